@@ -1,0 +1,49 @@
+#pragma once
+
+#include <pthread.h>
+
+// Operations on a recursive pthread mutex. Every lock of the base library is
+// one of these. Failures throw GSimpleException 40202 to 40204.
+namespace PUNIXMutex {
+void Init(pthread_mutex_t* mutex);
+void Destroy(pthread_mutex_t* mutex);
+void Lock(pthread_mutex_t* mutex);
+void Unlock(pthread_mutex_t* mutex);
+// True when the mutex is now held by the caller (also when it already was).
+bool TryLock(pthread_mutex_t* mutex);
+}  // namespace PUNIXMutex
+
+// A recursive mutex that owns its pthread mutex.
+class GRecursiveMutex {
+public:
+    GRecursiveMutex() { PUNIXMutex::Init(&mutex); }
+    ~GRecursiveMutex() { PUNIXMutex::Destroy(&mutex); }
+    GRecursiveMutex(const GRecursiveMutex&) = delete;
+    GRecursiveMutex& operator=(const GRecursiveMutex&) = delete;
+
+    void Lock() { PUNIXMutex::Lock(&mutex); }
+    void Unlock() { PUNIXMutex::Unlock(&mutex); }
+    bool TryLock() { return PUNIXMutex::TryLock(&mutex); }
+    pthread_mutex_t* Native() { return &mutex; }
+
+private:
+    pthread_mutex_t mutex;
+};
+
+// Scope lock over a GRecursiveMutex.
+class GMutexLocker {
+public:
+    explicit GMutexLocker(GRecursiveMutex& m) : mutex(m) { mutex.Lock(); }
+    ~GMutexLocker() { mutex.Unlock(); }
+    GMutexLocker(const GMutexLocker&) = delete;
+    GMutexLocker& operator=(const GMutexLocker&) = delete;
+
+private:
+    GRecursiveMutex& mutex;
+};
+
+// The calling thread's identity. The full pthread_t is kept: per-thread tables
+// key on it, and a cut to 32 bits could let two threads share one record.
+namespace PUNIXThread {
+pthread_t GetCurrentID();
+}

@@ -1,0 +1,32 @@
+#include "base/platform/PUNIXMutex.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(PUNIXMutex, TryLockIsRecursiveForTheOwnerAndFailsForOthers) {
+    GRecursiveMutex m;
+    ASSERT_TRUE(m.TryLock());
+    EXPECT_TRUE(m.TryLock());  // same thread, recursive
+    bool otherGot = true;
+    std::thread t([&] { otherGot = m.TryLock(); });
+    t.join();
+    EXPECT_FALSE(otherGot);
+    m.Unlock();
+    m.Unlock();
+    std::thread t2([&] {
+        otherGot = m.TryLock();
+        if (otherGot) m.Unlock();
+    });
+    t2.join();
+    EXPECT_TRUE(otherGot);
+}
+
+TEST(PUNIXThread, IdentifiesThreadsApart) {
+    pthread_t mine = PUNIXThread::GetCurrentID();
+    pthread_t other{};
+    std::thread t([&] { other = PUNIXThread::GetCurrentID(); });
+    t.join();
+    EXPECT_TRUE(pthread_equal(mine, PUNIXThread::GetCurrentID()));
+    EXPECT_FALSE(pthread_equal(mine, other));
+}
