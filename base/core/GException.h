@@ -3,27 +3,78 @@
 #include <cstdint>
 #include <new>
 
+class GString;
+class GLocalizedString;
+
 // Root of the base library's and the PDF engine's exceptions. Every exception
 // carries a numeric message code whose English text lives in the message
-// table.
+// table, and the message of the innermost context record that the building
+// thread had pushed (see GExceptionContext); only that one record is kept.
 class GException {
 public:
+    // Code 2450.
     GException();
     explicit GException(int32_t code);
+    // Copies the code; the context is captured afresh on the copying thread.
     GException(const GException& other);
-    GException& operator=(const GException& other) = default;
+    // Copies code and context.
+    GException& operator=(const GException& other);
     virtual ~GException();
 
+    // A message with the code as its string id.
+    virtual GLocalizedString GetMessage() const;
+    // The context, ": " and the message; the message alone without context.
+    virtual GLocalizedString GetFullMessage() const;
     virtual int32_t GetCode() const;
+
+    // The two messages resolved in the current language.
+    GString GetMessageText() const;
+    GString GetFullMessageText() const;
+
+    bool HasContext() const { return context != nullptr; }
+
+    // Registers the English message table under "enUS"; the base library's
+    // start calls it once the string tables exist.
+    static void RegisterMessages();
 
 protected:
     int32_t code;
+    // Owned; null when the thread had no context record.
+    GLocalizedString* context;
+
+private:
+    void CaptureContext();
 };
 
 // An exception that carries nothing but its code.
 class GSimpleException : public GException {
 public:
     explicit GSimpleException(int32_t code) : GException(code) {}
+};
+
+// An exception whose message, when it has a text, is that literal text
+// whatever the code.
+class GCustomException : public GException {
+public:
+    explicit GCustomException(int32_t code);
+    GCustomException(int32_t code, const GString& text);
+    GCustomException(const GCustomException& other);
+    GCustomException& operator=(const GCustomException& other);
+    ~GCustomException() override;
+
+    GLocalizedString GetMessage() const override;
+
+    // Null when the exception has no text.
+    const GString* GetCustomText() const { return customText; }
+
+protected:
+    GString* customText;
+};
+
+// Thrown when the user cancels through a progress center; code 2459.
+class GAbortException : public GException {
+public:
+    GAbortException();
 };
 
 // Thrown when memory is exhausted; also a std::bad_alloc so that either kind of
@@ -37,6 +88,20 @@ public:
 namespace GExceptionCode {
 constexpr int32_t kGeneral = 2450;
 constexpr int32_t kOutOfMemory = 2451;
+constexpr int32_t kInvalidDecodeData = 2452;
+constexpr int32_t kUnexpectedEnd = 2453;
+constexpr int32_t kReadFailed = 2454;
+constexpr int32_t kZLib = 2455;
+constexpr int32_t kAborted = 2459;
+constexpr int32_t kInvalidEncodeData = 2462;
+constexpr int32_t kWriteFailed = 2464;
+constexpr int32_t kFileNotFound = 40010;
+constexpr int32_t kInvalidParameter = 40017;
+constexpr int32_t kDestinationExists = 40065;
+constexpr int32_t kPathNotRelative = 40066;
+constexpr int32_t kPathNotAbsolute = 40067;
+constexpr int32_t kInvalidPath = 40068;
+constexpr int32_t kUNIXSystemError = 40074;
 constexpr int32_t kMutexLock = 40202;
 constexpr int32_t kMutexUnlock = 40203;
 constexpr int32_t kMutexCreate = 40204;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The process-wide small-object allocator. Blocks of 1 to 128 bytes come from
+// pooled 1 MiB chunks, 129 to 2048 bytes from per-size free lists, larger ones
+// from the system. Callers give a block back with the size they asked for.
+// Made on first use, never destroyed; its constructor installs the process's
+// out-of-memory handler (GAllocatorNewHandler).
+class GAllocator {
+public:
+    static GAllocator& GetInstance();
+
+    void* Allocate(uint64_t size);
+    void Free(void* ptr, uint64_t size);
+
+    // Gives free memory back to the system; limit -1 means all. Returns bytes released.
+    int64_t Compact(int32_t limit);
+    void CompactForIdle();
+
+    void SetMemoryReleased(bool released);
+    bool IsMemoryReleased() const;
+
+    // Test seam: replaces the system allocation under chunks, medium and large
+    // blocks. A hook that answers null plays an exhausted system: the
+    // out-of-memory handler runs and the request is tried again, as operator
+    // new does. Memory it hands out is given back with free(). Null restores
+    // the system allocator.
+    using SystemAllocHook = void* (*)(uint64_t size);
+    static void SetSystemAllocHook(SystemAllocHook hook);
+
+    // Test seam: the count of frees that brings the periodic full compaction.
+    void SetFreeCountForTesting(int32_t count);
+    int32_t GetFreeCountForTesting() const;
+
+private:
+    GAllocator();
+    ~GAllocator() = delete;
+    struct Imp;
+    Imp* imp;
+
+    friend void GAllocatorNewHandler();
+};
+
+// The out-of-memory handler: frees the reserve, sends the low-memory signal
+// (102), compacts, and throws GMemoryException unless memory was released.
+void GAllocatorNewHandler();
+
+// Base class whose derived classes take their instances from GAllocator.
+class GFastAllocatable {
+public:
+    static void* operator new(std::size_t size) { return GAllocator::GetInstance().Allocate(size); }
+    static void operator delete(void* ptr, std::size_t size) { GAllocator::GetInstance().Free(ptr, size); }
+};

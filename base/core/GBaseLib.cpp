@@ -1,0 +1,201 @@
+#include "base/core/GBaseLib.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "base/core/GAllocator.h"
+#include "base/core/GAllocatorIdler.h"
+#include "base/core/GException.h"
+#include "base/core/GExceptionMessages.h"
+#include "base/core/GGlyphNames.h"
+#include "base/core/GSignal.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GStringFileManager.h"
+#include "base/platform/PMacPlatform.h"
+#include "base/platform/PUNIXMutex.h"
+
+namespace {
+
+// The start steps in their order. A failed start undoes every stop step whose
+// start step is done.
+enum Level {
+    kNothing,
+    kSeparators,
+    kPlatform,
+    kGlyphNames,
+    kSignals,
+    kStringFilesPrepared,
+    kAllocatorIdler,
+    kEncodings,
+    kProgressCenter,
+    kTraceSettings,
+    kStringFiles,
+    kLanguage,
+    kDateTexts,
+    kUnitTexts,
+    kMessageTexts,
+    kLanguageNames,
+    kPreferences,
+    kFileTypes,
+    kIdleTime,
+    kUserMessages,
+    kEverything = kUserMessages,
+};
+
+// Guards the start count and nothing else; made at first use, never destroyed.
+GRecursiveMutex& StartMutex() {
+    static GRecursiveMutex* mutex = new GRecursiveMutex();
+    return *mutex;
+}
+
+int32_t gStartCount = 0;
+std::atomic<GBaseLib::StepTrace> gStepTrace{nullptr};
+
+std::unique_ptr<GAllocatorIdler> gAllocatorIdler;
+
+void Trace(const char* step) {
+    if (GBaseLib::StepTrace trace = gStepTrace.load(std::memory_order_relaxed)) trace(step);
+}
+
+void RunStartSteps(Level& done) {
+    Trace("start platform separators");
+    PMacPlatform::InitSeparators();
+    done = kSeparators;
+
+    Trace("start platform");
+    PMacPlatform::Initialize();
+    done = kPlatform;
+
+    Trace("start glyph names");
+    GBuildGlyphTables();
+    done = kGlyphNames;
+
+    Trace("start signals");
+    GSignalBase::Initialize();
+    done = kSignals;
+
+    GStringFileManager::Prepare();
+    done = kStringFilesPrepared;
+
+    Trace("start allocator idler");
+    gAllocatorIdler.reset();
+    gAllocatorIdler.reset(new GAllocatorIdler());
+    done = kAllocatorIdler;
+
+    Trace("start encodings");
+    GEncoding::InstallStandardEncodings();
+    done = kEncodings;
+    // default progress center
+    done = kProgressCenter;
+    // trace settings
+    done = kTraceSettings;
+
+    Trace("start string files");
+    GStringFileManager::Initialize();
+    done = kStringFiles;
+    // current language
+    done = kLanguage;
+    // English month names and date formats
+    done = kDateTexts;
+    // English unit names
+    done = kUnitTexts;
+    Trace("start message texts");
+    GException::RegisterMessages();
+    done = kMessageTexts;
+    // English language names
+    done = kLanguageNames;
+
+    // preference manager
+    done = kPreferences;
+    // file-type registry
+    done = kFileTypes;
+    // idle-time manager
+    done = kIdleTime;
+    // user-message handler
+    done = kUserMessages;
+}
+
+// Not the reverse of the start order: the user-message handler and the
+// preferences go first, the string tables and encodings last, the platform
+// after everything else.
+void RunStopSteps(Level done) {
+    // user-message handler
+    // preference manager (a GException it throws is dropped)
+    // idle-time manager
+    // file-type registry
+    // special-folder cache of the file system
+
+    if (done >= kAllocatorIdler) {
+        Trace("stop allocator idler");
+        gAllocatorIdler.reset();
+    }
+
+    if (done >= kStringFilesPrepared) GStringFileManager::ForgetFolder();
+
+    if (done >= kSignals) {
+        Trace("stop signals");
+        GSignalBase::Terminate();
+    }
+
+    // current language
+    if (done >= kStringFiles) {
+        Trace("stop string files");
+        GStringFileManager::Terminate();
+    }
+    // trace settings
+    // default progress center
+    if (done >= kGlyphNames) {
+        Trace("stop glyph names");
+        GFreeGlyphTables();
+    }
+    if (done >= kEncodings) {
+        Trace("stop encodings");
+        GEncoding::ReleaseStandardEncodings();
+    }
+
+    if (done >= kPlatform) {
+        Trace("stop platform");
+        PMacPlatform::Terminate();
+    }
+    if (done >= kSeparators) {
+        Trace("stop platform finalize");
+        PMacPlatform::Finalize();
+    }
+}
+
+}  // namespace
+
+bool GBaseLib::Initialize() {
+    GMutexLocker lock(StartMutex());
+    if (gStartCount++ != 0) return true;
+    Level done = kNothing;
+    try {
+        RunStartSteps(done);
+    } catch (...) {
+        // A half-started library would answer true to every later start:
+        // undo what was done and count this start as not made.
+        try {
+            RunStopSteps(done);
+        } catch (...) {
+        }
+        --gStartCount;
+        throw;
+    }
+    return true;
+}
+
+void GBaseLib::Terminate() {
+    GMutexLocker lock(StartMutex());
+    const int32_t read = gStartCount--;
+    if (read == 1) {
+        RunStopSteps(kEverything);
+        if (gStartCount < 0) gStartCount = 0;
+    } else if (read < 1) {
+        gStartCount = 0;
+    }
+    Trace("compact");
+    GAllocator::GetInstance().Compact(-1);
+}
+
+void GBaseLib::SetStepTrace(StepTrace trace) { gStepTrace.store(trace, std::memory_order_relaxed); }

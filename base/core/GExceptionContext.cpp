@@ -1,0 +1,57 @@
+#include "base/core/GExceptionContext.h"
+
+#include "base/core/GArray.h"
+#include "base/core/GException.h"
+#include "base/core/GString.h"
+#include "base/core/GThreadTable.h"
+#include "base/io/GLocalizedString.h"
+
+namespace {
+
+// Made at first use and destroyed at unload; its stacks are freed then, the
+// records still on them are not (they belong to scopes that never ended).
+GThreadTable<GExceptionContext*>& Stacks() {
+    static GThreadTable<GExceptionContext*> table(5);
+    return table;
+}
+
+// The record is deleted again when it cannot be put on the stack.
+void Push(GExceptionContext* record) {
+    try {
+        GExceptionContext::GetThreadStack().Append(record);
+    } catch (...) {
+        delete record;
+        throw;
+    }
+}
+
+}  // namespace
+
+GExceptionContext::~GExceptionContext() = default;
+
+GArray<GExceptionContext*>& GExceptionContext::GetThreadStack() { return *Stacks().GetForCurrentThread(); }
+
+GArray<GExceptionContext*>* GExceptionContext::FindThreadStack() { return Stacks().FindForCurrentThread(); }
+
+void GExceptionContext::PushString(const GString& text) { Push(new GExceptionContextString(&text)); }
+
+void GExceptionContext::PushStringID(int32_t stringID) { Push(new GExceptionContextStringID(stringID)); }
+
+void GExceptionContext::Pop() {
+    GArray<GExceptionContext*>* stack = FindThreadStack();
+    if (!stack || stack->IsEmpty()) return;
+    GExceptionContext* top = (*stack)[stack->GetCount() - 1];
+    stack->RemoveLast();
+    delete top;
+}
+
+bool GExceptionContext::CaptureMessage(GLocalizedString& out) {
+    GArray<GExceptionContext*>* stack = FindThreadStack();
+    if (!stack || stack->IsEmpty()) return false;
+    out = (*stack)[stack->GetCount() - 1]->GetMessage();
+    return true;
+}
+
+GLocalizedString GExceptionContextString::GetMessage() const { return GLocalizedString(*text); }
+
+GLocalizedString GExceptionContextStringID::GetMessage() const { return GLocalizedString(stringID); }

@@ -1,0 +1,575 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "base/core/GHashTableSize.h"
+#include "base/core/GRelocate.h"
+
+namespace GHashDetail {
+
+template <class K>
+constexpr bool HashNothrow() {
+    if constexpr (std::is_scalar_v<K>) {
+        return true;
+    } else if constexpr (requires(const K& k) { k.Hash(); }) {
+        return noexcept(std::declval<const K&>().Hash());
+    } else {
+        return false;
+    }
+}
+
+}  // namespace GHashDetail
+
+// How a key type hashes and compares. Integral, enum and pointer keys hash to
+// their value's low 32 bits; a class key hashes with its Hash() method
+// (GBuffer, GString, GName, GCharCode, GPathName, ...). Every key compares with
+// ==. Specialise for a key type that needs anything else.
+template <class K>
+struct GHashTraits {
+    static uint32_t Hash(const K& key) noexcept(GHashDetail::HashNothrow<K>()) {
+        if constexpr (std::is_enum_v<K>) {
+            return static_cast<uint32_t>(static_cast<std::underlying_type_t<K>>(key));
+        } else if constexpr (std::is_integral_v<K>) {
+            return static_cast<uint32_t>(key);
+        } else if constexpr (std::is_pointer_v<K>) {
+            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
+        } else {
+            static_assert(requires { key.Hash(); }, "key type needs a Hash() method or a GHashTraits specialisation");
+            return static_cast<uint32_t>(key.Hash());
+        }
+    }
+    static bool Equal(const K& a, const K& b) { return a == b; }
+};
+
+namespace GHashDetail {
+
+constexpr uint32_t kOccupied = 0x80000000u;
+constexpr uint32_t kHomeCountMask = 0x7FFFFFFFu;
+
+// h mod d with two multiplications instead of a division (Lemire's method);
+// exact for every 32-bit h and d >= 2. Probes take the home of each key they
+// pass, so this is the hot path of every lookup.
+inline uint64_t ModMagic(uint32_t d) { return UINT64_MAX / d + 1; }
+inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(magic * h) * d) >> 64);
+}
+
+// meta: bit 31 = occupied; bits 0-30 = how many occupied slots have this slot
+// as their home, whoever occupies this one.
+template <class K, class V>
+struct Slot {
+    alignas(K) unsigned char key[sizeof(K)];
+    alignas(V) unsigned char value[sizeof(V)];
+    uint32_t meta;
+};
+
+template <class K>
+struct Slot<K, void> {
+    alignas(K) unsigned char key[sizeof(K)];
+    uint32_t meta;
+};
+
+// The open-addressing table behind GHashMap (V = value type) and GSet
+// (V = void). Linear probing; each home slot counts the entries that belong to
+// it, so a lookup stops after that many same-home entries and removal needs no
+// tombstones. Entries never move except when the table grows.
+template <class K, class V>
+class Table {
+public:
+    static constexpr bool kHasValue = !std::is_void_v<V>;
+
+    explicit Table(int64_t expected);
+    Table(const Table& other);
+    Table(Table&& other) noexcept;
+    ~Table();
+    Table& operator=(const Table& other);
+    Table& operator=(Table&& other) noexcept;
+
+    int32_t GetCount() const { return count; }
+    int32_t GetCapacity() const { return capacity; }
+    bool IsEmpty() const { return count == 0; }
+
+    // The slot holding key, or -1.
+    int32_t FindSlot(const K& key) const;
+    bool Contains(const K& key) const { return FindSlot(key) >= 0; }
+    // True when the key was there.
+    bool Remove(const K& key);
+    // Destroys every entry; the slots stay allocated.
+    void RemoveAll();
+
+    // Slot access for enumeration in slot order (0 to capacity - 1).
+    bool IsOccupied(int32_t slot) const { return (slots[slot].meta & kOccupied) != 0; }
+    const K& GetKeyAt(int32_t slot) const { return *KeyAt(slot); }
+
+    // Code that walks the slots raises this for the duration of its loop; the
+    // table's own operations leave it alone.
+    int32_t GetEnumerating() const { return enumerating; }
+    bool IsEnumerating() const { return enumerating != 0; }
+
+    class EnumerationScope {
+    public:
+        explicit EnumerationScope(const Table& t) : table(t) { ++table.enumerating; }
+        ~EnumerationScope() { --table.enumerating; }
+        EnumerationScope(const EnumerationScope&) = delete;
+        EnumerationScope& operator=(const EnumerationScope&) = delete;
+
+    private:
+        const Table& table;
+    };
+
+protected:
+    using SlotType = Slot<K, V>;
+    using Traits = GHashTraits<K>;
+
+    static constexpr bool kHashNothrow = noexcept(Traits::Hash(std::declval<const K&>()));
+    static constexpr bool kEntryNothrow = GRelocate::kNothrow<K> && (!kHasValue || GRelocate::kNothrow<V>);
+
+    K* KeyAt(int32_t slot) const {
+        return std::launder(reinterpret_cast<K*>(const_cast<unsigned char*>(slots[slot].key)));
+    }
+    V* ValueAt(int32_t slot) const {
+        return std::launder(reinterpret_cast<V*>(const_cast<unsigned char*>(slots[slot].value)));
+    }
+    uint32_t HomeOf(const K& key) const {
+        return FastMod(Traits::Hash(key), modMagic, static_cast<uint32_t>(capacity));
+    }
+
+    // Finds key, whose home is home. When it is absent and insertAt is given,
+    // *insertAt is the first unoccupied slot at or after home.
+    int32_t Probe(const K& key, uint32_t home, int32_t* insertAt) const;
+    // Stores a new entry at slot at and grows the table when it is three
+    // quarters full; returns the entry's final slot.
+    template <class... A>
+    int32_t Insert(int32_t at, uint32_t home, const K& key, A&&... value);
+    void EnsureSlots();
+    void DestroyEntry(int32_t slot) noexcept;
+    void DestroyAll() noexcept;
+
+    SlotType* slots;
+    int32_t capacity;
+    int32_t count;
+    mutable int32_t enumerating;
+    uint64_t modMagic;  // ModMagic(capacity)
+
+private:
+    void Grow(int32_t* follow);
+    static int32_t FirstFree(const SlotType* s, int32_t cap, uint32_t home) noexcept;
+};
+
+}  // namespace GHashDetail
+
+// A hash table of keys to values with prime sizes (GHashTableSize). Keys and
+// values are copied in; the table grows to GHashTableSize(2 x capacity) when
+// the count reaches three quarters of the capacity and never shrinks.
+template <class K, class V>
+class GHashMap : public GHashDetail::Table<K, V> {
+    using Base = GHashDetail::Table<K, V>;
+
+public:
+    // Room for expected entries without growing (5 in most uses: 7 slots).
+    GHashMap() : Base(5) {}
+    explicit GHashMap(int32_t expected) : Base(expected) {}
+
+    V* Find(const K& key) {
+        int32_t slot = this->FindSlot(key);
+        return slot < 0 ? nullptr : this->ValueAt(slot);
+    }
+    const V* Find(const K& key) const {
+        int32_t slot = this->FindSlot(key);
+        return slot < 0 ? nullptr : this->ValueAt(slot);
+    }
+    // Copies the value into out when the key is there.
+    bool Find(const K& key, V& out) const {
+        int32_t slot = this->FindSlot(key);
+        if (slot < 0) return false;
+        out = *this->ValueAt(slot);
+        return true;
+    }
+
+    // Inserts, or replaces the value of an existing key; returns the stored value.
+    V& Set(const K& key, const V& value) { return SetImp(key, value); }
+    V& Set(const K& key, V&& value) { return SetImp(key, std::move(value)); }
+
+    V& GetValueAt(int32_t slot) { return *this->ValueAt(slot); }
+    const V& GetValueAt(int32_t slot) const { return *this->ValueAt(slot); }
+
+    // Calls f(key, value) for every entry in slot order with enumerating
+    // raised; f may return false to stop. Entries may be removed meanwhile.
+    template <class F>
+    void ForEach(F&& f) {
+        typename Base::EnumerationScope scope(*this);
+        for (int32_t i = 0; i < this->capacity; ++i) {
+            if (!this->IsOccupied(i)) continue;
+            if constexpr (std::is_same_v<std::invoke_result_t<F&, const K&, V&>, bool>) {
+                if (!f(*this->KeyAt(i), *this->ValueAt(i))) return;
+            } else {
+                f(*this->KeyAt(i), *this->ValueAt(i));
+            }
+        }
+    }
+    template <class F>
+    void ForEach(F&& f) const {
+        typename Base::EnumerationScope scope(*this);
+        for (int32_t i = 0; i < this->capacity; ++i) {
+            if (!this->IsOccupied(i)) continue;
+            if constexpr (std::is_same_v<std::invoke_result_t<F&, const K&, const V&>, bool>) {
+                if (!f(*this->KeyAt(i), std::as_const(*this->ValueAt(i)))) return;
+            } else {
+                f(*this->KeyAt(i), std::as_const(*this->ValueAt(i)));
+            }
+        }
+    }
+
+private:
+    template <class A>
+    V& SetImp(const K& key, A&& value) {
+        this->EnsureSlots();
+        uint32_t home = this->HomeOf(key);
+        int32_t at;
+        int32_t found = this->Probe(key, home, &at);
+        if (found >= 0) {
+            *this->ValueAt(found) = std::forward<A>(value);
+            return *this->ValueAt(found);
+        }
+        return *this->ValueAt(this->Insert(at, home, key, std::forward<A>(value)));
+    }
+};
+
+// A GHashMap without values.
+template <class K>
+class GSet : public GHashDetail::Table<K, void> {
+    using Base = GHashDetail::Table<K, void>;
+
+public:
+    GSet() : Base(5) {}
+    explicit GSet(int32_t expected) : Base(expected) {}
+
+    // True when the key was not there before.
+    bool Insert(const K& key) {
+        this->EnsureSlots();
+        uint32_t home = this->HomeOf(key);
+        int32_t at;
+        if (this->Probe(key, home, &at) >= 0) return false;
+        Base::Insert(at, home, key);
+        return true;
+    }
+    bool Find(const K& key) const { return this->FindSlot(key) >= 0; }
+
+    // Calls f(key) for every key in slot order with enumerating raised; f may
+    // return false to stop.
+    template <class F>
+    void ForEach(F&& f) const {
+        typename Base::EnumerationScope scope(*this);
+        for (int32_t i = 0; i < this->capacity; ++i) {
+            if (!this->IsOccupied(i)) continue;
+            if constexpr (std::is_same_v<std::invoke_result_t<F&, const K&>, bool>) {
+                if (!f(*this->KeyAt(i))) return;
+            } else {
+                f(*this->KeyAt(i));
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+namespace GHashDetail {
+
+template <class K, class V>
+Table<K, V>::Table(int64_t expected) : slots(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+    int32_t size = GHashTableSize(expected);
+    slots = GRelocate::Allocate<SlotType>(size);
+    for (int32_t i = 0; i < size; ++i) slots[i].meta = 0;
+    capacity = size;
+    modMagic = ModMagic(static_cast<uint32_t>(size));
+}
+
+template <class K, class V>
+Table<K, V>::Table(const Table& other)
+    : slots(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+    if (other.capacity == 0) return;
+    SlotType* fresh = GRelocate::Allocate<SlotType>(other.capacity);
+    // The copy keeps the slot layout, so it enumerates in the same order.
+    for (int32_t i = 0; i < other.capacity; ++i) fresh[i].meta = other.slots[i].meta & kHomeCountMask;
+    slots = fresh;
+    capacity = other.capacity;
+    modMagic = other.modMagic;
+    try {
+        for (int32_t i = 0; i < other.capacity; ++i) {
+            if (!other.IsOccupied(i)) continue;
+            ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
+            if constexpr (kHasValue) {
+                try {
+                    ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
+                } catch (...) {
+                    KeyAt(i)->~K();
+                    throw;
+                }
+            }
+            slots[i].meta |= kOccupied;
+            ++count;
+        }
+    } catch (...) {
+        DestroyAll();
+        GRelocate::Free(slots, capacity);
+        throw;
+    }
+}
+
+template <class K, class V>
+Table<K, V>::Table(Table&& other) noexcept
+    : slots(other.slots), capacity(other.capacity), count(other.count), enumerating(0), modMagic(other.modMagic) {
+    other.slots = nullptr;
+    other.capacity = 0;
+    other.count = 0;
+    other.modMagic = 0;
+}
+
+template <class K, class V>
+Table<K, V>::~Table() {
+    DestroyAll();
+    GRelocate::Free(slots, capacity);
+}
+
+template <class K, class V>
+Table<K, V>& Table<K, V>::operator=(const Table& other) {
+    if (this != &other) {
+        Table copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+// The enumerating counter belongs to the object, not to its contents.
+template <class K, class V>
+Table<K, V>& Table<K, V>::operator=(Table&& other) noexcept {
+    if (this != &other) {
+        DestroyAll();
+        GRelocate::Free(slots, capacity);
+        slots = other.slots;
+        capacity = other.capacity;
+        count = other.count;
+        modMagic = other.modMagic;
+        other.slots = nullptr;
+        other.capacity = 0;
+        other.count = 0;
+        other.modMagic = 0;
+    }
+    return *this;
+}
+
+// A moved-from table has no slots; it gets the smallest size on first insertion.
+template <class K, class V>
+void Table<K, V>::EnsureSlots() {
+    if (capacity > 0) return;
+    Table fresh(0);
+    *this = std::move(fresh);
+}
+
+template <class K, class V>
+void Table<K, V>::DestroyEntry(int32_t slot) noexcept {
+    KeyAt(slot)->~K();
+    if constexpr (kHasValue) ValueAt(slot)->~V();
+}
+
+template <class K, class V>
+void Table<K, V>::DestroyAll() noexcept {
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (slots[i].meta & kOccupied) {
+            DestroyEntry(i);
+            slots[i].meta &= ~kOccupied;
+        }
+    }
+    count = 0;
+}
+
+template <class K, class V>
+int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt) const {
+    const uint32_t cap = static_cast<uint32_t>(capacity);
+    const SlotType* s = slots;
+    int32_t firstFree = -1;
+    uint32_t seen = 0;
+    const uint32_t homeMeta = s[home].meta;
+    if (homeMeta & kOccupied) {
+        const K& k = *KeyAt(static_cast<int32_t>(home));
+        if (Traits::Equal(k, key)) return static_cast<int32_t>(home);
+        if (HomeOf(k) == home) seen = 1;
+    } else {
+        firstFree = static_cast<int32_t>(home);
+    }
+    const uint32_t wanted = homeMeta & kHomeCountMask;
+    uint32_t i = home;
+    for (uint32_t steps = 0; seen < wanted && steps < cap; ++steps) {
+        i = i + 1 == cap ? 0 : i + 1;
+        if (s[i].meta & kOccupied) {
+            const K& k = *KeyAt(static_cast<int32_t>(i));
+            if (Traits::Equal(k, key)) return static_cast<int32_t>(i);
+            if (HomeOf(k) == home) ++seen;
+        } else if (firstFree < 0) {
+            firstFree = static_cast<int32_t>(i);
+        }
+    }
+    if (insertAt) {
+        if (firstFree < 0) firstFree = FirstFree(s, capacity, i);
+        *insertAt = firstFree;
+    }
+    return -1;
+}
+
+// The table is never full (it grows at three quarters), so this ends.
+template <class K, class V>
+int32_t Table<K, V>::FirstFree(const SlotType* s, int32_t cap, uint32_t from) noexcept {
+    uint32_t i = from;
+    const uint32_t n = static_cast<uint32_t>(cap);
+    while (s[i].meta & kOccupied) i = i + 1 == n ? 0 : i + 1;
+    return static_cast<int32_t>(i);
+}
+
+template <class K, class V>
+int32_t Table<K, V>::FindSlot(const K& key) const {
+    if (capacity == 0) return -1;
+    return Probe(key, HomeOf(key), nullptr);
+}
+
+template <class K, class V>
+template <class... A>
+int32_t Table<K, V>::Insert(int32_t at, uint32_t home, const K& key, A&&... value) {
+    ::new (static_cast<void*>(KeyAt(at))) K(key);
+    if constexpr (kHasValue) {
+        try {
+            ::new (static_cast<void*>(ValueAt(at))) V(std::forward<A>(value)...);
+        } catch (...) {
+            KeyAt(at)->~K();
+            throw;
+        }
+    }
+    slots[at].meta |= kOccupied;
+    slots[home].meta += 1;
+    ++count;
+    if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
+    return at;
+}
+
+template <class K, class V>
+bool Table<K, V>::Remove(const K& key) {
+    if (capacity == 0) return false;
+    // The home is taken before the entry, which key may be, is destroyed.
+    uint32_t home = HomeOf(key);
+    int32_t slot = Probe(key, home, nullptr);
+    if (slot < 0) return false;
+    DestroyEntry(slot);
+    slots[slot].meta &= ~kOccupied;
+    slots[home].meta -= 1;
+    --count;
+    return true;
+}
+
+template <class K, class V>
+void Table<K, V>::RemoveAll() {
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (slots[i].meta & kOccupied) {
+            DestroyEntry(i);
+            --count;
+        }
+        slots[i].meta = 0;
+    }
+}
+
+// Moves every entry, in slot order, to the first free slot from its home in a
+// table of GHashTableSize(2 x capacity). Nothing changes when allocation, a
+// hash or a copy throws. follow is the index of one entry to track.
+template <class K, class V>
+void Table<K, V>::Grow(int32_t* follow) {
+    const int32_t grown = GHashTableSize(static_cast<int64_t>(capacity) * 2);
+    SlotType* fresh = GRelocate::Allocate<SlotType>(grown);
+    for (int32_t j = 0; j < grown; ++j) fresh[j].meta = 0;
+    const uint32_t n = static_cast<uint32_t>(grown);
+    const uint64_t magic = ModMagic(n);
+    int32_t followed = -1;
+
+    if constexpr (kHashNothrow && kEntryNothrow) {
+        for (int32_t i = 0; i < capacity; ++i) {
+            if (!(slots[i].meta & kOccupied)) continue;
+            uint32_t home = FastMod(Traits::Hash(*KeyAt(i)), magic, n);
+            int32_t j = FirstFree(fresh, grown, home);
+            fresh[home].meta += 1;
+            fresh[j].meta |= kOccupied;
+            GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
+            if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
+            if (i == *follow) followed = j;
+        }
+    } else {
+        // Place every entry first: a hash that throws then leaves the old table whole.
+        int32_t* where = nullptr;
+        try {
+            where = GRelocate::Allocate<int32_t>(count);
+            int32_t e = 0;
+            for (int32_t i = 0; i < capacity; ++i) {
+                if (!(slots[i].meta & kOccupied)) continue;
+                uint32_t home = FastMod(Traits::Hash(*KeyAt(i)), magic, n);
+                int32_t j = FirstFree(fresh, grown, home);
+                fresh[home].meta += 1;
+                fresh[j].meta |= kOccupied;
+                where[e++] = j;
+            }
+        } catch (...) {
+            GRelocate::Free(where, count);
+            GRelocate::Free(fresh, grown);
+            throw;
+        }
+        int32_t e = 0;
+        if constexpr (kEntryNothrow) {
+            for (int32_t i = 0; i < capacity; ++i) {
+                if (!(slots[i].meta & kOccupied)) continue;
+                int32_t j = where[e++];
+                GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
+                if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
+                if (i == *follow) followed = j;
+            }
+        } else {
+            // Copies, then the originals go: a copy that throws leaves them intact.
+            int32_t built = 0;
+            bool keyOnly = false;
+            try {
+                for (int32_t i = 0; i < capacity; ++i) {
+                    if (!(slots[i].meta & kOccupied)) continue;
+                    int32_t j = where[e];
+                    keyOnly = false;
+                    ::new (static_cast<void*>(fresh[j].key)) K(std::as_const(*KeyAt(i)));
+                    if constexpr (kHasValue) {
+                        keyOnly = true;
+                        ::new (static_cast<void*>(fresh[j].value)) V(std::as_const(*ValueAt(i)));
+                    }
+                    ++built;
+                    ++e;
+                    if (i == *follow) followed = j;
+                }
+            } catch (...) {
+                // where[built] has a key (and no value) when the value copy threw.
+                if (keyOnly) std::launder(reinterpret_cast<K*>(fresh[where[built]].key))->~K();
+                for (int32_t b = 0; b < built; ++b) {
+                    std::launder(reinterpret_cast<K*>(fresh[where[b]].key))->~K();
+                    if constexpr (kHasValue) std::launder(reinterpret_cast<V*>(fresh[where[b]].value))->~V();
+                }
+                GRelocate::Free(where, count);
+                GRelocate::Free(fresh, grown);
+                throw;
+            }
+            for (int32_t i = 0; i < capacity; ++i) {
+                if (slots[i].meta & kOccupied) DestroyEntry(i);
+            }
+        }
+        GRelocate::Free(where, count);
+    }
+
+    GRelocate::Free(slots, capacity);
+    slots = fresh;
+    capacity = grown;
+    modMagic = magic;
+    *follow = followed;
+}
+
+}  // namespace GHashDetail

@@ -1,0 +1,170 @@
+#include "base/io/GBufferedInStreamDecorator.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "base/core/GException.h"
+
+GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t size)
+    : chunkSize(size < 1 ? 1 : size), source(&src), owned(false), inPrevious(false),
+      cursor(nullptr), chunkStart(nullptr), chunkEnd(nullptr), markDistance(-1) {}
+
+GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream* adopted, int32_t size)
+    : chunkSize(size < 1 ? 1 : size), source(adopted), owned(true), inPrevious(false),
+      cursor(nullptr), chunkStart(nullptr), chunkEnd(nullptr), markDistance(-1) {}
+
+namespace {
+
+GInStream* CloneOrThrow(const GInStream& source) {
+    GInStream* clone = source.Clone();
+    if (!clone) {
+        throw GSimpleException(GExceptionCode::kGeneral);
+    }
+    return clone;
+}
+
+}  // namespace
+
+GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other)
+    : GBufferedInStreamDecorator(other, CloneOrThrow(*other.source)) {}
+
+GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other,
+                                                       GInStream* sourceClone)
+    : GBufferedInStream(other), chunkSize(other.chunkSize), source(sourceClone), owned(true),
+      inPrevious(other.inPrevious), cursor(nullptr), chunkStart(nullptr), chunkEnd(nullptr),
+      markDistance(other.markDistance) {
+    try {
+        current = other.current;
+        previous = other.previous;
+    } catch (...) {
+        delete source;
+        throw;
+    }
+    if (other.cursor) {
+        Rebase(static_cast<int32_t>(other.cursor - other.chunkStart));
+    }
+}
+
+GBufferedInStreamDecorator::~GBufferedInStreamDecorator() {
+    if (owned) {
+        delete source;
+    }
+}
+
+GInStream* GBufferedInStreamDecorator::Clone() const {
+    GInStream* sourceClone = source->Clone();
+    if (!sourceClone) {
+        return nullptr;
+    }
+    try {
+        return new GBufferedInStreamDecorator(*this, sourceClone);
+    } catch (const std::bad_alloc&) {
+        delete sourceClone;
+        throw;
+    }
+}
+
+void GBufferedInStreamDecorator::Rebase(int32_t offset) {
+    chunkStart = current.GetData();
+    chunkEnd = chunkStart + current.GetLength();
+    cursor = chunkStart + offset;
+}
+
+void GBufferedInStreamDecorator::CountTowardMark(int32_t n) {
+    // Saturates: a mark that far back is out of reach of the history anyway.
+    if (markDistance >= 0) {
+        markDistance = static_cast<int32_t>(std::min<int64_t>(int64_t{markDistance} + n, INT32_MAX));
+    }
+}
+
+int32_t GBufferedInStreamDecorator::Read(GBuffer& out, int32_t max) {
+    EmptyForRead(out);
+    if (max < 1) {
+        return -1;
+    }
+    int32_t delivered = 0;
+    // The common case, a read that the current chunk satisfies, is one copy.
+    if (cursor) {
+        int32_t take = static_cast<int32_t>(std::min<int64_t>(chunkEnd - cursor, max));
+        if (take > 0) {
+            out.Assign(cursor, take);
+            cursor += take;
+            delivered = take;
+        }
+    }
+    while (delivered < max) {
+        if (inPrevious) {
+            // The reader has used up the older chunk; it goes on at the start
+            // of the newer one.
+            current.Swap(previous);
+            inPrevious = false;
+        } else {
+            EmptyForRead(scratch);
+            int32_t got = source->Read(scratch, chunkSize);
+            if (got <= 0) {
+                break;
+            }
+            previous.Swap(current);
+            current.Swap(scratch);
+            EmptyForRead(scratch);
+        }
+        Rebase(0);
+        int32_t take = static_cast<int32_t>(std::min<int64_t>(chunkEnd - cursor, max - delivered));
+        if (take > 0) {
+            out.Append(cursor, take);
+            cursor += take;
+            delivered += take;
+        }
+    }
+    CountTowardMark(delivered);
+    return delivered > 0 ? delivered : -1;
+}
+
+int32_t GBufferedInStreamDecorator::PutBack(int32_t n) {
+    int32_t result = 0;
+    if (n > 0) {
+        int32_t b = cursor ? static_cast<int32_t>(std::min<int64_t>(cursor - chunkStart, n)) : 0;
+        if (b > 0) {
+            cursor -= b;
+        }
+        result = b;
+        if (b < n && !inPrevious) {
+            // Step into the older chunk, from its end.
+            current.Swap(previous);
+            inPrevious = true;
+            Rebase(current.GetLength());
+            int32_t more = std::min(current.GetLength(), n - b);
+            cursor -= more;
+            result += more;
+        }
+    }
+    if (markDistance >= 0) {
+        markDistance -= result;
+        if (markDistance < 0) {
+            markDistance = -1;
+        }
+    }
+    return result;
+}
+
+void GBufferedInStreamDecorator::SetMark() { markDistance = 0; }
+
+int32_t GBufferedInStreamDecorator::GotoMark() {
+    int32_t distance = markDistance;
+    int32_t result = distance;
+    if (distance > 0) {
+        result = PutBack(distance);
+    }
+    markDistance = -1;
+    return result;
+}
+
+void GBufferedInStreamDecorator::Reset() {
+    source->Reset();
+    EmptyForRead(current);
+    EmptyForRead(previous);
+    inPrevious = false;
+    cursor = chunkStart = chunkEnd = nullptr;
+    markDistance = -1;
+}

@@ -1,0 +1,29 @@
+#include "base/io/GDecryptInStream.h"
+
+#include "base/core/GBuffer.h"
+#include "base/io/GEncryptOutStream.h"
+
+GDecryptInStream::GDecryptInStream(GInStream& src) : source(&src), owned(false) {}
+
+GDecryptInStream::GDecryptInStream(GInStream* adopted) : source(adopted), owned(true) {}
+
+GDecryptInStream::~GDecryptInStream() {
+    if (owned) {
+        delete source;
+    }
+}
+
+GInStream* GDecryptInStream::Clone() const { return nullptr; }
+
+void GDecryptInStream::Reset() {}
+
+int32_t GDecryptInStream::Read(GBuffer& out, int32_t max) {
+    int32_t got = source->Read(out, max);
+    if (got > 0) {
+        auto* p = reinterpret_cast<uint8_t*>(out.GetWritableData());
+        for (int32_t i = 0; i < got; ++i) {
+            p[i] = GScramble::Unscramble(p[i]);
+        }
+    }
+    return got;
+}

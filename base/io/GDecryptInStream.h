@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/io/GInStream.h"
+
+// Unscrambles the bytes read from its source; the counterpart of
+// GEncryptOutStream, and like it obfuscation only (see GScramble). It cannot
+// be cloned, and Reset does nothing (the source is not reset either).
+class GDecryptInStream : public GInStream {
+public:
+    // Borrows source; the caller keeps it alive.
+    explicit GDecryptInStream(GInStream& source);
+    // Takes over a heap source; deleted with this stream.
+    explicit GDecryptInStream(GInStream* adopted);
+    ~GDecryptInStream() override;
+
+    // Always null.
+    GInStream* Clone() const override;
+    int32_t Read(GBuffer& out, int32_t max) override;
+    void Reset() override;
+
+private:
+    GInStream* source;
+    bool owned;
+};

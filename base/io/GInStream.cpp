@@ -1,0 +1,29 @@
+#include "base/io/GInStream.h"
+
+#include <algorithm>
+
+#include "base/core/GBuffer.h"
+
+GInStream::~GInStream() = default;
+
+int64_t GInStream::Skip(int64_t n) {
+    GBuffer scratch;
+    int64_t total = 0;
+    while (n > 0) {
+        int32_t got = Read(scratch, static_cast<int32_t>(std::min<int64_t>(n, kSkipChunk)));
+        if (got <= 0) {
+            break;
+        }
+        n -= got;
+        total += got;
+    }
+    return total;
+}
+
+void GInStream::EmptyForRead(GBuffer& out) {
+    if (out.OwnsStorage()) {
+        out.SetLength(0);
+    } else if (out.GetLength() != 0 || out.GetCapacity() != 0) {
+        out = GBuffer();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GAllocator.h"
+
+class GBuffer;
+
+// An input stream the consumer pulls from. Every decoder and encoder of the
+// engine is one of these, reading its source on demand, so a chain of filters
+// is a chain of input streams.
+//
+// Contract of every implementation:
+// - Read empties out (owned storage is kept for reuse, borrowed storage is
+//   dropped), then fills it with the next bytes, at most max. The result is the
+//   count delivered (at least 1), or -1 at the end of the data with out empty.
+//   A stream delivers fewer than max bytes only when its data ends within the
+//   call, except where a filter says otherwise. A max below 1 delivers nothing
+//   and consumes nothing.
+// - Skip passes over up to n bytes and returns how many; 0 at the end.
+// - Reset goes back to the start, as just after construction.
+// - Clone returns a stream, owned by the caller, that delivers from now on the
+//   bytes this one would, and is independent of it afterwards. Streams that
+//   cannot be cloned return null.
+// Failures are thrown as GException; -1 never means an error.
+class GInStream : public GFastAllocatable {
+public:
+    GInStream() = default;
+    GInStream(const GInStream&) = default;
+    GInStream& operator=(const GInStream&) = delete;
+    virtual ~GInStream();
+
+    virtual GInStream* Clone() const = 0;
+    virtual int32_t Read(GBuffer& out, int32_t max) = 0;
+    // The default reads and discards in pieces of at most kSkipChunk bytes.
+    virtual int64_t Skip(int64_t n);
+    virtual void Reset() = 0;
+
+    static constexpr int32_t kSkipChunk = 1048576;
+
+    // Empties a buffer as Read must: owned storage stays allocated, borrowed
+    // storage is let go.
+    static void EmptyForRead(GBuffer& out);
+};

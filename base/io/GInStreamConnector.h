@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
+#include "base/io/GInStream.h"
+
+// Delivers several input streams one after another as one stream, without
+// separators; one read may span several of them. The source's end is
+// recognised by a short read, as the stream contract promises.
+class GInStreamConnector : public GInStream {
+public:
+    // Copies the pointers in order; with owns set the connector deletes the
+    // streams (from the last to the first), else the caller keeps them.
+    GInStreamConnector(const GArray<GInStream*>& streams, bool owns);
+    // Takes over heap streams; the list is emptied.
+    explicit GInStreamConnector(std::vector<std::unique_ptr<GInStream>>& adopted);
+    ~GInStreamConnector() override;
+
+    // A connector owning clones of every stream; null when one of them cannot
+    // be cloned.
+    GInStream* Clone() const override;
+    int32_t Read(GBuffer& out, int32_t max) override;
+    void Reset() override;
+
+private:
+    GInStreamConnector() = default;
+
+    GArray<GInStream*> streams;
+    int32_t owns = 0;
+    int32_t current = 0;
+    GBuffer scratch;
+};

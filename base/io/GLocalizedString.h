@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GString.h"
+
+// A user-facing message that is not yet text: a string id (or, with id 0, a
+// literal text) and typed arguments that fill "%1" to "%9" in the order they
+// were added. It becomes text only when resolved in a language.
+//
+// A value type; copies are deep.
+class GLocalizedString {
+public:
+    // Argument kinds.
+    enum Kind : int32_t {
+        kStringID = 1,  // the text of a string id in the language resolved
+        kInt = 2,       // decimal text
+        kString = 3,    // the text itself
+        kMessage = 5    // a nested message resolved in the same language
+    };
+
+    GLocalizedString();
+    explicit GLocalizedString(int32_t stringID);
+    explicit GLocalizedString(const GString& text);
+    GLocalizedString(const GLocalizedString& other);
+    // Leaves other empty.
+    GLocalizedString(GLocalizedString&& other) noexcept;
+    GLocalizedString& operator=(const GLocalizedString& other);
+    GLocalizedString& operator=(GLocalizedString&& other) noexcept;
+    ~GLocalizedString();
+
+    void AddStringIDArgument(int32_t stringID);
+    void AddIntArgument(int32_t value);
+    void AddStringArgument(const GString& text);
+    void AddMessageArgument(const GLocalizedString& message);
+
+    // Joins other behind this message: an empty side leaves the other as the
+    // result; otherwise this becomes "%1%2" over copies of both.
+    void Append(const GLocalizedString& other);
+
+    // Drops the arguments; id and text stay.
+    void Clear();
+    // Id 0 and empty text; arguments do not count.
+    bool IsEmpty() const;
+
+    // The text in the given language; false (out empty) when the id, or that
+    // of a nested message, has no text there.
+    bool Resolve(const GString& language, GString& out) const;
+    // Resolves in the current language, then in "enUS"; empty when both fail.
+    void GetText(GString& out) const;
+    GString GetText() const;
+
+    // The id, or the first id found among the arguments in order; 0 if none.
+    int32_t GetFirstStringID() const;
+
+    int32_t GetStringID() const { return stringID; }
+    const GString& GetLiteralText() const { return text; }
+    int32_t GetArgumentCount() const;
+    int32_t GetArgumentKind(int32_t index) const;
+
+    bool operator==(const GLocalizedString& other) const;
+    bool operator!=(const GLocalizedString& other) const { return !(*this == other); }
+
+private:
+    struct Arguments;
+
+    int32_t stringID;
+    GString text;
+    // Null while there are none.
+    Arguments* arguments;
+};

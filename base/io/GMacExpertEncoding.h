@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/io/GSimpleEncoding.h"
+
+// MacExpertEncoding of expert fonts: 165 codes named by their glyphs, with the
+// Unicode values the glyph list gives those names.
+// Named "MacExpertEncoding".
+class GMacExpertEncoding : public GSimpleEncoding {
+public:
+    GMacExpertEncoding();
+    ~GMacExpertEncoding() override;
+
+    // The process-wide instance; the slot keeps the reference.
+    static GMacExpertEncoding* Get();
+    // Adds a reference to the new instance, then releases the old one (null
+    // empties the slot).
+    static void Set(GMacExpertEncoding* encoding);
+};

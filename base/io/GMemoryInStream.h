@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/io/GBufferedInStream.h"
+
+class GBuffer;
+
+// A heap buffer shared by a memory stream and its clones. The count is plain:
+// the streams that share one holder belong to one thread at a time.
+struct GSharedBufferHolder : public GFastAllocatable {
+    GBuffer* buffer;
+    int32_t useCount;
+
+    explicit GSharedBufferHolder(GBuffer* b) : buffer(b), useCount(1) {}
+    // Drops one use; the last one frees the buffer and the holder. holder
+    // becomes null.
+    static void Release(GSharedBufferHolder*& holder);
+};
+
+// Reads a buffer. The whole buffer is history, so it steps back anywhere.
+class GMemoryInStream : public GBufferedInStream {
+public:
+    // Borrows the caller's buffer, which must stay alive and unchanged while
+    // this stream (not its clones) lives.
+    explicit GMemoryInStream(const GBuffer& buffer);
+    // A temporary would be gone before the first read.
+    explicit GMemoryInStream(GBuffer&&) = delete;
+    // Takes over a heap buffer (made with new); null reads as empty.
+    explicit GMemoryInStream(GBuffer* adopted);
+    // Shares the holder; a copy of a borrowing stream takes a copy of the
+    // caller's buffer, so it never depends on that buffer object.
+    GMemoryInStream(const GMemoryInStream& other);
+    ~GMemoryInStream() override;
+
+    GInStream* Clone() const override;
+    int32_t Read(GBuffer& out, int32_t max) override;
+    int64_t Skip(int64_t n) override;
+    void Reset() override;
+    int32_t PutBack(int32_t n) override;
+    void SetMark() override;
+    int32_t GotoMark() override;
+
+    int32_t GetLength() const;
+
+private:
+    const GBuffer& Buffer() const { return borrowed ? *borrowed : static_cast<const GBuffer&>(*shared->buffer); }
+
+    const GBuffer* borrowed;
+    GSharedBufferHolder* shared;
+    int32_t position;
+    int32_t mark;
+};

@@ -1,0 +1,199 @@
+#include "base/io/GTokenizer.h"
+
+#include <climits>
+
+#include "base/core/GException.h"
+#include "base/core/GHashMap.h"
+#include "base/io/GInStream.h"
+#include "base/io/GMemoryInStream.h"
+
+namespace {
+
+GArray<char> MakeDefaultDelimiters() {
+    GArray<char> delimiters;
+    for (char c : {'\t', '\b', '\v', '\r', '\n', '\0', ' '}) {
+        delimiters.Append(c);
+    }
+    return delimiters;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+const GArray<char> GTokenizer::DefaultDelimiters = MakeDefaultDelimiters();
+
+GTokenizer::GTokenizer(const GInStream& src, const GHashMap<GBuffer, int>& table,
+                       const GArray<char>& delimiters)
+    : source(src.Clone()) {
+    if (!source) {
+        throw GSimpleException(GExceptionCode::kGeneral);
+    }
+    Init(table, delimiters);
+}
+
+GTokenizer::GTokenizer(GInStream* adopted, const GHashMap<GBuffer, int>& table,
+                       const GArray<char>& delimiters)
+    : source(adopted) {
+    Init(table, delimiters);
+}
+
+GTokenizer::GTokenizer(const GBuffer& data, const GHashMap<GBuffer, int>& table,
+                       const GArray<char>& delimiters)
+    : source(new GMemoryInStream(data)) {
+    Init(table, delimiters);
+}
+
+void GTokenizer::Init(const GHashMap<GBuffer, int>& table, const GArray<char>& delimiters) {
+    try {
+        keywords = new GHashMap<GBuffer, int>(table);
+        for (char c : delimiters) {
+            isDelimiter[static_cast<uint8_t>(c)] = true;
+        }
+        if (!NextChunk()) {
+            ended = true;
+        }
+    } catch (...) {
+        delete keywords;
+        delete source;
+        throw;
+    }
+}
+
+GTokenizer::~GTokenizer() {
+    delete keywords;
+    delete source;
+}
+
+bool GTokenizer::NextChunk() {
+    int32_t got = source->Read(chunk, kChunkSize);
+    if (got <= 0) {
+        cursor = chunkEnd = nullptr;
+        return false;
+    }
+    cursor = chunk.GetData();
+    chunkEnd = cursor + got;
+    return true;
+}
+
+int32_t GTokenizer::NextToken() {
+    kind = kEnd;
+    if (pendingKind != kWord) {
+        tokenText.Swap(pendingText);
+        kind = pendingKind;
+        pendingKind = kWord;
+        consumed += tokenText.GetLength();
+        return kind;
+    }
+    tokenText.SetLength(0);
+    if (ended) {
+        return kEnd;
+    }
+    for (;;) {
+        if (cursor == chunkEnd) {
+            if (!NextChunk()) {
+                ended = true;
+                break;
+            }
+        }
+        // Take the run of ordinary bytes up to the next delimiter in one piece.
+        const char* runStart = cursor;
+        while (cursor < chunkEnd && !isDelimiter[static_cast<uint8_t>(*cursor)]) {
+            ++cursor;
+        }
+        if (cursor > runStart) {
+            tokenText.Append(runStart, static_cast<int32_t>(cursor - runStart));
+            kind = kWord;
+        }
+        if (cursor == chunkEnd) {
+            continue;
+        }
+        char delimiter = *cursor++;
+        if (tokenText.GetLength() == 0) {
+            tokenText += delimiter;
+            kind = kDelimiter;
+        } else {
+            // The word in progress goes first; the delimiter follows next call.
+            pendingText.SetLength(0);
+            pendingText += delimiter;
+            pendingKind = kDelimiter;
+        }
+        break;
+    }
+    if (kind == kWord) {
+        kind = Classify();
+    }
+    consumed += tokenText.GetLength();
+    return kind;
+}
+
+int32_t GTokenizer::Classify() {
+    if (const int* code = keywords->Find(tokenText)) {
+        return *code;
+    }
+    const char* p = tokenText.GetData();
+    const char* end = p + tokenText.GetLength();
+    if (p == end) {
+        return kWord;
+    }
+    integerPart = 0;
+    fraction = 0;
+    sign = 1;
+    char first = *p++;
+    if (IsDigit(first)) {
+        integerPart = first - '0';
+    } else if (first == '-') {
+        sign = -1;
+    } else if (first == '.') {
+        return ParseFraction(p, static_cast<int32_t>(end - p));
+    } else if (first != '+') {
+        return kWord;
+    }
+    for (; p < end; ++p) {
+        char c = *p;
+        if (IsDigit(c)) {
+            int digit = c - '0';
+            if (integerPart > (INT64_MAX - digit) / 10) {
+                // Too large for 64 bits: a word, never a wrapped number.
+                integerPart = 0;
+                return kWord;
+            }
+            integerPart = integerPart * 10 + digit;
+        } else if (c == '.') {
+            ++p;
+            return ParseFraction(p, static_cast<int32_t>(end - p));
+        } else {
+            return kWord;
+        }
+    }
+    return kInteger;
+}
+
+int32_t GTokenizer::ParseFraction(const char* text, int32_t length) {
+    int64_t digits = 0;
+    int n = 0;
+    int32_t i = 0;
+    for (; i < length && IsDigit(text[i]); ++i) {
+        digits = digits * 10 + (text[i] - '0');
+        if (++n == kMaxFractionDigits) {
+            fraction = static_cast<double>(digits) / kPowersOfTen[n];
+            return kReal;
+        }
+    }
+    fraction = static_cast<double>(digits) / kPowersOfTen[n];
+    return i == length ? kReal : kWord;
+}
+
+int32_t GTokenizer::GetIntValue() const {
+    int64_t value = GetInt64Value();
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}

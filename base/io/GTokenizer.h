@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
+
+class GInStream;
+template <class K, class V>
+class GHashMap;
+
+// Splits a byte stream into tokens for the simple line- and word-oriented
+// syntaxes of the PDF engine (cross-reference tables and trailers, the head of
+// object streams, PFA fonts). A token is one delimiter byte, a keyword, a
+// number or any other run of non-delimiter bytes. The input is untrusted:
+// numbers too large for 64 bits are words, never wrapped values.
+class GTokenizer {
+public:
+    // Token kinds; keywords give their code (0 or more).
+    static constexpr int32_t kDelimiter = -1;
+    static constexpr int32_t kEnd = -2;
+    static constexpr int32_t kWord = -3;
+    static constexpr int32_t kInteger = -4;
+    static constexpr int32_t kReal = -5;
+
+    static constexpr int32_t kChunkSize = 1024;
+    static constexpr int kMaxFractionDigits = 18;
+
+    // The bytes 9, 8, 11, 13, 10, 0 and 32, in this order.
+    static const GArray<char> DefaultDelimiters;
+
+    // Each form copies the keyword table (text -> code) and the delimiters.
+    // Reads a clone of source; throws GSimpleException 2450 when it cannot be
+    // cloned.
+    GTokenizer(const GInStream& source, const GHashMap<GBuffer, int>& keywords,
+               const GArray<char>& delimiters);
+    // Takes over a heap source.
+    GTokenizer(GInStream* adopted, const GHashMap<GBuffer, int>& keywords,
+               const GArray<char>& delimiters);
+    // Reads a buffer, which must outlive the tokenizer.
+    GTokenizer(const GBuffer& data, const GHashMap<GBuffer, int>& keywords,
+               const GArray<char>& delimiters);
+    GTokenizer(GBuffer&&, const GHashMap<GBuffer, int>&, const GArray<char>&) = delete;
+    GTokenizer(const GTokenizer&) = delete;
+    GTokenizer& operator=(const GTokenizer&) = delete;
+    ~GTokenizer();
+
+    // Reads the next token and returns its kind.
+    int32_t NextToken();
+
+    const GBuffer& GetTokenText() const { return tokenText; }
+    int32_t GetTokenKind() const { return kind; }
+    // The number of input bytes covered by the tokens delivered so far: the
+    // offset of the next unread byte from where the tokenizer started.
+    int64_t GetConsumed() const { return consumed; }
+
+    // The values of the last token of kind -4 or -5. GetIntValue saturates
+    // at the limits of 32 bits rather than wrapping, so a huge number can
+    // never pass for a small one.
+    int32_t GetIntValue() const;
+    int64_t GetInt64Value() const { return sign * integerPart; }
+    double GetRealValue() const { return sign * (static_cast<double>(integerPart) + fraction); }
+
+    // The fraction rule alone: text holds the bytes after a '.'; stores the
+    // fraction and returns -5, or -3 when a non-digit follows the digits.
+    int32_t ParseFraction(const char* text, int32_t length);
+
+private:
+    void Init(const GHashMap<GBuffer, int>& keywords, const GArray<char>& delimiters);
+    bool NextChunk();
+    int32_t Classify();
+
+    GInStream* source = nullptr;
+    GBuffer chunk;
+    const char* cursor = nullptr;
+    const char* chunkEnd = nullptr;
+    bool ended = false;
+    int64_t consumed = 0;
+    GHashMap<GBuffer, int>* keywords = nullptr;
+    bool isDelimiter[256] = {};
+    GBuffer tokenText;
+    int32_t kind = kWord;
+    int32_t pendingKind = kWord;
+    GBuffer pendingText;
+    int32_t sign = 1;
+    int64_t integerPart = 0;
+    double fraction = 0;
+};

@@ -1,0 +1,190 @@
+#include "base/platform/PUNIXFileImp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/core/GBuffer.h"
+#include "base/platform/PUNIXSystemException.h"
+
+namespace {
+
+// The path as a C string; a zero byte inside it would name another file.
+const char* SystemPath(const GBuffer& path) {
+    if (path.FindChar('\0') >= 0) throw PUNIXSystemException(EINVAL);
+    return path.GetCString();
+}
+
+// Creates the folder that holds path, with its missing parents (permission
+// bits 0777 less the umask). Stands in for the file-system facade, which
+// will do this for every platform.
+void CreateParentFolders(const GBuffer& path) {
+    int slash = path.ReverseFindChar('/', path.GetLength() - 1);
+    if (slash <= 0) return;
+    GBuffer folder = path.Mid(0, slash);
+    struct stat status;
+    if (::stat(folder.GetCString(), &status) == 0) return;
+    char* text = folder.GetWritableData();
+    for (int i = 1; i <= folder.GetLength(); ++i) {
+        if (i < folder.GetLength() && text[i] != '/') continue;
+        char kept = text[i];
+        text[i] = 0;
+        errno = 0;
+        bool made = ::mkdir(text, 0777) == 0 || errno == EEXIST;
+        text[i] = kept;
+        CheckErrno(made);
+    }
+}
+
+}  // namespace
+
+PUNIXFileImp::PUNIXFileImp() : descriptor(-1) {}
+
+PUNIXFileImp::~PUNIXFileImp() {
+    if (descriptor != -1) ::close(descriptor);
+}
+
+void PUNIXFileImp::Open(int32_t mode) {
+    int flags = O_NONBLOCK | O_CLOEXEC;
+    // Linux has no open-time O_SHLOCK; the record lock below does the locking.
+    if ((mode & kRead) && (mode & (kWrite | kTruncate))) {
+        flags |= O_RDWR;
+    } else if (mode & kWrite) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (mode & kTruncate) flags |= O_TRUNC;
+    GBuffer path = GetNativePath();
+    const char* systemPath = SystemPath(path);
+    if (mode & kCreate) {
+        flags |= O_CREAT;
+        CreateParentFolders(path);
+    }
+    errno = 0;
+    int opened = ::open(systemPath, flags, 0600);
+    CheckErrno(opened != -1);
+    if (opened == -1) return;
+    int previous = descriptor;
+    descriptor = opened;
+    if (previous != -1) CheckErrno(::close(previous) == 0);
+
+    struct flock lock = {};
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if ((mode & kWrite) && !(mode & kOthersMayWrite)) {
+        lock.l_type = F_WRLCK;
+    } else if ((mode & kRead) && !(mode & kOthersMayRead)) {
+        lock.l_type = F_RDLCK;
+    } else {
+        return;
+    }
+    errno = 0;
+    if (::fcntl(descriptor, F_SETLK, &lock) == -1 && errno != ENOTSUP) CheckErrno(false);
+}
+
+void PUNIXFileImp::Reopen(int32_t mode) {
+    Close();
+    Open(mode);
+}
+
+void PUNIXFileImp::Close() {
+    if (descriptor == -1) return;
+    int closing = descriptor;
+    descriptor = -1;  // released by the system even when close reports a failure
+    CheckErrno(::close(closing) == 0);
+}
+
+int32_t PUNIXFileImp::Read(GBuffer& buffer, int32_t count) {
+    buffer.Assign(nullptr, 0);
+    buffer.Reserve(count);
+    char* area = buffer.GetWritableData();
+    ssize_t got;
+    do {
+        errno = 0;
+        got = ::read(descriptor, area, static_cast<size_t>(count));
+    } while (got == -1 && errno == EINTR);
+    CheckErrno(got != -1);
+    if (got < 0) got = 0;
+    buffer.SetLength(static_cast<int>(got));
+    int64_t position = GetCachedPosition();
+    SetCachedPosition(position == -1 ? GetPosition() : position + got);
+    return static_cast<int32_t>(got);
+}
+
+// A short write is carried on until every byte is written: reporting the full
+// length for bytes that never reached the file would lose data silently.
+int32_t PUNIXFileImp::Write(const GBuffer& buffer) {
+    const char* bytes = buffer.GetData();
+    const int32_t length = buffer.GetLength();
+    int32_t done = 0;
+    while (done < length) {
+        errno = 0;
+        ssize_t written = ::write(descriptor, bytes + done, static_cast<size_t>(length - done));
+        if (written == -1 && errno == EINTR) continue;
+        if (written <= 0) {
+            CheckErrno(false);
+            throw PUNIXSystemException(EIO);  // no progress and no error number
+        }
+        done += static_cast<int32_t>(written);
+    }
+    int64_t position = GetCachedPosition();
+    position = position == -1 ? GetPosition() : position + length;
+    SetCachedPosition(position);
+    int64_t size = GetCachedSize();
+    if (size != -1 && size < position) SetCachedSize(position);
+    return length;
+}
+
+int64_t PUNIXFileImp::GetSize() {
+    if (descriptor == -1) {
+        GBuffer path = GetNativePath();
+        struct stat status;
+        errno = 0;
+        if (::stat(SystemPath(path), &status) == 0) return status.st_size;
+        if (errno == ENOENT) return -1;
+        CheckErrno(false);
+        return -1;
+    }
+    off_t current = ::lseek(descriptor, 0, SEEK_CUR);
+    CheckErrno(current != -1);
+    off_t end = ::lseek(descriptor, 0, SEEK_END);
+    CheckErrno(end != -1);
+    SetCachedPosition(-1);
+    CheckErrno(::lseek(descriptor, current, SEEK_SET) != -1);
+    return end;
+}
+
+int64_t PUNIXFileImp::Tell() const {
+    off_t position = ::lseek(descriptor, 0, SEEK_CUR);
+    CheckErrno(position != -1);
+    return position;
+}
+
+void PUNIXFileImp::SyncPosition() {
+    int64_t cached = GetCachedPosition();
+    if (cached < 0) return;
+    if (Tell() != cached) CheckErrno(::lseek(descriptor, cached, SEEK_SET) != -1);
+}
+
+// No Finder aliases here: open follows symbolic links itself. Beware that
+// closing the probe's descriptor drops every POSIX lock this process holds on
+// the same file, as closing any descriptor of it does.
+bool PUNIXFileImp::IsLockedElsewhere(const GBuffer& nativePath) {
+    errno = 0;
+    int probe = ::open(SystemPath(nativePath), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    CheckErrno(probe != -1);
+    if (probe == -1) return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    errno = 0;
+    bool answered = ::fcntl(probe, F_GETLK, &lock) == 0;
+    ::close(probe);
+    return answered && lock.l_type != F_UNLCK;
+}

@@ -1,0 +1,217 @@
+// GHashMap against std::unordered_map: insertion, and lookups that hit and
+// miss, for int64 keys and for short byte-string keys.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
+
+namespace {
+
+// Distinct random keys, then as many distinct keys that are not among them.
+struct IntKeys {
+    std::vector<int64_t> present;
+    std::vector<int64_t> absent;
+};
+
+const IntKeys& RandomIntKeys(int64_t n) {
+    static std::unordered_map<int64_t, IntKeys> cache;
+    IntKeys& k = cache[n];
+    if (k.present.empty()) {
+        std::mt19937_64 rng(42);
+        std::unordered_map<int64_t, bool> used;
+        while (static_cast<int64_t>(k.present.size()) < n) {
+            int64_t v = static_cast<int64_t>(rng() >> 1);
+            if (used.emplace(v, true).second) k.present.push_back(v);
+        }
+        while (static_cast<int64_t>(k.absent.size()) < n) {
+            int64_t v = static_cast<int64_t>(rng() >> 1);
+            if (used.emplace(v, true).second) k.absent.push_back(v);
+        }
+    }
+    return k;
+}
+
+// Sequential keys: the identity hash spreads them perfectly.
+const IntKeys& SequentialIntKeys(int64_t n) {
+    static std::unordered_map<int64_t, IntKeys> cache;
+    IntKeys& k = cache[n];
+    if (k.present.empty()) {
+        for (int64_t i = 0; i < n; ++i) k.present.push_back(i);
+        for (int64_t i = 0; i < n; ++i) k.absent.push_back(n + i);
+        std::mt19937_64 rng(7);
+        std::shuffle(k.present.begin(), k.present.end(), rng);
+    }
+    return k;
+}
+
+struct TextKeys {
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+// Names of 6 to 16 bytes, the size of PDF names and dictionary keys.
+const TextKeys& RandomTextKeys(int64_t n) {
+    static std::unordered_map<int64_t, TextKeys> cache;
+    TextKeys& k = cache[n];
+    if (k.present.empty()) {
+        std::mt19937 rng(99);
+        std::unordered_map<std::string, bool> used;
+        auto make = [&] {
+            std::string s(6 + rng() % 11, ' ');
+            for (char& c : s) c = static_cast<char>('A' + rng() % 52);
+            return s;
+        };
+        while (static_cast<int64_t>(k.present.size()) < n) {
+            std::string s = make();
+            if (used.emplace(s, true).second) k.present.push_back(s);
+        }
+        while (static_cast<int64_t>(k.absent.size()) < n) {
+            std::string s = make();
+            if (used.emplace(s, true).second) k.absent.push_back(s);
+        }
+    }
+    return k;
+}
+
+std::vector<GBuffer> ToBuffers(const std::vector<std::string>& texts) {
+    std::vector<GBuffer> out;
+    out.reserve(texts.size());
+    for (const std::string& s : texts) out.emplace_back(s.data(), static_cast<int>(s.size()));
+    return out;
+}
+
+using KeySource = const IntKeys& (*)(int64_t);
+
+template <KeySource Keys>
+void GInsert(benchmark::State& state) {
+    const IntKeys& k = Keys(state.range(0));
+    for (auto _ : state) {
+        GHashMap<int64_t, int64_t> m;
+        for (int64_t v : k.present) m.Set(v, v);
+        benchmark::DoNotOptimize(m.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <KeySource Keys>
+void StdInsert(benchmark::State& state) {
+    const IntKeys& k = Keys(state.range(0));
+    for (auto _ : state) {
+        std::unordered_map<int64_t, int64_t> m;
+        for (int64_t v : k.present) m[v] = v;
+        benchmark::DoNotOptimize(m.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <KeySource Keys, bool Hit>
+void GFind(benchmark::State& state) {
+    const IntKeys& k = Keys(state.range(0));
+    GHashMap<int64_t, int64_t> m;
+    for (int64_t v : k.present) m.Set(v, v);
+    const std::vector<int64_t>& probe = Hit ? k.present : k.absent;
+    for (auto _ : state) {
+        int64_t found = 0;
+        for (int64_t v : probe) found += m.Find(v) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <KeySource Keys, bool Hit>
+void StdFind(benchmark::State& state) {
+    const IntKeys& k = Keys(state.range(0));
+    std::unordered_map<int64_t, int64_t> m;
+    for (int64_t v : k.present) m[v] = v;
+    const std::vector<int64_t>& probe = Hit ? k.present : k.absent;
+    for (auto _ : state) {
+        int64_t found = 0;
+        for (int64_t v : probe) found += m.find(v) != m.end();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void GInsertText(benchmark::State& state) {
+    std::vector<GBuffer> keys = ToBuffers(RandomTextKeys(state.range(0)).present);
+    for (auto _ : state) {
+        GHashMap<GBuffer, int> m;
+        for (const GBuffer& b : keys) m.Set(b, 1);
+        benchmark::DoNotOptimize(m.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void StdInsertText(benchmark::State& state) {
+    const std::vector<std::string>& keys = RandomTextKeys(state.range(0)).present;
+    for (auto _ : state) {
+        std::unordered_map<std::string, int> m;
+        for (const std::string& s : keys) m[s] = 1;
+        benchmark::DoNotOptimize(m.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <bool Hit>
+void GFindText(benchmark::State& state) {
+    const TextKeys& k = RandomTextKeys(state.range(0));
+    std::vector<GBuffer> keys = ToBuffers(k.present);
+    std::vector<GBuffer> probe = ToBuffers(Hit ? k.present : k.absent);
+    GHashMap<GBuffer, int> m;
+    for (const GBuffer& b : keys) m.Set(b, 1);
+    for (auto _ : state) {
+        int64_t found = 0;
+        for (const GBuffer& b : probe) found += m.Find(b) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <bool Hit>
+void StdFindText(benchmark::State& state) {
+    const TextKeys& k = RandomTextKeys(state.range(0));
+    std::unordered_map<std::string, int> m;
+    for (const std::string& s : k.present) m[s] = 1;
+    const std::vector<std::string>& probe = Hit ? k.present : k.absent;
+    for (auto _ : state) {
+        int64_t found = 0;
+        for (const std::string& s : probe) found += m.find(s) != m.end();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(GInsert<RandomIntKeys>)->Name("Int64Random/Insert/GHashMap")->Apply(Sizes);
+BENCHMARK(StdInsert<RandomIntKeys>)->Name("Int64Random/Insert/unordered_map")->Apply(Sizes);
+BENCHMARK(GFind<RandomIntKeys, true>)->Name("Int64Random/FindHit/GHashMap")->Apply(Sizes);
+BENCHMARK(StdFind<RandomIntKeys, true>)->Name("Int64Random/FindHit/unordered_map")->Apply(Sizes);
+BENCHMARK(GFind<RandomIntKeys, false>)->Name("Int64Random/FindMiss/GHashMap")->Apply(Sizes);
+BENCHMARK(StdFind<RandomIntKeys, false>)->Name("Int64Random/FindMiss/unordered_map")->Apply(Sizes);
+
+BENCHMARK(GInsert<SequentialIntKeys>)->Name("Int64Sequential/Insert/GHashMap")->Apply(Sizes);
+BENCHMARK(StdInsert<SequentialIntKeys>)->Name("Int64Sequential/Insert/unordered_map")->Apply(Sizes);
+BENCHMARK(GFind<SequentialIntKeys, true>)->Name("Int64Sequential/FindHit/GHashMap")->Apply(Sizes);
+BENCHMARK(StdFind<SequentialIntKeys, true>)->Name("Int64Sequential/FindHit/unordered_map")->Apply(Sizes);
+BENCHMARK(GFind<SequentialIntKeys, false>)->Name("Int64Sequential/FindMiss/GHashMap")->Apply(Sizes);
+BENCHMARK(StdFind<SequentialIntKeys, false>)->Name("Int64Sequential/FindMiss/unordered_map")->Apply(Sizes);
+
+BENCHMARK(GInsertText)->Name("Text/Insert/GHashMap")->Apply(Sizes);
+BENCHMARK(StdInsertText)->Name("Text/Insert/unordered_map")->Apply(Sizes);
+BENCHMARK(GFindText<true>)->Name("Text/FindHit/GHashMap")->Apply(Sizes);
+BENCHMARK(StdFindText<true>)->Name("Text/FindHit/unordered_map")->Apply(Sizes);
+BENCHMARK(GFindText<false>)->Name("Text/FindMiss/GHashMap")->Apply(Sizes);
+BENCHMARK(StdFindText<false>)->Name("Text/FindMiss/unordered_map")->Apply(Sizes);

@@ -1,0 +1,447 @@
+#include "base/core/GHashMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GException.h"
+#include "base/core/GHashTableSize.h"
+#include "base/core/GSet.h"
+
+namespace {
+
+// Hashes to its value and counts comparisons, so probes can be followed.
+struct ProbeKey {
+    static int compares;
+    int v;
+    uint32_t Hash() const noexcept { return static_cast<uint32_t>(v); }
+    bool operator==(const ProbeKey& o) const {
+        ++compares;
+        return v == o.v;
+    }
+};
+int ProbeKey::compares = 0;
+
+// A hash that can be made to fail.
+struct FragileKey {
+    static int hashesUntilThrow;  // < 0: never
+    int v;
+    uint32_t Hash() const {
+        if (hashesUntilThrow == 0) throw std::runtime_error("hash");
+        if (hashesUntilThrow > 0) --hashesUntilThrow;
+        return static_cast<uint32_t>(v);
+    }
+    bool operator==(const FragileKey& o) const { return v == o.v; }
+};
+int FragileKey::hashesUntilThrow = -1;
+
+// No move constructor, a copy that can be made to fail, and a live count.
+struct CopyOnly {
+    static int live;
+    static int copiesUntilThrow;
+    std::string text;
+
+    explicit CopyOnly(std::string t = "") : text(std::move(t)) { ++live; }
+    CopyOnly(const CopyOnly& o) : text(o.text) {
+        if (copiesUntilThrow == 0) throw std::runtime_error("copy");
+        if (copiesUntilThrow > 0) --copiesUntilThrow;
+        ++live;
+    }
+    CopyOnly& operator=(const CopyOnly& o) {
+        text = o.text;
+        return *this;
+    }
+    ~CopyOnly() { --live; }
+};
+int CopyOnly::live = 0;
+int CopyOnly::copiesUntilThrow = -1;
+
+template <class K, class V>
+std::vector<K> KeysInSlotOrder(const GHashMap<K, V>& m) {
+    std::vector<K> keys;
+    m.ForEach([&](const K& k, const V&) { keys.push_back(k); });
+    return keys;
+}
+
+enum class Color : int16_t { kRed = -2, kBlue = 9 };
+
+}  // namespace
+
+TEST(GHashTableSizeTest, SeriesAndLimits) {
+    const struct {
+        int64_t n;
+        int32_t size;
+    } cases[] = {
+        {-5, 7},  {0, 7},     {5, 7},     {6, 13},    {9, 13},    {10, 23},   {17, 23},
+        {18, 41}, {30, 41},   {31, 67},   {14, 23},   {46, 67},   {134, 263}, {526, 751},
+        {4650, 8219},         {4209912, 5613217},     {4209913, 11226434},    {8419825, 11226434},
+        {8419826, 22452868},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GHashTableSize(c.n), c.size) << c.n;
+
+    // Each size holds three quarters of itself, and the next one takes over
+    // exactly where 4n/3 reaches it.
+    const int32_t series[] = {7,     13,    23,    41,    67,    89,     127,    173,     263,     307,
+                              389,   467,   587,   751,   937,   1091,   1367,   1709,    2131,    2663,
+                              3329,  4177,  5471,  8219,  10949, 13691,  16433,  19181,   21911,   27407,
+                              32887, 38371, 43853, 87701, 175433, 350843, 701653, 1403309, 2806597, 5613217};
+    for (size_t i = 1; i + 1 < std::size(series); ++i) {
+        int64_t last = (3 * static_cast<int64_t>(series[i]) + 2) / 4;  // largest n with 4n/3 < series[i]
+        while ((4 * last) / 3 >= series[i]) --last;
+        while ((4 * (last + 1)) / 3 < series[i]) ++last;
+        if (last >= 6) {
+            EXPECT_EQ(GHashTableSize(last), series[i]) << last;
+        }
+        EXPECT_EQ(GHashTableSize(last + 1), series[i + 1]) << last + 1;
+    }
+    // Homes are taken without a division; they must equal h mod size exactly.
+    std::mt19937 rng(5);
+    std::vector<uint32_t> divisors(std::begin(series), std::end(series));
+    for (uint32_t d : {11226434u, 22452868u, 1436983552u, 2u, 3u}) divisors.push_back(d);
+    for (uint32_t d : divisors) {
+        uint64_t magic = GHashDetail::ModMagic(d);
+        for (uint32_t h : {0u, 1u, d - 1, d, d + 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+            ASSERT_EQ(GHashDetail::FastMod(h, magic, d), h % d) << h << " " << d;
+        }
+        for (int i = 0; i < 2000; ++i) {
+            uint32_t h = rng();
+            ASSERT_EQ(GHashDetail::FastMod(h, magic, d), h % d) << h << " " << d;
+        }
+    }
+    EXPECT_THROW(GHashTableSize(INT32_MAX), GMemoryException);
+    EXPECT_THROW(GHashTableSize(INT64_MAX), GMemoryException);
+}
+
+TEST(GHashMapTest, KeysHashToTheirValueOrTheirHashMethod) {
+    EXPECT_EQ(GHashTraits<int>::Hash(-1), 0xFFFFFFFFu);
+    EXPECT_EQ(GHashTraits<int64_t>::Hash(0x1234567800000005LL), 5u);
+    EXPECT_EQ(GHashTraits<unsigned short>::Hash(65535), 65535u);
+    EXPECT_EQ(GHashTraits<char>::Hash('A'), 65u);
+    EXPECT_EQ(GHashTraits<Color>::Hash(Color::kBlue), 9u);
+    EXPECT_EQ(GHashTraits<Color>::Hash(Color::kRed), 0xFFFFFFFEu);
+    EXPECT_EQ(GHashTraits<const void*>::Hash(reinterpret_cast<const void*>(uintptr_t{0x1122334455667788})),
+              0x55667788u);
+    GBuffer b("name");
+    EXPECT_EQ(GHashTraits<GBuffer>::Hash(b), b.Hash());
+
+    GHashMap<GBuffer, int> m;
+    m.Set(GBuffer("Type"), 1);
+    EXPECT_EQ(m.FindSlot(GBuffer("Type")), static_cast<int32_t>(GBuffer("Type").Hash() % 7u));
+}
+
+TEST(GHashMapTest, GrowsAtThreeQuartersThroughTheSeries) {
+    GHashMap<int, int> m;
+    EXPECT_EQ(m.GetCapacity(), 7);
+    const std::vector<std::pair<int, int>> capacityAfter = {{4, 7}, {5, 23}, {16, 23}, {17, 67}, {49, 67}, {50, 263}};
+    int stored = 0;
+    for (auto [n, capacity] : capacityAfter) {
+        while (stored < n) {
+            m.Set(stored * 3, stored);
+            ++stored;
+        }
+        EXPECT_EQ(m.GetCapacity(), capacity) << n;
+        EXPECT_EQ(m.GetCount(), n);
+    }
+    for (int i = 0; i < stored; ++i) ASSERT_NE(m.Find(i * 3), nullptr);
+    EXPECT_EQ(*m.Find(3 * 20), 20);
+    m.Set(60, -1);  // replacing changes no count
+    EXPECT_EQ(m.GetCount(), stored);
+    EXPECT_EQ(*m.Find(60), -1);
+    EXPECT_EQ((GHashMap<int, int>(4650).GetCapacity()), 8219);
+}
+
+TEST(GHashMapTest, GrowthMovesEntriesInSlotOrder) {
+    GHashMap<int, int> m;  // 7 slots, then 23
+    m.Set(24, 0);          // home 3
+    m.Set(1, 0);           // home 1
+    m.Set(2, 0);
+    m.Set(5, 0);
+    ASSERT_EQ(m.GetCapacity(), 7);
+    EXPECT_EQ(KeysInSlotOrder(m), (std::vector<int>{1, 2, 24, 5}));
+    m.Set(6, 0);
+    ASSERT_EQ(m.GetCapacity(), 23);
+    // 1 and 24 share home 1 in 23 slots; 1 comes first in the old slot order.
+    EXPECT_EQ(m.FindSlot(1), 1);
+    EXPECT_EQ(m.FindSlot(2), 2);
+    EXPECT_EQ(m.FindSlot(24), 3);
+    EXPECT_EQ(KeysInSlotOrder(m), (std::vector<int>{1, 2, 24, 5, 6}));
+}
+
+TEST(GHashMapTest, HomeCountsStopProbesAndLetFreedSlotsBeReused) {
+    GHashMap<ProbeKey, int> m(100);
+    ASSERT_EQ(m.GetCapacity(), 173);
+    m.Set({0}, 0);
+    m.Set({173}, 0);  // same home, next slot
+    for (int k = 2; k <= 20; ++k) m.Set({k}, k);
+    EXPECT_EQ(m.FindSlot({0}), 0);
+    EXPECT_EQ(m.FindSlot({173}), 1);
+
+    // A miss of home 0 stops after its two entries, not at the first empty slot.
+    ProbeKey::compares = 0;
+    EXPECT_EQ(m.FindSlot({346}), -1);
+    EXPECT_EQ(ProbeKey::compares, 2);
+
+    EXPECT_TRUE(m.Remove({173}));
+    EXPECT_FALSE(m.Remove({173}));
+    ProbeKey::compares = 0;
+    EXPECT_EQ(m.FindSlot({173}), -1);
+    EXPECT_EQ(ProbeKey::compares, 1);
+    m.Set({519}, 0);  // home 0 again: takes the freed slot
+    EXPECT_EQ(m.FindSlot({519}), 1);
+
+    // Home 2 is inside the run: the new entry goes to the first free slot.
+    m.Set({175}, 0);
+    EXPECT_EQ(m.FindSlot({175}), 21);
+    // With its home emptied, the probe still walks on to it.
+    EXPECT_TRUE(m.Remove({2}));
+    EXPECT_EQ(m.FindSlot({175}), 21);
+    m.Set({348}, 0);  // home 2, free now
+    EXPECT_EQ(m.FindSlot({348}), 2);
+    EXPECT_EQ(m.FindSlot({175}), 21);
+    EXPECT_EQ(m.GetCount(), 22);
+}
+
+TEST(GHashMapTest, MatchesStdUnorderedMapUnderRandomEdits) {
+    std::mt19937 rng(20240611);
+    GHashMap<int64_t, std::string> m;
+    std::unordered_map<int64_t, std::string> oracle;
+    auto randomKey = [&] {
+        // Keys equal in their low 32 bits hash alike: collisions of distinct keys.
+        int64_t low = static_cast<int64_t>(rng() % 3000);
+        int64_t high = static_cast<int64_t>(rng() % 3);
+        return low | (high << 32);
+    };
+    auto verify = [&] {
+        ASSERT_EQ(m.GetCount(), static_cast<int32_t>(oracle.size()));
+        for (const auto& [k, v] : oracle) {
+            const std::string* found = m.Find(k);
+            ASSERT_NE(found, nullptr) << k;
+            ASSERT_EQ(*found, v);
+        }
+        int32_t seen = 0;
+        m.ForEach([&](const int64_t& k, const std::string& v) {
+            ++seen;
+            auto it = oracle.find(k);
+            ASSERT_NE(it, oracle.end());
+            ASSERT_EQ(it->second, v);
+        });
+        ASSERT_EQ(seen, m.GetCount());
+    };
+    for (int op = 0; op < 200000; ++op) {
+        int64_t key = randomKey();
+        switch (rng() % 8) {
+            case 0:
+            case 1:
+            case 2: {
+                std::string value = std::to_string(op) + std::string(op % 23, 'v');
+                m.Set(key, value);
+                oracle[key] = value;
+                break;
+            }
+            case 3:
+            case 4:
+            case 5:
+                ASSERT_EQ(m.Remove(key), oracle.erase(key) == 1) << op;
+                break;
+            default: {
+                auto it = oracle.find(key);
+                const std::string* found = m.Find(key);
+                ASSERT_EQ(found != nullptr, it != oracle.end()) << op;
+                if (found) {
+                    ASSERT_EQ(*found, it->second);
+                }
+            }
+        }
+        if (op % 20000 == 0) verify();
+        if (op == 120000) {
+            int32_t capacity = m.GetCapacity();
+            m.RemoveAll();
+            oracle.clear();
+            EXPECT_EQ(m.GetCapacity(), capacity);
+        }
+    }
+    verify();
+}
+
+TEST(GHashMapTest, RemoveAllKeepsSlotsAndResetsHomes) {
+    GHashMap<ProbeKey, std::string> m;
+    for (int k : {0, 7, 14, 1}) m.Set({k}, std::string(30, 'x'));
+    m.RemoveAll();
+    EXPECT_EQ(m.GetCount(), 0);
+    EXPECT_EQ(m.GetCapacity(), 7);
+    EXPECT_EQ(m.Find({7}), nullptr);
+    m.Set({7}, "a");
+    m.Set({0}, "b");
+    EXPECT_EQ(m.FindSlot({7}), 0);
+    EXPECT_EQ(m.FindSlot({0}), 1);
+    m.Set({3}, "c");
+    // Home 0 counts two entries again, not five: a miss stops before slot 3.
+    ProbeKey::compares = 0;
+    EXPECT_EQ(m.FindSlot({21}), -1);
+    EXPECT_EQ(ProbeKey::compares, 2);
+}
+
+TEST(GHashMapTest, EnumerationIsBracketedAndToleratesRemoval) {
+    GHashMap<int, int> m;
+    for (int k = 0; k < 10; ++k) m.Set(k * 5, k);
+    EXPECT_FALSE(m.IsEnumerating());
+    int visited = 0;
+    m.ForEach([&](const int& k, int& v) {
+        EXPECT_TRUE(m.IsEnumerating());
+        ++visited;
+        v += 100;
+        if (k % 2 == 0) m.Remove(k);  // the current entry: nothing moves
+    });
+    EXPECT_EQ(visited, 10);
+    EXPECT_EQ(m.GetCount(), 5);
+    EXPECT_FALSE(m.IsEnumerating());
+    EXPECT_EQ(*m.Find(5), 101);
+
+    EXPECT_THROW(m.ForEach([&](const int&, int&) { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_EQ(m.GetEnumerating(), 0);
+
+    visited = 0;
+    m.ForEach([&](const int&, int&) { return ++visited < 2; });
+    EXPECT_EQ(visited, 2);
+
+    {
+        GHashMap<int, int>::EnumerationScope outer(m);
+        GHashMap<int, int>::EnumerationScope inner(m);
+        EXPECT_EQ(m.GetEnumerating(), 2);
+        for (int i = 0; i < m.GetCapacity(); ++i) {
+            if (m.IsOccupied(i)) {
+                EXPECT_EQ(m.GetValueAt(i) - 100, m.GetKeyAt(i) / 5);
+            }
+        }
+    }
+    EXPECT_EQ(m.GetEnumerating(), 0);
+}
+
+TEST(GHashMapTest, CopiesKeepTheLayoutAndMovesLeaveAUsableTable) {
+    GHashMap<GBuffer, std::string> m;
+    for (int i = 0; i < 40; ++i) m.Set(GBuffer(i), std::string(i, 'z'));
+    GHashMap<GBuffer, std::string> copy(m);
+    EXPECT_EQ(copy.GetCapacity(), m.GetCapacity());
+    EXPECT_EQ(KeysInSlotOrder(copy), KeysInSlotOrder(m));
+    copy.Set(GBuffer(3), "changed");
+    EXPECT_EQ(*m.Find(GBuffer(3)), "zzz");
+
+    GHashMap<GBuffer, std::string> assigned;
+    assigned = m;
+    const GHashMap<GBuffer, std::string>& same = assigned;
+    assigned = same;
+    EXPECT_EQ(assigned.GetCount(), 40);
+    EXPECT_EQ(*assigned.Find(GBuffer(39)), std::string(39, 'z'));
+
+    GHashMap<GBuffer, std::string> moved(std::move(m));
+    EXPECT_EQ(moved.GetCount(), 40);
+    EXPECT_EQ(m.GetCount(), 0);
+    EXPECT_EQ(m.Find(GBuffer(1)), nullptr);
+    EXPECT_FALSE(m.Remove(GBuffer(1)));
+    m.Set(GBuffer("again"), "yes");
+    EXPECT_EQ(m.GetCapacity(), 7);
+    EXPECT_EQ(*m.Find(GBuffer("again")), "yes");
+    std::string out;
+    EXPECT_TRUE(m.Find(GBuffer("again"), out));
+    EXPECT_EQ(out, "yes");
+    EXPECT_FALSE(m.Find(GBuffer("other"), out));
+
+    // A key taken from the table itself may be used to remove its entry.
+    for (int i = 0; i < moved.GetCapacity(); ++i) {
+        if (moved.IsOccupied(i)) {
+            EXPECT_TRUE(moved.Remove(moved.GetKeyAt(i)));
+        }
+    }
+    EXPECT_TRUE(moved.IsEmpty());
+}
+
+TEST(GHashMapTest, NestedTablesRelocate) {
+    GHashMap<GBuffer, GHashMap<GBuffer, std::string>> groups;
+    for (int g = 0; g < 60; ++g) {
+        GHashMap<GBuffer, std::string>& group = groups.Set(GBuffer(g), GHashMap<GBuffer, std::string>());
+        for (int k = 0; k < 12; ++k) group.Set(GBuffer(k * g), std::to_string(k));
+    }
+    ASSERT_EQ(groups.GetCount(), 60);
+    const GHashMap<GBuffer, std::string>* group = groups.Find(GBuffer(59));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetCount(), 12);
+    EXPECT_EQ(*group->Find(GBuffer(59 * 11)), "11");
+    EXPECT_EQ(groups.Find(GBuffer(0))->GetCount(), 1);
+}
+
+TEST(GHashMapTest, FailedGrowthKeepsEveryEntry) {
+    // A copy that throws while the entries move.
+    for (int failAt = 1; failAt < 6; ++failAt) {
+        SCOPED_TRACE(failAt);
+        {
+            GHashMap<int, CopyOnly> m;
+            for (int k = 0; k < 4; ++k) m.Set(k, CopyOnly(std::to_string(k)));
+            CopyOnly::copiesUntilThrow = failAt;  // the new value's copy succeeds
+            EXPECT_THROW(m.Set(4, CopyOnly("4")), std::runtime_error);
+            CopyOnly::copiesUntilThrow = -1;
+            EXPECT_EQ(m.GetCapacity(), 7);
+            EXPECT_EQ(m.GetCount(), 5);
+            for (int k = 0; k < 5; ++k) {
+                ASSERT_NE(m.Find(k), nullptr);
+                EXPECT_EQ(m.Find(k)->text, std::to_string(k));
+            }
+            m.Set(5, CopyOnly("5"));
+            EXPECT_EQ(m.GetCapacity(), 23);
+            EXPECT_EQ(m.Find(2)->text, "2");
+        }
+        EXPECT_EQ(CopyOnly::live, 0);
+    }
+    // A hash that throws anywhere in an insertion that grows.
+    for (int failAt = 0; failAt < 30; ++failAt) {
+        GHashMap<FragileKey, std::string> m;
+        for (int k = 0; k < 4; ++k) m.Set({k * 7}, std::string(20, 'k'));
+        FragileKey::hashesUntilThrow = failAt;
+        bool threw = false;
+        try {
+            m.Set({99}, "new");
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        FragileKey::hashesUntilThrow = -1;
+        // Either nothing was stored, or the entry was stored and the growth undone.
+        EXPECT_EQ(m.GetCapacity(), threw ? 7 : 23) << failAt;
+        for (int k = 0; k < 4; ++k) EXPECT_NE(m.Find({k * 7}), nullptr) << failAt;
+        EXPECT_EQ(m.Find({99}) != nullptr, m.GetCount() == 5);
+        if (!threw) break;
+    }
+}
+
+TEST(GSetTest, InsertFindRemove) {
+    GSet<unsigned short> s;
+    EXPECT_EQ(s.GetCapacity(), 7);
+    for (unsigned short v = 0; v < 2000; v += 3) EXPECT_TRUE(s.Insert(v));
+    EXPECT_FALSE(s.Insert(3));
+    EXPECT_EQ(s.GetCount(), 667);
+    EXPECT_TRUE(s.Find(1998));
+    EXPECT_FALSE(s.Find(1999));
+    EXPECT_TRUE(s.Remove(1998));
+    EXPECT_FALSE(s.Find(1998));
+    // Every value is below the capacity and so sits on its own home slot:
+    // slot order is value order.
+    ASSERT_EQ(s.GetCapacity(), 2131);
+    std::vector<unsigned short> values;
+    s.ForEach([&](const unsigned short& v) { values.push_back(v); });
+    ASSERT_EQ(values.size(), 666u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+
+    GSet<std::string*> pointers;
+    std::string a, b;
+    pointers.Insert(&a);
+    EXPECT_TRUE(pointers.Find(&a));
+    EXPECT_FALSE(pointers.Find(&b));
+    GSet<std::string*> copy(pointers);
+    copy.RemoveAll();
+    EXPECT_TRUE(pointers.Contains(&a));
+    EXPECT_FALSE(copy.Contains(&a));
+}

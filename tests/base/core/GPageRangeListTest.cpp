@@ -1,0 +1,392 @@
+#include "base/core/GPageRangeList.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GString.h"
+#include "base/io/GEncoding.h"
+
+namespace {
+
+std::string Written(const GPageRangeList& list, int offset = 0) {
+    GString out;
+    list.Format(out, offset, GString(","), GString("-"));
+    GBuffer ascii;
+    out.ConvertTo(ascii, GEncoding::GetASCII());
+    return std::string(ascii.GetData(), ascii.GetLength());
+}
+
+int ParseText(GPageRangeList& list, const std::string& text) {
+    return list.Parse(GBuffer(text.data(), static_cast<int>(text.size())));
+}
+
+struct Range {
+    GPageRef start;
+    GPageRef end;
+};
+
+std::vector<Range> Ranges(const GPageRangeList& list) {
+    std::vector<Range> out;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        Range r;
+        list.GetRange(i, r.start, r.end);
+        out.push_back(r);
+    }
+    return out;
+}
+
+constexpr int US = GPageRangeList::kUnboundedStart;
+constexpr int UE = GPageRangeList::kUnboundedEnd;
+
+struct ParseCase {
+    const char* text;
+    int result;
+    std::vector<Range> ranges;
+    const char* written;
+};
+
+TEST(GPageRangeList, ParsesAndWritesTheTextForm) {
+    const GPageRef R3(3, true), R2(2, true);
+    const std::vector<ParseCase> cases = {
+        {"1-3, 8", 0, {{1, 3}, {8, 8}}, "1-3,8"},
+        {"5-3", 0, {{3, 5}}, "3-5"},
+        {"3-R2", 0, {{R2, 3}}, "R2-3"},
+        {"1-3,5-10,2-6", 0, {{1, 10}}, "1-10"},
+        {"1-3,4-6", 0, {{1, 6}}, "1-6"},
+        // The plain 5 lies inside the range whose plain end is the open end.
+        {"R3-,5", 0, {{R3, UE}}, "R3-"},
+        {"-", 0, {{US, UE}}, "-"},
+        {"--3", 0, {{US, -3}}, "--3"},
+        {"-5", 0, {{-5, -5}}, "-5"},
+        {"R0", 2, {}, ""},
+        {"R", 2, {}, ""},
+        {"5,R", 2, {{5, 5}}, "5"},
+        {"1,,2", 2, {{1, 1}}, "1"},
+        {",1", 2, {}, ""},
+        {"1,", 2, {{1, 1}}, "1"},
+        {"5R", 2, {}, ""},
+        {"", 2, {}, ""},
+        {" \t ", 2, {}, ""},
+        // Further forms of the grammar.
+        {"r2-7", 0, {{GPageRef(2, true), 7}}, "R2-7"},
+        {"4--2", 0, {{-2, 4}}, "-2-4"},
+        {"-4-", 0, {{-4, UE}}, "-4-"},
+        {"R2-R4", 0, {{R2, GPageRef(4, true)}}, "R2-R4"},
+        {"1-3-5", 2, {}, ""},
+        {"3--", 2, {}, ""},
+        {"--", 2, {}, ""},
+        {"-R3", 2, {}, ""},
+        {"2-R0", 2, {}, ""},
+        {"99999999999", 2, {}, ""},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        GPageRangeList list;
+        EXPECT_EQ(ParseText(list, c.text), c.result);
+        std::vector<Range> got = Ranges(list);
+        ASSERT_EQ(got.size(), c.ranges.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].start, c.ranges[i].start) << "range " << i;
+            EXPECT_EQ(got[i].end, c.ranges[i].end) << "range " << i;
+        }
+        EXPECT_EQ(Written(list), c.written);
+        EXPECT_TRUE(list.IsValid());
+        // What is written reads back as the same list.
+        if (c.result == 0) {
+            GPageRangeList again;
+            EXPECT_EQ(ParseText(again, Written(list)), 0);
+            EXPECT_TRUE(again == list);
+        }
+    }
+}
+
+TEST(GPageRangeList, BadCharactersLeaveTheRangesAlone) {
+    for (const char* text : {"1;2", "1\n2", "1\r", "x", "1.5"}) {
+        GPageRangeList list("7-9");
+        EXPECT_EQ(ParseText(list, text), 1) << text;
+        EXPECT_EQ(Written(list), "7-9");
+    }
+    // A NUL byte is outside the grammar too.
+    GPageRangeList list("7");
+    EXPECT_EQ(list.Parse(GBuffer("1\0" "2", 3)), 1);
+    EXPECT_EQ(Written(list), "7");
+    // Text that does not fit ASCII is outside the grammar as well.
+    EXPECT_EQ(list.Parse(GString::FromUTF8("1\xE2\x80\x93" "3")), 1);
+    EXPECT_EQ(list.Parse(GString("2-4")), 0);
+    EXPECT_EQ(Written(list), "2-4");
+}
+
+TEST(GPageRangeList, AddReportsWhatChanged) {
+    GPageRangeList list;
+    EXPECT_EQ(list.AddRange(1, 3), 1);
+    EXPECT_EQ(list.AddRange(5, 10), 1);
+    EXPECT_EQ(list.AddRange(2, 3), 0);
+    EXPECT_EQ(list.AddPage(7), 0);
+    EXPECT_EQ(Written(list), "1-3,5-10");
+    // A range that goes in between two others reports 1 even when it joins
+    // them; 3 is for ranges that were found and extended.
+    EXPECT_EQ(list.AddPage(4), 1);
+    EXPECT_EQ(Written(list), "1-10");
+    EXPECT_EQ(list.AddRange(9, 12), 3);
+    EXPECT_EQ(list.AddRange(-5, 0), 1);
+    EXPECT_EQ(Written(list), "-5-12");
+
+    // Ranges that touch are joined; reversed ones are swapped.
+    GPageRangeList joined;
+    EXPECT_EQ(joined.AddRange(20, 15), 1);
+    EXPECT_EQ(joined.AddRange(21, 22), 1);
+    EXPECT_EQ(joined.AddPage(14), 1);
+    EXPECT_EQ(joined.AddRange(1, 2), 1);
+    EXPECT_EQ(joined.AddRange(0, 30), 3);
+    EXPECT_EQ(Written(joined), "0-30");
+
+    GPageRangeList counted;
+    EXPECT_EQ(counted.AddCount(5, 3), 1);
+    EXPECT_EQ(counted.AddCount(20, -2), 1);
+    EXPECT_EQ(counted.AddCount(40, 0), 0);
+    EXPECT_EQ(Written(counted), "5-7,19-20");
+    EXPECT_EQ(counted.AddPages(GArray<int>()), 0);
+    GArray<int> pages;
+    pages.Append(8);
+    pages.Append(30);
+    EXPECT_EQ(counted.AddPages(pages), 1);
+    EXPECT_EQ(Written(counted), "5-8,19-20,30");
+    EXPECT_EQ(counted.AddList(GPageRangeList()), 0);
+    EXPECT_EQ(counted.AddList(GPageRangeList("R1,8-10")), 3 | 1);
+    EXPECT_EQ(Written(counted), "5-10,19-20,30,R1");
+    EXPECT_EQ(counted.AddList(counted), 0);
+    EXPECT_TRUE(counted.IsValid());
+}
+
+TEST(GPageRangeList, AllPagesListIgnoresAdditions) {
+    GPageRangeList list("1-3");
+    list.SetAll();
+    EXPECT_TRUE(list.IsAll());
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.Contains(INT_MIN));
+    EXPECT_TRUE(list.Contains(123456));
+    EXPECT_EQ(list.ContainsRange(5, 500), 0);
+    EXPECT_EQ(list.AddRange(1, 5), 0);
+    EXPECT_EQ(list.AddPageFromEnd(1), 0);
+    EXPECT_EQ(list.AddCount(1, 5), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(Written(list), "");
+    EXPECT_EQ(list.GetPageCount(), INT_MAX);
+    EXPECT_EQ(list.NextPage(4), 5);
+    EXPECT_EQ(list.PreviousPage(4), 3);
+    EXPECT_TRUE(list.IsValid());
+    EXPECT_FALSE(list == GPageRangeList());
+    // Parsing leaves the all-pages state.
+    EXPECT_EQ(ParseText(list, "2"), 0);
+    EXPECT_FALSE(list.IsAll());
+    EXPECT_EQ(Written(list), "2");
+}
+
+TEST(GPageRangeList, ResolvesNumbersFromTheEnd) {
+    GPageRangeList last("R1");
+    EXPECT_TRUE(last.HasFromEnd());
+    last.ResolveFromEnd(10);
+    EXPECT_FALSE(last.HasFromEnd());
+    EXPECT_EQ(Written(last), "10");
+
+    GPageRangeList tail("R3-R1");
+    GPageRef s, e;
+    tail.GetRange(0, s, e);
+    EXPECT_EQ(s, GPageRef(1, true));
+    EXPECT_EQ(e, GPageRef(3, true));
+    tail.ResolveFromEnd(10);
+    EXPECT_EQ(Written(tail), "8-10");
+
+    // Not clamped to the document; mixed ranges sort and join once resolved.
+    GPageRangeList mixed("R12,3-R2,R1");
+    mixed.ResolveFromEnd(10);
+    EXPECT_EQ(Written(mixed), "-1,3-10");
+
+    GPageRangeList plain("1-3");
+    plain.ResolveFromEnd(2);
+    EXPECT_EQ(Written(plain), "1-3");
+}
+
+TEST(GPageRangeList, NavigatesBetweenRanges) {
+    GPageRangeList list("1-3,8");
+    EXPECT_EQ(list.NextPage(3), 8);
+    EXPECT_EQ(list.NextPage(8), 8);
+    EXPECT_EQ(list.NextPage(2), 3);
+    EXPECT_EQ(list.NextPage(5), 8);
+    EXPECT_EQ(list.NextPage(-4), 1);
+    EXPECT_EQ(list.NextPage(50), 50);
+    EXPECT_EQ(list.PreviousPage(8), 3);
+    EXPECT_EQ(list.PreviousPage(3), 2);
+    EXPECT_EQ(list.PreviousPage(1), 1);
+    EXPECT_EQ(list.PreviousPage(5), 3);
+    EXPECT_EQ(list.PreviousPage(50), 8);
+
+    GPageRangeList empty;
+    EXPECT_EQ(empty.NextPage(4), 4);
+    EXPECT_EQ(empty.PreviousPage(4), 4);
+    int first = 0, last = 0;
+    empty.GetBounds(first, last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+    list.GetBounds(first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 8);
+
+    int index = -1;
+    EXPECT_TRUE(list.FindRange(2, false, index));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(list.FindRange(5, false, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(list.FindRange(9, false, index));
+    EXPECT_EQ(index, 2);
+
+    EXPECT_TRUE(list.Contains(8));
+    EXPECT_FALSE(list.Contains(4));
+    EXPECT_EQ(list.ContainsRange(1, 3), 1);
+    EXPECT_EQ(list.ContainsRange(2, 3), 0);
+    EXPECT_EQ(list.ContainsRange(3, 8), 2);
+    EXPECT_EQ(empty.ContainsRange(1, 1), 2);
+    EXPECT_EQ(list.GetPageCount(), 4);
+    int start = 0, count = 0;
+    list.GetRange(0, start, count);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(count, 3);
+    list.GetRange(7, start, count);  // out of range: untouched
+    EXPECT_EQ(start, 1);
+}
+
+TEST(GPageRangeList, IntersectionWalksOverlappingRanges) {
+    // 3-9 meets both ranges of the first list.
+    GPageRangeList both(GPageRangeList("1-5,8-12"), GPageRangeList("3-9,11-20"));
+    EXPECT_EQ(Written(both), "3-5,8-9,11-12");
+    GPageRangeList wide(GPageRangeList("2,4,6-7"), GPageRangeList("1-10"));
+    EXPECT_EQ(Written(wide), "2,4,6-7");
+    GPageRangeList none(GPageRangeList("1-2"), GPageRangeList("5-6"));
+    EXPECT_EQ(none.GetCount(), 0);
+    GPageRangeList open(GPageRangeList("-"), GPageRangeList("4-6,9-"));
+    EXPECT_EQ(Written(open), "4-6,9-");
+}
+
+TEST(GPageRangeList, ComparesAsSubsets) {
+    EXPECT_EQ(GPageRangeList("1-3,5").Compare(GPageRangeList("1-3,5")), 1);
+    EXPECT_EQ(GPageRangeList("2,5").Compare(GPageRangeList("1-3,5")), 0);
+    EXPECT_EQ(GPageRangeList("2-4").Compare(GPageRangeList("1-3,5")), 2);
+    EXPECT_EQ(GPageRangeList("R1").Compare(GPageRangeList("1-3")), 2);
+    EXPECT_EQ(GPageRangeList().Compare(GPageRangeList()), 1);
+    EXPECT_EQ(GPageRangeList().Compare(GPageRangeList("1")), 0);
+    EXPECT_EQ(GPageRangeList("1").Compare(GPageRangeList()), 2);
+    GPageRangeList all;
+    all.SetAll();
+    EXPECT_EQ(GPageRangeList("1").Compare(all), 0);
+}
+
+TEST(GPageRangeList, EditsAndOffsets) {
+    GPageRangeList list("1-3,R2,7,10-");
+    EXPECT_EQ(Written(list), "1-3,R2,7,10-");
+    list.Offset(5);
+    EXPECT_EQ(Written(list), "6-8,R2,12,15-");
+    EXPECT_EQ(Written(list, -5), "1-3,R-3,7,10-");
+    list.RemoveAt(1, 2);
+    EXPECT_EQ(Written(list), "6-8,15-");
+    list.RemoveAt(-3, 100);  // clipped to the list
+    EXPECT_EQ(list.GetCount(), 0);
+
+    GPageRangeList a;
+    a.Add(GPageRef(1), GPageRef(3));
+    a.Add(GPageRef(9, true), GPageRef(9, true));
+    a.Add(GPageRef(5), GPageRef(6));
+    // 1-3 and 5-6 do not touch, so nothing joins.
+    a.MergeWithNext(0, 2);
+    EXPECT_EQ(a.GetCount(), 3);
+    // 4 joins the range behind it; the range of the other kind between keeps
+    // 1-3 apart until they are merged by index.
+    EXPECT_EQ(a.AddPage(4), 1);
+    EXPECT_EQ(Written(a), "1-3,R9,4-6");
+    a.MergeWithNext(-1, 0);
+    a.MergeWithNext(0, 9);
+    EXPECT_EQ(a.GetCount(), 3);
+    a.MergeWithNext(0, 2);
+    EXPECT_EQ(Written(a), "1-6,R9");
+
+    GString out;
+    GPageRangeList many("1,3,5-6,R1");
+    many.FormatCompact(out, 2, GString(" to "), 0, GString(","), GString("-"));
+    GBuffer ascii;
+    out.ConvertTo(ascii, GEncoding::GetASCII());
+    EXPECT_EQ(std::string(ascii.GetData(), ascii.GetLength()), "1 to R1");
+    many.FormatCompact(out, 4, GString(" to "), 1, GString(", "), GString("-"));
+    out.ConvertTo(ascii, GEncoding::GetASCII());
+    EXPECT_EQ(std::string(ascii.GetData(), ascii.GetLength()), "2, 4, 6-7, R2");
+
+    int value = -1;
+    GBuffer digits("ab0123x");
+    EXPECT_EQ(GPageRangeList::ReadNumber(digits, 2, value), 4);
+    EXPECT_EQ(value, 123);
+    value = -1;
+    EXPECT_EQ(GPageRangeList::ReadNumber(digits, 0, value), 0);
+    EXPECT_EQ(GPageRangeList::ReadNumber(digits, 7, value), 0);
+    EXPECT_EQ(value, -1);
+}
+
+// Ends of different kinds are not ordered against each other; adding across
+// them must stay inside the list and keep every range.
+TEST(GPageRangeList, MergingKeepsRangesOfTheOtherKind) {
+    GPageRangeList list("1-3,R1,2-5");
+    EXPECT_EQ(Written(list), "1-5,R1");
+    list.ResolveFromEnd(10);
+    EXPECT_EQ(Written(list), "1-5,10");
+
+    GPageRangeList spanning("1-3,R9,4-6");
+    EXPECT_EQ(spanning.AddRange(2, 5), 3);
+    EXPECT_EQ(Written(spanning), "1-6,R9");
+    EXPECT_EQ(spanning.AddRange(0, 20), 3);
+    EXPECT_EQ(Written(spanning), "0-20,R9");
+    EXPECT_TRUE(spanning.IsValid());
+
+    // One end of each kind: kept beside the plain range it overlaps in numbers.
+    GPageRangeList halves("1-3");
+    EXPECT_EQ(halves.Add(GPageRef(2, true), GPageRef(3)), 1);
+    EXPECT_EQ(Written(halves), "1-3,R2-3");
+    EXPECT_EQ(halves.Add(GPageRef(2, true), GPageRef(3)), 0);
+    halves.ResolveFromEnd(10);
+    EXPECT_EQ(Written(halves), "1-9");
+}
+
+TEST(GPageRangeList, MixedMarksStayInBounds) {
+    GPageRangeList list("R3-R1");
+    EXPECT_NE(list.Add(GPageRef(0), GPageRef(2, true)), 0);
+    EXPECT_GE(list.GetCount(), 1);
+    list.Add(GPageRef(1, true), GPageRef(50));
+    list.Add(GPageRef(US), GPageRef(4, true));
+    list.AddRange(-10, UE);
+    list.ResolveFromEnd(10);
+    EXPECT_FALSE(list.HasFromEnd());
+    EXPECT_TRUE(list.Contains(9));
+
+    GPageRangeList extremes;
+    extremes.AddRange(INT_MIN, INT_MAX);
+    extremes.AddCount(INT_MAX, 5);
+    extremes.AddCount(INT_MIN, -5);
+    extremes.Offset(INT_MAX);
+    EXPECT_EQ(extremes.GetPageCount(), INT_MAX);
+    GPageRangeList open("-");
+    EXPECT_EQ(open.GetPageCount(), INT_MAX);
+}
+
+TEST(GPageRangeList, CharacterClasses) {
+    GPageRangeList letters(0);
+    EXPECT_EQ(Written(letters), "65-90");
+    GPageRangeList cjk(1);
+    EXPECT_EQ(cjk.GetCount(), 6);
+    EXPECT_TRUE(cjk.Contains(0x4E00));
+    EXPECT_TRUE(cjk.Contains(0xFE4F));
+    EXPECT_FALSE(cjk.Contains(0x3100));
+    EXPECT_EQ(Written(GPageRangeList(2)), "0-65535");
+    EXPECT_EQ(GPageRangeList(3).GetCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GString.h"
+#include "base/platform/PUNIXFileImp.h"
+#include "base/platform/PUNIXSystemException.h"
+
+namespace {
+
+// The smallest file object: a path and the two cached values.
+class TestFile : public PUNIXFileImp {
+public:
+    explicit TestFile(const std::string& p) : path(p) {}
+
+    int64_t GetPosition() override {
+        if (position == -1) position = Tell();
+        return position;
+    }
+    GBuffer GetNativePath() const override { return GBuffer(path.data(), static_cast<int>(path.size())); }
+    int64_t GetCachedPosition() const override { return position; }
+    void SetCachedPosition(int64_t p) override { position = p; }
+    int64_t GetCachedSize() const override { return size; }
+    void SetCachedSize(int64_t s) override { size = s; }
+
+    std::string path;
+    int64_t position = 0;
+    int64_t size = -1;
+};
+
+// The error number of the PUNIXSystemException that f throws; 0 when none.
+int ErrnoOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const PUNIXSystemException& e) {
+        EXPECT_EQ(e.GetCode(), 40074);
+        return e.GetErrorNumber();
+    }
+    return 0;
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+
+// A child process that holds a POSIX lock on a file until the test ends it.
+class LockHolder {
+public:
+    LockHolder(const std::string& path, short type) {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) return;
+        child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            close(release[1]);
+            int fd = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+            struct flock lock = {};
+            lock.l_type = type;
+            lock.l_whence = SEEK_SET;
+            char ok = fd != -1 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1) _exit(2);
+            char dummy;
+            while (read(release[0], &dummy, 1) == -1 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        releaseFd = release[1];
+        char ok = 0;
+        locked = read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    void Release() {
+        if (child <= 0) return;
+        close(releaseFd);
+        int status;
+        waitpid(child, &status, 0);
+        child = -1;
+    }
+
+    bool locked = false;
+
+private:
+    pid_t child = -1;
+    int releaseFd = -1;
+};
+
+class PUNIXFileImpTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/punixfile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + root + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string root;
+};
+
+TEST_F(PUNIXFileImpTest, ReadOnlyOpenOfAMissingFileFailsWithENOENT) {
+    TestFile file(root + "/missing.dat");
+    EXPECT_EQ(ErrnoOf([&] { file.Open(PUNIXFileImp::kRead); }), ENOENT);
+    EXPECT_FALSE(file.IsOpen());
+    struct stat status;
+    EXPECT_NE(stat(file.path.c_str(), &status), 0);
+
+    TestFile badPath(root + std::string("/a\0b", 4));
+    EXPECT_EQ(ErrnoOf([&] { badPath.Open(15); }), EINVAL);
+}
+
+TEST_F(PUNIXFileImpTest, CreateMakesTheFileAndItsFoldersPrivate) {
+    const mode_t mask = CurrentUmask();
+    TestFile file(root + "/one/two/three/new.dat");
+    file.Open(15);
+    ASSERT_TRUE(file.IsOpen());
+    struct stat status;
+    ASSERT_EQ(stat(file.path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u & ~mask);
+    ASSERT_EQ(stat((root + "/one/two").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0777u & ~mask);
+    int flags = fcntl(file.GetDescriptor(), F_GETFD);
+    EXPECT_TRUE(flags & FD_CLOEXEC);
+
+    // Write, then read back through a second open.
+    file.SetCachedSize(0);
+    EXPECT_EQ(file.Write(GBuffer("hello world")), 11);
+    EXPECT_EQ(file.GetCachedPosition(), 11);
+    EXPECT_EQ(file.GetCachedSize(), 11);
+    file.Reopen(PUNIXFileImp::kRead);
+    file.SetCachedPosition(0);
+    GBuffer data("previous content");
+    EXPECT_EQ(file.Read(data, 5), 5);
+    EXPECT_EQ(std::string(data.GetData(), data.GetLength()), "hello");
+    EXPECT_EQ(file.GetCachedPosition(), 5);
+    EXPECT_EQ(file.Read(data, 100), 6);
+    EXPECT_EQ(std::string(data.GetData(), data.GetLength()), " world");
+    EXPECT_EQ(file.Read(data, 100), 0);
+    EXPECT_EQ(data.GetLength(), 0);
+
+    // Truncation on a second create.
+    file.Reopen(15);
+    EXPECT_EQ(file.GetSize(), 0);
+    file.Close();
+    file.Close();  // closing twice does nothing
+}
+
+TEST_F(PUNIXFileImpTest, ReadIntoABorrowedBufferLeavesTheLenderAlone) {
+    std::string path = root + "/data.txt";
+    WriteFile(path, "abcdef");
+    TestFile file(path);
+    file.Open(PUNIXFileImp::kRead);
+    static char lender[64] = "lender's bytes";
+    GBuffer borrowed;
+    borrowed.Attach(lender, 14, 64);
+    EXPECT_EQ(file.Read(borrowed, 4), 4);
+    EXPECT_EQ(std::string(borrowed.GetData(), 4), "abcd");
+    EXPECT_STREQ(lender, "lender's bytes");
+}
+
+TEST_F(PUNIXFileImpTest, UnknownCachedPositionIsTakenFromTheDescriptor) {
+    std::string path = root + "/data.txt";
+    WriteFile(path, "0123456789");
+    TestFile file(path);
+    file.Open(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    file.SetCachedPosition(-1);
+    GBuffer data;
+    file.Read(data, 3);
+    EXPECT_EQ(file.GetCachedPosition(), 3);
+    file.SetCachedPosition(-1);
+    file.Write(GBuffer("xy"));
+    EXPECT_EQ(file.GetCachedPosition(), 5);
+
+    // Two streams share the descriptor: each moves it back to its own place.
+    file.SetCachedPosition(1);
+    file.SyncPosition();
+    EXPECT_EQ(file.Tell(), 1);
+    file.SetCachedPosition(-1);
+    file.SyncPosition();
+    EXPECT_EQ(file.Tell(), 1);
+}
+
+TEST_F(PUNIXFileImpTest, GetSize) {
+    TestFile missing(root + "/nothing/here.dat");
+    EXPECT_EQ(missing.GetSize(), -1);
+
+    std::string path = root + "/ten.dat";
+    WriteFile(path, "0123456789");
+    TestFile file(path);
+    EXPECT_EQ(file.GetSize(), 10);
+    file.Open(PUNIXFileImp::kRead);
+    ASSERT_EQ(lseek(file.GetDescriptor(), 3, SEEK_SET), 3);
+    file.SetCachedPosition(3);
+    EXPECT_EQ(file.GetSize(), 10);
+    EXPECT_EQ(file.Tell(), 3);
+    EXPECT_EQ(file.GetCachedPosition(), -1);
+
+    // A path through a file is an error, not a missing file.
+    TestFile through(path + "/inner");
+    EXPECT_EQ(ErrnoOf([&] { through.GetSize(); }), ENOTDIR);
+    TestFile closed(path);
+    EXPECT_EQ(ErrnoOf([&] { closed.Tell(); }), EBADF);
+}
+
+TEST_F(PUNIXFileImpTest, LocksHeldByAnotherProcess) {
+    std::string path = root + "/locked.dat";
+    WriteFile(path, "content");
+    {
+        LockHolder holder(path, F_WRLCK);
+        ASSERT_TRUE(holder.locked);
+        TestFile writer(path);
+        int error = ErrnoOf([&] { writer.Open(PUNIXFileImp::kWrite); });
+        EXPECT_TRUE(error == EAGAIN || error == EACCES) << error;
+        EXPECT_TRUE(writer.IsOpen());  // kept, closed with the object
+        TestFile reader(path);
+        error = ErrnoOf([&] { reader.Open(PUNIXFileImp::kRead); });
+        EXPECT_TRUE(error == EAGAIN || error == EACCES) << error;
+
+        // Others may write (0x22) or read (0x11): no lock is asked for.
+        TestFile shared(path);
+        EXPECT_EQ(ErrnoOf([&] { shared.Open(0x22); }), 0);
+        TestFile sharedReader(path);
+        EXPECT_EQ(ErrnoOf([&] { sharedReader.Open(0x11); }), 0);
+    }
+    // Once released, the lock can be taken.
+    TestFile writer(path);
+    EXPECT_EQ(ErrnoOf([&] { writer.Open(PUNIXFileImp::kWrite); }), 0);
+}
+
+TEST_F(PUNIXFileImpTest, IsLockedElsewhere) {
+    std::string path = root + "/probe.dat";
+    WriteFile(path, "content");
+    GBuffer native(path.c_str());
+    EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
+    {
+        LockHolder holder(path, F_RDLCK);
+        ASSERT_TRUE(holder.locked);
+        EXPECT_TRUE(PUNIXFileImp::IsLockedElsewhere(native));
+    }
+    EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
+    EXPECT_EQ(ErrnoOf([&] { PUNIXFileImp::IsLockedElsewhere(GBuffer((root + "/none").c_str())); }), ENOENT);
+}
+
+// A file size limit makes the system accept only part of a write. Every byte
+// must be written or the write must fail; the length is never reported for
+// bytes that did not reach the file.
+TEST_F(PUNIXFileImpTest, AShortWriteIsCarriedOnOrFails) {
+    std::string path = root + "/limited.dat";
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        TestFile file(path);
+        file.Open(15);
+        std::string bytes(300, 'x');
+        try {
+            file.Write(GBuffer(bytes.data(), 300));
+        } catch (const PUNIXSystemException& e) {
+            _exit(e.GetErrorNumber() == EFBIG ? 0 : 4);
+        }
+        _exit(5);  // reported as written
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100);
+}
+
+TEST(PUNIXSystemException, CarriesTheNumberAndTheSystemText) {
+    PUNIXSystemException e(ENOENT);
+    EXPECT_EQ(e.GetCode(), 40074);
+    EXPECT_EQ(e.GetErrorNumber(), ENOENT);
+    ASSERT_NE(e.GetCustomText(), nullptr);
+    const GBuffer& text = e.GetCustomText()->GetBuffer();
+    EXPECT_EQ(std::string(text.GetData(), text.GetLength()), std::strerror(ENOENT));
+
+    errno = 0;
+    EXPECT_NO_THROW(CheckErrno(false));  // a failure without an error number
+    errno = EPERM;
+    EXPECT_NO_THROW(CheckErrno(true));
+    EXPECT_EQ(ErrnoOf([] { CheckErrno(false); }), EPERM);
+}
+
+}  // namespace
