@@ -16,10 +16,20 @@
 namespace {
 
 // Distinct random keys, then as many distinct keys that are not among them.
+// present is the insertion order; hits are looked up in another order, so
+// that no table gets the memory order of its insertions for free.
 struct IntKeys {
     std::vector<int64_t> present;
+    std::vector<int64_t> hits;
     std::vector<int64_t> absent;
 };
+
+template <class T>
+std::vector<T> Shuffled(std::vector<T> v, unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::shuffle(v.begin(), v.end(), rng);
+    return v;
+}
 
 const IntKeys& RandomIntKeys(int64_t n) {
     static std::unordered_map<int64_t, IntKeys> cache;
@@ -35,6 +45,7 @@ const IntKeys& RandomIntKeys(int64_t n) {
             int64_t v = static_cast<int64_t>(rng() >> 1);
             if (used.emplace(v, true).second) k.absent.push_back(v);
         }
+        k.hits = Shuffled(k.present, 1);
     }
     return k;
 }
@@ -48,12 +59,14 @@ const IntKeys& SequentialIntKeys(int64_t n) {
         for (int64_t i = 0; i < n; ++i) k.absent.push_back(n + i);
         std::mt19937_64 rng(7);
         std::shuffle(k.present.begin(), k.present.end(), rng);
+        k.hits = Shuffled(k.present, 2);
     }
     return k;
 }
 
 struct TextKeys {
     std::vector<std::string> present;
+    std::vector<std::string> hits;
     std::vector<std::string> absent;
 };
 
@@ -77,6 +90,7 @@ const TextKeys& RandomTextKeys(int64_t n) {
             std::string s = make();
             if (used.emplace(s, true).second) k.absent.push_back(s);
         }
+        k.hits = Shuffled(k.present, 3);
     }
     return k;
 }
@@ -117,7 +131,7 @@ void GFind(benchmark::State& state) {
     const IntKeys& k = Keys(state.range(0));
     GHashMap<int64_t, int64_t> m;
     for (int64_t v : k.present) m.Set(v, v);
-    const std::vector<int64_t>& probe = Hit ? k.present : k.absent;
+    const std::vector<int64_t>& probe = Hit ? k.hits : k.absent;
     for (auto _ : state) {
         int64_t found = 0;
         for (int64_t v : probe) found += m.Find(v) != nullptr;
@@ -131,7 +145,7 @@ void StdFind(benchmark::State& state) {
     const IntKeys& k = Keys(state.range(0));
     std::unordered_map<int64_t, int64_t> m;
     for (int64_t v : k.present) m[v] = v;
-    const std::vector<int64_t>& probe = Hit ? k.present : k.absent;
+    const std::vector<int64_t>& probe = Hit ? k.hits : k.absent;
     for (auto _ : state) {
         int64_t found = 0;
         for (int64_t v : probe) found += m.find(v) != m.end();
@@ -164,7 +178,7 @@ template <bool Hit>
 void GFindText(benchmark::State& state) {
     const TextKeys& k = RandomTextKeys(state.range(0));
     std::vector<GBuffer> keys = ToBuffers(k.present);
-    std::vector<GBuffer> probe = ToBuffers(Hit ? k.present : k.absent);
+    std::vector<GBuffer> probe = ToBuffers(Hit ? k.hits : k.absent);
     GHashMap<GBuffer, int> m;
     for (const GBuffer& b : keys) m.Set(b, 1);
     for (auto _ : state) {
@@ -180,7 +194,7 @@ void StdFindText(benchmark::State& state) {
     const TextKeys& k = RandomTextKeys(state.range(0));
     std::unordered_map<std::string, int> m;
     for (const std::string& s : k.present) m[s] = 1;
-    const std::vector<std::string>& probe = Hit ? k.present : k.absent;
+    const std::vector<std::string>& probe = Hit ? k.hits : k.absent;
     for (auto _ : state) {
         int64_t found = 0;
         for (const std::string& s : probe) found += m.find(s) != m.end();

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 class GCharCode;
+class GEncoding;
+template <class T>
+class GArray;
 
 // The engine's byte string: a counted run of bytes that may hold zero bytes.
 //
@@ -134,6 +137,34 @@ public:
     long ToLong() const;
     int64_t ToInteger() const;
     double ToDouble() const;
+
+    // Conversions shared by the text formats and the PDF writer; they are
+    // defined in GNumberConversions.cpp.
+    //
+    // The UTF-16 units (host order) of a text given in encoding (a
+    // zero-terminated text, or bytes).
+    GBuffer(const char* text, GEncoding* encoding);
+    GBuffer(const GBuffer& bytes, GEncoding* encoding);
+    // The content becomes the PDF text of a real number, then one space when
+    // trailingBlank is set.
+    void FormatReal(bool trailingBlank, double value);
+    // Exchanges the two bytes of every complete 16-bit unit; an odd last byte stays.
+    void ByteSwapUnits();
+    void SwapBytes16();
+    // Splits at any of the separator bytes; empty parts only with keepEmpty.
+    void Split(const GArray<char>& separators, GArray<GBuffer>& out, bool keepEmpty) const;
+    static void Join(const GArray<GBuffer>& parts, const GBuffer& separator, GBuffer& out);
+    // White space as GIsWhiteSpace defines it.
+    void TrimLeft();
+    void TrimRight();
+    // Trailing zero bytes, or with units trailing zero 16-bit units.
+    void TrimTrailingZeros(bool units);
+    // Length byte in front of at most 255 bytes of content.
+    const char* ToPascalString();
+    // Copies bitCount bits from sourceBit on into out from targetBit on. Bit k
+    // is bit k % 8 of byte k / 8; out grows with zero bytes to hold the target
+    // bits, its other bits are kept.
+    void CopyBits(int sourceBit, int bitCount, GBuffer& out, int targetBit) const;
 
 private:
     int Compare(const GBuffer& other) const;

@@ -74,10 +74,6 @@ bool FromSeconds(int64_t t, int32_t out[6]) {
     return true;
 }
 
-void Widen(const int32_t in[6], int64_t out[6]) {
-    for (int i = 0; i < 6; ++i) out[i] = in[i];
-}
-
 int64_t ZoneSeconds(int sign, int hours, int minutes) {
     return (sign < 0 ? -1 : 1) * (int64_t(hours) * 3600 + int64_t(minutes) * 60);
 }

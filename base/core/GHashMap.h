@@ -37,7 +37,8 @@ struct GHashTraits {
         } else if constexpr (std::is_pointer_v<K>) {
             return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
         } else {
-            static_assert(requires { key.Hash(); }, "key type needs a Hash() method or a GHashTraits specialisation");
+            static_assert(
+                requires { key.Hash(); }, "key type needs a Hash() method or a GHashTraits specialisation");
             return static_cast<uint32_t>(key.Hash());
         }
     }
@@ -52,9 +53,10 @@ constexpr uint32_t kHomeCountMask = 0x7FFFFFFFu;
 // h mod d with two multiplications instead of a division (Lemire's method);
 // exact for every 32-bit h and d >= 2. Probes take the home of each key they
 // pass, so this is the hot path of every lookup.
+__extension__ typedef unsigned __int128 UInt128;
 inline uint64_t ModMagic(uint32_t d) { return UINT64_MAX / d + 1; }
 inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(magic * h) * d) >> 64);
+    return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
 // meta: bit 31 = occupied; bits 0-30 = how many occupied slots have this slot
@@ -138,8 +140,9 @@ protected:
     }
 
     // Finds key, whose home is home. When it is absent and insertAt is given,
-    // *insertAt is the first unoccupied slot at or after home.
-    int32_t Probe(const K& key, uint32_t home, int32_t* insertAt) const;
+    // *insertAt is the first unoccupied slot at or after home. homeKeyTried:
+    // the caller already compared the key on the home slot.
+    int32_t Probe(const K& key, uint32_t home, int32_t* insertAt, bool homeKeyTried = false) const;
     // Stores a new entry at slot at and grows the table when it is three
     // quarters full; returns the entry's final slot.
     template <class... A>
@@ -288,8 +291,7 @@ Table<K, V>::Table(int64_t expected) : slots(nullptr), capacity(0), count(0), en
 }
 
 template <class K, class V>
-Table<K, V>::Table(const Table& other)
-    : slots(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+Table<K, V>::Table(const Table& other) : slots(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
     if (other.capacity == 0) return;
     SlotType* fresh = GRelocate::Allocate<SlotType>(other.capacity);
     // The copy keeps the slot layout, so it enumerates in the same order.
@@ -321,7 +323,11 @@ Table<K, V>::Table(const Table& other)
 
 template <class K, class V>
 Table<K, V>::Table(Table&& other) noexcept
-    : slots(other.slots), capacity(other.capacity), count(other.count), enumerating(0), modMagic(other.modMagic) {
+    : slots(other.slots),
+      capacity(other.capacity),
+      count(other.count),
+      enumerating(0),
+      modMagic(other.modMagic) {
     other.slots = nullptr;
     other.capacity = 0;
     other.count = 0;
@@ -387,7 +393,7 @@ void Table<K, V>::DestroyAll() noexcept {
 }
 
 template <class K, class V>
-int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt) const {
+int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt, bool homeKeyTried) const {
     const uint32_t cap = static_cast<uint32_t>(capacity);
     const SlotType* s = slots;
     int32_t firstFree = -1;
@@ -395,7 +401,7 @@ int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt) const
     const uint32_t homeMeta = s[home].meta;
     if (homeMeta & kOccupied) {
         const K& k = *KeyAt(static_cast<int32_t>(home));
-        if (Traits::Equal(k, key)) return static_cast<int32_t>(home);
+        if (!homeKeyTried && Traits::Equal(k, key)) return static_cast<int32_t>(home);
         if (HomeOf(k) == home) seen = 1;
     } else {
         firstFree = static_cast<int32_t>(home);
@@ -429,9 +435,16 @@ int32_t Table<K, V>::FirstFree(const SlotType* s, int32_t cap, uint32_t from) no
 }
 
 template <class K, class V>
-int32_t Table<K, V>::FindSlot(const K& key) const {
+inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
-    return Probe(key, HomeOf(key), nullptr);
+    const uint32_t home = HomeOf(key);
+    // Most lookups end on the home slot: a key sitting at home, or an empty
+    // home that no entry belongs to.
+    const uint32_t meta = slots[home].meta;
+    if (meta == 0) return -1;
+    if (!(meta & kOccupied)) return Probe(key, home, nullptr, true);
+    if (Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key)) return static_cast<int32_t>(home);
+    return Probe(key, home, nullptr, true);
 }
 
 template <class K, class V>
@@ -526,7 +539,8 @@ void Table<K, V>::Grow(int32_t* follow) {
                 if (!(slots[i].meta & kOccupied)) continue;
                 int32_t j = where[e++];
                 GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
-                if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
+                if constexpr (kHasValue)
+                    GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
                 if (i == *follow) followed = j;
             }
         } else {

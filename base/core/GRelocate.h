@@ -75,7 +75,8 @@ template <class T>
 void RelocateRange(T* dst, T* src, int32_t n) noexcept(kNothrow<T>) {
     if (n <= 0) return;
     if constexpr (kBitwise<T>) {
-        std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(T) * static_cast<size_t>(n));
+        std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src),
+                    sizeof(T) * static_cast<size_t>(n));
     } else if constexpr (std::is_nothrow_move_constructible_v<T>) {
         for (int32_t i = 0; i < n; ++i) {
             ::new (static_cast<void*>(dst + i)) T(std::move(src[i]));

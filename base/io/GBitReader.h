@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "base/core/GBuffer.h"
 
@@ -20,12 +22,24 @@ public:
     // source ends inside the field; the bits taken so far then stand at the
     // top of the field in out.
     bool GetBits(int n, uint32_t& out) {
-        if (static_cast<unsigned>(n) <= static_cast<unsigned>(cacheBits)) {
-            cacheBits -= n;
-            out = static_cast<uint32_t>((cache >> cacheBits) & ((uint64_t{1} << n) - 1));
-            return true;
+        if (static_cast<unsigned>(n) > static_cast<unsigned>(cacheBits)) {
+            if (static_cast<unsigned>(n) > 32 || end - next < 8) {
+                return GetBitsSlow(n, out);
+            }
+            // Top up the cache from the next eight bytes in one load.
+            int take = (56 - cacheBits) >> 3;
+            uint64_t word;
+            std::memcpy(&word, next, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap64(word);
+            }
+            cache = (cache << (take * 8)) | (word >> (64 - take * 8));
+            next += take;
+            cacheBits += take * 8;
         }
-        return GetBitsSlow(n, out);
+        cacheBits -= n;
+        out = static_cast<uint32_t>((cache >> cacheBits) & ((uint64_t{1} << n) - 1));
+        return true;
     }
     // n up to 64: the n - 32 high bits first, then the low 32.
     bool GetBits64(int n, uint64_t& out);

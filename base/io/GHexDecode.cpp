@@ -52,6 +52,21 @@ int32_t DecodeChars(const char* text, int32_t n, char* dst, int& pending, bool& 
     const uint8_t* end = p + n;
     int pend = pending;
     while (p < end) {
+        // Runs of digit pairs, the bulk of real data, take two at a time.
+        if (pend < 0) {
+            while (end - p >= 2) {
+                int8_t high = kHexClass[p[0]];
+                int8_t low = kHexClass[p[1]];
+                if ((high | low) < 0) {
+                    break;
+                }
+                *dst++ = static_cast<char>((high << 4) | low);
+                p += 2;
+            }
+            if (p == end) {
+                break;
+            }
+        }
         int8_t v = kHexClass[*p++];
         if (v >= 0) {
             if (pend < 0) {

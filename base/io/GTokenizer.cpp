@@ -1,5 +1,6 @@
 #include "base/io/GTokenizer.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "base/core/GException.h"
@@ -50,6 +51,14 @@ GTokenizer::GTokenizer(const GBuffer& data, const GHashMap<GBuffer, int>& table,
 void GTokenizer::Init(const GHashMap<GBuffer, int>& table, const GArray<char>& delimiters) {
     try {
         keywords = new GHashMap<GBuffer, int>(table);
+        keywords->ForEach([this](const GBuffer& key, const int&) {
+            int32_t n = key.GetLength();
+            if (n > 0) {
+                keywordFirst[static_cast<uint8_t>(key.GetData()[0])] = true;
+            }
+            keywordMinLength = std::min(keywordMinLength, n);
+            keywordMaxLength = std::max(keywordMaxLength, n);
+        });
         for (char c : delimiters) {
             isDelimiter[static_cast<uint8_t>(c)] = true;
         }
@@ -82,22 +91,21 @@ bool GTokenizer::NextChunk() {
 int32_t GTokenizer::NextToken() {
     kind = kEnd;
     if (pendingKind != kWord) {
-        tokenText.Swap(pendingText);
+        tokenText.Assign(&pendingByte, 1);
         kind = pendingKind;
         pendingKind = kWord;
-        consumed += tokenText.GetLength();
+        consumed += 1;
         return kind;
     }
-    tokenText.SetLength(0);
     if (ended) {
+        tokenText.Assign(nullptr, 0);
         return kEnd;
     }
+    bool started = false;
     for (;;) {
-        if (cursor == chunkEnd) {
-            if (!NextChunk()) {
-                ended = true;
-                break;
-            }
+        if (cursor == chunkEnd && !NextChunk()) {
+            ended = true;
+            break;
         }
         // Take the run of ordinary bytes up to the next delimiter in one piece.
         const char* runStart = cursor;
@@ -105,23 +113,32 @@ int32_t GTokenizer::NextToken() {
             ++cursor;
         }
         if (cursor > runStart) {
-            tokenText.Append(runStart, static_cast<int32_t>(cursor - runStart));
+            auto n = static_cast<int32_t>(cursor - runStart);
+            if (started) {
+                tokenText.Append(runStart, n);
+            } else {
+                tokenText.Assign(runStart, n);
+                started = true;
+            }
             kind = kWord;
         }
         if (cursor == chunkEnd) {
             continue;
         }
         char delimiter = *cursor++;
-        if (tokenText.GetLength() == 0) {
-            tokenText += delimiter;
+        if (!started) {
+            tokenText.Assign(&delimiter, 1);
+            started = true;
             kind = kDelimiter;
         } else {
             // The word in progress goes first; the delimiter follows next call.
-            pendingText.SetLength(0);
-            pendingText += delimiter;
+            pendingByte = delimiter;
             pendingKind = kDelimiter;
         }
         break;
+    }
+    if (!started) {
+        tokenText.Assign(nullptr, 0);
     }
     if (kind == kWord) {
         kind = Classify();
@@ -131,11 +148,15 @@ int32_t GTokenizer::NextToken() {
 }
 
 int32_t GTokenizer::Classify() {
-    if (const int* code = keywords->Find(tokenText)) {
-        return *code;
-    }
     const char* p = tokenText.GetData();
-    const char* end = p + tokenText.GetLength();
+    int32_t length = tokenText.GetLength();
+    if (length >= keywordMinLength && length <= keywordMaxLength &&
+        (length == 0 || keywordFirst[static_cast<uint8_t>(*p)])) {
+        if (const int* code = keywords->Find(tokenText)) {
+            return *code;
+        }
+    }
+    const char* end = p + length;
     if (p == end) {
         return kWord;
     }

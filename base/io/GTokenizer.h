@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "base/core/GArray.h"
@@ -77,11 +78,16 @@ private:
     bool ended = false;
     int64_t consumed = 0;
     GHashMap<GBuffer, int>* keywords = nullptr;
+    // Cheap tests before the keyword table is asked: the first bytes and the
+    // range of lengths of its keys.
+    bool keywordFirst[256] = {};
+    int32_t keywordMinLength = INT32_MAX;
+    int32_t keywordMaxLength = 0;
     bool isDelimiter[256] = {};
     GBuffer tokenText;
     int32_t kind = kWord;
     int32_t pendingKind = kWord;
-    GBuffer pendingText;
+    char pendingByte = 0;
     int32_t sign = 1;
     int64_t integerPart = 0;
     double fraction = 0;

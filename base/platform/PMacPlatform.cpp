@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "base/core/GNumberConversions.h"
 #include "base/core/GSystemInfo.h"
 #include "base/platform/PMacPlatformEncoding.h"
 #include "base/platform/PUNIXMutex.h"
@@ -58,6 +59,7 @@ bool PMacPlatform::Initialize() {
     // process information
     // system information
     // line-end flags of the conversions: CR only
+    GSetLineEndFlags(true, false);
     gOpenFileLimit.store(RaiseOpenFileLimit());
     return true;
 }

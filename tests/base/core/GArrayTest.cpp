@@ -1,10 +1,10 @@
-#include "base/core/GArray.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/core/GArray.h"
 
 namespace {
 
@@ -259,9 +259,24 @@ TEST(GArrayTest, IteratorFixUpsAroundItsPosition) {
     };
     const Case cases[] = {
         {"fwd remove own", false, {{false, 3}}, -1, {4, 5}, {0, 1, 2, 4, 5}},
-        {"fwd remove own then insert into gap", false, {{false, 3}, {true, 3}}, -1, {4, 5}, {0, 1, 2, 100, 4, 5}},
-        {"fwd remove own then insert before gap", false, {{false, 3}, {true, 2}}, -1, {4, 5}, {0, 1, 100, 2, 4, 5}},
-        {"fwd remove own then insert after gap", false, {{false, 3}, {true, 4}}, -1, {4, 100, 5}, {0, 1, 2, 4, 100, 5}},
+        {"fwd remove own then insert into gap",
+         false,
+         {{false, 3}, {true, 3}},
+         -1,
+         {4, 5},
+         {0, 1, 2, 100, 4, 5}},
+        {"fwd remove own then insert before gap",
+         false,
+         {{false, 3}, {true, 2}},
+         -1,
+         {4, 5},
+         {0, 1, 100, 2, 4, 5}},
+        {"fwd remove own then insert after gap",
+         false,
+         {{false, 3}, {true, 4}},
+         -1,
+         {4, 100, 5},
+         {0, 1, 2, 4, 100, 5}},
         {"fwd insert at own", false, {{true, 3}}, 4, {4, 5}, {0, 1, 2, 100, 3, 4, 5}},
         {"fwd insert after", false, {{true, 4}}, 3, {100, 4, 5}, {0, 1, 2, 3, 100, 4, 5}},
         {"fwd insert before", false, {{true, 0}}, 4, {4, 5}, {100, 0, 1, 2, 3, 4, 5}},
@@ -271,9 +286,24 @@ TEST(GArrayTest, IteratorFixUpsAroundItsPosition) {
         {"fwd remove before then own", false, {{false, 2}, {false, 2}}, -1, {4, 5}, {0, 1, 4, 5}},
         {"fwd remove own then the one before", false, {{false, 3}, {false, 2}}, -1, {4, 5}, {0, 1, 4, 5}},
         {"bwd remove own", true, {{false, 3}}, -1, {2, 1, 0}, {0, 1, 2, 4, 5}},
-        {"bwd remove own then insert into gap", true, {{false, 3}, {true, 3}}, -1, {2, 1, 0}, {0, 1, 2, 100, 4, 5}},
-        {"bwd remove own then insert before gap", true, {{false, 3}, {true, 2}}, -1, {2, 100, 1, 0}, {0, 1, 100, 2, 4, 5}},
-        {"bwd remove own then insert after gap", true, {{false, 3}, {true, 4}}, -1, {2, 1, 0}, {0, 1, 2, 4, 100, 5}},
+        {"bwd remove own then insert into gap",
+         true,
+         {{false, 3}, {true, 3}},
+         -1,
+         {2, 1, 0},
+         {0, 1, 2, 100, 4, 5}},
+        {"bwd remove own then insert before gap",
+         true,
+         {{false, 3}, {true, 2}},
+         -1,
+         {2, 100, 1, 0},
+         {0, 1, 100, 2, 4, 5}},
+        {"bwd remove own then insert after gap",
+         true,
+         {{false, 3}, {true, 4}},
+         -1,
+         {2, 1, 0},
+         {0, 1, 2, 4, 100, 5}},
         {"bwd insert at own", true, {{true, 3}}, 4, {100, 2, 1, 0}, {0, 1, 2, 100, 3, 4, 5}},
         {"bwd insert after", true, {{true, 4}}, 3, {2, 1, 0}, {0, 1, 2, 3, 100, 4, 5}},
         {"bwd remove after", true, {{false, 5}}, 3, {2, 1, 0}, {0, 1, 2, 3, 4}},

@@ -1,5 +1,3 @@
-#include "base/core/GHashMap.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "base/core/GHashMap.h"
 #include "base/core/GHashTableSize.h"
 #include "base/core/GSet.h"
 
@@ -78,18 +77,33 @@ TEST(GHashTableSizeTest, SeriesAndLimits) {
         int64_t n;
         int32_t size;
     } cases[] = {
-        {-5, 7},  {0, 7},     {5, 7},     {6, 13},    {9, 13},    {10, 23},   {17, 23},
-        {18, 41}, {30, 41},   {31, 67},   {14, 23},   {46, 67},   {134, 263}, {526, 751},
-        {4650, 8219},         {4209912, 5613217},     {4209913, 11226434},    {8419825, 11226434},
+        {-5, 7},
+        {0, 7},
+        {5, 7},
+        {6, 13},
+        {9, 13},
+        {10, 23},
+        {17, 23},
+        {18, 41},
+        {30, 41},
+        {31, 67},
+        {14, 23},
+        {46, 67},
+        {134, 263},
+        {526, 751},
+        {4650, 8219},
+        {4209912, 5613217},
+        {4209913, 11226434},
+        {8419825, 11226434},
         {8419826, 22452868},
     };
     for (const auto& c : cases) EXPECT_EQ(GHashTableSize(c.n), c.size) << c.n;
 
     // Each size holds three quarters of itself, and the next one takes over
     // exactly where 4n/3 reaches it.
-    const int32_t series[] = {7,     13,    23,    41,    67,    89,     127,    173,     263,     307,
-                              389,   467,   587,   751,   937,   1091,   1367,   1709,    2131,    2663,
-                              3329,  4177,  5471,  8219,  10949, 13691,  16433,  19181,   21911,   27407,
+    const int32_t series[] = {7,     13,    23,    41,    67,     89,     127,    173,     263,     307,
+                              389,   467,   587,   751,   937,    1091,   1367,   1709,    2131,    2663,
+                              3329,  4177,  5471,  8219,  10949,  13691,  16433,  19181,   21911,   27407,
                               32887, 38371, 43853, 87701, 175433, 350843, 701653, 1403309, 2806597, 5613217};
     for (size_t i = 1; i + 1 < std::size(series); ++i) {
         int64_t last = (3 * static_cast<int64_t>(series[i]) + 2) / 4;  // largest n with 4n/3 < series[i]
@@ -138,7 +152,8 @@ TEST(GHashMapTest, KeysHashToTheirValueOrTheirHashMethod) {
 TEST(GHashMapTest, GrowsAtThreeQuartersThroughTheSeries) {
     GHashMap<int, int> m;
     EXPECT_EQ(m.GetCapacity(), 7);
-    const std::vector<std::pair<int, int>> capacityAfter = {{4, 7}, {5, 23}, {16, 23}, {17, 67}, {49, 67}, {50, 263}};
+    const std::vector<std::pair<int, int>> capacityAfter = {{4, 7},   {5, 23},  {16, 23},
+                                                            {17, 67}, {49, 67}, {50, 263}};
     int stored = 0;
     for (auto [n, capacity] : capacityAfter) {
         while (stored < n) {

@@ -1,5 +1,3 @@
-#include "base/core/GThreadTable.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/core/GThreadTable.h"
 
 TEST(GThreadTableTest, EachThreadGetsItsOwnArray) {
     GThreadTable<std::string> table;

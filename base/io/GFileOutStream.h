@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/io/GOutStream.h"
+#include "base/platform/PUNIXFileImp.h"
+
+class GBuffer;
+class GPathName;
+template <class Imp>
+class GFileBase;
+
+// Writes a file. Opening for writing takes an exclusive advisory lock of the
+// whole file, so another process that holds the file open for reading or
+// writing makes the open fail. Takes no lock of its own: one thread writes a
+// file object at a time, with no reader at work meanwhile.
+class GFileOutStream : public GOutStream {
+public:
+    // Creates the file when missing (with its folders; the path must then be
+    // absolute) and opens it for writing. With truncate the file is emptied;
+    // without it the writes overwrite it from offset 0 and bytes beyond the
+    // last write stay.
+    GFileOutStream(const GPathName& path, bool truncate);
+    // Borrows a file object, writing from its start.
+    explicit GFileOutStream(GFileBase<PUNIXFileImp>* file);
+    // Takes the file object over together with its ownership; owned is
+    // cleared on the handing side.
+    GFileOutStream(GFileBase<PUNIXFileImp>* file, bool& owned);
+    // Closes an owned file; a borrowed one is flushed and left open.
+    ~GFileOutStream() override;
+
+    int32_t Write(const GBuffer& data) override;
+    // Moves the write position without writing; a write beyond the end of the
+    // file leaves a gap of zero bytes. The position never goes below 0.
+    int64_t Skip(int64_t n) override;
+    void Reset() override;
+    void Flush() override;
+
+    int64_t GetSize();
+    GFileBase<PUNIXFileImp>* GetFile() const { return file; }
+
+private:
+    void StartAtZero();
+
+    bool owned;
+    GFileBase<PUNIXFileImp>* file;
+};

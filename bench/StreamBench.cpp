@@ -1,0 +1,210 @@
+// Throughput of the stream road every PDF byte takes: memory stream, buffered
+// decorator, hex decoder, bit reader and tokenizer, beside memcpy and
+// std::istream over the same bytes. 64 MiB per iteration.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
+#include "base/io/GBitReader.h"
+#include "base/io/GBufferedInStreamDecorator.h"
+#include "base/io/GHexDecode.h"
+#include "base/io/GMemoryInStream.h"
+#include "base/io/GTokenizer.h"
+
+namespace {
+
+constexpr int32_t kSize = 64 << 20;
+constexpr int32_t kReadSize = 65536;
+
+const std::string& RandomBytes() {
+    static const std::string bytes = [] {
+        std::string s(kSize, '\0');
+        uint64_t x = 88172645463325252ull;
+        for (auto& c : s) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            c = static_cast<char>(x);
+        }
+        return s;
+    }();
+    return bytes;
+}
+
+// 64 MiB of hex text in lines of 64 digits, as ASCIIHex data looks.
+const GBuffer& HexText() {
+    static const GBuffer text = [] {
+        static const char* digits = "0123456789abcdef";
+        std::string s;
+        s.reserve(kSize);
+        const std::string& bytes = RandomBytes();
+        for (size_t i = 0; s.size() < static_cast<size_t>(kSize); ++i) {
+            auto b = static_cast<uint8_t>(bytes[i]);
+            s += digits[b >> 4];
+            s += digits[b & 15];
+            if (i % 32 == 31) {
+                s += '\n';
+            }
+        }
+        s.resize(kSize);
+        return GBuffer(s.data(), kSize);
+    }();
+    return text;
+}
+
+const GBuffer& RandomBuffer() {
+    static const GBuffer buffer(RandomBytes().data(), kSize);
+    return buffer;
+}
+
+// 64 MiB of cross-reference lines.
+const GBuffer& XrefText() {
+    static const GBuffer text = [] {
+        std::string s;
+        s.reserve(kSize + 64);
+        char line[32];
+        for (uint32_t i = 0; s.size() < static_cast<size_t>(kSize); ++i) {
+            snprintf(line, sizeof line, "%010u %05u n\r\n", i * 37u, i % 3);
+            s += line;
+        }
+        s.resize(kSize);
+        return GBuffer(s.data(), kSize);
+    }();
+    return text;
+}
+
+void Finish(benchmark::State& state, int64_t bytes) {
+    state.SetBytesProcessed(bytes);
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const std::string& src = RandomBytes();
+    std::vector<char> dst(kReadSize);
+    int64_t total = 0;
+    for (auto _ : state) {
+        for (int32_t at = 0; at < kSize; at += kReadSize) {
+            std::memcpy(dst.data(), src.data() + at, kReadSize);
+            benchmark::DoNotOptimize(dst.data());
+        }
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+void BM_StdIstream(benchmark::State& state) {
+    std::istringstream in(RandomBytes());
+    std::vector<char> dst(kReadSize);
+    int64_t total = 0;
+    for (auto _ : state) {
+        in.clear();
+        in.seekg(0);
+        while (in.read(dst.data(), kReadSize)) {
+            benchmark::DoNotOptimize(dst.data());
+        }
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+void BM_MemoryStream(benchmark::State& state) {
+    GMemoryInStream stream(RandomBuffer());
+    GBuffer out;
+    int64_t total = 0;
+    for (auto _ : state) {
+        stream.Reset();
+        while (stream.Read(out, kReadSize) > 0) {
+            benchmark::DoNotOptimize(out.GetData());
+        }
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+// state.range(0): the size of each read from the decorator.
+void BM_DecoratedMemory(benchmark::State& state) {
+    GMemoryInStream memory(RandomBuffer());
+    GBufferedInStreamDecorator stream(memory, GBufferedInStreamDecorator::kDecryptChunk);
+    const auto readSize = static_cast<int32_t>(state.range(0));
+    GBuffer out;
+    int64_t total = 0;
+    for (auto _ : state) {
+        stream.Reset();
+        while (stream.Read(out, readSize) > 0) {
+            benchmark::DoNotOptimize(out.GetData());
+        }
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+// Memory stream -> decorator -> hex decoder; MB/s of hex text read.
+void BM_HexDecodeChain(benchmark::State& state) {
+    GMemoryInStream memory(HexText());  // made before the timing starts
+    GBufferedInStreamDecorator buffered(memory, GBufferedInStreamDecorator::kDecryptChunk);
+    GHexDecode decoder(buffered);
+    GBuffer out;
+    int64_t total = 0;
+    for (auto _ : state) {
+        decoder.Reset();
+        while (decoder.Read(out, kReadSize) > 0) {
+            benchmark::DoNotOptimize(out.GetData());
+        }
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+// state.range(0): the field width in bits.
+void BM_BitReader(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    RandomBuffer();
+    int64_t total = 0;
+    for (auto _ : state) {
+        GMemoryInStream memory(RandomBuffer());
+        GBitReader reader(memory);
+        uint32_t v = 0;
+        uint32_t sum = 0;
+        while (reader.GetBits(width, v)) {
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+void BM_Tokenizer(benchmark::State& state) {
+    GHashMap<GBuffer, int> keywords;
+    keywords.Set(GBuffer("n"), 0);
+    keywords.Set(GBuffer("f"), 1);
+    XrefText();
+    int64_t total = 0;
+    for (auto _ : state) {
+        GTokenizer tokenizer(XrefText(), keywords, GTokenizer::DefaultDelimiters);
+        int64_t sum = 0;
+        while (tokenizer.NextToken() != GTokenizer::kEnd) {
+            sum += tokenizer.GetTokenKind();
+        }
+        benchmark::DoNotOptimize(sum);
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdIstream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecoratedMemory)->Arg(16)->Arg(1024)->Arg(kReadSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexDecodeChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BitReader)->Arg(1)->Arg(8)->Arg(13)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);
