@@ -82,7 +82,8 @@ const GBuffer& XrefText() {
 
 void Finish(benchmark::State& state, int64_t bytes) {
     state.SetBytesProcessed(bytes);
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_Memcpy(benchmark::State& state) {

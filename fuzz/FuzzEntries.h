@@ -5,10 +5,10 @@
 // when an invariant breaks; memory and undefined-behaviour faults are left to
 // the sanitizers.
 
-#include <cstddef>
-#include <cstdint>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -67,8 +67,9 @@ inline bool Tokenize(GTokenizer& tokenizer, size_t size, std::vector<Token>& tok
                     return false;
                 }
                 int32_t small = tokenizer.GetIntValue();
-                if (expected >= INT32_MIN && expected <= INT32_MAX ? small != expected
-                                                                   : (small != INT32_MIN && small != INT32_MAX)) {
+                if (expected >= INT32_MIN && expected <= INT32_MAX
+                        ? small != expected
+                        : (small != INT32_MIN && small != INT32_MAX)) {
                     return false;
                 }
             }

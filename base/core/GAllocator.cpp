@@ -266,12 +266,14 @@ void GAllocator::Free(void* ptr, uint64_t size) {
     } else if (size <= kListMax) {
         const uint64_t rounded = RoundUp8(size);
         GMutexLocker lock(imp->mutex);
-        CheckNotFree(ptr, size);
+        // The link word of a listed block stays readable: the leak checker
+        // follows the list through it, and these blocks are the system's.
+        CheckNotFree(static_cast<char*>(ptr) + sizeof(void*), size);
         Unpoison(ptr, rounded);
         void*& head = imp->freeLists[rounded / 8];
         NextOf(ptr) = head;
         head = ptr;
-        Poison(ptr, rounded);
+        Poison(static_cast<char*>(ptr) + sizeof(void*), rounded - sizeof(void*));
         compact = imp->CountFree();
     } else {
         SystemFree(ptr);

@@ -6,11 +6,17 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GAllocatorIdler.h"
+#include "base/core/GDateValue.h"
 #include "base/core/GException.h"
 #include "base/core/GExceptionMessages.h"
 #include "base/core/GGlyphNames.h"
+#include "base/core/GIdleTimeManager.h"
+#include "base/core/GProgressCenter.h"
 #include "base/core/GSignal.h"
+#include "base/core/GUserMessageHandler.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GFileTypeRegistry.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 #include "base/platform/PUNIXMutex.h"
@@ -87,6 +93,8 @@ void RunStartSteps(Level& done) {
     GEncoding::InstallStandardEncodings();
     done = kEncodings;
     // default progress center
+    Trace("start progress center");
+    delete GProgressCenter::SetDefault(new GDefaultProgressCenter());
     done = kProgressCenter;
     // trace settings
     done = kTraceSettings;
@@ -96,7 +104,8 @@ void RunStartSteps(Level& done) {
     done = kStringFiles;
     // current language
     done = kLanguage;
-    // English month names and date formats
+    Trace("start date texts");
+    GDateValue::RegisterStrings();
     done = kDateTexts;
     // English unit names
     done = kUnitTexts;
@@ -108,11 +117,16 @@ void RunStartSteps(Level& done) {
 
     // preference manager
     done = kPreferences;
-    // file-type registry
+    Trace("start file types");
+    GFileTypeRegistry::Init();
     done = kFileTypes;
     // idle-time manager
+    Trace("start idle-time manager");
+    GIdleTimeManager::SetInstance(new GIdleTimeManager());
     done = kIdleTime;
     // user-message handler
+    Trace("start user-message handler");
+    GUserMessageHandler::SetInstance(new GUserMessageHandler());
     done = kUserMessages;
 }
 
@@ -121,10 +135,25 @@ void RunStartSteps(Level& done) {
 // after everything else.
 void RunStopSteps(Level done) {
     // user-message handler
+    if (done >= kUserMessages) {
+        Trace("stop user-message handler");
+        GUserMessageHandler::SetInstance(nullptr);
+    }
     // preference manager (a GException it throws is dropped)
     // idle-time manager
-    // file-type registry
+    if (done >= kIdleTime) {
+        Trace("stop idle-time manager");
+        GIdleTimeManager::SetInstance(nullptr);
+    }
+    if (done >= kFileTypes) {
+        Trace("stop file types");
+        GFileTypeRegistry::Term();
+    }
     // special-folder cache of the file system
+    if (done >= kPlatform) {
+        Trace("stop special folders");
+        GFileSystem::ClearSpecialFolders();
+    }
 
     if (done >= kAllocatorIdler) {
         Trace("stop allocator idler");
@@ -145,6 +174,10 @@ void RunStopSteps(Level done) {
     }
     // trace settings
     // default progress center
+    if (done >= kProgressCenter) {
+        Trace("stop progress center");
+        delete GProgressCenter::SetDefault(nullptr);
+    }
     if (done >= kGlyphNames) {
         Trace("stop glyph names");
         GFreeGlyphTables();

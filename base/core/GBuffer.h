@@ -142,9 +142,10 @@ public:
     // defined in GNumberConversions.cpp.
     //
     // The UTF-16 units (host order) of a text given in encoding (a
-    // zero-terminated text, or bytes).
-    GBuffer(const char* text, GEncoding* encoding);
-    GBuffer(const GBuffer& bytes, GEncoding* encoding);
+    // zero-terminated text, or bytes). The encoding is a reference so that
+    // GBuffer(p, 0) stays the copy of no bytes.
+    GBuffer(const char* text, GEncoding& encoding);
+    GBuffer(const GBuffer& bytes, GEncoding& encoding);
     // The content becomes the PDF text of a real number, then one space when
     // trailingBlank is set.
     void FormatReal(bool trailingBlank, double value);

@@ -81,7 +81,8 @@ int64_t ZoneSeconds(int sign, int hours, int minutes) {
 GString Text(int32_t id, const GString& language) {
     if (language.IsEmpty()) return GStringFileManager::GetString(id);
     GString out;
-    if (!GStringFileManager::FindString(language, id, out)) GStringFileManager::FindString(GString("enUS"), id, out);
+    if (!GStringFileManager::FindString(language, id, out))
+        GStringFileManager::FindString(GString("enUS"), id, out);
     return out;
 }
 
@@ -108,9 +109,9 @@ bool ReadField(const char* text, int length, int& pos, int width, int& value) {
 }
 
 const GStringFileManager::StringRow kEnglishTexts[] = {
-    {2401, "January"},   {2402, "February"}, {2403, "March"},    {2404, "April"},     {2405, "May"},
-    {2406, "June"},      {2407, "July"},     {2408, "August"},   {2409, "September"}, {2410, "October"},
-    {2411, "November"},  {2412, "December"}, {2413, "%2 %1, %3"}, {2414, "%3:%2:%1"},
+    {2401, "January"},  {2402, "February"}, {2403, "March"},     {2404, "April"},     {2405, "May"},
+    {2406, "June"},     {2407, "July"},     {2408, "August"},    {2409, "September"}, {2410, "October"},
+    {2411, "November"}, {2412, "December"}, {2413, "%2 %1, %3"}, {2414, "%3:%2:%1"},
 };
 
 }  // namespace
@@ -203,7 +204,8 @@ void GDateValue::SetDatePart(int d, int mo, int y, bool isUTC) {
     }
     int shown[6];
     ShownInZone(shown);
-    GDateValue combined(d, mo, y, shown[kHour], shown[kMinute], shown[kSecond], zoneSign, zoneHours, zoneMinutes);
+    GDateValue combined(d, mo, y, shown[kHour], shown[kMinute], shown[kSecond], zoneSign, zoneHours,
+                        zoneMinutes);
     *this = combined;
 }
 
@@ -307,7 +309,7 @@ void GDateValue::AddDays(int days) { Add(days, 0, 0, 0, 0, 0); }
 void GDateValue::AddMonths(int months) { Add(0, months, 0, 0, 0, 0); }
 
 void GDateValue::Add(int days, int months, int years, int hours, int minutes, int seconds) {
-    int64_t f[6] = {int64_t(day) + days,     int64_t(month) + months,   int64_t(year) + years,
+    int64_t f[6] = {int64_t(day) + days,   int64_t(month) + months,   int64_t(year) + years,
                     int64_t(hour) + hours, int64_t(minute) + minutes, int64_t(second) + seconds};
     int32_t out[6];
     if (!FromSeconds(ToSeconds(f), out)) return;
@@ -324,7 +326,8 @@ void GDateValue::Normalize() { Add(0, 0, 0, 0, 0, 0); }
 double GDateValue::GetSecondsSinceBoot() {
     int64_t bootSeconds = 0, nowSeconds = 0;
     int32_t bootMicros = 0, nowMicros = 0;
-    if (!PSystemClock::GetBootTime(bootSeconds, bootMicros) || !PSystemClock::GetTimeOfDay(nowSeconds, nowMicros))
+    if (!PSystemClock::GetBootTime(bootSeconds, bootMicros) ||
+        !PSystemClock::GetTimeOfDay(nowSeconds, nowMicros))
         return 0;
     int64_t elapsed = (nowSeconds - bootSeconds) * 1000000 + (nowMicros - bootMicros);
     if (elapsed < -999999) return 0;
@@ -414,13 +417,15 @@ void GDateValue::ToPDFString(GBuffer& out) const {
     char text[128];
     int n;
     if (zoneHours <= 0 && zoneMinutes <= 0) {
-        n = std::snprintf(text, sizeof text, "D:%04u%02u%02u%02u%02u%02uZ", unsigned(f[kYear]), unsigned(f[kMonth]),
-                          unsigned(f[kDay]), unsigned(f[kHour]), unsigned(f[kMinute]), unsigned(f[kSecond]));
+        n = std::snprintf(text, sizeof text, "D:%04u%02u%02u%02u%02u%02uZ", unsigned(f[kYear]),
+                          unsigned(f[kMonth]), unsigned(f[kDay]), unsigned(f[kHour]), unsigned(f[kMinute]),
+                          unsigned(f[kSecond]));
     } else {
-        n = std::snprintf(text, sizeof text, zoneSign < 0 ? "D:%04u%02u%02u%02u%02u%02u-%02u'%02u'"
-                                                          : "D:%04u%02u%02u%02u%02u%02u+%02u'%02u'",
-                          unsigned(f[kYear]), unsigned(f[kMonth]), unsigned(f[kDay]), unsigned(f[kHour]),
-                          unsigned(f[kMinute]), unsigned(f[kSecond]), unsigned(zoneHours), unsigned(zoneMinutes));
+        n = std::snprintf(
+            text, sizeof text,
+            zoneSign < 0 ? "D:%04u%02u%02u%02u%02u%02u-%02u'%02u'" : "D:%04u%02u%02u%02u%02u%02u+%02u'%02u'",
+            unsigned(f[kYear]), unsigned(f[kMonth]), unsigned(f[kDay]), unsigned(f[kHour]),
+            unsigned(f[kMinute]), unsigned(f[kSecond]), unsigned(zoneHours), unsigned(zoneMinutes));
     }
     out.Assign(text, n);
 }

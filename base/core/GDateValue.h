@@ -47,8 +47,8 @@ public:
     void ToTm(tm& time) const;
     // The same instant shown in the given zone; the fields stay when the
     // result does not fit.
-    static void ShiftToZone(int& day, int& month, int& year, int& hour, int& minute, int& second, int zoneSign,
-                            int zoneHours, int zoneMinutes);
+    static void ShiftToZone(int& day, int& month, int& year, int& hour, int& minute, int& second,
+                            int zoneSign, int zoneHours, int zoneMinutes);
     // The offset of the machine's local time from UTC now; +1, 0, 0 when it
     // cannot be read.
     static void GetMachineZone(int& zoneSign, int& zoneHours, int& zoneMinutes);

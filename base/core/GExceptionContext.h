@@ -6,6 +6,7 @@
 
 class GLocalizedString;
 class GString;
+class GPathName;
 template <class T>
 class GArray;
 
@@ -24,6 +25,9 @@ public:
     // stack, making the stack on the thread's first push.
     static void PushString(const GString& text);
     static void PushStringID(int32_t stringID);
+    // The path records; defined with GPathName (base/io/GExceptionContextPathName).
+    static void PushPathName(const GPathName& path);
+    static void PushStringID2PathNames(int32_t stringID, const GPathName& first, const GPathName& second);
 
     // Deletes the top record of the calling thread, if it has one.
     static void Pop();

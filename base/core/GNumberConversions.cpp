@@ -128,7 +128,8 @@ void ConvertLineEnds(GBuffer& buffer) {
     const bool lf = gLineEndHasLF.load(std::memory_order_relaxed);
     const int n = U::Count(buffer);
     GBuffer out;
-    out.Reserve(cr && lf ? (buffer.GetLength() > GBuffer::kMaxLength / 2 ? GBuffer::kMaxLength : 2 * buffer.GetLength())
+    out.Reserve(cr && lf ? (buffer.GetLength() > GBuffer::kMaxLength / 2 ? GBuffer::kMaxLength
+                                                                         : 2 * buffer.GetLength())
                          : buffer.GetLength());
     for (int i = 0; i < n; ++i) {
         uint16_t u = U::Get(buffer, i);
@@ -252,7 +253,8 @@ void GFlattenUnicodeLineEnds(GBuffer& buffer) {
     const uint16_t replacement = GEncoding::GetReplacementChar();
     const int n = WideUnits::Count(buffer);
     GBuffer out;
-    out.Reserve(buffer.GetLength() > GBuffer::kMaxLength - 10 ? GBuffer::kMaxLength : buffer.GetLength() + 10);
+    out.Reserve(buffer.GetLength() > GBuffer::kMaxLength - 10 ? GBuffer::kMaxLength
+                                                              : buffer.GetLength() + 10);
     for (int i = 0; i < n; ++i) {
         uint16_t u = WideUnits::Get(buffer, i);
         if (u != kCR && u != kLF) {
@@ -286,7 +288,8 @@ void GBuffer::FormatReal(bool trailingBlank, double x) {
         n = 1;
     } else if (a >= 0.1 && a <= 9999.99999) {
         const long long c = static_cast<long long>(a * 100000.0 + 0.5);
-        n = std::snprintf(text, sizeof text, "%s%lld.%05lld", x < 0 && c != 0 ? "-" : "", c / 100000, c % 100000);
+        n = std::snprintf(text, sizeof text, "%s%lld.%05lld", x < 0 && c != 0 ? "-" : "", c / 100000,
+                          c % 100000);
         n = TrimZeros(text, n);
     } else if (a < 0.1) {
         n = 0;
@@ -303,14 +306,12 @@ void GBuffer::FormatReal(bool trailingBlank, double x) {
 
 // Buffer conversions.
 
-GBuffer::GBuffer(const char* text, GEncoding* encoding) : GBuffer() {
-    if (!encoding) return;
-    GString(text, encoding, true).ConvertTo(*this, GEncoding::GetUnicode());
+GBuffer::GBuffer(const char* text, GEncoding& encoding) : GBuffer() {
+    GString(text, &encoding, true).ConvertTo(*this, GEncoding::GetUnicode());
 }
 
-GBuffer::GBuffer(const GBuffer& bytes, GEncoding* encoding) : GBuffer() {
-    if (!encoding) return;
-    GString(bytes, encoding, true).ConvertTo(*this, GEncoding::GetUnicode());
+GBuffer::GBuffer(const GBuffer& bytes, GEncoding& encoding) : GBuffer() {
+    GString(bytes, &encoding, true).ConvertTo(*this, GEncoding::GetUnicode());
 }
 
 void GBuffer::ByteSwapUnits() {

@@ -1,17 +1,19 @@
 #include "base/core/GSignal.h"
 
-#include <unordered_map>
+#include <memory>
+
+#include "base/core/GHashMap.h"
 
 namespace {
 
-// The registry and the delayed-message queue. Made on first use and never
-// destroyed, so receivers destroyed late in the process still find them.
+// The registry, the delayed-message queue and the signals with pending
+// clients. Made on first use and never destroyed, so receivers destroyed late
+// in the process still find them.
 struct Registry {
     GRecursiveMutex mutex;
-    std::unordered_map<int32_t, GSignalBase*> signals;
-    std::vector<GDelayedMessageBase*>* queue;
-
-    Registry() : queue(new std::vector<GDelayedMessageBase*>()) { signals.reserve(5); }
+    GHashMap<int32_t, GSignalBase*> signals{5};
+    GArray<GDelayedMessageBase*>* queue = new GArray<GDelayedMessageBase*>();
+    GArray<GSignalBase*> pendingSignals;
 };
 
 Registry& TheRegistry() {
@@ -19,9 +21,16 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+void DeleteQueue(GArray<GDelayedMessageBase*>* queue) {
+    for (int32_t i = queue->GetCount(); i-- > 0;) delete (*queue)[i];
+    delete queue;
+}
+
 }  // namespace
 
 GDelayedMessageBase::~GDelayedMessageBase() = default;
+
+GSignalClient::~GSignalClient() = default;
 
 GSignalBase::GSignalBase(int32_t i) : id(i) {}
 
@@ -32,47 +41,134 @@ GRecursiveMutex& GSignalBase::RegistryMutex() { return TheRegistry().mutex; }
 void GSignalBase::Register(GSignalBase* signal) {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    GSignalBase*& slot = registry.signals[signal->id];
-    GSignalBase* old = slot;
-    slot = signal;
-    if (old != signal) delete old;
+    GSignalBase** slot = registry.signals.Find(signal->id);
+    if (!slot) {
+        registry.signals.Set(signal->id, signal);
+        return;
+    }
+    GSignalBase* old = *slot;
+    *slot = signal;
+    if (old == signal) return;
+    for (int32_t i = registry.pendingSignals.GetCount(); i-- > 0;)
+        if (registry.pendingSignals[i] == old) registry.pendingSignals.RemoveAt(i);
+    delete old;
 }
 
 GSignalBase* GSignalBase::Find(int32_t id) {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    auto it = registry.signals.find(id);
-    return it == registry.signals.end() ? nullptr : it->second;
+    GSignalBase** found = registry.signals.Find(id);
+    return found ? *found : nullptr;
 }
 
 void GSignalBase::PostDelayed(GDelayedMessageBase* message) {
+    std::unique_ptr<GDelayedMessageBase> owned(message);
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    if (!registry.queue) {
-        delete message;
-        return;
+    if (!registry.queue) return;
+    registry.queue->Append(message);
+    owned.release();
+}
+
+// The messages and the clients are called without the registry's mutex:
+// they take signals' mutexes, which come first in the lock order.
+void GSignalBase::DeliverDelayedMessages() {
+    Registry& registry = TheRegistry();
+    // Deletes the taken messages on every way out, a throwing Deliver too.
+    struct Taken {
+        GArray<GDelayedMessageBase*>* queue = nullptr;
+        ~Taken() {
+            if (queue) DeleteQueue(queue);
+        }
+    } taken;
+    {
+        GMutexLocker lock(registry.mutex);
+        if (registry.queue) {
+            auto* fresh = new GArray<GDelayedMessageBase*>();
+            taken.queue = registry.queue;
+            registry.queue = fresh;
+        }
     }
-    registry.queue->push_back(message);
+    if (taken.queue) {
+        for (GDelayedMessageBase* message : *taken.queue) message->Deliver();
+    }
+    GArray<GSignalBase*> signals;
+    {
+        GMutexLocker lock(registry.mutex);
+        signals = registry.pendingSignals;
+    }
+    GArray<GSignalClient*> clients;
+    for (GSignalBase* signal : signals) {
+        GMutexLocker lock(signal->mutex);
+        if (!signal->pending) continue;
+        for (GSignalClient* client : signal->pendingClients) clients.AddUnique(client);
+        signal->pending = false;
+    }
+    for (GSignalClient* client : clients) client->OnSignalFired();
 }
 
 void GSignalBase::Initialize() {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    if (!registry.queue) registry.queue = new std::vector<GDelayedMessageBase*>();
+    if (!registry.queue) registry.queue = new GArray<GDelayedMessageBase*>();
 }
 
 void GSignalBase::Terminate() {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    if (std::vector<GDelayedMessageBase*>* queue = registry.queue) {
+    if (GArray<GDelayedMessageBase*>* queue = registry.queue) {
         registry.queue = nullptr;
-        for (auto it = queue->rbegin(); it != queue->rend(); ++it) delete *it;
-        delete queue;
+        DeleteQueue(queue);
     }
     // Taken out first: a signal's destruction may reach the registry again.
-    std::unordered_map<int32_t, GSignalBase*> signals;
-    signals.swap(registry.signals);
-    for (auto& entry : signals) delete entry.second;
+    GArray<GSignalBase*> signals;
+    registry.signals.ForEach([&](const int32_t&, GSignalBase*& signal) { signals.Append(signal); });
+    registry.signals.RemoveAll();
+    registry.pendingSignals.SetSize(0);
+    for (GSignalBase* signal : signals) delete signal;
+}
+
+void GSignalBase::AddPendingClient(GSignalClient* client) {
+    GMutexLocker lock(mutex);
+    if (pendingClients.IsEmpty()) {
+        Registry& registry = TheRegistry();
+        GMutexLocker registryLock(registry.mutex);
+        registry.pendingSignals.Append(this);
+    }
+    try {
+        pendingClients.Append(client);
+    } catch (...) {
+        if (pendingClients.IsEmpty()) {
+            Registry& registry = TheRegistry();
+            GMutexLocker registryLock(registry.mutex);
+            registry.pendingSignals.RemoveLast();
+        }
+        throw;
+    }
+}
+
+void GSignalBase::RemovePendingClient(GSignalClient* client) {
+    GMutexLocker lock(mutex);
+    for (int32_t i = 0; i < pendingClients.GetCount(); ++i) {
+        if (pendingClients[i] == client) {
+            pendingClients.RemoveAt(i);
+            break;
+        }
+    }
+    if (!pendingClients.IsEmpty()) return;
+    Registry& registry = TheRegistry();
+    GMutexLocker registryLock(registry.mutex);
+    for (int32_t i = 0; i < registry.pendingSignals.GetCount(); ++i) {
+        if (registry.pendingSignals[i] == this) {
+            registry.pendingSignals.RemoveAt(i);
+            break;
+        }
+    }
+}
+
+void GSignalBase::MarkPending() {
+    GMutexLocker lock(mutex);
+    if (!pendingClients.IsEmpty()) pending = true;
 }
 
 template <>

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/core/GArray.h"
 #include "base/platform/PUNIXMutex.h"
 
 // A message that carries no data: the idle ticks, low memory, preferences
@@ -17,9 +18,22 @@ public:
     virtual void Deliver() = 0;
 };
 
+// An object that wants to be told once, at the next dispatch of delayed
+// messages, that a signal it waits on has fired.
+class GSignalClient {
+public:
+    virtual ~GSignalClient();
+    virtual void OnSignalFired() = 0;
+};
+
 // A process-wide signal, registered by its numeric message id. Signals are made
 // on first use and live until the library's stop. An id must always be used
 // with the same message type: the registry does not check it.
+//
+// Lock order: a signal's mutex comes before the registry's and before any lock
+// a receiver takes in Receive; nothing holds the registry's mutex while it
+// waits for a signal's. Receivers release their own mutex before they take a
+// signal's.
 class GSignalBase {
 public:
     explicit GSignalBase(int32_t id);
@@ -29,6 +43,10 @@ public:
 
     int32_t GetID() const { return id; }
 
+    // Held while receivers run. Code that must not run during a delivery of
+    // this signal (or must take its own locks after it) takes it first.
+    GRecursiveMutex& GetMutex() { return mutex; }
+
     // Enters the signal under its id; a signal registered before under that id
     // is deleted. The registry owns its signals.
     static void Register(GSignalBase* signal);
@@ -37,12 +55,22 @@ public:
     // Queues a delayed message (taking ownership). While the library is stopped
     // there is no queue and the message is dropped.
     static void PostDelayed(GDelayedMessageBase* message);
+    // Delivers the queued messages, first queued first (messages posted
+    // meanwhile wait for the next call), then tells every client of a signal
+    // that fired since the last call, each client once.
+    static void DeliverDelayedMessages();
 
     // Library start: makes the delayed-message queue when there is none.
     static void Initialize();
     // Library stop: deletes the queued messages and the queue, then every
     // registered signal. Receivers still connected keep their ids.
     static void Terminate();
+
+    void AddPendingClient(GSignalClient* client);
+    // Removes the first occurrence of the client.
+    void RemovePendingClient(GSignalClient* client);
+    // Notes that the signal fired, when it has pending clients.
+    void MarkPending();
 
 protected:
     // Held while an id is looked up and its signal made, so concurrent first
@@ -51,6 +79,10 @@ protected:
 
     int32_t id;
     GRecursiveMutex mutex;
+
+private:
+    bool pending = false;
+    GArray<GSignalClient*> pendingClients;
 };
 
 template <class M>
@@ -70,12 +102,19 @@ public:
     // Calls Receive on every connected receiver in connection order, under the
     // signal's mutex. A receiver may connect or disconnect receivers (itself
     // too) while it runs; the walk goes on with the receivers that follow.
+    // With deferred receivers a copy of the message is queued for them.
     void Send(const M& message);
+    // Calls Receive on every deferred receiver, under the signal's mutex.
+    virtual void DeliverDeferred(const M& message);
 
     void AddReceiver(GReceiver<M>* receiver);
     // Removes the first occurrence of the receiver, if any.
     void RemoveReceiver(GReceiver<M>* receiver);
     size_t CountReceivers();
+
+    // Receivers served from the delayed-message queue instead of at once.
+    void AddDeferredReceiver(GReceiver<M>* receiver);
+    void RemoveDeferredReceiver(GReceiver<M>* receiver);
 
     // Only on GSignal<GEmptyMessage>: the idle tick (100), the idle-time tick
     // (101) and preferences changed (105).
@@ -84,16 +123,30 @@ public:
     static void SendID105();
 
 private:
-    // A walk over receivers in progress. Removals before its position move it
-    // back so no receiver is skipped; deleting the signal ends it.
+    // A delivery in progress; deleting the signal marks it dead so that the
+    // delivery touches nothing of the signal afterwards.
     struct Walk {
-        size_t index;
         bool alive;
         Walk* outer;
     };
 
-    std::vector<GReceiver<M>*> receivers;
+    void Deliver(GArray<GReceiver<M>*>& list, const M& message, bool immediate);
+
+    GArray<GReceiver<M>*> receivers;
+    GArray<GReceiver<M>*> deferredReceivers;
     Walk* walks = nullptr;
+};
+
+// A message of type M and its signal, queued for the deferred receivers.
+template <class M>
+class GDelayedMessage : public GDelayedMessageBase {
+public:
+    GDelayedMessage(const M& m, GSignal<M>* s) : message(m), signal(s) {}
+    void Deliver() override { signal->DeliverDeferred(message); }
+
+private:
+    M message;
+    GSignal<M>* signal;
 };
 
 // Receives messages of type M from the signals whose ids it is connected to.
@@ -102,7 +155,8 @@ template <class M>
 class GReceiver {
 public:
     GReceiver() = default;
-    // Disconnects from every id it is still connected to.
+    // Disconnects from every id it is still connected to. A receiver that
+    // other threads may still send to disconnects in its own destructor.
     virtual ~GReceiver();
     GReceiver(const GReceiver&) = delete;
     GReceiver& operator=(const GReceiver&) = delete;
@@ -113,11 +167,17 @@ public:
     // Removes the first connection to the id, if any.
     virtual void Disconnect(int32_t id);
 
+    // The connected ids in connection order.
     std::vector<int32_t> GetIDs();
+    bool IsConnected(int32_t id);
+
+protected:
+    // Guards the ids; never held while a signal's mutex is taken.
+    GRecursiveMutex& GetReceiverMutex() { return mutex; }
 
 private:
     GRecursiveMutex mutex;
-    std::vector<int32_t> ids;
+    GArray<int32_t> ids;
 };
 
 // ---------------------------------------------------------------------------
@@ -133,66 +193,100 @@ GSignal<M>* GSignal<M>::Instance(int32_t id) {
     GSignalBase* signal = Find(id);
     if (!signal) {
         signal = new GSignal<M>(id);
-        Register(signal);
+        try {
+            Register(signal);
+        } catch (...) {
+            delete signal;
+            throw;
+        }
     }
     return static_cast<GSignal<M>*>(signal);
 }
 
 template <class M>
-void GSignal<M>::Send(const M& message) {
+void GSignal<M>::Deliver(GArray<GReceiver<M>*>& list, const M& message, bool immediate) {
     mutex.Lock();
-    Walk walk{0, true, walks};
+    Walk walk{true, walks};
     walks = &walk;
-    try {
-        while (walk.alive && walk.index < receivers.size()) {
-            GReceiver<M>* receiver = receivers[walk.index++];
-            receiver->Receive(id, message);
+    // Unlocks on every way out unless a receiver deleted the signal.
+    struct Exit {
+        GSignal* signal;
+        Walk& walk;
+        ~Exit() {
+            if (!walk.alive) return;
+            signal->walks = walk.outer;
+            signal->mutex.Unlock();
         }
-    } catch (...) {
-        if (walk.alive) {
-            walks = walk.outer;
-            mutex.Unlock();
-        }
-        throw;
+    } exit{this, walk};
+    {
+        // The live iterator keeps its place as receivers come and go.
+        GArrayIterator<GReceiver<M>*> it(list);
+        GReceiver<M>* receiver;
+        while (walk.alive && it.Next(receiver)) receiver->Receive(id, message);
     }
-    // A signal deleted by a receiver is gone: touch nothing of it.
-    if (!walk.alive) return;
-    walks = walk.outer;
-    mutex.Unlock();
+    if (!walk.alive || !immediate) return;
+    if (!deferredReceivers.IsEmpty()) PostDelayed(new GDelayedMessage<M>(message, this));
+    MarkPending();
+}
+
+template <class M>
+void GSignal<M>::Send(const M& message) {
+    Deliver(receivers, message, true);
+}
+
+template <class M>
+void GSignal<M>::DeliverDeferred(const M& message) {
+    Deliver(deferredReceivers, message, false);
 }
 
 template <class M>
 void GSignal<M>::AddReceiver(GReceiver<M>* receiver) {
     GMutexLocker lock(mutex);
-    receivers.push_back(receiver);
+    receivers.Append(receiver);
 }
 
 template <class M>
 void GSignal<M>::RemoveReceiver(GReceiver<M>* receiver) {
     GMutexLocker lock(mutex);
-    for (size_t i = 0; i < receivers.size(); ++i) {
-        if (receivers[i] != receiver) continue;
-        receivers.erase(receivers.begin() + static_cast<std::ptrdiff_t>(i));
-        for (Walk* w = walks; w; w = w->outer)
-            if (i < w->index) --w->index;
-        return;
+    for (int32_t i = 0; i < receivers.GetCount(); ++i) {
+        if (receivers[i] == receiver) {
+            receivers.RemoveAt(i);
+            return;
+        }
     }
 }
 
 template <class M>
 size_t GSignal<M>::CountReceivers() {
     GMutexLocker lock(mutex);
-    return receivers.size();
+    return static_cast<size_t>(receivers.GetCount());
+}
+
+template <class M>
+void GSignal<M>::AddDeferredReceiver(GReceiver<M>* receiver) {
+    GMutexLocker lock(mutex);
+    deferredReceivers.Append(receiver);
+}
+
+template <class M>
+void GSignal<M>::RemoveDeferredReceiver(GReceiver<M>* receiver) {
+    GMutexLocker lock(mutex);
+    for (int32_t i = 0; i < deferredReceivers.GetCount(); ++i) {
+        if (deferredReceivers[i] == receiver) {
+            deferredReceivers.RemoveAt(i);
+            return;
+        }
+    }
 }
 
 template <class M>
 GReceiver<M>::~GReceiver() {
     // The receiver's mutex is let go before any signal's is taken, so a
     // sending thread (signal, then receiver) and this one cannot deadlock.
-    std::vector<int32_t> connected;
+    GArray<int32_t> connected;
     {
         GMutexLocker lock(mutex);
-        connected.swap(ids);
+        connected = std::move(ids);
     }
     for (int32_t id : connected) GSignal<M>::Instance(id)->RemoveReceiver(this);
 }
@@ -201,18 +295,30 @@ template <class M>
 void GReceiver<M>::Connect(int32_t id) {
     {
         GMutexLocker lock(mutex);
-        ids.push_back(id);
+        ids.Append(id);
     }
-    GSignal<M>::Instance(id)->AddReceiver(this);
+    try {
+        GSignal<M>::Instance(id)->AddReceiver(this);
+    } catch (...) {
+        // Not connected after all: forget the id again.
+        GMutexLocker lock(mutex);
+        for (int32_t i = ids.GetCount(); i-- > 0;) {
+            if (ids[i] == id) {
+                ids.RemoveAt(i);
+                break;
+            }
+        }
+        throw;
+    }
 }
 
 template <class M>
 void GReceiver<M>::Disconnect(int32_t id) {
     {
         GMutexLocker lock(mutex);
-        for (size_t i = 0; i < ids.size(); ++i) {
+        for (int32_t i = 0; i < ids.GetCount(); ++i) {
             if (ids[i] == id) {
-                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+                ids.RemoveAt(i);
                 break;
             }
         }
@@ -223,7 +329,13 @@ void GReceiver<M>::Disconnect(int32_t id) {
 template <class M>
 std::vector<int32_t> GReceiver<M>::GetIDs() {
     GMutexLocker lock(mutex);
-    return ids;
+    return std::vector<int32_t>(ids.begin(), ids.end());
+}
+
+template <class M>
+bool GReceiver<M>::IsConnected(int32_t id) {
+    GMutexLocker lock(mutex);
+    return ids.Contains(id);
 }
 
 template <>

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <exception>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -30,34 +29,28 @@ GEncoding* Unicode() { return GEncoding::GetUnicode(); }
 // Host-order UTF-16 units of a string, in a plain array to work on.
 class Units {
 public:
-    Units() = default;
-    explicit Units(const GString& s) { Assign(s); }
-    void Assign(const GString& s) {
+    explicit Units(const GString& s) {
         GBuffer w;
         s.ConvertTo(w, Unicode());
-        FromBuffer(w);
-    }
-    void FromBuffer(const GBuffer& w) {
         int n = w.GetLength() / 2;
         units.SetSize(n);
         if (n > 0) std::memcpy(units.GetData(), w.GetData(), size_t(n) * 2);
     }
     int Count() const { return units.GetCount(); }
     uint16_t operator[](int i) const { return units[i]; }
-    void Append(uint16_t u) { units.Append(u); }
     // Units [from, to) as host-order bytes.
     GBuffer Bytes(int from, int to) const {
         if (to <= from) return GBuffer();
         return GBuffer(units.GetData() + from, (to - from) * 2);
     }
-    GBuffer Bytes() const { return Bytes(0, Count()); }
     // The order of GString::operator< on the units from each start on: the
     // host-order bytes compared, a proper prefix first.
     bool BytesLess(int from, const Units& other, int otherFrom) const {
         size_t n = size_t(Count() - from) * 2;
         size_t m = size_t(other.Count() - otherFrom) * 2;
         size_t common = n < m ? n : m;
-        int c = common == 0 ? 0 : std::memcmp(units.GetData() + from, other.units.GetData() + otherFrom, common);
+        int c =
+            common == 0 ? 0 : std::memcmp(units.GetData() + from, other.units.GetData() + otherFrom, common);
         return c != 0 ? c < 0 : n < m;
     }
 
@@ -272,7 +265,9 @@ bool GString::FromTextBytes(const GBuffer& bytes, GString& out, const GArray<GEn
     return false;
 }
 
-bool GString::FindEncoding(const GString& text, GBuffer& out) { return FindEncoding(text, out, GArray<GEncoding*>()); }
+bool GString::FindEncoding(const GString& text, GBuffer& out) {
+    return FindEncoding(text, out, GArray<GEncoding*>());
+}
 
 bool GString::FindEncoding(const GString& text, GBuffer& out, const GArray<GEncoding*>& candidates) {
     GArray<GEncoding*> list = candidates.IsEmpty() ? DefaultCandidates() : candidates;

@@ -46,14 +46,26 @@ uint16_t UnitAt(const GBuffer& b, int32_t index) {
 }  // namespace
 
 GBin2TextStream::GBin2TextStream(GBufferedInStream& src, GEncoding* enc)
-    : source(&src), owned(false), encoding(nullptr), swapUnits(false), wide(false), unitSize(1),
-      lineEndHasCR(PMacPlatform::LineEndHasCR()), lineEndHasLF(PMacPlatform::LineEndHasLF()) {
+    : source(&src),
+      owned(false),
+      encoding(nullptr),
+      swapUnits(false),
+      wide(false),
+      unitSize(1),
+      lineEndHasCR(PMacPlatform::LineEndHasCR()),
+      lineEndHasLF(PMacPlatform::LineEndHasLF()) {
     ApplyEncoding(enc);
 }
 
 GBin2TextStream::GBin2TextStream(GBufferedInStream* adopted, GEncoding* enc)
-    : source(adopted), owned(true), encoding(nullptr), swapUnits(false), wide(false), unitSize(1),
-      lineEndHasCR(PMacPlatform::LineEndHasCR()), lineEndHasLF(PMacPlatform::LineEndHasLF()) {
+    : source(adopted),
+      owned(true),
+      encoding(nullptr),
+      swapUnits(false),
+      wide(false),
+      unitSize(1),
+      lineEndHasCR(PMacPlatform::LineEndHasCR()),
+      lineEndHasLF(PMacPlatform::LineEndHasLF()) {
     try {
         ApplyEncoding(enc);
     } catch (...) {
@@ -103,7 +115,9 @@ void GBin2TextStream::ApplyEncoding(GEncoding* given) {
         }
         return 0;
     };
-    auto isUTF8Mark = [&head]() { return head.GetLength() == 3 && std::memcmp(head.GetData(), "\xEF\xBB\xBF", 3) == 0; };
+    auto isUTF8Mark = [&head]() {
+        return head.GetLength() == 3 && std::memcmp(head.GetData(), "\xEF\xBB\xBF", 3) == 0;
+    };
     auto giveBack = [this, &head]() {
         if (head.GetLength() > 0) {
             source->PutBack(head.GetLength());
@@ -251,7 +265,8 @@ int32_t GBin2TextStream::ReadChars(int32_t n, GString& out) {
     GBuffer bytes;
     int64_t want = int64_t{n} * unitSize;
     while (bytes.GetLength() < want) {
-        int32_t got = source->Read(scratch, static_cast<int32_t>(std::min<int64_t>(want - bytes.GetLength(), kSkipChunk)));
+        int32_t got = source->Read(
+            scratch, static_cast<int32_t>(std::min<int64_t>(want - bytes.GetLength(), kSkipChunk)));
         if (got <= 0) {
             break;
         }

@@ -4,8 +4,7 @@
 
 #include "base/io/GInStream.h"
 
-GBitReader::GBitReader(GInStream& src)
-    : source(&src), next(nullptr), end(nullptr), cache(0), cacheBits(0) {}
+GBitReader::GBitReader(GInStream& src) : source(&src), next(nullptr), end(nullptr), cache(0), cacheBits(0) {}
 
 void GBitReader::Refill() {
     while (cacheBits <= 48 && next < end) {

@@ -7,12 +7,24 @@
 #include "base/core/GException.h"
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t size)
-    : chunkSize(size < 1 ? 1 : size), source(&src), owned(false), inPrevious(false),
-      cursor(nullptr), chunkStart(nullptr), chunkEnd(nullptr), markDistance(-1) {}
+    : chunkSize(size < 1 ? 1 : size),
+      source(&src),
+      owned(false),
+      inPrevious(false),
+      cursor(nullptr),
+      chunkStart(nullptr),
+      chunkEnd(nullptr),
+      markDistance(-1) {}
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream* adopted, int32_t size)
-    : chunkSize(size < 1 ? 1 : size), source(adopted), owned(true), inPrevious(false),
-      cursor(nullptr), chunkStart(nullptr), chunkEnd(nullptr), markDistance(-1) {}
+    : chunkSize(size < 1 ? 1 : size),
+      source(adopted),
+      owned(true),
+      inPrevious(false),
+      cursor(nullptr),
+      chunkStart(nullptr),
+      chunkEnd(nullptr),
+      markDistance(-1) {}
 
 namespace {
 
@@ -31,8 +43,14 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDe
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other,
                                                        GInStream* sourceClone)
-    : GBufferedInStream(other), chunkSize(other.chunkSize), source(sourceClone), owned(true),
-      inPrevious(other.inPrevious), cursor(nullptr), chunkStart(nullptr), chunkEnd(nullptr),
+    : GBufferedInStream(other),
+      chunkSize(other.chunkSize),
+      source(sourceClone),
+      owned(true),
+      inPrevious(other.inPrevious),
+      cursor(nullptr),
+      chunkStart(nullptr),
+      chunkEnd(nullptr),
       markDistance(other.markDistance) {
     try {
         current = other.current;

@@ -17,7 +17,9 @@ constexpr uint8_t kCombine = 0xA7;
 constexpr uint8_t kAddend = 0x3D;
 
 inline uint8_t Scramble(uint8_t b) { return static_cast<uint8_t>((b ^ kCombine) + kAddend); }
-inline uint8_t Unscramble(uint8_t b) { return static_cast<uint8_t>(static_cast<uint8_t>(b - kAddend) ^ kCombine); }
+inline uint8_t Unscramble(uint8_t b) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(b - kAddend) ^ kCombine);
+}
 }  // namespace GScramble
 
 // Scrambles every byte written before passing it to the sink; see GScramble.

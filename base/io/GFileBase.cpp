@@ -1,24 +1,15 @@
 #include "base/io/GFileBase.h"
 
-#include <string>
-
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
-#include "base/core/GExceptionContext.h"
+#include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GInStream.h"
-#include "base/platform/PPathText.h"
 
 namespace {
 
 // Names the file in any exception raised while it is in scope.
-class PathScope {
-public:
-    explicit PathScope(const GPathName& path) { GExceptionContext::PushPathName(path); }
-    ~PathScope() { GExceptionContext::Pop(); }
-    PathScope(const PathScope&) = delete;
-    PathScope& operator=(const PathScope&) = delete;
-};
+using PathScope = GExceptionContextPathNameScope;
 
 constexpr int32_t kCompareChunk = 4096;
 
@@ -82,8 +73,7 @@ int64_t GFileBase<Imp>::GetPosition() {
 
 template <class Imp>
 GBuffer GFileBase<Imp>::GetNativePath() const {
-    std::string bytes = PPathText::ToBytes(path.GetNativePath());
-    return GBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    return path.GetNativeBytes();
 }
 
 // Measuring seeks the descriptor to the end and back and forgets the cached

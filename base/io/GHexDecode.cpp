@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/core/GException.h"
+#include "base/platform/PMacPlatform.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ constexpr std::array<int8_t, 256> MakeHexClasses() {
 }
 
 constexpr std::array<int8_t, 256> kHexClass = MakeHexClasses();
-
-// The platform line end that "\n" stands for: a carriage return only.
-constexpr bool kLineEndHasCR = true;
-constexpr bool kLineEndHasLF = false;
 
 bool IsEscapeIntroducer(uint8_t c) { return c == 0x5C || c == 0x80 || c == 0xA5; }
 
@@ -137,8 +134,7 @@ int32_t GHexDecode::Read(GBuffer& out, int32_t max) {
         out.SetLength(decoded + got / 2 + 1);
         bool sawEnd = false;
         bool bad = false;
-        decoded += DecodeChars(scratch.GetData(), got, out.GetWritableData() + decoded, pending,
-                               sawEnd, bad);
+        decoded += DecodeChars(scratch.GetData(), got, out.GetWritableData() + decoded, pending, sawEnd, bad);
         out.SetLength(decoded);
         if (bad) {
             throw GSimpleException(kInvalidDataToDecode);
@@ -191,10 +187,10 @@ void GHexDecodeText(const char* text, int32_t length, GBuffer& out) {
             out += '\t';
         } else if (escaped && byte == 'n') {
             out.SetLength(out.GetLength() - 1);
-            if (kLineEndHasCR) {
+            if (PMacPlatform::LineEndHasCR()) {
                 out += '\r';
             }
-            if (kLineEndHasLF) {
+            if (PMacPlatform::LineEndHasLF()) {
                 out += '\n';
             }
         } else {

@@ -21,7 +21,10 @@ GMemoryInStream::GMemoryInStream(GBuffer* adopted)
 }
 
 GMemoryInStream::GMemoryInStream(const GMemoryInStream& other)
-    : GBufferedInStream(other), borrowed(nullptr), shared(nullptr), position(other.position),
+    : GBufferedInStream(other),
+      borrowed(nullptr),
+      shared(nullptr),
+      position(other.position),
       mark(other.mark) {
     if (other.borrowed) {
         shared = new GSharedBufferHolder(new GBuffer(*other.borrowed));

@@ -44,7 +44,9 @@ public:
     int32_t GetLength() const;
 
 private:
-    const GBuffer& Buffer() const { return borrowed ? *borrowed : static_cast<const GBuffer&>(*shared->buffer); }
+    const GBuffer& Buffer() const {
+        return borrowed ? *borrowed : static_cast<const GBuffer&>(*shared->buffer);
+    }
 
     const GBuffer* borrowed;
     GSharedBufferHolder* shared;

@@ -43,7 +43,9 @@ public:
     // be absolute (else 40067); components compare without regard to case.
     GPathName(const GPathName& target, const GPathName& base, RelativeToBase);
     GPathName(const GPathName& other) = default;
+    GPathName(GPathName&& other) noexcept = default;
     GPathName& operator=(const GPathName& other) = default;
+    GPathName& operator=(GPathName&& other) noexcept = default;
     ~GPathName() override;
 
     // The stored text.
@@ -100,6 +102,7 @@ public:
     void SetNameKeepExtension(const GString& name);
     // The containing folder: "/" for '/a' and for '/', the empty path for 'a'.
     GPathName GetParent() const;
+    void GetParent(GPathName& parent) const { parent = GetParent(); }
     // "/" for an absolute path, the empty path for a relative one.
     GPathName GetRoot() const;
     // The text after the root, normalised.

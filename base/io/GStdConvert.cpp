@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GPathName.h"
 #include "base/io/GStringFileManager.h"
 
 namespace {
@@ -100,5 +101,11 @@ std::wstring GStdConvert::ToWString(const GString& text) {
 std::string GStdConvert::LocalizedToStdString(int32_t id) {
     GBuffer utf8;
     GStringFileManager::GetString(id).ConvertTo(utf8, GEncoding::GetUTF8());
+    return ToStdString(utf8);
+}
+
+std::string GStdConvert::PathToStdString(const GPathName& path) {
+    GBuffer utf8;
+    path.GetNativePath().ConvertTo(utf8, GEncoding::GetUTF8());
     return ToStdString(utf8);
 }

@@ -5,6 +5,7 @@
 
 class GBuffer;
 class GEncoding;
+class GPathName;
 class GString;
 
 // Conversions between the library's text and byte types and the standard
@@ -26,6 +27,8 @@ public:
     static std::wstring ToWString(const GString& text);
     // The text of a string id in the current language, in UTF-8.
     static std::string LocalizedToStdString(int32_t id);
+    // The path's native form, in UTF-8.
+    static std::string PathToStdString(const GPathName& path);
 
     // One step of UTF-8 decoding at cursor (which it advances): a code point,
     // kIncomplete when the input ends inside a character, or kIllegal.

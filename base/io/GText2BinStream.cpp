@@ -57,13 +57,19 @@ GBuffer QuoteUnits(const GBuffer& units) {
 }  // namespace
 
 GText2BinStream::GText2BinStream(GOutStream& t, GEncoding* enc)
-    : encoding(nullptr), target(&t), ownsTarget(false), writeCR(PMacPlatform::LineEndHasCR()),
+    : encoding(nullptr),
+      target(&t),
+      ownsTarget(false),
+      writeCR(PMacPlatform::LineEndHasCR()),
       writeLF(PMacPlatform::LineEndHasLF()) {
     SetEncoding(enc, true);
 }
 
 GText2BinStream::GText2BinStream(GOutStream* adopted, GEncoding* enc)
-    : encoding(nullptr), target(adopted), ownsTarget(true), writeCR(PMacPlatform::LineEndHasCR()),
+    : encoding(nullptr),
+      target(adopted),
+      ownsTarget(true),
+      writeCR(PMacPlatform::LineEndHasCR()),
       writeLF(PMacPlatform::LineEndHasLF()) {
     try {
         SetEncoding(enc, true);

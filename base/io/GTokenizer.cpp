@@ -18,7 +18,7 @@ GArray<char> MakeDefaultDelimiters() {
     return delimiters;
 }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -173,23 +173,28 @@ int32_t GTokenizer::Classify() {
     } else if (first != '+') {
         return kWord;
     }
+    // Up to 18 digits cannot leave 64 bits; only longer runs are checked.
+    const bool mayOverflow = end - p >= 18;
+    uint64_t value = static_cast<uint64_t>(integerPart);
     for (; p < end; ++p) {
-        char c = *p;
-        if (IsDigit(c)) {
-            int digit = c - '0';
-            if (integerPart > (INT64_MAX - digit) / 10) {
+        auto digit = static_cast<unsigned>(static_cast<uint8_t>(*p) - '0');
+        if (digit <= 9) {
+            if (mayOverflow && value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) {
                 // Too large for 64 bits: a word, never a wrapped number.
                 integerPart = 0;
                 return kWord;
             }
-            integerPart = integerPart * 10 + digit;
-        } else if (c == '.') {
+            value = value * 10 + digit;
+        } else if (*p == '.') {
+            integerPart = static_cast<int64_t>(value);
             ++p;
             return ParseFraction(p, static_cast<int32_t>(end - p));
         } else {
+            integerPart = static_cast<int64_t>(value);
             return kWord;
         }
     }
+    integerPart = static_cast<int64_t>(value);
     return kInteger;
 }
 

@@ -120,7 +120,9 @@ GString PMacPathNameImpBase::MountPointToVolumeName(const GString& mountPoint) {
     return PPathText::FromBytes(text);
 }
 
-GString PMacPathNameImpBase::GetVolumeName(const GString& mountFolder) { return MountPointToVolumeName(mountFolder); }
+GString PMacPathNameImpBase::GetVolumeName(const GString& mountFolder) {
+    return MountPointToVolumeName(mountFolder);
+}
 
 GString PMacPathNameImpBase::GetVolumeName() const {
     const std::string text = PPathText::ToBytes(GetPathString());
@@ -139,5 +141,6 @@ GString PMacPathNameImpBase::VolumeNameToMountPoint(const GString& name) {
 GString PMacPathNameImpBase::GetMountFolder(const GString& name) { return VolumeNameToMountPoint(name); }
 
 bool PMacPathNameImpBase::IsEqual(const PMacPathNameImpBase& other) const {
-    return PPathText::EqualNoCase(PPathText::ToBytes(GetPathString()), PPathText::ToBytes(other.GetPathString()));
+    return PPathText::EqualNoCase(PPathText::ToBytes(GetPathString()),
+                                  PPathText::ToBytes(other.GetPathString()));
 }

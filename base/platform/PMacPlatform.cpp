@@ -7,7 +7,11 @@
 
 #include "base/core/GNumberConversions.h"
 #include "base/core/GSystemInfo.h"
+#include "base/platform/GProcessInfo.h"
+#include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacPlatformEncoding.h"
+#include "base/platform/PMacXProcessInfo.h"
+#include "base/platform/PMacXSystemInfo.h"
 #include "base/platform/PUNIXMutex.h"
 
 namespace {
@@ -57,7 +61,10 @@ bool PMacPlatform::Initialize() {
     if (gStartCount++ != 0) return true;
     PMacPlatformEncodingFactory::Set(new PMacPlatformEncodingFactory());
     // process information
+    GProcessInfo::SetInstance(new PMacXProcessInfo());
     // system information
+    GSystemInfo::SetInstance(new PMacXSystemInfo());
+    PMacFileSystemImp::InstallVolumeQueries(true);
     // line-end flags of the conversions: CR only
     GSetLineEndFlags(true, false);
     gOpenFileLimit.store(RaiseOpenFileLimit());
@@ -74,6 +81,8 @@ void PMacPlatform::Terminate() {
     GSystemInfo::SetInstance(nullptr);
     PMacPlatformEncodingFactory::Set(nullptr);
     // process information
+    GProcessInfo::SetInstance(nullptr);
+    PMacFileSystemImp::InstallVolumeQueries(false);
 }
 
 void PMacPlatform::Finalize() {}

@@ -25,7 +25,9 @@ int32_t PMachOPathNameImp::GetNameStart() const {
     return slash == std::string::npos ? 0 : PPathText::UnitsIn(text, slash + 1);
 }
 
-uint32_t PMachOPathNameImp::Hash() const { return PPathText::HashNoCase(PPathText::ToBytes(GetPathString())); }
+uint32_t PMachOPathNameImp::Hash() const {
+    return PPathText::HashNoCase(PPathText::ToBytes(GetPathString()));
+}
 
 void PMachOPathNameImp::MakeAbsolute() {
     const std::string text = PPathText::ToBytes(GetPathString());
@@ -41,7 +43,8 @@ void PMachOPathNameImp::MakeAbsolute() {
 GString PMachOPathNameImp::GetCurrentFolder() {
     std::string buffer(256, '\0');
     for (;;) {
-        if (::getcwd(buffer.data(), buffer.size())) return PPathText::FromBytes(buffer.c_str(), buffer.find('\0'));
+        if (::getcwd(buffer.data(), buffer.size()))
+            return PPathText::FromBytes(buffer.c_str(), buffer.find('\0'));
         if (errno != ERANGE || buffer.size() > (1u << 20)) return GString();
         buffer.resize(buffer.size() * 2);
     }

@@ -16,31 +16,46 @@ bool IsByteForm(const GEncoding* encoding) {
     return encoding->IsNamed(utf8) || encoding->IsNamed(ascii);
 }
 
-// Bytes of a byte form ASCII (and the ASCII range of UTF-8) lower-cased.
-std::string LowerASCII(const std::string& text) {
+// The lower-cased UTF-16 units of well-formed UTF-8; false for other bytes.
+bool FoldUnits(const std::string& text, GBuffer& units) {
+    if (!PPathText::ToUnits(text, units)) return false;
+    PPathText::LowerUnits(units);
+    return true;
+}
+
+}  // namespace
+
+bool PPathText::ToUnits(const std::string& text, GBuffer& units) {
+    units = GBuffer();
+    if (text.empty()) return true;
+    GEncoding* utf8 = GEncoding::GetUTF8();
+    GEncoding* unicode = GEncoding::GetUnicode();
+    if (!utf8 || !unicode) return false;
+    GBuffer bytes(text.data(), static_cast<int>(text.size()));
+    if (utf8->ConvertTo(bytes, unicode, units) & GEncoding::kFailed) {
+        units = GBuffer();
+        return false;
+    }
+    return true;
+}
+
+void PPathText::LowerUnits(GBuffer& units) {
+    GEncoding* unicode = GEncoding::GetUnicode();
+    if (!unicode || units.GetLength() == 0) return;
+    // A UTF-16 string is mapped as it is: ToUnicode has nothing to convert,
+    // so nothing is normalised on the way.
+    GString folded(units, unicode, false);
+    folded.ToLower();
+    units = folded.GetBuffer();
+}
+
+std::string PPathText::LowerASCII(const std::string& text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
-
-// The lower-cased UTF-16 units of well-formed UTF-8; false for other bytes.
-bool FoldUnits(const std::string& text, GBuffer& units) {
-    GEncoding* utf8 = GEncoding::GetUTF8();
-    GEncoding* unicode = GEncoding::GetUnicode();
-    if (!utf8 || !unicode) return false;
-    GBuffer bytes(text.data(), static_cast<int>(text.size()));
-    if (utf8->ConvertTo(bytes, unicode, units) & GEncoding::kFailed) return false;
-    // A UTF-16 string is mapped as it is: ToUnicode has nothing to convert,
-    // so no normalisation happens.
-    GString folded(units, unicode, false);
-    folded.ToLower();
-    units = folded.GetBuffer();
-    return true;
-}
-
-}  // namespace
 
 std::string PPathText::ToBytes(const GString& text) {
     const GEncoding* encoding = text.GetEncodingRef();

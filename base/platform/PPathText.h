@@ -41,6 +41,14 @@ public:
     // reports in units (bytes of a malformed sequence count one each).
     static int32_t UnitsIn(const std::string& text, size_t n);
 
+    // The UTF-16 units of well-formed UTF-8, not normalised; false (units
+    // empty) for other bytes.
+    static bool ToUnits(const std::string& text, GBuffer& units);
+    // Lower-cases UTF-16 units in place, one unit at a time.
+    static void LowerUnits(GBuffer& units);
+    // ASCII letters lower-cased, other bytes unchanged.
+    static std::string LowerASCII(const std::string& text);
+
     // Case-insensitive equality and a hash that agrees with it: the GBuffer
     // hash of the lower-cased UTF-16 units. Text that is not well-formed
     // UTF-8 compares and hashes as bytes with ASCII letters lower-cased.

@@ -56,7 +56,8 @@ struct CollatorState {
         if (useDefault) {
             const char* d = uloc_getDefault();
             name = d ? d : "";
-            if (name == "en_US_POSIX" || name == "c" || name == "C" || name.rfind("en_US_POSIX", 0) == 0) name = "";
+            if (name == "en_US_POSIX" || name == "c" || name == "C" || name.rfind("en_US_POSIX", 0) == 0)
+                name = "";
         }
         tertiary = Open(name.c_str(), UCOL_TERTIARY);
         secondary = Open(name.c_str(), UCOL_SECONDARY);

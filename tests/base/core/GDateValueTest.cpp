@@ -1,5 +1,3 @@
-#include "base/core/GDateValue.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GDateValue.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
@@ -65,8 +64,8 @@ std::string UTF8(const GString& s) { return Text(s.ToBuffer(GEncoding::GetUTF8()
 
 std::string Fields(const GDateValue& d) {
     char text[128];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d %+d %d:%02d", d.year, d.month, d.day, d.hour,
-                  d.minute, d.second, d.zoneSign, d.zoneHours, d.zoneMinutes);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d %+d %d:%02d", d.year, d.month, d.day,
+                  d.hour, d.minute, d.second, d.zoneSign, d.zoneHours, d.zoneMinutes);
     return text;
 }
 
@@ -94,7 +93,8 @@ TEST_F(GDateValueTest, DefaultIs1980InUTC) {
     std::time_t t = std::time(nullptr);
     std::tm utc;
     gmtime_r(&t, &utc);
-    GDateValue expected(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec, 1, 0, 0);
+    GDateValue expected(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                        1, 0, 0);
     EXPECT_TRUE(now.IsNear(expected, 5));
 }
 

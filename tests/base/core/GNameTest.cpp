@@ -1,5 +1,3 @@
-#include "base/core/GName.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 
 #include "base/core/GHashMap.h"
 #include "base/core/GHashTableSize.h"
+#include "base/core/GName.h"
 
 namespace {
 
@@ -110,7 +109,8 @@ TEST(GName, ConcurrentInterningAgrees) {
             ++ready;
             while (ready.load() < kThreads) {
             }
-            for (int i = 0; i < kNames; ++i) seen[t].push_back(FromOwned("NameTest_Thread_" + std::to_string(i)));
+            for (int i = 0; i < kNames; ++i)
+                seen[t].push_back(FromOwned("NameTest_Thread_" + std::to_string(i)));
         });
     }
     for (auto& th : threads) th.join();

@@ -1,5 +1,3 @@
-#include "base/core/GNumberConversions.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "base/core/GNumberConversions.h"
 #include "base/core/GSampleGrid.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
@@ -104,11 +103,12 @@ TEST(GNumberConversions, FormatRealTable) {
 // Above 9999.99999 the text is printf's "%1.5f"; python's %-formatting is an
 // independent, correctly rounded implementation of the same rule.
 TEST(GNumberConversions, LargeRealsAgreeWithPython) {
-    FILE* p = popen("python3 -c \"import sys\n"
-                    "for x in [10000.5, 123456.123456, 1e15+0.3, 98765.432109, 2.5e20, 1e50]:\n"
-                    "  s = '%1.5f' % x\n"
-                    "  print(s.rstrip('0').rstrip('.'))\" 2>/dev/null",
-                    "r");
+    FILE* p = popen(
+        "python3 -c \"import sys\n"
+        "for x in [10000.5, 123456.123456, 1e15+0.3, 98765.432109, 2.5e20, 1e50]:\n"
+        "  s = '%1.5f' % x\n"
+        "  print(s.rstrip('0').rstrip('.'))\" 2>/dev/null",
+        "r");
     if (!p) GTEST_SKIP() << "python3 not available";
     std::vector<std::string> expected;
     char line[256];
@@ -137,7 +137,8 @@ TEST(GNumberConversions, RealFormatText) {
 TEST(GNumberConversions, NumberSyntax) {
     for (const char* yes : {"1.", ".5", "-1e5", "1.5E+3", "0", "+12", "12e3", "-.5e-2", "007"})
         EXPECT_TRUE(GIsNumberSyntax(GBuffer(yes))) << yes;
-    for (const char* no : {".", "e5", "1e", "", "1.2.3", "--1", "1e5.5", " 1", "1 ", "+", "1e+", "0x10", ".e1"})
+    for (const char* no :
+         {".", "e5", "1e", "", "1.2.3", "--1", "1e5.5", " 1", "1 ", "+", "1e+", "0x10", ".e1"})
         EXPECT_FALSE(GIsNumberSyntax(GBuffer(no))) << no;
 }
 
@@ -161,12 +162,8 @@ TEST(GNumberConversions, EscapeAndUnescapeBytes) {
     struct Case2 {
         std::string in, out;
     } unescapes[] = {
-        {"a\\nb", "a\rb"},
-        {"a\\tb\\\"\\'\\\\", "a\tb\"'\\"},
-        {"end\\", "end\\"},
-        {"\\q", "\\q"},
-        {"\x80n\xA5t", "\r\t"},
-        {"\x80\xA5", "\x80\xA5"},
+        {"a\\nb", "a\rb"},      {"a\\tb\\\"\\'\\\\", "a\tb\"'\\"}, {"end\\", "end\\"}, {"\\q", "\\q"},
+        {"\x80n\xA5t", "\r\t"}, {"\x80\xA5", "\x80\xA5"},
     };
     for (const Case2& c : unescapes) {
         GBuffer b = Bytes(c.in);
@@ -371,7 +368,7 @@ TEST(GNumberConversions, RomanNumerals) {
     struct Case {
         int n;
         const char* lower;
-    } cases[] = {{1994, "mcmxciv"}, {4, "iv"},     {0, ""},          {-3, ""},      {4000, "mmmm"},
+    } cases[] = {{1994, "mcmxciv"},   {4, "iv"},    {0, ""},         {-3, ""},    {4000, "mmmm"},
                  {3999, "mmmcmxcix"}, {49, "xlix"}, {944, "cmxliv"}, {8, "viii"}, {1, "i"}};
     for (const Case& c : cases) EXPECT_EQ(Text(GRomanLowercase(c.n)), c.lower) << c.n;
     EXPECT_EQ(Text(GRomanUppercase(4)), "IV");
@@ -379,11 +376,11 @@ TEST(GNumberConversions, RomanNumerals) {
 }
 
 TEST(GNumberConversions, UnicodeConstructors) {
-    GBuffer fromText("a\xC3\xA9", GEncoding::GetUTF8());
+    GBuffer fromText("a\xC3\xA9", *GEncoding::GetUTF8());
     EXPECT_EQ(UnitsOf(fromText), u"a\u00e9");
-    GBuffer fromBytes(GBuffer("\x8E", 1), GEncoding::GetMacRoman());
+    GBuffer fromBytes(GBuffer("\x8E", 1), *GEncoding::GetMacRoman());
     EXPECT_EQ(UnitsOf(fromBytes), u"\u00e9");
-    GBuffer none("abc", static_cast<GEncoding*>(nullptr));
+    GBuffer none("abc", 0);  // still the copy of no bytes
     EXPECT_EQ(none.GetLength(), 0);
 }
 

@@ -1,5 +1,3 @@
-#include "base/core/GPageRangeList.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GPageRangeList.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 
@@ -112,10 +111,15 @@ TEST(GPageRangeList, BadCharactersLeaveTheRangesAlone) {
     }
     // A NUL byte is outside the grammar too.
     GPageRangeList list("7");
-    EXPECT_EQ(list.Parse(GBuffer("1\0" "2", 3)), 1);
+    EXPECT_EQ(list.Parse(GBuffer("1\0"
+                                 "2",
+                                 3)),
+              1);
     EXPECT_EQ(Written(list), "7");
     // Text that does not fit ASCII is outside the grammar as well.
-    EXPECT_EQ(list.Parse(GString::FromUTF8("1\xE2\x80\x93" "3")), 1);
+    EXPECT_EQ(list.Parse(GString::FromUTF8("1\xE2\x80\x93"
+                                           "3")),
+              1);
     EXPECT_EQ(list.Parse(GString("2-4")), 0);
     EXPECT_EQ(Written(list), "2-4");
 }
@@ -387,6 +391,51 @@ TEST(GPageRangeList, CharacterClasses) {
     EXPECT_FALSE(cjk.Contains(0x3100));
     EXPECT_EQ(Written(GPageRangeList(2)), "0-65535");
     EXPECT_EQ(GPageRangeList(3).GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts of the grammar: once resolved against a page count, the list
+// holds exactly the pages of its items taken one by one.
+TEST(GPageRangeList, MergedListHoldsThePagesOfItsItems) {
+    const char* pieces[] = {"1", "2", "3", "5", "8", "12", "R1", "R2", "R4", "R9", "-", "--", ","};
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    int parsed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        int n = 1 + next() % 12;
+        for (int i = 0; i < n; ++i) text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        GPageRangeList list;
+        if (ParseText(list, text) != 0) continue;
+        ++parsed;
+        const int pageCount = 1 + next() % 15;
+        std::vector<bool> expected(80, false);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t comma = text.find(',', start);
+            std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            GPageRangeList one;
+            ASSERT_EQ(ParseText(one, item), 0) << item;
+            one.ResolveFromEnd(pageCount);
+            for (int p = -20; p < 60; ++p) {
+                if (one.Contains(p)) expected[p + 20] = true;
+            }
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        list.ResolveFromEnd(pageCount);
+        EXPECT_TRUE(list.IsValid()) << text;
+        for (int p = -20; p < 60; ++p) {
+            ASSERT_EQ(list.Contains(p), expected[p + 20]) << text << " with " << pageCount << " pages, page " << p;
+        }
+    }
+    EXPECT_GT(parsed, 300);
 }
 
 }  // namespace

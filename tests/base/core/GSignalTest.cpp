@@ -1,9 +1,11 @@
-#include "base/core/GSignal.h"
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
+
+#include "base/core/GSignal.h"
 
 namespace {
 
@@ -103,6 +105,115 @@ TEST(GSignalTest, ExceptionFromAReceiverLeavesTheSignalUsable) {
     thrower.onReceive = nullptr;
     Send(5011);
     EXPECT_EQ(other.heard.size(), 1u);
+}
+
+TEST(GSignalTest, IdleAndPreferenceTicksReachTheirReceivers) {
+    Listener idle, idleTime, prefs;
+    idle.Connect(100);
+    idleTime.Connect(101);
+    prefs.Connect(105);
+    GSignal<GEmptyMessage>::SendID100();
+    GSignal<GEmptyMessage>::SendID101();
+    GSignal<GEmptyMessage>::SendID105();
+    EXPECT_EQ(idle.heard, std::vector<int32_t>{100});
+    EXPECT_EQ(idleTime.heard, std::vector<int32_t>{101});
+    EXPECT_EQ(prefs.heard, std::vector<int32_t>{105});
+    EXPECT_TRUE(idle.IsConnected(100));
+    EXPECT_FALSE(idle.IsConnected(101));
+}
+
+TEST(GSignalTest, DeferredReceiversHearTheQueuedCopyAtTheNextDispatch) {
+    Listener now, later, afterwards;
+    now.Connect(5020);
+    GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::Instance(5020);
+    signal->AddDeferredReceiver(&later);
+    signal->AddDeferredReceiver(&afterwards);
+    Send(5020);
+    Send(5020);
+    EXPECT_EQ(now.heard.size(), 2u);
+    EXPECT_TRUE(later.heard.empty());
+    // A message sent during the dispatch waits for the next one.
+    later.onReceive = [&] {
+        later.onReceive = nullptr;
+        Send(5020);
+    };
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(later.heard.size(), 2u);
+    EXPECT_EQ(afterwards.heard.size(), 2u);
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(later.heard.size(), 3u);
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(later.heard.size(), 3u);
+    signal->RemoveDeferredReceiver(&later);
+    signal->RemoveDeferredReceiver(&afterwards);
+}
+
+struct Client : GSignalClient {
+    int fired = 0;
+    void OnSignalFired() override { ++fired; }
+};
+
+TEST(GSignalTest, PendingClientIsToldOnceWhateverFired) {
+    Client client, other;
+    GSignal<GEmptyMessage>* a = GSignal<GEmptyMessage>::Instance(5030);
+    GSignal<GEmptyMessage>* b = GSignal<GEmptyMessage>::Instance(5031);
+    a->AddPendingClient(&client);
+    b->AddPendingClient(&client);
+    b->AddPendingClient(&other);
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(client.fired, 0);  // nothing fired yet
+    Send(5030);
+    Send(5031);
+    Send(5031);
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(client.fired, 1);
+    EXPECT_EQ(other.fired, 1);
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(client.fired, 1);
+    b->RemovePendingClient(&client);
+    b->RemovePendingClient(&other);
+    Send(5031);
+    GSignalBase::DeliverDelayedMessages();
+    EXPECT_EQ(client.fired, 1);
+    a->RemovePendingClient(&client);
+}
+
+// Senders hold the signal's mutex while receivers run; connecting threads
+// hold the receiver's. Neither order may deadlock against the other.
+TEST(GSignalTest, ConcurrentSendAndConnectFinish) {
+    struct Counter : GReceiver<GEmptyMessage> {
+        std::atomic<int> heard{0};
+        // Before the receiver part goes: a sender may still be about to call.
+        ~Counter() override {
+            while (IsConnected(5040)) Disconnect(5040);
+        }
+        void Receive(int32_t, const GEmptyMessage&) override {
+            ++heard;
+            (void)GetIDs();  // takes this receiver's mutex inside the delivery
+        }
+    };
+    Counter fixed;
+    fixed.Connect(5040);
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        while (!stop.load()) Send(5040);
+    });
+    std::vector<std::thread> connectors;
+    for (int t = 0; t < 3; ++t) {
+        connectors.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                Counter c;
+                c.Connect(5040);
+                c.Connect(5040);
+                c.Disconnect(5040);
+            }
+        });
+    }
+    for (auto& c : connectors) c.join();
+    stop = true;
+    sender.join();
+    EXPECT_GT(fixed.heard.load(), 0);
+    EXPECT_EQ(GSignal<GEmptyMessage>::Instance(5040)->CountReceivers(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "base/core/GStringUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GPageRangeList.h"
+#include "base/core/GStringUtils.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMacRomanEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
@@ -171,8 +170,8 @@ TEST(GStringUtils, ReplacesPairsInOrder) {
 struct BytesCase {
     std::string bytes;
     bool ok;
-    std::string text;    // UTF-8
-    const char* kind;    // "utf16", "utf8", "ascii", "winansi"
+    std::string text;  // UTF-8
+    const char* kind;  // "utf16", "utf8", "ascii", "winansi"
 };
 
 GEncoding* KindEncoding(const std::string& kind) {
@@ -239,8 +238,9 @@ TEST(GStringUtils, DecodedTextMatchesPython) {
         {std::string("H\x00\xE9\x00l\x00l\x00o\x00", 10), "utf-16-le"},
         {std::string("\x00H\x00\xE9\x00l\x00l\x00o", 10), "utf-16-be"},
     };
-    std::string script = "import sys\nfor a in sys.argv[1:]:\n    h,c=a.split(':')\n"
-                         "    print(bytes.fromhex(h).decode(c).encode('utf-8').hex())\n";
+    std::string script =
+        "import sys\nfor a in sys.argv[1:]:\n    h,c=a.split(':')\n"
+        "    print(bytes.fromhex(h).decode(c).encode('utf-8').hex())\n";
     std::string command = "python3 -c \"" + script + "\"";
     for (const auto& c : cases) command += " " + Hex(c.first) + ":" + c.second;
     std::string output;
@@ -280,10 +280,8 @@ TEST(GStringUtils, EscapesQuotedValues) {
         std::string escaped;
     };
     const std::vector<Case> cases = {
-        {"a\r\nb", "a\\nb"},
-        {"a\n\r\n", "a\\n\\n"},
-        {"a\rb\nc", "a\\nb\\nc"},
-        {"t\tq\"b\\", "t\\tq\\\"b\\\\"},
+        {"a\r\nb", "a\\nb"},      {"a\n\r\n", "a\\n\\n"},
+        {"a\rb\nc", "a\\nb\\nc"}, {"t\tq\"b\\", "t\\tq\\\"b\\\\"},
         {"plain", "plain"},
     };
     for (const Case& c : cases) {
@@ -399,7 +397,8 @@ TEST(GStringUtils, MatchesPatterns) {
         {"(", "abc", false, true, true, true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GString::Match(U(c.pattern), U(c.text), c.ignoreCase, c.contains, c.negate, c.regex), c.expected)
+        EXPECT_EQ(GString::Match(U(c.pattern), U(c.text), c.ignoreCase, c.contains, c.negate, c.regex),
+                  c.expected)
             << c.pattern << " ~ " << c.text << " " << c.ignoreCase << c.contains << c.negate << c.regex;
     }
 }
@@ -425,7 +424,8 @@ TEST(GStringUtils, NaturalOrderReadsNumbers) {
         {"a1", "b0", true},
         {"", "a", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(GString::NaturalLess(U(c.a), U(c.b)), c.less) << c.a << " < " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(GString::NaturalLess(U(c.a), U(c.b)), c.less) << c.a << " < " << c.b;
 
     // Many numbers in a row are read one after the other, not by nesting.
     std::string a, b;

@@ -2,14 +2,14 @@
 
 #include <memory>
 
+#include "EncodingTestSupport.h"
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GBin2TextStream.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMemoryInStream.h"
-#include "EncodingTestSupport.h"
-#include "StreamTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Drain;
@@ -76,7 +76,10 @@ TEST_F(GBin2TextStreamTest, AGivenEncodingOnlyConsumesItsOwnMark) {
         EXPECT_EQ(r.Rest(), "ABC");
     }
     {
-        Reader r("\xEF\xBB\xBF" "ABC", GEncoding::GetUTF8());
+        Reader r(
+            "\xEF\xBB\xBF"
+            "ABC",
+            GEncoding::GetUTF8());
         EXPECT_EQ(r.Rest(), "ABC");
     }
     {
@@ -126,12 +129,9 @@ TEST_F(GBin2TextStreamTest, LineEnds) {
         std::string line;
         std::string rest;
     } const cases[] = {
-        {"ab\rXc", "ab", "Xc"},
-        {"ab\r\ncd", "ab", "cd"},
-        {"ab\ncd", "ab", "cd"},
-        {"ab\n\rcd", "ab", "\rcd"},  // LF then CR: two line ends
-        {"ab", "ab", ""},
-        {"\r\r", "", "\r"},
+        {"ab\rXc", "ab", "Xc"}, {"ab\r\ncd", "ab", "cd"},
+        {"ab\ncd", "ab", "cd"}, {"ab\n\rcd", "ab", "\rcd"},  // LF then CR: two line ends
+        {"ab", "ab", ""},       {"\r\r", "", "\r"},
     };
     for (const auto& c : cases) {
         for (bool wide : {false, true}) {
@@ -216,7 +216,9 @@ TEST_F(GBin2TextStreamTest, UntilDelimitersAndChars) {
 }
 
 TEST_F(GBin2TextStreamTest, InvalidBytesGiveEmptyText) {
-    Reader r("\xEF\xBB\xBF" "ok \xC3\x28 end");
+    Reader r(
+        "\xEF\xBB\xBF"
+        "ok \xC3\x28 end");
     GString out;
     EXPECT_TRUE(r.text.ReadWord(out));
     EXPECT_EQ(UTF8(out), "ok");

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GBitReader.h"
 #include "base/io/GBitWriter.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

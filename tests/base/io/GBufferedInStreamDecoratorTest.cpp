@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GMemoryInStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

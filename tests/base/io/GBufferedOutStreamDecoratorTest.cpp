@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GBufferedOutStreamDecorator.h"
 #include "base/io/GOutStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

@@ -2,12 +2,12 @@
 
 #include <set>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GDecryptInStream.h"
 #include "base/io/GEncryptOutStream.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -38,12 +38,12 @@ TEST(GHexDecode, DecodesAsciiHex) {
         std::string bytes;
     } const cases[] = {
         {"4 1 4a\n4>", "\x41\x4A\x40"},
-        {"414", "\x41"},               // odd digit dropped at the source's end
-        {"41 4>", "\x41\x40"},         // '>' completes it with a zero nibble
-        {"4142>4344", "\x41\x42"},     // nothing after '>'
+        {"414", "\x41"},            // odd digit dropped at the source's end
+        {"41 4>", "\x41\x40"},      // '>' completes it with a zero nibble
+        {"4142>4344", "\x41\x42"},  // nothing after '>'
         {"", ""},
         {">", ""},
-        {"\b\t\n\v\r 6F6b", "ok"},     // the base library's white space
+        {"\b\t\n\v\r 6F6b", "ok"},  // the base library's white space
         {"aAbBcCdDeEfF", "\xAA\xBB\xCC\xDD\xEE\xFF"},
     };
     for (const auto& c : cases) {
@@ -142,15 +142,17 @@ TEST(GHexDecodeText, ResolvesEscapesOnTheDecodedBytes) {
         std::string bytes;
     } const cases[] = {
         {"615c7462", "a\tb"},
-        {"5c6e", "\r"},          // the platform line end is a lone CR
+        {"5c6e", "\r"},  // the platform line end is a lone CR
         {"806e", "\r"},
         {"a574", "\t"},
-        {"5c5c74", "\\\t"},      // each byte is compared with the raw one before
+        {"5c5c74", "\\\t"},  // each byte is compared with the raw one before
         {"745c", "t\\"},
         {"5c71", "\\q"},
-        {"zz41", "\xFF" "A"},    // bad low digit: 0xFF
-        {"z1", "\xF1"},          // bad high digit: nibble 15
-        {"414", "A"},            // a lone trailing digit is no pair
+        {"zz41",
+         "\xFF"
+         "A"},           // bad low digit: 0xFF
+        {"z1", "\xF1"},  // bad high digit: nibble 15
+        {"414", "A"},    // a lone trailing digit is no pair
     };
     for (const auto& c : cases) {
         GBuffer out = Bytes("stale");
@@ -165,12 +167,9 @@ TEST(GHexNumbers, ParseAndPairs) {
         bool ok;
         uint32_t value;
     } const cases[] = {
-        {"FFFFFFFF", true, 4294967295u},
-        {"100000000", false, 0x10000000u},
-        {"12G", false, 0x12u},
-        {"", true, 0},
-        {"00000000000a", true, 10},
-        {"aB", true, 0xAB},
+        {"FFFFFFFF", true, 4294967295u}, {"100000000", false, 0x10000000u},
+        {"12G", false, 0x12u},           {"", true, 0},
+        {"00000000000a", true, 10},      {"aB", true, 0xAB},
     };
     for (const auto& c : cases) {
         uint32_t value = 77;

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GHexEncode.h"
 #include "base/io/GMemoryInStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

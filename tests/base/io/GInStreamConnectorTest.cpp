@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "StreamTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GDecryptInStream.h"
 #include "base/io/GInStreamConnector.h"
 #include "base/io/GMemoryInStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

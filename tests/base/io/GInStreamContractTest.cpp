@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "EncodingTestSupport.h"
+#include "FileTestSupport.h"
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GBin2TextStream.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GDecryptInStream.h"
+#include "base/io/GFileInStream.h"
 #include "base/io/GEncryptOutStream.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GHexEncode.h"
@@ -19,8 +23,6 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPaddedInStream.h"
 #include "base/io/GPartialInStream.h"
-#include "EncodingTestSupport.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -78,6 +80,16 @@ Fixture MemoryOver(const std::string& bytes) {
 GInStream* AdoptedMemory(const std::string& bytes) { return new GMemoryInStream(new GBuffer(Bytes(bytes))); }
 
 const std::string kData = Pattern(3000);
+
+// A file holding bytes, in a temporary folder that the fixture keeps.
+Fixture FileOver(const std::string& bytes) {
+    auto folder = std::make_shared<filetest::TempFolder>();
+    filetest::WriteFile(folder->Native("data"), bytes);
+    Fixture f;
+    f.stream = std::make_unique<GFileInStream>(folder->Path("data"));
+    f.keep = folder;
+    return f;
+}
 
 std::vector<Kind> Kinds() {
     return {
@@ -190,6 +202,20 @@ std::vector<Kind> Kinds() {
              f.expected = kData;
              f.cloneable = false;
              f.resets = false;
+             return f;
+         }},
+        {"File",
+         [] {
+             Fixture f = FileOver(kData);
+             f.expected = kData;
+             return f;
+         }},
+        {"Decorator1024OverFile",
+         [] {
+             Fixture f = FileOver(kData);
+             f.stream = std::make_unique<GBufferedInStreamDecorator>(f.stream.release(), 1024);
+             f.expected = kData;
+             f.history = 1024;
              return f;
          }},
         {"TextStream",
@@ -373,6 +399,8 @@ TEST_P(InStreamContract, CloneAfterPutBackDeliversTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, InStreamContract, testing::ValuesIn(Kinds()),
-                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPaddedInStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -17,7 +17,7 @@ TEST(GPaddedInStream, RoundsUpToTheBlockSize) {
         {"12345678", 4, "12345678"},
         {"", 4, ""},
         {"1", 1, "1"},
-        {"1", 0, "1"},   // no block: nothing to pad
+        {"1", 0, "1"},  // no block: nothing to pad
         {"1", -4, "1"},
         {"123", 16, std::string("123") + std::string(13, '\0')},
     };

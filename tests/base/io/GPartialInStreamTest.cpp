@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GDecryptInStream.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPartialInStream.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

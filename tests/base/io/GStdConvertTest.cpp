@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "EncodingTestSupport.h"
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GPathName.h"
 #include "base/io/GStdConvert.h"
-#include "EncodingTestSupport.h"
-#include "StreamTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Str;
@@ -20,11 +21,11 @@ TEST_F(GStdConvertTest, DecodesUTF8StepByStep) {
         std::wstring expected;
     } const cases[] = {
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", L"a\u00E9\u20AC\U0001F600"},
-        {"\xE2\x82", L"\uFFFD"},                   // incomplete at the end
-        {"\xC3\x28", L"\uFFFD"},                   // the failed step took the 0x28
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},   // a surrogate; its tail is read again
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},             // over-long lead, then a stray byte
-        {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD"},   // over-long three-byte form
+        {"\xE2\x82", L"\uFFFD"},                            // incomplete at the end
+        {"\xC3\x28", L"\uFFFD"},                            // the failed step took the 0x28
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // a surrogate; its tail is read again
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // over-long lead, then a stray byte
+        {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD"},            // over-long three-byte form
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\xF5\x41", L"\uFFFDA"},
         {"", L""},
@@ -49,4 +50,8 @@ TEST_F(GStdConvertTest, StringsAndBuffers) {
     GStdConvert::AssignGString("new", GEncoding::GetUTF8(), target);
     EXPECT_EQ(Str(target.GetBuffer()), "new");
     EXPECT_EQ(target.GetEncodingRef(), GEncoding::GetUTF8());
+}
+
+TEST_F(GStdConvertTest, PathInNativeForm) {
+    EXPECT_EQ(GStdConvert::PathToStdString(GPathName("/tmp/a b/./c.txt")), "/tmp/a b/c.txt");
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GStreamUtils.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

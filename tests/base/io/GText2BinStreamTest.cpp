@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "EncodingTestSupport.h"
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
 #include "base/io/GWinAnsiEncoding.h"
-#include "EncodingTestSupport.h"
-#include "StreamTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Str;
@@ -28,8 +28,8 @@ std::string PythonHex(const std::string& utf8, const std::string& codec) {
         hex += two;
     }
     std::string out;
-    std::string cmd = "python3 -c \"import sys; sys.stdout.write(bytes.fromhex('" + hex + "').decode('utf-8').encode('" +
-                      codec + "').hex())\" 2>/dev/null";
+    std::string cmd = "python3 -c \"import sys; sys.stdout.write(bytes.fromhex('" + hex +
+                      "').decode('utf-8').encode('" + codec + "').hex())\" 2>/dev/null";
     if (!enctest::RunTool(cmd, out)) {
         return "";
     }

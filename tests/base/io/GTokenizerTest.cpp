@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GTokenizer.h"
-#include "StreamTestSupport.h"
 
 using namespace streamtest;
 

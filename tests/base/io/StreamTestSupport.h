@@ -10,7 +10,9 @@ namespace streamtest {
 
 inline GBuffer Bytes(const std::string& s) { return GBuffer(s.data(), static_cast<int>(s.size())); }
 
-inline std::string Str(const GBuffer& b) { return std::string(b.GetData(), static_cast<size_t>(b.GetLength())); }
+inline std::string Str(const GBuffer& b) {
+    return std::string(b.GetData(), static_cast<size_t>(b.GetLength()));
+}
 
 // Deterministic bytes of every value, so chunk borders fall on varied data.
 inline std::string Pattern(size_t n, uint32_t seed = 1) {
@@ -37,7 +39,8 @@ inline std::string Drain(GInStream& stream, int32_t max = 4096) {
 inline std::string ReadN(GInStream& stream, int32_t n) {
     std::string all;
     GBuffer out;
-    while (static_cast<int32_t>(all.size()) < n && stream.Read(out, n - static_cast<int32_t>(all.size())) > 0) {
+    while (static_cast<int32_t>(all.size()) < n &&
+           stream.Read(out, n - static_cast<int32_t>(all.size())) > 0) {
         all += Str(out);
     }
     return all;

@@ -26,9 +26,13 @@ using Steps = std::vector<std::string>;
 
 const Steps kStart = {"start platform separators", "start platform",       "start glyph names",
                       "start signals",             "start allocator idler", "start encodings",
-                      "start string files",        "start message texts"};
-const Steps kStop = {"stop allocator idler", "stop signals",  "stop string files",      "stop glyph names",
-                     "stop encodings",       "stop platform", "stop platform finalize", "compact"};
+                      "start progress center",     "start string files",    "start date texts",
+                      "start message texts",       "start file types",      "start idle-time manager",
+                      "start user-message handler"};
+const Steps kStop = {"stop user-message handler", "stop idle-time manager", "stop file types", "stop special folders", "stop allocator idler",
+                     "stop signals",              "stop string files",      "stop progress center",
+                     "stop glyph names",          "stop encodings",         "stop platform",
+                     "stop platform finalize",    "compact"};
 
 class GBaseLibTest : public testing::Test {
 protected:
@@ -124,7 +128,7 @@ TEST_F(GBaseLibTest, FailedStartUndoesItsStepsAndLowersTheCount) {
     gFailAt = "start allocator idler";
     EXPECT_THROW(GBaseLib::Initialize(), std::runtime_error);
     EXPECT_EQ(Take(), (Steps{"start platform separators", "start platform", "start glyph names", "start signals",
-                             "start allocator idler", "stop signals", "stop glyph names", "stop platform",
+                             "start allocator idler", "stop special folders", "stop signals", "stop glyph names", "stop platform",
                              "stop platform finalize"}));
     // The platform was stopped again, down to its count of 0.
     EXPECT_TRUE(PlatformCountWasZero());

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+template <class T>
+class GThreadTable;
+class GProgressor;
+
+// Where long operations report progress as nested, weighted steps, and where
+// a cancel request becomes a GAbortException at the next step boundary. The
+// engine calls the static BeginStep and EndStep, which go to the installed
+// center; the base library's start installs a GDefaultProgressCenter.
+class GProgressCenter {
+public:
+    GProgressCenter() = default;
+    GProgressCenter(const GProgressCenter&) = delete;
+    GProgressCenter& operator=(const GProgressCenter&) = delete;
+    // Deletes the progressor when it owns it.
+    virtual ~GProgressCenter();
+
+    // Opens a step of the calling thread with its share of the step around it.
+    virtual void OnBeginStep(double weight) = 0;
+    // Asks for the work to stop; does nothing here.
+    virtual void Abort();
+    // Closes the calling thread's innermost step.
+    virtual void OnEndStep() = 0;
+    // Deletes the progressor held before when it is owned, then holds this one.
+    virtual void SetProgressor(GProgressor* progressor);
+    // GProgressor::Reset on the held progressor, if any.
+    virtual void ResetProgressor();
+    // Throws GAbortException when an abort was asked for.
+    virtual void CheckAbort() = 0;
+
+    GProgressor* GetProgressor() const { return progressor; }
+    // Whether the progressor is deleted with the center or when it is
+    // replaced; true after construction.
+    void SetOwnsProgressor(bool owns) { ownsProgressor = owns; }
+
+    // Installs center (or null) and returns the one installed before, which
+    // the caller then owns; null when there was none.
+    static GProgressCenter* SetDefault(GProgressCenter* center);
+    static GProgressCenter* GetDefault();
+
+    // The installed center's steps; nothing happens while none is installed.
+    static void BeginStep(double weight);
+    // An exception from the center ends the process.
+    static void EndStep() noexcept;
+
+private:
+    GProgressor* progressor = nullptr;
+    bool ownsProgressor = true;
+};
+
+// The process-wide center: one stack of open steps per thread.
+class GDefaultProgressCenter : public GProgressCenter {
+public:
+    GDefaultProgressCenter();
+    ~GDefaultProgressCenter() override;
+
+    // CheckAbort first, then a step {weight, 0} on the calling thread's stack.
+    void OnBeginStep(double weight) override;
+    // Sets the abort request; the next step that begins, on whichever
+    // thread, throws and clears it.
+    void Abort() override;
+    // Pops the step and adds its weight to the one around it (at most 1.0),
+    // then passes maximum x GetFraction to the progressor. Without an open
+    // step it does nothing.
+    void OnEndStep() override;
+    void ResetProgressor() override;
+    void CheckAbort() override;
+
+    // How much of the calling thread's work is done, 0 to 1; 1.0 without an
+    // open step.
+    virtual double GetFraction();
+
+    // Hand the progressor smaller values too (off after construction).
+    void SetAllowBackwards(bool allow) { allowBackwards = allow; }
+
+    struct Step {
+        double weight;
+        double done;
+    };
+
+private:
+    GThreadTable<Step>* stacks;
+    std::atomic<bool> abortRequested{false};
+    bool allowBackwards = false;
+};

@@ -1,0 +1,85 @@
+#include "base/io/GFileInStream.h"
+
+#include <algorithm>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GFileBase.h"
+
+namespace {
+
+using File = GFileBase<PUNIXFileImp>;
+
+// The largest single read request: a caller's max may be far larger than the
+// file, and the platform reserves what it is asked for.
+constexpr int32_t kReadChunk = 1 << 20;
+
+// Holds the file's lock for the scope.
+class FileLock {
+public:
+    explicit FileLock(File& file) : mutex(file.GetMutex()) { mutex.Lock(); }
+    ~FileLock() { mutex.Unlock(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    GRecursiveMutex& mutex;
+};
+
+}  // namespace
+
+GFileInStream::GFileInStream(const GPathName& path) : holder(nullptr), position(0) {
+    auto* file = new File(path, false);
+    holder = new GSharedFileHolder(file);
+    try {
+        file->OpenWith(PUNIXFileImp::kRead);
+    } catch (...) {
+        holder->Release();
+        throw;
+    }
+}
+
+GFileInStream::GFileInStream(GSharedFileHolder* shared) : holder(shared), position(0) { holder->Retain(); }
+
+GFileInStream::GFileInStream(const GFileInStream& other)
+    : GInStream(other), holder(other.holder), position(other.position) {
+    holder->Retain();
+}
+
+GFileInStream::~GFileInStream() { holder->Release(); }
+
+GInStream* GFileInStream::Clone() const { return new GFileInStream(*this); }
+
+// Reads until max bytes are delivered or the file ends, so that a short count
+// always means the end of the data.
+int32_t GFileInStream::Read(GBuffer& out, int32_t max) {
+    EmptyForRead(out);
+    if (max < 1) return -1;
+    File& file = *holder->GetFile();
+    FileLock lock(file);
+    int32_t total = 0;
+    GBuffer chunk;
+    while (total < max) {
+        int32_t want = std::min(max - total, kReadChunk);
+        if (position != file.GetCachedPosition()) file.MoveTo(position);
+        int32_t got = file.Read(total == 0 ? out : chunk, want);
+        if (got <= 0) break;
+        if (total != 0) out.Append(chunk.GetData(), got);
+        total += got;
+        position += got;
+    }
+    return total == 0 ? -1 : total;
+}
+
+int64_t GFileInStream::Skip(int64_t n) {
+    if (n <= 0) return 0;
+    int64_t left = std::max<int64_t>(GetSize() - position, 0);
+    n = std::min(n, left);
+    position += n;
+    return n;
+}
+
+int64_t GFileInStream::GetSize() {
+    File& file = *holder->GetFile();
+    FileLock lock(file);
+    return file.GetSize();
+}

@@ -1,0 +1,194 @@
+#include "base/platform/PMacFileSystemIteratorImp.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GException.h"
+#include "base/core/GString.h"
+#include "base/io/GFileSystem.h"
+#include "base/platform/PMacFileSystemImp.h"
+
+namespace {
+
+constexpr int32_t kPlatformError = 40275;
+
+bool Visible(bool hidden, int32_t flags) { return !hidden || (flags & GFileSystem::kHidden) != 0; }
+
+[[noreturn]] void ThrowListingError(int error) {
+    throw GCustomException(kPlatformError, GString::FromUTF8(std::strerror(error)));
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+bool PMacVisitedFolders::Enter(const GPathName& folder) {
+    GBuffer native = folder.GetNativeBytes();
+    if (native.FindChar('\0') >= 0) return true;
+    struct stat status;
+    if (::stat(native.GetCString(), &status) != 0) return true;
+    return folders.emplace(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)).second;
+}
+
+PMacFileSystemIteratorImp::PMacFileSystemIteratorImp()
+    : state(kEnded),
+      returnFlags(0),
+      walkFlags(0),
+      childOwned(false),
+      child(nullptr),
+      index(0),
+      visited(nullptr),
+      ownsVisited(false) {}
+
+PMacFileSystemIteratorImp::~PMacFileSystemIteratorImp() {
+    DropChild();
+    if (ownsVisited) delete visited;
+}
+
+void PMacFileSystemIteratorImp::DropChild() {
+    if (childOwned) delete child;
+    child = nullptr;
+    childOwned = false;
+}
+
+void PMacFileSystemIteratorImp::End() { state = kEnded; }
+
+bool PMacFileSystemIteratorImp::Start(const GPathName& folder, int32_t returnMask, int32_t walkMask) {
+    return StartWalk(folder, returnMask, walkMask, nullptr);
+}
+
+bool PMacFileSystemIteratorImp::StartWalk(const GPathName& folder, int32_t returnMask, int32_t walkMask,
+                                          PMacVisitedFolders* shared) {
+    state = kEnded;
+    DropChild();
+    index = 0;
+    if (shared) {
+        if (ownsVisited) delete visited;
+        visited = shared;
+        ownsVisited = false;
+    } else if (!ownsVisited) {
+        visited = new PMacVisitedFolders;
+        ownsVisited = true;
+    } else {
+        visited->Clear();
+    }
+    if (!GFileSystem::FolderExists(folder)) return false;
+    GPathName resolved;
+    GFileSystem::ResolveAlias(folder, resolved);
+    if (!visited->Enter(resolved)) return false;
+    if (!ListFolder(resolved)) return false;
+    returnFlags = returnMask;
+    walkFlags = walkMask;
+    state = kListing;
+    return true;
+}
+
+bool PMacFileSystemIteratorImp::ListFolder(const GPathName& folder) {
+    GBuffer native = folder.GetNativeBytes();
+    if (native.FindChar('\0') >= 0) return false;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(native.GetCString()));
+    if (!dir) return false;
+    if (native.GetLength() == 0 || native.GetData()[native.GetLength() - 1] != '/') native += '/';
+    GArray<PMacFileSystemEntry> listed;
+    for (;;) {
+        errno = 0;
+        struct dirent* found = ::readdir(dir.get());
+        if (!found) {
+            if (errno != 0) ThrowListingError(errno);
+            break;
+        }
+        const char* name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        unsigned char type = found->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status;
+            if (::fstatat(::dirfd(dir.get()), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;  // gone since it was listed
+                ThrowListingError(errno);
+            }
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+        }
+        PMacFileSystemEntry entry;
+        GBuffer path = native;
+        path.Append(name, static_cast<int>(std::strlen(name)));
+        entry.path.SetNativeBytes(path);
+        entry.isFolder = type == DT_DIR;
+        entry.isAlias = type == DT_LNK;
+        // The Finder's invisible flag hides items whose name does not.
+        entry.isHidden = name[0] == '.' || PMacFileSystemImp::IsHidden(entry.path);
+        listed.Append(entry);
+    }
+    entries = std::move(listed);
+    return true;
+}
+
+bool PMacFileSystemIteratorImp::ProcessEntry(const GPathName& path, bool isFolder, bool isHidden,
+                                             bool isAlias) {
+    state = kListing;
+    if (isFolder) {
+        if ((walkFlags & GFileSystem::kFolders) && Visible(isHidden, walkFlags)) {
+            DropChild();
+            child = new PMacFileSystemIteratorImp;
+            childOwned = true;
+            // A child that cannot start is found ended by the next step.
+            if (GFileSystem::FolderExists(path)) child->StartWalk(path, returnFlags, walkFlags, visited);
+            state = kInChild;
+        }
+        return (returnFlags & GFileSystem::kFolders) && Visible(isHidden, returnFlags);
+    }
+    if (isAlias) {
+        if ((walkFlags & GFileSystem::kAliases) && Visible(isHidden, walkFlags)) {
+            pendingAlias = path;
+            state = kAliasPending;
+        }
+        return (returnFlags & GFileSystem::kAliases) && Visible(isHidden, returnFlags);
+    }
+    return (returnFlags & GFileSystem::kFiles) && Visible(isHidden, returnFlags);
+}
+
+bool PMacFileSystemIteratorImp::Next(GPathName& out) {
+    for (;;) {
+        switch (state) {
+            case kAliasPending: {
+                // Leave the alias behind first: when its target is gone the
+                // throw below must not repeat at every later step.
+                state = kListing;
+                GPathName target;
+                GFileSystem::ResolveAlias(pendingAlias, target);
+                out = target;
+                bool isFolder = GFileSystem::FolderExists(out);
+                bool isHidden = GFileSystem::IsInvisible(out);
+                if (ProcessEntry(out, isFolder, isHidden, false)) return true;
+                break;
+            }
+            case kInChild:
+                if (child && child->Next(out)) return true;
+                out.Clear();
+                DropChild();
+                state = kListing;
+                break;
+            case kListing:
+                if (index < entries.GetCount()) {
+                    const PMacFileSystemEntry& entry = entries[index++];
+                    out = entry.path;
+                    if (ProcessEntry(out, entry.isFolder, entry.isHidden, entry.isAlias)) return true;
+                } else {
+                    state = kEnded;
+                    out.Clear();
+                }
+                break;
+            default:
+                out.Clear();
+                return false;
+        }
+    }
+}

@@ -1,0 +1,382 @@
+// Moving, copying, renaming, links and aliases of PMacFileSystemImp.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "base/core/GException.h"
+#include "base/io/GFileType.h"
+#include "base/io/GPathName.h"
+#include "base/platform/PMacFileSystemImp.h"
+#include "base/platform/PMacFileSystemPrivate.h"
+#include "base/platform/PPathText.h"
+#include "base/platform/PUNIXSystemException.h"
+
+using namespace PMacFS;
+
+namespace {
+
+constexpr int32_t kBadName = 40004;
+constexpr int32_t kNotFound = 40010;
+constexpr int32_t kExists = 40015;
+constexpr int32_t kMoving = 40075;
+constexpr int32_t kCopying = 40076;
+constexpr int32_t kCopyingPermissions = 40077;
+constexpr int32_t kCreatingAlias = 40078;
+
+using Imp = PMacFileSystemImp;
+
+[[noreturn]] void ThrowExists(const GPathName& path) {
+    PathContext context(path);
+    throw GSimpleException(kExists);
+}
+
+// Removes an existing folder with everything in it (an alias only as the
+// alias); what cannot be removed is reported.
+void RemoveFolderTree(const GPathName& folder) {
+    if (!Imp::DeleteFolder(folder) && Exists(Native(folder))) Imp::ThrowMacError(Imp::kAccessDenied);
+}
+
+// The two paths name one entry of one folder: the same item (not merely a
+// hard link of it) under the same name in the same folder. Moving or copying
+// an item onto itself must not remove it as "the existing target".
+bool SameEntry(const GPathName& a, const GPathName& b) {
+    std::string first;
+    std::string second;
+    if (!TryNative(a, first) || !TryNative(b, second)) return false;
+    struct stat st1;
+    struct stat st2;
+    if (!Lstat(first, st1) || !Lstat(second, st2)) return false;
+    if (st1.st_dev != st2.st_dev || st1.st_ino != st2.st_ino || NameOf(first) != NameOf(second)) return false;
+    struct stat folder1;
+    struct stat folder2;
+    return Stat(ParentOf(first), folder1) && Stat(ParentOf(second), folder2) &&
+           folder1.st_dev == folder2.st_dev && folder1.st_ino == folder2.st_ino;
+}
+
+// The folder lies in the tree of root, or is root (by identity, behind any
+// links).
+bool IsWithin(const GPathName& folder, const GPathName& root) {
+    std::string top;
+    if (!TryNative(root, top)) return false;
+    struct stat rootStat;
+    if (!Stat(top, rootStat)) return false;
+    char* real = nullptr;
+    std::string native;
+    if (TryNative(folder, native)) real = ::realpath(native.c_str(), nullptr);
+    if (!real) return false;
+    std::string current = real;
+    std::free(real);
+    for (;;) {
+        struct stat st;
+        if (Stat(current, st) && st.st_dev == rootStat.st_dev && st.st_ino == rootStat.st_ino) return true;
+        if (current == "/" || current.empty()) return false;
+        current = ParentOf(current);
+    }
+}
+
+// Clears the way for a move or copy to target: an existing item there is
+// removed with overwrite, else 40015.
+void ClearTarget(const GPathName& target, bool overwrite) {
+    if (Imp::FileExists(target)) {
+        if (!overwrite) ThrowExists(target);
+        Imp::Delete(target);
+    } else if (Imp::FolderExists(target)) {
+        if (!overwrite) ThrowExists(target);
+        RemoveFolderTree(target);
+    }
+}
+
+// The folder a move goes into: made when missing, resolved when an alias.
+GPathName PrepareDestination(const GPathName& folder) {
+    if (!Imp::FolderExists(folder)) {
+        Imp::CreateFolder(folder);
+        return folder;
+    }
+    if (!Imp::IsAliasFile(folder)) return folder;
+    GPathName resolved;
+    Imp::ThrowMacError(Imp::ResolvePath(folder, resolved));
+    return resolved;
+}
+
+// Sets the locked flag back on a source whose move failed; the move's error
+// is the one reported.
+void RelockSource(const GPathName& source) {
+    try {
+        Imp::SetLockedResolved(source, true);
+    } catch (const GException&) {
+    }
+}
+
+// A new name must be one name: not empty, no '/', not "." or "..".
+std::string CheckedName(const GString& name) {
+    std::string bytes = PPathText::ToBytes(name);
+    if (bytes.empty() || bytes == "." || bytes == ".." || bytes.find('/') != std::string::npos ||
+        bytes.find('\0') != std::string::npos)
+        throw GCustomException(kBadName);
+    return bytes;
+}
+
+void RenameItem(GPathName& path, const GString& newName, const GFileType* record, bool addExtension,
+                bool folder) {
+    std::string name = CheckedName(newName);
+    GPathName renamed = FromNative(Join(ParentOf(Native(path)), name));
+    if (addExtension && record) renamed.SetExtension(record->GetExtension());
+    TwoPathContext context(kMoving, path, renamed);
+    if (folder ? !Imp::FolderExists(path) : !Imp::FileExists(path)) throw GSimpleException(kNotFound);
+    Imp::MoveItemByURL(path, renamed);
+    path = renamed;
+    if (record && !folder) Imp::SetTypeAndCreator(path, record->GetCreator(), record->GetType());
+}
+
+}  // namespace
+
+void PMacFileSystemImp::MoveFile(const GPathName& source, const GPathName& folder, GPathName& newPath,
+                                 bool overwrite) {
+    {
+        PathContext context(source);
+        if (FolderExists(source)) throw GSimpleException(kNotFound);
+    }
+    std::string name = NameOf(Native(source));
+    GPathName into = PrepareDestination(folder);
+    GPathName target = FromNative(Join(Native(into), name));
+    newPath = target;
+    if (SameEntry(source, target)) return;  // already there
+    ClearTarget(target, overwrite);
+    TwoPathContext context(kMoving, source, target);
+    bool wasLocked = IsLocked(source);
+    if (wasLocked) SetLocked(source, false);
+    if (MoveItemChecked(source, target) != kNoErr) {
+        // Another volume, most often: copy, then remove the source.
+        try {
+            GPathName copied;
+            CopyFile(source, into, copied, overwrite, false);
+            Delete(source);
+        } catch (const GException&) {
+            if (wasLocked) RelockSource(source);
+            throw;
+        }
+    }
+    if (wasLocked) SetLockedResolved(target, true);
+}
+
+void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& folder, GPathName& newPath,
+                                   bool overwrite) {
+    {
+        PathContext context(source);
+        if (FileExists(source)) throw GSimpleException(kNotFound);
+    }
+    std::string name = NameOf(Native(source));
+    GPathName into = PrepareDestination(folder);
+    GPathName target = FromNative(Join(Native(into), name));
+    newPath = target;
+    if (SameEntry(source, target)) return;  // already there
+    if (!IsAliasFile(source) && IsWithin(into, source)) {
+        // Into its own tree: the copy and delete of the fallback would remove
+        // the copy with its source.
+        TwoPathContext context(kMoving, source, target);
+        ThrowMacError(kBadMovErr);
+    }
+    ClearTarget(target, overwrite);
+    TwoPathContext context(kMoving, source, target);
+    bool wasLocked = IsLocked(source);
+    if (wasLocked) SetLocked(source, false);
+    if (!MoveItem(source, target)) {
+        try {
+            CopyItemWithDates(source, target);
+            RemoveFolderTree(source);
+        } catch (const GException&) {
+            if (wasLocked) RelockSource(source);
+            throw;
+        }
+    }
+    if (wasLocked) SetLockedResolved(target, true);
+}
+
+void PMacFileSystemImp::CopyFile(const GPathName& source, const GPathName& folder, GPathName& newPath,
+                                 bool overwrite, bool resolveSource) {
+    PathContext context(source);
+    GPathName from = source;
+    if (resolveSource) ThrowMacError(ResolvePath(source, from));
+    GPathName into = folder;
+    if (IsAliasFile(folder)) ThrowMacError(ResolvePath(folder, into));
+    GPathName target = FromNative(Join(Native(into), NameOf(Native(source))));
+    newPath = target;
+    if (FileExists(target)) {
+        if (!overwrite) ThrowExists(target);
+        if (SameEntry(from, target)) return;  // the file is its own copy
+        Delete(target);
+    }
+    EnsureParentFolder(target);
+    CopyItemWithDates(from, target);
+}
+
+void PMacFileSystemImp::CopyItemWithDates(const GPathName& source, const GPathName& destination) {
+    TwoPathContext context(kCopying, source, destination);
+    std::string from = Native(source);
+    std::string to = Native(destination);
+    // The copy carries the modification date; a creation date cannot be given
+    // on this system, so the copy's own is the time it was made.
+    int error = CopyItem(from, to);
+    if (error) ThrowSystemError(error);
+}
+
+void PMacFileSystemImp::Copy(const GPathName& source, const GPathName& destination, bool overwrite,
+                             bool followLinks) {
+    GPathName to = destination;
+    bool exists = FileExists(to);
+    if (followLinks && exists) {
+        to = GetLinkTarget(to);
+        exists = FileExists(to);
+    }
+    GPathName from = followLinks ? GetLinkTarget(source) : source;
+    if (exists) {
+        if (!overwrite) ThrowExists(to);
+        if (SameEntry(from, to)) return;  // the item is its own copy
+        Delete(to);
+    }
+    GPathName linkText;
+    if (!followLinks) {
+        PathContext context(source);
+        if (IsAliasFile(source)) ReadLink(source, linkText);
+    }
+    if (linkText.GetPathString().IsEmpty()) {
+        EnsureParentFolder(to);
+        CopyItemWithDates(from, to);
+        SetWritable(to, true);
+    } else {
+        CreateSymbolicLink(to, linkText);
+    }
+}
+
+GPathName PMacFileSystemImp::GetLinkTarget(const GPathName& path) {
+    std::string native;
+    std::string target;
+    int16_t code = kNoErr;
+    if (!TryNative(path, native)) {
+        code = kBdNamErr;
+    } else if (!Exists(native)) {
+        code = kAccessDenied;
+    } else if (IsSymlink(native)) {
+        char* real = ::realpath(native.c_str(), nullptr);
+        if (real) {
+            target = real;
+            std::free(real);
+        } else {
+            code = kFnfErr;
+        }
+    }
+    if (code == kFnfErr) {
+        // A link whose target is missing still says where it leads.
+        GPathName text;
+        ReadLink(path, text);
+        target = PPathText::ToBytes(text.GetPathString());
+    }
+    if (target.empty()) return path;
+    if (target[0] != '/') target = Join(ParentOf(native), target);
+    return FromNative(target);
+}
+
+void PMacFileSystemImp::ReadLink(const GPathName& path, GPathName& target) {
+    std::string native;
+    target.Clear();
+    if (!TryNative(path, native)) return;
+    std::vector<char> text(512);
+    for (;;) {
+        ssize_t n = ::readlink(native.c_str(), text.data(), text.size());
+        if (n < 0) return;
+        if (static_cast<size_t>(n) < text.size()) {
+            target.SetPathStringRaw(TextFromNative(std::string(text.data(), static_cast<size_t>(n))));
+            return;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+void PMacFileSystemImp::CreateSymbolicLink(const GPathName& link, const GPathName& text) {
+    TwoPathContext context(kCreatingAlias, link, text);
+    if (FileExists(link)) throw GSimpleException(kExists);
+    std::string where = Native(link);
+    std::string what = Native(text);
+    if (::symlink(what.c_str(), where.c_str()) != 0) throw PUNIXSystemException(errno);
+}
+
+void PMacFileSystemImp::CreateAlias(const GPathName& alias, const GPathName& target, int32_t) {
+    TwoPathContext context(kCreatingAlias, alias, target);
+    if (FileExists(alias) || FolderExists(alias)) throw GSimpleException(kExists);
+    std::string where = Native(alias);
+    std::string what = Native(target);
+    if (::symlink(what.c_str(), where.c_str()) != 0) throw PUNIXSystemException(errno);
+}
+
+void PMacFileSystemImp::RenameFile(GPathName& path, const GString& newName, const GFileType* record,
+                                   bool addExtension) {
+    RenameItem(path, newName, record, addExtension, false);
+}
+
+void PMacFileSystemImp::RenameFolder(GPathName& path, const GString& newName) {
+    RenameItem(path, newName, nullptr, false, true);
+}
+
+bool PMacFileSystemImp::ReplaceItem(const GPathName& item, const GPathName& replacement) {
+    TwoPathContext context(kMoving, replacement, item);
+    std::string target = Native(item);
+    std::string from = Native(replacement);
+    // One rename: a reader sees the old item or the new one, never neither.
+    if (::rename(from.c_str(), target.c_str()) != 0) ThrowSystemError(errno);
+    return true;
+}
+
+int16_t PMacFileSystemImp::MoveItemChecked(const GPathName& source, const GPathName& destination) {
+    std::string from;
+    std::string to;
+    if (!TryNative(source, from) || !TryNative(destination, to)) return kBdNamErr;
+    if (RenameNoReplace(from, to) != 0) return kBadMovErr;
+    if (Exists(from)) return kBadMovErr;
+    return Exists(to) ? kNoErr : kBadMovErr;
+}
+
+bool PMacFileSystemImp::MoveItem(const GPathName& source, const GPathName& destination) {
+    std::string from = Native(source);
+    std::string to = Native(destination);
+    return RenameNoReplace(from, to) == 0;
+}
+
+void PMacFileSystemImp::MoveItemByURL(const GPathName& source, const GPathName& destination) {
+    std::string from = Native(source);
+    std::string to = Native(destination);
+    int error = RenameNoReplace(from, to);
+    if (error) ThrowSystemError(error);
+}
+
+void PMacFileSystemImp::CopyPermissions(const GPathName& source, const GPathName& destination) {
+    GPathName from;
+    GPathName to;
+    ThrowMacError(ResolvePath(source, from));
+    ThrowMacError(ResolvePath(destination, to));
+    TwoPathContext context(kCopyingPermissions, from, to);
+    SetPosixPermissions(to, GetPosixPermissions(from));
+}
+
+void PMacFileSystemImp::CopyPermissionsNoResolve(const GPathName& source, const GPathName& destination) {
+    TwoPathContext context(kCopyingPermissions, source, destination);
+    SetPosixPermissions(destination, GetPosixPermissions(source));
+}
+
+void PMacFileSystemImp::CopyFinderInfo(const GPathName& source, const GPathName& destination) {
+    std::string from = Native(source);
+    std::string to = Native(destination);
+    constexpr uint16_t kCopied = kColorMask | kHasCustomIcon;
+    uint8_t sourceInfo[kFinderInfoSize];
+    uint8_t targetInfo[kFinderInfoSize];
+    ReadFinderInfo(from, sourceInfo, false);
+    ReadFinderInfo(to, targetInfo, false);
+    uint16_t flags = FinderFlags(targetInfo);
+    uint16_t wanted = static_cast<uint16_t>((flags & ~kCopied) | (FinderFlags(sourceInfo) & kCopied));
+    if (wanted == flags) return;  // nothing to give, and no attribute made for nothing
+    SetFinderFlags(targetInfo, wanted);
+    WriteFinderInfo(to, targetInfo, false);
+}

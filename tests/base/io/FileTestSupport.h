@@ -1,0 +1,108 @@
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GException.h"
+#include "base/io/GPathName.h"
+
+namespace filetest {
+
+// A fresh folder made with mkdtemp, removed with everything in it.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& base = "/tmp") {
+        std::string pattern = base + "/facade-XXXXXX";
+        if (::mkdtemp(pattern.data())) folder = pattern;
+    }
+    ~TempFolder() {
+        if (folder.empty()) return;
+        std::error_code ignored;
+        // Links are removed, never followed.
+        std::filesystem::remove_all(folder, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool IsValid() const { return !folder.empty(); }
+    const std::string& Native() const { return folder; }
+    std::string Native(const std::string& relative) const { return folder + "/" + relative; }
+    GPathName Path() const { return GPathName(folder.c_str()); }
+    GPathName Path(const std::string& relative) const { return GPathName(Native(relative).c_str()); }
+
+private:
+    std::string folder;
+};
+
+inline GPathName P(const std::string& native) { return GPathName(native.c_str()); }
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!content.empty()) {
+        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
+    }
+    std::fclose(f);
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::string all;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) all.append(chunk, n);
+    std::fclose(f);
+    return all;
+}
+
+inline void MakeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
+
+inline void MakeLink(const std::string& target, const std::string& link) {
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
+}
+
+// Without following a final link.
+inline bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+inline mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+inline mode_t CurrentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The message code of the GException f throws; 0 when it throws none.
+inline int32_t CodeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const GException& e) {
+        return e.GetCode();
+    }
+    return 0;
+}
+
+inline std::string NativeOf(const GPathName& path) {
+    GBuffer bytes = path.GetNativeBytes();
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+}  // namespace filetest

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FileTestSupport.h"
+#include "StreamTestSupport.h"
+#include "base/core/GBuffer.h"
+#include "base/io/GFileBase.h"
+#include "base/io/GFileInStream.h"
+#include "base/io/GFileOutStream.h"
+#include "base/io/GPathName.h"
+
+using namespace filetest;
+using namespace streamtest;
+
+namespace {
+
+class FileOutStreamTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(temp.IsValid()); }
+    TempFolder temp;
+};
+
+TEST_F(FileOutStreamTest, MakesAMissingFileWithItsFolders) {
+    {
+        GFileOutStream out(temp.Path("new/deeper/file"), true);
+        EXPECT_EQ(out.Write(Bytes("hello")), 5);
+        EXPECT_EQ(out.Write(Bytes("")), 0);
+        EXPECT_EQ(out.GetSize(), 5);
+    }
+    EXPECT_EQ(ReadFile(temp.Native("new/deeper/file")), "hello");
+    EXPECT_EQ(ModeOf(temp.Native("new/deeper/file")), 0666 & ~CurrentUmask());
+    EXPECT_EQ(ModeOf(temp.Native("new/deeper")), 0777 & ~CurrentUmask());
+}
+
+TEST_F(FileOutStreamTest, TruncateEmptiesOverwriteKeepsTheTail) {
+    WriteFile(temp.Native("t"), "0123456789");
+    WriteFile(temp.Native("o"), "0123456789");
+    ASSERT_EQ(::chmod(temp.Native("o").c_str(), 0640), 0);
+    {
+        GFileOutStream truncating(temp.Path("t"), true);
+        truncating.Write(Bytes("ab"));
+        GFileOutStream overwriting(temp.Path("o"), false);
+        overwriting.Write(Bytes("ab"));
+    }
+    EXPECT_EQ(ReadFile(temp.Native("t")), "ab");
+    EXPECT_EQ(ReadFile(temp.Native("o")), "ab23456789");
+    EXPECT_EQ(ModeOf(temp.Native("o")), 0640u) << "an existing file keeps its mode";
+}
+
+TEST_F(FileOutStreamTest, SkipLeavesAGapAndResetStartsOver) {
+    {
+        GFileOutStream out(temp.Path("s"), true);
+        EXPECT_EQ(out.Skip(10), 10);
+        out.Write(Bytes("xy"));
+        EXPECT_EQ(out.GetSize(), 12);
+        EXPECT_EQ(out.Skip(-100), -12) << "never before the start";
+        out.Write(Bytes("A"));
+        out.Reset();
+        out.Write(Bytes("B"));
+        out.Flush();
+    }
+    EXPECT_EQ(ReadFile(temp.Native("s")), std::string("B") + std::string(9, '\0') + "xy");
+}
+
+// Measuring the size moves the descriptor and back; a skip made before it
+// still decides where the next write lands.
+TEST_F(FileOutStreamTest, SizeQueriesDoNotLoseAPendingSkip) {
+    WriteFile(temp.Native("m"), "0123456789");
+    {
+        GFileOutStream out(temp.Path("m"), false);
+        out.Skip(4);
+        EXPECT_EQ(out.GetSize(), 10);
+        out.Write(Bytes("ab"));
+        out.Skip(2);
+        out.Write(Bytes("cd"));
+    }
+    EXPECT_EQ(ReadFile(temp.Native("m")), "0123ab67cd");
+}
+
+TEST_F(FileOutStreamTest, RelativePathOfAMissingFileCreatesNothing) {
+    char* previous = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(temp.Native().c_str()), 0);
+    EXPECT_EQ(CodeOf([] { GFileOutStream out(GPathName("rel"), true); }), 40068);
+    EXPECT_FALSE(Exists(temp.Native("rel")));
+    ASSERT_EQ(::chdir(previous), 0);
+    std::free(previous);
+}
+
+// A stream over a borrowed file object writes from the file's start and
+// leaves the file open; one that is handed the ownership closes it.
+TEST_F(FileOutStreamTest, BorrowedAndHandedOverFiles) {
+    WriteFile(temp.Native("b"), "----------");
+    auto* file = new GFileBase<PUNIXFileImp>(temp.Path("b"), false);
+    file->OpenWith(PUNIXFileImp::kWrite);
+    {
+        GFileOutStream borrowing(file);
+        borrowing.Skip(3);
+        borrowing.Write(Bytes("xx"));
+    }
+    EXPECT_TRUE(file->IsOpen());
+    EXPECT_EQ(file->GetCachedPosition(), 5);
+    bool owned = true;
+    {
+        GFileOutStream taking(file, owned);
+        EXPECT_FALSE(owned);
+        taking.Write(Bytes("y"));  // from offset 0 again
+    }
+    EXPECT_EQ(ReadFile(temp.Native("b")), "y--xx-----");
+}
+
+// A file read first and moved to read-write by its first write: the write
+// lands where the reader left the cached position.
+TEST_F(FileOutStreamTest, ReopenPendingUpgradesOnTheFirstWrite) {
+    WriteFile(temp.Native("r"), "abcdef");
+    GFileBase<PUNIXFileImp> file(temp.Path("r"), false);
+    file.OpenWith(PUNIXFileImp::kRead);
+    GBuffer got;
+    EXPECT_EQ(file.Read(got, 3), 3);
+    EXPECT_EQ(Str(got), "abc");
+    file.SetOpenFlags(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    file.SetReopenPending(true);
+    EXPECT_EQ(file.Write(Bytes("XY")), 2);
+    EXPECT_FALSE(file.IsReopenPending());
+    EXPECT_EQ(ReadFile(temp.Native("r")), "abcXYf");
+    EXPECT_EQ(file.Read(got, 10), 1);
+    EXPECT_EQ(Str(got), "f");
+}
+
+TEST_F(FileOutStreamTest, DeleteOnCloseRemovesTheFileWithTheLastHolder) {
+    WriteFile(temp.Native("scratch"), "temporary");
+    auto* file = new GFileBase<PUNIXFileImp>(temp.Path("scratch"), true);
+    file->OpenWith(PUNIXFileImp::kRead);
+    auto* holder = new GSharedFileHolder(file);
+    {
+        GFileInStream in(holder);
+        holder->Release();
+        EXPECT_EQ(Drain(in), "temporary");
+        EXPECT_TRUE(Exists(temp.Native("scratch")));
+    }
+    EXPECT_FALSE(Exists(temp.Native("scratch")));
+    // A file already gone raises nothing when its object goes.
+    WriteFile(temp.Native("gone"), "");
+    {
+        GFileBase<PUNIXFileImp> vanishing(temp.Path("gone"), true);
+        vanishing.OpenWith(PUNIXFileImp::kRead);
+        ASSERT_EQ(::unlink(temp.Native("gone").c_str()), 0);
+    }
+    SUCCEED();
+}
+
+}  // namespace
