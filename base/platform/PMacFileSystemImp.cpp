@@ -323,6 +323,7 @@ bool PMacFileSystemImp::Delete(const GPathName& path) {
 
 bool PMacFileSystemImp::DeleteFile(const GPathName& path) {
     PathContext context(path);
+    if (!Exists(Native(path))) return false;  // gone meanwhile
     bool wasLocked = IsLocked(path);
     if (wasLocked) SetLocked(path, false);
     int16_t code = RemoveItem(path, RemoveKind::kAny);

@@ -172,14 +172,16 @@ public:
     // Moves the file into the folder (made when missing); newPath is the
     // target. An existing target is removed with overwrite, else 40015. A
     // move the system refuses (another volume) copies and deletes instead.
-    // A locked source leaves the target locked.
+    // A locked source leaves the target locked. An item moved onto itself
+    // stays as it is; a folder moved into its own tree throws 40026.
     static void MoveFile(const GPathName& source, const GPathName& folder, GPathName& newPath,
                          bool overwrite);
     static void MoveFolder(const GPathName& source, const GPathName& folder, GPathName& newPath,
                            bool overwrite);
     // Copies the file (resolved with resolveSource) into the folder with its
     // dates, permissions, Finder info and resource fork; an existing target
-    // file is deleted with overwrite, else 40015.
+    // file is deleted with overwrite (unless it is the source itself), else
+    // 40015.
     static void CopyFile(const GPathName& source, const GPathName& folder, GPathName& newPath, bool overwrite,
                          bool resolveSource);
     // Copies an item to a destination path. Without followLinks a symbolic
@@ -209,7 +211,7 @@ public:
                            bool addExtension);
     static void RenameFolder(GPathName& path, const GString& newName);
     // Puts replacement in the place of item in one step; afterwards the
-    // replacement's name is gone. False when the system refuses.
+    // replacement's name is gone. A refusal of the system throws 40275.
     static bool ReplaceItem(const GPathName& item, const GPathName& replacement);
     // The system's move without replacing: kNoErr when the item arrived,
     // kBadMovErr otherwise (kBdNamErr for a path that cannot be handed over).

@@ -30,7 +30,8 @@
 
 namespace {
 
-std::atomic<uint16_t> gSeparators[3] = {{0}, {0}, {0}};
+// Constant from the start, so that a reader before Initialize sees them too.
+std::atomic<uint16_t> gSeparators[3] = {{':'}, {'.'}, {':'}};
 
 std::mutex& IdentifierMutex() {
     static std::mutex* mutex = new std::mutex();
