@@ -55,6 +55,9 @@ GRecursiveMutex& StartMutex() {
     return *mutex;
 }
 
+// The name of the English language in Roman and in Japanese script.
+const GStringFileManager::StringRow kEnglishLanguageNames[] = {{921032, "English"}, {921033, "English"}};
+
 int32_t gStartCount = 0;
 std::atomic<GBaseLib::StepTrace> gStepTrace{nullptr};
 
@@ -112,7 +115,9 @@ void RunStartSteps(Level& done) {
     Trace("start message texts");
     GException::RegisterMessages();
     done = kMessageTexts;
-    // English language names
+    Trace("start language names");
+    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kEnglishLanguageNames,
+                                        int32_t(sizeof kEnglishLanguageNames / sizeof kEnglishLanguageNames[0]), false);
     done = kLanguageNames;
 
     // preference manager
@@ -182,7 +187,8 @@ void RunStopSteps(Level done) {
         Trace("stop glyph names");
         GFreeGlyphTables();
     }
-    if (done >= kEncodings) {
+    // A throwing install may have filled some slots already; releasing empty slots is harmless.
+    if (done >= kAllocatorIdler) {
         Trace("stop encodings");
         GEncoding::ReleaseStandardEncodings();
     }

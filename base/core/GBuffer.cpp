@@ -14,7 +14,7 @@ constinit const GBuffer GBuffer::kEmpty;
 namespace {
 
 constexpr int64_t kMaxStorage = 0x7FFFFFFF;  // what the 31-bit capacity field holds
-constexpr int32_t kInvalidParameter = 40017;
+using GExceptionCode::kInvalidParameter;
 
 // Correctly rounded powers of ten, 10^0 to 10^308.
 constexpr double kPow10[309] = {
@@ -350,10 +350,7 @@ void GBuffer::AssignBytes(const void* p, int n, int copyLength) {
     } else {
         char* block = AllocateStorage(need);
         std::memcpy(block, p, count);  // before Release: p may lie in the old block
-        Release();
-        data = block;
-        capacity = need;
-        owned = 1;
+        ReplaceStorage(block, need);
     }
     length = n;
 }
@@ -373,6 +370,13 @@ void GBuffer::Release() {
     data = nullptr;
     capacity = 0;
     owned = 0;
+}
+
+void GBuffer::ReplaceStorage(char* block, uint32_t size) {
+    Release();
+    data = block;
+    capacity = size;
+    owned = 1;
 }
 
 void GBuffer::Attach(const void* p, int n, int lenderCapacity) {
@@ -514,12 +518,7 @@ void GBuffer::Reserve(int n) {
     if (size < 8) size = 8;
     char* block = AllocateStorage(size);
     if (length > 0) std::memcpy(block, data, length);
-    int32_t keep = length;
-    Release();
-    data = block;
-    capacity = size;
-    owned = 1;
-    length = keep;
+    ReplaceStorage(block, size);
 }
 
 void GBuffer::SetLength(int n) {
@@ -582,12 +581,7 @@ void GBuffer::Append(const void* p, int n) {
         char* block = AllocateStorage(size);
         if (length > 0) std::memcpy(block, data, length);
         std::memcpy(block + length, p, n);  // p may lie in the old block
-        int32_t keep = length;
-        Release();
-        data = block;
-        capacity = size;
-        owned = 1;
-        length = keep;
+        ReplaceStorage(block, size);
     }
     length = static_cast<int32_t>(newLength);
 }
@@ -664,10 +658,7 @@ void GBuffer::Replace(int pos, int count, const void* p, int n) {
         if (pos > 0) std::memcpy(block, data, pos);
         if (n > 0) std::memcpy(block + pos, src, n);
         if (tail > 0) std::memcpy(block + pos + n, data + pos + count, tail);
-        Release();
-        data = block;
-        capacity = size;
-        owned = 1;
+        ReplaceStorage(block, size);
     }
     length = static_cast<int32_t>(newLength);
 }

@@ -172,6 +172,9 @@ private:
     void AssignBytes(const void* p, int n, int copyLength);
     void AssignText(const char* text, int n);
     void Release();
+    // Frees the old storage and takes block (size bytes, filled) in its place;
+    // the length stays.
+    void ReplaceStorage(char* block, uint32_t size);
     void MakeOwned() const;
     void GrowFor(int newLength);
 

@@ -124,12 +124,7 @@ GDateValue::GDateValue(bool now) {
     std::time_t t = std::time(nullptr);
     std::tm utc;
     if (t == std::time_t(-1) || !gmtime_r(&t, &utc)) return;
-    day = utc.tm_mday;
-    month = utc.tm_mon + 1;
-    year = utc.tm_year + 1900;
-    hour = utc.tm_hour;
-    minute = utc.tm_min;
-    second = utc.tm_sec;
+    SetFields(utc);
     GetMachineZone(zoneSign, zoneHours, zoneMinutes);
 }
 
@@ -142,17 +137,28 @@ GDateValue::GDateValue(int d, int mo, int y, int h, int mi, int s, int sign, int
     SetDefault();
     int64_t f[6] = {d, mo, y, h, mi, s};
     int32_t out[6];
-    if (FromSeconds(ToSeconds(f) - ZoneSeconds(sign, zh, zm), out)) {
-        day = out[kDay];
-        month = out[kMonth];
-        year = out[kYear];
-        hour = out[kHour];
-        minute = out[kMinute];
-        second = out[kSecond];
-    }
+    if (FromSeconds(ToSeconds(f) - ZoneSeconds(sign, zh, zm), out)) SetFields(out);
     zoneSign = sign;
     zoneHours = zh;
     zoneMinutes = zm;
+}
+
+void GDateValue::SetFields(const int32_t fields[6]) {
+    day = fields[kDay];
+    month = fields[kMonth];
+    year = fields[kYear];
+    hour = fields[kHour];
+    minute = fields[kMinute];
+    second = fields[kSecond];
+}
+
+void GDateValue::SetFields(const tm& utc) {
+    day = utc.tm_mday;
+    month = utc.tm_mon + 1;
+    year = utc.tm_year + 1900;
+    hour = utc.tm_hour;
+    minute = utc.tm_min;
+    second = utc.tm_sec;
 }
 
 void GDateValue::SetDefault() {
@@ -179,14 +185,7 @@ void GDateValue::Set(int d, int mo, int y, int h, int mi, int s, bool isUTC) {
         ToTm(local);
         std::time_t t = std::mktime(&local);
         std::tm utc;
-        if (t != std::time_t(-1) && gmtime_r(&t, &utc)) {
-            day = utc.tm_mday;
-            month = utc.tm_mon + 1;
-            year = utc.tm_year + 1900;
-            hour = utc.tm_hour;
-            minute = utc.tm_min;
-            second = utc.tm_sec;
-        }
+        if (t != std::time_t(-1) && gmtime_r(&t, &utc)) SetFields(utc);
     }
     Normalize();
     GetMachineZone(zoneSign, zoneHours, zoneMinutes);
@@ -313,12 +312,7 @@ void GDateValue::Add(int days, int months, int years, int hours, int minutes, in
                     int64_t(hour) + hours, int64_t(minute) + minutes, int64_t(second) + seconds};
     int32_t out[6];
     if (!FromSeconds(ToSeconds(f), out)) return;
-    day = out[kDay];
-    month = out[kMonth];
-    year = out[kYear];
-    hour = out[kHour];
-    minute = out[kMinute];
-    second = out[kSecond];
+    SetFields(out);
 }
 
 void GDateValue::Normalize() { Add(0, 0, 0, 0, 0, 0); }
@@ -399,12 +393,7 @@ int GDateValue::FromPDFString(const GBuffer& text) {
     int64_t wide[6] = {f[0], f[1], f[2], f[3], f[4], f[5]};
     int32_t out[6];
     if (!FromSeconds(ToSeconds(wide), out)) return 0;
-    day = out[kDay];
-    month = out[kMonth];
-    year = out[kYear];
-    hour = out[kHour];
-    minute = out[kMinute];
-    second = out[kSecond];
+    SetFields(out);
     zoneSign = sign;
     zoneHours = zh;
     zoneMinutes = zm;

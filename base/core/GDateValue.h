@@ -108,4 +108,8 @@ public:
 private:
     void SetDefault();
     void ShownInZone(int fields[6]) const;
+    // The six fields from day, month, year, hour, minute, second.
+    void SetFields(const int32_t fields[6]);
+    // The six fields from a broken-down UTC time.
+    void SetFields(const tm& utc);
 };

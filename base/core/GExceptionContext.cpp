@@ -15,16 +15,6 @@ GThreadTable<GExceptionContext*>& Stacks() {
     return table;
 }
 
-// The record is deleted again when it cannot be put on the stack.
-void Push(GExceptionContext* record) {
-    try {
-        GExceptionContext::GetThreadStack().Append(record);
-    } catch (...) {
-        delete record;
-        throw;
-    }
-}
-
 }  // namespace
 
 GExceptionContext::~GExceptionContext() = default;
@@ -33,9 +23,20 @@ GArray<GExceptionContext*>& GExceptionContext::GetThreadStack() { return *Stacks
 
 GArray<GExceptionContext*>* GExceptionContext::FindThreadStack() { return Stacks().FindForCurrentThread(); }
 
-void GExceptionContext::PushString(const GString& text) { Push(new GExceptionContextString(&text)); }
+void GExceptionContext::PushRecord(GExceptionContext* record) {
+    try {
+        GetThreadStack().Append(record);
+    } catch (...) {
+        delete record;
+        throw;
+    }
+}
 
-void GExceptionContext::PushStringID(int32_t stringID) { Push(new GExceptionContextStringID(stringID)); }
+void GExceptionContext::PushString(const GString& text) { PushRecord(new GExceptionContextString(&text)); }
+
+void GExceptionContext::PushStringID(int32_t stringID) {
+    PushRecord(new GExceptionContextStringID(stringID));
+}
 
 void GExceptionContext::Pop() {
     GArray<GExceptionContext*>* stack = FindThreadStack();

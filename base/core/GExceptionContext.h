@@ -32,8 +32,11 @@ public:
     // Deletes the top record of the calling thread, if it has one.
     static void Pop();
 
-    // The calling thread's stack, made when it has none; records of other
-    // kinds are pushed by appending to it (and popped with Pop).
+    // Puts a record of any kind on top of the calling thread's stack, which
+    // then owns it; the record is deleted again when it cannot be put there.
+    static void PushRecord(GExceptionContext* record);
+
+    // The calling thread's stack, made when it has none.
     static GArray<GExceptionContext*>& GetThreadStack();
     // The calling thread's stack or null; never makes one.
     static GArray<GExceptionContext*>* FindThreadStack();

@@ -3,6 +3,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
+#include "base/io/GSingleByteCodes.h"
 
 namespace {
 
@@ -31,27 +32,15 @@ int32_t GASCIIEncoding::ConvertFrom(const GBuffer& text, const GEncoding* source
 }
 
 int32_t GASCIIEncoding::ConvertTo(const GBuffer& text, const GEncoding* unicode, GBuffer& out) const {
-    Clear(out);
-    int length = text.GetLength();
-    if (length == 0) return kConverted;
-    out.Reserve(2 * length);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.GetData());
-    int32_t status = kConverted;
-    for (int i = 0; i < length; ++i) {
-        if (IsText(p[i])) {
-            out.AppendUInt16(p[i]);
-        } else {
-            out.AppendUInt16(GetReplacementChar());
-            status = kReplaced;
-        }
-    }
-    return status;
+    return GSingleByteCodes::ToUnicode(text, out, [](GBuffer& units, uint8_t b) {
+        if (!IsText(b)) return false;
+        units.AppendUInt16(b);
+        return true;
+    });
 }
 
 bool GASCIIEncoding::SplitCharCodes(const GBuffer& text, GArray<GCharCode>& codes) const {
-    codes.SetSize(0);
-    codes.Reserve(text.GetLength());
-    for (int i = 0; i < text.GetLength(); ++i) codes.Append(GCharCode(uint8_t(text.GetData()[i])));
+    GSingleByteCodes::Split(text, codes);
     return true;
 }
 
@@ -67,15 +56,10 @@ bool GASCIIEncoding::GetGlyphName(const GCharCode& code, GBuffer& name) const {
 
 void GASCIIEncoding::GetCharCode(const GBuffer& name, GCharCode& code) const {
     code.Clear();
-    const GEncoding* unicode = GetUnicode();
-    if (!unicode) return;
-    GCharCode value;
-    unicode->GetCharCode(name, value);
-    if (value.GetLength() == 0) return;
     GBuffer units;
-    value.GetHostBytes(units);
+    if (!GetUnicodeOfGlyphName(name, units)) return;
     GBuffer bytes;
-    if (unicode->ToASCII(units, this, bytes) == kConverted && bytes.GetLength() == 1)
+    if (GetUnicode()->ToASCII(units, this, bytes) == kConverted && bytes.GetLength() == 1)
         code.SetByte(uint8_t(bytes.GetData()[0]));
 }
 

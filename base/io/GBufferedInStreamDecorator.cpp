@@ -4,8 +4,6 @@
 #include <climits>
 #include <new>
 
-#include "base/core/GException.h"
-
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t size)
     : chunkSize(size < 1 ? 1 : size),
       source(&src),
@@ -25,18 +23,6 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream* adopted, int32
       chunkStart(nullptr),
       chunkEnd(nullptr),
       markDistance(-1) {}
-
-namespace {
-
-GInStream* CloneOrThrow(const GInStream& source) {
-    GInStream* clone = source.Clone();
-    if (!clone) {
-        throw GSimpleException(GExceptionCode::kGeneral);
-    }
-    return clone;
-}
-
-}  // namespace
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other)
     : GBufferedInStreamDecorator(other, CloneOrThrow(*other.source)) {}

@@ -130,6 +130,16 @@ bool GEncoding::SplitCharCodes(const GBuffer& text, GArray<GCharCode>& codes) co
 
 bool GEncoding::IsNamed(const GBuffer& name) const { return GetName() == name; }
 
+bool GEncoding::GetUnicodeOfGlyphName(const GBuffer& name, GBuffer& units) {
+    const GEncoding* unicode = GetUnicode();
+    if (!unicode) return false;
+    GCharCode value;
+    unicode->GetCharCode(name, value);
+    if (value.GetLength() == 0) return false;
+    value.GetHostBytes(units);
+    return true;
+}
+
 void GEncoding::PrepareKeptText(GBuffer& text) const {}
 
 int32_t GEncoding::TextLength(const void* text) const {
@@ -235,15 +245,10 @@ bool GPlatformEncoding::GetGlyphName(const GCharCode& code, GBuffer& name) const
 
 void GPlatformEncoding::GetCharCode(const GBuffer& name, GCharCode& code) const {
     code.Clear();
-    const GEncoding* unicode = GetUnicode();
-    if (!unicode) return;
-    GCharCode value;
-    unicode->GetCharCode(name, value);
-    if (value.GetLength() == 0) return;
     GBuffer units;
-    value.GetHostBytes(units);
+    if (!GetUnicodeOfGlyphName(name, units)) return;
     GBuffer bytes;
-    if (unicode->ToPlatform(units, this, bytes) == kConverted) code.Assign(bytes);
+    if (GetUnicode()->ToPlatform(units, this, bytes) == kConverted) code.Assign(bytes);
 }
 
 GPlatformEncoding* GPlatformEncoding::GetDefault() {

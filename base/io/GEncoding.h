@@ -94,6 +94,11 @@ public:
     // Empties the slots in the order WinAnsi, UTF-8, Unicode, Standard,
     // PDFDoc, MacRoman, MacExpert, ASCII.
     static void ReleaseStandardEncodings();
+
+protected:
+    // units becomes the host-order UTF-16 of a glyph name; false when the
+    // UTF-16 encoding is not installed or knows no such name.
+    static bool GetUnicodeOfGlyphName(const GBuffer& name, GBuffer& units);
 };
 
 // An encoding that also converts from UTF-16. Its ConvertFrom goes through

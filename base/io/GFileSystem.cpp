@@ -17,12 +17,12 @@ using Imp = PMacFileSystemImp;
 using PathScope = GExceptionContextPathNameScope;
 using TwoPathScope = GExceptionContextStringID2PathNamesScope;
 
-constexpr int32_t kInvalidPath = 40068;
-constexpr int32_t kFileNotFound = 40010;
+using GExceptionCode::kInvalidPath;
+using GExceptionCode::kFileNotFound;
 constexpr int32_t kDuplicateName = 40015;
 constexpr int32_t kUniqueFailed = 40063;
 constexpr int32_t kAccessDenied = 40064;
-constexpr int32_t kDestinationExists = 40065;
+using GExceptionCode::kDestinationExists;
 constexpr int32_t kMovingContext = 40075;
 constexpr int32_t kCopyingContext = 40076;
 constexpr int32_t kCopyingPermissionsContext = 40077;

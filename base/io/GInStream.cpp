@@ -3,8 +3,15 @@
 #include <algorithm>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 
 GInStream::~GInStream() = default;
+
+GInStream* GInStream::CloneOrThrow(const GInStream& source) {
+    GInStream* clone = source.Clone();
+    if (!clone) throw GSimpleException(GExceptionCode::kGeneral);
+    return clone;
+}
 
 int64_t GInStream::Skip(int64_t n) {
     GBuffer scratch;

@@ -41,4 +41,9 @@ public:
     // Empties a buffer as Read must: owned storage stays allocated, borrowed
     // storage is let go.
     static void EmptyForRead(GBuffer& out);
+
+protected:
+    // The clone of a source a stream reads from; GSimpleException 2450 when
+    // the source cannot be cloned.
+    static GInStream* CloneOrThrow(const GInStream& source);
 };

@@ -3,19 +3,6 @@
 #include <algorithm>
 
 #include "base/core/GBuffer.h"
-#include "base/core/GException.h"
-
-namespace {
-
-GInStream* CloneOrThrow(const GInStream& source) {
-    GInStream* clone = source.Clone();
-    if (!clone) {
-        throw GSimpleException(GExceptionCode::kGeneral);
-    }
-    return clone;
-}
-
-}  // namespace
 
 GPartialInStream::GPartialInStream(const GInStream& src, int64_t s, int64_t len)
     : source(CloneOrThrow(src)), start(std::max<int64_t>(s, 0)), position(0), length(len) {

@@ -6,6 +6,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
 #include "base/core/GHashMap.h"
+#include "base/io/GSingleByteCodes.h"
 
 struct GSimpleEncoding::Imp {
     GBuffer name;
@@ -32,22 +33,12 @@ GSimpleEncoding::GSimpleEncoding(const char* name) : imp(new Imp) { imp->name = 
 GSimpleEncoding::~GSimpleEncoding() { delete imp; }
 
 int32_t GSimpleEncoding::ConvertTo(const GBuffer& text, const GEncoding* unicode, GBuffer& out) const {
-    Clear(out);
-    int length = text.GetLength();
-    if (length == 0) return kConverted;
-    out.Reserve(2 * length);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.GetData());
-    int32_t status = kConverted;
-    for (int i = 0; i < length; ++i) {
-        const GBuffer& value = imp->unicodes[p[i]];
-        if (value.GetLength() > 0) {
-            out += value;
-        } else {
-            out.AppendUInt16(GetReplacementChar());
-            status = kReplaced;
-        }
-    }
-    return status;
+    return GSingleByteCodes::ToUnicode(text, out, [this](GBuffer& units, uint8_t b) {
+        const GBuffer& value = imp->unicodes[b];
+        if (value.GetLength() == 0) return false;
+        units += value;
+        return true;
+    });
 }
 
 int32_t GSimpleEncoding::FromUnicode(const GBuffer& unicode, GBuffer& out) const {
@@ -73,9 +64,7 @@ int32_t GSimpleEncoding::FromUnicode(const GBuffer& unicode, GBuffer& out) const
 }
 
 bool GSimpleEncoding::SplitCharCodes(const GBuffer& text, GArray<GCharCode>& codes) const {
-    codes.SetSize(0);
-    codes.Reserve(text.GetLength());
-    for (int i = 0; i < text.GetLength(); ++i) codes.Append(GCharCode(uint8_t(text.GetData()[i])));
+    GSingleByteCodes::Split(text, codes);
     return true;
 }
 

@@ -31,7 +31,7 @@ namespace {
 using Imp = PMacFileSystemImp;
 
 constexpr int32_t kBadName = 40004;
-constexpr int32_t kInvalidParameter = 40017;
+using GExceptionCode::kInvalidParameter;
 constexpr int32_t kNotAFile = 40032;
 constexpr int32_t kNoDate = 40278;
 

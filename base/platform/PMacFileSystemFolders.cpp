@@ -114,22 +114,6 @@ std::string EscapeForTrashInfo(const std::string& path) {
     return out;
 }
 
-int WriteWhole(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t size = text.size();
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return EIO;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // The trash that takes an item: the user's own when it lies on the same
 // volume, else the volume's ".Trash-<uid>" at its mount point. The Path
 // line of the info file is absolute for the first, relative to the mount
@@ -298,28 +282,30 @@ bool PMacFileSystemImp::IsPackage(const GPathName& path) {
     return FolderExists(path) && IsPackageExtension(ExtensionOf(Native(path)));
 }
 
-void PMacFileSystemImp::GetEnclosingBundle(const GPathName& path, GPathName& out) {
+namespace {
+
+// out becomes the nearest of path and its enclosing folders that is one;
+// GSimpleException notFound when the walk reaches the root or a volume first.
+void FindEnclosing(const GPathName& path, GPathName& out, bool (*isOne)(const GPathName&), int32_t notFound) {
     PathContext context(path);
     out = path;
     for (;;) {
         std::string native = Native(out);
         if (NameOf(native).empty() || native == "/" || ParentOf(native) == "/Volumes")
-            throw GSimpleException(kPackageRootNotFound);
-        if (IsBundle(out)) return;
+            throw GSimpleException(notFound);
+        if (isOne(out)) return;
         out = FromNative(ParentOf(native));
     }
 }
 
+}  // namespace
+
+void PMacFileSystemImp::GetEnclosingBundle(const GPathName& path, GPathName& out) {
+    FindEnclosing(path, out, &IsBundle, kPackageRootNotFound);
+}
+
 void PMacFileSystemImp::GetEnclosingFramework(const GPathName& path, GPathName& out) {
-    PathContext context(path);
-    out = path;
-    for (;;) {
-        std::string native = Native(out);
-        if (NameOf(native).empty() || native == "/" || ParentOf(native) == "/Volumes")
-            throw GSimpleException(kFrameworkRootNotFound);
-        if (IsFramework(out)) return;
-        out = FromNative(ParentOf(native));
-    }
+    FindEnclosing(path, out, &IsFramework, kFrameworkRootNotFound);
 }
 
 void PMacFileSystemImp::GetBundleExecutable(const GPathName& bundle, GPathName& out) {
@@ -364,7 +350,7 @@ void PMacFileSystemImp::MoveToTrash(const GPathName& path) {
     if (::localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     std::string text =
         "[Trash Info]\nPath=" + EscapeForTrashInfo(infoPath) + "\nDeletionDate=" + stamp + "\n";
-    int error = WriteWhole(fd, text);
+    int error = WriteAll(fd, text.data(), text.size());
     if (::close(fd) != 0 && !error) error = errno;
     if (!error) error = RenameNoReplace(item, trashed);
     if (error) {

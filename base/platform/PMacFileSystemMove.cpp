@@ -111,6 +111,32 @@ void RelockSource(const GPathName& source) {
     }
 }
 
+// The item a move of source into folder makes; into becomes the folder,
+// prepared as PrepareDestination does.
+GPathName MoveTarget(const GPathName& source, const GPathName& folder, GPathName& into) {
+    std::string name = NameOf(Native(source));
+    into = PrepareDestination(folder);
+    return FromNative(Join(Native(into), name));
+}
+
+// Moves with the source unlocked and its lock carried to the target: move()
+// is tried first, fallback() (copy, then remove the source) when it fails; a
+// failed fallback locks the source again.
+template <class Move, class Fallback>
+void MoveCarryingLock(const GPathName& source, const GPathName& target, Move move, Fallback fallback) {
+    bool wasLocked = Imp::IsLocked(source);
+    if (wasLocked) Imp::SetLocked(source, false);
+    if (!move()) {
+        try {
+            fallback();
+        } catch (const GException&) {
+            if (wasLocked) RelockSource(source);
+            throw;
+        }
+    }
+    if (wasLocked) Imp::SetLockedResolved(target, true);
+}
+
 // A new name must be one name: not empty, no '/', not "." or "..".
 std::string CheckedName(const GString& name) {
     std::string bytes = PPathText::ToBytes(name);
@@ -140,27 +166,20 @@ void PMacFileSystemImp::MoveFile(const GPathName& source, const GPathName& folde
         PathContext context(source);
         if (FolderExists(source)) throw GSimpleException(kNotFound);
     }
-    std::string name = NameOf(Native(source));
-    GPathName into = PrepareDestination(folder);
-    GPathName target = FromNative(Join(Native(into), name));
+    GPathName into;
+    GPathName target = MoveTarget(source, folder, into);
     newPath = target;
     if (SameEntry(source, target)) return;  // already there
     ClearTarget(target, overwrite);
     TwoPathContext context(kMoving, source, target);
-    bool wasLocked = IsLocked(source);
-    if (wasLocked) SetLocked(source, false);
-    if (MoveItemChecked(source, target) != kNoErr) {
-        // Another volume, most often: copy, then remove the source.
-        try {
+    MoveCarryingLock(
+        source, target, [&] { return MoveItemChecked(source, target) == kNoErr; },
+        [&] {
+            // Another volume, most often.
             GPathName copied;
             CopyFile(source, into, copied, overwrite, false);
             Delete(source);
-        } catch (const GException&) {
-            if (wasLocked) RelockSource(source);
-            throw;
-        }
-    }
-    if (wasLocked) SetLockedResolved(target, true);
+        });
 }
 
 void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& folder, GPathName& newPath,
@@ -169,9 +188,8 @@ void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& fol
         PathContext context(source);
         if (FileExists(source)) throw GSimpleException(kNotFound);
     }
-    std::string name = NameOf(Native(source));
-    GPathName into = PrepareDestination(folder);
-    GPathName target = FromNative(Join(Native(into), name));
+    GPathName into;
+    GPathName target = MoveTarget(source, folder, into);
     newPath = target;
     if (SameEntry(source, target)) return;  // already there
     if (!IsAliasFile(source) && IsWithin(into, source)) {
@@ -182,18 +200,12 @@ void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& fol
     }
     ClearTarget(target, overwrite);
     TwoPathContext context(kMoving, source, target);
-    bool wasLocked = IsLocked(source);
-    if (wasLocked) SetLocked(source, false);
-    if (!MoveItem(source, target)) {
-        try {
+    MoveCarryingLock(
+        source, target, [&] { return MoveItem(source, target); },
+        [&] {
             CopyItemWithDates(source, target);
             RemoveFolderTree(source);
-        } catch (const GException&) {
-            if (wasLocked) RelockSource(source);
-            throw;
-        }
-    }
-    if (wasLocked) SetLockedResolved(target, true);
+        });
 }
 
 void PMacFileSystemImp::CopyFile(const GPathName& source, const GPathName& folder, GPathName& newPath,

@@ -378,8 +378,6 @@ bool IsNetworkFileSystem(const std::string& type) {
 
 // --- Copying and removing --------------------------------------------------------
 
-namespace {
-
 int WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -393,6 +391,8 @@ int WriteAll(int fd, const char* data, size_t size) {
     }
     return 0;
 }
+
+namespace {
 
 int CopyData(int in, int out) {
     bool kernelCopy = true;
@@ -497,6 +497,22 @@ int CopyLink(const std::string& source, const std::string& destination, const st
 int CopyTree(const std::string& source, const std::string& destination, const struct stat& st,
              dev_t topDevice, ino_t topInode, bool top);
 
+// Calls visit(name) for each entry of the folder but "." and "..", until one
+// returns an error number; that error, or the error of reading the folder,
+// or 0.
+template <class Visit>
+int ForEachEntry(DIR* dir, Visit visit) {
+    int error = 0;
+    while (!error) {
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (!entry) return errno;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        error = visit(entry->d_name);
+    }
+    return error;
+}
+
 int CopyFolder(const std::string& source, const std::string& destination, const struct stat& st,
                dev_t topDevice, ino_t topInode, bool top) {
     // Filled while only the owner may enter; its own mode comes at the end.
@@ -510,26 +526,19 @@ int CopyFolder(const std::string& source, const std::string& destination, const 
     }
     int error = 0;
     DIR* dir = ::opendir(source.c_str());
-    if (!dir) error = errno;
-    while (!error) {
-        errno = 0;
-        struct dirent* entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        std::string from = Join(source, entry->d_name);
-        struct stat child;
-        if (!Lstat(from, child)) {
-            error = errno;
-            break;
-        }
-        // A copy made inside its own source is not copied into itself.
-        if (child.st_dev == topDevice && child.st_ino == topInode) continue;
-        error = CopyTree(from, Join(destination, entry->d_name), child, topDevice, topInode, false);
+    if (!dir) {
+        error = errno;
+    } else {
+        error = ForEachEntry(dir, [&](const char* name) {
+            std::string from = Join(source, name);
+            struct stat child;
+            if (!Lstat(from, child)) return errno;
+            // A copy made inside its own source is not copied into itself.
+            if (child.st_dev == topDevice && child.st_ino == topInode) return 0;
+            return CopyTree(from, Join(destination, name), child, topDevice, topInode, false);
+        });
+        ::closedir(dir);
     }
-    if (dir) ::closedir(dir);
     if (!error) {
         int in = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int out = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -571,17 +580,7 @@ int RemoveAt(int parent, const char* name) {
         CloseQuietly(fd);
         return error;
     }
-    int error = 0;
-    while (!error) {
-        errno = 0;
-        struct dirent* entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        error = RemoveAt(::dirfd(dir), entry->d_name);
-    }
+    int error = ForEachEntry(dir, [dir](const char* name) { return RemoveAt(::dirfd(dir), name); });
     ::closedir(dir);
     if (error) return error;
     return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 ? 0 : errno;
@@ -754,23 +753,14 @@ private:
     GString second;
 };
 
-void PushRecord(GExceptionContext* record) {
-    try {
-        GExceptionContext::GetThreadStack().Append(record);
-    } catch (...) {
-        delete record;
-        throw;
-    }
-}
-
 }  // namespace
 
-PathContext::PathContext(const GPathName& path) { PushRecord(new PathRecord(path)); }
+PathContext::PathContext(const GPathName& path) { GExceptionContext::PushRecord(new PathRecord(path)); }
 
 PathContext::~PathContext() { GExceptionContext::Pop(); }
 
 TwoPathContext::TwoPathContext(int32_t messageCode, const GPathName& first, const GPathName& second) {
-    PushRecord(new TwoPathRecord(messageCode, first, second));
+    GExceptionContext::PushRecord(new TwoPathRecord(messageCode, first, second));
 }
 
 TwoPathContext::~TwoPathContext() { GExceptionContext::Pop(); }

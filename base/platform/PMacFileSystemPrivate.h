@@ -78,6 +78,10 @@ bool FindMountOfDevice(dev_t device, MountRecord& out);
 std::string VolumeNameOf(const MountRecord& mount);
 bool IsNetworkFileSystem(const std::string& fsType);
 
+// Writes all the bytes, going on after short writes and interrupts. Returns
+// 0 or the error number.
+int WriteAll(int fd, const char* data, size_t size);
+
 // Copies an item (file, folder tree or link) to a destination that does not
 // exist, keeping modes, modification times and extended attributes; removes
 // what it made on failure. Returns 0 or the error number.

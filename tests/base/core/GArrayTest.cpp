@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/core/GArray.h"
+#include "support/CopyOnly.h"
 
 namespace {
 
@@ -44,27 +45,7 @@ int Tracked::live = 0;
 int Tracked::copiesUntilThrow = -1;
 
 // No move constructor: the array has to copy it when it relocates.
-struct CopyOnly {
-    static int live;
-    static int copiesUntilThrow;
-    std::string text;
-
-    explicit CopyOnly(std::string t = "") : text(std::move(t)) { ++live; }
-    CopyOnly(const CopyOnly& o) : text(o.text) {
-        if (copiesUntilThrow == 0) throw std::runtime_error("copy");
-        if (copiesUntilThrow > 0) --copiesUntilThrow;
-        ++live;
-    }
-    CopyOnly& operator=(const CopyOnly& o) {
-        text = o.text;
-        return *this;
-    }
-    ~CopyOnly() { --live; }
-    bool operator==(const CopyOnly& o) const { return text == o.text; }
-};
-int CopyOnly::live = 0;
-int CopyOnly::copiesUntilThrow = -1;
-static_assert(!std::is_nothrow_move_constructible_v<CopyOnly>);
+using testsupport::CopyOnly;
 
 // Counts comparisons.
 struct Counted {

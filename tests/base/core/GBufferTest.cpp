@@ -12,6 +12,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "support/ExceptionTestSupport.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ std::string Text(const GBuffer& b) { return std::string(b.GetData(), b.GetLength
 
 GBuffer Bytes(const std::string& s) { return GBuffer(s.data(), static_cast<int>(s.size())); }
 
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const GException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
+using testsupport::CodeOf;
 
 // Storage sizes are observed through GetCapacity: owned storage minus the two spare bytes.
 TEST(GBuffer, StorageSizesFollowTheGrowthRules) {

@@ -13,6 +13,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ bool HaveBerlinZone() {
     return localtime_r(&july, &local) && local.tm_gmtoff == 7200;
 }
 
-bool RunTool(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    return pclose(pipe) == 0;
-}
+using tooltest::RunTool;
 
 std::string Text(const GBuffer& b) { return std::string(b.GetData(), b.GetLength()); }
 
@@ -75,12 +68,8 @@ std::string WrittenPDF(const GDateValue& d) {
     return Text(out);
 }
 
-class GDateValueTest : public testing::Test {
-protected:
-    // The texts are registered by the library's start; registering again
-    // stores the same texts.
-    static void SetUpTestSuite() { GDateValue::RegisterStrings(); }
-};
+// The date texts are registered by the library's start.
+class GDateValueTest : public testing::Test {};
 
 TEST_F(GDateValueTest, DefaultIs1980InUTC) {
     GDateValue d;
@@ -363,8 +352,6 @@ TEST_F(GDateValueTest, ShiftsAndPartialSetters) {
 }
 
 TEST_F(GDateValueTest, FormatsThroughTheTextTemplates) {
-    if (GStringFileManager::GetString(GDateValue::kDateTemplateId).IsEmpty())
-        GTEST_SKIP() << "string tables not started";
     EXPECT_EQ(UTF8(GStringFileManager::GetString(2401)), "January");
     EXPECT_EQ(UTF8(GStringFileManager::GetString(2412)), "December");
     EXPECT_EQ(UTF8(GStringFileManager::GetString(2413)), "%2 %1, %3");

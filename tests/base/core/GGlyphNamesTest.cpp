@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/core/GGlyphNames.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GHashTableSize.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -208,13 +210,14 @@ TEST(GGlyphNames, MatchesPublishedData) {
                           std::string(script) + "\" 2>/dev/null";
     // The script holds no double quotes, dollar signs or backslashes, so the
     // shell passes it as it is.
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) GTEST_SKIP() << "cannot run python3";
+    std::string out;
+    tooltest::RunTool(command, out);
+    std::istringstream in(out);
     int glyphs = 0, skipped = 0, compat = 0, absent = 0, wrong = 0;
-    char kind[4], first[256], second[256];
-    while (std::fscanf(pipe, "%3s %255s %255s", kind, first, second) == 3) {
+    std::string kind, first, second;
+    while (in >> kind >> first >> second) {
         std::vector<uint32_t> units;
-        for (char* p = second; *p;) {
+        for (char* p = second.data(); *p;) {
             char* end = p;
             units.push_back(uint32_t(std::strtoul(p, &end, 16)));
             if (end == p || (*end && *end != '_')) break;
@@ -228,11 +231,11 @@ TEST(GGlyphNames, MatchesPublishedData) {
         if (kind[0] == 'G') {
             ++glyphs;
             GCharCode code;
-            if (!CodeOfName(first, code) || code != Code(value)) ++wrong;
+            if (!CodeOfName(first.c_str(), code) || code != Code(value)) ++wrong;
         } else {
             ++compat;
             GCharCode out;
-            uint32_t character = uint32_t(std::strtoul(first, nullptr, 16));
+            uint32_t character = uint32_t(std::strtoul(first.c_str(), nullptr, 16));
             // A newer database may know characters the list predates.
             if (!GFindCompatibility(Code(character), out)) {
                 ++absent;
@@ -241,7 +244,6 @@ TEST(GGlyphNames, MatchesPublishedData) {
             }
         }
     }
-    pclose(pipe);
     if (compat == 0) GTEST_SKIP() << "python3 is not available";
     EXPECT_EQ(compat - absent, 484);
     if (glyphs > 0) {

@@ -12,6 +12,7 @@
 #include "base/core/GHashMap.h"
 #include "base/core/GHashTableSize.h"
 #include "base/core/GSet.h"
+#include "support/CopyOnly.h"
 
 namespace {
 
@@ -40,26 +41,7 @@ struct FragileKey {
 };
 int FragileKey::hashesUntilThrow = -1;
 
-// No move constructor, a copy that can be made to fail, and a live count.
-struct CopyOnly {
-    static int live;
-    static int copiesUntilThrow;
-    std::string text;
-
-    explicit CopyOnly(std::string t = "") : text(std::move(t)) { ++live; }
-    CopyOnly(const CopyOnly& o) : text(o.text) {
-        if (copiesUntilThrow == 0) throw std::runtime_error("copy");
-        if (copiesUntilThrow > 0) --copiesUntilThrow;
-        ++live;
-    }
-    CopyOnly& operator=(const CopyOnly& o) {
-        text = o.text;
-        return *this;
-    }
-    ~CopyOnly() { --live; }
-};
-int CopyOnly::live = 0;
-int CopyOnly::copiesUntilThrow = -1;
+using testsupport::CopyOnly;
 
 template <class K, class V>
 std::vector<K> KeysInSlotOrder(const GHashMap<K, V>& m) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "base/core/GSampleGrid.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -103,21 +105,20 @@ TEST(GNumberConversions, FormatRealTable) {
 // Above 9999.99999 the text is printf's "%1.5f"; python's %-formatting is an
 // independent, correctly rounded implementation of the same rule.
 TEST(GNumberConversions, LargeRealsAgreeWithPython) {
-    FILE* p = popen(
-        "python3 -c \"import sys\n"
-        "for x in [10000.5, 123456.123456, 1e15+0.3, 98765.432109, 2.5e20, 1e50]:\n"
-        "  s = '%1.5f' % x\n"
-        "  print(s.rstrip('0').rstrip('.'))\" 2>/dev/null",
-        "r");
-    if (!p) GTEST_SKIP() << "python3 not available";
+    std::string out;
+    if (!tooltest::RunTool("python3 -c \"import sys\n"
+                           "for x in [10000.5, 123456.123456, 1e15+0.3, 98765.432109, 2.5e20, 1e50]:\n"
+                           "  s = '%1.5f' % x\n"
+                           "  print(s.rstrip('0').rstrip('.'))\" 2>/dev/null",
+                           out))
+        GTEST_SKIP() << "python3 not available";
     std::vector<std::string> expected;
-    char line[256];
-    while (std::fgets(line, sizeof line, p)) {
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    std::istringstream in(out);
+    for (std::string s; std::getline(in, s);) {
+        while (!s.empty() && s.back() == '\r') s.pop_back();
         expected.push_back(s);
     }
-    if (pclose(p) != 0 || expected.size() != 6) GTEST_SKIP() << "python3 not usable";
+    if (expected.size() != 6) GTEST_SKIP() << "python3 not usable";
     const double values[] = {10000.5, 123456.123456, 1e15 + 0.3, 98765.432109, 2.5e20, 1e50};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Real(values[i]), expected[i]) << values[i];
 }

@@ -11,19 +11,8 @@
 
 namespace {
 
-// The encodings are made by the base library's start; a start that does not
-// make them yet gets them here.
-class GRegExTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ownEncodings = !GEncoding::GetUnicode();
-        if (ownEncodings) GEncoding::InstallStandardEncodings();
-    }
-    static void TearDownTestSuite() {
-        if (ownEncodings) GEncoding::ReleaseStandardEncodings();
-    }
-    static inline bool ownEncodings = false;
-};
+// The encodings are made by the base library's start.
+class GRegExTest : public testing::Test {};
 
 std::string StringOf(const GBuffer& buffer) { return std::string(buffer.GetData(), buffer.GetLength()); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,22 +11,13 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMacRomanEncoding.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
 class GStringTest : public testing::Test {
 protected:
-    // The encodings are made by the base library's start; a start that does
-    // not make them yet gets them here.
-    static void SetUpTestSuite() {
-        ownEncodings = !GEncoding::GetUnicode();
-        if (ownEncodings) GEncoding::InstallStandardEncodings();
-    }
-    static void TearDownTestSuite() {
-        if (ownEncodings) GEncoding::ReleaseStandardEncodings();
-    }
-    static inline bool ownEncodings = false;
-
+    // The encodings are made by the base library's start.
     static GEncoding* Unicode() { return GEncoding::GetUnicode(); }
     static GEncoding* ASCII() { return GEncoding::GetASCII(); }
     static GEncoding* UTF8() { return GEncoding::GetUTF8(); }
@@ -264,23 +256,24 @@ TEST_F(GStringTest, CaseMapping) {
 // The per-unit mapping agrees with Python's for every BMP character whose
 // full mapping is one character (special casings like U+0130 differ).
 TEST_F(GStringTest, CaseMappingMatchesPython) {
-    FILE* pipe = popen(
-        "python3 -c \"import sys\n"
-        "for c in range(0x10000):\n"
-        "  if 0xD800 <= c < 0xE000: continue\n"
-        "  ch = chr(c); lo = ch.lower(); up = ch.upper()\n"
-        "  if len(lo) != 1 or len(up) != 1: continue\n"
-        "  if lo != ch or up != ch: print(c, ord(lo), ord(up))\n\" 2>/dev/null",
-        "r");
-    if (!pipe) GTEST_SKIP() << "python3 not available";
+    std::string out;
+    if (!tooltest::RunTool("python3 -c \"import sys\n"
+                           "for c in range(0x10000):\n"
+                           "  if 0xD800 <= c < 0xE000: continue\n"
+                           "  ch = chr(c); lo = ch.lower(); up = ch.upper()\n"
+                           "  if len(lo) != 1 or len(up) != 1: continue\n"
+                           "  if lo != ch or up != ch: print(c, ord(lo), ord(up))\n\" 2>/dev/null",
+                           out))
+        GTEST_SKIP() << "python3 not available";
     std::vector<uint16_t> text, lower, upper;
+    std::istringstream in(out);
     unsigned c, l, u;
-    while (fscanf(pipe, "%u %u %u", &c, &l, &u) == 3) {
+    while (in >> c >> l >> u) {
         text.push_back(static_cast<uint16_t>(c));
         lower.push_back(static_cast<uint16_t>(l));
         upper.push_back(static_cast<uint16_t>(u));
     }
-    if (pclose(pipe) != 0 || text.empty()) GTEST_SKIP() << "python3 not available";
+    if (text.empty()) GTEST_SKIP() << "python3 not available";
 
     GString lowered = Units(text), uppered = Units(text);
     lowered.ToLower();

@@ -16,6 +16,7 @@
 #include "base/io/GMacRomanEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "base/platform/PUnicodeCollator.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ std::vector<std::string> Pieces(const GArray<GString>& parts) {
 
 bool IsUnicode(const GString& s) { return s.GetEncodingRef() == GEncoding::GetUnicode(); }
 
-bool RunTool(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    return pclose(pipe) == 0;
-}
+using tooltest::RunTool;
 
 std::string Hex(const std::string& bytes) {
     std::string out;

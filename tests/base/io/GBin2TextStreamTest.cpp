@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "EncodingTestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
@@ -10,6 +9,7 @@
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMemoryInStream.h"
+#include "support/EncodingTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Drain;

@@ -1,4 +1,3 @@
-#include "EncodingTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/io/GASCIIEncoding.h"
 #include "base/io/GEncoding.h"
@@ -8,6 +7,7 @@
 #include "base/io/GSimpleEncoding.h"
 #include "base/io/GStandardEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
+#include "support/EncodingTestSupport.h"
 
 using namespace enctest;
 

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "FileTestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
@@ -16,6 +15,7 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PUNIXSystemException.h"
+#include "support/FileTestSupport.h"
 
 using namespace filetest;
 using namespace streamtest;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "FileTestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GFileBase.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GPathName.h"
+#include "support/FileTestSupport.h"
 
 using namespace filetest;
 using namespace streamtest;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "FileTestSupport.h"
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
 #include "base/io/GPathName.h"
+#include "support/FileTestSupport.h"
 
 using namespace filetest;
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "FileTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
@@ -19,6 +18,8 @@
 #include "base/io/GFileType.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemImp.h"
+#include "support/EnvScope.h"
+#include "support/FileTestSupport.h"
 
 using namespace filetest;
 
@@ -515,34 +516,13 @@ TEST_F(SpecialFolders, UnknownIdsAnswerEmptyUntilSet) {
     EXPECT_TRUE(GFileSystem::GetSpecialFolder(51).IsEmpty());
 }
 
-// Points an environment variable elsewhere for the scope.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const std::string& value) : name(name) {
-        const char* old = std::getenv(name);
-        had = old != nullptr;
-        if (had) previous = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvOverride() {
-        if (had) {
-            ::setenv(name, previous.c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    bool had = false;
-    std::string previous;
-};
+using testsupport::EnvScope;
 
 TEST_F(SpecialFolders, ComputedFoldersComeFromThePlatform) {
     // The user folders are made when missing: keep them in the test's folder.
-    EnvOverride home("HOME", temp.Native());
-    EnvOverride config("XDG_CONFIG_HOME", temp.Native("config"));
-    EnvOverride data("XDG_DATA_HOME", temp.Native("data"));
+    EnvScope home("HOME", temp.Native().c_str());
+    EnvScope config("XDG_CONFIG_HOME", temp.Native("config").c_str());
+    EnvScope data("XDG_DATA_HOME", temp.Native("data").c_str());
     GFileSystem::ClearSpecialFolders();
     EXPECT_EQ(NativeOf(GFileSystem::GetSpecialFolder(-1)), "/System");
     EXPECT_EQ(NativeOf(GFileSystem::GetSpecialFolder(-7)), "/System");

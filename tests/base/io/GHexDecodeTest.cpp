@@ -9,6 +9,7 @@
 #include "base/core/GException.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
+#include "support/ToolTestSupport.h"
 
 using namespace streamtest;
 
@@ -117,19 +118,10 @@ TEST(GHexDecode, AgreesWithXxd) {
     }
     std::string path = testing::TempDir() + "hexdecode_xxd.txt";
     std::ofstream(path, std::ios::binary) << text;
-    FILE* pipe = popen(("xxd -r -p " + path + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        GTEST_SKIP() << "xxd not available";
-    }
     std::string expected;
-    char block[4096];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, pipe)) > 0) {
-        expected.append(block, n);
-    }
-    int status = pclose(pipe);
+    bool ran = tooltest::RunTool("xxd -r -p " + path + " 2>/dev/null", expected);
     std::remove(path.c_str());
-    if (status != 0 || expected.empty()) {
+    if (!ran || expected.empty()) {
         GTEST_SKIP() << "xxd not available";
     }
     EXPECT_EQ(expected, bytes);

@@ -9,6 +9,7 @@
 #include "base/io/GHexDecode.h"
 #include "base/io/GHexEncode.h"
 #include "base/io/GMemoryInStream.h"
+#include "support/ToolTestSupport.h"
 
 using namespace streamtest;
 
@@ -80,20 +81,11 @@ TEST(GHexEncode, AgreesWithXxd) {
     std::string bytes = Pattern(4099, 13);
     std::string path = testing::TempDir() + "hexencode_xxd.bin";
     std::ofstream(path, std::ios::binary) << bytes;
-    FILE* pipe = popen(("xxd -p -c 256 " + path + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        GTEST_SKIP() << "xxd not available";
-    }
     std::string expected;
-    int ch;
-    while ((ch = fgetc(pipe)) != EOF) {
-        if (ch != '\n') {
-            expected += static_cast<char>(ch);
-        }
-    }
-    int status = pclose(pipe);
+    bool ran = tooltest::RunTool("xxd -p -c 256 " + path + " 2>/dev/null", expected);
     std::remove(path.c_str());
-    if (status != 0 || expected.empty()) {
+    std::erase(expected, '\n');
+    if (!ran || expected.empty()) {
         GTEST_SKIP() << "xxd not available";
     }
     GBuffer data = Bytes(bytes);

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "EncodingTestSupport.h"
-#include "FileTestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GBin2TextStream.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GDecryptInStream.h"
-#include "base/io/GFileInStream.h"
 #include "base/io/GEncryptOutStream.h"
+#include "base/io/GFileInStream.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GHexEncode.h"
 #include "base/io/GInStreamConnector.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPaddedInStream.h"
 #include "base/io/GPartialInStream.h"
+#include "support/EncodingTestSupport.h"
+#include "support/FileTestSupport.h"
 
 using namespace streamtest;
 
@@ -233,11 +233,7 @@ std::vector<Kind> Kinds() {
 
 void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
 
-class InStreamContract : public testing::TestWithParam<Kind> {
-protected:
-    static void SetUpTestSuite() { enctest::EncodingEnvironment::SetUp(); }
-    static void TearDownTestSuite() { enctest::EncodingEnvironment::TearDown(); }
-};
+class InStreamContract : public testing::TestWithParam<Kind> {};
 
 TEST_P(InStreamContract, DeliversEverythingWithAnyReadSizeAndEndsWithMinusOneTwice) {
     for (int32_t max : {1, 2, 3, 7, 1000, 1024, 1 << 20}) {

@@ -11,6 +11,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GPathName.h"
+#include "support/ExceptionTestSupport.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ GPathName Raw(const std::string& bytes) {
     return p;
 }
 
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const GException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
+using testsupport::CodeOf;
 
 TEST(GPathNameTest, SetPathNormalises) {
     const struct {

@@ -1,6 +1,5 @@
 #include <set>
 
-#include "EncodingTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/io/GEncodingTables.h"
 #include "base/io/GMacExpertEncoding.h"
@@ -9,6 +8,7 @@
 #include "base/io/GSimpleEncoding.h"
 #include "base/io/GStandardEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
+#include "support/EncodingTestSupport.h"
 
 using namespace enctest;
 

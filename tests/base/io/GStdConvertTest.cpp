@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "EncodingTestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
 #include "base/io/GStdConvert.h"
+#include "support/EncodingTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Str;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "EncodingTestSupport.h"
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
@@ -8,6 +7,7 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
 #include "base/io/GWinAnsiEncoding.h"
+#include "support/EncodingTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Str;

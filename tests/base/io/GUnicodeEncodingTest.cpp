@@ -1,8 +1,8 @@
-#include "EncodingTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/io/GUTF8Encoding.h"
 #include "base/io/GUnicodeEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
+#include "support/EncodingTestSupport.h"
 
 using namespace enctest;
 

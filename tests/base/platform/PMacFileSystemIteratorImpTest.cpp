@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "../io/FileTestSupport.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemIteratorImp.h"
+#include "support/FileTestSupport.h"
 
 using namespace filetest;
 

@@ -2,10 +2,10 @@
 #include <thread>
 #include <vector>
 
-#include "../io/EncodingTestSupport.h"
 #include "base/io/GUTF8Encoding.h"
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PMacPlatformEncoding.h"
+#include "support/EncodingTestSupport.h"
 
 using namespace enctest;
 

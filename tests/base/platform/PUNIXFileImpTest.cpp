@@ -16,6 +16,7 @@
 #include "base/core/GString.h"
 #include "base/platform/PUNIXFileImp.h"
 #include "base/platform/PUNIXSystemException.h"
+#include "support/FileTestSupport.h"
 
 namespace {
 
@@ -50,18 +51,8 @@ int ErrnoOf(const std::function<void()>& f) {
     return 0;
 }
 
-mode_t CurrentUmask() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-}
+using filetest::CurrentUmask;
+using filetest::WriteFile;
 
 // A child process that holds a POSIX lock on a file until the test ends it.
 class LockHolder {

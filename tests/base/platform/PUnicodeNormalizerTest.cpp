@@ -1,5 +1,5 @@
-#include "../io/EncodingTestSupport.h"
 #include "base/platform/PUnicodeNormalizer.h"
+#include "support/EncodingTestSupport.h"
 
 using namespace enctest;
 

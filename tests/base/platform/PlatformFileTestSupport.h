@@ -18,6 +18,10 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
+#include "support/EnvScope.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace platformtest {
 
@@ -45,28 +49,20 @@ inline bool HasImmutable(const std::string& path) {
 }
 
 // A fresh folder made with mkdtemp, removed with everything in it (locked
-// items unlocked first).
-class TempFolder {
+// items unlocked first). Its paths are made from the native bytes.
+class TempFolder : public filetest::TempFolder {
 public:
-    explicit TempFolder(const std::string& base = "/tmp") {
-        std::string pattern = base + "/platfs-XXXXXX";
-        if (::mkdtemp(pattern.data())) folder = pattern;
-    }
+    explicit TempFolder(const std::string& base = "/tmp") : filetest::TempFolder(base, "platfs") {}
     ~TempFolder() {
-        if (folder.empty()) return;
+        if (Native().empty()) return;
         std::error_code ignored;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+        for (auto it = std::filesystem::recursive_directory_iterator(Native(), ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
             if (!it->is_symlink(ignored)) SetImmutable(it->path().string(), false);
         }
-        std::filesystem::remove_all(folder, ignored);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& Native() const { return folder; }
-    std::string Native(const std::string& relative) const { return folder + "/" + relative; }
-    GPathName Path() const { return P(folder); }
+    GPathName Path() const { return P(Native()); }
     GPathName Path(const std::string& relative) const { return P(Native(relative)); }
 
     static GPathName P(const std::string& native) {
@@ -74,61 +70,22 @@ public:
         path.SetNativeBytes(GBuffer(native.data(), static_cast<int>(native.size())));
         return path;
     }
-
-private:
-    std::string folder;
 };
 
 inline GPathName P(const std::string& native) { return TempFolder::P(native); }
 
-inline std::string NativeOf(const GPathName& path) {
-    GBuffer bytes = path.GetNativeBytes();
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
-inline void WriteFile(const std::string& path, const std::string& content) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!content.empty()) {
-        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
-    }
-    std::fclose(f);
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::string all;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) all.append(chunk, n);
-    std::fclose(f);
-    return all;
-}
-
-inline void MakeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
-
-inline void MakeLink(const std::string& target, const std::string& link) {
-    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
-}
-
-// Without following a final link.
-inline bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-inline mode_t ModeOf(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-}
-
-inline mode_t CurrentUmask() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
+using filetest::CurrentUmask;
+using filetest::Exists;
+using filetest::MakeFolder;
+using filetest::MakeLink;
+using filetest::ModeOf;
+using filetest::NativeOf;
+using filetest::ReadFile;
+using filetest::WriteFile;
+using testsupport::CodeOf;
+using testsupport::EnvScope;
+using tooltest::HaveTool;
+using tooltest::RunCommand;
 
 // Sets the umask for the scope.
 class UmaskScope {
@@ -140,33 +97,6 @@ private:
     mode_t saved;
 };
 
-// Sets (or with null unsets) an environment variable for the scope.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : name(name) {
-        const char* old = std::getenv(name);
-        had = old != nullptr;
-        if (had) saved = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvScope() {
-        if (had) {
-            ::setenv(name, saved.c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    bool had = false;
-    std::string saved;
-};
-
 inline std::string GetAttribute(const std::string& path, const char* name) {
     char value[65536];
     ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
@@ -175,33 +105,6 @@ inline std::string GetAttribute(const std::string& path, const char* name) {
 
 inline void SetAttribute(const std::string& path, const char* name, const std::string& value) {
     ASSERT_EQ(::lsetxattr(path.c_str(), name, value.data(), value.size(), 0), 0) << path << " " << name;
-}
-
-// The message code of the GException f throws; 0 when it throws none.
-inline int32_t CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const GException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
-
-// The output of a shell command (the command is a fixed text of the test).
-inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-    ::pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
-inline bool HaveTool(const char* name) {
-    return !RunCommand(std::string("command -v ") + name + " 2>/dev/null").empty();
 }
 
 // Whether the process may set the immutable flag here (a privileged process).

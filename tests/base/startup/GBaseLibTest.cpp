@@ -9,6 +9,8 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GSignal.h"
+#include "base/core/GString.h"
+#include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 
 // This program's main does not start the library: every test starts and stops it.
@@ -27,7 +29,7 @@ using Steps = std::vector<std::string>;
 const Steps kStart = {"start platform separators", "start platform",       "start glyph names",
                       "start signals",             "start allocator idler", "start encodings",
                       "start progress center",     "start string files",    "start date texts",
-                      "start message texts",       "start file types",      "start idle-time manager",
+                      "start message texts",       "start language names",  "start file types",      "start idle-time manager",
                       "start user-message handler"};
 const Steps kStop = {"stop user-message handler", "stop idle-time manager", "stop file types", "stop special folders", "stop allocator idler",
                      "stop signals",              "stop string files",      "stop progress center",
@@ -180,6 +182,17 @@ TEST_F(GBaseLibTest, GuardStartsAndStops) {
         EXPECT_EQ(IdleReceivers(), 1u);
     }
     EXPECT_EQ(Take(), kStop);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GBaseLibTexts, EnglishTextsResolveRightAfterStart) {
+    GBaseLibGuard guard;
+    EXPECT_TRUE(GStringFileManager::GetString(921032) == GString("English"));
+    EXPECT_TRUE(GStringFileManager::GetString(921033) == GString("English"));
+    EXPECT_TRUE(GStringFileManager::GetString(2451) == GString("Out of memory"));
 }
 
 }  // namespace

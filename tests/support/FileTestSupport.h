@@ -8,21 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <system_error>
 
 #include "base/core/GBuffer.h"
-#include "base/core/GException.h"
 #include "base/io/GPathName.h"
+#include "support/ExceptionTestSupport.h"
 
 namespace filetest {
+
+inline GPathName P(const std::string& native) { return GPathName(native.c_str()); }
 
 // A fresh folder made with mkdtemp, removed with everything in it.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& base = "/tmp") {
-        std::string pattern = base + "/facade-XXXXXX";
+    explicit TempFolder(const std::string& base = "/tmp", const char* prefix = "facade") {
+        std::string pattern = base + "/" + prefix + "-XXXXXX";
         if (::mkdtemp(pattern.data())) folder = pattern;
     }
     ~TempFolder() {
@@ -37,14 +38,12 @@ public:
     bool IsValid() const { return !folder.empty(); }
     const std::string& Native() const { return folder; }
     std::string Native(const std::string& relative) const { return folder + "/" + relative; }
-    GPathName Path() const { return GPathName(folder.c_str()); }
-    GPathName Path(const std::string& relative) const { return GPathName(Native(relative).c_str()); }
+    GPathName Path() const { return P(folder); }
+    GPathName Path(const std::string& relative) const { return P(Native(relative)); }
 
 private:
     std::string folder;
 };
-
-inline GPathName P(const std::string& native) { return GPathName(native.c_str()); }
 
 inline void WriteFile(const std::string& path, const std::string& content) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -90,15 +89,7 @@ inline mode_t CurrentUmask() {
     return mask;
 }
 
-// The message code of the GException f throws; 0 when it throws none.
-inline int32_t CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const GException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
+using testsupport::CodeOf;
 
 inline std::string NativeOf(const GPathName& path) {
     GBuffer bytes = path.GetNativeBytes();
