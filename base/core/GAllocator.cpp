@@ -358,6 +358,15 @@ int32_t GAllocator::GetFreeCountForTesting() const {
     return imp->freeCount;
 }
 
+bool GAllocator::IsReserveHeldForTesting() { return gReserve.load() != nullptr; }
+
+GAllocator::PreviousHandler GAllocator::SetPreviousHandlerForTesting(PreviousHandler handler) {
+    GMutexLocker lock(imp->mutex);
+    PreviousHandler replaced = imp->previousHandler;
+    imp->previousHandler = handler;
+    return replaced;
+}
+
 void GAllocatorNewHandler() {
     // The budget is given back on every way out.
     struct BudgetRestorer {

@@ -34,6 +34,14 @@ public:
     void SetFreeCountForTesting(int32_t count);
     int32_t GetFreeCountForTesting() const;
 
+    // Test seam: whether the out-of-memory handler's reserve is held.
+    static bool IsReserveHeldForTesting();
+    // Test seam: replaces the handler the out-of-memory handler calls after
+    // its own steps (the one installed before the allocator's); returns the
+    // one it replaces.
+    using PreviousHandler = void (*)();
+    PreviousHandler SetPreviousHandlerForTesting(PreviousHandler handler);
+
 private:
     GAllocator();
     ~GAllocator() = delete;

@@ -1,5 +1,6 @@
 #include "base/core/GName.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -13,12 +14,11 @@ struct GNameTable {
     GHashMap<GBuffer, GNameEntry*> entries{5};
 };
 
-GNameTable* gTable = nullptr;
+std::atomic<GNameTable*> gTable{nullptr};
 
 // Runs after every static object made after the table has been destroyed.
 void FreeTable() {
-    GNameTable* table = gTable;
-    gTable = nullptr;
+    GNameTable* table = gTable.exchange(nullptr);
     if (!table) return;
     table->entries.ForEach([](const GBuffer&, GNameEntry*& entry) {
         delete entry;
@@ -29,11 +29,22 @@ void FreeTable() {
 
 GNameTable& Table() {
     // Concurrent first uses wait for the one that makes the table.
-    static GNameTable* table = [] {
-        gTable = new GNameTable();
+    static const bool made = [] {
+        gTable.store(new GNameTable());
         std::atexit(FreeTable);
-        return gTable;
+        return true;
     }();
+    (void)made;
+    GNameTable* table = gTable.load();
+    if (!table) {
+        // A name made after the at-exit cleanup (by a static object destroyed
+        // later) gets a fresh table that lives until the process ends.
+        auto* fresh = new GNameTable();
+        if (gTable.compare_exchange_strong(table, fresh))
+            table = fresh;
+        else
+            delete fresh;
+    }
     return *table;
 }
 

@@ -6,6 +6,7 @@
 #include "base/core/GException.h"
 #include "base/core/GProgressor.h"
 #include "base/core/GThreadTable.h"
+#include "base/platform/PUNIXMutex.h"
 
 namespace {
 
@@ -24,19 +25,24 @@ int64_t ScaledValue(int64_t maximum, double fraction) {
 
 // GProgressCenter
 
+GProgressCenter::GProgressCenter() : progressorMutex(new GRecursiveMutex()) {}
+
 GProgressCenter::~GProgressCenter() {
     if (ownsProgressor) delete progressor;
+    delete progressorMutex;
 }
 
 void GProgressCenter::Abort() {}
 
 void GProgressCenter::SetProgressor(GProgressor* p) {
+    GMutexLocker lock(*progressorMutex);
     if (p == progressor) return;
     if (ownsProgressor) delete progressor;
     progressor = p;
 }
 
 void GProgressCenter::ResetProgressor() {
+    GMutexLocker lock(*progressorMutex);
     if (progressor) progressor->Reset();
 }
 
@@ -84,6 +90,7 @@ void GDefaultProgressCenter::OnEndStep() {
         Step& top = (*stack)[stack->GetCount() - 1];
         top.done = top.done + weight > 1.0 ? 1.0 : top.done + weight;
     }
+    GMutexLocker lock(ProgressorMutex());
     if (GProgressor* p = GetProgressor()) {
         const int64_t value = ScaledValue(p->GetMaximum(), GetFraction());
         if (allowBackwards)

@@ -6,6 +6,7 @@
 template <class T>
 class GThreadTable;
 class GProgressor;
+class GRecursiveMutex;
 
 // Where long operations report progress as nested, weighted steps, and where
 // a cancel request becomes a GAbortException at the next step boundary. The
@@ -13,7 +14,7 @@ class GProgressor;
 // center; the base library's start installs a GDefaultProgressCenter.
 class GProgressCenter {
 public:
-    GProgressCenter() = default;
+    GProgressCenter();
     GProgressCenter(const GProgressCenter&) = delete;
     GProgressCenter& operator=(const GProgressCenter&) = delete;
     // Deletes the progressor when it owns it.
@@ -32,6 +33,8 @@ public:
     // Throws GAbortException when an abort was asked for.
     virtual void CheckAbort() = 0;
 
+    // The held progressor; another thread's SetProgressor may delete it, so
+    // calls on it belong under ProgressorMutex.
     GProgressor* GetProgressor() const { return progressor; }
     // Whether the progressor is deleted with the center or when it is
     // replaced; true after construction.
@@ -47,9 +50,16 @@ public:
     // An exception from the center ends the process.
     static void EndStep() noexcept;
 
+protected:
+    // Held around every call on the progressor and around its replacement:
+    // threads ending steps share the one progressor. Recursive, so a display
+    // may call back into the center from its On* operations.
+    GRecursiveMutex& ProgressorMutex() { return *progressorMutex; }
+
 private:
     GProgressor* progressor = nullptr;
     bool ownsProgressor = true;
+    GRecursiveMutex* progressorMutex;
 };
 
 // The process-wide center: one stack of open steps per thread.

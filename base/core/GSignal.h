@@ -33,7 +33,10 @@ public:
 // Lock order: a signal's mutex comes before the registry's and before any lock
 // a receiver takes in Receive; nothing holds the registry's mutex while it
 // waits for a signal's. Receivers release their own mutex before they take a
-// signal's.
+// signal's. The out-of-memory handler sends 102 from whatever allocation
+// failed, which may be one made under any of these locks: receivers of 102
+// must not take the registry's mutex, the idle-tick locks or the user-message
+// queue's.
 class GSignalBase {
 public:
     explicit GSignalBase(int32_t id);

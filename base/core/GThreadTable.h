@@ -1,33 +1,20 @@
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
-#include <type_traits>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "base/platform/PUNIXMutex.h"
 
-// A thread's identity as a hash key: the whole pthread_t, compared with
-// pthread_equal, so that no two live threads can share a record.
+// A thread's identity as a hash key: the whole pthread_t, compared as the
+// system compares thread identities, so that no two live threads can share a
+// record.
 struct GThreadKey {
     pthread_t id;
 
     static GThreadKey Current() { return GThreadKey{PUNIXThread::GetCurrentID()}; }
-    bool operator==(const GThreadKey& other) const { return pthread_equal(id, other.id) != 0; }
-    uint32_t Hash() const noexcept {
-        static_assert(std::is_integral_v<pthread_t> || std::is_pointer_v<pthread_t>,
-                      "pthread_t must be an integer or a pointer here");
-        uint64_t v;
-        if constexpr (std::is_pointer_v<pthread_t>) {
-            v = reinterpret_cast<uintptr_t>(id);
-        } else {
-            v = static_cast<uint64_t>(id);
-        }
-        // Both halves: the handles are addresses whose high bits differ too.
-        return static_cast<uint32_t>(v) ^ static_cast<uint32_t>(v >> 32);
-    }
+    bool operator==(const GThreadKey& other) const { return PUNIXThread::Equal(id, other.id); }
+    uint32_t Hash() const noexcept { return PUNIXThread::Hash(id); }
 };
 
 // One GArray<T> per thread, made on a thread's first use, behind one

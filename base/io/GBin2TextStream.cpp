@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/core/GException.h"
+#include "base/core/GNumberConversions.h"
 #include "base/core/GString.h"
 #include "base/io/GBufferedInStream.h"
 #include "base/io/GEncoding.h"
-#include "base/platform/PMacPlatform.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ GBin2TextStream::GBin2TextStream(GBufferedInStream& src, GEncoding* enc)
       swapUnits(false),
       wide(false),
       unitSize(1),
-      lineEndHasCR(PMacPlatform::LineEndHasCR()),
-      lineEndHasLF(PMacPlatform::LineEndHasLF()) {
+      lineEndHasCR(GLineEndHasCR()),
+      lineEndHasLF(GLineEndHasLF()) {
     ApplyEncoding(enc);
 }
 
@@ -64,8 +64,8 @@ GBin2TextStream::GBin2TextStream(GBufferedInStream* adopted, GEncoding* enc)
       swapUnits(false),
       wide(false),
       unitSize(1),
-      lineEndHasCR(PMacPlatform::LineEndHasCR()),
-      lineEndHasLF(PMacPlatform::LineEndHasLF()) {
+      lineEndHasCR(GLineEndHasCR()),
+      lineEndHasLF(GLineEndHasLF()) {
     try {
         ApplyEncoding(enc);
     } catch (...) {

@@ -93,6 +93,8 @@ private:
     bool swapUnits;
     bool wide;
     int32_t unitSize;
+    // What backslash-n means: the escape conversions' line-end flags
+    // (GLineEndHasCR, GLineEndHasLF) when the reader was made.
     bool lineEndHasCR;
     bool lineEndHasLF;
 };

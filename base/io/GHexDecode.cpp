@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/core/GException.h"
-#include "base/platform/PMacPlatform.h"
+#include "base/core/GNumberConversions.h"
 
 namespace {
 
@@ -187,10 +187,10 @@ void GHexDecodeText(const char* text, int32_t length, GBuffer& out) {
             out += '\t';
         } else if (escaped && byte == 'n') {
             out.SetLength(out.GetLength() - 1);
-            if (PMacPlatform::LineEndHasCR()) {
+            if (GLineEndHasCR()) {
                 out += '\r';
             }
-            if (PMacPlatform::LineEndHasLF()) {
+            if (GLineEndHasLF()) {
                 out += '\n';
             }
         } else {

@@ -40,6 +40,12 @@ void RemoveFolderTree(const GPathName& folder) {
     if (!Imp::DeleteFolder(folder) && Exists(Native(folder))) Imp::ThrowMacError(Imp::kAccessDenied);
 }
 
+// A move checks its source before anything at the target is cleared: a move
+// that cannot happen must not cost the item it would have replaced.
+void CheckSourceThere(const GPathName& source) {
+    if (!Exists(Native(source))) Imp::ThrowMacError(Imp::kFnfErr);
+}
+
 // The two paths name one entry of one folder: the same item (not merely a
 // hard link of it) under the same name in the same folder. Moving or copying
 // an item onto itself must not remove it as "the existing target".
@@ -164,6 +170,7 @@ void PMacFileSystemImp::MoveFile(const GPathName& source, const GPathName& folde
                                  bool overwrite) {
     {
         PathContext context(source);
+        CheckSourceThere(source);
         if (FolderExists(source)) throw GSimpleException(kNotFound);
     }
     GPathName into;
@@ -186,6 +193,7 @@ void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& fol
                                    bool overwrite) {
     {
         PathContext context(source);
+        CheckSourceThere(source);
         if (FileExists(source)) throw GSimpleException(kNotFound);
     }
     GPathName into;

@@ -49,22 +49,32 @@ PUNIXFileImp::~PUNIXFileImp() {
 void PUNIXFileImp::Open(int32_t mode) {
     int flags = O_NONBLOCK | O_CLOEXEC;
     // Linux has no open-time O_SHLOCK; the record lock below does the locking.
+    // Truncation, too, waits for that lock, so it needs a writable descriptor.
     if ((mode & kRead) && (mode & (kWrite | kTruncate))) {
         flags |= O_RDWR;
-    } else if (mode & kWrite) {
+    } else if (mode & (kWrite | kTruncate)) {
         flags |= O_WRONLY;
     } else {
         flags |= O_RDONLY;
     }
-    if (mode & kTruncate) flags |= O_TRUNC;
     GBuffer path = GetNativePath();
     const char* systemPath = SystemPath(path);
-    if (mode & kCreate) {
-        flags |= O_CREAT;
-        CreateParentFolders(path);
-    }
+    if (mode & kCreate) CreateParentFolders(path);
     errno = 0;
     int opened = ::open(systemPath, flags, 0600);
+    if (opened == -1 && errno == ENOENT && (mode & kCreate)) {
+        // A new file is made only where nothing stands: a dangling link in
+        // its place fails here instead of creating its target wherever the
+        // link points.
+        errno = 0;
+        opened = ::open(systemPath, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (opened == -1 && errno == EEXIST) {
+            // Made by someone else since the first try, or a dangling link.
+            errno = 0;
+            opened = ::open(systemPath, flags, 0600);
+            if (opened == -1 && errno == ENOENT) errno = EEXIST;
+        }
+    }
     CheckErrno(opened != -1);
     if (opened == -1) return;
     int previous = descriptor;
@@ -75,15 +85,22 @@ void PUNIXFileImp::Open(int32_t mode) {
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
+    lock.l_type = F_UNLCK;
     if ((mode & kWrite) && !(mode & kOthersMayWrite)) {
         lock.l_type = F_WRLCK;
     } else if ((mode & kRead) && !(mode & kOthersMayRead)) {
         lock.l_type = F_RDLCK;
-    } else {
-        return;
     }
-    errno = 0;
-    if (::fcntl(descriptor, F_SETLK, &lock) == -1 && errno != ENOTSUP) CheckErrno(false);
+    if (lock.l_type != F_UNLCK) {
+        errno = 0;
+        if (::fcntl(descriptor, F_SETLK, &lock) == -1 && errno != ENOTSUP) CheckErrno(false);
+    }
+    // Only once the lock is held: a file another process has locked is left
+    // as it is.
+    if (mode & kTruncate) {
+        errno = 0;
+        CheckErrno(::ftruncate(descriptor, 0) == 0);
+    }
 }
 
 void PUNIXFileImp::Reopen(int32_t mode) {

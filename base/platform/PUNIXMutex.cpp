@@ -1,6 +1,7 @@
 #include "base/platform/PUNIXMutex.h"
 
 #include <cerrno>
+#include <type_traits>
 
 #include "base/core/GException.h"
 
@@ -35,3 +36,18 @@ bool TryLock(pthread_mutex_t* mutex) {
 }  // namespace PUNIXMutex
 
 pthread_t PUNIXThread::GetCurrentID() { return pthread_self(); }
+
+bool PUNIXThread::Equal(pthread_t a, pthread_t b) { return pthread_equal(a, b) != 0; }
+
+uint32_t PUNIXThread::Hash(pthread_t id) {
+    static_assert(std::is_integral_v<pthread_t> || std::is_pointer_v<pthread_t>,
+                  "pthread_t must be an integer or a pointer here");
+    uint64_t v;
+    if constexpr (std::is_pointer_v<pthread_t>) {
+        v = reinterpret_cast<uintptr_t>(id);
+    } else {
+        v = static_cast<uint64_t>(id);
+    }
+    // Both halves: the handles are addresses whose high bits differ too.
+    return static_cast<uint32_t>(v) ^ static_cast<uint32_t>(v >> 32);
+}

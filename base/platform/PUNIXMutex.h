@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 // Operations on a recursive pthread mutex. Every lock of the base library is
 // one of these. Failures throw GSimpleException 40202 to 40204.
 namespace PUNIXMutex {
@@ -46,4 +48,8 @@ private:
 // key on it, and a cut to 32 bits could let two threads share one record.
 namespace PUNIXThread {
 pthread_t GetCurrentID();
+// True when the two identities name one thread.
+bool Equal(pthread_t a, pthread_t b);
+// A hash over the whole identity, equal for equal identities.
+uint32_t Hash(pthread_t id);
 }

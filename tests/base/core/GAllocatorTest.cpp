@@ -277,6 +277,73 @@ TEST_F(GAllocatorTest, ShortageForANewChunkRunsTheHandler) {
     for (void* b : blocks) Alloc().Free(b, 96);
 }
 
+// The reserve is given up before the low-memory receivers run and taken
+// again when the handler returns.
+TEST_F(GAllocatorTest, ReserveIsFreedWhileTheHandlerRunsAndTakenAgain) {
+    struct ReserveWatcher : LowMemoryReceiver {
+        int heldInside = -1;
+        void Receive(int32_t id, const GEmptyMessage& m) override {
+            heldInside = GAllocator::IsReserveHeldForTesting();
+            LowMemoryReceiver::Receive(id, m);
+        }
+    } receiver;
+    SystemRecorder::failuresLeft = 1;
+    void* p = Alloc().Allocate(4096);
+    EXPECT_EQ(receiver.calls, 1);
+    EXPECT_EQ(receiver.heldInside, 0);
+    EXPECT_TRUE(GAllocator::IsReserveHeldForTesting());
+    Alloc().Free(p, 4096);
+}
+
+struct PreviousHandlerScope {
+    static inline int calls = 0;
+    GAllocator::PreviousHandler saved;
+    explicit PreviousHandlerScope(GAllocator::PreviousHandler h) {
+        calls = 0;
+        saved = GAllocator::GetInstance().SetPreviousHandlerForTesting(h);
+    }
+    ~PreviousHandlerScope() { GAllocator::GetInstance().SetPreviousHandlerForTesting(saved); }
+};
+
+TEST_F(GAllocatorTest, PreviousHandlerThatReturnsMakesTheRetrySucceed) {
+    LowMemoryReceiver receiver;
+    receiver.release = false;
+    PreviousHandlerScope previous([] { ++PreviousHandlerScope::calls; });
+    SystemRecorder::failuresLeft = 1;
+    void* p = Alloc().Allocate(4096);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PreviousHandlerScope::calls, 1);
+    EXPECT_EQ(receiver.calls, 1);
+    EXPECT_FALSE(Alloc().IsMemoryReleased());
+    EXPECT_EQ(SystemRecorder::sizes, (std::vector<uint64_t>{4096, 4096}));
+    EXPECT_TRUE(GAllocator::IsReserveHeldForTesting());
+    Alloc().Free(p, 4096);
+}
+
+TEST_F(GAllocatorTest, PreviousHandlerThatThrowsWithoutReleaseEndsInMemoryException) {
+    LowMemoryReceiver receiver;
+    receiver.release = false;
+    PreviousHandlerScope previous([] {
+        ++PreviousHandlerScope::calls;
+        throw std::bad_alloc();
+    });
+    SystemRecorder::failuresLeft = 1;
+    EXPECT_THROW(Alloc().Allocate(4096), GMemoryException);
+    EXPECT_EQ(PreviousHandlerScope::calls, 1);
+    EXPECT_EQ(receiver.calls, 1);
+    // No retry was made.
+    EXPECT_EQ(SystemRecorder::sizes, (std::vector<uint64_t>{4096}));
+
+    // With a release reported, the same previous handler's failure is forgiven.
+    receiver.release = true;
+    SystemRecorder::sizes.clear();
+    SystemRecorder::failuresLeft = 1;
+    void* p = Alloc().Allocate(4096);
+    EXPECT_EQ(PreviousHandlerScope::calls, 2);
+    EXPECT_TRUE(GAllocator::IsReserveHeldForTesting());
+    Alloc().Free(p, 4096);
+}
+
 struct SmallObject : GFastAllocatable {
     virtual ~SmallObject() = default;
     char bytes[8];

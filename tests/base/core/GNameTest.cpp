@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "base/core/GHashMap.h"
 #include "base/core/GHashTableSize.h"
 #include "base/core/GName.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -17,6 +21,39 @@ GName FromOwned(const std::string& s) {
     GName n;
     n.Assign(GBuffer(s.data(), static_cast<int>(s.size())));
     return n;
+}
+
+// Made before main and before the first name, so destroyed after the name
+// table's at-exit cleanup. In the child run of NamesMadeAfterTheAtExitCleanup
+// it makes names then.
+struct NamesAtExit {
+    ~NamesAtExit() {
+        if (!std::getenv("VANDREL_TEST_NAMES_AT_EXIT")) return;
+        const char* verdict = "wrong";
+        try {
+            GName first("NameTest_AtExit");
+            GName again = FromOwned("NameTest_AtExit");
+            if (first == again && Text(again.GetText()) == "NameTest_AtExit" && GName::GetTableCount() >= 1)
+                verdict = "ok";
+        } catch (...) {
+            verdict = "threw";
+        }
+        std::printf("names after exit: %s\n", verdict);
+        std::fflush(stdout);
+    }
+} namesAtExit;
+
+TEST(GName, NamesMadeAfterTheAtExitCleanup) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) GTEST_SKIP() << "no /proc/self/exe";
+    self[n] = 0;
+    std::string out;
+    const bool ran = tooltest::RunTool(std::string("VANDREL_TEST_NAMES_AT_EXIT=1 '") + self +
+                                           "' --gtest_filter=GName.ReassigningTheSameTextKeepsTheEntry 2>&1",
+                                       out);
+    EXPECT_TRUE(ran) << out;
+    EXPECT_NE(out.find("names after exit: ok"), std::string::npos) << out;
 }
 
 TEST(GName, SameBytesGiveOneEntryWhateverTheBuffer) {

@@ -202,6 +202,69 @@ TEST(GProgressCenter, StaticCallsGoToTheInstalledCenter) {
     EXPECT_EQ(GProgressCenter::SetDefault(taken), nullptr);
 }
 
+// Many threads ending steps through one center: the progressor sees each
+// value change whole, and without backwards values only rising ones.
+TEST(GProgressCenter, ThreadsEndingStepsShareTheProgressor) {
+    GDefaultProgressCenter center;
+    Display* display = new Display;
+    display->SetMaximum(1000000);
+    center.SetProgressor(display);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&center, &go, t] {
+            while (!go.load()) {
+            }
+            for (int round = 0; round < 200; ++round) {
+                center.OnBeginStep(1.0);
+                for (int i = 0; i < 10; ++i) {
+                    center.OnBeginStep(0.01 * (t + 1));
+                    center.OnEndStep();
+                }
+                center.OnEndStep();
+            }
+        });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    ASSERT_FALSE(display->values.empty());
+    for (size_t i = 1; i < display->values.size(); ++i)
+        ASSERT_LT(display->values[i - 1], display->values[i]) << "at " << i;
+    EXPECT_EQ(display->GetValue(), 1000000);
+}
+
+// Replacing the progressor while other threads end steps never leaves one of
+// them calling the progressor just deleted.
+TEST(GProgressCenter, ReplacingTheProgressorWhileStepsEnd) {
+    GDefaultProgressCenter center;
+    center.SetAllowBackwards(true);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&center, &stop] {
+            while (!stop.load()) {
+                center.OnBeginStep(1.0);
+                center.OnBeginStep(0.5);
+                center.OnEndStep();
+                center.OnEndStep();
+            }
+        });
+    }
+    int deleted = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Display* display = new Display;
+        display->deleted = &deleted;
+        display->SetMaximum(100 + i);
+        center.SetProgressor(display);
+        if (i % 7 == 0) center.ResetProgressor();
+    }
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(deleted, 1999);
+    center.SetProgressor(nullptr);
+    EXPECT_EQ(deleted, 2000);
+}
+
 TEST(GProgressor, Changes) {
     Display d;
     EXPECT_EQ(d.GetValue(), -1);

@@ -4,6 +4,7 @@
 
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GNumberConversions.h"
 #include "base/core/GString.h"
 #include "base/io/GBin2TextStream.h"
 #include "base/io/GBufferedInStreamDecorator.h"
@@ -178,6 +179,29 @@ TEST_F(GBin2TextStreamTest, QuotedStrings) {
             EXPECT_EQ(r.Rest(), wide ? U16(c.rest, false) : c.rest) << c.input;
         }
     }
+}
+
+// Backslash-n follows the process's line-end flags at the time the reader is made.
+TEST_F(GBin2TextStreamTest, QuotedNewlineFollowsTheLineEndFlags) {
+    const bool cr = GLineEndHasCR();
+    const bool lf = GLineEndHasLF();
+    struct Case {
+        bool cr;
+        bool lf;
+        std::string text;
+    } const cases[] = {
+        {false, true, "a\nb"}, {true, true, "a\r\nb"}, {false, false, "ab"}, {true, false, "a\rb"}};
+    for (const auto& c : cases) {
+        GSetLineEndFlags(c.cr, c.lf);
+        for (bool wide : {false, true}) {
+            const std::string input = "\"a\\nb\"";
+            Reader r(wide ? "\xFF\xFE" + U16(input, false) : input);
+            GString out;
+            EXPECT_TRUE(r.text.ReadQuoted(out));
+            EXPECT_EQ(UTF8(out), c.text) << c.cr << c.lf << " wide " << wide;
+        }
+    }
+    GSetLineEndFlags(cr, lf);
 }
 
 TEST_F(GBin2TextStreamTest, LongTextAcrossChunksAndEscapesAtTheBorder) {

@@ -7,6 +7,7 @@
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "base/core/GNumberConversions.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
 #include "support/ToolTestSupport.h"
@@ -151,6 +152,24 @@ TEST(GHexDecodeText, ResolvesEscapesOnTheDecodedBytes) {
         GHexDecodeText(c.hex, static_cast<int32_t>(strlen(c.hex)), out);
         EXPECT_EQ(Str(out), c.bytes) << c.hex;
     }
+}
+
+TEST(GHexDecodeText, NewlineEscapeFollowsTheLineEndFlags) {
+    const bool cr = GLineEndHasCR();
+    const bool lf = GLineEndHasLF();
+    struct Case {
+        bool cr;
+        bool lf;
+        std::string bytes;
+    } const cases[] = {
+        {false, true, "a\nb"}, {true, true, "a\r\nb"}, {false, false, "ab"}, {true, false, "a\rb"}};
+    for (const auto& c : cases) {
+        GSetLineEndFlags(c.cr, c.lf);
+        GBuffer out;
+        GHexDecodeText("615c6e62", 8, out);
+        EXPECT_EQ(Str(out), c.bytes) << c.cr << c.lf;
+    }
+    GSetLineEndFlags(cr, lf);
 }
 
 TEST(GHexNumbers, ParseAndPairs) {

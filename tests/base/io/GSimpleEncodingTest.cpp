@@ -288,8 +288,12 @@ TEST_F(GSimpleEncodingTest, LatinTableAgreesWithTheEncodingsItBuilds) {
         counts[2] += row.winAnsi != 0;
         counts[3] += row.pdfDoc != 0;
         if (i < kGLatinCharacterMainCount) names.insert(row.name);
-        if (row.winAnsi) EXPECT_EQ(GlyphName(GWinAnsiEncoding::Get(), row.winAnsi), row.name);
-        if (row.pdfDoc) EXPECT_EQ(GlyphName(GPDFDocEncoding::Get(), row.pdfDoc), row.name);
+        if (row.winAnsi) {
+            EXPECT_EQ(GlyphName(GWinAnsiEncoding::Get(), row.winAnsi), row.name);
+        }
+        if (row.pdfDoc) {
+            EXPECT_EQ(GlyphName(GPDFDocEncoding::Get(), row.pdfDoc), row.name);
+        }
     }
     EXPECT_EQ(counts[0], 149);
     EXPECT_EQ(counts[1], 208);

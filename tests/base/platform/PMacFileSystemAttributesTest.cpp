@@ -94,7 +94,9 @@ TEST(PMacFileSystemAttributesTest, SetAccessRightsChangesOnlyTheChosenClasses) {
     ASSERT_EQ(::chmod(temp.Native("d").c_str(), 03755), 0);
     Imp::SetAccessRights(temp.Path("d"), 4, false, false, false);
     EXPECT_EQ(ModeOf(temp.Native("d")), 03750);  // set-group-id and sticky bits stay
-    if (HaveTool("stat")) EXPECT_EQ(RunCommand("stat -c %a '" + temp.Native("d") + "'"), "3750");
+    if (HaveTool("stat")) {
+        EXPECT_EQ(RunCommand("stat -c %a '" + temp.Native("d") + "'"), "3750");
+    }
 }
 
 TEST(PMacFileSystemAttributesTest, SetWritableForAProcessThatMayNotWrite) {

@@ -123,6 +123,23 @@ TEST(PMacFileSystemMoveTest, MoveRejectsTheWrongKindAndExistingTargets) {
     EXPECT_FALSE(Exists(temp.Native("file")));
 }
 
+// A missing source is reported before the target is touched, even with
+// overwrite: the item it would have replaced stays.
+TEST(PMacFileSystemMoveTest, AMissingSourceLeavesTheTargetAlone) {
+    TempFolder temp;
+    for (const char* folder : {"dest", "dest/tree", "dest/tree/inner"}) MakeFolder(temp.Native(folder));
+    WriteFile(temp.Native("dest/file"), "kept");
+    WriteFile(temp.Native("dest/tree/inner/leaf"), "leaf");
+    GPathName moved;
+    EXPECT_EQ(CodeOf([&] { Imp::MoveFile(temp.Path("file"), temp.Path("dest"), moved, true); }), 40010);
+    EXPECT_EQ(ReadFile(temp.Native("dest/file")), "kept");
+    EXPECT_EQ(CodeOf([&] { Imp::MoveFolder(temp.Path("tree"), temp.Path("dest"), moved, true); }), 40010);
+    EXPECT_EQ(ReadFile(temp.Native("dest/tree/inner/leaf")), "leaf");
+    // Nor is a missing destination folder made for a move that cannot happen.
+    EXPECT_EQ(CodeOf([&] { Imp::MoveFile(temp.Path("file"), temp.Path("new"), moved, true); }), 40010);
+    EXPECT_FALSE(Exists(temp.Native("new")));
+}
+
 TEST(PMacFileSystemMoveTest, MoveIntoAnAliasGoesIntoItsTarget) {
     TempFolder temp;
     MakeFolder(temp.Native("real"));

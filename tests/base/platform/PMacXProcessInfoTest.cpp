@@ -54,6 +54,45 @@ bool Contains(const GArray<int32_t>& ids, int32_t id) {
     return false;
 }
 
+int CountText(const GArray<GString>& texts, const std::string& text) {
+    int count = 0;
+    for (const GString& each : texts) {
+        if (PPathText::ToBytes(each) == text) ++count;
+    }
+    return count;
+}
+
+std::string ExecutableOf(pid_t id) {
+    char text[4096];
+    std::string link = "/proc/" + std::to_string(id) + "/exe";
+    ssize_t n = ::readlink(link.c_str(), text, sizeof text);
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+// A child running program until killed; started once its image is program.
+class ProgramChild {
+public:
+    explicit ProgramChild(const std::string& program) {
+        id = ::fork();
+        if (id == 0) {
+            ::execl(program.c_str(), program.c_str(), "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && id > 0 && !started; ++i) {
+            started = ExecutableOf(id) == program;
+            if (!started) ::usleep(10000);
+        }
+    }
+    ~ProgramChild() {
+        if (id > 0) {
+            ::kill(id, SIGKILL);
+            ::waitpid(id, nullptr, 0);
+        }
+    }
+    pid_t id = -1;
+    bool started = false;
+};
+
 bool ContainsText(const GArray<GString>& texts, const std::string& text) {
     for (const GString& each : texts) {
         if (PPathText::ToBytes(each) == text) return true;
@@ -120,9 +159,30 @@ TEST(PMacXProcessInfoTest, NamesAndPathsOfProcesses) {
     GArray<GString> paths;
     info.GetProcessList(paths, false);
     EXPECT_TRUE(ContainsText(paths, executable));
-    // Every process of the table is listed once.
-    std::string count = RunCommand("ls /proc | grep -c '^[0-9][0-9]*$'");
-    EXPECT_NEAR(paths.GetCount(), std::stoi(count), 10);
+}
+
+// Every process of the table is listed once. Other processes come and go
+// while the suite runs, so the check counts runs of a program copied under a
+// path of its own, which no other process shows.
+TEST(PMacXProcessInfoTest, EveryProcessIsListedOnce) {
+    std::string sleep = RunCommand("command -v sleep 2>/dev/null");
+    if (sleep.empty() || sleep[0] != '/') GTEST_SKIP() << "no sleep program";
+    TempFolder temp;
+    ASSERT_FALSE(temp.Native().empty());
+    std::string program = temp.Native("vandrel-sleeper");
+    ASSERT_EQ(RunCommand("cp '" + sleep + "' '" + program + "' && echo ok"), "ok");
+    PMacXProcessInfo info;
+    GArray<GString> paths;
+    {
+        ProgramChild first(program);
+        ProgramChild second(program);
+        if (!first.started || !second.started) GTEST_SKIP() << "cannot run a program from " << temp.Native();
+        info.GetProcessList(paths, false);
+        EXPECT_EQ(CountText(paths, program), 2);
+        EXPECT_TRUE(ContainsText(paths, RunCommand("readlink /proc/" + std::to_string(::getpid()) + "/exe")));
+    }
+    info.GetProcessList(paths, false);
+    EXPECT_EQ(CountText(paths, program), 0);
 }
 
 }  // namespace

@@ -243,6 +243,56 @@ TEST_F(PUNIXFileImpTest, LocksHeldByAnotherProcess) {
     EXPECT_EQ(ErrnoOf([&] { writer.Open(PUNIXFileImp::kWrite); }), 0);
 }
 
+// The lock is tried before anything is truncated: another process's locked
+// file keeps its content when the open fails.
+TEST_F(PUNIXFileImpTest, ATruncatingOpenLeavesAFileLockedElsewhereAlone) {
+    std::string path = root + "/locked.dat";
+    WriteFile(path, "content");
+    {
+        LockHolder holder(path, F_WRLCK);
+        ASSERT_TRUE(holder.locked);
+        for (int32_t mode : {0x0A, 0x0B, 0x0E, 0x0F}) {
+            TestFile writer(path);
+            int error = ErrnoOf([&] { writer.Open(mode); });
+            EXPECT_TRUE(error == EAGAIN || error == EACCES) << mode << ": " << error;
+            EXPECT_EQ(filetest::ReadFile(path), "content") << mode;
+        }
+    }
+    TestFile writer(path);
+    writer.Open(0x0A);
+    EXPECT_EQ(writer.GetSize(), 0);
+}
+
+// Creation makes a new regular file only where nothing stands; a dangling
+// link in its place fails the open, and a file reached through a link opens.
+TEST_F(PUNIXFileImpTest, CreateDoesNotFollowADanglingLink) {
+    struct stat status;
+    for (const char* name : {"target.dat", "elsewhere/target.dat"}) {
+        std::string target = root + "/" + name;
+        std::string link = root + "/link.dat";
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        TestFile file(link);
+        EXPECT_EQ(ErrnoOf([&] { file.Open(15); }), EEXIST) << name;
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_NE(lstat(target.c_str(), &status), 0) << name;
+    }
+    EXPECT_NE(lstat((root + "/elsewhere").c_str(), &status), 0);
+
+    std::string real = root + "/real.dat";
+    WriteFile(real, "kept");
+    std::string goodLink = root + "/good.dat";
+    ASSERT_EQ(symlink(real.c_str(), goodLink.c_str()), 0);
+    TestFile through(goodLink);
+    through.Open(PUNIXFileImp::kRead | PUNIXFileImp::kWrite | PUNIXFileImp::kCreate);
+    EXPECT_TRUE(through.IsOpen());
+    EXPECT_EQ(through.GetSize(), 4);
+    through.Reopen(15);
+    EXPECT_EQ(filetest::ReadFile(real), "");
+    ASSERT_EQ(lstat(goodLink.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
 TEST_F(PUNIXFileImpTest, IsLockedElsewhere) {
     std::string path = root + "/probe.dat";
     WriteFile(path, "content");

@@ -30,3 +30,21 @@ TEST(PUNIXThread, IdentifiesThreadsApart) {
     EXPECT_TRUE(pthread_equal(mine, PUNIXThread::GetCurrentID()));
     EXPECT_FALSE(pthread_equal(mine, other));
 }
+
+// The per-thread tables key on these: equal identities hash alike, and a live
+// thread's identity is never equal to another live thread's.
+TEST(PUNIXThread, EqualAndHashFollowTheIdentity) {
+    pthread_t mine = PUNIXThread::GetCurrentID();
+    EXPECT_TRUE(PUNIXThread::Equal(mine, PUNIXThread::GetCurrentID()));
+    EXPECT_EQ(PUNIXThread::Hash(mine), PUNIXThread::Hash(PUNIXThread::GetCurrentID()));
+    bool equal = true;
+    bool selfEqual = false;
+    std::thread t([&] {
+        pthread_t other = PUNIXThread::GetCurrentID();
+        equal = PUNIXThread::Equal(mine, other);
+        selfEqual = PUNIXThread::Equal(other, PUNIXThread::GetCurrentID());
+    });
+    t.join();
+    EXPECT_FALSE(equal);
+    EXPECT_TRUE(selfEqual);
+}
