@@ -69,6 +69,8 @@ public:
     bool Contains(const T& element) const;
     // Appends the element unless an equal one is present; true when appended.
     bool AddUnique(const T& element);
+    // Removes the first equal element; true when there was one.
+    bool Remove(const T& element);
 
 private:
     friend class GArrayIterator<T>;
@@ -345,6 +347,17 @@ bool GArray<T>::AddUnique(const T& element) {
     if (Contains(element)) return false;
     InsertAt(count, element);
     return true;
+}
+
+template <class T>
+bool GArray<T>::Remove(const T& element) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (data[i] == element) {
+            RemoveAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 // n elements were inserted at position at. An iterator beside a removed

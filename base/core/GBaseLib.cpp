@@ -8,7 +8,6 @@
 #include "base/core/GAllocatorIdler.h"
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
-#include "base/core/GExceptionMessages.h"
 #include "base/core/GGlyphNames.h"
 #include "base/core/GIdleTimeManager.h"
 #include "base/core/GProgressCenter.h"
@@ -67,6 +66,7 @@ void Trace(const char* step) {
     if (GBaseLib::StepTrace trace = gStepTrace.load(std::memory_order_relaxed)) trace(step);
 }
 
+// A step named only by a comment has no code yet; its level is passed all the same.
 void RunStartSteps(Level& done) {
     Trace("start platform separators");
     PMacPlatform::InitSeparators();
@@ -95,7 +95,6 @@ void RunStartSteps(Level& done) {
     Trace("start encodings");
     GEncoding::InstallStandardEncodings();
     done = kEncodings;
-    // default progress center
     Trace("start progress center");
     delete GProgressCenter::SetDefault(new GDefaultProgressCenter());
     done = kProgressCenter;
@@ -125,11 +124,9 @@ void RunStartSteps(Level& done) {
     Trace("start file types");
     GFileTypeRegistry::Init();
     done = kFileTypes;
-    // idle-time manager
     Trace("start idle-time manager");
     GIdleTimeManager::SetInstance(new GIdleTimeManager());
     done = kIdleTime;
-    // user-message handler
     Trace("start user-message handler");
     GUserMessageHandler::SetInstance(new GUserMessageHandler());
     done = kUserMessages;
@@ -139,13 +136,11 @@ void RunStartSteps(Level& done) {
 // preferences go first, the string tables and encodings last, the platform
 // after everything else.
 void RunStopSteps(Level done) {
-    // user-message handler
     if (done >= kUserMessages) {
         Trace("stop user-message handler");
         GUserMessageHandler::SetInstance(nullptr);
     }
     // preference manager (a GException it throws is dropped)
-    // idle-time manager
     if (done >= kIdleTime) {
         Trace("stop idle-time manager");
         GIdleTimeManager::SetInstance(nullptr);
@@ -154,7 +149,6 @@ void RunStopSteps(Level done) {
         Trace("stop file types");
         GFileTypeRegistry::Term();
     }
-    // special-folder cache of the file system
     if (done >= kPlatform) {
         Trace("stop special folders");
         GFileSystem::ClearSpecialFolders();
@@ -178,7 +172,6 @@ void RunStopSteps(Level done) {
         GStringFileManager::Terminate();
     }
     // trace settings
-    // default progress center
     if (done >= kProgressCenter) {
         Trace("stop progress center");
         delete GProgressCenter::SetDefault(nullptr);

@@ -8,6 +8,7 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GException.h"
+#include "base/core/GStringUtils.h"
 
 constinit const GBuffer GBuffer::kEmpty;
 
@@ -61,8 +62,6 @@ uint32_t GrowthStorage(int64_t newLength) {
 char* AllocateStorage(uint32_t size) { return static_cast<char*>(GAllocator::GetInstance().Allocate(size)); }
 
 void FreeStorage(char* p, uint32_t size) { GAllocator::GetInstance().Free(p, size); }
-
-bool IsWhiteSpace(unsigned char c) { return c == 8 || c == 9 || c == 10 || c == 11 || c == 13 || c == 32; }
 
 uint16_t LoadUnit(const char* p) {
     uint16_t u;
@@ -874,7 +873,7 @@ long GBuffer::ToLong() const { return std::strtol(GetCString(), nullptr, 10); }
 
 int64_t GBuffer::ToInteger() const {
     int i = 0;
-    while (i < length && IsWhiteSpace(static_cast<unsigned char>(data[i]))) ++i;
+    while (i < length && GIsWhiteSpace(data[i])) ++i;
     bool negative = false;
     if (i < length && (data[i] == '+' || data[i] == '-')) negative = data[i++] == '-';
     uint64_t value = 0;  // wraps on overflow

@@ -176,7 +176,6 @@ private:
     // the length stays.
     void ReplaceStorage(char* block, uint32_t size);
     void MakeOwned() const;
-    void GrowFor(int newLength);
 
     // Mutable so that GetCString on a const buffer can copy borrowed bytes
     // into storage of its own and write the terminators; the content stays.

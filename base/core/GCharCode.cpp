@@ -181,13 +181,7 @@ void GCharCode::GetBytes(GBuffer& out) const { out.Assign(GetData(), length); }
 
 void GCharCode::GetHostBytes(GBuffer& out) const {
     out.Assign(GetData(), length);
-    if (!IsLittleEndianHost() || length < 2) return;
-    char* p = out.GetWritableData();
-    for (int i = 0; i + 1 < length; i += 2) {
-        char t = p[i];
-        p[i] = p[i + 1];
-        p[i + 1] = t;
-    }
+    if (IsLittleEndianHost()) out.ByteSwapUnits();
 }
 
 uint32_t GCharCode::Hash() const {

@@ -133,7 +133,7 @@ bool GFindGlyphNames(const GCharCode& code, GArray<GBuffer>& names) {
         return true;
     }
     if (const GArray<GBuffer>* list = GGlyphTables::codeToGlyphNames->Find(code)) {
-        for (const GBuffer& name : *list) names.Append(name);
+        names.Append(*list);
         return !list->IsEmpty();
     }
     return false;

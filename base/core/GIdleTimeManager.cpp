@@ -33,12 +33,7 @@ void GIdleTimeManager::AddClient(GIdleTimeClient* client) {
 }
 
 void GIdleTimeManager::RemoveClient(GIdleTimeClient* client) {
-    for (int32_t i = 0; i < clients.GetCount(); ++i) {
-        if (clients[i] == client) {
-            clients.RemoveAt(i);
-            break;
-        }
-    }
+    clients.Remove(client);
     UpdateSubscription();
 }
 

@@ -73,7 +73,10 @@ void GName::Assign(const GBuffer& text) {
         return;
     }
     std::unique_ptr<GNameEntry> made(new GNameEntry{OwnedCopy(text), text.Hash()});
-    table.entries.Set(OwnedCopy(text), made.get());
+    // The key borrows the entry's own copy: entries live as long as the table.
+    GBuffer key;
+    key.Attach(made->text.GetData(), made->text.GetLength());
+    table.entries.Set(key, made.get());
     entry = made.release();
 }
 

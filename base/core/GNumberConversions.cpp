@@ -321,16 +321,7 @@ void GBuffer::ByteSwapUnits() {
     for (int i = 0; i < units; ++i) std::swap(p[2 * i], p[2 * i + 1]);
 }
 
-void GBuffer::SwapBytes16() {
-    const int units = length / 2;
-    for (int i = 0; i < units; ++i) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(GetData()) + 2 * i;
-        uint16_t swapped;
-        uint8_t bytes[2] = {p[1], p[0]};
-        std::memcpy(&swapped, bytes, 2);
-        SetUInt16At(i, swapped);
-    }
-}
+void GBuffer::SwapBytes16() { ByteSwapUnits(); }
 
 void GBuffer::Split(const GArray<char>& separators, GArray<GBuffer>& out, bool keepEmpty) const {
     // This buffer may be one of out's elements.

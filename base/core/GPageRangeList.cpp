@@ -32,14 +32,24 @@ int ReadDigits(const char* text, int length, int pos, int64_t& value) {
     return n;
 }
 
-}  // namespace
-
-GPageRangeList& GPageRangeList::operator=(const GPageRangeList& other) {
-    all = other.all;
-    starts = other.starts;
-    ends = other.ends;
-    return *this;
+// One range as Format writes it: "R" marks numbers from the end, an open
+// end is left out, a single page has no second number.
+void AppendRange(GString& out, const GPageRef& s, const GPageRef& e, int offset,
+                 const GString& rangeSeparator) {
+    if (s.page != GPageRangeList::kUnboundedStart) {
+        if (s.fromEnd) out += GString("R");
+        out += GString(static_cast<long long>(int64_t(offset) + s.page));
+    }
+    if (s != e) {
+        out += rangeSeparator;
+        if (e.page != GPageRangeList::kUnboundedEnd) {
+            if (e.fromEnd) out += GString("R");
+            out += GString(static_cast<long long>(int64_t(e.page) + offset));
+        }
+    }
 }
+
+}  // namespace
 
 GPageRangeList::GPageRangeList(const char* text) {
     GBuffer bytes;
@@ -187,20 +197,8 @@ void GPageRangeList::Format(GString& out, int offset, const GString& separator,
                             const GString& rangeSeparator) const {
     out.Clear();
     for (int i = 0; i < GetCount(); ++i) {
-        const GPageRef& s = starts[i];
-        const GPageRef& e = ends[i];
         if (i > 0) out += separator;
-        if (s.page != kUnboundedStart) {
-            if (s.fromEnd) out += GString("R");
-            out += GString(static_cast<long long>(int64_t(offset) + s.page));
-        }
-        if (s != e) {
-            out += rangeSeparator;
-            if (e.page != kUnboundedEnd) {
-                if (e.fromEnd) out += GString("R");
-                out += GString(static_cast<long long>(int64_t(e.page) + offset));
-            }
-        }
+        AppendRange(out, starts[i], ends[i], offset, rangeSeparator);
     }
 }
 
@@ -212,19 +210,7 @@ void GPageRangeList::FormatCompact(GString& out, int maxRanges, const GString& c
         return;
     }
     out.Clear();
-    const GPageRef& s = starts[0];
-    const GPageRef& e = ends[count - 1];
-    if (s.page != kUnboundedStart) {
-        if (s.fromEnd) out += GString("R");
-        out += GString(static_cast<long long>(int64_t(offset) + s.page));
-    }
-    if (s != e) {
-        out += collapsedSeparator;
-        if (e.page != kUnboundedEnd) {
-            if (e.fromEnd) out += GString("R");
-            out += GString(static_cast<long long>(int64_t(e.page) + offset));
-        }
-    }
+    AppendRange(out, starts[0], ends[count - 1], offset, collapsedSeparator);
 }
 
 int GPageRangeList::ReadNumber(const GBuffer& text, int pos, int& value) {

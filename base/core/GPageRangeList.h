@@ -40,7 +40,7 @@ public:
 
     GPageRangeList() = default;
     GPageRangeList(const GPageRangeList& other) = default;
-    GPageRangeList& operator=(const GPageRangeList& other);
+    GPageRangeList& operator=(const GPageRangeList& other) = default;
     // The text is parsed; the parse result is not reported.
     explicit GPageRangeList(const char* text);
     explicit GPageRangeList(const GString& text);

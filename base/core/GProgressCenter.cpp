@@ -100,8 +100,6 @@ void GDefaultProgressCenter::OnEndStep() {
     }
 }
 
-void GDefaultProgressCenter::ResetProgressor() { GProgressCenter::ResetProgressor(); }
-
 double GDefaultProgressCenter::GetFraction() {
     GArray<Step>* stack = stacks->FindForCurrentThread();
     if (!stack || stack->IsEmpty()) return 1.0;

@@ -77,7 +77,6 @@ public:
     // then passes maximum x GetFraction to the progressor. Without an open
     // step it does nothing.
     void OnEndStep() override;
-    void ResetProgressor() override;
     void CheckAbort() override;
 
     // How much of the calling thread's work is done, 0 to 1; 1.0 without an

@@ -149,21 +149,11 @@ void GSignalBase::AddPendingClient(GSignalClient* client) {
 
 void GSignalBase::RemovePendingClient(GSignalClient* client) {
     GMutexLocker lock(mutex);
-    for (int32_t i = 0; i < pendingClients.GetCount(); ++i) {
-        if (pendingClients[i] == client) {
-            pendingClients.RemoveAt(i);
-            break;
-        }
-    }
+    pendingClients.Remove(client);
     if (!pendingClients.IsEmpty()) return;
     Registry& registry = TheRegistry();
     GMutexLocker registryLock(registry.mutex);
-    for (int32_t i = 0; i < registry.pendingSignals.GetCount(); ++i) {
-        if (registry.pendingSignals[i] == this) {
-            registry.pendingSignals.RemoveAt(i);
-            break;
-        }
-    }
+    registry.pendingSignals.Remove(this);
 }
 
 void GSignalBase::MarkPending() {

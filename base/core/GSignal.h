@@ -251,12 +251,7 @@ void GSignal<M>::AddReceiver(GReceiver<M>* receiver) {
 template <class M>
 void GSignal<M>::RemoveReceiver(GReceiver<M>* receiver) {
     GMutexLocker lock(mutex);
-    for (int32_t i = 0; i < receivers.GetCount(); ++i) {
-        if (receivers[i] == receiver) {
-            receivers.RemoveAt(i);
-            return;
-        }
-    }
+    receivers.Remove(receiver);
 }
 
 template <class M>
@@ -274,12 +269,7 @@ void GSignal<M>::AddDeferredReceiver(GReceiver<M>* receiver) {
 template <class M>
 void GSignal<M>::RemoveDeferredReceiver(GReceiver<M>* receiver) {
     GMutexLocker lock(mutex);
-    for (int32_t i = 0; i < deferredReceivers.GetCount(); ++i) {
-        if (deferredReceivers[i] == receiver) {
-            deferredReceivers.RemoveAt(i);
-            return;
-        }
-    }
+    deferredReceivers.Remove(receiver);
 }
 
 template <class M>
@@ -319,12 +309,7 @@ template <class M>
 void GReceiver<M>::Disconnect(int32_t id) {
     {
         GMutexLocker lock(mutex);
-        for (int32_t i = 0; i < ids.GetCount(); ++i) {
-            if (ids[i] == id) {
-                ids.RemoveAt(i);
-                break;
-            }
-        }
+        ids.Remove(id);
     }
     GSignal<M>::Instance(id)->RemoveReceiver(this);
 }

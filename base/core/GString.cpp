@@ -260,10 +260,9 @@ GString& GString::Format(const GArray<const GString*>& args) {
 
     const int argCount = args.GetCount();
     GArray<GBuffer> converted;
+    converted.SetSize(argCount);
     for (int i = 0; i < argCount; ++i) {
-        GBuffer arg;
-        if (args[i]) args[i]->ConvertTo(arg, Unicode());
-        converted.InsertAt(i, arg);
+        if (args[i]) args[i]->ConvertTo(converted[i], Unicode());
     }
 
     // Build the result in one pass; inserted text is never scanned again.

@@ -26,22 +26,23 @@ constexpr uint16_t kQuote = '"';
 
 GEncoding* Unicode() { return GEncoding::GetUnicode(); }
 
-// Host-order UTF-16 units of a string, in a plain array to work on.
+// Host-order UTF-16 units of a string, read from its converted bytes.
 class Units {
 public:
     explicit Units(const GString& s) {
-        GBuffer w;
-        s.ConvertTo(w, Unicode());
-        int n = w.GetLength() / 2;
-        units.SetSize(n);
-        if (n > 0) std::memcpy(units.GetData(), w.GetData(), size_t(n) * 2);
+        s.ConvertTo(bytes, Unicode());
+        count = bytes.GetLength() / 2;
     }
-    int Count() const { return units.GetCount(); }
-    uint16_t operator[](int i) const { return units[i]; }
+    int Count() const { return count; }
+    uint16_t operator[](int i) const {
+        uint16_t u;
+        std::memcpy(&u, bytes.GetData() + 2 * i, 2);
+        return u;
+    }
     // Units [from, to) as host-order bytes.
     GBuffer Bytes(int from, int to) const {
         if (to <= from) return GBuffer();
-        return GBuffer(units.GetData() + from, (to - from) * 2);
+        return GBuffer(bytes.GetData() + 2 * from, (to - from) * 2);
     }
     // The order of GString::operator< on the units from each start on: the
     // host-order bytes compared, a proper prefix first.
@@ -49,13 +50,17 @@ public:
         size_t n = size_t(Count() - from) * 2;
         size_t m = size_t(other.Count() - otherFrom) * 2;
         size_t common = n < m ? n : m;
-        int c =
-            common == 0 ? 0 : std::memcmp(units.GetData() + from, other.units.GetData() + otherFrom, common);
+        int c = common == 0
+                    ? 0
+                    : std::memcmp(bytes.GetData() + 2 * from, other.bytes.GetData() + 2 * otherFrom, common);
         return c != 0 ? c < 0 : n < m;
     }
+    // The offset from from of the first digit at or behind it, or -1.
+    int FirstDigitAfter(int from) const;
 
 private:
-    GArray<uint16_t> units;
+    GBuffer bytes;
+    int count;
 };
 
 // The texts these utilities build: UTF-16 kept as built (and so composed).
@@ -94,6 +99,13 @@ GArray<GEncoding*> DefaultCandidates() {
 }
 
 bool IsDigit(uint16_t u) { return u >= '0' && u <= '9'; }
+
+int Units::FirstDigitAfter(int from) const {
+    for (int k = from; k < count; ++k) {
+        if (IsDigit((*this)[k])) return k - from;
+    }
+    return -1;
+}
 
 int DigitRunEnd(const Units& w, int from) {
     while (from < w.Count() && IsDigit(w[from])) ++from;
@@ -410,20 +422,8 @@ bool GString::NaturalLess(const GString& a, const GString& b) {
     int yFrom = 0;
     for (;;) {
         bool r = x.BytesLess(xFrom, y, yFrom);
-        int i = -1;
-        for (int k = xFrom; k < x.Count(); ++k) {
-            if (IsDigit(x[k])) {
-                i = k - xFrom;
-                break;
-            }
-        }
-        int j = -1;
-        for (int k = yFrom; k < y.Count(); ++k) {
-            if (IsDigit(y[k])) {
-                j = k - yFrom;
-                break;
-            }
-        }
+        int i = x.FirstDigitAfter(xFrom);
+        int j = y.FirstDigitAfter(yFrom);
         if (i < 0 || i != j) return r;
         for (int k = 0; k < i; ++k) {
             if (x[xFrom + k] != y[yFrom + k]) return r;

@@ -162,13 +162,7 @@ void GSubjectT<T...>::Detach(Observer* observer) {
         observers.RemoveAt(at);
         priorities.RemoveAt(at);
     }
-    GArray<GSubjectT*>& list = observer->subjects;
-    for (int32_t i = 0; i < list.GetCount(); ++i) {
-        if (list[i] == this) {
-            list.RemoveAt(i);
-            break;
-        }
-    }
+    observer->subjects.Remove(this);
 }
 
 template <class... T>

@@ -19,17 +19,6 @@ constexpr uint16_t kQuote = 0x22;
 
 constexpr bool kHostLittleEndian = std::endian::native == std::endian::little;
 
-void SwapUnits(GBuffer& buffer) {
-    int32_t n = buffer.GetLength() / 2;
-    if (n == 0) {
-        return;
-    }
-    char* p = buffer.GetWritableData();
-    for (int32_t i = 0; i < n; ++i) {
-        std::swap(p[2 * i], p[2 * i + 1]);
-    }
-}
-
 // The bytes of an ASCII text in the target encoding.
 GBuffer Encoded(const char* ascii, GEncoding* target) {
     GBuffer out;
@@ -192,7 +181,7 @@ int32_t GBin2TextStream::ReadChunk(GBuffer& chunk, int32_t n) {
             chunk.SetLength(got - 1);
         }
         if (swapUnits) {
-            SwapUnits(chunk);
+            chunk.ByteSwapUnits();
         }
     }
     return got;
@@ -280,7 +269,7 @@ int32_t GBin2TextStream::ReadChars(int32_t n, GString& out) {
             bytes.SetLength(bytes.GetLength() - 1);
         }
         if (swapUnits) {
-            SwapUnits(bytes);
+            bytes.ByteSwapUnits();
         }
     }
     MakeText(bytes, out, true);

@@ -6,6 +6,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
+#include "base/io/GEncodingSlot.h"
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PMacPlatformEncoding.h"
 
@@ -13,27 +14,9 @@ namespace {
 
 std::atomic<uint8_t> gReplacementChar{64};
 
-// A process-wide encoding slot: holds one counted reference and gives it back
-// at process exit.
-class EncodingSlot {
-public:
-    ~EncodingSlot() { Set(nullptr); }
-    GEncoding* Get() const { return encoding.load(std::memory_order_acquire); }
-    void Set(GEncoding* e) {
-        // The reference to the new one comes first, so that setting the
-        // encoding already held never frees it.
-        if (e) e->AddRef();
-        GEncoding* old = encoding.exchange(e, std::memory_order_acq_rel);
-        if (old) old->Release();
-    }
-
-private:
-    std::atomic<GEncoding*> encoding{nullptr};
-};
-
-EncodingSlot gASCII;
-EncodingSlot gUnicode;
-EncodingSlot gUTF8;
+GEncodingSlot<GEncoding> gASCII;
+GEncodingSlot<GEncoding> gUnicode;
+GEncodingSlot<GEncoding> gUTF8;
 
 void Clear(GBuffer& out) { out.Assign(nullptr, 0); }
 
@@ -58,11 +41,18 @@ static int32_t ToUnicodeStep(const GEncoding& self, const GBuffer& text, GBuffer
     const GEncoding* unicode = GEncoding::GetUnicode();
     if (!unicode) return GEncoding::kFailed;
     int32_t status = self.ConvertTo(text, unicode, units);
-    if (status & GEncoding::kFailed) {
-        Clear(out);
-        return GEncoding::kFailed;
-    }
-    return status;
+    return (status & GEncoding::kFailed) ? GEncoding::kFailed : status;
+}
+
+// Converts by way of UTF-16: this encoding to units, then step of the UTF-16
+// encoding; the result carries the flags of both steps.
+template <class Target>
+static int32_t ViaUnicode(const GEncoding& self, const GBuffer& text, const Target* target, GBuffer& out,
+                          int32_t (GEncoding::*step)(const GBuffer&, const Target*, GBuffer&) const) {
+    GBuffer units;
+    int32_t first = ToUnicodeStep(self, text, units, out);
+    if (first & GEncoding::kFailed) return GEncoding::kFailed;
+    return first | (GEncoding::GetUnicode()->*step)(units, target, out);
 }
 
 int32_t GEncoding::ToUTF8(const GBuffer& text, const GEncoding* utf8, GBuffer& out) const {
@@ -73,38 +63,23 @@ int32_t GEncoding::ToUTF8(const GBuffer& text, const GEncoding* utf8, GBuffer& o
 }
 
 int32_t GEncoding::ToMacRoman(const GBuffer& text, const GEncoding* macRoman, GBuffer& out) const {
-    GBuffer units;
-    int32_t first = ToUnicodeStep(*this, text, units, out);
-    if (first & kFailed) return kFailed;
-    return first | GetUnicode()->ToMacRoman(units, macRoman, out);
+    return ViaUnicode(*this, text, macRoman, out, &GEncoding::ToMacRoman);
 }
 
 int32_t GEncoding::ToASCII(const GBuffer& text, const GEncoding* ascii, GBuffer& out) const {
-    GBuffer units;
-    int32_t first = ToUnicodeStep(*this, text, units, out);
-    if (first & kFailed) return kFailed;
-    return first | GetUnicode()->ToASCII(units, ascii, out);
+    return ViaUnicode(*this, text, ascii, out, &GEncoding::ToASCII);
 }
 
 int32_t GEncoding::ToWinAnsi(const GBuffer& text, const GEncoding* winAnsi, GBuffer& out) const {
-    GBuffer units;
-    int32_t first = ToUnicodeStep(*this, text, units, out);
-    if (first & kFailed) return kFailed;
-    return first | GetUnicode()->ToWinAnsi(units, winAnsi, out);
+    return ViaUnicode(*this, text, winAnsi, out, &GEncoding::ToWinAnsi);
 }
 
 int32_t GEncoding::ToPlatform(const GBuffer& text, const GCustomEncoding* platform, GBuffer& out) const {
-    GBuffer units;
-    int32_t first = ToUnicodeStep(*this, text, units, out);
-    if (first & kFailed) return kFailed;
-    return first | GetUnicode()->ToPlatform(units, platform, out);
+    return ViaUnicode(*this, text, platform, out, &GEncoding::ToPlatform);
 }
 
 int32_t GEncoding::ToPDFDoc(const GBuffer& text, const GEncoding* pdfDoc, GBuffer& out) const {
-    GBuffer units;
-    int32_t first = ToUnicodeStep(*this, text, units, out);
-    if (first & kFailed) return kFailed;
-    return first | GetUnicode()->ToPDFDoc(units, pdfDoc, out);
+    return ViaUnicode(*this, text, pdfDoc, out, &GEncoding::ToPDFDoc);
 }
 
 bool GEncoding::SplitCharCodes(const GBuffer& text, GArray<GCharCode>& codes) const {

@@ -13,18 +13,6 @@ using File = GFileBase<PUNIXFileImp>;
 // file, and the platform reserves what it is asked for.
 constexpr int32_t kReadChunk = 1 << 20;
 
-// Holds the file's lock for the scope.
-class FileLock {
-public:
-    explicit FileLock(File& file) : mutex(file.GetMutex()) { mutex.Lock(); }
-    ~FileLock() { mutex.Unlock(); }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    GRecursiveMutex& mutex;
-};
-
 }  // namespace
 
 GFileInStream::GFileInStream(const GPathName& path) : holder(nullptr), position(0) {
@@ -55,7 +43,7 @@ int32_t GFileInStream::Read(GBuffer& out, int32_t max) {
     EmptyForRead(out);
     if (max < 1) return -1;
     File& file = *holder->GetFile();
-    FileLock lock(file);
+    GMutexLocker lock(file.GetMutex());
     int32_t total = 0;
     GBuffer chunk;
     while (total < max) {
@@ -80,6 +68,6 @@ int64_t GFileInStream::Skip(int64_t n) {
 
 int64_t GFileInStream::GetSize() {
     File& file = *holder->GetFile();
-    FileLock lock(file);
+    GMutexLocker lock(file.GetMutex());
     return file.GetSize();
 }

@@ -9,7 +9,8 @@ using File = GFileBase<PUNIXFileImp>;
 }
 
 GFileOutStream::GFileOutStream(const GPathName& path, bool truncate) : owned(true), file(nullptr) {
-    if (!GFileSystem::FileExists(path)) GFileSystem::CreateFile(path);
+    // Creates the file (and its folder) when missing; an existing file is kept.
+    GFileSystem::CreateFile(path);
     file = new File(path, false);
     try {
         int32_t flags = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate;

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "base/io/GOutStream.h"
-#include "base/platform/PUNIXFileImp.h"
 
 class GBuffer;
 class GPathName;
+class PUNIXFileImp;
 template <class Imp>
 class GFileBase;
 

@@ -18,7 +18,6 @@ using PathScope = GExceptionContextPathNameScope;
 using TwoPathScope = GExceptionContextStringID2PathNamesScope;
 
 using GExceptionCode::kInvalidPath;
-using GExceptionCode::kFileNotFound;
 constexpr int32_t kDuplicateName = 40015;
 constexpr int32_t kUniqueFailed = 40063;
 constexpr int32_t kAccessDenied = 40064;
@@ -909,11 +908,7 @@ void GFileSystem::GetDebugFolder(GPathName& out) { Imp::GetDebugFolder(out); }
 GPathName GFileSystem::GetSpecialFolder(int32_t id) {
     GHashMap<int32_t, GPathName>& table = SpecialFolders();
     if (const GPathName* cached = table.Find(id)) return *cached;
-    GPathName computed = ComputeSpecialFolder(id);
-    table.Set(id, computed);
-    const GPathName* stored = table.Find(id);
-    if (!stored) throw GSimpleException(kFileNotFound);
-    return *stored;
+    return table.Set(id, ComputeSpecialFolder(id));
 }
 
 void GFileSystem::SetSpecialFolder(int32_t id, const GPathName& path) { SpecialFolders().Set(id, path); }

@@ -1,17 +1,13 @@
 #include "base/io/GMacExpertEncoding.h"
 
-#include <atomic>
-
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
+#include "base/io/GEncodingSlot.h"
 #include "base/io/GEncodingTables.h"
 
 namespace {
 
-struct Slot {
-    std::atomic<GMacExpertEncoding*> encoding{nullptr};
-    ~Slot() { GMacExpertEncoding::Set(nullptr); }
-} gSlot;
+GEncodingSlot<GMacExpertEncoding> gSlot;
 
 }  // namespace
 
@@ -30,10 +26,6 @@ GMacExpertEncoding::GMacExpertEncoding() : GSimpleEncoding("MacExpertEncoding") 
 
 GMacExpertEncoding::~GMacExpertEncoding() = default;
 
-GMacExpertEncoding* GMacExpertEncoding::Get() { return gSlot.encoding.load(std::memory_order_acquire); }
+GMacExpertEncoding* GMacExpertEncoding::Get() { return gSlot.Get(); }
 
-void GMacExpertEncoding::Set(GMacExpertEncoding* encoding) {
-    if (encoding) encoding->AddRef();
-    GMacExpertEncoding* old = gSlot.encoding.exchange(encoding, std::memory_order_acq_rel);
-    if (old) old->Release();
-}
+void GMacExpertEncoding::Set(GMacExpertEncoding* encoding) { gSlot.Set(encoding); }

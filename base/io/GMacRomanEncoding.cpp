@@ -1,16 +1,12 @@
 #include "base/io/GMacRomanEncoding.h"
 
-#include <atomic>
-
 #include "base/core/GBuffer.h"
+#include "base/io/GEncodingSlot.h"
 #include "base/io/GEncodingTables.h"
 
 namespace {
 
-struct Slot {
-    std::atomic<GMacRomanEncoding*> encoding{nullptr};
-    ~Slot() { GMacRomanEncoding::Set(nullptr); }
-} gSlot;
+GEncodingSlot<GMacRomanEncoding> gSlot;
 
 }  // namespace
 
@@ -26,10 +22,6 @@ GMacRomanEncoding::GMacRomanEncoding() : GSimpleEncoding("MacRomanEncoding") {
 
 GMacRomanEncoding::~GMacRomanEncoding() = default;
 
-GMacRomanEncoding* GMacRomanEncoding::Get() { return gSlot.encoding.load(std::memory_order_acquire); }
+GMacRomanEncoding* GMacRomanEncoding::Get() { return gSlot.Get(); }
 
-void GMacRomanEncoding::Set(GMacRomanEncoding* encoding) {
-    if (encoding) encoding->AddRef();
-    GMacRomanEncoding* old = gSlot.encoding.exchange(encoding, std::memory_order_acq_rel);
-    if (old) old->Release();
-}
+void GMacRomanEncoding::Set(GMacRomanEncoding* encoding) { gSlot.Set(encoding); }

@@ -1,16 +1,12 @@
 #include "base/io/GPDFDocEncoding.h"
 
-#include <atomic>
-
 #include "base/core/GBuffer.h"
+#include "base/io/GEncodingSlot.h"
 #include "base/io/GEncodingTables.h"
 
 namespace {
 
-struct Slot {
-    std::atomic<GPDFDocEncoding*> encoding{nullptr};
-    ~Slot() { GPDFDocEncoding::Set(nullptr); }
-} gSlot;
+GEncodingSlot<GPDFDocEncoding> gSlot;
 
 }  // namespace
 
@@ -26,10 +22,6 @@ GPDFDocEncoding::GPDFDocEncoding() : GSimpleEncoding("PDFDocEncoding") {
 
 GPDFDocEncoding::~GPDFDocEncoding() = default;
 
-GPDFDocEncoding* GPDFDocEncoding::Get() { return gSlot.encoding.load(std::memory_order_acquire); }
+GPDFDocEncoding* GPDFDocEncoding::Get() { return gSlot.Get(); }
 
-void GPDFDocEncoding::Set(GPDFDocEncoding* encoding) {
-    if (encoding) encoding->AddRef();
-    GPDFDocEncoding* old = gSlot.encoding.exchange(encoding, std::memory_order_acq_rel);
-    if (old) old->Release();
-}
+void GPDFDocEncoding::Set(GPDFDocEncoding* encoding) { gSlot.Set(encoding); }

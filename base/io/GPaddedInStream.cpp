@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "base/core/GBuffer.h"
-#include "base/core/GException.h"
 
 GPaddedInStream::GPaddedInStream(const GInStream& src, int32_t size, uint8_t p)
-    : source(src.Clone()), delivered(0), blockSize(size < 1 ? 1 : size), pad(p) {
-    if (!source) {
-        throw GSimpleException(GExceptionCode::kGeneral);
-    }
+    : source(CloneOrThrow(src)), delivered(0), blockSize(size < 1 ? 1 : size), pad(p) {
     try {
         Reset();
     } catch (...) {

@@ -1,17 +1,13 @@
 #include "base/io/GStandardEncoding.h"
 
-#include <atomic>
-
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
+#include "base/io/GEncodingSlot.h"
 #include "base/io/GEncodingTables.h"
 
 namespace {
 
-struct Slot {
-    std::atomic<GStandardEncoding*> encoding{nullptr};
-    ~Slot() { GStandardEncoding::SetShared(nullptr); }
-} gSlot;
+GEncodingSlot<GStandardEncoding> gSlot;
 
 }  // namespace
 
@@ -29,10 +25,6 @@ GStandardEncoding::GStandardEncoding() : GSimpleEncoding("StandardEncoding") {
 
 GStandardEncoding::~GStandardEncoding() = default;
 
-GStandardEncoding* GStandardEncoding::Get() { return gSlot.encoding.load(std::memory_order_acquire); }
+GStandardEncoding* GStandardEncoding::Get() { return gSlot.Get(); }
 
-void GStandardEncoding::SetShared(GStandardEncoding* encoding) {
-    if (encoding) encoding->AddRef();
-    GStandardEncoding* old = gSlot.encoding.exchange(encoding, std::memory_order_acq_rel);
-    if (old) old->Release();
-}
+void GStandardEncoding::SetShared(GStandardEncoding* encoding) { gSlot.Set(encoding); }

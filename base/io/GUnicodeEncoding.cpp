@@ -12,20 +12,8 @@
 #include "base/core/GCharCode.h"
 #include "base/core/GGlyphNames.h"
 #include "base/io/GEncodingTables.h"
+#include "base/io/GHexDecode.h"
 #include "base/platform/PUnicodeNormalizer.h"
-
-// The glyph-name tables of the base library, built at its start.
-namespace GGlyphLookup {
-namespace {
-
-bool FindCode(const GBuffer& name, GCharCode& code) { return GFindGlyphCode(name, code); }
-
-void FindNames(const GCharCode& code, GArray<GBuffer>& names) { GFindGlyphNames(code, names); }
-
-bool FindCompatibility(const GCharCode& code, GCharCode& out) { return GFindCompatibility(code, out); }
-
-}  // namespace
-}  // namespace GGlyphLookup
 
 namespace {
 
@@ -93,8 +81,6 @@ int32_t FromUnitsByTable(const GBuffer& text, const uint16_t* forward, const Rev
     return status;
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 // "uniXXXX" (exactly four digits) or "uXXXX" to "uXXXXXX"; the value must be
 // a Unicode scalar value.
 bool ParseHexName(const char* name, int length, GCharCode& code) {
@@ -108,14 +94,14 @@ bool ParseHexName(const char* name, int length, GCharCode& code) {
     uint32_t value = 0;
     for (int i = prefix; i < length; ++i) {
         char c = name[i];
-        if (!IsHexDigit(c)) return false;
+        if (!GIsHexDigit(c)) return false;
         value = value * 16 + uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     }
     return code.SetUnicode(value);
 }
 
 bool LookupOrHex(const char* name, int length, GCharCode& code) {
-    if (GGlyphLookup::FindCode(GBuffer(name, length), code)) return true;
+    if (GFindGlyphCode(GBuffer(name, length), code)) return true;
     return ParseHexName(name, length, code);
 }
 
@@ -125,7 +111,7 @@ bool ParseLigature(const char* name, int length, GCharCode& code) {
     GBuffer joined;
     for (int i = 0; i < length; ++i)
         if (name[i] != '_') joined += name[i];
-    if (GGlyphLookup::FindCode(joined, code)) return true;
+    if (GFindGlyphCode(joined, code)) return true;
 
     GBuffer value;
     GCharCode part;
@@ -249,14 +235,14 @@ void GUnicodeEncoding::GetCharCode(const GBuffer& name, GCharCode& code) const {
     const char* text = name.GetData();
     int length = name.GetLength();
     if (length == 0) return;
-    if (GGlyphLookup::FindCode(name, code)) return;
+    if (GFindGlyphCode(name, code)) return;
     if (ParseHexName(text, length, code)) return;
     if (ParseLigature(text, length, code)) return;
     // A suffix after the first character: the base name alone (no hex form).
     const void* dot = length > 1 ? std::memchr(text + 1, '.', size_t(length - 1)) : nullptr;
     if (dot) {
         int baseLength = int(static_cast<const char*>(dot) - text);
-        if (GGlyphLookup::FindCode(GBuffer(text, baseLength), code)) return;
+        if (GFindGlyphCode(GBuffer(text, baseLength), code)) return;
         if (ParseLigature(text, baseLength, code)) return;
     }
     code.Clear();
@@ -286,11 +272,11 @@ void GUnicodeEncoding::GetGlyphNames(const GCharCode& code, GArray<GBuffer>& nam
     if (code.GetLength() != 1 && code.GetLength() != 2) return;
     GCharCode key;
     key.SetUInt16(code.GetUInt16());
-    GGlyphLookup::FindNames(key, names);
+    GFindGlyphNames(key, names);
 }
 
 bool GUnicodeEncoding::Decompose(const GCharCode& code, GCharCode& out) const {
-    return GGlyphLookup::FindCompatibility(code, out);
+    return GFindCompatibility(code, out);
 }
 
 void GUnicodeEncoding::Normalize(GBuffer& text) {

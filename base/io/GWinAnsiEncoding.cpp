@@ -1,16 +1,12 @@
 #include "base/io/GWinAnsiEncoding.h"
 
-#include <atomic>
-
 #include "base/core/GBuffer.h"
+#include "base/io/GEncodingSlot.h"
 #include "base/io/GEncodingTables.h"
 
 namespace {
 
-struct Slot {
-    std::atomic<GWinAnsiEncoding*> encoding{nullptr};
-    ~Slot() { GWinAnsiEncoding::SetShared(nullptr); }
-} gSlot;
+GEncodingSlot<GWinAnsiEncoding> gSlot;
 
 }  // namespace
 
@@ -30,10 +26,6 @@ GWinAnsiEncoding::GWinAnsiEncoding() : GSimpleEncoding("WinAnsiEncoding") {
 
 GWinAnsiEncoding::~GWinAnsiEncoding() = default;
 
-GWinAnsiEncoding* GWinAnsiEncoding::Get() { return gSlot.encoding.load(std::memory_order_acquire); }
+GWinAnsiEncoding* GWinAnsiEncoding::Get() { return gSlot.Get(); }
 
-void GWinAnsiEncoding::SetShared(GWinAnsiEncoding* encoding) {
-    if (encoding) encoding->AddRef();
-    GWinAnsiEncoding* old = gSlot.encoding.exchange(encoding, std::memory_order_acq_rel);
-    if (old) old->Release();
-}
+void GWinAnsiEncoding::SetShared(GWinAnsiEncoding* encoding) { gSlot.Set(encoding); }

@@ -10,20 +10,13 @@
 #include <utility>
 
 #include "base/core/GBuffer.h"
-#include "base/core/GException.h"
-#include "base/core/GString.h"
 #include "base/io/GFileSystem.h"
 #include "base/platform/PMacFileSystemImp.h"
+#include "base/platform/PMacFileSystemPrivate.h"
 
 namespace {
 
-constexpr int32_t kPlatformError = 40275;
-
 bool Visible(bool hidden, int32_t flags) { return !hidden || (flags & GFileSystem::kHidden) != 0; }
-
-[[noreturn]] void ThrowListingError(int error) {
-    throw GCustomException(kPlatformError, GString::FromUTF8(std::strerror(error)));
-}
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -32,10 +25,9 @@ struct DirCloser {
 }  // namespace
 
 bool PMacVisitedFolders::Enter(const GPathName& folder) {
-    GBuffer native = folder.GetNativeBytes();
-    if (native.FindChar('\0') >= 0) return true;
+    std::string native;
     struct stat status;
-    if (::stat(native.GetCString(), &status) != 0) return true;
+    if (!PMacFS::TryNative(folder, native) || !PMacFS::Stat(native, status)) return true;
     return folders.emplace(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)).second;
 }
 
@@ -93,17 +85,16 @@ bool PMacFileSystemIteratorImp::StartWalk(const GPathName& folder, int32_t retur
 }
 
 bool PMacFileSystemIteratorImp::ListFolder(const GPathName& folder) {
-    GBuffer native = folder.GetNativeBytes();
-    if (native.FindChar('\0') >= 0) return false;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(native.GetCString()));
+    std::string native;
+    if (!PMacFS::TryNative(folder, native)) return false;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(native.c_str()));
     if (!dir) return false;
-    if (native.GetLength() == 0 || native.GetData()[native.GetLength() - 1] != '/') native += '/';
     GArray<PMacFileSystemEntry> listed;
     for (;;) {
         errno = 0;
         struct dirent* found = ::readdir(dir.get());
         if (!found) {
-            if (errno != 0) ThrowListingError(errno);
+            if (errno != 0) PMacFS::ThrowErrno(errno);
             break;
         }
         const char* name = found->d_name;
@@ -113,14 +104,12 @@ bool PMacFileSystemIteratorImp::ListFolder(const GPathName& folder) {
             struct stat status;
             if (::fstatat(::dirfd(dir.get()), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) continue;  // gone since it was listed
-                ThrowListingError(errno);
+                PMacFS::ThrowErrno(errno);
             }
             type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
         }
         PMacFileSystemEntry entry;
-        GBuffer path = native;
-        path.Append(name, static_cast<int>(std::strlen(name)));
-        entry.path.SetNativeBytes(path);
+        entry.path = PMacFS::FromNative(PMacFS::Join(native, name));
         entry.isFolder = type == DT_DIR;
         entry.isAlias = type == DT_LNK;
         // The Finder's invisible flag hides items whose name does not.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "base/core/GException.h"
 #include "base/io/GFileType.h"
@@ -302,18 +301,10 @@ GPathName PMacFileSystemImp::GetLinkTarget(const GPathName& path) {
 
 void PMacFileSystemImp::ReadLink(const GPathName& path, GPathName& target) {
     std::string native;
+    std::string text;
     target.Clear();
-    if (!TryNative(path, native)) return;
-    std::vector<char> text(512);
-    for (;;) {
-        ssize_t n = ::readlink(native.c_str(), text.data(), text.size());
-        if (n < 0) return;
-        if (static_cast<size_t>(n) < text.size()) {
-            target.SetPathStringRaw(TextFromNative(std::string(text.data(), static_cast<size_t>(n))));
-            return;
-        }
-        text.resize(text.size() * 2);
-    }
+    if (TryNative(path, native) && ReadLinkText(native, text) == 0)
+        target.SetPathStringRaw(TextFromNative(text));
 }
 
 void PMacFileSystemImp::CreateSymbolicLink(const GPathName& link, const GPathName& text) {

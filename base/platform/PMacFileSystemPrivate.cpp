@@ -359,9 +359,7 @@ bool FindMountOfDevice(dev_t device, MountRecord& out) {
 std::string VolumeNameOf(const MountRecord& mount) {
     if (mount.mountPoint == "/") return PMacPathNameImpBase::kStartupVolumeName;
     std::string name = NameOf(mount.mountPoint);
-    for (char& c : name) {
-        if (c == ':') c = '/';
-    }
+    PPathText::ReplaceChar(name, ':', '/');
     return name;
 }
 
@@ -477,17 +475,9 @@ int CopyRegular(const std::string& source, const std::string& destination, const
 }
 
 int CopyLink(const std::string& source, const std::string& destination, const struct stat& st) {
-    std::vector<char> text(512);
-    for (;;) {
-        ssize_t n = ::readlink(source.c_str(), text.data(), text.size());
-        if (n < 0) return errno;
-        if (static_cast<size_t>(n) < text.size()) {
-            text.resize(static_cast<size_t>(n));
-            break;
-        }
-        text.resize(text.size() * 2);
-    }
-    std::string target(text.begin(), text.end());
+    std::string target;
+    int error = ReadLinkText(source, target);
+    if (error) return error;
     if (::symlink(target.c_str(), destination.c_str()) != 0) return errno;
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, destination.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -668,14 +658,22 @@ std::string UserDir(const char* key, const char* fallback) {
     return Join(home, fallback);
 }
 
-std::string ExecutablePath() {
-    std::vector<char> text(512);
+int ReadLinkText(const std::string& path, std::string& text) {
+    std::vector<char> area(512);
     for (;;) {
-        ssize_t n = ::readlink("/proc/self/exe", text.data(), text.size());
-        if (n < 0) return std::string();
-        if (static_cast<size_t>(n) < text.size()) return std::string(text.data(), static_cast<size_t>(n));
-        text.resize(text.size() * 2);
+        ssize_t n = ::readlink(path.c_str(), area.data(), area.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) < area.size()) {
+            text.assign(area.data(), static_cast<size_t>(n));
+            return 0;
+        }
+        area.resize(area.size() * 2);
     }
+}
+
+std::string ExecutablePath() {
+    std::string path;
+    return ReadLinkText("/proc/self/exe", path) == 0 ? path : std::string();
 }
 
 int MakeFolders(const std::string& path, mode_t mode, bool privateParents) {

@@ -100,6 +100,8 @@ std::string CacheHome();
 // A folder of $XDG_CONFIG_HOME/user-dirs.dirs ("DESKTOP", "DOCUMENTS"), else
 // home + fallback.
 std::string UserDir(const char* key, const char* fallback);
+// The text of a symbolic link, whatever its length; 0 or the error number.
+int ReadLinkText(const std::string& path, std::string& text);
 // The executable of this process.
 std::string ExecutablePath();
 // Makes the folder with mode (parents with 0700 when private, else 0777

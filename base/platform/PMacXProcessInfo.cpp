@@ -14,6 +14,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PPathText.h"
 
 namespace {
@@ -86,22 +87,13 @@ std::vector<ProcessRecord> ReadTable(bool currentUserOnly) {
 // The executable of a process; empty when it cannot be read (other users'
 // processes, kernel threads).
 std::string ExecutableOf(int32_t id) {
-    std::string link = "/proc/" + std::to_string(id) + "/exe";
-    std::vector<char> text(512);
-    for (;;) {
-        ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
-        if (n <= 0) return std::string();
-        if (static_cast<size_t>(n) < text.size()) {
-            std::string path(text.data(), static_cast<size_t>(n));
-            // An executable replaced since the start is marked so.
-            const std::string deleted = " (deleted)";
-            if (path.size() > deleted.size() &&
-                path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-                path.resize(path.size() - deleted.size());
-            return path;
-        }
-        text.resize(text.size() * 2);
-    }
+    std::string path;
+    if (PMacFS::ReadLinkText("/proc/" + std::to_string(id) + "/exe", path) != 0) return std::string();
+    // An executable replaced since the start is marked so.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return path;
 }
 
 }  // namespace

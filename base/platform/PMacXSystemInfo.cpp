@@ -124,13 +124,6 @@ std::string LanguageTag(std::string locale) {
     return locale;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 std::string Bytes(const GBuffer& buffer) {
     return std::string(buffer.GetData(), static_cast<size_t>(buffer.GetLength()));
 }
@@ -139,7 +132,7 @@ std::string Bytes(const GBuffer& buffer) {
 bool Fits(const std::string& language, const std::string& candidate) {
     if (language == "zh-hans") return candidate == "zhCN";
     if (language == "zh-hant") return candidate == "zhTW";
-    return candidate.size() >= 2 && Lower(candidate.substr(0, 2)) == language.substr(0, 2);
+    return candidate.size() >= 2 && PPathText::LowerASCII(candidate.substr(0, 2)) == language.substr(0, 2);
 }
 
 }  // namespace
@@ -318,14 +311,7 @@ void PMacXSystemInfo::GetPreferredLanguages(GArray<GBuffer>& languages) {
     std::vector<std::string> locales;
     const char* list = std::getenv("LANGUAGE");
     if (list && *list) {
-        std::string all = list;
-        size_t start = 0;
-        while (start <= all.size()) {
-            size_t end = all.find(':', start);
-            if (end == std::string::npos) end = all.size();
-            locales.push_back(all.substr(start, end - start));
-            start = end + 1;
-        }
+        locales = PPathText::Split(list, ':');
     } else {
         for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
             const char* value = std::getenv(variable);
@@ -345,7 +331,7 @@ bool PMacXSystemInfo::IsPreferredLanguageNonJapanese() {
     GArray<GBuffer> languages;
     GetPreferredLanguages(languages);
     if (languages.IsEmpty()) return false;
-    std::string first = Lower(Bytes(languages[0]));
+    std::string first = PPathText::LowerASCII(Bytes(languages[0]));
     return first.size() >= 2 && first.compare(0, 2, "ja") != 0;
 }
 
@@ -353,7 +339,7 @@ void PMacXSystemInfo::ChooseLanguage(const GArray<GBuffer>& candidates, GBuffer&
     GArray<GBuffer> languages;
     GetPreferredLanguages(languages);
     for (const GBuffer& preferred : languages) {
-        std::string language = Lower(Bytes(preferred));
+        std::string language = PPathText::LowerASCII(Bytes(preferred));
         if (language.size() < 2) continue;
         for (const GBuffer& candidate : candidates) {
             if (Fits(language, Bytes(candidate))) {

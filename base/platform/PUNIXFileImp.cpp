@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "base/core/GBuffer.h"
+#include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PUNIXSystemException.h"
 
 namespace {
@@ -18,24 +20,12 @@ const char* SystemPath(const GBuffer& path) {
 }
 
 // Creates the folder that holds path, with its missing parents (permission
-// bits 0777 less the umask). Stands in for the file-system facade, which
-// will do this for every platform.
+// bits 0777 less the umask).
 void CreateParentFolders(const GBuffer& path) {
     int slash = path.ReverseFindChar('/', path.GetLength() - 1);
     if (slash <= 0) return;
-    GBuffer folder = path.Mid(0, slash);
-    struct stat status;
-    if (::stat(folder.GetCString(), &status) == 0) return;
-    char* text = folder.GetWritableData();
-    for (int i = 1; i <= folder.GetLength(); ++i) {
-        if (i < folder.GetLength() && text[i] != '/') continue;
-        char kept = text[i];
-        text[i] = 0;
-        errno = 0;
-        bool made = ::mkdir(text, 0777) == 0 || errno == EEXIST;
-        text[i] = kept;
-        CheckErrno(made);
-    }
+    int error = PMacFS::MakeFolders(std::string(path.GetData(), static_cast<size_t>(slash)), 0777, false);
+    if (error) throw PUNIXSystemException(error);
 }
 
 }  // namespace

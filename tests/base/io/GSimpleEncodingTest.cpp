@@ -308,9 +308,7 @@ namespace {
 
 TEST(GEncodingTables, GeneratedTablesMatchTheirScript) {
     if (!HavePython()) GTEST_SKIP() << "python3 not available";
-    // The source root is the folder above tests/data.
-    std::string root = VANDREL_TEST_DATA;
-    root = root.substr(0, root.rfind("/tests/"));
+    const std::string root = VANDREL_SOURCE_DIR;
     std::string out;
     EXPECT_TRUE(RunTool("python3 " + root + "/tools/gen_encoding_tables.py --check", out))
         << "base/io/GEncodingTables.cpp differs from what tools/gen_encoding_tables.py writes";
