@@ -205,7 +205,7 @@ void GPageRangeList::Format(GString& out, int offset, const GString& separator,
 void GPageRangeList::FormatCompact(GString& out, int maxRanges, const GString& collapsedSeparator, int offset,
                                    const GString& separator, const GString& rangeSeparator) const {
     int count = GetCount();
-    if (count <= maxRanges) {
+    if (count == 0 || count <= maxRanges) {  // an empty list has no range to collapse
         Format(out, offset, separator, rangeSeparator);
         return;
     }

@@ -325,6 +325,11 @@ TEST(GPageRangeList, EditsAndOffsets) {
     many.FormatCompact(out, 4, GString(" to "), 1, GString(", "), GString("-"));
     out.ConvertTo(ascii, GEncoding::GetASCII());
     EXPECT_EQ(std::string(ascii.GetData(), ascii.GetLength()), "2, 4, 6-7, R2");
+    // An empty list has nothing to collapse, whatever the limit.
+    GPageRangeList empty;
+    out = GString("x");
+    empty.FormatCompact(out, -1, GString(" to "), 0, GString(","), GString("-"));
+    EXPECT_TRUE(out.IsEmpty());
 
     int value = -1;
     GBuffer digits("ab0123x");
