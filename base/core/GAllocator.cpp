@@ -8,7 +8,7 @@
 
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
-#include "base/platform/PUNIXMutex.h"
+#include "base/core/GRecursiveMutex.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

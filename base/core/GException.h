@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <new>
 
+#include "base/core/GErrorCodes.h"
+
 class GString;
 class GLocalizedString;
 
@@ -84,26 +86,3 @@ public:
     GMemoryException();
     const char* what() const noexcept override;
 };
-
-namespace GExceptionCode {
-constexpr int32_t kGeneral = 2450;
-constexpr int32_t kOutOfMemory = 2451;
-constexpr int32_t kInvalidDecodeData = 2452;
-constexpr int32_t kUnexpectedEnd = 2453;
-constexpr int32_t kReadFailed = 2454;
-constexpr int32_t kZLib = 2455;
-constexpr int32_t kAborted = 2459;
-constexpr int32_t kInvalidEncodeData = 2462;
-constexpr int32_t kWriteFailed = 2464;
-constexpr int32_t kFileNotFound = 40010;
-constexpr int32_t kInvalidParameter = 40017;
-constexpr int32_t kDestinationExists = 40065;
-constexpr int32_t kPathNotRelative = 40066;
-constexpr int32_t kPathNotAbsolute = 40067;
-constexpr int32_t kInvalidPath = 40068;
-constexpr int32_t kUNIXSystemError = 40074;
-constexpr int32_t kMutexLock = 40202;
-constexpr int32_t kMutexUnlock = 40203;
-constexpr int32_t kMutexCreate = 40204;
-constexpr int32_t kBufferTooLong = 40290;
-}  // namespace GExceptionCode

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/core/GHashMap.h"
-#include "base/platform/PUNIXMutex.h"
+#include "base/core/GRecursiveMutex.h"
 
 namespace {
 

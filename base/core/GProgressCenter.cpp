@@ -5,8 +5,8 @@
 
 #include "base/core/GException.h"
 #include "base/core/GProgressor.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/core/GThreadTable.h"
-#include "base/platform/PUNIXMutex.h"
 
 namespace {
 

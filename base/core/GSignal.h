@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/core/GArray.h"
-#include "base/platform/PUNIXMutex.h"
+#include "base/core/GRecursiveMutex.h"
 
 // A message that carries no data: the idle ticks, low memory, preferences
 // changed.

@@ -4,18 +4,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
-#include "base/platform/PUNIXMutex.h"
-
-// A thread's identity as a hash key: the whole pthread_t, compared as the
-// system compares thread identities, so that no two live threads can share a
-// record.
-struct GThreadKey {
-    pthread_t id;
-
-    static GThreadKey Current() { return GThreadKey{PUNIXThread::GetCurrentID()}; }
-    bool operator==(const GThreadKey& other) const { return PUNIXThread::Equal(id, other.id); }
-    uint32_t Hash() const noexcept { return PUNIXThread::Hash(id); }
-};
+#include "base/core/GRecursiveMutex.h"
 
 // One GArray<T> per thread, made on a thread's first use, behind one
 // recursive mutex. Arrays that threads give back are kept for reuse, up to

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "base/core/GAllocator.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PUNIXFileImp.h"
-#include "base/platform/PUNIXMutex.h"
 
 class GBuffer;
 

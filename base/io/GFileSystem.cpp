@@ -17,15 +17,15 @@ using Imp = PMacFileSystemImp;
 using PathScope = GExceptionContextPathNameScope;
 using TwoPathScope = GExceptionContextStringID2PathNamesScope;
 
-using GExceptionCode::kInvalidPath;
-constexpr int32_t kDuplicateName = 40015;
-constexpr int32_t kUniqueFailed = 40063;
-constexpr int32_t kAccessDenied = 40064;
+using GExceptionCode::kCopyingContext;
+using GExceptionCode::kCopyingPermissionsContext;
+using GExceptionCode::kCreatingAliasContext;
 using GExceptionCode::kDestinationExists;
-constexpr int32_t kMovingContext = 40075;
-constexpr int32_t kCopyingContext = 40076;
-constexpr int32_t kCopyingPermissionsContext = 40077;
-constexpr int32_t kCreatingAliasContext = 40078;
+using GExceptionCode::kDuplicateName;
+using GExceptionCode::kInvalidPath;
+using GExceptionCode::kMovingContext;
+using GExceptionCode::kNoFileAccess;
+using GExceptionCode::kUniqueFailed;
 
 // Digits a unique name can vary: 10^9 is the largest power of ten below 2^31.
 constexpr int32_t kMaxUniqueDigits = 9;
@@ -257,7 +257,7 @@ void CreateUnique(const GPathName& templatePath, GPathName& outPath, bool isFile
             // failure (no rights, a full disk) would fail for every name
             // alike, so the search stops.
             int32_t code = e.GetCode();
-            if (code != kDuplicateName && (isFile || code != kAccessDenied)) break;
+            if (code != kDuplicateName && (isFile || code != kNoFileAccess)) break;
         }
         if (!made) continue;
         if (isFile && type) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kInvalidDataToDecode = 2452;
+using GExceptionCode::kInvalidDecodeData;
 
 constexpr int8_t kBad = -1;
 constexpr int8_t kSpace = -2;
@@ -137,7 +137,7 @@ int32_t GHexDecode::Read(GBuffer& out, int32_t max) {
         decoded += DecodeChars(scratch.GetData(), got, out.GetWritableData() + decoded, pending, sawEnd, bad);
         out.SetLength(decoded);
         if (bad) {
-            throw GSimpleException(kInvalidDataToDecode);
+            throw GSimpleException(kInvalidDecodeData);
         }
         if (sawEnd) {
             ended = true;
@@ -159,7 +159,7 @@ int32_t GHexDecode::DecodeBuffer(const GBuffer& in, GBuffer& out) {
     int32_t added = DecodeChars(in.GetData(), n, out.GetWritableData() + before, pending, sawEnd, bad);
     out.SetLength(before + added);
     if (bad) {
-        throw GSimpleException(kInvalidDataToDecode);
+        throw GSimpleException(kInvalidDecodeData);
     }
     return added;
 }

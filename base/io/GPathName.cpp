@@ -13,8 +13,8 @@ namespace {
 
 using Parts = PPathText::Parts;
 
-constexpr int32_t kFilesOnDifferentVolumes = 40033;
-constexpr int32_t kURLsNotSupported = 40090;
+using GExceptionCode::kFilesOnDifferentVolumes;
+using GExceptionCode::kURLsNotSupported;
 
 std::string Bytes(const GString& text) { return PPathText::ToBytes(text); }
 

@@ -30,10 +30,10 @@ namespace {
 
 using Imp = PMacFileSystemImp;
 
-constexpr int32_t kBadName = 40004;
+using GExceptionCode::kBadName;
 using GExceptionCode::kInvalidParameter;
-constexpr int32_t kNotAFile = 40032;
-constexpr int32_t kNoDate = 40278;
+using GExceptionCode::kNoDate;
+using GExceptionCode::kNotAFile;
 
 constexpr uint32_t kCodeLMAN = 0x4C4D414E;
 constexpr uint32_t kCodeTEXT = 0x54455854;

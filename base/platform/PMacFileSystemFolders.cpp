@@ -24,12 +24,12 @@ namespace {
 
 using Imp = PMacFileSystemImp;
 
-constexpr int32_t kNotFound = 40010;
-constexpr int32_t kPackageRootNotFound = 40061;
-constexpr int32_t kFrameworkRootNotFound = 40062;
-constexpr int32_t kAccessDeniedMessage = 40064;
-constexpr int32_t kBadDomain = 40276;
-constexpr int32_t kBadKind = 40277;
+using GExceptionCode::kBadDomain;
+using GExceptionCode::kBadKind;
+using GExceptionCode::kFileNotFound;
+using GExceptionCode::kFrameworkRootNotFound;
+using GExceptionCode::kNoFileAccess;
+using GExceptionCode::kPackageRootNotFound;
 
 const char* const kDebugFolderName = "OrvantaDebug";
 
@@ -133,7 +133,7 @@ std::string TrashFor(const std::string& item, const struct stat& st, std::string
     for (const char* sub : {"", "files", "info"}) {
         std::string folder = *sub ? Join(volumeTrash, sub) : volumeTrash;
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno(errno);
-        if (!IsPrivateFolder(folder)) throw GSimpleException(kAccessDeniedMessage);
+        if (!IsPrivateFolder(folder)) throw GSimpleException(kNoFileAccess);
     }
     std::string top = mount.mountPoint == "/" ? std::string("/") : mount.mountPoint + "/";
     infoPath = item.compare(0, top.size(), top) == 0 ? item.substr(top.size()) : item;
@@ -254,7 +254,7 @@ void PMacFileSystemImp::GetDebugFolder(GPathName& out) {
     GPathName path = FromNative(folder);
     PathContext context(path);
     if (!Exists(folder)) MakeUserFolder(folder);
-    if (!IsPrivateFolder(folder)) throw GSimpleException(kAccessDeniedMessage);
+    if (!IsPrivateFolder(folder)) throw GSimpleException(kNoFileAccess);
     out = path;
 }
 
@@ -319,7 +319,7 @@ void PMacFileSystemImp::GetBundleExecutable(const GPathName& bundle, GPathName& 
     }
     std::string executable = Join(native, "Contents/MacOS/" + name);
     struct stat st;
-    if (!Stat(executable, st) || S_ISDIR(st.st_mode)) throw GSimpleException(kNotFound);
+    if (!Stat(executable, st) || S_ISDIR(st.st_mode)) throw GSimpleException(kFileNotFound);
     out = FromNative(executable);
 }
 

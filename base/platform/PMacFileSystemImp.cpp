@@ -19,11 +19,11 @@ using namespace PMacFS;
 
 namespace {
 
-constexpr int32_t kGeneralException = 2450;
-constexpr int32_t kNotAFile = 40032;
-constexpr int32_t kNotAFolder = 40044;
-constexpr int32_t kAccessDeniedMessage = 40064;
-constexpr int32_t kFileNotSeen = 40281;
+using GExceptionCode::kFileNotSeen;
+using GExceptionCode::kGeneral;
+using GExceptionCode::kNoFileAccess;
+using GExceptionCode::kNotAFile;
+using GExceptionCode::kNotAFolder;
 
 // The Mac codes that map to 40000, 40001, ... in this order.
 constexpr int16_t kMappedCodes[] = {
@@ -133,7 +133,7 @@ bool CreateFolderWithMode(const GPathName& path, mode_t mode, bool privateFolder
         PMacFileSystemImp::ThrowSystemError(errno);
     }
     PMacFileSystemImp::ThrowMacError(code);
-    if (privateFolder && !IsPrivateFolder(target)) throw GSimpleException(kAccessDeniedMessage);
+    if (privateFolder && !IsPrivateFolder(target)) throw GSimpleException(kNoFileAccess);
     return created;
 }
 
@@ -142,17 +142,17 @@ bool CreateFolderWithMode(const GPathName& path, mode_t mode, bool privateFolder
 // --- Result codes ----------------------------------------------------------------
 
 int32_t PMacFileSystemImp::MessageCodeOf(int32_t code) {
-    if (code == kAccessDenied) return kAccessDeniedMessage;
+    if (code == kAccessDenied) return kNoFileAccess;
     for (size_t i = 0; i < sizeof kMappedCodes / sizeof kMappedCodes[0]; ++i) {
         if (kMappedCodes[i] == code) return 40000 + static_cast<int32_t>(i);
     }
-    return kGeneralException;
+    return kGeneral;
 }
 
 void PMacFileSystemImp::ThrowMacError(int32_t code) {
     if (code == kNoErr) return;
     int32_t message = MessageCodeOf(code);
-    if (message == kGeneralException) throw GException(kGeneralException);
+    if (message == kGeneral) throw GException(kGeneral);
     throw GSimpleException(message);
 }
 

@@ -18,19 +18,19 @@ using namespace PMacFS;
 
 namespace {
 
-constexpr int32_t kBadName = 40004;
-constexpr int32_t kNotFound = 40010;
-constexpr int32_t kExists = 40015;
-constexpr int32_t kMoving = 40075;
-constexpr int32_t kCopying = 40076;
-constexpr int32_t kCopyingPermissions = 40077;
-constexpr int32_t kCreatingAlias = 40078;
+using GExceptionCode::kBadName;
+using GExceptionCode::kCopyingContext;
+using GExceptionCode::kCopyingPermissionsContext;
+using GExceptionCode::kCreatingAliasContext;
+using GExceptionCode::kDuplicateName;
+using GExceptionCode::kFileNotFound;
+using GExceptionCode::kMovingContext;
 
 using Imp = PMacFileSystemImp;
 
 [[noreturn]] void ThrowExists(const GPathName& path) {
     PathContext context(path);
-    throw GSimpleException(kExists);
+    throw GSimpleException(kDuplicateName);
 }
 
 // Removes an existing folder with everything in it (an alias only as the
@@ -156,8 +156,8 @@ void RenameItem(GPathName& path, const GString& newName, const GFileType* record
     std::string name = CheckedName(newName);
     GPathName renamed = FromNative(Join(ParentOf(Native(path)), name));
     if (addExtension && record) renamed.SetExtension(record->GetExtension());
-    TwoPathContext context(kMoving, path, renamed);
-    if (folder ? !Imp::FolderExists(path) : !Imp::FileExists(path)) throw GSimpleException(kNotFound);
+    TwoPathContext context(kMovingContext, path, renamed);
+    if (folder ? !Imp::FolderExists(path) : !Imp::FileExists(path)) throw GSimpleException(kFileNotFound);
     Imp::MoveItemByURL(path, renamed);
     path = renamed;
     if (record && !folder) Imp::SetTypeAndCreator(path, record->GetCreator(), record->GetType());
@@ -170,14 +170,14 @@ void PMacFileSystemImp::MoveFile(const GPathName& source, const GPathName& folde
     {
         PathContext context(source);
         CheckSourceThere(source);
-        if (FolderExists(source)) throw GSimpleException(kNotFound);
+        if (FolderExists(source)) throw GSimpleException(kFileNotFound);
     }
     GPathName into;
     GPathName target = MoveTarget(source, folder, into);
     newPath = target;
     if (SameEntry(source, target)) return;  // already there
     ClearTarget(target, overwrite);
-    TwoPathContext context(kMoving, source, target);
+    TwoPathContext context(kMovingContext, source, target);
     MoveCarryingLock(
         source, target, [&] { return MoveItemChecked(source, target) == kNoErr; },
         [&] {
@@ -193,7 +193,7 @@ void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& fol
     {
         PathContext context(source);
         CheckSourceThere(source);
-        if (FileExists(source)) throw GSimpleException(kNotFound);
+        if (FileExists(source)) throw GSimpleException(kFileNotFound);
     }
     GPathName into;
     GPathName target = MoveTarget(source, folder, into);
@@ -202,11 +202,11 @@ void PMacFileSystemImp::MoveFolder(const GPathName& source, const GPathName& fol
     if (!IsAliasFile(source) && IsWithin(into, source)) {
         // Into its own tree: the copy and delete of the fallback would remove
         // the copy with its source.
-        TwoPathContext context(kMoving, source, target);
+        TwoPathContext context(kMovingContext, source, target);
         ThrowMacError(kBadMovErr);
     }
     ClearTarget(target, overwrite);
-    TwoPathContext context(kMoving, source, target);
+    TwoPathContext context(kMovingContext, source, target);
     MoveCarryingLock(
         source, target, [&] { return MoveItem(source, target); },
         [&] {
@@ -234,7 +234,7 @@ void PMacFileSystemImp::CopyFile(const GPathName& source, const GPathName& folde
 }
 
 void PMacFileSystemImp::CopyItemWithDates(const GPathName& source, const GPathName& destination) {
-    TwoPathContext context(kCopying, source, destination);
+    TwoPathContext context(kCopyingContext, source, destination);
     std::string from = Native(source);
     std::string to = Native(destination);
     // The copy carries the modification date; a creation date cannot be given
@@ -308,16 +308,16 @@ void PMacFileSystemImp::ReadLink(const GPathName& path, GPathName& target) {
 }
 
 void PMacFileSystemImp::CreateSymbolicLink(const GPathName& link, const GPathName& text) {
-    TwoPathContext context(kCreatingAlias, link, text);
-    if (FileExists(link)) throw GSimpleException(kExists);
+    TwoPathContext context(kCreatingAliasContext, link, text);
+    if (FileExists(link)) throw GSimpleException(kDuplicateName);
     std::string where = Native(link);
     std::string what = Native(text);
     if (::symlink(what.c_str(), where.c_str()) != 0) throw PUNIXSystemException(errno);
 }
 
 void PMacFileSystemImp::CreateAlias(const GPathName& alias, const GPathName& target, int32_t) {
-    TwoPathContext context(kCreatingAlias, alias, target);
-    if (FileExists(alias) || FolderExists(alias)) throw GSimpleException(kExists);
+    TwoPathContext context(kCreatingAliasContext, alias, target);
+    if (FileExists(alias) || FolderExists(alias)) throw GSimpleException(kDuplicateName);
     std::string where = Native(alias);
     std::string what = Native(target);
     if (::symlink(what.c_str(), where.c_str()) != 0) throw PUNIXSystemException(errno);
@@ -333,7 +333,7 @@ void PMacFileSystemImp::RenameFolder(GPathName& path, const GString& newName) {
 }
 
 bool PMacFileSystemImp::ReplaceItem(const GPathName& item, const GPathName& replacement) {
-    TwoPathContext context(kMoving, replacement, item);
+    TwoPathContext context(kMovingContext, replacement, item);
     std::string target = Native(item);
     std::string from = Native(replacement);
     // One rename: a reader sees the old item or the new one, never neither.
@@ -368,12 +368,12 @@ void PMacFileSystemImp::CopyPermissions(const GPathName& source, const GPathName
     GPathName to;
     ThrowMacError(ResolvePath(source, from));
     ThrowMacError(ResolvePath(destination, to));
-    TwoPathContext context(kCopyingPermissions, from, to);
+    TwoPathContext context(kCopyingPermissionsContext, from, to);
     SetPosixPermissions(to, GetPosixPermissions(from));
 }
 
 void PMacFileSystemImp::CopyPermissionsNoResolve(const GPathName& source, const GPathName& destination) {
-    TwoPathContext context(kCopyingPermissions, source, destination);
+    TwoPathContext context(kCopyingPermissionsContext, source, destination);
     SetPosixPermissions(destination, GetPosixPermissions(source));
 }
 

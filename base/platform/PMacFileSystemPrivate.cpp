@@ -33,8 +33,8 @@ const char* const kResourceForkName = "user.com.apple.ResourceFork";
 
 namespace {
 
-constexpr int32_t kBadName = 40004;
-constexpr int32_t kPlatformError = 40275;
+using GExceptionCode::kBadName;
+using GExceptionCode::kPlatformError;
 
 // errno is kept across the clean-up calls of a failed operation.
 class ErrnoKeeper {

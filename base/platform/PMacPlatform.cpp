@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "base/core/GNumberConversions.h"
+#include "base/core/GProcessInfo.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/core/GSystemInfo.h"
-#include "base/platform/GProcessInfo.h"
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacPlatformEncoding.h"
 #include "base/platform/PMacXProcessInfo.h"
 #include "base/platform/PMacXSystemInfo.h"
-#include "base/platform/PUNIXMutex.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
-#include "base/platform/PUNIXMutex.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/platform/PUnicodeNormalizer.h"
 
 // The system's text-encoding converters are glibc's iconv here. The ids are

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/platform/GProcessInfo.h"
+#include "base/core/GProcessInfo.h"
 
 // The process information of this system, read from /proc on every call.
 // Command names are the kernel's, at most 15 characters here.

@@ -1,6 +1,7 @@
 #include "base/platform/PUNIXMutex.h"
 
 #include <cerrno>
+#include <new>
 #include <type_traits>
 
 #include "base/core/GException.h"
@@ -51,3 +52,55 @@ uint32_t PUNIXThread::Hash(pthread_t id) {
     // Both halves: the handles are addresses whose high bits differ too.
     return static_cast<uint32_t>(v) ^ static_cast<uint32_t>(v >> 32);
 }
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(GRecursiveMutex), "GRecursiveMutex's storage is too small");
+static_assert(alignof(pthread_mutex_t) <= alignof(GRecursiveMutex),
+              "GRecursiveMutex's storage is misaligned");
+
+namespace {
+
+pthread_mutex_t* NativeOf(unsigned char* storage) {
+    return std::launder(reinterpret_cast<pthread_mutex_t*>(storage));
+}
+
+}  // namespace
+
+GRecursiveMutex::GRecursiveMutex() { PUNIXMutex::Init(new (storage) pthread_mutex_t); }
+
+GRecursiveMutex::~GRecursiveMutex() { PUNIXMutex::Destroy(NativeOf(storage)); }
+
+void GRecursiveMutex::Lock() { PUNIXMutex::Lock(NativeOf(storage)); }
+
+void GRecursiveMutex::Unlock() { PUNIXMutex::Unlock(NativeOf(storage)); }
+
+bool GRecursiveMutex::TryLock() { return PUNIXMutex::TryLock(NativeOf(storage)); }
+
+static_assert(sizeof(pthread_t) <= sizeof(uint64_t), "a thread handle must fit GThreadKey");
+
+namespace {
+
+uint64_t BitsOf(pthread_t id) {
+    if constexpr (std::is_pointer_v<pthread_t>) {
+        return reinterpret_cast<uintptr_t>(id);
+    } else {
+        return static_cast<uint64_t>(id);
+    }
+}
+
+pthread_t HandleOf(uint64_t bits) {
+    if constexpr (std::is_pointer_v<pthread_t>) {
+        return reinterpret_cast<pthread_t>(static_cast<uintptr_t>(bits));
+    } else {
+        return static_cast<pthread_t>(bits);
+    }
+}
+
+}  // namespace
+
+GThreadKey GThreadKey::Current() { return GThreadKey{BitsOf(PUNIXThread::GetCurrentID())}; }
+
+bool GThreadKey::operator==(const GThreadKey& other) const {
+    return PUNIXThread::Equal(HandleOf(id), HandleOf(other.id));
+}
+
+uint32_t GThreadKey::Hash() const noexcept { return PUNIXThread::Hash(HandleOf(id)); }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// Operations on a recursive pthread mutex. Every lock of the base library is
-// one of these. Failures throw GSimpleException 40202 to 40204.
+#include "base/core/GRecursiveMutex.h"
+
+// Operations on a recursive pthread mutex, the one behind GRecursiveMutex. Failures throw GSimpleException
+// 40202 to 40204.
 namespace PUNIXMutex {
 void Init(pthread_mutex_t* mutex);
 void Destroy(pthread_mutex_t* mutex);
@@ -15,35 +17,6 @@ void Unlock(pthread_mutex_t* mutex);
 bool TryLock(pthread_mutex_t* mutex);
 }  // namespace PUNIXMutex
 
-// A recursive mutex that owns its pthread mutex.
-class GRecursiveMutex {
-public:
-    GRecursiveMutex() { PUNIXMutex::Init(&mutex); }
-    ~GRecursiveMutex() { PUNIXMutex::Destroy(&mutex); }
-    GRecursiveMutex(const GRecursiveMutex&) = delete;
-    GRecursiveMutex& operator=(const GRecursiveMutex&) = delete;
-
-    void Lock() { PUNIXMutex::Lock(&mutex); }
-    void Unlock() { PUNIXMutex::Unlock(&mutex); }
-    bool TryLock() { return PUNIXMutex::TryLock(&mutex); }
-    pthread_mutex_t* Native() { return &mutex; }
-
-private:
-    pthread_mutex_t mutex;
-};
-
-// Scope lock over a GRecursiveMutex.
-class GMutexLocker {
-public:
-    explicit GMutexLocker(GRecursiveMutex& m) : mutex(m) { mutex.Lock(); }
-    ~GMutexLocker() { mutex.Unlock(); }
-    GMutexLocker(const GMutexLocker&) = delete;
-    GMutexLocker& operator=(const GMutexLocker&) = delete;
-
-private:
-    GRecursiveMutex& mutex;
-};
-
 // The calling thread's identity. The full pthread_t is kept: per-thread tables
 // key on it, and a cut to 32 bits could let two threads share one record.
 namespace PUNIXThread {
@@ -52,4 +25,4 @@ pthread_t GetCurrentID();
 bool Equal(pthread_t a, pthread_t b);
 // A hash over the whole identity, equal for equal identities.
 uint32_t Hash(pthread_t id);
-}
+}  // namespace PUNIXThread

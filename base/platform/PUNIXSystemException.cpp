@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kUnixSystemError = 40074;
+using GExceptionCode::kUNIXSystemError;
 
 // strerror_r comes in two forms; either way the text, or null.
 [[maybe_unused]] const char* Described(int result, const char* area) { return result == 0 ? area : nullptr; }
@@ -29,7 +29,7 @@ GString SystemText(int errorNumber) {
 }  // namespace
 
 PUNIXSystemException::PUNIXSystemException(int number)
-    : GCustomException(kUnixSystemError, SystemText(number)), errorNumber(number) {}
+    : GCustomException(kUNIXSystemError, SystemText(number)), errorNumber(number) {}
 
 void CheckErrno(bool ok) {
     if (ok) return;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
-#include "base/platform/PUNIXMutex.h"
+#include "base/core/GRecursiveMutex.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #ifndef VANDREL_TEST_NO_START
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 #endif
 
 // Every test program runs with the base library started, except those that

@@ -11,8 +11,8 @@
 
 #include "PlatformFileTestSupport.h"
 #include "base/core/GArray.h"
+#include "base/core/GProcessInfo.h"
 #include "base/core/GString.h"
-#include "base/platform/GProcessInfo.h"
 #include "base/platform/PMacXProcessInfo.h"
 #include "base/platform/PPathText.h"
 

@@ -1,4 +1,4 @@
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "base/core/GGlyphNames.h"
 #include "base/core/GIdleTimeManager.h"
 #include "base/core/GProgressCenter.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/core/GSignal.h"
 #include "base/core/GUserMessageHandler.h"
 #include "base/io/GEncoding.h"
@@ -18,7 +19,6 @@
 #include "base/io/GFileTypeRegistry.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
-#include "base/platform/PUNIXMutex.h"
 
 namespace {
 
@@ -115,8 +115,9 @@ void RunStartSteps(Level& done) {
     GException::RegisterMessages();
     done = kMessageTexts;
     Trace("start language names");
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kEnglishLanguageNames,
-                                        int32_t(sizeof kEnglishLanguageNames / sizeof kEnglishLanguageNames[0]), false);
+    GStringFileManager::RegisterStrings(
+        "enUS", "WinAnsiEncoding", kEnglishLanguageNames,
+        int32_t(sizeof kEnglishLanguageNames / sizeof kEnglishLanguageNames[0]), false);
     done = kLanguageNames;
 
     // preference manager

@@ -1,4 +1,4 @@
-#include "base/platform/GProcessInfo.h"
+#include "base/core/GProcessInfo.h"
 
 #include <atomic>
 
