@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "layers/IncludeEdgeChecker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string EdgeList() { return ReadText(fs::path(VANDREL_SOURCE_DIR) / "cmake/IncludeEdges.txt"); }
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+// A small source tree made for one case and removed after it.
+class GeneratedTree {
+public:
+    explicit GeneratedTree(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::string pattern = (fs::temp_directory_path() / "edges-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root = pattern;
+        for (const auto& [path, text] : files) {
+            fs::create_directories((root / path).parent_path());
+            std::ofstream(root / path) << text;
+        }
+    }
+    ~GeneratedTree() {
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+    GeneratedTree(const GeneratedTree&) = delete;
+    GeneratedTree& operator=(const GeneratedTree&) = delete;
+
+    const fs::path& Root() const { return root; }
+
+private:
+    fs::path root;
+};
+
+TEST(IncludeEdges, TheTreeKeepsToTheListedEdges) {
+    std::string list = EdgeList();
+    ASSERT_FALSE(list.empty());
+    std::vector<std::string> problems = includeedges::Check(VANDREL_SOURCE_DIR, list);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// The real list, run over a tree that adds include edges against the layer
+// order: each one is reported.
+TEST(IncludeEdges, TheListRefusesBackEdges) {
+    GeneratedTree tree({
+        {"base/core/Back.cpp", "#include \"base/startup/GBaseLib.h\"\n"},
+        {"base/platform/PBack.cpp", "#include \"base/startup/GBaseLib.h\"\n"},
+        {"base/core/GLean.h", "#pragma once\n#include \"base/platform/PUNIXMutex.h\"\n"},
+        {"base/io/GLean.h", "#include \"base/platform/PUNIXFileImp.h\"\n"},
+        {"base/io/GFine.cpp",
+         "#include \"base/platform/PUNIXFileImp.h\"\n#include \"base/core/GBuffer.h\"\n"},
+    });
+    std::vector<std::string> problems = includeedges::Check(tree.Root(), EdgeList());
+    std::vector<std::string> expected = {
+        "base/core/Back.cpp:1: includes \"base/startup/GBaseLib.h\", but base/core -> base/startup is not an "
+        "allowed edge",
+        "base/core/GLean.h:2: includes \"base/platform/PUNIXMutex.h\", but base/core -> base/platform (from "
+        "a "
+        "header) is not an allowed edge",
+        "base/io/GLean.h:1: includes \"base/platform/PUNIXFileImp.h\", but base/io -> base/platform (from a "
+        "header) is not an allowed edge",
+        "base/platform/PBack.cpp:1: includes \"base/startup/GBaseLib.h\", but base/platform -> base/startup "
+        "is "
+        "not an allowed edge",
+    };
+    EXPECT_EQ(problems, expected) << Joined(problems);
+}
+
+struct CheckerCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* list;
+    // The start of each problem, in order.
+    std::vector<std::string> expected;
+};
+
+class IncludeEdgeChecker : public testing::TestWithParam<CheckerCase> {};
+
+TEST_P(IncludeEdgeChecker, ReportsExactlyTheEdgesOutsideTheList) {
+    const CheckerCase& c = GetParam();
+    GeneratedTree tree(c.files);
+    std::vector<std::string> problems = includeedges::Check(tree.Root(), c.list);
+    ASSERT_EQ(problems.size(), c.expected.size()) << Joined(problems);
+    for (size_t i = 0; i < problems.size(); ++i) {
+        EXPECT_EQ(problems[i].rfind(c.expected[i], 0), 0u) << problems[i] << "\nexpected: " << c.expected[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IncludeEdgeChecker,
+    testing::Values(
+        CheckerCase{"ListedEdgePasses",
+                    {{"base/io/A.cpp", "#include \"base/core/B.h\"\n"}},
+                    "base/io -> base/core",
+                    {}},
+        CheckerCase{"BackEdgeFails",
+                    {{"base/io/A.h", "#include \"base/core/B.h\"\n"},
+                     {"base/core/B.cpp", "\n#include \"base/core/B.h\"\n#include \"base/io/A.h\"\n"}},
+                    "base/io -> base/core",
+                    {"base/core/B.cpp:3: includes \"base/io/A.h\", but base/core -> base/io is not"}},
+        CheckerCase{"SourcesOnlyEdgeRefusesHeaders",
+                    {{"base/core/B.cpp", "#include \"base/platform/P.h\"\n"},
+                     {"base/core/B.h", "#include \"base/platform/P.h\"\n"}},
+                    "base/core -> base/platform sources",
+                    {"base/core/B.h:1: includes \"base/platform/P.h\", but base/core -> base/platform (from "
+                     "a header)"}},
+        CheckerCase{"FileEdgeAllowsThatFileOnly",
+                    {{"base/io/GPathName.h", "#include \"base/platform/P.h\"\n"},
+                     {"base/io/Other.h", "#include \"base/platform/P.h\"\n"}},
+                    "base/io/GPathName.h -> base/platform",
+                    {"base/io/Other.h:1: includes \"base/platform/P.h\""}},
+        CheckerCase{"OwnFolderSystemAndOutsideIncludesPass",
+                    {{"base/core/B.cpp",
+                      "#include \"B.h\"\n#include <vector>\n#include <gtest/gtest.h>\n"
+                      "#include <unicode/ucol.h>\n#include \"base/core/C.h\"\n"
+                      "// #include \"base/io/A.h\" is a comment\n"}},
+                    "base/io -> base/core",
+                    {}},
+        CheckerCase{"SpacedAndAngledIncludesAreSeen",
+                    {{"base/core/B.cpp", "  #  include <base/io/A.h>\n"}},
+                    "base/io -> base/core",
+                    {"base/core/B.cpp:1: includes \"base/io/A.h\""}},
+        CheckerCase{"ClimbingIncludesFail",
+                    {{"base/core/B.cpp", "#include \"../io/A.h\"\n"}},
+                    "base/io -> base/core",
+                    {"base/core/B.cpp:1: includes \"../io/A.h\" by a path that climbs"}},
+        CheckerCase{"NewLayersAreScannedFromTheirLines",
+                    {{"core/runtime/R.cpp", "#include \"base/core/B.h\"\n"},
+                     {"core/jobs/J.h", "#include \"core/runtime/R.h\"\n"},
+                     {"base/core/B.cpp", "#include \"core/jobs/J.h\"\n"}},
+                    "core/runtime -> base/core\ncore/jobs -> base/core\n",
+                    {"base/core/B.cpp:1: includes \"core/jobs/J.h\", but base/core -> core/jobs",
+                     "core/jobs/J.h:1: includes \"core/runtime/R.h\", but core/jobs -> core/runtime"}},
+        CheckerCase{"UnreadableListLinesFail",
+                    {},
+                    "# a comment\n\nbase/io => base/core\nbase/io -> base/core extra\nbase -> base/core\n"
+                    "base/io -> base/core/deep\nbase/io -> base/core # trailing comment\n",
+                    {"list line 3:", "list line 4:", "list line 5:", "list line 6:"}}),
+    [](const testing::TestParamInfo<CheckerCase>& info) { return std::string(info.param.name); });
+
+// Quoted includes of a file, resolved against the source root.
+std::vector<std::string> IncludesOf(const fs::path& file) {
+    static const std::regex kInclude(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
+    std::vector<std::string> found;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, kInclude)) found.push_back(match[1].str());
+    }
+    return found;
+}
+
+// Public headers of the core and the streams pull no thread header of the
+// system into their users, directly or through other headers of the tree.
+TEST(IncludeEdges, CoreAndIoHeadersPullNoThreadHeader) {
+    fs::path root = VANDREL_SOURCE_DIR;
+    std::map<std::string, bool> pulls;
+    std::function<bool(const std::string&)> pullsThreads = [&](const std::string& header) {
+        auto known = pulls.find(header);
+        if (known != pulls.end()) return known->second;
+        pulls[header] = false;  // cut include cycles
+        bool result = false;
+        for (const std::string& included : IncludesOf(root / header)) {
+            if (included == "pthread.h" || included == "thread" || included == "mutex") {
+                result = true;
+            } else if (included.starts_with("base/") && pullsThreads(included)) {
+                result = true;
+            }
+        }
+        return pulls[header] = result;
+    };
+    int checked = 0;
+    for (const char* folder : {"base/core", "base/io"}) {
+        for (const auto& entry : fs::directory_iterator(root / folder)) {
+            if (entry.path().extension() != ".h") continue;
+            std::string header = fs::relative(entry.path(), root).generic_string();
+            EXPECT_FALSE(pullsThreads(header)) << header;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
+}
+
+}  // namespace
