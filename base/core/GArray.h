@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/core/GBoundsCheck.h"
 #include "base/core/GRelocate.h"
 
 template <class T>
@@ -12,7 +13,9 @@ class GArrayIterator;
 
 // A growable array whose live iterators stay valid while elements are inserted
 // and removed. Storage comes from GAllocator (n places are n element sizes) and
-// goes back with the same size. Indexes are not tested.
+// goes back with the same size. Debug and sanitizer builds check the index of
+// operator[], and the places beyond the count are annotated for
+// AddressSanitizer, so a read there through GetData() is reported too.
 //
 // Growth and insertions with reallocation leave the array unchanged when they
 // throw. For element types whose move may throw, an insertion or removal in the
@@ -35,8 +38,14 @@ public:
     int32_t GetCapacity() const { return capacity; }
     bool IsEmpty() const { return count == 0; }
 
-    T& operator[](int32_t index) { return data[index]; }
-    const T& operator[](int32_t index) const { return data[index]; }
+    T& operator[](int32_t index) {
+        G_CHECK_INDEX("GArray::operator[]", index, count);
+        return data[index];
+    }
+    const T& operator[](int32_t index) const {
+        G_CHECK_INDEX("GArray::operator[]", index, count);
+        return data[index];
+    }
     T* GetData() { return data; }
     const T* GetData() const { return data; }
     T* begin() { return data; }
@@ -79,11 +88,17 @@ private:
     void EndIterators() noexcept;
     void TakeFrom(GArray& other) noexcept;
     void GrowAndInsert(int32_t index, const T& element);
+    // InsertAt when a place is free behind the elements.
+    void InsertWithRoom(int32_t index, const T& element);
     void AppendAll(const GArray& other);
 
     void FixForInsert(int32_t at, int32_t n) noexcept;
     void FixForRemove(int32_t at) noexcept;
     void FixForShrink(int32_t from, int32_t to) noexcept;
+    // The places from oldCount on were spare; now those from newCount on are.
+    void AnnotateSpare(int32_t oldCount, int32_t newCount) const noexcept {
+        if (data) GAnnotateSpare(data, data + capacity, data + oldCount, data + newCount);
+    }
 
     T* data = nullptr;
     int32_t capacity = 0;
@@ -149,6 +164,7 @@ GArray<T>::~GArray() {
 template <class T>
 void GArray<T>::Destroy() noexcept {
     GRelocate::DestroyRange(data, count);
+    AnnotateSpare(count, capacity);
     GRelocate::Free(data, capacity);
     data = nullptr;
     capacity = 0;
@@ -190,9 +206,11 @@ void GArray<T>::Reserve(int32_t n) {
         GRelocate::Free(fresh, n);
         throw;
     }
+    AnnotateSpare(count, capacity);
     GRelocate::Free(data, capacity);
     data = fresh;
     capacity = n;
+    AnnotateSpare(capacity, count);
 }
 
 template <class T>
@@ -227,16 +245,34 @@ void GArray<T>::GrowAndInsert(int32_t index, const T& element) {
         }
         GRelocate::DestroyRange(data, count);
     }
+    AnnotateSpare(count, capacity);
     GRelocate::Free(data, capacity);
     data = fresh;
     capacity = grown;
+    AnnotateSpare(capacity, count + 1);  // the caller counts the new element
 }
 
 template <class T>
 void GArray<T>::InsertAt(int32_t index, const T& element) {
+    G_CHECK_INDEX("GArray::InsertAt", index, count + 1);
     if (count == capacity) {
         GrowAndInsert(index, element);
-    } else if (index == count) {
+    } else {
+        AnnotateSpare(count, count + 1);
+        try {
+            InsertWithRoom(index, element);
+        } catch (...) {
+            AnnotateSpare(count + 1, count);
+            throw;
+        }
+    }
+    ++count;
+    FixForInsert(index, 1);
+}
+
+template <class T>
+void GArray<T>::InsertWithRoom(int32_t index, const T& element) {
+    if (index == count) {
         ::new (static_cast<void*>(data + count)) T(element);
     } else if constexpr (GRelocate::kNothrow<T>) {
         // Copy first: element may be one of the places about to shift.
@@ -254,12 +290,11 @@ void GArray<T>::InsertAt(int32_t index, const T& element) {
             throw;
         }
     }
-    ++count;
-    FixForInsert(index, 1);
 }
 
 template <class T>
 void GArray<T>::RemoveAt(int32_t index) {
+    G_CHECK_INDEX("GArray::RemoveAt", index, count);
     if constexpr (GRelocate::kNothrow<T>) {
         data[index].~T();
         for (int32_t i = index + 1; i < count; ++i) GRelocate::RelocateOne(data + i - 1, data + i);
@@ -268,6 +303,7 @@ void GArray<T>::RemoveAt(int32_t index) {
         data[count - 1].~T();
     }
     --count;
+    AnnotateSpare(count + 1, count);
     FixForRemove(index);
 }
 
@@ -278,10 +314,12 @@ void GArray<T>::SetSize(int32_t n) {
         Reserve(n);
         int32_t old = count;
         int32_t built = old;
+        AnnotateSpare(old, n);
         try {
             for (; built < n; ++built) ::new (static_cast<void*>(data + built)) T();
         } catch (...) {
             GRelocate::DestroyRange(data + old, built - old);
+            AnnotateSpare(n, old);
             throw;
         }
         count = n;
@@ -290,6 +328,7 @@ void GArray<T>::SetSize(int32_t n) {
         int32_t old = count;
         GRelocate::DestroyRange(data + n, old - n);
         count = n;
+        AnnotateSpare(old, n);
         FixForShrink(old, n);
     }
 }
@@ -308,11 +347,17 @@ void GArray<T>::AppendAll(const GArray& other) {
     if (needed > capacity) Reserve(capacity > INT32_MAX / 2 || capacity * 2 < needed ? needed : capacity * 2);
     // other may be this array: its first n elements are read from the new storage.
     const T* source = other.data;
+    AnnotateSpare(count, needed);
     if constexpr (GRelocate::kBitwise<T>) {
         std::memcpy(static_cast<void*>(data + count), static_cast<const void*>(source),
                     sizeof(T) * static_cast<size_t>(n));
     } else {
-        GRelocate::CopyRange(data + count, source, n);
+        try {
+            GRelocate::CopyRange(data + count, source, n);
+        } catch (...) {
+            AnnotateSpare(needed, count);
+            throw;
+        }
     }
     count = needed;
 }

@@ -7,8 +7,13 @@
 #include <cstring>
 
 #include "base/core/GAllocator.h"
+#include "base/core/GBoundsCheck.h"
 #include "base/core/GException.h"
 #include "base/core/GStringUtils.h"
+
+#ifdef VANDREL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 constinit const GBuffer GBuffer::kEmpty;
 
@@ -62,6 +67,44 @@ uint32_t GrowthStorage(int64_t newLength) {
 char* AllocateStorage(uint32_t size) { return static_cast<char*>(GAllocator::GetInstance().Allocate(size)); }
 
 void FreeStorage(char* p, uint32_t size) { GAllocator::GetInstance().Free(p, size); }
+
+// Owned storage is annotated for AddressSanitizer: the bytes past the highest
+// point a block has been used or reserved to (always the content and its two
+// terminator bytes) are spare, and touching them is reported. The point only
+// rises while the buffer keeps the block; it is wholly addressable again
+// before it is freed.
+#ifdef VANDREL_ASAN
+// The first spare byte: the spare part is one run at the block's end.
+uint32_t SpareStart(const char* block, uint32_t size) {
+    uint32_t low = 0;
+    uint32_t high = size;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if (__asan_address_is_poisoned(block + middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+#endif
+
+// Makes the first upTo bytes of an owned block addressable.
+void ExposeUpTo(const char* block, uint32_t size, int64_t upTo) {
+#ifdef VANDREL_ASAN
+    if (!block) return;
+    if (upTo > size) upTo = size;
+    if (upTo <= 0 || !__asan_address_is_poisoned(block + upTo - 1)) return;
+    GAnnotateSpare(block, block + size, block + SpareStart(block, size), block + upTo);
+#endif
+}
+
+// A block fresh from the allocator (wholly addressable) of which the first
+// used bytes are in use.
+void MarkSpare(const char* block, uint32_t size, int64_t used) {
+    if (used < size) GAnnotateSpare(block, block + size, block + size, block + used);
+}
 
 uint16_t LoadUnit(const char* p) {
     uint16_t u;
@@ -345,6 +388,7 @@ void GBuffer::AssignBytes(const void* p, int n, int copyLength) {
     uint32_t need = ExactStorage(n);
     size_t count = static_cast<size_t>(copyLength) < need ? static_cast<size_t>(copyLength) : need;
     if (owned && capacity >= need) {
+        ExposeUpTo(data, capacity, need);
         std::memmove(data, p, count);
     } else {
         char* block = AllocateStorage(need);
@@ -365,7 +409,10 @@ void GBuffer::AssignText(const char* text, int n) {
 }
 
 void GBuffer::Release() {
-    if (owned) FreeStorage(data, capacity);
+    if (owned) {
+        ExposeUpTo(data, capacity, capacity);
+        FreeStorage(data, capacity);
+    }
     data = nullptr;
     capacity = 0;
     owned = 0;
@@ -512,7 +559,10 @@ int GBuffer::GetCapacity() const { return static_cast<int>(owned ? capacity - 2 
 
 void GBuffer::Reserve(int n) {
     if (n < 0) ThrowTooLong();
-    if (capacity >= static_cast<int64_t>(n) + 2) return;
+    if (capacity >= static_cast<int64_t>(n) + 2) {
+        if (owned) ExposeUpTo(data, capacity, static_cast<int64_t>(n) + 2);
+        return;
+    }
     uint32_t size = ExactStorage(n);
     if (size < 8) size = 8;
     char* block = AllocateStorage(size);
@@ -560,9 +610,9 @@ char* GBuffer::GetWritableData() {
 }
 
 void GBuffer::SetUInt16At(int unitIndex, uint16_t value) {
+    G_CHECK_INDEX("GBuffer::SetUInt16At", unitIndex, length / 2);
     MakeOwned();
     int64_t offset = 2 * static_cast<int64_t>(unitIndex);
-    assert(offset >= 0 && offset + 2 <= length);
     if (!data || offset < 0 || offset + 2 > capacity) return;  // never outside the block
     std::memcpy(data + offset, &value, 2);
 }
@@ -574,6 +624,7 @@ void GBuffer::Append(const void* p, int n) {
     int64_t newLength = static_cast<int64_t>(length) + n;
     if (newLength > kMaxLength) ThrowTooLong();
     if (owned && capacity >= newLength + 2) {
+        ExposeUpTo(data, capacity, newLength + 2);
         std::memmove(data + length, p, n);
     } else {
         uint32_t size = GrowthStorage(newLength);
@@ -581,6 +632,7 @@ void GBuffer::Append(const void* p, int n) {
         if (length > 0) std::memcpy(block, data, length);
         std::memcpy(block + length, p, n);  // p may lie in the old block
         ReplaceStorage(block, size);
+        MarkSpare(block, size, newLength + 2);
     }
     length = static_cast<int32_t>(newLength);
 }
@@ -609,6 +661,7 @@ GBuffer& GBuffer::operator+=(char c) {
         if (want > kMaxLength) want = static_cast<int64_t>(length) + 1;
         Reserve(static_cast<int>(want));
     }
+    ExposeUpTo(data, capacity, static_cast<int64_t>(length) + 3);
     data[length++] = c;
     return *this;
 }
@@ -623,6 +676,7 @@ void GBuffer::AppendUInt16(uint16_t value) {
         if (want > kMaxLength) want = static_cast<int64_t>(length) + 2;
         Reserve(static_cast<int>(want));
     }
+    ExposeUpTo(data, capacity, static_cast<int64_t>(length) + 4);
     std::memcpy(data + length, &value, 2);
     length += 2;
 }
@@ -649,6 +703,7 @@ void GBuffer::Replace(int pos, int count, const void* p, int n) {
             Replace(pos, count, copy.data, n);
             return;
         }
+        ExposeUpTo(data, capacity, newLength + 2);
         std::memmove(data + pos + n, data + pos + count, tail);
         if (n > 0) std::memcpy(data + pos, src, n);
     } else {
@@ -658,6 +713,7 @@ void GBuffer::Replace(int pos, int count, const void* p, int n) {
         if (n > 0) std::memcpy(block + pos, src, n);
         if (tail > 0) std::memcpy(block + pos + n, data + pos + count, tail);
         ReplaceStorage(block, size);
+        MarkSpare(block, size, newLength + 2);
     }
     length = static_cast<int32_t>(newLength);
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/core/GBoundsCheck.h"
 #include "base/core/GHashTableSize.h"
 #include "base/core/GRelocate.h"
 
@@ -102,9 +103,11 @@ public:
     // Destroys every entry; the slots stay allocated.
     void RemoveAll();
 
-    // Slot access for enumeration in slot order (0 to capacity - 1).
-    bool IsOccupied(int32_t slot) const { return (slots[slot].meta & kOccupied) != 0; }
-    const K& GetKeyAt(int32_t slot) const { return *KeyAt(slot); }
+    // Slot access for enumeration in slot order (0 to capacity - 1). Debug and
+    // sanitizer builds stop on a slot outside the table, and on the key or
+    // value of an empty slot.
+    bool IsOccupied(int32_t slot) const { return (slots[CheckedSlot(slot)].meta & kOccupied) != 0; }
+    const K& GetKeyAt(int32_t slot) const { return *KeyAt(CheckedEntry(slot)); }
 
     // Code that walks the slots raises this for the duration of its loop; the
     // table's own operations leave it alone.
@@ -124,6 +127,17 @@ public:
 
 protected:
     using SlotType = Slot<K, V>;
+
+    int32_t CheckedSlot(int32_t slot) const {
+        G_CHECK_INDEX("GHashMap slot", slot, capacity);
+        return slot;
+    }
+    int32_t CheckedEntry(int32_t slot) const {
+#ifdef VANDREL_CHECK_BOUNDS
+        if (!IsOccupied(slot)) GIndexOutOfRange("GHashMap entry (the slot is empty)", slot, capacity);
+#endif
+        return slot;
+    }
     using Traits = GHashTraits<K>;
 
     static constexpr bool kHashNothrow = noexcept(Traits::Hash(std::declval<const K&>()));
@@ -196,8 +210,8 @@ public:
     V& Set(const K& key, const V& value) { return SetImp(key, value); }
     V& Set(const K& key, V&& value) { return SetImp(key, std::move(value)); }
 
-    V& GetValueAt(int32_t slot) { return *this->ValueAt(slot); }
-    const V& GetValueAt(int32_t slot) const { return *this->ValueAt(slot); }
+    V& GetValueAt(int32_t slot) { return *this->ValueAt(this->CheckedEntry(slot)); }
+    const V& GetValueAt(int32_t slot) const { return *this->ValueAt(this->CheckedEntry(slot)); }
 
     // Calls f(key, value) for every entry in slot order with enumerating
     // raised; f may return false to stop. Entries may be removed meanwhile.

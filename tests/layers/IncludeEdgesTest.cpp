@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -99,6 +100,9 @@ struct CheckerCase {
     // The start of each problem, in order.
     std::vector<std::string> expected;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const CheckerCase& c, std::ostream* out) { *out << c.name; }
 
 class IncludeEdgeChecker : public testing::TestWithParam<CheckerCase> {};
 
