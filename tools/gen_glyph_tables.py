@@ -164,6 +164,8 @@ def main():
     out.append("")
     out.append('#include "base/core/GGlyphNames.h"')
     out.append("")
+    out.append("// One entry a line, as written here; the formatter leaves the tables alone.")
+    out.append("// clang-format off")
     out.append("const GGlyphListEntry GGlyphList[kGGlyphListCount + 1] = {")
     for name, value in glyphs:
         out.append("    {%s, %s}," % (c_string(name), c_hex(value)))
@@ -175,6 +177,7 @@ def main():
         out.append("    {0x%04X, %s}," % (cp, c_hex(replacement)))
     out.append("    {0, 0},")
     out.append("};")
+    out.append("// clang-format on")
     with open(OUT, "w", newline="\n") as f:
         f.write("\n".join(out) + "\n")
     print("wrote %s: %d glyph entries, %d compatibility pairs" % (OUT, len(glyphs), len(compat)))

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "base/core/GException.h"
-#include "base/core/GSignal.h"
 #include "base/core/GRecursiveMutex.h"
+#include "base/core/GSignal.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -346,7 +346,9 @@ void GAllocator::SetMemoryReleased(bool released) { imp->memoryReleased.store(re
 
 bool GAllocator::IsMemoryReleased() const { return imp->memoryReleased.load(); }
 
-void GAllocator::SetSystemAllocHook(SystemAllocHook hook) { gSystemAllocHook.store(hook, std::memory_order_release); }
+void GAllocator::SetSystemAllocHook(SystemAllocHook hook) {
+    gSystemAllocHook.store(hook, std::memory_order_release);
+}
 
 void GAllocator::SetFreeCountForTesting(int32_t count) {
     GMutexLocker lock(imp->mutex);

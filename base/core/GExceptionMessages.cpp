@@ -34,7 +34,8 @@ const GStringFileManager::StringRow GExceptionMessages[kGExceptionMessageCount] 
     {40012, "File is locked"},
     {40013, "Volume is locked through software"},
     {40014, "Directory is not empty (or: One or more files are open or File is busy )"},
-    {40015, "Duplicate file name and version / Destination file already exists / File found instead of folder"},
+    {40015,
+     "Duplicate file name and version / Destination file already exists / File found instead of folder"},
     {40016, "File already open for writing"},
     {40017, "Invalid value passed a parameter"},
     {40018, "Invalid reference number"},
@@ -60,13 +61,19 @@ const GStringFileManager::StringRow GExceptionMessages[kGExceptionMessageCount] 
     {40038, "An FSRef parameter was invalid"},
     {40039, "A supplied fork name was invalid (i.e., was syntactically illegal for the given volume)"},
     {40040, "A non-optional buffer pointer was NULL"},
-    {40041, "A file reference number does not correspond to a fork opened with the FSOpenFork, PBOpenForkSync , or PBOpenForkAsync functions"},
+    {40041,
+     "A file reference number does not correspond to a fork opened with the FSOpenFork, PBOpenForkSync , or "
+     "PBOpenForkAsync functions"},
     {40042, "A FSCatalogInfoBitmap or FSVolumeInfoBitmap has one or more reserved or undefined bits set"},
     {40043, "A FSCatalogInfo pointer is NULL"},
-    {40044, "A parameter was expected to identify a folder, but it identified some other kind of object (e.g. a file) instead."},
-    {40045, "An attempt to specify a fork of a given file or directory, but that particular fork does not exist"},
+    {40044,
+     "A parameter was expected to identify a folder, but it identified some other kind of object (e.g. a "
+     "file) instead."},
+    {40045,
+     "An attempt to specify a fork of a given file or directory, but that particular fork does not exist"},
     {40046, "A file or fork name was too long"},
-    {40047, "A required file or fork name parameter was a NULL pointer, or the length of a filename was zero"},
+    {40047,
+     "A required file or fork name parameter was a NULL pointer, or the length of a filename was zero"},
     {40048, "An attempt to create a fork, but that fork already exists"},
     {40049, "The flags passed to FSOpenIterator are invalid"},
     {40050, "The value of an FSIterator parameter does not correspond to any currently open iterator"},
@@ -77,7 +84,8 @@ const GStringFileManager::StringRow GExceptionMessages[kGExceptionMessageCount] 
     {40055, "No application in the Launch Services database matches the input criteria"},
     {40056, "Data is structured improperly"},
     {40057, "A launch of the application is already in progress"},
-    {40058, "There is a problem communicating with the server process that maintains the Launch Services database"},
+    {40058,
+     "There is a problem communicating with the server process that maintains the Launch Services database"},
     {40059, "The filename extension to be hidden cannot be hidden"},
     {40060, "Application version not found"},
     {40061, "Package root not found"},
@@ -100,10 +108,14 @@ const GStringFileManager::StringRow GExceptionMessages[kGExceptionMessageCount] 
     {40078, "Creating Alias %1 to %2"},
     {40079, "Opening %1 in the application %2"},
     {40090, "URLs are not supported as path names"},
-    {40091, "Internal error. Files are not locked. Please contact Orvanta Support (" VANDREL_SUPPORT_PORTAL_URL ")."},
+    {40091,
+     "Internal error. Files are not locked. Please contact Orvanta Support (" VANDREL_SUPPORT_PORTAL_URL
+     ")."},
     {40092, "Internal error. Could not lock."},
     {40093, "Internal error. The lock file is still in use."},
-    {40094, "The application could not open %1 because the file was created by another user. Please ask your Administrator to change the permissions for this file."},
+    {40094,
+     "The application could not open %1 because the file was created by another user. Please ask your "
+     "Administrator to change the permissions for this file."},
     {40100, "Application %1 is not opened"},
     {40101, "Could not determine process number for %1"},
     {40102, "Could not build AppleEvent, error code: %1"},
@@ -140,8 +152,13 @@ const GStringFileManager::StringRow GExceptionMessages[kGExceptionMessageCount] 
     {40250, "Could not load the specified framework bundle"},
     {40251, "Could not load the specified method"},
     {40252, "Could not load the specified variable"},
-    {40253, "System error, contact your System Administrator: \"The system lacked the necessary resources to create another thread, or the system-imposed limit on the total number of threads in a process would be exceeded.\""},
-    {40254, "System error, contact your System Administrator: \"Error creating thread: the value specified by attr is invalid.\""},
+    {40253,
+     "System error, contact your System Administrator: \"The system lacked the necessary resources to create "
+     "another thread, or the system-imposed limit on the total number of threads in a process would be "
+     "exceeded.\""},
+    {40254,
+     "System error, contact your System Administrator: \"Error creating thread: the value specified by attr "
+     "is invalid.\""},
     {40255, "System error, contact your System Administrator: \"Error creating thread: permission denied\""},
     {40256, "System error, contact your System Administrator: \"Error creating thread\""},
     {40270, "Random generator already initialised"},
@@ -150,11 +167,13 @@ const GStringFileManager::StringRow GExceptionMessages[kGExceptionMessageCount] 
     {40277, "Invalid folder type: Cannot determine the path for the specified special folder."},
     {40278, "File does not exist: Failed to query date/time"},
     {40279, "Cannot read file attributes: Permissions not available"},
-    {40280, "Cannot create the file: Unable to write to location or operation cannot overwrite existing item"},
+    {40280,
+     "Cannot create the file: Unable to write to location or operation cannot overwrite existing item"},
     {40281, "Cannot find the file: Read permissions unavailable or the file may not exist"},
     {40290, "Buffer too long"},
 };
 
 void GException::RegisterMessages() {
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", GExceptionMessages, kGExceptionMessageCount, false);
+    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", GExceptionMessages,
+                                        kGExceptionMessageCount, false);
 }

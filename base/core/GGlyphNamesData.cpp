@@ -5,6 +5,8 @@
 
 #include "base/core/GGlyphNames.h"
 
+// One entry a line, as written here; the formatter leaves the tables alone.
+// clang-format off
 const GGlyphListEntry GGlyphList[kGGlyphListCount + 1] = {
     {"A", 0x0041},
     {"AE", 0x00C6},
@@ -5337,3 +5339,4 @@ const GCompatibilityPair GCompatibilityList[kGCompatibilityCount + 1] = {
     {0xFE4F, 0x005F},
     {0, 0},
 };
+// clang-format on

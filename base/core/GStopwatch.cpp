@@ -14,7 +14,8 @@ std::chrono::steady_clock::time_point TimeBase() {
 
 double GStopwatch::Now() {
     const auto base = TimeBase();
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - base);
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - base);
     return static_cast<double>(ns.count()) / 1e9;
 }
 

@@ -205,8 +205,8 @@ public:
     static bool EqualsNoCase(const GString& a, const GString& b);
     // -1, 0 or 1 in the order of the current collation.
     static int CompareLocalized(const GString& a, const GString& b, bool caseSensitive);
-    static bool Match(const GString& pattern, const GString& text, bool ignoreCase, bool contains, bool negate,
-                      bool regex);
+    static bool Match(const GString& pattern, const GString& text, bool ignoreCase, bool contains,
+                      bool negate, bool regex);
     static bool NaturalLess(const GString& a, const GString& b);
     static void IncrementCopySuffix(GString& name, unsigned maxLength);
     static bool LooksLikeEmail(GString& text);

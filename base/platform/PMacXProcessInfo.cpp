@@ -91,7 +91,8 @@ std::string ExecutableOf(int32_t id) {
     if (PMacFS::ReadLinkText("/proc/" + std::to_string(id) + "/exe", path) != 0) return std::string();
     // An executable replaced since the start is marked so.
     const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
         path.resize(path.size() - deleted.size());
     return path;
 }

@@ -1,5 +1,3 @@
-#include "base/core/GAllocator.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/core/GAllocator.h"
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
 
@@ -63,8 +62,8 @@ TEST_F(GAllocatorTest, SizeClassesShareBlocksByRoundedSize) {
         bool sameBlock;
     };
     const Case cases[] = {
-        {1, 8, true},      {8, 1, true},      {5, 7, true},      {9, 16, true},     {121, 128, true},
-        {129, 136, true},  {136, 129, true},  {130, 129, true},  {130, 133, true},  {130, 136, true},
+        {1, 8, true},       {8, 1, true},      {5, 7, true},      {9, 16, true},       {121, 128, true},
+        {129, 136, true},   {136, 129, true},  {130, 129, true},  {130, 133, true},    {130, 136, true},
         {2041, 2048, true}, {128, 129, false}, {136, 137, false}, {2048, 2049, false},
     };
     for (const Case& c : cases) {
@@ -82,7 +81,8 @@ TEST_F(GAllocatorTest, MediumAndLargeRequestsReachTheSystemWithTheirSize) {
         uint64_t systemSize;
     };
     // Medium blocks are taken at their rounded size, large ones exactly.
-    const Case cases[] = {{129, 136}, {130, 136}, {1000, 1000}, {2047, 2048}, {2048, 2048}, {2049, 2049}, {100000, 100000}};
+    const Case cases[] = {{129, 136},   {130, 136},   {1000, 1000},    {2047, 2048},
+                          {2048, 2048}, {2049, 2049}, {100000, 100000}};
     std::vector<std::pair<void*, uint64_t>> held;
     for (const Case& c : cases) {
         SystemRecorder::sizes.clear();

@@ -424,7 +424,8 @@ TEST(GPageRangeList, MergedListHoldsThePagesOfItsItems) {
         size_t start = 0;
         while (start <= text.size()) {
             size_t comma = text.find(',', start);
-            std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            std::string item =
+                text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             GPageRangeList one;
             ASSERT_EQ(ParseText(one, item), 0) << item;
             one.ResolveFromEnd(pageCount);
@@ -437,7 +438,8 @@ TEST(GPageRangeList, MergedListHoldsThePagesOfItsItems) {
         list.ResolveFromEnd(pageCount);
         EXPECT_TRUE(list.IsValid()) << text;
         for (int p = -20; p < 60; ++p) {
-            ASSERT_EQ(list.Contains(p), expected[p + 20]) << text << " with " << pageCount << " pages, page " << p;
+            ASSERT_EQ(list.Contains(p), expected[p + 20])
+                << text << " with " << pageCount << " pages, page " << p;
         }
     }
     EXPECT_GT(parsed, 300);

@@ -1,9 +1,9 @@
-#include "base/core/GRefCount.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
+
+#include "base/core/GRefCount.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "base/core/GStopwatch.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+
+#include "base/core/GStopwatch.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "base/platform/PMacPlatform.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <fstream>
 
+#include "base/platform/PMacPlatform.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "base/platform/PUNIXMutex.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "base/platform/PUNIXMutex.h"
 
 TEST(PUNIXMutex, TryLockIsRecursiveForTheOwnerAndFailsForOthers) {
     GRecursiveMutex m;
