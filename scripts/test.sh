@@ -1,11 +1,141 @@
 #!/usr/bin/env bash
-# Builds the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-test/ and runs it with CTest. Exits non-zero on any failure.
+# The whole check, as CI runs it (.ci/run). Exits non-zero on any failure.
+#
+#   1. format       every tracked .h/.cpp file against .clang-format
+#   2. build-test/  the test suite under AddressSanitizer and
+#                   UndefinedBehaviorSanitizer (gcc, Debug), run with CTest
+#   3. build-tsan/  the threaded tests under ThreadSanitizer
+#   4. build-fuzz/  every libFuzzer target (clang), each run on its seeds for
+#                   VANDREL_FUZZ_SECONDS (30) seconds, all at once
+#   5. build-bench/ the benchmarks (Release), built but not run
+#
+# The builds run one after another at full width (VANDREL_JOBS, default all
+# cores, through ccache); the tests and fuzz runs of each build run in the
+# background while the next one builds. Their logs are in build-logs/.
+#
+# Threaded tests: a test that starts threads has "Thread" or "Concurrent" in
+# its suite or test name (TEST(GFooTest, ClonesDropOnOtherThreads), or a
+# suite GFooThreadTest); the gtest filter below picks them, and only the test
+# programs that hold such a test are built for ThreadSanitizer.
+#
+# Fuzz targets: every fuzz/<Name>.cpp that defines LLVMFuzzerTestOneInput is a
+# target <Name> (declared in fuzz/CMakeLists.txt) whose seeds are the files of
+# fuzz/corpus/<Name>/; new inputs go to a scratch corpus in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
+
+jobs=${VANDREL_JOBS:-$(nproc)}
+fuzz_seconds=${VANDREL_FUZZ_SECONDS:-30}
+threaded_filter='*Thread*:*Concurrent*'
+logs=build-logs
+export CCACHE_BASEDIR="$PWD"
+mkdir -p "$logs"
+
+pids=()
+names=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+
+# background <name> <command...>: runs the command with its output in the log.
+background() {
+    local name=$1
+    shift
+    "$@" >"$logs/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+}
+
+stage() { echo "== $(date -u +%T) $*"; }
+
+# The test programs (CMake targets) whose sources hold a threaded test.
+threaded_programs() {
+    grep -rlE --include='*.cpp' \
+        '^TEST(_F|_P)?\( *[A-Za-z0-9_]*(Thread|Concurrent)|^TEST(_F|_P)?\( *[A-Za-z0-9_]+, *[A-Za-z0-9_]*(Thread|Concurrent)' \
+        tests | xargs -r -n1 dirname | sort -u | sed 's|^tests/|test_|; s|/|_|g'
+}
+
+run_threaded() {
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+    for program in "$@"; do
+        echo "-- $program"
+        "build-tsan/tests/$program" --gtest_filter="$threaded_filter" --gtest_brief=1
+    done
+}
+
+fuzz_targets() { grep -l LLVMFuzzerTestOneInput fuzz/*.cpp | xargs -n1 basename | sed 's/\.cpp$//'; }
+
+# Runs every target at once; fails when one finds a fault or has no seeds.
+run_fuzzers() {
+    local target failed=0
+    local -a running=() started=()
+    for target in "$@"; do
+        if [ ! -d "fuzz/corpus/$target" ]; then
+            echo "$target: no seed folder fuzz/corpus/$target"
+            failed=1
+            continue
+        fi
+        rm -rf "build-fuzz/scratch/$target"
+        mkdir -p "build-fuzz/scratch/$target"
+        "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+            -print_final_stats=1 "build-fuzz/scratch/$target" "fuzz/corpus/$target" \
+            >"$logs/fuzz-$target.log" 2>&1 &
+        running+=($!)
+        started+=("$target")
+    done
+    for i in "${!running[@]}"; do
+        target=${started[$i]}
+        if wait "${running[$i]}"; then
+            echo "$target: $(grep -h 'stat::number_of_executed_units' "$logs/fuzz-$target.log" | awk '{print $2}') runs, no fault"
+        else
+            echo "$target: FAILED"
+            tail -n 40 "$logs/fuzz-$target.log"
+            failed=1
+        fi
+    done
+    return "$failed"
+}
+
+stage "format"
+git ls-files -z '*.h' '*.cpp' | xargs -0 -r -n 25 -P "$jobs" clang-format --dry-run -Werror
+
+stage "build-test: AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON -DVANDREL_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
+background tests ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
+
+stage "build-tsan: ThreadSanitizer"
+mapfile -t programs < <(threaded_programs)
+tsan="-fsanitize=thread"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=ON \
+    -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="$tsan" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$tsan" >/dev/null
+cmake --build build-tsan -j "$jobs" --target "${programs[@]}"
+background threaded run_threaded "${programs[@]}"
+
+stage "build-fuzz: libFuzzer targets"
+mapfile -t targets < <(fuzz_targets)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANDREL_FUZZ=ON -DVANDREL_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+background fuzz run_fuzzers "${targets[@]}"
+
+stage "build-bench: benchmarks (Release)"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BENCH=ON -DVANDREL_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$jobs"
+
+stage "waiting for the runs"
+failed=0
+for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+        echo "ok: ${names[$i]}"
+        tail -n 4 "$logs/${names[$i]}.log"
+    else
+        echo "FAILED: ${names[$i]} (the whole log is $logs/${names[$i]}.log)"
+        tail -n 80 "$logs/${names[$i]}.log"
+        failed=1
+    fi
+done
+pids=()
+stage "done"
+exit "$failed"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -76,14 +75,12 @@ bool IsScanned(const fs::path& path) {
 
 void CheckFile(const fs::path& file, const std::string& relative, const Edges& edges,
                std::vector<std::string>& problems) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
     std::ifstream in(file);
     std::string line;
     std::string from = FolderOf(relative);
     for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch match;
-        if (!std::regex_search(line, match, kInclude)) continue;
-        std::string target = match[1].str();
+        std::string target;
+        if (!ParseInclude(line, target)) continue;
         std::string where = relative + ":" + std::to_string(number) + ": ";
         if (target.starts_with("../") || target.find("/../") != std::string::npos) {
             problems.push_back(where + "includes \"" + target + "\" by a path that climbs out of its folder");
@@ -104,6 +101,19 @@ void CheckFile(const fs::path& file, const std::string& relative, const Edges& e
 }
 
 }  // namespace
+
+bool ParseInclude(const std::string& line, std::string& path) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return false;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return false;
+    size_t end = line.find(line[at] == '"' ? '"' : '>', at + 1);
+    if (end == std::string::npos || end == at + 1) return false;
+    path = line.substr(at + 1, end - at - 1);
+    return true;
+}
 
 std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& listText) {
     std::vector<std::string> problems;

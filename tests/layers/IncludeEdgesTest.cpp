@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -170,19 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Quoted includes of a file, resolved against the source root.
 std::vector<std::string> IncludesOf(const fs::path& file) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
     std::vector<std::string> found;
     std::ifstream in(file);
+    std::string path;
     for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, kInclude)) found.push_back(match[1].str());
+        if (includeedges::ParseInclude(line, path)) found.push_back(path);
     }
     return found;
 }
 
 // Public headers of the core and the streams pull no thread header of the
 // system into their users, directly or through other headers of the tree.
-TEST(IncludeEdges, CoreAndIoHeadersPullNoThreadHeader) {
+TEST(IncludeEdges, CoreAndIoHeadersPullNoPthreadHeader) {
     fs::path root = VANDREL_SOURCE_DIR;
     std::map<std::string, bool> pulls;
     std::function<bool(const std::string&)> pullsThreads = [&](const std::string& header) {

@@ -16,11 +16,6 @@ void Touch(const T& value) {
     (void)copy;
 }
 
-void TouchByte(const char* p) {
-    volatile char c = *p;
-    (void)c;
-}
-
 #ifdef VANDREL_CHECK_BOUNDS
 
 GArray<int> ArrayWithSpareRoom() {
@@ -79,6 +74,11 @@ TEST(GBoundsCheckDeathTest, BufferUnitOutsideTheContentStops) {
 #endif  // VANDREL_CHECK_BOUNDS
 
 #ifdef VANDREL_ASAN
+
+void TouchByte(const char* p) {
+    volatile char c = *p;
+    (void)c;
+}
 
 // Reads past the count through the raw storage, which no index check sees.
 TEST(GBoundsCheckDeathTest, AddressSanitizerSeesTheSpareRoomOfArrays) {

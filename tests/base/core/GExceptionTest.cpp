@@ -313,7 +313,7 @@ TEST(GExceptionContext, CaptureLeavesNewHandlerAlone) {
     EXPECT_EQ(FullText(e), "watching: I/O error");
 }
 
-TEST(GExceptionContext, PopOnEmptyStackDoesNothing) {
+TEST(GExceptionContext, PopOnEmptyStackDoesNothingOnAFreshThread) {
     GExceptionContext::Pop();
     std::thread fresh([] { GExceptionContext::Pop(); });
     fresh.join();

@@ -127,7 +127,7 @@ TEST(GProgressCenter, StacksArePerThread) {
     center.OnEndStep();
 }
 
-TEST(GProgressCenter, AbortIsDeliveredOnce) {
+TEST(GProgressCenter, AbortIsDeliveredOnceAcrossThreads) {
     GDefaultProgressCenter center;
     center.Abort();
     EXPECT_THROW(center.OnBeginStep(1.0), GAbortException);
@@ -235,7 +235,7 @@ TEST(GProgressCenter, ThreadsEndingStepsShareTheProgressor) {
 
 // Replacing the progressor while other threads end steps never leaves one of
 // them calling the progressor just deleted.
-TEST(GProgressCenter, ReplacingTheProgressorWhileStepsEnd) {
+TEST(GProgressCenter, ReplacingTheProgressorWhileThreadsEndSteps) {
     GDefaultProgressCenter center;
     center.SetAllowBackwards(true);
     std::atomic<bool> stop{false};

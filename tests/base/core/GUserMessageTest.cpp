@@ -148,7 +148,7 @@ TEST_F(UserMessages, DeletingTheHandlerDropsQueuedCommandsUnrun) {
 // Posting takes the tick's mutex before the queue's, as a tick does: errors
 // posted on one thread while another sends idle ticks never deadlock, and
 // none is lost.
-TEST_F(UserMessages, PostingAgainstIdleTicksFinishes) {
+TEST_F(UserMessages, PostingAgainstIdleTicksOnThreadsFinishes) {
     GUserMessageHandler* handler = GUserMessageHandler::GetInstance();
     ASSERT_NE(handler, nullptr);
     constexpr int kErrors = 20000;

@@ -120,7 +120,7 @@ TEST(PMacXProcessInfoTest, FindsProcessesByCommandName) {
     EXPECT_EQ(ids.GetCount(), 0);
 }
 
-TEST(PMacXProcessInfoTest, RunningAndChildProcesses) {
+TEST(PMacXProcessInfoTest, RunningAndChildProcessesButNotThreads) {
     PMacXProcessInfo info;
     EXPECT_TRUE(info.IsProcessRunning(::getpid()));
     EXPECT_FALSE(info.IsProcessRunning(0));

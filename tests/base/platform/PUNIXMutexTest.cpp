@@ -4,7 +4,7 @@
 
 #include "base/platform/PUNIXMutex.h"
 
-TEST(PUNIXMutex, TryLockIsRecursiveForTheOwnerAndFailsForOthers) {
+TEST(PUNIXMutex, TryLockIsRecursiveForTheOwnerAndFailsForOtherThreads) {
     GRecursiveMutex m;
     ASSERT_TRUE(m.TryLock());
     EXPECT_TRUE(m.TryLock());  // same thread, recursive
