@@ -95,11 +95,10 @@ public:
     // No bytes, whatever the encoding.
     bool IsEmpty() const { return text.GetLength() == 0; }
 
-    // The text and the encoding slot themselves, for callers that read or
-    // fill them directly.
+    // The text itself, for callers that read or fill it directly, and the
+    // encoding it is read in.
     GBuffer& GetBuffer() { return text; }
     const GBuffer& GetBuffer() const { return text; }
-    GEncoding*& GetEncodingRef() { return encoding; }
     GEncoding* GetEncodingRef() const { return encoding; }
     // The encoding's name, or "nullptr" for a null encoding.
     const GBuffer& GetEncodingName() const;
@@ -205,8 +204,8 @@ public:
     static bool EqualsNoCase(const GString& a, const GString& b);
     // -1, 0 or 1 in the order of the current collation.
     static int CompareLocalized(const GString& a, const GString& b, bool caseSensitive);
-    static bool Match(const GString& pattern, const GString& text, bool ignoreCase, bool contains, bool negate,
-                      bool regex);
+    static bool Match(const GString& pattern, const GString& text, bool ignoreCase, bool contains,
+                      bool negate, bool regex);
     static bool NaturalLess(const GString& a, const GString& b);
     static void IncrementCopySuffix(GString& name, unsigned maxLength);
     static bool LooksLikeEmail(GString& text);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GRef.h"
 #include "base/io/GInStream.h"
 
 class GBuffer;
@@ -20,7 +21,8 @@ public:
     // Opens the file for reading; failures throw the platform's exception
     // with the path as context.
     explicit GFileInStream(const GPathName& path);
-    // Shares an open file, reading from its start.
+    // Shares an open file (adding a reference to its holder), reading from
+    // its start.
     explicit GFileInStream(GSharedFileHolder* holder);
     ~GFileInStream() override;
     GFileInStream& operator=(const GFileInStream&) = delete;
@@ -33,11 +35,11 @@ public:
 
     int64_t GetSize();
     int64_t GetPosition() const { return position; }
-    GSharedFileHolder* GetHolder() const { return holder; }
+    GSharedFileHolder* GetHolder() const { return holder.Get(); }
 
 private:
     GFileInStream(const GFileInStream& other);
 
-    GSharedFileHolder* holder;
+    GRef<GSharedFileHolder> holder;
     int64_t position;
 };

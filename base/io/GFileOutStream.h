@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GOutStream.h"
 
 class GBuffer;
@@ -37,11 +38,10 @@ public:
     void Flush() override;
 
     int64_t GetSize();
-    GFileBase<PUNIXFileImp>* GetFile() const { return file; }
+    GFileBase<PUNIXFileImp>* GetFile() const { return file.Get(); }
 
 private:
     void StartAtZero();
 
-    bool owned;
-    GFileBase<PUNIXFileImp>* file;
+    GMaybeOwned<GFileBase<PUNIXFileImp>> file;
 };
