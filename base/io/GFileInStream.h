@@ -12,8 +12,9 @@ class GSharedFileHolder;
 // Reads a file. Every clone shares the one open file (through its holder) and
 // reads at a position of its own; each read sets the file's position under the
 // file's lock, so clones may read on different threads. Opening for reading
-// takes a shared advisory lock of the whole file, so a writer in another
-// process makes the open fail, and the other way round.
+// takes a shared advisory lock of the whole file, so a writer elsewhere
+// (another process, or another open in this one) makes the open fail, and
+// the other way round.
 //
 // No buffering here: put a GBufferedInStreamDecorator in front.
 class GFileInStream : public GInStream {

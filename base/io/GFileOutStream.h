@@ -12,8 +12,9 @@ template <class Imp>
 class GFileBase;
 
 // Writes a file. Opening for writing takes an exclusive advisory lock of the
-// whole file, so another process that holds the file open for reading or
-// writing makes the open fail. Takes no lock of its own: one thread writes a
+// whole file, so any other open of the file for reading or writing, in
+// another process or in this one, makes the open fail. Takes no lock of its
+// own (no mutex): one thread writes a
 // file object at a time, with no reader at work meanwhile.
 class GFileOutStream : public GOutStream {
 public:
