@@ -6,6 +6,7 @@
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PMacPlatformEncoding.h"
 #include "support/EncodingTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 using namespace enctest;
 
@@ -117,7 +118,7 @@ TEST_F(PMacPlatformEncodingTest, MacRomanAgainstIconv) {
     if (!HavePython() || !RunTool("python3 -c \"import sys; sys.stdout.buffer.write(bytes.fromhex('" + hex +
                                       "'))\" | iconv -f MACINTOSH -t UTF-16LE 2>/dev/null",
                                   out))
-        GTEST_SKIP() << "python3 or iconv not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 or iconv not available");
     GBuffer units;
     EXPECT_EQ(MacRoman()->ConvertTo(Bytes(all), GEncoding::GetUnicode(), units), 1);
     EXPECT_EQ(ToBytes(units), out);
