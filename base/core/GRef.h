@@ -1,7 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
+
+// How a handle counts its object: through the object's own AddRef and
+// Release. A type whose handles live where it is only declared gets a
+// specialization declared beside that declaration and defined where the type
+// is complete.
+template <class T>
+struct GRefTraits {
+    static void AddRef(const T* object) { object->AddRef(); }
+    static void Release(const T* object) { object->Release(); }
+};
 
 // A counted handle over an object with an intrusive count (GRefCount or
 // GThreadSafeRefCount): copying adds a reference, destruction or reassignment
@@ -17,7 +28,7 @@ public:
     constexpr GRef() noexcept = default;
     constexpr GRef(std::nullptr_t) noexcept {}
     explicit GRef(T* object) noexcept : pointer(object) {
-        if (pointer) pointer->AddRef();
+        if (pointer) Traits::AddRef(pointer);
     }
     GRef(const GRef& other) noexcept : GRef(other.pointer) {}
     GRef(GRef&& other) noexcept : pointer(std::exchange(other.pointer, nullptr)) {}
@@ -26,7 +37,7 @@ public:
     template <class U>
     GRef(GRef<U>&& other) noexcept : pointer(other.Leak()) {}
     ~GRef() {
-        if (pointer) pointer->Release();
+        if (pointer) Traits::Release(pointer);
     }
 
     GRef& operator=(const GRef& other) noexcept {
@@ -68,6 +79,8 @@ public:
     bool operator==(std::nullptr_t) const noexcept { return pointer == nullptr; }
 
 private:
+    using Traits = GRefTraits<std::remove_const_t<T>>;
+
     T* pointer = nullptr;
 };
 

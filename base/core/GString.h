@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GEncodingRef.h"
 
 class GEncoding;
 template <class T>
@@ -99,7 +100,7 @@ public:
     // encoding it is read in.
     GBuffer& GetBuffer() { return text; }
     const GBuffer& GetBuffer() const { return text; }
-    GEncoding* GetEncodingRef() const { return encoding; }
+    GEncoding* GetEncodingRef() const { return encoding.Get(); }
     // The encoding's name, or "nullptr" for a null encoding.
     const GBuffer& GetEncodingName() const;
 
@@ -217,7 +218,7 @@ private:
     void SetASCII();
 
     GBuffer text;
-    GEncoding* encoding;
+    GRef<GEncoding> encoding;
 };
 
 GString operator+(const GString& left, const GString& right);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "base/core/GArray.h"
+#include "base/core/GRef.h"
 #include "base/io/GEncodingTables.h"
 #include "base/io/GMacExpertEncoding.h"
 #include "base/io/GMacRomanEncoding.h"
@@ -167,8 +168,8 @@ TEST_F(GSimpleEncodingTest, MacExpertNamesAndTheirValues) {
 }
 
 TEST_F(GSimpleEncodingTest, ReverseMapsKeepTheFirstDefinition) {
-    GSimpleEncoding* e = new GSimpleEncoding("Test");
-    e->AddRef();
+    GRef<GSimpleEncoding> held = GMakeRef<GSimpleEncoding>("Test");
+    GSimpleEncoding* e = held.Get();
     e->DefineCode(0x10, GBuffer("alpha"), uint16_t(0x03B1));
     e->DefineCode(0x20, GBuffer("alpha"), uint16_t(0x03B1));
     e->DefineCode(0x10, GBuffer("beta"), uint16_t(0x03B2));
@@ -191,7 +192,6 @@ TEST_F(GSimpleEncodingTest, ReverseMapsKeepTheFirstDefinition) {
     EXPECT_TRUE(e->IsCodeDefined(0x40));
     EXPECT_EQ(Decode(e, "\x40"), u"\xD83D\xDE00");
     EXPECT_EQ(ToBytes(e->GetName()), "Test");
-    e->Release();
 }
 
 // Every code, both ways, against python3's codecs with the differences the

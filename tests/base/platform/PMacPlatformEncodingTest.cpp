@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/core/GRef.h"
 #include "base/io/GUTF8Encoding.h"
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PMacPlatformEncoding.h"
@@ -59,11 +60,9 @@ TEST_F(PMacPlatformEncodingTest, ToUnicodeFailsOnBytesThatAreNotText) {
     EXPECT_TRUE(MacRoman()->IsValid(Bytes("\x8E")));
 
     // An id the platform has no converter for converts nothing.
-    PMacPlatformEncoding* unknown = new PMacPlatformEncoding(0x7777);
-    unknown->AddRef();
+    GRef<PMacPlatformEncoding> unknown = GMakeRef<PMacPlatformEncoding>(0x7777u);
     EXPECT_EQ(unknown->ConvertTo(Bytes("a"), GEncoding::GetUnicode(), out), 4);
     EXPECT_EQ(unknown->FromUnicode(U16(u"a"), out), 4);
-    unknown->Release();
 }
 
 TEST_F(PMacPlatformEncodingTest, ConversionsBetweenEncodingsGoThroughUnicode) {
