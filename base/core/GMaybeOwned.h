@@ -29,6 +29,10 @@ public:
         return GMaybeOwned(std::unique_ptr<T>(object));
     }
 
+    // Keeps pointing at the object but no longer deletes it: someone else
+    // owns it from now on.
+    void Disown() noexcept { (void)owner.release(); }
+
     bool IsOwned() const noexcept { return owner != nullptr; }
     T* Get() const noexcept { return pointer; }
     T* operator->() const noexcept { return pointer; }

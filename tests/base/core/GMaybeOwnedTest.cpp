@@ -56,6 +56,20 @@ TEST(GMaybeOwnedTest, MovesCarryOwnershipAndReplaceDeletesTheOldObject) {
     EXPECT_EQ(moved.Get(), &borrowed);
 }
 
+TEST(GMaybeOwnedTest, DisownedObjectStaysWithItsNewOwner) {
+    int deletions = 0;
+    auto taken = std::make_unique<Tracked>(&deletions);
+    {
+        auto holder = GMaybeOwned<Tracked>::Adopt(taken.get());
+        holder.Disown();
+        EXPECT_FALSE(holder.IsOwned());
+        EXPECT_EQ(holder.Get(), taken.get());
+    }
+    EXPECT_EQ(deletions, 0);
+    taken.reset();
+    EXPECT_EQ(deletions, 1);
+}
+
 TEST(GMaybeOwnedTest, NullHoldsNothing) {
     GMaybeOwned<Tracked> empty;
     EXPECT_FALSE(empty);
