@@ -4,26 +4,24 @@
 #include "base/core/GString.h"
 #include "base/io/GLocalizedString.h"
 
-GException::GException() : code(GExceptionCode::kGeneral), context(nullptr) { CaptureContext(); }
+GException::GException() : code(GExceptionCode::kGeneral) { CaptureContext(); }
 
-GException::GException(int32_t c) : code(c), context(nullptr) {
+GException::GException(int32_t c) : code(c) {
     if (code != GExceptionCode::kOutOfMemory) CaptureContext();
 }
 
-GException::GException(const GException& other) : code(other.code), context(nullptr) {
+GException::GException(const GException& other) : code(other.code) {
     if (code != GExceptionCode::kOutOfMemory) CaptureContext();
 }
 
 GException& GException::operator=(const GException& other) {
     if (this == &other) return *this;
-    GLocalizedString* copy = other.context ? new GLocalizedString(*other.context) : nullptr;
-    delete context;
-    context = copy;
+    context = other.context ? std::make_unique<GLocalizedString>(*other.context) : nullptr;
     code = other.code;
     return *this;
 }
 
-GException::~GException() { delete context; }
+GException::~GException() = default;
 
 namespace {
 
@@ -47,11 +45,11 @@ void GException::CaptureContext() {
     try {
         GLocalizedString message;
         if (GExceptionContext::CaptureMessage(message) && !message.IsEmpty())
-            context = new GLocalizedString(message);
+            context = std::make_unique<GLocalizedString>(message);
     } catch (const std::bad_alloc&) {
-        context = nullptr;
+        context.reset();
     } catch (const GException&) {
-        context = nullptr;
+        context.reset();
     }
 }
 
@@ -71,24 +69,24 @@ GString GException::GetMessageText() const { return GetMessage().GetText(); }
 
 GString GException::GetFullMessageText() const { return GetFullMessage().GetText(); }
 
-GCustomException::GCustomException(int32_t c) : GException(c), customText(nullptr) {}
+GCustomException::GCustomException(int32_t c) : GException(c) {}
 
 GCustomException::GCustomException(int32_t c, const GString& text)
-    : GException(c), customText(new GString(text)) {}
+    : GException(c), customText(std::make_unique<GString>(text)) {}
 
 GCustomException::GCustomException(const GCustomException& other)
-    : GException(other), customText(other.customText ? new GString(*other.customText) : nullptr) {}
+    : GException(other),
+      customText(other.customText ? std::make_unique<GString>(*other.customText) : nullptr) {}
 
 GCustomException& GCustomException::operator=(const GCustomException& other) {
     if (this == &other) return *this;
-    GString* copy = other.customText ? new GString(*other.customText) : nullptr;
+    std::unique_ptr<GString> copy = other.customText ? std::make_unique<GString>(*other.customText) : nullptr;
     GException::operator=(other);
-    delete customText;
-    customText = copy;
+    customText = std::move(copy);
     return *this;
 }
 
-GCustomException::~GCustomException() { delete customText; }
+GCustomException::~GCustomException() = default;
 
 GLocalizedString GCustomException::GetMessage() const {
     if (customText) return GLocalizedString(*customText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "base/core/GErrorCodes.h"
@@ -41,8 +42,8 @@ public:
 
 protected:
     int32_t code;
-    // Owned; null when the thread had no context record.
-    GLocalizedString* context;
+    // Null when the thread had no context record.
+    std::unique_ptr<GLocalizedString> context;
 
 private:
     void CaptureContext();
@@ -67,10 +68,10 @@ public:
     GLocalizedString GetMessage() const override;
 
     // Null when the exception has no text.
-    const GString* GetCustomText() const { return customText; }
+    const GString* GetCustomText() const { return customText.get(); }
 
 protected:
-    GString* customText;
+    std::unique_ptr<GString> customText;
 };
 
 // Thrown when the user cancels through a progress center; code 2459.

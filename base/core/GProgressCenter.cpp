@@ -25,20 +25,35 @@ int64_t ScaledValue(int64_t maximum, double fraction) {
 
 // GProgressCenter
 
-GProgressCenter::GProgressCenter() : progressorMutex(new GRecursiveMutex()) {}
+GProgressCenter::GProgressCenter() : progressorMutex(std::make_unique<GRecursiveMutex>()) {}
 
-GProgressCenter::~GProgressCenter() {
-    if (ownsProgressor) delete progressor;
-    delete progressorMutex;
-}
+// The progressor goes before the mutex that guards it.
+GProgressCenter::~GProgressCenter() { progressor = GMaybeOwned<GProgressor>(); }
 
 void GProgressCenter::Abort() {}
 
 void GProgressCenter::SetProgressor(GProgressor* p) {
     GMutexLocker lock(*progressorMutex);
-    if (p == progressor) return;
-    if (ownsProgressor) delete progressor;
-    progressor = p;
+    if (p == progressor.Get()) return;
+    if (!p) {
+        progressor = GMaybeOwned<GProgressor>();
+    } else if (ownsProgressor) {
+        progressor = GMaybeOwned<GProgressor>::Adopt(p);
+    } else {
+        progressor = GMaybeOwned<GProgressor>(*p);
+    }
+}
+
+void GProgressCenter::SetOwnsProgressor(bool owns) {
+    GMutexLocker lock(*progressorMutex);
+    ownsProgressor = owns;
+    GProgressor* held = progressor.Get();
+    if (!held || owns == progressor.IsOwned()) return;
+    if (owns) {
+        progressor = GMaybeOwned<GProgressor>::Adopt(held);
+    } else {
+        progressor.Disown();
+    }
 }
 
 void GProgressCenter::ResetProgressor() {
@@ -62,9 +77,9 @@ void GProgressCenter::EndStep() noexcept {
 
 // GDefaultProgressCenter
 
-GDefaultProgressCenter::GDefaultProgressCenter() : stacks(new GThreadTable<Step>()) {}
+GDefaultProgressCenter::GDefaultProgressCenter() : stacks(std::make_unique<GThreadTable<Step>>()) {}
 
-GDefaultProgressCenter::~GDefaultProgressCenter() { delete stacks; }
+GDefaultProgressCenter::~GDefaultProgressCenter() = default;
 
 void GDefaultProgressCenter::OnBeginStep(double weight) {
     CheckAbort();

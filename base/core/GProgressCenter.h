@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+#include "base/core/GMaybeOwned.h"
 
 template <class T>
 class GThreadTable;
@@ -35,10 +38,10 @@ public:
 
     // The held progressor; another thread's SetProgressor may delete it, so
     // calls on it belong under ProgressorMutex.
-    GProgressor* GetProgressor() const { return progressor; }
+    GProgressor* GetProgressor() const { return progressor.Get(); }
     // Whether the progressor is deleted with the center or when it is
-    // replaced; true after construction.
-    void SetOwnsProgressor(bool owns) { ownsProgressor = owns; }
+    // replaced, the one held now included; true after construction.
+    void SetOwnsProgressor(bool owns);
 
     // Installs center (or null) and returns the one installed before, which
     // the caller then owns; null when there was none.
@@ -57,9 +60,10 @@ protected:
     GRecursiveMutex& ProgressorMutex() { return *progressorMutex; }
 
 private:
-    GProgressor* progressor = nullptr;
+    GMaybeOwned<GProgressor> progressor;
+    // For the progressors set from now on.
     bool ownsProgressor = true;
-    GRecursiveMutex* progressorMutex;
+    std::unique_ptr<GRecursiveMutex> progressorMutex;
 };
 
 // The process-wide center: one stack of open steps per thread.
@@ -92,7 +96,7 @@ public:
     };
 
 private:
-    GThreadTable<Step>* stacks;
+    std::unique_ptr<GThreadTable<Step>> stacks;
     std::atomic<bool> abortRequested{false};
     bool allowBackwards = false;
 };

@@ -9,19 +9,15 @@
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PUnicodeCase.h"
 
+void GRefTraits<GEncoding>::AddRef(const GEncoding* encoding) { encoding->AddRef(); }
+
+void GRefTraits<GEncoding>::Release(const GEncoding* encoding) { encoding->Release(); }
+
 const GString GString::kEmpty;
 
 namespace {
 
 GEncoding* Unicode() { return GEncoding::GetUnicode(); }
-
-void Retain(GEncoding* encoding) {
-    if (encoding) encoding->AddRef();
-}
-
-void Drop(GEncoding* encoding) {
-    if (encoding) encoding->Release();
-}
 
 uint16_t UnitAt(const GBuffer& buffer, int index) {
     uint16_t u;
@@ -54,13 +50,11 @@ bool IsPlaceholderUnit(uint16_t u) { return (u >= '1' && u <= '9') || u == 's'; 
 // Construction and assignment.
 
 GString::GString(const GBuffer& text, GEncoding* encoding, bool keep) : text(text), encoding(encoding) {
-    Retain(encoding);
     ApplyEncoding(keep);
 }
 
 GString::GString(const void* bytes, int length, GEncoding* encoding, bool keep)
     : text(bytes, length), encoding(encoding) {
-    Retain(encoding);
     ApplyEncoding(keep);
 }
 
@@ -76,59 +70,45 @@ GString::GString(const unsigned short* units, bool keep) : GString() {
     Assign(units, 2 * n, Unicode(), keep);
 }
 
-GString::GString(const char* text) : text(text), encoding(GEncoding::GetASCII()) { Retain(encoding); }
+GString::GString(const char* text) : text(text), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(const GBuffer& text) : text(text), encoding(GEncoding::GetASCII()) { Retain(encoding); }
+GString::GString(const GBuffer& text) : text(text), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(GBuffer&& text) : text(std::move(text)), encoding(GEncoding::GetASCII()) {
-    Retain(encoding);
-}
+GString::GString(GBuffer&& text) : text(std::move(text)), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(int value) : text(value), encoding(GEncoding::GetASCII()) { Retain(encoding); }
+GString::GString(int value) : text(value), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(unsigned value) : text(value), encoding(GEncoding::GetASCII()) { Retain(encoding); }
+GString::GString(unsigned value) : text(value), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(long long value) : text(value), encoding(GEncoding::GetASCII()) { Retain(encoding); }
+GString::GString(long long value) : text(value), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(unsigned long long value) : text(value), encoding(GEncoding::GetASCII()) {
-    Retain(encoding);
-}
+GString::GString(unsigned long long value) : text(value), encoding(GEncoding::GetASCII()) {}
 
-GString::GString(const GBuffer& format, double value) : text(format, value), encoding(GEncoding::GetASCII()) {
-    Retain(encoding);
-}
+GString::GString(const GBuffer& format, double value)
+    : text(format, value), encoding(GEncoding::GetASCII()) {}
 
 GString::GString(int decimals, double value) : GString() { SetFixed(decimals, value); }
 
-GString::GString(const GString& other) : text(other.text), encoding(other.encoding) { Retain(encoding); }
+GString::GString(const GString& other) = default;
 
-GString::GString(GString&& other) noexcept : text(std::move(other.text)), encoding(other.encoding) {
-    other.encoding = nullptr;
-}
+GString::GString(GString&& other) noexcept
+    : text(std::move(other.text)), encoding(std::move(other.encoding)) {}
 
-GString::~GString() { Drop(encoding); }
+GString::~GString() = default;
 
 GString& GString::operator=(const GString& other) {
     text = other.text;
-    SetEncoding(other.encoding);
+    SetEncoding(other.encoding.Get());
     return *this;
 }
 
 GString& GString::operator=(GString&& other) noexcept {
     text.SwapContents(other.text);
-    if (this != &other) {
-        Drop(encoding);
-        encoding = other.encoding;
-        other.encoding = nullptr;
-    }
+    if (this != &other) encoding = std::move(other.encoding);
     return *this;
 }
 
-void GString::SetEncoding(GEncoding* newEncoding) {
-    Retain(newEncoding);
-    Drop(encoding);
-    encoding = newEncoding;
-}
+void GString::SetEncoding(GEncoding* newEncoding) { encoding.Reset(newEncoding); }
 
 void GString::SetASCII() { SetEncoding(GEncoding::GetASCII()); }
 
@@ -231,7 +211,7 @@ int32_t GString::ConvertTo(GBuffer& out, GEncoding* target) const {
         out.Assign(nullptr, 0);
         return GEncoding::kFailed;
     }
-    int32_t status = target->ConvertFrom(text, encoding, out);
+    int32_t status = target->ConvertFrom(text, encoding.Get(), out);
     if (target == Unicode()) GUnicodeEncoding::Normalize(out);
     return status;
 }

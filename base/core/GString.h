@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GEncodingRef.h"
 
 class GEncoding;
 template <class T>
@@ -95,12 +96,11 @@ public:
     // No bytes, whatever the encoding.
     bool IsEmpty() const { return text.GetLength() == 0; }
 
-    // The text and the encoding slot themselves, for callers that read or
-    // fill them directly.
+    // The text itself, for callers that read or fill it directly, and the
+    // encoding it is read in.
     GBuffer& GetBuffer() { return text; }
     const GBuffer& GetBuffer() const { return text; }
-    GEncoding*& GetEncodingRef() { return encoding; }
-    GEncoding* GetEncodingRef() const { return encoding; }
+    GEncoding* GetEncodingRef() const { return encoding.Get(); }
     // The encoding's name, or "nullptr" for a null encoding.
     const GBuffer& GetEncodingName() const;
 
@@ -218,7 +218,7 @@ private:
     void SetASCII();
 
     GBuffer text;
-    GEncoding* encoding;
+    GRef<GEncoding> encoding;
 };
 
 GString operator+(const GString& left, const GString& right);

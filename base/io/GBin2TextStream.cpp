@@ -35,8 +35,7 @@ uint16_t UnitAt(const GBuffer& b, int32_t index) {
 }  // namespace
 
 GBin2TextStream::GBin2TextStream(GBufferedInStream& src, GEncoding* enc)
-    : source(&src),
-      owned(false),
+    : source(src),
       encoding(nullptr),
       swapUnits(false),
       wide(false),
@@ -47,27 +46,20 @@ GBin2TextStream::GBin2TextStream(GBufferedInStream& src, GEncoding* enc)
 }
 
 GBin2TextStream::GBin2TextStream(GBufferedInStream* adopted, GEncoding* enc)
-    : source(adopted),
-      owned(true),
+    : GBin2TextStream(std::unique_ptr<GBufferedInStream>(adopted), enc) {}
+
+GBin2TextStream::GBin2TextStream(std::unique_ptr<GBufferedInStream> adopted, GEncoding* enc)
+    : source(std::move(adopted)),
       encoding(nullptr),
       swapUnits(false),
       wide(false),
       unitSize(1),
       lineEndHasCR(GLineEndHasCR()),
       lineEndHasLF(GLineEndHasLF()) {
-    try {
-        ApplyEncoding(enc);
-    } catch (...) {
-        delete source;
-        throw;
-    }
+    ApplyEncoding(enc);
 }
 
-GBin2TextStream::~GBin2TextStream() {
-    if (owned) {
-        delete source;
-    }
-}
+GBin2TextStream::~GBin2TextStream() = default;
 
 GInStream* GBin2TextStream::Clone() const { return nullptr; }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 class GBufferedInStream;
@@ -26,6 +28,7 @@ public:
     GBin2TextStream(GBufferedInStream& source, GEncoding* encoding);
     // Takes over a heap source; deleted with this stream.
     GBin2TextStream(GBufferedInStream* adopted, GEncoding* encoding);
+    GBin2TextStream(std::unique_ptr<GBufferedInStream> adopted, GEncoding* encoding);
     ~GBin2TextStream() override;
 
     // Always null.
@@ -87,8 +90,7 @@ private:
     GBuffer lf;
     GBuffer scratch;
     GBuffer collected;
-    GBufferedInStream* source;
-    bool owned;
+    GMaybeOwned<GBufferedInStream> source;
     GEncoding* encoding;
     bool swapUnits;
     bool wide;

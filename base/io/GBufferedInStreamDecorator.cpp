@@ -6,8 +6,7 @@
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t size)
     : chunkSize(size < 1 ? 1 : size),
-      source(&src),
-      owned(false),
+      source(src),
       inPrevious(false),
       cursor(nullptr),
       chunkStart(nullptr),
@@ -15,9 +14,11 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t s
       markDistance(-1) {}
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream* adopted, int32_t size)
+    : GBufferedInStreamDecorator(std::unique_ptr<GInStream>(adopted), size) {}
+
+GBufferedInStreamDecorator::GBufferedInStreamDecorator(std::unique_ptr<GInStream> adopted, int32_t size)
     : chunkSize(size < 1 ? 1 : size),
-      source(adopted),
-      owned(true),
+      source(std::move(adopted)),
       inPrevious(false),
       cursor(nullptr),
       chunkStart(nullptr),
@@ -25,48 +26,33 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream* adopted, int32
       markDistance(-1) {}
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other)
-    : GBufferedInStreamDecorator(other, CloneOrThrow(*other.source)) {}
+    : GBufferedInStreamDecorator(other, std::unique_ptr<GInStream>(CloneOrThrow(*other.source))) {}
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other,
-                                                       GInStream* sourceClone)
+                                                       std::unique_ptr<GInStream> sourceClone)
     : GBufferedInStream(other),
       chunkSize(other.chunkSize),
-      source(sourceClone),
-      owned(true),
+      source(std::move(sourceClone)),
       inPrevious(other.inPrevious),
       cursor(nullptr),
       chunkStart(nullptr),
       chunkEnd(nullptr),
       markDistance(other.markDistance) {
-    try {
-        current = other.current;
-        previous = other.previous;
-    } catch (...) {
-        delete source;
-        throw;
-    }
+    current = other.current;
+    previous = other.previous;
     if (other.cursor) {
         Rebase(static_cast<int32_t>(other.cursor - other.chunkStart));
     }
 }
 
-GBufferedInStreamDecorator::~GBufferedInStreamDecorator() {
-    if (owned) {
-        delete source;
-    }
-}
+GBufferedInStreamDecorator::~GBufferedInStreamDecorator() = default;
 
 GInStream* GBufferedInStreamDecorator::Clone() const {
-    GInStream* sourceClone = source->Clone();
+    std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    try {
-        return new GBufferedInStreamDecorator(*this, sourceClone);
-    } catch (const std::bad_alloc&) {
-        delete sourceClone;
-        throw;
-    }
+    return new GBufferedInStreamDecorator(*this, std::move(sourceClone));
 }
 
 void GBufferedInStreamDecorator::Rebase(int32_t offset) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GBufferedInStream.h"
 
 // Puts a read buffer in front of any input stream. The source is read in
@@ -22,6 +24,7 @@ public:
     GBufferedInStreamDecorator(GInStream& source, int32_t chunkSize);
     // Takes over a heap source; deleted with this decorator.
     GBufferedInStreamDecorator(GInStream* adopted, int32_t chunkSize);
+    GBufferedInStreamDecorator(std::unique_ptr<GInStream> adopted, int32_t chunkSize);
     // Clones the source and the buffered data; the copy stands where other
     // stands. Throws GSimpleException 2450 when the source cannot be cloned.
     GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other);
@@ -36,14 +39,14 @@ public:
     int32_t GotoMark() override;
 
 private:
-    GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other, GInStream* sourceClone);
+    GBufferedInStreamDecorator(const GBufferedInStreamDecorator& other,
+                               std::unique_ptr<GInStream> sourceClone);
     // Points the cursor range at the current chunk's data, cursor at offset.
     void Rebase(int32_t offset);
     void CountTowardMark(int32_t n);
 
     int32_t chunkSize;
-    GInStream* source;
-    bool owned;
+    GMaybeOwned<GInStream> source;
     GBuffer current;
     GBuffer previous;
     GBuffer scratch;

@@ -3,27 +3,22 @@
 #include "base/core/GException.h"
 
 GBufferedOutStreamDecorator::GBufferedOutStreamDecorator(GOutStream& s, int32_t size)
-    : bufferSize(size), sink(&s), owned(false) {
+    : bufferSize(size), sink(s) {
     pending.Reserve(size > 0 ? size : 0);
 }
 
 GBufferedOutStreamDecorator::GBufferedOutStreamDecorator(GOutStream* adopted, int32_t size)
-    : bufferSize(size), sink(adopted), owned(true) {
-    try {
-        pending.Reserve(size > 0 ? size : 0);
-    } catch (...) {
-        delete sink;
-        throw;
-    }
+    : GBufferedOutStreamDecorator(std::unique_ptr<GOutStream>(adopted), size) {}
+
+GBufferedOutStreamDecorator::GBufferedOutStreamDecorator(std::unique_ptr<GOutStream> adopted, int32_t size)
+    : bufferSize(size), sink(std::move(adopted)) {
+    pending.Reserve(size > 0 ? size : 0);
 }
 
 GBufferedOutStreamDecorator::~GBufferedOutStreamDecorator() {
     try {
         Flush();
     } catch (const GException&) {
-    }
-    if (owned) {
-        delete sink;
     }
 }
 

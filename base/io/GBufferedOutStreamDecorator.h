@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GOutStream.h"
 
 // Collects small writes and passes them to its sink in larger pieces.
@@ -12,6 +14,7 @@ public:
     GBufferedOutStreamDecorator(GOutStream& sink, int32_t bufferSize);
     // Takes over a heap sink; deleted with this decorator.
     GBufferedOutStreamDecorator(GOutStream* adopted, int32_t bufferSize);
+    GBufferedOutStreamDecorator(std::unique_ptr<GOutStream> adopted, int32_t bufferSize);
     // Writes what is pending and flushes the sink; a GException raised there
     // is dropped, since it cannot leave a destructor.
     ~GBufferedOutStreamDecorator() override;
@@ -21,7 +24,6 @@ public:
 
 private:
     int32_t bufferSize;
-    GOutStream* sink;
-    bool owned;
+    GMaybeOwned<GOutStream> sink;
     GBuffer pending;
 };

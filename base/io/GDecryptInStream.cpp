@@ -3,15 +3,14 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GEncryptOutStream.h"
 
-GDecryptInStream::GDecryptInStream(GInStream& src) : source(&src), owned(false) {}
+GDecryptInStream::GDecryptInStream(GInStream& src) : source(src) {}
 
-GDecryptInStream::GDecryptInStream(GInStream* adopted) : source(adopted), owned(true) {}
+GDecryptInStream::GDecryptInStream(GInStream* adopted)
+    : GDecryptInStream(std::unique_ptr<GInStream>(adopted)) {}
 
-GDecryptInStream::~GDecryptInStream() {
-    if (owned) {
-        delete source;
-    }
-}
+GDecryptInStream::GDecryptInStream(std::unique_ptr<GInStream> adopted) : source(std::move(adopted)) {}
+
+GDecryptInStream::~GDecryptInStream() = default;
 
 GInStream* GDecryptInStream::Clone() const { return nullptr; }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 // Unscrambles the bytes read from its source; the counterpart of
@@ -13,6 +15,7 @@ public:
     explicit GDecryptInStream(GInStream& source);
     // Takes over a heap source; deleted with this stream.
     explicit GDecryptInStream(GInStream* adopted);
+    explicit GDecryptInStream(std::unique_ptr<GInStream> adopted);
     ~GDecryptInStream() override;
 
     // Always null.
@@ -21,6 +24,5 @@ public:
     void Reset() override;
 
 private:
-    GInStream* source;
-    bool owned;
+    GMaybeOwned<GInStream> source;
 };

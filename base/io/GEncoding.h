@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GEncodingRef.h"
 #include "base/core/GRefCount.h"
 
 class GBuffer;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "base/core/GRef.h"
+
 // A process-wide slot for one shared encoding: holds one counted reference
 // and gives it back at process exit.
 template <class Encoding>
@@ -17,9 +19,9 @@ public:
     void Set(Encoding* e) {
         // The reference to the new one comes first, so that setting the
         // encoding already held never frees it.
-        if (e) e->AddRef();
-        Encoding* old = encoding.exchange(e, std::memory_order_acq_rel);
-        if (old) old->Release();
+        GRef<Encoding> held(e);
+        GRef<Encoding> released =
+            GRef<Encoding>::Adopt(encoding.exchange(held.Leak(), std::memory_order_acq_rel));
     }
 
 private:

@@ -1,14 +1,13 @@
 #include "base/io/GEncryptOutStream.h"
 
-GEncryptOutStream::GEncryptOutStream(GOutStream& s) : sink(&s), owned(false) {}
+GEncryptOutStream::GEncryptOutStream(GOutStream& s) : sink(s) {}
 
-GEncryptOutStream::GEncryptOutStream(GOutStream* adopted) : sink(adopted), owned(true) {}
+GEncryptOutStream::GEncryptOutStream(GOutStream* adopted)
+    : GEncryptOutStream(std::unique_ptr<GOutStream>(adopted)) {}
 
-GEncryptOutStream::~GEncryptOutStream() {
-    if (owned) {
-        delete sink;
-    }
-}
+GEncryptOutStream::GEncryptOutStream(std::unique_ptr<GOutStream> adopted) : sink(std::move(adopted)) {}
+
+GEncryptOutStream::~GEncryptOutStream() = default;
 
 int32_t GEncryptOutStream::Write(const GBuffer& data) {
     int32_t n = data.GetLength();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GOutStream.h"
 
 // The byte scramble of protected preference values.
@@ -30,6 +32,7 @@ public:
     explicit GEncryptOutStream(GOutStream& sink);
     // Takes over a heap sink; deleted with this stream.
     explicit GEncryptOutStream(GOutStream* adopted);
+    explicit GEncryptOutStream(std::unique_ptr<GOutStream> adopted);
     ~GEncryptOutStream() override;
 
     // Writes a scrambled copy; the caller's buffer is left as it is. Returns
@@ -37,7 +40,6 @@ public:
     int32_t Write(const GBuffer& data) override;
 
 private:
-    GOutStream* sink;
-    bool owned;
+    GMaybeOwned<GOutStream> sink;
     GBuffer copy;
 };

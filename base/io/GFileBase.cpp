@@ -17,7 +17,7 @@ constexpr int32_t kCompareChunk = 4096;
 
 template <class Imp>
 GFileBase<Imp>::GFileBase(const GPathName& path, bool deleteOnClose)
-    : path(path), deleteOnClose(deleteOnClose), mutexRecord(new MutexRecord) {}
+    : path(path), deleteOnClose(deleteOnClose), mutexRecord(GMakeRef<MutexRecord>()) {}
 
 template <class Imp>
 GFileBase<Imp>::~GFileBase() {
@@ -31,7 +31,6 @@ GFileBase<Imp>::~GFileBase() {
         } catch (const GException&) {
         }
     }
-    if (--mutexRecord->useCount == 0) delete mutexRecord;
 }
 
 template <class Imp>
@@ -109,11 +108,12 @@ void GFileBase<Imp>::MoveTo(int64_t value) {
 
 template class GFileBase<PUNIXFileImp>;
 
-GSharedFileHolder::~GSharedFileHolder() { delete file; }
+GSharedFileHolder::GSharedFileHolder(std::unique_ptr<GFileBase<PUNIXFileImp>> f) : file(std::move(f)) {}
 
-void GSharedFileHolder::Release() {
-    if (--useCount == 0) delete this;
-}
+GSharedFileHolder::GSharedFileHolder(GFileBase<PUNIXFileImp>* f)
+    : GSharedFileHolder(std::unique_ptr<GFileBase<PUNIXFileImp>>(f)) {}
+
+GSharedFileHolder::~GSharedFileHolder() = default;
 
 bool GFilesHaveSameContents(const GPathName& a, const GPathName& b) {
     try {

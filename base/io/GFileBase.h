@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GAllocator.h"
 #include "base/core/GRecursiveMutex.h"
+#include "base/core/GRef.h"
+#include "base/core/GRefCount.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PUNIXFileImp.h"
 
@@ -78,10 +81,9 @@ public:
     GRecursiveMutex& GetMutex() { return mutexRecord->mutex; }
 
 private:
-    // Shared with nothing yet, but counted so that it can be.
-    struct MutexRecord : GFastAllocatable {
+    // Shared with nothing yet, but counted so that it can be, from any thread.
+    struct MutexRecord : GThreadSafeRefCount, GFastAllocatable {
         GRecursiveMutex mutex;
-        int32_t useCount = 1;
     };
 
     GPathName path;
@@ -92,31 +94,28 @@ private:
     bool seekPending = false;
     int64_t position = 0;
     int64_t size = -1;
-    MutexRecord* mutexRecord;
+    GRef<MutexRecord> mutexRecord;
 };
 
 extern template class GFileBase<PUNIXFileImp>;
 
 // Holds one file object for the input streams that share it (every clone of a
-// file input stream), each reading at its own position. Counted plainly, not
-// atomically: clones are made and dropped on one thread at a time.
-class GSharedFileHolder : public GFastAllocatable {
+// file input stream), each reading at its own position. The count is atomic:
+// a clone may be made on one thread and dropped on another. The last release
+// deletes the file object (closing the file), then the holder.
+class GSharedFileHolder : public GThreadSafeRefCount, public GFastAllocatable {
 public:
-    // Takes ownership of file; the count starts at 1, held by the caller.
-    explicit GSharedFileHolder(GFileBase<PUNIXFileImp>* file) : file(file) {}
+    // Takes ownership of file; held through GRef<GSharedFileHolder>.
+    explicit GSharedFileHolder(std::unique_ptr<GFileBase<PUNIXFileImp>> file);
+    explicit GSharedFileHolder(GFileBase<PUNIXFileImp>* file);
     GSharedFileHolder(const GSharedFileHolder&) = delete;
     GSharedFileHolder& operator=(const GSharedFileHolder&) = delete;
+    ~GSharedFileHolder() override;
 
-    GFileBase<PUNIXFileImp>* GetFile() const { return file; }
-    void Retain() { ++useCount; }
-    // At 0 the file object is deleted (closing the file), then the holder.
-    void Release();
+    GFileBase<PUNIXFileImp>* GetFile() const { return file.get(); }
 
 private:
-    ~GSharedFileHolder();
-
-    GFileBase<PUNIXFileImp>* file;
-    int32_t useCount = 1;
+    std::unique_ptr<GFileBase<PUNIXFileImp>> file;
 };
 
 // True when both files have the same size and the same bytes, read in chunks

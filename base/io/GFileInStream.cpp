@@ -15,25 +15,17 @@ constexpr int32_t kReadChunk = 1 << 20;
 
 }  // namespace
 
-GFileInStream::GFileInStream(const GPathName& path) : holder(nullptr), position(0) {
-    auto* file = new File(path, false);
-    holder = new GSharedFileHolder(file);
-    try {
-        file->OpenWith(PUNIXFileImp::kRead);
-    } catch (...) {
-        holder->Release();
-        throw;
-    }
+GFileInStream::GFileInStream(const GPathName& path)
+    : holder(GMakeRef<GSharedFileHolder>(std::make_unique<File>(path, false))), position(0) {
+    holder->GetFile()->OpenWith(PUNIXFileImp::kRead);
 }
 
-GFileInStream::GFileInStream(GSharedFileHolder* shared) : holder(shared), position(0) { holder->Retain(); }
+GFileInStream::GFileInStream(GSharedFileHolder* shared) : holder(shared), position(0) {}
 
 GFileInStream::GFileInStream(const GFileInStream& other)
-    : GInStream(other), holder(other.holder), position(other.position) {
-    holder->Retain();
-}
+    : GInStream(other), holder(other.holder), position(other.position) {}
 
-GFileInStream::~GFileInStream() { holder->Release(); }
+GFileInStream::~GFileInStream() = default;
 
 GInStream* GFileInStream::Clone() const { return new GFileInStream(*this); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GRef.h"
 #include "base/io/GInStream.h"
 
 class GBuffer;
@@ -11,8 +12,9 @@ class GSharedFileHolder;
 // Reads a file. Every clone shares the one open file (through its holder) and
 // reads at a position of its own; each read sets the file's position under the
 // file's lock, so clones may read on different threads. Opening for reading
-// takes a shared advisory lock of the whole file, so a writer in another
-// process makes the open fail, and the other way round.
+// takes a shared advisory lock of the whole file, so a writer elsewhere
+// (another process, or another open in this one) makes the open fail, and
+// the other way round.
 //
 // No buffering here: put a GBufferedInStreamDecorator in front.
 class GFileInStream : public GInStream {
@@ -20,7 +22,8 @@ public:
     // Opens the file for reading; failures throw the platform's exception
     // with the path as context.
     explicit GFileInStream(const GPathName& path);
-    // Shares an open file, reading from its start.
+    // Shares an open file (adding a reference to its holder), reading from
+    // its start.
     explicit GFileInStream(GSharedFileHolder* holder);
     ~GFileInStream() override;
     GFileInStream& operator=(const GFileInStream&) = delete;
@@ -33,11 +36,11 @@ public:
 
     int64_t GetSize();
     int64_t GetPosition() const { return position; }
-    GSharedFileHolder* GetHolder() const { return holder; }
+    GSharedFileHolder* GetHolder() const { return holder.Get(); }
 
 private:
     GFileInStream(const GFileInStream& other);
 
-    GSharedFileHolder* holder;
+    GRef<GSharedFileHolder> holder;
     int64_t position;
 };

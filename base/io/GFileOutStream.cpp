@@ -8,33 +8,25 @@ namespace {
 using File = GFileBase<PUNIXFileImp>;
 }
 
-GFileOutStream::GFileOutStream(const GPathName& path, bool truncate) : owned(true), file(nullptr) {
+GFileOutStream::GFileOutStream(const GPathName& path, bool truncate) {
     // Creates the file (and its folder) when missing; an existing file is kept.
     GFileSystem::CreateFile(path);
-    file = new File(path, false);
-    try {
-        int32_t flags = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate;
-        if (truncate) flags |= PUNIXFileImp::kTruncate;
-        file->OpenWith(flags);
-    } catch (...) {
-        delete file;
-        throw;
-    }
+    file = GMaybeOwned<File>(std::make_unique<File>(path, false));
+    int32_t flags = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate;
+    if (truncate) flags |= PUNIXFileImp::kTruncate;
+    file->OpenWith(flags);
 }
 
-GFileOutStream::GFileOutStream(File* borrowed) : owned(false), file(borrowed) { StartAtZero(); }
+GFileOutStream::GFileOutStream(File* borrowed) : file(*borrowed) { StartAtZero(); }
 
-GFileOutStream::GFileOutStream(File* handed, bool& handedOwned) : owned(handedOwned), file(handed) {
+GFileOutStream::GFileOutStream(File* handed, bool& handedOwned)
+    : file(handedOwned ? GMaybeOwned<File>::Adopt(handed) : GMaybeOwned<File>(*handed)) {
     handedOwned = false;
     StartAtZero();
 }
 
 GFileOutStream::~GFileOutStream() {
-    if (owned) {
-        delete file;
-    } else {
-        file->Flush();
-    }
+    if (!file.IsOwned()) file->Flush();
 }
 
 void GFileOutStream::StartAtZero() { file->MoveTo(0); }

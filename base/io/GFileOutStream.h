@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GOutStream.h"
 
 class GBuffer;
@@ -11,8 +12,9 @@ template <class Imp>
 class GFileBase;
 
 // Writes a file. Opening for writing takes an exclusive advisory lock of the
-// whole file, so another process that holds the file open for reading or
-// writing makes the open fail. Takes no lock of its own: one thread writes a
+// whole file, so any other open of the file for reading or writing, in
+// another process or in this one, makes the open fail. Takes no lock of its
+// own (no mutex): one thread writes a
 // file object at a time, with no reader at work meanwhile.
 class GFileOutStream : public GOutStream {
 public:
@@ -37,11 +39,10 @@ public:
     void Flush() override;
 
     int64_t GetSize();
-    GFileBase<PUNIXFileImp>* GetFile() const { return file; }
+    GFileBase<PUNIXFileImp>* GetFile() const { return file.Get(); }
 
 private:
     void StartAtZero();
 
-    bool owned;
-    GFileBase<PUNIXFileImp>* file;
+    GMaybeOwned<GFileBase<PUNIXFileImp>> file;
 };

@@ -2,31 +2,29 @@
 
 #include "base/io/GPathName.h"
 
-GFileSystemIterator::GFileSystemIterator() : current(nullptr) {}
+GFileSystemIterator::GFileSystemIterator() = default;
 
-GFileSystemIterator::GFileSystemIterator(const GPathName& folder, int32_t returnMask, int32_t descentMask)
-    : current(nullptr) {
+GFileSystemIterator::GFileSystemIterator(const GPathName& folder, int32_t returnMask, int32_t descentMask) {
     if (!Start(folder, returnMask, descentMask)) return;
-    current = new GPathName;
+    current = std::make_unique<GPathName>();
     Next();
 }
 
 GFileSystemIterator::~GFileSystemIterator() {
-    delete current;
+    current.reset();
     End();
 }
 
 void GFileSystemIterator::Next() {
     if (!current) return;
     if (!PMacFileSystemIteratorImp::Next(*current)) {
-        delete current;
-        current = nullptr;
+        current.reset();
         End();
     }
 }
 
 bool GFileSystemIterator::IsNotEqual(const GFileSystemIterator& other) const {
-    if (!current || !other.current) return current != other.current;
+    if (!current || !other.current) return current.get() != other.current.get();
     return !current->IsEqual(*other.current) || GetState() != other.GetState();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/platform/PMacFileSystemIteratorImp.h"
 
@@ -28,7 +29,7 @@ public:
     void Next();
     // The current entry, owned by the iterator and changed by Next; null at
     // the end.
-    const GPathName* GetCurrent() const { return current; }
+    const GPathName* GetCurrent() const { return current.get(); }
     bool HasCurrent() const { return current != nullptr; }
 
     // Two end iterators are equal; an end iterator differs from any other;
@@ -43,5 +44,5 @@ public:
     static const GFileSystemIterator& GetEnd();
 
 private:
-    GPathName* current;
+    std::unique_ptr<GPathName> current;
 };

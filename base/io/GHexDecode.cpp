@@ -92,22 +92,20 @@ int32_t DecodeChars(const char* text, int32_t n, char* dst, int& pending, bool& 
 
 }  // namespace
 
-GHexDecode::GHexDecode(GInStream& src) : source(&src), owned(false), ended(false) {}
+GHexDecode::GHexDecode(GInStream& src) : source(src), ended(false) {}
 
-GHexDecode::GHexDecode(GInStream* adopted) : source(adopted), owned(true), ended(false) {}
+GHexDecode::GHexDecode(GInStream* adopted) : GHexDecode(std::unique_ptr<GInStream>(adopted)) {}
 
-GHexDecode::~GHexDecode() {
-    if (owned) {
-        delete source;
-    }
-}
+GHexDecode::GHexDecode(std::unique_ptr<GInStream> adopted) : source(std::move(adopted)), ended(false) {}
+
+GHexDecode::~GHexDecode() = default;
 
 GInStream* GHexDecode::Clone() const {
-    GInStream* sourceClone = source->Clone();
+    std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    auto* clone = new GHexDecode(sourceClone);
+    auto* clone = new GHexDecode(std::move(sourceClone));
     clone->ended = ended;
     return clone;
 }

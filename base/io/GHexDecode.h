@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 // Reads hexadecimal text from its source and delivers the bytes it spells,
@@ -16,6 +18,7 @@ public:
     explicit GHexDecode(GInStream& source);
     // Takes over a heap source; deleted with this decoder.
     explicit GHexDecode(GInStream* adopted);
+    explicit GHexDecode(std::unique_ptr<GInStream> adopted);
     ~GHexDecode() override;
 
     // Null when the source cannot be cloned.
@@ -28,8 +31,7 @@ public:
     static int32_t DecodeBuffer(const GBuffer& in, GBuffer& out);
 
 private:
-    GInStream* source;
-    bool owned;
+    GMaybeOwned<GInStream> source;
     bool ended;
     GBuffer scratch;
 };

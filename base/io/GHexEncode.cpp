@@ -11,23 +11,22 @@ constexpr char kDigits[] = "0123456789abcdef";
 }  // namespace
 
 GHexEncode::GHexEncode(GInStream& src, bool withTrailer)
-    : source(&src), owned(false), pending(0), ended(false), trailer(withTrailer) {}
+    : source(src), pending(0), ended(false), trailer(withTrailer) {}
 
 GHexEncode::GHexEncode(GInStream* adopted, bool withTrailer)
-    : source(adopted), owned(true), pending(0), ended(false), trailer(withTrailer) {}
+    : GHexEncode(std::unique_ptr<GInStream>(adopted), withTrailer) {}
 
-GHexEncode::~GHexEncode() {
-    if (owned) {
-        delete source;
-    }
-}
+GHexEncode::GHexEncode(std::unique_ptr<GInStream> adopted, bool withTrailer)
+    : source(std::move(adopted)), pending(0), ended(false), trailer(withTrailer) {}
+
+GHexEncode::~GHexEncode() = default;
 
 GInStream* GHexEncode::Clone() const {
-    GInStream* sourceClone = source->Clone();
+    std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    auto* clone = new GHexEncode(sourceClone, trailer);
+    auto* clone = new GHexEncode(std::move(sourceClone), trailer);
     clone->pending = pending;
     clone->ended = ended;
     return clone;

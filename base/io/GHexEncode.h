@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 // Reads bytes from its source and delivers their lower-case hexadecimal text,
@@ -18,6 +20,7 @@ public:
     GHexEncode(GInStream& source, bool trailer);
     // Takes over a heap source; deleted with this encoder.
     GHexEncode(GInStream* adopted, bool trailer);
+    GHexEncode(std::unique_ptr<GInStream> adopted, bool trailer);
     ~GHexEncode() override;
 
     // Null when the source cannot be cloned.
@@ -29,8 +32,7 @@ public:
     static int32_t EncodeBuffer(const GBuffer& in, GBuffer& out);
 
 private:
-    GInStream* source;
-    bool owned;
+    GMaybeOwned<GInStream> source;
     char pending;
     bool ended;
     bool trailer;

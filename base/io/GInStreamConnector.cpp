@@ -1,52 +1,43 @@
 #include "base/io/GInStreamConnector.h"
 
-GInStreamConnector::GInStreamConnector(const GArray<GInStream*>& list, bool own)
-    : streams(list), owns(own ? 1 : 0), current(0) {}
-
-GInStreamConnector::GInStreamConnector(std::vector<std::unique_ptr<GInStream>>& adopted)
-    : owns(1), current(0) {
-    streams.Reserve(static_cast<int32_t>(adopted.size()));
-    for (auto& stream : adopted) {
-        streams.Append(stream.get());
+GInStreamConnector::GInStreamConnector(const GArray<GInStream*>& list, bool own) : current(0) {
+    streams.reserve(static_cast<size_t>(list.GetCount()));
+    for (GInStream* stream : list) {
+        streams.push_back(own ? GMaybeOwned<GInStream>::Adopt(stream) : GMaybeOwned<GInStream>(*stream));
     }
+}
+
+GInStreamConnector::GInStreamConnector(std::vector<std::unique_ptr<GInStream>>& adopted) : current(0) {
+    streams.reserve(adopted.size());
     for (auto& stream : adopted) {
-        stream.release();
+        streams.emplace_back(std::move(stream));
     }
     adopted.clear();
 }
 
 GInStreamConnector::~GInStreamConnector() {
-    if (owns) {
-        for (int32_t i = streams.GetCount() - 1; i >= 0; --i) {
-            delete streams[i];
-        }
+    while (!streams.empty()) {
+        streams.pop_back();
     }
 }
 
 GInStream* GInStreamConnector::Clone() const {
-    auto* clone = new GInStreamConnector();
-    clone->owns = 1;
+    std::unique_ptr<GInStreamConnector> clone(new GInStreamConnector());
     clone->current = current;
-    try {
-        clone->streams.Reserve(streams.GetCount());
-        for (GInStream* stream : streams) {
-            GInStream* copy = stream->Clone();
-            if (!copy) {
-                delete clone;
-                return nullptr;
-            }
-            clone->streams.Append(copy);
+    clone->streams.reserve(streams.size());
+    for (const GMaybeOwned<GInStream>& stream : streams) {
+        std::unique_ptr<GInStream> copy(stream->Clone());
+        if (!copy) {
+            return nullptr;
         }
-    } catch (...) {
-        delete clone;
-        throw;
+        clone->streams.emplace_back(std::move(copy));
     }
-    return clone;
+    return clone.release();
 }
 
 int32_t GInStreamConnector::Read(GBuffer& out, int32_t max) {
     EmptyForRead(out);
-    int32_t count = streams.GetCount();
+    int32_t count = static_cast<int32_t>(streams.size());
     if (current >= count || max < 1) {
         return -1;
     }
@@ -76,7 +67,7 @@ int32_t GInStreamConnector::Read(GBuffer& out, int32_t max) {
 }
 
 void GInStreamConnector::Reset() {
-    for (GInStream* stream : streams) {
+    for (GMaybeOwned<GInStream>& stream : streams) {
         stream->Reset();
     }
     current = 0;

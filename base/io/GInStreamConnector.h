@@ -6,6 +6,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 // Delivers several input streams one after another as one stream, without
@@ -29,8 +30,7 @@ public:
 private:
     GInStreamConnector() = default;
 
-    GArray<GInStream*> streams;
-    int32_t owns = 0;
+    std::vector<GMaybeOwned<GInStream>> streams;
     int32_t current = 0;
     GBuffer scratch;
 };

@@ -4,37 +4,26 @@
 
 #include "base/core/GBuffer.h"
 
-void GSharedBufferHolder::Release(GSharedBufferHolder*& holder) {
-    if (holder && --holder->useCount == 0) {
-        delete holder->buffer;
-        delete holder;
-    }
-    holder = nullptr;
-}
+GSharedBufferHolder::GSharedBufferHolder(std::unique_ptr<GBuffer> b) : buffer(std::move(b)) {}
 
-GMemoryInStream::GMemoryInStream(const GBuffer& buffer)
-    : borrowed(&buffer), shared(nullptr), position(0), mark(-1) {}
+GSharedBufferHolder::~GSharedBufferHolder() = default;
 
-GMemoryInStream::GMemoryInStream(GBuffer* adopted)
-    : borrowed(nullptr), shared(nullptr), position(0), mark(-1) {
-    shared = new GSharedBufferHolder(adopted ? adopted : new GBuffer());
+GMemoryInStream::GMemoryInStream(const GBuffer& buffer) : borrowed(&buffer), position(0), mark(-1) {}
+
+GMemoryInStream::GMemoryInStream(GBuffer* adopted) : borrowed(nullptr), position(0), mark(-1) {
+    std::unique_ptr<GBuffer> taken(adopted);
+    shared = GMakeRef<GSharedBufferHolder>(taken ? std::move(taken) : std::make_unique<GBuffer>());
 }
 
 GMemoryInStream::GMemoryInStream(const GMemoryInStream& other)
     : GBufferedInStream(other),
       borrowed(nullptr),
-      shared(nullptr),
+      shared(other.borrowed ? GMakeRef<GSharedBufferHolder>(std::make_unique<GBuffer>(*other.borrowed))
+                            : other.shared),
       position(other.position),
-      mark(other.mark) {
-    if (other.borrowed) {
-        shared = new GSharedBufferHolder(new GBuffer(*other.borrowed));
-    } else {
-        shared = other.shared;
-        ++shared->useCount;
-    }
-}
+      mark(other.mark) {}
 
-GMemoryInStream::~GMemoryInStream() { GSharedBufferHolder::Release(shared); }
+GMemoryInStream::~GMemoryInStream() = default;
 
 GInStream* GMemoryInStream::Clone() const { return new GMemoryInStream(*this); }
 

@@ -1,21 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "base/core/GRef.h"
+#include "base/core/GRefCount.h"
 #include "base/io/GBufferedInStream.h"
 
 class GBuffer;
 
-// A heap buffer shared by a memory stream and its clones. The count is plain:
-// the streams that share one holder belong to one thread at a time.
-struct GSharedBufferHolder : public GFastAllocatable {
-    GBuffer* buffer;
-    int32_t useCount;
+// A heap buffer shared by a memory stream and its clones; the last release
+// frees the buffer and the holder. The count is atomic, so a clone may be
+// dropped on another thread than the one that made it.
+struct GSharedBufferHolder : public GThreadSafeRefCount, public GFastAllocatable {
+    std::unique_ptr<GBuffer> buffer;
 
-    explicit GSharedBufferHolder(GBuffer* b) : buffer(b), useCount(1) {}
-    // Drops one use; the last one frees the buffer and the holder. holder
-    // becomes null.
-    static void Release(GSharedBufferHolder*& holder);
+    explicit GSharedBufferHolder(std::unique_ptr<GBuffer> b);
+    ~GSharedBufferHolder() override;
 };
 
 // Reads a buffer. The whole buffer is history, so it steps back anywhere.
@@ -49,7 +50,7 @@ private:
     }
 
     const GBuffer* borrowed;
-    GSharedBufferHolder* shared;
+    GRef<GSharedBufferHolder> shared;
     int32_t position;
     int32_t mark;
 };

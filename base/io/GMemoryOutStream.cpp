@@ -2,16 +2,14 @@
 
 #include "base/core/GBuffer.h"
 
-GMemoryOutStream::GMemoryOutStream(GBuffer& t) : target(&t), owned(false) {}
+GMemoryOutStream::GMemoryOutStream(GBuffer& t) : target(t) {}
 
-GMemoryOutStream::GMemoryOutStream(GBuffer* adopted)
-    : target(adopted ? adopted : new GBuffer()), owned(true) {}
+GMemoryOutStream::GMemoryOutStream(GBuffer* adopted) : GMemoryOutStream(std::unique_ptr<GBuffer>(adopted)) {}
 
-GMemoryOutStream::~GMemoryOutStream() {
-    if (owned) {
-        delete target;
-    }
-}
+GMemoryOutStream::GMemoryOutStream(std::unique_ptr<GBuffer> adopted)
+    : target(adopted ? std::move(adopted) : std::make_unique<GBuffer>()) {}
+
+GMemoryOutStream::~GMemoryOutStream() = default;
 
 int32_t GMemoryOutStream::Write(const GBuffer& data) {
     int32_t n = data.GetLength();

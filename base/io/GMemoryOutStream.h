@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GOutStream.h"
 
 class GBuffer;
@@ -13,11 +15,11 @@ public:
     explicit GMemoryOutStream(GBuffer& target);
     // Takes over a heap target (made with new); deleted with this stream.
     explicit GMemoryOutStream(GBuffer* adopted);
+    explicit GMemoryOutStream(std::unique_ptr<GBuffer> adopted);
     ~GMemoryOutStream() override;
 
     int32_t Write(const GBuffer& data) override;
 
 private:
-    GBuffer* target;
-    bool owned;
+    GMaybeOwned<GBuffer> target;
 };

@@ -6,40 +6,28 @@
 
 GPaddedInStream::GPaddedInStream(const GInStream& src, int32_t size, uint8_t p)
     : source(CloneOrThrow(src)), delivered(0), blockSize(size < 1 ? 1 : size), pad(p) {
-    try {
-        Reset();
-    } catch (...) {
-        delete source;
-        throw;
-    }
+    Reset();
 }
 
 GPaddedInStream::GPaddedInStream(GInStream* adopted, int32_t size, uint8_t p)
-    : source(adopted), delivered(0), blockSize(size < 1 ? 1 : size), pad(p) {
-    try {
-        Reset();
-    } catch (...) {
-        delete source;
-        throw;
-    }
+    : GPaddedInStream(std::unique_ptr<GInStream>(adopted), size, p) {}
+
+GPaddedInStream::GPaddedInStream(std::unique_ptr<GInStream> adopted, int32_t size, uint8_t p)
+    : source(std::move(adopted)), delivered(0), blockSize(size < 1 ? 1 : size), pad(p) {
+    Reset();
 }
 
-GPaddedInStream::~GPaddedInStream() { delete source; }
+GPaddedInStream::~GPaddedInStream() = default;
 
 GInStream* GPaddedInStream::Clone() const {
-    GInStream* sourceClone = source->Clone();
+    std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    auto* clone = new GPaddedInStream(sourceClone, blockSize, pad);
-    try {
-        // Through reads, so the padding already delivered is produced again.
-        clone->GInStream::Skip(delivered);
-    } catch (...) {
-        delete clone;
-        throw;
-    }
-    return clone;
+    auto clone = std::make_unique<GPaddedInStream>(std::move(sourceClone), blockSize, pad);
+    // Through reads, so the padding already delivered is produced again.
+    clone->GInStream::Skip(delivered);
+    return clone.release();
 }
 
 int32_t GPaddedInStream::Read(GBuffer& out, int32_t max) {

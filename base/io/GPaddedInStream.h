@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/GInStream.h"
 
@@ -13,6 +14,7 @@ public:
     GPaddedInStream(const GInStream& source, int32_t blockSize, uint8_t pad);
     // Takes over a heap source, which is reset.
     GPaddedInStream(GInStream* adopted, int32_t blockSize, uint8_t pad);
+    GPaddedInStream(std::unique_ptr<GInStream> adopted, int32_t blockSize, uint8_t pad);
     ~GPaddedInStream() override;
 
     // Null when the source cannot be cloned.
@@ -21,7 +23,7 @@ public:
     void Reset() override;
 
 private:
-    GInStream* source;
+    std::unique_ptr<GInStream> source;
     int64_t delivered;
     int32_t blockSize;
     uint8_t pad;

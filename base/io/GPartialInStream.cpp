@@ -6,39 +6,27 @@
 
 GPartialInStream::GPartialInStream(const GInStream& src, int64_t s, int64_t len)
     : source(CloneOrThrow(src)), start(std::max<int64_t>(s, 0)), position(0), length(len) {
-    try {
-        Reset();
-    } catch (...) {
-        delete source;
-        throw;
-    }
+    Reset();
 }
 
 GPartialInStream::GPartialInStream(GInStream* adopted, int64_t s, int64_t len)
-    : source(adopted), start(std::max<int64_t>(s, 0)), position(0), length(len) {
-    try {
-        Reset();
-    } catch (...) {
-        delete source;
-        throw;
-    }
+    : GPartialInStream(std::unique_ptr<GInStream>(adopted), s, len) {}
+
+GPartialInStream::GPartialInStream(std::unique_ptr<GInStream> adopted, int64_t s, int64_t len)
+    : source(std::move(adopted)), start(std::max<int64_t>(s, 0)), position(0), length(len) {
+    Reset();
 }
 
-GPartialInStream::~GPartialInStream() { delete source; }
+GPartialInStream::~GPartialInStream() = default;
 
 GInStream* GPartialInStream::Clone() const {
-    GInStream* sourceClone = source->Clone();
+    std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    auto* clone = new GPartialInStream(sourceClone, start, length);
-    try {
-        clone->Skip(position - start);
-    } catch (...) {
-        delete clone;
-        throw;
-    }
-    return clone;
+    auto clone = std::make_unique<GPartialInStream>(std::move(sourceClone), start, length);
+    clone->Skip(position - start);
+    return clone.release();
 }
 
 void GPartialInStream::Reset() {

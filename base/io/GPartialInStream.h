@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/GInStream.h"
 
@@ -15,6 +16,7 @@ public:
     GPartialInStream(const GInStream& source, int64_t start, int64_t length);
     // Takes over a heap source; it is reset and advanced to start at once.
     GPartialInStream(GInStream* adopted, int64_t start, int64_t length);
+    GPartialInStream(std::unique_ptr<GInStream> adopted, int64_t start, int64_t length);
     ~GPartialInStream() override;
 
     // Null when the source cannot be cloned.
@@ -29,7 +31,7 @@ private:
     // How many of want bytes the window still allows (want when unbounded).
     int64_t Allowed(int64_t want) const;
 
-    GInStream* source;
+    std::unique_ptr<GInStream> source;
     int64_t start;
     int64_t position;
     int64_t length;

@@ -28,9 +28,11 @@ GBuffer OwnedCopy(const GBuffer& b) { return GBuffer(b.GetData(), b.GetLength())
 
 }  // namespace
 
-GSimpleEncoding::GSimpleEncoding(const char* name) : imp(new Imp) { imp->name = GBuffer(name); }
+GSimpleEncoding::GSimpleEncoding(const char* name) : imp(std::make_unique<Imp>()) {
+    imp->name = GBuffer(name);
+}
 
-GSimpleEncoding::~GSimpleEncoding() { delete imp; }
+GSimpleEncoding::~GSimpleEncoding() = default;
 
 int32_t GSimpleEncoding::ConvertTo(const GBuffer& text, const GEncoding* unicode, GBuffer& out) const {
     return GSingleByteCodes::ToUnicode(text, out, [this](GBuffer& units, uint8_t b) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "base/io/GEncoding.h"
 
 // A 256-entry single-byte table encoding: per code an optional glyph name and
@@ -43,5 +45,5 @@ public:
 
 private:
     struct Imp;
-    Imp* imp;
+    std::unique_ptr<Imp> imp;
 };

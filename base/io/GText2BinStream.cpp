@@ -58,32 +58,24 @@ GBuffer QuoteUnits(const GBuffer& units) {
 
 GText2BinStream::GText2BinStream(GOutStream& t, GEncoding* enc)
     : encoding(nullptr),
-      target(&t),
-      ownsTarget(false),
+      target(t),
       writeCR(PMacPlatform::LineEndHasCR()),
       writeLF(PMacPlatform::LineEndHasLF()) {
     SetEncoding(enc, true);
 }
 
 GText2BinStream::GText2BinStream(GOutStream* adopted, GEncoding* enc)
+    : GText2BinStream(std::unique_ptr<GOutStream>(adopted), enc) {}
+
+GText2BinStream::GText2BinStream(std::unique_ptr<GOutStream> adopted, GEncoding* enc)
     : encoding(nullptr),
-      target(adopted),
-      ownsTarget(true),
+      target(std::move(adopted)),
       writeCR(PMacPlatform::LineEndHasCR()),
       writeLF(PMacPlatform::LineEndHasLF()) {
-    try {
-        SetEncoding(enc, true);
-    } catch (...) {
-        delete target;
-        throw;
-    }
+    SetEncoding(enc, true);
 }
 
-GText2BinStream::~GText2BinStream() {
-    if (ownsTarget) {
-        delete target;
-    }
-}
+GText2BinStream::~GText2BinStream() = default;
 
 int32_t GText2BinStream::Write(const GBuffer& data) { return target->Write(data); }
 

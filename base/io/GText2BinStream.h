@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GOutStream.h"
 
 class GEncoding;
@@ -21,6 +23,7 @@ public:
     GText2BinStream(GOutStream& target, GEncoding* encoding);
     // Takes over a heap target; deleted with this stream.
     GText2BinStream(GOutStream* adopted, GEncoding* encoding);
+    GText2BinStream(std::unique_ptr<GOutStream> adopted, GEncoding* encoding);
     ~GText2BinStream() override;
 
     // Passes the bytes on unchanged.
@@ -39,8 +42,7 @@ public:
 
 private:
     GEncoding* encoding;
-    GOutStream* target;
-    bool ownsTarget;
+    GMaybeOwned<GOutStream> target;
     bool writeCR;
     bool writeLF;
     GBuffer crBytes;

@@ -44,38 +44,29 @@ GTokenizer::GTokenizer(GInStream* adopted, const GHashMap<GBuffer, int>& table,
 
 GTokenizer::GTokenizer(const GBuffer& data, const GHashMap<GBuffer, int>& table,
                        const GArray<char>& delimiters)
-    : source(new GMemoryInStream(data)) {
+    : source(std::make_unique<GMemoryInStream>(data)) {
     Init(table, delimiters);
 }
 
 void GTokenizer::Init(const GHashMap<GBuffer, int>& table, const GArray<char>& delimiters) {
-    try {
-        keywords = new GHashMap<GBuffer, int>(table);
-        keywords->ForEach([this](const GBuffer& key, const int&) {
-            int32_t n = key.GetLength();
-            if (n > 0) {
-                keywordFirst[static_cast<uint8_t>(key.GetData()[0])] = true;
-            }
-            keywordMinLength = std::min(keywordMinLength, n);
-            keywordMaxLength = std::max(keywordMaxLength, n);
-        });
-        for (char c : delimiters) {
-            isDelimiter[static_cast<uint8_t>(c)] = true;
+    keywords = std::make_unique<GHashMap<GBuffer, int>>(table);
+    keywords->ForEach([this](const GBuffer& key, const int&) {
+        int32_t n = key.GetLength();
+        if (n > 0) {
+            keywordFirst[static_cast<uint8_t>(key.GetData()[0])] = true;
         }
-        if (!NextChunk()) {
-            ended = true;
-        }
-    } catch (...) {
-        delete keywords;
-        delete source;
-        throw;
+        keywordMinLength = std::min(keywordMinLength, n);
+        keywordMaxLength = std::max(keywordMaxLength, n);
+    });
+    for (char c : delimiters) {
+        isDelimiter[static_cast<uint8_t>(c)] = true;
+    }
+    if (!NextChunk()) {
+        ended = true;
     }
 }
 
-GTokenizer::~GTokenizer() {
-    delete keywords;
-    delete source;
-}
+GTokenizer::~GTokenizer() = default;
 
 bool GTokenizer::NextChunk() {
     int32_t got = source->Read(chunk, kChunkSize);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -69,13 +70,13 @@ private:
     bool NextChunk();
     int32_t Classify();
 
-    GInStream* source = nullptr;
+    std::unique_ptr<GInStream> source;
     GBuffer chunk;
     const char* cursor = nullptr;
     const char* chunkEnd = nullptr;
     bool ended = false;
     int64_t consumed = 0;
-    GHashMap<GBuffer, int>* keywords = nullptr;
+    std::unique_ptr<GHashMap<GBuffer, int>> keywords;
     // Cheap tests before the keyword table is asked: the first bytes and the
     // range of lengths of its keys.
     bool keywordFirst[256] = {};

@@ -32,25 +32,12 @@ bool PMacVisitedFolders::Enter(const GPathName& folder) {
 }
 
 PMacFileSystemIteratorImp::PMacFileSystemIteratorImp()
-    : state(kEnded),
-      returnFlags(0),
-      walkFlags(0),
-      childOwned(false),
-      child(nullptr),
-      index(0),
-      visited(nullptr),
-      ownsVisited(false) {}
+    : state(kEnded), returnFlags(0), walkFlags(0), index(0) {}
 
-PMacFileSystemIteratorImp::~PMacFileSystemIteratorImp() {
-    DropChild();
-    if (ownsVisited) delete visited;
-}
+// The child walk goes before the visited set it may borrow.
+PMacFileSystemIteratorImp::~PMacFileSystemIteratorImp() { DropChild(); }
 
-void PMacFileSystemIteratorImp::DropChild() {
-    if (childOwned) delete child;
-    child = nullptr;
-    childOwned = false;
-}
+void PMacFileSystemIteratorImp::DropChild() { child.reset(); }
 
 void PMacFileSystemIteratorImp::End() { state = kEnded; }
 
@@ -64,12 +51,9 @@ bool PMacFileSystemIteratorImp::StartWalk(const GPathName& folder, int32_t retur
     DropChild();
     index = 0;
     if (shared) {
-        if (ownsVisited) delete visited;
-        visited = shared;
-        ownsVisited = false;
-    } else if (!ownsVisited) {
-        visited = new PMacVisitedFolders;
-        ownsVisited = true;
+        visited = GMaybeOwned<PMacVisitedFolders>(*shared);
+    } else if (!visited.IsOwned()) {
+        visited = GMaybeOwned<PMacVisitedFolders>(std::make_unique<PMacVisitedFolders>());
     } else {
         visited->Clear();
     }
@@ -126,10 +110,10 @@ bool PMacFileSystemIteratorImp::ProcessEntry(const GPathName& path, bool isFolde
     if (isFolder) {
         if ((walkFlags & GFileSystem::kFolders) && Visible(isHidden, walkFlags)) {
             DropChild();
-            child = new PMacFileSystemIteratorImp;
-            childOwned = true;
+            child = std::make_unique<PMacFileSystemIteratorImp>();
             // A child that cannot start is found ended by the next step.
-            if (GFileSystem::FolderExists(path)) child->StartWalk(path, returnFlags, walkFlags, visited);
+            if (GFileSystem::FolderExists(path))
+                child->StartWalk(path, returnFlags, walkFlags, visited.Get());
             state = kInChild;
         }
         return (returnFlags & GFileSystem::kFolders) && Visible(isHidden, returnFlags);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "base/core/GArray.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GPathName.h"
 
 // One listed entry of a folder and its three flags.
@@ -87,12 +89,10 @@ private:
     int32_t returnFlags;
     int32_t walkFlags;
     GPathName pendingAlias;
-    bool childOwned;
-    PMacFileSystemIteratorImp* child;
+    std::unique_ptr<PMacFileSystemIteratorImp> child;
     GArray<PMacFileSystemEntry> entries;
     int32_t index;
     // The folders entered by this walk and all its children; owned by the
     // outermost walk.
-    PMacVisitedFolders* visited;
-    bool ownsVisited;
+    GMaybeOwned<PMacVisitedFolders> visited;
 };

@@ -9,6 +9,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GRecursiveMutex.h"
+#include "base/core/GRef.h"
 #include "base/platform/PUnicodeNormalizer.h"
 
 // The system's text-encoding converters are glibc's iconv here. The ids are
@@ -102,11 +103,11 @@ void Clear(GBuffer& out) { out.Assign(nullptr, 0); }
 PMacPlatformEncoding::PMacPlatformEncoding() : PMacPlatformEncoding(GetSystemEncoding()) {}
 
 PMacPlatformEncoding::PMacPlatformEncoding(uint32_t id)
-    : textEncoding(id), name(new GBuffer("MacPlatformEncoding_TextEncoding")) {
+    : textEncoding(id), name(std::make_unique<GBuffer>("MacPlatformEncoding_TextEncoding")) {
     *name += GBuffer(unsigned(id));
 }
 
-PMacPlatformEncoding::~PMacPlatformEncoding() { delete name; }
+PMacPlatformEncoding::~PMacPlatformEncoding() = default;
 
 uint32_t PMacPlatformEncoding::GetSystemEncoding() { return kMacRoman; }
 
@@ -154,56 +155,37 @@ struct PMacPlatformEncodingFactory::Imp {
     // Callers reach the factory from any thread; the caches change on first
     // requests.
     GRecursiveMutex mutex;
-    GHashMap<uint32_t, PMacPlatformEncoding*> encodings;
-    PMacPlatformEncoding* shiftJIS = nullptr;
+    GHashMap<uint32_t, GRef<PMacPlatformEncoding>> encodings;
+    GRef<PMacPlatformEncoding> shiftJIS;
     bool hasCurrent = false;
     uint32_t currentSystemEncoding = 0;
-    PMacPlatformEncoding* defaultEncoding = nullptr;
+    GRef<PMacPlatformEncoding> defaultEncoding;
 
     PMacPlatformEncoding* Find(uint32_t id) {
-        if (PMacPlatformEncoding** found = encodings.Find(id)) return *found;
-        PMacPlatformEncoding* e = new PMacPlatformEncoding(id);
-        e->AddRef();
-        try {
-            encodings.Set(id, e);
-        } catch (...) {
-            e->Release();
-            throw;
-        }
-        return e;
+        if (GRef<PMacPlatformEncoding>* found = encodings.Find(id)) return found->Get();
+        return encodings.Set(id, GMakeRef<PMacPlatformEncoding>(id)).Get();
     }
 };
 
-PMacPlatformEncodingFactory::PMacPlatformEncodingFactory() : imp(new Imp) {}
+PMacPlatformEncodingFactory::PMacPlatformEncodingFactory() : imp(std::make_unique<Imp>()) {}
 
-PMacPlatformEncodingFactory::~PMacPlatformEncodingFactory() {
-    if (imp->shiftJIS) imp->shiftJIS->Release();
-    if (imp->defaultEncoding) imp->defaultEncoding->Release();
-    imp->encodings.ForEach([](const uint32_t&, PMacPlatformEncoding* const& e) { e->Release(); });
-    delete imp;
-}
+PMacPlatformEncodingFactory::~PMacPlatformEncodingFactory() = default;
 
 GPlatformEncoding* PMacPlatformEncodingFactory::GetDefault() {
     GMutexLocker lock(imp->mutex);
     uint32_t system = PMacPlatformEncoding::GetSystemEncoding();
-    if (imp->hasCurrent && system == imp->currentSystemEncoding) return imp->defaultEncoding;
+    if (imp->hasCurrent && system == imp->currentSystemEncoding) return imp->defaultEncoding.Get();
     PMacPlatformEncoding* e = imp->Find(system);
     imp->currentSystemEncoding = system;
     imp->hasCurrent = true;
-    e->AddRef();
-    if (imp->defaultEncoding) imp->defaultEncoding->Release();
-    imp->defaultEncoding = e;
+    imp->defaultEncoding.Reset(e);
     return e;
 }
 
 GPlatformEncoding* PMacPlatformEncodingFactory::GetShiftJIS() {
     GMutexLocker lock(imp->mutex);
-    if (!imp->shiftJIS) {
-        PMacPlatformEncoding* e = imp->Find(PMacPlatformEncoding::kMacJapanese);
-        e->AddRef();
-        imp->shiftJIS = e;
-    }
-    return imp->shiftJIS;
+    if (!imp->shiftJIS) imp->shiftJIS.Reset(imp->Find(PMacPlatformEncoding::kMacJapanese));
+    return imp->shiftJIS.Get();
 }
 
 GPlatformEncoding* PMacPlatformEncodingFactory::GetChineseSimplified() {

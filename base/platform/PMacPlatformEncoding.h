@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/GEncoding.h"
 
@@ -36,7 +37,7 @@ public:
 
 private:
     uint32_t textEncoding;
-    GBuffer* name;
+    std::unique_ptr<GBuffer> name;
 };
 
 // Makes the platform encodings on demand and keeps one per id. Safe to use
@@ -61,5 +62,5 @@ public:
 
 private:
     struct Imp;
-    Imp* imp;
+    std::unique_ptr<Imp> imp;
 };

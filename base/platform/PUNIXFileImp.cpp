@@ -19,6 +19,22 @@ const char* SystemPath(const GBuffer& path) {
     return path.GetCString();
 }
 
+// Takes or tests a lock of the open file description, which belongs to this
+// open alone: another open of the same file, in this process or any other,
+// conflicts with it, and closing another descriptor never drops it. A kernel
+// without such locks (EINVAL) gets the process-wide record lock instead.
+int FileLock(int descriptor, int command, struct flock& lock) {
+    lock.l_pid = 0;
+    errno = 0;
+    int result = ::fcntl(descriptor, command, &lock);
+    if (result == -1 && errno == EINVAL) {
+        lock.l_pid = 0;
+        errno = 0;
+        result = ::fcntl(descriptor, command == F_OFD_GETLK ? F_GETLK : F_SETLK, &lock);
+    }
+    return result;
+}
+
 // Creates the folder that holds path, with its missing parents (permission
 // bits 0777 less the umask).
 void CreateParentFolders(const GBuffer& path) {
@@ -81,9 +97,8 @@ void PUNIXFileImp::Open(int32_t mode) {
     } else if ((mode & kRead) && !(mode & kOthersMayRead)) {
         lock.l_type = F_RDLCK;
     }
-    if (lock.l_type != F_UNLCK) {
-        errno = 0;
-        if (::fcntl(descriptor, F_SETLK, &lock) == -1 && errno != ENOTSUP) CheckErrno(false);
+    if (lock.l_type != F_UNLCK && FileLock(descriptor, F_OFD_SETLK, lock) == -1 && errno != ENOTSUP) {
+        CheckErrno(false);
     }
     // Only once the lock is held: a file another process has locked is left
     // as it is.
@@ -177,9 +192,9 @@ void PUNIXFileImp::SyncPosition() {
     if (Tell() != cached) CheckErrno(::lseek(descriptor, cached, SEEK_SET) != -1);
 }
 
-// No Finder aliases here: open follows symbolic links itself. Beware that
-// closing the probe's descriptor drops every POSIX lock this process holds on
-// the same file, as closing any descriptor of it does.
+// No Finder aliases here: open follows symbolic links itself. The probe is an
+// open of its own, so the locks of every other open show, this process's
+// included, and closing it drops none of them.
 bool PUNIXFileImp::IsLockedElsewhere(const GBuffer& nativePath) {
     errno = 0;
     int probe = ::open(SystemPath(nativePath), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -190,8 +205,7 @@ bool PUNIXFileImp::IsLockedElsewhere(const GBuffer& nativePath) {
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    errno = 0;
-    bool answered = ::fcntl(probe, F_GETLK, &lock) == 0;
+    bool answered = FileLock(probe, F_OFD_GETLK, lock) == 0;
     ::close(probe);
     return answered && lock.l_type != F_UNLCK;
 }

@@ -33,11 +33,13 @@ public:
     PUNIXFileImp& operator=(const PUNIXFileImp&) = delete;
 
     // Opens the file of GetNativePath, replacing a descriptor already open,
-    // and takes a POSIX record lock on the whole file: a write lock when
+    // and takes a lock of this open on the whole file: a write lock when
     // writing (unless others may write), else a read lock when reading
-    // (unless others may read). A lock held by another process fails the
-    // open; a file system without POSIX locks is accepted. New files get
-    // permission bits 0600. Failures throw PUNIXSystemException.
+    // (unless others may read). The lock belongs to this open, not to the
+    // process: a conflicting lock of any other open, in this process or
+    // another, fails the open, and closing another descriptor of the file
+    // never drops it. A file system without POSIX locks is accepted. New
+    // files get permission bits 0600. Failures throw PUNIXSystemException.
     void Open(int32_t mode);
     void Reopen(int32_t mode);
     void Close();
@@ -59,8 +61,10 @@ public:
     // Nothing is buffered in user space.
     void Flush() {}
 
-    // True when another process holds a POSIX lock on some part of the file;
-    // false on a file system without POSIX locks. nativePath is UTF-8.
+    // True when another open of the file (of this process or another) or
+    // another process holds a lock on some part of it; false on a file system
+    // without POSIX locks. Locks held here stay as they are. nativePath is
+    // UTF-8.
     static bool IsLockedElsewhere(const GBuffer& nativePath);
 
     // Supplied by the file object.

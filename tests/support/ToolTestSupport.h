@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tooltest {
@@ -35,4 +39,29 @@ inline bool HavePython() {
     return RunTool("python3 -c 'print(1)' 2>/dev/null", out) && out == "1\n";
 }
 
+// Whether every oracle must run: set by CI (any value but "", "0" or
+// "false"). Then a missing or failing oracle fails its test; elsewhere the
+// test is skipped.
+inline bool OraclesRequired() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::strcmp(ci, "0") != 0 && std::strcmp(ci, "false") != 0;
+}
+
+// For checks that run only when the tool is there: true when it is; a
+// failure of the test when it is not and oracles are required.
+inline bool RequireTool(const char* name) {
+    const bool have = name == std::string("python3") ? HavePython() : HaveTool(name);
+    if (!have && OraclesRequired())
+        ADD_FAILURE() << name << " is not installed (run scripts/install-deps.sh)";
+    return have;
+}
+
 }  // namespace tooltest
+
+// Ends a test whose oracle is missing or failed: skipped, or failed when
+// oracles are required (CI set).
+#define TOOLTEST_ORACLE_UNAVAILABLE(why)                                                     \
+    do {                                                                                     \
+        if (::tooltest::OraclesRequired()) FAIL() << "oracle unavailable under CI: " << why; \
+        GTEST_SKIP() << why;                                                                 \
+    } while (0)

@@ -13,6 +13,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -366,7 +367,8 @@ TEST(GBuffer, HashIsMurmurHash2) {
 }
 
 TEST(GBuffer, HashMatchesAnIndependentImplementation) {
-    if (std::system("python3 -c 0 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
+    if (std::system("python3 -c 0 >/dev/null 2>&1") != 0)
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     char dir[] = "/tmp/gbuffer-hash-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string script = std::string(dir) + "/murmur.py", input = std::string(dir) + "/input.txt";

@@ -216,7 +216,7 @@ TEST_F(GDateValueTest, PDFDatesMatchPython) {
     std::string command = "python3 -c \"" + script + "\"";
     for (const std::string& s : dates) command += " \"" + s + "\"";
     std::string out;
-    if (!RunTool(command + " 2>/dev/null", out)) GTEST_SKIP() << "python3 not available";
+    if (!RunTool(command + " 2>/dev/null", out)) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     std::istringstream lines(out);
     for (const std::string& s : dates) {
         std::string expected;

@@ -188,7 +188,7 @@ TEST(GGlyphNames, FreeAndRebuild) {
 }
 
 // The tables against the Unicode database as python's unicodedata reads it,
-// and against the published glyph list when python's fontTools is there.
+// and against the published glyph list of python's fontTools.
 TEST(GGlyphNames, MatchesPublishedData) {
     const char* script =
         "import unicodedata\n"
@@ -205,7 +205,7 @@ TEST(GGlyphNames, MatchesPublishedData) {
         "    d = unicodedata.decomposition(chr(c))\n"
         "    if d.startswith('<compat>') and len(d.split()) <= 3:\n"
         "        print('C', '%04X' % c, '_'.join(d.split()[1:]))\n";
-    // fontTools comes with the system's python3 on Debian.
+    // fontTools is the python3-fonttools package of the install script.
     std::string command = "P=python3; [ -x /usr/bin/python3 ] && P=/usr/bin/python3; $P -c \"" +
                           std::string(script) + "\" 2>/dev/null";
     // The script holds no double quotes, dollar signs or backslashes, so the
@@ -244,13 +244,13 @@ TEST(GGlyphNames, MatchesPublishedData) {
             }
         }
     }
-    if (compat == 0) GTEST_SKIP() << "python3 is not available";
+    if (compat == 0) TOOLTEST_ORACLE_UNAVAILABLE("python3 is not available");
     EXPECT_EQ(compat - absent, 484);
-    if (glyphs > 0) {
-        EXPECT_EQ(glyphs, 4276);
-        EXPECT_EQ(skipped, 5);
-    }
     EXPECT_EQ(wrong, 0);
+    // The glyph list comes from fontTools (python3-fonttools).
+    if (glyphs == 0) TOOLTEST_ORACLE_UNAVAILABLE("python3-fonttools is not installed");
+    EXPECT_EQ(glyphs, 4276);
+    EXPECT_EQ(skipped, 5);
 }
 
 }  // namespace

@@ -115,14 +115,14 @@ TEST(GNumberConversions, LargeRealsAgreeWithPython) {
                            "  s = '%1.5f' % x\n"
                            "  print(s.rstrip('0').rstrip('.'))\" 2>/dev/null",
                            out))
-        GTEST_SKIP() << "python3 not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     std::vector<std::string> expected;
     std::istringstream in(out);
     for (std::string s; std::getline(in, s);) {
         while (!s.empty() && s.back() == '\r') s.pop_back();
         expected.push_back(s);
     }
-    if (expected.size() != 6) GTEST_SKIP() << "python3 not usable";
+    if (expected.size() != 6) TOOLTEST_ORACLE_UNAVAILABLE("python3 not usable");
     const double values[] = {10000.5, 123456.123456, 1e15 + 0.3, 98765.432109, 2.5e20, 1e50};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Real(values[i]), expected[i]) << values[i];
 }

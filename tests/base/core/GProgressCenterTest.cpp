@@ -183,6 +183,30 @@ TEST(GProgressCenter, ProgressorOwnership) {
     EXPECT_EQ(kept.GetValue(), -1);
 }
 
+// The ownership setting applies to the progressor already held as well.
+TEST(GProgressCenter, OwnershipChangedAfterTheProgressorIsSet) {
+    struct Row {
+        bool ownsWhenSet;
+        bool ownsAtTheEnd;
+    } rows[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.ownsWhenSet << " then " << row.ownsAtTheEnd);
+        int deleted = 0;
+        auto* display = new Display;
+        display->deleted = &deleted;
+        {
+            GDefaultProgressCenter center;
+            center.SetOwnsProgressor(row.ownsWhenSet);
+            center.SetProgressor(display);
+            center.SetOwnsProgressor(row.ownsAtTheEnd);
+            EXPECT_EQ(center.GetProgressor(), display);
+        }
+        EXPECT_EQ(deleted, row.ownsAtTheEnd ? 1 : 0);
+        if (!row.ownsAtTheEnd) delete display;
+        EXPECT_EQ(deleted, 1);
+    }
+}
+
 TEST(GProgressCenter, StaticCallsGoToTheInstalledCenter) {
     GProgressCenter* installed = GProgressCenter::GetDefault();
     ASSERT_NE(dynamic_cast<GDefaultProgressCenter*>(installed), nullptr);

@@ -3,16 +3,12 @@
 #include <thread>
 #include <vector>
 
+#include "CountedTestSupport.h"
 #include "base/core/GRefCount.h"
 
 namespace {
 
-template <class Base>
-struct Counted : Base {
-    explicit Counted(int* deletions) : deletions(deletions) {}
-    ~Counted() override { ++*deletions; }
-    int* deletions;
-};
+using countedtest::Counted;
 
 template <class T>
 class RefCountTest : public testing::Test {};

@@ -195,8 +195,11 @@ TEST(GSignalTest, ConcurrentSendAndConnectFinish) {
     Counter fixed;
     fixed.Connect(5040);
     std::atomic<bool> stop{false};
+    // At least one send, however late the thread starts.
     std::thread sender([&] {
-        while (!stop.load()) Send(5040);
+        do {
+            Send(5040);
+        } while (!stop.load());
     });
     std::vector<std::thread> connectors;
     for (int t = 0; t < 3; ++t) {

@@ -264,7 +264,7 @@ TEST_F(GStringTest, CaseMappingMatchesPython) {
                            "  if len(lo) != 1 or len(up) != 1: continue\n"
                            "  if lo != ch or up != ch: print(c, ord(lo), ord(up))\n\" 2>/dev/null",
                            out))
-        GTEST_SKIP() << "python3 not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     std::vector<uint16_t> text, lower, upper;
     std::istringstream in(out);
     unsigned c, l, u;
@@ -273,7 +273,7 @@ TEST_F(GStringTest, CaseMappingMatchesPython) {
         lower.push_back(static_cast<uint16_t>(l));
         upper.push_back(static_cast<uint16_t>(u));
     }
-    if (text.empty()) GTEST_SKIP() << "python3 not available";
+    if (text.empty()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
 
     GString lowered = Units(text), uppered = Units(text);
     lowered.ToLower();

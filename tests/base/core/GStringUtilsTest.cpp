@@ -237,7 +237,7 @@ TEST(GStringUtils, DecodedTextMatchesPython) {
     std::string command = "python3 -c \"" + script + "\"";
     for (const auto& c : cases) command += " " + Hex(c.first) + ":" + c.second;
     std::string output;
-    if (!RunTool(command + " 2>/dev/null", output)) GTEST_SKIP() << "python3 not available";
+    if (!RunTool(command + " 2>/dev/null", output)) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     std::istringstream lines(output);
     for (const auto& c : cases) {
         std::string expected;

@@ -1,4 +1,5 @@
 #include "base/core/GArray.h"
+#include "base/core/GRef.h"
 #include "base/io/GASCIIEncoding.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMacExpertEncoding.h"
@@ -102,12 +103,12 @@ TEST_F(GEncodingBaseTest, ReplacementCharacterCanBeChanged) {
 }
 
 TEST_F(GEncodingBaseTest, SlotsAddTheNewReferenceBeforeReleasingTheOld) {
-    GEncoding* original = GEncoding::GetASCII();
-    original->AddRef();
+    GRef<GEncoding> heldOriginal(GEncoding::GetASCII());
+    GEncoding* original = heldOriginal.Get();
     int32_t originalCount = original->GetRefCount();
 
-    GASCIIEncoding* other = new GASCIIEncoding();
-    other->AddRef();
+    GRef<GASCIIEncoding> heldOther = GMakeRef<GASCIIEncoding>();
+    GASCIIEncoding* other = heldOther.Get();
     GEncoding::SetASCII(other);
     EXPECT_EQ(GEncoding::GetASCII(), other);
     EXPECT_EQ(other->GetRefCount(), 2);
@@ -120,8 +121,6 @@ TEST_F(GEncodingBaseTest, SlotsAddTheNewReferenceBeforeReleasingTheOld) {
     GEncoding::SetASCII(original);
     EXPECT_EQ(other->GetRefCount(), 1);
     EXPECT_EQ(original->GetRefCount(), originalCount);
-    other->Release();
-    original->Release();
 }
 
 TEST_F(GEncodingBaseTest, StripLanguageEscapeRemovesOnlyTheFirstEscape) {
@@ -166,8 +165,8 @@ public:
 };
 
 TEST_F(GEncodingBaseTest, CustomConversionFallsBackToGlyphNames) {
-    NamedOnlyEncoding* source = new NamedOnlyEncoding();
-    source->AddRef();
+    GRef<NamedOnlyEncoding> held = GMakeRef<NamedOnlyEncoding>();
+    NamedOnlyEncoding* source = held.Get();
     GWinAnsiEncoding* winAnsi = GWinAnsiEncoding::Get();
     GBuffer out;
 
@@ -183,7 +182,6 @@ TEST_F(GEncodingBaseTest, CustomConversionFallsBackToGlyphNames) {
     EXPECT_TRUE(source->IsValid(Bytes("\x04")));
     EXPECT_EQ(winAnsi->ConvertFrom(Bytes(""), source, out), 1);
     EXPECT_EQ(out.GetLength(), 0);
-    source->Release();
 }
 
 TEST_F(GEncodingBaseTest, CustomConversionFromUnicodeUsesUnitGlyphNames) {
@@ -224,12 +222,11 @@ TEST_F(GEncodingBaseTest, StandardEncodingsLeaveAndReturnToTheirSlots) {
     EXPECT_EQ(GStandardEncoding::Get(), nullptr);
     EXPECT_EQ(GWinAnsiEncoding::Get(), nullptr);
     // Without the UTF-16 encoding the default conversions fail cleanly.
-    GMacRomanEncoding* lone = new GMacRomanEncoding();
-    lone->AddRef();
+    GRef<GMacRomanEncoding> lone = GMakeRef<GMacRomanEncoding>();
     GBuffer out("x");
     EXPECT_EQ(lone->ToUTF8(Bytes("a"), nullptr, out), 4);
     EXPECT_EQ(out.GetLength(), 0);
-    lone->Release();
+    lone = nullptr;
 
     GEncoding::InstallStandardEncodings();
     const char* names[] = {"ASCIIEncoding",     "UnicodeEncoding", "UTF-8Encoding",    "MacRomanEncoding",

@@ -175,6 +175,41 @@ TEST_F(FileInStreamTest, AdvisoryLocksHoldAcrossProcesses) {
     EXPECT_EQ(ReadFile(temp.Native("data")), data);
 }
 
+// The same locks hold between two opens in this one process; clones share
+// their original's open and meet no lock.
+TEST_F(FileInStreamTest, ASecondWriterInThisProcessIsRefused) {
+    auto refusal = [&](bool writes) {
+        try {
+            if (writes) {
+                GFileOutStream out(temp.Path("data"), true);
+            } else {
+                GFileInStream in(temp.Path("data"));
+            }
+        } catch (const PUNIXSystemException& e) {
+            return e.GetErrorNumber();
+        }
+        return 0;
+    };
+    {
+        GFileOutStream writer(temp.Path("data"), false);
+        for (bool writes : {true, false}) {
+            int error = refusal(writes);
+            EXPECT_TRUE(error == EAGAIN || error == EACCES) << writes << ": " << error;
+        }
+        EXPECT_EQ(writer.Write(Bytes("XY")), 2);
+    }
+    {
+        GFileInStream reader(temp.Path("data"));
+        std::unique_ptr<GInStream> clone(reader.Clone());
+        EXPECT_EQ(refusal(false), 0);
+        int error = refusal(true);
+        EXPECT_TRUE(error == EAGAIN || error == EACCES) << error;
+        EXPECT_EQ(Drain(*clone), "XY" + data.substr(2));
+    }
+    EXPECT_EQ(refusal(true), 0);
+    EXPECT_EQ(ReadFile(temp.Native("data")), "");
+}
+
 TEST(FilesHaveSameContents, ComparesSizesFirstThenChunks) {
     TempFolder temp;
     ASSERT_TRUE(temp.IsValid());

@@ -131,10 +131,10 @@ TEST_F(FileOutStreamTest, DeleteOnCloseRemovesTheFileWithTheLastHolder) {
     WriteFile(temp.Native("scratch"), "temporary");
     auto* file = new GFileBase<PUNIXFileImp>(temp.Path("scratch"), true);
     file->OpenWith(PUNIXFileImp::kRead);
-    auto* holder = new GSharedFileHolder(file);
+    GRef<GSharedFileHolder> holder(new GSharedFileHolder(file));
     {
-        GFileInStream in(holder);
-        holder->Release();
+        GFileInStream in(holder.Get());
+        holder = nullptr;
         EXPECT_EQ(Drain(in), "temporary");
         EXPECT_TRUE(Exists(temp.Native("scratch")));
     }

@@ -123,7 +123,7 @@ TEST(GHexDecode, AgreesWithXxd) {
     bool ran = tooltest::RunTool("xxd -r -p " + path + " 2>/dev/null", expected);
     std::remove(path.c_str());
     if (!ran || expected.empty()) {
-        GTEST_SKIP() << "xxd not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("xxd not available");
     }
     EXPECT_EQ(expected, bytes);
     EXPECT_EQ(Decode(text, 777), expected);

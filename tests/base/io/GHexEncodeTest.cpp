@@ -86,7 +86,7 @@ TEST(GHexEncode, AgreesWithXxd) {
     std::remove(path.c_str());
     std::erase(expected, '\n');
     if (!ran || expected.empty()) {
-        GTEST_SKIP() << "xxd not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("xxd not available");
     }
     GBuffer data = Bytes(bytes);
     GMemoryInStream source(data);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "base/core/GArray.h"
+#include "base/core/GRef.h"
 #include "base/io/GEncodingTables.h"
 #include "base/io/GMacExpertEncoding.h"
 #include "base/io/GMacRomanEncoding.h"
@@ -9,6 +10,7 @@
 #include "base/io/GStandardEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "support/EncodingTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 using namespace enctest;
 
@@ -166,8 +168,8 @@ TEST_F(GSimpleEncodingTest, MacExpertNamesAndTheirValues) {
 }
 
 TEST_F(GSimpleEncodingTest, ReverseMapsKeepTheFirstDefinition) {
-    GSimpleEncoding* e = new GSimpleEncoding("Test");
-    e->AddRef();
+    GRef<GSimpleEncoding> held = GMakeRef<GSimpleEncoding>("Test");
+    GSimpleEncoding* e = held.Get();
     e->DefineCode(0x10, GBuffer("alpha"), uint16_t(0x03B1));
     e->DefineCode(0x20, GBuffer("alpha"), uint16_t(0x03B1));
     e->DefineCode(0x10, GBuffer("beta"), uint16_t(0x03B2));
@@ -190,7 +192,6 @@ TEST_F(GSimpleEncodingTest, ReverseMapsKeepTheFirstDefinition) {
     EXPECT_TRUE(e->IsCodeDefined(0x40));
     EXPECT_EQ(Decode(e, "\x40"), u"\xD83D\xDE00");
     EXPECT_EQ(ToBytes(e->GetName()), "Test");
-    e->Release();
 }
 
 // Every code, both ways, against python3's codecs with the differences the
@@ -235,7 +236,8 @@ protected:
 
 TEST_F(SingleByteOracleTest, MacRomanAgainstPythonMacRoman) {
     std::vector<int> table;
-    if (!HavePython() || !PythonByteTable("mac_roman", table)) GTEST_SKIP() << "python3 not available";
+    if (!HavePython() || !PythonByteTable("mac_roman", table))
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     table[0] = -1;
     for (int c : {0xAD, 0xB0, 0xB2, 0xB3, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBD, 0xC3, 0xC5, 0xC6, 0xD7, 0xF0})
         table[c] = -1;
@@ -248,7 +250,8 @@ TEST_F(SingleByteOracleTest, MacRomanAgainstPythonMacRoman) {
 
 TEST_F(SingleByteOracleTest, WinAnsiAgainstPythonCp1252) {
     std::vector<int> table;
-    if (!HavePython() || !PythonByteTable("cp1252", table)) GTEST_SKIP() << "python3 not available";
+    if (!HavePython() || !PythonByteTable("cp1252", table))
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     for (int c = 0; c < 0x20; ++c)
         if (c != 9 && c != 10 && c != 13) table[c] = -1;
     for (int c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
@@ -262,7 +265,8 @@ TEST_F(SingleByteOracleTest, WinAnsiAgainstPythonCp1252) {
 
 TEST_F(SingleByteOracleTest, PDFDocAgainstPythonLatin1AndThePublishedTable) {
     std::vector<int> table;
-    if (!HavePython() || !PythonByteTable("latin_1", table)) GTEST_SKIP() << "python3 not available";
+    if (!HavePython() || !PythonByteTable("latin_1", table))
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     // Latin-1 where PDFDocEncoding agrees with it, the published values elsewhere.
     for (int c = 0; c < 0x20; ++c)
         if (c != 9 && c != 10 && c != 13) table[c] = -1;
@@ -307,7 +311,7 @@ TEST_F(GSimpleEncodingTest, LatinTableAgreesWithTheEncodingsItBuilds) {
 namespace {
 
 TEST(GEncodingTables, GeneratedTablesMatchTheirScript) {
-    if (!HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     const std::string root = VANDREL_SOURCE_DIR;
     std::string out;
     EXPECT_TRUE(RunTool("python3 " + root + "/tools/gen_encoding_tables.py --check", out))

@@ -8,6 +8,7 @@
 #include "base/io/GText2BinStream.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "support/EncodingTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 using streamtest::Bytes;
 using streamtest::Str;
@@ -60,7 +61,7 @@ TEST_F(GText2BinStreamTest, UTF16StartsWithTheMarkAndEndsLinesWithCR) {
     }
     std::string expected = PythonHex("caf\xC3\xA9 \xE2\x82\xAC\r", "utf-16");
     if (expected.empty()) {
-        GTEST_SKIP() << "python3 not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     }
     EXPECT_EQ(Hex(bytes), expected);
     EXPECT_EQ(Hex(bytes).substr(0, 4), "fffe");

@@ -3,6 +3,7 @@
 #include "base/io/GUnicodeEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "support/EncodingTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 using namespace enctest;
 
@@ -220,7 +221,7 @@ TEST_F(GUnicodeEncodingTest, UTF8ConversionsGoThroughUnicode) {
 }
 
 TEST_F(GUnicodeEncodingTest, UTF8AgainstPython) {
-    if (!HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     // Code points across every UTF-8 length, as hex, through python's codecs.
     std::string out;
     ASSERT_TRUE(RunTool(

@@ -17,6 +17,7 @@
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PPathText.h"
+#include "support/ToolTestSupport.h"
 
 using namespace platformtest;
 using Imp = PMacFileSystemImp;
@@ -94,7 +95,7 @@ TEST(PMacFileSystemAttributesTest, SetAccessRightsChangesOnlyTheChosenClasses) {
     ASSERT_EQ(::chmod(temp.Native("d").c_str(), 03755), 0);
     Imp::SetAccessRights(temp.Path("d"), 4, false, false, false);
     EXPECT_EQ(ModeOf(temp.Native("d")), 03750);  // set-group-id and sticky bits stay
-    if (HaveTool("stat")) {
+    if (tooltest::RequireTool("stat")) {
         EXPECT_EQ(RunCommand("stat -c %a '" + temp.Native("d") + "'"), "3750");
     }
 }
@@ -131,7 +132,7 @@ TEST(PMacFileSystemAttributesTest, SetWritableFalseRemovesWritingAndLocks) {
 }
 
 TEST(PMacFileSystemAttributesTest, IsReadOnlyWhileAnotherProcessHoldsALock) {
-    if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+    if (!HaveTool("python3")) TOOLTEST_ORACLE_UNAVAILABLE("python3 is not installed");
     TempFolder temp;
     WriteFile(temp.Native("f"), "data");
     EXPECT_FALSE(Imp::IsReadOnly(temp.Path("f")));
@@ -208,7 +209,7 @@ TEST(PMacFileSystemAttributesTest, TypeAndCreatorLiveInTheFinderInfo) {
     std::string info = GetAttribute(temp.Native("f"), kFinderInfo);
     ASSERT_EQ(info.size(), 32u);
     EXPECT_EQ(info.substr(0, 8), "TEXTttxt");
-    if (HaveTool("python3")) {
+    if (tooltest::RequireTool("python3")) {
         EXPECT_EQ(
             RunCommand("python3 -c \"import os,sys; v=os.getxattr(sys.argv[1],'" + std::string(kFinderInfo) +
                        "'); print(len(v), v[:4].decode(), v[4:8].decode())\" '" + temp.Native("f") + "'"),

@@ -229,7 +229,7 @@ TEST(PMacFileSystemImpTest, LockedItemsAreUnlockedToDeleteAndRelockedOnFailure) 
     Imp::SetLocked(temp.Path("locked"), true);
     EXPECT_TRUE(HasImmutable(temp.Native("locked")));
     EXPECT_TRUE(Imp::IsLocked(temp.Path("locked")));
-    if (HaveTool("lsattr")) {
+    if (tooltest::RequireTool("lsattr")) {
         EXPECT_NE(RunCommand("lsattr -d '" + temp.Native("locked") + "'").substr(0, 5).find('i'),
                   std::string::npos);
     }

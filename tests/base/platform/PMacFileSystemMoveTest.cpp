@@ -54,7 +54,7 @@ void ExpectMacFile(const std::string& path, const std::string& content) {
 
 // The same checks through an independent reader of the attributes.
 void ExpectFinderInfoByPython(const std::string& path) {
-    if (!HaveTool("python3")) return;
+    if (!tooltest::RequireTool("python3")) return;
     std::string out = RunCommand("python3 -c \"import os,sys; print(os.getxattr(sys.argv[1], '" +
                                  std::string(kFinderInfo) + "')[:8].decode())\" '" + path + "'");
     EXPECT_EQ(out, "TEXTttxt") << path;

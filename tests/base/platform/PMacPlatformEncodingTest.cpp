@@ -2,10 +2,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/core/GRef.h"
 #include "base/io/GUTF8Encoding.h"
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PMacPlatformEncoding.h"
 #include "support/EncodingTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 using namespace enctest;
 
@@ -58,11 +60,9 @@ TEST_F(PMacPlatformEncodingTest, ToUnicodeFailsOnBytesThatAreNotText) {
     EXPECT_TRUE(MacRoman()->IsValid(Bytes("\x8E")));
 
     // An id the platform has no converter for converts nothing.
-    PMacPlatformEncoding* unknown = new PMacPlatformEncoding(0x7777);
-    unknown->AddRef();
+    GRef<PMacPlatformEncoding> unknown = GMakeRef<PMacPlatformEncoding>(0x7777u);
     EXPECT_EQ(unknown->ConvertTo(Bytes("a"), GEncoding::GetUnicode(), out), 4);
     EXPECT_EQ(unknown->FromUnicode(U16(u"a"), out), 4);
-    unknown->Release();
 }
 
 TEST_F(PMacPlatformEncodingTest, ConversionsBetweenEncodingsGoThroughUnicode) {
@@ -117,7 +117,7 @@ TEST_F(PMacPlatformEncodingTest, MacRomanAgainstIconv) {
     if (!HavePython() || !RunTool("python3 -c \"import sys; sys.stdout.buffer.write(bytes.fromhex('" + hex +
                                       "'))\" | iconv -f MACINTOSH -t UTF-16LE 2>/dev/null",
                                   out))
-        GTEST_SKIP() << "python3 or iconv not available";
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 or iconv not available");
     GBuffer units;
     EXPECT_EQ(MacRoman()->ConvertTo(Bytes(all), GEncoding::GetUnicode(), units), 1);
     EXPECT_EQ(ToBytes(units), out);

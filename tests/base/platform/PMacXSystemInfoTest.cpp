@@ -38,7 +38,7 @@ TEST(PMacXSystemInfoTest, HardwareLines) {
         << report;
     EXPECT_NE(report.find("\nProcessors physically available: \t"), std::string::npos);
     EXPECT_NE(report.find("\nProcessor type: \t"), std::string::npos);
-    if (HaveTool("python3")) {
+    if (tooltest::RequireTool("python3")) {
         std::string megabytes =
             Python("import os; print(os.sysconf('SC_PHYS_PAGES')*os.sysconf('SC_PAGE_SIZE')//1048576)");
         EXPECT_NE(report.find("\nMemory available: \t" + megabytes + " MB\n\n"), std::string::npos) << report;
@@ -117,7 +117,7 @@ TEST(PMacXSystemInfoTest, BuiltInEthernetAddresses) {
         EXPECT_EQ(t[17], 'N');
     }
     for (const GBuffer& b : bytes) EXPECT_EQ(b.GetLength(), 6);
-    if (!HaveTool("python3")) return;
+    if (!tooltest::RequireTool("python3")) return;
     // The same interfaces, found independently: Ethernet with a device not on USB.
     std::string expected = Python(
         "import os\n"

@@ -98,6 +98,28 @@ private:
     int releaseFd = -1;
 };
 
+// Whether a child process can take a lock of this type on the file at once:
+// the child sees exactly the locks this process holds.
+bool ChildCanLock(const std::string& path, short type) {
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+        if (fd == -1) _exit(2);
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &lock) == 0) _exit(0);
+        _exit(errno == EAGAIN || errno == EACCES ? 1 : 3);
+    }
+    int status = -1;
+    if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        ADD_FAILURE() << "no child";
+        return false;
+    }
+    EXPECT_LE(WEXITSTATUS(status), 1) << "the child failed otherwise";
+    return WEXITSTATUS(status) == 0;
+}
+
 class PUNIXFileImpTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -305,6 +327,82 @@ TEST_F(PUNIXFileImpTest, IsLockedElsewhere) {
     }
     EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
     EXPECT_EQ(ErrnoOf([&] { PUNIXFileImp::IsLockedElsewhere(GBuffer((root + "/none").c_str())); }), ENOENT);
+}
+
+// Locks belong to each open of the file: a second open in this process
+// conflicts as one from another process would, and two readers share.
+TEST_F(PUNIXFileImpTest, ASecondOpenInThisProcessConflictsLikeAnotherProcess) {
+    std::string path = root + "/twice.dat";
+    WriteFile(path, "content");
+    const int32_t kRead = PUNIXFileImp::kRead;
+    const int32_t kWrite = PUNIXFileImp::kWrite;
+    struct Row {
+        int32_t first;
+        int32_t second;
+        bool refused;
+    } rows[] = {
+        {kWrite, kWrite, true},
+        {kWrite, kRead, true},
+        {kRead, kWrite, true},
+        {kRead | kWrite, kRead | kWrite | PUNIXFileImp::kTruncate, true},
+        {kRead, kRead, false},
+        // Others may write: no lock is taken or met.
+        {kWrite | PUNIXFileImp::kOthersMayWrite, kWrite | PUNIXFileImp::kOthersMayWrite, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.first << " then " << row.second);
+        TestFile first(path);
+        ASSERT_EQ(ErrnoOf([&] { first.Open(row.first); }), 0);
+        TestFile second(path);
+        int error = ErrnoOf([&] { second.Open(row.second); });
+        if (row.refused) {
+            EXPECT_TRUE(error == EAGAIN || error == EACCES) << error;
+        } else {
+            EXPECT_EQ(error, 0);
+        }
+        EXPECT_EQ(filetest::ReadFile(path), "content");
+    }
+    // Once both are closed the file opens for writing again.
+    TestFile writer(path);
+    EXPECT_EQ(ErrnoOf([&] { writer.Open(kWrite); }), 0);
+}
+
+// Closing one descriptor of the file, or probing it, leaves the lock of
+// another open in place: a child process still meets it.
+TEST_F(PUNIXFileImpTest, ClosingAnotherDescriptorKeepsTheLock) {
+    std::string path = root + "/kept.dat";
+    WriteFile(path, "content");
+    GBuffer native(path.c_str());
+    TestFile writer(path);
+    writer.Open(PUNIXFileImp::kWrite);
+    ASSERT_FALSE(ChildCanLock(path, F_RDLCK));
+
+    const std::function<void()> closers[] = {
+        // A refused second writer, closed with its object.
+        [&] {
+            TestFile refused(path);
+            ErrnoOf([&] { refused.Open(PUNIXFileImp::kWrite); });
+        },
+        // An unlocked open beside the writer.
+        [&] {
+            TestFile beside(path);
+            beside.Open(PUNIXFileImp::kRead | PUNIXFileImp::kOthersMayRead);
+            beside.Close();
+        },
+        // The probe of IsLockedElsewhere, which sees the writer's lock.
+        [&] { EXPECT_TRUE(PUNIXFileImp::IsLockedElsewhere(native)); },
+        // A descriptor of the file opened behind the file layer's back.
+        [&] { close(open(path.c_str(), O_RDONLY)); },
+    };
+    for (size_t i = 0; i < std::size(closers); ++i) {
+        SCOPED_TRACE(i);
+        closers[i]();
+        EXPECT_FALSE(ChildCanLock(path, F_RDLCK));
+        EXPECT_FALSE(ChildCanLock(path, F_WRLCK));
+    }
+    writer.Close();
+    EXPECT_TRUE(ChildCanLock(path, F_WRLCK));
+    EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
 }
 
 // A file size limit makes the system accept only part of a write. Every byte

@@ -1,5 +1,6 @@
 #include "base/platform/PUnicodeNormalizer.h"
 #include "support/EncodingTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 using namespace enctest;
 
@@ -38,7 +39,7 @@ TEST(PUnicodeNormalizer, EmptyAndOddLengthText) {
 }
 
 TEST(PUnicodeNormalizer, AgreesWithPythonOnStableText) {
-    if (!HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     // Latin, Greek, Cyrillic, Hangul and compatibility characters from
     // blocks whose normalisation has not changed between Unicode versions.
     const std::u16string sample =
