@@ -500,6 +500,16 @@ TEST(GBuffer, FormatWithOneFloatingConversion) {
         {"%lf", 0.5, "0.5"},
         {"x=%+.1f", 2, "x=+2"},
         {"%g", 100, "100"},
+        // Hex floats keep their binary exponent and their digits.
+        {"%a", 1536.0, "0x1.8p+10"},
+        {"%A", 1536.0, "0X1.8P+10"},
+        {"%a", 0.5, "0x1p-1"},
+        {"%.3a", 1.5, "0x1.800p+0"},
+        {"%a", 1e100, "0x1.249ad2594c37dp+332"},
+        // Only the number's own fraction is trimmed, not the text around it.
+        {"%.1f0", 1.5, "1.50"},
+        {"10.0", 1, "10.0"},
+        {"%#.0f", 2, "2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(GBuffer(GBuffer(c.format), c.value)), c.expected) << c.format;
