@@ -169,6 +169,9 @@ int FormatNumber(double x, char* out) {
             ++e;
         }
     }
+    // Rounding up near the largest double would write a text that reads as
+    // infinity; 1.797693134862315e308 is the last one below it.
+    if (exponent && e == 308 && whole == 1 && fraction > 797693134862315.0) fraction = 797693134862315.0;
     uint64_t digits = static_cast<uint64_t>(fraction);
     int d = 15;
     while (d > 0 && digits % 10 == 0) {

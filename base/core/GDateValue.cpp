@@ -356,7 +356,8 @@ int GDateValue::FromPDFString(const GBuffer& text) {
     // of four and then pairs. A true year 1910 to 1919 has the normal length.
     // The reading is only taken when all five digits are there: "191 0" is
     // no year 191 - 17100.
-    bool legacyYear = zoneAt % 2 == 1 && zoneAt >= 5 && p[1] == '9' && p[2] == '1';
+    // Their years 2000 to 2099 all begin "191": '99101' is no year 82001.
+    bool legacyYear = zoneAt % 2 == 1 && zoneAt >= 5 && p[0] == '1' && p[1] == '9' && p[2] == '1';
     for (int i = 0; legacyYear && i < 5; ++i) legacyYear = p[i] >= '0' && p[i] <= '9';
     int pos = 0;
     int fieldsRead = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -481,6 +482,18 @@ TEST(GBuffer, SetNumberText) {
     tiny.SetNumber(5e-324);  // scaled up in two steps
     EXPECT_EQ(Text(tiny).substr(0, 4), "4.94");
     EXPECT_EQ(Text(tiny).substr(Text(tiny).size() - 5), "e-324");
+
+    // The largest doubles are written so that they read back finite.
+    for (double x : {DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0), 1.7976931348623e308}) {
+        GBuffer b;
+        b.SetNumber(x);
+        double back = b.ToDouble();
+        EXPECT_TRUE(std::isfinite(back)) << Text(b);
+        EXPECT_NEAR(back / x, 1.0, 1e-15) << Text(b);
+    }
+    GBuffer largest;
+    largest.SetNumber(DBL_MAX);
+    EXPECT_EQ(Text(largest), "1.797693134862315e308");
 }
 
 TEST(GBuffer, FormatWithOneFloatingConversion) {
