@@ -212,6 +212,9 @@ int FormatNumber(double x, char* out) {
             ++e;
         }
     }
+    // Rounding up near the largest double would write a text that reads as
+    // infinity; 1.797693134862315e308 is the last one below it.
+    if (exponent && e == 308 && whole == 1 && fraction > 797693134862315.0) fraction = 797693134862315.0;
     uint64_t digits = static_cast<uint64_t>(fraction);
     int d = 15;
     while (d > 0 && digits % 10 == 0) {
@@ -506,6 +509,10 @@ void GBuffer::Format(const GBuffer& format, double value) {
     const int limit = static_cast<int>(sizeof area) - 1;
     int n = 0;
     bool converted = false;
+    // Where the conversion's text lies, and whether it is a decimal one.
+    int numberStart = 0;
+    int numberEnd = 0;
+    bool decimal = false;
     auto put = [&](char c) {
         if (n < limit) area[n++] = c;
     };
@@ -540,14 +547,20 @@ void GBuffer::Format(const GBuffer& format, double value) {
         }
         if (*f == 'l') ++f;  // "%lf" is "%f"
         if (!*f || !std::strchr("fFeEgGaA", *f)) throw GSimpleException(kInvalidParameter);
+        decimal = std::strchr("fFgG", *f) != nullptr;
         spec[s++] = *f++;
         spec[s] = 0;
+        numberStart = n;
         int written = std::snprintf(area + n, sizeof area - n, spec, value);
         if (written > 0) n = n + written < limit ? n + written : limit;
+        numberEnd = n;
         converted = true;
     }
-    if (std::memchr(area, '.', n) && !std::memchr(area, 'e', n) && !std::memchr(area, 'E', n)) {
-        n = TrimFraction(area, n);
+    // Only zeros of a decimal fraction go: not the binary exponent of "%a"
+    // ("0x1.8p+10" is no "0x1.8p+1"), not zeros of the text around it.
+    if (decimal && numberEnd == n && std::memchr(area + numberStart, '.', numberEnd - numberStart) &&
+        !std::memchr(area, 'e', n) && !std::memchr(area, 'E', n)) {
+        n = numberStart + TrimFraction(area + numberStart, numberEnd - numberStart);
     }
     area[n] = 0;
     AssignText(area, n);

@@ -354,7 +354,11 @@ int GDateValue::FromPDFString(const GBuffer& text) {
     // Producers that printed the year minus 1900 behind "19" wrote 19100 for
     // 2000: one digit more than the normal form, whose digits come in a year
     // of four and then pairs. A true year 1910 to 1919 has the normal length.
-    bool legacyYear = zoneAt % 2 == 1 && p[1] == '9' && p[2] == '1';
+    // The reading is only taken when all five digits are there: "191 0" is
+    // no year 191 - 17100.
+    // Their years 2000 to 2099 all begin "191": '99101' is no year 82001.
+    bool legacyYear = zoneAt % 2 == 1 && zoneAt >= 5 && p[0] == '1' && p[1] == '9' && p[2] == '1';
+    for (int i = 0; legacyYear && i < 5; ++i) legacyYear = p[i] >= '0' && p[i] <= '9';
     int pos = 0;
     int fieldsRead = 0;
     if (ReadField(p, zoneAt, pos, legacyYear ? 5 : 4, f[kYear])) {

@@ -33,18 +33,27 @@ int ReadDigits(const char* text, int length, int pos, int64_t& value) {
 }
 
 // One range as Format writes it: "R" marks numbers from the end, an open
-// end is left out, a single page has no second number.
+// end is left out, a single page has no second number. An open start is
+// only left out where the text still reads back as one: before the open
+// end ("-") or before a negative page ("--3"); elsewhere it is written as
+// its number, which reads back as the open start.
 void AppendRange(GString& out, const GPageRef& s, const GPageRef& e, int offset,
                  const GString& rangeSeparator) {
-    if (s.page != GPageRangeList::kUnboundedStart) {
+    bool openStart = !s.fromEnd && s.page == GPageRangeList::kUnboundedStart;
+    bool openEnd = !e.fromEnd && e.page == GPageRangeList::kUnboundedEnd;
+    int64_t endValue = int64_t(e.page) + offset;
+    bool single = s == e;
+    if (!openStart) {
         if (s.fromEnd) out += GString("R");
         out += GString(static_cast<long long>(int64_t(offset) + s.page));
+    } else if (single || (!openEnd && (e.fromEnd || endValue >= 0))) {
+        out += GString(static_cast<long long>(s.page));
     }
-    if (s != e) {
+    if (!single) {
         out += rangeSeparator;
-        if (e.page != GPageRangeList::kUnboundedEnd) {
+        if (!openEnd) {
             if (e.fromEnd) out += GString("R");
-            out += GString(static_cast<long long>(int64_t(e.page) + offset));
+            out += GString(static_cast<long long>(endValue));
         }
     }
 }
@@ -243,28 +252,47 @@ int GPageRangeList::Add(const GPageRef& startRef, const GPageRef& endRef) {
     if (all) return kUnchanged;
     GPageRef s = startRef;
     GPageRef e = endRef;
-    if (s.page > e.page) {
-        GPageRef t = s;
-        s = e;
-        e = t;
+    if (s.page > e.page) std::swap(s, e);
+    int group = Group(s, e);
+    if (s.fromEnd != e.fromEnd) {
+        // One end of each kind says nothing about the pages between its ends
+        // until the list is resolved, so such a range neither merges nor
+        // swallows another; only the same range again is a repeat.
+        int position = GetCount();
+        for (int i = 0; i < GetCount(); ++i) {
+            if (starts[i] == s && ends[i] == e) return kUnchanged;
+            if (position == GetCount() && Precedes(group, s, e, i)) position = i;
+        }
+        InsertRange(position, s, e);
+        return kInserted;
     }
+
+    // The ranges of one kind form a block of their own, in the order of the
+    // kinds, and merge only with each other.
+    int begin = 0;
+    while (begin < GetCount() && Group(starts[begin], ends[begin]) < group) ++begin;
+    int limit = begin;
+    while (limit < GetCount() && Group(starts[limit], ends[limit]) == group) ++limit;
+    auto find = [&](int32_t page, int& index) {
+        for (int i = begin; i < limit; ++i) {
+            if (starts[i].page > page) {
+                index = i;
+                return false;
+            }
+            if (ends[i].page >= page) {
+                index = i;
+                return true;
+            }
+        }
+        index = limit;
+        return false;
+    };
     int p = 0;
     int q = 0;
-    bool startInside = FindRange(s.page, s.fromEnd, p);
-    bool endInside = FindRange(e.page, e.fromEnd, q);
-    if (endInside && startInside && q == p) return kUnchanged;
-
-    // Numbers of different kinds do not order against each other, so the
-    // merge below is only sound on ranges of the kind being added. When it
-    // would remove or rewrite a range of another kind, that range is kept.
-    if (endInside && q < p) return AddBesideOtherKinds(s, e, p);
-    int first = p;
-    int last = endInside ? q : (startInside ? (q - 1 > p ? q - 1 : p) : q - 1);
-    for (int k = first; k <= last; ++k) {
-        if (s.fromEnd != e.fromEnd || !IsOfKind(k, s.fromEnd)) return AddBesideOtherKinds(s, e, p);
-    }
-
+    bool startInside = find(s.page, p);
+    bool endInside = find(e.page, q);
     if (endInside && startInside) {
+        if (q == p) return kUnchanged;
         ends[p] = ends[q];
         RemoveRanges(p + 1, q - p);
         return kMerged;
@@ -288,45 +316,19 @@ int GPageRangeList::Add(const GPageRef& startRef, const GPageRef& endRef) {
     return q == p ? kInserted : kMerged;
 }
 
+int GPageRangeList::Group(const GPageRef& start, const GPageRef& end) {
+    return (start.fromEnd ? 2 : 0) + (end.fromEnd ? 1 : 0);
+}
+
+bool GPageRangeList::Precedes(int group, const GPageRef& s, const GPageRef& e, int index) const {
+    int other = Group(starts[index], ends[index]);
+    if (group != other) return group < other;
+    if (s.page != starts[index].page) return s.page < starts[index].page;
+    return e.page < ends[index].page;
+}
+
 bool GPageRangeList::IsOfKind(int index, bool fromEnd) const {
     return starts[index].fromEnd == fromEnd && ends[index].fromEnd == fromEnd;
-}
-
-int GPageRangeList::AddBesideOtherKinds(const GPageRef& s, const GPageRef& e, int position) {
-    if (s.fromEnd != e.fromEnd) {
-        // A range with one end of each kind encloses nothing for sure: it
-        // goes in as it is.
-        for (int i = 0; i < GetCount(); ++i) {
-            if (starts[i] == s && ends[i] == e) return kUnchanged;
-        }
-        InsertRange(position, s, e);
-        return kInserted;
-    }
-    // Merge among the ranges of this kind alone; they take the place of the
-    // first of them, the other ranges keep their order around it.
-    GPageRangeList same;
-    for (int i = 0; i < GetCount(); ++i) {
-        if (IsOfKind(i, s.fromEnd)) same.InsertRange(same.GetCount(), starts[i], ends[i]);
-    }
-    int result = same.Add(s, e);
-    GPageRangeList merged;
-    bool placed = false;
-    for (int i = 0; i < GetCount(); ++i) {
-        if (!IsOfKind(i, s.fromEnd)) {
-            merged.InsertRange(merged.GetCount(), starts[i], ends[i]);
-        } else if (!placed) {
-            merged.AppendRanges(same);
-            placed = true;
-        }
-    }
-    if (!placed) merged.AppendRanges(same);
-    starts = std::move(merged.starts);
-    ends = std::move(merged.ends);
-    return result;
-}
-
-void GPageRangeList::AppendRanges(const GPageRangeList& other) {
-    for (int i = 0; i < other.GetCount(); ++i) InsertRange(GetCount(), other.starts[i], other.ends[i]);
 }
 
 int GPageRangeList::AddPage(int page) { return Add(GPageRef(page), GPageRef(page)); }
@@ -524,19 +526,20 @@ bool GPageRangeList::HasFromEnd() const {
 bool GPageRangeList::IsValid() const {
     if (all) return true;
     if (starts.GetCount() != ends.GetCount()) return false;
-    // The order holds among numbers of one kind: plain ends against plain
-    // starts, ends from the end against starts from the end.
+    // The order holds among ranges whose ends are of one kind: plain ranges
+    // among plain ones, ranges from the end among their own. A range with
+    // one end of each kind is ordered against nothing.
     bool seen[2] = {false, false};
     int32_t lastEnd[2] = {0, 0};
     for (int i = 0; i < GetCount(); ++i) {
         const GPageRef& s = starts[i];
         const GPageRef& e = ends[i];
-        if (s.fromEnd == e.fromEnd && e.page < s.page) return false;
+        if (s.fromEnd != e.fromEnd) continue;
+        if (e.page < s.page) return false;
         int k = s.fromEnd ? 1 : 0;
         if (seen[k] && s.page <= lastEnd[k]) return false;
-        int m = e.fromEnd ? 1 : 0;
-        seen[m] = true;
-        lastEnd[m] = e.page;
+        seen[k] = true;
+        lastEnd[k] = e.page;
     }
     return true;
 }

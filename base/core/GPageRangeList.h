@@ -79,9 +79,11 @@ public:
     static constexpr int kMerged = 3;
 
     // Adds start to end (swapped when reversed): 0 already held, 1 a new
-    // range went in, 3 ranges were extended, joined or removed. Ranges merge
-    // and join only with ranges whose ends are all of their own kind; a range
-    // of another kind in the way is kept as it is.
+    // range went in, 3 ranges were extended, joined or removed. The ranges
+    // are kept in blocks by kind (plain, plain to from-the-end, from-the-end
+    // to plain, from the end), so the list does not depend on the order of
+    // the additions. Ranges merge and join only within the blocks of both
+    // ends of one kind; a range with one end of each kind is kept as it is.
     int Add(const GPageRef& start, const GPageRef& end);
     int AddPage(int page);
     int AddRange(int first, int last);
@@ -134,8 +136,10 @@ public:
 private:
     void Join(int i, int j);
     bool IsOfKind(int index, bool fromEnd) const;
-    int AddBesideOtherKinds(const GPageRef& s, const GPageRef& e, int position);
-    void AppendRanges(const GPageRangeList& other);
+    // 0 both ends plain, 1 a plain start and an end from the end, 2 the
+    // reverse, 3 both from the end: the order of the blocks of kinds.
+    static int Group(const GPageRef& start, const GPageRef& end);
+    bool Precedes(int group, const GPageRef& s, const GPageRef& e, int index) const;
     void RemoveRanges(int index, int count);
     void InsertRange(int index, const GPageRef& start, const GPageRef& end);
     int ParseItem(const char* item, int length);

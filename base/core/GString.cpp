@@ -43,6 +43,27 @@ const GBuffer& UnicodeForm(const GString& s, GBuffer& scratch) {
     return scratch;
 }
 
+// Canonically equivalent texts must compare and hash alike, whichever way
+// they were built: UTF-16 kept as given may hold a decomposed or a singleton
+// form (e and U+0301, U+0387) where a conversion holds the composed one (U+00E9,
+// U+00B7). This is the UTF-16 form composed to NFC; text made only of units
+// below U+0300, where every character is its own NFC, is used as it is.
+bool IsTriviallyComposed(const GBuffer& units) {
+    const int n = units.GetLength() / 2;
+    for (int i = 0; i < n; ++i) {
+        if (UnitAt(units, i) >= 0x300) return false;
+    }
+    return true;
+}
+
+const GBuffer& ComposedForm(const GString& s, GBuffer& scratch) {
+    const GBuffer& units = UnicodeForm(s, scratch);
+    if (&units == &scratch || IsTriviallyComposed(units)) return units;
+    scratch = units;
+    GUnicodeEncoding::Normalize(scratch);
+    return scratch;
+}
+
 bool IsPlaceholderUnit(uint16_t u) { return (u >= '1' && u <= '9') || u == 's'; }
 
 }  // namespace
@@ -336,19 +357,24 @@ void GString::ToUpper() {
 // Comparison and hashing.
 
 bool GString::operator==(const GString& other) const {
-    if (encoding == other.encoding) return text == other.text;
+    if (encoding == other.encoding) {
+        if (text == other.text) return true;
+        // Different ASCII bytes are different texts; null encodings compare
+        // their bytes.
+        if (!encoding || encoding == GEncoding::GetASCII()) return false;
+    }
     GBuffer scratch1, scratch2;
-    return UnicodeForm(*this, scratch1) == UnicodeForm(other, scratch2);
+    return ComposedForm(*this, scratch1) == ComposedForm(other, scratch2);
 }
 
 bool GString::operator<(const GString& other) const {
     GBuffer scratch1, scratch2;
-    return UnicodeForm(*this, scratch1) < UnicodeForm(other, scratch2);
+    return ComposedForm(*this, scratch1) < ComposedForm(other, scratch2);
 }
 
 bool GString::operator>(const GString& other) const {
     GBuffer scratch1, scratch2;
-    return UnicodeForm(*this, scratch1) > UnicodeForm(other, scratch2);
+    return ComposedForm(*this, scratch1) > ComposedForm(other, scratch2);
 }
 
 bool GString::LessNoCase(const GString& other) const {
@@ -360,7 +386,7 @@ bool GString::LessNoCase(const GString& other) const {
 
 uint32_t GString::Hash() const {
     GBuffer scratch;
-    return UnicodeForm(*this, scratch).Hash();
+    return ComposedForm(*this, scratch).Hash();
 }
 
 // Numbers from text.

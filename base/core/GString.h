@@ -129,11 +129,14 @@ public:
     void ToLower();
     void ToUpper();
 
-    // Equal encodings compare bytes; otherwise the NFC UTF-16 forms compare.
+    // Equal bytes in one encoding are equal; otherwise the NFC UTF-16 forms
+    // compare, so canonically equivalent texts are equal however they were
+    // built (different ASCII bytes, and texts without an encoding, compare
+    // as bytes).
     bool operator==(const GString& other) const;
     bool operator!=(const GString& other) const { return !(*this == other); }
-    // Byte-wise order of the host-order UTF-16 bytes (low byte of each unit
-    // first), a proper prefix first; not code-unit order.
+    // Byte-wise order of the host-order NFC UTF-16 bytes (low byte of each
+    // unit first), a proper prefix first; not code-unit order.
     bool operator<(const GString& other) const;
     bool operator>(const GString& other) const;
     bool operator<=(const GString& other) const { return !(*this > other); }
@@ -141,7 +144,7 @@ public:
     // operator< of lower-cased copies.
     bool LessNoCase(const GString& other) const;
 
-    // MurmurHash2 of the UTF-16 form.
+    // MurmurHash2 of the NFC UTF-16 form, so that equal texts hash alike.
     uint32_t Hash() const;
 
     // Numbers read from the ASCII conversion by the GBuffer readers; 0 for

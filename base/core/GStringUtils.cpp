@@ -66,6 +66,11 @@ private:
 // The texts these utilities build: UTF-16 kept as built (and so composed).
 GString Kept(const GBuffer& units) { return GString(units, Unicode(), true); }
 
+// Escaped text stays as built: composing it would merge the letter of an
+// escape with a combining mark behind it (CR and U+0301 would be written as
+// a backslash and U+0144, which reads back as itself).
+GString Uncomposed(const GBuffer& units) { return GString(units, Unicode(), false); }
+
 bool HostIsBigEndian() { return std::endian::native == std::endian::big; }
 
 // Text that has a zero byte with some non-zero byte behind the first one;
@@ -298,7 +303,7 @@ void GString::Escape(GString& s) {
     GBuffer w;
     s.ConvertTo(w, Unicode());
     GEscapeUnicodeText(w);
-    s = Kept(w);
+    s = Uncomposed(w);
 }
 
 void GString::Quote(GString& s) {
@@ -307,7 +312,7 @@ void GString::Quote(GString& s) {
     quoted.AppendUInt16(kQuote);
     quoted += s.GetBuffer();
     quoted.AppendUInt16(kQuote);
-    s = Kept(quoted);
+    s = Uncomposed(quoted);
 }
 
 void GString::Unescape(GString& s) {

@@ -58,13 +58,14 @@ int32_t GMemoryInStream::PutBack(int32_t n) {
     if (n <= 0) {
         return 0;
     }
-    if (n > position) {
-        int32_t back = position;
-        position = 0;
-        return back;
+    int32_t back = std::min(n, position);
+    position -= back;
+    // Stepping back behind the mark drops it, as the buffered decorator
+    // does: going to it would be a step forward.
+    if (position < mark) {
+        mark = -1;
     }
-    position -= n;
-    return n;
+    return back;
 }
 
 void GMemoryInStream::SetMark() { mark = position; }

@@ -51,7 +51,9 @@ bool Normalized(const std::string& text, std::string& out) {
             ++i;
         }
     }
-    if (parts.size() > 1 && parts.back().empty() && !(parts.size() == 2 && parts[0].empty())) {
+    // Every trailing empty component goes, or a second pass would find one
+    // more ('a//' would become 'a/' and only then 'a').
+    while (parts.size() > 1 && parts.back().empty() && !(parts.size() == 2 && parts[0].empty())) {
         parts.pop_back();
         removed = true;
     }
@@ -177,7 +179,12 @@ void GPathName::PosixToHFS(const GString& in, GString& out) const {
         out = GString();
         return;
     }
-    Parts parts = PPathText::Split(s, '/');
+    Parts parts;
+    // Doubled separators name the same file as single ones, and the HFS form
+    // has no empty component to spare for them: an empty one reads as "..".
+    for (std::string& part : PPathText::Split(s, '/')) {
+        if (!part.empty() || parts.empty()) parts.push_back(std::move(part));
+    }
     size_t first = 0;  // the first component that is converted
     if (parts[0].empty()) {
         std::string mountFolder = "/";

@@ -36,7 +36,39 @@ size_t PrefixBytes(const std::string& text) {
     if (text.size() <= kVolumesFolderLength || text.compare(0, kVolumesFolderLength, kVolumesFolder) != 0)
         return 1;
     size_t slash = text.find('/', kVolumesFolderLength);
+    // '/Volumes//x' names no volume: the name would be empty.
+    if (slash == kVolumesFolderLength) return 1;
     return slash == std::string::npos ? text.size() : slash;
+}
+
+// The file specification form escapes the backslash as "\\" and writes ':'
+// (a '/' of the name the system shows) as "\/".
+std::string EscapeFileSpec(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == ':')
+            out += "\\/";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string UnescapeFileSpec(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '\\')) {
+            out += text[i + 1] == '/' ? ':' : '\\';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -68,7 +100,7 @@ void PMacPathNameImpBase::PosixToFileSpec(const GString& in, GString& out) {
     }
     std::string result;
     if (text[0] != '/') {
-        result = text;
+        result = EscapeFileSpec(text);
     } else {
         PPathText::Parts parts = PPathText::Split(text, '/');
         const size_t prefix = PrefixBytes(text);
@@ -78,22 +110,25 @@ void PMacPathNameImpBase::PosixToFileSpec(const GString& in, GString& out) {
             // "Volumes" and the volume's own component.
             parts.erase(parts.begin() + 1, parts.begin() + 3);
         }
-        result = "/" + PPathText::ToBytes(MountPointToVolumeName(PPathText::FromBytes(mountFolder))) +
-                 PPathText::Join(parts, '/');
+        // The name the system shows has '/' where the folder has ':'; it is
+        // escaped in its folder form like every other component, or
+        // '/Volumes/a:b/x' would come back as '/Volumes/a/b/x'.
+        std::string volume = PPathText::ToBytes(MountPointToVolumeName(PPathText::FromBytes(mountFolder)));
+        PPathText::ReplaceChar(volume, '/', ':');
+        result = "/" + EscapeFileSpec(volume) + EscapeFileSpec(PPathText::Join(parts, '/'));
     }
-    PPathText::Replace(result, ":", "\\/");
     out = PPathText::FromBytes(result);
 }
 
 void PMacPathNameImpBase::FileSpecToPosix(const GString& in, GString& out) {
-    std::string text = PPathText::ToBytes(in);
-    PPathText::Replace(text, "\\/", ":");
+    const std::string text = UnescapeFileSpec(PPathText::ToBytes(in));
     if (text.empty() || text[0] != '/') {
         out = PPathText::FromBytes(text);
         return;
     }
     const size_t next = text.find('/', 1);
-    const std::string name = text.substr(1, next == std::string::npos ? std::string::npos : next - 1);
+    std::string name = text.substr(1, next == std::string::npos ? std::string::npos : next - 1);
+    PPathText::ReplaceChar(name, ':', '/');
     std::string result = PPathText::ToBytes(VolumeNameToMountPoint(PPathText::FromBytes(name)));
     if (next != std::string::npos) {
         // No "//" where the start-up volume's folder meets the rest.

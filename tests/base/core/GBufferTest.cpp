@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -483,6 +484,18 @@ TEST(GBuffer, SetNumberText) {
     tiny.SetNumber(5e-324);  // scaled up in two steps
     EXPECT_EQ(Text(tiny).substr(0, 4), "4.94");
     EXPECT_EQ(Text(tiny).substr(Text(tiny).size() - 5), "e-324");
+
+    // The largest doubles are written so that they read back finite.
+    for (double x : {DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0), 1.7976931348623e308}) {
+        GBuffer b;
+        b.SetNumber(x);
+        double back = b.ToDouble();
+        EXPECT_TRUE(std::isfinite(back)) << Text(b);
+        EXPECT_NEAR(back / x, 1.0, 1e-15) << Text(b);
+    }
+    GBuffer largest;
+    largest.SetNumber(DBL_MAX);
+    EXPECT_EQ(Text(largest), "1.797693134862315e308");
 }
 
 TEST(GBuffer, FormatWithOneFloatingConversion) {
@@ -502,6 +515,16 @@ TEST(GBuffer, FormatWithOneFloatingConversion) {
         {"%lf", 0.5, "0.5"},
         {"x=%+.1f", 2, "x=+2"},
         {"%g", 100, "100"},
+        // Hex floats keep their binary exponent and their digits.
+        {"%a", 1536.0, "0x1.8p+10"},
+        {"%A", 1536.0, "0X1.8P+10"},
+        {"%a", 0.5, "0x1p-1"},
+        {"%.3a", 1.5, "0x1.800p+0"},
+        {"%a", 1e100, "0x1.249ad2594c37dp+332"},
+        // Only the number's own fraction is trimmed, not the text around it.
+        {"%.1f0", 1.5, "1.50"},
+        {"10.0", 1, "10.0"},
+        {"%#.0f", 2, "2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(GBuffer(GBuffer(c.format), c.value)), c.expected) << c.format;

@@ -38,6 +38,15 @@ std::vector<Range> Ranges(const GPageRangeList& list) {
     return out;
 }
 
+// A small repeatable generator for the random texts.
+struct Random {
+    uint32_t seed;
+    uint32_t operator()() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    }
+};
+
 constexpr int US = GPageRangeList::kUnboundedStart;
 constexpr int UE = GPageRangeList::kUnboundedEnd;
 
@@ -56,8 +65,10 @@ TEST(GPageRangeList, ParsesAndWritesTheTextForm) {
         {"3-R2", 0, {{R2, 3}}, "R2-3"},
         {"1-3,5-10,2-6", 0, {{1, 10}}, "1-10"},
         {"1-3,4-6", 0, {{1, 6}}, "1-6"},
-        // The plain 5 lies inside the range whose plain end is the open end.
-        {"R3-,5", 0, {{R3, UE}}, "R3-"},
+        // A range with one end of each kind swallows no page: which pages lie
+        // in R3- is only known once the page count is.
+        {"R3-,5", 0, {{5, 5}, {R3, UE}}, "5,R3-"},
+        {"5,R3-", 0, {{5, 5}, {R3, UE}}, "5,R3-"},
         {"-", 0, {{US, UE}}, "-"},
         {"--3", 0, {{US, -3}}, "--3"},
         {"-5", 0, {{-5, -5}}, "-5"},
@@ -81,6 +92,24 @@ TEST(GPageRangeList, ParsesAndWritesTheTextForm) {
         {"-R3", 2, {}, ""},
         {"2-R0", 2, {}, ""},
         {"99999999999", 2, {}, ""},
+        // An open start before a page that is not negative is written as its
+        // number: "-5" would read back as the page -5.
+        {"-2147483647-5", 0, {{US, 5}}, "-2147483647-5"},
+        {"-2147483647-0", 0, {{US, 0}}, "-2147483647-0"},
+        {"-2147483647-R2", 0, {{US, R2}}, "-2147483647-R2"},
+        {"-2147483647", 0, {{US, US}}, "-2147483647"},
+        {"-2147483647--2147483647", 0, {{US, US}}, "-2147483647"},
+        {"--2147483647", 0, {{US, US}}, "-2147483647"},
+        // A page from the end with the number of the open end is no open end.
+        {"1-R2147483646", 0, {{1, GPageRef(UE, true)}}, "1-R2147483646"},
+        {"2147483646", 0, {{UE, UE}}, "2147483646"},
+        // Ranges of one kind join whatever lies between them in the text.
+        {"R1,5,R2", 0, {{5, 5}, {GPageRef(1, true), R2}}, "5,R1-R2"},
+        {"R1,R2,5", 0, {{5, 5}, {GPageRef(1, true), R2}}, "5,R1-R2"},
+        {"1-3,R2-7,4", 0, {{1, 4}, {R2, 7}}, "1-4,R2-7"},
+        // One end of each kind, in both orders of numbers.
+        {"2-R3,R1-4,2-R3", 0, {{2, R3}, {GPageRef(1, true), 4}}, "2-R3,R1-4"},
+        {"R1-1,1-R1", 0, {{1, GPageRef(1, true)}, {GPageRef(1, true), 1}}, "1-R1,R1-1"},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -290,12 +319,12 @@ TEST(GPageRangeList, ComparesAsSubsets) {
 
 TEST(GPageRangeList, EditsAndOffsets) {
     GPageRangeList list("1-3,R2,7,10-");
-    EXPECT_EQ(Written(list), "1-3,R2,7,10-");
+    EXPECT_EQ(Written(list), "1-3,7,10-,R2");
     list.Offset(5);
-    EXPECT_EQ(Written(list), "6-8,R2,12,15-");
-    EXPECT_EQ(Written(list, -5), "1-3,R-3,7,10-");
+    EXPECT_EQ(Written(list), "6-8,12,15-,R2");
+    EXPECT_EQ(Written(list, -5), "1-3,7,10-,R-3");
     list.RemoveAt(1, 2);
-    EXPECT_EQ(Written(list), "6-8,15-");
+    EXPECT_EQ(Written(list), "6-8,R2");
     list.RemoveAt(-3, 100);  // clipped to the list
     EXPECT_EQ(list.GetCount(), 0);
 
@@ -303,18 +332,26 @@ TEST(GPageRangeList, EditsAndOffsets) {
     a.Add(GPageRef(1), GPageRef(3));
     a.Add(GPageRef(9, true), GPageRef(9, true));
     a.Add(GPageRef(5), GPageRef(6));
-    // 1-3 and 5-6 do not touch, so nothing joins.
-    a.MergeWithNext(0, 2);
-    EXPECT_EQ(a.GetCount(), 3);
-    // 4 joins the range behind it; the range of the other kind between keeps
-    // 1-3 apart until they are merged by index.
-    EXPECT_EQ(a.AddPage(4), 1);
-    EXPECT_EQ(Written(a), "1-3,R9,4-6");
+    EXPECT_EQ(Written(a), "1-3,5-6,R9");
+    // 1-3 and 5-6 do not touch, so nothing joins, nor do ranges of two kinds.
+    a.MergeWithNext(0, 1);
+    a.MergeWithNext(1, 2);
     a.MergeWithNext(-1, 0);
     a.MergeWithNext(0, 9);
     EXPECT_EQ(a.GetCount(), 3);
-    a.MergeWithNext(0, 2);
+    // 4 joins the ranges on both sides; the range of the other kind that was
+    // added between them does not keep them apart.
+    EXPECT_EQ(a.AddPage(4), 1);
     EXPECT_EQ(Written(a), "1-6,R9");
+    GPageRangeList touching;
+    touching.AddRange(1, 3);
+    touching.AddRange(10, 12);
+    touching.AddRange(5, 6);
+    touching.RemoveAt(1, 1);
+    touching.AddRange(4, 4);
+    EXPECT_EQ(Written(touching), "1-4,10-12");
+    touching.AddRange(5, 9);
+    EXPECT_EQ(Written(touching), "1-12");
 
     GString out;
     GPageRangeList many("1,3,5-6,R1");
@@ -349,9 +386,12 @@ TEST(GPageRangeList, MergingKeepsRangesOfTheOtherKind) {
     list.ResolveFromEnd(10);
     EXPECT_EQ(Written(list), "1-5,10");
 
-    GPageRangeList spanning("1-3,R9,4-6");
+    GPageRangeList spanning("1-3,R9,7-8");
+    EXPECT_EQ(Written(spanning), "1-3,7-8,R9");
     EXPECT_EQ(spanning.AddRange(2, 5), 3);
-    EXPECT_EQ(Written(spanning), "1-6,R9");
+    EXPECT_EQ(Written(spanning), "1-5,7-8,R9");
+    EXPECT_EQ(spanning.AddRange(6, 6), 1);
+    EXPECT_EQ(Written(spanning), "1-8,R9");
     EXPECT_EQ(spanning.AddRange(0, 20), 3);
     EXPECT_EQ(Written(spanning), "0-20,R9");
     EXPECT_TRUE(spanning.IsValid());
@@ -406,11 +446,7 @@ namespace {
 // holds exactly the pages of its items taken one by one.
 TEST(GPageRangeList, MergedListHoldsThePagesOfItsItems) {
     const char* pieces[] = {"1", "2", "3", "5", "8", "12", "R1", "R2", "R4", "R9", "-", "--", ","};
-    uint32_t seed = 12345;
-    auto next = [&seed]() {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    Random next{12345};
     int parsed = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -443,6 +479,47 @@ TEST(GPageRangeList, MergedListHoldsThePagesOfItsItems) {
         }
     }
     EXPECT_GT(parsed, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// Random lists of items of every kind: the list does not depend on the order
+// of its items, it is valid, and its written form reads back as itself.
+TEST(GPageRangeList, ListsDoNotDependOnTheOrderOfTheirItems) {
+    const char* pieces[] = {"1",  "2",  "3", "4",  "7",           "R1",        "R2",
+                            "R3", "R5", "-", "--", "-2147483647", "2147483646"};
+    Random next{777};
+    int parsed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> items;
+        int n = 1 + next() % 7;
+        for (int i = 0; i < n; ++i) {
+            std::string item;
+            int k = 1 + next() % 3;
+            for (int j = 0; j < k; ++j) item += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+            GPageRangeList one;
+            if (ParseText(one, item) == 0) items.push_back(item);
+        }
+        if (items.empty()) continue;
+        ++parsed;
+        std::string forward, backward;
+        for (size_t i = 0; i < items.size(); ++i) {
+            forward += (i ? "," : "") + items[i];
+            backward += (i ? "," : "") + items[items.size() - 1 - i];
+        }
+        GPageRangeList a, b;
+        ASSERT_EQ(ParseText(a, forward), 0) << forward;
+        ASSERT_EQ(ParseText(b, backward), 0) << backward;
+        EXPECT_TRUE(a == b) << forward << " gives " << Written(a) << ", " << backward << " gives "
+                            << Written(b);
+        EXPECT_TRUE(a.IsValid()) << forward;
+        GPageRangeList again;
+        EXPECT_EQ(ParseText(again, Written(a)), 0) << Written(a);
+        EXPECT_TRUE(again == a) << forward << " written " << Written(a) << " reads as " << Written(again);
+    }
+    EXPECT_GT(parsed, 1000);
 }
 
 }  // namespace

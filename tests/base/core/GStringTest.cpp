@@ -128,17 +128,62 @@ TEST_F(GStringTest, EqualityAndHashAcrossEncodings) {
     EXPECT_EQ(macRoman.Hash(), composed.Hash());
     EXPECT_NE(macRoman, GString("cafe"));
 
-    // Both sides of another encoding are composed; a UTF-16 string is taken
-    // as it is, so an unkept decomposed one differs.
+    // Both sides are composed for the comparison, an unkept decomposed UTF-16
+    // string too: its bytes stay as they are, its text equals the others.
     GString decomposedUTF8("cafe\xCC\x81", UTF8(), true);
     EXPECT_EQ(decomposedUTF8, macRoman);
-    EXPECT_NE(Units({'c', 'a', 'f', 'e', 0x0301}), macRoman);
+    GString decomposed = Units({'c', 'a', 'f', 'e', 0x0301});
+    EXPECT_EQ(decomposed, macRoman);
+    EXPECT_EQ(decomposed.Hash(), macRoman.Hash());
+    EXPECT_EQ(UnitsOf(decomposed), (std::vector<uint16_t>{'c', 'a', 'f', 'e', 0x0301}));
 
     // Null encodings read as empty text.
     EXPECT_EQ(GString(), GString());
     EXPECT_EQ(GString(), GString(""));
     EXPECT_EQ(GString(), GString::kEmpty);
     EXPECT_NE(GString(), GString("a"));
+}
+
+// A text built from UTF-8 (converted, not composed), kept as UTF-8, kept as
+// UTF-16 (composed) and as unkept UTF-16 is one text: equal, hashed alike,
+// ordered as equal, and the same after the hex cipher.
+TEST_F(GStringTest, CanonicallyEquivalentTextsAreEqual) {
+    const struct {
+        const char* utf8;
+        std::vector<uint16_t> other;  // another spelling of the same text
+    } cases[] = {
+        {"\xCE\x87", {0x00B7}},   // U+0387 is a singleton for U+00B7
+        {"e\xCC\x81", {0x00E9}},  // e and a combining acute
+        {"\xC3\xA9", {'e', 0x0301}},
+        {"a\xCC\xA3\xCC\x87", {'a', 0x0307, 0x0323}},  // marks in another order
+        {"\xE1\x84\x80\xE1\x85\xA1", {0xAC00}},        // conjoining jamo
+        {"\xE2\x84\xA6", {0x03A9}},                    // the ohm sign
+        {"abc", {'a', 'b', 'c'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const std::vector<GString> forms = {
+            GString::FromUTF8(c.utf8),
+            GString(c.utf8, UTF8(), true),
+            Units(UnitsOf(GString::FromUTF8(c.utf8).GetBuffer()), true),
+            Units(c.other, false),
+            Units(c.other, true),
+        };
+        for (size_t i = 0; i < forms.size(); ++i) {
+            for (size_t j = 0; j < forms.size(); ++j) {
+                EXPECT_TRUE(forms[i] == forms[j]) << i << " " << j;
+                EXPECT_FALSE(forms[i] != forms[j]) << i << " " << j;
+                EXPECT_FALSE(forms[i] < forms[j]) << i << " " << j;
+                EXPECT_FALSE(forms[i] > forms[j]) << i << " " << j;
+            }
+            EXPECT_EQ(forms[i].Hash(), forms[0].Hash()) << i;
+            EXPECT_TRUE(GString::DecipherFromHex(GString::EncipherToHex(forms[i])) == forms[i]) << i;
+        }
+    }
+    // Texts that are not equivalent stay apart.
+    EXPECT_NE(GString::FromUTF8("e\xCC\x81"), Units({'e'}));
+    EXPECT_NE(Units({'e', 0x0301}), Units({'e', 0x0300}));
+    EXPECT_NE(GString("ab"), GString("ba"));
 }
 
 TEST_F(GStringTest, OrderingIsByteWiseOnHostOrderUnits) {

@@ -287,6 +287,25 @@ TEST(GStringUtils, EscapesQuotedValues) {
     GString::Quote(q);
     EXPECT_EQ(UTF8(q), "\"say \\\"hi\\\"\"");
 
+    // The letter of an escape does not take a combining mark behind it: the
+    // escaped text is not composed, so it reads back as the text.
+    const std::vector<Case> marks = {
+        {"\r\xCC\x81", "\\n\xCC\x81"},  // CR and an acute: no "\\" and n-acute
+        {"\t\xCC\x8C", "\\t\xCC\x8C"},  // TAB and a caron: no t-caron
+        {"\\\xCC\xA3x", "\\\\\xCC\xA3x"},
+    };
+    for (const Case& c : marks) {
+        GString s = U(c.text.c_str());
+        GString::Escape(s);
+        EXPECT_EQ(UTF8(s), c.escaped) << c.text;
+        GString quoted = U(c.text.c_str());
+        GString::Quote(quoted);
+        EXPECT_EQ(UTF8(quoted), "\"" + c.escaped + "\"") << c.text;
+        GString::Unescape(s);
+        EXPECT_EQ(UTF8(s), c.text) << c.text;
+        EXPECT_TRUE(s == U(c.text.c_str()));
+    }
+
     const std::vector<Case> unescapes = {
         {"a\\nb", "a\rb"},
         {"\\t\\\"\\'\\\\", "\t\"'\\"},

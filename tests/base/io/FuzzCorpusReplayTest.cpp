@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../../fuzz/FuzzEntries.h"
+#include "../../../fuzz/RoundTripFuzzEntries.h"
 
 namespace {
 
@@ -36,7 +37,24 @@ TEST(FuzzCorpusReplay, Tokenizer) { Replay("TokenizerFuzz", vandrelfuzz::FuzzTok
 
 TEST(FuzzCorpusReplay, HexDecode) { Replay("HexDecodeFuzz", vandrelfuzz::FuzzHexDecode); }
 
+TEST(FuzzCorpusReplay, PageRanges) { Replay("PageRangeFuzz", vandrelfuzz::FuzzPageRanges); }
+
+TEST(FuzzCorpusReplay, PDFDates) { Replay("PDFDateFuzz", vandrelfuzz::FuzzPDFDates); }
+
+TEST(FuzzCorpusReplay, PathNames) { Replay("PathNameFuzz", vandrelfuzz::FuzzPathNames); }
+
+TEST(FuzzCorpusReplay, TextStreams) { Replay("TextStreamFuzz", vandrelfuzz::FuzzTextStreams); }
+
+TEST(FuzzCorpusReplay, Conversions) { Replay("ConversionFuzz", vandrelfuzz::FuzzConversions); }
+
+TEST(FuzzCorpusReplay, Strings) { Replay("StringFuzz", vandrelfuzz::FuzzStrings); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
+    for (auto entry :
+         {vandrelfuzz::FuzzPageRanges, vandrelfuzz::FuzzPDFDates, vandrelfuzz::FuzzPathNames,
+          vandrelfuzz::FuzzTextStreams, vandrelfuzz::FuzzConversions, vandrelfuzz::FuzzStrings}) {
+        EXPECT_TRUE(entry(nullptr, 0));
+    }
 }

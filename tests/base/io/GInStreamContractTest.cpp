@@ -379,6 +379,40 @@ TEST_P(InStreamContract, PutBackAndMarksCrossChunkBorders) {
     }
 }
 
+// Put-back after a mark: within the distance the mark stays and going to it
+// steps back the rest; behind the mark it is dropped, never a step forward.
+TEST_P(InStreamContract, PutBackBehindTheMarkDropsIt) {
+    const struct {
+        int32_t markAt;
+        int32_t read;
+        int32_t back;
+        int32_t gotoResult;
+        int32_t nextAt;
+    } cases[] = {
+        {4, 0, 3, -1, 1},                    // read 4, mark, put back 3: the mark is gone
+        {4, 2, 3, -1, 3},                    // one byte behind the mark
+        {4, 5, 2, 3, 4},                     // still ahead of the mark
+        {4, 5, 5, 0, 4},                     // exactly at the mark
+        {10, 0, 1, -1, 9}, {0, 6, 7, 0, 0},  // put back stops at the start, which is the mark
+    };
+    for (const auto& c : cases) {
+        Fixture f = GetParam().make();
+        if (f.history == 0) {
+            return;  // not a buffered stream
+        }
+        SCOPED_TRACE(testing::Message() << "mark " << c.markAt << " read " << c.read << " back " << c.back);
+        auto& stream = static_cast<GBufferedInStream&>(*f.stream);
+        ASSERT_EQ(ReadN(stream, c.markAt), f.expected.substr(0, c.markAt));
+        stream.SetMark();
+        ASSERT_EQ(ReadN(stream, c.read), f.expected.substr(c.markAt, c.read));
+        int32_t stepped = stream.PutBack(c.back);
+        ASSERT_EQ(stepped, std::min(c.back, c.markAt + c.read));
+        EXPECT_EQ(stream.GotoMark(), c.gotoResult);
+        EXPECT_EQ(ReadN(stream, 6), f.expected.substr(c.nextAt, 6));
+        EXPECT_EQ(stream.GotoMark(), -1);
+    }
+}
+
 // A clone taken while the reader stands in stepped-back history.
 TEST_P(InStreamContract, CloneAfterPutBackDeliversTheSameBytes) {
     Fixture f = GetParam().make();

@@ -53,7 +53,12 @@ TEST(GPathNameTest, SetPathNormalises) {
         {"../b", "../b"},
         {"a//b", "a//b"},
         {"//", "/"},
-        {"a//", "a/"},
+        // Every trailing separator goes at once.
+        {"a//", "a"},
+        {"a///", "a"},
+        {"///", "/"},
+        {"/a/b//./", "/a/b"},
+        {"a//.//", "a"},
         {"/", "/"},
         {"a/", "a"},
         {".", ""},
@@ -71,6 +76,8 @@ TEST(GPathNameTest, SetPathNormalises) {
         EXPECT_EQ(TextOf(GPathName(c.in)), c.out) << c.in;
         EXPECT_EQ(TextOf(P(c.in)), c.out) << c.in;
         EXPECT_EQ(UTF8Of(GPathName::kEmpty.NormalizeString(GString(c.in))), c.out) << c.in;
+        // A normal text stays put.
+        EXPECT_EQ(TextOf(GPathName(c.out)), c.out) << c.in;
     }
     // A normal text is stored as it was given, encoding included.
     GString ascii("/a/b");
@@ -301,6 +308,11 @@ TEST(GPathNameTest, HFSForm) {
         {"/", "Root:"},
         {"", ""},
         {"/a:b/c", "Root:a/b:c"},
+        // Doubled separators would read back as "..".
+        {"a//b", ":a:b"},
+        {"//a", "Root:a"},
+        {"/Volumes//x", "x:"},
+        {"/Volumes/a:b/x", "a/b:x"},
     };
     for (const auto& c : toHFS) EXPECT_EQ(UTF8Of(GPathName(c.posix).GetHFSPath()), c.hfs) << c.posix;
 
@@ -323,6 +335,40 @@ TEST(GPathNameTest, HFSForm) {
         GPathName p;
         p.SetHFSPath(GString(c.hfs));
         EXPECT_EQ(TextOf(p), c.posix) << c.hfs;
+    }
+}
+
+// The file specification and HFS forms read back to the path they were
+// written from (the HFS form with doubled separators made single).
+TEST(GPathNameTest, FileSpecAndHFSFormsReadBack) {
+    const struct {
+        const char* posix;
+        const char* fromHFS;
+    } cases[] = {
+        {"/Volumes/a:b/x", "/Volumes/a:b/x"},
+        {"/Volumes/a:b", "/Volumes/a:b"},
+        {"/Volumes/Disk/a\\/b:c", "/Volumes/Disk/a\\/b:c"},
+        {"/Users/x:y/..z", "/Users/x:y/..z"},
+        {"/", "/"},
+        {"/..", "/.."},
+        {"//a//b", "/a/b"},
+        {"/Volumes//x", "/Volumes/x"},
+        {"a//b", "a/b"},
+        {"../..", "../.."},
+        {"a:b", "a:b"},
+        {"x/http://y", "x/http:/y"},
+        {"\\", "\\"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const GPathName path = P(c.posix);
+        ASSERT_EQ(TextOf(path), c.posix);
+        GPathName spec;
+        spec.SetFileSpecString(path.GetFileSpecString());
+        EXPECT_EQ(TextOf(spec), c.posix) << UTF8Of(path.GetFileSpecString());
+        GPathName hfs;
+        hfs.SetHFSPath(path.GetHFSPath());
+        EXPECT_EQ(TextOf(hfs), c.fromHFS) << UTF8Of(path.GetHFSPath());
     }
 }
 
@@ -361,6 +407,14 @@ TEST(GPathNameTest, FileSpecForm) {
         {"/Users/x", "/Root/Users/x"},
         {"/", "/Root/"},
         {"/Volumes", "/Root/Volumes"},
+        // The volume name is escaped like the other components.
+        {"/Volumes/a:b/x", "/a\\/b/x"},
+        {"/Volumes/a:b", "/a\\/b"},
+        // A backslash is escaped too, so that it does not meet a following '/'.
+        {"a\\/b", "a\\\\/b"},
+        {"/Volumes/x\\", "/x\\\\"},
+        // No volume has an empty name.
+        {"/Volumes//x", "/Root/Volumes//x"},
     };
     for (const auto& c : toSpec)
         EXPECT_EQ(UTF8Of(GPathName(c.posix).GetFileSpecString()), c.fileSpec) << c.posix;
@@ -378,6 +432,10 @@ TEST(GPathNameTest, FileSpecForm) {
         {"../", ".."},
         {"x/http://y", "x/http://y"},
         {"HTTP://a", "HTTP://a"},
+        {"/a\\/b/x", "/Volumes/a:b/x"},
+        {"a\\\\/b", "a\\/b"},
+        {"a\\\\\\/b", "a\\:b"},
+        {"a\\b", "a\\b"},
     };
     for (const auto& c : fromSpec) {
         GPathName p;

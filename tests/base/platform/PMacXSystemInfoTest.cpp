@@ -33,8 +33,11 @@ TEST(PMacXSystemInfoTest, HardwareLines) {
     info.AppendHardwareInfo(text);
     std::string report = Text(text);
     EXPECT_EQ(report.rfind("Mach kernel version: \t" + RunCommand("uname -srvm") + "\n", 0), 0u) << report;
-    EXPECT_NE(report.find("\nProcessors logically available: \t" + RunCommand("nproc") + "\n"),
-              std::string::npos)
+    // The online processors, not nproc: that follows the process's affinity
+    // (taskset, containers), which the report does not.
+    EXPECT_NE(
+        report.find("\nProcessors logically available: \t" + RunCommand("getconf _NPROCESSORS_ONLN") + "\n"),
+        std::string::npos)
         << report;
     EXPECT_NE(report.find("\nProcessors physically available: \t"), std::string::npos);
     EXPECT_NE(report.find("\nProcessor type: \t"), std::string::npos);

@@ -1,0 +1,3 @@
+#include "RoundTripFuzzMain.h"
+
+VANDREL_ROUND_TRIP_TARGET(vandrelfuzz::FuzzPathNames)
