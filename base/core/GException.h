@@ -106,4 +106,6 @@ constexpr int32_t kMutexLock = 40202;
 constexpr int32_t kMutexUnlock = 40203;
 constexpr int32_t kMutexCreate = 40204;
 constexpr int32_t kBufferTooLong = 40290;
+constexpr int32_t kCouldNotLock = 40092;
+constexpr int32_t kLockFileInUse = 40093;
 }  // namespace GExceptionCode

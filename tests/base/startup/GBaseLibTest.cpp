@@ -1,5 +1,3 @@
-#include "base/core/GBaseLib.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "base/core/GAllocator.h"
+#include "base/core/GBaseLib.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
@@ -26,15 +25,25 @@ void Record(const char* step) {
 
 using Steps = std::vector<std::string>;
 
-const Steps kStart = {"start platform separators", "start platform",       "start glyph names",
-                      "start signals",             "start allocator idler", "start encodings",
-                      "start progress center",     "start string files",    "start date texts",
-                      "start message texts",       "start language names",  "start file types",      "start idle-time manager",
-                      "start user-message handler"};
-const Steps kStop = {"stop user-message handler", "stop idle-time manager", "stop file types", "stop special folders", "stop allocator idler",
-                     "stop signals",              "stop string files",      "stop progress center",
-                     "stop glyph names",          "stop encodings",         "stop platform",
-                     "stop platform finalize",    "compact"};
+const Steps kStart = {
+    "start platform separators", "start platform",   "start glyph names",       "start signals",
+    "start allocator idler",     "start encodings",  "start progress center",   "start string files",
+    "start date texts",          "start unit texts", "start message texts",     "start language names",
+    "start preferences",         "start file types", "start idle-time manager", "start user-message handler"};
+const Steps kStop = {"stop user-message handler",
+                     "stop preferences",
+                     "stop idle-time manager",
+                     "stop file types",
+                     "stop special folders",
+                     "stop allocator idler",
+                     "stop signals",
+                     "stop string files",
+                     "stop progress center",
+                     "stop glyph names",
+                     "stop encodings",
+                     "stop platform",
+                     "stop platform finalize",
+                     "compact"};
 
 class GBaseLibTest : public testing::Test {
 protected:
@@ -129,9 +138,9 @@ TEST_F(GBaseLibTest, RestartMakesEverythingOnceAgain) {
 TEST_F(GBaseLibTest, FailedStartUndoesItsStepsAndLowersTheCount) {
     gFailAt = "start allocator idler";
     EXPECT_THROW(GBaseLib::Initialize(), std::runtime_error);
-    EXPECT_EQ(Take(), (Steps{"start platform separators", "start platform", "start glyph names", "start signals",
-                             "start allocator idler", "stop special folders", "stop signals", "stop glyph names", "stop platform",
-                             "stop platform finalize"}));
+    EXPECT_EQ(Take(), (Steps{"start platform separators", "start platform", "start glyph names",
+                             "start signals", "start allocator idler", "stop special folders", "stop signals",
+                             "stop glyph names", "stop platform", "stop platform finalize"}));
     // The platform was stopped again, down to its count of 0.
     EXPECT_TRUE(PlatformCountWasZero());
 
@@ -173,9 +182,7 @@ TEST_F(GBaseLibTest, ConnectedReceiversKeepTheirIdsAcrossTheStop) {
 TEST_F(GBaseLibTest, GuardStartsAndStops) {
     {
         GBaseLibGuard outer;
-        {
-            GBaseLibGuard inner;
-        }
+        { GBaseLibGuard inner; }
         Steps expected = kStart;
         expected.push_back("compact");
         EXPECT_EQ(Take(), expected);
