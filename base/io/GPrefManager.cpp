@@ -32,8 +32,9 @@ Registry& TheRegistry() {
 }
 
 const GBuffer kSharingGroup("PrefSharing");
-const GString kTrue("true");
-const GString kFalse("false");
+// Made when used: a text made at load time would have no encoding yet.
+GString TrueText() { return GString("true"); }
+GString BoolText(bool value) { return GString(value ? "true" : "false"); }
 
 void SetCounted(GEncoding*& slot, GEncoding* encoding) {
     if (encoding) encoding->AddRef();
@@ -261,7 +262,7 @@ bool GPrefManager::Find(const GBuffer& group, const GBuffer& key) {
 
 bool GPrefManager::IsShared(const GBuffer& group) {
     if (group == kSharingGroup) return false;
-    return LookupUnshared(kSharingGroup, group) == kTrue;
+    return LookupUnshared(kSharingGroup, group) == TrueText();
 }
 
 void GPrefManager::AddTranslator(GPrefValueTranslator* translator) {
@@ -310,7 +311,9 @@ long GPrefManager::GetLong(const GBuffer& group, const GBuffer& key, int32_t& ou
     return value;
 }
 
-bool GPrefManager::GetBool(const GBuffer& group, const GBuffer& key) { return Lookup(group, key) == kTrue; }
+bool GPrefManager::GetBool(const GBuffer& group, const GBuffer& key) {
+    return Lookup(group, key) == TrueText();
+}
 
 bool GPrefManager::GetBool(const GBuffer& group, const GBuffer& key, bool& out) {
     out = GetBool(group, key);
@@ -388,7 +391,7 @@ bool GPrefManager::SetInt(int32_t priority, const GBuffer& group, const GBuffer&
 }
 
 bool GPrefManager::SetBool(int32_t priority, const GBuffer& group, const GBuffer& key, bool value) {
-    return Store(priority, group, key, value ? kTrue : kFalse);
+    return Store(priority, group, key, BoolText(value));
 }
 
 bool GPrefManager::SetDouble(int32_t priority, const GBuffer& group, const GBuffer& key, double value) {
@@ -432,7 +435,7 @@ bool GPrefManager::SetDefault(int32_t priority, const GBuffer& group, const GBuf
 bool GPrefManager::SetShared(int32_t priority, const GBuffer& group, bool shared) {
     GPrefModule* module = GetModule(priority);
     if (!module) return false;
-    module->Set(kSharingGroup, group, shared ? kTrue : kFalse);
+    module->Set(kSharingGroup, group, BoolText(shared));
     ApplySharing(group);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "../../../fuzz/DictTextFuzzEntries.h"
 #include "../../../fuzz/FuzzEntries.h"
 
 namespace {
@@ -36,7 +37,13 @@ TEST(FuzzCorpusReplay, Tokenizer) { Replay("TokenizerFuzz", vandrelfuzz::FuzzTok
 
 TEST(FuzzCorpusReplay, HexDecode) { Replay("HexDecodeFuzz", vandrelfuzz::FuzzHexDecode); }
 
+TEST(FuzzCorpusReplay, DictText) { Replay("DictTextFuzz", vandrelfuzz::FuzzDictText); }
+
+TEST(FuzzCorpusReplay, PrefsDocument) { Replay("PrefsDocumentFuzz", vandrelfuzz::FuzzPrefsDocument); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzDictText(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzPrefsDocument(nullptr, 0));
 }

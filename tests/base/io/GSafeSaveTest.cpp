@@ -13,6 +13,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GSafeSave.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
 
 namespace {
@@ -30,27 +31,7 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-// Makes every write of this process fail once a file would grow beyond limit
-// bytes (EFBIG, as a full disk fails a write part-way), until the end of the
-// scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lowered = saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, previous);
-    }
-
-private:
-    struct rlimit saved;
-    sighandler_t previous;
-};
+using filetest::FileSizeLimit;
 
 TEST(GSafeSave, WritesNewFilesAndReplacesOldOnesWhole) {
     TempFolder folder;
