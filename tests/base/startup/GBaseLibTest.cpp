@@ -7,8 +7,11 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GBaseLib.h"
+#include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
+#include "base/io/GPrefManager.h"
+#include "base/io/GPrefModule.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 
@@ -200,6 +203,31 @@ TEST(GBaseLibTexts, EnglishTextsResolveRightAfterStart) {
     EXPECT_TRUE(GStringFileManager::GetString(921032) == GString("English"));
     EXPECT_TRUE(GStringFileManager::GetString(921033) == GString("English"));
     EXPECT_TRUE(GStringFileManager::GetString(2451) == GString("Out of memory"));
+    EXPECT_TRUE(GStringFileManager::GetString(1300) == GString("Points"));
+}
+
+// The stop saves and deletes the registered preference modules; a save that
+// fails does not keep the rest of the stop from running.
+TEST(GBaseLibPreferences, StopSavesTheModulesAndGoesOnPastAFailedSave) {
+    struct Module : GPrefMemoryModule {
+        explicit Module(std::vector<std::string>& log) : log(log) {}
+        ~Module() override { log.push_back("deleted"); }
+        void Save() override {
+            log.push_back("saved");
+            throw GSimpleException(GExceptionCode::kWriteFailed);
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    GBaseLib::Initialize();
+    GPrefManager::AddModule(GPrefManager::kUser, new Module(log), true);
+    GBaseLib::Terminate();
+    EXPECT_EQ(log, (std::vector<std::string>{"saved", "deleted"}));
+    EXPECT_EQ(GPrefManager::GetModule(GPrefManager::kUser), nullptr);
+    // Started again, the library has no preference module left over.
+    GBaseLib::Initialize();
+    EXPECT_EQ(GPrefManager::GetModule(GPrefManager::kUser), nullptr);
+    GBaseLib::Terminate();
 }
 
 }  // namespace
