@@ -318,6 +318,27 @@ TEST(GDictText, PythonCodecsReadTheUTF16Document) {
               "\"\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80\"|#ENDDICT||#ENDPREFS|");
 }
 
+// A document another program wrote with Python's UTF-16 codec (mark and
+// all) reads as it should, whichever line ends it chose.
+TEST(GDictText, ReadsADocumentPythonWrote) {
+    ASSERT_TRUE(tooltest::HavePython());
+    filetest::TempFolder folder;
+    const std::string path = folder.Native("py.uprefs");
+    const std::string script =
+        "import sys\n"
+        "t='#BEGINPREFS\\r\\n\\r\\n\"Gr\\u00fc\\u00dfe\"\\n#BEGINDICT\\r\"k\" \"\\u20ac "
+        "\\\\\"q\\\\\"\"\\r#ENDDICT\\n#ENDPREFS\\n'\n"
+        "open(sys.argv[1],'wb').write(t.encode('utf-16'))\n";
+    filetest::WriteFile(folder.Native("write.py"), script);
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool("python3 " + folder.Native("write.py") + " " + path, out)) << out;
+    List list;
+    GDictBufferReader<GBuffer, GString> reader(list, GString("#BEGINPREFS"), GString("#ENDPREFS"));
+    EXPECT_TRUE(reader.ReadFile(filetest::P(path), nullptr));
+    // Names are ASCII bytes: what ASCII lacks becomes the replacement character.
+    EXPECT_EQ(GroupsOf(list), (Groups{{"Gr@@e", {{"k", "\xE2\x82\xAC \"q\""}}}}));
+}
+
 TEST(GDictText, MissingFileIsAnEmptyDocument) {
     filetest::TempFolder folder;
     List list;
