@@ -56,4 +56,6 @@ constexpr int32_t kFileNotSeen = 40281;
 
 // Buffers.
 constexpr int32_t kBufferTooLong = 40290;
+constexpr int32_t kCouldNotLock = 40092;
+constexpr int32_t kLockFileInUse = 40093;
 }  // namespace GExceptionCode

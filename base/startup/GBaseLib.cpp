@@ -13,10 +13,12 @@
 #include "base/core/GProgressCenter.h"
 #include "base/core/GRecursiveMutex.h"
 #include "base/core/GSignal.h"
+#include "base/core/GUnit.h"
 #include "base/core/GUserMessageHandler.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeRegistry.h"
+#include "base/io/GPrefManager.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 
@@ -109,7 +111,8 @@ void RunStartSteps(Level& done) {
     Trace("start date texts");
     GDateValue::RegisterStrings();
     done = kDateTexts;
-    // English unit names
+    Trace("start unit texts");
+    GUnit::RegisterStrings();
     done = kUnitTexts;
     Trace("start message texts");
     GException::RegisterMessages();
@@ -120,7 +123,8 @@ void RunStartSteps(Level& done) {
         int32_t(sizeof kEnglishLanguageNames / sizeof kEnglishLanguageNames[0]), false);
     done = kLanguageNames;
 
-    // preference manager
+    Trace("start preferences");
+    GPrefManager::Initialize();
     done = kPreferences;
     Trace("start file types");
     GFileTypeRegistry::Init();
@@ -141,7 +145,14 @@ void RunStopSteps(Level done) {
         Trace("stop user-message handler");
         GUserMessageHandler::SetInstance(nullptr);
     }
-    // preference manager (a GException it throws is dropped)
+    if (done >= kPreferences) {
+        Trace("stop preferences");
+        try {
+            GPrefManager::Terminate();
+        } catch (const GException&) {
+            // A preference file that cannot be saved must not stop the stop.
+        }
+    }
     if (done >= kIdleTime) {
         Trace("stop idle-time manager");
         GIdleTimeManager::SetInstance(nullptr);

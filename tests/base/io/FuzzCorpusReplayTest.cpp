@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "../../../fuzz/DictTextFuzzEntries.h"
 #include "../../../fuzz/FuzzEntries.h"
 #include "../../../fuzz/RoundTripFuzzEntries.h"
 
@@ -49,6 +50,10 @@ TEST(FuzzCorpusReplay, Conversions) { Replay("ConversionFuzz", vandrelfuzz::Fuzz
 
 TEST(FuzzCorpusReplay, Strings) { Replay("StringFuzz", vandrelfuzz::FuzzStrings); }
 
+TEST(FuzzCorpusReplay, DictText) { Replay("DictTextFuzz", vandrelfuzz::FuzzDictText); }
+
+TEST(FuzzCorpusReplay, PrefsDocument) { Replay("PrefsDocumentFuzz", vandrelfuzz::FuzzPrefsDocument); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
@@ -57,4 +62,6 @@ TEST(FuzzCorpusReplay, EmptyInput) {
           vandrelfuzz::FuzzTextStreams, vandrelfuzz::FuzzConversions, vandrelfuzz::FuzzStrings}) {
         EXPECT_TRUE(entry(nullptr, 0));
     }
+    EXPECT_TRUE(vandrelfuzz::FuzzDictText(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzPrefsDocument(nullptr, 0));
 }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "base/core/GAllocator.h"
+#include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
+#include "base/io/GPrefManager.h"
+#include "base/io/GPrefModule.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 #include "base/startup/GBaseLib.h"
@@ -25,14 +28,13 @@ void Record(const char* step) {
 
 using Steps = std::vector<std::string>;
 
-const Steps kStart = {"start platform separators", "start platform",
-                      "start glyph names",         "start signals",
-                      "start allocator idler",     "start encodings",
-                      "start progress center",     "start string files",
-                      "start date texts",          "start message texts",
-                      "start language names",      "start file types",
-                      "start idle-time manager",   "start user-message handler"};
+const Steps kStart = {
+    "start platform separators", "start platform",   "start glyph names",       "start signals",
+    "start allocator idler",     "start encodings",  "start progress center",   "start string files",
+    "start date texts",          "start unit texts", "start message texts",     "start language names",
+    "start preferences",         "start file types", "start idle-time manager", "start user-message handler"};
 const Steps kStop = {"stop user-message handler",
+                     "stop preferences",
                      "stop idle-time manager",
                      "stop file types",
                      "stop special folders",
@@ -201,6 +203,31 @@ TEST(GBaseLibTexts, EnglishTextsResolveRightAfterStart) {
     EXPECT_TRUE(GStringFileManager::GetString(921032) == GString("English"));
     EXPECT_TRUE(GStringFileManager::GetString(921033) == GString("English"));
     EXPECT_TRUE(GStringFileManager::GetString(2451) == GString("Out of memory"));
+    EXPECT_TRUE(GStringFileManager::GetString(1300) == GString("Points"));
+}
+
+// The stop saves and deletes the registered preference modules; a save that
+// fails does not keep the rest of the stop from running.
+TEST(GBaseLibPreferences, StopSavesTheModulesAndGoesOnPastAFailedSave) {
+    struct Module : GPrefMemoryModule {
+        explicit Module(std::vector<std::string>& log) : log(log) {}
+        ~Module() override { log.push_back("deleted"); }
+        void Save() override {
+            log.push_back("saved");
+            throw GSimpleException(GExceptionCode::kWriteFailed);
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    GBaseLib::Initialize();
+    GPrefManager::AddModule(GPrefManager::kUser, new Module(log), true);
+    GBaseLib::Terminate();
+    EXPECT_EQ(log, (std::vector<std::string>{"saved", "deleted"}));
+    EXPECT_EQ(GPrefManager::GetModule(GPrefManager::kUser), nullptr);
+    // Started again, the library has no preference module left over.
+    GBaseLib::Initialize();
+    EXPECT_EQ(GPrefManager::GetModule(GPrefManager::kUser), nullptr);
+    GBaseLib::Terminate();
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "DictTextFuzzEntries.h"
+#include "base/core/GBaseLib.h"
+
+// The readers need the encodings of a started base library.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GBaseLib::Initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!vandrelfuzz::FuzzDictText(data, size)) {
+        __builtin_trap();
+    }
+    return 0;
+}
