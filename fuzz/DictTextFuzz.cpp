@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "DictTextFuzzEntries.h"
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 
 // The readers need the encodings of a started base library.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

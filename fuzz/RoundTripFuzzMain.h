@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "RoundTripFuzzEntries.h"
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GBaseLib::Initialize();
