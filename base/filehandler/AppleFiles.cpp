@@ -148,6 +148,10 @@ bool AppleFiles::move(const QString& source, const QString& folder, const QStrin
         return false;
     }
     NoTermination noTermination;
+    if (int fault = Orvanta::FileHandlerTesting::Fault("move", source)) {
+        error = QString::fromLocal8Bit(std::strerror(fault));
+        return false;
+    }
     try {
         QString target = Join(folder, cleanName);
         GPathName from = GQt::ToGPathName(source, true);

@@ -23,8 +23,9 @@ public:
     // non-zero system error number makes that step fail with it:
     // "copy-data" once the bytes of a file copy are written (the copy is then
     // cut to half its size, as a full disk leaves it), "move-data" the same
-    // for the copy of a move between volumes, "rename" before a rename of the
-    // system, "remove" before each attempt to delete a file.
+    // for the copy of a move between volumes, "move" before a platform move,
+    // "rename" before a rename of the system, "remove" before each attempt to
+    // delete a file.
     using FaultHook = int (*)(const char* point, const QString& path);
     static void SetFaultHook(FaultHook hook);
     static int Fault(const char* point, const QString& path);
