@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/core/GBaseLib.h"
+#include "base/filehandler/BasicFrameworkSafeInitializer.h"
+
+namespace {
+
+std::vector<std::string>* steps = nullptr;
+void Record(const char* step) {
+    if (steps) steps->push_back(step);
+}
+
+// The test program keeps the library started, so a guard must only add and
+// remove one count: no start or stop step may run (every stop compacts the
+// allocator, nothing more).
+TEST(BasicFrameworkSafeInitializerTest, NestedGuardsOnAStartedLibraryRunNoSteps) {
+    std::vector<std::string> seen;
+    steps = &seen;
+    GBaseLib::SetStepTrace(Record);
+    {
+        Orvanta::BasicFrameworkSafeInitializer outer;
+        EXPECT_TRUE(outer.started);
+        {
+            Orvanta::BasicFrameworkSafeInitializer inner;
+            EXPECT_TRUE(inner.started);
+        }
+    }
+    GBaseLib::SetStepTrace(nullptr);
+    steps = nullptr;
+    for (const std::string& step : seen) EXPECT_EQ(step, "compact");
+}
+
+// After the last stop a guard starts the library itself and stops it again.
+TEST(BasicFrameworkSafeInitializerTest, GuardStartsAndStopsAStoppedLibrary) {
+    GBaseLib::Terminate();
+    std::vector<std::string> seen;
+    steps = &seen;
+    GBaseLib::SetStepTrace(Record);
+    {
+        Orvanta::BasicFrameworkSafeInitializer guard;
+        EXPECT_TRUE(guard.started);
+    }
+    GBaseLib::SetStepTrace(nullptr);
+    steps = nullptr;
+    GBaseLib::Initialize();
+    bool started = false;
+    bool stopped = false;
+    for (const std::string& step : seen) {
+        started = started || step.rfind("start", 0) == 0;
+        stopped = stopped || step.rfind("stop", 0) == 0;
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(stopped);
+}
+
+}  // namespace
