@@ -270,7 +270,10 @@ void AppleDouble::mergeMacOSXFolder(const QString& folder) {
         QString current = work.front();
         work.pop_front();
         const QFileInfoList entries =
-            QDir(current).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+            // Hidden entries too: companions are dot files, and they are what
+            // the archive folder holds.
+            QDir(current).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::NoSort);
         for (const QFileInfo& entry : entries) {
             QString relative = entry.absoluteFilePath().mid(archive.size());
             if (entry.isDir() && !entry.isSymLink()) {

@@ -124,6 +124,8 @@ bool AppleFiles::copyFile(const QString& source, const QString& folder, const QS
                 GFileSystem::CopyPermissions(from, to);
             }
         } else {
+            // Nothing at the source: no empty folder may stand in for it.
+            if (!GFileSystem::FolderExists(from)) throw GSimpleException(GExceptionCode::kFileNotFound);
             GFileSystem::CreateFolder(to);
             GFileSystem::CleanFolder(to, -1, 10);
             GFileSystem::CopyFolderContents(from, to, true);
