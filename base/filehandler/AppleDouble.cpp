@@ -194,7 +194,7 @@ bool AppleDouble::readCompanion(QIODevice& device, MacFileInfo* info, PMacResour
         if (!ReadUInt32(device, length)) return Fail("Can't read version number of the entry");
         qint64 table = device.pos();
         if (id == kFinderInfoEntry && info) {
-            if (length >= 8 && device.seek(offset)) {
+            if (length >= 8 && offset <= total && device.seek(offset)) {
                 // Never more than the companion holds, whatever it claims.
                 qint64 wanted = std::min<qint64>(length, std::max<qint64>(0, total - offset));
                 info->finderInfo = device.read(wanted);
@@ -203,7 +203,7 @@ bool AppleDouble::readCompanion(QIODevice& device, MacFileInfo* info, PMacResour
             }
             device.seek(table);
         } else if (id == kResourceForkEntry && fork) {
-            if (device.seek(offset)) {
+            if (offset <= total && device.seek(offset)) {
                 char chunk[kChunk];
                 int64_t written = 0;
                 while (written < length) {

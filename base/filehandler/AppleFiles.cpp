@@ -61,7 +61,7 @@ void InjectedWriteFault(const char* point, const QString& destination) {
             // the error below is what counts
         }
     }
-    throw GCustomException(40275, GString(std::strerror(error)));
+    PMacFileSystemImp::ThrowSystemError(error);
 }
 
 QString Join(const QString& folder, const QString& name) {

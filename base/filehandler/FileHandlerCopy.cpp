@@ -23,6 +23,19 @@ QStringList StaleWorkItems(const QDir& folder, const QString& finalName) {
     return stale;
 }
 
+// The "._" companion of the source follows the copy under the final name;
+// its result does not count.
+void CopyCompanion(FileHandler& handler, const QFileInfo& source, const QString& resultPath, QString& detail,
+                   void* ctx) {
+    if (source.fileName().startsWith(kAppleDouble)) return;
+    QString companion = Join(source.absolutePath(), kAppleDouble + source.fileName());
+    if (!ExistsOrLink(companion)) return;
+    QFileInfo result(resultPath);
+    QString companionResult;
+    handler.copy(companion, Join(result.absolutePath(), kAppleDouble + result.fileName()), companionResult,
+                 detail, ctx, QString());
+}
+
 }  // namespace
 
 bool FileHandler::copy(const QString& source, const QString& destination, QString& resultPath,
@@ -52,7 +65,6 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
     applyDefaultContext(ctx);
     const QString where = QStringLiteral("FileHandler::copyFile");
     QFileInfo sourceInfo(source);
-    QString sourceName = sourceInfo.fileName();
     QFileInfo destinationInfo(destination);
     QString name = destinationInfo.fileName();
     QDir folder(destinationInfo.absolutePath());
@@ -90,15 +102,7 @@ bool FileHandler::copyFile(const QString& source, const QString& destination, QS
         return false;
     }
 
-    if (!sourceName.startsWith(kAppleDouble)) {
-        QString companion = Join(sourceInfo.absolutePath(), kAppleDouble + sourceName);
-        if (ExistsOrLink(companion)) {
-            QFileInfo result(resultPath);
-            QString companionResult;
-            copy(companion, Join(result.absolutePath(), kAppleDouble + result.fileName()), companionResult,
-                 detail, ctx, QString());
-        }
-    }
+    CopyCompanion(*this, sourceInfo, resultPath, detail, ctx);
     return true;
 }
 
@@ -107,7 +111,6 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
     applyDefaultContext(ctx);
     const QString where = QStringLiteral("FileHandler::copyFolder");
     QFileInfo sourceInfo(source);
-    QString sourceName = sourceInfo.fileName();
     if (!sourceInfo.isDir()) return false;
     QFileInfo destinationInfo(destination);
     QString name = destinationInfo.fileName();
@@ -150,15 +153,7 @@ bool FileHandler::copyFolder(const QString& source, const QString& destination, 
         return false;
     }
 
-    if (!sourceName.startsWith(kAppleDouble)) {
-        QString companion = Join(sourceInfo.absolutePath(), kAppleDouble + sourceName);
-        if (ExistsOrLink(companion)) {
-            QFileInfo result(resultPath);
-            QString companionResult;
-            copy(companion, Join(result.absolutePath(), kAppleDouble + result.fileName()), companionResult,
-                 detail, ctx, QString());
-        }
-    }
+    CopyCompanion(*this, sourceInfo, resultPath, detail, ctx);
     copyDateTimeInfo(source, finalPath);
     return true;
 }

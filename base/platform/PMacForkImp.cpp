@@ -84,6 +84,15 @@ bool PMacResourceFork::Open(const std::string& file, bool forWriting) {
     return true;
 }
 
+void PMacResourceFork::OpenDetached() {
+    Close();
+    path.clear();
+    data.clear();
+    open = true;
+    writing = true;
+    changed = false;
+}
+
 int64_t PMacResourceFork::Read(int64_t offset, void* buffer, int64_t count) const {
     if (!open || offset < 0 || count <= 0 || offset >= Size()) return 0;
     int64_t n = std::min(count, Size() - offset);
@@ -103,7 +112,7 @@ bool PMacResourceFork::Write(int64_t offset, const void* bytes, int64_t count) {
 bool PMacResourceFork::Close() {
     if (!open) return true;
     open = false;
-    if (!writing || !changed) return true;
+    if (!writing || !changed || path.empty()) return true;
     if (data.empty()) {
         return ::removexattr(path.c_str(), PMacFS::kResourceForkName) == 0 || errno == ENODATA;
     }

@@ -37,6 +37,9 @@ public:
     // False when the file cannot be reached (or, for writing, is no regular
     // file).
     bool Open(const std::string& path, bool forWriting);
+    // An empty fork of no file that takes writes and stores nothing, for
+    // callers that only collect the bytes.
+    void OpenDetached();
     bool IsOpen() const { return open; }
     int64_t Size() const { return static_cast<int64_t>(data.size()); }
     // Up to count bytes from offset; 0 at the end.
