@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 
+#include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/GQt.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemIteratorImp.h"
@@ -120,6 +121,8 @@ QDir::Filters EntryFilter(bool allEntries) {
 
 void Walk(const QString& folder, bool allEntries, bool noLinks, bool withStart,
           const std::function<Step(const QFileInfo&)>& visit) {
+    // The visited-folder guard works on the base library's paths.
+    BasicFrameworkSafeInitializer guard;
     PMacVisitedFolders visited;
     std::deque<QFileInfo> work;
     auto enqueueEntries = [&](const QString& dir) {

@@ -42,6 +42,7 @@ int FileHandler::countItems(const QString& path) {
 }
 
 bool FileHandler::isTreeWritable(const QString& path) {
+    BasicFrameworkSafeInitializer guard;
     bool writable = true;
     Walk(path, false, true, true, [&](const QFileInfo& entry) {
         if (!entry.isFile()) return Step::Continue;
@@ -170,6 +171,7 @@ QStringList FileHandler::findEntriesByRegExp(const QString& folder, const QStrin
 QString FileHandler::findFile(const QString& folder, const QString& name, int maximumDepth, int depth) {
     QDir dir(folder);
     if (!dir.exists()) return QString();
+    BasicFrameworkSafeInitializer guard;
     std::unique_ptr<PMacVisitedFolders> owned;
     if (!findFileVisited) {
         owned = std::make_unique<PMacVisitedFolders>();
@@ -232,6 +234,7 @@ QString FileHandler::formatSize(qint64 bytes) {
 }
 
 bool FileHandler::isOnSameVolume(const QString& a, const QString& b) {
+    BasicFrameworkSafeInitializer guard;
     try {
         return GFileSystem::IsSameVolume(GQt::ToGPathNameFromQString(a), GQt::ToGPathNameFromQString(b));
     } catch (...) {
@@ -295,6 +298,7 @@ void ReadDate(const QString& path, bool creation, GDateValue& date) {
 
 bool FileHandler::GetDateTimeInfo(const QString& path, bool creation, GDateValue& date) {
     if (path.isEmpty() || !ExistsOrLink(path)) return false;
+    BasicFrameworkSafeInitializer guard;
     try {
         ReadDate(path, creation, date);
         return true;
@@ -308,6 +312,7 @@ bool FileHandler::GetDateTimeInfo(const QString& path, bool creation, GDateValue
 
 void FileHandler::SetDateTimeInfo(const QString& path, bool creation, const GDateValue& date) {
     if (path.isEmpty() || !ExistsOrLink(path)) return;
+    BasicFrameworkSafeInitializer guard;
     try {
         GDateValue current;
         ReadDate(path, creation, current);

@@ -7,6 +7,7 @@
 #include "base/core/GString.h"
 #include "base/filehandler/AppleDouble.h"
 #include "base/filehandler/AppleFiles.h"
+#include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/GQt.h"
 #include "base/filehandler/ILogInterface.h"
 #include "base/filehandler/PcExchange.h"
@@ -25,6 +26,7 @@ bool getFileInfo(const QString& path, QString& type, QString& creator) {
         Orvanta::logDebug(QStringLiteral("Cannot get file info for the empty file path"), where);
         return false;
     }
+    Orvanta::BasicFrameworkSafeInitializer guard;
     try {
         GQt::GetMacFileInfo(path, type, creator);
         return true;

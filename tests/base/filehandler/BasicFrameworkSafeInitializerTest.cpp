@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "base/core/GBaseLib.h"
+#include "base/core/GDateValue.h"
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"
+#include "base/filehandler/FileHandler.h"
+#include "support/FileHandlerTestSupport.h"
 
 namespace {
 
@@ -54,6 +57,33 @@ TEST(BasicFrameworkSafeInitializerTest, GuardStartsAndStopsAStoppedLibrary) {
     }
     EXPECT_TRUE(started);
     EXPECT_TRUE(stopped);
+}
+
+}  // namespace
+
+namespace {
+
+// A Qt host need not start the base library: the operations that reach it
+// hold it started for themselves.
+TEST(BasicFrameworkSafeInitializerTest, HandlerWorksWhileTheHostKeepsTheLibraryStopped) {
+    fhtest::TempFolder tmp("/tmp", "guard");
+    fhtest::MakeFolder(tmp.Native("in"));
+    fhtest::WriteFile(tmp.Native("in/a"), "a");
+    GBaseLib::Terminate();
+    Orvanta::FileHandler handler;
+    bool copied = handler.copy(fhtest::Q(tmp.Native("in")), fhtest::Q(tmp.Native("out")));
+    bool same = handler.isOnSameVolume(fhtest::Q(tmp.Native("in")), fhtest::Q(tmp.Native("out")));
+    int files = handler.countFilesRecursive(fhtest::Q(tmp.Native()));
+    QString found = handler.findFile(fhtest::Q(tmp.Native()), "a", 0, 0);
+    GDateValue date;
+    bool dated = handler.GetDateTimeInfo(fhtest::Q(tmp.Native("out/a")), false, date);
+    GBaseLib::Initialize();
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(files, 2);
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_TRUE(dated);
+    EXPECT_EQ(fhtest::ReadFile(tmp.Native("out/a")), "a");
 }
 
 }  // namespace
