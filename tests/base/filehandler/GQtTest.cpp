@@ -12,6 +12,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "base/io/GStringFileManager.h"
 #include "support/EnvScope.h"
 #include "support/FileHandlerTestSupport.h"
 
@@ -126,6 +127,30 @@ TEST(GQtTest, FileDatesAndMacInfoGoThroughTheFacade) {
     EXPECT_EQ(type, "Zq9w");
     EXPECT_EQ(creator, "Xy7u");
     EXPECT_ANY_THROW(GQt::CopyFileDates(Q(tmp.Native("missing")), Q(tmp.Native("b"))));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GQtTest, LocalizedTextsComeAsQtTexts) {
+    static const GStringFileManager::StringRow rows[] = {
+        {987001, "First\r\nline"},
+        {987002, "Second"},
+        {987004, "after a gap"},
+        {987010,
+         "  one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+         " "},
+    };
+    GStringFileManager::RegisterStrings("Neutral", "WinAnsiEncoding", rows, 4, false);
+    EXPECT_EQ(GQt::LocalizedString(987001), "First\nline");
+    EXPECT_EQ(GQt::LocalizedStringList(987001), (QStringList{"First\nline", "Second"}));
+    EXPECT_TRUE(GQt::LocalizedStringList(987003).isEmpty());
+    QString wrapped = GQt::LocalizedWrappedString(987010);
+    for (const QString& line : wrapped.split('\n')) EXPECT_LE(line.size(), 80);
+    EXPECT_TRUE(wrapped.startsWith("one two"));
+    EXPECT_TRUE(wrapped.endsWith("sixteen"));
+    EXPECT_EQ(wrapped.count('\n'), 1);
 }
 
 }  // namespace
