@@ -25,17 +25,24 @@ Listeners& TheListeners() {
 
 }  // namespace
 
-ILogInterface::ILogInterface(bool listening) : listening(listening) {
-    if (!listening) return;
+ILogInterface::ILogInterface(bool listening) : listening(false) {
+    if (listening) startListening();
+}
+
+void ILogInterface::startListening() {
     Listeners& all = TheListeners();
     std::lock_guard<std::recursive_mutex> hold(all.lock);
+    listening = true;
     all.set.insert(this);
 }
 
-ILogInterface::~ILogInterface() {
-    if (!listening) return;
+ILogInterface::~ILogInterface() { stopListening(); }
+
+void ILogInterface::stopListening() {
     Listeners& all = TheListeners();
     std::lock_guard<std::recursive_mutex> hold(all.lock);
+    if (!listening) return;
+    listening = false;
     all.set.erase(this);
 }
 

@@ -30,6 +30,17 @@ public:
     static void setGlobalLogger(ILogInterface* logger);
     static void resetGlobalLogger();
 
+protected:
+    // A listening object joins the set in this base constructor, before its
+    // own constructor has run, and leaves it in this base destructor, after
+    // its own destructor has run; a message from another thread in between
+    // would reach a half-made object. Listeners made while other threads log
+    // therefore pass false and call startListening last in their constructor,
+    // and all listeners call stopListening first in their destructor (the
+    // base destructor calls it too).
+    void startListening();
+    void stopListening();
+
 private:
     bool listening;
 };

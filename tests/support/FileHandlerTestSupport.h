@@ -35,6 +35,7 @@ struct LogLine {
 class Recorder : public Orvanta::ILogInterface {
 public:
     Recorder() : ILogInterface(true) {}
+    ~Recorder() override { stopListening(); }
     void log(Severity severity, const QString& message, const QString& source) override {
         lines.push_back({severity, message, source});
     }

@@ -69,6 +69,7 @@ TEST(BasicFrameworkSafeInitializerTest, HandlerWorksWhileTheHostKeepsTheLibraryS
     fhtest::TempFolder tmp("/tmp", "guard");
     fhtest::MakeFolder(tmp.Native("in"));
     fhtest::WriteFile(tmp.Native("in/a"), "a");
+    fhtest::Recorder log;
     GBaseLib::Terminate();
     Orvanta::FileHandler handler;
     bool copied = handler.copy(fhtest::Q(tmp.Native("in")), fhtest::Q(tmp.Native("out")));
@@ -83,6 +84,7 @@ TEST(BasicFrameworkSafeInitializerTest, HandlerWorksWhileTheHostKeepsTheLibraryS
     EXPECT_EQ(files, 2);
     EXPECT_FALSE(found.isEmpty());
     EXPECT_TRUE(dated);
+    for (const auto& line : log.lines) ADD_FAILURE() << line.message.toStdString();
     EXPECT_EQ(fhtest::ReadFile(tmp.Native("out/a")), "a");
 }
 

@@ -17,6 +17,7 @@ class Counting : public Orvanta::ILogInterface {
 public:
     Counting(bool listening, int* deaths) : ILogInterface(listening), deaths(deaths) {}
     ~Counting() override {
+        stopListening();
         if (deaths) ++*deaths;
     }
     void log(Severity severity, const QString& message, const QString&) override {
@@ -80,8 +81,11 @@ TEST(ILogInterfaceTest, ListenersComeAndGoWhileOtherThreadsLog) {
             while (!stop) Orvanta::logDebug("busy", "thread");
         });
     }
+    struct Safe : Counting {
+        Safe() : Counting(false, nullptr) { startListening(); }
+    };
     for (int i = 0; i < 2000; ++i) {
-        Counting listener(true, nullptr);
+        Safe listener;
     }
     stop = true;
     for (auto& t : loggers) t.join();
