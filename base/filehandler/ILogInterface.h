@@ -35,9 +35,10 @@ protected:
     // own constructor has run, and leaves it in this base destructor, after
     // its own destructor has run; a message from another thread in between
     // would reach a half-made object. Listeners made while other threads log
-    // therefore pass false and call startListening last in their constructor,
-    // and all listeners call stopListening first in their destructor (the
-    // base destructor calls it too).
+    // therefore pass false and call startListening last in the constructor of
+    // the most derived class, and every listener calls stopListening first in
+    // the destructor of its most derived class (the base destructor calls it
+    // too).
     void startListening();
     void stopListening();
 

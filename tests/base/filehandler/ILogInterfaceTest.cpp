@@ -81,8 +81,14 @@ TEST(ILogInterfaceTest, ListenersComeAndGoWhileOtherThreadsLog) {
             while (!stop) Orvanta::logDebug("busy", "thread");
         });
     }
-    struct Safe : Counting {
-        Safe() : Counting(false, nullptr) { startListening(); }
+    // The most derived class joins last and leaves first. It keeps no text:
+    // Qt's shared texts would drag the (uninstrumented) library into the
+    // thread checker's view.
+    struct Safe : Orvanta::ILogInterface {
+        Safe() : ILogInterface(false) { startListening(); }
+        ~Safe() override { stopListening(); }
+        void log(Severity, const QString&, const QString&) override { ++count; }
+        int count = 0;
     };
     for (int i = 0; i < 2000; ++i) {
         Safe listener;
