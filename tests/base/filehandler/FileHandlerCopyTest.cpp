@@ -84,6 +84,15 @@ TEST_F(CopyTest, CompanionFollowsUnderTheFinalNameTheHookChose) {
     EXPECT_EQ(ReadFile(tmp.Native("out/._renamed-scan")), "meta");
 }
 
+TEST_F(CopyTest, CompanionItselfBringsNoCompanion) {
+    MakeFolder(tmp.Native("out"));
+    WriteFile(tmp.Native("._x"), "meta");
+    WriteFile(tmp.Native("._._x"), "not its companion");
+    Orvanta::FileHandler handler;
+    ASSERT_TRUE(handler.copy(Q(tmp.Native("._x")), Q(tmp.Native("out/._x"))));
+    EXPECT_EQ(Names(tmp.Native("out")), QStringList{"._x"});
+}
+
 TEST_F(CopyTest, HookThatRefusesWritesNothing) {
     MakeFolder(tmp.Native("out"));
     WriteFile(tmp.Native("f"), "x");
