@@ -188,7 +188,9 @@ TEST_F(QueriesTest, VolumesPermissionsAndReading) {
     EXPECT_FALSE(handler.isOnSameVolume("", Q(tmp.Native())));
     EXPECT_FALSE(handler.isOnSameVolume("relative", Q(tmp.Native())));
     EXPECT_TRUE(handler.isOnSameVolume(Q(tmp.Native()), "/tmp"));
-    if (QFileInfo::exists("/dev/shm")) EXPECT_FALSE(handler.isOnSameVolume(Q(tmp.Native()), "/dev/shm"));
+    if (QFileInfo::exists("/dev/shm")) {
+        EXPECT_FALSE(handler.isOnSameVolume(Q(tmp.Native()), "/dev/shm"));
+    }
 
     MakeFolder(tmp.Native("p"));
     WriteFile(tmp.Native("p/f"), "x");

@@ -75,7 +75,9 @@ TEST_F(RemoveTest, UndeletableFileIsTriedTwentyTimesThenReported) {
     EXPECT_TRUE(log.Has("Failed to remove file: " + Q(file)));
     EXPECT_EQ(ReadFile(file), "job");
     // Only the file itself was made immutable: its companion goes all the same.
-    if (::geteuid() == 0) EXPECT_FALSE(Exists(tmp.Native("box/._stuck.pdf")));
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(Exists(tmp.Native("box/._stuck.pdf")));
+    }
 }
 
 TEST_F(RemoveTest, InjectedFailureLeavesTheFileWhole) {
