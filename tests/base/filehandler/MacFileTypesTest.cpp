@@ -18,8 +18,7 @@ protected:
     void LoadTable() {
         WriteFile(tmp.Native("table.xml"),
                   "<T><Record Type='Zq9w' Creator='Xy7u' PCExtension='pdf'/>"
-                  "<Record Type='Zq9w' Creator='?"
-                  "???' PCExtension='.tif'/></T>");
+                  "<Record Type='Zq9w' Creator=\"????\" PCExtension='.tif'/></T>");
         Orvanta::PcExchange::initialize(Q(tmp.Native("table.xml")));
     }
     void SetCodes(const std::string& file, const char* type, const char* creator) {
