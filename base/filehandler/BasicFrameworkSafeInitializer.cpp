@@ -2,7 +2,7 @@
 
 #include <QMutex>
 
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 
 namespace Orvanta {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 #include "base/core/GDateValue.h"
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/FileHandler.h"
