@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "base/startup/GBaseLib.h"
 #include "base/core/GDateValue.h"
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/FileHandler.h"
+#include "base/startup/GBaseLib.h"
 #include "support/FileHandlerTestSupport.h"
 
 namespace {
