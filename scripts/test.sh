@@ -18,7 +18,7 @@
 # suite GFooThreadTest); the gtest filter below picks them, and only the test
 # programs that hold such a test are built for ThreadSanitizer.
 #
-# Fuzz targets: every fuzz/<Name>.cpp that defines LLVMFuzzerTestOneInput is a
+# Fuzz targets: every fuzz/<Name>.cpp is a libFuzzer
 # target <Name> (declared in fuzz/CMakeLists.txt) whose seeds are the files of
 # fuzz/corpus/<Name>/; new inputs go to a scratch corpus in build-fuzz/.
 set -euo pipefail
@@ -62,7 +62,7 @@ run_threaded() {
     done
 }
 
-fuzz_targets() { grep -l LLVMFuzzerTestOneInput fuzz/*.cpp | xargs -n1 basename | sed 's/\.cpp$//'; }
+fuzz_targets() { for f in fuzz/*.cpp; do basename "$f" .cpp; done; }
 
 # Runs every target at once; fails when one finds a fault or has no seeds.
 run_fuzzers() {
