@@ -16,6 +16,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeRegistry.h"
+#include "base/io/GLanguageManager.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 #include "base/platform/PUNIXMutex.h"
@@ -104,7 +105,8 @@ void RunStartSteps(Level& done) {
     Trace("start string files");
     GStringFileManager::Initialize();
     done = kStringFiles;
-    // current language
+    Trace("start current language");
+    GLanguageManager::SetInstance(new GLanguageManager());
     done = kLanguage;
     Trace("start date texts");
     GDateValue::RegisterStrings();
@@ -166,7 +168,10 @@ void RunStopSteps(Level done) {
         GSignalBase::Terminate();
     }
 
-    // current language
+    if (done >= kLanguage) {
+        Trace("stop current language");
+        GLanguageManager::SetInstance(nullptr);
+    }
     if (done >= kStringFiles) {
         Trace("stop string files");
         GStringFileManager::Terminate();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../../fuzz/FuzzEntries.h"
+#include "../../../fuzz/StringFileFuzz.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ TEST(FuzzCorpusReplay, Tokenizer) { Replay("TokenizerFuzz", vandrelfuzz::FuzzTok
 
 TEST(FuzzCorpusReplay, HexDecode) { Replay("HexDecodeFuzz", vandrelfuzz::FuzzHexDecode); }
 
+TEST(FuzzCorpusReplay, StringFile) { Replay("StringFileFuzz", vandrelfuzz::FuzzStringFile); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzStringFile(nullptr, 0));
 }
