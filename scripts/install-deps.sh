@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config python3 clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libboost-regex-dev libutfcpp-dev libicu-dev zlib1g-dev
-  attr xxd tzdata
+  attr fonts-dejavu-core qpdf tzdata xxd
 )
 
 missing=()
