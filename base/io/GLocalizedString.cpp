@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -331,6 +332,23 @@ void AppendCounted(Units& out, const Units& text) {
     out += text;
 }
 
+// Fixed notation with at most nine decimals, trailing zeros dropped; exact
+// digits however large the number, so the text reads back to the value it
+// was rounded to.
+std::string FixedNine(double value) {
+    if (!std::isfinite(value)) return "0";
+    char digits[400];
+    auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 9);
+    std::string text(digits, result.ptr);
+    const size_t point = text.find('.');
+    if (point != std::string::npos) {
+        size_t end = text.find_last_not_of('0');
+        if (end == point) --end;
+        text.erase(end + 1);
+    }
+    return text;
+}
+
 uint32_t HashOfDouble(double value) {
     if (value == 0.0) return 0;
     unsigned char bytes[sizeof value];
@@ -397,7 +415,10 @@ public:
         std::string ascii;
         while (at < text.size() && text[at] != u' ') {
             char16_t u = text[at++];
-            if (u > 0x7F) return false;
+            // A sign, digits, a decimal point and an exponent; no names
+            // such as "nan".
+            if (!((u >= u'0' && u <= u'9') || u == u'-' || u == u'+' || u == u'.' || u == u'e' || u == u'E'))
+                return false;
             ascii += char(u);
         }
         if (ascii.empty()) return false;
@@ -483,12 +504,9 @@ void GLocalizedString::Serialize(GString& out) const {
                 AppendCounted(form, UnitsOf(nested));
                 break;
             }
-            case kMeasure: {
-                GBuffer number;
-                number.SetFixed(9, *static_cast<const double*>(argument.payload));
-                AppendASCII(form, " m " + std::string(number.GetData(), size_t(number.GetLength())));
+            case kMeasure:
+                AppendASCII(form, " m " + FixedNine(*static_cast<const double*>(argument.payload)));
                 break;
-            }
         }
     }
     out = TextOf(form);

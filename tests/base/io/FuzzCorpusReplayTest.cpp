@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "../../../fuzz/FileKindFuzz.h"
 #include "../../../fuzz/FuzzEntries.h"
+#include "../../../fuzz/LocalizedStringFuzz.h"
 #include "../../../fuzz/StringFileFuzz.h"
 
 namespace {
@@ -39,8 +41,14 @@ TEST(FuzzCorpusReplay, HexDecode) { Replay("HexDecodeFuzz", vandrelfuzz::FuzzHex
 
 TEST(FuzzCorpusReplay, StringFile) { Replay("StringFileFuzz", vandrelfuzz::FuzzStringFile); }
 
+TEST(FuzzCorpusReplay, FileKind) { Replay("FileKindFuzz", vandrelfuzz::FuzzFileKind); }
+
+TEST(FuzzCorpusReplay, LocalizedString) { Replay("LocalizedStringFuzz", vandrelfuzz::FuzzLocalizedString); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzStringFile(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzFileKind(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzLocalizedString(nullptr, 0));
 }
