@@ -10,6 +10,7 @@
 #include "base/core/GAllocator.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
+#include "base/io/GLanguageManager.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
 
@@ -193,6 +194,25 @@ TEST(GBaseLibTexts, EnglishTextsResolveRightAfterStart) {
     EXPECT_TRUE(GStringFileManager::GetString(921032) == GString("English"));
     EXPECT_TRUE(GStringFileManager::GetString(921033) == GString("English"));
     EXPECT_TRUE(GStringFileManager::GetString(2451) == GString("Out of memory"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GBaseLibLanguage, TheLanguageTableLivesFromStartToStop) {
+    EXPECT_EQ(GLanguageManager::GetInstance(), nullptr);
+    {
+        GBaseLibGuard guard;
+        GLanguageManager* table = GLanguageManager::GetInstance();
+        ASSERT_NE(table, nullptr);
+        // English names resolve through it as soon as the start is done.
+        GString id;
+        table->SetScript(0);
+        table->GetIDFromName(GString("English"), id);
+        EXPECT_TRUE(id == GString("enUS"));
+    }
+    EXPECT_EQ(GLanguageManager::GetInstance(), nullptr);
 }
 
 }  // namespace
