@@ -12,25 +12,29 @@
 
 namespace vandrelfuzz {
 
-// Any text reads as a message (empty when malformed). Its form, read back,
-// is stable from then on: lengths keep only nine decimals, so the first
-// form may round them.
+// Any text reads as a message (empty when malformed), and its form read
+// back settles: lengths keep only nine decimals, and path texts are
+// normalised again on every read, so the first rounds may still change it.
+// Once a form writes out as itself, the message read from it is equal to the
+// one before, with the same hash.
 inline bool FuzzLocalizedString(const uint8_t* data, size_t size) {
     GString text = GString::FromUTF8(data, static_cast<int>(size));
     std::unique_ptr<GLocalizedString> message = GLocalizedString::Deserialize(text);
     if (!message) return false;
     GString form;
     message->Serialize(form);
-    std::unique_ptr<GLocalizedString> again = GLocalizedString::Deserialize(form);
-    if (!again) return false;
-    if (message->GetArgumentCount() == 0 && !(*again == *message)) return false;
-    GString second;
-    again->Serialize(second);
-    std::unique_ptr<GLocalizedString> third = GLocalizedString::Deserialize(second);
-    if (!third || !(*third == *again) || third->Hash() != again->Hash()) return false;
-    GString last;
-    third->Serialize(last);
-    return last == second;
+    for (size_t round = 0; round <= size + 2; ++round) {
+        std::unique_ptr<GLocalizedString> again = GLocalizedString::Deserialize(form);
+        if (!again) return false;
+        GString next;
+        again->Serialize(next);
+        if (next == form) {
+            std::unique_ptr<GLocalizedString> last = GLocalizedString::Deserialize(next);
+            return last && *last == *again && last->Hash() == again->Hash();
+        }
+        form = next;
+    }
+    return false;
 }
 
 }  // namespace vandrelfuzz

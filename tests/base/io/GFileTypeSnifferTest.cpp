@@ -134,7 +134,9 @@ TEST(GFileTypeSniffer, IdentifiesKindsByTheirFirstBytes) {
         EXPECT_EQ(Identify(c.file), c.kind) << c.name;
         // A kind that identification gives, the kind test gives too (the
         // font-table kinds by their own result).
-        if (c.kind >= S::kPDF) EXPECT_TRUE(Sniff(c.file, c.kind)) << c.name;
+        if (c.kind >= S::kPDF) {
+            EXPECT_TRUE(Sniff(c.file, c.kind)) << c.name;
+        }
     }
 }
 
@@ -218,7 +220,9 @@ TEST(GFileTypeSniffer, FilesOnDiskThroughTheFileSystem) {
         EXPECT_EQ(GFileSystem::GetFileKind(folder.Path("empty.pdf")), S::kPDF);
     }
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (filetest::Exists(font)) EXPECT_EQ(GFileSystem::GetFileKind(GPathName(font)), S::kTrueType);
+    if (filetest::Exists(font)) {
+        EXPECT_EQ(GFileSystem::GetFileKind(GPathName(font)), S::kTrueType);
+    }
 }
 
 }  // namespace

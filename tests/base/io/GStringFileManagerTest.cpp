@@ -181,7 +181,9 @@ TEST_F(GStringFileManagerTest, StringFileNames) {
         {"abc150_deDE.txt", "deDE", false},
         {"abc1x0_deDE.lng", "deDE", false},
         {"abc15.lng", "", false},
-        {"abc150_d\xC3\xA9DE.lng", "", false},
+        {"abc150_d\xC3\xA9"
+         "DE.lng",
+         "", false},
         {"abc150", "", false},
     };
     for (const Case& c : cases) {
@@ -267,7 +269,9 @@ TEST_F(GStringFileFolderTest, PreferredLanguagesChooseAmongTheFolders) {
         GString out;
         const bool found = GStringFileManager::SelectLanguageFromPreferred(preferred, out);
         EXPECT_EQ(found, c.chosen != nullptr);
-        if (c.chosen) EXPECT_EQ(UTF8Of(out), c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(UTF8Of(out), c.chosen);
+        }
     }
 }
 

@@ -23,8 +23,6 @@ using vandrelfuzz::CollectingStringFileReader;
 
 GString U(const char* utf8) { return GString::FromUTF8(utf8); }
 
-std::u16string Units(const GString& text) { return CollectingStringFileReader::Units(text); }
-
 // Every entry of a written file, by id.
 std::map<int32_t, std::u16string> ReadBack(const std::string& path, std::u16string& language) {
     CollectingStringFileReader reader;
