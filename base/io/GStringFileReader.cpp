@@ -144,8 +144,10 @@ void GStringFileReaderBase::ParseText(GBin2TextStream& in) {
         in.ReadWord(encodingName);
         GBuffer name = encodingName.ToBuffer(GEncoding::GetUTF8());
         encoding = GStringFileManager::GetEncodingByName(name.GetCString());
-        // An unknown name keeps the decoding so far: an unnamed table of a
-        // UTF-16 file still reads.
+        // A UTF-16 body stays UTF-16 whatever its header names (older
+        // writers named the table's encoding instead of the file's), and an
+        // unknown name keeps the decoding so far.
+        if (in.IsWide() && encoding != GEncoding::GetUnicode()) encoding = GEncoding::GetUnicode();
         if (encoding) in.SetEncoding(encoding);
         GString rest;
         in.ReadToLineEnd(rest);

@@ -60,6 +60,15 @@ std::string UTF16LE(const std::u16string& text) {
     return bytes;
 }
 
+std::string UTF16BE(const std::u16string& text) {
+    std::string bytes = "\xFE\xFF";
+    for (char16_t u : text) {
+        bytes += char(u >> 8);
+        bytes += char(u & 0xFF);
+    }
+    return bytes;
+}
+
 struct Case {
     const char* name;
     std::string file;
@@ -129,6 +138,14 @@ TEST(GStringFileReader, ReadsTheFormat) {
         {"UTF-16 with an unknown name",
          UTF16LE(u"StringTable enUS Unknown\r String 1, \"\u00E9\"\r"),
          {{"enUS", 1, "\xC3\xA9"}}},
+        // A UTF-16 body under the name of a single-byte table, as older
+        // writers put it.
+        {"UTF-16 under a single-byte name",
+         UTF16LE(u"StringTable jaJA ShiftJISEncoding\r String 1, \"\u65E5\"\r String 2, \"b\"\r"),
+         {{"jaJA", 1, "\xE6\x97\xA5"}, {"jaJA", 2, "b"}}},
+        {"UTF-16 big-endian",
+         UTF16BE(u"StringTable xxXX UnicodeEncoding\r String 2, \"\u00E9\"\r"),
+         {{"xxXX", 2, "\xC3\xA9"}}},
         {"empty", "", {}},
         {"a header at the end", "StringTable", {}},
     };
