@@ -1,8 +1,9 @@
 #include "base/io/GStringFileManager.h"
 
-#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
