@@ -80,6 +80,11 @@ public:
     static bool IsSameVolume(const GPathName& a, const GPathName& b);
     // 1 local; 5 internal removable, 0 other internal; 2 anything else.
     static int32_t GetVolumeKind(const GPathName& path, bool resolve = true);
+    // The content kinds of GFileTypeSniffer, read from an existing file's
+    // first bytes: whether it is of kind, and which kind it is (0 for a
+    // folder or a missing or relative path).
+    static bool IsFileOfKind(const GPathName& path, int32_t kind);
+    static int32_t GetFileKind(const GPathName& path);
     static bool IsVolumeMounted(const GString& volumeName);
 
     // Creation. Folders are made with missing parents; new items get the

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GString.h"
+
+class GPathName;
 
 // A user-facing message that is not yet text: a string id (or, with id 0, a
 // literal text) and typed arguments that fill "%1" to "%9" in the order they
@@ -16,8 +19,16 @@ public:
         kStringID = 1,  // the text of a string id in the language resolved
         kInt = 2,       // decimal text
         kString = 3,    // the text itself
-        kMessage = 5    // a nested message resolved in the same language
+        kPath = 4,      // a path's text
+        kMessage = 5,   // a nested message resolved in the same language
+        kMeasure = 6    // a length in points, shown in the user's unit
     };
+
+    // How a length argument (points) becomes text: the number in the
+    // user's unit, a blank and the unit's name. The units of length install
+    // theirs; until then lengths show in points ("12.5 pt").
+    using LengthFormatter = GString (*)(double points, int32_t decimals);
+    static void SetLengthFormatter(LengthFormatter formatter);
 
     GLocalizedString();
     explicit GLocalizedString(int32_t stringID);
@@ -32,7 +43,9 @@ public:
     void AddStringIDArgument(int32_t stringID);
     void AddIntArgument(int32_t value);
     void AddStringArgument(const GString& text);
+    void AddPathArgument(const GPathName& path);
     void AddMessageArgument(const GLocalizedString& message);
+    void AddMeasureArgument(double points);
 
     // Joins other behind this message: an empty side leaves the other as the
     // result; otherwise this becomes "%1%2" over copies of both.
@@ -60,6 +73,17 @@ public:
 
     bool operator==(const GLocalizedString& other) const;
     bool operator!=(const GLocalizedString& other) const { return !(*this == other); }
+    // Equal messages hash alike.
+    uint32_t Hash() const;
+
+    // The one-line form, parts separated by single blanks, texts led by
+    // their length in UTF-16 units: "s 1203 2 i 7 S 2 ab" is id 1203 with
+    // the int 7 and the text "ab".
+    void Serialize(GString& out) const;
+    // Reads the one-line form back. Empty text, or a form that does not
+    // start with "s" or "S", gives an empty message; so does a form whose
+    // numbers, lengths or nesting do not fit the text.
+    static std::unique_ptr<GLocalizedString> Deserialize(const GString& text);
 
 private:
     struct Arguments;

@@ -18,6 +18,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeRegistry.h"
+#include "base/io/GLanguageManager.h"
 #include "base/io/GPrefManager.h"
 #include "base/io/GStringFileManager.h"
 #include "base/platform/PMacPlatform.h"
@@ -106,7 +107,8 @@ void RunStartSteps(Level& done) {
     Trace("start string files");
     GStringFileManager::Initialize();
     done = kStringFiles;
-    // current language
+    Trace("start current language");
+    GLanguageManager::SetInstance(new GLanguageManager());
     done = kLanguage;
     Trace("start date texts");
     GDateValue::RegisterStrings();
@@ -178,7 +180,10 @@ void RunStopSteps(Level done) {
         GSignalBase::Terminate();
     }
 
-    // current language
+    if (done >= kLanguage) {
+        Trace("stop current language");
+        GLanguageManager::SetInstance(nullptr);
+    }
     if (done >= kStringFiles) {
         Trace("stop string files");
         GStringFileManager::Terminate();

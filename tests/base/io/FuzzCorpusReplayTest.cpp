@@ -9,8 +9,11 @@
 #include <string>
 
 #include "../../../fuzz/DictTextFuzzEntries.h"
+#include "../../../fuzz/FileKindFuzz.h"
 #include "../../../fuzz/FuzzEntries.h"
+#include "../../../fuzz/LocalizedStringFuzz.h"
 #include "../../../fuzz/RoundTripFuzzEntries.h"
+#include "../../../fuzz/StringFileFuzz.h"
 
 namespace {
 
@@ -54,6 +57,12 @@ TEST(FuzzCorpusReplay, DictText) { Replay("DictTextFuzz", vandrelfuzz::FuzzDictT
 
 TEST(FuzzCorpusReplay, PrefsDocument) { Replay("PrefsDocumentFuzz", vandrelfuzz::FuzzPrefsDocument); }
 
+TEST(FuzzCorpusReplay, StringFile) { Replay("StringFileFuzz", vandrelfuzz::FuzzStringFile); }
+
+TEST(FuzzCorpusReplay, FileKind) { Replay("FileKindFuzz", vandrelfuzz::FuzzFileKind); }
+
+TEST(FuzzCorpusReplay, LocalizedString) { Replay("LocalizedStringFuzz", vandrelfuzz::FuzzLocalizedString); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
@@ -64,4 +73,7 @@ TEST(FuzzCorpusReplay, EmptyInput) {
     }
     EXPECT_TRUE(vandrelfuzz::FuzzDictText(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPrefsDocument(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzStringFile(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzFileKind(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzLocalizedString(nullptr, 0));
 }

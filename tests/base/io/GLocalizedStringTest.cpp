@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
+#include "base/io/GPathName.h"
 #include "base/io/GStringFileManager.h"
 
 namespace {
@@ -188,6 +194,142 @@ TEST_F(GLocalizedStringTest, FirstStringID) {
     args.AddIntArgument(5);
     args.AddStringIDArgument(kEnglishOnly);
     EXPECT_EQ(args.GetFirstStringID(), kEnglishOnly);
+}
+
+std::string FormOf(const GLocalizedString& message) {
+    GString form;
+    message.Serialize(form);
+    return UTF8Of(form);
+}
+
+TEST_F(GLocalizedStringTest, PathAndLengthArguments) {
+    GLocalizedString message(GString("%1 is %2 wide"));
+    message.AddPathArgument(GPathName("/tmp/a b.pdf"));
+    message.AddMeasureArgument(36.5);
+    EXPECT_EQ(TextOf(message), "/tmp/a b.pdf is 36.5 pt wide");
+    EXPECT_EQ(message.GetArgumentKind(0), GLocalizedString::kPath);
+    EXPECT_EQ(message.GetArgumentKind(1), GLocalizedString::kMeasure);
+
+    // The units of length plug their formatting in.
+    GLocalizedString::SetLengthFormatter([](double points, int32_t decimals) {
+        GString text;
+        text.SetFixed(decimals, points / 72);
+        text += GString(" in");
+        return text;
+    });
+    EXPECT_EQ(TextOf(message), "/tmp/a b.pdf is 0.5069 in wide");
+    GLocalizedString::SetLengthFormatter(nullptr);
+    EXPECT_EQ(TextOf(message), "/tmp/a b.pdf is 36.5 pt wide");
+
+    GLocalizedString samePath(GString("%1"));
+    samePath.AddPathArgument(GPathName("/TMP/A B.PDF"));
+    GLocalizedString path(GString("%1"));
+    path.AddPathArgument(GPathName("/tmp/a b.pdf"));
+    EXPECT_TRUE(path == samePath);
+    EXPECT_EQ(path.Hash(), samePath.Hash());
+}
+
+// One message of every kind, nested, with texts that hold blanks and
+// characters beyond ASCII.
+GLocalizedString EveryKind() {
+    GLocalizedString inner(kTemplate);
+    inner.AddIntArgument(-3);
+    inner.AddStringArgument(GString::FromUTF8("two  blanks \xE6\x97\xA5"));
+    GLocalizedString message(GString::FromUTF8("lit %1 %2 %3 %4 %5 %6 \xC3\xA9"));
+    message.AddStringIDArgument(kGreeting);
+    message.AddIntArgument(2147483647);
+    message.AddStringArgument(GString(""));
+    message.AddPathArgument(GPathName("/a folder/f.pdf"));
+    message.AddMessageArgument(inner);
+    message.AddMeasureArgument(-12.125);
+    return message;
+}
+
+TEST_F(GLocalizedStringTest, OneLineFormRoundTrips) {
+    GLocalizedString simple(1203);
+    simple.AddIntArgument(7);
+    simple.AddStringArgument(GString("ab"));
+    EXPECT_EQ(FormOf(simple), "s 1203 2 i 7 S 2 ab");
+
+    const GLocalizedString cases[] = {GLocalizedString(), GLocalizedString(kGreeting),
+                                      GLocalizedString(GString("x y")), simple, EveryKind()};
+    for (const GLocalizedString& message : cases) {
+        GString form;
+        message.Serialize(form);
+        std::unique_ptr<GLocalizedString> back = GLocalizedString::Deserialize(form);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == message) << UTF8Of(form);
+        EXPECT_EQ(back->Hash(), message.Hash()) << UTF8Of(form);
+        EXPECT_EQ(TextOf(*back), TextOf(message));
+    }
+    EXPECT_EQ(FormOf(EveryKind()),
+              "S 23 lit %1 %2 %3 %4 %5 %6 \xC3\xA9 6 s 981001 i 2147483647 S 0  p 15 /a folder/f.pdf l 34 s "
+              "981003 2 i -3 "
+              "S 13 two  blanks \xE6\x97\xA5 m -12.125");
+}
+
+TEST_F(GLocalizedStringTest, MalformedFormsGiveEmptyMessages) {
+    const char* cases[] = {
+        "",
+        "x 12 0",
+        "s",
+        "s 12",
+        "s 12 1",
+        "s 12 1 i",
+        "s 12 1 q 3",
+        "S 5 ab 0",
+        "S -1 ab 0",
+        "S 99999999999 a 0",
+        "s 99999999999 0",
+        "s 12 0 trailing",
+        "s 12 -1",
+        "s 12 1 l 3 s 1",
+        "s 12 1 m 1.5.5",
+        "s 12 1 m nan",
+        "s 12 1 l 12 l 5 s 1 0 0",
+    };
+    for (const char* form : cases) {
+        std::unique_ptr<GLocalizedString> message = GLocalizedString::Deserialize(GString::FromUTF8(form));
+        ASSERT_TRUE(message) << form;
+        EXPECT_TRUE(message->IsEmpty()) << form;
+        EXPECT_EQ(message->GetArgumentCount(), 0) << form;
+    }
+    // Deep nesting is refused rather than followed.
+    std::string form = "s 1 0";
+    for (int i = 0; i < 200; ++i) form = "s 1 1 l " + std::to_string(form.size()) + " " + form;
+    EXPECT_TRUE(GLocalizedString::Deserialize(GString(form.c_str()))->IsEmpty());
+}
+
+TEST_F(GLocalizedStringTest, HashFollowsEquality) {
+    GLocalizedString zero(GString("%1"));
+    zero.AddMeasureArgument(0.0);
+    GLocalizedString negativeZero(GString("%1"));
+    negativeZero.AddMeasureArgument(-0.0);
+    EXPECT_TRUE(zero == negativeZero);
+    EXPECT_EQ(zero.Hash(), negativeZero.Hash());
+    GLocalizedString nan(GString("%1"));
+    nan.AddMeasureArgument(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(nan == nan);
+
+    // The length's hash: FNV-1a over the bytes from the least significant
+    // up, the first seven sign-extended, folded to 32 bits.
+    double value = 1.5;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < 8; ++i) {
+        uint8_t byte = uint8_t(bits >> (8 * i));
+        hash ^= i < 7 ? uint64_t(int64_t(int8_t(byte))) : uint64_t(byte);
+        hash *= 1099511628211ull;
+    }
+    GLocalizedString length(GString(""));
+    length.AddMeasureArgument(value);
+    EXPECT_EQ(length.Hash(), GString("").Hash() ^ uint32_t(hash ^ (hash >> 32)));
+
+    GLocalizedString a(kTemplate);
+    a.AddIntArgument(5);
+    EXPECT_EQ(a.Hash(), uint32_t(kTemplate) ^ GString().Hash() ^ 5u);
+    EXPECT_EQ(EveryKind().Hash(), EveryKind().Hash());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
+#include "base/io/GLanguageManager.h"
 #include "base/io/GPrefManager.h"
 #include "base/io/GPrefModule.h"
 #include "base/io/GStringFileManager.h"
@@ -29,10 +30,11 @@ void Record(const char* step) {
 using Steps = std::vector<std::string>;
 
 const Steps kStart = {
-    "start platform separators", "start platform",   "start glyph names",       "start signals",
-    "start allocator idler",     "start encodings",  "start progress center",   "start string files",
-    "start date texts",          "start unit texts", "start message texts",     "start language names",
-    "start preferences",         "start file types", "start idle-time manager", "start user-message handler"};
+    "start platform separators", "start platform",    "start glyph names",     "start signals",
+    "start allocator idler",     "start encodings",   "start progress center", "start string files",
+    "start current language",    "start date texts",  "start unit texts",      "start message texts",
+    "start language names",      "start preferences", "start file types",      "start idle-time manager",
+    "start user-message handler"};
 const Steps kStop = {"stop user-message handler",
                      "stop preferences",
                      "stop idle-time manager",
@@ -40,6 +42,7 @@ const Steps kStop = {"stop user-message handler",
                      "stop special folders",
                      "stop allocator idler",
                      "stop signals",
+                     "stop current language",
                      "stop string files",
                      "stop progress center",
                      "stop glyph names",
@@ -228,6 +231,25 @@ TEST(GBaseLibPreferences, StopSavesTheModulesAndGoesOnPastAFailedSave) {
     GBaseLib::Initialize();
     EXPECT_EQ(GPrefManager::GetModule(GPrefManager::kUser), nullptr);
     GBaseLib::Terminate();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GBaseLibLanguage, TheLanguageTableLivesFromStartToStop) {
+    EXPECT_EQ(GLanguageManager::GetInstance(), nullptr);
+    {
+        GBaseLibGuard guard;
+        GLanguageManager* table = GLanguageManager::GetInstance();
+        ASSERT_NE(table, nullptr);
+        // English names resolve through it as soon as the start is done.
+        GString id;
+        table->SetScript(0);
+        table->GetIDFromName(GString("English"), id);
+        EXPECT_TRUE(id == GString("enUS"));
+    }
+    EXPECT_EQ(GLanguageManager::GetInstance(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+#include "base/io/GLanguageManager.h"
+
+#include <memory>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GStringFileManager.h"
+#include "base/io/GStringFileReader.h"
+#include "base/platform/PMacXSystemInfo.h"
+
+namespace {
+
+constexpr int32_t kRomanNameID = 921032;
+constexpr int32_t kJapaneseNameID = 921033;
+
+GLanguageManager* gInstance = nullptr;
+GLanguageManager::CacheSaver gSaveCache = nullptr;
+GLanguageManager::CacheLoader gLoadCache = nullptr;
+
+const GString& Empty() {
+    static const GString empty;
+    return empty;
+}
+
+// 1 only when the user's first language is Japanese: every other user reads
+// the names in Roman script.
+int32_t SystemScript() {
+    GArray<GBuffer> preferred;
+    PMacXSystemInfo::GetPreferredLanguages(preferred);
+    if (preferred.IsEmpty() || preferred[0].GetLength() < 2) return 0;
+    const char* p = preferred[0].GetData();
+    return (p[0] == 'j' || p[0] == 'J') && (p[1] == 'a' || p[1] == 'A') ? 1 : 0;
+}
+
+}  // namespace
+
+void GLanguageManager::SetCacheFormat(CacheSaver save, CacheLoader load) {
+    GStringFileManager::Lock lock;
+    gSaveCache = save;
+    gLoadCache = load;
+}
+
+GLanguageManager* GLanguageManager::GetInstance() {
+    GStringFileManager::Lock lock;
+    return gInstance;
+}
+
+void GLanguageManager::SetInstance(GLanguageManager* manager) {
+    GStringFileManager::Lock lock;
+    if (manager == gInstance) return;
+    std::unique_ptr<GLanguageManager> old(gInstance);
+    gInstance = manager;
+}
+
+GLanguageManager::GLanguageManager() : script(SystemScript()) {}
+
+GLanguageManager::~GLanguageManager() {
+    try {
+        SaveCache();
+    } catch (...) {
+    }
+    for (GLanguageInfo* row : rows) delete row;
+}
+
+void GLanguageManager::SetCachePath(const GPathName& path) {
+    GStringFileManager::Lock lock;
+    cachePath = path;
+    LoadCache();
+}
+
+void GLanguageManager::SetScript(int32_t value) {
+    GStringFileManager::Lock lock;
+    script = value;
+}
+
+int32_t GLanguageManager::GetScript() const { return script; }
+
+const GLanguageInfo* GLanguageManager::FindOrAdd(const GPathName& stringFile) {
+    GStringFileManager::Lock lock;
+    for (const GLanguageInfo* row : rows) {
+        if (row->PathName.IsEqual(stringFile)) return row;
+    }
+    GStringFileReader reader(stringFile);
+    reader.Parse();
+    std::unique_ptr<GLanguageInfo> row(new GLanguageInfo);
+    row->PathName = stringFile;
+    row->LanguageID = reader.GetLanguage();
+    GStringFileManager::FindString(row->LanguageID, kRomanNameID, row->LanguageNameRomanScript);
+    GStringFileManager::FindString(row->LanguageID, kJapaneseNameID, row->LanguageNameJapaneseScript);
+    rows.Reserve(rows.GetCount() + 1);
+    rows.Append(row.get());
+    return row.release();
+}
+
+const GLanguageInfo* GLanguageManager::FindByID(const GString& id) const {
+    GStringFileManager::Lock lock;
+    for (const GLanguageInfo* row : rows) {
+        if (row->LanguageID == id) return row;
+    }
+    return nullptr;
+}
+
+const GString& GLanguageManager::NameOf(const GLanguageInfo& row) const {
+    if (script == 0) return row.LanguageNameRomanScript;
+    if (script == 1) return row.LanguageNameJapaneseScript;
+    return Empty();
+}
+
+const GLanguageInfo* GLanguageManager::FindByName(const GString& name) const {
+    GStringFileManager::Lock lock;
+    if (script != 0 && script != 1) return nullptr;
+    for (const GLanguageInfo* row : rows) {
+        if (NameOf(*row) == name) return row;
+    }
+    return nullptr;
+}
+
+int32_t GLanguageManager::GetCount() const {
+    GStringFileManager::Lock lock;
+    return rows.GetCount();
+}
+
+const GString& GLanguageManager::GetRomanName(const GString& id) const {
+    GStringFileManager::Lock lock;
+    if (const GLanguageInfo* row = FindByID(id)) return row->LanguageNameRomanScript;
+    return GStringFileManager::LookupString(id, kRomanNameID);
+}
+
+const GString& GLanguageManager::GetJapaneseName(const GString& id) const {
+    GStringFileManager::Lock lock;
+    if (const GLanguageInfo* row = FindByID(id)) return row->LanguageNameJapaneseScript;
+    return GStringFileManager::LookupString(id, kJapaneseNameID);
+}
+
+void GLanguageManager::GetName(const GString& id, GString& out) const {
+    GStringFileManager::Lock lock;
+    out.Clear();
+    if (script == 0) out = GetRomanName(id);
+    if (script == 1) out = GetJapaneseName(id);
+}
+
+void GLanguageManager::GetIDFromName(const GString& name, GString& out) const {
+    GStringFileManager::Lock lock;
+    out.Clear();
+    if (const GLanguageInfo* row = FindByName(name)) {
+        out = row->LanguageID;
+        return;
+    }
+    if (script != 0 && script != 1) return;
+    GString english;
+    const GString code("enUS");
+    if (GStringFileManager::FindString(code, script == 0 ? kRomanNameID : kJapaneseNameID, english) &&
+        english == name)
+        out = code;
+}
+
+void GLanguageManager::SaveCache() const {
+    GStringFileManager::Lock lock;
+    if (!gSaveCache || cachePath.IsEmpty()) return;
+    if (GFileSystem::FileExistsNoThrow(cachePath) && GFileSystem::IsReadOnly(cachePath)) return;
+    GArray<GLanguageInfo> copy;
+    for (const GLanguageInfo* row : rows) copy.Append(*row);
+    gSaveCache(cachePath, copy);
+}
+
+void GLanguageManager::LoadCache() {
+    GStringFileManager::Lock lock;
+    if (!gLoadCache || cachePath.IsEmpty()) return;
+    if (!GFileSystem::FileExistsNoThrow(cachePath) || GFileSystem::IsReadOnly(cachePath)) return;
+    GArray<GLanguageInfo> loaded;
+    gLoadCache(cachePath, loaded);
+    rows.Reserve(rows.GetCount() + loaded.GetCount());
+    for (const GLanguageInfo& row : loaded) rows.Append(new GLanguageInfo(row));
+}

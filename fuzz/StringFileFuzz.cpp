@@ -1,0 +1,18 @@
+#include "StringFileFuzz.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/core/GBaseLib.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GBaseLib::Initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!vandrelfuzz::FuzzStringFile(data, size)) {
+        __builtin_trap();
+    }
+    return 0;
+}
