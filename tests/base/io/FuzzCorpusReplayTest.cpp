@@ -36,7 +36,10 @@ TEST(FuzzCorpusReplay, Tokenizer) { Replay("TokenizerFuzz", vandrelfuzz::FuzzTok
 
 TEST(FuzzCorpusReplay, HexDecode) { Replay("HexDecodeFuzz", vandrelfuzz::FuzzHexDecode); }
 
+TEST(FuzzCorpusReplay, FlateDecode) { Replay("FlateDecodeFuzz", vandrelfuzz::FuzzFlateDecode); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzFlateDecode(nullptr, 0));
 }
