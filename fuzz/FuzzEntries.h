@@ -183,7 +183,8 @@ inline bool FuzzHexDecode(const uint8_t* data, size_t size) {
 // Decoded bytes of a Flate stream read with sizes from pick, and the error
 // code it ended with (0 for none). Checks the read contract on the way: counts
 // within max, one error at most, and -1 for every read after the end.
-inline bool FlateDrain(GInStream& decoder, const uint8_t* pick, size_t picks, std::string& bytes, int32_t& code) {
+inline bool FlateDrain(GInStream& decoder, const uint8_t* pick, size_t picks, std::string& bytes,
+                       int32_t& code) {
     GBuffer out;
     code = 0;
     for (size_t i = 0;; ++i) {

@@ -115,8 +115,10 @@ int32_t GFlateDecode::Read(GBuffer& out, int32_t max) {
             // is asked again only when zlib has used up its input with room left.
             if (zs->avail_in == 0 && zs->avail_out != 0 && !Refill()) fault = true;
         } else if (rc == Z_BUF_ERROR) {
-            if (zs->avail_in != 0) fault = true;
-            else if (!Refill()) fault = true;
+            if (zs->avail_in != 0)
+                fault = true;
+            else if (!Refill())
+                fault = true;
         } else if (rc == Z_STREAM_END) {
             End();
         } else if (rc == Z_DATA_ERROR) {

@@ -21,8 +21,8 @@ namespace {
 std::string ZCompress(const std::string& plain, int level = 6) {
     uLongf size = compressBound(plain.size());
     std::string out(size, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
-                        plain.size(), level),
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(plain.data()), plain.size(), level),
               Z_OK);
     out.resize(size);
     return out;
@@ -31,8 +31,8 @@ std::string ZCompress(const std::string& plain, int level = 6) {
 std::string ZUncompress(const std::string& packed, size_t expected) {
     std::string out(expected + 1, '\0');
     uLongf size = out.size();
-    int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                        packed.size());
+    int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(packed.data()), packed.size());
     EXPECT_EQ(rc, Z_OK);
     out.resize(size);
     return out;
@@ -180,16 +180,17 @@ TEST(GFlate, PythonZlibReadsOursAndWeReadItsOutput) {
         std::string theirsPath = folder.Native(std::string(c.name) + ".theirs");
         filetest::WriteFile(plainPath, c.plain);
         filetest::WriteFile(oursPath, Encode(c.plain, 9));
-        std::string script = "import zlib,sys\n"
-                             "plain=open(sys.argv[1],'rb').read()\n"
-                             "ours=open(sys.argv[2],'rb').read()\n"
-                             "ok=(ours==b'') if plain==b'' else (zlib.decompress(ours)==plain)\n"
-                             "open(sys.argv[3],'wb').write(zlib.compress(plain,6))\n"
-                             "print('ok' if ok else 'mismatch')\n";
+        std::string script =
+            "import zlib,sys\n"
+            "plain=open(sys.argv[1],'rb').read()\n"
+            "ours=open(sys.argv[2],'rb').read()\n"
+            "ok=(ours==b'') if plain==b'' else (zlib.decompress(ours)==plain)\n"
+            "open(sys.argv[3],'wb').write(zlib.compress(plain,6))\n"
+            "print('ok' if ok else 'mismatch')\n";
         std::string scriptPath = folder.Native("check.py");
         filetest::WriteFile(scriptPath, script);
-        std::string result = tooltest::RunCommand("python3 " + scriptPath + " " + plainPath + " " + oursPath + " " +
-                                                  theirsPath + " 2>&1");
+        std::string result = tooltest::RunCommand("python3 " + scriptPath + " " + plainPath + " " + oursPath +
+                                                  " " + theirsPath + " 2>&1");
         EXPECT_EQ(result, "ok") << c.name;
         EXPECT_EQ(Decode(filetest::ReadFile(theirsPath)), c.plain) << c.name;
     }
