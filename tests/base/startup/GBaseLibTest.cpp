@@ -28,11 +28,11 @@ using Steps = std::vector<std::string>;
 
 const Steps kStart = {"start platform separators", "start platform",       "start glyph names",
                       "start signals",             "start allocator idler", "start encodings",
-                      "start progress center",     "start string files",    "start date texts",
+                      "start progress center",     "start trace settings",  "start string files",    "start date texts",
                       "start message texts",       "start language names",  "start file types",      "start idle-time manager",
                       "start user-message handler"};
 const Steps kStop = {"stop user-message handler", "stop idle-time manager", "stop file types", "stop special folders", "stop allocator idler",
-                     "stop signals",              "stop string files",      "stop progress center",
+                     "stop signals",              "stop string files",      "stop trace settings",    "stop progress center",
                      "stop glyph names",          "stop encodings",         "stop platform",
                      "stop platform finalize",    "compact"};
 
