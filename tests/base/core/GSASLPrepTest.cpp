@@ -6,31 +6,19 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GSASLPrep.h"
 #include "base/core/GStringPrepTables.h"
+#include "support/EncodingTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
 
-GBuffer Units(const std::u16string& text) {
-    GBuffer b;
-    for (char16_t u : text) b.AppendUInt16(static_cast<uint16_t>(u));
-    return b;
-}
-
-std::u16string Text(const GBuffer& b) {
-    std::u16string s;
-    for (int i = 0; i + 1 < b.GetLength(); i += 2) {
-        uint16_t u;
-        __builtin_memcpy(&u, b.GetData() + i, 2);
-        s += static_cast<char16_t>(u);
-    }
-    return s;
-}
+using enctest::ToU16;
+using enctest::U16;
 
 // The prepared text, or "<rejected>".
 std::u16string Prep(const std::u16string& text, bool prohibitUnassigned = true) {
     GBuffer out;
-    if (!GSASLPrep(Units(text), out, prohibitUnassigned)) return u"<rejected>";
-    return Text(out);
+    if (!GSASLPrep(U16(text), out, prohibitUnassigned)) return u"<rejected>";
+    return ToU16(out);
 }
 
 }  // namespace
@@ -70,10 +58,10 @@ TEST(GSASLPrep, EmptyInputLeavesOutAlone) {
     GBuffer out("kept");
     EXPECT_TRUE(GSASLPrep(GBuffer(), out, true));
     EXPECT_EQ(out, GBuffer("kept"));
-    GBuffer hyphens = Units(u"\u00AD");
+    GBuffer hyphens = U16(u"\u00AD");
     EXPECT_TRUE(GSASLPrep(hyphens, out, true));
     EXPECT_EQ(out.GetLength(), 0);
-    GBuffer bad = Units(u"\u0007");
+    GBuffer bad = U16(u"\u0007");
     GBuffer untouched("same");
     EXPECT_FALSE(GSASLPrep(bad, untouched, true));
     EXPECT_EQ(untouched, GBuffer("same"));
