@@ -10,12 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
+#include "base/core/GSASLPrep.h"
+#include "base/core/GStringPrepTables.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GFlateDecode.h"
 #include "base/io/GFlateEncode.h"
@@ -253,6 +256,40 @@ inline bool FuzzFlateDecode(const uint8_t* data, size_t size) {
               rest == small.substr(static_cast<size_t>(half));
     delete clone;
     return ok;
+}
+
+// Prepares the input as UTF-16 text both ways of the unassigned rule: an
+// accepted text is whole units, holds no lone surrogate and nothing
+// prohibited, and what passes with unassigned code points prohibited also
+// passes with them allowed, to the same text.
+inline bool FuzzSASLPrep(const uint8_t* data, size_t size) {
+    GBuffer input(data, static_cast<int>(size));
+    GBuffer strict("untouched");
+    GBuffer lenient("untouched");
+    bool strictOk = GSASLPrep(input, strict, true);
+    bool lenientOk = GSASLPrep(input, lenient, false);
+    if (!strictOk && strict != GBuffer("untouched")) return false;
+    if (strictOk && (!lenientOk || (size >= 2 && strict != lenient))) return false;
+    if (!lenientOk || size < 2) return true;
+    if (lenient.GetLength() % 2 != 0) return false;
+    int32_t units = lenient.GetLength() / 2;
+    for (int32_t i = 0; i < units; ++i) {
+        uint16_t u;
+        std::memcpy(&u, lenient.GetData() + 2 * i, 2);
+        uint32_t c = u;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= units) return false;
+            uint16_t low;
+            std::memcpy(&low, lenient.GetData() + 2 * (i + 1), 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((u - 0xD800u) << 10) + (low - 0xDC00u);
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+        if (GStringPrepTables::Contains(GStringPrepTables::kProhibited, c)) return false;
+    }
+    return true;
 }
 
 }  // namespace vandrelfuzz

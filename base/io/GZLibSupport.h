@@ -23,7 +23,8 @@ inline bool MoreRoom(z_stream& zs, GBuffer& out, int32_t produced, int32_t max) 
     int32_t size = out.GetLength();
     if (size <= produced) {
         int64_t grown = size == 0 ? kFirstOutput : int64_t{size} * 2;
-        size = static_cast<int32_t>(std::min<int64_t>(grown, max));
+        size = static_cast<int32_t>(std::min<int64_t>({grown, max, GBuffer::kMaxLength}));
+        if (size <= produced) return false;
         out.SetLength(size);
     }
     zs.next_out = reinterpret_cast<Bytef*>(out.GetWritableData() + produced);

@@ -38,8 +38,11 @@ TEST(FuzzCorpusReplay, HexDecode) { Replay("HexDecodeFuzz", vandrelfuzz::FuzzHex
 
 TEST(FuzzCorpusReplay, FlateDecode) { Replay("FlateDecodeFuzz", vandrelfuzz::FuzzFlateDecode); }
 
+TEST(FuzzCorpusReplay, SASLPrep) { Replay("SASLPrepFuzz", vandrelfuzz::FuzzSASLPrep); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzFlateDecode(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzSASLPrep(nullptr, 0));
 }
