@@ -10,13 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
+#include "base/core/GSASLPrep.h"
+#include "base/core/GStringPrepTables.h"
 #include "base/io/GBufferedInStreamDecorator.h"
+#include "base/io/GFlateDecode.h"
+#include "base/io/GFlateEncode.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GHexEncode.h"
 #include "base/io/GMemoryInStream.h"
@@ -174,6 +179,115 @@ inline bool FuzzHexDecode(const uint8_t* data, size_t size) {
         if (back != streamed) {
             return false;
         }
+    }
+    return true;
+}
+
+// Decoded bytes of a Flate stream read with sizes from pick, and the error
+// code it ended with (0 for none). Checks the read contract on the way: counts
+// within max, one error at most, and -1 for every read after the end.
+inline bool FlateDrain(GInStream& decoder, const uint8_t* pick, size_t picks, std::string& bytes,
+                       int32_t& code) {
+    GBuffer out;
+    code = 0;
+    for (size_t i = 0;; ++i) {
+        int32_t max = 1 + (picks > 0 ? pick[i % picks] * 97 % 5000 : 4095);
+        int32_t got;
+        try {
+            got = decoder.Read(out, max);
+        } catch (const GException& e) {
+            if (code != 0) return false;
+            code = e.GetCode();
+            if (code != 2455) return false;
+            continue;
+        }
+        if (got < 0) {
+            if (out.GetLength() != 0) return false;
+            break;
+        }
+        if (got < 1 || got > max || got != out.GetLength()) return false;
+        bytes.append(out.GetData(), static_cast<size_t>(got));
+    }
+    GBuffer after;
+    return decoder.Read(after, 10) == -1 && decoder.Read(after, 10) == -1;
+}
+
+// Decodes the input with read sizes taken from it and again in large reads:
+// both give the same bytes and the same outcome. A clean result survives a
+// compression and decompression round trip and a clone taken half way.
+inline bool FuzzFlateDecode(const uint8_t* data, size_t size) {
+    constexpr int64_t kLimit = 8 << 20;
+    GBuffer input(data, static_cast<int>(size));
+    std::string small;
+    std::string large;
+    int32_t smallCode = 0;
+    int32_t largeCode = 0;
+    {
+        GMemoryInStream source(input);
+        GFlateDecode decoder(source);
+        decoder.SetOutputLimit(kLimit);
+        if (!FlateDrain(decoder, data, size, small, smallCode)) return false;
+    }
+    {
+        GMemoryInStream source(input);
+        GFlateDecode decoder(source);
+        decoder.SetOutputLimit(kLimit);
+        if (!FlateDrain(decoder, nullptr, 0, large, largeCode)) return false;
+    }
+    if (small != large || smallCode != largeCode) return false;
+    if (smallCode != 0 || small.empty() || small.size() > (1u << 20)) return true;
+    GBuffer plain(small.data(), static_cast<int>(small.size()));
+    GMemoryInStream plainSource(plain);
+    GFlateEncode encoder(plainSource, size > 0 ? data[0] % 10 : 6);
+    GFlateDecode again(encoder);
+    std::string back;
+    int32_t backCode = 0;
+    if (!FlateDrain(again, data, size, back, backCode) || backCode != 0 || back != small) return false;
+    GMemoryInStream source(input);
+    GFlateDecode decoder(source);
+    GBuffer head;
+    int32_t half = static_cast<int32_t>(small.size() / 2);
+    if (half > 0 && decoder.Read(head, half) != half) return false;
+    GInStream* clone = decoder.Clone();
+    if (!clone) return false;
+    std::string rest;
+    int32_t restCode = 0;
+    bool ok = FlateDrain(*clone, nullptr, 0, rest, restCode) && restCode == 0 &&
+              rest == small.substr(static_cast<size_t>(half));
+    delete clone;
+    return ok;
+}
+
+// Prepares the input as UTF-16 text both ways of the unassigned rule: an
+// accepted text is whole units, holds no lone surrogate and nothing
+// prohibited, and what passes with unassigned code points prohibited also
+// passes with them allowed, to the same text.
+inline bool FuzzSASLPrep(const uint8_t* data, size_t size) {
+    GBuffer input(data, static_cast<int>(size));
+    GBuffer strict("untouched");
+    GBuffer lenient("untouched");
+    bool strictOk = GSASLPrep(input, strict, true);
+    bool lenientOk = GSASLPrep(input, lenient, false);
+    if (!strictOk && strict != GBuffer("untouched")) return false;
+    if (strictOk && (!lenientOk || (size >= 2 && strict != lenient))) return false;
+    if (!lenientOk || size < 2) return true;
+    if (lenient.GetLength() % 2 != 0) return false;
+    int32_t units = lenient.GetLength() / 2;
+    for (int32_t i = 0; i < units; ++i) {
+        uint16_t u;
+        std::memcpy(&u, lenient.GetData() + 2 * i, 2);
+        uint32_t c = u;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= units) return false;
+            uint16_t low;
+            std::memcpy(&low, lenient.GetData() + 2 * (i + 1), 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((u - 0xD800u) << 10) + (low - 0xDC00u);
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+        if (GStringPrepTables::Contains(GStringPrepTables::kProhibited, c)) return false;
     }
     return true;
 }

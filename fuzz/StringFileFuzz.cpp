@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/core/GBaseLib.h"
+#include "base/startup/GBaseLib.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GBaseLib::Initialize();

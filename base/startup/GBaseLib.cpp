@@ -13,6 +13,7 @@
 #include "base/core/GProgressCenter.h"
 #include "base/core/GRecursiveMutex.h"
 #include "base/core/GSignal.h"
+#include "base/core/GTraceSettings.h"
 #include "base/core/GUnit.h"
 #include "base/core/GUserMessageHandler.h"
 #include "base/io/GEncoding.h"
@@ -101,7 +102,8 @@ void RunStartSteps(Level& done) {
     Trace("start progress center");
     delete GProgressCenter::SetDefault(new GDefaultProgressCenter());
     done = kProgressCenter;
-    // trace settings
+    Trace("start trace settings");
+    GTraceSettings::SetInstance(new GTraceSettings());
     done = kTraceSettings;
 
     Trace("start string files");
@@ -188,7 +190,10 @@ void RunStopSteps(Level done) {
         Trace("stop string files");
         GStringFileManager::Terminate();
     }
-    // trace settings
+    if (done >= kTraceSettings) {
+        Trace("stop trace settings");
+        GTraceSettings::SetInstance(nullptr);
+    }
     if (done >= kProgressCenter) {
         Trace("stop progress center");
         delete GProgressCenter::SetDefault(nullptr);

@@ -63,6 +63,10 @@ TEST(FuzzCorpusReplay, FileKind) { Replay("FileKindFuzz", vandrelfuzz::FuzzFileK
 
 TEST(FuzzCorpusReplay, LocalizedString) { Replay("LocalizedStringFuzz", vandrelfuzz::FuzzLocalizedString); }
 
+TEST(FuzzCorpusReplay, FlateDecode) { Replay("FlateDecodeFuzz", vandrelfuzz::FuzzFlateDecode); }
+
+TEST(FuzzCorpusReplay, SASLPrep) { Replay("SASLPrepFuzz", vandrelfuzz::FuzzSASLPrep); }
+
 TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzTokenizer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzHexDecode(nullptr, 0));
@@ -76,4 +80,6 @@ TEST(FuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzStringFile(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzFileKind(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzLocalizedString(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzFlateDecode(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzSASLPrep(nullptr, 0));
 }

@@ -29,12 +29,15 @@ void Record(const char* step) {
 
 using Steps = std::vector<std::string>;
 
-const Steps kStart = {
-    "start platform separators", "start platform",    "start glyph names",     "start signals",
-    "start allocator idler",     "start encodings",   "start progress center", "start string files",
-    "start current language",    "start date texts",  "start unit texts",      "start message texts",
-    "start language names",      "start preferences", "start file types",      "start idle-time manager",
-    "start user-message handler"};
+const Steps kStart = {"start platform separators", "start platform",
+                      "start glyph names",         "start signals",
+                      "start allocator idler",     "start encodings",
+                      "start progress center",     "start trace settings",
+                      "start string files",        "start current language",
+                      "start date texts",          "start unit texts",
+                      "start message texts",       "start language names",
+                      "start preferences",         "start file types",
+                      "start idle-time manager",   "start user-message handler"};
 const Steps kStop = {"stop user-message handler",
                      "stop preferences",
                      "stop idle-time manager",
@@ -44,6 +47,7 @@ const Steps kStop = {"stop user-message handler",
                      "stop signals",
                      "stop current language",
                      "stop string files",
+                     "stop trace settings",
                      "stop progress center",
                      "stop glyph names",
                      "stop encodings",

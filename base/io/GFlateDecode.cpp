@@ -1,0 +1,151 @@
+#include "base/io/GFlateDecode.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/core/GException.h"
+#include "base/io/GZLibSupport.h"
+
+using namespace GZLibSupport;
+
+GFlateDecode::GFlateDecode(GInStream& src)
+    : source(&src),
+      owned(false),
+      state(kNotStarted),
+      faultPending(false),
+      zs(new z_stream()),
+      delivered(0),
+      outputLimit(0) {}
+
+GFlateDecode::GFlateDecode(GInStream* adopted)
+    : source(adopted),
+      owned(adopted != nullptr),
+      state(kNotStarted),
+      faultPending(false),
+      zs(nullptr),
+      delivered(0),
+      outputLimit(0) {
+    std::unique_ptr<GInStream> guard(adopted);
+    zs = new z_stream();
+    guard.release();
+}
+
+GFlateDecode::~GFlateDecode() {
+    End();
+    delete zs;
+    if (owned) delete source;
+}
+
+void GFlateDecode::End() {
+    if (state == kInflating) inflateEnd(zs);
+    state = kEnded;
+}
+
+void GFlateDecode::Finish() {
+    End();
+    faultPending = false;
+}
+
+bool GFlateDecode::Refill() {
+    if (!source || source->Read(input, kChunk) <= 0) {
+        zs->avail_in = 0;
+        return false;
+    }
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.GetData()));
+    zs->avail_in = static_cast<uInt>(input.GetLength());
+    return true;
+}
+
+void GFlateDecode::Start() {
+    *zs = z_stream();
+    if (!Refill()) {
+        state = kEnded;
+        return;
+    }
+    if (inflateInit(zs) != Z_OK) {
+        state = kEnded;
+        Fail();
+    }
+    state = kInflating;
+}
+
+void GFlateDecode::Reset() {
+    End();
+    state = kNotStarted;
+    faultPending = false;
+    if (source) source->Reset();
+    delivered = 0;
+}
+
+GInStream* GFlateDecode::Clone() const {
+    if (!source) return new GFlateDecode(nullptr);
+    GInStream* sourceClone = source->Clone();
+    if (!sourceClone) return nullptr;
+    sourceClone->Reset();
+    auto clone = std::make_unique<GFlateDecode>(sourceClone);
+    clone->outputLimit = outputLimit;
+    GBuffer scratch;
+    int64_t left = delivered;
+    while (left > 0) {
+        int32_t got = clone->Read(scratch, static_cast<int32_t>(std::min<int64_t>(left, kChunk)));
+        if (got <= 0) break;
+        left -= got;
+    }
+    return clone.release();
+}
+
+int32_t GFlateDecode::Read(GBuffer& out, int32_t max) {
+    EmptyForRead(out);
+    if (max <= 0) return -1;
+    if (faultPending) {
+        faultPending = false;
+        End();
+        Fail();
+    }
+    if (state == kNotStarted) Start();
+    int32_t produced = 0;
+    bool fault = false;
+    while (state == kInflating && MoreRoom(*zs, out, produced, max)) {
+        int rc = inflate(zs, Z_SYNC_FLUSH);
+        produced = Produced(*zs, out);
+        if (rc == Z_OK) {
+            // A full output may leave decoded bytes inside zlib: the source
+            // is asked again only when zlib has used up its input with room left.
+            if (zs->avail_in == 0 && zs->avail_out != 0 && !Refill()) fault = true;
+        } else if (rc == Z_BUF_ERROR) {
+            if (zs->avail_in != 0)
+                fault = true;
+            else if (!Refill())
+                fault = true;
+        } else if (rc == Z_STREAM_END) {
+            End();
+        } else if (rc == Z_DATA_ERROR) {
+            uint8_t last = zs->avail_in == 1 ? *zs->next_in : 0;
+            if (zs->avail_in == 1 && (last == 10 || last == 13 || last == 32)) {
+                End();
+            } else {
+                fault = true;
+            }
+        } else {
+            fault = true;
+        }
+        if (!fault && outputLimit > 0 && delivered + produced > outputLimit) {
+            produced = static_cast<int32_t>(outputLimit - delivered);
+            fault = true;
+        }
+        if (fault) {
+            End();
+            break;
+        }
+    }
+    out.SetLength(produced);
+    if (fault) {
+        // What came before the fault is handed out first.
+        if (produced == 0) Fail();
+        faultPending = true;
+    }
+    delivered += produced;
+    return produced > 0 ? produced : -1;
+}

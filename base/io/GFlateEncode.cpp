@@ -1,0 +1,134 @@
+#include "base/io/GFlateEncode.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/core/GException.h"
+#include "base/io/GZLibSupport.h"
+
+using namespace GZLibSupport;
+
+namespace {
+
+constexpr int32_t kCloneSkipChunk = 4096;
+
+}  // namespace
+
+GFlateEncode::GFlateEncode(GInStream& src, int32_t lvl)
+    : source(&src), owned(false), zs(nullptr), state(kDone), level(0), delivered(0) {
+    Start(lvl);
+}
+
+GFlateEncode::GFlateEncode(GInStream* adopted, int32_t lvl)
+    : source(adopted), owned(false), zs(nullptr), state(kDone), level(0), delivered(0) {
+    std::unique_ptr<GInStream> guard(adopted);
+    Start(lvl);
+    owned = guard.release() != nullptr;
+}
+
+GFlateEncode::~GFlateEncode() {
+    Release();
+    if (owned) delete source;
+}
+
+void GFlateEncode::Release() {
+    if (zs) {
+        deflateEnd(zs);
+        delete zs;
+        zs = nullptr;
+    }
+}
+
+// The source has ended only when it gives nothing more, so a source that
+// answers short reads before its end still has all its bytes compressed.
+void GFlateEncode::TakeChunk() {
+    int32_t got = source ? source->Read(input, kChunk) : -1;
+    if (got <= 0) {
+        input.SetLength(0);
+        state = kFinishing;
+    }
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.GetData()));
+    zs->avail_in = static_cast<uInt>(input.GetLength());
+}
+
+void GFlateEncode::Start(int32_t lvl) {
+    Release();
+    level = std::clamp(lvl, 0, 9);
+    delivered = 0;
+    int32_t got = source ? source->Read(input, kChunk) : -1;
+    if (got <= 0) {
+        input.SetLength(0);
+        state = kDone;
+        return;
+    }
+    zs = new z_stream();
+    if (deflateInit2(zs, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        delete zs;
+        zs = nullptr;
+        state = kDone;
+        Fail();
+    }
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.GetData()));
+    zs->avail_in = static_cast<uInt>(input.GetLength());
+    state = kMoreInput;
+}
+
+void GFlateEncode::Reset() {
+    if (source) source->Reset();
+    Release();
+    input.SetLength(0);
+    Start(level);
+}
+
+GInStream* GFlateEncode::Clone() const {
+    GInStream* sourceClone = nullptr;
+    if (source) {
+        sourceClone = source->Clone();
+        if (!sourceClone) return nullptr;
+        sourceClone->Reset();
+    }
+    auto clone = std::make_unique<GFlateEncode>(sourceClone, level);
+    GBuffer scratch;
+    int64_t left = delivered;
+    while (left > 0) {
+        int32_t got = clone->Read(scratch, static_cast<int32_t>(std::min<int64_t>(left, kCloneSkipChunk)));
+        if (got < 1) break;
+        left -= got;
+    }
+    return clone.release();
+}
+
+int32_t GFlateEncode::Read(GBuffer& out, int32_t max) {
+    EmptyForRead(out);
+    if (state == kDone) return -1;
+    if (max <= 0) return 0;
+    int32_t produced = 0;
+    while (state != kDone) {
+        if (!MoreRoom(*zs, out, produced, max)) {
+            // Full: the zlib state stays for the next read.
+            out.SetLength(produced);
+            delivered += produced;
+            return produced;
+        }
+        int rc = deflate(zs, state == kFinishing ? Z_FINISH : Z_NO_FLUSH);
+        produced = Produced(*zs, out);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            out.SetLength(produced);
+            Release();
+            state = kDone;
+            Fail();
+        }
+        if (rc == Z_STREAM_END) {
+            state = kDone;
+            input.SetLength(0);
+        } else if (zs->avail_in == 0 && state == kMoreInput) {
+            TakeChunk();
+        }
+    }
+    Release();
+    out.SetLength(produced);
+    delivered += produced;
+    return produced > 0 ? produced : -1;
+}

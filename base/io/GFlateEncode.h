@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GInStream.h"
+
+struct z_stream_s;
+
+// Reads bytes from its source and delivers their compression in the zlib
+// format (RFC 1950): deflate with a 15-bit window, memory level 8 and the
+// default strategy, at a level from 0 to 9. An empty source gives no bytes at
+// all, not an empty zlib stream. Failures of zlib throw GSimpleException 2455.
+class GFlateEncode : public GInStream {
+public:
+    static constexpr int32_t kChunk = 102400;
+
+    // Borrows source; the caller keeps it alive. Starts at once, reading the
+    // first chunk.
+    GFlateEncode(GInStream& source, int32_t level);
+    // Takes over a heap source; deleted with this encoder (also when
+    // construction fails).
+    GFlateEncode(GInStream* adopted, int32_t level);
+    ~GFlateEncode() override;
+
+    // Owns a clone of the source and continues where this encoder stands.
+    // Null when the source cannot be cloned.
+    GInStream* Clone() const override;
+    int32_t Read(GBuffer& out, int32_t max) override;
+    void Reset() override;
+
+    // (Re)starts compression from the source's current position at level,
+    // clamped to 0..9.
+    virtual void Start(int32_t level);
+
+    int32_t GetLevel() const { return level; }
+    int64_t GetDelivered() const { return delivered; }
+
+private:
+    enum State : int32_t { kMoreInput = 0, kFinishing = 1, kDone = 2 };
+
+    void Release();
+    void TakeChunk();
+
+    GInStream* source;
+    bool owned;
+    z_stream_s* zs;
+    GBuffer input;
+    State state;
+    int32_t level;
+    int64_t delivered;
+};
