@@ -13,7 +13,7 @@
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
 #include "base/io/GStringFileManager.h"
-#include "base/platform/GProcessInfo.h"
+#include "base/core/GProcessInfo.h"
 #include "base/platform/PUNIXFileImp.h"
 
 namespace {

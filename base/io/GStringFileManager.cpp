@@ -21,7 +21,7 @@
 #include "base/io/GStringFileReader.h"
 #include "base/io/GStringFileWriter.h"
 #include "base/io/GWinAnsiEncoding.h"
-#include "base/platform/GProcessInfo.h"
+#include "base/core/GProcessInfo.h"
 #include "base/platform/PMacPlatform.h"
 #include "base/platform/PMacXSystemInfo.h"
 #include "base/platform/PSystemClock.h"
