@@ -8,6 +8,11 @@
 // from the system. Callers give a block back with the size they asked for.
 // Made on first use, never destroyed; its constructor installs the process's
 // out-of-memory handler (GAllocatorNewHandler).
+//
+// Each thread keeps a small cache of free pooled blocks per size class and
+// allocates and frees them without the lock; the cache trades blocks with the
+// shared pools in batches under the lock, and goes back to them when the
+// thread ends. Compact first gives back the calling thread's cache.
 class GAllocator {
 public:
     static GAllocator& GetInstance();
@@ -41,10 +46,13 @@ public:
     // one it replaces.
     using PreviousHandler = void (*)();
     PreviousHandler SetPreviousHandlerForTesting(PreviousHandler handler);
+    // Test seam: the free blocks the calling thread's cache holds.
+    static int32_t GetCachedBlocksForTesting();
 
 private:
     GAllocator();
     ~GAllocator() = delete;
+    __attribute__((noinline)) void FreeSlow(void* ptr, uint64_t size);
     struct Imp;
     Imp* imp;
 
