@@ -45,6 +45,23 @@ struct GHashTraits {
     static bool Equal(const K& a, const K& b) { return a == b; }
 };
 
+class GBuffer;
+class GString;
+class GCharCode;
+
+// Keys whose hash is computed from their contents keep it in their slot: a
+// probe then compares hashes before keys and finds the home of each entry it
+// passes without hashing again, and growth hashes nothing. Keys that hash to
+// their own value keep none.
+template <class K>
+struct GHashStoresHash : std::false_type {};
+template <>
+struct GHashStoresHash<GBuffer> : std::true_type {};
+template <>
+struct GHashStoresHash<GString> : std::true_type {};
+template <>
+struct GHashStoresHash<GCharCode> : std::true_type {};
+
 namespace GHashDetail {
 
 constexpr uint32_t kOccupied = 0x80000000u;
@@ -59,17 +76,25 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
     return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
+// The key's hash, for keys that keep it (set while the slot is occupied).
+template <bool Stored>
+struct SlotHash {};
+template <>
+struct SlotHash<true> {
+    uint32_t hash;
+};
+
 // meta: bit 31 = occupied; bits 0-30 = how many occupied slots have this slot
 // as their home, whoever occupies this one.
 template <class K, class V>
-struct Slot {
+struct Slot : SlotHash<GHashStoresHash<K>::value> {
     alignas(K) unsigned char key[sizeof(K)];
     alignas(V) unsigned char value[sizeof(V)];
     uint32_t meta;
 };
 
 template <class K>
-struct Slot<K, void> {
+struct Slot<K, void> : SlotHash<GHashStoresHash<K>::value> {
     alignas(K) unsigned char key[sizeof(K)];
     uint32_t meta;
 };
@@ -126,7 +151,9 @@ protected:
     using SlotType = Slot<K, V>;
     using Traits = GHashTraits<K>;
 
-    static constexpr bool kHashNothrow = noexcept(Traits::Hash(std::declval<const K&>()));
+    static constexpr bool kStoresHash = GHashStoresHash<K>::value;
+    // Growth hashes only keys that keep no hash.
+    static constexpr bool kHashNothrow = kStoresHash || noexcept(Traits::Hash(std::declval<const K&>()));
     static constexpr bool kEntryNothrow = GRelocate::kNothrow<K> && (!kHasValue || GRelocate::kNothrow<V>);
 
     K* KeyAt(int32_t slot) const {
@@ -135,18 +162,34 @@ protected:
     V* ValueAt(int32_t slot) const {
         return std::launder(reinterpret_cast<V*>(const_cast<unsigned char*>(slots[slot].value)));
     }
-    uint32_t HomeOf(const K& key) const {
-        return FastMod(Traits::Hash(key), modMagic, static_cast<uint32_t>(capacity));
+    uint32_t HomeOfHash(uint32_t hash) const {
+        return FastMod(hash, modMagic, static_cast<uint32_t>(capacity));
+    }
+    // The hash of the key in an occupied slot.
+    uint32_t HashAt(int32_t slot) const {
+        if constexpr (kStoresHash) {
+            return slots[slot].hash;
+        } else {
+            return Traits::Hash(*KeyAt(slot));
+        }
+    }
+    // The key in an occupied slot is key, whose hash is hash.
+    bool Holds(int32_t slot, const K& key, uint32_t hash) const {
+        if constexpr (kStoresHash) {
+            if (slots[slot].hash != hash) return false;
+        }
+        return Traits::Equal(*KeyAt(slot), key);
     }
 
-    // Finds key, whose home is home. When it is absent and insertAt is given,
-    // *insertAt is the first unoccupied slot at or after home. homeKeyTried:
-    // the caller already compared the key on the home slot.
-    int32_t Probe(const K& key, uint32_t home, int32_t* insertAt, bool homeKeyTried = false) const;
+    // Finds key, whose hash is hash and home is home. When it is absent and
+    // insertAt is given, *insertAt is the first unoccupied slot at or after
+    // home. homeKeyTried: the caller already compared the key on the home slot.
+    int32_t Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt,
+                  bool homeKeyTried = false) const;
     // Stores a new entry at slot at and grows the table when it is three
     // quarters full; returns the entry's final slot.
     template <class... A>
-    int32_t Insert(int32_t at, uint32_t home, const K& key, A&&... value);
+    int32_t Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value);
     void EnsureSlots();
     void DestroyEntry(int32_t slot) noexcept;
     void DestroyAll() noexcept;
@@ -230,14 +273,15 @@ private:
     template <class A>
     V& SetImp(const K& key, A&& value) {
         this->EnsureSlots();
-        uint32_t home = this->HomeOf(key);
+        const uint32_t hash = Base::Traits::Hash(key);
+        const uint32_t home = this->HomeOfHash(hash);
         int32_t at;
-        int32_t found = this->Probe(key, home, &at);
+        int32_t found = this->Probe(key, hash, home, &at);
         if (found >= 0) {
             *this->ValueAt(found) = std::forward<A>(value);
             return *this->ValueAt(found);
         }
-        return *this->ValueAt(this->Insert(at, home, key, std::forward<A>(value)));
+        return *this->ValueAt(this->Insert(at, hash, home, key, std::forward<A>(value)));
     }
 };
 
@@ -253,10 +297,11 @@ public:
     // True when the key was not there before.
     bool Insert(const K& key) {
         this->EnsureSlots();
-        uint32_t home = this->HomeOf(key);
+        const uint32_t hash = Base::Traits::Hash(key);
+        const uint32_t home = this->HomeOfHash(hash);
         int32_t at;
-        if (this->Probe(key, home, &at) >= 0) return false;
-        Base::Insert(at, home, key);
+        if (this->Probe(key, hash, home, &at) >= 0) return false;
+        Base::Insert(at, hash, home, key);
         return true;
     }
     bool Find(const K& key) const { return this->FindSlot(key) >= 0; }
@@ -303,6 +348,7 @@ Table<K, V>::Table(const Table& other) : slots(nullptr), capacity(0), count(0), 
         for (int32_t i = 0; i < other.capacity; ++i) {
             if (!other.IsOccupied(i)) continue;
             ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
+            if constexpr (kStoresHash) slots[i].hash = other.slots[i].hash;
             if constexpr (kHasValue) {
                 try {
                     ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
@@ -393,16 +439,18 @@ void Table<K, V>::DestroyAll() noexcept {
 }
 
 template <class K, class V>
-int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt, bool homeKeyTried) const {
+int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt,
+                           bool homeKeyTried) const {
     const uint32_t cap = static_cast<uint32_t>(capacity);
     const SlotType* s = slots;
     int32_t firstFree = -1;
     uint32_t seen = 0;
     const uint32_t homeMeta = s[home].meta;
     if (homeMeta & kOccupied) {
-        const K& k = *KeyAt(static_cast<int32_t>(home));
-        if (!homeKeyTried && Traits::Equal(k, key)) return static_cast<int32_t>(home);
-        if (HomeOf(k) == home) seen = 1;
+        const auto h = static_cast<int32_t>(home);
+        if (!homeKeyTried && Holds(h, key, hash)) return h;
+        const uint32_t other = HashAt(h);
+        if (other == hash || HomeOfHash(other) == home) seen = 1;
     } else {
         firstFree = static_cast<int32_t>(home);
     }
@@ -411,9 +459,10 @@ int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt, bool 
     for (uint32_t steps = 0; seen < wanted && steps < cap; ++steps) {
         i = i + 1 == cap ? 0 : i + 1;
         if (s[i].meta & kOccupied) {
-            const K& k = *KeyAt(static_cast<int32_t>(i));
-            if (Traits::Equal(k, key)) return static_cast<int32_t>(i);
-            if (HomeOf(k) == home) ++seen;
+            const auto at = static_cast<int32_t>(i);
+            if (Holds(at, key, hash)) return at;
+            const uint32_t other = HashAt(at);
+            if (other == hash || HomeOfHash(other) == home) ++seen;
         } else if (firstFree < 0) {
             firstFree = static_cast<int32_t>(i);
         }
@@ -437,20 +486,21 @@ int32_t Table<K, V>::FirstFree(const SlotType* s, int32_t cap, uint32_t from) no
 template <class K, class V>
 inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
-    const uint32_t home = HomeOf(key);
+    const uint32_t hash = Traits::Hash(key);
+    const uint32_t home = HomeOfHash(hash);
     // Most lookups end on the home slot: a key sitting at home, or an empty
     // home that no entry belongs to.
     const uint32_t meta = slots[home].meta;
     if (meta == 0) return -1;
-    if (!(meta & kOccupied)) return Probe(key, home, nullptr, true);
-    if (Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key)) return static_cast<int32_t>(home);
-    return Probe(key, home, nullptr, true);
+    if ((meta & kOccupied) && Holds(static_cast<int32_t>(home), key, hash)) return static_cast<int32_t>(home);
+    return Probe(key, hash, home, nullptr, true);
 }
 
 template <class K, class V>
 template <class... A>
-int32_t Table<K, V>::Insert(int32_t at, uint32_t home, const K& key, A&&... value) {
+int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
     ::new (static_cast<void*>(KeyAt(at))) K(key);
+    if constexpr (kStoresHash) slots[at].hash = hash;
     if constexpr (kHasValue) {
         try {
             ::new (static_cast<void*>(ValueAt(at))) V(std::forward<A>(value)...);
@@ -470,8 +520,9 @@ template <class K, class V>
 bool Table<K, V>::Remove(const K& key) {
     if (capacity == 0) return false;
     // The home is taken before the entry, which key may be, is destroyed.
-    uint32_t home = HomeOf(key);
-    int32_t slot = Probe(key, home, nullptr);
+    const uint32_t hash = Traits::Hash(key);
+    const uint32_t home = HomeOfHash(hash);
+    int32_t slot = Probe(key, hash, home, nullptr);
     if (slot < 0) return false;
     DestroyEntry(slot);
     slots[slot].meta &= ~kOccupied;
@@ -506,10 +557,12 @@ void Table<K, V>::Grow(int32_t* follow) {
     if constexpr (kHashNothrow && kEntryNothrow) {
         for (int32_t i = 0; i < capacity; ++i) {
             if (!(slots[i].meta & kOccupied)) continue;
-            uint32_t home = FastMod(Traits::Hash(*KeyAt(i)), magic, n);
+            const uint32_t hash = HashAt(i);
+            uint32_t home = FastMod(hash, magic, n);
             int32_t j = FirstFree(fresh, grown, home);
             fresh[home].meta += 1;
             fresh[j].meta |= kOccupied;
+            if constexpr (kStoresHash) fresh[j].hash = hash;
             GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
             if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
             if (i == *follow) followed = j;
@@ -522,10 +575,12 @@ void Table<K, V>::Grow(int32_t* follow) {
             int32_t e = 0;
             for (int32_t i = 0; i < capacity; ++i) {
                 if (!(slots[i].meta & kOccupied)) continue;
-                uint32_t home = FastMod(Traits::Hash(*KeyAt(i)), magic, n);
+                const uint32_t hash = HashAt(i);
+                uint32_t home = FastMod(hash, magic, n);
                 int32_t j = FirstFree(fresh, grown, home);
                 fresh[home].meta += 1;
                 fresh[j].meta |= kOccupied;
+                if constexpr (kStoresHash) fresh[j].hash = hash;
                 where[e++] = j;
             }
         } catch (...) {

@@ -97,23 +97,7 @@ int32_t GBufferedInStreamDecorator::Read(GBuffer& out, int32_t max) {
             delivered = take;
         }
     }
-    while (delivered < max) {
-        if (inPrevious) {
-            // The reader has used up the older chunk; it goes on at the start
-            // of the newer one.
-            current.Swap(previous);
-            inPrevious = false;
-        } else {
-            EmptyForRead(scratch);
-            int32_t got = source->Read(scratch, chunkSize);
-            if (got <= 0) {
-                break;
-            }
-            previous.Swap(current);
-            current.Swap(scratch);
-            EmptyForRead(scratch);
-        }
-        Rebase(0);
+    while (delivered < max && NextChunk()) {
         int32_t take = static_cast<int32_t>(std::min<int64_t>(chunkEnd - cursor, max - delivered));
         if (take > 0) {
             out.Append(cursor, take);
@@ -123,6 +107,45 @@ int32_t GBufferedInStreamDecorator::Read(GBuffer& out, int32_t max) {
     }
     CountTowardMark(delivered);
     return delivered > 0 ? delivered : -1;
+}
+
+bool GBufferedInStreamDecorator::NextChunk() {
+    if (inPrevious) {
+        // The reader has used up the older chunk; it goes on at the start
+        // of the newer one.
+        current.Swap(previous);
+        inPrevious = false;
+    } else {
+        EmptyForRead(scratch);
+        int32_t got = source->Read(scratch, chunkSize);
+        if (got <= 0) {
+            return false;
+        }
+        // A view lent from the current chunk stays valid: its storage moves
+        // to previous, untouched until the next rotation.
+        previous.Swap(current);
+        current.Swap(scratch);
+        EmptyForRead(scratch);
+    }
+    Rebase(0);
+    return true;
+}
+
+int32_t GBufferedInStreamDecorator::ReadView(const char*& view, int32_t max) {
+    if (max < 1) {
+        return 0;
+    }
+    if ((!cursor || cursor == chunkEnd) && !NextChunk()) {
+        return 0;
+    }
+    auto n = static_cast<int32_t>(std::min<int64_t>(chunkEnd - cursor, max));
+    if (n <= 0) {
+        return 0;
+    }
+    view = cursor;
+    cursor += n;
+    CountTowardMark(n);
+    return n;
 }
 
 int32_t GBufferedInStreamDecorator::PutBack(int32_t n) {

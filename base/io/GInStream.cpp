@@ -27,6 +27,8 @@ int64_t GInStream::Skip(int64_t n) {
     return total;
 }
 
+int32_t GInStream::ReadView(const char*&, int32_t) { return 0; }
+
 void GInStream::EmptyForRead(GBuffer& out) {
     if (out.OwnsStorage()) {
         out.SetLength(0);

@@ -51,6 +51,17 @@ int32_t GMemoryInStream::Read(GBuffer& out, int32_t max) {
     return n;
 }
 
+int32_t GMemoryInStream::ReadView(const char*& view, int32_t max) {
+    const GBuffer& buffer = Buffer();
+    int32_t n = std::min(max, buffer.GetLength() - position);
+    if (n <= 0) {
+        return 0;
+    }
+    view = buffer.GetData() + position;
+    position += n;
+    return n;
+}
+
 int64_t GMemoryInStream::Skip(int64_t n) {
     int64_t step = std::min<int64_t>(n, Buffer().GetLength() - position);
     if (step <= 0) {

@@ -35,6 +35,8 @@ public:
 
     GInStream* Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
+    // Lends the buffer's own bytes.
+    int32_t ReadView(const char*& view, int32_t max) override;
     int64_t Skip(int64_t n) override;
     void Reset() override;
     int32_t PutBack(int32_t n) override;
