@@ -511,12 +511,6 @@ bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
     return ReportFrees(*cache, 1);
 }
 
-GAllocator& GAllocator::GetInstance() {
-    // Made on first use; a function-local static keeps concurrent first uses safe.
-    static GAllocator* instance = new GAllocator();
-    return *instance;
-}
-
 GAllocator::GAllocator() : imp(new Imp()) {
     for (int i = 0; i < kPoolCount; ++i) {
         const uint64_t size = static_cast<uint64_t>(i + 1) * 8;

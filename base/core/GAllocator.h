@@ -15,7 +15,12 @@
 // thread ends. Compact first gives back the calling thread's cache.
 class GAllocator {
 public:
-    static GAllocator& GetInstance();
+    // Inline: every allocation of a GFastAllocatable object goes through it.
+    static GAllocator& GetInstance() {
+        // Made on first use; a function-local static keeps concurrent first uses safe.
+        static GAllocator* instance = new GAllocator();
+        return *instance;
+    }
 
     void* Allocate(uint64_t size);
     void Free(void* ptr, uint64_t size);
