@@ -40,23 +40,24 @@ def load(paths, field):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--base", required=True, help="contender the others are divided by")
-    parser.add_argument("--contenders", default="", help="comma-separated names; default: every part seen in place of base")
+    parser.add_argument("--contenders", default="", help="comma-separated names; default: whatever stands where the base does")
     parser.add_argument("--time", choices=["real", "cpu"], default="real",
                         help="wall-clock time, or CPU time (steadier on a busy machine)")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     runs = load(args.files, args.time + "_time")
 
-    known = [c for c in args.contenders.split(",") if c]
+    known = set(c for c in args.contenders.split(",") if c)
     rows = OrderedDict()
     for name, time in runs.items():
         parts = name.split("/")
-        where = next((i for i, p in enumerate(parts) if p == args.base or p in known), None)
-        if where is None:
-            continue
-        contender = parts[where]
-        key = "/".join(parts[:where] + ["*"] + parts[where + 1 :])
-        rows.setdefault(key, OrderedDict())[contender] = time
+        for where, contender in enumerate(parts):
+            if known and contender not in known and contender != args.base:
+                continue
+            key = "/".join(parts[:where] + ["*"] + parts[where + 1 :])
+            rows.setdefault(key, OrderedDict())[contender] = time
+    # Only the groupings in which the base takes part are rows.
+    rows = OrderedDict((k, r) for k, r in rows.items() if args.base in r and len(r) > 1)
     names = [args.base] + [c for c in OrderedDict.fromkeys(c for r in rows.values() for c in r) if c != args.base]
     print("| run | " + " | ".join(names[1:]) + f" | {args.base} time |")
     print("|---" * (len(names) + 1) + "|")

@@ -523,11 +523,19 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    // Most lookups end on the home slot: a key sitting at home, or an empty
-    // home that no entry belongs to.
+    // Most lookups end on the home slot: a key sitting at home, a home that
+    // no entry belongs to, or one whose only entry sits at home.
     const uint32_t meta = metas[home].meta;
-    if (meta == 0) return -1;
-    if ((meta & kOccupied) && Holds(static_cast<int32_t>(home), key, hash)) return static_cast<int32_t>(home);
+    const uint32_t wanted = meta & kHomeCountMask;
+    if (meta & kOccupied) {
+        const auto h = static_cast<int32_t>(home);
+        if (Holds(h, key, hash)) return h;
+        if (wanted == 1) {
+            const uint32_t other = HashAt(h);
+            if (other == hash || HomeOfHash(other) == home) return -1;
+        }
+    }
+    if (wanted == 0) return -1;
     return Probe(key, hash, home, nullptr, true);
 }
 

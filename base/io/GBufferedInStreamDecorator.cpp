@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <typeinfo>
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t size)
     : chunkSize(size < 1 ? 1 : size),
@@ -39,8 +40,10 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDe
       chunkEnd(nullptr),
       markDistance(other.markDistance) {
     try {
-        current = other.current;
-        previous = other.previous;
+        // Copies of their own: the chunks may borrow the source's bytes,
+        // which need not outlive the source the copy does not share.
+        current.Assign(other.current.GetData(), other.current.GetLength());
+        previous.Assign(other.previous.GetData(), other.previous.GetLength());
     } catch (...) {
         delete source;
         throw;
@@ -117,7 +120,15 @@ bool GBufferedInStreamDecorator::NextChunk() {
         inPrevious = false;
     } else {
         EmptyForRead(scratch);
-        int32_t got = source->Read(scratch, chunkSize);
+        // A source that keeps the bytes it lends is not copied: the chunk
+        // borrows them.
+        const char* view = nullptr;
+        int32_t got = source->KeepsLentBytes() ? source->ReadView(view, chunkSize) : 0;
+        if (got > 0) {
+            scratch.Attach(view, got);
+        } else {
+            got = source->Read(scratch, chunkSize);
+        }
         if (got <= 0) {
             return false;
         }
@@ -132,7 +143,8 @@ bool GBufferedInStreamDecorator::NextChunk() {
 }
 
 int32_t GBufferedInStreamDecorator::ReadView(const char*& view, int32_t max) {
-    if (max < 1) {
+    // As for memory streams: a derived decorator is read through its Read.
+    if (max < 1 || typeid(*this) != typeid(GBufferedInStreamDecorator)) {
         return 0;
     }
     if ((!cursor || cursor == chunkEnd) && !NextChunk()) {

@@ -41,6 +41,9 @@ public:
     // has nothing to lend now (then Read delivers, or tells the end). The
     // default lends nothing.
     virtual int32_t ReadView(const char*& view, int32_t max);
+    // True when bytes lent by ReadView stay valid and unchanged for as long
+    // as the stream lives, not only until the next call. The default: false.
+    virtual bool KeepsLentBytes() const;
     virtual void Reset() = 0;
 
     static constexpr int32_t kSkipChunk = 1048576;

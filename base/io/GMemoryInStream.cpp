@@ -1,6 +1,7 @@
 #include "base/io/GMemoryInStream.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "base/core/GBuffer.h"
 
@@ -51,7 +52,14 @@ int32_t GMemoryInStream::Read(GBuffer& out, int32_t max) {
     return n;
 }
 
+bool GMemoryInStream::Lends() const { return typeid(*this) == typeid(GMemoryInStream); }
+
+bool GMemoryInStream::KeepsLentBytes() const { return Lends(); }
+
 int32_t GMemoryInStream::ReadView(const char*& view, int32_t max) {
+    if (!Lends()) {
+        return 0;
+    }
     const GBuffer& buffer = Buffer();
     int32_t n = std::min(max, buffer.GetLength() - position);
     if (n <= 0) {

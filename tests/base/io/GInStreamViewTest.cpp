@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -218,4 +220,55 @@ TEST(GInStreamViewTest, DecoderAndTokenizerGiveTheSameOverEveryChain) {
         GTokenizer tokenizer(chain(xref), keywords, GTokenizer::DefaultDelimiters);
         EXPECT_EQ(tokens(tokenizer), expectedTokens);
     }
+}
+
+namespace {
+
+// A memory stream whose own Read changes what it delivers.
+class ShoutingStream : public GMemoryInStream {
+public:
+    using GMemoryInStream::GMemoryInStream;
+    int32_t Read(GBuffer& out, int32_t max) override {
+        int32_t n = GMemoryInStream::Read(out, max);
+        for (int32_t i = 0; i < n; ++i)
+            out.GetWritableData()[i] = static_cast<char>(std::toupper(out.GetData()[i]));
+        return n;
+    }
+};
+
+}  // namespace
+
+// A derived stream is always read through its own Read: nothing lends the
+// base's bytes past it.
+TEST(GInStreamViewTest, DerivedStreamsAreReadThroughTheirRead) {
+    const GBuffer text = Bytes("6a6b6c>");
+    ShoutingStream shouting(text);
+    const char* view = nullptr;
+    EXPECT_EQ(shouting.ReadView(view, 10), 0);
+    EXPECT_FALSE(shouting.KeepsLentBytes());
+    GBufferedInStreamDecorator decorator(shouting, 3);
+    GHexDecode decoder(decorator);
+    // The decoder sees "6A6B6C": the same bytes, whatever the case.
+    EXPECT_EQ(Drain(decoder), "jkl");
+    shouting.Reset();
+    GBufferedInStreamDecorator direct(shouting, 4);
+    EXPECT_EQ(Drain(direct), "6A6B6C>");
+}
+
+// A decorator over a memory stream borrows the stream's bytes for its
+// chunks; its clone owns copies, so it outlives the original and its buffer.
+TEST(GInStreamViewTest, CloneOfABorrowingDecoratorOwnsItsChunks) {
+    const std::string data = Pattern(5000, 3);
+    auto* buffer = new GBuffer(Bytes(data));
+    auto* memory = new GMemoryInStream(*buffer);
+    auto* decorator = new GBufferedInStreamDecorator(*memory, 1000);
+    EXPECT_EQ(ReadN(*decorator, 1500), data.substr(0, 1500));
+    EXPECT_EQ(decorator->PutBack(700), 700);  // into the previous chunk
+    std::unique_ptr<GInStream> clone(decorator->Clone());
+    ASSERT_NE(clone, nullptr);
+    delete decorator;
+    delete memory;
+    std::memset(buffer->GetWritableData(), 0, 5000);
+    delete buffer;
+    EXPECT_EQ(Drain(*clone, 333), data.substr(800));
 }
