@@ -33,8 +33,10 @@ struct Contender {
     std::string missing;  // why the contender could not be loaded
 };
 
-void* GAlloc(size_t n) { return GAllocator::GetInstance().Allocate(n); }
-void GFree(void* p, size_t n) { GAllocator::GetInstance().Free(p, n); }
+// Resolved once, as the other allocators' entry points are.
+GAllocator* gAllocator;
+void* GAlloc(size_t n) { return gAllocator->Allocate(n); }
+void GFree(void* p, size_t n) { gAllocator->Free(p, n); }
 void* LibcAlloc(size_t n) { return std::malloc(n); }
 void LibcFree(void* p, size_t) { std::free(p); }
 
@@ -90,6 +92,7 @@ Contender Load(const Library& l) {
 std::vector<Contender>& Contenders() {
     static std::vector<Contender> all = [] {
         std::vector<Contender> v;
+        gAllocator = &GAllocator::GetInstance();
         v.push_back({"GAllocator", &GAlloc, &GFree, {}});
         v.push_back({"glibc", &LibcAlloc, &LibcFree, {}});
         const Library libraries[] = {

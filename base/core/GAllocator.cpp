@@ -151,14 +151,16 @@ struct GAllocatorThreadCache {
     struct Bin {
         uint32_t count;
         uint32_t limit;
-        void** slots;
     };
-    Bin bins[kPoolCount];
     // Frees the thread may still count on its own, and what it was granted.
     int32_t credit;
     int32_t granted;
     uint32_t epoch;
+    Bin bins[kPoolCount];
+    // The blocks of pool i at storage + i * kCacheMaxLimit.
     void* storage[kPoolCount * kCacheMaxLimit];
+
+    void** Slots(int index) { return storage + index * kCacheMaxLimit; }
 };
 
 namespace {
@@ -382,8 +384,9 @@ void GAllocator::Imp::DrainBin(GAllocatorThreadCache& cache, int index, uint32_t
     n = std::min(n, bin.count);
     GAllocatorPool& pool = pools[index];
     // The oldest blocks go; the ones freed last stay for reuse.
-    for (uint32_t i = 0; i < n; ++i) PutBlock(pool, bin.slots[i]);
-    std::memmove(bin.slots, bin.slots + n, (bin.count - n) * sizeof(void*));
+    void** slots = cache.Slots(index);
+    for (uint32_t i = 0; i < n; ++i) PutBlock(pool, slots[i]);
+    std::memmove(slots, slots + n, (bin.count - n) * sizeof(void*));
     bin.count -= n;
 }
 
@@ -439,7 +442,6 @@ GAllocatorThreadCache* GAllocator::Imp::CurrentCache() {
     for (int i = 0; i < kPoolCount; ++i) {
         cache->bins[i].count = 0;
         cache->bins[i].limit = kCacheStartLimit;
-        cache->bins[i].slots = cache->storage + i * kCacheMaxLimit;
     }
     cache->credit = cache->granted = 0;
     cache->epoch = gDrainEpoch.load(std::memory_order_relaxed);
@@ -461,13 +463,14 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         if (cache) {
             CheckEpoch(*cache);
             GAllocatorThreadCache::Bin& bin = cache->bins[index];
+            void** slots = cache->Slots(index);
             if (bin.count == 0) {
-                bin.count = TakeBlocks(pool, bin.slots, std::max<uint32_t>(bin.limit / 2, 1));
+                bin.count = TakeBlocks(pool, slots, std::max<uint32_t>(bin.limit / 2, 1));
                 // The lowest address is handed out first.
-                std::reverse(bin.slots, bin.slots + bin.count);
+                std::reverse(slots, slots + bin.count);
                 if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
             }
-            if (bin.count > 0) block = bin.slots[--bin.count];
+            if (bin.count > 0) block = slots[--bin.count];
         } else {
             TakeBlocks(pool, &block, 1);
         }
@@ -480,9 +483,10 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         AddChunk(pool, chunk);
         if (cache && cache == tCache) {
             GAllocatorThreadCache::Bin& bin = cache->bins[index];
-            bin.count += TakeBlocks(pool, bin.slots + bin.count, std::max<uint32_t>(bin.limit / 2, 1));
-            std::reverse(bin.slots, bin.slots + bin.count);
-            block = bin.slots[--bin.count];
+            void** slots = cache->Slots(index);
+            bin.count += TakeBlocks(pool, slots + bin.count, std::max<uint32_t>(bin.limit / 2, 1));
+            std::reverse(slots, slots + bin.count);
+            block = slots[--bin.count];
         } else {
             TakeBlocks(pool, &block, 1);
         }
@@ -507,8 +511,19 @@ bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
         DrainBin(*cache, index, bin.limit / 2);
         if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
     }
-    bin.slots[bin.count++] = ptr;
+    cache->Slots(index)[bin.count++] = ptr;
     return ReportFrees(*cache, 1);
+}
+
+std::atomic<GAllocator*> GAllocator::instance{nullptr};
+
+GAllocator& GAllocator::MakeInstance() {
+    static GAllocator* made = [] {
+        auto* allocator = new GAllocator();
+        instance.store(allocator, std::memory_order_release);
+        return allocator;
+    }();
+    return *made;
 }
 
 GAllocator::GAllocator() : imp(new Imp()) {
@@ -527,9 +542,10 @@ GAllocator::GAllocator() : imp(new Imp()) {
 void* GAllocator::Allocate(uint64_t size) {
     if (__builtin_expect(size - 1 < kPoolMax, 1)) {
         if (GAllocatorThreadCache* cache = tCache) {
-            GAllocatorThreadCache::Bin& bin = cache->bins[PoolIndex(size)];
+            const int index = PoolIndex(size);
+            GAllocatorThreadCache::Bin& bin = cache->bins[index];
             if (__builtin_expect(bin.count > 0, 1)) {
-                void* block = bin.slots[--bin.count];
+                void* block = cache->Slots(index)[--bin.count];
                 HandOut(block, size, RoundUp8(size));
                 return block;
             }
@@ -542,11 +558,12 @@ void* GAllocator::Allocate(uint64_t size) {
 void GAllocator::Free(void* ptr, uint64_t size) {
     if (__builtin_expect(size - 1 < kPoolMax && ptr != nullptr, 1)) {
         if (GAllocatorThreadCache* cache = tCache) {
-            GAllocatorThreadCache::Bin& bin = cache->bins[PoolIndex(size)];
+            const int index = PoolIndex(size);
+            GAllocatorThreadCache::Bin& bin = cache->bins[index];
             if (__builtin_expect(bin.count < bin.limit && cache->credit > 0, 1)) {
                 CheckNotFree(ptr, size);
                 Poison(ptr, RoundUp8(size));
-                bin.slots[bin.count++] = ptr;
+                cache->Slots(index)[bin.count++] = ptr;
                 --cache->credit;
                 return;
             }

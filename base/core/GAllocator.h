@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,9 +18,9 @@ class GAllocator {
 public:
     // Inline: every allocation of a GFastAllocatable object goes through it.
     static GAllocator& GetInstance() {
-        // Made on first use; a function-local static keeps concurrent first uses safe.
-        static GAllocator* instance = new GAllocator();
-        return *instance;
+        GAllocator* allocator = instance.load(std::memory_order_acquire);
+        if (__builtin_expect(allocator != nullptr, 1)) return *allocator;
+        return MakeInstance();
     }
 
     void* Allocate(uint64_t size);
@@ -57,6 +58,9 @@ public:
 private:
     GAllocator();
     ~GAllocator() = delete;
+    // Made on first use; concurrent first uses are safe.
+    __attribute__((noinline, cold)) static GAllocator& MakeInstance();
+    static std::atomic<GAllocator*> instance;
     __attribute__((noinline)) void FreeSlow(void* ptr, uint64_t size);
     struct Imp;
     Imp* imp;
