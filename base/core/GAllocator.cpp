@@ -42,10 +42,11 @@ constexpr int32_t kLowMemorySignal = 102;
 
 // A thread keeps up to limit free blocks per size class. The limit starts
 // small and doubles each time the class goes to the shared pools, so a thread
-// that uses a class heavily takes the lock once per hundreds of blocks and an
-// idle one holds little.
+// that uses a class heavily takes the lock once per thousand blocks and an
+// idle one holds little. The top limit leaves room for a thousand blocks
+// taken and given back in a row whatever the cache held before.
 constexpr uint32_t kCacheStartLimit = 32;
-constexpr uint32_t kCacheMaxLimit = 1024;
+constexpr uint32_t kCacheMaxLimit = 2048;
 // Frees a thread counts on its own before it adds them to the shared count.
 constexpr int32_t kFreeCreditMax = 16384;
 
