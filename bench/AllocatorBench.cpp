@@ -1,67 +1,223 @@
-#include <benchmark/benchmark.h>
+// GAllocator beside glibc malloc, tcmalloc, jemalloc and mimalloc, in one run.
+// The other allocators are opened with dlopen and RTLD_LOCAL and called through
+// their own entry points (tc_malloc, mallocx, mi_malloc), so none of them
+// takes over malloc for the process or for the others. Every contender is
+// called through a function pointer, GAllocator included.
+//
+// Pair: one allocation and free of the same size, 1 and 4 threads.
+// Batch: 1,000 allocations, then their frees in allocation order.
+// RandomFree: 1,000,000 blocks of 8 to 128 bytes, freed in random order.
 
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "base/core/GAllocator.h"
 
 namespace {
 
+using AllocFn = void* (*)(size_t);
+using FreeFn = void (*)(void*, size_t);
+
+struct Contender {
+    const char* name;
+    AllocFn alloc = nullptr;
+    FreeFn free = nullptr;
+    std::string missing;  // why the contender could not be loaded
+};
+
+// Resolved once, as the other allocators' entry points are.
+GAllocator* gAllocator;
+void* GAlloc(size_t n) { return gAllocator->Allocate(n); }
+void GFree(void* p, size_t n) { gAllocator->Free(p, n); }
+void* LibcAlloc(size_t n) { return std::malloc(n); }
+void LibcFree(void* p, size_t) { std::free(p); }
+
+// The entry points of the allocators that are loaded at run time.
+void* tcMalloc;
+void* tcFreeSized;
+void* jeMallocx;
+void* jeSdallocx;
+void* miMalloc;
+void* miFree;
+
+template <class F>
+F As(void* symbol) {
+    return reinterpret_cast<F>(symbol);
+}
+
+void* TcAlloc(size_t n) { return As<void* (*)(size_t)>(tcMalloc)(n); }
+void TcFree(void* p, size_t n) { As<void (*)(void*, size_t)>(tcFreeSized)(p, n); }
+void* JeAlloc(size_t n) { return As<void* (*)(size_t, int)>(jeMallocx)(n, 0); }
+void JeFree(void* p, size_t n) { As<void (*)(void*, size_t, int)>(jeSdallocx)(p, n, 0); }
+void* MiAlloc(size_t n) { return As<void* (*)(size_t)>(miMalloc)(n); }
+void MiFree(void* p, size_t) { As<void (*)(void*)>(miFree)(p); }
+
+struct Library {
+    const char* name;
+    const char* soname;
+    const char* allocName;
+    const char* freeName;
+    void** allocSymbol;
+    void** freeSymbol;
+    AllocFn alloc;
+    FreeFn free;
+};
+
+Contender Load(const Library& l) {
+    Contender c{l.name};
+    void* lib = dlopen(l.soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        c.missing = dlerror();
+        return c;
+    }
+    *l.allocSymbol = dlsym(lib, l.allocName);
+    *l.freeSymbol = dlsym(lib, l.freeName);
+    if (!*l.allocSymbol || !*l.freeSymbol) {
+        c.missing = std::string(l.soname) + " lacks " + l.allocName + " or " + l.freeName;
+        return c;
+    }
+    c.alloc = l.alloc;
+    c.free = l.free;
+    return c;
+}
+
+std::vector<Contender>& Contenders() {
+    static std::vector<Contender> all = [] {
+        std::vector<Contender> v;
+        gAllocator = &GAllocator::GetInstance();
+        v.push_back({"GAllocator", &GAlloc, &GFree, {}});
+        v.push_back({"glibc", &LibcAlloc, &LibcFree, {}});
+        const Library libraries[] = {
+            {"tcmalloc", "libtcmalloc_minimal.so.4", "tc_malloc", "tc_free_sized", &tcMalloc, &tcFreeSized,
+             &TcAlloc, &TcFree},
+            {"jemalloc", "libjemalloc.so.2", "mallocx", "sdallocx", &jeMallocx, &jeSdallocx, &JeAlloc,
+             &JeFree},
+            {"mimalloc", "libmimalloc.so.2", "mi_malloc", "mi_free", &miMalloc, &miFree, &MiAlloc, &MiFree},
+        };
+        for (const Library& l : libraries) v.push_back(Load(l));
+        return v;
+    }();
+    return all;
+}
+
+bool Usable(benchmark::State& state, const Contender& c) {
+    if (c.alloc) return true;
+    state.SkipWithError(c.missing.c_str());
+    for (auto _ : state) {
+    }
+    return false;
+}
+
+void Pair(benchmark::State& state, const Contender* c) {
+    if (!Usable(state, *c)) return;
+    const auto size = static_cast<size_t>(state.range(0));
+    const AllocFn alloc = c->alloc;
+    const FreeFn release = c->free;
+    for (auto _ : state) {
+        void* p = alloc(size);
+        benchmark::DoNotOptimize(p);
+        release(p, size);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 constexpr int kBatch = 1000;
 
-void ArgsSizes(benchmark::internal::Benchmark* b) {
-    for (int size : {8, 64, 128, 136, 512, 2048}) b->Arg(size);
-}
-
-void BM_GAllocatorPair(benchmark::State& state) {
-    GAllocator& allocator = GAllocator::GetInstance();
-    const auto size = static_cast<uint64_t>(state.range(0));
-    for (auto _ : state) {
-        void* p = allocator.Allocate(size);
-        benchmark::DoNotOptimize(p);
-        allocator.Free(p, size);
-    }
-}
-
-void BM_MallocPair(benchmark::State& state) {
+void Batch(benchmark::State& state, const Contender* c) {
+    if (!Usable(state, *c)) return;
     const auto size = static_cast<size_t>(state.range(0));
-    for (auto _ : state) {
-        void* p = std::malloc(size);
-        benchmark::DoNotOptimize(p);
-        std::free(p);
-    }
-}
-
-// kBatch allocations, then kBatch frees in allocation order.
-void BM_GAllocatorBatch(benchmark::State& state) {
-    GAllocator& allocator = GAllocator::GetInstance();
-    const auto size = static_cast<uint64_t>(state.range(0));
+    const AllocFn alloc = c->alloc;
+    const FreeFn release = c->free;
     std::vector<void*> blocks(kBatch);
     for (auto _ : state) {
-        for (void*& p : blocks) p = allocator.Allocate(size);
+        for (void*& p : blocks) p = alloc(size);
         benchmark::DoNotOptimize(blocks.data());
-        for (void* p : blocks) allocator.Free(p, size);
+        for (void* p : blocks) release(p, size);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void BM_MallocBatch(benchmark::State& state) {
-    const auto size = static_cast<size_t>(state.range(0));
-    std::vector<void*> blocks(kBatch);
+constexpr int kRandomBlocks = 1000000;
+
+struct RandomPlan {
+    std::vector<uint32_t> sizes;
+    std::vector<uint32_t> order;
+};
+
+const RandomPlan& Plan() {
+    static const RandomPlan plan = [] {
+        RandomPlan p;
+        std::mt19937 rng(20240611);
+        p.sizes.resize(kRandomBlocks);
+        for (auto& s : p.sizes) s = 8 + rng() % 121;
+        p.order.resize(kRandomBlocks);
+        for (uint32_t i = 0; i < kRandomBlocks; ++i) p.order[i] = i;
+        std::shuffle(p.order.begin(), p.order.end(), rng);
+        return p;
+    }();
+    return plan;
+}
+
+// Allocates the 1,000,000 blocks in order and frees them in the shuffled order.
+void RandomFree(benchmark::State& state, const Contender* c) {
+    if (!Usable(state, *c)) return;
+    const RandomPlan& plan = Plan();
+    const AllocFn alloc = c->alloc;
+    const FreeFn release = c->free;
+    std::vector<void*> blocks(kRandomBlocks);
     for (auto _ : state) {
-        for (void*& p : blocks) p = std::malloc(size);
+        for (int i = 0; i < kRandomBlocks; ++i) blocks[i] = alloc(plan.sizes[i]);
         benchmark::DoNotOptimize(blocks.data());
-        for (void* p : blocks) std::free(p);
+        for (uint32_t i : plan.order) release(blocks[i], plan.sizes[i]);
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * kRandomBlocks);
+}
+
+int Register() {
+    for (Contender& c : Contenders()) {
+        const std::string n = c.name;
+        for (int threads : {1, 4}) {
+            auto* b = benchmark::RegisterBenchmark(("Pair/" + n).c_str(), Pair, &c);
+            for (int size : {8, 16, 32, 64, 128}) b->Arg(size);
+            b->Threads(threads)->UseRealTime();
+        }
+        for (int threads : {1, 4}) {
+            auto* b = benchmark::RegisterBenchmark(("Batch/" + n).c_str(), Batch, &c);
+            for (int size : {8, 64, 128}) b->Arg(size);
+            b->Threads(threads)->UseRealTime();
+        }
+        benchmark::RegisterBenchmark(("RandomFree/" + n).c_str(), RandomFree, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_GAllocatorPair)->Apply(ArgsSizes);
-BENCHMARK(BM_MallocPair)->Apply(ArgsSizes);
-BENCHMARK(BM_GAllocatorBatch)->Apply(ArgsSizes);
-BENCHMARK(BM_MallocBatch)->Apply(ArgsSizes);
-// Four threads on one allocator: the cost of sharing its lock.
-BENCHMARK(BM_GAllocatorPair)->Arg(64)->Threads(4);
-BENCHMARK(BM_MallocPair)->Arg(64)->Threads(4);
+// jemalloc keeps its thread state in static TLS, which a library opened with
+// dlopen gets only from the surplus the loader sets aside: the program starts
+// itself again once with a larger surplus.
+int main(int argc, char** argv) {
+    if (!std::getenv("VANDREL_BENCH_TLS")) {
+        std::string tunables = "glibc.rtld.optional_static_tls=1048576";
+        if (const char* old = std::getenv("GLIBC_TUNABLES")) tunables = std::string(old) + ":" + tunables;
+        setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+        setenv("VANDREL_BENCH_TLS", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,10 @@
 // GHashMap against std::unordered_map: insertion, and lookups that hit and
-// miss, for int64 keys and for short byte-string keys.
+// miss, for int64 keys and for short byte-string keys; for the text keys also
+// against absl::flat_hash_map and tsl::robin_map.
 
+#include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
+#include <tsl/robin_map.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -164,16 +167,6 @@ void GInsertText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void StdInsertText(benchmark::State& state) {
-    const std::vector<std::string>& keys = RandomTextKeys(state.range(0)).present;
-    for (auto _ : state) {
-        std::unordered_map<std::string, int> m;
-        for (const std::string& s : keys) m[s] = 1;
-        benchmark::DoNotOptimize(m.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 template <bool Hit>
 void GFindText(benchmark::State& state) {
     const TextKeys& k = RandomTextKeys(state.range(0));
@@ -189,10 +182,23 @@ void GFindText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-template <bool Hit>
-void StdFindText(benchmark::State& state) {
+// The same three operations over std::string keys for any map with the
+// std::unordered_map interface.
+template <class Map>
+void MapInsertText(benchmark::State& state) {
+    const std::vector<std::string>& keys = RandomTextKeys(state.range(0)).present;
+    for (auto _ : state) {
+        Map m;
+        for (const std::string& s : keys) m[s] = 1;
+        benchmark::DoNotOptimize(m.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class Map, bool Hit>
+void MapFindText(benchmark::State& state) {
     const TextKeys& k = RandomTextKeys(state.range(0));
-    std::unordered_map<std::string, int> m;
+    Map m;
     for (const std::string& s : k.present) m[s] = 1;
     const std::vector<std::string>& probe = Hit ? k.hits : k.absent;
     for (auto _ : state) {
@@ -202,6 +208,10 @@ void StdFindText(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+using StdMap = std::unordered_map<std::string, int>;
+using AbslMap = absl::flat_hash_map<std::string, int>;
+using RobinMap = tsl::robin_map<std::string, int>;
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -224,8 +234,14 @@ BENCHMARK(GFind<SequentialIntKeys, false>)->Name("Int64Sequential/FindMiss/GHash
 BENCHMARK(StdFind<SequentialIntKeys, false>)->Name("Int64Sequential/FindMiss/unordered_map")->Apply(Sizes);
 
 BENCHMARK(GInsertText)->Name("Text/Insert/GHashMap")->Apply(Sizes);
-BENCHMARK(StdInsertText)->Name("Text/Insert/unordered_map")->Apply(Sizes);
+BENCHMARK(MapInsertText<StdMap>)->Name("Text/Insert/unordered_map")->Apply(Sizes);
+BENCHMARK(MapInsertText<AbslMap>)->Name("Text/Insert/absl_flat_hash_map")->Apply(Sizes);
+BENCHMARK(MapInsertText<RobinMap>)->Name("Text/Insert/tsl_robin_map")->Apply(Sizes);
 BENCHMARK(GFindText<true>)->Name("Text/FindHit/GHashMap")->Apply(Sizes);
-BENCHMARK(StdFindText<true>)->Name("Text/FindHit/unordered_map")->Apply(Sizes);
+BENCHMARK(MapFindText<StdMap, true>)->Name("Text/FindHit/unordered_map")->Apply(Sizes);
+BENCHMARK(MapFindText<AbslMap, true>)->Name("Text/FindHit/absl_flat_hash_map")->Apply(Sizes);
+BENCHMARK(MapFindText<RobinMap, true>)->Name("Text/FindHit/tsl_robin_map")->Apply(Sizes);
 BENCHMARK(GFindText<false>)->Name("Text/FindMiss/GHashMap")->Apply(Sizes);
-BENCHMARK(StdFindText<false>)->Name("Text/FindMiss/unordered_map")->Apply(Sizes);
+BENCHMARK(MapFindText<StdMap, false>)->Name("Text/FindMiss/unordered_map")->Apply(Sizes);
+BENCHMARK(MapFindText<AbslMap, false>)->Name("Text/FindMiss/absl_flat_hash_map")->Apply(Sizes);
+BENCHMARK(MapFindText<RobinMap, false>)->Name("Text/FindMiss/tsl_robin_map")->Apply(Sizes);

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -163,6 +164,26 @@ void BM_HexDecodeChain(benchmark::State& state) {
     Finish(state, total);
 }
 
+// The decoder alone: the hex text decoded in place, slice by slice, into an
+// output of the size the chain above delivers per read. What the chain is
+// measured against.
+void BM_HexDecodeAlone(benchmark::State& state) {
+    const GBuffer& text = HexText();
+    GBuffer slice;
+    GBuffer out;
+    int64_t total = 0;
+    for (auto _ : state) {
+        for (int32_t at = 0; at < kSize; at += 2 * kReadSize) {
+            slice.Attach(text.GetData() + at, std::min(2 * kReadSize, kSize - at));
+            out.SetLength(0);
+            GHexDecode::DecodeBuffer(slice, out);
+            benchmark::DoNotOptimize(out.GetData());
+        }
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
 // state.range(0): the field width in bits.
 void BM_BitReader(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -207,5 +228,6 @@ BENCHMARK(BM_StdIstream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecoratedMemory)->Arg(16)->Arg(1024)->Arg(kReadSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexDecodeChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexDecodeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BitReader)->Arg(1)->Arg(8)->Arg(13)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);

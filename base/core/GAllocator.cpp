@@ -1,9 +1,13 @@
 #include "base/core/GAllocator.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "base/core/GException.h"
@@ -26,17 +30,29 @@
 
 namespace {
 
-constexpr uint64_t kChunkBytes = 1048576;
+constexpr int kChunkShift = 20;
+constexpr uint64_t kChunkBytes = uint64_t{1} << kChunkShift;
 constexpr uint64_t kPoolMax = 128;
+constexpr int kPoolCount = static_cast<int>(kPoolMax / 8);
 constexpr uint64_t kListMax = 2048;
 constexpr uint64_t kReserveBytes = 10485760;
 constexpr int32_t kFreesPerCompaction = 10000000;
 constexpr int32_t kIdleLimit = 1000;
 constexpr int32_t kLowMemorySignal = 102;
 
-// Free blocks inside pools and on the free lists are poisoned under the
-// address sanitizer, so a use after free of a pooled block is still caught;
-// the bytes past the size asked for stay poisoned while the block is out.
+// A thread keeps up to limit free blocks per size class. The limit starts
+// small and doubles each time the class goes to the shared pools, so a thread
+// that uses a class heavily takes the lock once per thousand blocks and an
+// idle one holds little. The top limit leaves room for a thousand blocks
+// taken and given back in a row whatever the cache held before.
+constexpr uint32_t kCacheStartLimit = 32;
+constexpr uint32_t kCacheMaxLimit = 2048;
+// Frees a thread counts on its own before it adds them to the shared count.
+constexpr int32_t kFreeCreditMax = 16384;
+
+// Free blocks inside pools, thread caches and on the free lists are poisoned
+// under the address sanitizer, so a use after free of a pooled block is still
+// caught; the bytes past the size asked for stay poisoned while the block is out.
 #ifdef G_ALLOCATOR_ASAN
 inline void Poison(void* p, uint64_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
 inline void Unpoison(void* p, uint64_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
@@ -62,6 +78,11 @@ inline void HandOut(void* block, uint64_t size, uint64_t blockSize) {
 
 inline void*& NextOf(void* block) { return *static_cast<void**>(block); }
 
+inline uint64_t RoundUp8(uint64_t size) { return (size + 7) & ~uint64_t(7); }
+
+// Pool index of a size of 1 to 128 bytes.
+inline int PoolIndex(uint64_t size) { return static_cast<int>((size - 1) >> 3); }
+
 std::atomic<GAllocator::SystemAllocHook> gSystemAllocHook{nullptr};
 
 // The system allocation under everything the allocator hands out. Like
@@ -86,16 +107,30 @@ void SystemFree(void* p) { std::free(p); }
 std::atomic<char*> gReserve{nullptr};
 std::atomic<int32_t> gHandlerBudget{1};
 
+// Raised by the out-of-memory handler: every thread empties its cache into
+// the pools the next time it takes the lock.
+std::atomic<uint32_t> gDrainEpoch{0};
+
 }  // namespace
 
+// A chunk's free blocks are the set bits of its bitmap (bit i: the block at
+// i * blockSize). Blocks are taken lowest address first, so a new chunk hands
+// out its blocks in address order, and neither taking nor returning a block
+// touches the block's own memory.
 struct GAllocatorChunk {
     char* memory;
-    void* freeHead;
     uint64_t blockSize;
     uint32_t freeBlocks;
     uint32_t totalBlocks;
     GAllocatorChunk* next;
+    // Next chunk of the pool with free blocks; a chunk is on that stack exactly
+    // while it has any.
+    GAllocatorChunk* nextAvailable;
+    uint32_t words;
+    // No word below this one has a set bit.
+    uint32_t scanFrom;
 
+    uint64_t* Bits() { return reinterpret_cast<uint64_t*>(this + 1); }
     bool Contains(const void* p) const {
         auto a = reinterpret_cast<uintptr_t>(p);
         auto base = reinterpret_cast<uintptr_t>(memory);
@@ -105,10 +140,79 @@ struct GAllocatorChunk {
 
 struct GAllocatorPool {
     uint64_t blockSize = 0;
+    // offset * divide >> 40 is offset / blockSize for every offset in a chunk.
+    uint64_t divide = 0;
     GAllocatorChunk* chunks = nullptr;
-    GAllocatorChunk* current = nullptr;
-    GAllocatorChunk* lookup = nullptr;
+    GAllocatorChunk* available = nullptr;
 };
+
+// One thread's free blocks of each pool size, as stacks of pointers: the
+// thread pushes and pops without a lock and without touching the blocks.
+struct GAllocatorThreadCache {
+    struct Bin {
+        uint32_t count;
+        uint32_t limit;
+    };
+    // Frees the thread may still count on its own, and what it was granted.
+    int32_t credit;
+    int32_t granted;
+    uint32_t epoch;
+    Bin bins[kPoolCount];
+    // The blocks of pool i at storage + i * kCacheMaxLimit.
+    void* storage[kPoolCount * kCacheMaxLimit];
+
+    void** Slots(int index) { return storage + index * kCacheMaxLimit; }
+};
+
+namespace {
+
+// The calling thread's cache. Plain pointers, so reaching them costs no
+// initialisation check; the cache goes back to the pools in the destructor
+// of a thread-specific key, which runs after the thread's C++ thread_local
+// destructors (whose frees it still takes). A thread that frees or allocates
+// after that goes to the pools directly.
+__attribute__((tls_model("initial-exec"))) thread_local GAllocatorThreadCache* tCache = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tCacheGone = false;
+
+// Address to chunk: granules of 1 MiB, two-level. A chunk is not aligned, so
+// one granule may hold the end of one chunk and the start of the next.
+struct ChunkMapEntry {
+    GAllocatorChunk* chunk[2];
+};
+constexpr int kAddressBits = 48;
+constexpr int kLeafBits = 14;
+constexpr int kTopBits = kAddressBits - kChunkShift - kLeafBits;
+std::atomic<ChunkMapEntry*> gChunkMap[uint64_t{1} << kTopBits];
+
+// The entry of a granule, made when make is set; null when the address is out
+// of the map's range or the leaf cannot be made.
+ChunkMapEntry* MapEntry(uint64_t granule, bool make) {
+    const uint64_t top = granule >> kLeafBits;
+    if (top >> kTopBits) return nullptr;
+    ChunkMapEntry* leaf = gChunkMap[top].load(std::memory_order_acquire);
+    if (!leaf && make) {
+        // Taken from the system directly: the leaves are few, never given
+        // back, and not part of what the allocation hook sees.
+        auto* fresh =
+            static_cast<ChunkMapEntry*>(std::calloc(uint64_t{1} << kLeafBits, sizeof(ChunkMapEntry)));
+        if (!fresh) return nullptr;
+        if (gChunkMap[top].compare_exchange_strong(leaf, fresh, std::memory_order_acq_rel)) {
+            leaf = fresh;
+        } else {
+            std::free(fresh);
+        }
+    }
+    return leaf ? &leaf[granule & ((uint64_t{1} << kLeafBits) - 1)] : nullptr;
+}
+
+uint64_t FirstGranule(const GAllocatorChunk* c) {
+    return reinterpret_cast<uintptr_t>(c->memory) >> kChunkShift;
+}
+uint64_t LastGranule(const GAllocatorChunk* c) {
+    return (reinterpret_cast<uintptr_t>(c->memory) + kChunkBytes - 1) >> kChunkShift;
+}
+
+}  // namespace
 
 struct GAllocator::Imp {
     // Recursive: the out-of-memory handler and the idle compaction may come
@@ -116,27 +220,136 @@ struct GAllocator::Imp {
     // made while it is held, so the handler never runs under it.
     GRecursiveMutex mutex;
     // Pool of the rounded size s at index s / 8 - 1 (8 to 128 bytes).
-    GAllocatorPool pools[kPoolMax / 8];
+    GAllocatorPool pools[kPoolCount];
     // Free list of the rounded size r at index r / 8 (only 136 to 2048 used).
     void* freeLists[kListMax / 8 + 1] = {};
     std::atomic<bool> memoryReleased{false};
-    // Counted under the lock the free holds anyway.
+    // Counted under the lock; threads add their own counts in batches.
     int32_t freeCount = 0;
     std::new_handler previousHandler = nullptr;
+    pthread_key_t cacheKey{};
+    bool cacheKeyMade = false;
 
-    void* AllocateFromPool(uint64_t size);
-    // Both answer whether this free is the one that brings the full compaction.
-    bool FreeToPool(void* ptr, uint64_t size);
+    // All under the lock.
+    uint32_t TakeBlocks(GAllocatorPool& pool, void** out, uint32_t n);
+    void PutBlock(GAllocatorPool& pool, void* block);
+    void AddChunk(GAllocatorPool& pool, GAllocatorChunk* chunk);
+    GAllocatorChunk* FindChunk(GAllocatorPool& pool, const void* p);
+    void DrainBin(GAllocatorThreadCache& cache, int index, uint32_t n);
+    void DrainCache(GAllocatorThreadCache& cache);
+    void CheckEpoch(GAllocatorThreadCache& cache);
+    // Each answers whether this free is the one that brings the full compaction.
+    bool AddFrees(int64_t n);
+    bool ReportFrees(GAllocatorThreadCache& cache, int32_t extra);
     bool CountFree();
+
+    GAllocatorThreadCache* CurrentCache();
+    __attribute__((noinline)) void* AllocateSlow(uint64_t size);
+    __attribute__((noinline)) void* AllocateLarger(uint64_t size);
+    bool FreeToPool(void* ptr, uint64_t size);
+    GAllocatorChunk* NewChunk(uint64_t blockSize);
+    static void ReleaseThreadCache(void*);
 };
 
-namespace {
+// Runs when a thread that has a cache ends.
+void GAllocator::Imp::ReleaseThreadCache(void*) {
+    GAllocatorThreadCache* cache = tCache;
+    tCache = nullptr;
+    tCacheGone = true;
+    if (!cache) return;
+    GAllocator& allocator = GAllocator::GetInstance();
+    bool compact;
+    {
+        GMutexLocker lock(allocator.imp->mutex);
+        allocator.imp->DrainCache(*cache);
+        compact = allocator.imp->ReportFrees(*cache, 0);
+    }
+    std::free(cache);
+    if (compact) allocator.Compact(-1);
+}
 
-inline uint64_t RoundUp8(uint64_t size) { return (size + 7) & ~uint64_t(7); }
+GAllocatorChunk* GAllocator::Imp::FindChunk(GAllocatorPool& pool, const void* p) {
+    const uint64_t granule = reinterpret_cast<uintptr_t>(p) >> kChunkShift;
+    if (ChunkMapEntry* e = MapEntry(granule, false)) {
+        for (GAllocatorChunk* c : e->chunk)
+            if (c && c->Contains(p)) return c;
+        return nullptr;
+    }
+    // Outside the map's range: such chunks are found by walking the list.
+    for (GAllocatorChunk* c = pool.chunks; c; c = c->next)
+        if (c->Contains(p)) return c;
+    return nullptr;
+}
 
-// A new chunk with its free list threaded through the blocks in address order.
-GAllocatorChunk* NewChunk(uint64_t blockSize) {
-    auto* chunk = static_cast<GAllocatorChunk*>(SystemAllocate(sizeof(GAllocatorChunk)));
+uint32_t GAllocator::Imp::TakeBlocks(GAllocatorPool& pool, void** out, uint32_t n) {
+    uint32_t got = 0;
+    while (got < n) {
+        GAllocatorChunk* chunk = pool.available;
+        if (!chunk) break;
+        uint64_t* bits = chunk->Bits();
+        const uint64_t size = chunk->blockSize;
+        uint32_t w = chunk->scanFrom;
+        while (got < n && chunk->freeBlocks > 0) {
+            uint64_t word = bits[w];
+            if (word == 0) {
+                ++w;
+                continue;
+            }
+            do {
+                const int bit = __builtin_ctzll(word);
+                word &= word - 1;
+                out[got++] = chunk->memory + (uint64_t{w} * 64 + static_cast<uint64_t>(bit)) * size;
+                --chunk->freeBlocks;
+            } while (word && got < n);
+            bits[w] = word;
+        }
+        chunk->scanFrom = w;
+        if (chunk->freeBlocks == 0) pool.available = chunk->nextAvailable;
+    }
+    return got;
+}
+
+void GAllocator::Imp::PutBlock(GAllocatorPool& pool, void* block) {
+    GAllocatorChunk* chunk = FindChunk(pool, block);
+    // A pointer in no chunk of the pool was freed with the wrong size or never
+    // came from here: leave it rather than corrupt a chunk.
+    assert(chunk && chunk->blockSize == pool.blockSize &&
+           "GAllocator::Free: block not in the pool of its size");
+    if (!chunk || chunk->blockSize != pool.blockSize) return;
+    const uint64_t offset = static_cast<uint64_t>(static_cast<char*>(block) - chunk->memory);
+    const uint64_t index = (offset * pool.divide) >> 40;
+    assert(index * pool.blockSize == offset && "GAllocator::Free: pointer inside a block");
+    uint64_t& word = chunk->Bits()[index / 64];
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    assert(!(word & bit) && "GAllocator::Free: block freed twice");
+    if ((word & bit) || index * pool.blockSize != offset) return;
+    word |= bit;
+    chunk->scanFrom = std::min(chunk->scanFrom, static_cast<uint32_t>(index / 64));
+    if (chunk->freeBlocks++ == 0) {
+        chunk->nextAvailable = pool.available;
+        pool.available = chunk;
+    }
+}
+
+void GAllocator::Imp::AddChunk(GAllocatorPool& pool, GAllocatorChunk* chunk) {
+    chunk->next = pool.chunks;
+    pool.chunks = chunk;
+    chunk->nextAvailable = pool.available;
+    pool.available = chunk;
+    for (uint64_t g = FirstGranule(chunk); g <= LastGranule(chunk); ++g) {
+        ChunkMapEntry* e = MapEntry(g, false);
+        if (!e) continue;  // out of range: found by the list walk
+        GAllocatorChunk*& slot = e->chunk[0] ? e->chunk[1] : e->chunk[0];
+        slot = chunk;
+    }
+}
+
+// A new chunk, every block free. Made outside the lock.
+GAllocatorChunk* GAllocator::Imp::NewChunk(uint64_t blockSize) {
+    const auto total = static_cast<uint32_t>(kChunkBytes / blockSize);
+    const uint32_t words = (total + 63) / 64;
+    auto* chunk =
+        static_cast<GAllocatorChunk*>(SystemAllocate(sizeof(GAllocatorChunk) + words * sizeof(uint64_t)));
     char* memory;
     try {
         memory = static_cast<char*>(SystemAllocate(kChunkBytes));
@@ -144,105 +357,230 @@ GAllocatorChunk* NewChunk(uint64_t blockSize) {
         SystemFree(chunk);
         throw;
     }
-    const auto total = static_cast<uint32_t>(kChunkBytes / blockSize);
-    for (uint32_t i = 0; i + 1 < total; ++i) NextOf(memory + i * blockSize) = memory + (i + 1) * blockSize;
-    NextOf(memory + (total - 1) * blockSize) = nullptr;
-    Poison(memory, kChunkBytes);
     chunk->memory = memory;
-    chunk->freeHead = memory;
+    const auto base = reinterpret_cast<uintptr_t>(memory);
+    for (uint64_t g = base >> kChunkShift; g <= (base + kChunkBytes - 1) >> kChunkShift; ++g) {
+        if (!MapEntry(g, true) && !((g >> kLeafBits) >> kTopBits)) {
+            SystemFree(memory);
+            SystemFree(chunk);
+            throw GMemoryException();
+        }
+    }
+    uint64_t* bits = chunk->Bits();
+    std::memset(bits, 0xFF, words * sizeof(uint64_t));
+    if (total % 64) bits[words - 1] = (uint64_t{1} << (total % 64)) - 1;
+    Poison(memory, kChunkBytes);
     chunk->blockSize = blockSize;
     chunk->freeBlocks = total;
     chunk->totalBlocks = total;
     chunk->next = nullptr;
+    chunk->nextAvailable = nullptr;
+    chunk->words = words;
+    chunk->scanFrom = 0;
     return chunk;
 }
 
-inline void* PopBlock(GAllocatorChunk* chunk, uint64_t size) {
-    void* block = chunk->freeHead;
-    Unpoison(block, sizeof(void*));
-    chunk->freeHead = NextOf(block);
-    --chunk->freeBlocks;
-    HandOut(block, size, chunk->blockSize);
-    return block;
+void GAllocator::Imp::DrainBin(GAllocatorThreadCache& cache, int index, uint32_t n) {
+    GAllocatorThreadCache::Bin& bin = cache.bins[index];
+    n = std::min(n, bin.count);
+    GAllocatorPool& pool = pools[index];
+    // The oldest blocks go; the ones freed last stay for reuse.
+    void** slots = cache.Slots(index);
+    for (uint32_t i = 0; i < n; ++i) PutBlock(pool, slots[i]);
+    std::memmove(slots, slots + n, (bin.count - n) * sizeof(void*));
+    bin.count -= n;
 }
 
-}  // namespace
-
-void* GAllocator::Imp::AllocateFromPool(uint64_t size) {
-    const uint64_t blockSize = RoundUp8(size);
-    GAllocatorPool& pool = pools[blockSize / 8 - 1];
-    {
-        GMutexLocker lock(mutex);
-        GAllocatorChunk* chunk = pool.current;
-        if (!chunk || chunk->freeBlocks == 0) {
-            chunk = pool.chunks;
-            while (chunk && chunk->freeBlocks == 0) chunk = chunk->next;
-            pool.current = chunk;
-        }
-        if (chunk) return PopBlock(chunk, size);
+void GAllocator::Imp::DrainCache(GAllocatorThreadCache& cache) {
+    for (int i = 0; i < kPoolCount; ++i) {
+        DrainBin(cache, i, cache.bins[i].count);
+        cache.bins[i].limit = kCacheStartLimit;
     }
-    // Made outside the lock; if another thread made one meanwhile, the spare
-    // chunk serves later requests and a compaction returns it when unused.
-    GAllocatorChunk* chunk = NewChunk(blockSize);
-    GMutexLocker lock(mutex);
-    chunk->next = pool.chunks;
-    pool.chunks = chunk;
-    pool.current = chunk;
-    return PopBlock(chunk, size);
 }
 
-bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
-    const uint64_t blockSize = RoundUp8(size);
-    GAllocatorPool& pool = pools[blockSize / 8 - 1];
-    GMutexLocker lock(mutex);
-    GAllocatorChunk* chunk = pool.lookup;
-    if (!chunk || !chunk->Contains(ptr)) {
-        for (chunk = pool.chunks; chunk; chunk = chunk->next) {
-            pool.lookup = chunk;
-            if (chunk->Contains(ptr)) break;
-        }
+void GAllocator::Imp::CheckEpoch(GAllocatorThreadCache& cache) {
+    const uint32_t epoch = gDrainEpoch.load(std::memory_order_relaxed);
+    if (cache.epoch == epoch) return;
+    cache.epoch = epoch;
+    DrainCache(cache);
+}
+
+bool GAllocator::Imp::AddFrees(int64_t n) {
+    // The free that reads 10,000,000 (the 10,000,001st, and every
+    // 10,000,001st after it) compacts fully.
+    int64_t total = int64_t{freeCount} + n;
+    bool compact = false;
+    if (total > kFreesPerCompaction) {
+        total -= int64_t{kFreesPerCompaction} + 1;
+        if (total > kFreesPerCompaction) total = 0;
+        compact = true;
     }
-    // A pointer in no chunk of the pool was freed with the wrong size or never
-    // came from here: leave it rather than corrupt a free list.
-    assert(chunk && "GAllocator::Free: block not in the pool of its size");
-    if (!chunk) return false;
-    CheckNotFree(ptr, size);
-    Unpoison(ptr, blockSize);
-    NextOf(ptr) = chunk->freeHead;
-    chunk->freeHead = ptr;
-    ++chunk->freeBlocks;
-    Poison(ptr, blockSize);
-    return CountFree();
+    freeCount = static_cast<int32_t>(total);
+    return compact;
+}
+
+bool GAllocator::Imp::ReportFrees(GAllocatorThreadCache& cache, int32_t extra) {
+    const bool compact = AddFrees(int64_t{cache.granted} - cache.credit + extra);
+    // A thread alone then reaches the compacting free exactly: it counts on
+    // its own only the frees that cannot bring it.
+    const int32_t room = std::clamp(kFreesPerCompaction - freeCount, 0, kFreeCreditMax);
+    cache.credit = cache.granted = room;
+    return compact;
 }
 
 bool GAllocator::Imp::CountFree() {
-    // The 10,000,001st free (and every 10,000,001st after it) compacts fully.
-    if (freeCount++ < kFreesPerCompaction) return false;
-    freeCount = 0;
-    return true;
+    if (GAllocatorThreadCache* cache = tCache) return ReportFrees(*cache, 1);
+    return AddFrees(1);
 }
 
-GAllocator& GAllocator::GetInstance() {
-    // Made on first use; a function-local static keeps concurrent first uses safe.
-    static GAllocator* instance = new GAllocator();
-    return *instance;
+GAllocatorThreadCache* GAllocator::Imp::CurrentCache() {
+    if (GAllocatorThreadCache* cache = tCache) return cache;
+    if (tCacheGone || !cacheKeyMade) return nullptr;
+    // From the system directly: without a cache the thread still works,
+    // through the pools.
+    auto* cache = static_cast<GAllocatorThreadCache*>(std::malloc(sizeof(GAllocatorThreadCache)));
+    if (!cache) return nullptr;
+    for (int i = 0; i < kPoolCount; ++i) {
+        cache->bins[i].count = 0;
+        cache->bins[i].limit = kCacheStartLimit;
+    }
+    cache->credit = cache->granted = 0;
+    cache->epoch = gDrainEpoch.load(std::memory_order_relaxed);
+    if (pthread_setspecific(cacheKey, cache) != 0) {
+        std::free(cache);
+        return nullptr;
+    }
+    tCache = cache;
+    return cache;
+}
+
+void* GAllocator::Imp::AllocateSlow(uint64_t size) {
+    const int index = PoolIndex(size);
+    GAllocatorPool& pool = pools[index];
+    GAllocatorThreadCache* cache = CurrentCache();
+    void* block = nullptr;
+    {
+        GMutexLocker lock(mutex);
+        if (cache) {
+            CheckEpoch(*cache);
+            GAllocatorThreadCache::Bin& bin = cache->bins[index];
+            void** slots = cache->Slots(index);
+            if (bin.count == 0) {
+                bin.count = TakeBlocks(pool, slots, std::max<uint32_t>(bin.limit / 2, 1));
+                // The lowest address is handed out first.
+                std::reverse(slots, slots + bin.count);
+                if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
+            }
+            if (bin.count > 0) block = slots[--bin.count];
+        } else {
+            TakeBlocks(pool, &block, 1);
+        }
+    }
+    if (!block) {
+        // Made outside the lock; if another thread made one meanwhile, the
+        // spare chunk serves later requests and a compaction returns it unused.
+        GAllocatorChunk* chunk = NewChunk(pool.blockSize);
+        GMutexLocker lock(mutex);
+        AddChunk(pool, chunk);
+        if (cache && cache == tCache) {
+            GAllocatorThreadCache::Bin& bin = cache->bins[index];
+            void** slots = cache->Slots(index);
+            bin.count += TakeBlocks(pool, slots + bin.count, std::max<uint32_t>(bin.limit / 2, 1));
+            std::reverse(slots, slots + bin.count);
+            block = slots[--bin.count];
+        } else {
+            TakeBlocks(pool, &block, 1);
+        }
+    }
+    HandOut(block, size, pool.blockSize);
+    return block;
+}
+
+bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
+    const int index = PoolIndex(size);
+    GAllocatorThreadCache* cache = CurrentCache();
+    CheckNotFree(ptr, size);
+    Poison(ptr, pools[index].blockSize);
+    GMutexLocker lock(mutex);
+    if (!cache) {
+        PutBlock(pools[index], ptr);
+        return AddFrees(1);
+    }
+    CheckEpoch(*cache);
+    GAllocatorThreadCache::Bin& bin = cache->bins[index];
+    if (bin.count >= bin.limit) {
+        DrainBin(*cache, index, bin.limit / 2);
+        if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
+    }
+    cache->Slots(index)[bin.count++] = ptr;
+    return ReportFrees(*cache, 1);
+}
+
+std::atomic<GAllocator*> GAllocator::instance{nullptr};
+
+GAllocator& GAllocator::MakeInstance() {
+    static GAllocator* made = [] {
+        auto* allocator = new GAllocator();
+        instance.store(allocator, std::memory_order_release);
+        return allocator;
+    }();
+    return *made;
 }
 
 GAllocator::GAllocator() : imp(new Imp()) {
-    for (uint64_t i = 0; i < kPoolMax / 8; ++i) imp->pools[i].blockSize = (i + 1) * 8;
+    for (int i = 0; i < kPoolCount; ++i) {
+        const uint64_t size = static_cast<uint64_t>(i + 1) * 8;
+        imp->pools[i].blockSize = size;
+        imp->pools[i].divide = ((uint64_t{1} << 40) + size - 1) / size;
+    }
     gReserve.store(new char[kReserveBytes]);
+    imp->cacheKeyMade = pthread_key_create(&imp->cacheKey, &Imp::ReleaseThreadCache) == 0;
     imp->previousHandler = std::set_new_handler(GAllocatorNewHandler);
 }
 
+// The common case, a block of the calling thread's cache, makes no call: the
+// rest is out of line.
 void* GAllocator::Allocate(uint64_t size) {
+    if (__builtin_expect(size - 1 < kPoolMax, 1)) {
+        if (GAllocatorThreadCache* cache = tCache) {
+            const int index = PoolIndex(size);
+            GAllocatorThreadCache::Bin& bin = cache->bins[index];
+            if (__builtin_expect(bin.count > 0, 1)) {
+                void* block = cache->Slots(index)[--bin.count];
+                HandOut(block, size, RoundUp8(size));
+                return block;
+            }
+        }
+        return imp->AllocateSlow(size);
+    }
+    return imp->AllocateLarger(size);
+}
+
+void GAllocator::Free(void* ptr, uint64_t size) {
+    if (__builtin_expect(size - 1 < kPoolMax && ptr != nullptr, 1)) {
+        if (GAllocatorThreadCache* cache = tCache) {
+            const int index = PoolIndex(size);
+            GAllocatorThreadCache::Bin& bin = cache->bins[index];
+            if (__builtin_expect(bin.count < bin.limit && cache->credit > 0, 1)) {
+                CheckNotFree(ptr, size);
+                Poison(ptr, RoundUp8(size));
+                cache->Slots(index)[bin.count++] = ptr;
+                --cache->credit;
+                return;
+            }
+        }
+    }
+    FreeSlow(ptr, size);
+}
+
+void* GAllocator::Imp::AllocateLarger(uint64_t size) {
     // No caller asks for 0 bytes; serve it as 1.
-    if (size == 0) size = 1;
-    if (size <= kPoolMax) return imp->AllocateFromPool(size);
+    if (size == 0) return AllocateSlow(1);
     if (size <= kListMax) {
         const uint64_t rounded = RoundUp8(size);
         {
-            GMutexLocker lock(imp->mutex);
-            void*& head = imp->freeLists[rounded / 8];
+            GMutexLocker lock(mutex);
+            void*& head = freeLists[rounded / 8];
             if (void* block = head) {
                 Unpoison(block, sizeof(void*));
                 head = NextOf(block);
@@ -257,7 +595,7 @@ void* GAllocator::Allocate(uint64_t size) {
     return SystemAllocate(size);
 }
 
-void GAllocator::Free(void* ptr, uint64_t size) {
+void GAllocator::FreeSlow(void* ptr, uint64_t size) {
     if (!ptr) return;
     if (size == 0) size = 1;
     bool compact;
@@ -291,6 +629,8 @@ int64_t GAllocator::Compact(int32_t limit) {
     GAllocatorChunk* freedChunks = nullptr;
     {
         GMutexLocker lock(imp->mutex);
+        // The calling thread's cached blocks count as free in the pools.
+        if (GAllocatorThreadCache* cache = tCache) imp->DrainCache(*cache);
         bool stopped = limit != -1 && blocks >= limit;
         for (uint64_t rounded = kListMax; !stopped && rounded >= 8; rounded -= 8) {
             void*& head = imp->freeLists[rounded / 8];
@@ -312,17 +652,32 @@ int64_t GAllocator::Compact(int32_t limit) {
         if (!stopped) {
             for (GAllocatorPool& pool : imp->pools) {
                 GAllocatorChunk** link = &pool.chunks;
+                bool any = false;
                 while (GAllocatorChunk* chunk = *link) {
                     if (chunk->freeBlocks != chunk->totalBlocks) {
                         link = &chunk->next;
                         continue;
                     }
                     *link = chunk->next;
+                    for (uint64_t g = FirstGranule(chunk); g <= LastGranule(chunk); ++g) {
+                        if (ChunkMapEntry* e = MapEntry(g, false)) {
+                            for (GAllocatorChunk*& c : e->chunk)
+                                if (c == chunk) c = nullptr;
+                        }
+                    }
                     chunk->next = freedChunks;
                     freedChunks = chunk;
                     released += static_cast<int64_t>(kChunkBytes);
-                    pool.current = nullptr;
-                    pool.lookup = nullptr;
+                    any = true;
+                }
+                if (any) {
+                    // The stack of chunks with free blocks, without the released ones.
+                    pool.available = nullptr;
+                    for (GAllocatorChunk* c = pool.chunks; c; c = c->next) {
+                        if (c->freeBlocks == 0) continue;
+                        c->nextAvailable = pool.available;
+                        pool.available = c;
+                    }
                 }
             }
         }
@@ -353,11 +708,22 @@ void GAllocator::SetSystemAllocHook(SystemAllocHook hook) {
 void GAllocator::SetFreeCountForTesting(int32_t count) {
     GMutexLocker lock(imp->mutex);
     imp->freeCount = count;
+    if (GAllocatorThreadCache* cache = tCache) {
+        cache->credit = cache->granted = 0;
+        imp->ReportFrees(*cache, 0);
+    }
 }
 
 int32_t GAllocator::GetFreeCountForTesting() const {
-    GMutexLocker lock(imp->mutex);
-    return imp->freeCount;
+    bool compact = false;
+    int32_t count;
+    {
+        GMutexLocker lock(imp->mutex);
+        if (GAllocatorThreadCache* cache = tCache) compact = imp->ReportFrees(*cache, 0);
+        count = imp->freeCount;
+    }
+    if (compact) const_cast<GAllocator*>(this)->Compact(-1);
+    return count;
 }
 
 bool GAllocator::IsReserveHeldForTesting() { return gReserve.load() != nullptr; }
@@ -367,6 +733,14 @@ GAllocator::PreviousHandler GAllocator::SetPreviousHandlerForTesting(PreviousHan
     PreviousHandler replaced = imp->previousHandler;
     imp->previousHandler = handler;
     return replaced;
+}
+
+int32_t GAllocator::GetCachedBlocksForTesting() {
+    GAllocatorThreadCache* cache = tCache;
+    if (!cache) return 0;
+    int32_t n = 0;
+    for (const auto& bin : cache->bins) n += static_cast<int32_t>(bin.count);
+    return n;
 }
 
 void GAllocatorNewHandler() {
@@ -379,6 +753,9 @@ void GAllocatorNewHandler() {
     GAllocator& allocator = GAllocator::GetInstance();
     delete[] gReserve.exchange(nullptr);
     allocator.SetMemoryReleased(false);
+    // Other threads give their cached blocks back at their next turn at the
+    // lock; this thread's go back with the compaction below.
+    gDrainEpoch.fetch_add(1, std::memory_order_relaxed);
     // Receivers that free caches run here, on this thread, and report it
     // with SetMemoryReleased(true).
     GSignal<GEmptyMessage>::Instance(kLowMemorySignal)->Send(GEmptyMessage());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,9 +9,19 @@
 // from the system. Callers give a block back with the size they asked for.
 // Made on first use, never destroyed; its constructor installs the process's
 // out-of-memory handler (GAllocatorNewHandler).
+//
+// Each thread keeps a small cache of free pooled blocks per size class and
+// allocates and frees them without the lock; the cache trades blocks with the
+// shared pools in batches under the lock, and goes back to them when the
+// thread ends. Compact first gives back the calling thread's cache.
 class GAllocator {
 public:
-    static GAllocator& GetInstance();
+    // Inline: every allocation of a GFastAllocatable object goes through it.
+    static GAllocator& GetInstance() {
+        GAllocator* allocator = instance.load(std::memory_order_acquire);
+        if (__builtin_expect(allocator != nullptr, 1)) return *allocator;
+        return MakeInstance();
+    }
 
     void* Allocate(uint64_t size);
     void Free(void* ptr, uint64_t size);
@@ -41,10 +52,16 @@ public:
     // one it replaces.
     using PreviousHandler = void (*)();
     PreviousHandler SetPreviousHandlerForTesting(PreviousHandler handler);
+    // Test seam: the free blocks the calling thread's cache holds.
+    static int32_t GetCachedBlocksForTesting();
 
 private:
     GAllocator();
     ~GAllocator() = delete;
+    // Made on first use; concurrent first uses are safe.
+    __attribute__((noinline, cold)) static GAllocator& MakeInstance();
+    static std::atomic<GAllocator*> instance;
+    __attribute__((noinline)) void FreeSlow(void* ptr, uint64_t size);
     struct Imp;
     Imp* imp;
 

@@ -46,6 +46,23 @@ struct GHashTraits {
     static bool Equal(const K& a, const K& b) { return a == b; }
 };
 
+class GBuffer;
+class GString;
+class GCharCode;
+
+// Keys whose hash is computed from their contents keep it in their slot: a
+// probe then compares hashes before keys and finds the home of each entry it
+// passes without hashing again, and growth hashes nothing. Keys that hash to
+// their own value keep none.
+template <class K>
+struct GHashStoresHash : std::false_type {};
+template <>
+struct GHashStoresHash<GBuffer> : std::true_type {};
+template <>
+struct GHashStoresHash<GString> : std::true_type {};
+template <>
+struct GHashStoresHash<GCharCode> : std::true_type {};
+
 namespace GHashDetail {
 
 constexpr uint32_t kOccupied = 0x80000000u;
@@ -60,19 +77,29 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
     return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
-// meta: bit 31 = occupied; bits 0-30 = how many occupied slots have this slot
-// as their home, whoever occupies this one.
+// The word of each slot, kept in an array of its own beside the entries so
+// that a probe walks a dense array: meta: bit 31 = occupied; bits 0-30 = how
+// many occupied slots have this slot as their home, whoever occupies this
+// one; hash, for keys that keep it: the key's hash (set while occupied).
+template <bool StoredHash>
+struct SlotMeta {
+    uint32_t meta;
+};
+template <>
+struct SlotMeta<true> {
+    uint32_t meta;
+    uint32_t hash;
+};
+
 template <class K, class V>
 struct Slot {
     alignas(K) unsigned char key[sizeof(K)];
     alignas(V) unsigned char value[sizeof(V)];
-    uint32_t meta;
 };
 
 template <class K>
 struct Slot<K, void> {
     alignas(K) unsigned char key[sizeof(K)];
-    uint32_t meta;
 };
 
 // The open-addressing table behind GHashMap (V = value type) and GSet
@@ -106,7 +133,7 @@ public:
     // Slot access for enumeration in slot order (0 to capacity - 1). Debug and
     // sanitizer builds stop on a slot outside the table, and on the key or
     // value of an empty slot.
-    bool IsOccupied(int32_t slot) const { return (slots[CheckedSlot(slot)].meta & kOccupied) != 0; }
+    bool IsOccupied(int32_t slot) const { return (metas[CheckedSlot(slot)].meta & kOccupied) != 0; }
     const K& GetKeyAt(int32_t slot) const { return *KeyAt(CheckedEntry(slot)); }
 
     // Code that walks the slots raises this for the duration of its loop; the
@@ -140,7 +167,10 @@ protected:
     }
     using Traits = GHashTraits<K>;
 
-    static constexpr bool kHashNothrow = noexcept(Traits::Hash(std::declval<const K&>()));
+    static constexpr bool kStoresHash = GHashStoresHash<K>::value;
+    using MetaType = SlotMeta<kStoresHash>;
+    // Growth hashes only keys that keep no hash.
+    static constexpr bool kHashNothrow = kStoresHash || noexcept(Traits::Hash(std::declval<const K&>()));
     static constexpr bool kEntryNothrow = GRelocate::kNothrow<K> && (!kHasValue || GRelocate::kNothrow<V>);
 
     K* KeyAt(int32_t slot) const {
@@ -149,23 +179,40 @@ protected:
     V* ValueAt(int32_t slot) const {
         return std::launder(reinterpret_cast<V*>(const_cast<unsigned char*>(slots[slot].value)));
     }
-    uint32_t HomeOf(const K& key) const {
-        return FastMod(Traits::Hash(key), modMagic, static_cast<uint32_t>(capacity));
+    uint32_t HomeOfHash(uint32_t hash) const {
+        return FastMod(hash, modMagic, static_cast<uint32_t>(capacity));
+    }
+    // The hash of the key in an occupied slot.
+    uint32_t HashAt(int32_t slot) const {
+        if constexpr (kStoresHash) {
+            return metas[slot].hash;
+        } else {
+            return Traits::Hash(*KeyAt(slot));
+        }
+    }
+    // The key in an occupied slot is key, whose hash is hash.
+    bool Holds(int32_t slot, const K& key, uint32_t hash) const {
+        if constexpr (kStoresHash) {
+            if (metas[slot].hash != hash) return false;
+        }
+        return Traits::Equal(*KeyAt(slot), key);
     }
 
-    // Finds key, whose home is home. When it is absent and insertAt is given,
-    // *insertAt is the first unoccupied slot at or after home. homeKeyTried:
-    // the caller already compared the key on the home slot.
-    int32_t Probe(const K& key, uint32_t home, int32_t* insertAt, bool homeKeyTried = false) const;
+    // Finds key, whose hash is hash and home is home. When it is absent and
+    // insertAt is given, *insertAt is the first unoccupied slot at or after
+    // home. homeKeyTried: the caller already compared the key on the home slot.
+    int32_t Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt,
+                  bool homeKeyTried = false) const;
     // Stores a new entry at slot at and grows the table when it is three
     // quarters full; returns the entry's final slot.
     template <class... A>
-    int32_t Insert(int32_t at, uint32_t home, const K& key, A&&... value);
+    int32_t Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value);
     void EnsureSlots();
     void DestroyEntry(int32_t slot) noexcept;
     void DestroyAll() noexcept;
 
     SlotType* slots;
+    MetaType* metas;
     int32_t capacity;
     int32_t count;
     mutable int32_t enumerating;
@@ -173,7 +220,9 @@ protected:
 
 private:
     void Grow(int32_t* follow);
-    static int32_t FirstFree(const SlotType* s, int32_t cap, uint32_t home) noexcept;
+    static int32_t FirstFree(const MetaType* m, int32_t cap, uint32_t home) noexcept;
+    // Slot words for n slots, every one zero.
+    static MetaType* NewMetas(int32_t n);
 };
 
 }  // namespace GHashDetail
@@ -244,14 +293,15 @@ private:
     template <class A>
     V& SetImp(const K& key, A&& value) {
         this->EnsureSlots();
-        uint32_t home = this->HomeOf(key);
+        const uint32_t hash = Base::Traits::Hash(key);
+        const uint32_t home = this->HomeOfHash(hash);
         int32_t at;
-        int32_t found = this->Probe(key, home, &at);
+        int32_t found = this->Probe(key, hash, home, &at);
         if (found >= 0) {
             *this->ValueAt(found) = std::forward<A>(value);
             return *this->ValueAt(found);
         }
-        return *this->ValueAt(this->Insert(at, home, key, std::forward<A>(value)));
+        return *this->ValueAt(this->Insert(at, hash, home, key, std::forward<A>(value)));
     }
 };
 
@@ -267,10 +317,11 @@ public:
     // True when the key was not there before.
     bool Insert(const K& key) {
         this->EnsureSlots();
-        uint32_t home = this->HomeOf(key);
+        const uint32_t hash = Base::Traits::Hash(key);
+        const uint32_t home = this->HomeOfHash(hash);
         int32_t at;
-        if (this->Probe(key, home, &at) >= 0) return false;
-        Base::Insert(at, home, key);
+        if (this->Probe(key, hash, home, &at) >= 0) return false;
+        Base::Insert(at, hash, home, key);
         return true;
     }
     bool Find(const K& key) const { return this->FindSlot(key) >= 0; }
@@ -296,27 +347,43 @@ public:
 namespace GHashDetail {
 
 template <class K, class V>
-Table<K, V>::Table(int64_t expected) : slots(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+Table<K, V>::Table(int64_t expected)
+    : slots(nullptr), metas(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
     int32_t size = GHashTableSize(expected);
-    slots = GRelocate::Allocate<SlotType>(size);
-    for (int32_t i = 0; i < size; ++i) slots[i].meta = 0;
+    metas = NewMetas(size);
+    try {
+        slots = GRelocate::Allocate<SlotType>(size);
+    } catch (...) {
+        GRelocate::Free(metas, size);
+        throw;
+    }
     capacity = size;
     modMagic = ModMagic(static_cast<uint32_t>(size));
 }
 
 template <class K, class V>
-Table<K, V>::Table(const Table& other) : slots(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+Table<K, V>::Table(const Table& other)
+    : slots(nullptr), metas(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
     if (other.capacity == 0) return;
-    SlotType* fresh = GRelocate::Allocate<SlotType>(other.capacity);
+    MetaType* freshMetas = NewMetas(other.capacity);
+    SlotType* fresh;
+    try {
+        fresh = GRelocate::Allocate<SlotType>(other.capacity);
+    } catch (...) {
+        GRelocate::Free(freshMetas, other.capacity);
+        throw;
+    }
     // The copy keeps the slot layout, so it enumerates in the same order.
-    for (int32_t i = 0; i < other.capacity; ++i) fresh[i].meta = other.slots[i].meta & kHomeCountMask;
+    for (int32_t i = 0; i < other.capacity; ++i) freshMetas[i].meta = other.metas[i].meta & kHomeCountMask;
     slots = fresh;
+    metas = freshMetas;
     capacity = other.capacity;
     modMagic = other.modMagic;
     try {
         for (int32_t i = 0; i < other.capacity; ++i) {
             if (!other.IsOccupied(i)) continue;
             ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
+            if constexpr (kStoresHash) metas[i].hash = other.metas[i].hash;
             if constexpr (kHasValue) {
                 try {
                     ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
@@ -325,12 +392,13 @@ Table<K, V>::Table(const Table& other) : slots(nullptr), capacity(0), count(0), 
                     throw;
                 }
             }
-            slots[i].meta |= kOccupied;
+            metas[i].meta |= kOccupied;
             ++count;
         }
     } catch (...) {
         DestroyAll();
         GRelocate::Free(slots, capacity);
+        GRelocate::Free(metas, capacity);
         throw;
     }
 }
@@ -338,11 +406,13 @@ Table<K, V>::Table(const Table& other) : slots(nullptr), capacity(0), count(0), 
 template <class K, class V>
 Table<K, V>::Table(Table&& other) noexcept
     : slots(other.slots),
+      metas(other.metas),
       capacity(other.capacity),
       count(other.count),
       enumerating(0),
       modMagic(other.modMagic) {
     other.slots = nullptr;
+    other.metas = nullptr;
     other.capacity = 0;
     other.count = 0;
     other.modMagic = 0;
@@ -352,6 +422,7 @@ template <class K, class V>
 Table<K, V>::~Table() {
     DestroyAll();
     GRelocate::Free(slots, capacity);
+    GRelocate::Free(metas, capacity);
 }
 
 template <class K, class V>
@@ -369,11 +440,14 @@ Table<K, V>& Table<K, V>::operator=(Table&& other) noexcept {
     if (this != &other) {
         DestroyAll();
         GRelocate::Free(slots, capacity);
+        GRelocate::Free(metas, capacity);
         slots = other.slots;
+        metas = other.metas;
         capacity = other.capacity;
         count = other.count;
         modMagic = other.modMagic;
         other.slots = nullptr;
+        other.metas = nullptr;
         other.capacity = 0;
         other.count = 0;
         other.modMagic = 0;
@@ -398,25 +472,27 @@ void Table<K, V>::DestroyEntry(int32_t slot) noexcept {
 template <class K, class V>
 void Table<K, V>::DestroyAll() noexcept {
     for (int32_t i = 0; i < capacity; ++i) {
-        if (slots[i].meta & kOccupied) {
+        if (metas[i].meta & kOccupied) {
             DestroyEntry(i);
-            slots[i].meta &= ~kOccupied;
+            metas[i].meta &= ~kOccupied;
         }
     }
     count = 0;
 }
 
 template <class K, class V>
-int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt, bool homeKeyTried) const {
+int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt,
+                           bool homeKeyTried) const {
     const uint32_t cap = static_cast<uint32_t>(capacity);
-    const SlotType* s = slots;
+    const MetaType* s = metas;
     int32_t firstFree = -1;
     uint32_t seen = 0;
     const uint32_t homeMeta = s[home].meta;
     if (homeMeta & kOccupied) {
-        const K& k = *KeyAt(static_cast<int32_t>(home));
-        if (!homeKeyTried && Traits::Equal(k, key)) return static_cast<int32_t>(home);
-        if (HomeOf(k) == home) seen = 1;
+        const auto h = static_cast<int32_t>(home);
+        if (!homeKeyTried && Holds(h, key, hash)) return h;
+        const uint32_t other = HashAt(h);
+        if (other == hash || HomeOfHash(other) == home) seen = 1;
     } else {
         firstFree = static_cast<int32_t>(home);
     }
@@ -425,9 +501,10 @@ int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt, bool 
     for (uint32_t steps = 0; seen < wanted && steps < cap; ++steps) {
         i = i + 1 == cap ? 0 : i + 1;
         if (s[i].meta & kOccupied) {
-            const K& k = *KeyAt(static_cast<int32_t>(i));
-            if (Traits::Equal(k, key)) return static_cast<int32_t>(i);
-            if (HomeOf(k) == home) ++seen;
+            const auto at = static_cast<int32_t>(i);
+            if (Holds(at, key, hash)) return at;
+            const uint32_t other = HashAt(at);
+            if (other == hash || HomeOfHash(other) == home) ++seen;
         } else if (firstFree < 0) {
             firstFree = static_cast<int32_t>(i);
         }
@@ -441,7 +518,7 @@ int32_t Table<K, V>::Probe(const K& key, uint32_t home, int32_t* insertAt, bool 
 
 // The table is never full (it grows at three quarters), so this ends.
 template <class K, class V>
-int32_t Table<K, V>::FirstFree(const SlotType* s, int32_t cap, uint32_t from) noexcept {
+int32_t Table<K, V>::FirstFree(const MetaType* s, int32_t cap, uint32_t from) noexcept {
     uint32_t i = from;
     const uint32_t n = static_cast<uint32_t>(cap);
     while (s[i].meta & kOccupied) i = i + 1 == n ? 0 : i + 1;
@@ -449,22 +526,38 @@ int32_t Table<K, V>::FirstFree(const SlotType* s, int32_t cap, uint32_t from) no
 }
 
 template <class K, class V>
+typename Table<K, V>::MetaType* Table<K, V>::NewMetas(int32_t n) {
+    MetaType* m = GRelocate::Allocate<MetaType>(n);
+    for (int32_t i = 0; i < n; ++i) m[i].meta = 0;
+    return m;
+}
+
+template <class K, class V>
 inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
-    const uint32_t home = HomeOf(key);
-    // Most lookups end on the home slot: a key sitting at home, or an empty
-    // home that no entry belongs to.
-    const uint32_t meta = slots[home].meta;
-    if (meta == 0) return -1;
-    if (!(meta & kOccupied)) return Probe(key, home, nullptr, true);
-    if (Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key)) return static_cast<int32_t>(home);
-    return Probe(key, home, nullptr, true);
+    const uint32_t hash = Traits::Hash(key);
+    const uint32_t home = HomeOfHash(hash);
+    // Most lookups end on the home slot: a key sitting at home, a home that
+    // no entry belongs to, or one whose only entry sits at home.
+    const uint32_t meta = metas[home].meta;
+    const uint32_t wanted = meta & kHomeCountMask;
+    if (meta & kOccupied) {
+        const auto h = static_cast<int32_t>(home);
+        if (Holds(h, key, hash)) return h;
+        if (wanted == 1) {
+            const uint32_t other = HashAt(h);
+            if (other == hash || HomeOfHash(other) == home) return -1;
+        }
+    }
+    if (wanted == 0) return -1;
+    return Probe(key, hash, home, nullptr, true);
 }
 
 template <class K, class V>
 template <class... A>
-int32_t Table<K, V>::Insert(int32_t at, uint32_t home, const K& key, A&&... value) {
+int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
     ::new (static_cast<void*>(KeyAt(at))) K(key);
+    if constexpr (kStoresHash) metas[at].hash = hash;
     if constexpr (kHasValue) {
         try {
             ::new (static_cast<void*>(ValueAt(at))) V(std::forward<A>(value)...);
@@ -473,8 +566,8 @@ int32_t Table<K, V>::Insert(int32_t at, uint32_t home, const K& key, A&&... valu
             throw;
         }
     }
-    slots[at].meta |= kOccupied;
-    slots[home].meta += 1;
+    metas[at].meta |= kOccupied;
+    metas[home].meta += 1;
     ++count;
     if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
     return at;
@@ -484,12 +577,13 @@ template <class K, class V>
 bool Table<K, V>::Remove(const K& key) {
     if (capacity == 0) return false;
     // The home is taken before the entry, which key may be, is destroyed.
-    uint32_t home = HomeOf(key);
-    int32_t slot = Probe(key, home, nullptr);
+    const uint32_t hash = Traits::Hash(key);
+    const uint32_t home = HomeOfHash(hash);
+    int32_t slot = Probe(key, hash, home, nullptr);
     if (slot < 0) return false;
     DestroyEntry(slot);
-    slots[slot].meta &= ~kOccupied;
-    slots[home].meta -= 1;
+    metas[slot].meta &= ~kOccupied;
+    metas[home].meta -= 1;
     --count;
     return true;
 }
@@ -497,11 +591,11 @@ bool Table<K, V>::Remove(const K& key) {
 template <class K, class V>
 void Table<K, V>::RemoveAll() {
     for (int32_t i = 0; i < capacity; ++i) {
-        if (slots[i].meta & kOccupied) {
+        if (metas[i].meta & kOccupied) {
             DestroyEntry(i);
             --count;
         }
-        slots[i].meta = 0;
+        metas[i].meta = 0;
     }
 }
 
@@ -511,19 +605,27 @@ void Table<K, V>::RemoveAll() {
 template <class K, class V>
 void Table<K, V>::Grow(int32_t* follow) {
     const int32_t grown = GHashTableSize(static_cast<int64_t>(capacity) * 2);
-    SlotType* fresh = GRelocate::Allocate<SlotType>(grown);
-    for (int32_t j = 0; j < grown; ++j) fresh[j].meta = 0;
+    MetaType* freshMetas = NewMetas(grown);
+    SlotType* fresh;
+    try {
+        fresh = GRelocate::Allocate<SlotType>(grown);
+    } catch (...) {
+        GRelocate::Free(freshMetas, grown);
+        throw;
+    }
     const uint32_t n = static_cast<uint32_t>(grown);
     const uint64_t magic = ModMagic(n);
     int32_t followed = -1;
 
     if constexpr (kHashNothrow && kEntryNothrow) {
         for (int32_t i = 0; i < capacity; ++i) {
-            if (!(slots[i].meta & kOccupied)) continue;
-            uint32_t home = FastMod(Traits::Hash(*KeyAt(i)), magic, n);
-            int32_t j = FirstFree(fresh, grown, home);
-            fresh[home].meta += 1;
-            fresh[j].meta |= kOccupied;
+            if (!(metas[i].meta & kOccupied)) continue;
+            const uint32_t hash = HashAt(i);
+            uint32_t home = FastMod(hash, magic, n);
+            int32_t j = FirstFree(freshMetas, grown, home);
+            freshMetas[home].meta += 1;
+            freshMetas[j].meta |= kOccupied;
+            if constexpr (kStoresHash) freshMetas[j].hash = hash;
             GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
             if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
             if (i == *follow) followed = j;
@@ -535,22 +637,25 @@ void Table<K, V>::Grow(int32_t* follow) {
             where = GRelocate::Allocate<int32_t>(count);
             int32_t e = 0;
             for (int32_t i = 0; i < capacity; ++i) {
-                if (!(slots[i].meta & kOccupied)) continue;
-                uint32_t home = FastMod(Traits::Hash(*KeyAt(i)), magic, n);
-                int32_t j = FirstFree(fresh, grown, home);
-                fresh[home].meta += 1;
-                fresh[j].meta |= kOccupied;
+                if (!(metas[i].meta & kOccupied)) continue;
+                const uint32_t hash = HashAt(i);
+                uint32_t home = FastMod(hash, magic, n);
+                int32_t j = FirstFree(freshMetas, grown, home);
+                freshMetas[home].meta += 1;
+                freshMetas[j].meta |= kOccupied;
+                if constexpr (kStoresHash) freshMetas[j].hash = hash;
                 where[e++] = j;
             }
         } catch (...) {
             GRelocate::Free(where, count);
             GRelocate::Free(fresh, grown);
+            GRelocate::Free(freshMetas, grown);
             throw;
         }
         int32_t e = 0;
         if constexpr (kEntryNothrow) {
             for (int32_t i = 0; i < capacity; ++i) {
-                if (!(slots[i].meta & kOccupied)) continue;
+                if (!(metas[i].meta & kOccupied)) continue;
                 int32_t j = where[e++];
                 GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
                 if constexpr (kHasValue)
@@ -563,7 +668,7 @@ void Table<K, V>::Grow(int32_t* follow) {
             bool keyOnly = false;
             try {
                 for (int32_t i = 0; i < capacity; ++i) {
-                    if (!(slots[i].meta & kOccupied)) continue;
+                    if (!(metas[i].meta & kOccupied)) continue;
                     int32_t j = where[e];
                     keyOnly = false;
                     ::new (static_cast<void*>(fresh[j].key)) K(std::as_const(*KeyAt(i)));
@@ -584,17 +689,20 @@ void Table<K, V>::Grow(int32_t* follow) {
                 }
                 GRelocate::Free(where, count);
                 GRelocate::Free(fresh, grown);
+                GRelocate::Free(freshMetas, grown);
                 throw;
             }
             for (int32_t i = 0; i < capacity; ++i) {
-                if (slots[i].meta & kOccupied) DestroyEntry(i);
+                if (metas[i].meta & kOccupied) DestroyEntry(i);
             }
         }
         GRelocate::Free(where, count);
     }
 
     GRelocate::Free(slots, capacity);
+    GRelocate::Free(metas, capacity);
     slots = fresh;
+    metas = freshMetas;
     capacity = grown;
     modMagic = magic;
     *follow = followed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <typeinfo>
 
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t size)
     : chunkSize(size < 1 ? 1 : size),
@@ -38,8 +39,10 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDe
       chunkStart(nullptr),
       chunkEnd(nullptr),
       markDistance(other.markDistance) {
-    current = other.current;
-    previous = other.previous;
+    // Copies of their own: the chunks may borrow the source's bytes, which
+    // need not outlive the source the copy does not share.
+    current.Assign(other.current.GetData(), other.current.GetLength());
+    previous.Assign(other.previous.GetData(), other.previous.GetLength());
     if (other.cursor) {
         Rebase(static_cast<int32_t>(other.cursor - other.chunkStart));
     }
@@ -83,23 +86,7 @@ int32_t GBufferedInStreamDecorator::Read(GBuffer& out, int32_t max) {
             delivered = take;
         }
     }
-    while (delivered < max) {
-        if (inPrevious) {
-            // The reader has used up the older chunk; it goes on at the start
-            // of the newer one.
-            current.Swap(previous);
-            inPrevious = false;
-        } else {
-            EmptyForRead(scratch);
-            int32_t got = source->Read(scratch, chunkSize);
-            if (got <= 0) {
-                break;
-            }
-            previous.Swap(current);
-            current.Swap(scratch);
-            EmptyForRead(scratch);
-        }
-        Rebase(0);
+    while (delivered < max && NextChunk()) {
         int32_t take = static_cast<int32_t>(std::min<int64_t>(chunkEnd - cursor, max - delivered));
         if (take > 0) {
             out.Append(cursor, take);
@@ -109,6 +96,54 @@ int32_t GBufferedInStreamDecorator::Read(GBuffer& out, int32_t max) {
     }
     CountTowardMark(delivered);
     return delivered > 0 ? delivered : -1;
+}
+
+bool GBufferedInStreamDecorator::NextChunk() {
+    if (inPrevious) {
+        // The reader has used up the older chunk; it goes on at the start
+        // of the newer one.
+        current.Swap(previous);
+        inPrevious = false;
+    } else {
+        EmptyForRead(scratch);
+        // A source that keeps the bytes it lends is not copied: the chunk
+        // borrows them.
+        const char* view = nullptr;
+        int32_t got = source->KeepsLentBytes() ? source->ReadView(view, chunkSize) : 0;
+        if (got > 0) {
+            scratch.Attach(view, got);
+        } else {
+            got = source->Read(scratch, chunkSize);
+        }
+        if (got <= 0) {
+            return false;
+        }
+        // A view lent from the current chunk stays valid: its storage moves
+        // to previous, untouched until the next rotation.
+        previous.Swap(current);
+        current.Swap(scratch);
+        EmptyForRead(scratch);
+    }
+    Rebase(0);
+    return true;
+}
+
+int32_t GBufferedInStreamDecorator::ReadView(const char*& view, int32_t max) {
+    // As for memory streams: a derived decorator is read through its Read.
+    if (max < 1 || typeid(*this) != typeid(GBufferedInStreamDecorator)) {
+        return 0;
+    }
+    if ((!cursor || cursor == chunkEnd) && !NextChunk()) {
+        return 0;
+    }
+    auto n = static_cast<int32_t>(std::min<int64_t>(chunkEnd - cursor, max));
+    if (n <= 0) {
+        return 0;
+    }
+    view = cursor;
+    cursor += n;
+    CountTowardMark(n);
+    return n;
 }
 
 int32_t GBufferedInStreamDecorator::PutBack(int32_t n) {

@@ -33,6 +33,8 @@ public:
     // Null when the source cannot be cloned.
     GInStream* Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
+    // Lends from the current chunk, reading the next one when it is used up.
+    int32_t ReadView(const char*& view, int32_t max) override;
     void Reset() override;
     int32_t PutBack(int32_t n) override;
     void SetMark() override;
@@ -44,6 +46,9 @@ private:
     // Points the cursor range at the current chunk's data, cursor at offset.
     void Rebase(int32_t offset);
     void CountTowardMark(int32_t n);
+    // Makes the next chunk current once the reader is past the end of this
+    // one; false at the end of the source.
+    bool NextChunk();
 
     int32_t chunkSize;
     GMaybeOwned<GInStream> source;

@@ -124,7 +124,13 @@ int32_t GHexDecode::Read(GBuffer& out, int32_t max) {
         // past them is taken from the source; one pass asks at most 2 MiB.
         int64_t ask = 2 * int64_t{max - decoded} - (pending >= 0 ? 1 : 0);
         ask = std::min<int64_t>(ask, 2 * int64_t{kSkipChunk});
-        int32_t got = source->Read(scratch, static_cast<int32_t>(ask));
+        // Straight from the source's own bytes when it lends them.
+        const char* text = nullptr;
+        int32_t got = source->ReadView(text, static_cast<int32_t>(ask));
+        if (got <= 0) {
+            got = source->Read(scratch, static_cast<int32_t>(ask));
+            text = scratch.GetData();
+        }
         if (got <= 0) {
             ended = true;
             break;
@@ -132,7 +138,7 @@ int32_t GHexDecode::Read(GBuffer& out, int32_t max) {
         out.SetLength(decoded + got / 2 + 1);
         bool sawEnd = false;
         bool bad = false;
-        decoded += DecodeChars(scratch.GetData(), got, out.GetWritableData() + decoded, pending, sawEnd, bad);
+        decoded += DecodeChars(text, got, out.GetWritableData() + decoded, pending, sawEnd, bad);
         out.SetLength(decoded);
         if (bad) {
             throw GSimpleException(kInvalidDecodeData);

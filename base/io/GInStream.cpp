@@ -27,6 +27,10 @@ int64_t GInStream::Skip(int64_t n) {
     return total;
 }
 
+int32_t GInStream::ReadView(const char*&, int32_t) { return 0; }
+
+bool GInStream::KeepsLentBytes() const { return false; }
+
 void GInStream::EmptyForRead(GBuffer& out) {
     if (out.OwnsStorage()) {
         out.SetLength(0);

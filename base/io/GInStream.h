@@ -34,6 +34,16 @@ public:
     virtual int32_t Read(GBuffer& out, int32_t max) = 0;
     // The default reads and discards in pieces of at most kSkipChunk bytes.
     virtual int64_t Skip(int64_t n);
+    // Lends the caller up to max of the next bytes where the stream already
+    // holds them, instead of copying them out: view points at them, and they
+    // count as delivered, as by Read. The bytes stay valid and unchanged until
+    // the next call on this stream. Returns their count, or 0 when the stream
+    // has nothing to lend now (then Read delivers, or tells the end). The
+    // default lends nothing.
+    virtual int32_t ReadView(const char*& view, int32_t max);
+    // True when bytes lent by ReadView stay valid and unchanged for as long
+    // as the stream lives, not only until the next call. The default: false.
+    virtual bool KeepsLentBytes() const;
     virtual void Reset() = 0;
 
     static constexpr int32_t kSkipChunk = 1048576;

@@ -1,6 +1,7 @@
 #include "base/io/GMemoryInStream.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "base/core/GBuffer.h"
 
@@ -36,6 +37,24 @@ int32_t GMemoryInStream::Read(GBuffer& out, int32_t max) {
     }
     // Assign copies into out's own storage, reusing it when large enough.
     out.Assign(buffer.GetData() + position, n);
+    position += n;
+    return n;
+}
+
+bool GMemoryInStream::Lends() const { return typeid(*this) == typeid(GMemoryInStream); }
+
+bool GMemoryInStream::KeepsLentBytes() const { return Lends(); }
+
+int32_t GMemoryInStream::ReadView(const char*& view, int32_t max) {
+    if (!Lends()) {
+        return 0;
+    }
+    const GBuffer& buffer = Buffer();
+    int32_t n = std::min(max, buffer.GetLength() - position);
+    if (n <= 0) {
+        return 0;
+    }
+    view = buffer.GetData() + position;
     position += n;
     return n;
 }

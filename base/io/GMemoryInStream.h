@@ -36,6 +36,11 @@ public:
 
     GInStream* Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
+    // Lends the buffer's own bytes. A derived stream that delivers through a
+    // Read of its own lends nothing, so it is always read through that Read.
+    int32_t ReadView(const char*& view, int32_t max) override;
+    // The buffer outlives every call: it is the caller's or the holder's.
+    bool KeepsLentBytes() const override;
     int64_t Skip(int64_t n) override;
     void Reset() override;
     int32_t PutBack(int32_t n) override;
@@ -45,6 +50,7 @@ public:
     int32_t GetLength() const;
 
 private:
+    bool Lends() const;
     const GBuffer& Buffer() const {
         return borrowed ? *borrowed : static_cast<const GBuffer&>(*shared->buffer);
     }

@@ -69,12 +69,19 @@ void GTokenizer::Init(const GHashMap<GBuffer, int>& table, const GArray<char>& d
 GTokenizer::~GTokenizer() = default;
 
 bool GTokenizer::NextChunk() {
-    int32_t got = source->Read(chunk, kChunkSize);
+    // The source's own bytes when it lends them; they stay valid until the
+    // next call on the source, which comes only when this chunk is used up.
+    const char* view = nullptr;
+    int32_t got = source->ReadView(view, kChunkSize);
+    if (got <= 0) {
+        got = source->Read(chunk, kChunkSize);
+        view = chunk.GetData();
+    }
     if (got <= 0) {
         cursor = chunkEnd = nullptr;
         return false;
     }
-    cursor = chunk.GetData();
+    cursor = view;
     chunkEnd = cursor + got;
     return true;
 }

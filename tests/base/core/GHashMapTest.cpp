@@ -442,3 +442,87 @@ TEST(GSetTest, InsertFindRemove) {
     EXPECT_TRUE(pointers.Contains(&a));
     EXPECT_FALSE(copy.Contains(&a));
 }
+
+namespace {
+
+// A key whose hash is worked out from its text, as GBuffer's is; it counts
+// the hashes and comparisons made of it.
+struct CountedTextKey {
+    static inline int hashes = 0;
+    static inline int compares = 0;
+    std::string text;
+    uint32_t Hash() const {
+        ++hashes;
+        uint32_t h = 2166136261u;
+        for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        return h;
+    }
+    bool operator==(const CountedTextKey& o) const {
+        ++compares;
+        return text == o.text;
+    }
+};
+
+}  // namespace
+
+template <>
+struct GHashStoresHash<CountedTextKey> : std::true_type {};
+
+// The slot order of a table of text keys, through two growths, removals and a
+// reuse: enumeration order (and all that depends on it) is part of the table.
+TEST(GHashMapTest, TextKeysEnumerateInAFixedOrder) {
+    const char* names[] = {"Type",      "Subtype",          "Length",     "Filter",  "Width",
+                           "Height",    "BitsPerComponent", "ColorSpace", "Decode",  "Font",
+                           "Resources", "Contents",         "MediaBox",   "Parent",  "Kids",
+                           "Count",     "Annots",           "Rotate",     "CropBox", "XObject"};
+    GHashMap<GBuffer, int> m;
+    int i = 0;
+    for (const char* n : names) m.Set(GBuffer(n), i++);
+    EXPECT_TRUE(m.Remove(GBuffer("Font")));
+    EXPECT_TRUE(m.Remove(GBuffer("Kids")));
+    m.Set(GBuffer("Outlines"), 99);
+    EXPECT_EQ(m.GetCapacity(), 67);
+    std::vector<std::string> order;
+    m.ForEach([&](const GBuffer& k, const int&) { order.emplace_back(k.GetData(), k.GetLength()); });
+    const std::vector<std::string> expected = {
+        "XObject",  "Annots",    "Type",   "Subtype",          "ColorSpace", "Outlines", "Count",
+        "Parent",   "Resources", "Rotate", "Decode",           "Filter",     "CropBox",  "Length",
+        "Contents", "MediaBox",  "Height", "BitsPerComponent", "Width"};
+    EXPECT_EQ(order, expected);
+    // A copy keeps the order; every key is still found where it stands.
+    GHashMap<GBuffer, int> copy(m);
+    std::vector<std::string> copied;
+    copy.ForEach([&](const GBuffer& k, const int&) { copied.emplace_back(k.GetData(), k.GetLength()); });
+    EXPECT_EQ(copied, expected);
+    for (const std::string& k : expected)
+        EXPECT_NE(copy.Find(GBuffer(k.data(), static_cast<int>(k.size()))), nullptr);
+}
+
+TEST(GHashMapTest, StoredHashesSpareHashingAndComparing) {
+    GHashMap<CountedTextKey, int> m;
+    CountedTextKey::hashes = 0;
+    for (int k = 0; k < 200; ++k) m.Set({"key" + std::to_string(k)}, k);
+    // One hash per insertion: growing the table hashes nothing again.
+    EXPECT_EQ(CountedTextKey::hashes, 200);
+    EXPECT_GT(m.GetCapacity(), 263);
+
+    struct Case {
+        std::string key;
+        bool present;
+    };
+    const Case cases[] = {
+        {"key7", true}, {"key199", true}, {"absent", false}, {"key200", false}, {"", false}};
+    for (const Case& c : cases) {
+        CountedTextKey::hashes = 0;
+        CountedTextKey::compares = 0;
+        EXPECT_EQ(m.Find({c.key}) != nullptr, c.present) << c.key;
+        EXPECT_EQ(CountedTextKey::hashes, 1) << c.key;
+        // Only the entry with the same hash is compared (no collisions among these).
+        EXPECT_EQ(CountedTextKey::compares, c.present ? 1 : 0) << c.key;
+    }
+    CountedTextKey::compares = 0;
+    EXPECT_TRUE(m.Remove({"key42"}));
+    EXPECT_EQ(CountedTextKey::compares, 1);
+    EXPECT_EQ(m.Find({"key42"}), nullptr);
+    EXPECT_EQ(*m.Find({"key43"}), 43);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -201,6 +202,10 @@ TEST(GSignalTest, ConcurrentSendAndConnectFinish) {
             Send(5040);
         } while (!stop.load());
     });
+    // The connectors start once the sender is delivering, so the two overlap
+    // however the threads are scheduled.
+    for (int waited = 0; fixed.heard.load() == 0 && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<std::thread> connectors;
     for (int t = 0; t < 3; ++t) {
         connectors.emplace_back([&] {

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/core/GAllocator.h"
+
+namespace {
+
+constexpr int64_t kChunk = 1048576;
+
+GAllocator& Alloc() { return GAllocator::GetInstance(); }
+
+// Counts the chunks the allocator takes from the system, from any thread.
+struct ChunkCounter {
+    static inline std::atomic<int64_t> chunks{0};
+    static void* Hook(uint64_t size) {
+        if (size == uint64_t(kChunk)) ++chunks;
+        return std::malloc(size);
+    }
+};
+
+class GAllocatorThreaded : public testing::Test {
+protected:
+    void SetUp() override {
+        Alloc().Compact(-1);
+        ChunkCounter::chunks = 0;
+        GAllocator::SetSystemAllocHook(&ChunkCounter::Hook);
+    }
+    void TearDown() override { GAllocator::SetSystemAllocHook(nullptr); }
+
+    // Once every thread that used them has ended, the chunks made meanwhile
+    // hold no block: a full compaction gives all of them back.
+    static void ExpectEveryNewChunkReleased() {
+        const int64_t made = ChunkCounter::chunks.load();
+        EXPECT_GE(Alloc().Compact(-1), made * kChunk) << made << " chunks made";
+        EXPECT_EQ(Alloc().Compact(-1), 0);
+    }
+};
+
+struct Block {
+    unsigned char* p;
+    uint64_t size;
+    unsigned char tag;
+};
+
+// Blocks made on eight threads go through a queue to eight others, which
+// check that nobody else wrote into them and free them.
+TEST_F(GAllocatorThreaded, BlocksAllocatedOnEightThreadsAreFreedOnOthers) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 40000;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Block> queue;
+    int producersLeft = kThreads;
+    std::atomic<int> corrupt{0};
+    std::atomic<int> freed{0};
+
+    auto produce = [&](unsigned seed) {
+        for (int i = 0; i < kPerThread; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly pooled sizes, some from the free lists.
+            const uint64_t size = (seed >> 8) % 16 == 0 ? 129 + (seed >> 12) % 1900 : 1 + (seed >> 12) % 128;
+            auto tag = static_cast<unsigned char>(seed >> 24);
+            auto* p = static_cast<unsigned char*>(Alloc().Allocate(size));
+            std::memset(p, tag, size);
+            std::lock_guard<std::mutex> lock(m);
+            queue.push_back({p, size, tag});
+            cv.notify_one();
+        }
+        std::lock_guard<std::mutex> lock(m);
+        --producersLeft;
+        cv.notify_all();
+    };
+    auto consume = [&] {
+        for (;;) {
+            Block b;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return !queue.empty() || producersLeft == 0; });
+                if (queue.empty()) return;
+                b = queue.front();
+                queue.pop_front();
+            }
+            for (uint64_t i = 0; i < b.size; ++i)
+                if (b.p[i] != b.tag) {
+                    ++corrupt;
+                    break;
+                }
+            Alloc().Free(b.p, b.size);
+            ++freed;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(produce, 17u * (t + 1));
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(consume);
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_EQ(freed.load(), kThreads * kPerThread);
+    ExpectEveryNewChunkReleased();
+}
+
+// A key made after the allocator's: its destructor runs after the thread's
+// cache went back, and still allocates and frees.
+struct LateExitWork {
+    static inline pthread_key_t key;
+    static inline std::atomic<int> runs{0};
+    static void Destroy(void*) {
+        void* p = Alloc().Allocate(48);
+        std::memset(p, 1, 48);
+        Alloc().Free(p, 48);
+        ++runs;
+    }
+};
+
+// A thread_local whose destructor frees a block: it runs before the cache
+// goes back, so the block is counted with the cache.
+struct HeldAtExit {
+    void* block = nullptr;
+    ~HeldAtExit() {
+        if (block) Alloc().Free(block, 72);
+    }
+};
+thread_local HeldAtExit tHeld;
+
+TEST_F(GAllocatorThreaded, EndingThreadsGiveTheirFullCachesBack) {
+    // The allocator, and so its key, exist before the test's key.
+    ASSERT_EQ(pthread_key_create(&LateExitWork::key, &LateExitWork::Destroy), 0);
+    LateExitWork::runs = 0;
+    constexpr int kThreads = 6;
+    std::atomic<int> cachedAtEnd{0};
+    auto work = [&](int t) {
+        pthread_setspecific(LateExitWork::key, &cachedAtEnd);
+        tHeld.block = Alloc().Allocate(72);
+        // Many blocks of every pooled size, then all freed: the cache fills
+        // to its limits and the rest goes to the pools.
+        std::vector<std::pair<void*, uint64_t>> held;
+        for (int round = 0; round < 3; ++round) {
+            for (uint64_t size = 1; size <= 128; ++size)
+                for (int i = 0; i < 300 + t; ++i) held.push_back({Alloc().Allocate(size), size});
+            for (auto& [p, size] : held) Alloc().Free(p, size);
+            held.clear();
+        }
+        cachedAtEnd += GAllocator::GetCachedBlocksForTesting();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+    for (auto& t : threads) t.join();
+    pthread_key_delete(LateExitWork::key);
+
+    EXPECT_GT(cachedAtEnd.load(), 16 * kThreads);
+    EXPECT_EQ(LateExitWork::runs.load(), kThreads);
+    ExpectEveryNewChunkReleased();
+}
+
+// Frees are counted over all threads: the ones cached by threads that ended
+// are all in the count, and the count wraps once at the compacting free.
+TEST_F(GAllocatorThreaded, FreesOfEveryThreadAreCounted) {
+    struct Case {
+        int32_t start;
+        int threads;
+        int freesPerThread;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 4, 50000, 200000},
+        {10000000 - 10, 2, 20, 29},  // the 11th free overall compacts
+        {10000000 - 100000, 4, 50000, 99999},
+    };
+    for (const Case& c : cases) {
+        Alloc().SetFreeCountForTesting(c.start);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < c.threads; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < c.freesPerThread; ++i)
+                    Alloc().Free(Alloc().Allocate(1 + i % 128), 1 + i % 128);
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(Alloc().GetFreeCountForTesting(), c.expected) << c.start;
+    }
+    Alloc().SetFreeCountForTesting(0);
+}
+
+}  // namespace
