@@ -5,6 +5,7 @@
 
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
+#include "base/core/GProcessInfo.h"
 #include "base/core/GSystemInfo.h"
 #include "base/core/GflFlavorData.h"
 #include "base/io/GEncoding.h"
@@ -13,7 +14,6 @@
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
 #include "base/io/GStringFileManager.h"
-#include "base/core/GProcessInfo.h"
 #include "base/platform/PUNIXFileImp.h"
 
 namespace {
