@@ -4,6 +4,7 @@
 
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
+#include "base/io/GDictText.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GInStream.h"
@@ -18,7 +19,6 @@ constexpr int32_t kLibraryFileFolder = -6;
 constexpr int32_t kLastSuffix = 11;
 
 GTraceSettings* gInstance = nullptr;
-GTraceSettings::SettingsReader gReader = nullptr;
 
 // The running library's file name without its extension.
 GString LibraryName() {
@@ -77,12 +77,15 @@ void GTraceSettings::SetInstance(GTraceSettings* settings) {
     gInstance = settings;
 }
 
-void GTraceSettings::SetSettingsReader(SettingsReader reader) { gReader = reader; }
-
 bool GTraceSettings::ReadSettings(const GPathName& path) {
-    if (!gReader) return false;
     GTraceGroups groups;
-    if (!gReader(path, groups)) return false;
+    try {
+        if (!GFileSystem::FileExistsNoThrow(path)) return false;
+        GDictBufferReader<GString, GString> reader(groups, GString("#BEGINPREFS"), GString("#ENDPREFS"));
+        if (!reader.ReadFile(path, nullptr)) return false;
+    } catch (const GException&) {
+        return false;
+    }
     ApplySettings(groups);
     return true;
 }

@@ -47,8 +47,8 @@ public:
     // Deletes the installed settings, then installs settings (or nothing).
     static void SetInstance(GTraceSettings* settings);
 
-    // Reads a settings file through the dictionary reader and applies it;
-    // false when no reader is registered or the file cannot be read.
+    // Reads a settings file (a "#BEGINPREFS" list document) and applies it;
+    // false, with nothing applied, when the file is missing or malformed.
     bool ReadSettings(const GPathName& path);
     // Takes the "Defaults" group and the category groups of a settings file.
     void ApplySettings(GTraceGroups& groups);
@@ -68,11 +68,6 @@ public:
 
     int32_t GetDepth() const { return depth; }
     void SetDepth(int32_t value) { depth = value; }
-
-    // Reads one list document of groups from a settings file; the dictionary
-    // text format registers it. Null: no settings are read.
-    using SettingsReader = bool (*)(const GPathName& path, GTraceGroups& groups);
-    static void SetSettingsReader(SettingsReader reader);
 
 private:
     void ReadFlag(const GHashMap<GString, GString>& group, const char* key, bool& member);

@@ -16,12 +16,6 @@ GString Ascii(const GBuffer& bytes) { return GString(bytes, GEncoding::GetASCII(
 
 void AppendNumber(GString& out, int32_t value) { out += GString(value); }
 
-// Seams for the string-file manager's file naming and its dump of the texts
-// used during a run; they take their calls here once the manager writes
-// string files.
-void HandFilePrefix(const GString&) {}
-void DumpRunStrings(const GString&) {}
-
 }  // namespace
 
 GflFlavorData::GflFlavorData(GBuffer text1, GBuffer text2, GBuffer text3, GBuffer text4, GBuffer text5,
@@ -47,7 +41,8 @@ GflFlavorData::GflFlavorData(GBuffer text1, GBuffer text2, GBuffer text3, GBuffe
 GflFlavorData::~GflFlavorData() {
     GString name;
     GflFlavorData::GetApplicationName(name);
-    DumpRunStrings(name);
+    // Only with a string-files preference file beside the application.
+    GStringFileManager::DumpStringsFromRun(name);
 }
 
 void GflFlavorData::GetBuildDate(GString& out) const { out = GString(__DATE__ " " __TIME__); }
@@ -144,7 +139,7 @@ void GflFlavorData::Publish(bool virtualVersion) {
     put(kExtraTextId, extraText);
     GString code;
     GetProductCode(code);
-    HandFilePrefix(code);
+    GStringFileManager::SetFilePrefix(code);
 }
 
 GflFlavorData* GflFlavorData::GetInstance() { return gInstance; }

@@ -4,6 +4,7 @@
 #include "base/core/GflFlavorData.h"
 #include "base/io/GBin2TextStream.h"
 #include "base/io/GBufferedInStreamDecorator.h"
+#include "base/io/GDictText.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFlateDecode.h"
 #include "base/io/GFlateEncode.h"
@@ -41,9 +42,6 @@ constexpr int32_t kPackLevel = 9;
 constexpr int32_t kUnpackChunk = 1024;
 constexpr int32_t kReadChunk = 65536;
 
-GflDictWriter gWriter = nullptr;
-GflDictReader gReader = nullptr;
-
 GString Ascii(const char* text) { return GString(text, GEncoding::GetASCII(), true); }
 
 GString Decimal(int32_t value) { return GString(value); }
@@ -80,11 +78,6 @@ const char* GflHelpTopics::GetTopic(int32_t index) {
 
 const char* GflHelpTopics::GetHelpPageAddress() { return VANDREL_HELP_PAGE_ADDRESS; }
 
-void GflSetDictionaryCoder(GflDictWriter writer, GflDictReader reader) {
-    gWriter = writer;
-    gReader = reader;
-}
-
 GflHelpParameter GflMakeHelpParameter(const GBuffer& name, const GString& value) { return {name, value}; }
 
 GflParameterTable GflMakeParameterMap(const GflHelpParameter* pairs, int32_t count) {
@@ -119,12 +112,11 @@ void GflMergeParameters(GflParameterTable& target, const GflParameterTable& sour
 bool GflPackParameters(const GflParameterTable& table, GBuffer& out) {
     out = GBuffer();
     try {
-        if (!gWriter) throw GSimpleException(GExceptionCode::kGeneral);
         GBuffer text;
         {
             GMemoryOutStream memory(text);
             GText2BinStream writer(memory, GEncoding::GetUnicode());
-            gWriter(table, writer);
+            GDictText::WriteDict(writer, table);
             writer.Flush();
         }
         GBuffer hex;
@@ -140,14 +132,13 @@ bool GflPackParameters(const GflParameterTable& table, GBuffer& out) {
 bool GflUnpackParameters(GflParameterTable& table, const GBuffer& packed) {
     table.RemoveAll();
     try {
-        if (!gReader) throw GSimpleException(GExceptionCode::kGeneral);
         GMemoryInStream source(packed);
         GHexDecode hex(source);
         GFlateDecode flate(hex);
         GBufferedInStreamDecorator buffered(flate, kUnpackChunk);
         GBin2TextStream text(buffered, nullptr);
         // A malformed block keeps what was read of it.
-        gReader(table, text);
+        GDictText::ReadDict(text, table);
         return true;
     } catch (const GException&) {
         table.RemoveAll();

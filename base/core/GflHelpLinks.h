@@ -6,9 +6,6 @@
 #include "base/core/GHashMap.h"
 #include "base/core/GString.h"
 
-class GBin2TextStream;
-class GText2BinStream;
-
 // Help links: a help topic becomes the address of a page on the maker's web
 // site, with the product's identity, the platform and the current language
 // packed into one query parameter ("?param="): the parameters as a UTF-16
@@ -57,9 +54,3 @@ bool GflPackParameters(const GflParameterTable& table, GBuffer& out);
 // Empties table and reads the packed text into it; false (table empty) on a
 // failure of the hex, zlib or text layers.
 bool GflUnpackParameters(GflParameterTable& table, const GBuffer& packed);
-
-// The dictionary block writer and reader of the dictionary text format,
-// registered by it; packing and unpacking fail while none is registered.
-using GflDictWriter = void (*)(const GflParameterTable& table, GText2BinStream& out);
-using GflDictReader = bool (*)(GflParameterTable& table, GBin2TextStream& in);
-void GflSetDictionaryCoder(GflDictWriter writer, GflDictReader reader);

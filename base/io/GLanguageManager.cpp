@@ -3,19 +3,30 @@
 #include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
+#include "base/io/GBin2TextStream.h"
+#include "base/io/GBufferedInStreamDecorator.h"
+#include "base/io/GDictText.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileInStream.h"
+#include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GStringFileManager.h"
 #include "base/io/GStringFileReader.h"
+#include "base/io/GText2BinStream.h"
 #include "base/platform/PMacXSystemInfo.h"
 
 namespace {
 
 constexpr int32_t kRomanNameID = 921032;
+constexpr int32_t kCacheChunk = 1024;
+const char* const kPathKey = "PathName";
+const char* const kIDKey = "LanguageID";
+const char* const kRomanKey = "LanguageNameRomanScript";
+const char* const kJapaneseKey = "LanguageNameJapaneseScript";
 constexpr int32_t kJapaneseNameID = 921033;
 
 GLanguageManager* gInstance = nullptr;
-GLanguageManager::CacheSaver gSaveCache = nullptr;
-GLanguageManager::CacheLoader gLoadCache = nullptr;
 
 const GString& Empty() {
     static const GString empty;
@@ -33,12 +44,6 @@ int32_t SystemScript() {
 }
 
 }  // namespace
-
-void GLanguageManager::SetCacheFormat(CacheSaver save, CacheLoader load) {
-    GStringFileManager::Lock lock;
-    gSaveCache = save;
-    gLoadCache = load;
-}
 
 GLanguageManager* GLanguageManager::GetInstance() {
     GStringFileManager::Lock lock;
@@ -154,21 +159,45 @@ void GLanguageManager::GetIDFromName(const GString& name, GString& out) const {
         out = code;
 }
 
+// The cache: one dictionary block a row, in row order, in UTF-16 with its
+// byte-order mark; paths in the colon-separated form.
 void GLanguageManager::SaveCache() const {
     GStringFileManager::Lock lock;
-    if (!gSaveCache || cachePath.IsEmpty()) return;
+    if (cachePath.IsEmpty()) return;
     if (GFileSystem::FileExistsNoThrow(cachePath) && GFileSystem::IsReadOnly(cachePath)) return;
-    GArray<GLanguageInfo> copy;
-    for (const GLanguageInfo* row : rows) copy.Append(*row);
-    gSaveCache(cachePath, copy);
+    GText2BinStream out(new GFileOutStream(cachePath, true), GEncoding::GetUnicode());
+    GHashMap<GString, GString> block;
+    for (const GLanguageInfo* row : rows) {
+        block.RemoveAll();
+        block.Set(GString(kPathKey), row->PathName.GetHFSPath());
+        block.Set(GString(kIDKey), row->LanguageID);
+        block.Set(GString(kRomanKey), row->LanguageNameRomanScript);
+        block.Set(GString(kJapaneseKey), row->LanguageNameJapaneseScript);
+        GDictText::WriteDict(out, block);
+    }
+    out.Flush();
 }
 
 void GLanguageManager::LoadCache() {
     GStringFileManager::Lock lock;
-    if (!gLoadCache || cachePath.IsEmpty()) return;
+    if (cachePath.IsEmpty()) return;
     if (!GFileSystem::FileExistsNoThrow(cachePath) || GFileSystem::IsReadOnly(cachePath)) return;
-    GArray<GLanguageInfo> loaded;
-    gLoadCache(cachePath, loaded);
-    rows.Reserve(rows.GetCount() + loaded.GetCount());
-    for (const GLanguageInfo& row : loaded) rows.Append(new GLanguageInfo(row));
+    GFileInStream file(cachePath);
+    GBufferedInStreamDecorator buffered(file, kCacheChunk);
+    GBin2TextStream in(buffered, nullptr);
+    GHashMap<GString, GString> block;
+    // Rows already present stay; a block without all four keys is skipped.
+    while (GDictText::ReadDict(in, block)) {
+        const GString* path = block.Find(GString(kPathKey));
+        const GString* id = block.Find(GString(kIDKey));
+        const GString* roman = block.Find(GString(kRomanKey));
+        const GString* japanese = block.Find(GString(kJapaneseKey));
+        if (!path || !id || !roman || !japanese) continue;
+        auto row = std::make_unique<GLanguageInfo>();
+        row->PathName.SetHFSPath(*path);
+        row->LanguageID = *id;
+        row->LanguageNameRomanScript = *roman;
+        row->LanguageNameJapaneseScript = *japanese;
+        rows.Append(row.release());
+    }
 }

@@ -21,12 +21,6 @@ struct GLanguageInfo {
 // string-file manager's lock.
 class GLanguageManager {
 public:
-    // The cache file's text belongs to the dictionary text format, which
-    // plugs in here; without it no cache is read or written.
-    using CacheSaver = void (*)(const GPathName& file, const GArray<GLanguageInfo>& rows);
-    using CacheLoader = void (*)(const GPathName& file, GArray<GLanguageInfo>& rows);
-    static void SetCacheFormat(CacheSaver save, CacheLoader load);
-
     // The installed table, null before the start.
     static GLanguageManager* GetInstance();
     // The table installed before saves its cache and is deleted.

@@ -10,6 +10,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GUnit.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
 #include "base/io/GStringFileManager.h"
@@ -22,15 +23,6 @@ struct Argument {
     // double.
     void* payload;
 };
-
-GString PointsLength(double points, int32_t decimals) {
-    GString text;
-    text.SetFixed(decimals, points);
-    text += GString(" pt");
-    return text;
-}
-
-GLocalizedString::LengthFormatter gLengthFormatter = &PointsLength;
 
 void* CopyPayload(int32_t kind, const void* payload) {
     switch (kind) {
@@ -189,10 +181,6 @@ void GLocalizedString::AddMeasureArgument(double points) {
     arguments->Add(kMeasure, &points);
 }
 
-void GLocalizedString::SetLengthFormatter(LengthFormatter formatter) {
-    gLengthFormatter = formatter ? formatter : &PointsLength;
-}
-
 void GLocalizedString::AddMessageArgument(const GLocalizedString& message) {
     if (!arguments) arguments = new Arguments;
     arguments->Add(kMessage, &message);
@@ -250,7 +238,7 @@ bool GLocalizedString::Resolve(const GString& language, GString& out) const {
                 value = static_cast<const GPathName*>(argument.payload)->GetPathString();
                 break;
             case kMeasure:
-                value = gLengthFormatter(*static_cast<const double*>(argument.payload), 4);
+                value = GUnit::FormatLength(4, *static_cast<const double*>(argument.payload));
                 break;
             case kMessage:
                 if (!static_cast<const GLocalizedString*>(argument.payload)->Resolve(language, value)) {

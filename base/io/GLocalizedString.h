@@ -21,14 +21,8 @@ public:
         kString = 3,    // the text itself
         kPath = 4,      // a path's text
         kMessage = 5,   // a nested message resolved in the same language
-        kMeasure = 6    // a length in points, shown in the user's unit
+        kMeasure = 6    // a length in points, in the user's unit (GUnit::FormatLength, 4)
     };
-
-    // How a length argument (points) becomes text: the number in the
-    // user's unit, a blank and the unit's name. The units of length install
-    // theirs; until then lengths show in points ("12.5 pt").
-    using LengthFormatter = GString (*)(double points, int32_t decimals);
-    static void SetLengthFormatter(LengthFormatter formatter);
 
     GLocalizedString();
     explicit GLocalizedString(int32_t stringID);

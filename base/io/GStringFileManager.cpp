@@ -18,6 +18,8 @@
 #include "base/io/GHexDecode.h"
 #include "base/io/GLanguageManager.h"
 #include "base/io/GPathName.h"
+#include "base/io/GPrefManager.h"
+#include "base/io/GPrefModule.h"
 #include "base/io/GSafeSave.h"
 #include "base/io/GStringFileReader.h"
 #include "base/io/GStringFileWriter.h"
@@ -101,8 +103,6 @@ struct Configuration {
 State* gState = nullptr;
 Configuration gConfiguration;
 GString gApplicationName;
-GStringFileManager::ReadOutputFolder gReadOutputFolder = nullptr;
-GStringFileManager::WriteOutputFolder gWriteOutputFolder = nullptr;
 
 // Made at first use and never destroyed, so late users at exit still find it.
 GRecursiveMutex& ManagerMutex() {
@@ -682,27 +682,25 @@ GString GStringFileManager::MakeDumpFolderName(const GString& application, int64
     return name;
 }
 
-void GStringFileManager::SetOutputFolderAccess(ReadOutputFolder read, WriteOutputFolder write) {
-    Lock lock;
-    gReadOutputFolder = read;
-    gWriteOutputFolder = write;
-}
-
 void GStringFileManager::DumpStringsFromRun(const GString& application) {
     try {
         GPathName prefs;
         if (!FindStringFilesPrefs(prefs)) return;
         Lock lock;
-        GString configured;
-        if (gReadOutputFolder && !gReadOutputFolder(prefs, configured)) configured.Clear();
+        // Read with the encoding of its byte-order mark, so a file made by
+        // hand in ASCII is read too.
+        GPrefFileModule settings(prefs, nullptr);
+        GString configured = settings.Get(GBuffer("General"), GBuffer("OutputFolder"));
         GPathName output;
         if (configured.IsEmpty()) {
             output = prefs.GetParent();
-            if (gWriteOutputFolder) {
-                try {
-                    gWriteOutputFolder(prefs, output.GetPathString());
-                } catch (const GException&) {
-                }
+            try {
+                GEncoding* encoding = GPrefManager::GetDefaultEncoding();
+                settings.SetEncoding(encoding ? encoding : GEncoding::GetUnicode());
+                settings.Set(GBuffer("General"), GBuffer("OutputFolder"), output.GetPathString());
+                settings.Flush();
+            } catch (const GException&) {
+                // A folder that cannot be written still takes the dump.
             }
         } else {
             output.SetPath(configured);

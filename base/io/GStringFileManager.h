@@ -156,18 +156,11 @@ public:
     static bool FindStringFilesPrefs(GPathName& out);
     // When that file exists, writes every text of the run below its output
     // folder, in "StringFiles/strings from run <application> UTC_<stamp>".
-    // Never throws.
+    // The output folder is "General"/"OutputFolder" of the file; when unset,
+    // the file's own folder, which is then stored there. Never throws.
     static void DumpStringsFromRun(const GString& application);
     static void WriteRunStrings(const GString& application) { DumpStringsFromRun(application); }
     // The dump folder's name for a moment (seconds since 1970, UTC) and a
     // process: "strings from run <application> UTC_DDMMYYYY_HHMM_<pid>".
     static GString MakeDumpFolderName(const GString& application, int64_t utcSeconds, int32_t processID);
-
-    // Reading and writing "General"/"OutputFolder" of the dump's preference
-    // file belongs to the preference layer, which installs these; without
-    // them the output folder is the preference file's folder and nothing is
-    // written back.
-    using ReadOutputFolder = bool (*)(const GPathName& prefsFile, GString& folder);
-    using WriteOutputFolder = void (*)(const GPathName& prefsFile, const GString& folder);
-    static void SetOutputFolderAccess(ReadOutputFolder read, WriteOutputFolder write);
 };

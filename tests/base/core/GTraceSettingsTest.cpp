@@ -32,10 +32,7 @@ public:
         GFileSystem::GetDebugFolder(debug);
         folder = Str(debug.GetNativeBytes());
     }
-    ~TraceFolders() {
-        GFileSystem::SetSpecialFolder(-6, saved);
-        GTraceSettings::SetSettingsReader(nullptr);
-    }
+    ~TraceFolders() { GFileSystem::SetSpecialFolder(-6, saved); }
     std::string Debug(const std::string& name) const { return folder + "/" + name; }
 
     filetest::TempFolder home;
@@ -43,14 +40,6 @@ public:
     GPathName saved;
     std::string folder;
 };
-
-GTraceGroups* gGroups = nullptr;
-
-bool ReadTestGroups(const GPathName&, GTraceGroups& groups) {
-    if (!gGroups) return false;
-    groups = *gGroups;
-    return true;
-}
 
 const GTraceLocation kHere{"src:sub:file", "Run", 12};
 
@@ -75,16 +64,48 @@ TEST(GTraceSettings, OffWithoutASettingsFile) {
 TEST(GTraceSettings, ASettingsFileTurnsTracingOnWithTheDefaults) {
     TraceFolders folders;
     filetest::WriteFile(folders.Debug("vandrel.tpr"), "#BEGINPREFS\r#ENDPREFS\r");
-    GTraceGroups groups;
-    gGroups = &groups;
-    GTraceSettings::SetSettingsReader(ReadTestGroups);
     GTraceSettings settings;
-    gGroups = nullptr;
     EXPECT_TRUE(settings.IsLogEnabled(GBuffer("Load")));
     EXPECT_TRUE(settings.IsLogEnabled(GBuffer("CheckAS")));
     EXPECT_FALSE(settings.IsLogEnabled(GBuffer("LoadDE")));
     EXPECT_TRUE(settings.IsAssertEnabled(GBuffer("CheckAS")));
     EXPECT_FALSE(settings.IsAssertEnabled(GBuffer("Load")));
+}
+
+TEST(GTraceSettings, SettingsFileGroupsApply) {
+    TraceFolders folders;
+    filetest::WriteFile(folders.Debug("vandrel.tpr"),
+                        "#BEGINPREFS\n"
+                        "\n\"Defaults\"\n#BEGINDICT\n\"LogDetail\" \"1\"\n\"Log\" \"false\"\n#ENDDICT\n"
+                        "\r\n\"Load\"\r\n#BEGINDICT\r\n\"Log\" \"TRUE\"\r\n\"Assert\" \"1\"\r\n#ENDDICT\r\n"
+                        "\"QuietDE\"\r#BEGINDICT\r\"Log\" \"0\"\r#ENDDICT\r"
+                        "\n#ENDPREFS\n");
+    GTraceSettings settings;
+    EXPECT_TRUE(settings.IsLogEnabled(GBuffer("Load")));
+    EXPECT_TRUE(settings.IsAssertEnabled(GBuffer("Load")));
+    EXPECT_FALSE(settings.IsLogEnabled(GBuffer("Other")));  // "Log" of "Defaults"
+    EXPECT_TRUE(settings.IsLogEnabled(GBuffer("OtherDE")));
+    EXPECT_FALSE(settings.IsLogEnabled(GBuffer("QuietDE")));
+    EXPECT_TRUE(settings.IsLogEnabled(GBuffer("CheckAS")));
+    EXPECT_FALSE(settings.IsLogEnabled(GBuffer("Defaults")));  // the group itself is no category
+}
+
+TEST(GTraceSettings, MalformedOrMissingSettingsLeaveTracingOff) {
+    TraceFolders folders;
+    for (const char* text :
+         {"", "#BEGINDICT\n#ENDDICT\n", "#BEGINPREFS\n\"Load\"\n#BEGINDICT\n#ENDDICT\n#END\n"}) {
+        filetest::WriteFile(folders.Debug("vandrel.tpr"), text);
+        GTraceSettings settings;
+        EXPECT_FALSE(settings.IsLogEnabled(GBuffer("Load"))) << text;
+        EXPECT_FALSE(settings.IsAssertEnabled(GBuffer("CheckAS"))) << text;
+        EXPECT_FALSE(settings.ReadSettings(filetest::P(folders.Debug("vandrel.tpr")))) << text;
+    }
+    GTraceSettings settings;
+    EXPECT_FALSE(settings.ReadSettings(filetest::P(folders.Debug("missing.tpr"))));
+    EXPECT_FALSE(settings.IsLogEnabled(GBuffer("Load")));
+    filetest::WriteFile(folders.Debug("other.tpr"), "#BEGINPREFS\r#ENDPREFS\r");
+    EXPECT_TRUE(settings.ReadSettings(filetest::P(folders.Debug("other.tpr"))));
+    EXPECT_TRUE(settings.IsLogEnabled(GBuffer("Load")));
 }
 
 TEST(GTraceSettings, CategoriesFromTheGroups) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "base/core/GDateValue.h"
 #include "base/core/GflFlavorData.h"
@@ -136,4 +138,30 @@ TEST(GflFlavorData, ApplicationDateOfTheLibraryFile) {
     EXPECT_GE(date.Compare(modified), 0);
     delete record;
     GFileSystem::SetSpecialFolder(-6, saved);
+}
+
+TEST(GflFlavorData, NamesStringFilesAndDumpsTheRunsTexts) {
+    filetest::TempFolder folder("/tmp", "flavor");
+    ASSERT_TRUE(folder.IsValid());
+    GFileSystem::SetSpecialFolder(GFileSystem::kApplicationFolder,
+                                  folder.Path("Tool.app/Contents/MacOS/Tool"));
+    // Without the string-files preference file nothing is dumped.
+    delete Make(1, 0, 0, 0, "NOP");
+    EXPECT_FALSE(filetest::Exists(folder.Native("StringFiles")));
+
+    filetest::WriteFile(folder.Native("OrvantaStringFiles.prefs"), "");
+    GflFlavorData* record = Make(1, 0, 0, 0, "PC7");
+    // The product code names the string files.
+    GStringFileManager::WriteStringFiles(folder.Path("written"));
+    EXPECT_TRUE(filetest::Exists(folder.Native("written/PC7__StringFile_enUS_0.lng")));
+    delete record;
+    std::vector<std::string> dumps;
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Native("StringFiles"), ignored))
+        dumps.push_back(item.path().filename().string());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].rfind("strings from run Marlox UTC_", 0), 0u) << dumps[0];
+    EXPECT_TRUE(filetest::Exists(folder.Native("StringFiles/" + dumps[0] + "/PC7__StringFile_enUS_0.lng")));
+    GStringFileManager::SetFilePrefix(GString());
+    GFileSystem::RemoveSpecialFolder(GFileSystem::kApplicationFolder);
 }

@@ -19,54 +19,14 @@ std::string Ascii(const GString& s) {
     return Str(out);
 }
 
-// A dictionary block coder of the documented shape, standing in for the
-// dictionary text format in these tests.
-void WriteBlock(const GflParameterTable& table, GText2BinStream& out) {
-    out.WriteCString("#BEGINDICT");
-    out.WriteNewLine();
-    table.ForEach([&out](const GBuffer& key, const GString& value) {
-        out.WriteQuoted(GString(key, GEncoding::GetASCII(), true));
-        out.WriteCString(" ");
-        out.WriteQuoted(value);
-        out.WriteNewLine();
-    });
-    out.WriteCString("#ENDDICT");
-    out.WriteNewLine();
-}
-
-bool ReadBlock(GflParameterTable& table, GBin2TextStream& in) {
-    GString word;
-    if (!in.ReadWord(word) || Ascii(word) != "#BEGINDICT") return false;
-    for (;;) {
-        in.SkipWhiteSpace(true);
-        GString key;
-        if (!in.ReadQuoted(key)) {
-            GString end;
-            return in.ReadWord(end) && Ascii(end) == "#ENDDICT";
-        }
-        in.SkipWhiteSpace(false);
-        GString value;
-        if (!in.ReadQuoted(value)) return false;
-        GString rest;
-        in.ReadToLineEnd(rest);
-        GBuffer name;
-        key.ConvertTo(name, GEncoding::GetASCII());
-        table.Set(name, value);
-    }
-}
-
 class GflHelpLinksTest : public testing::Test {
 protected:
     void SetUp() override {
-        GflSetDictionaryCoder(WriteBlock, ReadBlock);
         GflFlavorData::SetInstance(new GflFlavorData(GBuffer("Marlox"), GBuffer("Marlox Server"),
                                                      GBuffer("t3"), GBuffer("t4"), GBuffer("MXS"), 12, 1203,
                                                      2, 4, 4711, 1, GString()));
     }
-    void TearDown() override {
-        GflFlavorData::SetInstance(nullptr);
-        GflSetDictionaryCoder(nullptr, nullptr);
-    }
+    void TearDown() override { GflFlavorData::SetInstance(nullptr); }
 
     // The parameters packed into a link, unpacked again.
     static std::string Parameters(const GString& url) {
@@ -171,8 +131,29 @@ TEST_F(GflHelpLinksTest, DamagedPackedTextEmptiesTheTable) {
     }
 }
 
-TEST_F(GflHelpLinksTest, NoCoderLeavesTheParameterEmpty) {
-    GflSetDictionaryCoder(nullptr, nullptr);
-    std::string url = Ascii(GflGetHelpURL(1));
-    EXPECT_EQ(url, std::string(GflHelpTopics::GetHelpPageAddress()) + "?param=");
+TEST_F(GflHelpLinksTest, ReadsParametersPackedByPythonZlib) {
+    if (!tooltest::HavePython()) GTEST_SKIP() << "python3 not available";
+    // Python packs a block of its own (byte-order mark, UTF-16, zlib, hex);
+    // the text goes over as hex to keep the shell out of it.
+    auto pack = [](const std::string& body) {
+        std::string hex;
+        for (unsigned char c : body) {
+            hex += "0123456789abcdef"[c >> 4];
+            hex += "0123456789abcdef"[c & 15];
+        }
+        return tooltest::RunCommand(
+            "python3 -c \"import zlib,sys; "
+            "t=bytes.fromhex(sys.argv[1]).decode(); "
+            "print(zlib.compress(b'\\xff\\xfe'+t.encode('utf-16-le'),9).hex())\" " +
+            hex + " 2>&1");
+    };
+    GflParameterTable table;
+    // LF line ends, an escaped quote, spaces between the pair.
+    std::string whole = pack("#BEGINDICT\n\"res\" \"say \\\"hi\\\"\"\n\"pc\"   \"XY\"\n#ENDDICT\n");
+    ASSERT_TRUE(GflUnpackParameters(table, GBuffer(whole.c_str()))) << whole;
+    EXPECT_EQ(Listing(table), "res=say \"hi\";pc=XY;");
+    // A block cut short keeps what was read before the fault.
+    std::string cut = pack("#BEGINDICT\r\n\"res\" \"a\"\r\n\"pc\" \"b");
+    ASSERT_TRUE(GflUnpackParameters(table, GBuffer(cut.c_str()))) << cut;
+    EXPECT_EQ(Listing(table), "res=a;");
 }

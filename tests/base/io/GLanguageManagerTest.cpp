@@ -9,6 +9,7 @@
 #include "base/io/GLanguageManager.h"
 #include "base/io/GStringFileManager.h"
 #include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -70,37 +71,60 @@ TEST_F(GLanguageManagerTest, RowsComeFromStringFilesOnce) {
     EXPECT_EQ(table.GetCount(), 1);
 }
 
-std::vector<std::string> gSaved;
-
-void SaveRows(const GPathName&, const GArray<GLanguageInfo>& rows) {
-    for (const GLanguageInfo& row : rows) gSaved.push_back(UTF8Of(row.LanguageID));
-}
-
-void LoadRows(const GPathName&, GArray<GLanguageInfo>& rows) {
-    GLanguageInfo row;
-    row.LanguageID = GString("ptPT");
-    row.LanguageNameRomanScript = GString("Portugues");
-    rows.Append(row);
-}
-
-TEST_F(GLanguageManagerTest, TheCacheGoesThroughItsFormat) {
-    GLanguageManager::SetCacheFormat(&SaveRows, &LoadRows);
-    gSaved.clear();
+TEST_F(GLanguageManagerTest, TheCacheFileKeepsTheRows) {
+    const GPathName cache = folder.Path("languages.cache");
     {
         GLanguageManager table;
         table.SetScript(0);
         // No file yet: nothing is loaded.
-        table.SetCachePath(folder.Path("languages.cache"));
+        table.SetCachePath(cache);
         EXPECT_EQ(table.GetCount(), 0);
-        filetest::WriteFile(folder.Native("languages.cache"), "");
-        table.SetCachePath(folder.Path("languages.cache"));
-        EXPECT_EQ(table.GetCount(), 1);
-        EXPECT_NE(table.FindByName(GString("Portugues")), nullptr);
         table.FindOrAdd(folder.Path("Dutch.lng"));
     }
-    // Deleting the table saves its rows.
-    EXPECT_EQ(gSaved, (std::vector<std::string>{"ptPT", "nlBE"}));
-    GLanguageManager::SetCacheFormat(nullptr, nullptr);
+    // Deleting the table saved its row: one UTF-16 block with the four keys.
+    if (tooltest::HavePython()) {
+        std::string listing = tooltest::RunCommand(
+            "python3 -c \"import sys,re; raw=open(sys.argv[1],'rb').read(); "
+            "assert raw[:2]==b'\\xff\\xfe'; t=raw[2:].decode('utf-16-le'); "
+            "print(sorted(re.findall(r'\\\"(\\w+)\\\" \\\"', t)), t.count('#BEGINDICT'), "
+            "t.count('#ENDDICT'))\" " +
+            folder.Native("languages.cache") + " 2>&1");
+        EXPECT_EQ(listing,
+                  "['LanguageID', 'LanguageNameJapaneseScript', 'LanguageNameRomanScript', 'PathName'] 1 1");
+    }
+    GStringFileManager::RemoveLanguage(GString("nlBE"));
+    {
+        GLanguageManager table;
+        table.SetScript(0);
+        table.SetCachePath(cache);
+        ASSERT_EQ(table.GetCount(), 1);
+        const GLanguageInfo* row = table.FindByID(GString("nlBE"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(UTF8Of(row->LanguageNameRomanScript), "Nederlands");
+        EXPECT_EQ(UTF8Of(row->LanguageNameJapaneseScript), "\xC6\x92I");
+        EXPECT_EQ(filetest::NativeOf(row->PathName), folder.Native("Dutch.lng"));
+        // The cached row stands for the file: it is not read again.
+        EXPECT_EQ(table.FindOrAdd(folder.Path("Dutch.lng")), row);
+        EXPECT_EQ(table.GetCount(), 1);
+        // Loading again doubles the rows.
+        table.SetCachePath(cache);
+        EXPECT_EQ(table.GetCount(), 2);
+        table.SetCachePath(GPathName());
+    }
+
+    // A block without all four keys is skipped; the text's own encoding
+    // (here no byte-order mark) is read.
+    filetest::WriteFile(folder.Native("hand.cache"),
+                        "#BEGINDICT\n\"LanguageID\" \"ptPT\"\n\"PathName\" \":a.lng\"\n#ENDDICT\n"
+                        "#BEGINDICT\n\"LanguageID\" \"frFR\"\n\"PathName\" \":b.lng\"\n"
+                        "\"LanguageNameRomanScript\" \"Francais\"\n\"LanguageNameJapaneseScript\" \"\"\n"
+                        "#ENDDICT\n");
+    GLanguageManager table;
+    table.SetCachePath(folder.Path("hand.cache"));
+    EXPECT_EQ(table.FindByID(GString("ptPT")), nullptr);
+    ASSERT_NE(table.FindByID(GString("frFR")), nullptr);
+    EXPECT_EQ(table.GetCount(), 1);
+    table.SetCachePath(GPathName());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
 #include "base/io/GPathName.h"
+#include "base/io/GPrefManager.h"
+#include "base/io/GPrefModule.h"
 #include "base/io/GStringFileManager.h"
 
 namespace {
@@ -210,15 +212,23 @@ TEST_F(GLocalizedStringTest, PathAndLengthArguments) {
     EXPECT_EQ(message.GetArgumentKind(0), GLocalizedString::kPath);
     EXPECT_EQ(message.GetArgumentKind(1), GLocalizedString::kMeasure);
 
-    // The units of length plug their formatting in.
-    GLocalizedString::SetLengthFormatter([](double points, int32_t decimals) {
-        GString text;
-        text.SetFixed(decimals, points / 72);
-        text += GString(" in");
-        return text;
-    });
-    EXPECT_EQ(TextOf(message), "/tmp/a b.pdf is 0.5069 in wide");
-    GLocalizedString::SetLengthFormatter(nullptr);
+    // The user's unit of length, from the preferences, read anew each time.
+    const int32_t kTop = 7;
+    auto* prefs = new GPrefMemoryModule();
+    GPrefManager::AddModule(kTop, prefs, true);
+    const struct {
+        const char* unit;
+        const char* text;
+    } units[] = {
+        {"in", "0.50694 in"},  // one decimal more than asked for
+        {"mm", "12.8764 mm"},  // millimetres keep the four
+        {"cm", "1.28764 cm"}, {"p", "3.04167 p"}, {"pt", "36.5 pt"},
+    };
+    for (const auto& u : units) {
+        prefs->Set(GBuffer("General"), GBuffer("UnitV3"), GString(u.unit));
+        EXPECT_EQ(TextOf(message), std::string("/tmp/a b.pdf is ") + u.text + " wide") << u.unit;
+    }
+    GPrefManager::RemoveModule(kTop);
     EXPECT_EQ(TextOf(message), "/tmp/a b.pdf is 36.5 pt wide");
 
     GLocalizedString samePath(GString("%1"));

@@ -11,6 +11,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileSystem.h"
+#include "base/io/GPrefModule.h"
 #include "base/io/GStringFileManager.h"
 #include "base/io/GStringFileWriter.h"
 #include "base/io/GWinAnsiEncoding.h"
@@ -152,17 +153,9 @@ TEST(GStringFileDump, FolderNameStamp) {
     }
 }
 
-std::string gWrittenBack;
-std::string gConfigured;
-
-bool ReadConfigured(const GPathName&, GString& folder) {
-    folder = GString(gConfigured.c_str());
-    return true;
-}
-
-void WriteBack(const GPathName&, const GString& folder) {
-    GBuffer bytes = folder.ToBuffer(GEncoding::GetUTF8());
-    gWrittenBack.assign(bytes.GetData(), size_t(bytes.GetLength()));
+std::string Utf8(const GString& text) {
+    GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), size_t(bytes.GetLength()));
 }
 
 // The folders below a dump's "StringFiles".
@@ -188,23 +181,29 @@ TEST(GStringFileDump, DumpsOnlyWhenThePreferenceFileIsBesideTheBundle) {
     // Present, with no output folder: the dump goes below the file's folder,
     // which is written back as the output folder.
     filetest::WriteFile(folder.Native("OrvantaStringFiles.prefs"), "");
-    gConfigured.clear();
-    GStringFileManager::SetOutputFolderAccess(&ReadConfigured, &WriteBack);
     EXPECT_TRUE(GStringFileManager::FindStringFilesPrefs(prefs));
     GStringFileManager::DumpStringsFromRun(GString("Tool"));
-    EXPECT_EQ(gWrittenBack, folder.Native());
+    {
+        GPrefFileModule stored(prefs, nullptr);
+        EXPECT_EQ(Utf8(stored.Get(GBuffer("General"), GBuffer("OutputFolder"))), folder.Native());
+    }
+    EXPECT_EQ(filetest::ReadFile(folder.Native("OrvantaStringFiles.prefs")).substr(0, 2), "\xFF\xFE");
     std::vector<std::string> dumps = DumpFolders(folder.Native());
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0].rfind("strings from run Tool UTC_", 0), 0u) << dumps[0];
     EXPECT_TRUE(filetest::Exists(folder.Native("StringFiles/" + dumps[0] + "/__StringFile_enUS_0.lng")));
 
-    // A configured output folder.
+    // A configured output folder, in a file written by hand in ASCII, is
+    // used and left as it was.
     filetest::MakeFolder(folder.Native("elsewhere"));
-    gConfigured = folder.Native("elsewhere");
+    const std::string text = "#BEGINPREFS\n\"General\"\n#BEGINDICT\n\"OutputFolder\" \"" +
+                             folder.Native("elsewhere") + "\"\n#ENDDICT\n#ENDPREFS\n";
+    filetest::WriteFile(folder.Native("OrvantaStringFiles.prefs"), text);
     GStringFileManager::DumpStringsFromRun(GString("Tool"));
     EXPECT_EQ(DumpFolders(folder.Native("elsewhere")).size(), 1u);
+    EXPECT_EQ(DumpFolders(folder.Native()).size(), 1u);
+    EXPECT_EQ(filetest::ReadFile(folder.Native("OrvantaStringFiles.prefs")), text);
 
-    GStringFileManager::SetOutputFolderAccess(nullptr, nullptr);
     GFileSystem::RemoveSpecialFolder(GFileSystem::kApplicationFolder);
 }
 
