@@ -48,18 +48,23 @@ void GFlateDecode::Finish() {
     faultPending = false;
 }
 
+// Input the source can lend is inflated where it lies; it is asked again only
+// when zlib has used all of it.
 bool GFlateDecode::Refill() {
-    if (!source || source->Read(input, kChunk) <= 0) {
+    const char* view = nullptr;
+    int32_t got = TakeInput(source, input, kChunk, view);
+    if (got <= 0) {
         zs->avail_in = 0;
         return false;
     }
-    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.GetData()));
-    zs->avail_in = static_cast<uInt>(input.GetLength());
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(view));
+    zs->avail_in = static_cast<uInt>(got);
     return true;
 }
 
 void GFlateDecode::Start() {
     *zs = z_stream();
+    PlaceBlocks(*zs);
     if (!Refill()) {
         state = kEnded;
         return;

@@ -9,7 +9,9 @@ struct z_stream_s;
 
 // Reads zlib-format data (RFC 1950 around deflate) from its source and
 // delivers the decompressed bytes. The source is read in chunks of at most
-// kChunk bytes; after the end of the zlib data it is not read again.
+// kChunk bytes, bytes it lends are taken as far as it lends them; after the
+// end of the zlib data it is not read again. One read asking for all the
+// output into a buffer that already owns room for it is one zlib call.
 //
 // Endings: the zlib end mark, a single trailing line feed, carriage return or
 // space where zlib sees damage, and an empty source end the data quietly. A

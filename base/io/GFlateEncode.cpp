@@ -43,35 +43,41 @@ void GFlateEncode::Release() {
 
 // The source has ended only when it gives nothing more, so a source that
 // answers short reads before its end still has all its bytes compressed.
+// Input the source can lend is compressed where it lies.
 void GFlateEncode::TakeChunk() {
-    int32_t got = source ? source->Read(input, kChunk) : -1;
+    const char* view = nullptr;
+    int32_t got = TakeInput(source, input, kChunk, view);
     if (got <= 0) {
         input.SetLength(0);
         state = kFinishing;
+        view = input.GetData();
+        got = 0;
     }
-    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.GetData()));
-    zs->avail_in = static_cast<uInt>(input.GetLength());
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(view));
+    zs->avail_in = static_cast<uInt>(got);
 }
 
 void GFlateEncode::Start(int32_t lvl) {
     Release();
     level = std::clamp(lvl, 0, 9);
     delivered = 0;
-    int32_t got = source ? source->Read(input, kChunk) : -1;
+    const char* view = nullptr;
+    int32_t got = TakeInput(source, input, kChunk, view);
     if (got <= 0) {
         input.SetLength(0);
         state = kDone;
         return;
     }
     zs = new z_stream();
+    PlaceBlocks(*zs);
     if (deflateInit2(zs, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         delete zs;
         zs = nullptr;
         state = kDone;
         Fail();
     }
-    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.GetData()));
-    zs->avail_in = static_cast<uInt>(input.GetLength());
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(view));
+    zs->avail_in = static_cast<uInt>(got);
     state = kMoreInput;
 }
 

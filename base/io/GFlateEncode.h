@@ -16,7 +16,8 @@ public:
     static constexpr int32_t kChunk = 102400;
 
     // Borrows source; the caller keeps it alive. Starts at once, reading the
-    // first chunk.
+    // first chunk (at most kChunk bytes; bytes the source lends are taken as
+    // far as it lends them).
     GFlateEncode(GInStream& source, int32_t level);
     // Takes over a heap source; deleted with this encoder (also when
     // construction fails).

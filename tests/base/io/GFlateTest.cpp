@@ -8,6 +8,7 @@
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GFlateDecode.h"
 #include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
@@ -373,4 +374,56 @@ TEST(GFlate, OutputLimitStopsExpansion) {
     }
     EXPECT_EQ(code, 2455);
     EXPECT_EQ(got.size(), size_t{1} << 20);
+}
+
+// A buffer that already owns room for all the output gets it from one read,
+// written in place: the storage stays where it was.
+TEST(GFlate, OneReadFillsReservedRoomInPlace) {
+    std::string plain = Pattern(3 << 20, 4) + Repetitive(5 << 20);
+    GBuffer packed = Bytes(ZCompress(plain));
+    GMemoryInStream packedSource(packed);
+    GFlateDecode decoder(packedSource);
+    GBuffer out;
+    out.Reserve(static_cast<int>(plain.size()));
+    const char* storage = out.GetData();
+    ASSERT_EQ(decoder.Read(out, static_cast<int32_t>(plain.size())), static_cast<int32_t>(plain.size()));
+    EXPECT_EQ(out.GetData(), storage);
+    EXPECT_EQ(Str(out), plain);
+    EXPECT_EQ(decoder.Read(out, 100), -1);
+
+    GBuffer data = Bytes(plain);
+    GMemoryInStream plainSource(data);
+    GFlateEncode encoder(plainSource, 6);
+    auto bound = static_cast<int32_t>(compressBound(plain.size()));
+    GBuffer whole;
+    whole.Reserve(bound);
+    storage = whole.GetData();
+    int32_t got = encoder.Read(whole, bound);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(whole.GetData(), storage);
+    EXPECT_EQ(ZUncompress(Str(whole), plain.size()), plain);
+    EXPECT_EQ(encoder.Read(whole, bound), -1);
+}
+
+// Sources that lend their bytes a chunk at a time (and one that lends
+// nothing) give the same results as a memory source lending everything.
+TEST(GFlate, LendingSourcesOfAnyChunkAgree) {
+    std::string plain = Pattern(400000, 3) + Repetitive(600000);
+    GBuffer packed = Bytes(ZCompress(plain));
+    GBuffer data = Bytes(plain);
+    for (int32_t chunk : {7, 4093, 65536, 1 << 22}) {
+        GMemoryInStream packedMemory(packed);
+        GBufferedInStreamDecorator packedSource(packedMemory, chunk);
+        GFlateDecode decoder(packedSource);
+        EXPECT_EQ(DrainUneven(decoder), plain) << chunk;
+
+        GMemoryInStream plainMemory(data);
+        GBufferedInStreamDecorator plainSource(plainMemory, chunk);
+        GFlateEncode encoder(plainSource, 6);
+        EXPECT_EQ(ZUncompress(DrainUneven(encoder), plain.size()), plain) << chunk;
+    }
+    ChoppyInStream choppy(Str(packed));
+    GBufferedInStreamDecorator decorated(choppy, 50000);
+    GFlateDecode decoder(decorated);
+    EXPECT_EQ(DrainUneven(decoder), plain);
 }
