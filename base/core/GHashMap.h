@@ -335,7 +335,7 @@ private:
         this->EnsureSlots();
         const uint32_t hash = Base::Traits::Hash(key);
         const uint32_t home = this->HomeOfHash(hash);
-        int32_t at;
+        int32_t at = -1;
         int32_t found = this->Probe(key, hash, home, &at);
         if (found >= 0) {
             *this->ValueAt(found) = std::forward<A>(value);
@@ -359,7 +359,7 @@ public:
         this->EnsureSlots();
         const uint32_t hash = Base::Traits::Hash(key);
         const uint32_t home = this->HomeOfHash(hash);
-        int32_t at;
+        int32_t at = -1;
         if (this->Probe(key, hash, home, &at) >= 0) return false;
         Base::Insert(at, hash, home, key);
         return true;
