@@ -222,7 +222,7 @@ protected:
     // The home count of a slot, kManyHomed when it is that many or more.
     uint32_t HomeCount(uint32_t home) const { return HomeCountOf(metas[home]); }
     static void AddHomed(MetaType* m, uint32_t home) {
-        if (HomeCountOf(m[home]) < kManyHomed) m[home] += 1u << kCountShift;
+        m[home] = static_cast<MetaType>(m[home] + ((HomeCountOf(m[home]) < kManyHomed) << kCountShift));
     }
     // Marks slot at occupied by an entry of home (whose hash is hash).
     static void Occupy(MetaType* m, uint32_t cap, uint32_t at, uint32_t home, uint32_t hash,
@@ -616,7 +616,7 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
 
 template <class K, class V>
 template <class... A>
-int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
+inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
     ::new (static_cast<void*>(KeyAt(at))) K(key);
     if constexpr (kStoresHash) slots[at].hash = hash;
     if constexpr (kHasValue) {
