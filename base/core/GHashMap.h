@@ -51,9 +51,9 @@ class GString;
 class GCharCode;
 
 // Keys whose hash is computed from their contents keep it in their slot: a
-// probe then compares hashes before keys and finds the home of each entry it
-// passes without hashing again, and growth hashes nothing. Keys that hash to
-// their own value keep none.
+// probe then compares hashes (a few bits of them in the slot word first)
+// before keys, and growth hashes nothing. Keys that hash to their own value
+// keep none.
 template <class K>
 struct GHashStoresHash : std::false_type {};
 template <>
@@ -65,8 +65,23 @@ struct GHashStoresHash<GCharCode> : std::true_type {};
 
 namespace GHashDetail {
 
-constexpr uint32_t kOccupied = 0x80000000u;
-constexpr uint32_t kHomeCountMask = 0x7FFFFFFFu;
+// The word of each slot, kept in a compact array of its own beside the
+// entries so that most lookups read nothing else: bit 15 = occupied; bits
+// 11-14 = how many occupied slots have this slot as their home, whoever
+// occupies this one (kManyHomed: that many or more); while occupied, bits
+// 6-10 = how far the entry sits past its home (kFar: that far or farther) and,
+// for keys that keep their hash, bits 0-5 = a tag taken from that hash.
+constexpr uint16_t kOccupied = 0x8000u;
+constexpr int kCountShift = 11;
+constexpr uint16_t kCountMask = 0x7800u;
+constexpr uint32_t kManyHomed = 15;
+constexpr int kDistanceShift = 6;
+constexpr uint32_t kFar = 31;
+constexpr uint16_t kTagMask = 0x3Fu;
+
+inline uint32_t HomeCountOf(uint16_t w) { return (w & kCountMask) >> kCountShift; }
+inline uint32_t DistanceOf(uint16_t w) { return (w >> kDistanceShift) & kFar; }
+inline uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>((hash * 0x9E3779B1u) >> 26); }
 
 // h mod d with two multiplications instead of a division (Lemire's method);
 // exact for every 32-bit h and d >= 2. Probes take the home of each key they
@@ -77,29 +92,21 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
     return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
-// The word of each slot, kept in an array of its own beside the entries so
-// that a probe walks a dense array: meta: bit 31 = occupied; bits 0-30 = how
-// many occupied slots have this slot as their home, whoever occupies this
-// one; hash, for keys that keep it: the key's hash (set while occupied).
-template <bool StoredHash>
-struct SlotMeta {
-    uint32_t meta;
-};
-template <>
-struct SlotMeta<true> {
-    uint32_t meta;
-    uint32_t hash;
-};
+struct NoHash {};
 
-template <class K, class V>
+// An entry; a key that keeps its hash keeps it beside the key (set while
+// occupied), where a probe that compares it reads the key next.
+template <class K, class V, class H>
 struct Slot {
     alignas(K) unsigned char key[sizeof(K)];
+    [[no_unique_address]] H hash;
     alignas(V) unsigned char value[sizeof(V)];
 };
 
-template <class K>
-struct Slot<K, void> {
+template <class K, class H>
+struct Slot<K, void, H> {
     alignas(K) unsigned char key[sizeof(K)];
+    [[no_unique_address]] H hash;
 };
 
 // The open-addressing table behind GHashMap (V = value type) and GSet
@@ -133,7 +140,7 @@ public:
     // Slot access for enumeration in slot order (0 to capacity - 1). Debug and
     // sanitizer builds stop on a slot outside the table, and on the key or
     // value of an empty slot.
-    bool IsOccupied(int32_t slot) const { return (metas[CheckedSlot(slot)].meta & kOccupied) != 0; }
+    bool IsOccupied(int32_t slot) const { return (metas[CheckedSlot(slot)] & kOccupied) != 0; }
     const K& GetKeyAt(int32_t slot) const { return *KeyAt(CheckedEntry(slot)); }
 
     // Code that walks the slots raises this for the duration of its loop; the
@@ -153,7 +160,8 @@ public:
     };
 
 protected:
-    using SlotType = Slot<K, V>;
+    static constexpr bool kStoresHash = GHashStoresHash<K>::value;
+    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, NoHash>>;
 
     int32_t CheckedSlot(int32_t slot) const {
         G_CHECK_INDEX("GHashMap slot", slot, capacity);
@@ -167,8 +175,7 @@ protected:
     }
     using Traits = GHashTraits<K>;
 
-    static constexpr bool kStoresHash = GHashStoresHash<K>::value;
-    using MetaType = SlotMeta<kStoresHash>;
+    using MetaType = uint16_t;
     // Growth hashes only keys that keep no hash.
     static constexpr bool kHashNothrow = kStoresHash || noexcept(Traits::Hash(std::declval<const K&>()));
     static constexpr bool kEntryNothrow = GRelocate::kNothrow<K> && (!kHasValue || GRelocate::kNothrow<V>);
@@ -185,24 +192,54 @@ protected:
     // The hash of the key in an occupied slot.
     uint32_t HashAt(int32_t slot) const {
         if constexpr (kStoresHash) {
-            return metas[slot].hash;
+            return slots[slot].hash;
         } else {
             return Traits::Hash(*KeyAt(slot));
         }
     }
-    // The key in an occupied slot is key, whose hash is hash.
-    bool Holds(int32_t slot, const K& key, uint32_t hash) const {
+    // The occupied slot i, whose word is w, belongs to home, steps slots on
+    // from it.
+    bool HomedAt(uint32_t i, uint16_t w, uint32_t home, uint32_t steps) const {
+        const uint32_t d = DistanceOf(w);
+        if (steps < kFar) return d == steps;
+        return d == kFar && HomeOfHash(HashAt(static_cast<int32_t>(i))) == home;
+    }
+    // The key in an occupied slot, whose word is w, is key, whose hash is hash
+    // and tag is tag.
+    bool Holds(int32_t slot, uint16_t w, const K& key, uint32_t hash, uint16_t tag) const {
         if constexpr (kStoresHash) {
-            if (metas[slot].hash != hash) return false;
+            if ((w & kTagMask) != tag || slots[slot].hash != hash) return false;
         }
         return Traits::Equal(*KeyAt(slot), key);
+    }
+    static uint16_t TagFor(uint32_t hash) {
+        if constexpr (kStoresHash) {
+            return TagOf(hash);
+        } else {
+            return 0;
+        }
+    }
+    // The home count of a slot, kManyHomed when it is that many or more.
+    uint32_t HomeCount(uint32_t home) const { return HomeCountOf(metas[home]); }
+    static void AddHomed(MetaType* m, uint32_t home) {
+        m[home] = static_cast<MetaType>(m[home] + ((HomeCountOf(m[home]) < kManyHomed) << kCountShift));
+    }
+    // Marks slot at occupied by an entry of home (whose hash is hash).
+    static void Occupy(MetaType* m, uint32_t cap, uint32_t at, uint32_t home, uint32_t hash,
+                       int32_t* farthest) {
+        const uint32_t d = at >= home ? at - home : at + cap - home;
+        if (static_cast<int32_t>(d) > *farthest) *farthest = static_cast<int32_t>(d);
+        m[at] = static_cast<MetaType>((m[at] & kCountMask) | kOccupied |
+                                      ((d < kFar ? d : kFar) << kDistanceShift) | TagFor(hash));
+        AddHomed(m, home);
     }
 
     // Finds key, whose hash is hash and home is home. When it is absent and
     // insertAt is given, *insertAt is the first unoccupied slot at or after
-    // home. homeKeyTried: the caller already compared the key on the home slot.
-    int32_t Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt,
-                  bool homeKeyTried = false) const;
+    // home.
+    int32_t Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt) const;
+    // How many entries other than the one in slot except have home as theirs.
+    uint32_t CountHomed(uint32_t home, int32_t except) const;
     // Stores a new entry at slot at and grows the table when it is three
     // quarters full; returns the entry's final slot.
     template <class... A>
@@ -216,6 +253,9 @@ protected:
     int32_t capacity;
     int32_t count;
     mutable int32_t enumerating;
+    // No entry sits farther than this past its home: the bound of a probe
+    // whose home counts too many to keep.
+    int32_t farthest;
     uint64_t modMagic;  // ModMagic(capacity)
 
 private:
@@ -295,7 +335,7 @@ private:
         this->EnsureSlots();
         const uint32_t hash = Base::Traits::Hash(key);
         const uint32_t home = this->HomeOfHash(hash);
-        int32_t at;
+        int32_t at = -1;
         int32_t found = this->Probe(key, hash, home, &at);
         if (found >= 0) {
             *this->ValueAt(found) = std::forward<A>(value);
@@ -319,7 +359,7 @@ public:
         this->EnsureSlots();
         const uint32_t hash = Base::Traits::Hash(key);
         const uint32_t home = this->HomeOfHash(hash);
-        int32_t at;
+        int32_t at = -1;
         if (this->Probe(key, hash, home, &at) >= 0) return false;
         Base::Insert(at, hash, home, key);
         return true;
@@ -348,7 +388,7 @@ namespace GHashDetail {
 
 template <class K, class V>
 Table<K, V>::Table(int64_t expected)
-    : slots(nullptr), metas(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+    : slots(nullptr), metas(nullptr), capacity(0), count(0), enumerating(0), farthest(0), modMagic(0) {
     int32_t size = GHashTableSize(expected);
     metas = NewMetas(size);
     try {
@@ -363,7 +403,7 @@ Table<K, V>::Table(int64_t expected)
 
 template <class K, class V>
 Table<K, V>::Table(const Table& other)
-    : slots(nullptr), metas(nullptr), capacity(0), count(0), enumerating(0), modMagic(0) {
+    : slots(nullptr), metas(nullptr), capacity(0), count(0), enumerating(0), farthest(0), modMagic(0) {
     if (other.capacity == 0) return;
     MetaType* freshMetas = NewMetas(other.capacity);
     SlotType* fresh;
@@ -374,16 +414,18 @@ Table<K, V>::Table(const Table& other)
         throw;
     }
     // The copy keeps the slot layout, so it enumerates in the same order.
-    for (int32_t i = 0; i < other.capacity; ++i) freshMetas[i].meta = other.metas[i].meta & kHomeCountMask;
+    for (int32_t i = 0; i < other.capacity; ++i)
+        freshMetas[i] = static_cast<MetaType>(other.metas[i] & ~kOccupied);
     slots = fresh;
     metas = freshMetas;
     capacity = other.capacity;
+    farthest = other.farthest;
     modMagic = other.modMagic;
     try {
         for (int32_t i = 0; i < other.capacity; ++i) {
             if (!other.IsOccupied(i)) continue;
             ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
-            if constexpr (kStoresHash) metas[i].hash = other.metas[i].hash;
+            if constexpr (kStoresHash) slots[i].hash = other.slots[i].hash;
             if constexpr (kHasValue) {
                 try {
                     ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
@@ -392,7 +434,7 @@ Table<K, V>::Table(const Table& other)
                     throw;
                 }
             }
-            metas[i].meta |= kOccupied;
+            metas[i] |= kOccupied;
             ++count;
         }
     } catch (...) {
@@ -410,11 +452,13 @@ Table<K, V>::Table(Table&& other) noexcept
       capacity(other.capacity),
       count(other.count),
       enumerating(0),
+      farthest(other.farthest),
       modMagic(other.modMagic) {
     other.slots = nullptr;
     other.metas = nullptr;
     other.capacity = 0;
     other.count = 0;
+    other.farthest = 0;
     other.modMagic = 0;
 }
 
@@ -445,11 +489,13 @@ Table<K, V>& Table<K, V>::operator=(Table&& other) noexcept {
         metas = other.metas;
         capacity = other.capacity;
         count = other.count;
+        farthest = other.farthest;
         modMagic = other.modMagic;
         other.slots = nullptr;
         other.metas = nullptr;
         other.capacity = 0;
         other.count = 0;
+        other.farthest = 0;
         other.modMagic = 0;
     }
     return *this;
@@ -472,63 +518,74 @@ void Table<K, V>::DestroyEntry(int32_t slot) noexcept {
 template <class K, class V>
 void Table<K, V>::DestroyAll() noexcept {
     for (int32_t i = 0; i < capacity; ++i) {
-        if (metas[i].meta & kOccupied) {
+        if (metas[i] & kOccupied) {
             DestroyEntry(i);
-            metas[i].meta &= ~kOccupied;
+            metas[i] &= static_cast<MetaType>(~kOccupied);
         }
     }
     count = 0;
 }
 
+// A home that counts too many entries to keep the number has them all within
+// farthest slots of it.
 template <class K, class V>
-int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt,
-                           bool homeKeyTried) const {
+int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt) const {
     const uint32_t cap = static_cast<uint32_t>(capacity);
-    const MetaType* s = metas;
+    const MetaType* m = metas;
+    const uint16_t tag = TagFor(hash);
     int32_t firstFree = -1;
+    const uint32_t wanted = HomeCount(home);
+    const bool counted = wanted < kManyHomed;
+    const uint32_t reach = counted ? cap : static_cast<uint32_t>(farthest) + 1;
     uint32_t seen = 0;
-    const uint32_t homeMeta = s[home].meta;
-    if (homeMeta & kOccupied) {
-        const auto h = static_cast<int32_t>(home);
-        if (!homeKeyTried && Holds(h, key, hash)) return h;
-        const uint32_t other = HashAt(h);
-        if (other == hash || HomeOfHash(other) == home) seen = 1;
-    } else {
-        firstFree = static_cast<int32_t>(home);
-    }
-    const uint32_t wanted = homeMeta & kHomeCountMask;
     uint32_t i = home;
-    for (uint32_t steps = 0; seen < wanted && steps < cap; ++steps) {
-        i = i + 1 == cap ? 0 : i + 1;
-        if (s[i].meta & kOccupied) {
-            const auto at = static_cast<int32_t>(i);
-            if (Holds(at, key, hash)) return at;
-            const uint32_t other = HashAt(at);
-            if (other == hash || HomeOfHash(other) == home) ++seen;
+    for (uint32_t steps = 0; (!counted || seen < wanted) && steps < reach; ++steps) {
+        const uint16_t w = m[i];
+        if (w & kOccupied) {
+            if (HomedAt(i, w, home, steps)) {
+                const auto at = static_cast<int32_t>(i);
+                if (Holds(at, w, key, hash, tag)) return at;
+                ++seen;
+            }
         } else if (firstFree < 0) {
             firstFree = static_cast<int32_t>(i);
         }
+        i = i + 1 == cap ? 0 : i + 1;
     }
     if (insertAt) {
-        if (firstFree < 0) firstFree = FirstFree(s, capacity, i);
+        if (firstFree < 0) firstFree = FirstFree(m, capacity, i);
         *insertAt = firstFree;
     }
     return -1;
 }
 
+template <class K, class V>
+uint32_t Table<K, V>::CountHomed(uint32_t home, int32_t except) const {
+    const uint32_t cap = static_cast<uint32_t>(capacity);
+    const uint32_t reach = static_cast<uint32_t>(farthest) + 1;
+    uint32_t n = 0;
+    uint32_t i = home;
+    for (uint32_t steps = 0; steps < reach && steps < cap; ++steps) {
+        const uint16_t w = metas[i];
+        if ((w & kOccupied) && static_cast<int32_t>(i) != except && HomedAt(i, w, home, steps)) ++n;
+        i = i + 1 == cap ? 0 : i + 1;
+    }
+    return n;
+}
+
 // The table is never full (it grows at three quarters), so this ends.
 template <class K, class V>
-int32_t Table<K, V>::FirstFree(const MetaType* s, int32_t cap, uint32_t from) noexcept {
+int32_t Table<K, V>::FirstFree(const MetaType* m, int32_t cap, uint32_t from) noexcept {
     uint32_t i = from;
     const uint32_t n = static_cast<uint32_t>(cap);
-    while (s[i].meta & kOccupied) i = i + 1 == n ? 0 : i + 1;
+    while (m[i] & kOccupied) i = i + 1 == n ? 0 : i + 1;
     return static_cast<int32_t>(i);
 }
 
 template <class K, class V>
 typename Table<K, V>::MetaType* Table<K, V>::NewMetas(int32_t n) {
     MetaType* m = GRelocate::Allocate<MetaType>(n);
-    for (int32_t i = 0; i < n; ++i) m[i].meta = 0;
+    for (int32_t i = 0; i < n; ++i) m[i] = 0;
     return m;
 }
 
@@ -537,27 +594,31 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    // Most lookups end on the home slot: a key sitting at home, a home that
-    // no entry belongs to, or one whose only entry sits at home.
-    const uint32_t meta = metas[home].meta;
-    const uint32_t wanted = meta & kHomeCountMask;
-    if (meta & kOccupied) {
-        const auto h = static_cast<int32_t>(home);
-        if (Holds(h, key, hash)) return h;
-        if (wanted == 1) {
-            const uint32_t other = HashAt(h);
-            if (other == hash || HomeOfHash(other) == home) return -1;
-        }
-    }
+    // Most misses end on the home slot's word: no entry belongs to it.
+    uint32_t wanted = HomeCount(home);
     if (wanted == 0) return -1;
-    return Probe(key, hash, home, nullptr, true);
+    if (wanted == kManyHomed) return Probe(key, hash, home, nullptr);
+    const uint32_t cap = static_cast<uint32_t>(capacity);
+    const MetaType* m = metas;
+    const uint16_t tag = TagFor(hash);
+    uint32_t i = home;
+    for (uint32_t steps = 0; steps < cap; ++steps) {
+        const uint16_t w = m[i];
+        if ((w & kOccupied) && HomedAt(i, w, home, steps)) {
+            const auto at = static_cast<int32_t>(i);
+            if (Holds(at, w, key, hash, tag)) return at;
+            if (--wanted == 0) break;
+        }
+        i = i + 1 == cap ? 0 : i + 1;
+    }
+    return -1;
 }
 
 template <class K, class V>
 template <class... A>
-int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
+inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
     ::new (static_cast<void*>(KeyAt(at))) K(key);
-    if constexpr (kStoresHash) metas[at].hash = hash;
+    if constexpr (kStoresHash) slots[at].hash = hash;
     if constexpr (kHasValue) {
         try {
             ::new (static_cast<void*>(ValueAt(at))) V(std::forward<A>(value)...);
@@ -566,8 +627,7 @@ int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& k
             throw;
         }
     }
-    metas[at].meta |= kOccupied;
-    metas[home].meta += 1;
+    Occupy(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home, hash, &farthest);
     ++count;
     if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
     return at;
@@ -581,9 +641,13 @@ bool Table<K, V>::Remove(const K& key) {
     const uint32_t home = HomeOfHash(hash);
     int32_t slot = Probe(key, hash, home, nullptr);
     if (slot < 0) return false;
+    // A count too large to keep is taken again from the entries that remain.
+    uint32_t homed = HomeCount(home);
+    homed = homed < kManyHomed ? homed - 1 : CountHomed(home, slot);
+    if (homed > kManyHomed) homed = kManyHomed;
     DestroyEntry(slot);
-    metas[slot].meta &= ~kOccupied;
-    metas[home].meta -= 1;
+    metas[slot] &= kCountMask;
+    metas[home] = static_cast<MetaType>((metas[home] & ~kCountMask) | (homed << kCountShift));
     --count;
     return true;
 }
@@ -591,12 +655,13 @@ bool Table<K, V>::Remove(const K& key) {
 template <class K, class V>
 void Table<K, V>::RemoveAll() {
     for (int32_t i = 0; i < capacity; ++i) {
-        if (metas[i].meta & kOccupied) {
+        if (metas[i] & kOccupied) {
             DestroyEntry(i);
             --count;
         }
-        metas[i].meta = 0;
+        metas[i] = 0;
     }
+    farthest = 0;
 }
 
 // Moves every entry, in slot order, to the first free slot from its home in a
@@ -616,16 +681,16 @@ void Table<K, V>::Grow(int32_t* follow) {
     const uint32_t n = static_cast<uint32_t>(grown);
     const uint64_t magic = ModMagic(n);
     int32_t followed = -1;
+    int32_t freshFarthest = 0;
 
     if constexpr (kHashNothrow && kEntryNothrow) {
         for (int32_t i = 0; i < capacity; ++i) {
-            if (!(metas[i].meta & kOccupied)) continue;
+            if (!(metas[i] & kOccupied)) continue;
             const uint32_t hash = HashAt(i);
             uint32_t home = FastMod(hash, magic, n);
             int32_t j = FirstFree(freshMetas, grown, home);
-            freshMetas[home].meta += 1;
-            freshMetas[j].meta |= kOccupied;
-            if constexpr (kStoresHash) freshMetas[j].hash = hash;
+            Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
+            if constexpr (kStoresHash) fresh[j].hash = hash;
             GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
             if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
             if (i == *follow) followed = j;
@@ -637,13 +702,12 @@ void Table<K, V>::Grow(int32_t* follow) {
             where = GRelocate::Allocate<int32_t>(count);
             int32_t e = 0;
             for (int32_t i = 0; i < capacity; ++i) {
-                if (!(metas[i].meta & kOccupied)) continue;
+                if (!(metas[i] & kOccupied)) continue;
                 const uint32_t hash = HashAt(i);
                 uint32_t home = FastMod(hash, magic, n);
                 int32_t j = FirstFree(freshMetas, grown, home);
-                freshMetas[home].meta += 1;
-                freshMetas[j].meta |= kOccupied;
-                if constexpr (kStoresHash) freshMetas[j].hash = hash;
+                Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
+                if constexpr (kStoresHash) fresh[j].hash = hash;
                 where[e++] = j;
             }
         } catch (...) {
@@ -655,7 +719,7 @@ void Table<K, V>::Grow(int32_t* follow) {
         int32_t e = 0;
         if constexpr (kEntryNothrow) {
             for (int32_t i = 0; i < capacity; ++i) {
-                if (!(metas[i].meta & kOccupied)) continue;
+                if (!(metas[i] & kOccupied)) continue;
                 int32_t j = where[e++];
                 GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
                 if constexpr (kHasValue)
@@ -668,7 +732,7 @@ void Table<K, V>::Grow(int32_t* follow) {
             bool keyOnly = false;
             try {
                 for (int32_t i = 0; i < capacity; ++i) {
-                    if (!(metas[i].meta & kOccupied)) continue;
+                    if (!(metas[i] & kOccupied)) continue;
                     int32_t j = where[e];
                     keyOnly = false;
                     ::new (static_cast<void*>(fresh[j].key)) K(std::as_const(*KeyAt(i)));
@@ -693,7 +757,7 @@ void Table<K, V>::Grow(int32_t* follow) {
                 throw;
             }
             for (int32_t i = 0; i < capacity; ++i) {
-                if (metas[i].meta & kOccupied) DestroyEntry(i);
+                if (metas[i] & kOccupied) DestroyEntry(i);
             }
         }
         GRelocate::Free(where, count);
@@ -704,6 +768,7 @@ void Table<K, V>::Grow(int32_t* follow) {
     slots = fresh;
     metas = freshMetas;
     capacity = grown;
+    farthest = freshFarthest;
     modMagic = magic;
     *follow = followed;
 }

@@ -526,3 +526,82 @@ TEST(GHashMapTest, StoredHashesSpareHashingAndComparing) {
     EXPECT_EQ(m.Find({"key42"}), nullptr);
     EXPECT_EQ(*m.Find({"key43"}), 43);
 }
+
+TEST(GHashMapTest, CrowdedHomesStillStopAndCountAfterRemovals) {
+    GHashMap<ProbeKey, int> m(100);
+    ASSERT_EQ(m.GetCapacity(), 173);
+    // Forty entries of home 0, the last ones far past it.
+    for (int k = 0; k < 40; ++k) m.Set({k * 173}, k);
+    m.Set({45}, 45);
+    for (int k = 0; k < 40; ++k) ASSERT_EQ(m.FindSlot({k * 173}), k) << k;
+    EXPECT_EQ(m.FindSlot({45}), 45);
+    ProbeKey::compares = 0;
+    EXPECT_EQ(m.FindSlot({40 * 173}), -1);
+    EXPECT_EQ(ProbeKey::compares, 40);
+
+    for (int k = 0; k < 37; ++k) ASSERT_TRUE(m.Remove({k * 173})) << k;
+    EXPECT_FALSE(m.Remove({5 * 173}));
+    // Three entries of home 0 are left: a miss compares those and no more.
+    ProbeKey::compares = 0;
+    EXPECT_EQ(m.FindSlot({40 * 173}), -1);
+    EXPECT_EQ(ProbeKey::compares, 3);
+    EXPECT_EQ(m.FindSlot({39 * 173}), 39);
+    m.Set({40 * 173}, 40);
+    EXPECT_EQ(m.FindSlot({40 * 173}), 0);
+    EXPECT_EQ(m.GetCount(), 5);
+}
+
+namespace {
+
+// A key whose hash is set by its number: the first numbers share a few
+// hashes, so their homes hold long runs of entries.
+template <bool Stored>
+struct CrowdKey {
+    int id;
+    uint32_t Hash() const noexcept { return id < 200 ? static_cast<uint32_t>(id % 6) : id * 2654435761u; }
+    bool operator==(const CrowdKey& o) const { return id == o.id; }
+};
+
+template <class K>
+void CheckAgainstOracleUnderCrowding() {
+    std::mt19937 rng(77);
+    GHashMap<K, int> m;
+    std::unordered_map<int, int> oracle;
+    auto verify = [&] {
+        ASSERT_EQ(m.GetCount(), static_cast<int32_t>(oracle.size()));
+        for (int id = 0; id < 600; ++id) {
+            auto it = oracle.find(id);
+            const int* found = m.Find(K{id});
+            ASSERT_EQ(found != nullptr, it != oracle.end()) << id;
+            if (found) {
+                ASSERT_EQ(*found, it->second) << id;
+            }
+        }
+    };
+    for (int op = 0; op < 30000; ++op) {
+        const int id = static_cast<int>(rng() % 600);
+        if (rng() % 5 < 3) {
+            m.Set(K{id}, op);
+            oracle[id] = op;
+        } else {
+            ASSERT_EQ(m.Remove(K{id}), oracle.erase(id) == 1) << op;
+        }
+        if (op % 3000 == 0) verify();
+        if (op == 20000) {
+            // Copies keep the runs.
+            GHashMap<K, int> copy(m);
+            for (const auto& [id2, v] : oracle) ASSERT_EQ(*copy.Find(K{id2}), v);
+        }
+    }
+    verify();
+}
+
+}  // namespace
+
+template <>
+struct GHashStoresHash<CrowdKey<true>> : std::true_type {};
+
+TEST(GHashMapTest, CrowdedHomesMatchAnOracle) {
+    CheckAgainstOracleUnderCrowding<CrowdKey<false>>();
+    CheckAgainstOracleUnderCrowding<CrowdKey<true>>();
+}
