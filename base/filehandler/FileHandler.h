@@ -109,6 +109,9 @@ private:
     // back when the rename fails. The old item is never removed first.
     bool replaceItem(const QString& from, const QString& to, bool useMove, QString& error);
     bool moveOnce(const QString& from, const QString& to, bool useMove, QString& error);
+    // What both prefix renames check first: the item is there, and its owner
+    // may read and write it (a failure to grant that is logged, not fatal).
+    bool prepareRenameAddPrefix(const QString& path, const QString& where);
 
     void* defaultContext;
     QMutex removalNameLock;

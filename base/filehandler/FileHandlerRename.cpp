@@ -179,9 +179,7 @@ bool FileHandler::renamePosix(const QString& source, const QString& destination)
                        QFile::encodeName(QDir::toNativeSeparators(destination)).constData()) == 0;
 }
 
-bool FileHandler::renameAddPrefix(const QString& path, const QString& newName, void* ctx) {
-    applyDefaultContext(ctx);
-    const QString where = QStringLiteral("FileHandler::renameAddPrefix");
+bool FileHandler::prepareRenameAddPrefix(const QString& path, const QString& where) {
     if (!ExistsOrLink(path)) {
         LogAssert("File or folder does not exist: " + path, where);
         return false;
@@ -190,6 +188,14 @@ bool FileHandler::renameAddPrefix(const QString& path, const QString& newName, v
     if (!EnsureOwnerPermissions(path, QFileDevice::ReadUser | QFileDevice::WriteUser, error)) {
         LogAssert("Failed to set permissions for the file or folder: " + path + ". " + error, where);
     }
+    return true;
+}
+
+bool FileHandler::renameAddPrefix(const QString& path, const QString& newName, void* ctx) {
+    applyDefaultContext(ctx);
+    const QString where = QStringLiteral("FileHandler::renameAddPrefix");
+    if (!prepareRenameAddPrefix(path, where)) return false;
+    QString error;
     QFileInfo info(path);
     QString target = Join(info.absolutePath(), newName);
     if (IsRealFolder(path)) {
@@ -223,15 +229,7 @@ bool FileHandler::renameAddPrefix(const QString& path, const QString& newName, v
 
 bool FileHandler::renameAddPrefix(const QString& path, const QFileInfo& destination, void* ctx) {
     applyDefaultContext(ctx);
-    const QString where = QStringLiteral("FileHandler::renameAddPrefix");
-    if (!ExistsOrLink(path)) {
-        LogAssert("File or folder does not exist: " + path, where);
-        return false;
-    }
-    QString error;
-    if (!EnsureOwnerPermissions(path, QFileDevice::ReadUser | QFileDevice::WriteUser, error)) {
-        LogAssert("Failed to set permissions for the file or folder: " + path + ". " + error, where);
-    }
+    if (!prepareRenameAddPrefix(path, QStringLiteral("FileHandler::renameAddPrefix"))) return false;
     return copy(path, destination.filePath(), ctx, QString());
 }
 
