@@ -683,14 +683,20 @@ void Table<K, V>::Grow(int32_t* follow) {
     int32_t followed = -1;
     int32_t freshFarthest = 0;
 
+    // Takes the fresh slot of old slot i: its word, and its stored hash.
+    auto place = [&](int32_t i) {
+        const uint32_t hash = HashAt(i);
+        uint32_t home = FastMod(hash, magic, n);
+        int32_t j = FirstFree(freshMetas, grown, home);
+        Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
+        if constexpr (kStoresHash) fresh[j].hash = hash;
+        return j;
+    };
+
     if constexpr (kHashNothrow && kEntryNothrow) {
         for (int32_t i = 0; i < capacity; ++i) {
             if (!(metas[i] & kOccupied)) continue;
-            const uint32_t hash = HashAt(i);
-            uint32_t home = FastMod(hash, magic, n);
-            int32_t j = FirstFree(freshMetas, grown, home);
-            Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
-            if constexpr (kStoresHash) fresh[j].hash = hash;
+            int32_t j = place(i);
             GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
             if constexpr (kHasValue) GRelocate::RelocateOne(reinterpret_cast<V*>(fresh[j].value), ValueAt(i));
             if (i == *follow) followed = j;
@@ -703,12 +709,7 @@ void Table<K, V>::Grow(int32_t* follow) {
             int32_t e = 0;
             for (int32_t i = 0; i < capacity; ++i) {
                 if (!(metas[i] & kOccupied)) continue;
-                const uint32_t hash = HashAt(i);
-                uint32_t home = FastMod(hash, magic, n);
-                int32_t j = FirstFree(freshMetas, grown, home);
-                Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
-                if constexpr (kStoresHash) fresh[j].hash = hash;
-                where[e++] = j;
+                where[e++] = place(i);
             }
         } catch (...) {
             GRelocate::Free(where, count);
