@@ -1,32 +1,10 @@
-// Replays the checked-in seeds of the request tree's fuzz target through the
-// entry function the fuzzer calls.
+// Replays the checked-in seeds of the request tree's fuzz target.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "../../../fuzz/RequestTreeFuzzEntries.h"
-
-namespace {
+#include "support/FuzzReplay.h"
 
 TEST(RequestTreeFuzzCorpusReplay, Seeds) {
-    std::filesystem::path folder = std::filesystem::path(VANDREL_FUZZ_CORPUS) / "RequestTreeFuzz";
-    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    int files = 0;
-    for (const auto& item : std::filesystem::directory_iterator(folder)) {
-        if (!item.is_regular_file()) continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(
-            vandrelfuzz::FuzzRequestTree(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
-            << item.path();
-        ++files;
-    }
-    EXPECT_GT(files, 0);
-    EXPECT_TRUE(vandrelfuzz::FuzzRequestTree(nullptr, 0));
+    fuzzreplay::Replay("RequestTreeFuzz", vandrelfuzz::FuzzRequestTree);
 }
-
-}  // namespace

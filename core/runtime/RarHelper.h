@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/runtime/VandrelExport.h"
+
+class QString;
+
+// Unpacks a RAR archive (RAR 4 or 5) into a folder, for the host in one call.
+class VANDREL_EXPORT RarHelper {
+public:
+    // True only when the archive was read to its end and every entry landed
+    // under the destination, which is made when missing. Entries with an
+    // absolute path, a ".." step or a link that leads out of the destination
+    // refuse the whole archive. Entries are unpacked under a hidden folder in
+    // the destination and moved into place only once the archive's end has
+    // been read, so a refused or damaged archive leaves nothing behind.
+    // Encrypted entries cannot be unpacked: the reader has no RAR
+    // decryption, so they fail whatever the password.
+    static bool extractFiles(const QString& archive, const QString& destination, const QString& password);
+};
