@@ -48,7 +48,7 @@ struct VANDREL_EXPORT LogTexts {
 
 // One log message as loggers take and keep it.
 struct VANDREL_EXPORT LogMessage : LogTexts {
-    Severity severity = Severity::Info;
+    Severity severity{};  // 0 until a message is recorded
     QList<QString> arguments;
 
     // The message text is the second parameter, not operation.
