@@ -9,19 +9,19 @@
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/filehandler/GQt.h"
-#include "base/filehandler/ILogInterface.h"
 #include "base/platform/PNetworkMounts.h"
+#include "core/runtime/CoreDiagnostics.h"
 
 namespace {
 
 std::atomic<RemountHelper::CredentialStore*> credentialStore{nullptr};
 
 void LogDebug(const QString& message, const char* operation) {
-    Orvanta::logDebug(message, QLatin1String(operation));
+    _log_debug(message, QLatin1String(operation));
 }
 
 void LogAssert(const QString& message, const char* operation) {
-    Orvanta::logAssert(message, QLatin1String(operation));
+    _log_assert(message, QLatin1String(operation));
 }
 
 // The address as the log shows it: no user information, "%" as "#".

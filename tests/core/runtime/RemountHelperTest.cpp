@@ -5,12 +5,12 @@
 #include <QStringList>
 #include <vector>
 
+#include "TestHostServices.h"
 #include "base/core/GArray.h"
 #include "base/core/GString.h"
 #include "base/filehandler/GQt.h"
 #include "base/platform/PNetworkMounts.h"
 #include "core/runtime/RemountHelper.h"
-#include "support/FileHandlerTestSupport.h"
 
 namespace {
 
@@ -59,22 +59,40 @@ public:
     QMap<QString, QPair<QString, QString>> entries;
 };
 
-bool LogsMention(const fhtest::Recorder& log, const QString& text) {
-    for (const fhtest::LogLine& line : log.lines) {
-        if (line.message.contains(text)) return true;
+// The texts the host's default logger has received since the last call.
+class HostLog {
+public:
+    HostLog() { testhost::TakeHostMessages(); }
+    const QStringList& texts() {
+        for (const MXCore::LogMessage& message : testhost::TakeHostMessages()) {
+            seen.append(message.operation + " " + message.arguments.join(','));
+            lines.append(message.operation);
+        }
+        return lines;
     }
-    return false;
-}
+    bool Has(const QString& text) { return texts().contains(text); }
+    bool Mentions(const QString& text) {
+        texts();
+        for (const QString& line : seen) {
+            if (line.contains(text)) return true;
+        }
+        return false;
+    }
+
+private:
+    QStringList lines;
+    QStringList seen;
+};
 
 TEST(RemountHelperTest, AddressesWithoutUserInfo) {
-    fhtest::Recorder log;
+    HostLog log;
     EXPECT_EQ(RemountHelper::convForLogs("smb://a/b%20c%"), "smb://a/b#20c#");
     EXPECT_EQ(RemountHelper::getUrlWithoutUserInfo("smb://user:pw@server/share"), "smb://server/share");
     EXPECT_EQ(RemountHelper::getUrlWithoutUserInfo("afp://server/a%20b"), "afp://server/a%20b");
     EXPECT_EQ(RemountHelper::getUrlWithoutUserInfo(""), "");
     EXPECT_EQ(RemountHelper::getUrlWithoutUserInfo("smb://us er:pw@[bad/share"), "");
     EXPECT_TRUE(log.Has("Failed to remove user info from url: "));
-    EXPECT_FALSE(LogsMention(log, "pw"));
+    EXPECT_FALSE(log.Mentions("pw"));
 
     QList<RemountHelper::VolumeInfo> records = {
         {"smb://a/x"}, {"smb://Bob:pw@SERVER/Share"}, {"smb://server/share"}};
@@ -100,7 +118,7 @@ TEST(RemountHelperTest, SplitsAndJoinsUserInformation) {
 }
 
 TEST(RemountHelperTest, DecodesVolumeRecords) {
-    fhtest::Recorder log;
+    HostLog log;
     const auto records = RemountHelper::decodeVolumeInfoFromXML(
         "<ValueDescription><Value FullUrl=\"smb://bob:pw@server/share\"/><Other FullUrl=\"x\"/><Value/>"
         "</ValueDescription>");
@@ -110,12 +128,12 @@ TEST(RemountHelperTest, DecodesVolumeRecords) {
     EXPECT_EQ(records[1].fullUrl, "");
 
     EXPECT_TRUE(RemountHelper::decodeVolumeInfoFromXML("").isEmpty());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.texts().isEmpty());
     EXPECT_TRUE(
         RemountHelper::decodeVolumeInfoFromXML("<Volumes><Value FullUrl=\"x\"/></Volumes>").isEmpty());
     EXPECT_TRUE(log.Has("The XML string does not represent volume info: Volumes"));
     EXPECT_TRUE(RemountHelper::decodeVolumeInfoFromXML("<ValueDescription>").isEmpty());
-    EXPECT_FALSE(log.Starting("Parse error: ").empty());
+    EXPECT_TRUE(log.Mentions("Parse error: "));
 }
 
 TEST(RemountHelperTest, EncodesRecordsWithoutPasswords) {
@@ -123,12 +141,12 @@ TEST(RemountHelperTest, EncodesRecordsWithoutPasswords) {
               "<ValueDescription>\n <Value FullUrl=\"smb://server/a\"/>\n <Value FullUrl=\"nfs://host/b\"/>\n"
               "</ValueDescription>\n");
     {
-        fhtest::Recorder log;
+        HostLog log;
         const QString xml = RemountHelper::encodeVolumeInfoToXML({{"smb://bob:secret@server/share"}});
         EXPECT_FALSE(xml.contains("secret"));
         EXPECT_TRUE(xml.contains("smb://bob@server/share"));
-        EXPECT_FALSE(LogsMention(log, "secret"));
-        EXPECT_TRUE(LogsMention(log, "is not stored"));
+        EXPECT_FALSE(log.Mentions("secret"));
+        EXPECT_TRUE(log.Mentions("is not stored"));
     }
     MemoryStore store;
     const QString xml = RemountHelper::encodeVolumeInfoToXML({{"smb://bob:s%40cret@server/share"}});
@@ -150,7 +168,7 @@ TEST(RemountHelperTest, EncodesRecordsWithoutPasswords) {
 
 TEST(RemountHelperTest, RemountsWhatIsMissing) {
     FakeMounts mounts;
-    fhtest::Recorder log;
+    HostLog log;
     mounts.present = {"smb://Server/Share"};
     mounts.failures["afp://broken/vol"] = {5, QString()};
     mounts.failures["afp://told/vol"] = {7, "Host is down"};
@@ -170,7 +188,7 @@ TEST(RemountHelperTest, RemountsWhatIsMissing) {
     EXPECT_EQ(failed["afp://told/vol"], "Host is down");
     EXPECT_TRUE(log.Has("NetFSMountURLSync failed (code = 7) for url afp://told/vol: Host is down"));
     EXPECT_TRUE(log.Has("Failed to mount url 'afp://broken/vol'"));
-    EXPECT_FALSE(LogsMention(log, "secret"));
+    EXPECT_FALSE(log.Mentions("secret"));
 
     QList<QString> none;
     QMap<QString, QString> noFailures;
@@ -180,7 +198,7 @@ TEST(RemountHelperTest, RemountsWhatIsMissing) {
 
 TEST(RemountHelperTest, MountNeedsAPath) {
     FakeMounts mounts;
-    fhtest::Recorder log;
+    HostLog log;
     QString error;
     EXPECT_TRUE(RemountHelper::mountUrl("smb://server/", error));
     EXPECT_FALSE(RemountHelper::mountUrl("smb://bob:pw@server", error));
