@@ -10,13 +10,7 @@
 
 namespace {
 
-using fhtest::Exists;
-using fhtest::MakeFolder;
-using fhtest::Names;
-using fhtest::Q;
-using fhtest::ReadFile;
-using fhtest::TempFolder;
-using fhtest::WriteFile;
+using namespace fhtest;
 using rar4::Entry;
 
 class RarHelperTest : public ::testing::Test {
