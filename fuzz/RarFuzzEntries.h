@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,14 +20,24 @@
 
 namespace vandrelfuzz {
 
-// A folder of this process's own for the archives and their extraction.
+// A folder of this process's own for the archives and their extraction,
+// removed at exit. The text outlives every static, so the exit handler can
+// still read it.
 inline const std::string& RarScratch() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rarfuzz-XXXXXX";
-        return mkdtemp(pattern.data()) ? pattern : std::string();
+        auto* pattern = new std::string(std::string(base && *base ? base : "/tmp") + "/rarfuzz-XXXXXX");
+        if (!mkdtemp(pattern->data())) {
+            pattern->clear();
+            return pattern;
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(RarScratch(), ignored);
+        });
+        return pattern;
     }();
-    return folder;
+    return *folder;
 }
 
 // Whether every item under root is a plain file, a folder or a link whose

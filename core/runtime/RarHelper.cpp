@@ -114,6 +114,16 @@ bool MoveInto(const fs::path& from, const fs::path& to) {
     return !error;
 }
 
+// Gives the owner full rights on every folder below, so that a folder an
+// archive made without them does not keep the work folder from going.
+void MakeRemovable(const fs::path& folder) {
+    std::error_code error;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, error);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error)) MakeRemovable(it->path());
+    }
+}
+
 // Unpacks every entry under the staging folder; true once the archive's end
 // has been read.
 bool UnpackAll(archive* reader, const QString& stagingRoot, const QString& archivePath) {
@@ -217,7 +227,10 @@ bool RarHelper::extractFiles(const QString& archivePath, const QString& destinat
         Refuse(QStringLiteral("Can't create a work folder in: "), destination);
         return false;
     }
-    if (!UnpackAll(reader.get(), staging.path() + u'/', archivePath)) return false;
+    if (!UnpackAll(reader.get(), staging.path() + u'/', archivePath)) {
+        MakeRemovable(fs::path(QFile::encodeName(staging.path()).toStdString()));
+        return false;
+    }
     made.keep();
     if (!MoveInto(fs::path(QFile::encodeName(staging.path()).toStdString()),
                   fs::path(QFile::encodeName(root).toStdString()))) {

@@ -2,14 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "../../../fuzz/RarFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
-TEST(RarFuzzCorpusReplay, Seeds) {
-    fuzzreplay::Replay("RarExtractFuzz", vandrelfuzz::FuzzRarExtract);
-    std::error_code ignored;
-    std::filesystem::remove_all(vandrelfuzz::RarScratch(), ignored);
-}
+TEST(RarFuzzCorpusReplay, Seeds) { fuzzreplay::Replay("RarExtractFuzz", vandrelfuzz::FuzzRarExtract); }
