@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <functional>
+#include <future>
 
 #include "base/filehandler/AppleFiles.h"
 #include "base/filehandler/FileNameText.h"
@@ -131,12 +132,17 @@ TEST_F(AppleFilesTest, CopiesRunOnAWorkerThread) {
         std::function<void()> body;
         void run() override { body(); }
     } thread;
+    // QThread::wait is invisible to ThreadSanitizer (Qt is not instrumented):
+    // the promise orders the worker's writes before the reads below.
+    std::promise<void> done;
     thread.body = [&] {
         worker = ManageableThread::IsCurrent();
         QString error;
         copied = AppleFiles::copyFile(Q(tmp.Native("src")), Q(tmp.Native()), "dst", error);
+        done.set_value();
     };
     thread.start();
+    done.get_future().wait();
     thread.wait();
     EXPECT_TRUE(worker);
     EXPECT_FALSE(ManageableThread::IsCurrent());
