@@ -69,7 +69,9 @@ TEST_F(GAInlineCloneTest, DecisionsPerElement) {
         EXPECT_FALSE(copy.IsSame(source));
         EXPECT_EQ(Text(copy), c.expected);
         EXPECT_EQ(Text(source), "1 2 3");
-        if (c.script[0] == 3) EXPECT_TRUE(copy.Get(0).IsSame(replacement));
+        if (c.script[0] == 3) {
+            EXPECT_TRUE(copy.Get(0).IsSame(replacement));
+        }
     }
 }
 
