@@ -144,6 +144,19 @@ TEST_F(GAInlineCloneTest, ScalarsCopyWithoutTheStrategy) {
     EXPECT_TRUE(null.IsSame(GANull()));
 }
 
+TEST_F(GAInlineCloneTest, CloneSharedOfDirectObjectsCopies) {
+    GAArray source = Make({1, 2});
+    ScriptedStrategy strategy({}, GAObject());
+    GAArray copy = source;
+    copy.CloneShared(strategy, *doc);
+    EXPECT_FALSE(copy.IsSame(source));
+    EXPECT_EQ(Text(copy), "1 2");
+    // Nothing equivalent is indirect in the test document: the copy stays.
+    GAObject before = copy;
+    copy.ShareEquivalent();
+    EXPECT_TRUE(copy.IsSame(before));
+}
+
 TEST_F(GAInlineCloneTest, RegisterRecordsIndirectAndTrackedSources) {
     ScriptedStrategy strategy({}, GAObject());
     GANumber a(*doc, kGAInline, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "PdfTestSupport.h"
@@ -12,6 +13,7 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAStream.h"
+#include "support/ExceptionTestSupport.h"
 #include "support/GATestDoc.h"
 
 namespace {
@@ -70,6 +72,20 @@ TEST(GAStreamTest, StoresAndDecodesThroughTheChain) {
     encoded.SetData(GBuffer("new"), GArray<GAFilter>(), false);
     encoded.GetData(data);
     EXPECT_EQ(pdftest::Bytes(data), "new");
+}
+
+TEST(GAStreamTest, BoundedReadsStopAtTheLimit) {
+    gatest::ScopedDoc doc;
+    // 1 MiB of zeros compresses to about a kilobyte.
+    GBuffer plain;
+    plain.SetLength(1 << 20);
+    std::memset(plain.GetWritableData(), 0, static_cast<size_t>(plain.GetLength()));
+    GAStream bomb(*doc, GADict(*doc, kGAInline), plain, FlateChain(), false);
+    GBuffer out;
+    EXPECT_EQ(testsupport::CodeOf([&] { bomb.GetData(out, 4096); }), 40290);
+    EXPECT_EQ(out.GetLength(), 0);
+    bomb.GetData(out, 1 << 20);
+    EXPECT_EQ(out.GetLength(), 1 << 20);
 }
 
 TEST(GAStreamTest, KeepingAndTakingOverTheSource) {
