@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/PDFObjectsFuzzEntries.h"
-#include "support/FuzzReplay.h"
+#include "support/FuzzCorpusReplay.h"
 
 namespace {
 
 TEST(PDFObjectsFuzzCorpusReplay, PDFHeader) {
-    fuzzreplay::ReplayCorpus(VANDREL_FUZZ_CORPUS, "PDFHeaderFuzz", vandrelfuzz::FuzzPDFHeader);
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PDFHeaderFuzz", vandrelfuzz::FuzzPDFHeader);
+    EXPECT_TRUE(vandrelfuzz::FuzzPDFHeader(nullptr, 0));
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 
 namespace fuzzreplay {
 
-// Runs every seed of fuzz/corpus/<target>/ and the empty input through a
-// fuzz entry; each must keep the entry's invariants.
-template <class Entry>
-void ReplayCorpus(const char* corpus, const char* target, Entry entry) {
+using Entry = bool (*)(const uint8_t*, size_t);
+
+// Feeds every seed of fuzz/corpus/<target>/ (under corpus) to a fuzz entry;
+// each must pass, and the folder must hold at least one.
+inline void Replay(const char* corpus, const char* target, Entry entry) {
     std::filesystem::path folder = std::filesystem::path(corpus) / target;
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     int files = 0;
@@ -25,8 +26,7 @@ void ReplayCorpus(const char* corpus, const char* target, Entry entry) {
         EXPECT_TRUE(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << item.path();
         ++files;
     }
-    EXPECT_GT(files, 0);
-    EXPECT_TRUE(entry(nullptr, 0));
+    EXPECT_GT(files, 0) << "no seeds in " << folder;
 }
 
 }  // namespace fuzzreplay
