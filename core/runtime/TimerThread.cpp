@@ -34,12 +34,16 @@ void TimerThread::run() {
     if (stopping.load()) running.store(false);
     while (running.load()) {
         {
-            QMutexLocker hold(&mutex);
+            std::unique_lock<std::mutex> hold(mutex);
             // Tested under the mutex, so a stop's wake cannot fall between
             // this test and the wait.
             if (!running.load()) break;
             qint64 ms = intervalMs.load();
-            condition.wait(&mutex, ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms));
+            if (ms < 0) {
+                condition.wait(hold);
+            } else {
+                condition.wait_for(hold, std::chrono::milliseconds(ms));
+            }
         }
         if (running.load()) onTimer();
     }
@@ -50,20 +54,23 @@ void TimerThread::stop() {
     if (QThread::currentThread() == this || !QThread::isRunning()) return;
     stopping.store(true);
     do {
-        QMutexLocker hold(&mutex);
-        // Cleared again each round: the thread may have entered run, which
-        // raises the flag, after the first clear.
-        running.store(false);
-        condition.wakeAll();
-        hold.unlock();
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            // Cleared again each round: the thread may have entered run,
+            // which raises the flag, after the first clear.
+            running.store(false);
+        }
+        condition.notify_all();
     } while (!wait(QDeadlineTimer(kStopWakeMs)));
     stopping.store(false);
 }
 
 void TimerThread::setIntervalAndWake(std::chrono::milliseconds interval) {
-    QMutexLocker hold(&mutex);
-    intervalMs.store(interval.count());
-    condition.wakeAll();
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        intervalMs.store(interval.count());
+    }
+    condition.notify_all();
 }
 
 void TerminateWatch::terminate() {

@@ -2,10 +2,11 @@
 
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <QtPlugin>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/runtime/VandrelExport.h"
 
@@ -62,8 +63,9 @@ protected:
 
 private:
     std::atomic<qint64> intervalMs;
-    QMutex mutex;
-    QWaitCondition condition;
+    // Standard ones, which ThreadSanitizer sees through.
+    std::mutex mutex;
+    std::condition_variable condition;
     std::atomic<bool> running{false};
     // Raised by a stop that found the thread started, until it has ended.
     std::atomic<bool> stopping{false};
