@@ -13,6 +13,7 @@
 #include "core/runtime/GQMMarloxFlavorData.h"
 #include "core/runtime/JsonVariantMap.h"
 #include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -194,6 +195,23 @@ TEST(JsonVariantMap, RoundTripAndRefusals) {
     for (const char* bad : {"", "[1,2]", "{\"a\":", "42", "\"text\""}) {
         EXPECT_TRUE(jsonToVariantMap(bad).isEmpty()) << bad;
     }
+}
+
+// Python's json module reads what is written.
+TEST(JsonVariantMap, PythonReadsTheCompactText) {
+    QVariantMap map{
+        {"name", "Caf\u00e9 \"quoted\""}, {"count", 12}, {"ratio", 0.5}, {"tags", QVariantList{"a", true}}};
+    filetest::TempFolder tmp("/tmp", "json");
+    const std::string file = tmp.Native("data.json");
+    filetest::WriteFile(file, variantMapToJson(map, QJsonDocument::Compact).toStdString());
+    std::string out;
+    ASSERT_TRUE(
+        tooltest::RunTool("python3 -c \"import json,sys; d=json.load(open(sys.argv[1], encoding='utf-8')); "
+                          "print(d['name'], d['count'], d['ratio'], d['tags'])\" '" +
+                              file + "' 2>&1",
+                          out))
+        << out;
+    EXPECT_EQ(QString::fromUtf8(out.c_str()).trimmed(), "Caf\u00e9 \"quoted\" 12 0.5 ['a', True]");
 }
 
 }  // namespace
