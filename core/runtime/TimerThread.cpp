@@ -18,7 +18,10 @@ TimerThread::TimerThread(std::chrono::milliseconds interval)
 TimerThread::TimerThread(const TimerThread& other)
     : QThread(nullptr), ITimer(), intervalMs(other.intervalMs.load()) {}
 
-TimerThread::~TimerThread() = default;
+TimerThread::~TimerThread() {
+    // The thread has ended (it must have): its last step comes before this.
+    std::lock_guard<std::mutex> ended(mutex);
+}
 
 std::chrono::milliseconds TimerThread::interval() { return std::chrono::milliseconds(intervalMs.load()); }
 
@@ -47,6 +50,9 @@ void TimerThread::run() {
         }
         if (running.load()) onTimer();
     }
+    // Taken once more on the way out, so that a stop which waited for the
+    // end takes it after this thread's last step.
+    std::lock_guard<std::mutex> done(mutex);
 }
 
 void TimerThread::stop() {
@@ -62,6 +68,7 @@ void TimerThread::stop() {
         }
         condition.notify_all();
     } while (!wait(QDeadlineTimer(kStopWakeMs)));
+    std::lock_guard<std::mutex> after(mutex);
     stopping.store(false);
 }
 
