@@ -29,6 +29,22 @@ bool TakesArgumentList(const QString& messageText) {
 
 }  // namespace
 
+const std::array<LogTextField, 10>& LogTextFields() {
+    static const std::array<LogTextField, 10> fields = {{
+        {"module", &LogTexts::module},
+        {"operation", &LogTexts::operation},
+        {"ticket", &LogTexts::ticket},
+        {"flow", &LogTexts::flow},
+        {"element", &LogTexts::element},
+        {"user", &LogTexts::user},
+        {"folder", &LogTexts::folder},
+        {"outfolder", &LogTexts::outfolder},
+        {"file", &LogTexts::file},
+        {"outfile", &LogTexts::outfile},
+    }};
+    return fields;
+}
+
 QString SeverityToString(Severity severity) {
     for (const SeverityName& name : kSeverityNames) {
         if (name.severity == severity) return QString::fromLatin1(name.text);

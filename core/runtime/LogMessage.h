@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 
 #include "core/runtime/VandrelExport.h"
 
@@ -45,6 +46,13 @@ struct VANDREL_EXPORT LogTexts {
     QString file;
     QString outfile;
 };
+
+// The ten texts with the names under which a stored record keeps them.
+struct LogTextField {
+    const char* name;
+    QString LogTexts::*field;
+};
+const std::array<LogTextField, 10>& LogTextFields();
 
 // One log message as loggers take and keep it.
 struct VANDREL_EXPORT LogMessage : LogTexts {

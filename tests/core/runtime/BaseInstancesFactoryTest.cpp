@@ -187,7 +187,7 @@ void LaterFactoriesChangeNoMadeService() {
     BaseFlowGetter* getter = BaseFlowGetter::instance();
     SimpleInstancesFactory::initialize();  // deletes the first (ASan would see a use)
     EXPECT_NE(BaseInstancesFactory::instance(), first);
-    BaseInstancesFactory::mInstance.exchange(new testhost::HostFactory);
+    delete BaseInstancesFactory::mInstance.exchange(new testhost::HostFactory);
     EXPECT_EQ(BaseFlowGetter::instance(), getter);
     EXPECT_EQ(BaseFlowGetter::instance()->getFlowState("x"), QString());
     // A service first used now comes from the factory installed now.
@@ -195,8 +195,6 @@ void LaterFactoriesChangeNoMadeService() {
 }
 
 TEST(BaseInstancesFactoryTest, ServicesStayWhenTheFactoryIsReplaced) {
-    // The replaced factory leaks on purpose in this case: the host's store
-    // does not delete it.
     IN_FRESH_PROCESS({
         BaseInstancesFactory* host = BaseInstancesFactory::mInstance.exchange(nullptr);
         LaterFactoriesChangeNoMadeService();

@@ -106,11 +106,8 @@ TEST(LogMessageTest, RecordsCarryEveryFieldBothWays) {
     MXCore::LogMessage back;
     record.assignToLogMessage(back);
     EXPECT_EQ(back.severity, message.severity);
-    for (QString MXCore::LogTexts::*text :
-         {&MXCore::LogTexts::module, &MXCore::LogTexts::operation, &MXCore::LogTexts::ticket,
-          &MXCore::LogTexts::flow, &MXCore::LogTexts::element, &MXCore::LogTexts::user,
-          &MXCore::LogTexts::folder, &MXCore::LogTexts::outfolder, &MXCore::LogTexts::file,
-          &MXCore::LogTexts::outfile}) {
+    for (const MXCore::LogTextField& field : MXCore::LogTextFields()) {
+        QString MXCore::LogTexts::*text = field.field;
         EXPECT_FALSE((message.*text).isEmpty());
         EXPECT_EQ(back.*text, message.*text);
         EXPECT_EQ(record.*text, message.*text);
