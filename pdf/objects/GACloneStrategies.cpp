@@ -28,7 +28,9 @@ int32_t GAPartialCloneStrategy::DecideEntry(const GName& key, const GAObject& va
     return excludedKeys.Find(key) ? GACloneDecision::kLeaveOut : DecideElement(value);
 }
 
-void GAPartialCloneStrategy::ExcludeObject(const GAObject& object) { excludedObjects.Set(object.GetImp(), object); }
+void GAPartialCloneStrategy::ExcludeObject(const GAObject& object) {
+    excludedObjects.Set(object.GetImp(), object);
+}
 void GAPartialCloneStrategy::ExcludeKey(const GName& key) { excludedKeys.Insert(key); }
 
 GADeepCloneReplaceStrategy::GADeepCloneReplaceStrategy(const GAReplacementMap& map) : replacements(&map) {}
@@ -37,7 +39,9 @@ int32_t GADeepCloneReplaceStrategy::DecideElement(const GAObject& element) {
     return replacements->Find(element.GetImp()) ? GACloneDecision::kReplace : GACloneDecision::kCopy;
 }
 
-int32_t GADeepCloneReplaceStrategy::DecideEntry(const GName&, const GAObject& value) { return DecideElement(value); }
+int32_t GADeepCloneReplaceStrategy::DecideEntry(const GName&, const GAObject& value) {
+    return DecideElement(value);
+}
 
 GAObject GADeepCloneReplaceStrategy::ReplaceElement(const GAObject& element) {
     const GAObject* found = replacements->Find(element.GetImp());
@@ -50,7 +54,9 @@ GAObject GADeepCloneReplaceStrategy::ReplaceElement(const GAObject& element) {
     return copy;
 }
 
-GAObject GADeepCloneReplaceStrategy::ReplaceEntry(const GName&, const GAObject& value) { return ReplaceElement(value); }
+GAObject GADeepCloneReplaceStrategy::ReplaceEntry(const GName&, const GAObject& value) {
+    return ReplaceElement(value);
+}
 
 GAShallowCloneReplaceStrategy::GAShallowCloneReplaceStrategy(GACopiesMap& map) : registry(&map) {}
 GAShallowCloneReplaceStrategy::~GAShallowCloneReplaceStrategy() = default;

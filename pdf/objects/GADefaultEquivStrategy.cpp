@@ -84,7 +84,9 @@ void GADefaultEquivStrategy::Reset() {
 
 bool GADefaultEquivStrategy::ShouldCompare(const GAObject& object) { return !ignored.Find(object.GetImp()); }
 bool GADefaultEquivStrategy::CompareCounts() { return true; }
-bool GADefaultEquivStrategy::ShouldCompareEntry(const GName&, const GAObject& value) { return ShouldCompare(value); }
+bool GADefaultEquivStrategy::ShouldCompareEntry(const GName&, const GAObject& value) {
+    return ShouldCompare(value);
+}
 void GADefaultEquivStrategy::EnterKey(const GName&) {}
 void GADefaultEquivStrategy::LeaveKey() {}
 void GADefaultEquivStrategy::EnterIndex(int32_t) {}
@@ -115,12 +117,15 @@ GADefaultEquivStrategy::Pair GADefaultEquivStrategy::MakePair(const GAObject& a,
     return Pair{GRef<GAObjectImp>(x), GRef<GAObjectImp>(y)};
 }
 
-GADefaultEquivStrategy::Bookkeeping GADefaultEquivStrategy::Prepare(const GAObject& first, const GAObject& second) {
+GADefaultEquivStrategy::Bookkeeping GADefaultEquivStrategy::Prepare(const GAObject& first,
+                                                                    const GAObject& second) {
     SetCurrentObjects(first, second);
     if (!second.IsValid()) return kDifferent;
     Pair pair = MakePair(first, second);
     if (const bool* known = results.Find(pair)) return *known ? kEquivalent : kDifferent;
-    if (firstPair || first.GetImp()->GetStorage() == kGAIndirect || second.GetImp()->GetStorage() == kGAIndirect) {
+    if (onStack.Find(pair)) return kEquivalent;
+    if (firstPair || first.GetImp()->GetStorage() == kGAIndirect ||
+        second.GetImp()->GetStorage() == kGAIndirect) {
         results.Set(pair, true);
         firstPair = false;
     }
@@ -135,6 +140,7 @@ bool GADefaultEquivStrategy::Record(const GAObject& first, const GAObject& secon
 bool GADefaultEquivStrategy::Begin(Frame&& frame) {
     if (!frames) frames = new std::deque<Frame>;
     if (static_cast<int64_t>(frames->size()) >= kMaxDepth) throw GAException(GAExceptionCode::kGeneral);
+    onStack.Insert(MakePair(frame.first, frame.second));
     frames->push_back(std::move(frame));
     if (frames->size() > 1) {
         // A running comparison takes the new frame up.
@@ -160,6 +166,7 @@ bool GADefaultEquivStrategy::Drive() {
             if (step < 0) continue;
             const bool answer = Record(top.first, top.second, step != 0);
             Finish(top);
+            onStack.Remove(MakePair(top.first, top.second));
             stack.pop_back();
             if (stack.empty()) return answer;
             Frame& parent = stack.back();
@@ -169,6 +176,7 @@ bool GADefaultEquivStrategy::Drive() {
     } catch (...) {
         while (!stack.empty()) {
             Finish(stack.back());
+            onStack.Remove(MakePair(stack.back().first, stack.back().second));
             stack.pop_back();
         }
         opened = false;
@@ -185,7 +193,8 @@ void GADefaultEquivStrategy::Leave(int32_t hook) {
     }
 }
 
-int32_t GADefaultEquivStrategy::CompareMember(Frame& frame, const GAObject& a, const GAObject& b, int32_t hook) {
+int32_t GADefaultEquivStrategy::CompareMember(Frame& frame, const GAObject& a, const GAObject& b,
+                                              int32_t hook) {
     opened = false;
     bool answer;
     try {
@@ -211,91 +220,91 @@ int32_t GADefaultEquivStrategy::Step(Frame& frame) {
         if (!frame.answer) return 0;
     }
     switch (frame.kind) {
-    case Frame::kArray: {
-        GAArray first(frame.first);
-        GAArray second(frame.second);
-        while (frame.index < first.GetCount()) {
-            const int32_t i = frame.index++;
-            GAObject element = first.Get(i);
-            if (!ShouldCompare(element)) continue;
-            EnterIndex(i);
-            const int32_t r = CompareMember(frame, element, second.Get(i), kIndexHook);
-            if (r <= 0) return r;
+        case Frame::kArray: {
+            GAArray first(frame.first);
+            GAArray second(frame.second);
+            while (frame.index < first.GetCount()) {
+                const int32_t i = frame.index++;
+                GAObject element = first.Get(i);
+                if (!ShouldCompare(element)) continue;
+                EnterIndex(i);
+                const int32_t r = CompareMember(frame, element, second.Get(i), kIndexHook);
+                if (r <= 0) return r;
+            }
+            return 1;
         }
-        return 1;
-    }
-    case Frame::kDict: {
-        GADict first(frame.first);
-        GADict second(frame.second);
-        GName key;
-        GAObject value;
-        if (frame.phase == 0) {
-            if (!frame.entries) frame.entries = std::make_unique<GADictIterator>(second);
+        case Frame::kDict: {
+            GADict first(frame.first);
+            GADict second(frame.second);
+            GName key;
+            GAObject value;
+            if (frame.phase == 0) {
+                if (!frame.entries) frame.entries = std::make_unique<GADictIterator>(second);
+                while (frame.entries->Next(key, value)) {
+                    if (!ShouldCompareEntry(key, value)) continue;
+                    EnterKey(key);
+                    if (!first.Has(key)) {
+                        Leave(kKeyHook);
+                        return 0;
+                    }
+                    const int32_t r = CompareMember(frame, value, first.Get(key), kKeyHook);
+                    if (r <= 0) return r;
+                }
+                if (CompareCounts()) return 1;
+                frame.phase = 1;
+                frame.entries = std::make_unique<GADictIterator>(first);
+            }
+            // Counts not compared: what first holds must be in second too.
             while (frame.entries->Next(key, value)) {
                 if (!ShouldCompareEntry(key, value)) continue;
                 EnterKey(key);
-                if (!first.Has(key)) {
-                    Leave(kKeyHook);
-                    return 0;
-                }
-                const int32_t r = CompareMember(frame, value, first.Get(key), kKeyHook);
+                const bool present = second.Has(key);
+                Leave(kKeyHook);
+                if (!present) return 0;
+            }
+            return 1;
+        }
+        case Frame::kDoc: {
+            GADoc first(frame.first);
+            GADoc second(frame.second);
+            if (frame.phase == 0) {
+                frame.phase = 1;
+                EnterKey(KeyInfo());
+                const int32_t r = CompareMember(frame, first.GetInfo(), second.GetInfo(), kKeyHook);
                 if (r <= 0) return r;
             }
-            if (CompareCounts()) return 1;
-            frame.phase = 1;
-            frame.entries = std::make_unique<GADictIterator>(first);
+            if (frame.phase == 1) {
+                frame.phase = 2;
+                EnterKey(KeyRoot());
+                const int32_t r = CompareMember(frame, first.GetRoot(), second.GetRoot(), kKeyHook);
+                if (r <= 0) return r;
+            }
+            return 1;
         }
-        // Counts not compared: what first holds must be in second too.
-        while (frame.entries->Next(key, value)) {
-            if (!ShouldCompareEntry(key, value)) continue;
-            EnterKey(key);
-            const bool present = second.Has(key);
-            Leave(kKeyHook);
-            if (!present) return 0;
+        case Frame::kStream: {
+            GAStream first(frame.first);
+            GAStream second(frame.second);
+            if (frame.phase == 0) {
+                frame.phase = 1;
+                GADict a = first.GetDict();
+                GADict b = second.GetDict();
+                // Only a present Length is left out: the shared null stands for
+                // every absent value and must still count.
+                GAObject la = a.Get(KeyLength());
+                GAObject lb = b.Get(KeyLength());
+                if (la.GetType() != kGANullType && AddIgnored(la)) frame.lengthFirst = la;
+                if (lb.GetType() != kGANullType && AddIgnored(lb)) frame.lengthSecond = lb;
+                const int32_t r = CompareMember(frame, a, b, kNoHook);
+                if (r <= 0) return r;
+            }
+            Finish(frame);
+            if (SameData(first, second, false)) return 1;
+            try {
+                return SameData(first, second, true) ? 1 : 0;
+            } catch (const GSimpleException&) {
+                return 0;
+            }
         }
-        return 1;
-    }
-    case Frame::kDoc: {
-        GADoc first(frame.first);
-        GADoc second(frame.second);
-        if (frame.phase == 0) {
-            frame.phase = 1;
-            EnterKey(KeyInfo());
-            const int32_t r = CompareMember(frame, first.GetInfo(), second.GetInfo(), kKeyHook);
-            if (r <= 0) return r;
-        }
-        if (frame.phase == 1) {
-            frame.phase = 2;
-            EnterKey(KeyRoot());
-            const int32_t r = CompareMember(frame, first.GetRoot(), second.GetRoot(), kKeyHook);
-            if (r <= 0) return r;
-        }
-        return 1;
-    }
-    case Frame::kStream: {
-        GAStream first(frame.first);
-        GAStream second(frame.second);
-        if (frame.phase == 0) {
-            frame.phase = 1;
-            GADict a = first.GetDict();
-            GADict b = second.GetDict();
-            // Only a present Length is left out: the shared null stands for
-            // every absent value and must still count.
-            GAObject la = a.Get(KeyLength());
-            GAObject lb = b.Get(KeyLength());
-            if (la.GetType() != kGANullType && AddIgnored(la)) frame.lengthFirst = la;
-            if (lb.GetType() != kGANullType && AddIgnored(lb)) frame.lengthSecond = lb;
-            const int32_t r = CompareMember(frame, a, b, kNoHook);
-            if (r <= 0) return r;
-        }
-        Finish(frame);
-        if (SameData(first, second, false)) return 1;
-        try {
-            return SameData(first, second, true) ? 1 : 0;
-        } catch (const GSimpleException&) {
-            return 0;
-        }
-    }
     }
     return 0;
 }
@@ -333,13 +342,15 @@ bool GADefaultEquivStrategy::IsEquivalentStream(const GAStream& first, const GAO
 bool GADefaultEquivStrategy::IsEquivalentBool(const GABool& first, const GAObject& second) {
     SetCurrentObjects(first, second);
     if (first.IsSame(second)) return true;
-    return second.IsValid() && second.GetType() == kGABoolType && first.GetValue() == GABool(second).GetValue();
+    return second.IsValid() && second.GetType() == kGABoolType &&
+           first.GetValue() == GABool(second).GetValue();
 }
 
 bool GADefaultEquivStrategy::IsEquivalentName(const GAName& first, const GAObject& second) {
     SetCurrentObjects(first, second);
     if (first.IsSame(second)) return true;
-    return second.IsValid() && second.GetType() == kGANameType && first.GetBytes() == GAName(second).GetBytes();
+    return second.IsValid() && second.GetType() == kGANameType &&
+           first.GetBytes() == GAName(second).GetBytes();
 }
 
 bool GADefaultEquivStrategy::IsEquivalentNull(const GANull& first, const GAObject& second) {
@@ -357,7 +368,8 @@ bool GADefaultEquivStrategy::IsEquivalentNumber(const GANumber& first, const GAO
 bool GADefaultEquivStrategy::IsEquivalentString(const GAString& first, const GAObject& second) {
     SetCurrentObjects(first, second);
     if (first.IsSame(second)) return true;
-    return second.IsValid() && second.GetType() == kGAStringType && first.GetBytes() == GAString(second).GetBytes();
+    return second.IsValid() && second.GetType() == kGAStringType &&
+           first.GetBytes() == GAString(second).GetBytes();
 }
 
 GAPartialEquivalenceStrategy::GAPartialEquivalenceStrategy(bool counts) : compareCounts(counts) {}

@@ -91,6 +91,8 @@ private:
 
     GHashMap<GAObjectImp*, GAObject> ignored;
     GHashMap<Pair, bool> results;
+    // The pairs of the frames on the stack: met again, a direct cycle ends.
+    GSet<Pair> onStack;
     GAObject currentFirst;
     GAObject currentSecond;
     bool firstPair = true;

@@ -48,17 +48,15 @@ double ReadCoordinate(const GANumber& n) {
     return n.GetValue();
 }
 
-GAObject NewNumber(const GAObject& container, double v) {
-    return GANumber(container.GetDoc(), kGADirect, v);
-}
+GAObject NewNumber(const GAObject& container, double v) { return GANumber(container.GetDoc(), kGADirect, v); }
 
 }  // namespace
 
 GAObject GAObjectFromKey(const GAObjectKey& key) {
     if (key.IsDirect() || !key.doc) return GAObject(key.object);
     auto* doc = static_cast<GADocImp*>(const_cast<void*>(key.doc));
-    return doc->GetObjectFactory()->GetIndirectObject(static_cast<int32_t>(key.number & GAObjectKey::kNumberMask),
-                                                      key.generation);
+    return doc->GetObjectFactory()->GetIndirectObject(
+        static_cast<int32_t>(key.number & GAObjectKey::kNumberMask), key.generation);
 }
 
 void GACopyDictEntries(const GADict& source, GADict& destination, GACloneStrategy& strategy) {
@@ -388,7 +386,8 @@ GAObject GASubstitute(const GAObject& object, GACopiesMap& registry, GArray<GAOb
             changed = false;
             return true;
         }
-        if (static_cast<int32_t>(stack.size()) >= kMaxSubstituteDepth) throw GAException(GAExceptionCode::kGeneral);
+        if (static_cast<int32_t>(stack.size()) >= kMaxSubstituteDepth)
+            throw GAException(GAExceptionCode::kGeneral);
         SubstituteFrame frame;
         frame.source = member;
         if (type == kGADictType) frame.dict = GADict(member);

@@ -12,7 +12,9 @@
 #include "pdf/objects/GATraversalStep.h"
 #include "pdf/objects/GAVisitor.h"
 
-void GAObject::Accept(GAVisitor& visitor, GAProcessingStrategy& strategy) const { strategy.Process(*this, visitor); }
+void GAObject::Accept(GAVisitor& visitor, GAProcessingStrategy& strategy) const {
+    strategy.Process(*this, visitor);
+}
 
 GAProcessingStrategy::GAProcessingStrategy() = default;
 GAProcessingStrategy::~GAProcessingStrategy() = default;
@@ -89,66 +91,68 @@ void GAProcessingStrategy::Process(const GAObject& root, GAVisitor& visitor) {
         const GAObject object = top.object;
         stack.RemoveLast();
         switch (code) {
-        case GATraversalCode::kChild:
-            if (object.IsValid() && admits(object) && Enter(object)) object.GetImp()->AppendTraversalSteps(stack);
-            break;
-        case GATraversalCode::kBeginDoc:
-            Register(object);
-            open.Begin(object.GetImp());
-            visitor.BeginDoc(GADoc(object));
-            break;
-        case GATraversalCode::kEndDoc:
-            open.End(object.GetImp());
-            visitor.EndDoc(GADoc(object));
-            break;
-        case GATraversalCode::kBeginDict:
-            Register(object);
-            open.Begin(object.GetImp());
-            visitor.BeginDict(GADict(object));
-            break;
-        case GATraversalCode::kEndDict:
-            open.End(object.GetImp());
-            visitor.EndDict(GADict(object));
-            break;
-        case GATraversalCode::kBeginArray:
-            Register(object);
-            open.Begin(object.GetImp());
-            visitor.BeginArray(GAArray(object));
-            break;
-        case GATraversalCode::kEndArray:
-            open.End(object.GetImp());
-            visitor.EndArray(GAArray(object));
-            break;
-        case GATraversalCode::kBeginStream:
-            Register(object);
-            open.Begin(object.GetImp());
-            visitor.BeginStream(GAStream(object));
-            break;
-        case GATraversalCode::kEndStream:
-            open.End(object.GetImp());
-            visitor.EndStream(GAStream(object));
-            break;
-        case GATraversalCode::kBool:
-            Register(object);
-            visitor.VisitBool(GABool(object));
-            break;
-        case GATraversalCode::kName:
-            Register(object);
-            visitor.VisitName(GAName(object));
-            break;
-        case GATraversalCode::kNull:
-            Register(object);
-            visitor.VisitNull(GANull(object));
-            break;
-        case GATraversalCode::kNumber:
-            Register(object);
-            visitor.VisitNumber(GANumber(object));
-            break;
-        case GATraversalCode::kString:
-            Register(object);
-            visitor.VisitString(GAString(object));
-            break;
-        default: break;
+            case GATraversalCode::kChild:
+                if (object.IsValid() && admits(object) && Enter(object))
+                    object.GetImp()->AppendTraversalSteps(stack);
+                break;
+            case GATraversalCode::kBeginDoc:
+                Register(object);
+                open.Begin(object.GetImp());
+                visitor.BeginDoc(GADoc(object));
+                break;
+            case GATraversalCode::kEndDoc:
+                open.End(object.GetImp());
+                visitor.EndDoc(GADoc(object));
+                break;
+            case GATraversalCode::kBeginDict:
+                Register(object);
+                open.Begin(object.GetImp());
+                visitor.BeginDict(GADict(object));
+                break;
+            case GATraversalCode::kEndDict:
+                open.End(object.GetImp());
+                visitor.EndDict(GADict(object));
+                break;
+            case GATraversalCode::kBeginArray:
+                Register(object);
+                open.Begin(object.GetImp());
+                visitor.BeginArray(GAArray(object));
+                break;
+            case GATraversalCode::kEndArray:
+                open.End(object.GetImp());
+                visitor.EndArray(GAArray(object));
+                break;
+            case GATraversalCode::kBeginStream:
+                Register(object);
+                open.Begin(object.GetImp());
+                visitor.BeginStream(GAStream(object));
+                break;
+            case GATraversalCode::kEndStream:
+                open.End(object.GetImp());
+                visitor.EndStream(GAStream(object));
+                break;
+            case GATraversalCode::kBool:
+                Register(object);
+                visitor.VisitBool(GABool(object));
+                break;
+            case GATraversalCode::kName:
+                Register(object);
+                visitor.VisitName(GAName(object));
+                break;
+            case GATraversalCode::kNull:
+                Register(object);
+                visitor.VisitNull(GANull(object));
+                break;
+            case GATraversalCode::kNumber:
+                Register(object);
+                visitor.VisitNumber(GANumber(object));
+                break;
+            case GATraversalCode::kString:
+                Register(object);
+                visitor.VisitString(GAString(object));
+                break;
+            default:
+                break;
         }
     }
 }
@@ -161,7 +165,9 @@ GAPartialProcessingStrategy::GAPartialProcessingStrategy(bool check, bool entere
 
 GAPartialProcessingStrategy::~GAPartialProcessingStrategy() = default;
 
-bool GAPartialProcessingStrategy::Enter(const GAObject& object) { return !excludedObjects.Find(object.GetImp()); }
+bool GAPartialProcessingStrategy::Enter(const GAObject& object) {
+    return !excludedObjects.Find(object.GetImp());
+}
 
 bool GAPartialProcessingStrategy::EnterEntry(const GName& key, const GAObject& value) {
     if (keys.Find(key) != keysEntered) return false;

@@ -31,9 +31,9 @@ void GAVisitor::EndDoc(const GADoc&) {}
 GAVisitorBlock::GAVisitorBlock(const GArray<GAVisitor*>& list) : visitors(list) {}
 GAVisitorBlock::~GAVisitorBlock() = default;
 
-#define G_FORWARD(Operation, Type)                                   \
-    void GAVisitorBlock::Operation(Type argument) {                  \
-        for (GAVisitor* visitor : visitors) visitor->Operation(argument); \
+#define G_FORWARD(Operation, Type)                                         \
+    void GAVisitorBlock::Operation(Type argument) {                        \
+        for (GAVisitor * visitor : visitors) visitor->Operation(argument); \
     }
 G_FORWARD(Visit, const GAObject&)
 G_FORWARD(VisitNull, const GANull&)
@@ -58,7 +58,9 @@ GAInlineGenerator::~GAInlineGenerator() = default;
 
 void GAInlineGenerator::VisitNull(const GANull&) { *output += "null\n"; }
 
-void GAInlineGenerator::VisitBool(const GABool& object) { *output += object.GetValue() ? "true\n" : "false\n"; }
+void GAInlineGenerator::VisitBool(const GABool& object) {
+    *output += object.GetValue() ? "true\n" : "false\n";
+}
 
 void GAInlineGenerator::VisitNumber(const GANumber& object) {
     GBuffer text;
@@ -91,15 +93,29 @@ void GAInlineGenerator::VisitString(const GAString& object) {
     for (int i = 0; i < n; ++i) {
         char escaped = 0;
         switch (p[i]) {
-        case 8: escaped = 'b'; break;
-        case 9: escaped = 't'; break;
-        case 10: escaped = 'n'; break;
-        case 12: escaped = 'f'; break;
-        case 13: escaped = 'r'; break;
-        case '(':
-        case ')':
-        case '\\': escaped = static_cast<char>(p[i]); break;
-        default: *output += static_cast<char>(p[i]); continue;
+            case 8:
+                escaped = 'b';
+                break;
+            case 9:
+                escaped = 't';
+                break;
+            case 10:
+                escaped = 'n';
+                break;
+            case 12:
+                escaped = 'f';
+                break;
+            case 13:
+                escaped = 'r';
+                break;
+            case '(':
+            case ')':
+            case '\\':
+                escaped = static_cast<char>(p[i]);
+                break;
+            default:
+                *output += static_cast<char>(p[i]);
+                continue;
         }
         const char pair[2] = {'\\', escaped};
         output->Append(pair, 2);
