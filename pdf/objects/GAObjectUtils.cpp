@@ -344,6 +344,19 @@ bool GAFileSpecToPath(const GAObject& spec, const GPathName& base, GPathName& ou
 
 namespace {
 
+// A shallow copy with some members replaced.
+class ChangeStrategy : public GAShallowCloneStrategy {
+public:
+    int32_t DecideElement(const GAObject& element) override {
+        return replacements.Find(element.GetImp()) ? GACloneDecision::kReplace
+                                                   : GACloneDecision::kShareIndirect;
+    }
+    int32_t DecideEntry(const GName&, const GAObject& value) override { return DecideElement(value); }
+    GAObject ReplaceElement(const GAObject& element) override { return *replacements.Find(element.GetImp()); }
+    GAObject ReplaceEntry(const GName&, const GAObject& value) override { return ReplaceElement(value); }
+    GAReplacementMap replacements;
+};
+
 // One container whose members are being substituted.
 struct SubstituteFrame {
     GAObject source;
@@ -407,24 +420,30 @@ GAObject GASubstitute(const GAObject& object, GACopiesMap& registry, GArray<GAOb
             return;
         }
         GAObject copy(frame.source);
-        GAShallowCloneStrategy shallow;
-        copy.Clone(shallow, frame.source.GetDoc());
         const GAObjectKey sourceKey(frame.source);
+        if (copy.GetType() == kGAStreamType) {
+            GAShallowCloneStrategy shallow;
+            copy.Clone(shallow, frame.source.GetDoc());
+            GADict dict = GAStream(copy).GetDict();
+            for (int32_t i = 0; i < frame.changedValues.GetCount(); ++i)
+                dict.Put(frame.changedKeys[i], frame.changedValues[i]);
+        } else {
+            // One pass that puts the changes in place of their members, so
+            // a changed member's old subtree is never copied.
+            ChangeStrategy changes;
+            for (int32_t i = 0; i < frame.changedValues.GetCount(); ++i) {
+                GAObject old = copy.GetType() == kGAArrayType ? GAArray(copy).Get(frame.changedIndexes[i])
+                                                              : GADict(copy).Get(frame.changedKeys[i]);
+                changes.replacements.Set(old.GetImp(), frame.changedValues[i]);
+            }
+            copy.Clone(changes, frame.source.GetDoc());
+        }
         if (!registry.Find(sourceKey)) {
             registry.Set(sourceKey, GAObjectKey(copy));
             if (held) {
                 held->Append(frame.source);
                 held->Append(copy);
             }
-        }
-        if (copy.GetType() == kGAArrayType) {
-            GAArray array(copy);
-            for (int32_t i = 0; i < frame.changedValues.GetCount(); ++i)
-                array.Put(frame.changedIndexes[i], frame.changedValues[i]);
-        } else {
-            GADict dict = copy.GetType() == kGAStreamType ? GAStream(copy).GetDict() : GADict(copy);
-            for (int32_t i = 0; i < frame.changedValues.GetCount(); ++i)
-                dict.Put(frame.changedKeys[i], frame.changedValues[i]);
         }
         result = copy;
         changed = true;
