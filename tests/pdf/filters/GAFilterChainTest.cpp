@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../objects/ObjectBuilderTest.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GStreamUtils.h"
@@ -19,20 +20,8 @@ namespace {
 
 using Kind = GADocFactory::DictKind;
 
-class FilterChainTest : public testing::Test {
+class FilterChainTest : public gatest::ObjectBuilderTest {
 protected:
-    GAName Name(const char* s) { return GAName(*doc, GBuffer(s), kGAInline); }
-    GANumber Number(double v) { return GANumber(*doc, kGAInline, v); }
-    GAArray Array(std::initializer_list<GAObject> items) {
-        GAArray a(*doc, kGAInline);
-        for (const GAObject& o : items) a.Append(o);
-        return a;
-    }
-    GADict Dict(std::initializer_list<std::pair<const char*, GAObject>> entries) {
-        GADict d(*doc, kGAInline);
-        for (const auto& [k, v] : entries) d.Put(GName(k), v);
-        return d;
-    }
     std::string Print(const GAObject& o) {
         GBuffer out;
         GAInlineGenerator g(out);
@@ -51,7 +40,6 @@ protected:
         for (const GAFilter& f : list) s += std::to_string(f.GetType());
         return s;
     }
-    gatest::ScopedDoc doc;
 };
 
 TEST_F(FilterChainTest, NamesGiveTypesByTheirFirstBytes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "IndirectTestArray.h"
+#include "ObjectBuilderTest.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GADict.h"
@@ -9,21 +10,7 @@
 
 namespace {
 
-class CloneStrategiesTest : public testing::Test {
-protected:
-    GANumber Number(double v) { return GANumber(*doc, kGAInline, v); }
-    GAArray Array(std::initializer_list<GAObject> items) {
-        GAArray a(*doc, kGAInline);
-        for (const GAObject& o : items) a.Append(o);
-        return a;
-    }
-    GADict Dict(std::initializer_list<std::pair<const char*, GAObject>> entries) {
-        GADict d(*doc, kGAInline);
-        for (const auto& [k, v] : entries) d.Put(GName(k), v);
-        return d;
-    }
-    gatest::ScopedDoc doc;
-};
+class CloneStrategiesTest : public gatest::ObjectBuilderTest {};
 
 TEST_F(CloneStrategiesTest, DecisionsFollowTheTable) {
     GAArray indirect = gatest::MakeIndirectArray(*doc, 7);

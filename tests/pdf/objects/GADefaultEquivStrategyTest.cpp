@@ -3,6 +3,7 @@
 #include <string>
 
 #include "IndirectTestArray.h"
+#include "ObjectBuilderTest.h"
 #include "base/core/GBuffer.h"
 #include "pdf/filters/GAFilterImps.h"
 #include "pdf/objects/GAArray.h"
@@ -13,27 +14,14 @@
 
 namespace {
 
-class EquivalenceTest : public testing::Test {
+class EquivalenceTest : public gatest::ObjectBuilderTest {
 protected:
-    GANumber Number(double v) { return GANumber(*doc, kGAInline, v); }
-    GAString String(const char* s) { return GAString(*doc, GBuffer(s), kGAInline); }
-    GAArray Array(std::initializer_list<GAObject> items) {
-        GAArray a(*doc, kGAInline);
-        for (const GAObject& o : items) a.Append(o);
-        return a;
-    }
-    GADict Dict(std::initializer_list<std::pair<const char*, GAObject>> entries) {
-        GADict d(*doc, kGAInline);
-        for (const auto& [k, v] : entries) d.Put(GName(k), v);
-        return d;
-    }
     GAStream Stream(const GADict& dict, const char* data, const GArray<GAFilter>& filters, bool encoded) {
         return GAStream(*doc, dict, GBuffer(data), filters, encoded);
     }
     static bool Equivalent(const GAObject& a, const GAObject& b, GADefaultEquivStrategy& s) {
         return a.GetImp()->IsEquivalent(b, s);
     }
-    gatest::ScopedDoc doc;
 };
 
 TEST_F(EquivalenceTest, ScalarsCompareByValueWithinTheTolerance) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "IndirectTestArray.h"
+#include "ObjectBuilderTest.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GPoint.h"
@@ -19,23 +20,7 @@
 
 namespace {
 
-class ObjectUtilsTest : public testing::Test {
-protected:
-    GANumber Number(double v) { return GANumber(*doc, kGAInline, v); }
-    GAName Name(const char* s) { return GAName(*doc, GBuffer(s), kGAInline); }
-    GAString String(const char* s) { return GAString(*doc, GBuffer(s), kGAInline); }
-    GAArray Array(std::initializer_list<GAObject> items) {
-        GAArray a(*doc, kGAInline);
-        for (const GAObject& o : items) a.Append(o);
-        return a;
-    }
-    GADict Dict(std::initializer_list<std::pair<const char*, GAObject>> entries) {
-        GADict d(*doc, kGAInline);
-        for (const auto& [k, v] : entries) d.Put(GName(k), v);
-        return d;
-    }
-    gatest::ScopedDoc doc;
-};
+class ObjectUtilsTest : public gatest::ObjectBuilderTest {};
 
 TEST_F(ObjectUtilsTest, GetOrCreateReplacesMissingWrongAndEmptyIndirectValues) {
     GAArray emptyIndirect = gatest::MakeIndirectArray(*doc, 5);
