@@ -82,6 +82,22 @@ TEST_F(GAArrayTest, RemoveObjectGoesByIdentity) {
     EXPECT_TRUE(a.Get(2).IsSame(x));
 }
 
+TEST_F(GAArrayTest, RemoveObjectPrefersTheElementUnderAnIterator) {
+    GANumber x = Num(5);
+    GAArray a(*doc, kGAInline);
+    a.Append(x);
+    a.Append(Num(1));
+    a.Append(x);
+    GAArrayIterator it(a, true);
+    GAObject e;
+    ASSERT_TRUE(it.Next(e));
+    a.RemoveObject(e);
+    ASSERT_EQ(a.GetCount(), 2);
+    EXPECT_TRUE(a.Get(0).IsSame(x));
+    ASSERT_TRUE(it.Next(e));
+    EXPECT_EQ(GANumber(e).GetInt(), 1);
+}
+
 TEST_F(GAArrayTest, TypedGetters) {
     GAArray a(*doc, kGAInline);
     a.Append(Num(1));

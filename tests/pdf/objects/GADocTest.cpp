@@ -7,6 +7,7 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANull.h"
+#include "pdf/objects/GAScratchDoc.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/GATestDoc.h"
 
@@ -59,7 +60,9 @@ TEST(GADocTest, DatesReadOnlyFromParsableStrings) {
         info.Put("ModDate", c.value);
         GDateValue date = untouched;
         EXPECT_EQ(doc->GetModDate(date), c.found);
-        if (!c.found) EXPECT_TRUE(date == untouched);
+        if (!c.found) {
+            EXPECT_TRUE(date == untouched);
+        }
     }
     GDateValue set(9, 8, 2010, 1, 2, 3, 1, 0, 0);
     doc->SetCreationDate(set);
@@ -160,6 +163,26 @@ TEST(GADocTest, CatalogVersion) {
 TEST(GADocTest, DefaultPermissionsAllowEverything) {
     gatest::ScopedDoc doc;
     EXPECT_EQ(doc->GetPermissions(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GAScratchDocTest, CountedOpenAndClose) {
+    gatest::TestDocMaker maker;
+    EXPECT_FALSE(GAGetScratchDoc().IsValid());
+    GAOpenScratchDoc();
+    GADoc first = GAGetScratchDoc();
+    ASSERT_TRUE(first.IsValid());
+    GAOpenScratchDoc();
+    EXPECT_TRUE(GAGetScratchDoc().IsSame(first));
+    GACloseScratchDoc();
+    EXPECT_TRUE(GAGetScratchDoc().IsSame(first));
+    GACloseScratchDoc();
+    EXPECT_FALSE(GAGetScratchDoc().IsValid());
+    GACloseScratchDoc();
+    EXPECT_FALSE(GAGetScratchDoc().IsValid());
 }
 
 }  // namespace

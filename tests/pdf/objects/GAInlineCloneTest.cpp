@@ -69,7 +69,9 @@ TEST_F(GAInlineCloneTest, DecisionsPerElement) {
         EXPECT_FALSE(copy.IsSame(source));
         EXPECT_EQ(Text(copy), c.expected);
         EXPECT_EQ(Text(source), "1 2 3");
-        if (c.script[0] == 3) EXPECT_TRUE(copy.Get(0).IsSame(replacement));
+        if (c.script[0] == 3) {
+            EXPECT_TRUE(copy.Get(0).IsSame(replacement));
+        }
     }
 }
 
@@ -140,6 +142,19 @@ TEST_F(GAInlineCloneTest, ScalarsCopyWithoutTheStrategy) {
     GAObject null = GANull();
     null.Clone(strategy, *doc);
     EXPECT_TRUE(null.IsSame(GANull()));
+}
+
+TEST_F(GAInlineCloneTest, CloneSharedOfDirectObjectsCopies) {
+    GAArray source = Make({1, 2});
+    ScriptedStrategy strategy({}, GAObject());
+    GAArray copy = source;
+    copy.CloneShared(strategy, *doc);
+    EXPECT_FALSE(copy.IsSame(source));
+    EXPECT_EQ(Text(copy), "1 2");
+    // Nothing equivalent is indirect in the test document: the copy stays.
+    GAObject before = copy;
+    copy.ShareEquivalent();
+    EXPECT_TRUE(copy.IsSame(before));
 }
 
 TEST_F(GAInlineCloneTest, RegisterRecordsIndirectAndTrackedSources) {
