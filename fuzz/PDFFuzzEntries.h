@@ -16,8 +16,10 @@ namespace vandrelfuzz {
 
 // Decodes JPEG 2000 data: whatever the header declares, the decoder either
 // fails with a GException or delivers exactly height rows of the row size it
-// announced, and a clone taken midway agrees with the rest.
+// announced, and a clone taken midway agrees with the rest. Reading stops
+// after kMaxRead bytes, so a huge declared image costs bounded time.
 inline bool FuzzJPXDecode(const uint8_t* data, size_t size) {
+    constexpr int64_t kMaxRead = int64_t{8} << 20;
     GBuffer bytes(data, static_cast<int>(size));
     GMemoryInStream source(bytes);
     try {
@@ -31,7 +33,8 @@ inline bool FuzzJPXDecode(const uint8_t* data, size_t size) {
         if (first > 0) total += first;
         std::unique_ptr<GInStream> clone(decoder.Clone());
         int64_t cloneTotal = total;
-        for (int32_t n; (n = decoder.Read(out, 1 << 16)) > 0;) total += n;
+        for (int32_t n; total < kMaxRead && (n = decoder.Read(out, 1 << 16)) > 0;) total += n;
+        if (total >= kMaxRead) return total <= expected;
         if (clone) {
             for (int32_t n; (n = clone->Read(out, 1 << 16)) > 0;) cloneTotal += n;
             if (cloneTotal != total) return false;

@@ -197,7 +197,10 @@ void GJPXDecode::Open() {
     if (!cstr) Fail();
     uint32_t tdy = cstr->tdy;
     opj_destroy_cstr_info(&cstr);
-    tileHeight = static_cast<int32_t>(std::clamp<uint32_t>(tdy, 1, height));
+    const int64_t rowSamples = static_cast<int64_t>(width) * image.numcomps;
+    if (rowSamples > kMaxBandSamples) Fail();
+    const int64_t rowsPerBand = std::max<int64_t>(1, kMaxBandSamples / rowSamples);
+    tileHeight = static_cast<int32_t>(std::min<int64_t>(std::clamp<uint32_t>(tdy, 1, height), rowsPerBand));
     bands = static_cast<int32_t>((height + static_cast<uint32_t>(tileHeight) - 1) /
                                  static_cast<uint32_t>(tileHeight));
     nextBand = 0;
@@ -211,9 +214,6 @@ void GJPXDecode::DecodeBand() {
     int32_t top = band * tileHeight;
     int32_t rows = std::min(d.height - top, tileHeight);
     int64_t rowBytes = d.GetRowBytes();
-    if (rowBytes * rows > kMaxBandBytes || int64_t{4} * d.components * d.width * rows > kMaxBandBytes * 4) {
-        Fail();
-    }
     // Every band starts over with a fresh decompressor that skips to it.
     Codec open;
     open.Open(*source, sourceLength, jp2);

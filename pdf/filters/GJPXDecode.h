@@ -16,12 +16,13 @@
 // out as coded: no palette lookup, channel reordering or colour conversion.
 //
 // Corrupt data, subsampled, signed or mixed-precision components, depths
-// above 32 bits and bands beyond kMaxBandBytes throw GSimpleException 2452.
+// above 32 bits and rows wider than kMaxBandSamples throw GSimpleException
+// 2452.
 class GJPXDecode : public GInStream {
 public:
-    // Decoded bytes one band may hold, a guard against headers that declare
-    // huge images.
-    static constexpr int64_t kMaxBandBytes = int64_t{256} << 20;
+    // Samples one band may hold: tiles taller than that are decoded in
+    // several bands, so memory stays bounded whatever the header declares.
+    static constexpr int64_t kMaxBandSamples = int64_t{16} << 20;
 
     // Borrows source; the caller keeps it alive. Reads the header at once.
     explicit GJPXDecode(GInStream& source);
