@@ -196,7 +196,13 @@ void GJPXDecode::Open() {
     opj_codestream_info_v2_t* cstr = opj_get_cstr_info(open.codec);
     if (!cstr) Fail();
     uint32_t tdy = cstr->tdy;
+    uint32_t tdx = cstr->tdx;
     opj_destroy_cstr_info(&cstr);
+    // The codec keeps bookkeeping for every code block of a tile it decodes:
+    // a tile of too many blocks is refused before it is allocated.
+    const int64_t blocksAcross = (std::clamp<uint32_t>(tdx, 1, width) + int64_t{63}) / 64;
+    const int64_t blocksDown = (std::clamp<uint32_t>(tdy, 1, height) + int64_t{63}) / 64;
+    if (blocksAcross * blocksDown * image.numcomps > kMaxTileBlocks) Fail();
     const int64_t rowSamples = static_cast<int64_t>(width) * image.numcomps;
     if (rowSamples > kMaxBandSamples) Fail();
     const int64_t rowsPerBand = std::max<int64_t>(1, kMaxBandSamples / rowSamples);

@@ -16,13 +16,16 @@
 // out as coded: no palette lookup, channel reordering or colour conversion.
 //
 // Corrupt data, subsampled, signed or mixed-precision components, depths
-// above 32 bits and rows wider than kMaxBandSamples throw GSimpleException
-// 2452.
+// above 32 bits, rows wider than kMaxBandSamples and tiles beyond
+// kMaxTileBlocks throw GSimpleException 2452.
 class GJPXDecode : public GInStream {
 public:
     // Samples one band may hold: tiles taller than that are decoded in
     // several bands, so memory stays bounded whatever the header declares.
     static constexpr int64_t kMaxBandSamples = int64_t{16} << 20;
+    // Code blocks of 64 by 64 samples one tile may hold (over all its
+    // components): about 37,000 by 37,000 pixels of RGB in a single tile.
+    static constexpr int64_t kMaxTileBlocks = int64_t{1} << 20;
 
     // Borrows source; the caller keeps it alive. Reads the header at once.
     explicit GJPXDecode(GInStream& source);
