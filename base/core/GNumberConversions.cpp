@@ -297,7 +297,9 @@ void GBuffer::FormatReal(bool trailingBlank, double x) {
         n += FormatSmall(a, text + n);
     } else {
         const double v = x > 1e50 ? 1e50 : (x < -1e50 ? -1e50 : x);
-        n = std::snprintf(text, sizeof text, "%1.5lf", v);
+        // Five decimals as "%1.5lf" gives them, but whatever the locale.
+        n = static_cast<int>(std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 5).ptr -
+                             text);
         n = TrimZeros(text, n);
     }
     if (trailingBlank) text[n++] = ' ';

@@ -1,0 +1,16 @@
+// Replays the checked-in seeds of the stream filters' fuzz targets through
+// the entry functions the fuzzers call.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/PDFFuzzEntries.h"
+#include "support/FuzzCorpusReplay.h"
+
+namespace {
+
+TEST(PDFFiltersFuzzCorpusReplay, JPXDecode) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "JPXDecodeFuzz", vandrelfuzz::FuzzJPXDecode);
+    EXPECT_TRUE(vandrelfuzz::FuzzJPXDecode(nullptr, 0));
+}
+
+}  // namespace

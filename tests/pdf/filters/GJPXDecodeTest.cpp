@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "JPXTestEncoder.h"
+#include "base/core/GBuffer.h"
+#include "base/io/GMemoryInStream.h"
+#include "pdf/filters/GJPXDecode.h"
+#include "support/ExceptionTestSupport.h"
+
+namespace {
+
+GBuffer Bytes(const std::string& s) { return GBuffer(s.data(), static_cast<int>(s.size())); }
+
+std::string ReadAll(GInStream& in, int32_t chunk) {
+    std::string all;
+    GBuffer out;
+    for (int guard = 0; guard < 10000000; ++guard) {
+        int32_t n = in.Read(out, chunk);
+        if (n < 0) break;
+        EXPECT_EQ(n, out.GetLength());
+        all.append(out.GetData(), static_cast<size_t>(n));
+    }
+    return all;
+}
+
+// The rows the decoder must give for an 8-bit image of the spec.
+std::string Expected8(const jpxtest::Image& spec) {
+    std::string rows;
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < spec.components; ++c) rows += static_cast<char>(spec.sample(c, x, y) & 255);
+    return rows;
+}
+
+TEST(GJPXDecode, CodestreamAndJP2DecodeBandByBandToTheSamples) {
+    for (bool jp2 : {false, true}) {
+        jpxtest::Image spec;
+        spec.width = 30;
+        spec.height = 21;
+        spec.components = 3;
+        spec.tileHeight = 8;
+        spec.jp2 = jp2;
+        std::string coded = jpxtest::Encode(spec);
+        ASSERT_FALSE(coded.empty());
+        GBuffer data = Bytes(coded);
+        GMemoryInStream source(data);
+        GJPXDecode decoder(source);
+        GJPXImageInfoRef info = decoder.GetImageInfo();
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->width, 30);
+        EXPECT_EQ(info->height, 21);
+        EXPECT_EQ(info->components, 3);
+        EXPECT_EQ(info->bitDepth, 8);
+        EXPECT_EQ(info->GetRowBytes(), 90);
+        if (jp2) {
+            EXPECT_EQ(info->colorSpaceCode, GJPXImageInfo::kSRGB);
+        }
+        std::string whole = ReadAll(decoder, 1 << 20);
+        EXPECT_EQ(whole, Expected8(spec)) << "jp2 " << jp2;
+        GBuffer out;
+        EXPECT_EQ(decoder.Read(out, 10), -1);
+        EXPECT_EQ(out.GetLength(), 0);
+
+        // Byte by byte gives the same, and so does a read after Reset.
+        decoder.Reset();
+        EXPECT_EQ(ReadAll(decoder, 1), whole);
+    }
+}
+
+TEST(GJPXDecode, SamplesArePackedAtTheBitDepth) {
+    jpxtest::Image one;
+    one.width = 10;
+    one.height = 3;
+    one.precision = 1;
+    one.sample = [](int, int x, int y) { return (x + y) & 1; };
+    GBuffer data = Bytes(jpxtest::Encode(one));
+    GMemoryInStream source(data);
+    GJPXDecode decoder(source);
+    std::string rows = ReadAll(decoder, 100);
+    ASSERT_EQ(rows.size(), 6u);
+    // 0101010101 then six zero fill bits; the next row starts with 1.
+    EXPECT_EQ(static_cast<unsigned char>(rows[0]), 0x55);
+    EXPECT_EQ(static_cast<unsigned char>(rows[1]), 0x40);
+    EXPECT_EQ(static_cast<unsigned char>(rows[2]), 0xAA);
+    EXPECT_EQ(static_cast<unsigned char>(rows[3]), 0x80);
+
+    jpxtest::Image wide;
+    wide.width = 2;
+    wide.height = 1;
+    wide.precision = 16;
+    wide.sample = [](int, int x, int) { return x == 0 ? 0x1234 : 0xBEEF; };
+    GBuffer data16 = Bytes(jpxtest::Encode(wide));
+    GMemoryInStream source16(data16);
+    GJPXDecode decoder16(source16);
+    EXPECT_EQ(ReadAll(decoder16, 100), std::string("\x12\x34\xBE\xEF", 4));
+
+    jpxtest::Image twelve;
+    twelve.width = 2;
+    twelve.height = 1;
+    twelve.precision = 12;
+    twelve.sample = [](int, int x, int) { return x == 0 ? 0xABC : 0x123; };
+    GBuffer data12 = Bytes(jpxtest::Encode(twelve));
+    GMemoryInStream source12(data12);
+    GJPXDecode decoder12(source12);
+    EXPECT_EQ(ReadAll(decoder12, 100), std::string("\xAB\xC1\x23", 3));
+}
+
+TEST(GJPXDecode, CloneContinuesAtTheSamePlace) {
+    jpxtest::Image spec;
+    spec.width = 16;
+    spec.height = 40;
+    spec.tileHeight = 16;
+    GBuffer data = Bytes(jpxtest::Encode(spec));
+    GMemoryInStream source(data);
+    GJPXDecode decoder(source);
+    std::string all = Expected8(spec);
+    GBuffer out;
+    ASSERT_EQ(decoder.Read(out, 16 * 20), 16 * 20);
+    std::unique_ptr<GInStream> clone(decoder.Clone());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(ReadAll(*clone, 7), all.substr(16 * 20));
+    EXPECT_EQ(ReadAll(decoder, 1000), all.substr(16 * 20));
+}
+
+TEST(GJPXDecode, UnsupportedOrDamagedDataFails) {
+    jpxtest::Image sub;
+    sub.width = 8;
+    sub.height = 8;
+    sub.components = 3;
+    sub.subsampleSecond = 2;
+    std::string coded = jpxtest::Encode(sub);
+    ASSERT_FALSE(coded.empty());
+    std::string garbage = "not a jpeg 2000 file at all";
+    std::string cut = jpxtest::Encode(jpxtest::Image{}).substr(0, 20);
+    for (const std::string& bytes : {coded, garbage, cut, std::string()}) {
+        GBuffer data = Bytes(bytes);
+        EXPECT_EQ(testsupport::CodeOf([&] {
+                      GMemoryInStream source(data);
+                      GJPXDecode decoder(source);
+                      ReadAll(decoder, 1000);
+                  }),
+                  2452);
+    }
+    // The owning form deletes its source also when the header fails.
+    GBuffer data = Bytes(garbage);
+    EXPECT_EQ(testsupport::CodeOf([&] { GJPXDecode decoder(new GMemoryInStream(data)); }), 2452);
+}
+
+}  // namespace
