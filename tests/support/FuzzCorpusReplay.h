@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fuzzreplay {
+
+using Entry = bool (*)(const uint8_t*, size_t);
+
+// Feeds every seed of fuzz/corpus/<target>/ (under corpus) to a fuzz entry;
+// each must pass, and the folder must hold at least one.
+inline void Replay(const char* corpus, const char* target, Entry entry) {
+    std::filesystem::path folder = std::filesystem::path(corpus) / target;
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        if (!item.is_regular_file()) continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << item.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0) << "no seeds in " << folder;
+}
+
+}  // namespace fuzzreplay
