@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GArray.h"
+#include "base/core/GRef.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAObjectInlineImp.h"
+
+// An in-memory array: each element holds one reference. Indexes outside the
+// array read as the null object and remove nothing.
+class GAArrayInlineImp final : public GAArrayImp, public GAObjectInlineImp {
+public:
+    explicit GAArrayInlineImp(GAObjectImp* doc) : GAObjectInlineImp(doc) {}
+    ~GAArrayInlineImp() override;
+
+    void Put(int32_t index, const GAObject& value) override;
+    void Insert(int32_t index, const GAObject& value) override;
+    void Append(const GAObject& value) override;
+    void Remove(int32_t index) override;
+    void RemoveObject(const GAObject& value) override;
+    void RemoveAll() override;
+    int32_t GetCount() const override { return elements.GetCount(); }
+    GAObject Get(int32_t index) const override;
+    GAObjectImp* GetObject() override { return this; }
+
+    GRef<GAObjectImp> Clone(GACloneStrategy& strategy, const GADoc& target) override;
+    GRef<GAObjectImp> ConvertStorage(GAObjectStorage storage, const GADoc& target,
+                                     GAConversionMap& converted) override;
+    bool IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) override;
+    uint32_t Hash(GAObjectHasher& hasher) override;
+    GAObjectType GetType() const override { return kGAArrayType; }
+    GAArrayImp* AsArray() override { return this; }
+    void AppendTraversalSteps(GArray<GATraversalStep>& steps) override;
+
+    const GArray<GRef<GAObjectImp>>& GetElements() const { return elements; }
+
+private:
+    GArray<GRef<GAObjectImp>> elements;
+};
+
+// Rides the element array's live-iterator list, so it stays on its element
+// (or beside a removed one) while the array changes, and stops once the
+// array is gone.
+class GAArrayIteratorInlineImp final : public GAArrayIteratorImp {
+public:
+    GAArrayIteratorInlineImp(const GAArrayInlineImp& array, bool backward)
+        : iterator(array.GetElements(), backward) {}
+
+    bool Next(GAObject& out) override;
+    int32_t GetIndex() const override { return iterator.GetIndex(); }
+
+private:
+    GArrayIterator<GRef<GAObjectImp>> iterator;
+};

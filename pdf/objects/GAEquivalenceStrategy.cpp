@@ -1,0 +1,3 @@
+#include "pdf/objects/GAEquivalenceStrategy.h"
+
+GAEquivalenceStrategy::~GAEquivalenceStrategy() = default;

@@ -1,0 +1,17 @@
+#include "pdf/objects/GAException.h"
+
+GAExceptionHandler::~GAExceptionHandler() = default;
+
+void GAExceptionHandler::Handle() {
+    try {
+        throw;
+    } catch (GAExLowLevel& e) {
+        OnLowLevel(e);
+    } catch (GAExWrongObjectType& e) {
+        OnWrongObjectType(e);
+    } catch (GASimpleException& e) {
+        OnSimpleException(e);
+    } catch (GAException& e) {
+        OnException(e);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/objects/GAObject.h"
+
+class GADoc;
+class GBuffer;
+
+class GANumberImp {
+public:
+    virtual ~GANumberImp();
+    virtual double GetValue() const = 0;
+    // Truncated toward zero.
+    virtual int32_t GetInt() const = 0;
+    virtual int64_t GetInt64() const = 0;
+    virtual bool IsInteger() const = 0;
+    virtual GAObjectImp* GetObject() = 0;
+};
+
+// The handle of a PDF number (a double).
+class GANumber : public GAObject {
+public:
+    GANumber() noexcept = default;
+    GANumber(const GADoc& doc, GAObjectStorage storage, double value);
+    explicit GANumber(GANumberImp* imp);
+    // GAExWrongObjectType when the object is not a number.
+    GANumber(const GAObject& other);
+
+    double GetValue() const { return object->AsNumber()->GetValue(); }
+    int32_t GetInt() const { return object->AsNumber()->GetInt(); }
+    int64_t GetInt64() const { return object->AsNumber()->GetInt64(); }
+    bool IsInteger() const { return object->AsNumber()->IsInteger(); }
+};
+
+// The text of a number as the hash and the writer use it: an integral value
+// as a 64-bit decimal, a value strictly between -0.1 and 0.1 in the PDF real
+// form, others as the shortest decimal text. Independent of the locale.
+void GANumberText(const GANumberImp& number, GBuffer& out);
