@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "base/core/GException.h"
 #include "base/io/GInStream.h"
 #include "pdf/file/PdfLexer.h"
+#include "pdf/file/PdfObjectParserImp.h"
 
 namespace vandrelfuzz {
 
@@ -109,6 +112,152 @@ inline bool FuzzPdfLexer(const uint8_t* data, size_t size) {
         return false;
     }
     return whole == pieces;
+}
+
+}  // namespace vandrelfuzz
+
+namespace vandrelfuzz {
+
+// Builds the parsed object as canonical PDF text: strings in octal-escaped
+// literal form, names with every byte outside letters and digits escaped,
+// reals in "r" form (which do not parse back), streams as "stream@N".
+struct DumpNode {
+    std::string text;
+    bool isNull = false;
+    bool isContainer = false;
+    bool closed = false;
+    bool exact = true;  // the text parses back to the same object
+};
+using DumpValue = std::shared_ptr<DumpNode>;
+
+class DumpBuilder : public PdfObjectBuilder<DumpValue> {
+public:
+    static DumpValue Node(std::string text, bool exact = true) {
+        auto node = std::make_shared<DumpNode>();
+        node->text = std::move(text);
+        node->exact = exact;
+        return node;
+    }
+    static std::string Close(const DumpValue& v) {
+        if (v->isContainer && !v->closed) {
+            v->text += v->text[0] == '[' ? "]" : ">>";
+            v->closed = true;
+        }
+        return v->text;
+    }
+    DumpValue MakeInteger(int64_t value) override { return Node(std::to_string(value)); }
+    DumpValue MakeReal(double value) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "r%.17g", value);
+        return Node(text, false);
+    }
+    DumpValue MakeString(GBuffer& bytes, bool hex) override {
+        std::string text = hex ? "<" : "(";
+        for (int i = 0; i < bytes.GetLength(); ++i) {
+            unsigned char c = static_cast<unsigned char>(bytes.GetData()[i]);
+            if (hex) {
+                char h[3];
+                std::snprintf(h, sizeof h, "%02x", c);
+                text += h;
+            } else if (c < 32 || c > 126 || c == '(' || c == ')' || c == '\\') {
+                char o[5];
+                std::snprintf(o, sizeof o, "\\%03o", c);
+                text += o;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        text += hex ? ">" : ")";
+        return Node(text);
+    }
+    static std::string NameText(const GBuffer& bytes) {
+        std::string text = "/";
+        for (int i = 0; i < bytes.GetLength(); ++i) {
+            unsigned char c = static_cast<unsigned char>(bytes.GetData()[i]);
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+                text += static_cast<char>(c);
+            } else {
+                char h[4];
+                std::snprintf(h, sizeof h, "#%02x", c);
+                text += h;
+            }
+        }
+        return text;
+    }
+    DumpValue MakeName(GBuffer& bytes) override { return Node(NameText(bytes)); }
+    DumpValue MakeBool(bool value) override { return Node(value ? "true" : "false"); }
+    DumpValue MakeNull() override {
+        static const DumpValue null = [] {
+            DumpValue n = Node("null");
+            n->isNull = true;
+            return n;
+        }();
+        return null;
+    }
+    DumpValue MakeReference(uint32_t number, uint16_t generation) override {
+        return Node(std::to_string(number) + " " + std::to_string(generation) + " R");
+    }
+    DumpValue MakeArray() override {
+        DumpValue v = Node("[");
+        v->isContainer = true;
+        return v;
+    }
+    void Append(DumpValue& array, DumpValue& element) override {
+        array->text += (array->text.size() > 1 ? " " : "") + Close(element);
+        array->exact = array->exact && element->exact;
+    }
+    DumpValue MakeDict() override {
+        DumpValue v = Node("<<");
+        v->isContainer = true;
+        return v;
+    }
+    void Set(DumpValue& dict, GBuffer& key, DumpValue& value) override {
+        // Keys in order of arrival; a repeated key or a null value makes the
+        // text differ from what the dictionary holds.
+        std::string name = NameText(key);
+        if (value->isNull || dict->text.find(name + " ") != std::string::npos) dict->exact = false;
+        dict->text += " " + name + " " + Close(value);
+        dict->exact = dict->exact && value->exact;
+    }
+    DumpValue MakeStream(DumpValue& dict, int64_t dataStart) override {
+        return Node(Close(dict) + " stream@" + std::to_string(dataStart), false);
+    }
+    void SetIdentity(DumpValue& object, uint32_t number, uint16_t generation) override {
+        std::string body = Close(object);
+        object =
+            Node(std::to_string(number) + " " + std::to_string(generation) + " obj " + body, object->exact);
+    }
+    bool IsNull(const DumpValue& value) const override { return value->isNull; }
+};
+
+// The object's text, or "error <code>" when the parse throws.
+inline std::string ParseToText(const uint8_t* data, size_t size, int32_t chunk, bool* exact = nullptr,
+                               int32_t* created = nullptr) {
+    ChunkedStream stream(data, size, chunk);
+    PdfObjectParser parser;
+    DumpBuilder builder;
+    try {
+        DumpValue value = parser.Parse<DumpValue>(&stream, builder);
+        if (exact) *exact = value->exact;
+        if (created) *created = parser.GetCreatedCount();
+        return DumpBuilder::Close(value);
+    } catch (const GException& e) {
+        return "error " + std::to_string(e.GetCode());
+    }
+}
+
+// Every failure is the parser's error; the result does not depend on how
+// the input arrives; an exact text parses back to itself.
+inline bool FuzzPdfParser(const uint8_t* data, size_t size) {
+    bool exact = false;
+    std::string whole = ParseToText(data, size, PdfLexer::kMaxRead, &exact);
+    if (whole.rfind("error ", 0) == 0) return whole == "error 1000110";
+    int32_t chunk = size > 0 ? 1 + data[size - 1] % 13 : 1;
+    if (ParseToText(data, size, chunk) != whole) return false;
+    if (!exact) return true;
+    std::string again =
+        ParseToText(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), PdfLexer::kMaxRead);
+    return again == whole;
 }
 
 }  // namespace vandrelfuzz

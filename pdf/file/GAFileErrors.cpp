@@ -1,5 +1,5 @@
 #include "pdf/file/GAFileErrors.h"
 
-#include "base/core/GException.h"
+#include "pdf/objects/GAException.h"
 
-void GAThrowFileError(int32_t code) { throw GSimpleException(code); }
+void GAThrowFileError(int32_t code) { throw GASimpleException(code); }

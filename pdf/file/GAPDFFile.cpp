@@ -34,10 +34,10 @@ int32_t GAPDFFile::GetHeaderOffset() {
     if (at < 0) {
         // A PostScript wrapper names the PDF version on its first line.
         at = head.Find(GBuffer("%!PS-Adobe-"));
-        if (at < 0) GAThrowFileError(GAFileError::kNoHeader);
+        if (at < 0) GAThrowFileError(GAExceptionCode::kNoHeader);
         int32_t version = head.Find(GBuffer(" PDF-"), at);
         int32_t comment = head.FindChar('%', at + 1);
-        if (version < 0 || (comment >= 0 && comment < version)) GAThrowFileError(GAFileError::kNoHeader);
+        if (version < 0 || (comment >= 0 && comment < version)) GAThrowFileError(GAExceptionCode::kNoHeader);
     }
     // Only a header that passed the checks is kept.
     headerOffset = at;
@@ -51,7 +51,7 @@ int64_t GAPDFFile::FindLastStartXRef(int64_t end) {
     Read(tail, static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(end, 0), kStartXRefSearch)));
     int32_t last = -1;
     for (int32_t at = tail.Find(StartXRefWord()); at >= 0; at = tail.Find(StartXRefWord(), at + 1)) last = at;
-    if (last < 0) GAThrowFileError(GAFileError::kNoTrailer);
+    if (last < 0) GAThrowFileError(GAExceptionCode::kNoTrailer);
     return begin + last;
 }
 
@@ -60,7 +60,7 @@ int64_t GAPDFFile::GetStartXRef(int64_t end) {
     GBuffer digits;
     SetPosition(at + 10);
     int64_t value = Read(digits, 15) > 0 ? digits.ToInteger() : 0;
-    if (value <= 0) GAThrowFileError(GAFileError::kNoTrailer);
+    if (value <= 0) GAThrowFileError(GAExceptionCode::kNoTrailer);
     return value;
 }
 

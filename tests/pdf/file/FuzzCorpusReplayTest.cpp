@@ -10,4 +10,11 @@ TEST(PdfFuzzCorpusReplay, Lexer) {
     fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfLexerFuzz", vandrelfuzz::FuzzPdfLexer);
 }
 
-TEST(PdfFuzzCorpusReplay, EmptyInput) { EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0)); }
+TEST(PdfFuzzCorpusReplay, Parser) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfParserFuzz", vandrelfuzz::FuzzPdfParser);
+}
+
+TEST(PdfFuzzCorpusReplay, EmptyInput) {
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfParser(nullptr, 0));
+}

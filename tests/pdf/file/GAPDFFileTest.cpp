@@ -23,9 +23,9 @@ class GAPDFFileHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(GAPDFFileHeaderTest, FindsTheHeader) {
     MemoryPDFFile file(GetParam().content);
     if (GetParam().offset < 0) {
-        EXPECT_EQ(CodeOf([&] { file.GetHeaderOffset(); }), GAFileError::kNoHeader);
+        EXPECT_EQ(CodeOf([&] { file.GetHeaderOffset(); }), GAExceptionCode::kNoHeader);
         // Not cached: a second call checks again.
-        EXPECT_EQ(CodeOf([&] { file.GetHeaderOffset(); }), GAFileError::kNoHeader);
+        EXPECT_EQ(CodeOf([&] { file.GetHeaderOffset(); }), GAExceptionCode::kNoHeader);
     } else {
         EXPECT_EQ(file.GetHeaderOffset(), GetParam().offset);
         EXPECT_EQ(file.GetHeaderOffset(), GetParam().offset);
@@ -55,7 +55,7 @@ TEST(GAPDFFileTest, StartXRefOnlyInTheLast1024Bytes) {
     std::string content = "%PDF-1.4\nstartxref\n11\n" + std::string(1100, ' ');
     MemoryPDFFile file(content);
     EXPECT_EQ(CodeOf([&] { file.FindLastStartXRef(static_cast<int64_t>(content.size())); }),
-              GAFileError::kNoTrailer);
+              GAExceptionCode::kNoTrailer);
     // An end offset of its own moves the window.
     EXPECT_EQ(file.GetStartXRef(100), 11);
 }
@@ -65,7 +65,7 @@ TEST(GAPDFFileTest, StartXRefNeedsAPositiveNumber) {
         std::string content = "%PDF-1.4\n" + tail;
         MemoryPDFFile file(content);
         EXPECT_EQ(CodeOf([&] { file.GetStartXRef(static_cast<int64_t>(content.size())); }),
-                  GAFileError::kNoTrailer)
+                  GAExceptionCode::kNoTrailer)
             << tail;
     }
 }
