@@ -69,6 +69,15 @@ void GAScanWindow::SeekForward(int64_t offset) {
     }
 }
 
+void GAScanWindow::MoveTo(int64_t offset) {
+    if (offset >= windowOffset && offset - windowOffset <= end) {
+        mark = static_cast<int32_t>(offset - windowOffset);
+    } else if (!Reposition(offset, 1)) {
+        windowOffset = fileSize;
+        mark = end = 0;
+    }
+}
+
 const GASkimValue* GASkimResult::Find(const char* key) const {
     for (const GASkimValue& value : values) {
         if (value.key == GBuffer(key)) return &value;

@@ -32,6 +32,9 @@ public:
     void SkipBytes(int64_t count);
     // Moves forward to a file offset; backwards is ignored.
     void SeekForward(int64_t offset);
+    // Moves to a file offset either way, inside the window when it lies
+    // there.
+    void MoveTo(int64_t offset);
 
     int64_t GetOffset() const { return windowOffset + mark; }
     int64_t GetFileSize() const { return fileSize; }
@@ -152,6 +155,8 @@ public:
 
     const Match& Next();
     void SeekForward(int64_t offset) { window.SeekForward(offset); }
+    // Back to where the last match ended, after a skim that did not finish.
+    void MoveTo(int64_t offset) { window.MoveTo(offset); }
     GAScanWindow& GetWindow() { return window; }
 
 private:

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+class GANativeRecoveryScanner;
+class GAPDFFile;
+class GAXRefOriginal;
+
+// The cross-reference of a file as the document's open reads it: the chain
+// of sections, or, when that throws, the table the recovery scan rebuilds;
+// a trailer without Root then gets the last catalog the scan found.
+struct GAOpenedCrossReference {
+    std::unique_ptr<GAXRefOriginal> xref;
+    // Made only when the chain could not be read.
+    std::unique_ptr<GANativeRecoveryScanner> scanner;
+    bool IsRebuilt() const { return scanner != nullptr; }
+};
+
+// The scan's failure (a file without a header) passes on.
+GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file);
