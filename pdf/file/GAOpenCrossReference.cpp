@@ -7,6 +7,11 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 
+GAOpenedCrossReference::GAOpenedCrossReference() = default;
+GAOpenedCrossReference::GAOpenedCrossReference(GAOpenedCrossReference&&) noexcept = default;
+GAOpenedCrossReference& GAOpenedCrossReference::operator=(GAOpenedCrossReference&&) noexcept = default;
+GAOpenedCrossReference::~GAOpenedCrossReference() = default;
+
 GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file) {
     GAOpenedCrossReference opened;
     try {
@@ -16,6 +21,7 @@ GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file) {
         opened.xref.reset();
         opened.scanner = std::make_unique<GANativeRecoveryScanner>(file);
         opened.xref = opened.scanner->BuildXRef();
+        opened.rebuilt = true;
     }
     GADict trailer = opened.xref->GetTrailer();
     GAObjectID catalog;
