@@ -1,127 +1,28 @@
 #include "pdf/file/GANativeXRefParser.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
-#include "base/io/GFlateDecode.h"
-#include "base/io/GPartialInStream.h"
+#include "base/io/GInStream.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/file/GAStreamDecoding.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 
 namespace {
 
-// Undoes the PNG row filters (predictors 10 to 15) of 8-bit samples.
-class PNGRows : public GInStream {
-public:
-    PNGRows(GInStream* adopted, int32_t rowBytes, int32_t pixelBytes)
-        : source(adopted), row(static_cast<size_t>(rowBytes), 0), previous(row), pixel(pixelBytes) {
-        position = row.size();
-    }
-
-    GInStream* Clone() const override { return nullptr; }
-    void Reset() override {
-        source->Reset();
-        std::fill(previous.begin(), previous.end(), 0);
-        position = row.size();
-        pending.Assign(nullptr, 0);
-        taken = 0;
-    }
-    int32_t Read(GBuffer& out, int32_t max) override {
-        EmptyForRead(out);
-        if (max < 1) return -1;
-        while (out.GetLength() < max) {
-            if (position == row.size() && !NextRow()) break;
-            size_t n = std::min(row.size() - position, static_cast<size_t>(max - out.GetLength()));
-            out.Append(row.data() + position, static_cast<int>(n));
-            position += n;
-        }
-        return out.GetLength() > 0 ? out.GetLength() : -1;
-    }
-
-private:
-    bool NextRow() {
-        // One tag byte, then the row.
-        const int need = static_cast<int>(row.size()) + 1;
-        while (pending.GetLength() - taken < need) {
-            if (taken > 0) {
-                pending.Remove(0, taken);
-                taken = 0;
-            }
-            GBuffer more;
-            if (source->Read(more, 65536) <= 0) return false;
-            pending += more;
-        }
-        const unsigned char* in = reinterpret_cast<const unsigned char*>(pending.GetData()) + taken;
-        const unsigned char tag = in[0];
-        ++in;
-        if (tag > 4) GAThrowFileError(GAExceptionCode::kCorruptXRef);
-        previous.swap(row);
-        for (size_t i = 0; i < row.size(); ++i) {
-            int left = i >= static_cast<size_t>(pixel) ? row[i - pixel] : 0;
-            int up = previous[i];
-            int corner = i >= static_cast<size_t>(pixel) ? previous[i - pixel] : 0;
-            int predicted = 0;
-            switch (tag) {
-                case 1:
-                    predicted = left;
-                    break;
-                case 2:
-                    predicted = up;
-                    break;
-                case 3:
-                    predicted = (left + up) / 2;
-                    break;
-                case 4: {
-                    int p = left + up - corner;
-                    int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - corner);
-                    predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-                    break;
-                }
-                default:
-                    break;
-            }
-            row[i] = static_cast<unsigned char>(in[i] + predicted);
-        }
-        taken += need;
-        position = 0;
-        return true;
-    }
-
-    std::unique_ptr<GInStream> source;
-    std::vector<unsigned char> row;
-    std::vector<unsigned char> previous;
-    int32_t pixel;
-    size_t position;
-    GBuffer pending;
-    int taken = 0;
-};
-
 struct Keys {
-    GName size{"Size"}, w{"W"}, index{"Index"}, prev{"Prev"}, xrefStm{"XRefStm"}, filter{"Filter"},
-        decodeParms{"DecodeParms"}, length{"Length"}, predictor{"Predictor"}, columns{"Columns"},
-        colors{"Colors"}, bits{"BitsPerComponent"};
+    GName size{"Size"}, w{"W"}, index{"Index"}, prev{"Prev"}, xrefStm{"XRefStm"};
 };
 
 const Keys& K() {
     static const Keys keys;
     return keys;
-}
-
-// The value under key when it is a number, else fallback.
-int64_t NumberOr(const GADict& dict, const GName& key, int64_t fallback) {
-    GAObject value = dict.Get(key);
-    return value.IsValid() && value.GetType() == kGANumberType ? GANumber(value).GetInt64() : fallback;
 }
 
 }  // namespace
@@ -147,10 +48,11 @@ int64_t GANativeXRefParser::ReadXRefStream(int64_t offset) {
         GAArray pairs(indexObject);
         for (int32_t i = 0; i < pairs.GetCount(); ++i) index.Append(pairs.GetNumber(i).GetInt64());
     }
-    std::unique_ptr<GInStream> data(OpenDecodedData(dict, offset + headerOffset + builder.GetStreamStart()));
+    std::unique_ptr<GInStream> data(
+        GAOpenDecodedStream(file, dict, offset + headerOffset + builder.GetStreamStart()));
     ReadStreamEntries(*data, widths, index, size);
     AddXRefStreamObject(builder.GetNumber(), builder.GetGeneration(), offset);
-    return NumberOr(dict, K().prev, 0);
+    return GANumberOr(dict, K().prev, 0);
 }
 
 bool GANativeXRefParser::ReadTrailer(int64_t offset, int64_t& xrefStm, int64_t& prev) {
@@ -162,44 +64,7 @@ bool GANativeXRefParser::ReadTrailer(int64_t offset, int64_t& xrefStm, int64_t& 
     if (!object.IsValid() || object.GetType() != kGADictType || builder.IsStream()) return false;
     GADict dict(object);
     table.KeepTrailer(dict);
-    xrefStm = NumberOr(dict, K().xrefStm, 0);
-    prev = NumberOr(dict, K().prev, 0);
+    xrefStm = GANumberOr(dict, K().xrefStm, 0);
+    prev = GANumberOr(dict, K().prev, 0);
     return true;
-}
-
-GInStream* GANativeXRefParser::OpenDecodedData(const GADict& dict, int64_t dataOffset) {
-    // The data ends at Length when that is a plain number; the decoders stop
-    // at the end of their data anyway.
-    int64_t length = NumberOr(dict, K().length, -1);
-    std::unique_ptr<GInStream> raw(
-        new GPartialInStream(file.OpenInStream(dataOffset), 0, length >= 0 ? length : -1));
-    GAObject filter = dict.Get(K().filter);
-    GAObject parms = dict.Get(K().decodeParms);
-    if (filter.IsValid() && filter.GetType() == kGAArrayType) {
-        GAArray list(filter);
-        if (list.GetCount() > 1) GAThrowFileError(GAExceptionCode::kUnknownFilter);
-        filter = list.GetCount() == 1 ? list.Get(0) : GAObject();
-        if (parms.IsValid() && parms.GetType() == kGAArrayType) {
-            GAArray parmList(parms);
-            parms = parmList.GetCount() > 0 ? parmList.Get(0) : GAObject();
-        }
-    }
-    if (!filter.IsValid() || filter.GetType() == kGANullType) return raw.release();
-    if (filter.GetType() != kGANameType) GAThrowFileError(GAExceptionCode::kUnknownFilter);
-    GAName name(filter);
-    if (name != "FlateDecode" && name != "Fl") GAThrowFileError(GAExceptionCode::kUnknownFilter);
-    std::unique_ptr<GInStream> decoded(new GFlateDecode(raw.release()));
-    if (!parms.IsValid() || parms.GetType() != kGADictType) return decoded.release();
-    GADict p(parms);
-    const int64_t predictor = NumberOr(p, K().predictor, 1);
-    if (predictor == 1) return decoded.release();
-    const int64_t columns = NumberOr(p, K().columns, 1);
-    const int64_t colors = NumberOr(p, K().colors, 1);
-    const int64_t bits = NumberOr(p, K().bits, 8);
-    if (predictor < 10 || predictor > 15 || bits != 8 || colors < 1 || colors > 32 || columns < 1 ||
-        columns * colors > 1 << 20) {
-        GAThrowFileError(GAExceptionCode::kUnknownFilter);
-    }
-    return new PNGRows(decoded.release(), static_cast<int32_t>(columns * colors),
-                       static_cast<int32_t>(colors));
 }

@@ -4,8 +4,6 @@
 
 #include "pdf/file/GAXRefParser.h"
 
-class GADict;
-
 // The cross-reference parser of a file-backed document: reads
 // cross-reference streams (PDF 1.5) and the trailers of classic sections
 // with the object parser.
@@ -20,8 +18,4 @@ public:
     // for a filter it cannot decode.
     int64_t ReadXRefStream(int64_t offset) override;
     bool ReadTrailer(int64_t offset, int64_t& xrefStm, int64_t& prev) override;
-
-    // The decoded data of a stream whose data starts at a file offset, owned
-    // by the caller: Flate with or without a PNG predictor, or no filter.
-    GInStream* OpenDecodedData(const GADict& dict, int64_t dataOffset);
 };
