@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "PdfFuzzSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GInStream.h"
+#include "pdf/file/GAObjectLoader.h"
+#include "pdf/file/GAOpenCrossReference.h"
+#include "pdf/file/GAXRefOriginal.h"
 #include "pdf/file/PdfLexer.h"
 #include "pdf/file/PdfObjectParserImp.h"
 
@@ -258,6 +262,27 @@ inline bool FuzzPdfParser(const uint8_t* data, size_t size) {
     std::string again =
         ParseToText(reinterpret_cast<const uint8_t*>(whole.data()), whole.size(), PdfLexer::kMaxRead);
     return again == whole;
+}
+
+}  // namespace vandrelfuzz
+
+namespace vandrelfuzz {
+
+// The whole road of an opened file: its cross-reference chain or the
+// recovery scan, then every object the table lists, through object streams
+// where they lie. The library's own exceptions are the only failures
+// allowed.
+inline bool FuzzPdfOpen(const uint8_t* data, size_t size) {
+    MemoryPDFFile file(std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        GAOpenedCrossReference opened = GAOpenCrossReference(file);
+        GAObjectLoader loader(*opened.xref, opened.scanner.get());
+        GArray<GAObjectID> failed;
+        int64_t loaded = loader.LoadAll(failed);
+        if (loaded < 0 || opened.xref->GetMaxObjectNumber() > GAXRefOriginal::kMaxObjectNumber) return false;
+    } catch (const GException&) {
+    }
+    return true;
 }
 
 }  // namespace vandrelfuzz

@@ -14,7 +14,12 @@ TEST(PdfFuzzCorpusReplay, Parser) {
     fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfParserFuzz", vandrelfuzz::FuzzPdfParser);
 }
 
+TEST(PdfFuzzCorpusReplay, Open) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfOpenFuzz", vandrelfuzz::FuzzPdfOpen);
+}
+
 TEST(PdfFuzzCorpusReplay, EmptyInput) {
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfOpen(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfParser(nullptr, 0));
 }
