@@ -86,4 +86,30 @@ inline std::string MakeTestPdf(int pages) {
     return out;
 }
 
+// A hybrid file: a classic table for objects 1 to 7 and a cross-reference
+// stream (object 7, named by the trailer's XRefStm, shifted by shift bytes)
+// that places object 5, free in the table, in object stream 6.
+inline std::string MakeHybridPdf(int shift) {
+    std::string body = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    size_t two = body.size();
+    body += "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n";
+    size_t six = body.size();
+    std::string objects = "5 0 (hidden)";
+    body += "6 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Length " + std::to_string(objects.size()) +
+            " >>\nstream\n" + objects + "\nendstream\nendobj\n";
+    size_t seven = body.size();
+    body += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 2 1] /Index [5 1] /Length 4 >>\nstream\n";
+    body += std::string("\x02\x00\x06\x00", 4) + "\nendstream\nendobj\n";
+    size_t xref = body.size();
+    char line[64];
+    body += "xref\n0 8\n0000000000 65535 f \n0000000009 00000 n \n";
+    for (size_t offset : {two, size_t{0}, size_t{0}, size_t{0}, six, seven}) {
+        std::snprintf(line, sizeof line, "%010zu %05d %c \n", offset, offset ? 0 : 65535, offset ? 'n' : 'f');
+        body += line;
+    }
+    body += "trailer\n<< /Size 8 /Root 1 0 R /XRefStm " + std::to_string(seven + shift) + " >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return body;
+}
+
 }  // namespace vandrelfuzz

@@ -8,6 +8,7 @@
 #include "pdf/file/GAFileScanners.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/file/GANativeXRefParser.h"
+#include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GADictInlineImp.h"
@@ -66,6 +67,7 @@ void GANativeRecoveryScanner::Scan() {
             if (result.kind == GASkimToken::kDictOpen || result.kind == GASkimToken::kStream) {
                 const GASkimValue* type = result.Find("Type");
                 if (IsName(type, "Catalog")) catalogs.Append(id);
+                if (IsName(type, "ObjStm") && result.kind == GASkimToken::kStream) objectStreams.AddUnique(id);
                 if (IsName(type, "XRef")) {
                     streams.Append(offset);
                     trailerMap.Set(offset, offset);
@@ -150,7 +152,7 @@ std::unique_ptr<GAXRefOriginal> GANativeRecoveryScanner::BuildXRef() {
             for (int64_t section : sections) parser.ReadSection(section);
             xref->BuildFreeList();
             // The sections say which objects exist, the scan where they are.
-            xref->RelocateOffsets(objects);
+            xref->RelocateOffsets(objects, false);
             return xref;
         } catch (const GException&) {
             // Rebuilt from the objects found.
@@ -165,9 +167,30 @@ std::unique_ptr<GAXRefOriginal> GANativeRecoveryScanner::FromObjectMap() {
     objects.ForEach([&](const GAObjectID& id, const int64_t& offset) {
         xref->AddEntry(id.GetNumber(), id.generation, offset, true, false, false);
     });
+    AddObjectStreamContents(*xref);
     xref->SetReconstructed(true);
     xref->BuildFreeList();
     return xref;
+}
+
+void GANativeRecoveryScanner::AddObjectStreamContents(GAXRefOriginal& xref) {
+    GAObjectLoader loader(xref, nullptr);
+    for (const GAObjectID& streamId : objectStreams) {
+        GArray<uint32_t> numbers;
+        try {
+            loader.GetObjectStreamNumbers(streamId, numbers);
+        } catch (const GException&) {
+            continue;
+        }
+        // An object written with a header of its own wins over a stream's.
+        for (uint32_t number : numbers) {
+            if (number == 0 || number > GAXRefOriginal::kMaxObjectNumber || xref.GetMaxGeneration(number) > 0 ||
+                xref.IsListedInUse(GAObjectID(number, 0))) {
+                continue;
+            }
+            xref.AddEntry(number, 0, streamId.GetNumber(), true, true, false);
+        }
+    }
 }
 
 bool GANativeRecoveryScanner::GetLastCatalog(GAObjectID& id) const {

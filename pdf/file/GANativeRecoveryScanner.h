@@ -20,7 +20,10 @@ class GInStream;
 // offset for an object not found where its table said.
 //
 // A damaged object or trailer does not end the scan: it is recorded and
-// passed over, and the table is then rebuilt from the objects found.
+// passed over, and the table is then rebuilt from the objects found. Objects
+// in object streams keep their entries: the sections' compressed entries are
+// not relocated, and a table rebuilt from the scan lists the contents of the
+// object streams found.
 class GANativeRecoveryScanner {
 public:
     struct Damage {
@@ -57,6 +60,9 @@ private:
                        const GHashMap<int64_t, int64_t>& tableToStream, GArray<int64_t>& referenced,
                        bool linearized);
     std::unique_ptr<GAXRefOriginal> FromObjectMap();
+    // Entries for the objects of the object streams found that the table
+    // does not list yet.
+    void AddObjectStreamContents(GAXRefOriginal& xref);
 
     GAPDFFile& file;
     int64_t headerOffset;
@@ -65,6 +71,7 @@ private:
     GHashMap<int64_t, int64_t> streamOffsets;
     GHashMap<int64_t, int64_t> trailerMap;
     GArray<GAObjectID> catalogs;
+    GArray<GAObjectID> objectStreams;
     GHashMap<GAObjectID, int64_t> objects;
     GArray<Damage> damage;
 };

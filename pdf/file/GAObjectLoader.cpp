@@ -143,6 +143,12 @@ GAObject GAObjectLoader::LoadCompressedObject(const GAObjectID& streamId, const 
     Fail();
 }
 
+void GAObjectLoader::GetObjectStreamNumbers(const GAObjectID& streamId, GArray<uint32_t>& numbers) {
+    Header header;
+    ReadHeader(streamId, header);
+    numbers = header.numbers;
+}
+
 int64_t GAObjectLoader::LoadAll(GArray<GAObjectID>& failed) {
     GArray<GAObjectID> ids;
     xref.GetInUseObjectIds(ids);

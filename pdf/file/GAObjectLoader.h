@@ -35,6 +35,10 @@ public:
     // that fails.
     GAObject LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id);
 
+    // The object numbers an object stream's header names, in its order;
+    // 1000110 when the stream cannot be used.
+    void GetObjectStreamNumbers(const GAObjectID& streamId, GArray<uint32_t>& numbers);
+
     // Loads every in-use object; the ids that failed are appended to failed.
     int64_t LoadAll(GArray<GAObjectID>& failed);
 

@@ -169,10 +169,11 @@ void GAXRefOriginal::AddRevisionEnd(int64_t offset) {
 
 void GAXRefOriginal::AddXRefStreamId(const GAObjectID& id) { xrefStreamIds.AddUnique(id); }
 
-void GAXRefOriginal::RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets) {
+void GAXRefOriginal::RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets, bool compressedToo) {
     bool missing = false;
     entries.ForEach([&](const GAObjectID& id, Entry& entry) {
         if (missing || !(entry.flags & Entry::kInUse) || entry.value <= 0) return;
+        if (!compressedToo && (entry.flags & Entry::kCompressed)) return;
         const int64_t* found = offsets.Find(id);
         if (!found) {
             missing = true;

@@ -77,8 +77,10 @@ public:
     void AddRevisionEnd(int64_t offset);
     void AddXRefStreamId(const GAObjectID& id);
     // Every in-use entry with a positive value takes the offset the map
-    // holds for its id; 1000114 when the map has none.
-    void RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets);
+    // holds for its id; 1000114 when the map has none. Compressed entries
+    // hold an object stream's number, not an offset: they are passed over
+    // unless compressedToo.
+    void RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets, bool compressedToo = true);
     void SetReconstructed(bool value) { reconstructed = value; }
     bool IsReconstructed() const { return reconstructed; }
     int32_t GetEntryCount() const { return entries.GetCount(); }

@@ -97,11 +97,30 @@ TEST(GANativeRecoveryScannerTest, HybridPairsTheStreamByRank) {
     ASSERT_EQ(scanner.GetSections().GetCount(), 2);
     EXPECT_EQ(scanner.GetSections()[0], xref);
     EXPECT_EQ(scanner.GetSections()[1], seven);
-    // Object 3 lies in an object stream and has no header of its own: the
-    // table is rebuilt from the objects found.
+    // Object 3 lies in an object stream and has no header of its own: its
+    // entry keeps naming the stream.
     std::unique_ptr<GAXRefOriginal> table = scanner.BuildXRef();
-    EXPECT_TRUE(table->IsReconstructed());
+    EXPECT_FALSE(table->IsReconstructed());
     EXPECT_TRUE(table->IsInUse(GAObjectID(7, 0)));
+    EXPECT_TRUE(table->IsCompressed(GAObjectID(3, 0)));
+    EXPECT_EQ(table->GetObjectStreamId(GAObjectID(3, 0)), GAObjectID(5, 0));
+}
+
+TEST(GANativeRecoveryScannerTest, RebuiltTablesListObjectStreamContents) {
+    // No table and no cross-reference stream: object 5 lies only in the
+    // object stream 4, object 1 both there and on its own.
+    std::string objects = "1 0 5 2 ";
+    std::string data = objects + "(old) (five)";
+    std::string content = "%PDF-1.5\n1 0 obj\n(own)\nendobj\n4 0 obj\n<< /Type /ObjStm /N 2 /First " +
+                          std::to_string(objects.size()) + " /Length " + std::to_string(data.size()) +
+                          " >>\nstream\n" + data + "\nendstream\nendobj\n" + kTail;
+    MemoryPDFFile file(content);
+    GANativeRecoveryScanner scanner(file);
+    std::unique_ptr<GAXRefOriginal> xref = scanner.BuildXRef();
+    EXPECT_TRUE(xref->IsReconstructed());
+    EXPECT_FALSE(xref->IsCompressed(GAObjectID(1, 0)));
+    EXPECT_TRUE(xref->IsCompressed(GAObjectID(5, 0)));
+    EXPECT_EQ(xref->GetObjectStreamId(GAObjectID(5, 0)), GAObjectID(4, 0));
 }
 
 TEST(GANativeRecoveryScannerTest, LinearizedWithOneTableIsRebuilt) {

@@ -130,6 +130,28 @@ TEST_F(RecoveryOracleTest, NoRootTakesTheLastCatalog) {
     EXPECT_EQ(root, 1);
 }
 
+TEST_F(RecoveryOracleTest, ObjectStreamsSurviveABadStartXRef) {
+    // qpdf gives up on such a file; the cross-reference stream is still found,
+    // and the objects inside object streams keep their entries, as qpdf lists
+    // the intact file.
+    filetest::WriteFile(folder.Native("original.pdf"), pdf);
+    std::string intact = folder.Native("streams.pdf");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "qpdf --object-streams=generate '" + folder.Native("original.pdf") + "' '" + intact + "'", out));
+    std::string streams = filetest::ReadFile(intact);
+    EXPECT_TRUE(
+        ExpectRepairedLikeQpdf("bad-streams.pdf", ReplaceStartXRef(streams, "7"), QpdfListing(intact)));
+}
+
+TEST_F(RecoveryOracleTest, HybridWithAWrongXRefStm) {
+    // The stream is found by rank, as qpdf lists the intact file.
+    filetest::WriteFile(folder.Native("hybrid.pdf"), vandrelfuzz::MakeHybridPdf(0));
+    EXPECT_TRUE(ExpectRepairedLikeQpdf("wrong-xrefstm.pdf", vandrelfuzz::MakeHybridPdf(5),
+                                       QpdfListing(folder.Native("hybrid.pdf"))));
+    EXPECT_EQ(ours.find("5/0: compressed; stream = 6") != std::string::npos, true) << ours;
+}
+
 TEST_F(RecoveryOracleTest, TruncatedTail) {
     // Cut inside the last object: the table and trailer are gone. qpdf and
     // mutool give up; every object header is still found, as qpdf lists the

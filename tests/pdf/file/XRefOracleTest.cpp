@@ -129,34 +129,7 @@ TEST_F(XRefOracleTest, IncrementalUpdates) {
 }
 
 TEST_F(XRefOracleTest, HybridFile) {
-    // A classic table for objects 1 to 4 and an XRefStm stream that places
-    // object 5 (free in the table) in object stream 6.
-    std::string body = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    size_t two = body.size();
-    body += "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n";
-    size_t six = body.size();
-    std::string objects = "5 0 (hidden)";
-    std::string stream = "<< /Type /ObjStm /N 1 /First 4 /Length " + std::to_string(objects.size()) + " >>";
-    body += "6 0 obj\n" + stream + "\nstream\n" + objects + "\nendstream\nendobj\n";
-    size_t seven = body.size();
-    std::string entries;
-    entries += static_cast<char>(2);
-    entries += static_cast<char>(0);
-    entries += static_cast<char>(6);
-    entries += static_cast<char>(0);
-    body += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 2 1] /Index [5 1] /Length 4 >>\nstream\n" + entries +
-            "\nendstream\nendobj\n";
-    size_t xref = body.size();
-    char line[64];
-    body += "xref\n0 8\n0000000000 65535 f \n0000000009 00000 n \n";
-    for (size_t offset :
-         {two, static_cast<size_t>(0), static_cast<size_t>(0), static_cast<size_t>(0), six, seven}) {
-        std::snprintf(line, sizeof line, offset ? "%010zu 00000 n \n" : "0000000000 65535 f \n", offset);
-        body += line;
-    }
-    body += "trailer\n<< /Size 8 /Root 1 0 R /XRefStm " + std::to_string(seven) + " >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
-    filetest::WriteFile(folder.Native("hybrid.pdf"), body);
+    filetest::WriteFile(folder.Native("hybrid.pdf"), vandrelfuzz::MakeHybridPdf(0));
     ExpectSameListing(folder.Native("hybrid.pdf"));
 }
 
