@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libabsl-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
   libboost-dev libboost-regex-dev libutfcpp-dev libicu-dev qt6-base-dev zlib1g-dev
-  attr e2fsprogs fonts-dejavu-core libxml2-utils mupdf-tools procps python3-fonttools qpdf tzdata xxd
+  attr e2fsprogs fonts-dejavu-core libxml2-utils mupdf-tools poppler-utils procps python3-fonttools qpdf tzdata xxd
 )
 
 missing=()

@@ -8,7 +8,18 @@
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GATraversalStep.h"
 
+namespace {
+
+// What an element slot holds for value: an empty handle stores the null object.
+GRef<GAObjectImp> Stored(const GAObject& value) {
+    if (value.IsValid()) return GRef<GAObjectImp>(value.GetImp());
+    return GRef<GAObjectImp>(GAGetSharedNull()->GetObject());
+}
+
+}  // namespace
+
 GAArrayInlineImp::~GAArrayInlineImp() {
+    for (GAArrayIteratorInlineImp* it = iterators; it; it = it->next) it->array = nullptr;
     GAInlineContainers::DestructionScope scope;
     // From the last to the first.
     for (int32_t i = elements.GetCount(); i-- > 0;) GAInlineContainers::ReleaseMember(elements[i]);
@@ -21,16 +32,16 @@ void GAArrayInlineImp::Put(int32_t index, const GAObject& value) {
         while (index >= elements.GetCount()) elements.Append(GRef<GAObjectImp>(null.GetImp()));
     }
     // Assignment takes the new reference before it releases the old one.
-    elements[index] = GRef<GAObjectImp>(value.GetImp());
+    elements[index] = Stored(value);
 }
 
 void GAArrayInlineImp::Insert(int32_t index, const GAObject& value) {
     if (index < 0) return;
     if (index > elements.GetCount()) index = elements.GetCount();
-    elements.InsertAt(index, GRef<GAObjectImp>(value.GetImp()));
+    elements.InsertAt(index, Stored(value));
 }
 
-void GAArrayInlineImp::Append(const GAObject& value) { elements.Append(GRef<GAObjectImp>(value.GetImp())); }
+void GAArrayInlineImp::Append(const GAObject& value) { elements.Append(Stored(value)); }
 
 void GAArrayInlineImp::Remove(int32_t index) {
     if (index < 0 || index >= elements.GetCount()) return;
@@ -41,6 +52,14 @@ void GAArrayInlineImp::Remove(int32_t index) {
 
 void GAArrayInlineImp::RemoveObject(const GAObject& value) {
     const GAObjectImp* target = value.GetImp();
+    // A caller removing the element it iterates over is served without a scan.
+    for (GAArrayIteratorInlineImp* it = iterators; it; it = it->next) {
+        const int32_t at = it->GetIndex();
+        if (at >= 0 && at < elements.GetCount() && elements[at].Get() == target) {
+            Remove(at);
+            return;
+        }
+    }
     for (int32_t i = 0; i < elements.GetCount(); ++i) {
         if (elements[i].Get() == target) {
             Remove(i);
@@ -94,6 +113,21 @@ uint32_t GAArrayInlineImp::Hash(GAObjectHasher& hasher) {
 void GAArrayInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendContainerSteps(steps, GATraversalCode::kEndArray, GATraversalCode::kArrayElements,
                            GATraversalCode::kBeginArray, this, GAObject(this));
+}
+
+GAArrayIteratorInlineImp::GAArrayIteratorInlineImp(GAArrayInlineImp& walked, bool backward)
+    : iterator(walked.elements, backward), array(&walked), next(walked.iterators) {
+    walked.iterators = this;
+}
+
+GAArrayIteratorInlineImp::~GAArrayIteratorInlineImp() {
+    if (!array) return;
+    for (GAArrayIteratorInlineImp** link = &array->iterators; *link; link = &(*link)->next) {
+        if (*link == this) {
+            *link = next;
+            return;
+        }
+    }
 }
 
 bool GAArrayIteratorInlineImp::Next(GAObject& out) {

@@ -7,6 +7,8 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAObjectInlineImp.h"
 
+class GAArrayIteratorInlineImp;
+
 // An in-memory array: each element holds one reference. Indexes outside the
 // array read as the null object and remove nothing.
 class GAArrayInlineImp final : public GAArrayImp, public GAObjectInlineImp {
@@ -36,7 +38,11 @@ public:
     const GArray<GRef<GAObjectImp>>& GetElements() const { return elements; }
 
 private:
+    friend class GAArrayIteratorInlineImp;
+
     GArray<GRef<GAObjectImp>> elements;
+    // The live iterators, newest first; RemoveObject looks under them first.
+    GAArrayIteratorInlineImp* iterators = nullptr;
 };
 
 // Rides the element array's live-iterator list, so it stays on its element
@@ -44,12 +50,17 @@ private:
 // array is gone.
 class GAArrayIteratorInlineImp final : public GAArrayIteratorImp {
 public:
-    GAArrayIteratorInlineImp(const GAArrayInlineImp& array, bool backward)
-        : iterator(array.GetElements(), backward) {}
+    GAArrayIteratorInlineImp(GAArrayInlineImp& array, bool backward);
+    ~GAArrayIteratorInlineImp() override;
 
     bool Next(GAObject& out) override;
     int32_t GetIndex() const override { return iterator.GetIndex(); }
 
 private:
+    friend class GAArrayInlineImp;
+
     GArrayIterator<GRef<GAObjectImp>> iterator;
+    // Null once the array is gone.
+    GAArrayInlineImp* array;
+    GAArrayIteratorInlineImp* next;
 };

@@ -17,7 +17,8 @@ GADictInlineImp::~GADictInlineImp() {
 }
 
 void GADictInlineImp::Put(const GName& key, const GAObject& value) {
-    if (value.GetImp()->GetType() == kGANullType) {
+    // An empty handle counts as the null object.
+    if (!value.IsValid() || value.GetImp()->GetType() == kGANullType) {
         Remove(key);
         return;
     }

@@ -5,6 +5,7 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GASelfContainedObjectImp.h"
 #include "pdf/objects/GATraversalStep.h"
 
 GANullImp::~GANullImp() = default;
@@ -13,27 +14,12 @@ namespace {
 
 // The null that serves before the layer's start-up installs the file-backed
 // one: no document, never changes, copies to itself.
-class GABuiltInNullImp final : public GANullImp, public GAObjectImp {
+class GABuiltInNullImp final : public GANullImp, public GASelfContainedObjectImp {
 public:
     GAObjectImp* GetObject() override { return this; }
 
-    GRef<GAObjectImp> Clone(GACloneStrategy&, const GADoc&) override { return GRef<GAObjectImp>(this); }
-    GRef<GAObjectImp> ConvertStorage(GAObjectStorage, const GADoc&, GAConversionMap&) override {
-        return GRef<GAObjectImp>(this);
-    }
-    bool IsAttached() const override { return true; }
     GAObjectType GetType() const override { return kGANullType; }
-    GAObjectStorage GetStorage() const override { return kGADirect; }
-    bool IsIndirect() const override { return false; }
-    bool IsDirect() const override { return true; }
-    bool IsInline() const override { return false; }
-    bool IsCompressed() const override { return false; }
-    bool IsCompressedInFile() const override { return false; }
-    void SetCompressed(bool) override {}
-    int32_t GetObjectNumber() const override { return 0; }
-    int32_t GetGenerationNumber() const override { return 0; }
     GADoc GetDoc() const override { throw GAExLowLevel(GAExceptionCode::kNoDocument); }
-    int32_t GetCreationState() const override { return 0; }
     bool IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) override {
         return strategy.IsEquivalentNull(GANull(this), other);
     }

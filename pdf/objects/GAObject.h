@@ -32,6 +32,9 @@ public:
     int32_t GetGenerationNumber() const { return object->GetGenerationNumber(); }
     int32_t GetCreationState() const { return object->GetCreationState(); }
     bool IsIndirect() const { return object->IsIndirect(); }
+    // The structural hash and the walk's steps of the object's kind.
+    uint32_t Hash(GAObjectHasher& hasher) const { return object->Hash(hasher); }
+    void AppendTraversalSteps(GArray<GATraversalStep>& steps) const { object->AppendTraversalSteps(steps); }
 
     // Replaces the object by its copy in target. Not on an empty handle.
     void Clone(GACloneStrategy& strategy, const GADoc& target);

@@ -45,6 +45,10 @@ public:
 
     GADict GetDict() const { return Imp()->GetDict(); }
     void GetData(GBuffer& out) const { Imp()->GetData(out); }
+    // The decoded data, for callers that read untrusted streams whole: more
+    // than maxBytes raises GASimpleException 40290 ("Buffer too long") instead
+    // of exhausting memory.
+    void GetData(GBuffer& out, int32_t maxBytes) const;
     GInStream* GetInStream(bool decoded) const { return Imp()->GetInStream(decoded); }
     void GetFilters(GArray<GAFilter>& out) const { Imp()->GetFilters(out); }
     void SetData(const GBuffer& data, const GArray<GAFilter>& filters, bool alreadyEncoded);

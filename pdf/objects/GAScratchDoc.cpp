@@ -1,0 +1,35 @@
+#include "pdf/objects/GAScratchDoc.h"
+
+#include <cstdint>
+
+#include "pdf/objects/GADoc.h"
+
+namespace {
+
+struct Scratch {
+    GADoc doc;
+    int32_t users = 0;
+};
+
+Scratch& TheScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
+}  // namespace
+
+GADoc GAGetScratchDoc() { return TheScratch().doc; }
+
+void GAOpenScratchDoc() {
+    Scratch& scratch = TheScratch();
+    if (scratch.users++ == 0) scratch.doc.Open();
+}
+
+void GACloseScratchDoc() {
+    Scratch& scratch = TheScratch();
+    if (scratch.users == 0) return;
+    if (--scratch.users > 0) return;
+    GADoc last = scratch.doc;
+    scratch.doc.Reset();
+    last.Close();
+}

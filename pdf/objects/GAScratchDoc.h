@@ -1,0 +1,13 @@
+#pragma once
+
+class GADoc;
+
+// The process-wide empty document that owns free-standing objects belonging
+// to no opened file. The layer's start and stop open and close it, counted.
+
+// A handle on it (empty while it is not open).
+GADoc GAGetScratchDoc();
+// One user more; the first makes the document.
+void GAOpenScratchDoc();
+// One user less; the last closes it and lets it go.
+void GACloseScratchDoc();
