@@ -67,7 +67,8 @@ void GANativeRecoveryScanner::Scan() {
             if (result.kind == GASkimToken::kDictOpen || result.kind == GASkimToken::kStream) {
                 const GASkimValue* type = result.Find("Type");
                 if (IsName(type, "Catalog")) catalogs.Append(id);
-                if (IsName(type, "ObjStm") && result.kind == GASkimToken::kStream) objectStreams.AddUnique(id);
+                if (IsName(type, "ObjStm") && result.kind == GASkimToken::kStream)
+                    objectStreams.AddUnique(id);
                 if (IsName(type, "XRef")) {
                     streams.Append(offset);
                     trailerMap.Set(offset, offset);
@@ -184,8 +185,8 @@ void GANativeRecoveryScanner::AddObjectStreamContents(GAXRefOriginal& xref) {
         }
         // An object written with a header of its own wins over a stream's.
         for (uint32_t number : numbers) {
-            if (number == 0 || number > GAXRefOriginal::kMaxObjectNumber || xref.GetMaxGeneration(number) > 0 ||
-                xref.IsListedInUse(GAObjectID(number, 0))) {
+            if (number == 0 || number > GAXRefOriginal::kMaxObjectNumber ||
+                xref.GetMaxGeneration(number) > 0 || xref.IsListedInUse(GAObjectID(number, 0))) {
                 continue;
             }
             xref.AddEntry(number, 0, streamId.GetNumber(), true, true, false);
