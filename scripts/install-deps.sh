@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libabsl-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
   libarchive-dev libboost-dev libboost-regex-dev libexempi-dev libutfcpp-dev libicu-dev libxml2-dev qt6-base-dev zlib1g-dev libopenjp2-7-dev
-  attr e2fsprogs fonts-dejavu-core libxml2-utils poppler-utils procps python3-fonttools qpdf tzdata xxd
+  attr e2fsprogs fonts-dejavu-core libxml2-utils poppler-utils procps python3-fonttools qpdf tzdata xxd mupdf-tools
 )
 
 missing=()

@@ -1,0 +1,115 @@
+#pragma once
+
+// A PDF file held in memory, for the fuzz targets of the PDF reader and the
+// tests that replay their seeds.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GMemoryInStream.h"
+#include "base/io/GPartialInStream.h"
+#include "base/io/GPathName.h"
+#include "pdf/file/GAPDFFile.h"
+
+namespace vandrelfuzz {
+
+class MemoryPDFFile : public GAPDFFile {
+public:
+    explicit MemoryPDFFile(std::string data)
+        : bytes(data.data(), static_cast<int>(data.size())), stream(bytes), path("/memory.pdf") {}
+
+    GInStream* OpenInStream(int64_t offset) override { return new GPartialInStream(stream, offset, -1); }
+    int64_t GetSize() override { return bytes.GetLength(); }
+    int64_t GetPosition() override { return position; }
+    void SetPosition(int64_t value) override { position = value; }
+    int32_t Read(GBuffer& out, int32_t count) override {
+        out.Assign(nullptr, 0);
+        int64_t left = std::max<int64_t>(0, bytes.GetLength() - position);
+        int32_t n = static_cast<int32_t>(std::min<int64_t>(left, std::max(count, 0)));
+        if (n <= 0) return -1;
+        out.Append(bytes.GetData() + position, n);
+        position += n;
+        return n;
+    }
+    int32_t Write(const GBuffer&) override { return -1; }
+    const GPathName& GetPathName() const override { return path; }
+    GSharedFileHolder* GetFile() const override { return nullptr; }
+
+private:
+    GBuffer bytes;
+    GMemoryInStream stream;
+    GPathName path;
+    int64_t position = 0;
+};
+
+}  // namespace vandrelfuzz
+
+namespace vandrelfuzz {
+
+// A PDF file of pages pages, each with its own content stream and resources,
+// and a classic cross-reference table. Objects: 1 catalog, 2 page tree, then
+// per page its page, contents and resources.
+inline std::string MakeTestPdf(int pages) {
+    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
+    object("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [ " + kids + "] >>");
+    for (int i = 0; i < pages; ++i) {
+        int page = 3 + 3 * i;
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+               " 0 R /Resources " + std::to_string(page + 2) + " 0 R >>");
+        std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
+        object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        object(
+            "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ProcSet [/PDF /Text] "
+            ">>");
+    }
+    size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (size_t offset : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// A hybrid file: a classic table for objects 1 to 7 and a cross-reference
+// stream (object 7, named by the trailer's XRefStm, shifted by shift bytes)
+// that places object 5, free in the table, in object stream 6.
+inline std::string MakeHybridPdf(int shift) {
+    std::string body = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    size_t two = body.size();
+    body += "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n";
+    size_t six = body.size();
+    std::string objects = "5 0 (hidden)";
+    body += "6 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Length " + std::to_string(objects.size()) +
+            " >>\nstream\n" + objects + "\nendstream\nendobj\n";
+    size_t seven = body.size();
+    body += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 2 1] /Index [5 1] /Length 4 >>\nstream\n";
+    body += std::string("\x02\x00\x06\x00", 4) + "\nendstream\nendobj\n";
+    size_t xref = body.size();
+    char line[64];
+    body += "xref\n0 8\n0000000000 65535 f \n0000000009 00000 n \n";
+    for (size_t offset : {two, size_t{0}, size_t{0}, size_t{0}, six, seven}) {
+        std::snprintf(line, sizeof line, "%010zu %05d %c \n", offset, offset ? 0 : 65535, offset ? 'n' : 'f');
+        body += line;
+    }
+    body += "trailer\n<< /Size 8 /Root 1 0 R /XRefStm " + std::to_string(seven + shift) + " >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return body;
+}
+
+}  // namespace vandrelfuzz

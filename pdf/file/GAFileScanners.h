@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+
+class GAPDFFile;
+
+// A window of a PDF file's bytes that the fast scanners read through: the
+// bytes of the current token are kept at its front when it moves on, so a
+// token is never split.
+class GAScanWindow {
+public:
+    static constexpr int32_t kWindowSize = 1048576;
+    // Every token or candidate asks for this many bytes; fewer is the end.
+    static constexpr int32_t kMinimumBytes = 9;
+
+    explicit GAScanWindow(GAPDFFile& file);
+
+    // Reads a new window at a file offset; false when the offset is at or
+    // behind the end of the file or fewer than needed bytes came.
+    bool Reposition(int64_t offset, int32_t needed);
+    // Makes count bytes from the mark available, keeping them in the window;
+    // false when the file has fewer.
+    bool Ensure(int32_t count) { return mark + count <= end || Refill(count); }
+    // The byte k places after the mark, or -1 past the end of the file.
+    int At(int32_t k) { return Ensure(k + 1) ? static_cast<unsigned char>(bytes.GetData()[mark + k]) : -1; }
+    void Consume(int32_t count) { mark += count; }
+    // Moves forward, reading a new window when the mark leaves this one; an
+    // offset at or behind the end of the file leaves the mark in place.
+    void SkipBytes(int64_t count);
+    // Moves forward to a file offset; backwards is ignored.
+    void SeekForward(int64_t offset);
+    // Moves to a file offset either way, inside the window when it lies
+    // there.
+    void MoveTo(int64_t offset);
+
+    int64_t GetOffset() const { return windowOffset + mark; }
+    int64_t GetFileSize() const { return fileSize; }
+    // The buffered bytes from the mark on, and how many there are.
+    const char* Data() const { return bytes.GetData() + mark; }
+    int32_t Available() const { return end - mark; }
+
+private:
+    bool Refill(int32_t count);
+
+    GAPDFFile& file;
+    GBuffer bytes;
+    int64_t windowOffset = 0;
+    int64_t fileSize;
+    int32_t mark = 0;  // start of the current token
+    int32_t end = 0;
+};
+
+// Token codes of the skimmer's lexer; bit sets: 256 layout, 1024 simple
+// value, 65536 structure, 268435456 error.
+namespace GASkimToken {
+constexpr int32_t kEnd = 4;
+constexpr int32_t kLineEnd = 257;
+constexpr int32_t kWhiteSpace = 258;
+constexpr int32_t kComment = 259;
+constexpr int32_t kNull = 1035;
+constexpr int32_t kString = 3077;
+constexpr int32_t kHexString = 3078;
+constexpr int32_t kName = 3079;
+constexpr int32_t kBool = 5128;
+constexpr int32_t kInteger = 5641;
+constexpr int32_t kReal = 9738;
+constexpr int32_t kObjHeader = 16396;
+constexpr int32_t kReference = 16397;
+constexpr int32_t kDictOpen = 65556;
+constexpr int32_t kDictClose = 65557;
+constexpr int32_t kArrayOpen = 65558;
+constexpr int32_t kArrayClose = 65559;
+constexpr int32_t kStream = 65560;
+constexpr int32_t kEndStream = 65561;
+constexpr int32_t kEndObj = 65562;
+constexpr int32_t kOther = 268435488;
+constexpr int32_t kBadHex = 268435491;
+
+constexpr int32_t kLayoutBit = 256;
+constexpr int32_t kSimpleBit = 1024;
+}  // namespace GASkimToken
+
+struct GASkimValue {
+    GBuffer key;
+    int32_t token = 0;
+    GBuffer name;  // raw, without the slash
+    int64_t integer = 0;
+    double real = 0;
+};
+
+struct GASkimResult {
+    enum Flags : int32_t { kFailed = 1, kNoEndObj = 2, kNoEndStream = 4 };
+
+    int32_t kind = 0;
+    int32_t flags = 0;
+    int64_t end = 0;  // file offset behind the object; 0 when failed
+    std::vector<GASkimValue> values;
+
+    // The recorded value of a watched key; null when it was not recorded.
+    const GASkimValue* Find(const char* key) const;
+};
+
+// Skims one object without building it: skips its value, records the values
+// of watched keys of its top-level dictionary, steps over stream data by
+// Length, and tells where the object ends and whether it was well formed.
+class GAObjectSkimmer {
+public:
+    // Length is always watched, first.
+    explicit GAObjectSkimmer(GAScanWindow& window);
+
+    void Watch(const char* key);
+    // Skims the object at the window's position; the values are emptied.
+    const GASkimResult& SkimObject();
+    const GASkimResult& GetResult() const { return result; }
+
+    // The next token that is not layout, and the next token of any kind.
+    int32_t NextToken();
+    int32_t NextRawToken();
+
+private:
+    bool SkipValue(int32_t token);
+    void Record(const GBuffer& key, int32_t token);
+    bool IsWatched(const GBuffer& key) const;
+    int32_t LexNumber(int c);
+    int32_t LexLiteral();
+    int32_t LexHex();
+    int32_t LexWord(int c);
+
+    GAScanWindow& window;
+    // The raw text of the last name or number token.
+    GBuffer text;
+    GASkimResult result;
+    std::vector<GBuffer> watched;
+};
+
+// Runs through a file from the PDF header and stops at every object header,
+// "xref" section, "trailer" and "startxref"; stream data is stepped over by
+// the caller (skim, then SeekForward).
+class GAFileStructureScanner {
+public:
+    enum Code : int32_t { kObjectHeader = 4, kStartXRef = 1, kXRef = 2, kTrailer = 3, kEndOfFile = 101 };
+
+    struct Match {
+        int32_t code = kEndOfFile;
+        int64_t offset = 0;
+        int32_t number = 0;
+        int32_t generation = 0;
+        int64_t startXRef = 0;
+    };
+
+    explicit GAFileStructureScanner(GAPDFFile& file);
+
+    const Match& Next();
+    void SeekForward(int64_t offset) { window.SeekForward(offset); }
+    // Back to where the last match ended, after a skim that did not finish.
+    void MoveTo(int64_t offset) { window.MoveTo(offset); }
+    GAScanWindow& GetWindow() { return window; }
+
+private:
+    // Length of a match of the candidate at the mark; 0 when none.
+    int32_t MatchObjectHeader();
+    int32_t MatchKeyword(int c);
+
+    GAScanWindow window;
+    Match match;
+};

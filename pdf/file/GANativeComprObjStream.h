@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GInStream.h"
+
+// The objects of an object stream, from First on, seen as one PDF array:
+// "[ ", the source's bytes, then a space, "]" and a zero byte. The object
+// parser reads it as an array whose elements are the stream's objects in
+// their order.
+class GANativeComprObjStream : public GInStream {
+public:
+    explicit GANativeComprObjStream(GInStream* adopted);
+    ~GANativeComprObjStream() override;
+
+    // Null when the source cannot be cloned.
+    GInStream* Clone() const override;
+    int32_t Read(GBuffer& out, int32_t max) override;
+    void Reset() override;
+
+private:
+    std::unique_ptr<GInStream> source;
+    GBuffer pending;
+    bool suffixAdded = false;
+};

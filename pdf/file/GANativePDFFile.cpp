@@ -1,0 +1,60 @@
+#include "pdf/file/GANativePDFFile.h"
+
+#include <memory>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GExceptionContextPathName.h"
+#include "base/io/GFileBase.h"
+#include "base/io/GFileInStream.h"
+#include "base/io/GPartialInStream.h"
+
+namespace {
+
+using File = GFileBase<PUNIXFileImp>;
+
+}  // namespace
+
+GANativePDFFile::GANativePDFFile(const GPathName& pathName) : path(pathName) {
+    GExceptionContextPathNameScope scope(path);
+    holder = GMakeRef<GSharedFileHolder>(std::make_unique<File>(path, false));
+    File& file = *holder->GetFile();
+    file.OpenWith(PUNIXFileImp::kRead);
+    // A write reopens the descriptor for both.
+    file.SetOpenFlags(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    file.SetReopenPending(true);
+}
+
+GANativePDFFile::~GANativePDFFile() = default;
+
+GInStream* GANativePDFFile::OpenInStream(int64_t offset) {
+    return new GPartialInStream(std::make_unique<GFileInStream>(holder.Get()), offset, -1);
+}
+
+int64_t GANativePDFFile::GetSize() {
+    if (size < 0) {
+        File& file = *holder->GetFile();
+        GMutexLocker lock(file.GetMutex());
+        size = file.GetSize();
+    }
+    return size;
+}
+
+int32_t GANativePDFFile::Read(GBuffer& out, int32_t count) {
+    File& file = *holder->GetFile();
+    GMutexLocker lock(file.GetMutex());
+    file.MoveTo(position);
+    int32_t got = file.Read(out, count);
+    if (got <= 0) return -1;
+    position += got;
+    return got;
+}
+
+int32_t GANativePDFFile::Write(const GBuffer& data) {
+    File& file = *holder->GetFile();
+    GMutexLocker lock(file.GetMutex());
+    file.MoveTo(position);
+    int32_t wrote = file.Write(data);
+    if (wrote > 0) position += wrote;
+    size = -1;
+    return wrote > 0 ? wrote : -1;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GArray.h"
+#include "base/core/GHashMap.h"
+#include "pdf/objects/GAObject.h"
+#include "pdf/objects/GAObjectID.h"
+
+class GANativeRecoveryScanner;
+class GAPDFFile;
+class GAXRefOriginal;
+class GInStream;
+
+// Loads the objects of an opened file through its cross-reference table, as
+// in-memory objects: at their offsets, with a second try at the offset the
+// recovery scan found, or out of their object streams, each stream loaded
+// whole. Every object loaded stays in its table.
+class GAObjectLoader {
+public:
+    // Neither is owned; the scanner may be null (then no second try).
+    GAObjectLoader(GAXRefOriginal& xref, GANativeRecoveryScanner* scanner);
+    ~GAObjectLoader();
+    GAObjectLoader(const GAObjectLoader&) = delete;
+    GAObjectLoader& operator=(const GAObjectLoader&) = delete;
+
+    // The object of an id; GASimpleException 1000110 when it cannot be read,
+    // an empty handle when the id is not in use.
+    GAObject Load(const GAObjectID& id);
+
+    // Every object assigned to an object stream, registered; 1000110 when
+    // the stream cannot be used.
+    void LoadObjectStream(const GAObjectID& streamId);
+    // The one object out of its stream by the stream's header; 1000110 when
+    // that fails.
+    GAObject LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id);
+
+    // The object numbers an object stream's header names, in its order;
+    // 1000110 when the stream cannot be used.
+    void GetObjectStreamNumbers(const GAObjectID& streamId, GArray<uint32_t>& numbers);
+
+    // Loads every in-use object; the ids that failed are appended to failed.
+    int64_t LoadAll(GArray<GAObjectID>& failed);
+
+    // Where the data of a loaded stream object starts in the file; -1 for
+    // anything else.
+    int64_t GetStreamDataOffset(const GAObjectID& id) const;
+    int32_t GetLoadedCount() const { return loaded.GetCount(); }
+
+private:
+    struct Header {
+        int32_t count = 0;
+        int32_t first = 0;
+        GArray<uint32_t> numbers;
+        GArray<int64_t> offsets;
+    };
+
+    GAObject LoadAt(int64_t offset, const GAObjectID& id, GInStream* input);
+    // The object stream's dictionary, its decoded data and its header.
+    GAObject ReadHeader(const GAObjectID& streamId, Header& header);
+    GInStream* OpenStreamData(const GAObjectID& streamId, const GAObject& dict);
+
+    GAPDFFile& file;
+    GAXRefOriginal& xref;
+    GANativeRecoveryScanner* scanner;
+    GHashMap<GAObjectID, GAObject> loaded;
+    GHashMap<GAObjectID, int64_t> streamData;
+};

@@ -1,0 +1,185 @@
+#include "pdf/file/GAXRefOriginal.h"
+
+#include <algorithm>
+
+#include "base/io/GInStream.h"
+#include "pdf/file/GAFileErrors.h"
+#include "pdf/file/GAPDFFile.h"
+
+GAXRefOriginal::GAXRefOriginal(GAPDFFile* pdfFile, int64_t end) : file(pdfFile), endOffset(end) {
+    if (file) {
+        headerOffset = file->GetHeaderOffset();
+        if (endOffset == -1) endOffset = file->GetSize();
+    }
+    revisionEnds.Append(endOffset);
+}
+
+GAXRefOriginal::~GAXRefOriginal() = default;
+
+uint16_t GAXRefOriginal::GetMaxGeneration(uint32_t number) const {
+    const uint16_t* generation = highestGeneration.Find(number);
+    return generation ? *generation : 0;
+}
+
+int64_t GAXRefOriginal::GetOffset(const GAObjectID& id) const {
+    const Entry* entry = Find(id);
+    return entry ? headerOffset + entry->value : 0;
+}
+
+GAObjectID GAXRefOriginal::GetFirstObject() const {
+    GAObjectID first;
+    int64_t lowest = 0;
+    entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
+        if ((entry.flags & Entry::kInUse) && !(entry.flags & Entry::kCompressed) && entry.value > 0 &&
+            (first.IsNull() || entry.value < lowest)) {
+            first = id;
+            lowest = entry.value;
+        }
+    });
+    return first;
+}
+
+GInStream* GAXRefOriginal::OpenObject(const GAObjectID& id, bool& fromFile) const {
+    fromFile = true;
+    if (!IsInUse(id) || !file) return nullptr;
+    return file->OpenInStream(GetOffset(id));
+}
+
+GInStream* GAXRefOriginal::OpenTrailer() const {
+    if (!file) return nullptr;
+    return file->OpenInStream(file->FindTrailer(endOffset));
+}
+
+GAObjectID GAXRefOriginal::TakeFreeObjectId() {
+    if (freeList.IsEmpty()) return GAObjectID();
+    GAObjectID id = freeList[freeList.GetCount() - 1];
+    freeList.RemoveLast();
+    return id;
+}
+
+bool GAXRefOriginal::ReleaseObjectId(const GAObjectID& id) {
+    const int32_t* state = numberState.Find(id.GetNumber());
+    if (!state || *state != id.generation) return false;
+    freeList.Append(GAObjectID(id.GetNumber(), id.generation));
+    SortFreeList();
+    return true;
+}
+
+bool GAXRefOriginal::IsInUse(const GAObjectID& id) const {
+    const int32_t* state = numberState.Find(id.GetNumber());
+    if (state && *state != -1) return false;
+    return IsListedInUse(id);
+}
+
+void GAXRefOriginal::GetFreeObjectIds(GArray<GAObjectID>& out) const { out = freeList; }
+
+bool GAXRefOriginal::IsListedInUse(const GAObjectID& id) const {
+    const Entry* entry = Find(id);
+    return entry && (entry->flags & Entry::kInUse);
+}
+
+bool GAXRefOriginal::IsCompressed(const GAObjectID& id) const {
+    const Entry* entry = Find(id);
+    return entry && (entry->flags & Entry::kCompressed);
+}
+
+bool GAXRefOriginal::IsInXRefStream(const GAObjectID& id) const {
+    const Entry* entry = Find(id);
+    return entry && (entry->flags & Entry::kFromStream);
+}
+
+GAObjectID GAXRefOriginal::GetObjectStreamId(const GAObjectID& id) const {
+    const Entry* entry = Find(id);
+    if (!entry) return GAObjectID();
+    return GAObjectID(static_cast<uint32_t>(entry->value), 0);
+}
+
+void GAXRefOriginal::GetObjectStreamIds(GArray<GAObjectID>& out) const {
+    out.SetSize(0);
+    entries.ForEach([&](const GAObjectID&, const Entry& entry) {
+        if (entry.flags & Entry::kCompressed)
+            out.AddUnique(GAObjectID(static_cast<uint32_t>(entry.value), 0));
+    });
+}
+
+const GPathName& GAXRefOriginal::GetPathName() const { return file->GetPathName(); }
+
+void GAXRefOriginal::GetInUseObjectIds(GArray<GAObjectID>& out) const {
+    entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
+        if (entry.flags & Entry::kInUse) out.Append(id);
+    });
+}
+
+void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t value, bool inUse,
+                              bool compressed, bool inXRefStream) {
+    if (number > kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    maxObjectNumber = std::max(maxObjectNumber, number);
+    uint16_t* highest = highestGeneration.Find(number);
+    if (!highest) {
+        highestGeneration.Set(number, generation);
+    } else {
+        *highest = std::max(*highest, generation);
+    }
+    GAObjectID id(number, generation);
+    Entry* entry = entries.Find(id);
+    if (!entry) entry = &entries.Set(id, Entry());
+    if (entry->flags & Entry::kDefined) return;
+    entry->flags =
+        static_cast<uint8_t>((inUse ? Entry::kInUse : 0) | Entry::kDefined |
+                             (compressed ? Entry::kCompressed : 0) | (inXRefStream ? Entry::kFromStream : 0));
+    entry->generation = generation;
+    entry->value = value;
+    if (generation == 65535 || number == 0) return;
+    int32_t* state = numberState.Find(number);
+    if (!state) {
+        numberState.Set(number, inUse ? -1 : generation);
+    } else if (*state != -1) {
+        int32_t candidate = inUse ? static_cast<uint16_t>(generation + 1) : generation;
+        if (candidate > *state) *state = candidate;
+    }
+}
+
+void GAXRefOriginal::SortFreeList() {
+    std::sort(freeList.begin(), freeList.end(), [](const GAObjectID& a, const GAObjectID& b) {
+        return a.GetNumber() != b.GetNumber() ? a.GetNumber() > b.GetNumber() : a.generation > b.generation;
+    });
+}
+
+void GAXRefOriginal::BuildFreeList() {
+    freeList.SetSize(0);
+    numberState.ForEach([&](const uint32_t& number, const int32_t& state) {
+        if (state != -1) freeList.Append(GAObjectID(number, static_cast<uint16_t>(state)));
+    });
+    SortFreeList();
+}
+
+void GAXRefOriginal::KeepTrailer(const GADict& dict) {
+    if (!trailer.IsValid()) {
+        trailer = dict;
+    } else if (!secondTrailer.IsValid()) {
+        secondTrailer = dict;
+    }
+}
+
+void GAXRefOriginal::AddRevisionEnd(int64_t offset) {
+    if (revisionEnds.Contains(offset)) return;
+    revisionEnds.Append(offset);
+    std::sort(revisionEnds.begin(), revisionEnds.end());
+}
+
+void GAXRefOriginal::AddXRefStreamId(const GAObjectID& id) { xrefStreamIds.AddUnique(id); }
+
+void GAXRefOriginal::RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets, bool compressedToo) {
+    bool missing = false;
+    entries.ForEach([&](const GAObjectID& id, Entry& entry) {
+        if (missing || !(entry.flags & Entry::kInUse) || entry.value <= 0) return;
+        if (!compressedToo && (entry.flags & Entry::kCompressed)) return;
+        const int64_t* found = offsets.Find(id);
+        if (!found) {
+            missing = true;
+            return;
+        }
+        entry.value = *found;
+    });
+    if (missing) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+}

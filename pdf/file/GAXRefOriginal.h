@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GArray.h"
+#include "base/core/GHashMap.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObjectID.h"
+
+class GAPDFFile;
+class GInStream;
+class GPathName;
+
+// The cross-reference table read from an opened PDF file (or from the file as
+// it was at the end of an earlier revision): per object id whether it exists
+// and is in use, where it lies (an offset, or the object stream holding it),
+// the reusable numbers, the trailers and where each revision ends. Filled by
+// one reader, then read only, apart from the free list.
+class GAXRefOriginal {
+public:
+    // Object numbers above this are refused at read time: the writers size
+    // their tables by the highest number, which a crafted file could push to
+    // half a billion.
+    static constexpr uint32_t kMaxObjectNumber = 8388607;
+
+    // The file is not owned; endOffset -1 is the file's size.
+    explicit GAXRefOriginal(GAPDFFile* file, int64_t endOffset = -1);
+    virtual ~GAXRefOriginal();
+    GAXRefOriginal(const GAXRefOriginal&) = delete;
+    GAXRefOriginal& operator=(const GAXRefOriginal&) = delete;
+
+    uint16_t GetMaxGeneration(uint32_t number) const;
+    // Header offset + the entry's value; 0 without entry.
+    int64_t GetOffset(const GAObjectID& id) const;
+    GAObjectID GetFirstObject() const;
+    // A stream at the object's offset, owned by the caller; null when the id
+    // is not in use.
+    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const;
+    // A stream just past the "trailer" behind the newest section; null
+    // without a file.
+    GInStream* OpenTrailer() const;
+    GAObjectID TakeFreeObjectId();
+    bool ReleaseObjectId(const GAObjectID& id);
+    uint32_t GetMaxObjectNumber() const { return maxObjectNumber; }
+    uint32_t GetOriginalMaxObjectNumber() const { return maxObjectNumber; }
+    bool IsInUse(const GAObjectID& id) const;
+    void GetFreeObjectIds(GArray<GAObjectID>& out) const;
+    bool IsListedInUse(const GAObjectID& id) const;
+    bool IsModified(const GAObjectID&) const { return false; }
+    bool IsCompressed(const GAObjectID& id) const;
+    bool IsInXRefStream(const GAObjectID& id) const;
+    GAObjectID GetObjectStreamId(const GAObjectID& id) const;
+    void GetObjectStreamIds(GArray<GAObjectID>& out) const;
+    void GetXRefStreamIds(GArray<GAObjectID>& out) const { out = xrefStreamIds; }
+    bool HasXRefTable() const { return hasXRefTable; }
+    const GArray<int64_t>& GetRevisionEnds() const { return revisionEnds; }
+    const GADict& GetTrailer() const { return trailer; }
+    const GADict& GetSecondTrailer() const { return secondTrailer; }
+    const GPathName& GetPathName() const;
+    // Appends every in-use id, compressed ones included, in table order.
+    void GetInUseObjectIds(GArray<GAObjectID>& out) const;
+
+    // Filling, by the readers.
+    GAPDFFile* GetFile() const { return file; }
+    int64_t GetEndOffset() const { return endOffset; }
+    int64_t GetHeaderOffset() const { return headerOffset; }
+    // The first definition of an id wins. GASimpleException 1000114 for a
+    // number above kMaxObjectNumber.
+    void AddEntry(uint32_t number, uint16_t generation, int64_t value, bool inUse, bool compressed,
+                  bool inXRefStream);
+    void BuildFreeList();
+    void SetTrailer(const GADict& dict) { trailer = dict; }
+    void SetSecondTrailer(const GADict& dict) { secondTrailer = dict; }
+    // The trailer when none is set yet, else the second when that is free.
+    void KeepTrailer(const GADict& dict);
+    void SetHasXRefTable(bool value) { hasXRefTable = value; }
+    void AddRevisionEnd(int64_t offset);
+    void AddXRefStreamId(const GAObjectID& id);
+    // Every in-use entry with a positive value takes the offset the map
+    // holds for its id; 1000114 when the map has none. Compressed entries
+    // hold an object stream's number, not an offset: they are passed over
+    // unless compressedToo.
+    void RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets, bool compressedToo = true);
+    void SetReconstructed(bool value) { reconstructed = value; }
+    bool IsReconstructed() const { return reconstructed; }
+    int32_t GetEntryCount() const { return entries.GetCount(); }
+
+private:
+    struct Entry {
+        enum : uint8_t { kInUse = 1, kDefined = 2, kCompressed = 4, kFromStream = 8 };
+        uint8_t flags = 0;
+        uint16_t generation = 65535;
+        int64_t value = 0;
+    };
+
+    const Entry* Find(const GAObjectID& id) const { return entries.Find(id); }
+    void SortFreeList();
+
+    GAPDFFile* file;
+    GADict trailer;
+    GADict secondTrailer;
+    bool hasXRefTable = false;
+    bool reconstructed = false;
+    int64_t headerOffset = 0;
+    int64_t endOffset;
+    uint32_t maxObjectNumber = 0;
+    GHashMap<GAObjectID, Entry> entries;
+    GHashMap<uint32_t, int32_t> numberState;
+    GArray<GAObjectID> freeList;
+    GArray<GAObjectID> xrefStreamIds;
+    GHashMap<uint32_t, uint16_t> highestGeneration;
+    GArray<int64_t> revisionEnds;
+};

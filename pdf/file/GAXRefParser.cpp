@@ -1,0 +1,260 @@
+#include "pdf/file/GAXRefParser.h"
+
+#include <memory>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
+#include "base/io/GInStream.h"
+#include "base/io/GTokenizer.h"
+#include "pdf/file/GAFileErrors.h"
+#include "pdf/file/GAPDFFile.h"
+#include "pdf/file/GAXRefOriginal.h"
+
+namespace {
+
+enum Keyword : int32_t {
+    kXRef = 1,
+    kTrailer = 2,
+    kPrev = 3,
+    kStartXRef = 4,
+    kInUse = 5,
+    kFree = 6,
+    kEOF = 7
+};
+
+const GHashMap<GBuffer, int>& Keywords() {
+    static const GHashMap<GBuffer, int> table = [] {
+        GHashMap<GBuffer, int> t;
+        t.Set(GBuffer("xref"), kXRef);
+        t.Set(GBuffer("trailer"), kTrailer);
+        t.Set(GBuffer("Prev"), kPrev);
+        t.Set(GBuffer("startxref"), kStartXRef);
+        t.Set(GBuffer("n"), kInUse);
+        t.Set(GBuffer("f"), kFree);
+        t.Set(GBuffer("%%EOF"), kEOF);
+        return t;
+    }();
+    return table;
+}
+
+// The standard separators, and with "<" so that "trailer<<" splits.
+const GArray<char>& Separators(bool withLess) {
+    static const GArray<char> plain = GTokenizer::DefaultDelimiters;
+    static const GArray<char> less = [] {
+        GArray<char> set = GTokenizer::DefaultDelimiters;
+        set.Append('<');
+        return set;
+    }();
+    return withLess ? less : plain;
+}
+
+bool IsLineEnd(const GBuffer& text) {
+    return text.GetLength() == 1 && (text.GetData()[0] == '\n' || text.GetData()[0] == '\r');
+}
+
+// The next token that is neither a separator nor a comment.
+int32_t NextSignificant(GTokenizer& tokenizer) {
+    for (;;) {
+        int32_t token = tokenizer.NextToken();
+        if (token == GTokenizer::kDelimiter) continue;
+        if (token == GTokenizer::kWord && tokenizer.GetTokenText().GetLength() > 0 &&
+            tokenizer.GetTokenText().GetData()[0] == '%') {
+            // A comment runs to the next line end.
+            for (int32_t t = tokenizer.NextToken(); t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
+                if (t == GTokenizer::kDelimiter && IsLineEnd(tokenizer.GetTokenText())) break;
+            }
+            continue;
+        }
+        return token;
+    }
+}
+
+// Reads a decoded stream in pieces: the entries of a cross-reference stream
+// are taken a few bytes at a time without holding all of the data.
+class ChunkReader {
+public:
+    explicit ChunkReader(GInStream& source) : stream(source) {}
+
+    // False when fewer than n bytes are left; n is at most 24.
+    bool Take(int32_t n, unsigned char* out) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (position == chunk.GetLength()) {
+                if (ended || stream.Read(chunk, kChunk) <= 0) {
+                    ended = true;
+                    return false;
+                }
+                position = 0;
+            }
+            out[i] = static_cast<unsigned char>(chunk.GetData()[position++]);
+        }
+        return true;
+    }
+
+private:
+    static constexpr int32_t kChunk = 65536;
+    GInStream& stream;
+    GBuffer chunk;
+    int32_t position = 0;
+    bool ended = false;
+};
+
+uint64_t BigEndian(const unsigned char* p, int32_t n) {
+    uint64_t value = 0;
+    for (int32_t i = 0; i < n; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+}  // namespace
+
+GAXRefParser::GAXRefParser(GAXRefOriginal& xref)
+    : file(*xref.GetFile()), table(xref), headerOffset(xref.GetHeaderOffset()) {}
+
+GAXRefParser::~GAXRefParser() = default;
+
+void GAXRefParser::Read() {
+    int64_t next = file.GetStartXRef(table.GetEndOffset());
+    GArray<int64_t> seen;
+    while (next > 0) {
+        if (!seen.AddUnique(next)) GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
+        GTokenizer tokenizer(file.OpenInStream(headerOffset + next), Keywords(), Separators(true));
+        int64_t following = 0;
+        int32_t token = NextSignificant(tokenizer);
+        if (token == kXRef) {
+            table.SetHasXRefTable(true);
+            int64_t position = ReadSubsections(tokenizer);
+            int64_t xrefStm = 0;
+            int64_t prev = 0;
+            ReadTrailer(next + position, xrefStm, prev);
+            following = xrefStm != 0 ? ReadXRefStream(xrefStm) : 0;
+            if (following == 0) following = prev;
+        } else if (token == GTokenizer::kInteger) {
+            following = ReadXRefStream(next);
+        } else {
+            GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
+        }
+        if (following < next) {
+            // The revision ends behind its "%%EOF" and every white-space
+            // byte that follows it.
+            int32_t t = tokenizer.NextToken();
+            for (; t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
+                const GBuffer& text = tokenizer.GetTokenText();
+                if (t == kEOF || (t == GTokenizer::kWord && text.GetLength() >= 5 &&
+                                  GBuffer(text.GetData(), 5) == GBuffer("%%EOF"))) {
+                    break;
+                }
+            }
+            if (t != GTokenizer::kEnd) {
+                int64_t end = headerOffset + next + tokenizer.GetConsumed();
+                for (t = tokenizer.NextToken(); t == GTokenizer::kDelimiter; t = tokenizer.NextToken()) {
+                    char c = tokenizer.GetTokenText().GetData()[0];
+                    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') break;
+                    ++end;
+                }
+                table.AddRevisionEnd(end);
+            }
+        }
+        next = following;
+    }
+    table.BuildFreeList();
+}
+
+int64_t GAXRefParser::ReadSection(int64_t offset) {
+    GTokenizer tokenizer(file.OpenInStream(headerOffset + offset), Keywords(), Separators(false));
+    int32_t token = NextSignificant(tokenizer);
+    if (token == kXRef) {
+        table.SetHasXRefTable(true);
+        return ReadSubsections(tokenizer);
+    }
+    if (token == GTokenizer::kInteger) return ReadXRefStream(offset);
+    GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
+}
+
+int64_t GAXRefParser::ReadSubsections(GTokenizer& tokenizer) {
+    for (;;) {
+        int32_t token = NextSignificant(tokenizer);
+        if (token == kTrailer) return tokenizer.GetConsumed();
+        if (token != GTokenizer::kInteger) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        int64_t first = tokenizer.GetInt64Value();
+        if (NextSignificant(tokenizer) != GTokenizer::kInteger)
+            GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        int64_t count = tokenizer.GetInt64Value();
+        if (count < 0) GAThrowFileError(GAExceptionCode::kNoXRefCount);
+        if (first < 0) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        for (int64_t i = 0; i < count; ++i) {
+            if (NextSignificant(tokenizer) != GTokenizer::kInteger || tokenizer.GetInt64Value() < 0) {
+                GAThrowFileError(GAExceptionCode::kNoXRefCount);
+            }
+            int64_t offset = tokenizer.GetInt64Value();
+            if (NextSignificant(tokenizer) != GTokenizer::kInteger)
+                GAThrowFileError(GAExceptionCode::kNoXRefCount);
+            uint16_t generation = static_cast<uint16_t>(tokenizer.GetInt64Value());
+            int32_t kind = NextSignificant(tokenizer);
+            if (kind != kInUse && kind != kFree) GAThrowFileError(GAExceptionCode::kNoXRefCount);
+            int64_t number = first + i;
+            if (number > GAXRefOriginal::kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+            table.AddEntry(static_cast<uint32_t>(number), generation, offset, kind == kInUse, false, false);
+        }
+    }
+}
+
+void GAXRefParser::ReadStreamEntries(GInStream& data, const GArray<int32_t>& widths,
+                                     const GArray<int64_t>& index, int64_t size) {
+    if (widths.GetCount() < 3) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    const int32_t w1 = widths[0];
+    const int32_t w2 = widths[1];
+    const int32_t w3 = widths[2];
+    // Fields wider than 64 bits, negative widths or empty entries would read
+    // nothing useful, or forever.
+    for (int32_t w : {w1, w2, w3}) {
+        if (w < 0 || w > 8) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    }
+    const int32_t entrySize = w1 + w2 + w3;
+    if (entrySize == 0) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    GArray<int64_t> pairs;
+    if (index.IsEmpty()) {
+        pairs.Append(0);
+        pairs.Append(size);
+    } else {
+        for (int32_t i = 0; i + 1 < index.GetCount(); i += 2) {
+            pairs.Append(index[i]);
+            pairs.Append(index[i + 1]);
+        }
+    }
+    ChunkReader reader(data);
+    unsigned char entry[24];
+    int64_t recorded = 0;
+    for (int32_t p = 0; p + 1 < pairs.GetCount(); p += 2) {
+        const int64_t first = pairs[p];
+        const int64_t count = pairs[p + 1];
+        if (first < 0 || count < 0) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        for (int64_t i = 0; i < count; ++i) {
+            if (!reader.Take(entrySize, entry)) return;
+            if (++recorded > kMaxStreamEntries) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+            const int64_t number = first + i;
+            if (number > GAXRefOriginal::kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+            const uint64_t type = w1 == 0 ? 1 : BigEndian(entry, w1);
+            const int64_t field2 = static_cast<int64_t>(BigEndian(entry + w1, w2));
+            const uint16_t field3 = static_cast<uint16_t>(BigEndian(entry + w1 + w2, w3));
+            const uint32_t n = static_cast<uint32_t>(number);
+            switch (type) {
+                case 0:
+                    table.AddEntry(n, field3, field2, false, false, true);
+                    break;
+                case 1:
+                    table.AddEntry(n, field3, field2, true, false, true);
+                    break;
+                case 2:
+                    table.AddEntry(n, 0, field2, true, true, true);
+                    break;
+                default:
+                    GAThrowFileError(GAExceptionCode::kCorruptXRef);
+            }
+        }
+    }
+}
+
+void GAXRefParser::AddXRefStreamObject(uint32_t number, uint16_t generation, int64_t offset) {
+    GAObjectID id(number, generation);
+    if (!table.IsInUse(id)) table.AddEntry(number, generation, offset, true, false, true);
+    table.AddXRefStreamId(id);
+}

@@ -1,0 +1,5 @@
+#include "pdf/file/PdfObjectParser.h"
+
+PdfObjectParser::PdfObjectParser() = default;
+
+PdfObjectParser::~PdfObjectParser() = default;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/file/PdfLexer.h"
+
+class GBuffer;
+class GInStream;
+
+// What the parser makes objects with. Values are opaque counted handles of
+// the builder's kind, passed as Value; the parser keeps at most one per
+// open container, key and finished object, and drops them all on failure.
+template <class Value>
+class PdfObjectBuilder {
+public:
+    virtual ~PdfObjectBuilder() = default;
+
+    virtual Value MakeInteger(int64_t value) = 0;
+    virtual Value MakeReal(double value) = 0;
+    // The bytes may be swapped out of the buffer.
+    virtual Value MakeString(GBuffer& bytes, bool hex) = 0;
+    virtual Value MakeName(GBuffer& bytes) = 0;
+    virtual Value MakeBool(bool value) = 0;
+    // The shared null.
+    virtual Value MakeNull() = 0;
+    virtual Value MakeReference(uint32_t number, uint16_t generation) = 0;
+    virtual Value MakeArray() = 0;
+    virtual void Append(Value& array, Value& element) = 0;
+    virtual Value MakeDict() = 0;
+    // A later pair under the same key replaces the earlier; a null value
+    // removes the key.
+    virtual void Set(Value& dict, GBuffer& key, Value& value) = 0;
+    // A stream whose data begins dataStart bytes after the start of input.
+    virtual Value MakeStream(Value& dict, int64_t dataStart) = 0;
+    // Gives an object its identity (never called for the shared null).
+    virtual void SetIdentity(Value& object, uint32_t number, uint16_t generation) = 0;
+    virtual bool IsNull(const Value& value) const = 0;
+};
+
+// Parses exactly one PDF object, optionally behind an object header
+// ("n g obj"), from the lexer's tokens; stream data is not read, only where
+// it starts is told. Nothing after the object is required or examined.
+//
+// Any syntax error, a nesting deeper than the symbol stack allows, or a hex
+// string over 65,535 bytes throws GASimpleException 1000110 "Corrupt PDF:
+// Parser error". Nesting is tracked on the heap, never the call stack.
+class PdfObjectParser {
+public:
+    static constexpr int32_t kInitialStack = 200;
+    static constexpr int32_t kMaxStack = 10000;
+    static constexpr int32_t kMaxHexString = 65535;
+
+    PdfObjectParser();
+    ~PdfObjectParser();
+    PdfObjectParser(const PdfObjectParser&) = delete;
+    PdfObjectParser& operator=(const PdfObjectParser&) = delete;
+
+    // Parses one object from input (not owned); positions count from where
+    // input stood. The lexer is restarted afterwards, success or not.
+    template <class Value>
+    Value Parse(GInStream* input, PdfObjectBuilder<Value>& builder);
+
+    // Objects made by the last successful parse.
+    int32_t GetCreatedCount() const { return created; }
+    PdfLexer& GetLexer() { return lexer; }
+
+private:
+    template <class Value>
+    Value Run(PdfObjectBuilder<Value>& builder);
+
+    PdfLexer lexer;
+    int32_t created = 0;
+};

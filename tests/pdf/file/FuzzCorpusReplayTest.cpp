@@ -1,0 +1,25 @@
+// Replays the checked-in seeds of the PDF reader's fuzz targets through the
+// entry functions the fuzzers call.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/PdfFuzzEntries.h"
+#include "support/FuzzCorpusReplay.h"
+
+TEST(PdfFuzzCorpusReplay, Lexer) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfLexerFuzz", vandrelfuzz::FuzzPdfLexer);
+}
+
+TEST(PdfFuzzCorpusReplay, Parser) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfParserFuzz", vandrelfuzz::FuzzPdfParser);
+}
+
+TEST(PdfFuzzCorpusReplay, Open) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfOpenFuzz", vandrelfuzz::FuzzPdfOpen);
+}
+
+TEST(PdfFuzzCorpusReplay, EmptyInput) {
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfOpen(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfParser(nullptr, 0));
+}

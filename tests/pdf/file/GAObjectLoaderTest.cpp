@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../../fuzz/PdfFuzzSupport.h"
+#include "base/io/GMemoryInStream.h"
+#include "pdf/file/GANativeComprObjStream.h"
+#include "pdf/file/GAObjectLoader.h"
+#include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GANumber.h"
+#include "support/ExceptionTestSupport.h"
+
+namespace {
+
+using testsupport::CodeOf;
+using vandrelfuzz::MemoryPDFFile;
+
+TEST(GANativeComprObjStreamTest, WrapsTheObjectsInAnArray) {
+    GBuffer data("1 2");
+    GANativeComprObjStream stream(new GMemoryInStream(data));
+    std::string seen;
+    GBuffer out;
+    while (stream.Read(out, 1) > 0) seen.append(out.GetData(), static_cast<size_t>(out.GetLength()));
+    EXPECT_EQ(seen, std::string("[ 1 2 ]\0", 8));
+    EXPECT_EQ(stream.Read(out, 1), -1);
+    stream.Reset();
+    EXPECT_EQ(stream.Read(out, 100), 8);
+    EXPECT_EQ(std::string(out.GetData(), 8), std::string("[ 1 2 ]\0", 8));
+}
+
+// Object 9 is an uncompressed object stream holding objects 1, 2 and 3
+// (numbers, 11 to 13); the table is filled by hand.
+struct Fixture {
+    explicit Fixture(const std::string& header, const std::string& objects, int32_t first = -1) {
+        std::string data = header + objects;
+        int32_t f = first >= 0 ? first : static_cast<int32_t>(header.size());
+        content = "%PDF-1.5\n9 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(f) + " /Length " +
+                  std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        file = std::make_unique<MemoryPDFFile>(content);
+        xref = std::make_unique<GAXRefOriginal>(file.get());
+        xref->AddEntry(9, 0, 9, true, false, false);
+        for (uint32_t n : {1u, 2u, 3u}) xref->AddEntry(n, 0, 9, true, true, true);
+        xref->BuildFreeList();
+        loader = std::make_unique<GAObjectLoader>(*xref, nullptr);
+    }
+    int64_t Value(uint32_t n) { return GANumber(loader->Load(GAObjectID(n, 0))).GetInt64(); }
+
+    std::string content;
+    std::unique_ptr<MemoryPDFFile> file;
+    std::unique_ptr<GAXRefOriginal> xref;
+    std::unique_ptr<GAObjectLoader> loader;
+};
+
+TEST(GAObjectLoaderTest, LoadsAWholeObjectStream) {
+    Fixture f("1 0 2 3 3 6 ", "11 12 13");
+    EXPECT_EQ(f.Value(2), 12);
+    // The neighbours came with it.
+    EXPECT_EQ(f.loader->GetLoadedCount(), 3 + 1);
+    EXPECT_EQ(f.Value(1), 11);
+    EXPECT_EQ(f.Value(3), 13);
+}
+
+TEST(GAObjectLoaderTest, PositionsCountNotTheHeaderOffsets) {
+    Fixture f("1 99 2 98 3 97 ", "11 12 13");
+    EXPECT_EQ(f.Value(3), 13);
+}
+
+TEST(GAObjectLoaderTest, ObjectsRedefinedLaterAreDropped) {
+    Fixture f("1 0 2 3 3 6 ", "11 12 13");
+    // A newer revision moved object 2 out of the stream, to a bad place.
+    GAXRefOriginal newer(f.file.get());
+    newer.AddEntry(2, 0, 0, true, false, false);
+    newer.AddEntry(9, 0, 9, true, false, false);
+    for (uint32_t n : {1u, 3u}) newer.AddEntry(n, 0, 9, true, true, true);
+    GAObjectLoader loader(newer, nullptr);
+    loader.LoadObjectStream(GAObjectID(9, 0));
+    EXPECT_EQ(GANumber(loader.Load(GAObjectID(3, 0))).GetInt64(), 13);
+    EXPECT_EQ(loader.GetLoadedCount(), 3);
+    EXPECT_EQ(CodeOf([&] { loader.Load(GAObjectID(2, 0)); }), GAExceptionCode::kParserError);
+}
+
+TEST(GAObjectLoaderTest, FallsBackToTheHeaderOffset) {
+    // The data does not parse as one sequence, the wanted object does.
+    Fixture f("1 0 2 3 3 7 ", "11 12 ) 13");
+    EXPECT_EQ(CodeOf([&] { f.loader->LoadObjectStream(GAObjectID(9, 0)); }), GAExceptionCode::kParserError);
+    EXPECT_EQ(f.Value(3), 13);
+    Fixture minus("1 0 2 -1 3 7 ", "11 12 ) 13");
+    EXPECT_EQ(CodeOf([&] { minus.Value(2); }), GAExceptionCode::kParserError);
+    // A header shorter than N.
+    Fixture shortHeader("1 0", "", 3);
+    EXPECT_EQ(CodeOf([&] { shortHeader.Value(1); }), GAExceptionCode::kParserError);
+}
+
+TEST(GAObjectLoaderTest, ObjectsMustBeWhereTheTableSays) {
+    std::string content = "%PDF-1.4\n1 0 obj 5 endobj 2 0 obj 6 endobj";
+    MemoryPDFFile file(content);
+    GAXRefOriginal xref(&file);
+    xref.AddEntry(1, 0, 9, true, false, false);
+    xref.AddEntry(2, 0, 9, true, false, false);
+    xref.AddEntry(3, 0, 9, false, false, false);
+    GAObjectLoader loader(xref, nullptr);
+    EXPECT_EQ(GANumber(loader.Load(GAObjectID(1, 0))).GetInt64(), 5);
+    EXPECT_EQ(CodeOf([&] { loader.Load(GAObjectID(2, 0)); }), GAExceptionCode::kParserError);
+    EXPECT_FALSE(loader.Load(GAObjectID(3, 0)).IsValid());
+    GArray<GAObjectID> failed;
+    EXPECT_EQ(loader.LoadAll(failed), 1);
+    ASSERT_EQ(failed.GetCount(), 1);
+    EXPECT_EQ(failed[0], GAObjectID(2, 0));
+}
+
+}  // namespace

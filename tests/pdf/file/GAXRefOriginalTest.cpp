@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../../fuzz/PdfFuzzSupport.h"
+#include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "support/ExceptionTestSupport.h"
+
+namespace {
+
+using testsupport::CodeOf;
+using vandrelfuzz::MemoryPDFFile;
+
+class GAXRefOriginalTest : public ::testing::Test {
+protected:
+    MemoryPDFFile file{std::string(100, ' ') + "%PDF-1.4\n" + std::string(900, ' ')};
+    GAXRefOriginal table{&file};
+};
+
+TEST_F(GAXRefOriginalTest, NewestDefinitionWins) {
+    table.AddEntry(5, 0, 15, true, false, false);
+    table.AddEntry(5, 0, 999, false, false, false);
+    EXPECT_EQ(table.GetOffset(GAObjectID(5, 0)), 115);
+    EXPECT_TRUE(table.IsInUse(GAObjectID(5, 0)));
+    EXPECT_EQ(table.GetOffset(GAObjectID(6, 0)), 0);
+}
+
+TEST_F(GAXRefOriginalTest, NumberStatesAndFreeList) {
+    // In use now, free in an older section.
+    table.AddEntry(4, 0, 10, true, false, false);
+    table.AddEntry(4, 1, 0, false, false, false);
+    // Free now with generation 3, in use before with 5.
+    table.AddEntry(8, 3, 0, false, false, false);
+    table.AddEntry(8, 5, 20, true, false, false);
+    // The head of the free chain.
+    table.AddEntry(0, 65535, 0, false, false, false);
+    table.BuildFreeList();
+    EXPECT_TRUE(table.IsInUse(GAObjectID(4, 0)));
+    EXPECT_FALSE(table.IsInUse(GAObjectID(8, 5)));
+    EXPECT_TRUE(table.IsListedInUse(GAObjectID(8, 5)));
+    GArray<GAObjectID> free;
+    table.GetFreeObjectIds(free);
+    ASSERT_EQ(free.GetCount(), 1);
+    EXPECT_EQ(free[0], GAObjectID(8, 6));
+    EXPECT_EQ(table.GetMaxGeneration(8), 5);
+    EXPECT_EQ(table.GetMaxObjectNumber(), 8u);
+}
+
+TEST_F(GAXRefOriginalTest, TakesTheLowestFreeNumberFirst) {
+    EXPECT_TRUE(table.TakeFreeObjectId().IsNull());
+    for (uint32_t n : {7u, 3u, 12u}) table.AddEntry(n, 1, 0, false, false, false);
+    table.BuildFreeList();
+    EXPECT_EQ(table.TakeFreeObjectId().GetNumber(), 3u);
+    EXPECT_EQ(table.TakeFreeObjectId().GetNumber(), 7u);
+    // A generation other than the state is declined.
+    EXPECT_FALSE(table.ReleaseObjectId(GAObjectID(7, 0)));
+    EXPECT_TRUE(table.ReleaseObjectId(GAObjectID(7, 1)));
+    EXPECT_EQ(table.TakeFreeObjectId().GetNumber(), 7u);
+    EXPECT_EQ(table.TakeFreeObjectId().GetNumber(), 12u);
+}
+
+TEST_F(GAXRefOriginalTest, CompressedEntriesAndFirstObject) {
+    table.AddEntry(1, 0, 50, true, false, true);
+    table.AddEntry(2, 0, 9, true, true, true);
+    table.AddEntry(3, 0, 9, true, true, true);
+    table.AddEntry(4, 0, 30, true, false, false);
+    EXPECT_TRUE(table.IsCompressed(GAObjectID(2, 0)));
+    EXPECT_EQ(table.GetObjectStreamId(GAObjectID(3, 0)), GAObjectID(9, 0));
+    GArray<GAObjectID> streams;
+    table.GetObjectStreamIds(streams);
+    ASSERT_EQ(streams.GetCount(), 1);
+    EXPECT_EQ(streams[0], GAObjectID(9, 0));
+    EXPECT_EQ(table.GetFirstObject(), GAObjectID(4, 0));
+    EXPECT_TRUE(table.IsInXRefStream(GAObjectID(1, 0)));
+    EXPECT_FALSE(table.IsInXRefStream(GAObjectID(4, 0)));
+}
+
+TEST_F(GAXRefOriginalTest, RevisionEndsSortedWithoutDuplicates) {
+    EXPECT_EQ(table.GetRevisionEnds().GetCount(), 1);
+    EXPECT_EQ(table.GetRevisionEnds()[0], 1009);
+    table.AddRevisionEnd(500);
+    table.AddRevisionEnd(1009);
+    ASSERT_EQ(table.GetRevisionEnds().GetCount(), 2);
+    EXPECT_EQ(table.GetRevisionEnds()[0], 500);
+}
+
+TEST_F(GAXRefOriginalTest, RelocatesOffsets) {
+    table.AddEntry(1, 0, 50, true, false, false);
+    table.AddEntry(2, 0, 0, false, false, false);
+    GHashMap<GAObjectID, int64_t> offsets;
+    offsets.Set(GAObjectID(1, 0), 77);
+    table.RelocateOffsets(offsets);
+    EXPECT_EQ(table.GetOffset(GAObjectID(1, 0)), 177);
+    table.AddEntry(3, 0, 60, true, false, false);
+    EXPECT_EQ(CodeOf([&] { table.RelocateOffsets(offsets); }), GAExceptionCode::kCorruptXRef);
+}
+
+TEST_F(GAXRefOriginalTest, ObjectNumbersAreCapped) {
+    table.AddEntry(GAXRefOriginal::kMaxObjectNumber, 0, 10, true, false, false);
+    EXPECT_EQ(
+        CodeOf([&] { table.AddEntry(GAXRefOriginal::kMaxObjectNumber + 1, 0, 0, false, false, false); }),
+        GAExceptionCode::kCorruptXRef);
+    EXPECT_EQ(table.GetMaxObjectNumber(), GAXRefOriginal::kMaxObjectNumber);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../../fuzz/PdfFuzzEntries.h"
+#include "base/io/GMemoryInStream.h"
+#include "pdf/file/PdfObjectParser.h"
+#include "pdf/objects/GAException.h"
+
+namespace {
+
+std::string Parse(const std::string& input, int32_t* created = nullptr) {
+    return vandrelfuzz::ParseToText(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                    PdfLexer::kMaxRead, nullptr, created);
+}
+
+const std::string kError = "error 1000110";
+
+struct ParseCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class PdfObjectParserTableTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(PdfObjectParserTableTest, Parses) {
+    EXPECT_EQ(Parse(GetParam().input), GetParam().expected);
+    // One byte at a time gives the same.
+    EXPECT_EQ(vandrelfuzz::ParseToText(reinterpret_cast<const uint8_t*>(GetParam().input.data()),
+                                       GetParam().input.size(), 1),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfObjectParserTableTest,
+    ::testing::Values(
+        ParseCase{"Page", "12 0 obj << /Type /Page /Parent 3 0 R >> endobj",
+                  "12 0 obj << /Type /Page /Parent 3 0 R>>"},
+        ParseCase{"AllKinds", "[1 2.5 (x) <41> /N true false null [ ] << >>]",
+                  "[1 r2.5 (x) <41> /N true false null [] <<>>]"},
+        ParseCase{"LaterKeyWins", "<< /A 1 /A 2 >>", "<< /A 1 /A 2>>"},
+        ParseCase{"Stream", "<< /Length 5 >> stream\r\nhello endstream", "<< /Length 5>> stream@24"},
+        ParseCase{"StreamLoneCR", "<< >>stream\rhello", "<<>> stream@12"},
+        ParseCase{"NoEndObj", "7 0 obj 42", "7 0 obj 42"}, ParseCase{"HeaderAlone", "7 0 obj", kError},
+        ParseCase{"OpenDict", "<< /A 1", kError}, ParseCase{"OpenArray", "[1 2", kError},
+        ParseCase{"KeyWithoutValue", "<< /A >>", kError}, ParseCase{"KeyNotName", "<< 1 2 >>", kError},
+        ParseCase{"StrayParen", ")", kError}, ParseCase{"Empty", "", kError},
+        ParseCase{"EndObjFirst", "endobj", kError}, ParseCase{"LookAheadDropped", "1 2 3", "1"},
+        ParseCase{"NestedHeaders", "5 0 obj 6 0 obj 7", "5 0 obj 6 0 obj 7"},
+        ParseCase{"NegativeReference", "-1 0 R", "536870911 0 R"},
+        ParseCase{"WideNumbers", "[4294967297 0 R 1 65537 R]", "[1 0 R 1 1 R]"},
+        ParseCase{"NullNotNumbered", "4 0 obj null", "null"},
+        ParseCase{"ReferenceInArray", "[1 2 0 R 3]", "[1 2 0 R 3]"},
+        ParseCase{"StreamInArray", "[<< >> stream\nx]", kError},
+        ParseCase{"HeaderInsideArray", "[1 0 obj 2]", "[1 0 obj 2]"},
+        ParseCase{"BadInside", "<< /A { >>", kError}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(PdfObjectParserTest, HexStringLimit) {
+    std::string atLimit = "<" + std::string(2 * 65535, 'a') + ">";
+    std::string over = "<" + std::string(2 * 65536, 'a') + ">";
+    EXPECT_EQ(Parse(atLimit).size(), 2u + 2 * 65535);
+    EXPECT_EQ(Parse(over), kError);
+    // Literal strings have no such limit.
+    EXPECT_EQ(Parse("(" + std::string(100000, 'x') + ")").size(), 100002u);
+}
+
+TEST(PdfObjectParserTest, NestingIsBoundedByTheStack) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_EQ(Parse(nested(5000)), nested(5000));
+    EXPECT_EQ(Parse(nested(9990)), nested(9990));
+    EXPECT_EQ(Parse(nested(10001)), kError);
+    EXPECT_EQ(Parse(nested(100000)), kError);
+    // Arrays with members hold two symbols each.
+    std::string members;
+    for (int i = 0; i < 5001; ++i) members += "[1 ";
+    EXPECT_EQ(Parse(members), kError);
+    std::string dicts;
+    for (int i = 0; i < 4000; ++i) dicts += "<< /K ";
+    dicts += "1";
+    for (int i = 0; i < 4000; ++i) dicts += " >>";
+    EXPECT_NE(Parse(dicts), kError);
+}
+
+TEST(PdfObjectParserTest, CountsCreatedObjects) {
+    int32_t created = 0;
+    Parse("[1 (x) null << /A 2 >> 3 0 R]", &created);
+    // The array, 1, the string, the dictionary, 2 and the reference; the
+    // shared null is nobody's creation.
+    EXPECT_EQ(created, 6);
+}
+
+TEST(PdfObjectParserTest, ErrorsAreTheParsersException) {
+    PdfObjectParser parser;
+    vandrelfuzz::DumpBuilder builder;
+    GBuffer bytes("<< /A");
+    GMemoryInStream stream(bytes);
+    try {
+        parser.Parse<vandrelfuzz::DumpValue>(&stream, builder);
+        FAIL() << "no exception";
+    } catch (const GASimpleException& e) {
+        EXPECT_EQ(e.GetCode(), GAExceptionCode::kParserError);
+    }
+    // The lexer is left restarted: the next parse starts afresh.
+    GBuffer next("/B");
+    GMemoryInStream again(next);
+    EXPECT_EQ(vandrelfuzz::DumpBuilder::Close(parser.Parse<vandrelfuzz::DumpValue>(&again, builder)), "/B");
+}
+
+}  // namespace
