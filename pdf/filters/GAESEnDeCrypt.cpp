@@ -153,6 +153,24 @@ void GAESEnDeCrypt::GetInitializationVector(GBuffer& out) const { out = vector; 
 bool GAESEnDeCrypt::Step(GBuffer& out, int32_t max) {
     const int64_t want = std::max<int64_t>(1, int64_t{max} - out.GetLength());
     const int32_t blocks = static_cast<int32_t>(std::min<int64_t>((want + kBlock - 1) / kBlock, kMaxBlocks));
+    if (!final && input.GetLength() == kBlock && source) {
+        // Bytes the source lends are processed where they lie: the look-ahead
+        // first, then the lent blocks but the last 1 to 16 bytes, which become
+        // the new look-ahead.
+        const char* view = nullptr;
+        const int32_t lent = source->ReadView(view, blocks * kBlock);
+        if (lent > 0) {
+            const int32_t keep = lent % kBlock == 0 ? kBlock : lent % kBlock;
+            const int32_t start = out.GetLength();
+            const int32_t count = kBlock + lent - keep;
+            char* to = GFilterSupport::Grow(out, int64_t{start} + count, int64_t{start} + count) + start;
+            cipher->Run(input.GetData(), to, kBlock);
+            cipher->Run(view, to + kBlock, lent - keep);
+            out.SetLength(start + count);
+            input.Assign(view + lent - keep, keep);
+            return true;
+        }
+    }
     if (!final) {
         // One block more than is processed now stays behind as the look-ahead.
         const int32_t target = (blocks + 1) * kBlock;
