@@ -52,6 +52,9 @@ public:
     }
     // Whether every byte read so far has been taken.
     bool UsedUp() const { return position >= bytes.GetLength(); }
+    // Whether the source has no byte left for Next (reads the next chunk
+    // into view to find out).
+    bool AtEnd(GInStream* source) { return UsedUp() && !Refill(source); }
     // Gives back the byte Next took last.
     void StepBack() { --position; }
     void Clear();

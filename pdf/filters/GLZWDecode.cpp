@@ -190,9 +190,13 @@ int32_t GLZWDecode::Read(GBuffer& out, int32_t max) {
         } else if (code == nextCode) {
             AddEntry(previous, table[previous].first);
         } else {
-            // A code past the table in the last fill bits is dropped.
-            if (ahead.UsedUp()) break;
-            Invalid();
+            // A code past the table in the last fill bits of the data is
+            // dropped; anywhere else it is damage. The end of the source is
+            // asked for, not the end of the chunk in view, so that the outcome
+            // does not depend on where reads and chunks end.
+            if (!ahead.AtEnd(source.Get())) Invalid();
+            ended = true;
+            break;
         }
         const int32_t n = table[code].length;
         if (int64_t{length} + n > size) {

@@ -126,6 +126,23 @@ TEST(GLZW, RejectsBrokenCodes) {
     EXPECT_EQ(DecodeError(Hex("20FFFFFF0000")), 2452);
 }
 
+// A code past the table is dropped only in the last bits of the data;
+// elsewhere it fails, whatever the sizes of the source's and the caller's
+// reads.
+TEST(GLZW, CodesPastTheTableDependOnlyOnTheData) {
+    for (std::vector<int32_t> sizes :
+         {std::vector<int32_t>{1}, std::vector<int32_t>{4096}, std::vector<int32_t>{2, 1}}) {
+        for (int32_t max : {1, 3, 4096}) {
+            ChoppyInStream damaged(Hex("20FFFFFF0000"), sizes);
+            GLZWDecode decoder(damaged, true);
+            EXPECT_THROW(Drain(decoder, max), GException) << max;
+            ChoppyInStream tail(Hex("20FF80"), sizes);
+            GLZWDecode atEnd(tail, true);
+            EXPECT_EQ(Drain(atEnd, max), "A") << max;
+        }
+    }
+}
+
 TEST(GLZW, EarlyChangeMustMatch) {
     const std::string plain = Compressible(30000);
     for (int early : {0, 1}) {
