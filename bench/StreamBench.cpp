@@ -1,12 +1,18 @@
 // Throughput of the stream road every PDF byte takes: memory stream, buffered
 // decorator, hex decoder, bit reader and tokenizer, beside memcpy and
-// std::istream over the same bytes. 64 MiB per iteration.
+// std::istream over the same bytes; LZW and ASCII85 decoding beside qpdf's
+// decoders of the same data, and AES-CBC deciphering beside a plain libcrypto
+// EVP loop. 64 MiB per iteration.
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +24,11 @@
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GTokenizer.h"
+#include "pdf/filters/GAESEnDeCrypt.h"
+#include "pdf/filters/GASCII85Decode.h"
+#include "pdf/filters/GASCII85Encode.h"
+#include "pdf/filters/GLZWDecode.h"
+#include "pdf/filters/GLZWEncode.h"
 
 namespace {
 
@@ -221,6 +232,150 @@ void BM_Tokenizer(benchmark::State& state) {
     Finish(state, total);
 }
 
+// 64 MiB of page-content-like text, whose LZW form the decoders read.
+const GBuffer& ContentText() {
+    static const GBuffer text = [] {
+        static const char* words[] = {"BT ",        "/F1 12 Tf ", "72 712 Td ", "(Hello) Tj ", "ET\n",
+                                      "q 1 0 0 1 ", "0 0 cm ",    "Q\n",        "re f ",       "0.5 g "};
+        std::string s;
+        s.reserve(kSize + 64);
+        uint64_t x = 88172645463325252ull;
+        while (s.size() < static_cast<size_t>(kSize)) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            s += words[x % 10];
+            if (x % 5 == 0) s += std::to_string(x % 1000) + " ";
+        }
+        s.resize(kSize);
+        return GBuffer(s.data(), kSize);
+    }();
+    return text;
+}
+
+GBuffer EncodeAll(GInStream& encoder) {
+    GBuffer all;
+    GBuffer out;
+    while (encoder.Read(out, kReadSize) > 0) all.Append(out.GetData(), out.GetLength());
+    return all;
+}
+
+const GBuffer& LZWData() {
+    static const GBuffer data = [] {
+        GMemoryInStream plain(ContentText());
+        GLZWEncode encoder(plain);
+        return EncodeAll(encoder);
+    }();
+    return data;
+}
+
+const GBuffer& ASCII85Data() {
+    static const GBuffer data = [] {
+        GMemoryInStream plain(RandomBuffer());
+        GASCII85Encode encoder(plain);
+        return EncodeAll(encoder);
+    }();
+    return data;
+}
+
+const unsigned char kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+// The random bytes enciphered in CBC with padding, the vector in front.
+const GBuffer& AESData() {
+    static const GBuffer data = [] {
+        GMemoryInStream plain(RandomBuffer());
+        GAESEnDeCrypt encoder(plain, GBuffer(kKey, 16), GAESEnDeCrypt::kEncrypt, GAESEnDeCrypt::kCBC,
+                              GBuffer(), true);
+        return EncodeAll(encoder);
+    }();
+    return data;
+}
+
+template <class Decoder>
+void DecodeOurs(benchmark::State& state, Decoder& decoder) {
+    GBuffer out;
+    int64_t total = 0;
+    for (auto _ : state) {
+        decoder.Reset();
+        int64_t n = 0;
+        int32_t got;
+        while ((got = decoder.Read(out, kReadSize)) > 0) {
+            benchmark::DoNotOptimize(out.GetData());
+            n += got;
+        }
+        if (n != kSize) state.SkipWithError("wrong length");
+        total += n;
+    }
+    Finish(state, total);
+}
+
+// qpdf's decoding of a stream object holding the data under filter.
+void DecodeQpdf(benchmark::State& state, const GBuffer& data, const char* filter) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle stream =
+        QPDFObjectHandle::newStream(&pdf, std::string(data.GetData(), static_cast<size_t>(data.GetLength())));
+    stream.getDict().replaceKey("/Filter", QPDFObjectHandle::newName(filter));
+    int64_t total = 0;
+    for (auto _ : state) {
+        std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_generalized);
+        benchmark::DoNotOptimize(decoded->getBuffer());
+        if (decoded->getSize() != static_cast<size_t>(kSize)) state.SkipWithError("wrong length");
+        total += static_cast<int64_t>(decoded->getSize());
+    }
+    Finish(state, total);
+}
+
+void BM_LZWDecodeOurs(benchmark::State& state) {
+    GMemoryInStream source(LZWData());
+    GLZWDecode decoder(source, true);
+    DecodeOurs(state, decoder);
+}
+
+void BM_LZWDecodeQpdf(benchmark::State& state) { DecodeQpdf(state, LZWData(), "/LZWDecode"); }
+
+void BM_ASCII85DecodeOurs(benchmark::State& state) {
+    GMemoryInStream source(ASCII85Data());
+    GASCII85Decode decoder(source);
+    DecodeOurs(state, decoder);
+}
+
+void BM_ASCII85DecodeQpdf(benchmark::State& state) { DecodeQpdf(state, ASCII85Data(), "/ASCII85Decode"); }
+
+void BM_AESDecryptOurs(benchmark::State& state) {
+    GMemoryInStream source(AESData());
+    GAESEnDeCrypt decoder(source, GBuffer(kKey, 16), GAESEnDeCrypt::kDecrypt, GAESEnDeCrypt::kCBC, GBuffer(),
+                          true);
+    DecodeOurs(state, decoder);
+}
+
+// libcrypto alone: EVP AES-128-CBC with its own padding check, over the same
+// data in reads of the same size.
+void BM_AESDecryptEVP(benchmark::State& state) {
+    const GBuffer& data = AESData();
+    const auto* in = reinterpret_cast<const unsigned char*>(data.GetData());
+    std::vector<unsigned char> out(kReadSize + 16);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int64_t total = 0;
+    for (auto _ : state) {
+        EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, kKey, in);
+        int64_t n = 0;
+        int written = 0;
+        for (int32_t at = 16; at < data.GetLength(); at += kReadSize) {
+            const int chunk = std::min(kReadSize, data.GetLength() - at);
+            EVP_DecryptUpdate(context, out.data(), &written, in + at, chunk);
+            benchmark::DoNotOptimize(out.data());
+            n += written;
+        }
+        if (EVP_DecryptFinal_ex(context, out.data(), &written) != 1) state.SkipWithError("bad padding");
+        n += written;
+        if (n != kSize) state.SkipWithError("wrong length");
+        total += n;
+    }
+    EVP_CIPHER_CTX_free(context);
+    Finish(state, total);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
@@ -231,3 +386,9 @@ BENCHMARK(BM_HexDecodeChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexDecodeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BitReader)->Arg(1)->Arg(8)->Arg(13)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZWDecodeOurs)->Name("LZWDecode/vandrel")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZWDecodeQpdf)->Name("LZWDecode/qpdf")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ASCII85DecodeOurs)->Name("ASCII85Decode/vandrel")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ASCII85DecodeQpdf)->Name("ASCII85Decode/qpdf")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AESDecryptOurs)->Name("AESCBCDecrypt/vandrel")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AESDecryptEVP)->Name("AESCBCDecrypt/libcrypto")->Unit(benchmark::kMillisecond);

@@ -58,4 +58,6 @@ constexpr int32_t kFileNotSeen = 40281;
 constexpr int32_t kBufferTooLong = 40290;
 constexpr int32_t kCouldNotLock = 40092;
 constexpr int32_t kLockFileInUse = 40093;
+constexpr int32_t kPNGFilterTag = 2457;
+constexpr int32_t kAESKeyLength = 2463;
 }  // namespace GExceptionCode

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+struct evp_cipher_ctx_st;
+
+// One AES block (FIPS-197) at a time, keyed for one direction, with keys of
+// 128, 192 or 256 bits. The block step is libcrypto's EVP AES (constant time,
+// AES-NI where the processor has it); the key schedule lives in the EVP
+// context, which is cleared when freed.
+class GAESBlockCipher {
+public:
+    GAESBlockCipher();
+    ~GAESBlockCipher();
+    GAESBlockCipher(const GAESBlockCipher&) = delete;
+    GAESBlockCipher& operator=(const GAESBlockCipher&) = delete;
+
+    // Keys the cipher; the round count (10, 12 or 14), or 0 for any other
+    // bit count (the cipher then stays unkeyed).
+    int KeySetupEncrypt(const uint8_t* key, int keyBits);
+    int KeySetupDecrypt(const uint8_t* key, int keyBits);
+
+    // 16 bytes in, 16 bytes out (the two may be the same); the direction is
+    // the one keyed. Unkeyed, they throw GSimpleException 2463.
+    void EncryptBlock(const uint8_t* in, uint8_t* out);
+    void DecryptBlock(const uint8_t* in, uint8_t* out);
+
+    int GetRounds() const { return rounds; }
+
+private:
+    int Setup(const uint8_t* key, int keyBits, int encrypt);
+    void Block(const uint8_t* in, uint8_t* out, int encrypt);
+
+    evp_cipher_ctx_st* context;
+    int rounds;
+    int direction;
+};

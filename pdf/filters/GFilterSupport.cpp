@@ -1,0 +1,109 @@
+#include "pdf/filters/GFilterSupport.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GException.h"
+#include "base/core/GString.h"
+#include "base/io/GInStream.h"
+
+namespace GFilterSupport {
+
+int32_t AppendFull(GInStream& source, GBuffer& out, int32_t n) {
+    if (n <= 0) return 0;
+    int32_t total = 0;
+    if (out.GetLength() == 0) {
+        // Straight into out while it is empty: no copy in the common case.
+        int32_t first = source.Read(out, n);
+        if (first <= 0) {
+            GInStream::EmptyForRead(out);
+            return 0;
+        }
+        total = first;
+    }
+    GBuffer chunk;
+    while (total < n) {
+        int32_t more = source.Read(chunk, n - total);
+        if (more <= 0) break;
+        out.Append(chunk.GetData(), more);
+        total += more;
+    }
+    return total;
+}
+
+char* Grow(GBuffer& out, int64_t need, int64_t cap) {
+    int64_t size = std::max<int64_t>(4096, int64_t{out.GetLength()} * 2);
+    size = std::max(need, std::min(size, cap));
+    if (size > GBuffer::kMaxLength) size = std::max<int64_t>(need, GBuffer::kMaxLength);
+    out.SetLength(static_cast<int32_t>(size));
+    return out.GetWritableData();
+}
+
+void TakePending(GBuffer& pending, GBuffer& out) {
+    GInStream::EmptyForRead(out);
+    if (pending.GetLength() > 0) {
+        out.Swap(pending);
+        GInStream::EmptyForRead(pending);
+    }
+}
+
+int32_t HoldBack(GBuffer& out, int32_t max, GBuffer& pending) {
+    const int32_t length = out.GetLength();
+    if (length > max) {
+        pending.Assign(out.GetData() + max, length - max);
+        out.SetLength(max);
+    }
+    return out.GetLength() > 0 ? out.GetLength() : -1;
+}
+
+int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponent) {
+    const bool depthOk = bitsPerComponent == 1 || bitsPerComponent == 2 || bitsPerComponent == 4 ||
+                         bitsPerComponent == 8 || bitsPerComponent == 16;
+    if (columns < 1 || colors < 1 || colors > 32 || !depthOk) {
+        throw GSimpleException(GExceptionCode::kInvalidDecodeData);
+    }
+    const int64_t bits = int64_t{columns} * colors * bitsPerComponent;
+    const int64_t bytes = (bits + 7) / 8;
+    if (bytes > GBuffer::kMaxLength / 8) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
+    return static_cast<int32_t>(bytes);
+}
+
+int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit) {
+    constexpr int32_t kChunk = 102400;
+    stream.Reset();
+    GBuffer chunk;
+    int64_t total = 0;
+    for (;;) {
+        int32_t ask = kChunk;
+        if (limit > 0) ask = static_cast<int32_t>(std::min<int64_t>(kChunk, limit - total + 1));
+        int32_t got = stream.Read(chunk, ask);
+        if (got <= 0) break;
+        if (limit > 0 && total + got > limit) {
+            std::string text = "Decoded stream data exceeds the limit of " + std::to_string(limit) + " bytes";
+            throw GCustomException(GExceptionCode::kBufferTooLong, GString::FromUTF8(text.c_str()));
+        }
+        out.Append(chunk.GetData(), got);
+        total += got;
+    }
+    return total;
+}
+
+bool CloneSource(const GMaybeOwned<GInStream>& source, GInStream*& clone) {
+    clone = source ? source->Clone() : nullptr;
+    return !source || clone != nullptr;
+}
+
+void ReadAhead::Clear() {
+    GInStream::EmptyForRead(bytes);
+    position = 0;
+}
+
+bool ReadAhead::Refill(GInStream* source) {
+    position = 0;
+    if (source && source->Read(bytes, chunk) > 0) return true;
+    GInStream::EmptyForRead(bytes);
+    return false;
+}
+
+}  // namespace GFilterSupport

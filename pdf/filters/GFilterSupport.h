@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
+
+class GInStream;
+
+// Steps the filter streams share.
+namespace GFilterSupport {
+
+// Appends to out from source until out has grown by n bytes or the source
+// ends; a short read is never taken for the end. Returns the count appended.
+int32_t AppendFull(GInStream& source, GBuffer& out, int32_t n);
+
+// Makes out at least need bytes long, content kept, growing it by doubling
+// but not beyond cap (nor below need); returns its bytes for writing.
+char* Grow(GBuffer& out, int64_t need, int64_t cap);
+
+// Starts a read: out is emptied and takes over what pending held.
+void TakePending(GBuffer& pending, GBuffer& out);
+// Ends a read: bytes of out beyond max move to pending; the count delivered,
+// or -1 when out is empty.
+int32_t HoldBack(GBuffer& out, int32_t max, GBuffer& pending);
+
+// The bytes of one row of samples (without a predictor tag), after checking
+// the decode parameters: Columns at least 1, Colors 1 to 32, BitsPerComponent
+// 1, 2, 4, 8 or 16, and a row that stays far below the largest buffer.
+// Anything else throws GSimpleException 2452 before a size is computed.
+int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponent);
+
+// Resets the stream and appends all its bytes to out. With a limit above 0,
+// more than limit bytes throw GCustomException 40290 naming the limit, before
+// the surplus is kept: a guard for callers that decode untrusted data whole.
+// Returns the count appended.
+int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit = 0);
+
+// A clone of the source a stream reads from in clone; false when the source
+// cannot be cloned (clone null, or null for no source).
+bool CloneSource(const GMaybeOwned<GInStream>& source, GInStream*& clone);
+
+// Source bytes one at a time, read in chunks of a fixed size.
+class ReadAhead {
+public:
+    explicit ReadAhead(int32_t chunk) : chunk(chunk), position(0) {}
+
+    // The next byte, or -1 when the source (or no source) has ended.
+    int Next(GInStream* source) {
+        if (position >= bytes.GetLength() && !Refill(source)) return -1;
+        return static_cast<uint8_t>(bytes.GetData()[position++]);
+    }
+    // Whether every byte read so far has been taken.
+    bool UsedUp() const { return position >= bytes.GetLength(); }
+    // Whether the source has no byte left for Next (reads the next chunk
+    // into view to find out).
+    bool AtEnd(GInStream* source) { return UsedUp() && !Refill(source); }
+    // Gives back the byte Next took last.
+    void StepBack() { --position; }
+    void Clear();
+    // The untaken bytes of the chunk in view, and taking n of them.
+    const char* View() const { return bytes.GetData() + position; }
+    int32_t Left() const { return bytes.GetLength() - position; }
+    void Take(int32_t n) { position += n; }
+
+private:
+    bool Refill(GInStream* source);
+
+    int32_t chunk;
+    GBuffer bytes;
+    int32_t position;
+};
+
+}  // namespace GFilterSupport

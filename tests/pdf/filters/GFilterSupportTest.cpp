@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "FilterTestSupport.h"
+#include "base/core/GException.h"
+#include "base/core/GString.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GMemoryInStream.h"
+#include "pdf/filters/GFilterSupport.h"
+#include "pdf/filters/GLZWDecode.h"
+#include "pdf/filters/GLZWEncode.h"
+#include "pdf/filters/GRunLengthDecode.h"
+
+using namespace filtertest;
+
+TEST(GFilterSupport, AppendFullReadsOnAfterShortReads) {
+    ChoppyInStream source(Pattern(100), {1, 2, 3});
+    GBuffer out("ab");
+    EXPECT_EQ(GFilterSupport::AppendFull(source, out, 50), 50);
+    EXPECT_EQ(Str(out), "ab" + Pattern(100).substr(0, 50));
+    GBuffer rest;
+    EXPECT_EQ(GFilterSupport::AppendFull(source, rest, 1000), 50);
+    EXPECT_EQ(GFilterSupport::AppendFull(source, rest, 1000), 0);
+}
+
+// A decompression bomb: a few hundred bytes of RunLength data that expand
+// to 64 MiB, and LZW data that expands about a hundredfold.
+TEST(GFilterSupport, DecodeAllStopsAtItsLimit) {
+    std::string bomb;
+    for (int i = 0; i < 524288; ++i) bomb.append("\x81\x00", 2);
+    bomb += '\x80';
+    GBuffer input = Bytes(bomb);
+    GMemoryInStream source(input);
+    GRunLengthDecode decoder(source);
+    GBuffer out;
+    try {
+        GFilterSupport::DecodeAll(decoder, out, 1 << 20);
+        ADD_FAILURE() << "no exception";
+    } catch (const GException& e) {
+        EXPECT_EQ(e.GetCode(), 40290);
+        EXPECT_NE(e.GetMessageText().ToBuffer(GEncoding::GetUTF8()).Find(GBuffer("1048576")), -1);
+    }
+    EXPECT_LE(out.GetLength(), 1 << 20);
+    // Without a limit, and with one that is large enough, all of it.
+    GBuffer whole;
+    EXPECT_EQ(GFilterSupport::DecodeAll(decoder, whole), 64 << 20);
+    GBuffer again;
+    EXPECT_EQ(GFilterSupport::DecodeAll(decoder, again, 64 << 20), 64 << 20);
+
+    GBuffer zeros = Bytes(std::string(10 << 20, '\0'));
+    GMemoryInStream plain(zeros);
+    GLZWEncode encoder(plain);
+    GBuffer coded;
+    GFilterSupport::DecodeAll(encoder, coded);
+    GMemoryInStream codedSource(coded);
+    GLZWDecode lzw(codedSource, true);
+    GBuffer limited;
+    EXPECT_THROW(GFilterSupport::DecodeAll(lzw, limited, 1 << 20), GException);
+}
