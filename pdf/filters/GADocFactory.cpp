@@ -10,6 +10,14 @@
 #include "base/io/GHexEncode.h"
 #include "base/io/GInStream.h"
 #include "pdf/filters/GAFilterImps.h"
+#include "pdf/filters/GASCII85Decode.h"
+#include "pdf/filters/GASCII85Encode.h"
+#include "pdf/filters/GLZWDecode.h"
+#include "pdf/filters/GLZWEncode.h"
+#include "pdf/filters/GPNGEncode.h"
+#include "pdf/filters/GPNGOptiDecode.h"
+#include "pdf/filters/GRunLengthDecode.h"
+#include "pdf/filters/GRunLengthEncode.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -95,6 +103,30 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
             return Over<GHexDecode>(source);
         case GAStreamKind::kHexEncode:
             return Over<GHexEncode>(source, true);
+        case GAStreamKind::kASCII85Decode:
+            return Over<GASCII85Decode>(source);
+        case GAStreamKind::kASCII85Encode:
+            return Over<GASCII85Encode>(source);
+        case GAStreamKind::kRunLengthDecode:
+            return Over<GRunLengthDecode>(source);
+        case GAStreamKind::kRunLengthEncode:
+            return Over<GRunLengthEncode>(source);
+        case GAStreamKind::kLZWDecode:
+            return Over<GLZWDecode>(source, s.earlyChange);
+        case GAStreamKind::kLZWEncode:
+            return Over<GLZWEncode>(source);
+        case GAStreamKind::kPNGDecode:
+            return Over<GPNGOptiDecode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kPNGNoneEncode:
+            return Over<GPNGNoneEncode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kPNGSubEncode:
+            return Over<GPNGSubEncode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kPNGUpEncode:
+            return Over<GPNGUpEncode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kPNGAvgEncode:
+            return Over<GPNGAvgEncode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kPNGPaethEncode:
+            return Over<GPNGPaethEncode>(source, s.columns, s.colors, s.bitsPerComponent);
         case GAStreamKind::kFlateDecode:
             return Over<GFlateDecode>(source);
         case GAStreamKind::kFlateEncode:

@@ -295,3 +295,44 @@ TEST_F(FilterChainTest, ChainsWrapStreamsAndUnknownFiltersFailWithoutLeaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every general-purpose filter, with and without predictors, encodes and
+// decodes back through the chains of its description.
+TEST_F(FilterChainTest, GeneralPurposeFiltersRoundTripThroughTheirChains) {
+    std::string bytes;
+    for (int i = 0; i < 4000; ++i) bytes += static_cast<char>((i * 7 + i / 13) & 0xFF);
+    GBuffer plain(bytes.data(), static_cast<int>(bytes.size()));
+    struct Case {
+        const char* what;
+        GAFilter filter;
+    };
+    const Case cases[] = {
+        {"ASCII85", GAFilters::MakeASCII85()},
+        {"RunLength", GAFilters::MakeRunLength()},
+        {"LZW early change 1", GAFilters::MakeLZW(1, 1, 8, 1, 1)},
+        {"LZW early change 0", GAFilters::MakeLZW(1, 1, 8, 1, 0)},
+        {"LZW with PNG up rows", GAFilters::MakeLZW(12, 1, 8, 5, 1)},
+        {"Flate with PNG sub rows", GAFilters::MakeFlate(11, 4, 3, 8)},
+        {"Flate with PNG up rows", GAFilters::MakeFlate(12, 5, 1, 8)},
+        {"Flate with PNG average rows", GAFilters::MakeFlate(13, 8, 2, 8)},
+        {"Flate with PNG Paeth rows", GAFilters::MakeFlate(14, 10, 1, 16)},
+        {"Flate with PNG rows of no prediction", GAFilters::MakeFlate(10, 20, 1, 8)},
+    };
+    for (const Case& c : cases) {
+        GArray<GAFilter> chain;
+        chain.Append(c.filter);
+        GMemoryInStream source(plain);
+        std::unique_ptr<GInStream> encoder(GADocFactory::ChainEncodeFilters(source, chain));
+        GBuffer coded;
+        GStreamUtils::ReadAll(*encoder, coded);
+        std::unique_ptr<GInStream> decoder(
+            GADocFactory::ChainDecodeFilters(new GMemoryInStream(new GBuffer(coded)), chain));
+        GBuffer back;
+        GStreamUtils::ReadAll(*decoder, back);
+        EXPECT_EQ(back, plain) << c.what;
+    }
+}
+
+}  // namespace
