@@ -9,9 +9,9 @@ class GName;
 
 // The decoded data of a stream of the file whose data starts at a file
 // offset, owned by the caller, for the readers of the file's own structures
-// (cross-reference and object streams): no filter, or Flate with or without
-// a PNG predictor. The raw data ends at Length when that is a number.
-// GASimpleException 1000130 for anything else.
+// (cross-reference and object streams), through the stream's filter chain.
+// The raw data ends at Length when that is a number. GASimpleException
+// 1000130 for a filter that cannot be decoded.
 GInStream* GAOpenDecodedStream(GAPDFFile& file, const GADict& dict, int64_t dataOffset);
 
 // The value under key when it is a number, else fallback.

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                   GAExceptionCode::kCorruptXRef},
         BadStream{"NoSize", "/W [1 1 1]", Bytes({1, 5, 0}), GAExceptionCode::kWrongObjectType},
         BadStream{"ShortW", "/Size 1 /W [1 1]", Bytes({1, 5, 0}), GAExceptionCode::kWrongObjectType},
-        BadStream{"UnknownFilter", "/Size 1 /W [1 1 1] /Filter /LZWDecode", Bytes({1, 5, 0}),
+        BadStream{"UndecodableFilter", "/Size 1 /W [1 1 1] /Filter /JBIG2Decode", Bytes({1, 5, 0}),
                   GAExceptionCode::kUnknownFilter}),
     [](const ::testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
 
