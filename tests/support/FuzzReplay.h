@@ -17,8 +17,9 @@ namespace fuzzreplay {
 
 using Entry = bool (*)(const uint8_t*, size_t);
 
-inline void Replay(const char* target, Entry entry) {
-    std::filesystem::path folder = std::filesystem::path(VANDREL_FUZZ_CORPUS) / target;
+// Every seed of corpus/<target>/ must pass; the folder must hold one.
+inline void Replay(const char* corpus, const char* target, Entry entry) {
+    std::filesystem::path folder = std::filesystem::path(corpus) / target;
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     int files = 0;
     for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -29,6 +30,11 @@ inline void Replay(const char* target, Entry entry) {
         ++files;
     }
     EXPECT_GT(files, 0) << "no seeds in " << folder;
+}
+
+// The checked-in seeds of the target and the empty input.
+inline void Replay(const char* target, Entry entry) {
+    Replay(VANDREL_FUZZ_CORPUS, target, entry);
     EXPECT_TRUE(entry(nullptr, 0));
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/PdfFuzzEntries.h"
-#include "support/FuzzCorpusReplay.h"
+#include "support/FuzzReplay.h"
 
 TEST(PdfFuzzCorpusReplay, Lexer) {
     fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfLexerFuzz", vandrelfuzz::FuzzPdfLexer);

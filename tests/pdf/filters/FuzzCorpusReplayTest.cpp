@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/PDFFuzzEntries.h"
-#include "support/FuzzCorpusReplay.h"
+#include "support/FuzzReplay.h"
 
 namespace {
 
