@@ -1,0 +1,7 @@
+#include "core/runtime/SavableXmlDocument.h"
+
+namespace MXCore {
+
+SavableXmlDocument::~SavableXmlDocument() = default;
+
+}  // namespace MXCore

@@ -1,0 +1,27 @@
+#include "TestHostServices.h"
+
+#include <gtest/gtest.h>
+
+namespace testhost {
+
+namespace {
+
+// Installed before main, as a host installs its factory before it uses the
+// library.
+[[maybe_unused]] const bool kInstalled = [] {
+    MXCore::BaseInstancesFactory::mInstance = new HostFactory;
+    return true;
+}();
+
+}  // namespace
+
+std::vector<MXCore::LogMessage> TakeHostMessages() {
+    auto* manager = dynamic_cast<RecordingLogManager*>(MXCore::BaseLogManager::instance());
+    if (!manager) {
+        ADD_FAILURE() << "the host's log manager is not installed";
+        return {};
+    }
+    return manager->logger.take();
+}
+
+}  // namespace testhost
