@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config python3 clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libabsl-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
-  libboost-dev libboost-regex-dev libutfcpp-dev libicu-dev qt6-base-dev zlib1g-dev
+  libboost-dev libboost-regex-dev libexempi-dev libutfcpp-dev libicu-dev libxml2-dev qt6-base-dev zlib1g-dev
   attr e2fsprogs fonts-dejavu-core libxml2-utils procps python3-fonttools qpdf tzdata xxd
 )
 

@@ -17,6 +17,7 @@
 #include "base/filehandler/GQt.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "core/runtime/CoreDiagnostics.h"
 #include "core/runtime/SavableXmlDocument.h"
 
 namespace MXCore {
@@ -239,11 +240,9 @@ QList<QString> BaseFileHandler::getFontFiles(const QString& path) {
 }
 
 void BaseFileHandler::LogAssert(const QString& message, const QString& source) {
-    Orvanta::FileHandler::LogAssert(message, source);
+    _log_assert(message, source);
 }
 
-void BaseFileHandler::LogDebug(const QString& message, const QString& source) {
-    Orvanta::FileHandler::LogDebug(message, source);
-}
+void BaseFileHandler::LogDebug(const QString& message, const QString& source) { _log_debug(message, source); }
 
 }  // namespace MXCore

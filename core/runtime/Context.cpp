@@ -13,6 +13,8 @@ bool ConnectionData::operator==(const ConnectionData& other) const {
 
 bool ConnectionData::isValid() const { return !userName.isEmpty() && !connectionKey.isEmpty(); }
 
+Context::Context() : readOnly(true) {}
+
 Context::Context(bool readOnlyMode) : readOnly(readOnlyMode) {}
 
 bool Context::operator==(const Context& other) const {

@@ -29,7 +29,8 @@ struct VANDREL_EXPORT ConnectionData {
 // missing, or that does not say otherwise, is read-only.
 class VANDREL_EXPORT Context {
 public:
-    explicit Context(bool readOnlyMode = true);
+    Context();  // read-only
+    explicit Context(bool readOnlyMode);
 
     bool operator==(const Context& other) const;
     const ConnectionData& getConnectionData() const { return connection; }

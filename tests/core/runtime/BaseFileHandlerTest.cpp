@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "TestHostServices.h"
 #include "core/runtime/BaseFileHandler.h"
 #include "core/runtime/SavableXmlDocument.h"
 #include "support/FileHandlerTestSupport.h"
@@ -70,11 +71,37 @@ QStringList HiddenSaves(const std::string& folder) {
     return hidden;
 }
 
+// What the host's log service receives while a test runs.
+class HostLog {
+public:
+    HostLog() { testhost::TakeHostMessages(); }
+    const std::vector<MXCore::LogMessage>& Lines() {
+        for (MXCore::LogMessage& message : testhost::TakeHostMessages()) lines.push_back(std::move(message));
+        return lines;
+    }
+    std::vector<MXCore::LogMessage> Starting(const QString& text) {
+        std::vector<MXCore::LogMessage> found;
+        for (const MXCore::LogMessage& line : Lines()) {
+            if (line.operation.startsWith(text)) found.push_back(line);
+        }
+        return found;
+    }
+    bool Has(const QString& text) {
+        for (const MXCore::LogMessage& line : Lines()) {
+            if (line.operation == text) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<MXCore::LogMessage> lines;
+};
+
 class BaseFileHandlerTest : public ::testing::Test {
 protected:
     FastRetries fast;
     TempFolder tmp{"/tmp", "corefh"};
-    Recorder log;
+    HostLog log;
     Handler handler;
 };
 
@@ -166,12 +193,12 @@ TEST_F(BaseFileHandlerTest, UnwritableFolderReportsTheFileError) {
     if (!guard.Ok()) GTEST_SKIP() << guard.Why();
     QDomDocument flow = Flow("Main");
     EXPECT_FALSE(handler.saveDomElement(&flow, Q(target), MXCore::XmlDocQtDomNode));
-    std::vector<LogLine> lines = log.Starting("Failed to save XML file: '");
+    std::vector<MXCore::LogMessage> lines = log.Starting("Failed to save XML file: '");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].message.contains("'. Error string: ")) << lines[0].message.toStdString();
-    EXPECT_FALSE(lines[0].message.endsWith("Error string: "));
-    EXPECT_EQ(lines[0].severity, Orvanta::ILogInterface::Assert);
-    EXPECT_EQ(lines[0].source, "saveDomElement");
+    EXPECT_TRUE(lines[0].operation.contains("'. Error string: ")) << lines[0].operation.toStdString();
+    EXPECT_FALSE(lines[0].operation.endsWith("Error string: "));
+    EXPECT_EQ(lines[0].severity, MXCore::Severity::Assert);
+    EXPECT_EQ(lines[0].arguments, QList<QString>{"saveDomElement"});
 }
 
 TEST_F(BaseFileHandlerTest, PrewrittenTypeWithoutAHiddenFileFailsAndLeavesTheTarget) {
@@ -334,13 +361,21 @@ TEST_F(BaseFileHandlerTest, FontSearchFollowsLinksButNeverLoops) {
     EXPECT_EQ(handler.getFontFiles(Q(job)).size(), 2);
 }
 
-// Assertion and debug reports of the inherited operations reach the log.
-TEST_F(BaseFileHandlerTest, FrameworkReportsAreLogged) {
-    handler.LogAssert("assert text", "op");
+// Assertion and debug reports of the inherited operations reach the core's
+// log, not the framework's logger; its error reports stay there.
+TEST_F(BaseFileHandlerTest, FrameworkReportsGoToTheCoreLog) {
+    Recorder framework;
+    EXPECT_FALSE(handler.rename(Q(tmp.Native("missing")), Q(tmp.Native("other"))));
+    std::vector<MXCore::LogMessage> lines = log.Starting("File does not exist: ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].severity, MXCore::Severity::Assert);
+    EXPECT_EQ(lines[0].arguments, QList<QString>{"FileHandler::rename"});
     handler.LogDebug("debug text", "op");
-    ASSERT_GE(log.lines.size(), 2u);
-    EXPECT_TRUE(log.Has("assert text"));
-    EXPECT_TRUE(log.Has("debug text"));
+    ASSERT_TRUE(log.Has("debug text"));
+    EXPECT_EQ(log.Lines().back().severity, MXCore::Severity::Debug);
+    EXPECT_TRUE(framework.Starting("File does not exist: ").empty());
+    handler.LogError("error text", "op");
+    EXPECT_TRUE(framework.Has("error text"));
 }
 
 }  // namespace

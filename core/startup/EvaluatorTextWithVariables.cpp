@@ -1,0 +1,16 @@
+#include "core/startup/EvaluatorTextWithVariables.h"
+
+#include "core/runtime/BaseScriptExpressionEvaluator.h"
+#include "core/runtime/BaseVariableEvaluator.h"
+
+QVariant EvaluatorTextWithVariables::EvaluateTextWithVariables(const QString& text, void* context) {
+    MXCore::BaseVariableEvaluator* evaluator = MXCore::BaseVariableEvaluator::instance();
+    if (evaluator == nullptr) return QVariant(QString());
+    return QVariant(evaluator->evaluateTextWithVariables(text, context, false));
+}
+
+QVariant EvaluatorTextWithVariables::EvaluateScriptExpression(const QString& expression, void* context) {
+    MXCore::BaseScriptExpressionEvaluator* evaluator = MXCore::BaseScriptExpressionEvaluator::instance();
+    if (evaluator == nullptr) return QVariant();
+    return evaluator->evaluate(expression, context);
+}

@@ -1,0 +1,12 @@
+#include "core/startup/PDFLayerSynchronizer.h"
+
+#include <QRecursiveMutex>
+
+namespace MXCore {
+
+QRecursiveMutex& PDFLayerSynchronizer::mutex() {
+    static QRecursiveMutex lock;
+    return lock;
+}
+
+}  // namespace MXCore

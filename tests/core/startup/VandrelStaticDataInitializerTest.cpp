@@ -1,0 +1,330 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/core/GString.h"
+#include "base/core/GflFlavorData.h"
+#include "base/filehandler/GQt.h"
+#include "base/filehandler/ILogInterface.h"
+#include "base/filehandler/PcExchange.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GStringFileManager.h"
+#include "base/startup/GBaseLib.h"
+#include "certification/workflow/GpwtCore.h"
+#include "core/runtime/BaseInstancesFactory.h"
+#include "core/runtime/GQMMarloxBranding.h"
+#include "core/startup/VandrelStaticDataInitializer.h"
+#include "core/startup/VandrelVariablesInitializer.h"
+#include "pdf/document/GOLib.h"
+#include "support/FileTestSupport.h"
+#include "variables/engine/GvLib.h"
+
+namespace {
+
+std::vector<std::string>& Steps() {
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+void RecordStep(const char* step) { Steps().push_back(step); }
+
+int Count(const std::string& step) {
+    int n = 0;
+    for (const std::string& s : Steps()) n += s == step;
+    return n;
+}
+
+// A name of this run's own, so that runs side by side never share a folder;
+// the folder is removed at the end.
+class PrivateName {
+public:
+    explicit PrivateName(const char* tag)
+        : name(QString("i16-%1-%2-").arg(tag).arg(::getpid())),
+          path("/tmp/" + name.toStdString() + "Vandrel") {
+        std::filesystem::remove_all(path);
+    }
+    ~PrivateName() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    QString name;
+    std::string path;
+};
+
+QString TempFolder() { return GQt::PathToQString(GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder)); }
+
+QString Q(const GString& text) { return GQt::ToQStringFromGString(text); }
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Steps().clear();
+        GBaseLib::SetStepTrace(RecordStep);
+    }
+    void TearDown() override { GBaseLib::SetStepTrace(nullptr); }
+
+    static VandrelStaticDataInitializer* Make(const QString& tempName, int buildType = GflFlavorData::kBeta) {
+        return new VandrelStaticDataInitializer(
+            "Vandrel Server", "Vandrel", "Text 3", "Text 4", "VSRV", "Artwork/Host_About.png",
+            "Artwork/Host_Splash.png", 13, 2, 4021, buildType, 3, "Host Brand", "13.2", "not used", tempName);
+    }
+};
+
+TEST_F(StartUpTest, HostStartsAndStopsTheLibrary) {
+    PrivateName folder("host");
+    auto* library = Make(folder.name);
+
+    EXPECT_EQ(TempFolder(), QString::fromStdString(folder.path));
+    EXPECT_EQ(filetest::ModeOf(folder.path), 0700u);
+    EXPECT_EQ(GOLib::GetStartCount(), 1);
+    EXPECT_EQ(GpwtCore::GetStartCount(), 1);
+
+    GflFlavorData* flavor = GflFlavorData::GetInstance();
+    ASSERT_NE(flavor, nullptr);
+    GString text;
+    flavor->GetVersionString(text);
+    EXPECT_EQ(Q(text), "13.2 Beta 3");
+    flavor->GetVersionBuildString(text);
+    EXPECT_EQ(Q(text), "13.2 Beta 3 Build 4021");
+    flavor->GetApplicationName(text);
+    EXPECT_EQ(Q(text), "Vandrel Server");
+    EXPECT_EQ(flavor->GetMinorVersion(), 200);
+    EXPECT_EQ(Q(GStringFileManager::GetString(GflFlavorData::kVersionStringId)), "13.2 Beta 3");
+
+    auto* branding = dynamic_cast<GQMMarloxBranding*>(GabBranding::GetInstance().get());
+    ASSERT_NE(branding, nullptr);
+    EXPECT_EQ(branding->GetBrandingName(), "Host Brand");
+    EXPECT_EQ(GQt::BufferToQString(branding->GetSplashScreenPath()), "Artwork/Host_Splash.png");
+
+    delete library;
+    EXPECT_EQ(GOLib::GetStartCount(), 0);
+    EXPECT_EQ(GpwtCore::GetStartCount(), 0);
+    EXPECT_EQ(GflFlavorData::GetInstance(), nullptr);
+    EXPECT_EQ(GabBranding::GetInstance(), nullptr);
+    // Two starts, two stops: the base library's work ran once each way.
+    EXPECT_EQ(Count("start string files"), 1);
+    EXPECT_EQ(Count("stop string files"), 1);
+    // The folder stays for the next run.
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder.path)).isDir());
+}
+
+// What the process writes to its standard error while the object lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() : file("/tmp/i16-stderr-" + std::to_string(::getpid())) {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    std::string Stop() {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        std::string text = filetest::ReadFile(file);
+        std::remove(file.c_str());
+        return text;
+    }
+
+private:
+    std::string file;
+    int saved;
+};
+
+// The order a host follows: start-up, factory, variables engine, work, and
+// back; every counted start is undone.
+TEST_F(StartUpTest, HostSequenceLeavesEveryCountAtZero) {
+    PrivateName folder("sequence");
+    StandardErrorCapture errors;
+    auto* library = Make(folder.name);
+    std::string warned = errors.Stop();
+    // The parser here is older than the version checked for: a warning, and
+    // the start goes on.
+    if (std::atoi(xmlParserVersion) < 21102) {
+        EXPECT_NE(warned.find("Warning: program compiled against libxml"), std::string::npos) << warned;
+    }
+    EXPECT_NE(GflFlavorData::GetInstance(), nullptr);
+    EXPECT_EQ(GpwtCore::GetStartCount(), 1);
+
+    if (MXCore::BaseInstancesFactory::instance() == nullptr) MXCore::SimpleInstancesFactory::initialize();
+    VandrelVariablesInitializer::Initialize();
+    EXPECT_EQ(GvLib::GetStartCount(), 2);
+    VandrelVariablesInitializer::Finalize();
+    delete library;
+    EXPECT_EQ(GvLib::GetStartCount(), 0);
+    EXPECT_EQ(GvmLib::GetRegistrationCount(), 0);
+    EXPECT_EQ(GOLib::GetStartCount(), 0);
+    EXPECT_EQ(GpwtCore::GetStartCount(), 0);
+    // The variables engine's starts and the start-up's balance out: the base
+    // library stopped once, at the end.
+    EXPECT_EQ(Count("stop string files"), 1);
+    EXPECT_EQ(Steps().back(), "compact");
+}
+
+TEST_F(StartUpTest, ReleaseBuildShowsTheVersionTextAlone) {
+    auto* library = Make(QString(), 4);
+    GString text;
+    GflFlavorData::GetInstance()->GetVersionString(text);
+    EXPECT_EQ(Q(text), "13.2");
+    // An empty name leaves the temporary folder as it was.
+    EXPECT_EQ(TempFolder(), "/tmp");
+    delete library;
+    EXPECT_EQ(Count("stop string files"), 1);
+}
+
+TEST_F(StartUpTest, AbsoluteNameLeavesTheTemporaryFolderAndTheStartGoesOn) {
+    auto* library = Make("/absolute");
+    EXPECT_EQ(TempFolder(), "/tmp");
+    EXPECT_NE(GflFlavorData::GetInstance(), nullptr);
+    EXPECT_EQ(GOLib::GetStartCount(), 1);
+    delete library;
+    EXPECT_EQ(GOLib::GetStartCount(), 0);
+}
+
+TEST_F(StartUpTest, EachStartAppendsToTheTemporaryFolderOfItsMoment) {
+    PrivateName outer("outer");
+    ASSERT_TRUE(VandrelStaticDataInitializer::initializeBasicFramework(outer.name));
+    EXPECT_EQ(TempFolder(), QString::fromStdString(outer.path));
+    auto* library = Make("inner");
+    EXPECT_EQ(TempFolder(), QString::fromStdString(outer.path) + "/innerVandrel");
+    EXPECT_EQ(filetest::ModeOf(outer.path + "/innerVandrel"), 0700u);
+    delete library;
+    EXPECT_EQ(Count("stop string files"), 0);
+    VandrelStaticDataInitializer::finalizeBasicFramework();
+    EXPECT_EQ(Count("stop string files"), 1);
+}
+
+// The folder's name can be guessed: what another user (or a link) put there
+// first is never taken as the library's private folder.
+TEST_F(StartUpTest, ForeignOrOpenFolderIsRefused) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::string& path);
+    } cases[] = {
+        {"open to others",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0777), 0);
+             ::chmod(p.c_str(), 0777);
+         }},
+        {"group-writable",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+             ::chmod(p.c_str(), 0770);
+         }},
+        {"a link to a private folder",
+         [](const std::string& p) {
+             std::string real = p + "-real";
+             ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(real.c_str(), p.c_str()), 0);
+         }},
+        {"a file", [](const std::string& p) { filetest::WriteFile(p, "x"); }},
+        {"another user's",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateName folder("refused");
+        c.prepare(folder.path);
+        if (std::string(c.what) == "another user's" && ::geteuid() != 0) continue;
+        EXPECT_FALSE(VandrelStaticDataInitializer::initializeBasicFramework(folder.name));
+        EXPECT_EQ(TempFolder(), "/tmp");
+        VandrelStaticDataInitializer::finalizeBasicFramework();
+
+        auto* library = Make(folder.name);
+        EXPECT_EQ(TempFolder(), "/tmp");
+        EXPECT_NE(GflFlavorData::GetInstance(), nullptr);
+        delete library;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.path + "-real", ignored);
+    }
+}
+
+TEST_F(StartUpTest, ExistingPrivateFolderIsUsed) {
+    PrivateName folder("reuse");
+    ASSERT_EQ(::mkdir(folder.path.c_str(), 0700), 0);
+    filetest::WriteFile(folder.path + "/kept", "from before");
+    ASSERT_TRUE(VandrelStaticDataInitializer::initializeBasicFramework(folder.name));
+    EXPECT_EQ(TempFolder(), QString::fromStdString(folder.path));
+    EXPECT_EQ(filetest::ReadFile(folder.path + "/kept"), "from before");
+    VandrelStaticDataInitializer::finalizeBasicFramework();
+}
+
+class Logger : public Orvanta::ILogInterface {
+public:
+    Logger() : ILogInterface(false) {}
+    void log(Severity severity, const QString& message, const QString& source) override {
+        lines.push_back({severity, message, source});
+    }
+    struct Line {
+        int severity;
+        QString message;
+        QString source;
+    };
+    std::vector<Line> lines;
+};
+
+TEST(BasicQt, InstallsOnceAndWarnsAfterwards) {
+    filetest::TempFolder tmp("/tmp", "basicqt");
+    const std::string table = tmp.Native("types.xml");
+    filetest::WriteFile(
+        table,
+        "<Records><Record Type=\"PDF \" Creator=\"????\" PCExtension=\"pdf\" Program=\"\"/></Records>");
+    auto* first = new Logger;
+    Logger second;
+    VandrelStaticDataInitializer::initializeBasicQt(QString::fromStdString(table), first);
+    EXPECT_EQ(Orvanta::ILogInterface::globalLogger(), first);
+    ASSERT_NE(Orvanta::PcExchange::instance, nullptr);
+    QString extension;
+    EXPECT_TRUE(Orvanta::PcExchange::instance->getPCExtension("PDF ", "CARO", extension));
+    EXPECT_EQ(extension, "pdf");
+    EXPECT_TRUE(first->lines.empty());
+
+    Orvanta::PcExchange* table1 = Orvanta::PcExchange::instance;
+    VandrelStaticDataInitializer::initializeBasicQt(QString::fromStdString(table), &second);
+    EXPECT_EQ(Orvanta::ILogInterface::globalLogger(), first);
+    EXPECT_EQ(Orvanta::PcExchange::instance, table1);
+    ASSERT_EQ(second.lines.size(), 2u);
+    EXPECT_EQ(second.lines[0].severity, Orvanta::ILogInterface::Warning);
+    EXPECT_EQ(second.lines[0].message, "BasicQt global logger is already initialized");
+    EXPECT_EQ(second.lines[0].source, "");
+    EXPECT_EQ(second.lines[1].message, "Mac file type correspondence table is already initialized");
+
+    VandrelStaticDataInitializer::finalizeBasicQt();
+    EXPECT_EQ(Orvanta::ILogInterface::globalLogger(), nullptr);
+    EXPECT_EQ(Orvanta::PcExchange::instance, nullptr);
+
+    // An empty path loads nothing, even with no table installed.
+    auto* third = new Logger;
+    VandrelStaticDataInitializer::initializeBasicQt(QString(), third);
+    EXPECT_EQ(Orvanta::PcExchange::instance, nullptr);
+    ASSERT_EQ(third->lines.size(), 1u);
+    EXPECT_EQ(third->lines[0].message, "Mac file type correspondence table is already initialized");
+    VandrelStaticDataInitializer::finalizeBasicQt();
+
+    auto* fourth = new Logger;
+    VandrelStaticDataInitializer::initializeBasicQt(QString::fromStdString(tmp.Native("missing.xml")),
+                                                    fourth);
+    ASSERT_EQ(fourth->lines.size(), 1u);
+    EXPECT_EQ(fourth->lines[0].severity, Orvanta::ILogInterface::Error);
+    EXPECT_EQ(fourth->lines[0].message,
+              "Cannot initialize Mac file type correspondence table: invalid file path '%1'");
+    EXPECT_EQ(fourth->lines[0].source, QString::fromStdString(tmp.Native("missing.xml")));
+    VandrelStaticDataInitializer::finalizeBasicQt();
+}
+
+}  // namespace
