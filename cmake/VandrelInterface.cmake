@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 # The folders whose headers may mark names for export.
 set(VANDREL_SOURCE_DIRS base core pdf presets variables certification)
 # The Qt modules the installed headers include.
-set(VANDREL_PUBLIC_QT Core)
+set(VANDREL_PUBLIC_QT Core Xml)
 find_package(Qt6 REQUIRED COMPONENTS ${VANDREL_PUBLIC_QT})
 
 # The version script exports the marked names and nothing else: template code

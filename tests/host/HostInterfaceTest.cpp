@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,9 +100,12 @@ std::set<std::string> ExportedSymbols() {
     EXPECT_EQ(nm.status, 0) << nm.output;
     std::set<std::string> symbols;
     for (const std::string& line : Lines(nm.output)) {
-        // "<address> <type> <name>"; absolute symbols name version nodes.
+        // "<address> <type> <name>"; absolute symbols name version nodes, a
+        // lower-case type other than unique is a local symbol.
         size_t type = line.find(' ');
-        if (type == std::string::npos || line.size() < type + 3 || line[type + 1] == 'A') continue;
+        if (type == std::string::npos || line.size() < type + 3) continue;
+        const char kind = line[type + 1];
+        if (kind == 'A' || (std::islower(static_cast<unsigned char>(kind)) && kind != 'u')) continue;
         symbols.insert(line.substr(type + 3));
     }
     return symbols;
@@ -133,8 +138,14 @@ std::set<std::string> VisibleArchiveSymbols() {
 TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
     const ExportedNames names = ExportedNames::Read();
     // The file and platform utilities.
-    for (const char* name : {"MXCore::FileUpdateWatcher", "MXCore::AppleScriptHelper", "MXCore::SystemInfo",
-                             "PlatformOperationsHelper", "ProcessHelper", "PropertySetsDir"})
+    // The start-up family, the framework bases of the exported file handler
+    // and the file and platform utilities.
+    for (const char* name :
+         {"VandrelStaticDataInitializer", "VandrelVariablesInitializer", "MXCore::BaseInstancesFactory",
+          "MXCore::SimpleInstancesFactory", "MXCore::BaseLogManager", "MXCore::BaseFileHandler",
+          "Orvanta::FileHandler", "Orvanta::ILogInterface", "MXCore::FileUpdateWatcher",
+          "MXCore::AppleScriptHelper", "MXCore::SystemInfo", "PlatformOperationsHelper", "ProcessHelper",
+          "PropertySetsDir"})
         EXPECT_TRUE(names.HasClass(name)) << name;
 
     const std::set<std::string> exported = ExportedSymbols();
@@ -207,7 +218,8 @@ protected:
     static void ExpectHostRuns(const fs::path& program) {
         Result run = RunCommand(Quote(program.string()));
         ASSERT_EQ(run.status, 0) << run.output;
-        for (const char* step : {"process: ", "property set: 0", "stopped"})
+        for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
+                                 "property set: 0", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 
@@ -228,9 +240,9 @@ TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
         EXPECT_TRUE(fs::is_regular_file(lib / file)) << file;
 
     const fs::path include = Prefix() / "include/vandrel";
-    for (const char* header :
-         {"core/runtime/VandrelExport.h", "core/runtime/FileUpdateWatcher.h", "core/runtime/ProcessHelper.h",
-          "core/runtime/PropertySetsDir.h", "core/runtime/PlatformOperations.h"})
+    for (const char* header : {"core/runtime/VandrelExport.h", "base/core/VandrelExport.h",
+                               "core/runtime/FileUpdateWatcher.h", "core/runtime/ProcessHelper.h",
+                               "core/runtime/PropertySetsDir.h", "core/runtime/PlatformOperations.h"})
         EXPECT_TRUE(fs::is_regular_file(include / header)) << header;
     // Headers no installed header includes stay in the source tree.
     for (const char* header : {"core/runtime/ProcessUniqueIds.h", "base/platform/PProcessTable.h"})
