@@ -216,7 +216,8 @@ protected:
 
     // The host program's run: exit status 0 and every step reported.
     static void ExpectHostRuns(const fs::path& program) {
-        Result run = RunCommand(Quote(program.string()));
+        // Its own temporary folders in the scratch folder.
+        Result run = RunCommand("TMPDIR=" + Quote(scratch->string()) + " " + Quote(program.string()));
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
                                  "property set: 0", "stopped"})
@@ -235,6 +236,8 @@ TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
     EXPECT_TRUE(fs::is_regular_file(lib / "libvandrel.so.0.1"));
     EXPECT_EQ(fs::read_symlink(lib / "libvandrel.so.0"), "libvandrel.so.0.1");
     EXPECT_EQ(fs::read_symlink(lib / "libvandrel.so"), "libvandrel.so.0");
+    Result dynamic = RunCommand("readelf -d " + Quote((lib / "libvandrel.so.0.1").string()));
+    EXPECT_NE(dynamic.output.find("Library soname: [libvandrel.so.0]"), std::string::npos) << dynamic.output;
     for (const char* file : {"cmake/vandrel/vandrelConfig.cmake", "cmake/vandrel/vandrelConfigVersion.cmake",
                              "cmake/vandrel/vandrelTargets.cmake", "pkgconfig/vandrel.pc"})
         EXPECT_TRUE(fs::is_regular_file(lib / file)) << file;
