@@ -20,14 +20,6 @@ public:
     static bool IsArmMac();
 };
 
-// The type names of script packages, as the script package wrapper compares
-// them (case-sensitive).
-extern const QString kScriptPackageTypeScript;
-extern const QString kScriptPackageTypeConfigurator;
-extern const QString kScriptPackageTypeApp;
-extern const QString kScriptPackageTypeTool;
-extern const QString kScriptPackageTypeUnsignedApp;
-
 }  // namespace MXCore
 
 class VANDREL_EXPORT PlatformOperationsHelper {
@@ -36,11 +28,3 @@ public:
     // desktop session or a file manager; nothing is reported.
     static void ShowInFinder(const QString& path);
 };
-
-// The id of the running process.
-qint64 GetCurrentProcessId();
-
-// The text trimmed, each line end made one line feed, and from the 81st
-// character of a line on broken at the next blank (which becomes the line
-// feed) or after the next punctuation mark, "\" or "/".
-QString WrapText(const QString& text);

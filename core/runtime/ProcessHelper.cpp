@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "base/platform/PProcessTable.h"
-#include "core/runtime/PlatformOperations.h"
+#include "core/runtime/PlatformUtilities.h"
 #include "core/runtime/ProcessUniqueIds.h"
 
 QString ProcessUniqueId(const PProcessRecord& record) {

@@ -248,7 +248,8 @@ TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
                                "core/runtime/PropertySetsDir.h", "core/runtime/PlatformOperations.h"})
         EXPECT_TRUE(fs::is_regular_file(include / header)) << header;
     // Headers no installed header includes stay in the source tree.
-    for (const char* header : {"core/runtime/ProcessUniqueIds.h", "base/platform/PProcessTable.h"})
+    for (const char* header : {"core/runtime/ProcessUniqueIds.h", "core/runtime/PlatformUtilities.h",
+                               "base/platform/PProcessTable.h"})
         EXPECT_FALSE(fs::exists(include / header)) << header;
 
     Result version = RunCommand(PkgConfig("--modversion vandrel"));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/runtime/PlatformOperations.h"
+#include "core/runtime/PlatformUtilities.h"
 #include "support/EnvScope.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "base/platform/PProcessTable.h"
-#include "core/runtime/PlatformOperations.h"
+#include "core/runtime/PlatformUtilities.h"
 #include "core/runtime/ProcessHelper.h"
 #include "core/runtime/ProcessUniqueIds.h"
 
