@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/core/VandrelExport.h"
+
 class GDateValue;
 class QDir;
 class QFileInfo;
@@ -22,7 +24,7 @@ namespace Orvanta {
 //
 // Hosts override the virtual operations by position: their order is fixed.
 // ctx is a caller's object the framework only hands on.
-class FileHandler {
+class VANDREL_EXPORT FileHandler {
 public:
     FileHandler();
     virtual ~FileHandler();

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include "base/core/VandrelExport.h"
+
 namespace Orvanta {
 
 // The logger of the Qt-side framework. One object may be installed as the
 // process-wide logger; objects made with listening set also receive every
 // message while they live.
-class ILogInterface {
+class VANDREL_EXPORT ILogInterface {
 public:
     enum Severity : int {
         Assert = -2,

@@ -1,5 +1,5 @@
 #pragma once
 
-// Marks a class or function of the library's host interface. The library is
-// built with hidden visibility; only what carries this mark is exported.
-#define VANDREL_EXPORT __attribute__((visibility("default")))
+// The mark of the host interface, also below the runtime: the framework's
+// file handler and logger are the bases of exported classes.
+#include "base/core/VandrelExport.h"

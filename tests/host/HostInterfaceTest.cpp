@@ -1,0 +1,325 @@
+// The library as a host sees it: the symbols libvandrel.so exports, and the
+// installed library, headers and packages a host program builds against.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line of the test's own making through the shell, with its
+// error output in the output.
+Result RunCommand(const std::string& command) {
+    Result result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> chunk;
+    size_t got;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        result.output.append(chunk.data(), got);
+    int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The names the headers mark for export, as the build read them.
+struct ExportedNames {
+    std::vector<std::string> classes;
+    std::vector<std::string> functions;
+
+    static ExportedNames Read() {
+        ExportedNames names;
+        std::ifstream in(VANDREL_EXPORT_LIST);
+        std::string kind, name;
+        while (in >> kind >> name) (kind == "class" ? names.classes : names.functions).push_back(name);
+        return names;
+    }
+
+    bool HasClass(const std::string& name) const {
+        return std::find(classes.begin(), classes.end(), name) != classes.end();
+    }
+
+    // Whether a demangled symbol is part of a marked class or function.
+    bool Owns(const std::string& symbol) const {
+        for (const std::string& c : classes) {
+            for (const char* prefix :
+                 {"", "non-virtual thunk to ", "virtual thunk to ", "guard variable for "})
+                if (StartsWith(symbol, prefix + c + "::")) return true;
+            for (const char* prefix : {"typeinfo for ", "typeinfo name for ", "vtable for ", "VTT for "})
+                if (symbol == prefix + c) return true;
+            if (StartsWith(symbol, "construction vtable for ") && EndsWith(symbol, "-in-" + c)) return true;
+        }
+        for (const std::string& f : functions)
+            if (StartsWith(symbol, f + "(")) return true;
+        return false;
+    }
+};
+
+// The demangled names of the library's dynamic symbol table that it defines.
+std::set<std::string> ExportedSymbols() {
+    Result nm = RunCommand("nm -D --defined-only -C " + Quote(VANDREL_LIBRARY));
+    EXPECT_EQ(nm.status, 0) << nm.output;
+    std::set<std::string> symbols;
+    for (const std::string& line : Lines(nm.output)) {
+        // "<address> <type> <name>"; absolute symbols name version nodes, a
+        // lower-case type other than unique is a local symbol.
+        size_t type = line.find(' ');
+        if (type == std::string::npos || line.size() < type + 3) continue;
+        const char kind = line[type + 1];
+        if (kind == 'A' || (std::islower(static_cast<unsigned char>(kind)) && kind != 'u')) continue;
+        symbols.insert(line.substr(type + 3));
+    }
+    return symbols;
+}
+
+// The symbols the layer archives define with default visibility: the
+// candidates for export, before the version script filters them.
+std::set<std::string> VisibleArchiveSymbols() {
+    std::set<std::string> symbols;
+    std::istringstream archives(VANDREL_LAYER_ARCHIVES);
+    std::string archive;
+    while (std::getline(archives, archive, ':')) {
+        Result readelf = RunCommand("readelf -sW --demangle " + Quote(archive));
+        EXPECT_EQ(readelf.status, 0) << readelf.output;
+        for (const std::string& line : Lines(readelf.output)) {
+            std::istringstream fields(line);
+            std::string number, value, size, type, bind, visibility, section;
+            if (!(fields >> number >> value >> size >> type >> bind >> visibility >> section)) continue;
+            if (number.empty() || number.back() != ':') continue;
+            if (bind == "LOCAL" || visibility != "DEFAULT" || section == "UND") continue;
+            if (type == "FILE" || type == "SECTION") continue;
+            std::string name;
+            std::getline(fields >> std::ws, name);
+            symbols.insert(name);
+        }
+    }
+    return symbols;
+}
+
+TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
+    const ExportedNames names = ExportedNames::Read();
+    // The file and platform utilities.
+    // The start-up family, the framework bases of the exported file handler
+    // and the file and platform utilities.
+    for (const char* name :
+         {"VandrelStaticDataInitializer", "VandrelVariablesInitializer", "MXCore::BaseInstancesFactory",
+          "MXCore::SimpleInstancesFactory", "MXCore::BaseLogManager", "MXCore::BaseFileHandler",
+          "Orvanta::FileHandler", "Orvanta::ILogInterface", "MXCore::FileUpdateWatcher",
+          "MXCore::AppleScriptHelper", "MXCore::SystemInfo", "PlatformOperationsHelper", "ProcessHelper",
+          "PropertySetsDir"})
+        EXPECT_TRUE(names.HasClass(name)) << name;
+
+    const std::set<std::string> exported = ExportedSymbols();
+    ASSERT_FALSE(exported.empty());
+    for (const std::string& symbol : exported) EXPECT_TRUE(names.Owns(symbol)) << "exported: " << symbol;
+
+    // Every symbol of a marked name that the layers make visible is exported.
+    int owned = 0;
+    for (const std::string& symbol : VisibleArchiveSymbols()) {
+        if (!names.Owns(symbol)) continue;
+        ++owned;
+        EXPECT_TRUE(exported.count(symbol)) << "not exported: " << symbol;
+    }
+    EXPECT_GT(owned, 0);
+    for (const char* symbol :
+         {"ProcessHelper::parseCommandLine(QString const&)", "PropertySetsDir::CreateNew()",
+          "MXCore::FileUpdateWatcher::staticMetaObject", "vtable for MXCore::FileUpdateWatcher"})
+        EXPECT_TRUE(exported.count(symbol)) << symbol;
+}
+
+// What the layers instantiate of the standard library, Boost and Qt
+// templates keeps default visibility; none of it may leave the library.
+TEST(HostInterfaceTest, ExportsNoLibraryOrInternalSymbol) {
+    const std::set<std::string> visible = VisibleArchiveSymbols();
+    bool layersInstantiateStd = false;
+    for (const std::string& symbol : visible)
+        layersInstantiateStd |= symbol.find("std::") != std::string::npos;
+    EXPECT_TRUE(layersInstantiateStd);
+
+    for (const std::string& symbol : ExportedSymbols()) {
+        std::string name = symbol;
+        for (const char* prefix : {"typeinfo name for ", "typeinfo for ", "vtable for ", "VTT for "})
+            if (StartsWith(name, prefix)) name = name.substr(std::string(prefix).size());
+        for (const char* foreign : {"std::", "boost::", "__gnu_cxx::", "__cxxabiv1::", "QtPrivate::", "icu_"})
+            EXPECT_FALSE(StartsWith(name, foreign)) << symbol;
+        EXPECT_EQ(symbol.find("void std::"), std::string::npos) << symbol;
+        for (const char* internal :
+             {"GString::", "GBaseLib::", "AppleFiles::", "PProcessTable::", "WrapText("})
+            EXPECT_FALSE(StartsWith(name, internal)) << symbol;
+    }
+}
+
+// Installs the library into a scratch prefix once per test program.
+class HostInstallTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/vandrel-host-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch = new fs::path(pattern);
+        installed = new Result(RunCommand(Quote(VANDREL_CMAKE) + " --install " + Quote(VANDREL_BUILD_DIR) +
+                                          " --prefix " + Quote(Prefix().string())));
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(*scratch, ignored);
+        delete scratch;
+        delete installed;
+    }
+    void SetUp() override { ASSERT_EQ(installed->status, 0) << installed->output; }
+
+    static fs::path Prefix() { return *scratch / "prefix"; }
+    static fs::path Scratch(const std::string& name) { return *scratch / name; }
+    // The pkg-config command over the scratch prefix.
+    static std::string PkgConfig(const std::string& arguments) {
+        return "PKG_CONFIG_PATH=" + Quote((Prefix() / "lib/pkgconfig").string()) + " pkg-config " + arguments;
+    }
+    static std::string Example() { return std::string(VANDREL_SOURCE_DIR) + "/tests/host/example"; }
+
+    // The host program's run: exit status 0 and every step reported.
+    static void ExpectHostRuns(const fs::path& program) {
+        // Its own temporary folders in the scratch folder.
+        Result run = RunCommand("TMPDIR=" + Quote(scratch->string()) + " " + Quote(program.string()));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
+                                 "property set: 0", "stopped"})
+            EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
+    }
+
+    static fs::path* scratch;
+    static Result* installed;
+};
+
+fs::path* HostInstallTest::scratch = nullptr;
+Result* HostInstallTest::installed = nullptr;
+
+TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
+    const fs::path lib = Prefix() / "lib";
+    EXPECT_TRUE(fs::is_regular_file(lib / "libvandrel.so.0.1"));
+    EXPECT_EQ(fs::read_symlink(lib / "libvandrel.so.0"), "libvandrel.so.0.1");
+    EXPECT_EQ(fs::read_symlink(lib / "libvandrel.so"), "libvandrel.so.0");
+    Result dynamic = RunCommand("readelf -d " + Quote((lib / "libvandrel.so.0.1").string()));
+    EXPECT_NE(dynamic.output.find("Library soname: [libvandrel.so.0]"), std::string::npos) << dynamic.output;
+    for (const char* file : {"cmake/vandrel/vandrelConfig.cmake", "cmake/vandrel/vandrelConfigVersion.cmake",
+                             "cmake/vandrel/vandrelTargets.cmake", "pkgconfig/vandrel.pc"})
+        EXPECT_TRUE(fs::is_regular_file(lib / file)) << file;
+
+    const fs::path include = Prefix() / "include/vandrel";
+    for (const char* header : {"core/runtime/VandrelExport.h", "base/core/VandrelExport.h",
+                               "core/runtime/FileUpdateWatcher.h", "core/runtime/ProcessHelper.h",
+                               "core/runtime/PropertySetsDir.h", "core/runtime/PlatformOperations.h"})
+        EXPECT_TRUE(fs::is_regular_file(include / header)) << header;
+    // Headers no installed header includes stay in the source tree.
+    for (const char* header : {"core/runtime/ProcessUniqueIds.h", "core/runtime/PlatformUtilities.h",
+                               "base/platform/PProcessTable.h"})
+        EXPECT_FALSE(fs::exists(include / header)) << header;
+
+    Result version = RunCommand(PkgConfig("--modversion vandrel"));
+    EXPECT_EQ(version.status, 0) << version.output;
+    EXPECT_EQ(version.output, "0.1\n");
+}
+
+// Each installed header compiles on its own with only the installed headers
+// and Qt.
+TEST_F(HostInstallTest, HeadersCompileAlone) {
+    Result flags = RunCommand(PkgConfig("--cflags vandrel"));
+    ASSERT_EQ(flags.status, 0) << flags.output;
+    std::string cflags = flags.output.substr(0, flags.output.find('\n'));
+    const fs::path include = Prefix() / "include/vandrel";
+    std::string commands;
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(include)) {
+        if (entry.path().extension() != ".h") continue;
+        const fs::path source = Scratch("header" + std::to_string(count++) + ".cpp");
+        std::ofstream(source) << "#include \"" << fs::relative(entry.path(), include).string() << "\"\n";
+        commands += Quote(VANDREL_CXX) + " -std=c++20 -fsyntax-only -Wall " + cflags + " " +
+                    Quote(source.string()) + " || echo " + Quote("failed: " + entry.path().string()) + " &\n";
+    }
+    ASSERT_GT(count, 4);
+    Result compiled = RunCommand("{\n" + commands + "wait\n}");
+    EXPECT_EQ(compiled.output.find("failed"), std::string::npos) << compiled.output;
+}
+
+TEST_F(HostInstallTest, HostBuildsWithFindPackage) {
+    const fs::path build = Scratch("cmake-host");
+    Result configured =
+        RunCommand(Quote(VANDREL_CMAKE) + " -S " + Quote(Example()) + " -B " + Quote(build.string()) +
+                   " -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=" + Quote(VANDREL_CXX) +
+                   " -DCMAKE_PREFIX_PATH=" + Quote(Prefix().string()));
+    ASSERT_EQ(configured.status, 0) << configured.output;
+    Result built = RunCommand(Quote(VANDREL_CMAKE) + " --build " + Quote(build.string()));
+    ASSERT_EQ(built.status, 0) << built.output;
+    ExpectHostRuns(build / "vandrel_host");
+}
+
+TEST_F(HostInstallTest, HostBuildsWithPkgConfig) {
+    Result flags = RunCommand(PkgConfig("--cflags --libs vandrel"));
+    ASSERT_EQ(flags.status, 0) << flags.output;
+    const fs::path program = Scratch("pkg-config-host");
+    Result built =
+        RunCommand(Quote(VANDREL_CXX) + " -std=c++20 -fPIC " + Quote(Example() + "/main.cpp") + " -o " +
+                   Quote(program.string()) + " " + flags.output.substr(0, flags.output.find('\n')) +
+                   " -Wl,-rpath," + Quote((Prefix() / "lib").string()));
+    ASSERT_EQ(built.status, 0) << built.output;
+    ExpectHostRuns(program);
+}
+
+// A host project that adds the source tree as its subdirectory configures,
+// with the library's own tests left out.
+TEST(HostSubdirectoryTest, ConfiguresAsSubdirectory) {
+    char pattern[] = "/tmp/vandrel-subdir-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path build = pattern;
+    Result configured = RunCommand(
+        Quote(VANDREL_CMAKE) + " -S " + Quote(std::string(VANDREL_SOURCE_DIR) + "/tests/host/example") +
+        " -B " + Quote(build.string()) + " -G Ninja -DVANDREL_SOURCE=" + Quote(VANDREL_SOURCE_DIR));
+    EXPECT_EQ(configured.status, 0) << configured.output;
+    std::ifstream ninja(build / "build.ninja");
+    std::stringstream rules;
+    rules << ninja.rdbuf();
+    EXPECT_NE(rules.str().find("build vandrel_host:"), std::string::npos);
+    EXPECT_NE(rules.str().find("libvandrel.so"), std::string::npos);
+    EXPECT_EQ(rules.str().find("test_core_runtime"), std::string::npos);
+    std::error_code ignored;
+    fs::remove_all(build, ignored);
+}
+
+}  // namespace
