@@ -166,6 +166,46 @@ TEST_F(GADocNativeTest, PostScriptWrappedAndRootlessFilesOpen) {
     }
 }
 
+TEST_F(GADocNativeTest, FailuresLeaveNoDocumentAndNoFile) {
+    GADocNativeFactory& factory = *GADocNativeFactory::GetInstance();
+    const int32_t before = factory.GetDocumentCount();
+    // The temporary folder cannot take the new file: a plain file is in the way.
+    filetest::WriteFile(folder.Native("junk.pdf"), "not a pdf at all");
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("junk.pdf/tmp"));
+    EXPECT_NE(testsupport::CodeOf([&] { factory.NewDocument(); }), 0);
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
+    EXPECT_EQ(factory.GetDocumentCount(), before);
+    // A file that is no PDF fails its open and is released.
+    EXPECT_NE(testsupport::CodeOf([&] { GADoc doc(folder.Path("junk.pdf")); }), 0);
+    EXPECT_EQ(factory.GetDocumentCount(), before);
+}
+
+TEST_F(GADocNativeTest, VersionsOffsetsAndObjects) {
+    const std::string path = Fixture("plain.pdf", 2);
+    if (path.empty()) GTEST_SKIP();
+    std::string bytes = filetest::ReadFile(path);
+    GADoc doc(filetest::P(path));
+    int32_t major = 0;
+    int32_t minor = 0;
+    doc.GetHeaderVersion(major, minor);
+    EXPECT_EQ(major, 1);
+    GADict root = doc.GetRoot();
+    EXPECT_TRUE(root.Has(GName("Pages")));
+    // The catalog's number from the trailer; its offset holds its definition.
+    GAObject rootRef = Native(doc).GetTrailer().Get(GName("Root"));
+    ASSERT_EQ(rootRef.GetType(), kGAReferenceType);
+    const int32_t number = rootRef.GetObjectNumber();
+    const int64_t offset = doc.GetObjectOffset(number, 0);
+    EXPECT_EQ(bytes.compare(static_cast<size_t>(offset), std::to_string(number).size() + 6,
+                            std::to_string(number) + " 0 obj"),
+              0);
+    EXPECT_EQ(doc.GetObject(number).GetType(), kGADictType);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObjectOffset(999, 0); }), GAExceptionCode::kNoOffsetForNew);
+    EXPECT_FALSE(doc.IsEncrypted());
+    EXPECT_EQ(doc.GetEncryptionMethod(), 1);
+    doc.Close();
+}
+
 TEST_F(GADocNativeTest, MissingFileThrows1000127) {
     EXPECT_EQ(testsupport::CodeOf([&] { GADoc doc(folder.Path("none.pdf")); }),
               GAExceptionCode::kCannotOpenDocument);
