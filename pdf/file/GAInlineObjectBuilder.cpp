@@ -18,8 +18,11 @@ GAObject GAInlineObjectBuilder::MakeReal(double value) {
     return GAObject(new GANumberInlineImp(nullptr, value));
 }
 
-GAObject GAInlineObjectBuilder::MakeString(GBuffer& bytes, bool) {
-    return GAObject(new GAStringInlineImp(nullptr, bytes));
+GAObject GAInlineObjectBuilder::MakeString(GBuffer& bytes, bool hex) {
+    // The notation counts for encryption: hex Contents stay in the clear.
+    auto* imp = new GAStringInlineImp(nullptr, bytes);
+    imp->SetHex(hex);
+    return GAObject(imp);
 }
 
 GAObject GAInlineObjectBuilder::MakeName(GBuffer& bytes) {

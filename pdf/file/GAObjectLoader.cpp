@@ -11,17 +11,29 @@
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
+#include "pdf/file/GANativeStreamData.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAStreamDecoding.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/filters/GFilterSupport.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 
 namespace {
 
 [[noreturn]] void Fail() { GAThrowFileError(GAExceptionCode::kParserError); }
+
+// Cross-reference streams are never enciphered.
+bool IsXRefStream(const GAObject& object) {
+    if (!object.IsValid() || object.GetType() != kGADictType) return false;
+    static const GName kType("Type");
+    GAObject type = GADict(object).Get(kType);
+    return type.GetType() == kGANameType && GAName(type) == "XRef";
+}
 
 // The next integer token, passing over any other; false at the end.
 bool NextInteger(GTokenizer& tokenizer, int64_t& value) {
@@ -72,13 +84,36 @@ GAObject GAObjectLoader::Load(const GAObjectID& id) {
         if (!scanner || scanner->GetObjectOffset(id) <= 0) throw;
         object = LoadAt(xref.GetHeaderOffset() + scanner->GetObjectOffset(id), id, scanner->OpenObjectAt(id));
     }
+    if (security && id != encryptId && !IsXRefStream(object)) {
+        object = GADecryptObject(object, *security, static_cast<int32_t>(id.GetNumber()), id.generation);
+    }
     loaded.Set(id, object);
     return object;
+}
+
+void GAObjectLoader::SetSecurityHandler(const GAStdSecurityHandler* handler, const GAObjectID& encryptDict) {
+    security = handler;
+    encryptId = encryptDict;
+}
+
+GInStream* GAObjectLoader::OpenStream(const GAObjectID& id, bool decoded) {
+    GAObject dict = Load(id);
+    const int64_t* data = streamData.Find(id);
+    if (!dict.IsValid() || !data) Fail();
+    return GAOpenStreamData(file, GADict(dict), *data, id, IsXRefStream(dict) ? nullptr : security, decoded,
+                            policy);
+}
+
+void GAObjectLoader::ReadStream(const GAObjectID& id, bool decoded, GBuffer& out, int64_t maxBytes) {
+    std::unique_ptr<GInStream> stream(OpenStream(id, decoded));
+    out.Assign(nullptr, 0);
+    GFilterSupport::DecodeAll(*stream, out, maxBytes);
 }
 
 GInStream* GAObjectLoader::OpenStreamData(const GAObjectID& streamId, const GAObject& dict) {
     const int64_t* data = streamData.Find(streamId);
     if (!data) Fail();
+    if (security) return GAOpenStreamData(file, GADict(dict), *data, streamId, security, true, policy);
     return GAOpenDecodedStream(file, GADict(dict), *data);
 }
 

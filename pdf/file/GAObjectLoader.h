@@ -4,10 +4,13 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "pdf/file/GANativeStreamData.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/objects/GAObjectID.h"
 
 class GANativeRecoveryScanner;
+class GAStdSecurityHandler;
+class GBuffer;
 class GAPDFFile;
 class GAXRefOriginal;
 class GInStream;
@@ -23,6 +26,21 @@ public:
     ~GAObjectLoader();
     GAObjectLoader(const GAObjectLoader&) = delete;
     GAObjectLoader& operator=(const GAObjectLoader&) = delete;
+
+    // Objects of an encrypted file: loaded later, their strings are
+    // deciphered (not those of encryptDict, the Encrypt dictionary, nor of
+    // cross-reference streams), and so is stream data. Not owned; null for
+    // none.
+    void SetSecurityHandler(const GAStdSecurityHandler* handler, const GAObjectID& encryptDict);
+    void SetExternalStreamPolicy(const GAExternalStreamPolicy& value) { policy = value; }
+
+    // A new stream over the data of a loaded stream object, deciphered and,
+    // when decoded, through its filters; owned by the caller. 1000110 when
+    // the object is not a stream.
+    GInStream* OpenStream(const GAObjectID& id, bool decoded);
+    // The whole data of a stream object; with maxBytes above 0, more than
+    // that fails (GCustomException 40290) before it is kept.
+    void ReadStream(const GAObjectID& id, bool decoded, GBuffer& out, int64_t maxBytes = 0);
 
     // The object of an id; GASimpleException 1000110 when it cannot be read,
     // an empty handle when the id is not in use.
@@ -65,4 +83,7 @@ private:
     GANativeRecoveryScanner* scanner;
     GHashMap<GAObjectID, GAObject> loaded;
     GHashMap<GAObjectID, int64_t> streamData;
+    const GAStdSecurityHandler* security = nullptr;
+    GAObjectID encryptId;
+    GAExternalStreamPolicy policy;
 };

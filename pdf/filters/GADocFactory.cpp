@@ -10,6 +10,13 @@
 #include "base/io/GHexEncode.h"
 #include "base/io/GInStream.h"
 #include "pdf/filters/GAFilterImps.h"
+#include "pdf/filters/GASCII85Decode.h"
+#include "pdf/filters/GASCII85Encode.h"
+#include "pdf/filters/GLZWDecode.h"
+#include "pdf/filters/GLZWEncode.h"
+#include "pdf/filters/GPNGOptiDecode.h"
+#include "pdf/filters/GRunLengthDecode.h"
+#include "pdf/filters/GRunLengthEncode.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -101,6 +108,20 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
             return Over<GFlateEncode>(source, s.level);
         case GAStreamKind::kJPXDecode:
             return Over<GANativeJPXDecodeStream>(source);
+        case GAStreamKind::kASCII85Decode:
+            return Over<GASCII85Decode>(source);
+        case GAStreamKind::kASCII85Encode:
+            return Over<GASCII85Encode>(source);
+        case GAStreamKind::kRunLengthDecode:
+            return Over<GRunLengthDecode>(source);
+        case GAStreamKind::kRunLengthEncode:
+            return Over<GRunLengthEncode>(source);
+        case GAStreamKind::kLZWDecode:
+            return Over<GLZWDecode>(source, s.earlyChange);
+        case GAStreamKind::kLZWEncode:
+            return Over<GLZWEncode>(source);
+        case GAStreamKind::kPNGDecode:
+            return Over<GPNGOptiDecode>(source, s.columns, s.colors, s.bitsPerComponent);
         default:
             throw GASimpleException(GAExceptionCode::kUnknownFilter);
     }

@@ -94,8 +94,9 @@ public:
     GADocFactory& operator=(const GADocFactory&) = delete;
 
     // The stream of one step over source (taken over when owned, also when
-    // this throws). This factory makes the ASCIIHex, Flate and JPX decoding
-    // streams and the ASCIIHex and Flate encoders; other kinds throw
+    // this throws). This factory makes the ASCIIHex, ASCII85, RunLength,
+    // LZW, Flate, PNG-predictor and JPX decoding streams and the ASCIIHex,
+    // ASCII85, RunLength, LZW and Flate encoders; other kinds throw
     // GASimpleException 1000130 until a factory that has them is installed.
     virtual GInStream* MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
                                   const GAStreamSettings& settings);

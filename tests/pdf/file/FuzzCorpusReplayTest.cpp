@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/PdfCryptFuzzEntries.h"
 #include "../../../fuzz/PdfFuzzEntries.h"
 #include "support/FuzzCorpusReplay.h"
 
@@ -22,4 +23,14 @@ TEST(PdfFuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzPdfOpen(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfParser(nullptr, 0));
+}
+
+TEST(PdfFuzzCorpusReplay, EncryptDict) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfEncryptDictFuzz", vandrelfuzz::FuzzEncryptDict);
+}
+
+TEST(PdfFuzzCorpusReplay, EncryptedOpen) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfEncryptedOpenFuzz", vandrelfuzz::FuzzEncryptedOpen);
+    EXPECT_TRUE(vandrelfuzz::FuzzEncryptDict(nullptr, 0));
+    EXPECT_TRUE(vandrelfuzz::FuzzEncryptedOpen(nullptr, 0));
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/objects/GAObject.h"
+
+class GADict;
+struct GAObjectID;
+class GAPDFFile;
+class GAStdSecurityHandler;
+class GBuffer;
+class GInStream;
+class GName;
+template <class T>
+class GArray;
+
+// Whether a stream's F entry (data in a file of its own) is followed. By
+// default it is not (GASimpleException 1000116); when allowed, only regular
+// files below the document's own folder open (no links, devices or FIFOs),
+// up to maxBytes.
+struct GAExternalStreamPolicy {
+    bool allow = false;
+    int64_t maxBytes = 64 * 1024 * 1024;
+};
+
+// Whether a string entered under the keys of keyPath (top last) stays in
+// the clear: hex under Contents, or literal under Contents of UR3 (of
+// Perms).
+bool GAIsExemptString(const GArray<GName>& keyPath, bool hex);
+
+// The stream has an Identity crypt filter: its data is not enciphered.
+bool GAHasIdentityCryptFilter(const GADict& dict);
+
+// The loaded object with its strings deciphered for the indirect object
+// (number, generation) they belong to, exempt strings kept; containers are
+// changed in place, a string itself is answered as a new one.
+GAObject GADecryptObject(const GAObject& object, const GAStdSecurityHandler& handler, int32_t number,
+                         int32_t generation);
+
+// A new stream over the data of a stream of the file (dictionary dict,
+// data at dataOffset, Length bytes; a Length that is missing or not a number
+// gives none), deciphered with the handler when one is given (unless the
+// stream has an Identity crypt filter) and, when decoded, run through the
+// filter chain of its dictionary. External data follows the policy. The
+// caller owns the stream.
+GInStream* GAOpenStreamData(GAPDFFile& file, const GADict& dict, int64_t dataOffset, const GAObjectID& id,
+                            const GAStdSecurityHandler* handler, bool decoded,
+                            const GAExternalStreamPolicy& policy);
