@@ -12,7 +12,7 @@
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
 #include "pdf/file/GAOpenCrossReference.h"
-#include "pdf/file/GAStreamDecoding.h"
+#include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
@@ -95,7 +95,7 @@ void GADocNativeImp::LoadFile() {
         GAOpenedCrossReference opened = GAOpenCrossReference(*file);
         xref = std::move(opened.xref);
         scanner = std::move(opened.scanner);
-        factory = std::make_unique<GANativeObjectFactory>(this, *xref, scanner.get(), writable);
+        factory = std::make_unique<GANativeObjectFactory>(this, *xref, scanner.get(), writable, password);
     } catch (...) {
         scanner.reset();
         xref.reset();
@@ -162,10 +162,7 @@ int32_t GADocNativeImp::GetLoadedCount() const { return factory ? factory->GetLo
 
 GInStream* GADocNativeImp::OpenStreamData(const GAObjectID& id) {
     OpenIfClosed();
-    GAObject dict = factory->GetIndirectObject(static_cast<int32_t>(id.GetNumber()), id.generation);
-    const int64_t offset = factory->GetStreamDataOffset(id);
-    if (!IsDict(dict) || offset < 0) throw GASimpleException(GAExceptionCode::kParserError);
-    return GAOpenDecodedStream(*file, GADict(dict), offset);
+    return factory->OpenStream(id);
 }
 
 void GADocNativeImp::ReadHeaderVersionOnce() {
@@ -357,6 +354,15 @@ int32_t GADocNativeImp::GetEncryptionMethod() {
     const int32_t revision = IsNumber(r) ? GANumber(r).GetInt() : 0;
     if (version <= 1) return 8;
     if ((version == 2 && (revision == 2 || revision == 3)) || version == 3) return 16;
+    const GAStdSecurityHandler* handler = factory ? factory->GetSecurityHandler() : nullptr;
+    if (handler && version == 4 && revision == 4) {
+        const bool aes =
+            handler->GetStreamMethod() == kGACryptAESV2 || handler->GetStringMethod() == kGACryptAESV2;
+        return aes ? 64 : 32;
+    }
+    if (handler && version == 5 && revision == 6 &&
+        (handler->GetStreamMethod() == kGACryptAESV3 || handler->GetStringMethod() == kGACryptAESV3))
+        return 128;
     return 4;
 }
 
@@ -371,7 +377,20 @@ void GADocNativeImp::GetSecurityHandlerName(GBuffer& out) {
 
 void GADocNativeImp::SetPassword(const GBuffer& value) {
     password = value;
+    if (factory) factory->SetPassword(value);
     InvalidatePermissions();
+}
+
+void GADocNativeImp::DecryptString(GBuffer& bytes, int32_t number, int32_t generation) {
+    OpenIfClosed();
+    if (const GAStdSecurityHandler* handler = factory->GetSecurityHandler())
+        handler->DecryptString(bytes, number, generation);
+}
+
+void GADocNativeImp::EncryptString(GBuffer& bytes, int32_t number, int32_t generation) {
+    OpenIfClosed();
+    if (const GAStdSecurityHandler* handler = factory->GetSecurityHandler())
+        handler->EncryptString(bytes, number, generation);
 }
 
 int64_t GADocNativeImp::GetObjectOffset(int32_t number, int32_t generation) {
@@ -492,9 +511,8 @@ void GADocNativeImp::ComputePermissions() {
     allowed.accessibility = (p & 512) != 0;
     allowed.assemble = (p & 1024) != 0 && level != 0;
     allowed.printHigh = (p & 2048) != 0;
-    // Without the security handler no owner access is known for an
-    // encrypted file.
-    allowed.full = !encrypted;
+    const GAStdSecurityHandler* handler = factory ? factory->GetSecurityHandler() : nullptr;
+    allowed.full = !handler || handler->HasOwnerAccess();
     SetPermissions(MapPermissions(r, allowed));
 }
 

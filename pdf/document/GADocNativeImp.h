@@ -63,8 +63,9 @@ public:
     int32_t GetEncryptionMethod() override;
     void GetSecurityHandlerName(GBuffer& out) override;
     void SetPassword(const GBuffer& value) override;
-    void DecryptString(GBuffer&, int32_t, int32_t) override {}
-    void EncryptString(GBuffer&, int32_t, int32_t) override {}
+    // Nothing happens without a security handler.
+    void DecryptString(GBuffer& bytes, int32_t number, int32_t generation) override;
+    void EncryptString(GBuffer& bytes, int32_t number, int32_t generation) override;
 
     int64_t GetObjectOffset(int32_t number, int32_t generation) override;
     void GetXRefOffsets(GArray<int64_t>& out) override;

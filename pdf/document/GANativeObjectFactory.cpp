@@ -2,6 +2,8 @@
 
 #include "base/core/GArray.h"
 #include "pdf/file/GAObjectLoader.h"
+#include "pdf/file/GAOpenEncryption.h"
+#include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
@@ -9,13 +11,34 @@
 #include "pdf/objects/GANull.h"
 
 GANativeObjectFactory::GANativeObjectFactory(GADocImp* doc, GAXRefOriginal& table,
-                                             GANativeRecoveryScanner* scanner, bool canWrite)
-    : GAObjectFactory(doc),
-      xref(table),
-      loader(std::make_unique<GAObjectLoader>(table, scanner)),
-      writable(canWrite) {}
+                                             GANativeRecoveryScanner* recovery, bool canWrite,
+                                             const GBuffer& filePassword)
+    : GAObjectFactory(doc), xref(table), scanner(recovery), password(filePassword), writable(canWrite) {
+    NewLoader();
+}
 
-GANativeObjectFactory::~GANativeObjectFactory() = default;
+GANativeObjectFactory::~GANativeObjectFactory() {
+    // The loader refers to the handler.
+    loader.reset();
+}
+
+void GANativeObjectFactory::NewLoader() {
+    loader.reset();
+    security.reset();
+    loader = std::make_unique<GAObjectLoader>(xref, scanner);
+    const GADict& trailer = xref.GetTrailer();
+    if (trailer.IsValid()) security = GAOpenEncryption(trailer, *loader, password);
+}
+
+void GANativeObjectFactory::SetPassword(const GBuffer& value) {
+    password = value;
+    NewLoader();
+}
+
+GInStream* GANativeObjectFactory::OpenStream(const GAObjectID& id) {
+    loader->Load(id);
+    return loader->OpenStream(id, true);
+}
 
 void GANativeObjectFactory::CheckWritable() const {
     if (!writable) throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
@@ -68,7 +91,7 @@ int64_t GANativeObjectFactory::GetByteOffset(int32_t number, int32_t generation)
     return xref.GetOffset(id);
 }
 
-void GANativeObjectFactory::Close() { loader = std::make_unique<GAObjectLoader>(xref, nullptr); }
+void GANativeObjectFactory::Close() { NewLoader(); }
 
 GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
     const GAObjectID id(static_cast<uint32_t>(number) & 0x1FFFFFFF, static_cast<uint16_t>(generation));

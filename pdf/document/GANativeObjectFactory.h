@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAObjectID.h"
 
 class GAObjectLoader;
+class GAStdSecurityHandler;
 class GAXRefOriginal;
 class GANativeRecoveryScanner;
 
@@ -16,9 +18,11 @@ class GANativeRecoveryScanner;
 // cross-reference. The loader keeps what it loaded until Close.
 class GANativeObjectFactory final : public GAObjectFactory {
 public:
-    // Neither table nor scanner is owned; the scanner may be null.
+    // Neither table nor scanner is owned; the scanner may be null. An
+    // encrypted file's security handler is opened with the password (its
+    // errors, 1000123 for a wrong password, pass on).
     GANativeObjectFactory(GADocImp* document, GAXRefOriginal& xref, GANativeRecoveryScanner* scanner,
-                          bool writable);
+                          bool writable, const GBuffer& password);
     ~GANativeObjectFactory() override;
 
     GAArrayImp* CreateArray(GAObjectStorage storage) override;
@@ -47,6 +51,13 @@ public:
 
     // The object a reference names, else the object itself.
     GAObject Resolve(const GAObject& object);
+    // The decoded (and deciphered) data of a stream object, owned by the
+    // caller; 1000110 when the object is no stream.
+    GInStream* OpenStream(const GAObjectID& id);
+    // Null for a file without encryption.
+    const GAStdSecurityHandler* GetSecurityHandler() const { return security.get(); }
+    // Builds the security handler again with another password.
+    void SetPassword(const GBuffer& password);
     // Where a loaded stream's data starts in the file, or -1.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
     GAXRefOriginal& GetXRef() const { return xref; }
@@ -55,7 +66,12 @@ public:
 private:
     void CheckWritable() const;
 
+    void NewLoader();
+
     GAXRefOriginal& xref;
+    GANativeRecoveryScanner* scanner;
+    GBuffer password;
     std::unique_ptr<GAObjectLoader> loader;
+    std::unique_ptr<GAStdSecurityHandler> security;
     bool writable;
 };

@@ -206,6 +206,24 @@ TEST_F(GADocNativeTest, VersionsOffsetsAndObjects) {
     doc.Close();
 }
 
+TEST_F(GADocNativeTest, EncryptedFilesOpenWithTheirPassword) {
+    const std::string path = Fixture("aes.pdf", 3, "--encrypt user owner 128 --use-aes=y --");
+    if (path.empty()) GTEST_SKIP();
+    EXPECT_EQ(testsupport::CodeOf([&] { GADoc doc(filetest::P(path)); }), GAExceptionCode::kUnknownPassword);
+    GADoc doc(filetest::P(path), GBuffer("user"), false);
+    EXPECT_TRUE(doc.IsEncrypted());
+    EXPECT_EQ(doc.GetEncryptionMethod(), 64);
+    const std::vector<std::string> texts = WalkPages(doc);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[2].find("(page 3)"), std::string::npos);
+    // The user password gives no owner access.
+    EXPECT_EQ(doc.GetPermissions() & 0x100, 0);
+    doc.Close();
+    GADoc owner(filetest::P(path), GBuffer("owner"), false);
+    EXPECT_NE(owner.GetPermissions() & 0x100, 0);
+    owner.Close();
+}
+
 TEST_F(GADocNativeTest, MissingFileThrows1000127) {
     EXPECT_EQ(testsupport::CodeOf([&] { GADoc doc(folder.Path("none.pdf")); }),
               GAExceptionCode::kCannotOpenDocument);
