@@ -12,6 +12,7 @@
 std::unique_ptr<GAStdSecurityHandler> GAOpenEncryption(const GADict& trailer, GAObjectLoader& loader,
                                                        const GBuffer& password) {
     static const GName kEncrypt("Encrypt"), kId("ID");
+    if (!trailer.IsValid()) return nullptr;
     GAObject encrypt = trailer.Get(kEncrypt);
     if (!encrypt.IsValid() || encrypt.GetType() == kGANullType) return nullptr;
     GAObjectID encryptId;
@@ -23,7 +24,8 @@ std::unique_ptr<GAStdSecurityHandler> GAOpenEncryption(const GADict& trailer, GA
     GAEncryptValues values;
     GBuffer fileId;
     try {
-        if (encrypt.GetType() != kGADictType) throw GAExWrongObjectType();
+        // A reference to nothing reads as no dictionary.
+        if (!encrypt.IsValid() || encrypt.GetType() != kGADictType) throw GAExWrongObjectType();
         GAStdSecurityHandler::ReadEncryptDict(GADict(encrypt), values);
         GAObject id = trailer.Get(kId);
         if (id.IsValid() && id.GetType() != kGANullType) {

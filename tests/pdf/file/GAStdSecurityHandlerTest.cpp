@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
+#include "base/core/GName.h"
+#include "base/io/GMemoryInStream.h"
+#include "pdf/file/GAInlineObjectBuilder.h"
+#include "pdf/file/GANativeStreamData.h"
+#include "pdf/file/GAStdSecurityHandler.h"
+#include "pdf/objects/GADict.h"
+#include "support/ExceptionTestSupport.h"
+
+namespace {
+
+using testsupport::CodeOf;
+
+GADict Parse(const std::string& text) {
+    GBuffer bytes(text.c_str());
+    GMemoryInStream stream(bytes);
+    GAInlineObjectBuilder builder;
+    return GADict(GAParseInlineObject(&stream, builder));
+}
+
+struct FilterCase {
+    const char* dict;
+    int32_t stream;
+    int32_t string;
+    int32_t code;  // 0 when read
+};
+
+TEST(GAStdSecurityHandlerTest, CryptFilters) {
+    const FilterCase cases[] = {
+        {"<< >>", kGACryptIdentity, kGACryptIdentity, 0},
+        {"<< /CF << /StdCF << /CFM /AESV2 >> >> /StmF /StdCF /StrF /StdCF >>", kGACryptAESV2, kGACryptAESV2,
+         0},
+        {"<< /CF << /StdCF << /CFM /V2 >> >> /StmF /StdCF >>", kGACryptV2, kGACryptIdentity, 0},
+        {"<< /CF << /StdCF << /CFM /AESV3 >> >> /StmF /Identity /StrF /StdCF >>", kGACryptIdentity,
+         kGACryptAESV3, 0},
+        {"<< /CF << /StdCF << >> >> /StmF /StdCF /StrF /StdCF >>", kGACryptNone, kGACryptNone, 0},
+        {"<< /CF << /StdCF << /CFM /None >> >> /StmF /StdCF >>", kGACryptNone, kGACryptIdentity, 0},
+        {"<< /CF << /StdCF << /CFM /Other >> >> /StmF /StdCF >>", 0, 0, 1000124},
+        {"<< /CF << /Mine << /CFM /V2 >> >> /StmF /StdCF >>", 0, 0, 1000124},
+        {"<< /StrF /StdCF >>", 0, 0, 1000124},
+        {"<< /CF << /StdCF << /CFM /V2 >> >> /StmF /Mine >>", 0, 0, 1000124},
+        {"<< /CF (x) /StmF /StdCF >>", 0, 0, 1000000},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.dict);
+        int32_t stream = -1, string = -1;
+        const int32_t code =
+            CodeOf([&] { GAStdSecurityHandler::ReadCryptFilters(Parse(c.dict), stream, string); });
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(stream, c.stream);
+            EXPECT_EQ(string, c.string);
+        }
+    }
+}
+
+TEST(GAStdSecurityHandlerTest, KeyLengths) {
+    struct Case {
+        const char* dict;
+        int32_t v;
+        int32_t length;  // or the error code
+    };
+    const Case cases[] = {
+        {"<< >>", 1, 5},
+        {"<< /Length 128 >>", 1, 5},
+        {"<< >>", 2, 5},
+        {"<< /Length 128 >>", 2, 16},
+        {"<< /Length 40 >>", 3, 5},
+        {"<< /Length 256 >>", 2, 1000124},
+        {"<< /Length 32 >>", 2, 1000124},
+        {"<< >>", 4, 16},
+        // Bits, as most producers write it; bytes as the standard says.
+        {"<< /CF << /StdCF << /Length 128 >> >> >>", 4, 16},
+        {"<< /CF << /StdCF << /Length 16 >> >> >>", 4, 16},
+        {"<< /CF << /StdCF << /Length 5 >> >> >>", 4, 5},
+        {"<< /CF << /StdCF << /Length 0 >> >> >>", 4, 1000124},
+        {"<< /CF << /StdCF << /Length 4 >> >> >>", 4, 1000124},
+        {"<< /CF << /StdCF << /Length 1024 >> >> >>", 4, 1000124},
+        {"<< >>", 5, 32},
+        {"<< >>", 0, 1000121},
+        {"<< >>", 6, 1000121},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dict) + " V " + std::to_string(c.v));
+        int32_t length = 0;
+        const int32_t code = CodeOf([&] { length = GAStdSecurityHandler::GetKeyLength(Parse(c.dict), c.v); });
+        EXPECT_EQ(code ? code : length, c.length);
+    }
+}
+
+// An Encrypt dictionary of revision 3 whose values are well formed but
+// belong to no password.
+const char* kR3 =
+    "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <0ba3835f88f90388e74e54584125ce142be0de24c6b0d3774"
+    "6e075b891756671> /U <763f954d16622015ee88b60b3eb8f7590122456a91bae5134273a6db134c87c4> >>";
+
+int32_t OpenCode(const std::string& dict) {
+    return CodeOf([&] {
+        GAEncryptValues values;
+        GAStdSecurityHandler::ReadEncryptDict(Parse(dict), values);
+        GAStdSecurityHandler handler(values, GBuffer("id"), GBuffer("pw"));
+    });
+}
+
+TEST(GAStdSecurityHandlerTest, VersionsRevisionsAndValues) {
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string d = kR3;
+        d.replace(d.find(from), from.size(), to);
+        return d;
+    };
+    EXPECT_EQ(OpenCode(kR3), 1000123);
+    EXPECT_EQ(OpenCode(with("/Filter /Standard", "/Filter /Mine")), 1000119);
+    EXPECT_EQ(OpenCode(with("/Filter /Standard", "/Filter (Standard)")), 1000000);
+    EXPECT_EQ(OpenCode(with("/Filter /Standard", "")), 1000000);
+    EXPECT_EQ(OpenCode(with("/V 2", "/V 3")), 1000121);
+    EXPECT_EQ(OpenCode(with("/V 2", "")), 1000121);
+    EXPECT_EQ(OpenCode(with("/R 3", "/R 5")), 1000122);
+    EXPECT_EQ(OpenCode(with("/R 3", "/R 7")), 1000122);
+    EXPECT_EQ(OpenCode(with("/P -4", "/P (x)")), 1000000);
+    // O and U must be 32 bytes.
+    EXPECT_EQ(OpenCode(with("<0ba3835f", "<")), 1000124);
+    EXPECT_EQ(OpenCode(with("/V 2 /R 3", "/V 5 /R 6 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF")),
+              1000123);
+}
+
+TEST(GAStdSecurityHandlerTest, ExemptStrings) {
+    struct Case {
+        std::vector<const char*> path;
+        bool hex;
+        bool exempt;
+    };
+    const Case cases[] = {
+        {{}, true, false},
+        {{"Contents"}, true, true},
+        {{"Annot", "Contents"}, true, true},
+        {{"Contents"}, false, false},
+        {{"UR3", "Contents"}, false, true},
+        {{"Perms", "UR3", "Contents"}, false, true},
+        {{"Other", "UR3", "Contents"}, false, false},
+        {{"UR3", "Other"}, false, false},
+        {{"Contents", "Other"}, true, false},
+    };
+    for (const Case& c : cases) {
+        GArray<GName> path;
+        for (const char* key : c.path) path.Append(GName(key));
+        EXPECT_EQ(GAIsExemptString(path, c.hex), c.exempt) << c.path.size() << " " << c.hex;
+    }
+}
+
+TEST(GAStdSecurityHandlerTest, IdentityCryptFilter) {
+    const std::pair<const char*, bool> cases[] = {
+        {"<< >>", false},
+        {"<< /Filter /Crypt >>", true},
+        {"<< /Filter /Crypt /DecodeParms << /Name /Identity >> >>", true},
+        {"<< /Filter /Crypt /DecodeParms << /Name /StdCF >> >>", false},
+        {"<< /Filter /Crypt /DecodeParms << /Name (Identity) >> >>", false},
+        {"<< /Filter /Crypt /DecodeParms 5 >>", false},
+        {"<< /Filter [/Crypt /FlateDecode] >>", true},
+        {"<< /Filter [/FlateDecode /Crypt] /DecodeParms << /Name /StdCF >> >>", true},
+        {"<< /Filter [/FlateDecode /Crypt] /DecodeParms [null << /Name /Identity >>] >>", true},
+        {"<< /Filter [/FlateDecode /Crypt] /DecodeParms [null << /Name /StdCF >>] >>", false},
+        {"<< /Filter /FlateDecode >>", false},
+    };
+    for (const auto& [dict, identity] : cases)
+        EXPECT_EQ(GAHasIdentityCryptFilter(Parse(dict)), identity) << dict;
+}
+
+TEST(GAStdSecurityHandlerTest, PreparedPasswords) {
+    GBuffer out;
+    EXPECT_TRUE(GAPreparePassword(GBuffer("plain"), out, true));
+    EXPECT_EQ(out, GBuffer("plain"));
+    // A soft hyphen is mapped to nothing; NBSP to a space.
+    EXPECT_TRUE(GAPreparePassword(GBuffer("a\xC2\xAD"
+                                          "b\xC2\xA0"
+                                          "c"),
+                                  out, true));
+    EXPECT_EQ(out, GBuffer("ab c"));
+    // Not UTF-8; a control character is prohibited.
+    EXPECT_FALSE(GAPreparePassword(GBuffer("\xFF\xFE"), out, true));
+    EXPECT_FALSE(GAPreparePassword(GBuffer("a\x07"), out, true));
+}
+
+}  // namespace
