@@ -2,6 +2,7 @@
 
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
+#include "pdf/document/GALib.h"
 
 namespace {
 
@@ -10,9 +11,17 @@ GStartCount& Starts() {
     return starts;
 }
 
-bool StartLayers() { return GBaseLib::Initialize(); }
+bool StartLayers() {
+    if (!GBaseLib::Initialize()) return false;
+    if (GALib::Initialize()) return true;
+    GBaseLib::Terminate();
+    return false;
+}
 
-void StopLayers() { GBaseLib::Terminate(); }
+void StopLayers() {
+    GALib::Terminate();
+    GBaseLib::Terminate();
+}
 
 }  // namespace
 

@@ -16,12 +16,18 @@ namespace {
 class Trace : public GAVisitor {
 public:
     void VisitNumber(const GANumber& n) override { text += std::to_string(n.GetInt()) + " "; }
-    void VisitName(const GAName& n) override { text += "/" + std::string(n.GetBytes().GetData()) + " "; }
+    void VisitName(const GAName& n) override {
+        const GBuffer bytes = n.GetBytes();
+        text += "/" + std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength())) + " ";
+    }
     void BeginArray(const GAArray&) override { text += "[ "; }
     void EndArray(const GAArray&) override { text += "] "; }
     void BeginDict(const GADict&) override { text += "<< "; }
     void EndDict(const GADict&) override { text += ">> "; }
-    void DictKey(const GName& key) override { text += std::string(key.GetText().GetData()) + ": "; }
+    void DictKey(const GName& key) override {
+        const GBuffer& bytes = key.GetText();
+        text += std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength())) + ": ";
+    }
     void ArrayIndex(int32_t i) override { text += "#" + std::to_string(i) + " "; }
     std::string text;
 };

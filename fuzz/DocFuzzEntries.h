@@ -1,0 +1,100 @@
+#pragma once
+
+// The document fuzz target's entry: a file opened through the document
+// implementation, every page walked and every content stream decoded. The
+// page walk is shared with the document tests.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "base/core/GException.h"
+#include "base/core/GRef.h"
+#include "base/io/GInStream.h"
+#include "base/io/GPathName.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GANativeIndirectReference.h"
+
+namespace vandrelfuzz {
+
+// Walks the page tree from the catalog's Pages (each node once) and hands
+// every page's decoded content to onPage; answers the pages seen.
+template <class F>
+int32_t WalkDocPages(GADocNativeImp& doc, F&& onPage, int32_t limit = 1000000) {
+    std::unordered_set<const GAObjectImp*> seen;
+    std::vector<GAObject> pending{doc.GetRoot().Get(GName("Pages"))};
+    int32_t pages = 0;
+    while (!pending.empty() && pages < limit) {
+        GAObject node = doc.Resolve(pending.back());
+        pending.pop_back();
+        if (!node.IsValid() || node.GetType() != kGADictType || !seen.insert(node.GetImp()).second) continue;
+        GADict dict(node);
+        GAObject kids = doc.Resolve(dict.Get(GName("Kids")));
+        if (kids.IsValid() && kids.GetType() == kGAArrayType) {
+            GAArray array(kids);
+            for (int32_t i = array.GetCount(); i-- > 0;) pending.push_back(array.Get(i));
+            continue;
+        }
+        ++pages;
+        std::vector<GAObject> contents;
+        GAObject value = dict.Get(GName("Contents"));
+        GAObject resolved = doc.Resolve(value);
+        if (resolved.IsValid() && resolved.GetType() == kGAArrayType) {
+            GAArray parts(resolved);
+            for (int32_t i = 0; i < parts.GetCount(); ++i) contents.push_back(parts.Get(i));
+        } else {
+            contents.push_back(value);
+        }
+        std::string text;
+        for (const GAObject& part : contents) {
+            if (!part.IsValid() || part.GetType() != kGAReferenceType) continue;
+            const auto* ref = static_cast<const GANativeIndirectReference*>(part.GetImp());
+            std::unique_ptr<GInStream> in(doc.OpenStreamData(ref->GetTarget()));
+            GBuffer chunk;
+            while (in->Read(chunk, 65536) > 0)
+                text.append(chunk.GetData(), static_cast<size_t>(chunk.GetLength()));
+        }
+        onPage(text);
+    }
+    return pages;
+}
+
+inline bool FuzzDocOpen(const uint8_t* data, size_t size) {
+    std::string path = "/tmp/docfuzz-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) return true;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    {
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
+        try {
+            imp->Open();
+            WalkDocPages(
+                *imp, [](const std::string&) {}, 10000);
+        } catch (const GException&) {
+        }
+        try {
+            while (imp->GetOpenCount() > 0) imp->Close();
+            imp->CloseFile();
+        } catch (const GException&) {
+        }
+    }
+    ::unlink(path.c_str());
+    return true;
+}
+
+}  // namespace vandrelfuzz

@@ -1,0 +1,108 @@
+#include "pdf/document/GADocNativeFactory.h"
+
+#include <memory>
+
+#include "base/core/GArray.h"
+#include "base/io/GExceptionContextPathName.h"
+#include "base/io/GFileOutStream.h"
+#include "base/io/GFileSystem.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
+
+namespace {
+
+GADocNativeFactory* instance = nullptr;
+
+GBuffer MakeEmptyDocument() {
+    std::string text = "%PDF-1.4\r%";
+    for (int i = 0; i < 32; ++i) text.push_back(static_cast<char>(0x80 + 4 * i));
+    text += "\rxref\r0 1\r0000000000 65535 f \rtrailer\r<< /Size 1 >>\rstartxref\r43\r%%EOF\r\n";
+    return GBuffer(text.data(), static_cast<int32_t>(text.size()));
+}
+
+GADocNativeImp* AsNative(const GRef<GAObjectImp>& object) {
+    return static_cast<GADocNativeImp*>(object->AsDoc());
+}
+
+}  // namespace
+
+GADocNativeFactory::GADocNativeFactory() = default;
+
+GADocNativeFactory::~GADocNativeFactory() {
+    try {
+        Sweep();
+    } catch (...) {
+        // Documents still used elsewhere outlive the factory.
+    }
+    if (GAGetDocMaker() == this) GASetDocMaker(nullptr);
+}
+
+const GBuffer& GADocNativeFactory::EmptyDocument() {
+    static const GBuffer bytes = MakeEmptyDocument();
+    return bytes;
+}
+
+void GADocNativeFactory::Sweep() {
+    GArray<GRef<GAObjectImp>> unheld;
+    documents.ForEach([&](const GRef<GAObjectImp>& doc) {
+        // Beyond the set's reference, only the objects the document made
+        // itself may hold it.
+        if (doc->GetRefCount() - 1 <= AsNative(doc)->GetOwnReferences()) unheld.Append(doc);
+    });
+    for (int32_t i = 0; i < unheld.GetCount(); ++i) {
+        GADocNativeImp* doc = AsNative(unheld[i]);
+        while (doc->GetOpenCount() > 0) doc->Close();
+        documents.Remove(unheld[i]);
+    }
+}
+
+GADocImp* GADocNativeFactory::NewDocument() {
+    Sweep();
+    GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
+    GPathName made;
+    GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_NewDoc_XXXXX")), made);
+    GRef<GAObjectImp> doc;
+    try {
+        {
+            GFileOutStream out(made, true);
+            out.Write(EmptyDocument());
+            out.Flush();
+        }
+        // From here the document deletes the file.
+        doc = GRef<GAObjectImp>(new GADocNativeImp(made, GBuffer(), true, true));
+    } catch (...) {
+        GFileSystem::DeleteNoThrow(made);
+        throw;
+    }
+    documents.Insert(doc);
+    try {
+        AsNative(doc)->Open();
+    } catch (...) {
+        documents.Remove(doc);
+        throw;
+    }
+    return AsNative(doc);
+}
+
+GADocImp* GADocNativeFactory::OpenDocument(const GPathName& path, const GBuffer& password, bool writable) {
+    if (!GFileSystem::FileExistsNoThrow(path)) {
+        GExceptionContextPathNameScope context(path);
+        throw GAExLowLevelNative(GAExceptionCode::kCannotOpenDocument);
+    }
+    Sweep();
+    GRef<GAObjectImp> doc(new GADocNativeImp(path, password, writable, false));
+    AsNative(doc)->Open();
+    documents.Insert(doc);
+    return AsNative(doc);
+}
+
+GADocNativeFactory* GADocNativeFactory::GetInstance() { return instance; }
+
+void GADocNativeFactory::SetInstance(GADocNativeFactory* factory) {
+    if (instance == factory) return;
+    GADocNativeFactory* old = instance;
+    instance = factory;
+    GASetDocMaker(factory);
+    delete old;
+}

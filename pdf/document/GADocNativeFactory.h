@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GHashMap.h"
+#include "base/core/GRef.h"
+#include "pdf/objects/GADoc.h"
+
+class GADocNativeImp;
+
+// The process-wide maker of documents: new empty documents over a private
+// temporary file, and documents opened from files. It keeps every document
+// it made; a sweep closes and frees those only it still holds.
+class GADocNativeFactory final : public GADocMaker {
+public:
+    GADocNativeFactory();
+    // Sweeps; documents still used elsewhere stay alive.
+    ~GADocNativeFactory() override;
+
+    // The built-in empty document written to a new "Orv_NewDoc_XXXXX" file
+    // (exclusive, 0600) in the temporary folder, opened writable; the file
+    // goes with the document.
+    GADocImp* NewDocument() override;
+    // 1000127 with the path as context when the file does not exist.
+    GADocImp* OpenDocument(const GPathName& path, const GBuffer& password, bool writable) override;
+
+    // Closes and frees every document only the set holds; a close that
+    // throws ends the sweep.
+    void Sweep();
+    int32_t GetDocumentCount() const { return documents.GetCount(); }
+
+    // The 114 bytes of the empty document.
+    static const GBuffer& EmptyDocument();
+
+    static GADocNativeFactory* GetInstance();
+    // Deletes the instance installed before; null removes it. Installs the
+    // instance as the document maker.
+    static void SetInstance(GADocNativeFactory* factory);
+
+private:
+    GSet<GRef<GAObjectImp>> documents;
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GPathName.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GADocImp.h"
+#include "pdf/objects/GASelfContainedObjectImp.h"
+
+class GANativeObjectFactory;
+class GANativePDFFile;
+class GANativeRecoveryScanner;
+class GAXRefOriginal;
+class GInStream;
+class GAObjectID;
+
+// A PDF document read from a file and edited in memory. The document is its
+// own object (type 256): the GADoc handles point to it.
+class GADocNativeImp final : public GADocImp, public GASelfContainedObjectImp {
+public:
+    // Leaves the file untouched; Open reads it.
+    GADocNativeImp(const GPathName& path, const GBuffer& password, bool writable, bool deleteFileOnDestroy);
+    ~GADocNativeImp() override;
+
+    void Save(const GADocSaveParams& params) override;
+    GPathName GetPathName() const override { return path; }
+    GAPDFFile* GetFile() override;
+    // Reads the file when it is closed and loads the trailer; the first open
+    // use records the opened version.
+    void Open() override;
+    // The last close sends 707 and 705, closes the file, then sends 708.
+    void Close() override;
+    void CloseFile() override;
+
+    void GetHeaderVersion(int32_t& major, int32_t& minor) override;
+    void GetVersion(int32_t& major, int32_t& minor) override;
+    void SetVersion(int32_t major, int32_t minor) override;
+
+    GADict GetRoot() override;
+    GAObject GetInfo() override;
+    bool HasInfo() override;
+    GADict GetOrCreateInfo() override;
+    bool RemoveInfo() override;
+    GAObject GetObject(int32_t number) override;
+
+    bool IsModified() const override { return modified; }
+    void SetModified(bool value) override { modified = value; }
+    void BeginKeepModified() override;
+    void EndKeepModified() override;
+
+    void GetID(GBuffer& first, GBuffer& second) override;
+    void SetID(const GBuffer& first, const GBuffer& second) override;
+
+    GAObjectImp* GetObjectImp() override { return this; }
+    const GFileType* GetMacFileInfo() override { return nullptr; }
+    bool SetMacFileInfo(const GFileType*) override { return true; }
+    bool WasRebuilt() const override;
+    bool IsLinearized() override;
+
+    bool IsEncrypted() override;
+    int32_t GetEncryptionMethod() override;
+    void GetSecurityHandlerName(GBuffer& out) override;
+    void SetPassword(const GBuffer& value) override;
+    // Nothing happens without a security handler.
+    void DecryptString(GBuffer& bytes, int32_t number, int32_t generation) override;
+    void EncryptString(GBuffer& bytes, int32_t number, int32_t generation) override;
+
+    int64_t GetObjectOffset(int32_t number, int32_t generation) override;
+    void GetXRefOffsets(GArray<int64_t>& out) override;
+    int64_t GetObjectOffsetInRevision(int32_t number, int32_t generation, int32_t revision) override;
+
+    int32_t GetClientValue() const override { return clientValue; }
+    void SetClientValue(int32_t value) override { clientValue = value; }
+
+    void SetPendingUserPassword(const GBuffer& value) override;
+    void SetPendingOwnerPassword(const GBuffer& value) override;
+    const GBuffer* GetPendingOwnerPassword() const override { return ownerPassword.get(); }
+    const GBuffer* GetPendingUserPassword() const override { return userPassword.get(); }
+    void SetPendingEncryption(const GAEncryptionSettings& settings) override;
+    const GAEncryptionSettings* GetPendingEncryption() const override { return nullptr; }
+    void SetPendingRemoveEncryption(bool remove) override { removeEncryption = remove; }
+    bool GetPendingRemoveEncryption() const override { return removeEncryption; }
+
+    GAObjectFactory* GetObjectFactory() override;
+    void ComputePermissions() override;
+
+    // The object part.
+    GAObjectType GetType() const override { return kGADocType; }
+    bool IsAttached() const override { return openCount > 0; }
+    GADoc GetDoc() const override;
+    bool IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) override;
+    uint32_t Hash(GAObjectHasher&) override { return 0; }
+    void AppendTraversalSteps(GArray<GATraversalStep>& steps) override;
+    GADocImp* AsDoc() override { return this; }
+
+    int32_t GetOpenCount() const { return openCount; }
+    bool IsWritable() const { return writable; }
+    bool DeletesFileOnDestroy() const { return deleteFileOnDestroy; }
+    // Opens the file when no object factory exists.
+    void OpenIfClosed();
+    // The trailer dictionary; invalid while the file is closed.
+    GADict GetTrailer() const;
+    // The object a reference names (the object itself otherwise).
+    GAObject Resolve(const GAObject& object);
+    // The decoded data of a stream object of the file, owned by the caller;
+    // 1000130 for filters the file reader does not decode.
+    GInStream* OpenStreamData(const GAObjectID& id);
+    // References its own new objects hold on the document.
+    int32_t GetOwnReferences() const;
+    // The file's objects loaded and still kept.
+    int32_t GetLoadedCount() const;
+
+private:
+    void LoadFile();
+    void ReadHeaderVersionOnce();
+    int32_t ComputeRestrictionLevel();
+
+    GPathName path;
+    GBuffer password;
+    int32_t openCount = 0;
+    bool modified = false;
+    bool savedModified = false;
+    bool writable;
+    bool deleteFileOnDestroy;
+    bool rebuiltBeforeClose = false;
+    int32_t keepDepth = 0;
+    int32_t currentMajor = 0;
+    int32_t currentMinor = 0;
+    int32_t headerMajor = 0;
+    int32_t headerMinor = 0;
+    bool headerChanged = false;
+    int32_t clientValue = 0;
+    std::unique_ptr<GBuffer> ownerPassword;
+    std::unique_ptr<GBuffer> userPassword;
+    bool removeEncryption = false;
+    // Order of release: factory, cross-reference (with its scanner), file.
+    std::unique_ptr<GANativePDFFile> file;
+    std::unique_ptr<GAXRefOriginal> xref;
+    std::unique_ptr<GANativeRecoveryScanner> scanner;
+    std::unique_ptr<GANativeObjectFactory> factory;
+};

@@ -1,0 +1,55 @@
+#include "pdf/document/GALib.h"
+
+#include "base/startup/GBaseLib.h"
+#include "pdf/document/GADocNativeFactory.h"
+#include "pdf/document/GAObjectCache.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAScratchDoc.h"
+#include "presets/database/GfmModule.h"
+
+namespace {
+
+int32_t starts = 0;
+
+}  // namespace
+
+bool GALib::Initialize() {
+    if (starts > 0) {
+        ++starts;
+        return true;
+    }
+    if (!GBaseLib::Initialize()) return false;
+    if (!GfmModuleInit()) {
+        GBaseLib::Terminate();
+        return false;
+    }
+    try {
+        GARegisterMessages();
+        GADocNativeFactory::SetInstance(new GADocNativeFactory);
+        GAObjectCacheRegistry::Create();
+        GAOpenScratchDoc();
+    } catch (...) {
+        GAObjectCacheRegistry::Destroy();
+        GADocNativeFactory::SetInstance(nullptr);
+        GfmModuleTerm();
+        GBaseLib::Terminate();
+        return false;
+    }
+    starts = 1;
+    return true;
+}
+
+void GALib::Terminate() {
+    if (starts == 0 || --starts > 0) return;
+    GACloseScratchDoc();
+    ReleaseSingletons();
+    GfmModuleTerm();
+    GBaseLib::Terminate();
+}
+
+int32_t GALib::GetStartCount() { return starts; }
+
+void GALib::ReleaseSingletons() {
+    GAObjectCacheRegistry::Destroy();
+    GADocNativeFactory::SetInstance(nullptr);
+}

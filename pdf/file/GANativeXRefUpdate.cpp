@@ -1,0 +1,132 @@
+#include "pdf/file/GANativeXRefUpdate.h"
+
+#include <cstring>
+
+#include "base/io/GBufferedOutStreamDecorator.h"
+#include "base/io/GFileSystem.h"
+#include "pdf/file/GANativePDFTempFile.h"
+#include "pdf/file/GANativeTempStore.h"
+#include "pdf/file/GAXRefOriginal.h"
+
+GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table)
+    : fileXRef(std::move(table)), baseSize(fileXRef->GetMaxObjectNumber()), highest(baseSize) {
+    const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
+    GPathName made;
+    GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")), made);
+    try {
+        store = std::make_unique<GANativePDFTempFile>(made);
+    } catch (...) {
+        GFileSystem::DeleteNoThrow(made);
+        throw;
+    }
+}
+
+GANativeXRefUpdate::~GANativeXRefUpdate() = default;
+
+uint16_t GANativeXRefUpdate::GetGeneration(uint32_t number) const {
+    if (number > baseSize) return 0;
+    return fileXRef->GetMaxGeneration(number);
+}
+
+int64_t GANativeXRefUpdate::GetOffset(const GAObjectID& id) const {
+    if (IsCreated(id)) return 0;
+    return fileXRef->GetOffset(id);
+}
+
+GInStream* GANativeXRefUpdate::OpenObject(const GAObjectID& id, bool& fromFile) const {
+    fromFile = false;
+    if (freed.Find(Plain(id))) return nullptr;
+    if (IsStored(id)) return new GANativeTempInStream(Plain(id), *store);
+    return fileXRef->OpenObject(id, fromFile);
+}
+
+GOutStream* GANativeXRefUpdate::CreateObjectStream(const GAObjectID& id) {
+    const GAObjectID plain = Plain(id);
+    if (plain.GetNumber() <= baseSize && !IsCreated(plain)) changed.Insert(plain);
+    return new GBufferedOutStreamDecorator(new GANativeTempOutStream(plain, *store), store->GetPageSize());
+}
+
+GAObjectID GANativeXRefUpdate::NewObjectID() {
+    GAObjectID id = fileXRef->TakeFreeObjectId();
+    if (id.GetNumber() == 0) {
+        bool found = false;
+        bool wasInUse = false;
+        freed.ForEach([&](const GAObjectID& key, bool inUse) {
+            id = key;
+            wasInUse = inUse;
+            found = true;
+            return false;
+        });
+        if (found) {
+            freed.Remove(id);
+            if (wasInUse) id = GAObjectID(id.GetNumber(), static_cast<uint16_t>(id.generation + 1));
+        } else {
+            id = GAObjectID(++highest, 0);
+        }
+    }
+    created.Insert(Plain(id));
+    return id;
+}
+
+bool GANativeXRefUpdate::DeleteObject(const GAObjectID& id) {
+    const GAObjectID plain = Plain(id);
+    if (!fileXRef->ReleaseObjectId(plain)) {
+        freed.Set(plain, plain.GetNumber() <= baseSize && fileXRef->IsInUse(plain));
+    }
+    changed.Remove(plain);
+    created.Remove(plain);
+    store->GetIndex().Remove(plain);
+    // Only numbers this update added give their place back: a file's own
+    // number stays listed as free.
+    while (highest > baseSize && freed.Find(GAObjectID(highest, 0))) {
+        freed.Remove(GAObjectID(highest, 0));
+        --highest;
+    }
+    return true;
+}
+
+uint32_t GANativeXRefUpdate::GetBaseSize() const { return fileXRef->GetMaxObjectNumber(); }
+
+bool GANativeXRefUpdate::IsInUse(const GAObjectID& id) const {
+    if (freed.Find(Plain(id))) return false;
+    if (IsStored(id)) return true;
+    return fileXRef->IsInUse(id);
+}
+
+GANativeTempPatchStream* GANativeXRefUpdate::OpenPatchStream(const GAObjectID& id, const GBuffer& key) {
+    const GAObjectID plain = Plain(id);
+    if (freed.Find(plain) || !IsStored(plain)) return nullptr;
+    const int32_t keyLength = key.GetLength();
+    GANativeTempInStream in(plain, *store);
+    GBuffer chunk;
+    GBuffer more;
+    int64_t chunkStart = 0;
+    while (in.Read(chunk, 4096) > 0) {
+        for (int32_t i = 0; i < chunk.GetLength(); ++i) {
+            if (chunk.GetData()[i] != '/') continue;
+            if (chunk.GetLength() - (i + 1) < keyLength) {
+                const int32_t missing = keyLength - (chunk.GetLength() - (i + 1));
+                if (in.Read(more, missing) != missing) return nullptr;
+                chunk.Append(more.GetData(), more.GetLength());
+            }
+            if (std::memcmp(chunk.GetData() + i + 1, key.GetData(), static_cast<size_t>(keyLength)) == 0) {
+                return new GANativeTempPatchStream(plain, chunkStart + i + 1, *store);
+            }
+        }
+        chunkStart += chunk.GetLength();
+    }
+    return nullptr;
+}
+
+void GANativeXRefUpdate::GetFreeList(GArray<GAObjectID>& out) const {
+    fileXRef->GetFreeObjectIds(out);
+    freed.ForEach([&](const GAObjectID& key, bool) { out.Append(key); });
+}
+
+bool GANativeXRefUpdate::IsCompressed(const GAObjectID& id) const {
+    return !IsStored(id) && fileXRef->IsCompressed(id);
+}
+
+bool GANativeXRefUpdate::IsListed(const GAObjectID& id) const {
+    return !IsStored(id) && fileXRef->IsListedInUse(id);
+}

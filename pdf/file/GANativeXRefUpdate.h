@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/core/GArray.h"
+#include "base/core/GHashMap.h"
+#include "pdf/objects/GAObjectID.h"
+
+class GANativePDFTempFile;
+class GANativeTempPatchStream;
+class GAXRefOriginal;
+class GBuffer;
+class GInStream;
+class GOutStream;
+
+// The cross-reference of a document opened for an incremental update: the
+// file's own table untouched beneath, and the objects created, changed or
+// deleted since the open, whose bytes live in a private temporary object
+// store ("Orv_xRefUpdate_XXXXX", created exclusively, 0600, in the
+// temporary folder, removed with this object).
+class GANativeXRefUpdate {
+public:
+    // Takes the table; the platform's exception when the store cannot be made.
+    explicit GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> fileXRef);
+    ~GANativeXRefUpdate();
+    GANativeXRefUpdate(const GANativeXRefUpdate&) = delete;
+    GANativeXRefUpdate& operator=(const GANativeXRefUpdate&) = delete;
+
+    // 0 for a number above the file's size.
+    uint16_t GetGeneration(uint32_t number) const;
+    // 0 for a created object.
+    int64_t GetOffset(const GAObjectID& id) const;
+    // The stored bytes of a changed or created object, the file's bytes of
+    // another in use, null for a freed one; owned by the caller.
+    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const;
+    // A new version of the object's bytes, stored when the stream goes.
+    GOutStream* CreateObjectStream(const GAObjectID& id);
+    GAObjectID NewObjectID();
+    bool DeleteObject(const GAObjectID& id);
+    uint32_t GetSize() const { return highest; }
+    uint32_t GetBaseSize() const;
+    bool IsInUse(const GAObjectID& id) const;
+    // A patch stream at the first byte of the first "/key" in the stored
+    // bytes; null when the object is not stored or holds no such key.
+    GANativeTempPatchStream* OpenPatchStream(const GAObjectID& id, const GBuffer& key);
+    void GetFreeList(GArray<GAObjectID>& out) const;
+    bool IsChanged(const GAObjectID& id) const { return changed.Find(Plain(id)); }
+    bool IsCreated(const GAObjectID& id) const { return created.Find(Plain(id)); }
+    bool IsCompressed(const GAObjectID& id) const;
+    bool IsListed(const GAObjectID& id) const;
+    GAXRefOriginal& GetFileXRef() const { return *fileXRef; }
+    GANativePDFTempFile& GetStore() const { return *store; }
+
+private:
+    static GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
+    bool IsStored(const GAObjectID& id) const { return IsChanged(id) || IsCreated(id); }
+
+    std::unique_ptr<GAXRefOriginal> fileXRef;
+    std::unique_ptr<GANativePDFTempFile> store;
+    uint32_t baseSize;
+    uint32_t highest;
+    // Deleted in this update: whether the file had the id in use.
+    GHashMap<GAObjectID, bool> freed;
+    GSet<GAObjectID> changed;
+    GSet<GAObjectID> created;
+};

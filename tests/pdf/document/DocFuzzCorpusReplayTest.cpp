@@ -1,0 +1,13 @@
+// Replays the checked-in seeds of the document fuzz target through the entry
+// function the fuzzer calls.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/DocFuzzEntries.h"
+#include "support/FuzzCorpusReplay.h"
+
+TEST(DocFuzzCorpusReplay, Open) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "DocOpenFuzz", vandrelfuzz::FuzzDocOpen);
+}
+
+TEST(DocFuzzCorpusReplay, EmptyInput) { EXPECT_TRUE(vandrelfuzz::FuzzDocOpen(nullptr, 0)); }

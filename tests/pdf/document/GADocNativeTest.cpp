@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../../fuzz/DocFuzzEntries.h"
+#include "base/core/GSignal.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GInStream.h"
+#include "base/io/GStreamUtils.h"
+#include "pdf/document/GADocNativeFactory.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GADocSignals.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANativeIndirectReference.h"
+#include "pdf/objects/GANumber.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+namespace {
+
+using filetest::TempFolder;
+
+// A hand-written file of n pages, each with its own content stream; the
+// table is left for qpdf to write.
+std::string RawPages(int n) {
+    std::string kids;
+    std::string objects;
+    for (int i = 0; i < n; ++i) {
+        const int page = 3 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        const std::string content = "BT /F1 12 Tf (page " + std::to_string(i + 1) + ") Tj ET";
+        objects += std::to_string(page) +
+                   " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   std::to_string(page + 1) + " 0 R >>\nendobj\n";
+        objects += std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) +
+                   " >>\nstream\n" + content + "\nendstream\nendobj\n";
+    }
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
+           kids + "] /Count " + std::to_string(n) + " >>\nendobj\n" + objects +
+           "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
+}
+
+class GADocNativeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.IsValid());
+        filetest::MakeFolder(folder.Native("tmp"));
+        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
+        ASSERT_TRUE(GOLib::Initialize());
+    }
+    void TearDown() override {
+        GOLib::Terminate();
+        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
+        // Every temporary file is gone, whatever the test did.
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
+    }
+
+    // The fixture written by qpdf from the raw text; empty when qpdf is missing.
+    std::string Fixture(const std::string& name, int pages, const std::string& qpdfArgs = "") {
+        if (!tooltest::RequireTool("qpdf")) return "";
+        filetest::WriteFile(folder.Native("raw.pdf"), RawPages(pages));
+        std::string out;
+        tooltest::RunTool(
+            "qpdf " + qpdfArgs + " " + folder.Native("raw.pdf") + " " + folder.Native(name) + " 2>&1; true",
+            out);
+        return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
+    }
+
+    static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }
+
+    // Every page's decoded content, in page order.
+    static std::vector<std::string> WalkPages(const GADoc& doc) {
+        std::vector<std::string> texts;
+        vandrelfuzz::WalkDocPages(Native(doc), [&](const std::string& text) { texts.push_back(text); });
+        return texts;
+    }
+
+    TempFolder folder{"/tmp", "gadoc"};
+};
+
+TEST_F(GADocNativeTest, NewDocumentWritesTheEmptyFileAndRemovesIt) {
+    const GBuffer& empty = GADocNativeFactory::EmptyDocument();
+    ASSERT_EQ(empty.GetLength(), 114);
+    EXPECT_EQ(std::string(empty.GetData() + 43, 4), "xref");
+    std::string path;
+    {
+        GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+        path = filetest::NativeOf(doc.GetPathName());
+        EXPECT_NE(path.find("/Orv_NewDoc_"), std::string::npos);
+        EXPECT_EQ(filetest::ReadFile(path), std::string(empty.GetData(), 114));
+        EXPECT_EQ(filetest::ModeOf(path) & 0777, 0600u);
+        int32_t major = 0;
+        int32_t minor = 0;
+        doc.GetVersion(major, minor);
+        EXPECT_EQ(major * 10 + minor, 14);
+        // The catalog is made on first use.
+        EXPECT_TRUE(doc.GetRoot().IsValid());
+        doc.Close();
+    }
+    GADocNativeFactory::GetInstance()->Sweep();
+    EXPECT_FALSE(filetest::Exists(path));
+}
+
+TEST_F(GADocNativeTest, OpensAndWalksAllPages) {
+    const std::string path = Fixture("plain.pdf", 5);
+    if (path.empty()) GTEST_SKIP();
+    GADoc doc(filetest::P(path));
+    EXPECT_FALSE(doc.WasRebuilt());
+    const std::vector<std::string> texts = WalkPages(doc);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_NE(texts[4].find("(page 5)"), std::string::npos);
+    doc.Close();
+}
+
+TEST_F(GADocNativeTest, OpensObjectStreamsAndCompressedContents) {
+    const std::string path = Fixture("objstm.pdf", 7, "--object-streams=generate --compress-streams=y");
+    if (path.empty()) GTEST_SKIP();
+    GADoc doc(filetest::P(path));
+    const std::vector<std::string> texts = WalkPages(doc);
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_NE(texts[0].find("(page 1)"), std::string::npos);
+    doc.Close();
+}
+
+TEST_F(GADocNativeTest, DamagedFileIsRebuiltAndSaysSoAfterClose) {
+    const std::string path = Fixture("plain.pdf", 3);
+    if (path.empty()) GTEST_SKIP();
+    std::string bytes = filetest::ReadFile(path);
+    const size_t at = bytes.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    bytes = bytes.substr(0, at) + "startxref\n9\n%%EOF\n";
+    filetest::WriteFile(folder.Native("damaged.pdf"), bytes);
+    GADoc doc(folder.Path("damaged.pdf"));
+    doc.Open();
+    EXPECT_TRUE(doc.WasRebuilt());
+    EXPECT_EQ(WalkPages(doc).size(), 3u);
+    doc.Close();
+    doc.Close();
+    EXPECT_EQ(Native(doc).GetOpenCount(), 0);
+    EXPECT_TRUE(doc.WasRebuilt());
+}
+
+TEST_F(GADocNativeTest, PostScriptWrappedAndRootlessFilesOpen) {
+    const std::string path = Fixture("plain.pdf", 2);
+    if (path.empty()) GTEST_SKIP();
+    const std::string bytes = filetest::ReadFile(path);
+    filetest::WriteFile(folder.Native("wrapped.pdf"), "%!PS-Adobe-3.0 PDF-1.4\n%%Junk\n" + bytes);
+    std::string rootless = bytes;
+    const size_t root = rootless.rfind("/Root 1 0 R");
+    ASSERT_NE(root, std::string::npos);
+    rootless.replace(root, 11, "           ");
+    filetest::WriteFile(folder.Native("rootless.pdf"), rootless);
+    for (const char* name : {"wrapped.pdf", "rootless.pdf"}) {
+        SCOPED_TRACE(name);
+        GADoc doc(folder.Path(name));
+        EXPECT_EQ(WalkPages(doc).size(), 2u);
+        doc.Close();
+    }
+}
+
+TEST_F(GADocNativeTest, FailuresLeaveNoDocumentAndNoFile) {
+    GADocNativeFactory& factory = *GADocNativeFactory::GetInstance();
+    const int32_t before = factory.GetDocumentCount();
+    // The temporary folder cannot take the new file: a plain file is in the way.
+    filetest::WriteFile(folder.Native("junk.pdf"), "not a pdf at all");
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("junk.pdf/tmp"));
+    EXPECT_NE(testsupport::CodeOf([&] { factory.NewDocument(); }), 0);
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
+    EXPECT_EQ(factory.GetDocumentCount(), before);
+    // A file that is no PDF fails its open and is released.
+    EXPECT_NE(testsupport::CodeOf([&] { GADoc doc(folder.Path("junk.pdf")); }), 0);
+    EXPECT_EQ(factory.GetDocumentCount(), before);
+}
+
+TEST_F(GADocNativeTest, VersionsOffsetsAndObjects) {
+    const std::string path = Fixture("plain.pdf", 2);
+    if (path.empty()) GTEST_SKIP();
+    std::string bytes = filetest::ReadFile(path);
+    GADoc doc(filetest::P(path));
+    int32_t major = 0;
+    int32_t minor = 0;
+    doc.GetHeaderVersion(major, minor);
+    EXPECT_EQ(major, 1);
+    GADict root = doc.GetRoot();
+    EXPECT_TRUE(root.Has(GName("Pages")));
+    // The catalog's number from the trailer; its offset holds its definition.
+    GAObject rootRef = Native(doc).GetTrailer().Get(GName("Root"));
+    ASSERT_EQ(rootRef.GetType(), kGAReferenceType);
+    const int32_t number = rootRef.GetObjectNumber();
+    const int64_t offset = doc.GetObjectOffset(number, 0);
+    EXPECT_EQ(bytes.compare(static_cast<size_t>(offset), std::to_string(number).size() + 6,
+                            std::to_string(number) + " 0 obj"),
+              0);
+    EXPECT_EQ(doc.GetObject(number).GetType(), kGADictType);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObjectOffset(999, 0); }), GAExceptionCode::kNoOffsetForNew);
+    EXPECT_FALSE(doc.IsEncrypted());
+    EXPECT_EQ(doc.GetEncryptionMethod(), 1);
+    doc.Close();
+}
+
+TEST_F(GADocNativeTest, EncryptedFilesOpenWithTheirPassword) {
+    const std::string path = Fixture("aes.pdf", 3, "--encrypt user owner 128 --use-aes=y --");
+    if (path.empty()) GTEST_SKIP();
+    EXPECT_EQ(testsupport::CodeOf([&] { GADoc doc(filetest::P(path)); }), GAExceptionCode::kUnknownPassword);
+    GADoc doc(filetest::P(path), GBuffer("user"), false);
+    EXPECT_TRUE(doc.IsEncrypted());
+    EXPECT_EQ(doc.GetEncryptionMethod(), 64);
+    const std::vector<std::string> texts = WalkPages(doc);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[2].find("(page 3)"), std::string::npos);
+    // The user password gives no owner access.
+    EXPECT_EQ(doc.GetPermissions() & 0x100, 0);
+    doc.Close();
+    GADoc owner(filetest::P(path), GBuffer("owner"), false);
+    EXPECT_NE(owner.GetPermissions() & 0x100, 0);
+    owner.Close();
+}
+
+TEST_F(GADocNativeTest, MissingFileThrows1000127) {
+    EXPECT_EQ(testsupport::CodeOf([&] { GADoc doc(folder.Path("none.pdf")); }),
+              GAExceptionCode::kCannotOpenDocument);
+}
+
+struct Recorder : GReceiver<GADoc> {
+    void Receive(int32_t id, const GADoc&) override { ids.push_back(id); }
+    std::vector<int32_t> ids;
+};
+
+TEST_F(GADocNativeTest, LastCloseSendsTheCloseSignalsInOrder) {
+    const std::string path = Fixture("plain.pdf", 1);
+    if (path.empty()) GTEST_SKIP();
+    Recorder recorder;
+    for (int32_t id : {704, 705, 706, 707, 708}) {
+        if (id != 704 && id != 706) GSignal<GADoc>::Instance(id)->AddReceiver(&recorder);
+    }
+    {
+        GADoc doc(filetest::P(path));
+        doc.Open();
+        doc.Close();
+        EXPECT_TRUE(recorder.ids.empty());
+        doc.Close();
+        EXPECT_EQ(recorder.ids, (std::vector<int32_t>{707, 705, 708}));
+        doc.Close();
+        EXPECT_EQ(recorder.ids.size(), 3u);
+    }
+    for (int32_t id : {705, 707, 708}) GSignal<GADoc>::Instance(id)->RemoveReceiver(&recorder);
+}
+
+TEST_F(GADocNativeTest, SweepClosesAndFreesUnheldDocuments) {
+    const std::string path = Fixture("plain.pdf", 1);
+    if (path.empty()) GTEST_SKIP();
+    GADocNativeFactory& factory = *GADocNativeFactory::GetInstance();
+    const int32_t before = factory.GetDocumentCount();
+    Recorder recorder;
+    GSignal<GADoc>::Instance(708)->AddReceiver(&recorder);
+    {
+        GADoc held(filetest::P(path));
+        GADoc dropped(filetest::P(path));
+        EXPECT_EQ(factory.GetDocumentCount(), before + 2);
+    }
+    GADoc kept(filetest::P(path));
+    factory.Sweep();
+    EXPECT_EQ(factory.GetDocumentCount(), before + 1);
+    EXPECT_EQ(recorder.ids.size(), 2u);
+    GSignal<GADoc>::Instance(708)->RemoveReceiver(&recorder);
+    kept.Close();
+}
+
+TEST_F(GADocNativeTest, PermissionsFollowDocMDP) {
+    GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+    EXPECT_EQ(doc.GetPermissions() & 0x024, 0x024);
+    GADict root = doc.GetRoot();
+    GADict params(doc, kGADirect);
+    params.Put(GName("P"), GANumber(doc, kGADirect, 1.0));
+    GADict ref(doc, kGADirect);
+    ref.Put(GName("TransformMethod"), GAName(doc, GBuffer("DocMDP"), kGADirect));
+    ref.Put(GName("TransformParams"), params);
+    GAArray refs(doc, kGADirect);
+    refs.Append(ref);
+    // A form field that is not a dictionary is passed over.
+    GADict mdp(doc, kGADirect);
+    mdp.Put(GName("Reference"), refs);
+    GADict perms(doc, kGADirect);
+    perms.Put(GName("DocMDP"), mdp);
+    root.Put(GName("Perms"), perms);
+    doc.InvalidatePermissions();
+    EXPECT_EQ(doc.GetPermissions() & 0x024, 0);
+    doc.Close();
+}
+
+}  // namespace
