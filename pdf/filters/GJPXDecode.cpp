@@ -206,7 +206,11 @@ void GJPXDecode::Open() {
     const int64_t rowSamples = static_cast<int64_t>(width) * image.numcomps;
     if (rowSamples > kMaxBandSamples) Fail();
     const int64_t rowsPerBand = std::max<int64_t>(1, kMaxBandSamples / rowSamples);
-    tileHeight = static_cast<int32_t>(std::min<int64_t>(std::clamp<uint32_t>(tdy, 1, height), rowsPerBand));
+    // A band is as many whole tile rows as fit the budget, so an image of
+    // short tiles does not reopen the codestream once per tile row.
+    const int64_t tileRows = std::clamp<uint32_t>(tdy, 1, height);
+    const int64_t bandRows = tileRows >= rowsPerBand ? rowsPerBand : rowsPerBand / tileRows * tileRows;
+    tileHeight = static_cast<int32_t>(std::min<int64_t>(bandRows, height));
     bands = static_cast<int32_t>((height + static_cast<uint32_t>(tileHeight) - 1) /
                                  static_cast<uint32_t>(tileHeight));
     nextBand = 0;

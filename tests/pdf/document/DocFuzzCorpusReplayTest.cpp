@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/DocFuzzEntries.h"
-#include "support/FuzzCorpusReplay.h"
+#include "support/FuzzReplay.h"
 
 TEST(DocFuzzCorpusReplay, Open) {
     fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "DocOpenFuzz", vandrelfuzz::FuzzDocOpen);
