@@ -1,0 +1,554 @@
+#include "pdf/file/GADocumentSaver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "base/io/GPathName.h"
+#include "base/io/GSafeSave.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GASecuritySettings.h"
+#include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GABool.h"
+#include "pdf/objects/GADictInlineImp.h"
+#include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAEscapeText.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
+
+GASaveSource::~GASaveSource() = default;
+
+GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : &records[it->second];
+}
+
+const GASaveRecord* GASaveInfo::Find(const GAObjectID& id) const {
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : &records[it->second];
+}
+
+GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
+    auto [it, isNew] = index.emplace(id, records.size());
+    added = isNew;
+    if (isNew) {
+        GASaveRecord record;
+        record.id = GAObjectID(id.GetNumber(), id.generation);
+        record.out = record.id;
+        records.push_back(record);
+    }
+    return records[it->second];
+}
+
+namespace {
+
+// Dictionaries of a document iterate through its factory, loose ones directly.
+std::unique_ptr<GADictIteratorImp> Iterate(const GADict& dict) {
+    GADoc doc = dict.GetDoc();
+    if (doc.IsValid())
+        return std::unique_ptr<GADictIteratorImp>(
+            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
+    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
+}
+
+void AppendDecimal(GBuffer& out, int64_t value) {
+    const std::string text = std::to_string(value);
+    out.Append(text.data(), static_cast<int>(text.size()));
+}
+
+void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
+    std::string text = std::to_string(value);
+    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    out.Append(text.data(), static_cast<int>(text.size()));
+}
+
+// The objects a value refers to, in the order they appear.
+void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top) {
+    if (!value.IsValid()) return;
+    const GAObjectType type = value.GetType();
+    if (type == kGAReferenceType || (!top && value.IsIndirect())) {
+        out.emplace_back(static_cast<uint32_t>(value.GetObjectNumber()),
+                         static_cast<uint16_t>(value.GetGenerationNumber()));
+        return;
+    }
+    if (type == kGAArrayType) {
+        GAArray array(value);
+        for (int32_t i = 0; i < array.GetCount(); ++i) CollectReferences(array.Get(i), out, false);
+    } else if (type == kGADictType || type == kGAStreamType) {
+        GADict dict = type == kGAStreamType ? GAStream(value).GetDict() : GADict(value);
+        auto it = Iterate(dict);
+        GName key;
+        GAObject item;
+        while (it->Next(key, item)) CollectReferences(item, out, false);
+    }
+}
+
+void WriteOutputId(GBuffer& out, const GAObjectID& id) {
+    AppendDecimal(out, id.GetNumber());
+    out += ' ';
+    AppendDecimal(out, id.generation);
+}
+
+void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
+    if (!value.IsValid()) {
+        out += " null";
+        return;
+    }
+    const GAObjectType type = value.GetType();
+    if (type == kGAReferenceType || (!top && value.IsIndirect())) {
+        const GASaveRecord* record =
+            info.Find(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                                 static_cast<uint16_t>(value.GetGenerationNumber())));
+        if (!record) {
+            out += " null";
+            return;
+        }
+        out += ' ';
+        WriteOutputId(out, record->out);
+        out += " R";
+        return;
+    }
+    switch (type) {
+        case kGANullType:
+            out += " null";
+            return;
+        case kGABoolType:
+            out += GABool(value).GetValue() ? " true" : " false";
+            return;
+        case kGANumberType: {
+            GANumber number(value);
+            out += ' ';
+            if (number.IsInteger()) {
+                AppendDecimal(out, static_cast<int64_t>(number.GetValue()));
+            } else {
+                GBuffer text;
+                text.FormatReal(false, number.GetValue());
+                out += text;
+            }
+            return;
+        }
+        case kGANameType:
+            out += '/';
+            GAAppendEscapedName(GAName(value).GetBytes(), out);
+            return;
+        case kGAStringType: {
+            static const char kHex[] = "0123456789abcdef";
+            GAString string(value);
+            const GBuffer bytes = string.GetBytes();
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
+            const int n = bytes.GetLength();
+            if (string.IsHex()) {
+                out += '<';
+                for (int i = 0; i < n; ++i) {
+                    const char pair[2] = {kHex[p[i] >> 4], kHex[p[i] & 15]};
+                    out.Append(pair, 2);
+                }
+                out += '>';
+                return;
+            }
+            out += '(';
+            for (int i = 0; i < n; ++i) {
+                const unsigned char c = p[i];
+                if (c == '(' || c == ')' || c == '\\') {
+                    out += '\\';
+                    out += static_cast<char>(c);
+                } else if (c == '\r') {
+                    out += "\\r";
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+            out += ')';
+            return;
+        }
+        case kGAArrayType: {
+            GAArray array(value);
+            out += "\r[";
+            for (int32_t i = 0; i < array.GetCount(); ++i)
+                WriteValueImp(out, array.Get(i), info, false, nullptr);
+            out += "\r]";
+            return;
+        }
+        case kGADictType:
+        case kGAStreamType: {
+            GADict dict = type == kGAStreamType ? GAStream(value).GetDict() : GADict(value);
+            out += "\r<<";
+            auto it = Iterate(dict);
+            GName key;
+            GAObject item;
+            while (it->Next(key, item)) {
+                if (skip && key == *skip) continue;
+                out += "\r/";
+                GAAppendEscapedName(key.GetText(), out);
+                WriteValueImp(out, item, info, false, nullptr);
+            }
+            if (!skip) out += "\r>>";
+            return;
+        }
+        default:
+            out += " null";
+            return;
+    }
+}
+
+void EndDict(GBuffer& out) { out += "\r>>"; }
+
+const GName& LengthKey() {
+    static const GName key("Length");
+    return key;
+}
+
+bool IsDictLike(const GAObject& value) {
+    return value.IsValid() && (value.GetType() == kGADictType || value.GetType() == kGAStreamType);
+}
+
+// Writes one indirect object (starting with its CR) and returns the bytes written.
+int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
+                    const GASaveInfo& info) {
+    const int start = out.GetLength();
+    out += '\r';
+    WriteOutputId(out, record.out);
+    out += " obj";
+    if (object.isStream) {
+        WriteValueImp(out, object.value, info, true, &LengthKey());
+        out += "\r/Length ";
+        AppendDecimal(out, object.data.GetLength());
+        EndDict(out);
+        out += "\rstream\n";
+        out += object.data;
+        out += "\rendstream";
+    } else {
+        WriteValueImp(out, object.value, info, true, nullptr);
+    }
+    out += "\rendobj";
+    return out.GetLength() - start;
+}
+
+}  // namespace
+
+namespace DocumentSaver {
+
+int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor) {
+    static const GBuffer comment = [] {
+        GBuffer bytes("%");
+        for (int b = 0x80; b <= 0xF4; b += 4) bytes += static_cast<char>(b);
+        bytes += static_cast<char>(0x98);
+        bytes += static_cast<char>(0x83);
+        return bytes;
+    }();
+    const int start = out.GetLength();
+    out += "%PDF-";
+    AppendDecimal(out, major);
+    out += '.';
+    AppendDecimal(out, minor);
+    out += '\r';
+    out += comment;
+    return out.GetLength() - start;
+}
+
+void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info) {
+    WriteValueImp(out, value, info, false, nullptr);
+}
+
+void CollectXRefEntries(const GAXRefOriginal* xref, const GASaveInfo& info, std::vector<GAXRefEntry>& entries,
+                        bool incremental, bool noChain) {
+    entries.clear();
+    auto grow = [&entries](size_t k) {
+        if (entries.size() <= k) entries.resize(k + 1);
+    };
+    for (const GASaveRecord& record : info.Records()) {
+        if (record.excluded || record.offset == 0) continue;
+        const uint32_t k = record.out.GetNumber();
+        grow(k);
+        entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+        entries[k].generation = record.out.generation;
+        entries[k].offset = record.offset - 1;
+    }
+    if (!noChain) {
+        grow(0);
+        entries[0].flags = GAXRefEntry::kPresent;
+        entries[0].generation = 65535;
+        entries[0].offset = 0;
+        if (xref) {
+            GArray<GAObjectID> free;
+            xref->GetFreeObjectIds(free);
+            std::vector<GAObjectID> sorted(free.begin(), free.end());
+            std::sort(sorted.begin(), sorted.end(), [](const GAObjectID& a, const GAObjectID& b) {
+                return a.GetNumber() != b.GetNumber() ? a.GetNumber() < b.GetNumber()
+                                                      : a.generation < b.generation;
+            });
+            size_t previous = 0;
+            for (const GAObjectID& id : sorted) {
+                const size_t k = id.GetNumber();
+                if (k == 0 || (k < entries.size() && (entries[k].flags & GAXRefEntry::kPresent))) continue;
+                grow(k);
+                entries[k].flags = GAXRefEntry::kPresent;
+                entries[k].generation = id.generation;
+                entries[k].offset = 0;
+                entries[previous].offset = static_cast<int64_t>(k);
+                previous = k;
+            }
+        }
+    }
+    const size_t keep = incremental && xref ? xref->GetOriginalMaxObjectNumber() : 0;
+    while (entries.size() > keep && !entries.empty() && !(entries.back().flags & GAXRefEntry::kInUse))
+        entries.pop_back();
+    for (size_t k = entries.size(); k-- > 0;) {
+        if ((entries[k].flags & GAXRefEntry::kPresent) && !(entries[k].flags & GAXRefEntry::kInUse)) {
+            entries[k].offset = 0;
+            break;
+        }
+    }
+}
+
+int64_t WriteXRefTable(GBuffer& out, const GAXRefOriginal* xref, const GASaveInfo& info, bool incremental,
+                       bool noChain, int32_t& count) {
+    std::vector<GAXRefEntry> entries;
+    CollectXRefEntries(xref, info, entries, incremental, noChain);
+    const int start = out.GetLength();
+    out += "xref\r";
+    size_t k = 0;
+    while (k < entries.size()) {
+        if (!(entries[k].flags & GAXRefEntry::kPresent)) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < entries.size() && (entries[end].flags & GAXRefEntry::kPresent)) ++end;
+        AppendDecimal(out, static_cast<int64_t>(k));
+        out += ' ';
+        AppendDecimal(out, static_cast<int64_t>(end - k));
+        out += '\r';
+        for (; k < end; ++k) {
+            AppendPadded(out, entries[k].offset, 10);
+            out += ' ';
+            AppendPadded(out, entries[k].generation, 5);
+            out += (entries[k].flags & GAXRefEntry::kInUse) ? " n\r\n" : " f\r\n";
+        }
+    }
+    count = static_cast<int32_t>(entries.size());
+    return out.GetLength() - start;
+}
+
+int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64_t previousOffset,
+                     int64_t xrefOffset, int64_t size) {
+    static const GName kXRefStm("XRefStm"), kPrev("Prev"), kSize("Size");
+    const int start = out.GetLength();
+    out += "trailer\r";
+    out += "<<";
+    auto it = Iterate(trailer);
+    GName key;
+    GAObject item;
+    while (it->Next(key, item)) {
+        if (key == kXRefStm || key == kPrev || key == kSize) continue;
+        out += "\r/";
+        GAAppendEscapedName(key.GetText(), out);
+        WriteValueImp(out, item, info, false, nullptr);
+    }
+    out += "\r/Size ";
+    AppendDecimal(out, size);
+    if (previousOffset > 0) {
+        out += "\r/Prev ";
+        AppendDecimal(out, previousOffset);
+    }
+    EndDict(out);
+    out += "\rstartxref\r";
+    AppendDecimal(out, xrefOffset);
+    out += "\r%%EOF\r\n";
+    return out.GetLength() - start;
+}
+
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info) {
+    static const GName kRoot("Root"), kInfo("Info");
+    GADict trailer = source.GetTrailer();
+    // Depth first from the catalog, then the information dictionary.
+    std::vector<GAObjectID> stack;
+    for (const GName* key : {&kInfo, &kRoot}) {
+        std::vector<GAObjectID> refs;
+        CollectReferences(trailer.Get(*key), refs, false);
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it) stack.push_back(*it);
+    }
+    while (!stack.empty()) {
+        const GAObjectID id = stack.back();
+        stack.pop_back();
+        if (info.Find(id)) continue;
+        GASaveObject object = source.Load(id);
+        if (!object.value.IsValid()) continue;
+        bool added = false;
+        info.Add(id, added);
+        std::vector<GAObjectID> refs;
+        CollectReferences(object.value, refs, true);
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it)
+            if (!info.Find(*it)) stack.push_back(*it);
+    }
+}
+
+void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info) {
+    const GAXRefOriginal* xref = source.GetXRef();
+    if (!xref) return;
+    for (GASaveRecord& record : info.Records()) {
+        if (!xref->IsListedInUse(record.id)) continue;
+        record.keepNumber = true;
+        if (!source.IsModified(record.id)) record.excluded = true;
+    }
+    // The numbers of the file's object and cross-reference streams stay theirs.
+    GArray<GAObjectID> streams;
+    xref->GetObjectStreamIds(streams);
+    for (const GAObjectID& id : streams) info.keptNumbers.push_back(id.GetNumber());
+    xref->GetXRefStreamIds(streams);
+    for (const GAObjectID& id : streams) info.keptNumbers.push_back(id.GetNumber());
+}
+
+GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool incremental) {
+    const GAXRefOriginal* xref = incremental ? source.GetXRef() : nullptr;
+    for (;;) {
+        const uint32_t number = ++info.counter;
+        if (std::find(info.keptNumbers.begin(), info.keptNumbers.end(), number) != info.keptNumbers.end())
+            continue;
+        uint16_t generation = 0;
+        if (xref && number <= xref->GetMaxObjectNumber()) {
+            generation = xref->GetMaxGeneration(number);
+            if (generation == 65535) continue;
+        }
+        return GAObjectID(number, generation);
+    }
+}
+
+void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incremental) {
+    for (const GASaveRecord& record : info.Records())
+        if (record.keepNumber) info.keptNumbers.push_back(record.id.GetNumber());
+    std::sort(info.keptNumbers.begin(), info.keptNumbers.end());
+    for (GASaveRecord& record : info.Records()) {
+        if (record.keepNumber || record.excluded) continue;
+        record.out = NextObjectNumber(source, info, incremental);
+    }
+}
+
+int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info) {
+    static const GName kRoot("Root"), kMetadata("Metadata");
+    // The catalog's Metadata stream goes last.
+    GAObjectID metadata;
+    GAObject root = source.GetTrailer().Get(kRoot);
+    if (root.IsValid() && root.GetType() == kGAReferenceType) {
+        GASaveObject catalog = source.Load(GAObjectID(static_cast<uint32_t>(root.GetObjectNumber()),
+                                                      static_cast<uint16_t>(root.GetGenerationNumber())));
+        if (IsDictLike(catalog.value)) {
+            GAObject entry = GADict(catalog.value).Get(kMetadata);
+            if (entry.IsValid() && entry.GetType() == kGAReferenceType)
+                metadata = GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
+                                      static_cast<uint16_t>(entry.GetGenerationNumber()));
+        }
+    }
+    GASaveRecord* last = nullptr;
+    auto write = [&](GASaveRecord& record) {
+        GASaveObject object = source.Load(record.id);
+        record.offset = offset + 1;
+        offset += WriteObject(out, record, object, info);
+    };
+    for (GASaveRecord& record : info.Records()) {
+        if (record.excluded) continue;
+        if (!metadata.IsNull() && record.id == metadata) {
+            GASaveObject object = source.Load(record.id);
+            if (object.isStream) {
+                last = &record;
+                continue;
+            }
+        }
+        write(record);
+    }
+    if (last) write(*last);
+    out += '\r';
+    return offset + 1;
+}
+
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out) {
+    static const GName kEncrypt("Encrypt");
+    GADict trailer = source.GetTrailer();
+    if (trailer.Has(kEncrypt)) throw GASimpleException(GAExceptionCode::kEncryptionChange);
+    const GAXRefOriginal* xref = source.GetXRef();
+    if (incremental && (!xref || source.IsRebuilt())) incremental = false;
+    GASaveInfo info;
+    GatherSaveSet(source, info);
+    int64_t offset = 0;
+    if (incremental) {
+        MarkUnchangedObjects(source, info);
+        GBuffer original;
+        source.GetFileBytes(original);
+        offset = original.GetLength();
+    } else {
+        int32_t major = 1, minor = 7;
+        source.GetVersion(major, minor);
+        offset = WriteHeader(out, major, minor);
+    }
+    AssignObjectNumbers(source, info, incremental);
+    const int64_t xrefOffset = WriteBody(out, offset, source, info);
+    int32_t count = 0;
+    WriteXRefTable(out, incremental ? xref : nullptr, info, incremental, false, count);
+    int64_t size = count;
+    if (incremental)
+        size = std::max<int64_t>(count, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
+    WriteTrailer(out, trailer, info, incremental ? source.GetLastXRefOffset() : 0, xrefOffset, size);
+}
+
+namespace {
+
+// Appends to the own file; on any failure the file is cut back to its old length.
+void AppendToFile(const GPathName& path, const GBuffer& bytes) {
+    const GBuffer native = path.GetNativeBytes();
+    const int fd = ::open(native.GetCString(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    const off_t oldSize = ::lseek(fd, 0, SEEK_END);
+    bool ok = oldSize >= 0;
+    const char* p = bytes.GetData();
+    int64_t left = bytes.GetLength();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok && oldSize >= 0) (void)::ftruncate(fd, oldSize);
+    if (::close(fd) != 0) ok = false;
+    if (!ok) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+}
+
+bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes() == b.GetNativeBytes(); }
+
+}  // namespace
+
+void Save(GASaveSource& source, const GADocSaveParams& params) {
+    const GPathName& own = source.GetPathName();
+    const GPathName target = params.GetPathString().IsEmpty() ? own : GPathName(params);
+    if (params.GetRemoveEncryption() || params.GetOwnerPassword() || params.GetUserPassword() ||
+        (params.GetEncryptionSettings() && !params.GetEncryptionSettings()->IsUnchanged()))
+        throw GASimpleException(GAExceptionCode::kEncryptionChange);
+    const bool incremental = params.IsIncremental() && source.GetXRef() && !source.IsRebuilt();
+    GBuffer bytes;
+    SaveToBuffer(source, incremental, bytes);
+    if (!incremental) {
+        GSafeSave::WriteFile(target, bytes);
+    } else if (SamePath(target, own)) {
+        AppendToFile(target, bytes);
+    } else {
+        GBuffer whole;
+        source.GetFileBytes(whole);
+        whole += bytes;
+        GSafeSave::WriteFile(target, whole);
+    }
+}
+
+}  // namespace DocumentSaver
