@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <string>
 
+#include "base/io/GFlateEncode.h"
+#include "base/io/GMemoryInStream.h"
 #include "base/io/GPathName.h"
 #include "base/io/GSafeSave.h"
+#include "base/io/GStreamUtils.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/filters/GPNGEncode.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADictInlineImp.h"
@@ -72,7 +76,9 @@ void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
 }
 
 // The objects a value refers to, in the order they appear.
-void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top) {
+const GName& LengthKey();
+
+void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top, bool stream = false) {
     if (!value.IsValid()) return;
     const GAObjectType type = value.GetType();
     if (type == kGAReferenceType || (!top && value.IsIndirect())) {
@@ -88,7 +94,8 @@ void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool
         auto it = Iterate(dict);
         GName key;
         GAObject item;
-        while (it->Next(key, item)) CollectReferences(item, out, false);
+        while (it->Next(key, item))
+            if (!(stream && key == LengthKey())) CollectReferences(item, out, false);
     }
 }
 
@@ -233,6 +240,38 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
     return out.GetLength() - start;
 }
 
+GBuffer Deflate(GInStream* adopted) {
+    GFlateEncode encoder(adopted, 6);
+    GBuffer out;
+    GStreamUtils::ReadAll(encoder, out);
+    return out;
+}
+
+int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream) {
+    GBuffer raw(stream.header);
+    raw += stream.data;
+    const GBuffer encoded = Deflate(new GMemoryInStream(raw));
+    const int start = out.GetLength();
+    out += '\r';
+    WriteOutputId(out, stream.out);
+    out += " obj\r<<\r/Type/ObjStm\r/N ";
+    AppendDecimal(out, stream.count);
+    out += "\r/First ";
+    AppendDecimal(out, stream.header.GetLength() + 1);
+    out += "\r/Filter/FlateDecode\r/Length ";
+    AppendDecimal(out, encoded.GetLength());
+    out += "\r>>\rstream\n";
+    out += encoded;
+    out += "\rendstream\rendobj";
+    return out.GetLength() - start;
+}
+
+int32_t BytesFor(uint64_t value) {
+    int32_t n = 1;
+    while (n < 8 && (value >> (8 * n)) != 0) ++n;
+    return n;
+}
+
 }  // namespace
 
 namespace DocumentSaver {
@@ -266,12 +305,27 @@ void CollectXRefEntries(const GAXRefOriginal* xref, const GASaveInfo& info, std:
         if (entries.size() <= k) entries.resize(k + 1);
     };
     for (const GASaveRecord& record : info.Records()) {
-        if (record.excluded || record.offset == 0) continue;
+        if (record.excluded) continue;
         const uint32_t k = record.out.GetNumber();
+        if (record.container != 0) {
+            grow(k);
+            entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent | GAXRefEntry::kCompressed;
+            entries[k].generation = static_cast<uint16_t>(record.index);
+            entries[k].offset = record.container;
+            continue;
+        }
+        if (record.offset == 0) continue;
         grow(k);
         entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
         entries[k].generation = record.out.generation;
         entries[k].offset = record.offset - 1;
+    }
+    for (const GAPackedStream& stream : info.packed) {
+        const uint32_t k = stream.out.GetNumber();
+        grow(k);
+        entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+        entries[k].generation = stream.out.generation;
+        entries[k].offset = stream.offset - 1;
     }
     if (!noChain) {
         grow(0);
@@ -367,9 +421,101 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
     return out.GetLength() - start;
 }
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info) {
+int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
+                        const GAObjectID& own, const GASaveInfo& info, bool incremental,
+                        int64_t previousOffset) {
+    static const GName kRoot("Root"), kInfo("Info"), kID("ID");
+    std::vector<GAXRefEntry> entries;
+    CollectXRefEntries(xref, info, entries, incremental, false);
+    const uint32_t k = own.GetNumber();
+    if (entries.size() <= k) entries.resize(k + 1);
+    entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+    entries[k].generation = 0;
+    entries[k].offset = ownOffset;
+    int64_t size = static_cast<int64_t>(entries.size());
+    if (incremental && xref)
+        size = std::max<int64_t>(size, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
+    uint64_t maxSecond = 0;
+    bool wideThird = false;
+    for (const GAXRefEntry& entry : entries) {
+        if (!(entry.flags & GAXRefEntry::kPresent)) continue;
+        maxSecond = std::max<uint64_t>(maxSecond, static_cast<uint64_t>(entry.offset));
+        if (entry.generation >= 256) wideThird = true;
+    }
+    const int32_t w2 = BytesFor(maxSecond);
+    const int32_t w3 = wideThird ? 2 : 1;
+    GBuffer raw;
+    GBuffer index;
+    auto put = [&raw](uint64_t value, int32_t width) {
+        for (int32_t i = width - 1; i >= 0; --i) raw += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    for (size_t s = 0; s < entries.size();) {
+        if (!(entries[s].flags & GAXRefEntry::kPresent)) {
+            ++s;
+            continue;
+        }
+        size_t end = s;
+        while (end < entries.size() && (entries[end].flags & GAXRefEntry::kPresent)) ++end;
+        if (index.GetLength() > 0) index += ' ';
+        AppendDecimal(index, static_cast<int64_t>(s));
+        index += ' ';
+        AppendDecimal(index, static_cast<int64_t>(end - s));
+        for (; s < end; ++s) {
+            const GAXRefEntry& entry = entries[s];
+            const int type = (entry.flags & GAXRefEntry::kCompressed) ? 2
+                             : (entry.flags & GAXRefEntry::kInUse)    ? 1
+                                                                      : 0;
+            put(static_cast<uint64_t>(type), 1);
+            put(static_cast<uint64_t>(entry.offset), w2);
+            put(entry.generation, w3);
+        }
+    }
+    const int32_t columns = 1 + w2 + w3;
+    const GBuffer encoded = Deflate(new GPNGUpEncode(new GMemoryInStream(raw), columns, 1, 8));
+    const int start = out.GetLength();
+    AppendDecimal(out, own.GetNumber());
+    out += " 0 obj\r<<\r/Root";
+    WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
+    GAObject infoValue = trailer.Get(kInfo);
+    if (infoValue.IsValid() && infoValue.GetType() == kGAReferenceType) {
+        out += "\r/Info";
+        WriteValueImp(out, infoValue, info, false, nullptr);
+    }
+    if (trailer.Has(kID)) {
+        out += "\r/ID";
+        WriteValueImp(out, trailer.Get(kID), info, false, nullptr);
+    }
+    out += "\r/Type/XRef\r/Size ";
+    AppendDecimal(out, size);
+    out += "\r/W[1 ";
+    AppendDecimal(out, w2);
+    out += ' ';
+    AppendDecimal(out, w3);
+    out += "]\r/Index[";
+    out += index;
+    out += ']';
+    if (incremental && previousOffset > 0) {
+        out += "\r/Prev ";
+        AppendDecimal(out, previousOffset);
+    }
+    out += "\r/Filter/FlateDecode\r/DecodeParms<</Predictor 12/Columns ";
+    AppendDecimal(out, columns);
+    out += ">>\r/Length ";
+    AppendDecimal(out, encoded.GetLength());
+    out += "\r>>\rstream\n";
+    out += encoded;
+    out += "\nendstream\rendobj\rstartxref\r";
+    AppendDecimal(out, ownOffset);
+    out += "\r%%EOF\r\n";
+    return out.GetLength() - start;
+}
+
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression) {
     static const GName kRoot("Root"), kInfo("Info");
     GADict trailer = source.GetTrailer();
+    // The catalog and the information dictionary stay out of object streams.
+    std::vector<GAObjectID> outside;
+    for (const GName* key : {&kInfo, &kRoot}) CollectReferences(trailer.Get(*key), outside, false);
     // Depth first from the catalog, then the information dictionary.
     std::vector<GAObjectID> stack;
     for (const GName* key : {&kInfo, &kRoot}) {
@@ -384,9 +530,11 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info) {
         GASaveObject object = source.Load(id);
         if (!object.value.IsValid()) continue;
         bool added = false;
-        info.Add(id, added);
+        GASaveRecord& record = info.Add(id, added);
+        record.compressed = compression == 3 && !object.isStream && id.generation == 0 &&
+                            std::find(outside.begin(), outside.end(), record.id) == outside.end();
         std::vector<GAObjectID> refs;
-        CollectReferences(object.value, refs, true);
+        CollectReferences(object.value, refs, true, object.isStream);
         for (auto it = refs.rbegin(); it != refs.rend(); ++it)
             if (!info.Find(*it)) stack.push_back(*it);
     }
@@ -455,7 +603,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         offset += WriteObject(out, record, object, info);
     };
     for (GASaveRecord& record : info.Records()) {
-        if (record.excluded) continue;
+        if (record.excluded || record.container != 0) continue;
         if (!metadata.IsNull() && record.id == metadata) {
             GASaveObject object = source.Load(record.id);
             if (object.isStream) {
@@ -465,19 +613,47 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         }
         write(record);
     }
+    for (GAPackedStream& stream : info.packed) {
+        stream.offset = offset + 1;
+        offset += WritePackedStream(out, stream);
+    }
     if (last) write(*last);
     out += '\r';
     return offset + 1;
 }
 
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out) {
+int32_t ObjectStreamCount(int32_t count) { return (count + 99) / 100; }
+
+void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental) {
+    GAPackedStream* open = nullptr;
+    for (GASaveRecord& record : info.Records()) {
+        if (record.excluded || !record.compressed || record.out.generation != 0) continue;
+        if (!open) {
+            info.packed.emplace_back();
+            open = &info.packed.back();
+            open->out = NextObjectNumber(source, info, incremental);
+        }
+        record.container = open->out.GetNumber();
+        record.index = static_cast<uint32_t>(open->count);
+        AppendDecimal(open->header, record.out.GetNumber());
+        open->header += ' ';
+        AppendDecimal(open->header, open->data.GetLength());
+        open->header += ' ';
+        GASaveObject object = source.Load(record.id);
+        WriteValueImp(open->data, object.value, info, true, nullptr);
+        if (++open->count == 100) open = nullptr;
+    }
+}
+
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression) {
     static const GName kEncrypt("Encrypt");
     GADict trailer = source.GetTrailer();
     if (trailer.Has(kEncrypt)) throw GASimpleException(GAExceptionCode::kEncryptionChange);
     const GAXRefOriginal* xref = source.GetXRef();
     if (incremental && (!xref || source.IsRebuilt())) incremental = false;
     GASaveInfo info;
-    GatherSaveSet(source, info);
+    // Object streams are made by full saves only.
+    GatherSaveSet(source, info, incremental ? 0 : compression);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
@@ -490,13 +666,20 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out) {
         offset = WriteHeader(out, major, minor);
     }
     AssignObjectNumbers(source, info, incremental);
+    BuildObjectStreams(source, info, incremental);
     const int64_t xrefOffset = WriteBody(out, offset, source, info);
+    const int64_t previous = incremental ? source.GetLastXRefOffset() : 0;
+    if (!info.packed.empty()) {
+        WriteXRefStream(out, incremental ? xref : nullptr, trailer, xrefOffset,
+                        NextObjectNumber(source, info, incremental), info, incremental, previous);
+        return;
+    }
     int32_t count = 0;
     WriteXRefTable(out, incremental ? xref : nullptr, info, incremental, false, count);
     int64_t size = count;
     if (incremental)
         size = std::max<int64_t>(count, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
-    WriteTrailer(out, trailer, info, incremental ? source.GetLastXRefOffset() : 0, xrefOffset, size);
+    WriteTrailer(out, trailer, info, previous, xrefOffset, size);
 }
 
 namespace {
@@ -538,7 +721,7 @@ void Save(GASaveSource& source, const GADocSaveParams& params) {
         throw GASimpleException(GAExceptionCode::kEncryptionChange);
     const bool incremental = params.IsIncremental() && source.GetXRef() && !source.IsRebuilt();
     GBuffer bytes;
-    SaveToBuffer(source, incremental, bytes);
+    SaveToBuffer(source, incremental, bytes, params.GetCompression());
     if (!incremental) {
         GSafeSave::WriteFile(target, bytes);
     } else if (SamePath(target, own)) {

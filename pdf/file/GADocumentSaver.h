@@ -24,10 +24,22 @@ struct GAXRefEntry {
 // One object known to a save.
 struct GASaveRecord {
     GAObjectID id;
-    GAObjectID out;      // the number and generation written
-    int64_t offset = 0;  // position of the object number + 1; 0 when not written
+    GAObjectID out;          // the number and generation written
+    int64_t offset = 0;      // position of the object number + 1; 0 when not written
+    uint32_t container = 0;  // output number of the object stream holding it
+    uint32_t index = 0;      // its index there
     bool excluded = false;
     bool keepNumber = false;
+    bool compressed = false;  // to be packed into an object stream
+};
+
+// An object stream the save made: its number, offsets and contents.
+struct GAPackedStream {
+    GAObjectID out;
+    int64_t offset = 0;
+    int32_t count = 0;
+    GBuffer header;
+    GBuffer data;
 };
 
 // The save set: records in the order they are numbered and written.
@@ -41,6 +53,7 @@ public:
     const std::vector<GASaveRecord>& Records() const { return records; }
     std::vector<uint32_t> keptNumbers;
     uint32_t counter = 0;
+    std::vector<GAPackedStream> packed;
 
 private:
     struct IdHash {
@@ -92,7 +105,16 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
 // identities (a reference outside the save set is written as null).
 void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info);
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info);
+// Compression 3 marks every object reached from the catalog for an object
+// stream, except streams, the catalog and the information dictionary.
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0);
+// Packs the marked objects into object streams of at most 100 objects.
+void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental);
+int32_t ObjectStreamCount(int32_t count);
+// The cross-reference stream at ownOffset under ownNumber, with the end of file.
+int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
+                        const GAObjectID& ownNumber, const GASaveInfo& info, bool incremental,
+                        int64_t previousOffset);
 void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info);
 // A full save numbers from 1 with generation 0; an incremental one keeps
 // the file's numbers and asks its table for the generations of reused ones.
@@ -108,5 +130,5 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
 // update to another target the same way.
 void Save(GASaveSource& source, const GADocSaveParams& params);
 // The bytes a save writes (the whole file, or only the update).
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out);
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0);
 }  // namespace DocumentSaver

@@ -225,6 +225,62 @@ TEST_F(GADocumentSaverTest, FullSaveKeepsObjectsAndStreamsAsQpdfSeesThem) {
     }
 }
 
+TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    // 600 pages: the page tree, 600 pages and 600 resources go into object
+    // streams (twelve of 100, one of 1); the catalog and the contents stay out.
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(600));
+    const std::string target = folder.Native("out.pdf");
+    {
+        GAFileSaveSource doc(filetest::P(source));
+        GADocSaveParams params(0, filetest::P(target), 0, 0);
+        params.SetCompression(3);
+        DocumentSaver::Save(doc, params);
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    size_t streams = 0;
+    std::vector<std::string> counts;
+    for (size_t at = bytes.find("/Type/ObjStm\r/N "); at != std::string::npos;
+         at = bytes.find("/Type/ObjStm\r/N ", at + 1)) {
+        ++streams;
+        counts.push_back(bytes.substr(at + 16, bytes.find('\r', at + 16) - at - 16));
+    }
+    std::vector<std::string> expected(12, "100");
+    expected.push_back("1");
+    EXPECT_EQ(streams, 13u);
+    EXPECT_EQ(counts, expected);
+    ExpectChecks(target);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "600");
+    EXPECT_EQ(Normalized(target), Normalized(source));
+    // The file is longer than 65,535 bytes: three-byte offsets.
+    ASSERT_GT(bytes.size(), 65536u);
+    EXPECT_NE(tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'").find("/W [ 1 3 2 ]"),
+              std::string::npos);
+}
+
+TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                                 {2, "<< /Type /Pages /Count 0 /Kids [] >>"}},
+                                                1));
+    const std::string target = folder.Native("out.pdf");
+    {
+        GAFileSaveSource doc(filetest::P(source));
+        GADocSaveParams params(0, filetest::P(target), 0, 0);
+        params.SetCompression(3);
+        DocumentSaver::Save(doc, params);
+    }
+    // Every offset, the cross-reference stream's own included, is below 256.
+    const std::string bytes = filetest::ReadFile(target);
+    ASSERT_LT(std::stoi(bytes.substr(bytes.rfind("startxref\r") + 10)), 256);
+    ExpectChecks(target);
+    EXPECT_NE(tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'").find("/W [ 1 1 2 ]"),
+              std::string::npos)
+        << tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'");
+}
+
 TEST_F(GADocumentSaverTest, FullSaveOverTheOwnFileReplacesItWhole) {
     const std::string path = folder.Native("own.pdf");
     filetest::WriteFile(path, vandrelfuzz::MakeTestPdf(3));
