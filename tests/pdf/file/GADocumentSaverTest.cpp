@@ -129,6 +129,14 @@ protected:
 
     bool HaveQpdf() { return tooltest::RequireTool("qpdf"); }
 
+    // A full save of source into target.
+    static void SaveAs(const std::string& source, const std::string& target, int32_t compression) {
+        GAFileSaveSource doc(filetest::P(source));
+        GADocSaveParams params(0, filetest::P(target), 0, 0);
+        params.SetCompression(compression);
+        DocumentSaver::Save(doc, params);
+    }
+
     // qpdf --check passes without warnings.
     void ExpectChecks(const std::string& path) {
         std::string out;
@@ -174,10 +182,7 @@ TEST_F(GADocumentSaverTest, FullSaveRenumbersFromOneInOrder) {
                                          {14, "(nothing refers to me)"}},
                                         5));
     const std::string target = folder.Native("out.pdf");
-    {
-        GAFileSaveSource doc(filetest::P(source));
-        DocumentSaver::Save(doc, GADocSaveParams(0, filetest::P(target), 0, 0));
-    }
+    SaveAs(source, target, 0);
     const std::string bytes = filetest::ReadFile(target);
     EXPECT_EQ(bytes.substr(0, 9), "%PDF-1.4\r");
     const size_t one = bytes.find("\r1 0 obj\r<<");
@@ -210,10 +215,7 @@ TEST_F(GADocumentSaverTest, FullSaveKeepsObjectsAndStreamsAsQpdfSeesThem) {
             out))
             << out;
         const std::string target = folder.Native("out.pdf");
-        {
-            GAFileSaveSource doc(filetest::P(source));
-            DocumentSaver::Save(doc, GADocSaveParams(0, filetest::P(target), 0, 0));
-        }
+        SaveAs(source, target, 0);
         ExpectChecks(target);
         EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "5");
         EXPECT_EQ(Normalized(target), Normalized(source)) << options;
@@ -232,12 +234,7 @@ TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
     const std::string source = folder.Native("in.pdf");
     filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(600));
     const std::string target = folder.Native("out.pdf");
-    {
-        GAFileSaveSource doc(filetest::P(source));
-        GADocSaveParams params(0, filetest::P(target), 0, 0);
-        params.SetCompression(3);
-        DocumentSaver::Save(doc, params);
-    }
+    SaveAs(source, target, 3);
     const std::string bytes = filetest::ReadFile(target);
     size_t streams = 0;
     std::vector<std::string> counts;
@@ -266,12 +263,7 @@ TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
                                                  {2, "<< /Type /Pages /Count 0 /Kids [] >>"}},
                                                 1));
     const std::string target = folder.Native("out.pdf");
-    {
-        GAFileSaveSource doc(filetest::P(source));
-        GADocSaveParams params(0, filetest::P(target), 0, 0);
-        params.SetCompression(3);
-        DocumentSaver::Save(doc, params);
-    }
+    SaveAs(source, target, 3);
     // Every offset, the cross-reference stream's own included, is below 256.
     const std::string bytes = filetest::ReadFile(target);
     ASSERT_LT(std::stoi(bytes.substr(bytes.rfind("startxref\r") + 10)), 256);
