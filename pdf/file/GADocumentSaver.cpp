@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "base/io/GFlateEncode.h"
@@ -39,6 +41,11 @@ GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
 const GASaveRecord* GASaveInfo::Find(const GAObjectID& id) const {
     auto it = index.find(id);
     return it == index.end() ? nullptr : &records[it->second];
+}
+
+int64_t GASaveInfo::IndexOf(const GAObjectID& id) const {
+    auto it = index.find(id);
+    return it == index.end() ? -1 : static_cast<int64_t>(it->second);
 }
 
 GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
@@ -111,6 +118,10 @@ void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, 
         return;
     }
     const GAObjectType type = value.GetType();
+    if ((type == kGAReferenceType || (!top && value.IsIndirect())) && info.refsAsMarks) {
+        out += " R";
+        return;
+    }
     if (type == kGAReferenceType || (!top && value.IsIndirect())) {
         const GASaveRecord* record =
             info.Find(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
@@ -239,6 +250,29 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
     out += "\rendobj";
     return out.GetLength() - start;
 }
+
+// The object's own bytes, references as bare marks.
+void ContentBytes(const GASaveObject& object, GBuffer& out) {
+    static GASaveInfo marks = [] {
+        GASaveInfo info;
+        info.refsAsMarks = true;
+        return info;
+    }();
+    WriteValueImp(out, object.value, marks, true, object.isStream ? &LengthKey() : nullptr);
+    if (object.isStream) {
+        out += "\rstream\n";
+        out += object.data;
+    }
+}
+
+uint32_t HashBytes(const GBuffer& bytes) {
+    uint32_t h = 2166136261u;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
+    for (int i = 0; i < bytes.GetLength(); ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+uint32_t Fold(uint32_t h, uint32_t c) { return h ^ ((h << 6) + c + (h >> 2) + 0x9E3779B9u); }
 
 GBuffer Deflate(GInStream* adopted) {
     GFlateEncode encoder(adopted, 6);
@@ -510,11 +544,13 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     return out.GetLength() - start;
 }
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression) {
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
+    static const GName kFields("Fields"), kAnnots("Annots");
     static const GName kRoot("Root"), kInfo("Info");
     GADict trailer = source.GetTrailer();
     // The catalog and the information dictionary stay out of object streams.
     std::vector<GAObjectID> outside;
+    std::vector<GAObjectID> keepIds;
     for (const GName* key : {&kInfo, &kRoot}) CollectReferences(trailer.Get(*key), outside, false);
     // Depth first from the catalog, then the information dictionary.
     std::vector<GAObjectID> stack;
@@ -531,12 +567,137 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression) 
         if (!object.value.IsValid()) continue;
         bool added = false;
         GASaveRecord& record = info.Add(id, added);
+        record.keep = std::find(keepIds.begin(), keepIds.end(), record.id) != keepIds.end();
         record.compressed = compression == 3 && !object.isStream && id.generation == 0 &&
                             std::find(outside.begin(), outside.end(), record.id) == outside.end();
         std::vector<GAObjectID> refs;
         CollectReferences(object.value, refs, true, object.isStream);
+        if (IsDictLike(object.value)) {
+            GADict dict(object.value);
+            if (!object.isStream && dict.GetCount() == 0) record.keep = true;
+            // The objects under Fields and Annots are never merged away.
+            for (const GName* key : {&kFields, &kAnnots}) {
+                GAObject entry = dict.Get(*key);
+                if (entry.IsValid() && entry.GetType() == kGAReferenceType) {
+                    const GAObjectID kept(static_cast<uint32_t>(entry.GetObjectNumber()),
+                                          static_cast<uint16_t>(entry.GetGenerationNumber()));
+                    if (GASaveRecord* seen = info.Find(kept))
+                        seen->keep = true;
+                    else
+                        keepIds.push_back(kept);
+                }
+            }
+        }
+        if (merge) {
+            GBuffer content;
+            ContentBytes(object, content);
+            record.hash = HashBytes(content);
+            record.pending = refs;
+        }
         for (auto it = refs.rbegin(); it != refs.rend(); ++it)
             if (!info.Find(*it)) stack.push_back(*it);
+    }
+}
+
+bool IsMergeable(const GAObject& value) {
+    static const GName kType("Type"), kSubtype("Subtype");
+    static const char* const kTypes[] = {"Page", "Pages", "Annot", "OCG"};
+    static const char* const kSubtypes[] = {
+        "Text",      "Link",     "FreeText",  "Line",        "Square",  "Circle",     "Highlight",
+        "Underline", "Squiggly", "StrikeOut", "Stamp",       "Ink",     "Popup",      "FileAttachment",
+        "Sound",     "Movie",    "Widget",    "PrinterMark", "TrapNet", "Polygon",    "PolyLine",
+        "Caret",     "Screen",   "Watermark", "3D",          "Redact",  "Projection", "RichMedia"};
+    if (!value.IsValid() || value.GetType() != kGADictType) return true;
+    GADict dict(value);
+    auto is = [&dict](const GName& key, const char* const* names, size_t count) {
+        GAObject entry = dict.Get(key);
+        if (!entry.IsValid() || entry.GetType() != kGANameType) return false;
+        const GBuffer bytes = GAName(entry).GetBytes();
+        for (size_t i = 0; i < count; ++i)
+            if (bytes == GBuffer(names[i])) return true;
+        return false;
+    };
+    return !is(kType, kTypes, std::size(kTypes)) && !is(kSubtype, kSubtypes, std::size(kSubtypes));
+}
+
+namespace {
+
+struct MergeState {
+    GASaveSource& source;
+    GASaveInfo& info;
+    std::map<std::pair<int64_t, int64_t>, bool> verdicts;
+};
+
+// Same own bytes, and the objects referenced at each place the same or
+// themselves equivalent.
+bool Equivalent(MergeState& state, int64_t a, int64_t b) {
+    if (a == b) return true;
+    const auto key = std::minmax(a, b);
+    if (auto it = state.verdicts.find(key); it != state.verdicts.end()) return it->second;
+    state.verdicts[key] = true;  // a cycle met deeper down counts as equal
+    const GASaveObject first = state.source.Load(state.info.Records()[static_cast<size_t>(a)].id);
+    const GASaveObject second = state.source.Load(state.info.Records()[static_cast<size_t>(b)].id);
+    GBuffer firstBytes, secondBytes;
+    ContentBytes(first, firstBytes);
+    ContentBytes(second, secondBytes);
+    bool same = first.isStream == second.isStream && firstBytes == secondBytes;
+    if (same) {
+        std::vector<GAObjectID> firstRefs, secondRefs;
+        CollectReferences(first.value, firstRefs, true, first.isStream);
+        CollectReferences(second.value, secondRefs, true, second.isStream);
+        same = firstRefs.size() == secondRefs.size();
+        for (size_t i = 0; same && i < firstRefs.size(); ++i) {
+            if (firstRefs[i] == secondRefs[i]) continue;
+            const int64_t x = state.info.IndexOf(firstRefs[i]);
+            const int64_t y = state.info.IndexOf(secondRefs[i]);
+            same = x >= 0 && y >= 0 && Equivalent(state, x, y);
+        }
+    }
+    state.verdicts[key] = same;
+    return same;
+}
+
+}  // namespace
+
+void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
+    std::vector<GASaveRecord>& records = info.Records();
+    // Fold the hashes of referenced objects in until nothing changes; what
+    // lies on a cycle or refers outside the save set keeps references pending.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (GASaveRecord& record : records) {
+            if (record.pending.empty()) continue;
+            for (size_t i = record.pending.size(); i-- > 0;) {
+                const GASaveRecord* target = info.Find(record.pending[i]);
+                if (!target || !target->pending.empty() || target == &record) continue;
+                record.hash = Fold(record.hash, target->hash);
+                record.pending.erase(record.pending.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            if (record.pending.empty()) changed = true;
+        }
+    }
+    MergeState state{source, info, {}};
+    std::unordered_map<uint32_t, std::vector<int64_t>> groups;
+    for (const bool keptPass : {true, false}) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            GASaveRecord& record = records[i];
+            if ((record.keep || record.keepNumber) != keptPass || !record.pending.empty() || record.excluded)
+                continue;
+            if (!IsMergeable(source.Load(record.id).value)) continue;
+            std::vector<int64_t>& group = groups[record.hash];
+            bool merged = false;
+            if (!keptPass) {
+                for (size_t g = group.size(); g-- > 0;) {
+                    if (Equivalent(state, group[g], static_cast<int64_t>(i))) {
+                        record.excluded = true;
+                        record.mergedInto = group[g];
+                        merged = true;
+                        break;
+                    }
+                }
+            }
+            if (!merged) group.push_back(static_cast<int64_t>(i));
+        }
     }
 }
 
@@ -579,6 +740,9 @@ void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incrementa
         if (record.keepNumber || record.excluded) continue;
         record.out = NextObjectNumber(source, info, incremental);
     }
+    // Merged objects are written as references to their survivor.
+    for (GASaveRecord& record : info.Records())
+        if (record.mergedInto >= 0) record.out = info.Records()[static_cast<size_t>(record.mergedInto)].out;
 }
 
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info) {
@@ -645,7 +809,7 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
     }
 }
 
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression) {
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge) {
     static const GName kEncrypt("Encrypt");
     GADict trailer = source.GetTrailer();
     if (trailer.Has(kEncrypt)) throw GASimpleException(GAExceptionCode::kEncryptionChange);
@@ -653,7 +817,7 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (incremental && (!xref || source.IsRebuilt())) incremental = false;
     GASaveInfo info;
     // Object streams are made by full saves only.
-    GatherSaveSet(source, info, incremental ? 0 : compression);
+    GatherSaveSet(source, info, incremental ? 0 : compression, merge);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
@@ -665,6 +829,7 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
         source.GetVersion(major, minor);
         offset = WriteHeader(out, major, minor);
     }
+    if (merge) MergeIdenticalObjects(source, info);
     AssignObjectNumbers(source, info, incremental);
     BuildObjectStreams(source, info, incremental);
     const int64_t xrefOffset = WriteBody(out, offset, source, info);
@@ -721,7 +886,7 @@ void Save(GASaveSource& source, const GADocSaveParams& params) {
         throw GASimpleException(GAExceptionCode::kEncryptionChange);
     const bool incremental = params.IsIncremental() && source.GetXRef() && !source.IsRebuilt();
     GBuffer bytes;
-    SaveToBuffer(source, incremental, bytes, params.GetCompression());
+    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical());
     if (!incremental) {
         GSafeSave::WriteFile(target, bytes);
     } else if (SamePath(target, own)) {

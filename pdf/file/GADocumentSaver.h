@@ -30,7 +30,11 @@ struct GASaveRecord {
     uint32_t index = 0;      // its index there
     bool excluded = false;
     bool keepNumber = false;
-    bool compressed = false;  // to be packed into an object stream
+    bool compressed = false;          // to be packed into an object stream
+    bool keep = false;                // never merged away
+    int64_t mergedInto = -1;          // index of the record that replaces it
+    uint32_t hash = 0;                // content hash, references folded in by merging
+    std::vector<GAObjectID> pending;  // references not yet folded into hash
 };
 
 // An object stream the save made: its number, offsets and contents.
@@ -54,6 +58,9 @@ public:
     std::vector<uint32_t> keptNumbers;
     uint32_t counter = 0;
     std::vector<GAPackedStream> packed;
+    // Write references as a bare mark (content comparison while merging).
+    bool refsAsMarks = false;
+    int64_t IndexOf(const GAObjectID& id) const;
 
 private:
     struct IdHash {
@@ -107,7 +114,13 @@ void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info);
 
 // Compression 3 marks every object reached from the catalog for an object
 // stream, except streams, the catalog and the information dictionary.
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0);
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0, bool merge = false);
+// Gives every object whose content and referenced objects equal those of an
+// earlier one that object's number; cycles and kept objects never merge away.
+void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info);
+// Whether an object may take part in merging: not pages, page-tree nodes,
+// annotations or optional-content groups.
+bool IsMergeable(const GAObject& value);
 // Packs the marked objects into object streams of at most 100 objects.
 void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental);
 int32_t ObjectStreamCount(int32_t count);
@@ -130,5 +143,6 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
 // update to another target the same way.
 void Save(GASaveSource& source, const GADocSaveParams& params);
 // The bytes a save writes (the whole file, or only the update).
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0);
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0,
+                  bool merge = false);
 }  // namespace DocumentSaver

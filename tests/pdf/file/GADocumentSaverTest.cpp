@@ -273,6 +273,76 @@ TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
         << tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'");
 }
 
+TEST_F(GADocumentSaverTest, MergingJoinsIdenticalImagesButNeverCyclesOrPages) {
+    const std::string image = Stream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8",
+        "\x10\x20");
+    const std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /XObject << /Im ";
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R /A 7 0 R /B 9 0 R >>"},
+                                                 {2, "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>"},
+                                                 {3, page + "5 0 R >> >> >>"},
+                                                 {4, page + "6 0 R >> >> >>"},
+                                                 {5, image},
+                                                 {6, image},
+                                                 {7, "<< /Next 8 0 R >>"},
+                                                 {8, "<< /Next 7 0 R >>"},
+                                                 {9, "<< /Next 10 0 R >>"},
+                                                 {10, "<< /Next 9 0 R >>"}},
+                                                1));
+    const std::string target = folder.Native("out.pdf");
+    {
+        GAFileSaveSource doc(filetest::P(source));
+        DocumentSaver::Save(doc,
+                            GADocSaveParams(GADocSaveParams::kMergeIdentical, filetest::P(target), 0, 0));
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    size_t objects = 0;
+    for (size_t at = bytes.find(" obj\r"); at != std::string::npos; at = bytes.find(" obj\r", at + 1))
+        ++objects;
+    // One image fewer; both pages and all four objects of the two cycles stay.
+    EXPECT_EQ(objects, 9u);
+    EXPECT_NE(bytes.find("xref\r0 10\r"), std::string::npos);
+    if (!HaveQpdf()) return;
+    ExpectChecks(target);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "2");
+    std::string pages;
+    ASSERT_TRUE(tooltest::RunTool("qpdf --show-pages --with-images '" + target + "'", pages));
+    const size_t first = pages.find("/Im: ");
+    ASSERT_NE(first, std::string::npos) << pages;
+    const size_t second = pages.find("/Im: ", first + 1);
+    ASSERT_NE(second, std::string::npos) << pages;
+    EXPECT_EQ(pages.substr(first, pages.find('\n', first) - first),
+              pages.substr(second, pages.find('\n', second) - second))
+        << pages;
+}
+
+TEST_F(GADocumentSaverTest, PagesAnnotationsAndLayersAreNeverCandidates) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"<< /Type /Page >>", false},
+        {"<< /Type /Pages >>", false},
+        {"<< /Type /Annot >>", false},
+        {"<< /Subtype /Link >>", false},
+        {"<< /Subtype /Widget >>", false},
+        {"<< /Type /OCG /Name (a) >>", false},
+        {"<< /Type /Font >>", true},
+        {"<< /Subtype /Image >>", true},
+        {"[1 2 3]", true},
+        {"<< /Type (Page) >>", true},
+    };
+    std::vector<std::pair<int, std::string>> objects = {{1, "<< /Type /Catalog >>"}};
+    for (size_t i = 0; i < cases.size(); ++i) objects.push_back({static_cast<int>(i) + 2, cases[i].first});
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, MakeNumberedPdf(objects, 1));
+    GAFileSaveSource doc(filetest::P(source));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        GASaveObject object = doc.Load(GAObjectID(static_cast<uint32_t>(i) + 2, 0));
+        EXPECT_EQ(DocumentSaver::IsMergeable(object.value), cases[i].second) << cases[i].first;
+    }
+}
+
 TEST_F(GADocumentSaverTest, FullSaveOverTheOwnFileReplacesItWhole) {
     const std::string path = folder.Native("own.pdf");
     filetest::WriteFile(path, vandrelfuzz::MakeTestPdf(3));
