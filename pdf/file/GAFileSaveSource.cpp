@@ -10,8 +10,11 @@
 #include "pdf/objects/GANumber.h"
 
 GAFileSaveSource::GAFileSaveSource(const GPathName& p)
-    : path(p),
-      file(std::make_unique<GANativePDFFile>(p)),
+    : GAFileSaveSource(std::make_unique<GANativePDFFile>(p)) {}
+
+GAFileSaveSource::GAFileSaveSource(std::unique_ptr<GAPDFFile> opening)
+    : path(opening->GetPathName()),
+      file(std::move(opening)),
       opened(std::make_unique<GAOpenedCrossReference>(GAOpenCrossReference(*file))),
       loader(std::make_unique<GAObjectLoader>(*opened->xref, opened->scanner.get())) {
     nextNew = opened->xref->GetMaxObjectNumber() + 1;

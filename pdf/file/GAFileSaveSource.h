@@ -6,7 +6,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/file/GADocumentSaver.h"
 
-class GANativePDFFile;
+class GAPDFFile;
 class GAObjectLoader;
 struct GAOpenedCrossReference;
 
@@ -15,6 +15,8 @@ struct GAOpenedCrossReference;
 class GAFileSaveSource : public GASaveSource {
 public:
     explicit GAFileSaveSource(const GPathName& path);
+    // Over a file already open (its path names the own file).
+    explicit GAFileSaveSource(std::unique_ptr<GAPDFFile> file);
     ~GAFileSaveSource() override;
 
     // Replaces an object (stream data given when isStream), or adds one when
@@ -36,7 +38,7 @@ private:
         size_t operator()(const GAObjectID& id) const { return id.Hash(); }
     };
     GPathName path;
-    std::unique_ptr<GANativePDFFile> file;
+    std::unique_ptr<GAPDFFile> file;
     std::unique_ptr<GAOpenedCrossReference> opened;
     std::unique_ptr<GAObjectLoader> loader;
     std::unordered_map<GAObjectID, GASaveObject, IdHash> changed;

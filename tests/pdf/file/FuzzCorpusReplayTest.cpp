@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/PdfFuzzEntries.h"
+#include "../../../fuzz/PdfSaveFuzzEntries.h"
 #include "support/FuzzCorpusReplay.h"
 
 TEST(PdfFuzzCorpusReplay, Lexer) {
@@ -22,4 +23,9 @@ TEST(PdfFuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzPdfOpen(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfParser(nullptr, 0));
+}
+
+TEST(PdfFuzzCorpusReplay, Save) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfSaveFuzz", vandrelfuzz::FuzzPdfSave);
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfSave(nullptr, 0));
 }
