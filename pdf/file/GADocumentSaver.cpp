@@ -245,7 +245,11 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
         out += object.data;
         out += "\rendstream";
     } else {
+        const int valueStart = out.GetLength();
         WriteValueImp(out, object.value, info, true, nullptr);
+        // A scalar starts on its own line, as containers do.
+        if (out.GetLength() > valueStart && out.GetData()[valueStart] == ' ')
+            out.GetWritableData()[valueStart] = '\r';
     }
     out += "\rendobj";
     return out.GetLength() - start;
@@ -564,7 +568,14 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         stack.pop_back();
         if (info.Find(id)) continue;
         GASaveObject object = source.Load(id);
-        if (!object.value.IsValid()) continue;
+        // An indirect null is the same as a missing object: references to it become null.
+        if (!object.value.IsValid() || object.value.GetType() == kGANullType) continue;
+        if (object.value.GetType() == kGAReferenceType) {
+            const GAObjectID target(static_cast<uint32_t>(object.value.GetObjectNumber()),
+                                    static_cast<uint16_t>(object.value.GetGenerationNumber()));
+            const GASaveObject targetObject = source.Load(target);
+            if (!targetObject.value.IsValid() || targetObject.value.GetType() == kGANullType) continue;
+        }
         bool added = false;
         GASaveRecord& record = info.Add(id, added);
         record.keep = std::find(keepIds.begin(), keepIds.end(), record.id) != keepIds.end();
