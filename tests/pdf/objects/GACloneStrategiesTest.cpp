@@ -141,4 +141,26 @@ TEST_F(CloneStrategiesTest, SubstituteCopiesOnlyWhatChangesAndReusesCopies) {
     EXPECT_FALSE(deep.IsSame(root));
 }
 
+TEST_F(CloneStrategiesTest, ShallowReplaceSubstitutesThroughTheRegistry) {
+    GAArray oldImage = gatest::MakeIndirectArray(*doc, 21);
+    GADict newImage = Dict({{"Width", Number(4)}});
+    GACopiesMap registry;
+    GAShallowCloneReplaceStrategy strategy(registry);
+    GADict resources = Dict({{"Im", oldImage}});
+    // An empty registry substitutes nothing.
+    EXPECT_EQ(strategy.DecideElement(resources), GACloneDecision::kShareIndirect);
+    registry.Set(GAObjectKey(oldImage), GAObjectKey(newImage));
+    EXPECT_EQ(strategy.DecideElement(Number(1)), GACloneDecision::kShareIndirect);
+    ASSERT_EQ(strategy.DecideElement(resources), GACloneDecision::kReplace);
+    GAObject replaced = strategy.ReplaceElement(resources);
+    EXPECT_TRUE(GADict(replaced).Get(GName("Im")).IsEqual(newImage));
+    EXPECT_TRUE(resources.Get(GName("Im")).IsSame(oldImage));
+    EXPECT_EQ(&strategy.GetCopies(), &registry);
+
+    // Copying a page through it puts the substitute in place.
+    GAObject page(Dict({{"Resources", resources}, {"Rotate", Number(90)}}));
+    page.Clone(strategy, *doc);
+    EXPECT_TRUE(GADict(page).GetDict(GName("Resources")).Get(GName("Im")).IsEqual(newImage));
+}
+
 }  // namespace

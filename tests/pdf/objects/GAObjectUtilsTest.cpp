@@ -9,6 +9,7 @@
 #include "base/core/GPoint.h"
 #include "base/core/GRect.h"
 #include "base/core/GString.h"
+#include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GACloneStrategies.h"
@@ -188,6 +189,17 @@ TEST_F(ObjectUtilsTest, CopyingAndImporting) {
     GAObject moved = source;
     EXPECT_TRUE(GAImportInto(moved, *other, true));
     EXPECT_EQ(moved.GetDoc().GetDocImp(), other->GetDocImp());
+}
+
+TEST_F(ObjectUtilsTest, TextBytesDecodeAsUTF8OrTheirByteOrderMark) {
+    GString out;
+    GADecodeText(GBuffer("caf\xC3\xA9"), out);
+    EXPECT_TRUE(out == GString("caf\xC3\xA9", GEncoding::GetUTF8(), true));
+    GADecodeText(GBuffer("\xFE\xFF\x00\x41", 4), out);
+    EXPECT_TRUE(out == GString("A"));
+    // Not UTF-8: the platform's encoding takes the bytes.
+    GADecodeText(GBuffer("\xE9t\xE9"), out);
+    EXPECT_FALSE(out.IsEmpty());
 }
 
 }  // namespace
