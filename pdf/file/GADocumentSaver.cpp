@@ -823,6 +823,8 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
 void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge) {
     static const GName kEncrypt("Encrypt");
     GADict trailer = source.GetTrailer();
+    if (!trailer.IsValid() || trailer.GetType() != kGADictType)
+        throw GASimpleException(GAExceptionCode::kNoTrailer);
     if (trailer.Has(kEncrypt)) throw GASimpleException(GAExceptionCode::kEncryptionChange);
     const GAXRefOriginal* xref = source.GetXRef();
     if (incremental && (!xref || source.IsRebuilt())) incremental = false;
