@@ -250,6 +250,8 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
         // A scalar starts on its own line, as containers do.
         if (out.GetLength() > valueStart && out.GetData()[valueStart] == ' ')
             out.GetWritableData()[valueStart] = '\r';
+        else if (out.GetLength() > valueStart && out.GetData()[valueStart] != '\r')
+            out.Replace(valueStart, 0, "\r", 1);
     }
     out += "\rendobj";
     return out.GetLength() - start;
@@ -815,7 +817,11 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
         AppendDecimal(open->header, open->data.GetLength());
         open->header += ' ';
         GASaveObject object = source.Load(record.id);
+        // Every content starts with one delimiter, which First and the offsets pass over.
+        const int contentStart = open->data.GetLength();
         WriteValueImp(open->data, object.value, info, true, nullptr);
+        const char lead = open->data.GetLength() > contentStart ? open->data.GetData()[contentStart] : 0;
+        if (lead != ' ' && lead != '\r') open->data.Replace(contentStart, 0, " ", 1);
         if (++open->count == 100) open = nullptr;
     }
 }
