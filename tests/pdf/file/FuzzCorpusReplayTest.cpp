@@ -5,6 +5,7 @@
 
 #include "../../../fuzz/PdfCryptFuzzEntries.h"
 #include "../../../fuzz/PdfFuzzEntries.h"
+#include "../../../fuzz/PdfSaveFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 TEST(PdfFuzzCorpusReplay, Lexer) {
@@ -33,4 +34,9 @@ TEST(PdfFuzzCorpusReplay, EncryptedOpen) {
     fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfEncryptedOpenFuzz", vandrelfuzz::FuzzEncryptedOpen);
     EXPECT_TRUE(vandrelfuzz::FuzzEncryptDict(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzEncryptedOpen(nullptr, 0));
+}
+
+TEST(PdfFuzzCorpusReplay, Save) {
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfSaveFuzz", vandrelfuzz::FuzzPdfSave);
+    EXPECT_TRUE(vandrelfuzz::FuzzPdfSave(nullptr, 0));
 }

@@ -1,0 +1,921 @@
+#include "pdf/file/GADocumentSaver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "base/io/GFlateEncode.h"
+#include "base/io/GMemoryInStream.h"
+#include "base/io/GPathName.h"
+#include "base/io/GSafeSave.h"
+#include "base/io/GStreamUtils.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GASecuritySettings.h"
+#include "pdf/file/GAXRefOriginal.h"
+#include "pdf/filters/GPNGEncode.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GABool.h"
+#include "pdf/objects/GADictInlineImp.h"
+#include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAEscapeText.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
+
+GASaveSource::~GASaveSource() = default;
+
+GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : &records[it->second];
+}
+
+const GASaveRecord* GASaveInfo::Find(const GAObjectID& id) const {
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : &records[it->second];
+}
+
+int64_t GASaveInfo::IndexOf(const GAObjectID& id) const {
+    auto it = index.find(id);
+    return it == index.end() ? -1 : static_cast<int64_t>(it->second);
+}
+
+GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
+    auto [it, isNew] = index.emplace(id, records.size());
+    added = isNew;
+    if (isNew) {
+        GASaveRecord record;
+        record.id = GAObjectID(id.GetNumber(), id.generation);
+        record.out = record.id;
+        records.push_back(record);
+    }
+    return records[it->second];
+}
+
+namespace {
+
+// Dictionaries of a document iterate through its factory, loose ones directly.
+std::unique_ptr<GADictIteratorImp> Iterate(const GADict& dict) {
+    GADoc doc = dict.GetDoc();
+    if (doc.IsValid())
+        return std::unique_ptr<GADictIteratorImp>(
+            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
+    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
+}
+
+void AppendDecimal(GBuffer& out, int64_t value) {
+    const std::string text = std::to_string(value);
+    out.Append(text.data(), static_cast<int>(text.size()));
+}
+
+void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
+    std::string text = std::to_string(value);
+    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    out.Append(text.data(), static_cast<int>(text.size()));
+}
+
+// The objects a value refers to, in the order they appear.
+const GName& LengthKey();
+
+void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top, bool stream = false) {
+    if (!value.IsValid()) return;
+    const GAObjectType type = value.GetType();
+    if (type == kGAReferenceType || (!top && value.IsIndirect())) {
+        out.emplace_back(static_cast<uint32_t>(value.GetObjectNumber()),
+                         static_cast<uint16_t>(value.GetGenerationNumber()));
+        return;
+    }
+    if (type == kGAArrayType) {
+        GAArray array(value);
+        for (int32_t i = 0; i < array.GetCount(); ++i) CollectReferences(array.Get(i), out, false);
+    } else if (type == kGADictType || type == kGAStreamType) {
+        GADict dict = type == kGAStreamType ? GAStream(value).GetDict() : GADict(value);
+        auto it = Iterate(dict);
+        GName key;
+        GAObject item;
+        while (it->Next(key, item))
+            if (!(stream && key == LengthKey())) CollectReferences(item, out, false);
+    }
+}
+
+void WriteOutputId(GBuffer& out, const GAObjectID& id) {
+    AppendDecimal(out, id.GetNumber());
+    out += ' ';
+    AppendDecimal(out, id.generation);
+}
+
+void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
+    if (!value.IsValid()) {
+        out += " null";
+        return;
+    }
+    const GAObjectType type = value.GetType();
+    if ((type == kGAReferenceType || (!top && value.IsIndirect())) && info.refsAsMarks) {
+        out += " R";
+        return;
+    }
+    if (type == kGAReferenceType || (!top && value.IsIndirect())) {
+        const GASaveRecord* record =
+            info.Find(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                                 static_cast<uint16_t>(value.GetGenerationNumber())));
+        if (!record) {
+            out += " null";
+            return;
+        }
+        out += ' ';
+        WriteOutputId(out, record->out);
+        out += " R";
+        return;
+    }
+    switch (type) {
+        case kGANullType:
+            out += " null";
+            return;
+        case kGABoolType:
+            out += GABool(value).GetValue() ? " true" : " false";
+            return;
+        case kGANumberType: {
+            GANumber number(value);
+            out += ' ';
+            if (number.IsInteger()) {
+                AppendDecimal(out, static_cast<int64_t>(number.GetValue()));
+            } else {
+                GBuffer text;
+                text.FormatReal(false, number.GetValue());
+                out += text;
+            }
+            return;
+        }
+        case kGANameType:
+            out += '/';
+            GAAppendEscapedName(GAName(value).GetBytes(), out);
+            return;
+        case kGAStringType: {
+            static const char kHex[] = "0123456789abcdef";
+            GAString string(value);
+            const GBuffer bytes = string.GetBytes();
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
+            const int n = bytes.GetLength();
+            if (string.IsHex()) {
+                out += '<';
+                for (int i = 0; i < n; ++i) {
+                    const char pair[2] = {kHex[p[i] >> 4], kHex[p[i] & 15]};
+                    out.Append(pair, 2);
+                }
+                out += '>';
+                return;
+            }
+            out += '(';
+            for (int i = 0; i < n; ++i) {
+                const unsigned char c = p[i];
+                if (c == '(' || c == ')' || c == '\\') {
+                    out += '\\';
+                    out += static_cast<char>(c);
+                } else if (c == '\r') {
+                    out += "\\r";
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+            out += ')';
+            return;
+        }
+        case kGAArrayType: {
+            GAArray array(value);
+            out += "\r[";
+            for (int32_t i = 0; i < array.GetCount(); ++i)
+                WriteValueImp(out, array.Get(i), info, false, nullptr);
+            out += "\r]";
+            return;
+        }
+        case kGADictType:
+        case kGAStreamType: {
+            GADict dict = type == kGAStreamType ? GAStream(value).GetDict() : GADict(value);
+            out += "\r<<";
+            auto it = Iterate(dict);
+            GName key;
+            GAObject item;
+            while (it->Next(key, item)) {
+                if (skip && key == *skip) continue;
+                out += "\r/";
+                GAAppendEscapedName(key.GetText(), out);
+                WriteValueImp(out, item, info, false, nullptr);
+            }
+            if (!skip) out += "\r>>";
+            return;
+        }
+        default:
+            out += " null";
+            return;
+    }
+}
+
+void EndDict(GBuffer& out) { out += "\r>>"; }
+
+const GName& LengthKey() {
+    static const GName key("Length");
+    return key;
+}
+
+bool IsDictLike(const GAObject& value) {
+    return value.IsValid() && (value.GetType() == kGADictType || value.GetType() == kGAStreamType);
+}
+
+// Writes one indirect object (starting with its CR) and returns the bytes written.
+int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
+                    const GASaveInfo& info) {
+    const int start = out.GetLength();
+    out += '\r';
+    WriteOutputId(out, record.out);
+    out += " obj";
+    if (object.isStream) {
+        WriteValueImp(out, object.value, info, true, &LengthKey());
+        out += "\r/Length ";
+        AppendDecimal(out, object.data.GetLength());
+        EndDict(out);
+        out += "\rstream\n";
+        out += object.data;
+        out += "\rendstream";
+    } else {
+        const int valueStart = out.GetLength();
+        WriteValueImp(out, object.value, info, true, nullptr);
+        // A scalar starts on its own line, as containers do.
+        if (out.GetLength() > valueStart && out.GetData()[valueStart] == ' ')
+            out.GetWritableData()[valueStart] = '\r';
+        else if (out.GetLength() > valueStart && out.GetData()[valueStart] != '\r')
+            out.Replace(valueStart, 0, "\r", 1);
+    }
+    out += "\rendobj";
+    return out.GetLength() - start;
+}
+
+// The object's own bytes, references as bare marks.
+void ContentBytes(const GASaveObject& object, GBuffer& out) {
+    static GASaveInfo marks = [] {
+        GASaveInfo info;
+        info.refsAsMarks = true;
+        return info;
+    }();
+    WriteValueImp(out, object.value, marks, true, object.isStream ? &LengthKey() : nullptr);
+    if (object.isStream) {
+        out += "\rstream\n";
+        out += object.data;
+    }
+}
+
+uint32_t HashBytes(const GBuffer& bytes) {
+    uint32_t h = 2166136261u;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
+    for (int i = 0; i < bytes.GetLength(); ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+uint32_t Fold(uint32_t h, uint32_t c) { return h ^ ((h << 6) + c + (h >> 2) + 0x9E3779B9u); }
+
+GBuffer Deflate(GInStream* adopted) {
+    GFlateEncode encoder(adopted, 6);
+    GBuffer out;
+    GStreamUtils::ReadAll(encoder, out);
+    return out;
+}
+
+int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream) {
+    GBuffer raw(stream.header);
+    raw += stream.data;
+    const GBuffer encoded = Deflate(new GMemoryInStream(raw));
+    const int start = out.GetLength();
+    out += '\r';
+    WriteOutputId(out, stream.out);
+    out += " obj\r<<\r/Type/ObjStm\r/N ";
+    AppendDecimal(out, stream.count);
+    out += "\r/First ";
+    AppendDecimal(out, stream.header.GetLength() + 1);
+    out += "\r/Filter/FlateDecode\r/Length ";
+    AppendDecimal(out, encoded.GetLength());
+    out += "\r>>\rstream\n";
+    out += encoded;
+    out += "\rendstream\rendobj";
+    return out.GetLength() - start;
+}
+
+int32_t BytesFor(uint64_t value) {
+    int32_t n = 1;
+    while (n < 8 && (value >> (8 * n)) != 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+namespace DocumentSaver {
+
+int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor) {
+    static const GBuffer comment = [] {
+        GBuffer bytes("%");
+        for (int b = 0x80; b <= 0xF4; b += 4) bytes += static_cast<char>(b);
+        bytes += static_cast<char>(0x98);
+        bytes += static_cast<char>(0x83);
+        return bytes;
+    }();
+    const int start = out.GetLength();
+    out += "%PDF-";
+    AppendDecimal(out, major);
+    out += '.';
+    AppendDecimal(out, minor);
+    out += '\r';
+    out += comment;
+    return out.GetLength() - start;
+}
+
+void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info) {
+    WriteValueImp(out, value, info, false, nullptr);
+}
+
+void CollectXRefEntries(const GAXRefOriginal* xref, const GASaveInfo& info, std::vector<GAXRefEntry>& entries,
+                        bool incremental, bool noChain) {
+    entries.clear();
+    auto grow = [&entries](size_t k) {
+        if (entries.size() <= k) entries.resize(k + 1);
+    };
+    for (const GASaveRecord& record : info.Records()) {
+        if (record.excluded) continue;
+        const uint32_t k = record.out.GetNumber();
+        if (record.container != 0) {
+            grow(k);
+            entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent | GAXRefEntry::kCompressed;
+            entries[k].generation = static_cast<uint16_t>(record.index);
+            entries[k].offset = record.container;
+            continue;
+        }
+        if (record.offset == 0) continue;
+        grow(k);
+        entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+        entries[k].generation = record.out.generation;
+        entries[k].offset = record.offset - 1;
+    }
+    for (const GAPackedStream& stream : info.packed) {
+        const uint32_t k = stream.out.GetNumber();
+        grow(k);
+        entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+        entries[k].generation = stream.out.generation;
+        entries[k].offset = stream.offset - 1;
+    }
+    if (!noChain) {
+        grow(0);
+        entries[0].flags = GAXRefEntry::kPresent;
+        entries[0].generation = 65535;
+        entries[0].offset = 0;
+        if (xref) {
+            GArray<GAObjectID> free;
+            xref->GetFreeObjectIds(free);
+            std::vector<GAObjectID> sorted(free.begin(), free.end());
+            std::sort(sorted.begin(), sorted.end(), [](const GAObjectID& a, const GAObjectID& b) {
+                return a.GetNumber() != b.GetNumber() ? a.GetNumber() < b.GetNumber()
+                                                      : a.generation < b.generation;
+            });
+            size_t previous = 0;
+            for (const GAObjectID& id : sorted) {
+                const size_t k = id.GetNumber();
+                if (k == 0 || (k < entries.size() && (entries[k].flags & GAXRefEntry::kPresent))) continue;
+                grow(k);
+                entries[k].flags = GAXRefEntry::kPresent;
+                entries[k].generation = id.generation;
+                entries[k].offset = 0;
+                entries[previous].offset = static_cast<int64_t>(k);
+                previous = k;
+            }
+        }
+    }
+    const size_t keep = incremental && xref ? xref->GetOriginalMaxObjectNumber() : 0;
+    while (entries.size() > keep && !entries.empty() && !(entries.back().flags & GAXRefEntry::kInUse))
+        entries.pop_back();
+    for (size_t k = entries.size(); k-- > 0;) {
+        if ((entries[k].flags & GAXRefEntry::kPresent) && !(entries[k].flags & GAXRefEntry::kInUse)) {
+            entries[k].offset = 0;
+            break;
+        }
+    }
+}
+
+int64_t WriteXRefTable(GBuffer& out, const GAXRefOriginal* xref, const GASaveInfo& info, bool incremental,
+                       bool noChain, int32_t& count) {
+    std::vector<GAXRefEntry> entries;
+    CollectXRefEntries(xref, info, entries, incremental, noChain);
+    const int start = out.GetLength();
+    out += "xref\r";
+    size_t k = 0;
+    while (k < entries.size()) {
+        if (!(entries[k].flags & GAXRefEntry::kPresent)) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < entries.size() && (entries[end].flags & GAXRefEntry::kPresent)) ++end;
+        AppendDecimal(out, static_cast<int64_t>(k));
+        out += ' ';
+        AppendDecimal(out, static_cast<int64_t>(end - k));
+        out += '\r';
+        for (; k < end; ++k) {
+            AppendPadded(out, entries[k].offset, 10);
+            out += ' ';
+            AppendPadded(out, entries[k].generation, 5);
+            out += (entries[k].flags & GAXRefEntry::kInUse) ? " n\r\n" : " f\r\n";
+        }
+    }
+    count = static_cast<int32_t>(entries.size());
+    return out.GetLength() - start;
+}
+
+int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64_t previousOffset,
+                     int64_t xrefOffset, int64_t size) {
+    static const GName kXRefStm("XRefStm"), kPrev("Prev"), kSize("Size");
+    const int start = out.GetLength();
+    out += "trailer\r";
+    out += "<<";
+    auto it = Iterate(trailer);
+    GName key;
+    GAObject item;
+    while (it->Next(key, item)) {
+        if (key == kXRefStm || key == kPrev || key == kSize) continue;
+        out += "\r/";
+        GAAppendEscapedName(key.GetText(), out);
+        WriteValueImp(out, item, info, false, nullptr);
+    }
+    out += "\r/Size ";
+    AppendDecimal(out, size);
+    if (previousOffset > 0) {
+        out += "\r/Prev ";
+        AppendDecimal(out, previousOffset);
+    }
+    EndDict(out);
+    out += "\rstartxref\r";
+    AppendDecimal(out, xrefOffset);
+    out += "\r%%EOF\r\n";
+    return out.GetLength() - start;
+}
+
+int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
+                        const GAObjectID& own, const GASaveInfo& info, bool incremental,
+                        int64_t previousOffset) {
+    static const GName kRoot("Root"), kInfo("Info"), kID("ID");
+    std::vector<GAXRefEntry> entries;
+    CollectXRefEntries(xref, info, entries, incremental, false);
+    const uint32_t k = own.GetNumber();
+    if (entries.size() <= k) entries.resize(k + 1);
+    entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+    entries[k].generation = 0;
+    entries[k].offset = ownOffset;
+    int64_t size = static_cast<int64_t>(entries.size());
+    if (incremental && xref)
+        size = std::max<int64_t>(size, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
+    uint64_t maxSecond = 0;
+    bool wideThird = false;
+    for (const GAXRefEntry& entry : entries) {
+        if (!(entry.flags & GAXRefEntry::kPresent)) continue;
+        maxSecond = std::max<uint64_t>(maxSecond, static_cast<uint64_t>(entry.offset));
+        if (entry.generation >= 256) wideThird = true;
+    }
+    const int32_t w2 = BytesFor(maxSecond);
+    const int32_t w3 = wideThird ? 2 : 1;
+    GBuffer raw;
+    GBuffer index;
+    auto put = [&raw](uint64_t value, int32_t width) {
+        for (int32_t i = width - 1; i >= 0; --i) raw += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    for (size_t s = 0; s < entries.size();) {
+        if (!(entries[s].flags & GAXRefEntry::kPresent)) {
+            ++s;
+            continue;
+        }
+        size_t end = s;
+        while (end < entries.size() && (entries[end].flags & GAXRefEntry::kPresent)) ++end;
+        if (index.GetLength() > 0) index += ' ';
+        AppendDecimal(index, static_cast<int64_t>(s));
+        index += ' ';
+        AppendDecimal(index, static_cast<int64_t>(end - s));
+        for (; s < end; ++s) {
+            const GAXRefEntry& entry = entries[s];
+            const int type = (entry.flags & GAXRefEntry::kCompressed) ? 2
+                             : (entry.flags & GAXRefEntry::kInUse)    ? 1
+                                                                      : 0;
+            put(static_cast<uint64_t>(type), 1);
+            put(static_cast<uint64_t>(entry.offset), w2);
+            put(entry.generation, w3);
+        }
+    }
+    const int32_t columns = 1 + w2 + w3;
+    const GBuffer encoded = Deflate(new GPNGUpEncode(new GMemoryInStream(raw), columns, 1, 8));
+    const int start = out.GetLength();
+    AppendDecimal(out, own.GetNumber());
+    out += " 0 obj\r<<\r/Root";
+    WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
+    GAObject infoValue = trailer.Get(kInfo);
+    if (infoValue.IsValid() && infoValue.GetType() == kGAReferenceType) {
+        out += "\r/Info";
+        WriteValueImp(out, infoValue, info, false, nullptr);
+    }
+    if (trailer.Has(kID)) {
+        out += "\r/ID";
+        WriteValueImp(out, trailer.Get(kID), info, false, nullptr);
+    }
+    out += "\r/Type/XRef\r/Size ";
+    AppendDecimal(out, size);
+    out += "\r/W[1 ";
+    AppendDecimal(out, w2);
+    out += ' ';
+    AppendDecimal(out, w3);
+    out += "]\r/Index[";
+    out += index;
+    out += ']';
+    if (incremental && previousOffset > 0) {
+        out += "\r/Prev ";
+        AppendDecimal(out, previousOffset);
+    }
+    out += "\r/Filter/FlateDecode\r/DecodeParms<</Predictor 12/Columns ";
+    AppendDecimal(out, columns);
+    out += ">>\r/Length ";
+    AppendDecimal(out, encoded.GetLength());
+    out += "\r>>\rstream\n";
+    out += encoded;
+    out += "\nendstream\rendobj\rstartxref\r";
+    AppendDecimal(out, ownOffset);
+    out += "\r%%EOF\r\n";
+    return out.GetLength() - start;
+}
+
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
+    static const GName kFields("Fields"), kAnnots("Annots");
+    static const GName kRoot("Root"), kInfo("Info");
+    GADict trailer = source.GetTrailer();
+    // The catalog and the information dictionary stay out of object streams.
+    std::vector<GAObjectID> outside;
+    std::vector<GAObjectID> keepIds;
+    for (const GName* key : {&kInfo, &kRoot}) CollectReferences(trailer.Get(*key), outside, false);
+    // Depth first from the catalog, then the information dictionary.
+    std::vector<GAObjectID> stack;
+    for (const GName* key : {&kInfo, &kRoot}) {
+        std::vector<GAObjectID> refs;
+        CollectReferences(trailer.Get(*key), refs, false);
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it) stack.push_back(*it);
+    }
+    while (!stack.empty()) {
+        const GAObjectID id = stack.back();
+        stack.pop_back();
+        if (info.Find(id)) continue;
+        GASaveObject object = source.Load(id);
+        // An indirect null is the same as a missing object: references to it become null.
+        if (!object.value.IsValid() || object.value.GetType() == kGANullType) continue;
+        if (object.value.GetType() == kGAReferenceType) {
+            const GAObjectID target(static_cast<uint32_t>(object.value.GetObjectNumber()),
+                                    static_cast<uint16_t>(object.value.GetGenerationNumber()));
+            const GASaveObject targetObject = source.Load(target);
+            if (!targetObject.value.IsValid() || targetObject.value.GetType() == kGANullType) continue;
+        }
+        bool added = false;
+        GASaveRecord& record = info.Add(id, added);
+        record.keep = std::find(keepIds.begin(), keepIds.end(), record.id) != keepIds.end();
+        record.compressed = compression == 3 && !object.isStream && id.generation == 0 &&
+                            std::find(outside.begin(), outside.end(), record.id) == outside.end();
+        std::vector<GAObjectID> refs;
+        CollectReferences(object.value, refs, true, object.isStream);
+        if (IsDictLike(object.value)) {
+            GADict dict(object.value);
+            if (!object.isStream && dict.GetCount() == 0) record.keep = true;
+            // The objects under Fields and Annots are never merged away.
+            for (const GName* key : {&kFields, &kAnnots}) {
+                GAObject entry = dict.Get(*key);
+                if (entry.IsValid() && entry.GetType() == kGAReferenceType) {
+                    const GAObjectID kept(static_cast<uint32_t>(entry.GetObjectNumber()),
+                                          static_cast<uint16_t>(entry.GetGenerationNumber()));
+                    if (GASaveRecord* seen = info.Find(kept))
+                        seen->keep = true;
+                    else
+                        keepIds.push_back(kept);
+                }
+            }
+        }
+        if (merge) {
+            GBuffer content;
+            ContentBytes(object, content);
+            record.hash = HashBytes(content);
+            record.pending = refs;
+        }
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it)
+            if (!info.Find(*it)) stack.push_back(*it);
+    }
+}
+
+bool IsMergeable(const GAObject& value) {
+    static const GName kType("Type"), kSubtype("Subtype");
+    static const char* const kTypes[] = {"Page", "Pages", "Annot", "OCG"};
+    static const char* const kSubtypes[] = {
+        "Text",      "Link",     "FreeText",  "Line",        "Square",  "Circle",     "Highlight",
+        "Underline", "Squiggly", "StrikeOut", "Stamp",       "Ink",     "Popup",      "FileAttachment",
+        "Sound",     "Movie",    "Widget",    "PrinterMark", "TrapNet", "Polygon",    "PolyLine",
+        "Caret",     "Screen",   "Watermark", "3D",          "Redact",  "Projection", "RichMedia"};
+    if (!value.IsValid() || value.GetType() != kGADictType) return true;
+    GADict dict(value);
+    auto is = [&dict](const GName& key, const char* const* names, size_t count) {
+        GAObject entry = dict.Get(key);
+        if (!entry.IsValid() || entry.GetType() != kGANameType) return false;
+        const GBuffer bytes = GAName(entry).GetBytes();
+        for (size_t i = 0; i < count; ++i)
+            if (bytes == GBuffer(names[i])) return true;
+        return false;
+    };
+    return !is(kType, kTypes, std::size(kTypes)) && !is(kSubtype, kSubtypes, std::size(kSubtypes));
+}
+
+namespace {
+
+struct MergeState {
+    GASaveSource& source;
+    GASaveInfo& info;
+    std::map<std::pair<int64_t, int64_t>, bool> verdicts;
+};
+
+// Same own bytes, and the objects referenced at each place the same or
+// themselves equivalent.
+bool Equivalent(MergeState& state, int64_t a, int64_t b) {
+    if (a == b) return true;
+    const auto key = std::minmax(a, b);
+    if (auto it = state.verdicts.find(key); it != state.verdicts.end()) return it->second;
+    state.verdicts[key] = true;  // a cycle met deeper down counts as equal
+    const GASaveObject first = state.source.Load(state.info.Records()[static_cast<size_t>(a)].id);
+    const GASaveObject second = state.source.Load(state.info.Records()[static_cast<size_t>(b)].id);
+    GBuffer firstBytes, secondBytes;
+    ContentBytes(first, firstBytes);
+    ContentBytes(second, secondBytes);
+    bool same = first.isStream == second.isStream && firstBytes == secondBytes;
+    if (same) {
+        std::vector<GAObjectID> firstRefs, secondRefs;
+        CollectReferences(first.value, firstRefs, true, first.isStream);
+        CollectReferences(second.value, secondRefs, true, second.isStream);
+        same = firstRefs.size() == secondRefs.size();
+        for (size_t i = 0; same && i < firstRefs.size(); ++i) {
+            if (firstRefs[i] == secondRefs[i]) continue;
+            const int64_t x = state.info.IndexOf(firstRefs[i]);
+            const int64_t y = state.info.IndexOf(secondRefs[i]);
+            same = x >= 0 && y >= 0 && Equivalent(state, x, y);
+        }
+    }
+    state.verdicts[key] = same;
+    return same;
+}
+
+}  // namespace
+
+void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
+    std::vector<GASaveRecord>& records = info.Records();
+    // Fold the hashes of referenced objects in until nothing changes; what
+    // lies on a cycle or refers outside the save set keeps references pending.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (GASaveRecord& record : records) {
+            if (record.pending.empty()) continue;
+            for (size_t i = record.pending.size(); i-- > 0;) {
+                const GASaveRecord* target = info.Find(record.pending[i]);
+                if (!target || !target->pending.empty() || target == &record) continue;
+                record.hash = Fold(record.hash, target->hash);
+                record.pending.erase(record.pending.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            if (record.pending.empty()) changed = true;
+        }
+    }
+    MergeState state{source, info, {}};
+    std::unordered_map<uint32_t, std::vector<int64_t>> groups;
+    for (const bool keptPass : {true, false}) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            GASaveRecord& record = records[i];
+            if ((record.keep || record.keepNumber) != keptPass || !record.pending.empty() || record.excluded)
+                continue;
+            if (!IsMergeable(source.Load(record.id).value)) continue;
+            std::vector<int64_t>& group = groups[record.hash];
+            bool merged = false;
+            if (!keptPass) {
+                for (size_t g = group.size(); g-- > 0;) {
+                    if (Equivalent(state, group[g], static_cast<int64_t>(i))) {
+                        record.excluded = true;
+                        record.mergedInto = group[g];
+                        merged = true;
+                        break;
+                    }
+                }
+            }
+            if (!merged) group.push_back(static_cast<int64_t>(i));
+        }
+    }
+}
+
+void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info) {
+    const GAXRefOriginal* xref = source.GetXRef();
+    if (!xref) return;
+    for (GASaveRecord& record : info.Records()) {
+        if (!xref->IsListedInUse(record.id)) continue;
+        record.keepNumber = true;
+        if (!source.IsModified(record.id)) record.excluded = true;
+    }
+    // The numbers of the file's object and cross-reference streams stay theirs.
+    GArray<GAObjectID> streams;
+    xref->GetObjectStreamIds(streams);
+    for (const GAObjectID& id : streams) info.keptNumbers.push_back(id.GetNumber());
+    xref->GetXRefStreamIds(streams);
+    for (const GAObjectID& id : streams) info.keptNumbers.push_back(id.GetNumber());
+}
+
+GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool incremental) {
+    const GAXRefOriginal* xref = incremental ? source.GetXRef() : nullptr;
+    for (;;) {
+        const uint32_t number = ++info.counter;
+        if (std::find(info.keptNumbers.begin(), info.keptNumbers.end(), number) != info.keptNumbers.end())
+            continue;
+        uint16_t generation = 0;
+        if (xref && number <= xref->GetMaxObjectNumber()) {
+            generation = xref->GetMaxGeneration(number);
+            if (generation == 65535) continue;
+        }
+        return GAObjectID(number, generation);
+    }
+}
+
+void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incremental) {
+    for (const GASaveRecord& record : info.Records())
+        if (record.keepNumber) info.keptNumbers.push_back(record.id.GetNumber());
+    std::sort(info.keptNumbers.begin(), info.keptNumbers.end());
+    for (GASaveRecord& record : info.Records()) {
+        if (record.keepNumber || record.excluded) continue;
+        record.out = NextObjectNumber(source, info, incremental);
+    }
+    // Merged objects are written as references to their survivor.
+    for (GASaveRecord& record : info.Records())
+        if (record.mergedInto >= 0) record.out = info.Records()[static_cast<size_t>(record.mergedInto)].out;
+}
+
+int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info) {
+    static const GName kRoot("Root"), kMetadata("Metadata");
+    // The catalog's Metadata stream goes last.
+    GAObjectID metadata;
+    GAObject root = source.GetTrailer().Get(kRoot);
+    if (root.IsValid() && root.GetType() == kGAReferenceType) {
+        GASaveObject catalog = source.Load(GAObjectID(static_cast<uint32_t>(root.GetObjectNumber()),
+                                                      static_cast<uint16_t>(root.GetGenerationNumber())));
+        if (IsDictLike(catalog.value)) {
+            GAObject entry = GADict(catalog.value).Get(kMetadata);
+            if (entry.IsValid() && entry.GetType() == kGAReferenceType)
+                metadata = GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
+                                      static_cast<uint16_t>(entry.GetGenerationNumber()));
+        }
+    }
+    GASaveRecord* last = nullptr;
+    auto write = [&](GASaveRecord& record) {
+        GASaveObject object = source.Load(record.id);
+        record.offset = offset + 1;
+        offset += WriteObject(out, record, object, info);
+    };
+    for (GASaveRecord& record : info.Records()) {
+        if (record.excluded || record.container != 0) continue;
+        if (!metadata.IsNull() && record.id == metadata) {
+            GASaveObject object = source.Load(record.id);
+            if (object.isStream) {
+                last = &record;
+                continue;
+            }
+        }
+        write(record);
+    }
+    for (GAPackedStream& stream : info.packed) {
+        stream.offset = offset + 1;
+        offset += WritePackedStream(out, stream);
+    }
+    if (last) write(*last);
+    out += '\r';
+    return offset + 1;
+}
+
+int32_t ObjectStreamCount(int32_t count) { return (count + 99) / 100; }
+
+void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental) {
+    GAPackedStream* open = nullptr;
+    for (GASaveRecord& record : info.Records()) {
+        if (record.excluded || !record.compressed || record.out.generation != 0) continue;
+        if (!open) {
+            info.packed.emplace_back();
+            open = &info.packed.back();
+            open->out = NextObjectNumber(source, info, incremental);
+        }
+        record.container = open->out.GetNumber();
+        record.index = static_cast<uint32_t>(open->count);
+        AppendDecimal(open->header, record.out.GetNumber());
+        open->header += ' ';
+        AppendDecimal(open->header, open->data.GetLength());
+        open->header += ' ';
+        GASaveObject object = source.Load(record.id);
+        // Every content starts with one delimiter, which First and the offsets pass over.
+        const int contentStart = open->data.GetLength();
+        WriteValueImp(open->data, object.value, info, true, nullptr);
+        const char lead = open->data.GetLength() > contentStart ? open->data.GetData()[contentStart] : 0;
+        if (lead != ' ' && lead != '\r') open->data.Replace(contentStart, 0, " ", 1);
+        if (++open->count == 100) open = nullptr;
+    }
+}
+
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge) {
+    static const GName kEncrypt("Encrypt");
+    GADict trailer = source.GetTrailer();
+    if (!trailer.IsValid() || trailer.GetType() != kGADictType)
+        throw GASimpleException(GAExceptionCode::kNoTrailer);
+    if (trailer.Has(kEncrypt)) throw GASimpleException(GAExceptionCode::kEncryptionChange);
+    const GAXRefOriginal* xref = source.GetXRef();
+    if (incremental && (!xref || source.IsRebuilt())) incremental = false;
+    GASaveInfo info;
+    // Object streams are made by full saves only.
+    GatherSaveSet(source, info, incremental ? 0 : compression, merge);
+    int64_t offset = 0;
+    if (incremental) {
+        MarkUnchangedObjects(source, info);
+        GBuffer original;
+        source.GetFileBytes(original);
+        offset = original.GetLength();
+    } else {
+        int32_t major = 1, minor = 7;
+        source.GetVersion(major, minor);
+        offset = WriteHeader(out, major, minor);
+    }
+    if (merge) MergeIdenticalObjects(source, info);
+    AssignObjectNumbers(source, info, incremental);
+    BuildObjectStreams(source, info, incremental);
+    const int64_t xrefOffset = WriteBody(out, offset, source, info);
+    const int64_t previous = incremental ? source.GetLastXRefOffset() : 0;
+    if (!info.packed.empty()) {
+        WriteXRefStream(out, incremental ? xref : nullptr, trailer, xrefOffset,
+                        NextObjectNumber(source, info, incremental), info, incremental, previous);
+        return;
+    }
+    int32_t count = 0;
+    WriteXRefTable(out, incremental ? xref : nullptr, info, incremental, false, count);
+    int64_t size = count;
+    if (incremental)
+        size = std::max<int64_t>(count, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
+    WriteTrailer(out, trailer, info, previous, xrefOffset, size);
+}
+
+namespace {
+
+// Appends to the own file; on any failure the file is cut back to its old length.
+void AppendToFile(const GPathName& path, const GBuffer& bytes) {
+    const GBuffer native = path.GetNativeBytes();
+    const int fd = ::open(native.GetCString(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    const off_t oldSize = ::lseek(fd, 0, SEEK_END);
+    bool ok = oldSize >= 0;
+    const char* p = bytes.GetData();
+    int64_t left = bytes.GetLength();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok && oldSize >= 0) (void)::ftruncate(fd, oldSize);
+    if (::close(fd) != 0) ok = false;
+    if (!ok) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+}
+
+bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes() == b.GetNativeBytes(); }
+
+}  // namespace
+
+void Save(GASaveSource& source, const GADocSaveParams& params) {
+    const GPathName& own = source.GetPathName();
+    const GPathName target = params.GetPathString().IsEmpty() ? own : GPathName(params);
+    if (params.GetRemoveEncryption() || params.GetOwnerPassword() || params.GetUserPassword() ||
+        (params.GetEncryptionSettings() && !params.GetEncryptionSettings()->IsUnchanged()))
+        throw GASimpleException(GAExceptionCode::kEncryptionChange);
+    const bool incremental = params.IsIncremental() && source.GetXRef() && !source.IsRebuilt();
+    GBuffer bytes;
+    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical());
+    if (!incremental) {
+        GSafeSave::WriteFile(target, bytes);
+    } else if (SamePath(target, own)) {
+        AppendToFile(target, bytes);
+    } else {
+        GBuffer whole;
+        source.GetFileBytes(whole);
+        whole += bytes;
+        GSafeSave::WriteFile(target, whole);
+    }
+}
+
+}  // namespace DocumentSaver

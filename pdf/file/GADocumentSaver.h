@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObjectID.h"
+
+class GADocSaveParams;
+class GAXRefOriginal;
+class GPathName;
+
+// One entry of the cross-reference list, indexed by output object number.
+struct GAXRefEntry {
+    enum : uint8_t { kInUse = 1, kPresent = 2, kCompressed = 4 };
+    uint8_t flags = 0;
+    uint16_t generation = 65535;  // index inside the object stream when compressed
+    int64_t offset = 0;           // container number when compressed, next free when free
+};
+
+// One object known to a save.
+struct GASaveRecord {
+    GAObjectID id;
+    GAObjectID out;          // the number and generation written
+    int64_t offset = 0;      // position of the object number + 1; 0 when not written
+    uint32_t container = 0;  // output number of the object stream holding it
+    uint32_t index = 0;      // its index there
+    bool excluded = false;
+    bool keepNumber = false;
+    bool compressed = false;          // to be packed into an object stream
+    bool keep = false;                // never merged away
+    int64_t mergedInto = -1;          // index of the record that replaces it
+    uint32_t hash = 0;                // content hash, references folded in by merging
+    std::vector<GAObjectID> pending;  // references not yet folded into hash
+};
+
+// An object stream the save made: its number, offsets and contents.
+struct GAPackedStream {
+    GAObjectID out;
+    int64_t offset = 0;
+    int32_t count = 0;
+    GBuffer header;
+    GBuffer data;
+};
+
+// The save set: records in the order they are numbered and written.
+class GASaveInfo {
+public:
+    GASaveRecord* Find(const GAObjectID& id);
+    const GASaveRecord* Find(const GAObjectID& id) const;
+    // The record of id, made when new; added tells which.
+    GASaveRecord& Add(const GAObjectID& id, bool& added);
+    std::vector<GASaveRecord>& Records() { return records; }
+    const std::vector<GASaveRecord>& Records() const { return records; }
+    std::vector<uint32_t> keptNumbers;
+    uint32_t counter = 0;
+    std::vector<GAPackedStream> packed;
+    // Write references as a bare mark (content comparison while merging).
+    bool refsAsMarks = false;
+    int64_t IndexOf(const GAObjectID& id) const;
+
+private:
+    struct IdHash {
+        size_t operator()(const GAObjectID& id) const { return id.Hash(); }
+    };
+    std::vector<GASaveRecord> records;
+    std::unordered_map<GAObjectID, size_t, IdHash> index;
+};
+
+// An object as the save writes it: its value and, for a stream (whose value
+// is its dictionary), the stored (encoded) data.
+struct GASaveObject {
+    GAObject value;
+    bool isStream = false;
+    GBuffer data;
+};
+
+// What a save reads: the trailer, objects by identity, and for incremental
+// saves the file's table and which objects changed since it was read.
+class GASaveSource {
+public:
+    virtual ~GASaveSource();
+    virtual GADict GetTrailer() = 0;
+    // An empty value when the identity names no object.
+    virtual GASaveObject Load(const GAObjectID& id) = 0;
+    virtual void GetVersion(int32_t& major, int32_t& minor) = 0;
+    // The file's table; null for a document that has no file.
+    virtual const GAXRefOriginal* GetXRef() = 0;
+    virtual bool IsModified(const GAObjectID& id) = 0;
+    // Offset of the file's newest cross-reference section (for Prev).
+    virtual int64_t GetLastXRefOffset() = 0;
+    // The bytes of the file as read, for an incremental save to another target.
+    virtual void GetFileBytes(GBuffer& out) = 0;
+    virtual const GPathName& GetPathName() = 0;
+    // The file lost its table and was rebuilt: only full saves.
+    virtual bool IsRebuilt() { return false; }
+};
+
+namespace DocumentSaver {
+// "%PDF-major.minor" CR and the 33-byte binary comment.
+int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor);
+void CollectXRefEntries(const GAXRefOriginal* xref, const GASaveInfo& info, std::vector<GAXRefEntry>& entries,
+                        bool incremental, bool noChain);
+int64_t WriteXRefTable(GBuffer& out, const GAXRefOriginal* xref, const GASaveInfo& info, bool incremental,
+                       bool noChain, int32_t& count);
+int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64_t previousOffset,
+                     int64_t xrefOffset, int64_t size);
+// A value in file syntax, references written with the save set's output
+// identities (a reference outside the save set is written as null).
+void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info);
+
+// Compression 3 marks every object reached from the catalog for an object
+// stream, except streams, the catalog and the information dictionary.
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0, bool merge = false);
+// Gives every object whose content and referenced objects equal those of an
+// earlier one that object's number; cycles and kept objects never merge away.
+void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info);
+// Whether an object may take part in merging: not pages, page-tree nodes,
+// annotations or optional-content groups.
+bool IsMergeable(const GAObject& value);
+// Packs the marked objects into object streams of at most 100 objects.
+void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental);
+int32_t ObjectStreamCount(int32_t count);
+// The cross-reference stream at ownOffset under ownNumber, with the end of file.
+int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
+                        const GAObjectID& ownNumber, const GASaveInfo& info, bool incremental,
+                        int64_t previousOffset);
+void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info);
+// A full save numbers from 1 with generation 0; an incremental one keeps
+// the file's numbers and asks its table for the generations of reused ones.
+void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incremental);
+GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool incremental);
+// Writes the body after offset (bytes already in out) and returns where the
+// cross-reference section starts.
+int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info);
+
+// The whole save. A full save writes the target through a temporary file in
+// its folder renamed over it; an incremental one appends to the own file
+// (cut back to its old length on failure) or writes the old bytes and the
+// update to another target the same way.
+void Save(GASaveSource& source, const GADocSaveParams& params);
+// The bytes a save writes (the whole file, or only the update).
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0,
+                  bool merge = false);
+}  // namespace DocumentSaver

@@ -1,0 +1,475 @@
+// Saving PDF files: the writer's bytes, full saves (renumbered, checked and
+// compared by qpdf) and incremental updates appended to the file.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../../fuzz/PdfFuzzSupport.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GADocumentSaver.h"
+#include "pdf/file/GAFileSaveSource.h"
+#include "pdf/file/GASecuritySettings.h"
+#include "pdf/objects/GAException.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+namespace {
+
+using filetest::TempFolder;
+
+std::string Bytes(const GBuffer& buffer) { return std::string(buffer.GetData(), buffer.GetLength()); }
+
+// A classic file whose objects carry the given numbers (bodies in order).
+std::string MakeNumberedPdf(const std::vector<std::pair<int, std::string>>& objects, int root,
+                            const std::string& version = "1.4") {
+    std::string out = "%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n";
+    std::map<int, size_t> offsets;
+    int max = 0;
+    for (const auto& [number, body] : objects) {
+        offsets[number] = out.size();
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+        max = std::max(max, number);
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(max + 1) + "\n";
+    char entry[32];
+    for (int k = 0; k <= max; ++k) {
+        auto it = offsets.find(k);
+        if (it == offsets.end())
+            std::snprintf(entry, sizeof entry, "%010d %05d f \n", 0, k == 0 ? 65535 : 1);
+        else
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", it->second);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(max + 1) + " /Root " + std::to_string(root) +
+           " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::string Stream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+TEST(GADocumentSaverSyntax, HeaderIsFortyTwoBytesWithTheBinaryComment) {
+    GBuffer out;
+    EXPECT_EQ(DocumentSaver::WriteHeader(out, 1, 7), 42);
+    std::string expected = "%PDF-1.7\r%";
+    for (int b = 0x80; b <= 0xF4; b += 4) expected += static_cast<char>(b);
+    expected += "\x98\x83";
+    EXPECT_EQ(Bytes(out), expected);
+    GBuffer two;
+    DocumentSaver::WriteHeader(two, 2, 0);
+    EXPECT_EQ(Bytes(two).substr(0, 9), "%PDF-2.0\r");
+}
+
+TEST(GADocumentSaverSyntax, ClassicTableRowsAreTwentyBytes) {
+    GASaveInfo info;
+    bool added = false;
+    const int64_t offsets[] = {16, 1234, 99};
+    for (uint32_t n = 1; n <= 3; ++n) {
+        GASaveRecord& record = info.Add(GAObjectID(n, 0), added);
+        record.offset = offsets[n - 1] + 1;
+        if (n == 2) record.out = GAObjectID(2, 2);
+    }
+    GBuffer out;
+    int32_t count = 0;
+    DocumentSaver::WriteXRefTable(out, nullptr, info, false, false, count);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(Bytes(out),
+              "xref\r0 4\r0000000000 65535 f\r\n0000000016 00000 n\r\n0000001234 00002 n\r\n"
+              "0000000099 00000 n\r\n");
+}
+
+TEST(GADocumentSaverSyntax, UnwrittenNumbersSplitTheTable) {
+    GASaveInfo info;
+    bool added = false;
+    info.Add(GAObjectID(7, 0), added).offset = 101;
+    info.Add(GAObjectID(12, 0), added).offset = 201;
+    GBuffer out;
+    int32_t count = 0;
+    DocumentSaver::WriteXRefTable(out, nullptr, info, false, false, count);
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(Bytes(out),
+              "xref\r0 1\r0000000000 65535 f\r\n7 1\r0000000100 00000 n\r\n12 1\r0000000200 00000 n\r\n");
+}
+
+TEST(GADocSaveParams, IncrementalOnlyWithoutNewSecurity) {
+    GADocSaveParams plain(GADocSaveParams::kIncremental);
+    EXPECT_TRUE(plain.IsIncremental());
+    GADocSaveParams zero(GADocSaveParams::kIncremental);
+    zero.SetEncryptionSettings(GASecuritySettings());
+    EXPECT_TRUE(zero.IsIncremental());
+    GADocSaveParams both(GADocSaveParams::kIncremental | GADocSaveParams::kLinearized);
+    EXPECT_TRUE(both.IsIncremental());
+    EXPECT_FALSE(both.IsLinearized());
+
+    GADocSaveParams first(GADocSaveParams::kIncremental);
+    GADocSaveParams copy(first);
+    first.SetUserPassword(GBuffer("secret"));
+    EXPECT_FALSE(first.IsIncremental());
+    EXPECT_TRUE(copy.IsIncremental());
+    EXPECT_EQ(copy.GetUserPassword(), nullptr);
+    {
+        GADocSaveParams second(first);
+        ASSERT_NE(second.GetUserPassword(), nullptr);
+        EXPECT_NE(second.GetUserPassword(), first.GetUserPassword());
+    }
+    ASSERT_NE(first.GetUserPassword(), nullptr);
+    EXPECT_EQ(Bytes(*first.GetUserPassword()), "secret");
+}
+
+class GADocumentSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
+
+    bool HaveQpdf() { return tooltest::RequireTool("qpdf"); }
+
+    // A full save of source into target.
+    static void SaveAs(const std::string& source, const std::string& target, int32_t compression) {
+        GAFileSaveSource doc(filetest::P(source));
+        GADocSaveParams params(0, filetest::P(target), 0, 0);
+        params.SetCompression(compression);
+        DocumentSaver::Save(doc, params);
+    }
+
+    // qpdf --check passes without warnings.
+    void ExpectChecks(const std::string& path) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out)) << out;
+        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    }
+
+    // The file as qpdf rewrites it in its own order and numbering: equal for
+    // files with the same objects and stream data.
+    std::string Normalized(const std::string& path) {
+        const std::string target = path + ".qdf";
+        std::string out;
+        EXPECT_TRUE(
+            tooltest::RunTool("qpdf --qdf --static-id --no-original-object-ids --object-streams=disable '" +
+                                  path + "' '" + target + "' 2>&1",
+                              out))
+            << out;
+        return filetest::ReadFile(target);
+    }
+
+    // Names in the folder other than those given.
+    std::vector<std::string> Leftovers(const std::vector<std::string>& known) {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.Native().c_str());
+        while (dirent* entry = dir ? ::readdir(dir) : nullptr) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (std::find(known.begin(), known.end(), name) == known.end()) names.push_back(name);
+        }
+        if (dir) ::closedir(dir);
+        return names;
+    }
+
+    TempFolder folder{"/tmp", "docsave"};
+};
+
+TEST_F(GADocumentSaverTest, FullSaveRenumbersFromOneInOrder) {
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source,
+                        MakeNumberedPdf({{5, "<< /Type /Catalog /Pages 9 0 R >>"},
+                                         {9, "<< /Type /Pages /Count 1 /Kids [12 0 R] >>"},
+                                         {12, "<< /Type /Page /Parent 9 0 R /MediaBox [0 0 200 200] >>"},
+                                         {14, "(nothing refers to me)"}},
+                                        5));
+    const std::string target = folder.Native("out.pdf");
+    SaveAs(source, target, 0);
+    const std::string bytes = filetest::ReadFile(target);
+    EXPECT_EQ(bytes.substr(0, 9), "%PDF-1.4\r");
+    const size_t one = bytes.find("\r1 0 obj\r<<");
+    ASSERT_NE(one, std::string::npos) << bytes;
+    const std::string catalog = bytes.substr(one, bytes.find("endobj", one) - one);
+    EXPECT_NE(catalog.find("\r/Type/Catalog"), std::string::npos) << catalog;
+    EXPECT_NE(catalog.find("\r/Pages 2 0 R"), std::string::npos) << catalog;
+    EXPECT_NE(bytes.find("\r2 0 obj"), std::string::npos);
+    EXPECT_NE(bytes.find("\r3 0 obj"), std::string::npos);
+    EXPECT_EQ(bytes.find("\r4 0 obj"), std::string::npos);
+    EXPECT_EQ(bytes.find("nothing refers"), std::string::npos);
+    EXPECT_NE(bytes.find("xref\r0 4\r0000000000 65535 f\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), "\r%%EOF\r\n");
+    EXPECT_EQ(Leftovers({"in.pdf", "out.pdf"}), std::vector<std::string>{});
+    if (!HaveQpdf()) return;
+    ExpectChecks(target);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "1");
+}
+
+TEST_F(GADocumentSaverTest, FullSaveKeepsObjectsAndStreamsAsQpdfSeesThem) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string base = folder.Native("base.pdf");
+    filetest::WriteFile(base, vandrelfuzz::MakeTestPdf(5));
+    // Compressed streams and object streams in the source.
+    for (const char* options : {"--object-streams=disable", "--object-streams=generate"}) {
+        const std::string source = folder.Native("in.pdf");
+        std::string out;
+        ASSERT_TRUE(tooltest::RunTool(
+            "qpdf --compress-streams=y " + std::string(options) + " '" + base + "' '" + source + "' 2>&1",
+            out))
+            << out;
+        const std::string target = folder.Native("out.pdf");
+        SaveAs(source, target, 0);
+        ExpectChecks(target);
+        EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "5");
+        EXPECT_EQ(Normalized(target), Normalized(source)) << options;
+        if (tooltest::HaveTool("mutool")) {
+            std::string info;
+            EXPECT_TRUE(tooltest::RunTool("mutool info '" + target + "' 2>&1", info)) << info;
+            EXPECT_EQ(info.find("warning"), std::string::npos) << info;
+        }
+    }
+}
+
+TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    // 600 pages: the page tree, 600 pages and 600 resources go into object
+    // streams (twelve of 100, one of 1); the catalog and the contents stay out.
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(600));
+    const std::string target = folder.Native("out.pdf");
+    SaveAs(source, target, 3);
+    const std::string bytes = filetest::ReadFile(target);
+    size_t streams = 0;
+    std::vector<std::string> counts;
+    for (size_t at = bytes.find("/Type/ObjStm\r/N "); at != std::string::npos;
+         at = bytes.find("/Type/ObjStm\r/N ", at + 1)) {
+        ++streams;
+        counts.push_back(bytes.substr(at + 16, bytes.find('\r', at + 16) - at - 16));
+    }
+    std::vector<std::string> expected(12, "100");
+    expected.push_back("1");
+    EXPECT_EQ(streams, 13u);
+    EXPECT_EQ(counts, expected);
+    ExpectChecks(target);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "600");
+    EXPECT_EQ(Normalized(target), Normalized(source));
+    // The file is longer than 65,535 bytes: three-byte offsets.
+    ASSERT_GT(bytes.size(), 65536u);
+    EXPECT_NE(tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'").find("/W [ 1 3 2 ]"),
+              std::string::npos);
+}
+
+TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                                 {2, "<< /Type /Pages /Count 0 /Kids [] >>"}},
+                                                1));
+    const std::string target = folder.Native("out.pdf");
+    SaveAs(source, target, 3);
+    // Every offset, the cross-reference stream's own included, is below 256.
+    const std::string bytes = filetest::ReadFile(target);
+    ASSERT_LT(std::stoi(bytes.substr(bytes.rfind("startxref\r") + 10)), 256);
+    ExpectChecks(target);
+    EXPECT_NE(tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'").find("/W [ 1 1 2 ]"),
+              std::string::npos)
+        << tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'");
+}
+
+TEST_F(GADocumentSaverTest, MergingJoinsIdenticalImagesButNeverCyclesOrPages) {
+    const std::string image = Stream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8",
+        "\x10\x20");
+    const std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /XObject << /Im ";
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R /A 7 0 R /B 9 0 R >>"},
+                                                 {2, "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>"},
+                                                 {3, page + "5 0 R >> >> >>"},
+                                                 {4, page + "6 0 R >> >> >>"},
+                                                 {5, image},
+                                                 {6, image},
+                                                 {7, "<< /Next 8 0 R >>"},
+                                                 {8, "<< /Next 7 0 R >>"},
+                                                 {9, "<< /Next 10 0 R >>"},
+                                                 {10, "<< /Next 9 0 R >>"}},
+                                                1));
+    const std::string target = folder.Native("out.pdf");
+    {
+        GAFileSaveSource doc(filetest::P(source));
+        DocumentSaver::Save(doc,
+                            GADocSaveParams(GADocSaveParams::kMergeIdentical, filetest::P(target), 0, 0));
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    size_t objects = 0;
+    for (size_t at = bytes.find(" obj\r"); at != std::string::npos; at = bytes.find(" obj\r", at + 1))
+        ++objects;
+    // One image fewer; both pages and all four objects of the two cycles stay.
+    EXPECT_EQ(objects, 9u);
+    EXPECT_NE(bytes.find("xref\r0 10\r"), std::string::npos);
+    if (!HaveQpdf()) return;
+    ExpectChecks(target);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "2");
+    std::string pages;
+    ASSERT_TRUE(tooltest::RunTool("qpdf --show-pages --with-images '" + target + "'", pages));
+    const size_t first = pages.find("/Im: ");
+    ASSERT_NE(first, std::string::npos) << pages;
+    const size_t second = pages.find("/Im: ", first + 1);
+    ASSERT_NE(second, std::string::npos) << pages;
+    EXPECT_EQ(pages.substr(first, pages.find('\n', first) - first),
+              pages.substr(second, pages.find('\n', second) - second))
+        << pages;
+}
+
+TEST_F(GADocumentSaverTest, PagesAnnotationsAndLayersAreNeverCandidates) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"<< /Type /Page >>", false},
+        {"<< /Type /Pages >>", false},
+        {"<< /Type /Annot >>", false},
+        {"<< /Subtype /Link >>", false},
+        {"<< /Subtype /Widget >>", false},
+        {"<< /Type /OCG /Name (a) >>", false},
+        {"<< /Type /Font >>", true},
+        {"<< /Subtype /Image >>", true},
+        {"[1 2 3]", true},
+        {"<< /Type (Page) >>", true},
+    };
+    std::vector<std::pair<int, std::string>> objects = {{1, "<< /Type /Catalog >>"}};
+    for (size_t i = 0; i < cases.size(); ++i) objects.push_back({static_cast<int>(i) + 2, cases[i].first});
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, MakeNumberedPdf(objects, 1));
+    GAFileSaveSource doc(filetest::P(source));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        GASaveObject object = doc.Load(GAObjectID(static_cast<uint32_t>(i) + 2, 0));
+        EXPECT_EQ(DocumentSaver::IsMergeable(object.value), cases[i].second) << cases[i].first;
+    }
+}
+
+TEST_F(GADocumentSaverTest, FullSaveOverTheOwnFileReplacesItWhole) {
+    const std::string path = folder.Native("own.pdf");
+    filetest::WriteFile(path, vandrelfuzz::MakeTestPdf(3));
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        DocumentSaver::Save(doc, GADocSaveParams(0));
+    }
+    EXPECT_EQ(filetest::ReadFile(path).substr(0, 9), "%PDF-1.4\r");
+    EXPECT_EQ(Leftovers({"own.pdf"}), std::vector<std::string>{});
+    if (!HaveQpdf()) return;
+    ExpectChecks(path);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + path + "'"), "3");
+}
+
+TEST_F(GADocumentSaverTest, IncrementalSaveWithoutChangesWritesOnlyTableAndTrailer) {
+    const std::string path = folder.Native("inc.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(2);
+    filetest::WriteFile(path, original);
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    const std::string bytes = filetest::ReadFile(path);
+    ASSERT_EQ(bytes.compare(0, original.size(), original), 0);
+    const std::string update = bytes.substr(original.size());
+    const std::string prev = std::to_string(original.find("xref"));
+    EXPECT_EQ(update, "\rxref\r0 1\r0000000000 65535 f\r\ntrailer\r<<\r/Root 1 0 R\r/Size 9\r/Prev " + prev +
+                          "\r>>\rstartxref\r" + std::to_string(original.size() + 1) + "\r%%EOF\r\n");
+    if (!HaveQpdf()) return;
+    ExpectChecks(path);
+}
+
+TEST_F(GADocumentSaverTest, IncrementalSaveAppendsTheNewMetadataLast) {
+    const std::string xmp = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'/><?xpacket end='w'?>";
+    const std::string path = folder.Native("meta.pdf");
+    const std::string original =
+        MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 3 0 R /Metadata 2 0 R >>"},
+                         {2, Stream("/Type /Metadata /Subtype /XML", xmp)},
+                         {3, "<< /Type /Pages /Count 1 /Kids [4 0 R] >>"},
+                         {4, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>"},
+                         {5, Stream("", "0 0 m 100 100 l S")}},
+                        1);
+    filetest::WriteFile(path, original);
+    const std::string replaced = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'>new</x:xmpmeta>";
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        // A new page content and new metadata: both written, metadata last.
+        GASaveObject content = doc.Load(GAObjectID(5, 0));
+        content.data = GBuffer("0 0 m 50 50 l S");
+        doc.Put(GAObjectID(5, 0), content);
+        GASaveObject metadata = doc.Load(GAObjectID(2, 0));
+        ASSERT_TRUE(metadata.isStream);
+        metadata.data = GBuffer(replaced.c_str());
+        doc.Put(GAObjectID(2, 0), metadata);
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    const std::string bytes = filetest::ReadFile(path);
+    ASSERT_EQ(bytes.compare(0, original.size(), original), 0);
+    const std::string update = bytes.substr(original.size());
+    const size_t five = update.find("\r5 0 obj");
+    const size_t two = update.find("\r2 0 obj");
+    ASSERT_NE(five, std::string::npos) << update;
+    ASSERT_NE(two, std::string::npos) << update;
+    EXPECT_LT(five, two);
+    EXPECT_EQ(update.find(" obj", two + 8), std::string::npos) << "metadata is the last object";
+    EXPECT_EQ(update.find("\r1 0 obj"), std::string::npos) << "the unchanged catalog is not written again";
+    EXPECT_NE(update.find("xref\r0 1\r0000000000 65535 f\r\n2 1\r"), std::string::npos) << update;
+    if (!HaveQpdf()) return;
+    ExpectChecks(path);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=2 --filtered-stream-data '" + path + "'"), replaced);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=5 --filtered-stream-data '" + path + "'"),
+              "0 0 m 50 50 l S");
+}
+
+TEST_F(GADocumentSaverTest, NewObjectsOfAnIncrementalSaveTakeFreeNumbers) {
+    const std::string path = folder.Native("grow.pdf");
+    // Number 2 is free (generation 1 for its next use).
+    const std::string original = MakeNumberedPdf(
+        {{1, "<< /Type /Catalog /Pages 3 0 R >>"}, {3, "<< /Type /Pages /Count 0 /Kids [] >>"}}, 1);
+    filetest::WriteFile(path, original);
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        GASaveObject extra;
+        extra.value = doc.Load(GAObjectID(3, 0)).value;
+        const GAObjectID id = doc.Put(GAObjectID(), extra);
+        EXPECT_EQ(id.GetNumber(), 4u);
+        // Nothing refers to the new object: it is not written.
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    const std::string update = filetest::ReadFile(path).substr(original.size());
+    EXPECT_EQ(update.find(" obj"), std::string::npos) << update;
+    if (!HaveQpdf()) return;
+    ExpectChecks(path);
+}
+
+TEST_F(GADocumentSaverTest, NewSecurityIsRefusedAndLeavesTheFile) {
+    const std::string path = folder.Native("keep.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(1);
+    filetest::WriteFile(path, original);
+    GAFileSaveSource doc(filetest::P(path));
+    GADocSaveParams params(0);
+    params.SetUserPassword(GBuffer("user"));
+    EXPECT_THROW(DocumentSaver::Save(doc, params), GAException);
+    GADocSaveParams settings(0);
+    settings.SetEncryptionSettings(GASecuritySettings(4, 0, 0, 0, 0));
+    EXPECT_THROW(DocumentSaver::Save(doc, settings), GAException);
+    EXPECT_EQ(filetest::ReadFile(path), original);
+}
+
+TEST_F(GADocumentSaverTest, FailedSaveLeavesTargetAndNoTemporaryFile) {
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(1));
+    // The target's folder is a file: nothing is written anywhere.
+    GAFileSaveSource doc(filetest::P(source));
+    EXPECT_ANY_THROW(
+        DocumentSaver::Save(doc, GADocSaveParams(0, filetest::P(folder.Native("in.pdf/out.pdf")), 0, 0)));
+    EXPECT_EQ(Leftovers({"in.pdf"}), std::vector<std::string>{});
+    // A read-only own file refuses the incremental append and stays as it was.
+    const std::string ro = folder.Native("ro.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(1);
+    filetest::WriteFile(ro, original);
+    ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+    if (::access(ro.c_str(), W_OK) != 0) {
+        GAFileSaveSource rodoc(filetest::P(ro));
+        EXPECT_THROW(DocumentSaver::Save(rodoc, GADocSaveParams(GADocSaveParams::kIncremental)), GAException);
+        EXPECT_EQ(filetest::ReadFile(ro), original);
+    }
+}
+
+}  // namespace
