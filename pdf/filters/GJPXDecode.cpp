@@ -43,8 +43,11 @@ bool StartsWith(const GBuffer& head, const char* magic, int n) {
 
 // Writes one sample of depth bits at bit position bit of row.
 inline void PutSample(unsigned char* row, int64_t bit, int32_t depth, uint32_t value) {
-    if (depth == 8 && (bit & 7) == 0) {
-        row[bit >> 3] = static_cast<unsigned char>(value);
+    if ((depth & 7) == 0 && (bit & 7) == 0) {
+        // Whole bytes, most significant first.
+        unsigned char* at = row + (bit >> 3);
+        for (int32_t shift = depth - 8; shift >= 0; shift -= 8)
+            *at++ = static_cast<unsigned char>(value >> shift);
         return;
     }
     for (int32_t i = depth - 1; i >= 0; --i, ++bit) {
