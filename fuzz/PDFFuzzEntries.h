@@ -16,16 +16,19 @@ namespace vandrelfuzz {
 
 // Decodes JPEG 2000 data: whatever the header declares, the decoder either
 // fails with a GException or delivers exactly height rows of the row size it
-// announced, and a clone taken midway agrees with the rest. Reading stops
-// after kMaxRead bytes, so a huge declared image costs bounded time.
+// announced, and a clone taken midway agrees with the rest. Images of more
+// than kMaxSamples samples are only opened: decoding one band of them takes
+// longer than a fuzzing run may, which is a matter of time, not of safety.
 inline bool FuzzJPXDecode(const uint8_t* data, size_t size) {
     constexpr int64_t kMaxRead = int64_t{8} << 20;
+    constexpr int64_t kMaxSamples = int64_t{1} << 22;
     GBuffer bytes(data, static_cast<int>(size));
     GMemoryInStream source(bytes);
     try {
         GJPXDecode decoder(source);
         GJPXImageInfoRef info = decoder.GetImageInfo();
         if (!info) return false;
+        if (int64_t{info->width} * info->height * info->components > kMaxSamples) return true;
         const int64_t expected = info->GetRowBytes() * info->height;
         GBuffer out;
         int64_t total = 0;

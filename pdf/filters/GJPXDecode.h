@@ -22,7 +22,7 @@ class GJPXDecode : public GInStream {
 public:
     // Samples one band may hold: tiles taller than that are decoded in
     // several bands, so memory stays bounded whatever the header declares.
-    static constexpr int64_t kMaxBandSamples = int64_t{4} << 20;
+    static constexpr int64_t kMaxBandSamples = int64_t{16} << 20;
     // Code blocks of 64 by 64 samples one tile may hold (over all its
     // components): about 37,000 by 37,000 pixels of RGB in a single tile.
     static constexpr int64_t kMaxTileBlocks = int64_t{1} << 20;
