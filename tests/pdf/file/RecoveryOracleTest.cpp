@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "XRefListing.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -20,38 +21,10 @@ namespace {
 
 using filetest::TempFolder;
 
-std::string Listing(GAXRefOriginal& table) {
-    GArray<GAObjectID> ids;
-    table.GetInUseObjectIds(ids);
-    std::vector<std::pair<std::pair<uint32_t, uint16_t>, std::string>> lines;
-    for (const GAObjectID& id : ids) {
-        if (!table.IsInUse(id)) continue;
-        std::string line = std::to_string(id.GetNumber()) + "/" + std::to_string(id.generation) + ": ";
-        line += table.IsCompressed(id)
-                    ? "compressed; stream = " + std::to_string(table.GetObjectStreamId(id).GetNumber())
-                    : "uncompressed; offset = " + std::to_string(table.GetOffset(id));
-        lines.push_back({{id.GetNumber(), id.generation}, line});
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (auto& line : lines) all += line.second + "\n";
-    return all;
-}
+using xreflisting::Listing;
 
-std::string QpdfListing(const std::string& path) {
-    std::string out;
-    // Warnings about the repair make qpdf exit with 3.
-    tooltest::RunTool("qpdf --show-xref '" + path + "' 2>/dev/null", out);
-    std::istringstream in(out);
-    std::string line;
-    std::string all;
-    while (std::getline(in, line)) {
-        size_t index = line.find(", index = ");
-        if (index != std::string::npos) line.erase(index);
-        all += line + "\n";
-    }
-    return all;
-}
+// Repairs make qpdf exit with 3: its listing counts whatever the exit.
+std::string QpdfListing(const std::string& path) { return xreflisting::QpdfListing(path, false); }
 
 class RecoveryOracleTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "XRefListing.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -19,42 +20,15 @@ namespace {
 
 using filetest::TempFolder;
 
-// Our table in qpdf's form, in number order: "n/g: uncompressed; offset = X"
-// or "n/g: compressed; stream = S" (qpdf's index is dropped from its lines).
+// Our table in qpdf's form.
 std::string OurListing(const std::string& path) {
     GANativePDFFile file(filetest::P(path));
     GAXRefOriginal table(&file);
     GANativeXRefParser(table).Read();
-    GArray<GAObjectID> ids;
-    table.GetInUseObjectIds(ids);
-    std::vector<std::pair<std::pair<uint32_t, uint16_t>, std::string>> lines;
-    for (const GAObjectID& id : ids) {
-        std::string line = std::to_string(id.GetNumber()) + "/" + std::to_string(id.generation) + ": ";
-        if (!table.IsInUse(id)) continue;
-        line += table.IsCompressed(id)
-                    ? "compressed; stream = " + std::to_string(table.GetObjectStreamId(id).GetNumber())
-                    : "uncompressed; offset = " + std::to_string(table.GetOffset(id));
-        lines.push_back({{id.GetNumber(), id.generation}, line});
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (auto& line : lines) all += line.second + "\n";
-    return all;
+    return xreflisting::Listing(table);
 }
 
-std::string QpdfListing(const std::string& path) {
-    std::string out;
-    if (!tooltest::RunTool("qpdf --show-xref '" + path + "' 2>/dev/null", out)) return "<qpdf failed>";
-    std::istringstream in(out);
-    std::string line;
-    std::string all;
-    while (std::getline(in, line)) {
-        size_t index = line.find(", index = ");
-        if (index != std::string::npos) line.erase(index);
-        all += line + "\n";
-    }
-    return all;
-}
+std::string QpdfListing(const std::string& path) { return xreflisting::QpdfListing(path, true); }
 
 class XRefOracleTest : public ::testing::Test {
 protected:
