@@ -60,6 +60,11 @@ void GAInlineObjectBuilder::SetIdentity(GAObject&, uint32_t objectNumber, uint16
     generation = objectGeneration;
 }
 
+void GAInlineObjectBuilder::SetNullIdentity(uint32_t objectNumber, uint16_t objectGeneration) {
+    number = objectNumber;
+    generation = objectGeneration;
+}
+
 bool GAInlineObjectBuilder::IsNull(const GAObject& value) const {
     return value.IsValid() && value.GetType() == kGANullType;
 }

@@ -24,6 +24,7 @@ public:
     void Set(GAObject& dict, GBuffer& key, GAObject& value) override;
     GAObject MakeStream(GAObject& dict, int64_t dataStart) override;
     void SetIdentity(GAObject& object, uint32_t number, uint16_t generation) override;
+    void SetNullIdentity(uint32_t number, uint16_t generation) override;
     bool IsNull(const GAObject& value) const override;
 
     // Of the last parse: whether the object was a stream, where its data

@@ -34,6 +34,9 @@ public:
     virtual Value MakeStream(Value& dict, int64_t dataStart) = 0;
     // Gives an object its identity (never called for the shared null).
     virtual void SetIdentity(Value& object, uint32_t number, uint16_t generation) = 0;
+    // The identity of an indirect object that is null: "n g obj null
+    // endobj" is a valid object, but the shared null itself is never numbered.
+    virtual void SetNullIdentity(uint32_t, uint16_t) {}
     virtual bool IsNull(const Value& value) const = 0;
 };
 

@@ -177,7 +177,11 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
             }
             OpenFrame& frame = stack.back();
             if (frame.kind == Frame::kIndirect) {
-                if (!builder.IsNull(object)) builder.SetIdentity(object, frame.number, frame.generation);
+                if (builder.IsNull(object)) {
+                    builder.SetNullIdentity(frame.number, frame.generation);
+                } else {
+                    builder.SetIdentity(object, frame.number, frame.generation);
+                }
                 depth -= frame.Symbols();
                 stack.pop_back();
                 continue;

@@ -109,4 +109,24 @@ TEST(GAObjectLoaderTest, ObjectsMustBeWhereTheTableSays) {
     EXPECT_EQ(failed[0], GAObjectID(2, 0));
 }
 
+TEST(GAObjectLoaderTest, AnIndirectNullLoads) {
+    std::string content = "%PDF-1.4\n1 0 obj null endobj 2 0 obj\nnull\nendobj 3 0 obj null endobj";
+    MemoryPDFFile file(content);
+    GAXRefOriginal xref(&file);
+    xref.AddEntry(1, 0, 9, true, false, false);
+    xref.AddEntry(2, 0, 29, true, false, false);
+    // The table names object 4 where object 3 stands.
+    xref.AddEntry(4, 0, 49, true, false, false);
+    GAObjectLoader loader(xref, nullptr);
+    for (uint32_t n : {1u, 2u}) {
+        GAObject object = loader.Load(GAObjectID(n, 0));
+        ASSERT_TRUE(object.IsValid()) << n;
+        EXPECT_EQ(object.GetType(), kGANullType) << n;
+    }
+    EXPECT_EQ(CodeOf([&] { loader.Load(GAObjectID(4, 0)); }), GAExceptionCode::kParserError);
+    GArray<GAObjectID> failed;
+    EXPECT_EQ(loader.LoadAll(failed), 2);
+    EXPECT_EQ(failed.GetCount(), 1);
+}
+
 }  // namespace

@@ -132,6 +132,9 @@ protected:
         std::string out;
         ASSERT_TRUE(tooltest::RunTool(
             "qpdf " + options + " '" + folder.Native("base.pdf") + "' '" + target + "'", out));
+        ExpectSameObjectsIn(target, options);
+    }
+    void ExpectSameObjectsIn(const std::string& target, const std::string& what) {
         std::string expected;
         ASSERT_TRUE(tooltest::RunTool(
             "qpdf --json --json-key=qpdf '" + target + "' | python3 '" + folder.Native("script.py") + "'",
@@ -140,8 +143,8 @@ protected:
         EXPECT_NE(expected.find(" dict Count Kids Type\n"), std::string::npos) << expected;
         EXPECT_NE(expected.find(" stream "), std::string::npos) << expected;
         int64_t failures = -1;
-        EXPECT_EQ(OurSummary(target, failures), expected) << options;
-        EXPECT_EQ(failures, 0) << options;
+        EXPECT_EQ(OurSummary(target, failures), expected) << what;
+        EXPECT_EQ(failures, 0) << what;
     }
     TempFolder folder{"/tmp", "loadoracle"};
 };
@@ -156,6 +159,73 @@ TEST_F(ObjectLoadOracleTest, LinearizedWithObjectStreams) {
 
 TEST_F(ObjectLoadOracleTest, UncompressedObjectStreams) {
     ExpectSameObjects("--object-streams=generate --compress-streams=n --decode-level=none");
+}
+
+// Objects 4 and 5 are indirect nulls, 5 inside object stream 6; the table
+// is a cross-reference stream, or a classic one when there is no object
+// stream. qpdf drops such objects when it rewrites a file, so the files are
+// made here; an array refers to them, as a dictionary's null value counts as
+// no entry.
+std::string MakeNullObjectsPdf(bool objectStream) {
+    std::string out = "%PDF-1.5\n";
+    std::vector<std::string> entries(10);
+    char entry[32];
+    auto at = [&](int number) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", out.size());
+        entries[static_cast<size_t>(number)] = entry;
+    };
+    auto object = [&](int number, const std::string& body) {
+        at(number);
+        out += std::to_string(number) + " 0 obj " + body + " endobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R /Extra [4 0 R 5 0 R] /Other 8 0 R >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 7 0 R >>");
+    object(4, "null");
+    object(7, "<< /Length 4 >>\nstream\nq Q\n\nendstream");
+    if (!objectStream) {
+        object(5, "null");
+        object(8, "<< /A 1 >>");
+        size_t xref = out.size();
+        out += "xref\n0 9\n0000000000 65535 f \n";
+        for (int n = 1; n <= 8; ++n)
+            out += n == 6 ? "0000000000 00000 f \n" : entries[static_cast<size_t>(n)];
+        return out + "trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    }
+    std::string header = "5 0 8 5 ";
+    std::string objects = header + "null << /A 1 >>";
+    object(6, "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + " /Length " +
+                  std::to_string(objects.size()) + " >>\nstream\n" + objects + "\nendstream");
+    at(9);
+    // Type, offset or object stream (4 bytes), generation or index.
+    std::string data;
+    auto row = [&](int type, size_t field, int last) {
+        data += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>((field >> shift) & 0xFF);
+        data += static_cast<char>(last);
+    };
+    row(0, 0, 255);
+    for (int n = 1; n <= 9; ++n) {
+        if (n == 5 || n == 8) {
+            row(2, 6, n == 5 ? 0 : 1);
+        } else {
+            row(1, std::stoul(entries[static_cast<size_t>(n)].substr(0, 10)), 0);
+        }
+    }
+    size_t xref = std::stoul(entries[9].substr(0, 10));
+    out += "9 0 obj << /Type /XRef /Size 10 /W [1 4 1] /Root 1 0 R /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream endobj\n";
+    return out + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST_F(ObjectLoadOracleTest, IndirectNullObjects) {
+    for (bool objectStream : {false, true}) {
+        std::string target = folder.Native(objectStream ? "nulls-objstm.pdf" : "nulls.pdf");
+        filetest::WriteFile(target, MakeNullObjectsPdf(objectStream));
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", check)) << check;
+        ExpectSameObjectsIn(target, target);
+    }
 }
 
 }  // namespace
