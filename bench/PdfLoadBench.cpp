@@ -21,6 +21,7 @@
 #include "base/core/GException.h"
 #include "base/startup/GBaseLib.h"
 #include "pdf/file/GANativePDFFile.h"
+#include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -116,7 +117,36 @@ void Mutool(benchmark::State& state) {
     Report(state, peak);
 }
 
+// The cross-reference table alone of the classic file (30,003 entries of 20
+// bytes), beside qpdf --show-xref, which reads and lists it.
+void XRefOurs(benchmark::State& state) {
+    const std::string path = FileFor(0);
+    long peak = 0;
+    for (auto _ : state) {
+        peak = RunChild([&] {
+            GBaseLibGuard library;
+            GANativePDFFile file{GPathName(path.c_str())};
+            GAXRefOriginal table(&file);
+            GANativeXRefParser(table).Read();
+            GArray<GAObjectID> ids;
+            table.GetInUseObjectIds(ids);
+            return ids.GetCount() == 3 * kPages + 2;
+        });
+    }
+    Report(state, peak);
+}
+
+void XRefQpdf(benchmark::State& state) {
+    const std::string path = FileFor(0);
+    long peak = 0;
+    for (auto _ : state) peak = RunTool("qpdf --show-xref '" + path + "'");
+    Report(state, peak);
+}
+
 }  // namespace
+
+BENCHMARK(XRefOurs)->Name("PdfXRef/Ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(XRefQpdf)->Name("PdfXRef/qpdf")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The argument: 0 classic table, 1 object streams.
 BENCHMARK(Ours)->Name("PdfLoad/Ours")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);

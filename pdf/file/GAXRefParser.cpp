@@ -98,6 +98,108 @@ private:
     bool ended = false;
 };
 
+// The common form of a classic section, read without the tokenizer: the
+// keywords, digits and separators only (no comments, signs or other words).
+// Where anything else stands it answers false, having recorded only entries
+// that the tokenizer reads the same, and the section is read again with it.
+class FastSection {
+public:
+    FastSection(GInStream* source, GAXRefOriginal& xref) : stream(source), table(xref) {}
+
+    // Fills the table from "xref" to "trailer"; position is then just past
+    // "trailer". "<" may follow "trailer" when lessSplits.
+    bool Read(bool lessSplits, int64_t& position) {
+        if (!SkipSeparators() || !Keyword("xref") || !IsSeparator(Peek())) return false;
+        for (;;) {
+            if (!SkipSeparators()) return false;
+            if (Peek() == 't') {
+                if (!Keyword("trailer")) return false;
+                int32_t after = Peek();
+                if (after >= 0 && !IsSeparator(after) && !(lessSplits && after == '<')) return false;
+                position = Consumed();
+                return true;
+            }
+            int64_t first = 0;
+            int64_t count = 0;
+            if (!Number(first) || !SkipSeparators() || !Number(count)) return false;
+            if (first + count - 1 > GAXRefOriginal::kMaxObjectNumber) return false;
+            for (int64_t i = 0; i < count; ++i) {
+                int64_t offset = 0;
+                int64_t generation = 0;
+                if (!SkipSeparators() || !Number(offset) || !SkipSeparators() || !Number(generation) ||
+                    !SkipSeparators()) {
+                    return false;
+                }
+                int32_t kind = Next();
+                if ((kind != 'n' && kind != 'f') || !IsSeparator(Peek())) return false;
+                table.AddEntry(static_cast<uint32_t>(first + i), static_cast<uint16_t>(generation), offset,
+                               kind == 'n', false, false);
+            }
+        }
+    }
+
+private:
+    // The tokenizer's standard separators.
+    static bool IsSeparator(int32_t c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\0' || c == 8 || c == 11;
+    }
+    int32_t Peek() {
+        if (at == chunk.GetLength() && !Fill()) return -1;
+        return static_cast<unsigned char>(chunk.GetData()[at]);
+    }
+    int32_t Next() {
+        int32_t c = Peek();
+        if (c >= 0) ++at;
+        return c;
+    }
+    bool Fill() {
+        if (ended) return false;
+        before += chunk.GetLength();
+        at = 0;
+        // A small first read: most sections are cross-reference streams,
+        // which are left to the tokenizer at once.
+        if (stream->Read(chunk, before == 0 ? 4096 : 65536) <= 0) {
+            chunk.Assign(nullptr, 0);
+            ended = true;
+            return false;
+        }
+        return true;
+    }
+    int64_t Consumed() const { return before + at; }
+    // False at the end of input.
+    bool SkipSeparators() {
+        for (int32_t c = Peek(); c >= 0; c = Peek()) {
+            if (!IsSeparator(c)) return true;
+            ++at;
+        }
+        return false;
+    }
+    bool Keyword(const char* word) {
+        for (; *word; ++word) {
+            if (Next() != static_cast<unsigned char>(*word)) return false;
+        }
+        return true;
+    }
+    // Digits ended by a separator; at most 18, so never beyond 64 bits.
+    bool Number(int64_t& value) {
+        value = 0;
+        int32_t digits = 0;
+        for (int32_t c = Peek(); c >= '0' && c <= '9'; c = Peek()) {
+            if (++digits > 18) return false;
+            value = value * 10 + (c - '0');
+            ++at;
+        }
+        return digits > 0 && IsSeparator(Peek());
+    }
+
+    std::unique_ptr<GInStream> stream;
+    GAXRefOriginal& table;
+    GBuffer chunk;
+    int32_t at = 0;
+    int64_t before = 0;
+    bool ended = false;
+};
+
 uint64_t BigEndian(const unsigned char* p, int32_t n) {
     uint64_t value = 0;
     for (int32_t i = 0; i < n; ++i) value = (value << 8) | p[i];
@@ -116,37 +218,55 @@ void GAXRefParser::Read() {
     GArray<int64_t> seen;
     while (next > 0) {
         if (!seen.AddUnique(next)) GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
-        GTokenizer tokenizer(file.OpenInStream(headerOffset + next), Keywords(), Separators(true));
         int64_t following = 0;
-        int32_t token = NextSignificant(tokenizer);
-        if (token == kXRef) {
+        // Just past "trailer", and where the tokenizer starts, relative to
+        // the section.
+        int64_t start = 0;
+        int64_t base = 0;
+        std::unique_ptr<GTokenizer> tokenizer;
+        FastSection fast(file.OpenInStream(headerOffset + next), table);
+        bool classic = fast.Read(true, start);
+        if (classic) {
             table.SetHasXRefTable(true);
-            int64_t position = ReadSubsections(tokenizer);
+            base = start;
+            tokenizer = std::make_unique<GTokenizer>(file.OpenInStream(headerOffset + next + start),
+                                                     Keywords(), Separators(true));
+        } else {
+            tokenizer = std::make_unique<GTokenizer>(file.OpenInStream(headerOffset + next), Keywords(),
+                                                     Separators(true));
+            int32_t token = NextSignificant(*tokenizer);
+            if (token == kXRef) {
+                classic = true;
+                table.SetHasXRefTable(true);
+                start = ReadSubsections(*tokenizer);
+            } else if (token == GTokenizer::kInteger) {
+                following = ReadXRefStream(next);
+            } else {
+                GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
+            }
+        }
+        if (classic) {
             int64_t xrefStm = 0;
             int64_t prev = 0;
-            ReadTrailer(next + position, xrefStm, prev);
+            ReadTrailer(next + start, xrefStm, prev);
             following = xrefStm != 0 ? ReadXRefStream(xrefStm) : 0;
             if (following == 0) following = prev;
-        } else if (token == GTokenizer::kInteger) {
-            following = ReadXRefStream(next);
-        } else {
-            GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
         }
         if (following < next) {
             // The revision ends behind its "%%EOF" and every white-space
             // byte that follows it.
-            int32_t t = tokenizer.NextToken();
-            for (; t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
-                const GBuffer& text = tokenizer.GetTokenText();
+            int32_t t = tokenizer->NextToken();
+            for (; t != GTokenizer::kEnd; t = tokenizer->NextToken()) {
+                const GBuffer& text = tokenizer->GetTokenText();
                 if (t == kEOF || (t == GTokenizer::kWord && text.GetLength() >= 5 &&
                                   GBuffer(text.GetData(), 5) == GBuffer("%%EOF"))) {
                     break;
                 }
             }
             if (t != GTokenizer::kEnd) {
-                int64_t end = headerOffset + next + tokenizer.GetConsumed();
-                for (t = tokenizer.NextToken(); t == GTokenizer::kDelimiter; t = tokenizer.NextToken()) {
-                    char c = tokenizer.GetTokenText().GetData()[0];
+                int64_t end = headerOffset + next + base + tokenizer->GetConsumed();
+                for (t = tokenizer->NextToken(); t == GTokenizer::kDelimiter; t = tokenizer->NextToken()) {
+                    char c = tokenizer->GetTokenText().GetData()[0];
                     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') break;
                     ++end;
                 }
@@ -159,6 +279,12 @@ void GAXRefParser::Read() {
 }
 
 int64_t GAXRefParser::ReadSection(int64_t offset) {
+    int64_t position = 0;
+    FastSection fast(file.OpenInStream(headerOffset + offset), table);
+    if (fast.Read(false, position)) {
+        table.SetHasXRefTable(true);
+        return position;
+    }
     GTokenizer tokenizer(file.OpenInStream(headerOffset + offset), Keywords(), Separators(false));
     int32_t token = NextSignificant(tokenizer);
     if (token == kXRef) {

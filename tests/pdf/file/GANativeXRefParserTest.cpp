@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,71 @@ TEST(GAXRefParserTest, LenientEntriesAndComments) {
     GANativeXRefParser(table).Read();
     EXPECT_EQ(List(table), "1/0@9 2/0@45");
 }
+
+// Forms the quick reading of plain entries takes, and forms it leaves to
+// the tokenizer part-way through: each gives the same table and position.
+struct EntryForm {
+    const char* name;
+    std::string entries;
+    const char* afterTrailer;
+};
+
+class GAXRefParserEntryFormTest : public ::testing::TestWithParam<EntryForm> {};
+
+TEST_P(GAXRefParserEntryFormTest, SameTableAndPosition) {
+    const std::string xref = "xref\n" + GetParam().entries + "trailer" + GetParam().afterTrailer;
+    const std::string content = kHead + xref + "<< /Size 3 /Root 1 0 R >>\nstartxref\n" +
+                                std::to_string(kHead.size()) + "\n%%EOF\r\n";
+    MemoryPDFFile file(content + "%tail");
+    GAXRefOriginal table(&file, static_cast<int64_t>(content.size()) + 5);
+    GANativeXRefParser(table).Read();
+    EXPECT_TRUE(table.HasXRefTable());
+    EXPECT_EQ(List(table), "1/0@9 2/0@45");
+    EXPECT_EQ(table.GetMaxGeneration(0), 65535);
+    EXPECT_EQ(table.GetTrailer().GetCount(), 2);
+    ASSERT_EQ(table.GetRevisionEnds().GetCount(), 2);
+    EXPECT_EQ(table.GetRevisionEnds()[0], static_cast<int64_t>(content.size()));
+    GAXRefOriginal section(&file);
+    GANativeXRefParser parser(section);
+    const auto start = static_cast<int64_t>(kHead.size());
+    if (*GetParam().afterTrailer == 0) {
+        // Alone, a section splits words at separators only.
+        EXPECT_EQ(CodeOf([&] { parser.ReadSection(start); }), GAExceptionCode::kCorruptXRef);
+        return;
+    }
+    EXPECT_EQ(parser.ReadSection(start), static_cast<int64_t>(xref.size() - strlen(GetParam().afterTrailer)));
+    section.BuildFreeList();
+    EXPECT_EQ(List(section), "1/0@9 2/0@45");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GAXRefParserEntryFormTest,
+    ::testing::Values(
+        EntryForm{"TwentyBytes", kEntries, "\n"},
+        EntryForm{"CarriageReturns",
+                  "0 3\r\n0000000000 65535 f\r\n0000000009 00000 n\r\n"
+                  "0000000045 00000 n\r\n",
+                  "\r\n"},
+        EntryForm{"NineteenBytes", "0 3\n0000000000 65535 f\n0000000009 00000 n\n0000000045 00000 n\n", " "},
+        EntryForm{"TwoSubsections",
+                  "0 1\n0000000000 65535 f \n1 2\n0000000009 00000 n \n"
+                  "0000000045 00000 n \n",
+                  "\n"},
+        EntryForm{"DictionaryAfterTrailer", kEntries, ""},
+        EntryForm{"CommentHalfway",
+                  "0 3\n0000000000 65535 f \n0000000009 00000 n \n% note\n"
+                  "0000000045 00000 n \n",
+                  "\n"},
+        EntryForm{"SignedOffset", "0 3\n0000000000 65535 f \n+9 0 n \n0000000045 00000 n \n", "\n"},
+        EntryForm{"CommentBeforeXRefEntries",
+                  "% first\n0 3\n0000000000 65535 f \n"
+                  "0000000009 00000 n \n0000000045 00000 n \n",
+                  "\n"},
+        EntryForm{"GenerationOverSixteenBits",
+                  "0 3\n0000000000 131071 f \n0000000009 65536 n \n"
+                  "0000000045 00000 n \n",
+                  "\n"}),
+    [](const ::testing::TestParamInfo<EntryForm>& info) { return std::string(info.param.name); });
 
 struct BadTable {
     const char* name;
