@@ -12,6 +12,10 @@
 // their order.
 class GANativeComprObjStream : public GInStream {
 public:
+    // The most decoded bytes an object stream may hold: reading past them
+    // fails instead of parsing whatever a decompression bomb expands to.
+    static constexpr int64_t kMaxDecodedBytes = int64_t{32} << 20;
+
     explicit GANativeComprObjStream(GInStream* adopted);
     ~GANativeComprObjStream() override;
 

@@ -17,6 +17,7 @@
 #include "pdf/file/GAStreamDecoding.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GFilterSupport.h"
+#include "pdf/filters/GLimitedInStream.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
@@ -113,8 +114,10 @@ void GAObjectLoader::ReadStream(const GAObjectID& id, bool decoded, GBuffer& out
 GInStream* GAObjectLoader::OpenStreamData(const GAObjectID& streamId, const GAObject& dict) {
     const int64_t* data = streamData.Find(streamId);
     if (!data) Fail();
-    if (security) return GAOpenStreamData(file, GADict(dict), *data, streamId, security, true, policy);
-    return GAOpenDecodedStream(file, GADict(dict), *data);
+    GInStream* decoded = security
+                             ? GAOpenStreamData(file, GADict(dict), *data, streamId, security, true, policy)
+                             : GAOpenDecodedStream(file, GADict(dict), *data);
+    return new GLimitedInStream(decoded, GANativeComprObjStream::kMaxDecodedBytes);
 }
 
 GAObject GAObjectLoader::ReadHeader(const GAObjectID& streamId, Header& header) {

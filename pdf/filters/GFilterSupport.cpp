@@ -79,14 +79,16 @@ int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit) {
         if (limit > 0) ask = static_cast<int32_t>(std::min<int64_t>(kChunk, limit - total + 1));
         int32_t got = stream.Read(chunk, ask);
         if (got <= 0) break;
-        if (limit > 0 && total + got > limit) {
-            std::string text = "Decoded stream data exceeds the limit of " + std::to_string(limit) + " bytes";
-            throw GCustomException(GExceptionCode::kBufferTooLong, GString::FromUTF8(text.c_str()));
-        }
+        if (limit > 0 && total + got > limit) ThrowOverLimit(limit);
         out.Append(chunk.GetData(), got);
         total += got;
     }
     return total;
+}
+
+void ThrowOverLimit(int64_t limit) {
+    std::string text = "Decoded stream data exceeds the limit of " + std::to_string(limit) + " bytes";
+    throw GCustomException(GExceptionCode::kBufferTooLong, GString::FromUTF8(text.c_str()));
 }
 
 bool CloneSource(const GMaybeOwned<GInStream>& source, GInStream*& clone) {

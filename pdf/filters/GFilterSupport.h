@@ -35,6 +35,8 @@ int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponen
 // the surplus is kept: a guard for callers that decode untrusted data whole.
 // Returns the count appended.
 int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit = 0);
+// Throws the GCustomException 40290 of decoded data over a limit.
+[[noreturn]] void ThrowOverLimit(int64_t limit);
 
 // A clone of the source a stream reads from in clone; false when the source
 // cannot be cloned (clone null, or null for no source).

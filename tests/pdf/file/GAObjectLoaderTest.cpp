@@ -3,6 +3,8 @@
 #include <string>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "base/core/GErrorCodes.h"
+#include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GAObjectLoader.h"
@@ -127,6 +129,49 @@ TEST(GAObjectLoaderTest, AnIndirectNullLoads) {
     GArray<GAObjectID> failed;
     EXPECT_EQ(loader.LoadAll(failed), 2);
     EXPECT_EQ(failed.GetCount(), 1);
+}
+
+// Object 9 is an object stream under Flate twice holding object 1, the
+// string (x), then spaces up to size decoded bytes; object 2 lies outside.
+std::string ObjectStreamOf(int64_t size) {
+    std::string data = "1 0 (x)";
+    data.resize(static_cast<size_t>(size), ' ');
+    for (int pass = 0; pass < 2; ++pass) {
+        GBuffer plain(data.data(), static_cast<int>(data.size()));
+        GMemoryInStream source(plain);
+        GFlateEncode encoder(source, 9);
+        GBuffer chunk;
+        data.clear();
+        while (encoder.Read(chunk, 1 << 20) > 0)
+            data.append(chunk.GetData(), static_cast<size_t>(chunk.GetLength()));
+    }
+    return "%PDF-1.5\n9 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Filter [/FlateDecode /FlateDecode] /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n2 0 obj 7 endobj\n";
+}
+
+TEST(GAObjectLoaderTest, ObjectStreamsHaveAMostDecodedSize) {
+    for (int64_t excess : {0, 1}) {
+        const std::string content = ObjectStreamOf(GANativeComprObjStream::kMaxDecodedBytes + excess);
+        MemoryPDFFile file(content);
+        GAXRefOriginal xref(&file);
+        xref.AddEntry(9, 0, 9, true, false, false);
+        xref.AddEntry(1, 0, 9, true, true, true);
+        xref.AddEntry(2, 0, static_cast<int64_t>(content.rfind("2 0 obj")), true, false, false);
+        xref.BuildFreeList();
+        GAObjectLoader loader(xref, nullptr);
+        if (excess == 0) {
+            EXPECT_EQ(loader.Load(GAObjectID(1, 0)).GetType(), kGAStringType);
+            continue;
+        }
+        // A clear error for the stream and its objects; the rest loads.
+        GArray<GAObjectID> failed;
+        EXPECT_EQ(loader.LoadAll(failed), 2);
+        ASSERT_EQ(failed.GetCount(), 1);
+        EXPECT_EQ(failed[0], GAObjectID(1, 0));
+        EXPECT_EQ(CodeOf([&] { loader.Load(GAObjectID(1, 0)); }), GExceptionCode::kBufferTooLong);
+        EXPECT_EQ(CodeOf([&] { loader.LoadObjectStream(GAObjectID(9, 0)); }), GExceptionCode::kBufferTooLong);
+        EXPECT_EQ(GANumber(loader.Load(GAObjectID(2, 0))).GetInt64(), 7);
+    }
 }
 
 }  // namespace
