@@ -21,6 +21,7 @@
 #include "pdf/filters/GRC4EnDeCrypt.h"
 #include "pdf/filters/GRunLengthDecode.h"
 #include "pdf/filters/GRunLengthEncode.h"
+#include "pdf/filters/GTIFFPredictor.h"
 
 namespace vandrelfuzz {
 
@@ -113,13 +114,21 @@ inline bool FuzzRunLengthDecode(const uint8_t* data, size_t size) {
         [](GInStream& s) -> GInStream* { return new GRunLengthEncode(s); }, {});
 }
 
-// The first four bytes pick Columns, Colors, BitsPerComponent and the encoder.
+// The first four bytes pick Columns, Colors, BitsPerComponent and the
+// predictor: TIFF predictor 2 from 200 on, else a PNG encoder.
 inline bool FuzzPredictorDecode(const uint8_t* data, size_t size) {
     if (size < 4) return true;
     const int32_t columns = data[0] * 3 - 5;
     const int32_t colors = data[1] % 40 - 2;
     const int32_t bits = data[2] % 20;
     const int type = data[3] % 5;
+    if (data[3] >= 200) {
+        return FuzzDecoder(
+            data + 4, size - 4,
+            [=](GInStream& s) -> GInStream* { return new GTIFFPred2Decode(s, columns, colors, bits); },
+            [=](GInStream& s) -> GInStream* { return new GTIFFPred2Encode(s, columns, colors, bits); },
+            {2452});
+    }
     return FuzzDecoder(
         data + 4, size - 4,
         [=](GInStream& s) -> GInStream* { return new GPNGOptiDecode(s, columns, colors, bits); },

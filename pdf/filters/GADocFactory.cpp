@@ -18,6 +18,7 @@
 #include "pdf/filters/GPNGOptiDecode.h"
 #include "pdf/filters/GRunLengthDecode.h"
 #include "pdf/filters/GRunLengthEncode.h"
+#include "pdf/filters/GTIFFPredictor.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -127,6 +128,10 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
             return Over<GPNGAvgEncode>(source, s.columns, s.colors, s.bitsPerComponent);
         case GAStreamKind::kPNGPaethEncode:
             return Over<GPNGPaethEncode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kTIFFPred2Decode:
+            return Over<GTIFFPred2Decode>(source, s.columns, s.colors, s.bitsPerComponent);
+        case GAStreamKind::kTIFFPred2Encode:
+            return Over<GTIFFPred2Encode>(source, s.columns, s.colors, s.bitsPerComponent);
         case GAStreamKind::kFlateDecode:
             return Over<GFlateDecode>(source);
         case GAStreamKind::kFlateEncode:
