@@ -125,9 +125,10 @@ std::string ExternalName(const GAObject& f) {
 }
 
 // A regular file below the document's folder, read whole within the cap.
-GInStream* OpenExternal(GAPDFFile& file, const std::string& name, const GAExternalStreamPolicy& policy) {
+GInStream* OpenExternal(const GPathName& documentPath, const std::string& name,
+                        const GAExternalStreamPolicy& policy) {
     if (name.empty() || name.find('\0') != std::string::npos) External();
-    GBuffer docBytes = file.GetPathName().GetParent().GetNativeBytes();
+    GBuffer docBytes = documentPath.GetParent().GetNativeBytes();
     std::string folder(docBytes.GetData(), static_cast<size_t>(docBytes.GetLength()));
     char resolved[PATH_MAX];
     if (!::realpath(folder.c_str(), resolved)) External();
@@ -206,15 +207,24 @@ GAObject GADecryptObject(const GAObject& object, const GAStdSecurityHandler& han
     return Decrypt(object, handler, number, generation, path, 0);
 }
 
+bool GAHasExternalData(const GADict& dict) {
+    GAObject f = dict.Get(K().f);
+    return f.IsValid() && f.GetType() != kGANullType;
+}
+
+GInStream* GAOpenExternalStreamData(const GPathName& documentPath, const GADict& dict,
+                                    const GAExternalStreamPolicy& policy) {
+    const std::string name = ExternalName(dict.Get(K().f));
+    if (!policy.allow) External();
+    return OpenExternal(documentPath, name, policy);
+}
+
 GInStream* GAOpenStreamData(GAPDFFile& file, const GADict& dict, int64_t dataOffset, const GAObjectID& id,
                             const GAStdSecurityHandler* handler, bool decoded,
                             const GAExternalStreamPolicy& policy) {
     std::unique_ptr<GInStream> raw;
-    GAObject f = dict.Get(K().f);
-    if (f.IsValid() && f.GetType() != kGANullType) {
-        const std::string name = ExternalName(f);
-        if (!policy.allow) External();
-        raw.reset(OpenExternal(file, name, policy));
+    if (GAHasExternalData(dict)) {
+        raw.reset(GAOpenExternalStreamData(file.GetPathName(), dict, policy));
     } else {
         const int64_t length = GANumberOr(dict, K().length, 0);
         raw.reset(new GPartialInStream(file.OpenInStream(dataOffset), 0, length > 0 ? length : 0));

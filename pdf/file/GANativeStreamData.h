@@ -11,6 +11,7 @@ class GAStdSecurityHandler;
 class GBuffer;
 class GInStream;
 class GName;
+class GPathName;
 template <class T>
 class GArray;
 
@@ -36,6 +37,15 @@ bool GAHasIdentityCryptFilter(const GADict& dict);
 // changed in place, a string itself is answered as a new one.
 GAObject GADecryptObject(const GAObject& object, const GAStdSecurityHandler& handler, int32_t number,
                          int32_t generation);
+
+// Whether the stream's data lies in a file of its own (F).
+bool GAHasExternalData(const GADict& dict);
+
+// The data of a stream kept in a file of its own, F of dict, resolved next
+// to the document's file as the policy allows (1000116 otherwise; 1000117
+// for a URL, 1000118 for an embedded file); owned by the caller.
+GInStream* GAOpenExternalStreamData(const GPathName& documentPath, const GADict& dict,
+                                    const GAExternalStreamPolicy& policy);
 
 // A new stream over the data of a stream of the file (dictionary dict,
 // data at dataOffset, Length bytes; a Length that is missing or not a number
