@@ -1,43 +1,45 @@
 #include "pdf/document/GANativeObjectFactory.h"
 
 #include "base/core/GArray.h"
+#include "pdf/document/GADocNativeImp.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenEncryption.h"
 #include "pdf/file/GAStdSecurityHandler.h"
+#include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 #include "pdf/objects/GANull.h"
 
-GANativeObjectFactory::GANativeObjectFactory(GADocImp* doc, GAXRefOriginal& table,
+GANativeObjectFactory::GANativeObjectFactory(GADocNativeImp* doc, GAXRef& xref,
                                              GANativeRecoveryScanner* recovery, bool canWrite,
                                              const GBuffer& filePassword)
-    : GAObjectFactory(doc), xref(table), scanner(recovery), password(filePassword), writable(canWrite) {
-    NewLoader();
+    : GAObjectFactory(doc),
+      table(&xref),
+      owner(doc),
+      scanner(recovery),
+      password(filePassword),
+      writable(canWrite) {
+    OpenSecurity();
 }
 
 GANativeObjectFactory::~GANativeObjectFactory() {
     // The loader refers to the handler.
-    loader.reset();
+    plainLoader.reset();
 }
 
-void GANativeObjectFactory::NewLoader() {
-    loader.reset();
+void GANativeObjectFactory::OpenSecurity() {
+    plainLoader.reset();
     security.reset();
-    loader = std::make_unique<GAObjectLoader>(xref, scanner);
-    const GADict& trailer = xref.GetTrailer();
-    if (trailer.IsValid()) security = GAOpenEncryption(trailer, *loader, password);
+    plainLoader = std::make_unique<GAObjectLoader>(table->GetOriginal(), scanner);
+    trailer = table->GetTrailer();
+    if (trailer.IsValid()) security = GAOpenEncryption(trailer, *plainLoader, password);
 }
 
 void GANativeObjectFactory::SetPassword(const GBuffer& value) {
     password = value;
-    NewLoader();
-}
-
-GInStream* GANativeObjectFactory::OpenStream(const GAObjectID& id) {
-    loader->Load(id);
-    return loader->OpenStream(id, true);
+    OpenSecurity();
 }
 
 void GANativeObjectFactory::CheckWritable() const {
@@ -72,31 +74,23 @@ GAStringImp* GANativeObjectFactory::CreateString(const GBuffer& bytes, GAObjectS
     return CreateInlineString(bytes);
 }
 
-GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject&, GInStream&, bool, const GArray<GAFilter>&) {
-    CheckWritable();
-    throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
-}
-
-GAStreamImp* GANativeObjectFactory::CreateExternalStream(const GAObject&, const GPathName&,
-                                                         const GArray<GAFilter>&) {
-    throw GAExLowLevelNative(GAExceptionCode::kExternalFileOpen);
-}
-
 GAObject GANativeObjectFactory::FindEquivalentObject(const GAObject&) { return GAObject(); }
 
 int64_t GANativeObjectFactory::GetByteOffset(int32_t number, int32_t generation) {
     const GAObjectID id(static_cast<uint32_t>(number) & 0x1FFFFFFF, static_cast<uint16_t>(generation));
-    if (!xref.IsInUse(id) || xref.IsCompressed(id))
+    if (!table->IsInUse(id) || table->IsCompressed(id))
         throw GAExLowLevelNative(GAExceptionCode::kNoOffsetForNew);
-    return xref.GetOffset(id);
+    return table->GetOffset(id);
 }
 
-void GANativeObjectFactory::Close() { NewLoader(); }
+void GANativeObjectFactory::Close() { OpenSecurity(); }
 
 GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
     const GAObjectID id(static_cast<uint32_t>(number) & 0x1FFFFFFF, static_cast<uint16_t>(generation));
-    GAObject object = loader->Load(id);
+    GAObject object = plainLoader->Load(id);
     if (!object.IsValid()) return GANull();
+    const int64_t data = plainLoader->GetStreamDataOffset(id);
+    if (data >= 0) streamData.Set(id, data);
     return object;
 }
 
@@ -114,8 +108,35 @@ GAObject GANativeObjectFactory::Resolve(const GAObject& object) {
     return current;
 }
 
-int64_t GANativeObjectFactory::GetStreamDataOffset(const GAObjectID& id) const {
-    return loader->GetStreamDataOffset(id);
+GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& id) {
+    GAObject object = GetIndirectObject(static_cast<int32_t>(id.GetNumber()), id.generation);
+    GRef<GAObjectImp> keep(object.GetImp());
+    loaded.Set(GAObjectID(id.GetNumber(), id.generation), keep);
+    return keep.Get();
 }
 
-int32_t GANativeObjectFactory::GetLoadedCount() const { return loader->GetLoadedCount(); }
+bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
+    return id.GetNumber() == 0 || loaded.Find(GAObjectID(id.GetNumber(), id.generation));
+}
+
+void GANativeObjectFactory::AddContainerRef(const GAObjectID&) {}
+void GANativeObjectFactory::DropContainerRef(const GAObjectID&) {}
+int32_t GANativeObjectFactory::GetCreationState(const GAObjectImp*) const { return -1; }
+bool GANativeObjectFactory::IsCompressed(const GAObjectID& id) const { return table->IsCompressed(id); }
+bool GANativeObjectFactory::IsInXRefStream(const GAObjectID& id) const { return table->IsInXRefStream(id); }
+void GANativeObjectFactory::SetCompressed(const GAObjectID& id, bool value) { compression.Set(id, value); }
+
+int64_t GANativeObjectFactory::GetObjectByteOffset(const GAObjectID& id) {
+    return GetByteOffset(static_cast<int32_t>(id.GetNumber()), id.generation);
+}
+
+bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp*, const GAObjectID& id) {
+    if (id == encryptId) return false;
+    GArray<GAObjectID> ids;
+    table->GetXRefStreamIds(ids);
+    for (const GAObjectID& x : ids)
+        if (x == id) return false;
+    return true;
+}
+
+void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {}

@@ -3,27 +3,54 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
+#include "base/core/GRef.h"
+#include "base/core/GSignal.h"
+#include "pdf/file/GANativeStreamData.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GADoc.h"
+#include "pdf/objects/GANativeInterfaces.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAObjectID.h"
 
-class GAObjectLoader;
-class GAStdSecurityHandler;
-class GAXRefOriginal;
+class GACloneStrategy;
+class GADocNativeImp;
 class GANativeRecoveryScanner;
+class GAObjectLoader;
+class GAObjectNativeImp;
+class GAStdSecurityHandler;
+class GAXRef;
+class GAXRefOriginal;
+class GInStream;
 
-// The object factory of a file-backed document: new objects live in memory,
-// the file's objects come from the loader over the document's
-// cross-reference. The loader keeps what it loaded until Close.
-class GANativeObjectFactory final : public GAObjectFactory {
+// The object factory of a file-backed document. It keeps the loaded-object
+// table (one reference to every indirect object in memory), loads objects
+// through the document's cross-reference table (the file's, or the update
+// table of a writable document, whose temporary store holds new and changed
+// objects) and keeps memory bounded: new objects nobody refers to are
+// deleted, unchanged ones nobody holds are dropped (they read again from
+// the file), changed ones nobody holds are written to the temporary store
+// and read back from there.
+class GANativeObjectFactory final : public GAObjectFactory,
+                                    public GANativeObjectStore,
+                                    public GReceiver<GEmptyMessage>,
+                                    public GReceiver<GADoc> {
 public:
-    // Neither table nor scanner is owned; the scanner may be null. An
-    // encrypted file's security handler is opened with the password (its
+    // Neither the table nor the scanner is owned; the scanner may be null.
+    // An encrypted file's security handler is opened with the password (its
     // errors, 1000123 for a wrong password, pass on).
-    GANativeObjectFactory(GADocImp* document, GAXRefOriginal& xref, GANativeRecoveryScanner* scanner,
+    GANativeObjectFactory(GADocNativeImp* document, GAXRef& table, GANativeRecoveryScanner* scanner,
                           bool writable, const GBuffer& password);
     ~GANativeObjectFactory() override;
+
+    // Process-wide housekeeping intervals (1,000,000 and 1,000 at start).
+    static int32_t GetCollectInterval();
+    static void SetCollectInterval(int32_t value);
+    static int32_t GetDiscardInterval();
+    static void SetDiscardInterval(int32_t value);
 
     GAArrayImp* CreateArray(GAObjectStorage storage) override;
     GAArrayIteratorImp* NewArrayIterator(GAArrayImp* array, bool backward) override;
@@ -34,44 +61,151 @@ public:
     GANullImp* GetNull() override;
     GANumberImp* CreateNumber(GAObjectStorage storage, double value) override;
     GAStringImp* CreateString(const GBuffer& bytes, GAObjectStorage storage) override;
-    // Streams are read from the file only; creating one throws 1000104.
+    GAObject FindEquivalentObject(const GAObject& object) override;
+    // 1000107 for an object the table does not hold in use.
+    int64_t GetByteOffset(int32_t number, int32_t generation) override;
+    // Purges the table.
+    void Close() override;
+    // Reads the object again, dropping the loaded one; the null object for
+    // an id the file does not hold.
+    GAObject GetIndirectObject(int32_t number, int32_t generation) override;
+    void GetRevisionXRefs(GArray<GAXRef*>& out) override;
+
+    // What the objects ask (GANativeObjectStore).
+    GAObjectImp* Load(const GAObjectID& id) override;
+    bool IsRegistered(const GAObjectID& id) const override;
+    void AddContainerRef(const GAObjectID& id) override;
+    void DropContainerRef(const GAObjectID& id) override;
+    int32_t GetCreationState(const GAObjectImp* object) const override;
+    bool IsCompressed(const GAObjectID& id) const override;
+    bool IsInXRefStream(const GAObjectID& id) const override;
+    void SetCompressed(const GAObjectID& id, bool compressed) override;
+    int64_t GetObjectByteOffset(const GAObjectID& id) override;
+
+    // Load as a handle.
+    GAObject GetObject(const GAObjectID& id);
+    GADict GetTrailer() const { return trailer; }
+    // The table's generation; 0 for a call made inside another.
+    uint16_t GetMaxGeneration(uint32_t number);
+    // The object a reference names, else the object itself.
+    GAObject Resolve(const GAObject& object);
+    // Null for a file without encryption.
+    const GAStdSecurityHandler* GetSecurityHandler() const { return security.get(); }
+    const GANativeCipher* GetCipher() const { return cipher.get(); }
+    // Builds the security handler again with another password.
+    void SetPassword(const GBuffer& password);
+    GAXRef& GetXRef() const { return *table; }
+    GADocNativeImp* GetNativeDoc() const { return owner; }
+    // Objects in the loaded-object table.
+    int32_t GetLoadedCount() const { return loaded.GetCount(); }
+
+    // Housekeeping: the step every create and load runs first; deleting one
+    // new object nothing refers to; writing a changed one to the temporary
+    // store and dropping it; dropping everything only the table holds.
+    void Tick(bool force);
+    bool DiscardOne();
+    void SwapOut(GAObjectImp* object);
+    void Purge();
+    // Signal 102: low memory.
+    void Receive(int32_t id, const GEmptyMessage& message) override;
+
+    // Lowers the enabled counter for a scope: no housekeeping inside.
+    class Pause {
+    public:
+        explicit Pause(GANativeObjectFactory& f) : factory(f) { --factory.enabled; }
+        ~Pause() { ++factory.enabled; }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        GANativeObjectFactory& factory;
+    };
+
+    // Enters a new indirect object (or stream) into the loaded-object table
+    // with a container count of 0, and gives it the document.
+    void RegisterNew(GAObjectNativeImp* object);
+    // Removes an object from every table; the table's reference goes.
+    void Unregister(const GAObjectID& id);
+
+    // ---- Streams. The bodies are in GANativeObjectFactoryStreams.cpp. ----
+    //
+    // The seam with the loader: after parsing an indirect object that was a
+    // stream, Load calls MakeLoadedStream with the parsed dictionary (a
+    // GADictNativeImp, keyless and without document yet), the id, and where
+    // the data starts: an offset in the file when fromFile, else an offset
+    // in the object's stored bytes (OpenObject of the table). It answers the
+    // object to enter into the loaded-object table; Load then gives it its
+    // key (SetObjectKey), its document (SetDocument) and, when it needs
+    // decryption, calls its Decrypt. Object streams are read through
+    // OpenStreamObjectData. Until file-backed streams exist a loaded stream
+    // is its dictionary and the data offset is kept in streamData.
+    GRef<GAObjectImp> MakeLoadedStream(GAObjectNativeImp* dict, const GAObjectID& id, int64_t dataStart,
+                                       bool fromFile);
+    // The data of a loaded stream object (as Load answered it), decoded or
+    // as stored, deciphered; owned by the caller. 1000110 when the object
+    // is not a stream.
+    GInStream* OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id, bool decoded);
+    // The decoded data of the stream object of id, owned by the caller.
+    GInStream* OpenStream(const GAObjectID& id);
+    // Where a loaded stream's data starts in the file, or -1.
+    int64_t GetStreamDataOffset(const GAObjectID& id) const;
     GAStreamImp* CreateStream(const GAObject& dict, GInStream& source, bool alreadyEncoded,
                               const GArray<GAFilter>& filters) override;
     GAStreamImp* CreateExternalStream(const GAObject& dict, const GPathName& file,
                                       const GArray<GAFilter>& filters) override;
-    GAObject FindEquivalentObject(const GAObject& object) override;
-    // 1000107 for an object the file does not hold in use.
-    int64_t GetByteOffset(int32_t number, int32_t generation) override;
-    // Drops every loaded object.
-    void Close() override;
-    // The null object for an id the file does not hold; 1000110 when the
-    // object cannot be read.
-    GAObject GetIndirectObject(int32_t number, int32_t generation) override;
-    void GetRevisionXRefs(GArray<GAXRef*>& out) override;
-
-    // The object a reference names, else the object itself.
-    GAObject Resolve(const GAObject& object);
-    // The decoded (and deciphered) data of a stream object, owned by the
-    // caller; 1000110 when the object is no stream.
-    GInStream* OpenStream(const GAObjectID& id);
-    // Null for a file without encryption.
-    const GAStdSecurityHandler* GetSecurityHandler() const { return security.get(); }
-    // Builds the security handler again with another password.
-    void SetPassword(const GBuffer& password);
-    // Where a loaded stream's data starts in the file, or -1.
-    int64_t GetStreamDataOffset(const GAObjectID& id) const;
-    GAXRefOriginal& GetXRef() const { return xref; }
-    int32_t GetLoadedCount() const;
+    // A stream's data is replaced: clones that borrow it are written out
+    // first, in every factory.
+    void ReplaceStreamData(GAObjectImp* stream, GInStream& data, bool encoded,
+                           const GArray<GAFilter>& filters);
+    // A stream of this document reading its data from source until swapped
+    // out.
+    GRef<GAObjectImp> CloneStream(GAObjectImp* source, GACloneStrategy& strategy);
+    // Writes a stream of the in-memory stream set to the temporary store.
+    void SwapOutStream(GAObjectImp* stream);
+    // Signal 705: another document closes or is saved; clones borrowing
+    // from it are written out.
+    void Receive(int32_t id, const GADoc& message) override;
+    // Streams reading their data from another stream object.
+    GSet<GAObjectImp*>& GetMemoryStreams() { return memoryStreams; }
+    const GAExternalStreamPolicy& GetExternalStreamPolicy() const { return policy; }
 
 private:
     void CheckWritable() const;
+    void OpenSecurity();
+    // The object parsed from input (owned), entered into the table; null for
+    // a failed parse or another object's definition; the shared null for
+    // null.
+    GAObjectImp* ParseAndRegister(const GAObjectID& id, GInStream* input, bool fromFile, bool& failed);
+    bool NeedsDecryption(const GAObjectImp* object, const GAObjectID& id);
+    void LoadObjectStream(const GAObjectID& streamId);
+    GAObjectImp* LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id);
+    // Makes a new direct or indirect object of this document.
+    template <class T, class... Args>
+    T* Make(GAObjectStorage storage, Args&&... args);
+    static void AddToFactoryList(GANativeObjectFactory* factory);
+    static void RemoveFromFactoryList(GANativeObjectFactory* factory);
 
-    void NewLoader();
-
-    GAXRefOriginal& xref;
+    int32_t collectCounter = 0;
+    int32_t discardCounter = 0;
+    int32_t enabled = 1;
+    GHashMap<GAObjectID, GRef<GAObjectImp>> loaded;
+    GHashMap<const GAObjectImp*, int32_t> containerRefs;
+    GHashMap<GAObjectID, bool> compression;
+    GSet<GAObjectImp*> memoryStreams;
+    GAXRef* table;
+    int32_t recursionGuard = 1;
+    std::unique_ptr<GArray<GAObjectID>> xrefStreamIds;
+    GADict trailer;
+    GADocNativeImp* owner;
+    std::unique_ptr<GAStdSecurityHandler> security;
+    std::unique_ptr<GANativeCipher> cipher;
+    GAObjectID encryptId;
     GANativeRecoveryScanner* scanner;
     GBuffer password;
-    std::unique_ptr<GAObjectLoader> loader;
-    std::unique_ptr<GAStdSecurityHandler> security;
     bool writable;
+    // Reads what the security handler needs (Encrypt, ID) as in-memory objects.
+    std::unique_ptr<GAObjectLoader> plainLoader;
+    // Stream data of loaded streams (file offsets).
+    GHashMap<GAObjectID, int64_t> streamData;
+    GAExternalStreamPolicy policy;
 };

@@ -5,6 +5,8 @@
 #include "base/io/GInStream.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
 
 GAXRefOriginal::GAXRefOriginal(GAPDFFile* pdfFile, int64_t end) : file(pdfFile), endOffset(end) {
     if (file) {
@@ -15,6 +17,12 @@ GAXRefOriginal::GAXRefOriginal(GAPDFFile* pdfFile, int64_t end) : file(pdfFile),
 }
 
 GAXRefOriginal::~GAXRefOriginal() = default;
+
+GAXRef::~GAXRef() = default;
+
+GOutStream* GAXRefOriginal::CreateObjectOutput(const GAObjectID&) {
+    throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
+}
 
 uint16_t GAXRefOriginal::GetMaxGeneration(uint32_t number) const {
     const uint16_t* generation = highestGeneration.Find(number);

@@ -4,11 +4,13 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "pdf/file/GAXRef.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObjectID.h"
 
 class GAPDFFile;
 class GInStream;
+class GOutStream;
 class GPathName;
 
 // The cross-reference table read from an opened PDF file (or from the file as
@@ -16,7 +18,7 @@ class GPathName;
 // and is in use, where it lies (an offset, or the object stream holding it),
 // the reusable numbers, the trailers and where each revision ends. Filled by
 // one reader, then read only, apart from the free list.
-class GAXRefOriginal {
+class GAXRefOriginal : public GAXRef {
 public:
     // Object numbers above this are refused at read time: the writers size
     // their tables by the highest number, which a crafted file could push to
@@ -25,38 +27,42 @@ public:
 
     // The file is not owned; endOffset -1 is the file's size.
     explicit GAXRefOriginal(GAPDFFile* file, int64_t endOffset = -1);
-    virtual ~GAXRefOriginal();
+    ~GAXRefOriginal() override;
     GAXRefOriginal(const GAXRefOriginal&) = delete;
     GAXRefOriginal& operator=(const GAXRefOriginal&) = delete;
 
-    uint16_t GetMaxGeneration(uint32_t number) const;
+    uint16_t GetMaxGeneration(uint32_t number) const override;
     // Header offset + the entry's value; 0 without entry.
-    int64_t GetOffset(const GAObjectID& id) const;
-    GAObjectID GetFirstObject() const;
+    int64_t GetOffset(const GAObjectID& id) const override;
+    GAObjectID GetFirstObject() const override;
     // A stream at the object's offset, owned by the caller; null when the id
     // is not in use.
-    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const;
+    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const override;
     // A stream just past the "trailer" behind the newest section; null
     // without a file.
     GInStream* OpenTrailer() const;
-    GAObjectID TakeFreeObjectId();
-    bool ReleaseObjectId(const GAObjectID& id);
+    GAObjectID TakeFreeObjectId() override;
+    bool ReleaseObjectId(const GAObjectID& id) override;
     uint32_t GetMaxObjectNumber() const { return maxObjectNumber; }
     uint32_t GetOriginalMaxObjectNumber() const { return maxObjectNumber; }
-    bool IsInUse(const GAObjectID& id) const;
+    bool IsInUse(const GAObjectID& id) const override;
     void GetFreeObjectIds(GArray<GAObjectID>& out) const;
     bool IsListedInUse(const GAObjectID& id) const;
     bool IsModified(const GAObjectID&) const { return false; }
-    bool IsCompressed(const GAObjectID& id) const;
-    bool IsInXRefStream(const GAObjectID& id) const;
-    GAObjectID GetObjectStreamId(const GAObjectID& id) const;
+    bool IsCompressed(const GAObjectID& id) const override;
+    bool IsInXRefStream(const GAObjectID& id) const override;
+    GAObjectID GetObjectStreamId(const GAObjectID& id) const override;
     void GetObjectStreamIds(GArray<GAObjectID>& out) const;
-    void GetXRefStreamIds(GArray<GAObjectID>& out) const { out = xrefStreamIds; }
+    void GetXRefStreamIds(GArray<GAObjectID>& out) const override { out = xrefStreamIds; }
     bool HasXRefTable() const { return hasXRefTable; }
-    const GArray<int64_t>& GetRevisionEnds() const { return revisionEnds; }
-    const GADict& GetTrailer() const { return trailer; }
+    const GArray<int64_t>& GetRevisionEnds() const override { return revisionEnds; }
+    const GADict& GetTrailer() const override { return trailer; }
     const GADict& GetSecondTrailer() const { return secondTrailer; }
     const GPathName& GetPathName() const;
+    // A file's own table stores nothing: 1000104.
+    GOutStream* CreateObjectOutput(const GAObjectID& id) override;
+    GOutStream* CreateKeyPatch(const GAObjectID&, const GBuffer&) override { return nullptr; }
+    GAXRefOriginal& GetOriginal() override { return *this; }
     // Appends every in-use id, compressed ones included, in table order.
     void GetInUseObjectIds(GArray<GAObjectID>& out) const;
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/file/PdfObjectParser.h"
+#include "pdf/objects/GAObject.h"
+
+// Makes the parser's objects as file-backed objects, direct and without
+// document or key: the object factory gives them both after the parse.
+// A stream is answered as its dictionary; where its data starts is kept.
+class GANativeObjectBuilder : public PdfObjectBuilder<GAObject> {
+public:
+    GAObject MakeInteger(int64_t value) override;
+    GAObject MakeReal(double value) override;
+    GAObject MakeString(GBuffer& bytes, bool hex) override;
+    GAObject MakeName(GBuffer& bytes) override;
+    GAObject MakeBool(bool value) override;
+    GAObject MakeNull() override;
+    GAObject MakeReference(uint32_t number, uint16_t generation) override;
+    GAObject MakeArray() override;
+    void Append(GAObject& array, GAObject& element) override;
+    GAObject MakeDict() override;
+    void Set(GAObject& dict, GBuffer& key, GAObject& value) override;
+    GAObject MakeStream(GAObject& dict, int64_t dataStart) override;
+    void SetIdentity(GAObject& object, uint32_t number, uint16_t generation) override;
+    bool IsNull(const GAObject& value) const override;
+
+    // Of the last parse.
+    bool IsStream() const { return stream; }
+    int64_t GetStreamStart() const { return streamStart; }
+    bool HasIdentity() const { return identified; }
+    uint32_t GetNumber() const { return number; }
+    uint16_t GetGeneration() const { return generation; }
+    // The objects the last parse made.
+    int32_t GetCreatedCount() const { return created; }
+
+    // Parses one object from input (not owned).
+    GAObject Parse(GInStream* input);
+
+private:
+    bool stream = false;
+    bool identified = false;
+    int64_t streamStart = 0;
+    uint32_t number = 0;
+    uint16_t generation = 0;
+    int32_t created = 0;
+};
