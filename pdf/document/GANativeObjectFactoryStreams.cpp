@@ -1,29 +1,184 @@
-// The stream operations of the file-backed object factory. A loaded stream
-// is, for now, its dictionary: where its data starts in the file is kept
-// beside it and read through the file reader's stream data.
+// The stream operations of the file-backed object factory: loaded streams
+// read their data through a window on the file or the temporary store; new
+// and replaced data is written into the temporary store at once, through the
+// document's cross-reference table, with the real Length patched in; clones
+// borrow their source's data until it changes or goes.
+#include <memory>
+#include <string>
+
+#include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
+#include "base/core/GName.h"
 #include "base/io/GInStream.h"
+#include "base/io/GMemoryInStream.h"
+#include "base/io/GOutStream.h"
+#include "base/io/GPartialInStream.h"
+#include "base/io/GStreamUtils.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GANativeObjectFactory.h"
+#include "pdf/document/GAStreamNativeImp.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GANativeStreamData.h"
+#include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/filters/GADocFactory.h"
+#include "pdf/objects/GACloneStrategies.h"
+#include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GANativeContainers.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
+#include "pdf/objects/GAObjectUtils.h"
+#include "pdf/objects/GAScalarNativeImp.h"
+
+namespace {
+
+struct Keys {
+    GName length{"Length"}, placeholder{"VQTR:OrvantaLength"}, components{"VQTR:OrvantaNrComponents"}, f{"F"};
+    GBuffer placeholderBytes{"VQTR:OrvantaLength"};
+};
+
+const Keys& K() {
+    static const Keys keys;
+    return keys;
+}
+
+// The placeholder's value: with its key and a space it reserves the 28
+// bytes that the real "Length n" or "Length n g R" is patched into.
+constexpr double kPlaceholderValue = 999999999;
+constexpr int32_t kPatchBytes = 28;
+
+GAStreamNativeImp* AsNativeStream(GAObjectImp* object) {
+    GAStreamImp* stream = object ? object->AsStream() : nullptr;
+    return stream ? dynamic_cast<GAStreamNativeImp*>(stream) : nullptr;
+}
+
+GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
+
+// New direct file-backed values of a document.
+GAObject NativeNumber(GANativeDocument* document, double value) {
+    auto* number = new GANumberNativeImp(value);
+    GAObject handle{GRef<GAObjectImp>(number)};
+    number->SetDocument(document);
+    return handle;
+}
+
+GADict NativeDict(GANativeDocument* document) {
+    auto* dict = new GADictNativeImp();
+    GADict handle{GAObject(GRef<GAObjectImp>(dict))};
+    dict->SetDocument(document);
+    return handle;
+}
+
+GANativeDocument* NativeDocumentOf(GADocImp* document) { return dynamic_cast<GANativeDocument*>(document); }
+
+// Writes the stored form of a stream object; answers where the data starts
+// and how long it is.
+void WriteStreamObject(GOutStream& out, const GAObjectID& id, GADict& dict, GInStream& data,
+                       int64_t& dataOffset, int64_t& dataLength) {
+    int64_t written = GANativeTokens::Write(out, GANativeTokens::kCR);
+    written += GANativeTokens::WriteInteger(out, id.GetNumber());
+    written += GANativeTokens::Write(out, GANativeTokens::kSpace);
+    written += GANativeTokens::WriteInteger(out, id.generation);
+    written += GANativeTokens::Write(out, GBuffer(" obj\n"));
+    if (GAObjectNativeImp* native = GAObjectNativeImp::From(dict.GetImp())) {
+        written += native->WriteObject(out, nullptr, nullptr);
+    }
+    written += GANativeTokens::Write(out, GANativeTokens::kStreamStart);
+    dataOffset = written;
+    dataLength = GStreamUtils::Copy(data, out);
+    GANativeTokens::Write(out, GBuffer("\rendstream\rendobj"));
+}
+
+// Writes the stream object of id into the temporary store at once, with the
+// real Length patched in where the placeholder stood; answers the window on
+// the stored data.
+GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObjectID& id, GADict& dict,
+                                  GInStream& data, bool encoded, const GArray<GAFilter>& filters) {
+    GAXRef& table = factory.GetXRef();
+    const GADoc doc(factory.GetDocument());
+    GANativeDocument* document = NativeDocumentOf(factory.GetDocument());
+    std::unique_ptr<GInStream> encoder;
+    GInStream* bytes = &data;
+    if (!encoded && !filters.IsEmpty()) {
+        encoder.reset(GADocFactory::ChainEncodeFilters(data, filters));
+        bytes = encoder.get();
+    }
+    // The dictionary names the chain the data is under: plain data none.
+    if (!encoded || !filters.IsEmpty()) {
+        GADocFactory::GetInstance().WriteFilters(dict, filters, GADocFactory::DictKind::kStream);
+    }
+    GAObject oldLength = dict.Get(K().length);
+    const bool indirectLength =
+        oldLength.IsValid() && oldLength.GetType() != kGANullType && oldLength.IsIndirect();
+    dict.Remove(K().length);
+    dict.Remove(K().components);
+    dict.Put(K().placeholder, NativeNumber(document, kPlaceholderValue));
+    int64_t dataOffset = 0;
+    int64_t dataLength = 0;
+    {
+        std::unique_ptr<GOutStream> out(table.CreateObjectOutput(id));
+        bytes->Reset();
+        WriteStreamObject(*out, id, dict, *bytes, dataOffset, dataLength);
+        out->Flush();
+    }
+    GAObject length;
+    if (indirectLength) length = GANumber(doc, kGAIndirect, static_cast<double>(dataLength));
+    // A factory that makes no indirect numbers gets a direct Length.
+    const bool indirect = indirectLength && length.IsValid() && length.IsIndirect();
+    if (!indirect) length = NativeNumber(document, static_cast<double>(dataLength));
+    dict.Remove(K().placeholder);
+    dict.Put(K().length, length);
+    std::string text = "Length ";
+    if (indirect) {
+        text += std::to_string(length.GetObjectNumber()) + " " +
+                std::to_string(length.GetGenerationNumber()) + " R ";
+    } else {
+        text += std::to_string(dataLength) + " ";
+    }
+    text.resize(kPatchBytes, ' ');
+    {
+        std::unique_ptr<GOutStream> patch(table.CreateKeyPatch(id, K().placeholderBytes));
+        // Without the patch the stored object would keep the placeholder and
+        // no Length: read back later, its data would be lost.
+        if (!patch) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        patch->Write(GBuffer(text.data(), static_cast<int32_t>(text.size())));
+        patch->Flush();
+    }
+    if (GAObjectNativeImp* native = GAObjectNativeImp::From(dict.GetImp())) native->ClearModified();
+    bool fromFile = false;
+    GInStream* stored = table.OpenObject(id, fromFile);
+    if (!stored) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    return new GPartialInStream(stored, dataOffset, dataLength);
+}
+
+}  // namespace
 
 GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dict, const GAObjectID& id,
                                                           int64_t dataStart, bool fromFile) {
-    // Data of an object read back from the temporary store stays where the
-    // file had it.
-    if (fromFile) streamData.Set(GAObjectID(id.GetNumber(), id.generation), dataStart);
-    return GRef<GAObjectImp>(dict);
+    GPartialInStream* window = nullptr;
+    if (fromFile) {
+        streamData.Set(Plain(id), dataStart);
+        window = new GPartialInStream(table->GetOriginal().GetFile()->OpenInStream(dataStart), 0, -1);
+    } else {
+        // Read back from the temporary store: the data lies in the stored bytes.
+        bool stored = false;
+        GInStream* bytes = table->OpenObject(id, stored);
+        if (!bytes) GAThrowFileError(GAExceptionCode::kParserError);
+        window = new GPartialInStream(bytes, dataStart, -1);
+    }
+    GADict dictionary{GAObject(static_cast<GAObjectImp*>(dict))};
+    return GRef<GAObjectImp>(new GAStreamNativeImp(dictionary, window));
 }
 
 GInStream* GANativeObjectFactory::OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id,
                                                        bool decoded) {
-    const int64_t* data = streamData.Find(GAObjectID(id.GetNumber(), id.generation));
+    if (GAStreamNativeImp* native = AsNativeStream(stream)) return native->GetInStream(decoded);
+    const int64_t* data = streamData.Find(Plain(id));
     if (!stream || stream->GetType() != kGADictType || !data) GAThrowFileError(GAExceptionCode::kParserError);
     GAXRefOriginal& original = table->GetOriginal();
     const GAStdSecurityHandler* handler = NeedsDecryption(stream, id) ? security.get() : nullptr;
@@ -36,30 +191,135 @@ GInStream* GANativeObjectFactory::OpenStream(const GAObjectID& id) {
 }
 
 int64_t GANativeObjectFactory::GetStreamDataOffset(const GAObjectID& id) const {
-    const int64_t* data = streamData.Find(GAObjectID(id.GetNumber(), id.generation));
+    const int64_t* data = streamData.Find(Plain(id));
     return data ? *data : -1;
 }
 
-GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject&, GInStream&, bool, const GArray<GAFilter>&) {
+GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GInStream& source,
+                                                 bool alreadyEncoded, const GArray<GAFilter>& filters) {
     CheckWritable();
-    throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
+    Pause pause(*this);
+    const GADoc doc(GetDocument());
+    GADict dict;
+    GAObjectNativeImp* given = dictObject.IsValid() ? GAObjectNativeImp::From(dictObject.GetImp()) : nullptr;
+    if (given && given->IsDirect() && given->GetBoundNumber() == 0 && given->GetNativeDocument() &&
+        dictObject.GetDoc().GetDocImp() == doc.GetDocImp()) {
+        dict = GADict(dictObject);
+    } else if (dictObject.IsValid()) {
+        // Any other dictionary is copied into this document.
+        GADeepCloneStrategy strategy;
+        GAObject copy = dictObject;
+        copy.Clone(strategy, doc);
+        dict = GADict(copy);
+        if (!GAObjectNativeImp::From(dict.GetImp()) || dict.IsIndirect()) {
+            GADict direct = NativeDict(NativeDocumentOf(GetDocument()));
+            GADictIterator it(dict);
+            GName key;
+            GAObject value;
+            while (it.Next(key, value)) direct.Put(key, value);
+            dict = direct;
+        }
+    } else {
+        dict = NativeDict(NativeDocumentOf(GetDocument()));
+    }
+    GAObjectID id = table->TakeFreeObjectId();
+    id = GAObjectID(id.key & ~GAObjectNativeImp::kModifiedBit, id.generation);
+    GPartialInStream* window = WriteStreamData(*this, id, dict, source, alreadyEncoded, filters);
+    auto* stream = new GAStreamNativeImp(id, dict, window);
+    loaded.Set(Plain(id), GRef<GAObjectImp>(stream));
+    stream->SetDocument(dynamic_cast<GANativeDocument*>(owner));
+    return stream;
 }
 
-GAStreamImp* GANativeObjectFactory::CreateExternalStream(const GAObject&, const GPathName&,
-                                                         const GArray<GAFilter>&) {
-    throw GAExLowLevelNative(GAExceptionCode::kExternalFileOpen);
-}
-
-void GANativeObjectFactory::ReplaceStreamData(GAObjectImp*, GInStream&, bool, const GArray<GAFilter>&) {
+GAStreamImp* GANativeObjectFactory::CreateExternalStream(const GAObject& dictObject, const GPathName& file,
+                                                         const GArray<GAFilter>& filters) {
     CheckWritable();
-    throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
+    const GADoc doc(GetDocument());
+    GADict spec = NativeDict(NativeDocumentOf(GetDocument()));
+    GAMakeFileSpec(file, spec);
+    GADict dict = dictObject.IsValid() ? GADict(dictObject) : NativeDict(NativeDocumentOf(GetDocument()));
+    dict.Put(K().f, spec);
+    GMemoryInStream empty(new GBuffer);
+    // The chain, if any, describes the external file's data (FFilter).
+    return CreateStream(dict, empty, true, filters);
 }
 
-GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp*, GACloneStrategy&) {
+void GANativeObjectFactory::ReplaceStreamData(GAObjectImp* object, GInStream& data, bool encoded,
+                                              const GArray<GAFilter>& filters) {
     CheckWritable();
-    throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
+    GAStreamNativeImp* stream = AsNativeStream(object);
+    if (!stream) throw GAExWrongObjectType();
+    // Clones borrowing the old data get their own copy first, in whatever
+    // document they are.
+    GArray<GAStreamNativeImp*> borrowers;
+    stream->GetBorrowers(borrowers);
+    for (GAStreamNativeImp* borrower : borrowers) {
+        auto* theirs = dynamic_cast<GANativeObjectFactory*>(&borrower->GetNativeFactory());
+        if (theirs) theirs->SwapOutStream(borrower);
+    }
+    Pause pause(*this);
+    GADict dict = stream->GetDict();
+    GPartialInStream* window = WriteStreamData(*this, stream->GetObjectID(), dict, data, encoded, filters);
+    stream->SetSource(window);
+    if (GANativeDocument* document = stream->GetNativeDocument()) document->SetModifiedFlag();
 }
 
-void GANativeObjectFactory::SwapOutStream(GAObjectImp* stream) { memoryStreams.Remove(stream); }
+GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GACloneStrategy& strategy) {
+    CheckWritable();
+    GAStreamNativeImp* source = AsNativeStream(object);
+    if (!source) throw GAExWrongObjectType();
+    Pause pause(*this);
+    const GADoc doc(GetDocument());
+    GADict dict = NativeDict(NativeDocumentOf(GetDocument()));
+    GAObjectID id = table->TakeFreeObjectId();
+    id = GAObjectID(id.key & ~GAObjectNativeImp::kModifiedBit, id.generation);
+    auto* stream = new GAStreamNativeImp(id, dict, source);
+    GRef<GAObjectImp> result(stream);
+    loaded.Set(Plain(id), result);
+    stream->SetDocument(dynamic_cast<GANativeDocument*>(owner));
+    memoryStreams.Insert(stream);
+    strategy.Register(GAObject(object), GAObject(result));
+    GADict from = source->GetDict();
+    GArray<GName> keys;
+    {
+        GADictIterator it(from);
+        GName key;
+        while (it.NextKey(key)) keys.Append(key);
+    }
+    for (const GName& key : keys) {
+        GAObject value = from.Get(key);
+        value.Clone(strategy, doc);
+        dict.Put(key, value);
+    }
+    return result;
+}
 
-void GANativeObjectFactory::Receive(int32_t, const GADoc&) {}
+void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
+    memoryStreams.Remove(object);
+    GAStreamNativeImp* stream = AsNativeStream(object);
+    if (!stream || !stream->HasDataHolder()) return;
+    Pause pause(*this);
+    // Its own copy of the borrowed data, encoded as it is.
+    std::unique_ptr<GInStream> data(stream->OpenRawData());
+    GADict dict = stream->GetDict();
+    GArray<GAFilter> none;
+    GPartialInStream* window = WriteStreamData(*this, stream->GetObjectID(), dict, *data, true, none);
+    data.reset();
+    stream->SetSource(window);
+    stream->ClearModified();
+    // Only the table held it: it is read back from the store when asked for.
+    if (stream->GetRefCount() == 1) loaded.Remove(Plain(stream->GetObjectID()));
+}
+
+void GANativeObjectFactory::Receive(int32_t, const GADoc& message) {
+    const GAObjectImp* closing = message.GetImp();
+    if (!closing || message.GetDocImp() == GetDocument()) return;
+    GArray<GAObjectImp*> leaving;
+    memoryStreams.ForEach([&](GAObjectImp* const& object) {
+        GAStreamNativeImp* stream = AsNativeStream(object);
+        if (!stream) return;
+        GANativeDocument* theirs = stream->GetDataHolder()->GetNativeDocument();
+        if (theirs && theirs->GetDocumentObject() == closing) leaving.Append(object);
+    });
+    for (GAObjectImp* object : leaving) SwapOutStream(object);
+}

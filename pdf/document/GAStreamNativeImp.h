@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/core/GHashMap.h"
+#include "base/core/GRef.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObjectNativeImp.h"
+#include "pdf/objects/GAStream.h"
+
+class GANativeObjectFactory;
+class GPartialInStream;
+
+// A stream of a file-backed document. Its dictionary is a direct
+// file-backed dictionary bound to the stream's key; its data stays where it
+// lies: a window on the document's file, on its temporary store (new or
+// replaced data), a file of its own (F), or another stream whose data it
+// borrows (a clone) until one of them gets new data. Data of an encrypted
+// document is deciphered as it is read; writing enciphers it with the
+// output's cipher and keeps Length right.
+class GAStreamNativeImp final : public GAStreamImp, public GAObjectNativeImp {
+public:
+    // Direct, over window (taken over; may be null for no data).
+    GAStreamNativeImp(const GADict& dict, GPartialInStream* window);
+    // Indirect with the key id; the dictionary is bound to it.
+    GAStreamNativeImp(const GAObjectID& id, const GADict& dict, GPartialInStream* window);
+    // Indirect, reading the data of holder.
+    GAStreamNativeImp(const GAObjectID& id, const GADict& dict, GAStreamNativeImp* holder);
+    ~GAStreamNativeImp() override;
+
+    // New data: the window is taken over, the data length forgotten, the
+    // borrowed data (if any) dropped.
+    void SetSource(GPartialInStream* window);
+    // The stream whose data this one reads: the end of the holder chain.
+    GAStreamNativeImp* GetDataHolder();
+    bool HasDataHolder() const { return holder.Get() != nullptr; }
+    // The streams reading this one's data (not counted).
+    void GetBorrowers(GArray<GAStreamNativeImp*>& out) const;
+    // The bytes as stored (deciphered when the document is encrypted, not
+    // decoded), owned by the caller; for F, the external file's bytes.
+    GInStream* OpenRawData();
+    // The data length: Length until the data is known otherwise.
+    int64_t GetDataLength();
+
+    // GAStreamImp.
+    GADict GetDict() override { return dictionary; }
+    void GetData(GBuffer& out) override;
+    GAObjectImp* GetObject() override { return this; }
+    GInStream* GetInStream(bool decoded) override;
+    void GetFilters(GArray<GAFilter>& out) override;
+    void SetData(GInStream& source, const GArray<GAFilter>& filters, bool alreadyEncoded) override;
+
+    // GAObjectImp.
+    GRef<GAObjectImp> Clone(GACloneStrategy& strategy, const GADoc& target) override;
+    // Streams stay in their document: GAExWrongObjectType.
+    GRef<GAObjectImp> ConvertStorage(GAObjectStorage storage, const GADoc& target,
+                                     GAConversionMap& converted) override;
+    GAObjectType GetType() const override { return kGAStreamType; }
+    // Never in an object stream.
+    void SetCompressed(bool) override {}
+    bool IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) override;
+    // MurmurHash2 of up to 1,024 bytes of the stored data.
+    uint32_t Hash(GAObjectHasher& hasher) override;
+    void AppendTraversalSteps(GArray<GATraversalStep>& steps) override;
+    GAStreamImp* AsStream() override { return this; }
+
+    // GAObjectNativeImp.
+    void DropContents() override;
+    void SetObjectKey(const GAObjectID& id) override;
+    bool IsUnreferenced() const override;
+    bool IsSwappable() const override;
+    void SetDocument(GANativeDocument* document) override;
+    // The data is deciphered from now on (not with an Identity crypt filter
+    // nor for F); the dictionary's strings are deciphered.
+    void Decrypt(const GANativeCipher& cipher) override;
+    void AccumulateHash(GAHashContext& context) override;
+    // The dictionary, "\rstream\n", the data (enciphered with a stream
+    // cipher), "\rendstream"; Length follows the data written.
+    int64_t WriteValue(GOutStream& out, const GANativeRenumbering* renumbering,
+                       const GANativeCipher* cipher) override;
+
+private:
+    GAObjectNativeImp* DictNative() const;
+    GANativeObjectFactory& Factory() const;
+    void BindDictionary();
+    void DropHolder();
+    // The window on the data, limited to the data length, with its bytes
+    // deciphered when they are to be.
+    GInStream* OpenOwnRawData();
+    void PutLength(int64_t value);
+
+    GADict dictionary;
+    std::unique_ptr<GPartialInStream> source;
+    int64_t dataLength = -1;
+    // Deciphered when read: the document is encrypted.
+    bool decipher = false;
+    // The deciphered length, when it differs (AES) and was counted.
+    int64_t plainLength = -1;
+    GRef<GAStreamNativeImp> holder;
+    GSet<GAStreamNativeImp*> borrowers;
+};
