@@ -55,9 +55,20 @@ int32_t WalkDocPages(GADocNativeImp& doc, F&& onPage, int32_t limit = 1000000) {
         }
         std::string text;
         for (const GAObject& part : contents) {
-            if (!part.IsValid() || part.GetType() != kGAReferenceType) continue;
-            const auto* ref = static_cast<const GANativeIndirectReference*>(part.GetImp());
-            std::unique_ptr<GInStream> in(doc.OpenStreamData(ref->GetTarget()));
+            // File-backed containers hand out the loaded stream objects.
+            if (!part.IsValid()) continue;
+            GAObjectID id;
+            if (part.GetType() == kGAReferenceType) {
+                id = static_cast<const GANativeIndirectReference*>(part.GetImp())->GetTarget();
+            } else if (part.IsIndirect() && doc.GetStreamDataOffset(GAObjectID(
+                                                static_cast<uint32_t>(part.GetObjectNumber()),
+                                                static_cast<uint16_t>(part.GetGenerationNumber()))) >= 0) {
+                id = GAObjectID(static_cast<uint32_t>(part.GetObjectNumber()),
+                                static_cast<uint16_t>(part.GetGenerationNumber()));
+            } else {
+                continue;
+            }
+            std::unique_ptr<GInStream> in(doc.OpenStreamData(id));
             GBuffer chunk;
             while (in->Read(chunk, 65536) > 0)
                 text.append(chunk.GetData(), static_cast<size_t>(chunk.GetLength()));

@@ -11,6 +11,7 @@
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
+#include "pdf/file/GANativeXRefUpdate.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -21,6 +22,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectID.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/objects/GATraversalStep.h"
 
@@ -63,12 +65,20 @@ bool Higher(int32_t major, int32_t minor, int32_t thanMajor, int32_t thanMinor) 
 
 GADocNativeImp::GADocNativeImp(const GPathName& filePath, const GBuffer& filePassword, bool canWrite,
                                bool deleteOnDestroy)
-    : path(filePath), password(filePassword), writable(canWrite), deleteFileOnDestroy(deleteOnDestroy) {
+    : path(filePath),
+      password(filePassword),
+      writable(canWrite),
+      deleteFileOnDestroy(deleteOnDestroy),
+      link(new GANativeDocLink(this)) {
     SetOpenedVersion(1, 0);
 }
 
 GADocNativeImp::~GADocNativeImp() {
+    // Objects that outlive the document raise 1000102 from now on.
+    link->Detach();
+    closing = true;
     factory.reset();
+    update.reset();
     scanner.reset();
     xref.reset();
     file.reset();
@@ -87,7 +97,10 @@ void GADocNativeImp::LoadFile() {
         GExceptionContextPathNameScope context(path);
         throw GAExLowLevelNative(GAExceptionCode::kCannotOpenDocument);
     }
+    closing = true;
     factory.reset();
+    update.reset();
+    closing = false;
     scanner.reset();
     xref.reset();
     file = std::make_unique<GANativePDFFile>(path);
@@ -95,8 +108,15 @@ void GADocNativeImp::LoadFile() {
         GAOpenedCrossReference opened = GAOpenCrossReference(*file);
         xref = std::move(opened.xref);
         scanner = std::move(opened.scanner);
-        factory = std::make_unique<GANativeObjectFactory>(this, *xref, scanner.get(), writable, password);
+        GAXRef* table = xref.get();
+        if (writable) {
+            update = std::make_unique<GANativeXRefUpdate>(*xref);
+            table = update.get();
+        }
+        factory = std::make_unique<GANativeObjectFactory>(this, *table, scanner.get(), writable, password);
     } catch (...) {
+        factory.reset();
+        update.reset();
         scanner.reset();
         xref.reset();
         file.reset();
@@ -137,7 +157,15 @@ void GADocNativeImp::CloseFile() {
     const GRef<GAObjectImp> keep(this);
     if (factory) factory->Close();
     rebuiltBeforeClose = scanner != nullptr;
-    factory.reset();
+    closing = true;
+    try {
+        factory.reset();
+        update.reset();
+    } catch (...) {
+        closing = false;
+        throw;
+    }
+    closing = false;
     scanner.reset();
     xref.reset();
     file.reset();
@@ -151,6 +179,12 @@ GAObject GADocNativeImp::Resolve(const GAObject& object) {
     return factory->Resolve(object);
 }
 
+GANativeObjectStore& GADocNativeImp::GetNativeStore() {
+    if (closing) throw GAExLowLevelNative(GAExceptionCode::kNoDocument);
+    OpenIfClosed();
+    return *factory;
+}
+
 GAObjectFactory* GADocNativeImp::GetObjectFactory() {
     OpenIfClosed();
     return factory.get();
@@ -159,6 +193,10 @@ GAObjectFactory* GADocNativeImp::GetObjectFactory() {
 int32_t GADocNativeImp::GetOwnReferences() const { return factory ? factory->GetCreatedCount() : 0; }
 
 int32_t GADocNativeImp::GetLoadedCount() const { return factory ? factory->GetLoadedCount() : 0; }
+
+int64_t GADocNativeImp::GetStreamDataOffset(const GAObjectID& id) const {
+    return factory ? factory->GetStreamDataOffset(id) : -1;
+}
 
 GInStream* GADocNativeImp::OpenStreamData(const GAObjectID& id) {
     OpenIfClosed();
@@ -285,7 +323,7 @@ bool GADocNativeImp::RemoveInfo() {
 GAObject GADocNativeImp::GetObject(int32_t number) {
     OpenIfClosed();
     const uint32_t n = static_cast<uint32_t>(number) & 0x1FFFFFFF;
-    return factory->GetIndirectObject(static_cast<int32_t>(n), xref->GetMaxGeneration(n));
+    return factory->GetObject(GAObjectID(n, factory->GetMaxGeneration(n)));
 }
 
 void GADocNativeImp::BeginKeepModified() {
@@ -328,8 +366,7 @@ bool GADocNativeImp::WasRebuilt() const { return rebuiltBeforeClose || scanner !
 bool GADocNativeImp::IsLinearized() {
     try {
         OpenIfClosed();
-        GAObject first = factory->GetIndirectObject(static_cast<int32_t>(xref->GetFirstObject().GetNumber()),
-                                                    xref->GetFirstObject().generation);
+        GAObject first = factory->GetObject(xref->GetFirstObject());
         if (!IsDict(first) || !GADict(first).Has(kLinearized)) return false;
         GAObject length = GADict(first).Get(kL);
         return IsNumber(length) && GANumber(length).GetInt64() == file->GetSize();

@@ -4,21 +4,27 @@
 #include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GRef.h"
 #include "base/io/GPathName.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADocImp.h"
+#include "pdf/objects/GANativeInterfaces.h"
 #include "pdf/objects/GASelfContainedObjectImp.h"
 
 class GANativeObjectFactory;
 class GANativePDFFile;
+class GANativeXRefUpdate;
 class GANativeRecoveryScanner;
 class GAXRefOriginal;
 class GInStream;
-class GAObjectID;
+struct GAObjectID;
 
 // A PDF document read from a file and edited in memory. The document is its
-// own object (type 256): the GADoc handles point to it.
-class GADocNativeImp final : public GADocImp, public GASelfContainedObjectImp {
+// own object (type 256): the GADoc handles point to it. A writable document
+// edits through an update table: new and changed objects go to its
+// temporary store and read back from there. When it goes, the objects that
+// outlive it are detached from it.
+class GADocNativeImp final : public GADocImp, public GASelfContainedObjectImp, public GANativeDocument {
 public:
     // Leaves the file untouched; Open reads it.
     GADocNativeImp(const GPathName& path, const GBuffer& password, bool writable, bool deleteFileOnDestroy);
@@ -95,6 +101,17 @@ public:
     void AppendTraversalSteps(GArray<GATraversalStep>& steps) override;
     GADocImp* AsDoc() override { return this; }
 
+    // What its file-backed objects ask; the store raises 1000102 while the
+    // file is being closed.
+    GANativeObjectStore& GetNativeStore() override;
+    void SetModifiedFlag() override { modified = true; }
+    void BeginKeepModifiedFlag() override { BeginKeepModified(); }
+    void EndKeepModifiedFlag() override { EndKeepModified(); }
+    GAObjectImp* GetDocumentObject() override { return this; }
+    GANativeDocLink* GetLink() override { return link.Get(); }
+    // The object factory; null while the file is closed.
+    GANativeObjectFactory* GetNativeFactory() const { return factory.get(); }
+
     int32_t GetOpenCount() const { return openCount; }
     bool IsWritable() const { return writable; }
     bool DeletesFileOnDestroy() const { return deleteFileOnDestroy; }
@@ -107,6 +124,8 @@ public:
     // The decoded data of a stream object of the file, owned by the caller;
     // 1000130 for filters the file reader does not decode.
     GInStream* OpenStreamData(const GAObjectID& id);
+    // Where a loaded stream object's data starts in the file, or -1.
+    int64_t GetStreamDataOffset(const GAObjectID& id) const;
     // References its own new objects hold on the document.
     int32_t GetOwnReferences() const;
     // The file's objects loaded and still kept.
@@ -135,9 +154,13 @@ private:
     std::unique_ptr<GBuffer> ownerPassword;
     std::unique_ptr<GBuffer> userPassword;
     bool removeEncryption = false;
-    // Order of release: factory, cross-reference (with its scanner), file.
+    GRef<GANativeDocLink> link;
+    bool closing = false;
+    // Order of release: factory, update table, cross-reference (with its
+    // scanner), file.
     std::unique_ptr<GANativePDFFile> file;
     std::unique_ptr<GAXRefOriginal> xref;
     std::unique_ptr<GANativeRecoveryScanner> scanner;
+    std::unique_ptr<GANativeXRefUpdate> update;
     std::unique_ptr<GANativeObjectFactory> factory;
 };

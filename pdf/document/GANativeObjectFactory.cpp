@@ -1,16 +1,124 @@
 #include "pdf/document/GANativeObjectFactory.h"
 
+#include <mutex>
+
+#include "base/core/GAllocator.h"
 #include "base/core/GArray.h"
+#include "base/core/GName.h"
+#include "base/io/GInStream.h"
+#include "base/io/GOutStream.h"
+#include "base/io/GPartialInStream.h"
+#include "base/io/GTokenizer.h"
 #include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GADocSignals.h"
+#include "pdf/file/GAFileErrors.h"
+#include "pdf/file/GANativeComprObjStream.h"
+#include "pdf/file/GANativeObjectBuilder.h"
+#include "pdf/file/GANativeRecoveryScanner.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenEncryption.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GADefaultEquivStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANativeContainers.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 #include "pdf/objects/GANull.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAScalarNativeImp.h"
+
+namespace {
+
+int32_t collectInterval = 1000000;
+int32_t discardInterval = 1000;
+
+std::mutex& FactoriesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+GArray<GANativeObjectFactory*>& Factories() {
+    static GArray<GANativeObjectFactory*> list;
+    return list;
+}
+
+// Number and generation only: how the tables key objects.
+GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
+
+// The key word of an indirect object read from the file.
+GAObjectID IndirectKey(const GAObjectID& id) {
+    GAObjectID key;
+    key.key = id.GetNumber();
+    key.generation = id.generation;
+    return key;
+}
+
+GAObjectImp* SharedNull() { return GAObjectNativeImp::GetSharedNull(); }
+
+// The standard security handler as the objects' cipher.
+class HandlerCipher final : public GANativeCipher {
+public:
+    explicit HandlerCipher(const GAStdSecurityHandler& h) : handler(h) {}
+    void DecryptString(GBuffer& bytes, int32_t number, int32_t generation) const override {
+        handler.DecryptString(bytes, number, generation);
+    }
+    void EncryptString(GBuffer& bytes, int32_t number, int32_t generation) const override {
+        handler.EncryptString(bytes, number, generation);
+    }
+
+private:
+    const GAStdSecurityHandler& handler;
+};
+
+// The next integer token, passing over any other; false at the end.
+bool NextInteger(GTokenizer& tokenizer, int64_t& value) {
+    for (int32_t t = tokenizer.NextToken(); t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
+        if (t == GTokenizer::kInteger) {
+            value = tokenizer.GetInt64Value();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsXRefTyped(GAObjectImp* object) {
+    static const GName kType("Type");
+    if (!object || object->GetType() != kGADictType) return false;
+    GAObject type = GADict(GAObject(object)).Get(kType);
+    return type.GetType() == kGANameType && GAName(type) == "XRef";
+}
+
+struct StreamHeader {
+    int32_t first = 0;
+    GArray<uint32_t> numbers;
+    GArray<int64_t> offsets;
+};
+
+}  // namespace
+
+int32_t GANativeObjectFactory::GetCollectInterval() { return collectInterval; }
+void GANativeObjectFactory::SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
+int32_t GANativeObjectFactory::GetDiscardInterval() { return discardInterval; }
+void GANativeObjectFactory::SetDiscardInterval(int32_t value) { discardInterval = value < 1 ? 1 : value; }
+
+void GANativeObjectFactory::AddToFactoryList(GANativeObjectFactory* factory) {
+    std::lock_guard<std::mutex> lock(FactoriesMutex());
+    Factories().Append(factory);
+}
+
+void GANativeObjectFactory::RemoveFromFactoryList(GANativeObjectFactory* factory) {
+    std::lock_guard<std::mutex> lock(FactoriesMutex());
+    GArray<GANativeObjectFactory*>& list = Factories();
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (list[i] == factory) {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
 
 GANativeObjectFactory::GANativeObjectFactory(GADocNativeImp* doc, GAXRef& xref,
                                              GANativeRecoveryScanner* recovery, bool canWrite,
@@ -22,23 +130,47 @@ GANativeObjectFactory::GANativeObjectFactory(GADocNativeImp* doc, GAXRef& xref,
       password(filePassword),
       writable(canWrite) {
     OpenSecurity();
+    AddToFactoryList(this);
+    GReceiver<GEmptyMessage>::Connect(102);
+    GReceiver<GADoc>::Connect(GADocSignal::kReleaseObjects);
 }
 
 GANativeObjectFactory::~GANativeObjectFactory() {
+    GReceiver<GADoc>::Disconnect(GADocSignal::kReleaseObjects);
+    GReceiver<GEmptyMessage>::Disconnect(102);
+    RemoveFromFactoryList(this);
+    trailer = GADict();
+    Purge();
+    {
+        Pause pause(*this);
+        GHashMap<GAObjectID, GRef<GAObjectImp>> gone;
+        std::swap(gone, loaded);
+        containerRefs.RemoveAll();
+        memoryStreams.RemoveAll();
+    }
     // The loader refers to the handler.
     plainLoader.reset();
 }
 
 void GANativeObjectFactory::OpenSecurity() {
     plainLoader.reset();
+    cipher.reset();
     security.reset();
+    encryptId = GAObjectID();
     plainLoader = std::make_unique<GAObjectLoader>(table->GetOriginal(), scanner);
     trailer = table->GetTrailer();
-    if (trailer.IsValid()) security = GAOpenEncryption(trailer, *plainLoader, password);
+    if (!trailer.IsValid()) return;
+    static const GName kEncrypt("Encrypt");
+    GAObject encrypt = trailer.Get(kEncrypt);
+    if (encrypt.GetType() == kGAReferenceType)
+        encryptId = static_cast<GANativeIndirectReference*>(encrypt.GetImp())->GetTarget();
+    security = GAOpenEncryption(trailer, *plainLoader, password);
+    if (security) cipher = std::make_unique<HandlerCipher>(*security);
 }
 
 void GANativeObjectFactory::SetPassword(const GBuffer& value) {
     password = value;
+    Purge();
     OpenSecurity();
 }
 
@@ -46,97 +178,454 @@ void GANativeObjectFactory::CheckWritable() const {
     if (!writable) throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
 }
 
-GAArrayImp* GANativeObjectFactory::CreateArray(GAObjectStorage) { return CreateInlineArray(); }
+// Creation.
+void GANativeObjectFactory::RegisterNew(GAObjectNativeImp* object) {
+    {
+        Pause pause(*this);
+        const GAObjectID id = Plain(object->GetObjectID());
+        loaded.Set(id, GRef<GAObjectImp>(object));
+        containerRefs.Set(object, 0);
+    }
+    object->SetDocument(owner);
+}
+
+template <class T, class... Args>
+T* GANativeObjectFactory::Make(GAObjectStorage storage, Args&&... args) {
+    Tick(false);
+    if (storage == kGAIndirect) {
+        CheckWritable();
+        GAObjectID id = table->TakeFreeObjectId();
+        id.key = id.GetNumber() | GAObjectNativeImp::kNewBit | GAObjectNativeImp::kModifiedBit;
+        auto* object = new T(id, std::forward<Args>(args)...);
+        RegisterNew(object);
+        return object;
+    }
+    GAObjectID id;
+    id.key = GAObjectNativeImp::kDirectBit | GAObjectNativeImp::kNewBit | GAObjectNativeImp::kModifiedBit;
+    auto* object = new T(id, std::forward<Args>(args)...);
+    object->SetDocument(owner);
+    return object;
+}
+
+GAArrayImp* GANativeObjectFactory::CreateArray(GAObjectStorage storage) {
+    if (storage == kGAInline) return CreateInlineArray();
+    return Make<GAArrayNativeImp>(storage);
+}
 
 GAArrayIteratorImp* GANativeObjectFactory::NewArrayIterator(GAArrayImp* array, bool backward) {
+    if (auto* native = dynamic_cast<GAArrayNativeImp*>(array))
+        return new GAArrayIteratorNativeImp(*native, backward);
     return NewInlineArrayIterator(array, backward);
 }
 
-GABoolImp* GANativeObjectFactory::CreateBool(bool value, GAObjectStorage) { return CreateInlineBool(value); }
+GABoolImp* GANativeObjectFactory::CreateBool(bool value, GAObjectStorage storage) {
+    if (storage == kGAInline) return CreateInlineBool(value);
+    return Make<GABoolNativeImp>(storage, value);
+}
 
-GADictImp* GANativeObjectFactory::CreateDict(GAObjectStorage) { return CreateInlineDict(); }
+GADictImp* GANativeObjectFactory::CreateDict(GAObjectStorage storage) {
+    if (storage == kGAInline) return CreateInlineDict();
+    return Make<GADictNativeImp>(storage);
+}
 
 GADictIteratorImp* GANativeObjectFactory::NewDictIterator(GADictImp* dict) {
+    if (auto* native = dynamic_cast<GADictNativeImp*>(dict)) return new GADictIteratorNativeImp(*native);
     return NewInlineDictIterator(dict);
 }
 
-GANameImp* GANativeObjectFactory::CreateName(const GBuffer& bytes, GAObjectStorage) {
-    return CreateInlineName(bytes);
+GANameImp* GANativeObjectFactory::CreateName(const GBuffer& bytes, GAObjectStorage storage) {
+    if (storage == kGAInline) return CreateInlineName(bytes);
+    return Make<GANameNativeImp>(storage, bytes);
 }
 
 GANullImp* GANativeObjectFactory::GetNull() { return GAGetSharedNull(); }
 
-GANumberImp* GANativeObjectFactory::CreateNumber(GAObjectStorage, double value) {
-    return CreateInlineNumber(value);
+GANumberImp* GANativeObjectFactory::CreateNumber(GAObjectStorage storage, double value) {
+    if (storage == kGAInline) return CreateInlineNumber(value);
+    return Make<GANumberNativeImp>(storage, value);
 }
 
-GAStringImp* GANativeObjectFactory::CreateString(const GBuffer& bytes, GAObjectStorage) {
-    return CreateInlineString(bytes);
+GAStringImp* GANativeObjectFactory::CreateString(const GBuffer& bytes, GAObjectStorage storage) {
+    if (storage == kGAInline) return CreateInlineString(bytes);
+    return Make<GAStringNativeImp>(storage, bytes);
 }
 
-GAObject GANativeObjectFactory::FindEquivalentObject(const GAObject&) { return GAObject(); }
+GAObject GANativeObjectFactory::FindEquivalentObject(const GAObject& object) {
+    if (!object.IsValid()) return GAObject();
+    const int32_t* count = containerRefs.Find(object.GetImp());
+    if (count && *count > 1) return GAObject();
+    Pause pause(*this);
+    GArray<GRef<GAObjectImp>> candidates;
+    loaded.ForEach([&](const GAObjectID&, GRef<GAObjectImp>& value) { candidates.Append(value); });
+    GADefaultEquivStrategy strategy;
+    for (const GRef<GAObjectImp>& candidate : candidates) {
+        if (candidate.Get() == object.GetImp() || !candidate->IsIndirect()) continue;
+        if (candidate->GetType() != object.GetType()) continue;
+        if (object.GetImp()->IsEquivalent(GAObject(candidate), strategy)) return GAObject(candidate);
+    }
+    return GAObject();
+}
 
 int64_t GANativeObjectFactory::GetByteOffset(int32_t number, int32_t generation) {
-    const GAObjectID id(static_cast<uint32_t>(number) & 0x1FFFFFFF, static_cast<uint16_t>(generation));
-    if (!table->IsInUse(id) || table->IsCompressed(id))
+    const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
+                        static_cast<uint16_t>(generation));
+    GAXRefOriginal& original = table->GetOriginal();
+    if (!table->IsInUse(id) || !original.IsInUse(id) || original.IsCompressed(id) ||
+        table->GetOffset(id) <= 0)
         throw GAExLowLevelNative(GAExceptionCode::kNoOffsetForNew);
     return table->GetOffset(id);
 }
-
-void GANativeObjectFactory::Close() { OpenSecurity(); }
-
-GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
-    const GAObjectID id(static_cast<uint32_t>(number) & 0x1FFFFFFF, static_cast<uint16_t>(generation));
-    GAObject object = plainLoader->Load(id);
-    if (!object.IsValid()) return GANull();
-    const int64_t data = plainLoader->GetStreamDataOffset(id);
-    if (data >= 0) streamData.Set(id, data);
-    return object;
-}
-
-void GANativeObjectFactory::GetRevisionXRefs(GArray<GAXRef*>& out) { out.SetSize(0); }
-
-GAObject GANativeObjectFactory::Resolve(const GAObject& object) {
-    GAObject current = object;
-    // A chain of references to references ends after a bounded number of steps.
-    for (int32_t step = 0; step < 32 && current.IsValid() && current.GetType() == kGAReferenceType; ++step) {
-        const auto* ref = static_cast<const GANativeIndirectReference*>(current.GetImp());
-        const GAObjectID& id = ref->GetTarget();
-        current = GetIndirectObject(static_cast<int32_t>(id.GetNumber()), id.generation);
-    }
-    if (current.IsValid() && current.GetType() == kGAReferenceType) return GANull();
-    return current;
-}
-
-GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& id) {
-    GAObject object = GetIndirectObject(static_cast<int32_t>(id.GetNumber()), id.generation);
-    GRef<GAObjectImp> keep(object.GetImp());
-    loaded.Set(GAObjectID(id.GetNumber(), id.generation), keep);
-    return keep.Get();
-}
-
-bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
-    return id.GetNumber() == 0 || loaded.Find(GAObjectID(id.GetNumber(), id.generation));
-}
-
-void GANativeObjectFactory::AddContainerRef(const GAObjectID&) {}
-void GANativeObjectFactory::DropContainerRef(const GAObjectID&) {}
-int32_t GANativeObjectFactory::GetCreationState(const GAObjectImp*) const { return -1; }
-bool GANativeObjectFactory::IsCompressed(const GAObjectID& id) const { return table->IsCompressed(id); }
-bool GANativeObjectFactory::IsInXRefStream(const GAObjectID& id) const { return table->IsInXRefStream(id); }
-void GANativeObjectFactory::SetCompressed(const GAObjectID& id, bool value) { compression.Set(id, value); }
 
 int64_t GANativeObjectFactory::GetObjectByteOffset(const GAObjectID& id) {
     return GetByteOffset(static_cast<int32_t>(id.GetNumber()), id.generation);
 }
 
-bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp*, const GAObjectID& id) {
-    if (id == encryptId) return false;
-    GArray<GAObjectID> ids;
-    table->GetXRefStreamIds(ids);
-    for (const GAObjectID& x : ids)
-        if (x == id) return false;
+void GANativeObjectFactory::Close() { Purge(); }
+
+GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
+    const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
+                        static_cast<uint16_t>(generation));
+    if (loaded.Find(id)) Unregister(id);
+    return GAObject(Load(id));
+}
+
+void GANativeObjectFactory::GetRevisionXRefs(GArray<GAXRef*>& out) {
+    out.SetSize(0);
+    out.Append(&table->GetOriginal());
+}
+
+GAObject GANativeObjectFactory::GetObject(const GAObjectID& id) { return GAObject(Load(id)); }
+
+uint16_t GANativeObjectFactory::GetMaxGeneration(uint32_t number) {
+    if (recursionGuard <= 0) return 0;
+    --recursionGuard;
+    const uint16_t generation = table->GetMaxGeneration(number);
+    ++recursionGuard;
+    return generation;
+}
+
+GAObject GANativeObjectFactory::Resolve(const GAObject& object) {
+    if (!object.IsValid() || object.GetType() != kGAReferenceType) return object;
+    return GAObject(Load(static_cast<GANativeIndirectReference*>(object.GetImp())->GetTarget()));
+}
+
+// The tables.
+bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
+    return id.GetNumber() == 0 || loaded.Find(Plain(id));
+}
+
+void GANativeObjectFactory::AddContainerRef(const GAObjectID& id) {
+    if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
+    const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
+    if (!object) return;
+    if (int32_t* count = containerRefs.Find(object->Get())) ++*count;
+}
+
+void GANativeObjectFactory::DropContainerRef(const GAObjectID& id) {
+    if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
+    const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
+    if (!object) return;
+    if (int32_t* count = containerRefs.Find(object->Get())) --*count;
+}
+
+int32_t GANativeObjectFactory::GetCreationState(const GAObjectImp* object) const {
+    const int32_t* count = containerRefs.Find(object);
+    return count ? *count : -1;
+}
+
+bool GANativeObjectFactory::IsCompressed(const GAObjectID& id) const {
+    if (const bool* choice = compression.Find(Plain(id))) return *choice;
+    return table->IsCompressed(id);
+}
+
+bool GANativeObjectFactory::IsInXRefStream(const GAObjectID& id) const {
+    if (const bool* choice = compression.Find(Plain(id))) return *choice;
+    return table->IsInXRefStream(id);
+}
+
+void GANativeObjectFactory::SetCompressed(const GAObjectID& id, bool value) {
+    compression.Set(Plain(id), value);
+}
+
+void GANativeObjectFactory::Unregister(const GAObjectID& raw) {
+    const GAObjectID id = Plain(raw);
+    GRef<GAObjectImp>* slot = loaded.Find(id);
+    if (!slot) return;
+    GRef<GAObjectImp> object = std::move(*slot);
+    loaded.Remove(id);
+    containerRefs.Remove(object.Get());
+    memoryStreams.Remove(object.Get());
+}
+
+// Loading.
+bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp* object, const GAObjectID& id) {
+    if (!encryptId.IsNull() && Plain(id) == encryptId) return false;
+    if (security && security->GetVersion() == 4 && !security->GetEncryptMetadata()) {
+        static const GName kRoot("Root");
+        static const GName kMetadata("Metadata");
+        GAObject root = Resolve(trailer.Get(kRoot));
+        if (root.GetType() == kGADictType) {
+            GAObject metadata = GADict(root).Get(kMetadata);
+            // Read as stored: the catalog's entry names the object.
+            const auto* dict = dynamic_cast<const GADictNativeImp*>(root.GetImp());
+            const int32_t slot = dict ? dict->GetEntries().FindSlot(kMetadata) : -1;
+            if (slot >= 0) {
+                const GAObjectImp* raw = dict->GetEntries().GetValueAt(slot).Get();
+                if (raw && raw->GetType() == kGAReferenceType &&
+                    static_cast<const GANativeIndirectReference*>(raw)->GetTarget().GetNumber() ==
+                        id.GetNumber())
+                    return false;
+            }
+        }
+    }
+    if (!xrefStreamIds) {
+        xrefStreamIds = std::make_unique<GArray<GAObjectID>>();
+        table->GetXRefStreamIds(*xrefStreamIds);
+    }
+    for (const GAObjectID& x : *xrefStreamIds)
+        if (x == Plain(id)) return false;
+    return !IsXRefTyped(const_cast<GAObjectImp*>(object));
+}
+
+GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base,
+                                                     bool fromFile, bool& failed) {
+    std::unique_ptr<GInStream> stream(input);
+    failed = false;
+    GANativeObjectBuilder builder;
+    GAObject parsed;
+    try {
+        parsed = builder.Parse(stream.get());
+    } catch (const GASimpleException& e) {
+        if (e.GetCode() != GAExceptionCode::kParserError) throw;
+        failed = true;
+        return nullptr;
+    }
+    collectCounter += builder.GetCreatedCount();
+    if (parsed.GetType() == kGANullType) return SharedNull();
+    GAObjectNativeImp* native = GAObjectNativeImp::From(parsed.GetImp());
+    if (!native || !builder.HasIdentity() || builder.GetNumber() != id.GetNumber() ||
+        builder.GetGeneration() != id.generation) {
+        failed = true;
+        return nullptr;
+    }
+    GRef<GAObjectImp> object(parsed.GetImp());
+    if (builder.IsStream()) {
+        object = MakeLoadedStream(native, id, (fromFile ? base : 0) + builder.GetStreamStart(), fromFile);
+        native = GAObjectNativeImp::From(object.Get());
+    }
+    native->SetObjectKey(IndirectKey(id));
+    const GAObjectID key = Plain(id);
+    loaded.Set(key, object);
+    try {
+        native->SetDocument(owner);
+        if (cipher && fromFile && NeedsDecryption(object.Get(), id)) native->Decrypt(*cipher);
+    } catch (...) {
+        Unregister(key);
+        throw;
+    }
+    return object.Get();
+}
+
+GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
+    const GAObjectID id = Plain(raw);
+    if (id.GetNumber() == 0) return SharedNull();
+    if (const GRef<GAObjectImp>* done = loaded.Find(id)) return done->Get();
+    Tick(false);
+    Pause pause(*this);
+    if (table->IsCompressed(id) && table->IsInUse(id)) {
+        const GAObjectID streamId = table->GetObjectStreamId(id);
+        try {
+            LoadObjectStream(streamId);
+        } catch (const GASimpleException&) {
+            GAObjectImp* single = LoadCompressedObject(streamId, id);
+            return single ? single : SharedNull();
+        }
+        if (const GRef<GAObjectImp>* done = loaded.Find(id)) return done->Get();
+        GAObjectImp* single = LoadCompressedObject(streamId, id);
+        return single ? single : SharedNull();
+    }
+    bool fromFile = true;
+    GInStream* input = table->OpenObject(id, fromFile);
+    if (!input) return SharedNull();
+    bool failed = false;
+    GAObjectImp* result = ParseAndRegister(id, input, table->GetOffset(id), fromFile, failed);
+    if (!failed) return result;
+    // Where the scan of the file found the object, when it did.
+    if (!scanner || scanner->GetObjectOffset(id) <= 0) return SharedNull();
+    GInStream* scanned = scanner->OpenObjectAt(id);
+    if (!scanned) return SharedNull();
+    const int64_t at = table->GetOriginal().GetHeaderOffset() + scanner->GetObjectOffset(id);
+    result = ParseAndRegister(id, scanned, at, true, failed);
+    return failed ? SharedNull() : result;
+}
+
+namespace {
+
+// The header of an object stream: its object numbers and offsets.
+void ReadHeader(GInStream* data, int32_t count, StreamHeader& header) {
+    static const GHashMap<GBuffer, int> kNoKeywords;
+    GTokenizer tokenizer(data, kNoKeywords, GTokenizer::DefaultDelimiters);
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t number = 0;
+        int64_t offset = 0;
+        if (!NextInteger(tokenizer, number) || !NextInteger(tokenizer, offset))
+            GAThrowFileError(GAExceptionCode::kParserError);
+        header.numbers.Append(static_cast<uint32_t>(number));
+        header.offsets.Append(offset);
+    }
+}
+
+}  // namespace
+
+void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
+    // An object stream never lies in another one: no chains, no cycles.
+    if (table->IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
+    GRef<GAObjectImp> stream(Load(streamId));
+    if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
+    GADict dict(GAObject(stream.Get()));
+    const int32_t count = dict.GetNumber("N").GetInt();
+    StreamHeader header;
+    header.first = dict.GetNumber("First").GetInt();
+    if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
+    ReadHeader(OpenStreamObjectData(stream.Get(), streamId, true), count, header);
+    auto* objects = new GANativeComprObjStream(
+        new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
+    std::unique_ptr<GInStream> wrapped(objects);
+    GANativeObjectBuilder builder;
+    GAObject parsed = builder.Parse(wrapped.get());
+    if (parsed.GetType() != kGAArrayType || builder.HasIdentity())
+        GAThrowFileError(GAExceptionCode::kParserError);
+    collectCounter += builder.GetCreatedCount();
+    auto* array = static_cast<GAArrayNativeImp*>(parsed.GetImp());
+    // Matched by position, not by the header's offsets; what a newer
+    // revision redefined is dropped.
+    for (int32_t i = 0; i < header.numbers.GetCount() && i < array->GetCount(); ++i) {
+        GAObjectImp* element = array->GetRaw(i);
+        GAObjectNativeImp* native = GAObjectNativeImp::From(element);
+        if (!native || element->GetType() == kGANullType || element->GetType() == kGAReferenceType) continue;
+        const GAObjectID id(header.numbers[i], 0);
+        if (!table->IsCompressed(id) || table->GetObjectStreamId(id) != streamId || !table->IsInUse(id) ||
+            loaded.Find(id))
+            continue;
+        native->SetObjectKey(IndirectKey(id));
+        loaded.Set(id, GRef<GAObjectImp>(element));
+        native->SetDocument(owner);
+    }
+}
+
+GAObjectImp* GANativeObjectFactory::LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id) {
+    if (table->IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
+    GRef<GAObjectImp> stream(Load(streamId));
+    if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
+    GADict dict(GAObject(stream.Get()));
+    const int32_t count = dict.GetNumber("N").GetInt();
+    StreamHeader header;
+    header.first = dict.GetNumber("First").GetInt();
+    if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
+    ReadHeader(OpenStreamObjectData(stream.Get(), streamId, true), count, header);
+    for (int32_t i = 0; i < header.numbers.GetCount(); ++i) {
+        if (header.numbers[i] != id.GetNumber()) continue;
+        if (header.offsets[i] < 0) GAThrowFileError(GAExceptionCode::kParserError);
+        std::unique_ptr<GInStream> data(new GPartialInStream(
+            OpenStreamObjectData(stream.Get(), streamId, true), header.first + header.offsets[i], -1));
+        GANativeObjectBuilder builder;
+        GAObject object = builder.Parse(data.get());
+        if (builder.HasIdentity()) GAThrowFileError(GAExceptionCode::kParserError);
+        GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
+        if (!native || object.GetType() == kGANullType) return nullptr;
+        const GAObjectID key(id.GetNumber(), 0);
+        native->SetObjectKey(IndirectKey(key));
+        loaded.Set(key, GRef<GAObjectImp>(object.GetImp()));
+        native->SetDocument(owner);
+        return object.GetImp();
+    }
+    GAThrowFileError(GAExceptionCode::kParserError);
+}
+
+// Housekeeping.
+void GANativeObjectFactory::Tick(bool force) {
+    if (enabled <= 0) return;
+    Pause pause(*this);
+    if (++discardCounter >= discardInterval) DiscardOne();
+    if (!force && ++collectCounter < collectInterval) return;
+    collectCounter = 0;
+    while (DiscardOne()) {
+    }
+    GArray<GAObjectID> drop;
+    GArray<GRef<GAObjectImp>> swap;
+    loaded.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+        GAObjectNativeImp* native = GAObjectNativeImp::From(value.Get());
+        if (!native || !native->IsUnreferenced()) return;
+        if (!native->IsModifiedMarked()) {
+            drop.Append(id);
+        } else if (native->IsSwappable() && value->GetType() != kGAStreamType) {
+            swap.Append(value);
+        }
+    });
+    for (const GAObjectID& id : drop) Unregister(id);
+    for (GRef<GAObjectImp>& object : swap) {
+        GAObjectImp* raw = object.Get();
+        object = GRef<GAObjectImp>();
+        SwapOut(raw);
+    }
+}
+
+bool GANativeObjectFactory::DiscardOne() {
+    discardCounter = 0;
+    GAObjectImp* found = nullptr;
+    GAObjectID foundId;
+    loaded.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+        if (value->GetRefCount() != 1) return true;
+        const int32_t* count = containerRefs.Find(value.Get());
+        if (!count || *count != 0) return true;
+        found = value.Get();
+        foundId = id;
+        return false;
+    });
+    if (!found) return false;
+    GRef<GAObjectImp> keep(found);
+    if (GAObjectNativeImp* native = GAObjectNativeImp::From(found)) native->DropContents();
+    table->ReleaseObjectId(foundId);
+    Unregister(foundId);
+    compression.Remove(foundId);
     return true;
 }
 
-void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {}
+void GANativeObjectFactory::SwapOut(GAObjectImp* object) {
+    GAObjectNativeImp* native = GAObjectNativeImp::From(object);
+    if (!native) return;
+    const GAObjectID id = Plain(native->GetObjectID());
+    {
+        std::unique_ptr<GOutStream> out(table->CreateObjectOutput(id));
+        native->WriteObject(*out, nullptr, nullptr);
+        out->Flush();
+    }
+    Unregister(id);
+}
+
+void GANativeObjectFactory::Purge() {
+    Pause pause(*this);
+    for (;;) {
+        GArray<GAObjectID> drop;
+        loaded.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+            if (value->GetRefCount() == 1) drop.Append(id);
+        });
+        if (drop.IsEmpty()) return;
+        for (const GAObjectID& id : drop) Unregister(id);
+    }
+}
+
+void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {
+    // A low-memory message that arrives inside one of our own operations
+    // waits for the next step.
+    if (enabled <= 0) return;
+    const int32_t before = GetCreatedCount() + loaded.GetCount();
+    GArray<GAObjectImp*> streams;
+    memoryStreams.ForEach([&](GAObjectImp* const& stream) { streams.Append(stream); });
+    for (GAObjectImp* stream : streams) SwapOutStream(stream);
+    collectCounter = collectInterval + 1;
+    Tick(true);
+    creationCount = kSweepInterval + 1;
+    SweepCreatedObjects();
+    if (GetCreatedCount() + loaded.GetCount() < before) GAllocator::GetInstance().SetMemoryReleased(true);
+}

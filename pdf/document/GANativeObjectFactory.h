@@ -172,10 +172,11 @@ public:
 private:
     void CheckWritable() const;
     void OpenSecurity();
-    // The object parsed from input (owned), entered into the table; null for
-    // a failed parse or another object's definition; the shared null for
-    // null.
-    GAObjectImp* ParseAndRegister(const GAObjectID& id, GInStream* input, bool fromFile, bool& failed);
+    // The object parsed from input (owned; base is where it starts in the
+    // file), entered into the table; failed for a failed parse or another
+    // object's definition; the shared null for null.
+    GAObjectImp* ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base, bool fromFile,
+                                  bool& failed);
     bool NeedsDecryption(const GAObjectImp* object, const GAObjectID& id);
     void LoadObjectStream(const GAObjectID& streamId);
     GAObjectImp* LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id);

@@ -7,9 +7,14 @@
 #include "pdf/file/GANativePDFTempFile.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAObjectNativeImp.h"
 
-GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table)
-    : fileXRef(std::move(table)), baseSize(fileXRef->GetMaxObjectNumber()), highest(baseSize) {
+GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table) : GANativeXRefUpdate(*table) {
+    ownedXRef = std::move(table);
+}
+
+GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
+    : fileXRef(&table), baseSize(fileXRef->GetMaxObjectNumber()), highest(baseSize) {
     const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
     GPathName made;
     GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")), made);
@@ -130,3 +135,29 @@ bool GANativeXRefUpdate::IsCompressed(const GAObjectID& id) const {
 bool GANativeXRefUpdate::IsListed(const GAObjectID& id) const {
     return !IsStored(id) && fileXRef->IsListedInUse(id);
 }
+
+bool GANativeXRefUpdate::IsInXRefStream(const GAObjectID& id) const {
+    return !IsStored(id) && fileXRef->IsInXRefStream(id);
+}
+
+GAObjectID GANativeXRefUpdate::GetObjectStreamId(const GAObjectID& id) const {
+    return fileXRef->GetObjectStreamId(id);
+}
+
+GAObjectID GANativeXRefUpdate::TakeFreeObjectId() {
+    GAObjectID id = NewObjectID();
+    id.key = id.GetNumber() | GAObjectNativeImp::kNewBit | GAObjectNativeImp::kModifiedBit;
+    return id;
+}
+
+GOutStream* GANativeXRefUpdate::CreateKeyPatch(const GAObjectID& id, const GBuffer& key) {
+    return OpenPatchStream(id, key);
+}
+
+const GADict& GANativeXRefUpdate::GetTrailer() const { return fileXRef->GetTrailer(); }
+
+const GArray<int64_t>& GANativeXRefUpdate::GetRevisionEnds() const { return fileXRef->GetRevisionEnds(); }
+
+GAObjectID GANativeXRefUpdate::GetFirstObject() const { return fileXRef->GetFirstObject(); }
+
+void GANativeXRefUpdate::GetXRefStreamIds(GArray<GAObjectID>& out) const { fileXRef->GetXRefStreamIds(out); }

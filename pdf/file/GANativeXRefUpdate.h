@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "pdf/file/GAXRef.h"
 #include "pdf/objects/GAObjectID.h"
 
 class GANativePDFTempFile;
@@ -19,44 +20,62 @@ class GOutStream;
 // deleted since the open, whose bytes live in a private temporary object
 // store ("Orv_xRefUpdate_XXXXX", created exclusively, 0600, in the
 // temporary folder, removed with this object).
-class GANativeXRefUpdate {
+class GANativeXRefUpdate final : public GAXRef {
 public:
     // Takes the table; the platform's exception when the store cannot be made.
     explicit GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> fileXRef);
-    ~GANativeXRefUpdate();
+    // Over a table the caller keeps.
+    explicit GANativeXRefUpdate(GAXRefOriginal& fileXRef);
+    ~GANativeXRefUpdate() override;
     GANativeXRefUpdate(const GANativeXRefUpdate&) = delete;
     GANativeXRefUpdate& operator=(const GANativeXRefUpdate&) = delete;
 
     // 0 for a number above the file's size.
     uint16_t GetGeneration(uint32_t number) const;
     // 0 for a created object.
-    int64_t GetOffset(const GAObjectID& id) const;
+    int64_t GetOffset(const GAObjectID& id) const override;
     // The stored bytes of a changed or created object, the file's bytes of
     // another in use, null for a freed one; owned by the caller.
-    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const;
+    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const override;
     // A new version of the object's bytes, stored when the stream goes.
     GOutStream* CreateObjectStream(const GAObjectID& id);
     GAObjectID NewObjectID();
     bool DeleteObject(const GAObjectID& id);
     uint32_t GetSize() const { return highest; }
     uint32_t GetBaseSize() const;
-    bool IsInUse(const GAObjectID& id) const;
+    bool IsInUse(const GAObjectID& id) const override;
     // A patch stream at the first byte of the first "/key" in the stored
     // bytes; null when the object is not stored or holds no such key.
     GANativeTempPatchStream* OpenPatchStream(const GAObjectID& id, const GBuffer& key);
     void GetFreeList(GArray<GAObjectID>& out) const;
     bool IsChanged(const GAObjectID& id) const { return changed.Find(Plain(id)); }
     bool IsCreated(const GAObjectID& id) const { return created.Find(Plain(id)); }
-    bool IsCompressed(const GAObjectID& id) const;
+    bool IsCompressed(const GAObjectID& id) const override;
     bool IsListed(const GAObjectID& id) const;
     GAXRefOriginal& GetFileXRef() const { return *fileXRef; }
+
+    // The table interface: new ids come marked new and modified, released
+    // ones are deleted, outputs and key patches go to the store.
+    bool IsInXRefStream(const GAObjectID& id) const override;
+    GAObjectID GetObjectStreamId(const GAObjectID& id) const override;
+    uint16_t GetMaxGeneration(uint32_t number) const override { return GetGeneration(number); }
+    GAObjectID TakeFreeObjectId() override;
+    bool ReleaseObjectId(const GAObjectID& id) override { return DeleteObject(id); }
+    GOutStream* CreateObjectOutput(const GAObjectID& id) override { return CreateObjectStream(id); }
+    GOutStream* CreateKeyPatch(const GAObjectID& id, const GBuffer& key) override;
+    const GADict& GetTrailer() const override;
+    const GArray<int64_t>& GetRevisionEnds() const override;
+    GAObjectID GetFirstObject() const override;
+    void GetXRefStreamIds(GArray<GAObjectID>& out) const override;
+    GAXRefOriginal& GetOriginal() override { return *fileXRef; }
     GANativePDFTempFile& GetStore() const { return *store; }
 
 private:
     static GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
     bool IsStored(const GAObjectID& id) const { return IsChanged(id) || IsCreated(id); }
 
-    std::unique_ptr<GAXRefOriginal> fileXRef;
+    std::unique_ptr<GAXRefOriginal> ownedXRef;
+    GAXRefOriginal* fileXRef;
     std::unique_ptr<GANativePDFTempFile> store;
     uint32_t baseSize;
     uint32_t highest;
