@@ -59,23 +59,6 @@ GAStreamNativeImp* AsNativeStream(GAObjectImp* object) {
 
 GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
 
-// New direct file-backed values of a document.
-GAObject NativeNumber(GANativeDocument* document, double value) {
-    auto* number = new GANumberNativeImp(value);
-    GAObject handle{GRef<GAObjectImp>(number)};
-    number->SetDocument(document);
-    return handle;
-}
-
-GADict NativeDict(GANativeDocument* document) {
-    auto* dict = new GADictNativeImp();
-    GADict handle{GAObject(GRef<GAObjectImp>(dict))};
-    dict->SetDocument(document);
-    return handle;
-}
-
-GANativeDocument* NativeDocumentOf(GADocImp* document) { return dynamic_cast<GANativeDocument*>(document); }
-
 // Writes the stored form of a stream object; answers where the data starts
 // and how long it is.
 void WriteStreamObject(GOutStream& out, const GAObjectID& id, GADict& dict, GInStream& data,
@@ -101,7 +84,6 @@ GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObject
                                   GInStream& data, bool encoded, const GArray<GAFilter>& filters) {
     GAXRef& table = factory.GetXRef();
     const GADoc doc(factory.GetDocument());
-    GANativeDocument* document = NativeDocumentOf(factory.GetDocument());
     std::unique_ptr<GInStream> encoder;
     GInStream* bytes = &data;
     if (!encoded && !filters.IsEmpty()) {
@@ -117,7 +99,7 @@ GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObject
         oldLength.IsValid() && oldLength.GetType() != kGANullType && oldLength.IsIndirect();
     dict.Remove(K().length);
     dict.Remove(K().components);
-    dict.Put(K().placeholder, NativeNumber(document, kPlaceholderValue));
+    dict.Put(K().placeholder, GANumber(doc, kGADirect, kPlaceholderValue));
     int64_t dataOffset = 0;
     int64_t dataLength = 0;
     {
@@ -130,7 +112,7 @@ GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObject
     if (indirectLength) length = GANumber(doc, kGAIndirect, static_cast<double>(dataLength));
     // A factory that makes no indirect numbers gets a direct Length.
     const bool indirect = indirectLength && length.IsValid() && length.IsIndirect();
-    if (!indirect) length = NativeNumber(document, static_cast<double>(dataLength));
+    if (!indirect) length = GANumber(doc, kGADirect, static_cast<double>(dataLength));
     dict.Remove(K().placeholder);
     dict.Put(K().length, length);
     std::string text = "Length ";
@@ -198,6 +180,7 @@ int64_t GANativeObjectFactory::GetStreamDataOffset(const GAObjectID& id) const {
 GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GInStream& source,
                                                  bool alreadyEncoded, const GArray<GAFilter>& filters) {
     CheckWritable();
+    Tick(false);
     Pause pause(*this);
     const GADoc doc(GetDocument());
     GADict dict;
@@ -212,7 +195,7 @@ GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GIn
         copy.Clone(strategy, doc);
         dict = GADict(copy);
         if (!GAObjectNativeImp::From(dict.GetImp()) || dict.IsIndirect()) {
-            GADict direct = NativeDict(NativeDocumentOf(GetDocument()));
+            GADict direct = GADict(doc, kGADirect);
             GADictIterator it(dict);
             GName key;
             GAObject value;
@@ -220,14 +203,13 @@ GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GIn
             dict = direct;
         }
     } else {
-        dict = NativeDict(NativeDocumentOf(GetDocument()));
+        dict = GADict(doc, kGADirect);
     }
     GAObjectID id = table->TakeFreeObjectId();
-    id = GAObjectID(id.key & ~GAObjectNativeImp::kModifiedBit, id.generation);
+    id = GAObjectID(id.GetNumber() | GAObjectNativeImp::kNewBit, id.generation);
     GPartialInStream* window = WriteStreamData(*this, id, dict, source, alreadyEncoded, filters);
     auto* stream = new GAStreamNativeImp(id, dict, window);
-    loaded.Set(Plain(id), GRef<GAObjectImp>(stream));
-    stream->SetDocument(dynamic_cast<GANativeDocument*>(owner));
+    RegisterNew(stream);
     return stream;
 }
 
@@ -235,9 +217,9 @@ GAStreamImp* GANativeObjectFactory::CreateExternalStream(const GAObject& dictObj
                                                          const GArray<GAFilter>& filters) {
     CheckWritable();
     const GADoc doc(GetDocument());
-    GADict spec = NativeDict(NativeDocumentOf(GetDocument()));
+    GADict spec = GADict(doc, kGADirect);
     GAMakeFileSpec(file, spec);
-    GADict dict = dictObject.IsValid() ? GADict(dictObject) : NativeDict(NativeDocumentOf(GetDocument()));
+    GADict dict = dictObject.IsValid() ? GADict(dictObject) : GADict(doc, kGADirect);
     dict.Put(K().f, spec);
     GMemoryInStream empty(new GBuffer);
     // The chain, if any, describes the external file's data (FFilter).
@@ -257,10 +239,13 @@ void GANativeObjectFactory::ReplaceStreamData(GAObjectImp* object, GInStream& da
         auto* theirs = dynamic_cast<GANativeObjectFactory*>(&borrower->GetNativeFactory());
         if (theirs) theirs->SwapOutStream(borrower);
     }
+    Tick(false);
     Pause pause(*this);
     GADict dict = stream->GetDict();
     GPartialInStream* window = WriteStreamData(*this, stream->GetObjectID(), dict, data, encoded, filters);
     stream->SetSource(window);
+    // What the store holds is the stream as it stands.
+    stream->ClearModified();
     if (GANativeDocument* document = stream->GetNativeDocument()) document->SetModifiedFlag();
 }
 
@@ -268,15 +253,15 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     CheckWritable();
     GAStreamNativeImp* source = AsNativeStream(object);
     if (!source) throw GAExWrongObjectType();
+    Tick(false);
     Pause pause(*this);
     const GADoc doc(GetDocument());
-    GADict dict = NativeDict(NativeDocumentOf(GetDocument()));
+    GADict dict = GADict(doc, kGADirect);
     GAObjectID id = table->TakeFreeObjectId();
-    id = GAObjectID(id.key & ~GAObjectNativeImp::kModifiedBit, id.generation);
+    id = GAObjectID(id.GetNumber() | GAObjectNativeImp::kNewBit, id.generation);
     auto* stream = new GAStreamNativeImp(id, dict, source);
     GRef<GAObjectImp> result(stream);
-    loaded.Set(Plain(id), result);
-    stream->SetDocument(dynamic_cast<GANativeDocument*>(owner));
+    RegisterNew(stream);
     memoryStreams.Insert(stream);
     strategy.Register(GAObject(object), GAObject(result));
     GADict from = source->GetDict();
@@ -308,7 +293,7 @@ void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
     stream->SetSource(window);
     stream->ClearModified();
     // Only the table held it: it is read back from the store when asked for.
-    if (stream->GetRefCount() == 1) loaded.Remove(Plain(stream->GetObjectID()));
+    if (stream->GetRefCount() == 1) Unregister(stream->GetObjectID());
 }
 
 void GANativeObjectFactory::Receive(int32_t, const GADoc& message) {

@@ -223,6 +223,10 @@ void GAStreamNativeImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
                            GATraversalCode::kBeginStream, this, dictionary);
 }
 
+GADictImp* GAStreamNativeImp::AsDict() {
+    return dictionary.IsValid() ? dictionary.GetImp()->AsDict() : nullptr;
+}
+
 void GAStreamNativeImp::DropContents() {
     if (GAObjectNativeImp* dict = DictNative()) dict->DropContents();
 }

@@ -64,6 +64,10 @@ public:
     uint32_t Hash(GAObjectHasher& hasher) override;
     void AppendTraversalSteps(GArray<GATraversalStep>& steps) override;
     GAStreamImp* AsStream() override { return this; }
+    // A stream is its dictionary plus data: GADict over a stream reaches the
+    // dictionary, as readers of loaded objects (object streams, trailers of
+    // cross-reference streams) expect.
+    GADictImp* AsDict() override;
 
     // GAObjectNativeImp.
     void DropContents() override;

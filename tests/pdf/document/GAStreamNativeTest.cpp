@@ -1,0 +1,374 @@
+// File-backed streams of documents: their data as qpdf reads it, plain and
+// encrypted; new and replaced data in the temporary store with Length kept
+// right; clones borrowing data; streams written out under memory pressure.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/core/GException.h"
+#include "base/core/GSignal.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GInStream.h"
+#include "base/io/GMemoryInStream.h"
+#include "base/io/GMemoryOutStream.h"
+#include "pdf/document/GADocNativeFactory.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GANativeObjectFactory.h"
+#include "pdf/document/GAStreamNativeImp.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GADocumentSaver.h"
+#include "pdf/file/GAFileSaveSource.h"
+#include "pdf/file/GAStdNativeCipher.h"
+#include "pdf/file/GAStdSecurityHandler.h"
+#include "pdf/filters/GAFilterImps.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GACloneStrategies.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAStream.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+namespace {
+
+using filetest::TempFolder;
+
+std::string Text(const GBuffer& b) { return std::string(b.GetData(), static_cast<size_t>(b.GetLength())); }
+
+std::string ReadAll(GInStream* adopted) {
+    std::unique_ptr<GInStream> in(adopted);
+    std::string all;
+    GBuffer chunk;
+    while (in->Read(chunk, 7000) > 0) all += Text(chunk);
+    return all;
+}
+
+// Pages whose content streams carry a text of some kilobytes, so that Flate
+// and AES have something to do; the table is left for qpdf to write.
+std::string RawPages(int n) {
+    std::string kids;
+    std::string objects;
+    for (int i = 0; i < n; ++i) {
+        const int page = 3 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        std::string content;
+        for (int line = 0; line < 60; ++line) {
+            content += "BT /F1 12 Tf 72 " + std::to_string(700 - line * 10) + " Td (page " +
+                       std::to_string(i + 1) + " line " + std::to_string(line) + ") Tj ET\n";
+        }
+        objects += std::to_string(page) +
+                   " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   std::to_string(page + 1) + " 0 R >>\nendobj\n";
+        objects += std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) +
+                   " >>\nstream\n" + content + "\nendstream\nendobj\n";
+    }
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
+           kids + "] /Count " + std::to_string(n) + " >>\nendobj\n" + objects +
+           "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
+}
+
+class GAStreamNativeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.IsValid());
+        filetest::MakeFolder(folder.Native("tmp"));
+        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
+        ASSERT_TRUE(GOLib::Initialize());
+    }
+    void TearDown() override {
+        GADocNativeFactory::GetInstance()->Sweep();
+        GOLib::Terminate();
+        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
+        // No temporary file is left, whatever the test did.
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
+    }
+
+    // The fixture written by qpdf from the raw text; empty without qpdf.
+    std::string Fixture(const std::string& name, int pages, const std::string& qpdfArgs) {
+        if (!tooltest::RequireTool("qpdf")) return "";
+        filetest::WriteFile(folder.Native("raw.pdf"), RawPages(pages));
+        std::string out;
+        tooltest::RunTool("qpdf --allow-weak-crypto " + qpdfArgs + " '" + folder.Native("raw.pdf") + "' '" +
+                              folder.Native(name) + "' 2>&1; true",
+                          out);
+        return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
+    }
+
+    static std::string Qpdf(const std::string& path, int32_t number, bool raw,
+                            const std::string& password = "") {
+        std::string out;
+        const std::string pass = password.empty() ? "" : " --password=" + password;
+        EXPECT_TRUE(tooltest::RunTool("qpdf" + pass + " --show-object=" + std::to_string(number) +
+                                          (raw ? " --raw-stream-data '" : " --filtered-stream-data '") +
+                                          path + "'",
+                                      out))
+            << path << " " << number;
+        return out;
+    }
+
+    // The content stream of the first page.
+    static GAStream FirstContents(const GADoc& doc) {
+        auto& native = *static_cast<GADocNativeImp*>(doc.GetDocImp());
+        GADict pages(native.Resolve(doc.GetRoot().Get(GName("Pages"))));
+        GADict page(native.Resolve(GAArray(native.Resolve(pages.Get(GName("Kids")))).Get(0)));
+        return GAStream(native.Resolve(page.Get(GName("Contents"))));
+    }
+
+    static int64_t LengthOf(const GAStream& stream) {
+        return GANumber(stream.GetDict().Get(GName("Length"))).GetInt64();
+    }
+
+    TempFolder folder{"/tmp", "gastream"};
+};
+
+// Every stream of files written by qpdf, plain, with object streams, and
+// encrypted with RC4 and AES at 128 and 256 bits, reads raw and decoded as
+// qpdf reads it.
+TEST_F(GAStreamNativeTest, LoadedStreamsReadAsQpdfReadsThem) {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"plain.pdf", "--compress-streams=y", ""},
+        {"objstm.pdf", "--object-streams=generate --compress-streams=y", ""},
+        {"rc4.pdf", "--encrypt user owner 128 --use-aes=n --", "user"},
+        {"aes128.pdf", "--object-streams=generate --encrypt user owner 128 --use-aes=y --", "user"},
+        {"aes256.pdf", "--encrypt user owner 256 --", "owner"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Fixture(c.name, 3, c.args);
+        if (path.empty()) GTEST_SKIP() << "no qpdf";
+        SCOPED_TRACE(c.name);
+        GADoc doc(filetest::P(path), GBuffer(c.password), false);
+        int32_t streams = 0;
+        for (int32_t n = 1; n < 20; ++n) {
+            SCOPED_TRACE(n);
+            GAObject object;
+            try {
+                object = doc.GetObject(n);
+            } catch (const GException& e) {
+                ADD_FAILURE() << "code " << e.GetCode();
+                continue;
+            }
+            if (!object.IsValid() || object.GetType() != kGAStreamType) continue;
+            GAStream stream(object);
+            GADict dict = stream.GetDict();
+            GAObject type = dict.Get(GName("Type"));
+            if (type.GetType() == kGANameType && (GAName(type) == "ObjStm" || GAName(type) == "XRef"))
+                continue;
+            ++streams;
+            EXPECT_EQ(ReadAll(stream.GetInStream(false)), Qpdf(path, n, true, c.password))
+                << c.name << " " << n;
+            EXPECT_EQ(ReadAll(stream.GetInStream(true)), Qpdf(path, n, false, c.password))
+                << c.name << " " << n;
+            GBuffer whole;
+            stream.GetData(whole);
+            EXPECT_EQ(Text(whole), Qpdf(path, n, false, c.password)) << c.name << " " << n;
+        }
+        EXPECT_EQ(streams, 3) << c.name;
+        doc.Close();
+    }
+}
+
+// New data reads back at once, encoded as asked, with Length right; read
+// again from the temporary store; and a save through the saver passes qpdf.
+TEST_F(GAStreamNativeTest, ReplacedDataReadsBackAndSaves) {
+    const std::string path = Fixture("edit.pdf", 2, "--compress-streams=y");
+    if (path.empty()) GTEST_SKIP() << "no qpdf";
+    const std::string text = "q 1 0 0 1 10 10 cm 0 0 m 100 100 l S Q % new content\n";
+    GAObjectID id;
+    GBuffer stored;
+    GADict dict;
+    {
+        GADoc doc(filetest::P(path), GBuffer(), true);
+        GAStream stream = FirstContents(doc);
+        id = GAObjectID(static_cast<uint32_t>(stream.GetObjectNumber()), 0);
+        GArray<GAFilter> flate;
+        flate.Append(GAFilters::MakeFlate(1, 1, 1, 8));
+        stream.SetData(GBuffer(text.c_str()), flate, false);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadAll(stream.GetInStream(true)), text);
+        const std::string raw = ReadAll(stream.GetInStream(false));
+        EXPECT_EQ(LengthOf(stream), static_cast<int64_t>(raw.size()));
+        EXPECT_EQ(GAName(stream.GetDict().Get(GName("Filter"))), "FlateDecode");
+        // Plain data without filters: the dictionary names none.
+        GArray<GAFilter> none;
+        stream.SetData(GBuffer(text.c_str()), none, false);
+        EXPECT_FALSE(stream.GetDict().Has(GName("Filter")));
+        EXPECT_EQ(LengthOf(stream), static_cast<int64_t>(text.size()));
+        EXPECT_EQ(ReadAll(stream.GetInStream(false)), text);
+        // Read back from the temporary store.
+        auto& native = *static_cast<GADocNativeImp*>(doc.GetDocImp());
+        GAStream again(doc.GetObjectFactory().GetIndirectObject(static_cast<int32_t>(id.GetNumber()), 0));
+        EXPECT_EQ(ReadAll(again.GetInStream(true)), text);
+        EXPECT_EQ(LengthOf(again), static_cast<int64_t>(text.size()));
+        (void)native;
+        stored = GBuffer(text.c_str());
+        dict = stream.GetDict();
+        GASaveObject object;
+        object.value = dict;
+        object.isStream = true;
+        object.data = stored;
+        GAFileSaveSource source(filetest::P(path));
+        source.Put(id, object);
+        DocumentSaver::Save(source, GADocSaveParams(0, filetest::P(folder.Native("saved.pdf")), 0, 0));
+        doc.Close();
+    }
+    std::string out;
+    EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + folder.Native("saved.pdf") + "' 2>&1", out)) << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    EXPECT_NE(tooltest::RunCommand("qpdf --show-pages '" + folder.Native("saved.pdf") + "'").find("content"),
+              std::string::npos);
+}
+
+// A stream made in a document: its Length, direct or indirect, is the
+// stored data's, and it reads back from the temporary store.
+TEST_F(GAStreamNativeTest, NewStreamsStoreTheirLength) {
+    GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+    const std::string text(5000, 'x');
+    GArray<GAFilter> flate;
+    flate.Append(GAFilters::MakeFlate(1, 1, 1, 8));
+    GADict direct(doc, kGADirect);
+    direct.Put(GName("Length"), GANumber(doc, kGADirect, 0));
+    direct.Put(GName("VQTR:OrvantaNrComponents"), GANumber(doc, kGADirect, 3));
+    GAStream first(doc, direct, GBuffer(text.c_str()), flate, false);
+    GADict indirect(doc, kGADirect);
+    indirect.Put(GName("Length"), GANumber(doc, kGAIndirect, 0));
+    GAStream second(doc, indirect, GBuffer(text.c_str()), GArray<GAFilter>(), true);
+    const int32_t one = first.GetObjectNumber();
+    const int32_t two = second.GetObjectNumber();
+    EXPECT_NE(one, two);
+    EXPECT_FALSE(first.GetDict().Has(GName("VQTR:OrvantaNrComponents")));
+    EXPECT_FALSE(first.GetDict().Has(GName("VQTR:OrvantaLength")));
+    EXPECT_LT(LengthOf(first), 200);
+    EXPECT_EQ(LengthOf(second), 5000);
+    first = GAStream();
+    second = GAStream();
+    for (int32_t n : {one, two}) {
+        GAStream back(doc.GetObjectFactory().GetIndirectObject(n, 0));
+        EXPECT_EQ(ReadAll(back.GetInStream(true)), text) << n;
+        EXPECT_EQ(LengthOf(back), static_cast<int64_t>(ReadAll(back.GetInStream(false)).size())) << n;
+    }
+    GAStream back(doc.GetObjectFactory().GetIndirectObject(two, 0));
+    EXPECT_TRUE(back.GetDict().Get(GName("Length")).IsValid());
+    doc.Close();
+}
+
+// A clone reads the source's data, keeps it when the source gets new data,
+// and when the source's document closes.
+TEST_F(GAStreamNativeTest, ClonesBorrowUntilTheSourceChangesOrGoes) {
+    const std::string path = Fixture("source.pdf", 2, "--compress-streams=y");
+    if (path.empty()) GTEST_SKIP() << "no qpdf";
+    GADoc target(GADocNativeFactory::GetInstance()->NewDocument());
+    GAStream kept;
+    GAStream survivor;
+    std::string original;
+    {
+        GADoc doc(filetest::P(path), GBuffer(), true);
+        GAStream source = FirstContents(doc);
+        original = ReadAll(source.GetInStream(true));
+        GADeepCloneStrategy strategy;
+        GAObject copy = source;
+        copy.Clone(strategy, target);
+        kept = GAStream(copy);
+        EXPECT_EQ(ReadAll(kept.GetInStream(true)), original);
+        EXPECT_EQ(kept.GetDoc().GetDocImp(), target.GetDocImp());
+        EXPECT_TRUE(static_cast<GAStreamNativeImp*>(kept.GetImp()->AsStream())->HasDataHolder());
+        // The source gets new data: the clone keeps the old.
+        GArray<GAFilter> none;
+        source.SetData(GBuffer("new data"), none, false);
+        EXPECT_EQ(ReadAll(source.GetInStream(true)), "new data");
+        EXPECT_EQ(ReadAll(kept.GetInStream(true)), original);
+        EXPECT_FALSE(static_cast<GAStreamNativeImp*>(kept.GetImp()->AsStream())->HasDataHolder());
+        // A second clone, of the changed source; then the source's document goes.
+        GADeepCloneStrategy again;
+        GAObject second = source;
+        second.Clone(again, target);
+        survivor = GAStream(second);
+        doc.Close();
+    }
+    GADocNativeFactory::GetInstance()->Sweep();
+    EXPECT_EQ(ReadAll(survivor.GetInStream(true)), "new data");
+    EXPECT_EQ(ReadAll(kept.GetInStream(true)), original);
+    target.Close();
+}
+
+// The low-memory signal writes borrowed stream data into the temporary
+// store; it reads back from there.
+TEST_F(GAStreamNativeTest, MemoryPressureWritesStreamsOut) {
+    const std::string path = Fixture("pressure.pdf", 2, "--compress-streams=y");
+    if (path.empty()) GTEST_SKIP() << "no qpdf";
+    GADoc doc(filetest::P(path), GBuffer(), false);
+    GADoc target(GADocNativeFactory::GetInstance()->NewDocument());
+    GAStream source = FirstContents(doc);
+    const std::string original = ReadAll(source.GetInStream(true));
+    GADeepCloneStrategy strategy;
+    GAObject copy = source;
+    copy.Clone(strategy, target);
+    GAStream clone(copy);
+    auto& factory = static_cast<GANativeObjectFactory&>(target.GetObjectFactory());
+    EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 1);
+    const int32_t number = clone.GetObjectNumber();
+    GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage());
+    EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 0);
+    EXPECT_FALSE(static_cast<GAStreamNativeImp*>(clone.GetImp()->AsStream())->HasDataHolder());
+    EXPECT_EQ(ReadAll(clone.GetInStream(true)), original);
+    clone = GAStream();
+    copy = GAObject();
+    GAStream back(target.GetObjectFactory().GetIndirectObject(number, 0));
+    EXPECT_EQ(ReadAll(back.GetInStream(true)), original);
+    EXPECT_EQ(ReadAll(back.GetInStream(false)), ReadAll(source.GetInStream(false)));
+    target.Close();
+    doc.Close();
+}
+
+// Writing enciphers with the output's cipher: AES data grows by its vector
+// and padding, and Length follows; written plain, Length is back.
+TEST_F(GAStreamNativeTest, WritingEnciphersAndKeepsLengthRight) {
+    const std::string path = Fixture("write.pdf", 1, "--encrypt user owner 128 --use-aes=y --");
+    if (path.empty()) GTEST_SKIP() << "no qpdf";
+    GADoc doc(filetest::P(path), GBuffer("user"), false);
+    GAStream stream = FirstContents(doc);
+    const std::string plain = ReadAll(stream.GetInStream(false));
+    auto& factory = static_cast<GANativeObjectFactory&>(doc.GetObjectFactory());
+    ASSERT_NE(factory.GetSecurityHandler(), nullptr);
+    GAStdNativeCipher cipher(*factory.GetSecurityHandler());
+    auto* native = static_cast<GAStreamNativeImp*>(stream.GetImp()->AsStream());
+    GBuffer sealedBytes;
+    GMemoryOutStream sealed(sealedBytes);
+    native->WriteValue(sealed, nullptr, &cipher);
+    const int64_t padded = (static_cast<int64_t>(plain.size()) / 16 + 1) * 16 + 16;
+    EXPECT_EQ(LengthOf(stream), padded);
+    const std::string written = Text(sealedBytes);
+    EXPECT_NE(written.find("/Length " + std::to_string(padded)), std::string::npos);
+    const size_t start = written.find("stream\n") + 7;
+    const std::string body = written.substr(start, static_cast<size_t>(padded));
+    GBuffer bodyBytes(body.data(), static_cast<int32_t>(body.size()));
+    EXPECT_EQ(ReadAll(factory.GetSecurityHandler()->DecryptStream(new GMemoryInStream(bodyBytes),
+                                                                  stream.GetObjectNumber(), 0)),
+              plain);
+    GBuffer clearBytes;
+    GMemoryOutStream clear(clearBytes);
+    native->WriteValue(clear, nullptr, nullptr);
+    EXPECT_EQ(LengthOf(stream), static_cast<int64_t>(plain.size()));
+    EXPECT_NE(Text(clearBytes).find(plain), std::string::npos);
+    GAHashContext a;
+    native->AccumulateHash(a);
+    GAHashContext b;
+    native->AccumulateHash(b);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_NE(a.seed, 0u);
+    doc.Close();
+}
+
+}  // namespace
