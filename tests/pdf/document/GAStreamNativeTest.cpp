@@ -31,8 +31,10 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
@@ -227,8 +229,15 @@ TEST_F(GAStreamNativeTest, ReplacedDataReadsBackAndSaves) {
     std::string out;
     EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + folder.Native("saved.pdf") + "' 2>&1", out)) << out;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-    EXPECT_NE(tooltest::RunCommand("qpdf --show-pages '" + folder.Native("saved.pdf") + "'").find("content"),
-              std::string::npos);
+    // The first page's content is the new text (qpdf renumbers: found by page).
+    EXPECT_TRUE(tooltest::RunTool("qpdf --qdf --object-streams=disable '" + folder.Native("saved.pdf") +
+                                      "' '" + folder.Native("saved.qdf") + "' 2>&1",
+                                  out))
+        << out;
+    EXPECT_NE(filetest::ReadFile(folder.Native("saved.qdf")).find(text), std::string::npos);
+    GADoc saved(folder.Path("saved.pdf"));
+    EXPECT_EQ(ReadAll(FirstContents(saved).GetInStream(true)), text);
+    saved.Close();
 }
 
 // A stream made in a document: its Length, direct or indirect, is the
@@ -368,6 +377,39 @@ TEST_F(GAStreamNativeTest, WritingEnciphersAndKeepsLengthRight) {
     native->AccumulateHash(b);
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_NE(a.seed, 0u);
+    doc.Close();
+}
+
+// A stream whose data lies in a file of its own keeps only where it lies:
+// empty data and F; reading it is refused unless a setting allows it; URLs
+// and embedded files are refused whatever the setting.
+TEST_F(GAStreamNativeTest, ExternalStreamsKeepOnlyWhereTheirDataLies) {
+    GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+    filetest::WriteFile(folder.Native("data.bin"), "external bytes");
+    GArray<GAFilter> none;
+    GAStream stream(doc, GADict(doc, kGADirect), folder.Path("data.bin"), none);
+    GADict dict = stream.GetDict();
+    EXPECT_TRUE(dict.Has(GName("F")));
+    EXPECT_EQ(LengthOf(stream), 0);
+    EXPECT_EQ(testsupport::CodeOf([&] { ReadAll(stream.GetInStream(false)); }),
+              GAExceptionCode::kExternalFileOpen);
+    GADict url(doc, kGADirect);
+    url.Put(GName("FS"), GAName(doc, GBuffer("URL"), kGADirect));
+    url.Put(GName("F"), GAString(doc, GBuffer("http://example.invalid/x"), kGADirect));
+    dict.Put(GName("F"), url);
+    EXPECT_EQ(testsupport::CodeOf([&] { ReadAll(stream.GetInStream(false)); }),
+              GAExceptionCode::kURLFileSpec);
+    GADict embedded(doc, kGADirect);
+    embedded.Put(GName("EF"), GADict(doc, kGADirect));
+    dict.Put(GName("F"), embedded);
+    EXPECT_EQ(testsupport::CodeOf([&] { ReadAll(stream.GetInStream(false)); }),
+              GAExceptionCode::kEmbeddedFileSpec);
+    // Written, the stream holds no byte of the file.
+    GBuffer written;
+    GMemoryOutStream out(written);
+    static_cast<GAStreamNativeImp*>(stream.GetImp()->AsStream())->WriteValue(out, nullptr, nullptr);
+    EXPECT_EQ(Text(written).find("external bytes"), std::string::npos);
+    EXPECT_NE(Text(written).find("stream\n\rendstream"), std::string::npos);
     doc.Close();
 }
 
