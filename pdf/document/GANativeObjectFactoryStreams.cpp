@@ -18,17 +18,20 @@
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GAStreamNativeImp.h"
 #include "pdf/file/GAFileErrors.h"
+#include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GADocFactory.h"
+#include "pdf/filters/GLimitedInStream.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANativeContainers.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
@@ -38,7 +41,8 @@
 namespace {
 
 struct Keys {
-    GName length{"Length"}, placeholder{"VQTR:OrvantaLength"}, components{"VQTR:OrvantaNrComponents"}, f{"F"};
+    GName length{"Length"}, type{"Type"}, placeholder{"VQTR:OrvantaLength"},
+        components{"VQTR:OrvantaNrComponents"}, f{"F"};
     GBuffer placeholderBytes{"VQTR:OrvantaLength"};
 };
 
@@ -157,15 +161,17 @@ GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dic
     return GRef<GAObjectImp>(new GAStreamNativeImp(dictionary, window));
 }
 
-GInStream* GANativeObjectFactory::OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id,
-                                                       bool decoded) {
-    if (GAStreamNativeImp* native = AsNativeStream(stream)) return native->GetInStream(decoded);
-    const int64_t* data = streamData.Find(Plain(id));
-    if (!stream || stream->GetType() != kGADictType || !data) GAThrowFileError(GAExceptionCode::kParserError);
-    GAXRefOriginal& original = table->GetOriginal();
-    const GAStdSecurityHandler* handler = NeedsDecryption(stream, id) ? security.get() : nullptr;
-    return GAOpenStreamData(*original.GetFile(), GADict(GAObject(stream)), *data, id, handler, decoded,
-                            policy);
+GInStream* GANativeObjectFactory::OpenStreamObjectData(GAObjectImp* stream, const GAObjectID&, bool decoded) {
+    GAStreamNativeImp* native = AsNativeStream(stream);
+    if (!native) GAThrowFileError(GAExceptionCode::kParserError);
+    GInStream* data = native->GetInStream(decoded);
+    // The objects of an object stream are parsed whole: their decoded size
+    // is capped against decompression bombs.
+    GAObject type = native->GetDict().Get(K().type);
+    if (decoded && type.GetType() == kGANameType && GAName(type) == "ObjStm") {
+        return new GLimitedInStream(data, GANativeComprObjStream::kMaxDecodedBytes);
+    }
+    return data;
 }
 
 GInStream* GANativeObjectFactory::OpenStream(const GAObjectID& id) {

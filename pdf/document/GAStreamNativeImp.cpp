@@ -93,7 +93,6 @@ void GAStreamNativeImp::DropHolder() {
 void GAStreamNativeImp::SetSource(GPartialInStream* window) {
     source.reset(window);
     dataLength = -1;
-    plainLength = -1;
     // New data is never enciphered: it lies in the temporary store.
     decipher = false;
     DropHolder();
@@ -257,7 +256,6 @@ void GAStreamNativeImp::Decrypt(const GANativeCipher& cipher) {
         // Length counts the enciphered bytes the window holds.
         GetDataLength();
         decipher = true;
-        plainLength = -1;
     }
     if (GAObjectNativeImp* dict = DictNative()) dict->Decrypt(cipher);
 }

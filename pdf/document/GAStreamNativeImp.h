@@ -99,8 +99,6 @@ private:
     int64_t dataLength = -1;
     // Deciphered when read: the document is encrypted.
     bool decipher = false;
-    // The deciphered length, when it differs (AES) and was counted.
-    int64_t plainLength = -1;
     GRef<GAStreamNativeImp> holder;
     GSet<GAStreamNativeImp*> borrowers;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "base/io/GFileSystem.h"
@@ -377,6 +378,16 @@ TEST_F(GAStreamNativeTest, WritingEnciphersAndKeepsLengthRight) {
     native->AccumulateHash(b);
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_NE(a.seed, 0u);
+    doc.Close();
+}
+
+// An object stream that decodes to more than the cap fails with a clear
+// error (the checked-in seed: nested Flate of 33 MiB); the rest loads.
+TEST_F(GAStreamNativeTest, ObjectStreamBombsFailClearly) {
+    const std::string seed = std::string(VANDREL_FUZZ_CORPUS) + "/PdfOpenFuzz/objstm-bomb.pdf";
+    GADoc doc(filetest::P(seed));
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(1); }), GExceptionCode::kBufferTooLong);
+    EXPECT_EQ(doc.GetObject(3).GetType(), kGADictType);
     doc.Close();
 }
 
