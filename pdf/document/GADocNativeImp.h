@@ -79,7 +79,7 @@ public:
     const GBuffer* GetPendingOwnerPassword() const override { return ownerPassword.get(); }
     const GBuffer* GetPendingUserPassword() const override { return userPassword.get(); }
     void SetPendingEncryption(const GAEncryptionSettings& settings) override;
-    const GAEncryptionSettings* GetPendingEncryption() const override { return nullptr; }
+    const GAEncryptionSettings* GetPendingEncryption() const override;
     void SetPendingRemoveEncryption(bool remove) override { removeEncryption = remove; }
     bool GetPendingRemoveEncryption() const override { return removeEncryption; }
 
@@ -100,6 +100,15 @@ public:
     bool DeletesFileOnDestroy() const { return deleteFileOnDestroy; }
     // Opens the file when no object factory exists.
     void OpenIfClosed();
+    // The password the file opens with from now on (after a save with new
+    // passwords); the cached permissions go.
+    void SetOpenPassword(const GBuffer& value);
+    // Fills what the parameters leave open from the pending security.
+    void ApplyPendingSecurity(GADocSaveParams& params) const;
+    // Forgets the pending security, as a successful save does.
+    void ClearPendingSecurity();
+    // The trailer's ID: the first element kept, the second new.
+    void UpdateFileID();
     // The trailer dictionary; invalid while the file is closed.
     GADict GetTrailer() const;
     // The object a reference names (the object itself otherwise).
@@ -114,6 +123,7 @@ public:
 
 private:
     void LoadFile();
+    void SaveFile(const GADocSaveParams& params, const GPathName& target);
     void ReadHeaderVersionOnce();
     int32_t ComputeRestrictionLevel();
 
@@ -135,6 +145,7 @@ private:
     std::unique_ptr<GBuffer> ownerPassword;
     std::unique_ptr<GBuffer> userPassword;
     bool removeEncryption = false;
+    std::shared_ptr<GAEncryptionSettings> pendingEncryption;
     // Order of release: factory, cross-reference (with its scanner), file.
     std::unique_ptr<GANativePDFFile> file;
     std::unique_ptr<GAXRefOriginal> xref;
