@@ -111,7 +111,8 @@ private:
         const GAStdSecurityHandler* handler = factory.GetSecurityHandler();
         GAObject type = dict.Get(kType);
         if (type.IsValid() && type.GetType() == kGANameType && GAName(type) == "XRef") handler = nullptr;
-        if (handler && !handler->GetEncryptMetadata() && id == clearMetadata) handler = nullptr;
+        if (handler && !handler->GetEncryptMetadata() && handler->GetVersion() >= 4 && id == clearMetadata)
+            handler = nullptr;
         std::unique_ptr<GInStream> in(
             GAOpenStreamData(*doc.GetFile(), view, offset, id, handler, false, GAExternalStreamPolicy()));
         out.Assign(nullptr, 0);
@@ -249,6 +250,8 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
         SetOpenPassword(opening);
     }
     CloseFile();
+    // The file written is whole, whatever the old one was.
+    rebuiltBeforeClose = false;
     path = target;
     deleteFileOnDestroy = false;
     modified = false;

@@ -263,7 +263,10 @@ void GASaveSecurity::EncryptObject(GASaveObject& object, const GAObjectID& sourc
     GArray<GName> path;
     object.value = EncryptValue(object.value, *writer, out, path, 0);
     if (!object.isStream) return;
-    if (!writer->GetEncryptMetadata() && !metadata.IsNull() && sourceId == metadata) return;
+    // Below crypt filters there is no EncryptMetadata: readers decipher it.
+    if (!writer->GetEncryptMetadata() && writer->GetVersion() >= 4 && !metadata.IsNull() &&
+        sourceId == metadata)
+        return;
     if (object.value.GetType() == kGADictType && GAHasIdentityCryptFilter(GADict(object.value))) return;
     EncryptBytes(*writer, object.data, out);
 }

@@ -32,7 +32,7 @@ using filetest::TempFolder;
 // Three pages, each with its own content stream, a string in the Info
 // dictionary and an image shared by two pages; the table is left for qpdf.
 std::string RawFile() {
-    std::string out = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    std::string out = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Metadata 11 0 R >>\nendobj\n";
     out += "2 0 obj\n<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>\nendobj\n";
     for (int i = 0; i < 3; ++i) {
         const int page = 3 + 2 * i;
@@ -48,7 +48,10 @@ std::string RawFile() {
         "9 0 obj\n<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
         "/BitsPerComponent 8 /Length 4 >>\nstream\n\x01\x80\xFF\x10\nendstream\nendobj\n";
     out += "10 0 obj\n<< /Title (A title \\(with parentheses\\)) /Author <FEFF0041> >>\nendobj\n";
-    out += "trailer\n<< /Root 1 0 R /Info 10 0 R /Size 11 >>\n%%EOF\n";
+    const std::string xmp = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'/><?xpacket end='w'?>";
+    out += "11 0 obj\n<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
+           " >>\nstream\n" + xmp + "\nendstream\nendobj\n";
+    out += "trailer\n<< /Root 1 0 R /Info 10 0 R /Size 12 >>\n%%EOF\n";
     return out;
 }
 
@@ -284,7 +287,7 @@ TEST_F(GADocNativeSaveTest, PasswordsChangeAndEncryptionGoesWithOwnerAccess) {
 
 TEST_F(GADocNativeSaveTest, KeepingTheEncryptionWritesFullAndIncrementalSavesUnderTheFileKey) {
     if (!HaveTools()) GTEST_SKIP();
-    for (const char* kind : {"128", "128 --use-aes=y", "256"}) {
+    for (const char* kind : {"128", "128 --use-aes=y", "256", "256 --cleartext-metadata"}) {
         SCOPED_TRACE(kind);
         const std::string source =
             Fixture("enc.pdf", std::string("--allow-weak-crypto --encrypt user owner ") + kind + " --");
@@ -304,6 +307,37 @@ TEST_F(GADocNativeSaveTest, KeepingTheEncryptionWritesFullAndIncrementalSavesUnd
         const std::string json = Encryption(full, "owner");
         EXPECT_EQ(JsonNumber(json, "P"), -4) << json;
     }
+}
+
+TEST_F(GADocNativeSaveTest, RebuiltFilesAndNewHeadersAreSavedWhole) {
+    if (!HaveTools()) GTEST_SKIP();
+    // The raw file has no table: it is rebuilt, and its update would chain
+    // to nothing.
+    filetest::WriteFile(folder.Native("raw.pdf"), RawFile());
+    const std::string target = folder.Native("whole.pdf");
+    {
+        GADoc doc(folder.Path("raw.pdf"));
+        ASSERT_TRUE(doc.WasRebuilt());
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(target), 0, 0));
+        EXPECT_FALSE(doc.WasRebuilt());
+        doc.Close();
+    }
+    EXPECT_EQ(filetest::ReadFile(target).substr(0, 9), "%PDF-1.4\r");
+    ExpectValid(target, "");
+    // A lower version rewrites the header line: the whole file is written.
+    {
+        GADoc doc(filetest::P(target));
+        doc.SetVersion(1, 3);
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        int32_t major = 0, minor = 0;
+        doc.GetHeaderVersion(major, minor);
+        EXPECT_EQ(major * 10 + minor, 13);
+        doc.Close();
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    EXPECT_EQ(bytes.substr(0, 9), "%PDF-1.3\r");
+    EXPECT_EQ(bytes.find("%%EOF"), bytes.rfind("%%EOF")) << "one revision";
+    ExpectValid(target, "");
 }
 
 TEST_F(GADocNativeSaveTest, SettingsWithoutPasswordsOnAPlainFileAreRefused) {
