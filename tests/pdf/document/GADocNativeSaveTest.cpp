@@ -340,6 +340,40 @@ TEST_F(GADocNativeSaveTest, RebuiltFilesAndNewHeadersAreSavedWhole) {
     ExpectValid(target, "");
 }
 
+TEST_F(GADocNativeSaveTest, IdentifiersReadOnlyFilesAndLongNames) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string path = Fixture("plain.pdf");
+    GBuffer first, second, before;
+    {
+        GADoc doc(filetest::P(path));
+        doc.GetID(before, second);
+        ASSERT_EQ(before.GetLength(), 16);
+        doc.Save(GADocSaveParams(0));
+        doc.GetID(first, second);
+        EXPECT_EQ(first, before) << "the first identifier stays";
+        EXPECT_EQ(second.GetLength(), 16);
+        EXPECT_FALSE(second == first);
+        doc.Close();
+    }
+    {
+        // Read-only: no incremental save into the own file; a full one to
+        // another file is fine.
+        GADoc doc(filetest::P(path), GBuffer(), false);
+        const std::string original = filetest::ReadFile(path);
+        EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(GADocSaveParams::kIncremental)); }),
+                  GAExceptionCode::kIncrementalReadOnly);
+        EXPECT_EQ(filetest::ReadFile(path), original);
+        // A name at the file system's limit still saves (the temporary name is short).
+        const std::string longName = folder.Native(std::string(250, 'n') + ".pdf");
+        doc.Save(GADocSaveParams(0, filetest::P(longName), 0, 0));
+        EXPECT_EQ(filetest::NativeOf(doc.GetPathName()), longName);
+        doc.Close();
+        ExpectValid(longName, "");
+        EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", std::string(250, 'n') + ".pdf"}),
+                  std::vector<std::string>{});
+    }
+}
+
 TEST_F(GADocNativeSaveTest, SettingsWithoutPasswordsOnAPlainFileAreRefused) {
     const std::string path = Fixture("plain.pdf");
     const std::string original = filetest::ReadFile(path);

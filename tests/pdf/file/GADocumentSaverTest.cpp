@@ -106,6 +106,9 @@ TEST(GADocSaveParams, IncrementalOnlyWithoutNewSecurity) {
     GADocSaveParams zero(GADocSaveParams::kIncremental);
     zero.SetEncryptionSettings(GASecuritySettings());
     EXPECT_TRUE(zero.IsIncremental());
+    GADocSaveParams removing(GADocSaveParams::kIncremental);
+    removing.SetRemoveEncryption(true);
+    EXPECT_FALSE(removing.IsIncremental());
     GADocSaveParams both(GADocSaveParams::kIncremental | GADocSaveParams::kLinearized);
     EXPECT_TRUE(both.IsIncremental());
     EXPECT_FALSE(both.IsLinearized());
