@@ -45,8 +45,10 @@ const GName kType("Type");
 // data deciphered, stream data as stored (still encoded).
 class GADocSaveSource final : public GASaveSource {
 public:
-    explicit GADocSaveSource(GADocNativeImp& document)
+    // table: the file's own cross-reference table.
+    GADocSaveSource(GADocNativeImp& document, const GAXRefOriginal* table)
         : doc(document),
+          xref(table),
           factory(static_cast<GANativeObjectFactory&>(*document.GetObjectFactory())),
           path(document.GetPathName()),
           clearMetadata(CatalogMetadata(document)) {}
@@ -66,7 +68,7 @@ public:
     }
 
     void GetVersion(int32_t& major, int32_t& minor) override { doc.GetVersion(major, minor); }
-    const GAXRefOriginal* GetXRef() override { return &factory.GetXRef(); }
+    const GAXRefOriginal* GetXRef() override { return xref; }
     // Objects carry no changed mark of their own: a changed document writes
     // every object again.
     bool IsModified(const GAObjectID&) override { return doc.IsModified(); }
@@ -120,6 +122,7 @@ private:
     }
 
     GADocNativeImp& doc;
+    const GAXRefOriginal* xref;
     GANativeObjectFactory& factory;
     GPathName path;
     GAObjectID clearMetadata;
@@ -232,7 +235,7 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     try {
         PrepareInfoForSave();
         OpenIfClosed();
-        GADocSaveSource source(*this);
+        GADocSaveSource source(*this, xref.get());
         DocumentSaver::Save(source, copy, &security);
     } catch (...) {
         // The document goes on reading its old file.
