@@ -123,7 +123,6 @@ public:
 
 private:
     void LoadFile();
-    void SaveFile(const GADocSaveParams& params, const GPathName& target);
     void ReadHeaderVersionOnce();
     int32_t ComputeRestrictionLevel();
 
