@@ -85,11 +85,6 @@ GADocNativeImp::~GADocNativeImp() {
     if (deleteFileOnDestroy) GFileSystem::DeleteNoThrow(path);
 }
 
-void GADocNativeImp::Save(const GADocSaveParams&) {
-    // Writing documents belongs to the document writer.
-    throw GAExLowLevelNative(GAExceptionCode::kSaveReadOnly);
-}
-
 GAPDFFile* GADocNativeImp::GetFile() { return file.get(); }
 
 void GADocNativeImp::LoadFile() {
@@ -452,10 +447,6 @@ void GADocNativeImp::SetPendingUserPassword(const GBuffer& value) {
 void GADocNativeImp::SetPendingOwnerPassword(const GBuffer& value) {
     ownerPassword = std::make_unique<GBuffer>(value);
     InvalidatePermissions();
-}
-
-void GADocNativeImp::SetPendingEncryption(const GAEncryptionSettings&) {
-    // Encrypting is the writer's; nothing is pending here.
 }
 
 namespace {

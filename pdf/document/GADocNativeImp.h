@@ -85,7 +85,7 @@ public:
     const GBuffer* GetPendingOwnerPassword() const override { return ownerPassword.get(); }
     const GBuffer* GetPendingUserPassword() const override { return userPassword.get(); }
     void SetPendingEncryption(const GAEncryptionSettings& settings) override;
-    const GAEncryptionSettings* GetPendingEncryption() const override { return nullptr; }
+    const GAEncryptionSettings* GetPendingEncryption() const override;
     void SetPendingRemoveEncryption(bool remove) override { removeEncryption = remove; }
     bool GetPendingRemoveEncryption() const override { return removeEncryption; }
 
@@ -117,6 +117,15 @@ public:
     bool DeletesFileOnDestroy() const { return deleteFileOnDestroy; }
     // Opens the file when no object factory exists.
     void OpenIfClosed();
+    // The password the file opens with from now on (after a save with new
+    // passwords); the cached permissions go.
+    void SetOpenPassword(const GBuffer& value);
+    // Fills what the parameters leave open from the pending security.
+    void ApplyPendingSecurity(GADocSaveParams& params) const;
+    // Forgets the pending security, as a successful save does.
+    void ClearPendingSecurity();
+    // The trailer's ID: the first element kept, the second new.
+    void UpdateFileID();
     // The trailer dictionary; invalid while the file is closed.
     GADict GetTrailer() const;
     // The object a reference names (the object itself otherwise).
@@ -156,6 +165,7 @@ private:
     bool removeEncryption = false;
     GRef<GANativeDocLink> link;
     bool closing = false;
+    std::shared_ptr<GAEncryptionSettings> pendingEncryption;
     // Order of release: factory, update table, cross-reference (with its
     // scanner), file.
     std::unique_ptr<GANativePDFFile> file;

@@ -41,7 +41,8 @@ void GADocSaveParams::CopyOwned(const GADocSaveParams& other) {
 }
 
 bool GADocSaveParams::IsIncremental() const {
-    if ((flags & kIncremental) == 0 || ownerPassword || userPassword) return false;
+    // Removing the encryption rewrites every object in the clear.
+    if ((flags & kIncremental) == 0 || ownerPassword || userPassword || removeEncryption) return false;
     return !settings || settings->IsUnchanged();
 }
 

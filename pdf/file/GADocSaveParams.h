@@ -29,7 +29,8 @@ public:
     bool IsMergeIdentical() const { return (flags & kMergeIdentical) != 0; }
     // An incremental save that also asks for linearisation stays incremental.
     bool IsLinearized() const { return (flags & kLinearized) != 0 && !IsIncremental(); }
-    // Bit 1 set and no new passwords or encryption settings held.
+    // Bit 1 set, no new passwords or encryption settings held, and the
+    // encryption not to be removed.
     bool IsIncremental() const;
 
     void GetVersion(int32_t& major, int32_t& minor) const;

@@ -15,6 +15,7 @@
 #include "base/io/GSafeSave.h"
 #include "base/io/GStreamUtils.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GPNGEncode.h"
@@ -287,10 +288,11 @@ GBuffer Deflate(GInStream* adopted) {
     return out;
 }
 
-int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream) {
+int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASaveInfo& info) {
     GBuffer raw(stream.header);
     raw += stream.data;
-    const GBuffer encoded = Deflate(new GMemoryInStream(raw));
+    GBuffer encoded = Deflate(new GMemoryInStream(raw));
+    if (info.security) info.security->EncryptData(encoded, stream.out);
     const int start = out.GetLength();
     out += '\r';
     WriteOutputId(out, stream.out);
@@ -315,6 +317,8 @@ int32_t BytesFor(uint64_t value) {
 }  // namespace
 
 namespace DocumentSaver {
+
+std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict) { return Iterate(dict); }
 
 int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor) {
     static const GBuffer comment = [] {
@@ -464,7 +468,7 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
 int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
                         const GAObjectID& own, const GASaveInfo& info, bool incremental,
                         int64_t previousOffset) {
-    static const GName kRoot("Root"), kInfo("Info"), kID("ID");
+    static const GName kRoot("Root"), kInfo("Info"), kID("ID"), kEncrypt("Encrypt");
     std::vector<GAXRefEntry> entries;
     CollectXRefEntries(xref, info, entries, incremental, false);
     const uint32_t k = own.GetNumber();
@@ -524,6 +528,10 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     if (trailer.Has(kID)) {
         out += "\r/ID";
         WriteValueImp(out, trailer.Get(kID), info, false, nullptr);
+    }
+    if (trailer.Has(kEncrypt)) {
+        out += "\r/Encrypt";
+        WriteValueImp(out, trailer.Get(kEncrypt), info, false, nullptr);
     }
     out += "\r/Type/XRef\r/Size ";
     AppendDecimal(out, size);
@@ -776,6 +784,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     GASaveRecord* last = nullptr;
     auto write = [&](GASaveRecord& record) {
         GASaveObject object = source.Load(record.id);
+        if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
         offset += WriteObject(out, record, object, info);
     };
@@ -792,7 +801,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     }
     for (GAPackedStream& stream : info.packed) {
         stream.offset = offset + 1;
-        offset += WritePackedStream(out, stream);
+        offset += WritePackedStream(out, stream, info);
     }
     if (last) write(*last);
     out += '\r';
@@ -826,15 +835,23 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
     }
 }
 
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge) {
-    static const GName kEncrypt("Encrypt");
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge,
+                  const GASaveSecurity* security) {
     GADict trailer = source.GetTrailer();
     if (!trailer.IsValid() || trailer.GetType() != kGADictType)
         throw GASimpleException(GAExceptionCode::kNoTrailer);
-    if (trailer.Has(kEncrypt)) throw GASimpleException(GAExceptionCode::kEncryptionChange);
+    GASaveSecurity kept;
+    if (!security) {
+        kept.Prepare(source, GADocSaveParams(0));
+        security = &kept;
+    }
+    // Removed or new encryption cannot be appended to the old objects.
+    if (security->IsChanged()) incremental = false;
+    trailer = security->TrailerFor(trailer);
     const GAXRefOriginal* xref = source.GetXRef();
     if (incremental && (!xref || source.IsRebuilt())) incremental = false;
     GASaveInfo info;
+    if (security->GetWriter()) info.security = security;
     // Object streams are made by full saves only.
     GatherSaveSet(source, info, incremental ? 0 : compression, merge);
     int64_t offset = 0;
@@ -897,15 +914,16 @@ bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes(
 
 }  // namespace
 
-void Save(GASaveSource& source, const GADocSaveParams& params) {
+void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* prepared) {
     const GPathName& own = source.GetPathName();
     const GPathName target = params.GetPathString().IsEmpty() ? own : GPathName(params);
-    if (params.GetRemoveEncryption() || params.GetOwnerPassword() || params.GetUserPassword() ||
-        (params.GetEncryptionSettings() && !params.GetEncryptionSettings()->IsUnchanged()))
-        throw GASimpleException(GAExceptionCode::kEncryptionChange);
-    const bool incremental = params.IsIncremental() && source.GetXRef() && !source.IsRebuilt();
+    GASaveSecurity local;
+    GASaveSecurity& security = prepared ? *prepared : local;
+    security.Prepare(source, params);
+    const bool incremental =
+        params.IsIncremental() && source.GetXRef() && !source.IsRebuilt() && !security.IsChanged();
     GBuffer bytes;
-    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical());
+    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security);
     if (!incremental) {
         GSafeSave::WriteFile(target, bytes);
     } else if (SamePath(target, own)) {

@@ -10,6 +10,8 @@
 #include "pdf/objects/GAObjectID.h"
 
 class GADocSaveParams;
+class GASaveSecurity;
+class GAStdSecurityHandler;
 class GAXRefOriginal;
 class GPathName;
 
@@ -60,6 +62,8 @@ public:
     std::vector<GAPackedStream> packed;
     // Write references as a bare mark (content comparison while merging).
     bool refsAsMarks = false;
+    // Enciphers the objects written; null writes them as they are.
+    const GASaveSecurity* security = nullptr;
     int64_t IndexOf(const GAObjectID& id) const;
 
 private:
@@ -97,9 +101,15 @@ public:
     virtual const GPathName& GetPathName() = 0;
     // The file lost its table and was rebuilt: only full saves.
     virtual bool IsRebuilt() { return false; }
+    // The handler the file was opened with (then Load gives strings and
+    // stream data deciphered); null for a file without encryption, or one
+    // whose objects come as stored.
+    virtual const GAStdSecurityHandler* GetSecurityHandler() { return nullptr; }
 };
 
 namespace DocumentSaver {
+// The entries of a dictionary, of a document or loose.
+std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict);
 // "%PDF-major.minor" CR and the 33-byte binary comment.
 int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor);
 void CollectXRefEntries(const GAXRefOriginal* xref, const GASaveInfo& info, std::vector<GAXRefEntry>& entries,
@@ -140,9 +150,13 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
 // The whole save. A full save writes the target through a temporary file in
 // its folder renamed over it; an incremental one appends to the own file
 // (cut back to its old length on failure) or writes the old bytes and the
-// update to another target the same way.
-void Save(GASaveSource& source, const GADocSaveParams& params);
-// The bytes a save writes (the whole file, or only the update).
+// update to another target the same way. A save that changes or removes
+// the encryption, or of a rebuilt file, is always full. The security of the
+// save is prepared into security when given (the document keeps its
+// handler and password afterwards).
+void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* security = nullptr);
+// The bytes a save writes (the whole file, or only the update). Without a
+// prepared security the file keeps the encryption it has.
 void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0,
-                  bool merge = false);
+                  bool merge = false, const GASaveSecurity* security = nullptr);
 }  // namespace DocumentSaver

@@ -60,3 +60,10 @@ private:
     int32_t copying = 0;
     int32_t metadata = 0;
 };
+
+// The name the document interface gives the same record.
+class GAEncryptionSettings : public GASecuritySettings {
+public:
+    using GASecuritySettings::GASecuritySettings;
+    GAEncryptionSettings(const GASecuritySettings& other) : GASecuritySettings(other) {}
+};

@@ -12,6 +12,7 @@
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMemoryInStream.h"
+#include "pdf/file/GASecuritySettings.h"
 #include "pdf/filters/GAESEnDeCrypt.h"
 #include "pdf/filters/GFilterSupport.h"
 #include "pdf/filters/GRC4EnDeCrypt.h"
@@ -574,6 +575,284 @@ bool GAStdSecurityHandler::IsSame(const GAEncryptValues& o, const GBuffer& other
            m.perms == o.perms && m.p == o.p && m.r == o.r && m.v == o.v && m.keyLength == o.keyLength &&
            m.encryptMetadata == o.encryptMetadata && m.streamMethod == o.streamMethod &&
            m.stringMethod == o.stringMethod && fileId == otherFileId;
+}
+
+namespace {
+
+GBuffer RandomBytes(int32_t count) {
+    GBuffer out;
+    out.SetLength(count);
+    GSecureRandom::Fill(out.GetWritableData(), count);
+    return out;
+}
+
+// The RC4 key of the owner password (algorithm 3, steps a to d).
+void OwnerKey(const GBuffer& password, int32_t revision, int32_t keyLength, GBuffer& key) {
+    SecretBuffer padded, digest;
+    Pad(password, padded.bytes);
+    Md5(padded.bytes, digest.bytes);
+    if (revision >= 3) {
+        for (int i = 0; i < 50; ++i) Md5(digest.bytes, digest.bytes);
+    }
+    key = digest.bytes.Mid(0, revision == 2 ? 5 : std::clamp(keyLength, 1, 16));
+}
+
+// AES-256 without padding: CBC with a zero vector (the file key's wrapping)
+// or ECB (Perms).
+void AESEncryptBlocks(const GBuffer& key, int32_t mode, const GBuffer& data, GBuffer& out) {
+    GBuffer vector;
+    if (mode == GAESEnDeCrypt::kCBC) {
+        vector.SetLength(16);
+        std::fill_n(vector.GetWritableData(), 16, '\0');
+    }
+    AES(key, GAESEnDeCrypt::kEncrypt, mode, vector, false, data, out);
+    if (mode == GAESEnDeCrypt::kCBC) out.Remove(0, 16);
+}
+
+constexpr int32_t Bit(int n) { return 1 << (n - 1); }
+
+}  // namespace
+
+GAStdSecurityHandler::GAStdSecurityHandler(const GBuffer& user, const GBuffer& owner, const GBuffer& filter,
+                                           const GBuffer& id, const GASecuritySettings* settings)
+    : fileId(id) {
+    values.filter = filter;
+    values.p = 0;
+    values.r = 0;
+    values.v = 0;
+    values.streamMethod = kGACryptNone;
+    values.stringMethod = kGACryptNone;
+    userAccess = true;
+    ownerAccess = true;
+    // New encryption without a method is AES-256.
+    GASecuritySettings chosen = settings ? *settings : GASecuritySettings();
+    if (chosen.GetEncryptionLevel() == 0) chosen.SetEncryptionLevel(4);
+    try {
+        SetPasswords(&user, &owner, &chosen);
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+bool GAStdSecurityHandler::UsesAES256(const GASecuritySettings* settings) const {
+    const int32_t method = settings ? settings->GetEncryptionLevel() : 0;
+    if (method == 4) return true;
+    return method == 0 && values.streamMethod == kGACryptAESV3;
+}
+
+void GAStdSecurityHandler::SetPasswords(const GBuffer* newUser, const GBuffer* newOwner,
+                                        const GASecuritySettings* settings) {
+    if (!ownerAccess) Fail(GAExceptionCode::kNoPasswordRights);
+    if (newOwner) ownerPassword = *newOwner;
+    if (newUser) {
+        userPassword = *newUser;
+        userAccess = true;
+    }
+    const bool aes256 = UsesAES256(settings);
+    if (ownerPassword == userPassword) {
+        Wipe(ownerPassword);
+        if (aes256) values.p = -1028;
+    }
+    if (!userAccess) {
+        // Opened by the owner password alone: only an empty user password
+        // can be kept.
+        SecretBuffer h;
+        const GBuffer empty;
+        if (values.u.GetLength() < 40) Fail(GAExceptionCode::kOwnerWithoutUser);
+        Hash6(empty, values.u.Mid(32, 8), GBuffer(), h.bytes);
+        if (!(h.bytes == values.u.Mid(0, 32))) Fail(GAExceptionCode::kOwnerWithoutUser);
+        userPassword.Assign(nullptr, 0);
+        userAccess = true;
+    }
+    if (aes256) {
+        ComputeAES256Values(newUser, newOwner);
+        if (settings) ApplySettings(*settings);
+        ComputePerms();
+    } else {
+        if (settings) ApplySettings(*settings);
+        ComputeClassicValues();
+    }
+}
+
+void GAStdSecurityHandler::ComputeClassicValues() {
+    // O (algorithm 3): the user password enciphered under the owner key.
+    SecretBuffer key;
+    OwnerKey(ownerPassword.GetLength() > 0 ? ownerPassword : userPassword, values.r, values.keyLength,
+             key.bytes);
+    GBuffer o;
+    Pad(userPassword, o);
+    RC4(key.bytes, o);
+    if (values.r >= 3) {
+        for (int i = 1; i <= 19; ++i) {
+            SecretBuffer k;
+            XorKey(key.bytes, i, k.bytes);
+            RC4(k.bytes, o);
+        }
+    }
+    values.o = o;
+    // The file key (algorithm 2) depends on O; U (algorithms 4 and 5) on it.
+    ComputeFileKey(userPassword, fileKey);
+    GBuffer u;
+    if (values.r == 2) {
+        u.Assign(kPadding, 32);
+        RC4(fileKey, u);
+    } else {
+        GBuffer input(reinterpret_cast<const char*>(kPadding), 32);
+        input += fileId;
+        Md5(input, u);
+        RC4(fileKey, u);
+        for (int i = 1; i <= 19; ++i) {
+            SecretBuffer k;
+            XorKey(fileKey, i, k.bytes);
+            RC4(k.bytes, u);
+        }
+        // The 16 bytes that fill U to 32 carry nothing.
+        static const char kFiller[16] = {};
+        u.Append(kFiller, 16);
+    }
+    values.u = u;
+    values.oe.Assign(nullptr, 0);
+    values.ue.Assign(nullptr, 0);
+    values.perms.Assign(nullptr, 0);
+    Wipe(fileKey256);
+}
+
+void GAStdSecurityHandler::ComputeAES256Values(const GBuffer* newUser, const GBuffer* newOwner) {
+    auto prepare = [](GBuffer& password) {
+        SecretBuffer prepared;
+        if (!GAPreparePassword(password, prepared.bytes, false)) Fail(GAExceptionCode::kPasswordSASLPrep);
+        if (prepared.bytes.GetLength() > 127) prepared.bytes.SetLength(127);
+        password = prepared.bytes;
+    };
+    if (newOwner) {
+        prepare(ownerPassword);
+        ownerAccess = true;
+    }
+    if (newUser) prepare(userPassword);
+    fileKey256 = RandomBytes(32);
+    // U and UE (algorithm 8), then O and OE over the new U (algorithm 9).
+    auto make = [this](const GBuffer& password, const GBuffer& userKey, GBuffer& hashOut, GBuffer& keyOut) {
+        const GBuffer salts = RandomBytes(16);
+        SecretBuffer h, wrapKey;
+        Hash6(password, salts.Mid(0, 8), userKey, h.bytes);
+        hashOut = h.bytes;
+        hashOut += salts;
+        Hash6(password, salts.Mid(8, 8), userKey, wrapKey.bytes);
+        AESEncryptBlocks(wrapKey.bytes, GAESEnDeCrypt::kCBC, fileKey256, keyOut);
+    };
+    make(userPassword, GBuffer(), values.u, values.ue);
+    make(ownerPassword.GetLength() > 0 ? ownerPassword : userPassword, values.u, values.o, values.oe);
+    if (values.v < 5) {
+        values.v = 5;
+        values.r = 6;
+        values.keyLength = 32;
+        values.streamMethod = kGACryptAESV3;
+        values.stringMethod = kGACryptAESV3;
+    }
+    Wipe(fileKey);
+}
+
+void GAStdSecurityHandler::ComputePerms() {
+    // Algorithm 10: P low byte first, FF FF FF FF, T or F, "adb", 4 random bytes.
+    const uint32_t p = static_cast<uint32_t>(values.p);
+    GBuffer block;
+    for (int i = 0; i < 4; ++i) block += static_cast<char>((p >> (8 * i)) & 0xFF);
+    block.Append("\xFF\xFF\xFF\xFF", 4);
+    block += values.encryptMetadata ? 'T' : 'F';
+    block.Append("adb", 3);
+    block += RandomBytes(4);
+    AESEncryptBlocks(fileKey256, GAESEnDeCrypt::kECB, block, values.perms);
+    Wipe(block);
+}
+
+void GAStdSecurityHandler::ApplySettings(const GASecuritySettings& settings) {
+    if (settings.IsUnchanged()) return;
+    const int32_t method = settings.GetEncryptionLevel();
+    if (settings.GetMetadata() != 0)
+        values.encryptMetadata = settings.GetMetadata() == 1 && method != 1;
+    else if (method == 1)
+        values.encryptMetadata = false;
+    switch (method) {
+        case 1:
+            values.v = 1;
+            values.keyLength = 5;
+            values.r = 2;
+            break;
+        case 2:
+            values.keyLength = 16;
+            values.v = values.encryptMetadata ? 2 : 4;
+            values.r = values.encryptMetadata ? 3 : 4;
+            break;
+        case 3:
+            values.v = 4;
+            values.keyLength = 16;
+            values.r = 4;
+            break;
+        case 4:
+            values.v = 5;
+            values.keyLength = 32;
+            values.r = 6;
+            break;
+        default:
+            break;
+    }
+    if (values.v > 3 && method >= 2 && method <= 4) {
+        const int32_t m = method == 2 ? kGACryptV2 : method == 3 ? kGACryptAESV2 : kGACryptAESV3;
+        values.streamMethod = m;
+        values.stringMethod = m;
+    } else if (values.v < 4) {
+        // Below crypt filters everything is RC4: no method may still say AES.
+        values.streamMethod = kGACryptV2;
+        values.stringMethod = kGACryptV2;
+    }
+    if (ownerPassword.GetLength() > 0)
+        ApplyPermissionLevels(settings);
+    else
+        values.p = 2876;
+    CheckVersion();
+}
+
+void GAStdSecurityHandler::ApplyPermissionLevels(const GASecuritySettings& settings) {
+    const int32_t method = settings.GetEncryptionLevel();
+    const bool r3 = values.r >= 3;
+    int32_t& p = values.p;
+    const bool aes256 = values.streamMethod == kGACryptAESV3;
+    if (const int32_t level = settings.GetPrinting()) {
+        p &= ~(Bit(3) | Bit(12));
+        if (level == 2) p |= Bit(3);
+        if (level == 3) p |= Bit(3) | (r3 ? Bit(12) : 0);
+        if (aes256) ComputePerms();
+    }
+    if (const int32_t level = settings.GetChanges()) {
+        p &= ~(Bit(4) | Bit(6) | Bit(9) | Bit(11));
+        switch (level) {
+            case 2:
+                if (method != 1) p |= Bit(11);
+                break;
+            case 3:
+                if (method != 1) p |= Bit(9);
+                break;
+            case 4:
+                if (method == 1) p |= Bit(4);
+                break;
+            case 5:
+                p |= Bit(6) | (r3 ? Bit(9) : 0);
+                break;
+            case 6:
+                p |= Bit(4) | Bit(6) | (r3 ? Bit(9) : 0);
+                break;
+            default:
+                break;
+        }
+        if (aes256) ComputePerms();
+    }
+    if (const int32_t level = settings.GetCopying()) {
+        p &= ~(Bit(5) | Bit(10));
+        if (level == 2) p |= Bit(5) | (r3 ? Bit(10) : 0);
+        if (level == 3 && method != 1) p |= Bit(10);
+        if (aes256) ComputePerms();
+    }
 }
 
 bool GAPreparePassword(const GBuffer& password, GBuffer& out, bool allowUnassigned) {

@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 
 class GADict;
+class GASecuritySettings;
 class GInStream;
 
 // How the strings or the streams of an encrypted document are enciphered.
@@ -51,6 +52,11 @@ public:
     // Opens with revisions 2 to 4 (classic) or with revision 6 (AESV3 stream
     // method); 1000123 when the password (nor the empty one) gives access.
     GAStdSecurityHandler(const GAEncryptValues& values, const GBuffer& fileId, const GBuffer& password);
+    // New encryption for a document that had none: both accesses, P 0, no
+    // crypt methods, then SetPasswords. Settings that name no method (or
+    // none) give AES-256.
+    GAStdSecurityHandler(const GBuffer& userPassword, const GBuffer& ownerPassword, const GBuffer& filter,
+                         const GBuffer& fileId, const GASecuritySettings* settings);
     GAStdSecurityHandler(const GAStdSecurityHandler& other);
     GAStdSecurityHandler& operator=(const GAStdSecurityHandler& other);
     ~GAStdSecurityHandler();
@@ -69,6 +75,21 @@ public:
     // a method the version does not use.
     GInStream* EncryptStream(GInStream* source, int32_t number, int32_t generation) const;
     GInStream* DecryptStream(GInStream* source, int32_t number, int32_t generation) const;
+
+    // New passwords (null keeps one) and settings (null for none): new O, U,
+    // file key, and for revision 6 OE, UE and Perms. 1000126 without owner
+    // access; 1000128 when the user password is unknown and the empty one
+    // does not open; 1000129 for a password SASLprep refuses.
+    void SetPasswords(const GBuffer* newUser, const GBuffer* newOwner, const GASecuritySettings* settings);
+    // Version, revision, key length, methods and permissions from the
+    // settings (all zero: nothing); 1000119 to 1000122 for a result that
+    // cannot be written.
+    void ApplySettings(const GASecuritySettings& settings);
+    // The settings ask for AES-256, or keep the method of a handler that
+    // uses it.
+    bool UsesAES256(const GASecuritySettings* settings) const;
+    const GAEncryptValues& GetValues() const { return values; }
+    const GBuffer& GetFileId() const { return fileId; }
 
     // Whether the handler was made from these values and file identifier.
     bool IsSame(const GAEncryptValues& other, const GBuffer& otherFileId) const;
@@ -97,6 +118,10 @@ private:
     void Crypt(GBuffer& bytes, int32_t number, int32_t generation, bool encrypt) const;
     GInStream* CryptStream(GInStream* source, int32_t number, int32_t generation, bool encrypt) const;
     void Clear();
+    void ApplyPermissionLevels(const GASecuritySettings& settings);
+    void ComputeClassicValues();
+    void ComputeAES256Values(const GBuffer* newUser, const GBuffer* newOwner);
+    void ComputePerms();
 
     GAEncryptValues values;
     GBuffer ownerPassword;

@@ -14,7 +14,9 @@
 #include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GAFileSaveSource.h"
 #include "pdf/file/GASecuritySettings.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
+#include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -104,6 +106,9 @@ TEST(GADocSaveParams, IncrementalOnlyWithoutNewSecurity) {
     GADocSaveParams zero(GADocSaveParams::kIncremental);
     zero.SetEncryptionSettings(GASecuritySettings());
     EXPECT_TRUE(zero.IsIncremental());
+    GADocSaveParams removing(GADocSaveParams::kIncremental);
+    removing.SetRemoveEncryption(true);
+    EXPECT_FALSE(removing.IsIncremental());
     GADocSaveParams both(GADocSaveParams::kIncremental | GADocSaveParams::kLinearized);
     EXPECT_TRUE(both.IsIncremental());
     EXPECT_FALSE(both.IsLinearized());
@@ -438,18 +443,35 @@ TEST_F(GADocumentSaverTest, NewObjectsOfAnIncrementalSaveTakeFreeNumbers) {
     ExpectChecks(path);
 }
 
-TEST_F(GADocumentSaverTest, NewSecurityIsRefusedAndLeavesTheFile) {
+TEST_F(GADocumentSaverTest, NewPasswordsEncryptButSettingsAloneAreRefused) {
     const std::string path = folder.Native("keep.pdf");
     const std::string original = vandrelfuzz::MakeTestPdf(1);
     filetest::WriteFile(path, original);
     GAFileSaveSource doc(filetest::P(path));
-    GADocSaveParams params(0);
-    params.SetUserPassword(GBuffer("user"));
-    EXPECT_THROW(DocumentSaver::Save(doc, params), GAException);
+    // Settings without a password would write the file in the clear.
     GADocSaveParams settings(0);
     settings.SetEncryptionSettings(GASecuritySettings(4, 0, 0, 0, 0));
-    EXPECT_THROW(DocumentSaver::Save(doc, settings), GAException);
+    EXPECT_EQ(testsupport::CodeOf([&] { DocumentSaver::Save(doc, settings); }),
+              GAExceptionCode::kEncryptionChange);
     EXPECT_EQ(filetest::ReadFile(path), original);
+    // A new password on an incremental request gives a full, encrypted file.
+    const std::string target = folder.Native("locked.pdf");
+    GADocSaveParams params(GADocSaveParams::kIncremental, filetest::P(target), 0, 0);
+    params.SetUserPassword(GBuffer("user"));
+    params.SetEncryptionSettings(GASecuritySettings(3, 0, 0, 0, 0));
+    DocumentSaver::Save(doc, params);
+    EXPECT_EQ(filetest::ReadFile(path), original);
+    EXPECT_EQ(filetest::ReadFile(target).substr(0, 9), "%PDF-1.4\r");
+    // Its objects come as stored: this source cannot rewrite it.
+    GAFileSaveSource encrypted(filetest::P(target));
+    EXPECT_EQ(testsupport::CodeOf([&] { DocumentSaver::Save(encrypted, GADocSaveParams(0)); }),
+              GAExceptionCode::kEncryptionChange);
+    if (!HaveQpdf()) return;
+    std::string out;
+    EXPECT_FALSE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", out));
+    EXPECT_TRUE(tooltest::RunTool("qpdf --check --password=user '" + target + "' 2>&1", out)) << out;
+    EXPECT_NE(tooltest::RunCommand("qpdf --show-encryption --password=user '" + target + "'").find("AESv2"),
+              std::string::npos);
 }
 
 TEST_F(GADocumentSaverTest, FailedSaveLeavesTargetAndNoTemporaryFile) {

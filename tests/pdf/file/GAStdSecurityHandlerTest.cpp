@@ -10,8 +10,11 @@
 #include "base/io/GMemoryInStream.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/file/GANativeStreamData.h"
+#include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
 #include "support/ExceptionTestSupport.h"
 
 namespace {
@@ -185,6 +188,113 @@ TEST(GAStdSecurityHandlerTest, PreparedPasswords) {
     // Not UTF-8; a control character is prohibited.
     EXPECT_FALSE(GAPreparePassword(GBuffer("\xFF\xFE"), out, true));
     EXPECT_FALSE(GAPreparePassword(GBuffer("a\x07"), out, true));
+}
+
+// New encryption and new passwords: the handler the values open again with
+// each password, and the rules of the permission levels.
+GAStdSecurityHandler NewHandler(const char* user, const char* owner, const GASecuritySettings* settings) {
+    return GAStdSecurityHandler(GBuffer(user), GBuffer(owner), GBuffer("Standard"),
+                                GBuffer("0123456789abcdef"), settings);
+}
+
+bool Opens(const GAStdSecurityHandler& made, const char* password, bool owner) {
+    try {
+        GAStdSecurityHandler opened(made.GetValues(), made.GetFileId(), GBuffer(password));
+        return owner ? opened.HasOwnerAccess() : opened.HasUserAccess();
+    } catch (const GAException&) {
+        return false;
+    }
+}
+
+TEST(GAStdSecurityHandlerNew, EveryMethodOpensAgainWithItsPasswords) {
+    for (int32_t method = 0; method <= 4; ++method) {
+        SCOPED_TRACE(method);
+        const GASecuritySettings settings(method, 0, 0, 0, 0);
+        GAStdSecurityHandler made = NewHandler("user", "owner", &settings);
+        static const int32_t kRevisions[] = {6, 2, 3, 4, 6};
+        EXPECT_EQ(made.GetRevision(), kRevisions[method]);
+        EXPECT_TRUE(Opens(made, "user", false));
+        EXPECT_FALSE(Opens(made, "user", true));
+        EXPECT_TRUE(Opens(made, "owner", true));
+        EXPECT_FALSE(Opens(made, "other", false));
+        // A string enciphered by the new handler reads back through the reopened one.
+        GAStdSecurityHandler opened(made.GetValues(), made.GetFileId(), GBuffer("owner"));
+        GBuffer text("some text");
+        made.EncryptString(text, 7, 0);
+        EXPECT_FALSE(text == GBuffer("some text"));
+        opened.DecryptString(text, 7, 0);
+        EXPECT_EQ(text, GBuffer("some text"));
+    }
+}
+
+TEST(GAStdSecurityHandlerNew, PasswordRulesAndPermissionBits) {
+    // Without an owner password the permissions are fixed.
+    const GASecuritySettings aes128(3, 1, 1, 1, 0);
+    EXPECT_EQ(NewHandler("user", "", &aes128).GetPermissions(), 2876);
+    // Changes level 4 only counts for the 40-bit method; levels 2 and 3 not there.
+    const GASecuritySettings rc40(1, 4, 0, 0, 0), rc40two(1, 2, 0, 0, 0), rc128(2, 4, 0, 0, 0);
+    EXPECT_EQ(NewHandler("u", "o", &rc40).GetPermissions(), 8);
+    EXPECT_EQ(NewHandler("u", "o", &rc40two).GetPermissions(), 0);
+    EXPECT_EQ(NewHandler("u", "o", &rc128).GetPermissions(), 0);
+    // An AES-256 handler given the owner's password as the user's loses its
+    // owner password, and P becomes all but bits 1, 2 and 11.
+    GAStdSecurityHandler same = NewHandler("u", "o", nullptr);
+    const GBuffer o("o");
+    same.SetPasswords(&o, nullptr, nullptr);
+    GBuffer owner;
+    EXPECT_TRUE(same.GetOwnerPassword(owner));
+    EXPECT_EQ(owner.GetLength(), 0);
+    EXPECT_EQ(same.GetPermissions(), -1028);
+    EXPECT_TRUE(Opens(same, "o", true));
+    // All-zero settings change nothing; the metadata field alone changes
+    // whether metadata is encrypted, with method 2 also V and R.
+    GAStdSecurityHandler rc4 = NewHandler("u", "o", &rc128);
+    const GAEncryptValues before = rc4.GetValues();
+    rc4.ApplySettings(GASecuritySettings());
+    EXPECT_TRUE(rc4.IsSame(before, rc4.GetFileId()));
+    rc4.ApplySettings(GASecuritySettings(0, 0, 0, 0, 2));
+    EXPECT_FALSE(rc4.GetEncryptMetadata());
+    EXPECT_EQ(rc4.GetVersion(), 2);
+    rc4.ApplySettings(GASecuritySettings(2, 0, 0, 0, 2));
+    EXPECT_EQ(rc4.GetVersion(), 4);
+    EXPECT_EQ(rc4.GetRevision(), 4);
+    EXPECT_EQ(rc4.GetStreamMethod(), kGACryptV2);
+}
+
+TEST(GAStdSecurityHandlerNew, ChangingPasswordsNeedsTheRightAccess) {
+    GAStdSecurityHandler made = NewHandler("user", "owner", nullptr);
+    const GBuffer newUser("u2");
+    // The user password alone: no change.
+    GAStdSecurityHandler user(made.GetValues(), made.GetFileId(), GBuffer("user"));
+    EXPECT_EQ(CodeOf([&] { user.SetPasswords(&newUser, nullptr, nullptr); }),
+              GAExceptionCode::kNoPasswordRights);
+    // Opened by the owner password alone, revision 6 does not know the user
+    // password: keeping it is refused, a new one is fine.
+    GAStdSecurityHandler owner(made.GetValues(), made.GetFileId(), GBuffer("owner"));
+    ASSERT_FALSE(owner.HasUserAccess());
+    const GBuffer newOwner("o2");
+    GAStdSecurityHandler keeping(owner);
+    EXPECT_EQ(CodeOf([&] { keeping.SetPasswords(nullptr, &newOwner, nullptr); }),
+              GAExceptionCode::kOwnerWithoutUser);
+    GAStdSecurityHandler changing(owner);
+    changing.SetPasswords(&newUser, &newOwner, nullptr);
+    EXPECT_TRUE(Opens(changing, "u2", false));
+    EXPECT_TRUE(Opens(changing, "o2", true));
+    // Down from AES-256 to 128-bit RC4 with metadata: V 2, R 3, and no
+    // crypt method says AES any more.
+    const GASecuritySettings down(2, 0, 0, 0, 1);
+    GAStdSecurityHandler older(changing);
+    older.SetPasswords(nullptr, nullptr, &down);
+    EXPECT_EQ(older.GetVersion(), 2);
+    EXPECT_EQ(older.GetRevision(), 3);
+    EXPECT_FALSE(older.UsesAES256(nullptr));
+    EXPECT_TRUE(Opens(older, "u2", false));
+    EXPECT_TRUE(Opens(older, "o2", true));
+    // A password SASLprep refuses.
+    const GBuffer bad("a\x07");
+    GAStdSecurityHandler refused(changing);
+    EXPECT_EQ(CodeOf([&] { refused.SetPasswords(&bad, nullptr, nullptr); }),
+              GAExceptionCode::kPasswordSASLPrep);
 }
 
 }  // namespace

@@ -1,0 +1,491 @@
+// Saving documents: encryption settings as qpdf reads them, password
+// changes and removal, the save messages and pending security, and failures
+// at each stage of writing the file.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../../fuzz/DocFuzzEntries.h"
+#include "base/core/GSignal.h"
+#include "base/io/GFileSystem.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GADocSignals.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GASecuritySettings.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/FileSizeLimit.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+namespace {
+
+using filetest::TempFolder;
+
+// Three pages, each with its own content stream, a string in the Info
+// dictionary and an image shared by two pages; the table is left for qpdf.
+std::string RawFile() {
+    std::string out = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Metadata 11 0 R >>\nendobj\n";
+    out += "2 0 obj\n<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>\nendobj\n";
+    for (int i = 0; i < 3; ++i) {
+        const int page = 3 + 2 * i;
+        const std::string content =
+            "q 10 0 0 10 0 0 cm /Im1 Do Q BT /F1 12 Tf (page " + std::to_string(i + 1) + " \\(text\\)) Tj ET";
+        out += std::to_string(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
+               "/Resources << /XObject << /Im1 9 0 R >> >> /Contents " + std::to_string(page + 1) +
+               " 0 R >>\nendobj\n";
+        out += std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) +
+               " >>\nstream\n" + content + "\nendstream\nendobj\n";
+    }
+    out +=
+        "9 0 obj\n<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8 /Length 4 >>\nstream\n\x01\x80\xFF\x10\nendstream\nendobj\n";
+    out += "10 0 obj\n<< /Title (A title \\(with parentheses\\)) /Author <FEFF0041> >>\nendobj\n";
+    const std::string xmp = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'/><?xpacket end='w'?>";
+    out += "11 0 obj\n<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
+           " >>\nstream\n" + xmp + "\nendstream\nendobj\n";
+    out += "trailer\n<< /Root 1 0 R /Info 10 0 R /Size 12 >>\n%%EOF\n";
+    return out;
+}
+
+// A value of qpdf's encryption parameters in its JSON ("R", "V", "P").
+int64_t JsonNumber(const std::string& json, const std::string& key) {
+    const std::string marker = "\"" + key + "\": ";
+    const size_t at = json.find(marker);
+    if (at == std::string::npos) return -99999;
+    return std::stoll(json.substr(at + marker.size()));
+}
+
+struct SaveRecorder : GReceiver<GADocWillSaveMessage>, GReceiver<GADocDidSaveMessage> {
+    void Receive(int32_t id, const GADocWillSaveMessage& message) override {
+        ids.push_back(id);
+        sawUserPassword = message.params && message.params->GetUserPassword();
+    }
+    void Receive(int32_t id, const GADocDidSaveMessage&) override { ids.push_back(id); }
+    std::vector<int32_t> ids;
+    bool sawUserPassword = false;
+};
+
+class GADocNativeSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.IsValid());
+        filetest::MakeFolder(folder.Native("tmp"));
+        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
+        ASSERT_TRUE(GOLib::Initialize());
+    }
+    void TearDown() override {
+        GOLib::Terminate();
+        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
+    }
+
+    bool HaveTools() { return tooltest::RequireTool("qpdf") && tooltest::RequireTool("mutool"); }
+
+    // The source written by qpdf (extra arguments for encryption).
+    std::string Fixture(const std::string& name, const std::string& qpdfArgs = "") {
+        filetest::WriteFile(folder.Native("raw.pdf"), RawFile());
+        std::string out;
+        tooltest::RunTool(
+            "qpdf " + qpdfArgs + " " + folder.Native("raw.pdf") + " " + folder.Native(name) + " 2>&1; true",
+            out);
+        return folder.Native(name);
+    }
+
+    // qpdf --check passes with the password, and mutool reads the file.
+    void ExpectValid(const std::string& path, const std::string& password) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check --password='" + password + "' '" + path + "' 2>&1", out))
+            << out;
+        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+        EXPECT_TRUE(tooltest::RunTool("mutool info -p '" + password + "' '" + path + "' 2>&1", out)) << out;
+        EXPECT_EQ(out.find("error"), std::string::npos) << out;
+    }
+
+    // The objects and stream data in the clear, in qpdf's own order and
+    // numbering, without the identifier and the Info dictionary's dates.
+    std::string Clear(const std::string& path, const std::string& password) {
+        const std::string target = path + ".qdf";
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --password='" + password +
+                                          "' --decrypt --qdf --static-id --no-original-object-ids "
+                                          "--object-streams=disable '" +
+                                          path + "' '" + target + "' 2>&1",
+                                      out))
+            << out;
+        std::string text = filetest::ReadFile(target);
+        std::filesystem::remove(target);
+        // The table's offsets, the trailer's ID and the modification date
+        // stamped at save time differ.
+        text = text.substr(0, text.rfind("\nxref\n"));
+        std::string kept;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at + 1);
+            if (line.find("/ModDate") == std::string::npos) kept += line;
+            at = end + 1;
+        }
+        return kept;
+    }
+
+    std::string Encryption(const std::string& path, const std::string& password) {
+        return tooltest::RunCommand("qpdf --json --json-key=encrypt --password='" + password + "' '" + path +
+                                    "'");
+    }
+
+    std::vector<std::string> Leftovers(const std::vector<std::string>& known) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Native())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "tmp" && std::find(known.begin(), known.end(), name) == known.end())
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }
+
+    static std::vector<std::string> WalkPages(const GADoc& doc) {
+        std::vector<std::string> texts;
+        vandrelfuzz::WalkDocPages(Native(doc), [&](const std::string& text) { texts.push_back(text); });
+        return texts;
+    }
+
+    TempFolder folder{"/tmp", "docsavesec"};
+};
+
+struct EncryptionCase {
+    const char* name;
+    const char* user;
+    const char* owner;
+    bool hasSettings;
+    GASecuritySettings settings;
+    int r, v;
+    int64_t p;
+};
+
+TEST_F(GADocNativeSaveTest, EncryptionSettingsGiveTheRevisionVersionAndPermissions) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string source = Fixture("plain.pdf");
+    const std::string clear = Clear(source, "");
+    // Settings: method, changes, printing, copying, metadata.
+    const std::vector<EncryptionCase> cases = {
+        {"rc4-40", "user", "owner", true, GASecuritySettings(1, 6, 3, 2, 0), 2, 1, 4 + 8 + 32 + 16},
+        {"rc4-128", "user", "owner", true, GASecuritySettings(2, 2, 2, 3, 0), 3, 2, 4 + 1024 + 512},
+        {"rc4-128 clear metadata", "user", "owner", true, GASecuritySettings(2, 5, 1, 1, 2), 4, 4, 32 + 256},
+        {"aes-128", "user", "owner", true, GASecuritySettings(3, 3, 3, 2, 0), 4, 4,
+         4 + 2048 + 256 + 16 + 512},
+        {"aes-256", "user", "owner", true, GASecuritySettings(4, 6, 3, 2, 1), 6, 5, 2876},
+        {"aes-256 changes 4", "user", "owner", true, GASecuritySettings(4, 4, 0, 0, 0), 6, 5, 0},
+        {"rc4-40 changes 4", "user", "owner", true, GASecuritySettings(1, 4, 0, 0, 0), 2, 1, 8},
+        {"default method", "user", "owner", false, GASecuritySettings(), 6, 5, 0},
+        {"no owner password", "user", "", true, GASecuritySettings(3, 1, 1, 1, 0), 4, 4, 2876},
+        {"owner only", "", "owner", true, GASecuritySettings(2, 0, 3, 0, 0), 3, 2, 4 + 2048},
+    };
+    for (const EncryptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder.Native("enc.pdf");
+        {
+            GADoc doc(filetest::P(source));
+            GADocSaveParams params(0, filetest::P(target), 0, 0);
+            params.SetUserPassword(GBuffer(c.user));
+            params.SetOwnerPassword(GBuffer(c.owner));
+            if (c.hasSettings) params.SetEncryptionSettings(c.settings);
+            doc.Save(params);
+            // The document reads what it wrote, with the new password.
+            EXPECT_TRUE(doc.IsEncrypted());
+            EXPECT_EQ(WalkPages(doc).size(), 3u);
+            doc.Close();
+        }
+        const std::string password = *c.owner ? c.owner : c.user;
+        const std::string json = Encryption(target, password);
+        EXPECT_EQ(JsonNumber(json, "R"), c.r) << json;
+        EXPECT_EQ(JsonNumber(json, "V"), c.v) << json;
+        EXPECT_EQ(JsonNumber(json, "P"), c.p) << json;
+        ExpectValid(target, password);
+        EXPECT_EQ(Clear(target, password), clear);
+        if (*c.user) {
+            std::string out;
+            EXPECT_FALSE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", out))
+                << "needs its password";
+            EXPECT_TRUE(tooltest::RunTool(
+                "qpdf --check --password=" + std::string(c.user) + " '" + target + "' 2>&1", out))
+                << out;
+        }
+    }
+}
+
+TEST_F(GADocNativeSaveTest, PasswordsChangeAndEncryptionGoesWithOwnerAccess) {
+    if (!HaveTools()) GTEST_SKIP();
+    for (const char* kind : {"40", "128", "128 --use-aes=y", "256"}) {
+        SCOPED_TRACE(kind);
+        const std::string source =
+            Fixture("enc.pdf", std::string("--allow-weak-crypto --encrypt user owner ") + kind + " --");
+        const std::string original = filetest::ReadFile(source);
+        const std::string clear = Clear(source, "owner");
+        const std::string changed = folder.Native("changed.pdf");
+        const std::string plain = folder.Native("plain.pdf");
+        std::filesystem::remove(changed);
+        std::filesystem::remove(plain);
+        {
+            // The user password alone may neither change nor remove.
+            GADoc doc(filetest::P(source), GBuffer("user"), true);
+            GADocSaveParams params(0, filetest::P(changed), 0, 0);
+            params.SetUserPassword(GBuffer("u2"));
+            EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(params); }), GAExceptionCode::kNoPasswordRights);
+            GADocSaveParams removing(0, filetest::P(plain), 0, 0);
+            removing.SetRemoveEncryption(true);
+            EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(removing); }), GAExceptionCode::kNoPasswordRights);
+            doc.SetPendingRemoveEncryption(true);
+            EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(GADocSaveParams::kIncremental)); }),
+                      GAExceptionCode::kNoPasswordRights);
+            EXPECT_FALSE(filetest::Exists(changed));
+            EXPECT_FALSE(filetest::Exists(plain));
+            EXPECT_EQ(filetest::ReadFile(source), original);
+            doc.Close();
+        }
+        {
+            GADoc doc(filetest::P(source), GBuffer("owner"), true);
+            GADocSaveParams params(0, filetest::P(changed), 0, 0);
+            params.SetUserPassword(GBuffer("u2"));
+            params.SetOwnerPassword(GBuffer("o2"));
+            doc.Save(params);
+            EXPECT_EQ(WalkPages(doc).size(), 3u);
+            // Removing it again, incrementally asked: a full save in the clear.
+            doc.SetPendingRemoveEncryption(true);
+            GADocSaveParams removing(GADocSaveParams::kIncremental, filetest::P(plain), 0, 0);
+            doc.Save(removing);
+            EXPECT_FALSE(doc.IsEncrypted());
+            EXPECT_EQ(doc.GetPendingRemoveEncryption(), false);
+            doc.Close();
+        }
+        std::string out;
+        EXPECT_FALSE(tooltest::RunTool("qpdf --check --password=owner '" + changed + "' 2>&1", out));
+        for (const char* password : {"u2", "o2"}) ExpectValid(changed, password);
+        EXPECT_NE(tooltest::RunCommand("qpdf --show-encryption --password=u2 '" + changed + "'")
+                      .find("Supplied password is user password"),
+                  std::string::npos);
+        EXPECT_NE(tooltest::RunCommand("qpdf --show-encryption --password=o2 '" + changed + "'")
+                      .find("Supplied password is owner password"),
+                  std::string::npos);
+        EXPECT_EQ(Clear(changed, "o2"), clear);
+        EXPECT_EQ(tooltest::RunCommand("qpdf --is-encrypted '" + plain + "'; echo $?"), "2");
+        ExpectValid(plain, "");
+        EXPECT_EQ(Clear(plain, ""), clear);
+        EXPECT_EQ(filetest::ReadFile(plain).find("/Encrypt"), std::string::npos);
+    }
+}
+
+TEST_F(GADocNativeSaveTest, KeepingTheEncryptionWritesFullAndIncrementalSavesUnderTheFileKey) {
+    if (!HaveTools()) GTEST_SKIP();
+    for (const char* kind : {"128", "128 --use-aes=y", "256", "256 --cleartext-metadata"}) {
+        SCOPED_TRACE(kind);
+        const std::string source =
+            Fixture("enc.pdf", std::string("--allow-weak-crypto --encrypt user owner ") + kind + " --");
+        const std::string clear = Clear(source, "owner");
+        const std::string full = folder.Native("full.pdf");
+        const std::string update = folder.Native("update.pdf");
+        {
+            GADoc doc(filetest::P(source), GBuffer("user"), true);
+            doc.Save(GADocSaveParams(0, filetest::P(full), 0, 0));
+            doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(update), 0, 0));
+            doc.Close();
+        }
+        for (const std::string& path : {full, update}) {
+            ExpectValid(path, "user");
+            EXPECT_EQ(Clear(path, "owner"), clear);
+        }
+        const std::string json = Encryption(full, "owner");
+        EXPECT_EQ(JsonNumber(json, "P"), -4) << json;
+    }
+}
+
+TEST_F(GADocNativeSaveTest, RebuiltFilesAndNewHeadersAreSavedWhole) {
+    if (!HaveTools()) GTEST_SKIP();
+    // The raw file has no table: it is rebuilt, and its update would chain
+    // to nothing.
+    filetest::WriteFile(folder.Native("raw.pdf"), RawFile());
+    const std::string target = folder.Native("whole.pdf");
+    {
+        GADoc doc(folder.Path("raw.pdf"));
+        ASSERT_TRUE(doc.WasRebuilt());
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(target), 0, 0));
+        EXPECT_FALSE(doc.WasRebuilt());
+        doc.Close();
+    }
+    EXPECT_EQ(filetest::ReadFile(target).substr(0, 9), "%PDF-1.4\r");
+    ExpectValid(target, "");
+    // A lower version rewrites the header line: the whole file is written.
+    {
+        GADoc doc(filetest::P(target));
+        doc.SetVersion(1, 3);
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        int32_t major = 0, minor = 0;
+        doc.GetHeaderVersion(major, minor);
+        EXPECT_EQ(major * 10 + minor, 13);
+        doc.Close();
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    EXPECT_EQ(bytes.substr(0, 9), "%PDF-1.3\r");
+    EXPECT_EQ(bytes.find("%%EOF"), bytes.rfind("%%EOF")) << "one revision";
+    ExpectValid(target, "");
+}
+
+TEST_F(GADocNativeSaveTest, IdentifiersReadOnlyFilesAndLongNames) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string path = Fixture("plain.pdf");
+    GBuffer first, second, before;
+    {
+        GADoc doc(filetest::P(path));
+        doc.GetID(before, second);
+        ASSERT_EQ(before.GetLength(), 16);
+        doc.Save(GADocSaveParams(0));
+        doc.GetID(first, second);
+        EXPECT_EQ(first, before) << "the first identifier stays";
+        EXPECT_EQ(second.GetLength(), 16);
+        EXPECT_FALSE(second == first);
+        doc.Close();
+    }
+    {
+        // Read-only: no incremental save into the own file; a full one to
+        // another file is fine.
+        GADoc doc(filetest::P(path), GBuffer(), false);
+        const std::string original = filetest::ReadFile(path);
+        EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(GADocSaveParams::kIncremental)); }),
+                  GAExceptionCode::kIncrementalReadOnly);
+        EXPECT_EQ(filetest::ReadFile(path), original);
+        // A name at the file system's limit still saves (the temporary name is short).
+        const std::string longName = folder.Native(std::string(250, 'n') + ".pdf");
+        doc.Save(GADocSaveParams(0, filetest::P(longName), 0, 0));
+        EXPECT_EQ(filetest::NativeOf(doc.GetPathName()), longName);
+        doc.Close();
+        ExpectValid(longName, "");
+        EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", std::string(250, 'n') + ".pdf"}),
+                  std::vector<std::string>{});
+    }
+}
+
+TEST_F(GADocNativeSaveTest, SettingsWithoutPasswordsOnAPlainFileAreRefused) {
+    const std::string path = Fixture("plain.pdf");
+    const std::string original = filetest::ReadFile(path);
+    GADoc doc(filetest::P(path));
+    GADocSaveParams params(0);
+    params.SetEncryptionSettings(GASecuritySettings(3, 0, 0, 0, 0));
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(params); }), GAExceptionCode::kEncryptionChange);
+    doc.SetPendingEncryption(GAEncryptionSettings(4, 1, 1, 1, 0));
+    ASSERT_NE(doc.GetPendingEncryption(), nullptr);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0)); }), GAExceptionCode::kEncryptionChange);
+    EXPECT_EQ(filetest::ReadFile(path), original);
+    EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf"}), std::vector<std::string>{});
+    EXPECT_EQ(WalkPages(doc).size(), 3u);
+    doc.Close();
+}
+
+TEST_F(GADocNativeSaveTest, SaveSendsItsMessagesAndUsesThePendingSecurity) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string path = Fixture("plain.pdf");
+    const std::string clear = Clear(path, "");
+    SaveRecorder recorder;
+    GSignal<GADocWillSaveMessage>::Instance(GADocSignal::kWillSave)->AddReceiver(&recorder);
+    GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->AddReceiver(&recorder);
+    {
+        GADoc doc(filetest::P(path));
+        // Incremental into the own file: only a table and trailer appended.
+        const std::string before = filetest::ReadFile(path);
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        const std::string after = filetest::ReadFile(path);
+        EXPECT_EQ(after.compare(0, before.size(), before), 0);
+        EXPECT_EQ(recorder.ids, (std::vector<int32_t>{704, 706}));
+        EXPECT_FALSE(recorder.sawUserPassword);
+        ExpectValid(path, "");
+        // The pending password turns the incremental request into a full,
+        // encrypted save, and is used up by it.
+        doc.SetPendingUserPassword(GBuffer("pending"));
+        doc.SetPendingOwnerPassword(GBuffer("boss"));
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        EXPECT_TRUE(recorder.sawUserPassword);
+        EXPECT_EQ(doc.GetPendingUserPassword(), nullptr);
+        EXPECT_EQ(doc.GetPendingOwnerPassword(), nullptr);
+        EXPECT_TRUE(doc.IsEncrypted());
+        EXPECT_NE(doc.GetPermissions() & 0x100, 0) << "reopened with the owner password";
+        EXPECT_EQ(filetest::ReadFile(path).substr(0, 9), "%PDF-1.4\r");
+        EXPECT_EQ(WalkPages(doc).size(), 3u);
+        // Into another file, full and incremental.
+        doc.Save(GADocSaveParams(0, filetest::P(folder.Native("copy.pdf")), 0, 0));
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(folder.Native("inc.pdf")), 0, 0));
+        EXPECT_EQ(filetest::NativeOf(doc.GetPathName()), folder.Native("inc.pdf"));
+        doc.Close();
+    }
+    EXPECT_EQ(recorder.ids, (std::vector<int32_t>{704, 706, 704, 706, 704, 706, 704, 706}));
+    GSignal<GADocWillSaveMessage>::Instance(GADocSignal::kWillSave)->RemoveReceiver(&recorder);
+    GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->RemoveReceiver(&recorder);
+    for (const std::string name : {"plain.pdf", "copy.pdf", "inc.pdf"}) {
+        SCOPED_TRACE(name);
+        ExpectValid(folder.Native(name), "pending");
+        EXPECT_EQ(Clear(folder.Native(name), "boss"), clear);
+    }
+    EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", "copy.pdf", "inc.pdf"}), std::vector<std::string>{});
+}
+
+TEST_F(GADocNativeSaveTest, FailedSavesLeaveTheTargetWholeAndNoTemporaryFile) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string path = Fixture("plain.pdf");
+    const std::string original = filetest::ReadFile(path);
+    const std::string other = folder.Native("other.pdf");
+    filetest::WriteFile(other, "old contents");
+    SaveRecorder recorder;
+    GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->AddReceiver(&recorder);
+    GADoc doc(filetest::P(path));
+    doc.SetPendingUserPassword(GBuffer("kept"));
+    struct Stage {
+        const char* name;
+        int32_t flags;
+        std::string target;
+    };
+    const std::vector<Stage> stages = {
+        {"full save over the own file", 0, ""},
+        {"full save over another file", 0, other},
+        {"incremental save into the own file", GADocSaveParams::kIncremental, ""}};
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        // The disk fills up part-way through the file.
+        if (stage.flags == GADocSaveParams::kIncremental) Native(doc).ClearPendingSecurity();
+        {
+            filetest::FileSizeLimit limit(original.size() + 40);
+            GADocSaveParams params(stage.flags, filetest::P(stage.target), 0, 0);
+            EXPECT_ANY_THROW(doc.Save(params));
+        }
+        EXPECT_EQ(filetest::ReadFile(path), original);
+        EXPECT_EQ(filetest::ReadFile(other), "old contents");
+        EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", "other.pdf"}), std::vector<std::string>{});
+        EXPECT_EQ(WalkPages(doc).size(), 3u);
+        if (stage.flags == 0)
+            EXPECT_NE(doc.GetPendingUserPassword(), nullptr) << "pending security stays for the next save";
+    }
+    // The rename over the own file fails (an immutable file).
+    if (tooltest::RunCommand("chattr +i '" + path + "' 2>/dev/null && echo yes") == "yes") {
+        EXPECT_ANY_THROW(doc.Save(GADocSaveParams(0)));
+        tooltest::RunCommand("chattr -i '" + path + "'");
+        EXPECT_EQ(filetest::ReadFile(path), original);
+        EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", "other.pdf"}), std::vector<std::string>{});
+        EXPECT_EQ(WalkPages(doc).size(), 3u);
+    }
+    EXPECT_TRUE(recorder.ids.empty()) << "no did-save message after a failure";
+    // A folder as the target is refused before anything is written.
+    filetest::MakeFolder(folder.Native("dir.pdf"));
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0, folder.Path("dir.pdf"), 0, 0)); }),
+              GAExceptionCode::kSaveReadOnly);
+    doc.Close();
+    GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->RemoveReceiver(&recorder);
+}
+
+}  // namespace
