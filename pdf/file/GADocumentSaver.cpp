@@ -573,11 +573,15 @@ public:
         GASaveObject object = source.Load(key);
         GAObject value = object.value;
         if (value.IsValid() && value.GetType() == kGANullType) value.Reset();
-        if (value.IsValid() && value.GetType() == kGAReferenceType &&
-            !Load(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
-                             static_cast<uint16_t>(value.GetGenerationNumber())))
-                 .IsValid())
-            value.Reset();
+        // An object that only refers on counts when the one it names exists
+        // (one step: chains and cycles of such objects end here).
+        if (value.IsValid() && value.GetType() == kGAReferenceType) {
+            const GAObject target = source
+                                        .Load(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                                                         static_cast<uint16_t>(value.GetGenerationNumber())))
+                                        .value;
+            if (!target.IsValid() || target.GetType() == kGANullType) value.Reset();
+        }
         byId[key] = value;
         if (value.IsValid()) known[value.GetImp()] = Known{key, object.isStream};
         return value;
@@ -787,16 +791,16 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     }
     block.EndDict(trailer);
 
-    // The catalog stays at top level; with linearising or modes 1 and 2 so
-    // does the information dictionary.
+    // The catalog, the information dictionary (whatever the walk met it
+    // under) and the Encrypt dictionary stay at top level.
     auto keepOut = [&](const GName& key) {
         GAObject entry = trailer.Get(key);
         if (entry.IsValid() && entry.GetType() == kGAReferenceType)
             objects.choices[GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
                                        static_cast<uint16_t>(entry.GetGenerationNumber()))] = false;
     };
-    if (fixes.size() == 1) keepOut(kInfo);
-    keepOut(kRoot);
+    static const GName kEncrypt("Encrypt");
+    for (const GName* key : {&kRoot, &kInfo, &kEncrypt}) keepOut(*key);
     for (GASaveRecord& record : info.Records()) {
         GAObject value = objects.Load(record.id);
         record.compressed =
