@@ -597,8 +597,12 @@ public:
         return true;
     }
 
+    // A bare reference, or an indirect object a container handed out itself.
+    static bool NamesObject(const GAObject& value) {
+        return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
+    }
     GAObject Resolve(const GAObject& value) override {
-        if (!value.IsValid() || value.GetType() != kGAReferenceType) return value;
+        if (!NamesObject(value)) return value;
         GAObject target = Load(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
                                           static_cast<uint16_t>(value.GetGenerationNumber())));
         return target.IsValid() ? target : value;
@@ -757,7 +761,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         GAObject value = frame.items[i];
         if (!value.IsValid()) continue;
         GASaveRecord* record = nullptr;
-        if (value.GetType() == kGAReferenceType) {
+        if (SaveObjects::NamesObject(value)) {
             const GAObjectID id(static_cast<uint32_t>(value.GetObjectNumber()),
                                 static_cast<uint16_t>(value.GetGenerationNumber()));
             if (info.Find(id)) continue;
