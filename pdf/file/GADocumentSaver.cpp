@@ -814,19 +814,39 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
 
 void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
     std::vector<GASaveRecord>& records = info.Records();
-    // Fold the hashes of referenced objects in until nothing changes; what
-    // lies on a cycle or refers outside the save set keeps references pending.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (GASaveRecord& record : records) {
-            if (record.pending.empty()) continue;
-            for (size_t i = record.pending.size(); i-- > 0;) {
-                const GASaveRecord* target = info.Find(record.pending[i]);
-                if (!target || !target->pending.empty() || target == &record) continue;
-                record.hash = Fold(record.hash, target->hash);
-                record.pending.erase(record.pending.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            if (record.pending.empty()) changed = true;
+    // Fold the hashes of referenced objects in, each object once all it
+    // refers to is final (in one pass over the references, not one pass per
+    // level of a chain); what lies on a cycle or refers outside the save set
+    // keeps its references pending.
+    std::vector<std::vector<size_t>> dependents(records.size());
+    std::vector<size_t> waiting(records.size(), 0);
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < records.size(); ++i) {
+        GASaveRecord& record = records[i];
+        if (record.pending.empty()) {
+            ready.push_back(i);
+            continue;
+        }
+        bool blocked = false;
+        for (const GAObjectID& id : record.pending) {
+            const int64_t target = info.IndexOf(id);
+            if (target < 0 || static_cast<size_t>(target) == i) blocked = true;
+        }
+        if (blocked) continue;
+        waiting[i] = record.pending.size();
+        for (const GAObjectID& id : record.pending)
+            dependents[static_cast<size_t>(info.IndexOf(id))].push_back(i);
+    }
+    while (!ready.empty()) {
+        const size_t done = ready.back();
+        ready.pop_back();
+        for (const size_t d : dependents[done]) {
+            if (--waiting[d] != 0) continue;
+            GASaveRecord& record = records[d];
+            for (size_t k = record.pending.size(); k-- > 0;)
+                record.hash = Fold(record.hash, info.Find(record.pending[k])->hash);
+            record.pending.clear();
+            ready.push_back(d);
         }
     }
     SaveObjects objects(source, info);

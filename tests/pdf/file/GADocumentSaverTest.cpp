@@ -384,24 +384,29 @@ TEST_F(GADocumentSaverTest, MergingSparesPagesLayersAndAnnotationsAndTellsNumber
     const std::string page = "<< /Type 9 0 R /Parent 2 0 R /MediaBox [0 0 10 10] >>";
     const std::string source = folder.Native("in.pdf");
     filetest::WriteFile(
-        source, MakeNumberedPdf({{1,
-                                  "<< /Type /Catalog /Pages 2 0 R /OC [5 0 R 6 0 R] /An [7 0 R 8 0 R] "
-                                  "/N [10 0 R 11 0 R 12 0 R 13 0 R] /F [14 0 R 15 0 R] >>"},
-                                 {2, "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>"},
-                                 {3, page},
-                                 {4, page},
-                                 {5, "<< /Type /OCG /Name (L) >>"},
-                                 {6, "<< /Type /OCG /Name (L) >>"},
-                                 {7, "<< /Subtype /Link /Rect [0 0 1 1] >>"},
-                                 {8, "<< /Subtype /Link /Rect [0 0 1 1] >>"},
-                                 {9, "/Page"},
-                                 {10, "<< /V 2 >>"},
-                                 {11, "<< /V 2.0 >>"},
-                                 {12, "<< /V 1 >>"},
-                                 {13, "<< /V 1.00001 >>"},
-                                 {14, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
-                                 {15, "<< /BaseFont /Helvetica /Subtype /Type1 /Type /Font >>"}},
-                                1));
+        source,
+        MakeNumberedPdf({{1,
+                          "<< /Type /Catalog /Pages 2 0 R /OC [5 0 R 6 0 R] /An [7 0 R 8 0 R] "
+                          "/N [10 0 R 11 0 R 12 0 R 13 0 R] /F [14 0 R 15 0 R] /R [16 0 R 17 0 R] >>"},
+                         {2, "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>"},
+                         {3, page},
+                         {4, page},
+                         {5, "<< /Type /OCG /Name (L) >>"},
+                         {6, "<< /Type /OCG /Name (L) >>"},
+                         {7, "<< /Subtype /Link /Rect [0 0 1 1] >>"},
+                         {8, "<< /Subtype /Link /Rect [0 0 1 1] >>"},
+                         {9, "/Page"},
+                         {10, "<< /V 2 >>"},
+                         {11, "<< /V 2.0 >>"},
+                         {12, "<< /V 1 >>"},
+                         {13, "<< /V 1.00001 >>"},
+                         {14, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                         {15, "<< /BaseFont /Helvetica /Subtype /Type1 /Type /Font >>"},
+                         {16, "<< /Font << /F 18 0 R >> >>"},
+                         {17, "<< /Font << /F 19 0 R >> >>"},
+                         {18, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+                         {19, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}},
+                        1));
     const std::string target = folder.Native("out.pdf");
     {
         GAFileSaveSource doc(filetest::P(source));
@@ -410,8 +415,9 @@ TEST_F(GADocumentSaverTest, MergingSparesPagesLayersAndAnnotationsAndTellsNumber
     }
     const std::string bytes = filetest::ReadFile(target);
     // 2.0 is written as 2 and joins it, the fonts join whatever their key
-    // order; pages (by an indirect Type), layers and links all stay.
-    EXPECT_EQ(CountObjects(bytes), 13u) << bytes;
+    // order, and so do two resources whose fonts joined; pages (by an
+    // indirect Type), layers and links all stay.
+    EXPECT_EQ(CountObjects(bytes), 15u) << bytes;
     EXPECT_NE(bytes.find("1.00001"), std::string::npos);
     if (!HaveQpdf()) return;
     ExpectChecks(target);
