@@ -276,6 +276,26 @@ TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
         << tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'");
 }
 
+TEST_F(GADocumentSaverTest, CrossReferenceStreamOffsetsWidenAtEachByte) {
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(1));
+    GAFileSaveSource doc(filetest::P(source));
+    const std::vector<std::pair<int64_t, std::string>> cases = {{255, "/W[1 1 2]"},
+                                                                {256, "/W[1 2 2]"},
+                                                                {65535, "/W[1 2 2]"},
+                                                                {65536, "/W[1 3 2]"},
+                                                                {16777216, "/W[1 4 2]"}};
+    for (const auto& [offset, widths] : cases) {
+        GASaveInfo info;
+        bool added = false;
+        info.Add(GAObjectID(1, 0), added).offset = 11;
+        GBuffer out;
+        DocumentSaver::WriteXRefStream(out, nullptr, doc.GetTrailer(), offset, GAObjectID(2, 0), info, false,
+                                       0);
+        EXPECT_NE(Bytes(out).find(widths), std::string::npos) << offset << Bytes(out);
+    }
+}
+
 TEST_F(GADocumentSaverTest, MergingJoinsIdenticalImagesButNeverCyclesOrPages) {
     const std::string image = Stream(
         "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
