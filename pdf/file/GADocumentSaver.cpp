@@ -573,18 +573,34 @@ public:
         GASaveObject object = source.Load(key);
         GAObject value = object.value;
         if (value.IsValid() && value.GetType() == kGANullType) value.Reset();
-        // An object that only refers on counts when the one it names exists
-        // (one step: chains and cycles of such objects end here).
-        if (value.IsValid() && value.GetType() == kGAReferenceType) {
-            const GAObject target = source
-                                        .Load(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
-                                                         static_cast<uint16_t>(value.GetGenerationNumber())))
-                                        .value;
-            if (!target.IsValid() || target.GetType() == kGANullType) value.Reset();
-        }
+        // An object that only refers on counts when its chain of such
+        // objects ends in an object (not in a missing one, null or a cycle).
+        if (value.IsValid() && value.GetType() == kGAReferenceType && !EndsInObject(key)) value.Reset();
         byId[key] = value;
         if (value.IsValid()) known[value.GetImp()] = Known{key, object.isStream};
         return value;
+    }
+    bool EndsInObject(const GAObjectID& start) {
+        std::vector<GAObjectID> chain;
+        bool ends = false;
+        for (GAObjectID id = start;;) {
+            if (auto it = chainEnds.find(id); it != chainEnds.end()) {
+                ends = it->second;
+                break;
+            }
+            if (std::find(chain.begin(), chain.end(), id) != chain.end()) break;
+            chain.push_back(id);
+            const GAObject value = source.Load(id).value;
+            if (!value.IsValid() || value.GetType() == kGANullType) break;
+            if (value.GetType() != kGAReferenceType) {
+                ends = true;
+                break;
+            }
+            id = GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                            static_cast<uint16_t>(value.GetGenerationNumber()));
+        }
+        for (const GAObjectID& id : chain) chainEnds[id] = ends;
+        return ends;
     }
     bool IsStream(const GAObject& object) const {
         auto it = known.find(object.GetImp());
@@ -633,6 +649,7 @@ private:
     };
     std::unordered_map<const GAObjectImp*, Known> known;
     std::unordered_map<GAObjectID, GAObject, GAObjectIDHash> byId;
+    std::unordered_map<GAObjectID, bool, GAObjectIDHash> chainEnds;
 };
 
 // The compression marks of the save's objects: the choice made now, else
