@@ -26,26 +26,57 @@
 
 namespace vandrelfuzz {
 
+// The objects of a file that do not load.
+inline bool LoadFailures(const std::string& bytes, GArray<GAObjectID>& failed, bool& rebuilt) {
+    MemoryPDFFile file(bytes);
+    GAOpenedCrossReference opened = GAOpenCrossReference(file);
+    rebuilt = opened.IsRebuilt();
+    GAObjectLoader loader(*opened.xref, opened.scanner.get());
+    loader.LoadAll(failed);
+    return true;
+}
+
 inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
+    const std::string original(reinterpret_cast<const char*>(data), size);
+    // The last byte picks object streams, merging, an incremental update and
+    // new encryption.
+    const uint8_t mode = size ? data[size - 1] : 0;
+    bool incremental = (mode & 4) != 0;
     GBuffer saved;
+    bool rebuilt = false;
+    GArray<GAObjectID> failedBefore;
     try {
-        GAFileSaveSource source(
-            std::make_unique<MemoryPDFFile>(std::string(reinterpret_cast<const char*>(data), size)));
-        // The last byte picks object streams, merging and, with 128-bit RC4
-        // or AES (cheap to open again), new encryption.
-        const uint8_t mode = size ? data[size - 1] : 0;
+        GAFileSaveSource source(std::make_unique<MemoryPDFFile>(original));
+        rebuilt = source.IsRebuilt();
+        // With bit 8, new encryption: 128-bit RC4 or, with bit 16, AES (both
+        // cheap to open again); such a save is always full.
         GADocSaveParams params(0);
-        if (mode & 4) {
+        if (mode & 8) {
             params.SetUserPassword(GBuffer("u"));
-            params.SetEncryptionSettings(GASecuritySettings((mode & 8) ? 3 : 2, 0, 0, 0, 0));
+            params.SetEncryptionSettings(GASecuritySettings((mode & 16) ? 3 : 2, 0, 0, 0, 0));
         }
         GASaveSecurity security;
         security.Prepare(source, params);
-        DocumentSaver::SaveToBuffer(source, false, saved, (mode & 1) ? 3 : 0, (mode & 2) != 0, &security);
+        incremental = incremental && !rebuilt && !security.IsChanged();
+        if (incremental) LoadFailures(original, failedBefore, rebuilt);
+        DocumentSaver::SaveToBuffer(source, incremental && !rebuilt, saved, (mode & 1) ? 3 : 0, (mode & 2) != 0,
+                                    &security);
     } catch (const GException&) {
         return true;
     }
     try {
+        if (incremental && !rebuilt) {
+            // The update behind the file: it opens through its own table and
+            // every object that loaded before still loads.
+            GArray<GAObjectID> failed;
+            bool after = false;
+            LoadFailures(original + std::string(saved.GetData(), static_cast<size_t>(saved.GetLength())),
+                         failed, after);
+            if (after) return false;
+            for (const GAObjectID& id : failed)
+                if (!failedBefore.Contains(id)) return false;
+            return true;
+        }
         MemoryPDFFile file(std::string(saved.GetData(), static_cast<size_t>(saved.GetLength())));
         GAOpenedCrossReference opened = GAOpenCrossReference(file);
         if (opened.IsRebuilt()) return false;

@@ -4,6 +4,7 @@
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GAObjectCache.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GAScratchDoc.h"
 #include "presets/database/GfmModule.h"
 
@@ -28,7 +29,9 @@ bool GALib::Initialize() {
         GADocNativeFactory::SetInstance(new GADocNativeFactory);
         GAObjectCacheRegistry::Create();
         GAOpenScratchDoc();
+        GANativeOptiMergeStrategy::SetInstance(new GANativeOptiMergeStrategy);
     } catch (...) {
+        GANativeOptiMergeStrategy::SetInstance(nullptr);
         GAObjectCacheRegistry::Destroy();
         GADocNativeFactory::SetInstance(nullptr);
         GfmModuleTerm();
@@ -41,6 +44,8 @@ bool GALib::Initialize() {
 
 void GALib::Terminate() {
     if (starts == 0 || --starts > 0) return;
+    // The merge patterns hold names of the scratch document.
+    GANativeOptiMergeStrategy::SetInstance(nullptr);
     GACloseScratchDoc();
     ReleaseSingletons();
     GfmModuleTerm();

@@ -27,10 +27,12 @@
 #include "pdf/objects/GAEscapeText.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
+#include "pdf/objects/GAVFixObjectCompressionForOldAcrobats.h"
 
 GASaveSource::~GASaveSource() = default;
 
@@ -558,158 +560,350 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     return out.GetLength() - start;
 }
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
-    static const GName kFields("Fields"), kAnnots("Annots");
-    static const GName kRoot("Root"), kInfo("Info");
-    GADict trailer = source.GetTrailer();
-    // The catalog and the information dictionary stay out of object streams.
-    std::vector<GAObjectID> outside;
-    std::vector<GAObjectID> keepIds;
-    for (const GName* key : {&kInfo, &kRoot}) CollectReferences(trailer.Get(*key), outside, false);
-    // Depth first from the catalog, then the information dictionary.
-    std::vector<GAObjectID> stack;
-    for (const GName* key : {&kInfo, &kRoot}) {
-        std::vector<GAObjectID> refs;
-        CollectReferences(trailer.Get(*key), refs, false);
-        for (auto it = refs.rbegin(); it != refs.rend(); ++it) stack.push_back(*it);
-    }
-    while (!stack.empty()) {
-        const GAObjectID id = stack.back();
-        stack.pop_back();
-        if (info.Find(id)) continue;
-        GASaveObject object = source.Load(id);
-        // An indirect null is the same as a missing object: references to it become null.
-        if (!object.value.IsValid() || object.value.GetType() == kGANullType) continue;
-        if (object.value.GetType() == kGAReferenceType) {
-            const GAObjectID target(static_cast<uint32_t>(object.value.GetObjectNumber()),
-                                    static_cast<uint16_t>(object.value.GetGenerationNumber()));
-            const GASaveObject targetObject = source.Load(target);
-            if (!targetObject.value.IsValid() || targetObject.value.GetType() == kGANullType) continue;
-        }
-        bool added = false;
-        GASaveRecord& record = info.Add(id, added);
-        record.keep = std::find(keepIds.begin(), keepIds.end(), record.id) != keepIds.end();
-        record.compressed = compression == 3 && !object.isStream && id.generation == 0 &&
-                            std::find(outside.begin(), outside.end(), record.id) == outside.end();
-        std::vector<GAObjectID> refs;
-        CollectReferences(object.value, refs, true, object.isStream);
-        if (IsDictLike(object.value)) {
-            GADict dict(object.value);
-            if (!object.isStream && dict.GetCount() == 0) record.keep = true;
-            // The objects under Fields and Annots are never merged away.
-            for (const GName* key : {&kFields, &kAnnots}) {
-                GAObject entry = dict.Get(*key);
-                if (entry.IsValid() && entry.GetType() == kGAReferenceType) {
-                    const GAObjectID kept(static_cast<uint32_t>(entry.GetObjectNumber()),
-                                          static_cast<uint16_t>(entry.GetGenerationNumber()));
-                    if (GASaveRecord* seen = info.Find(kept))
-                        seen->keep = true;
-                    else
-                        keepIds.push_back(kept);
-                }
-            }
-        }
-        if (merge) {
-            GBuffer content;
-            ContentBytes(object, content);
-            record.hash = HashBytes(content);
-            record.pending = refs;
-        }
-        for (auto it = refs.rbegin(); it != refs.rend(); ++it)
-            if (!info.Find(*it)) stack.push_back(*it);
-    }
-}
-
-bool IsMergeable(const GAObject& value) {
-    static const GName kType("Type"), kSubtype("Subtype");
-    static const char* const kTypes[] = {"Page", "Pages", "Annot", "OCG"};
-    static const char* const kSubtypes[] = {
-        "Text",      "Link",     "FreeText",  "Line",        "Square",  "Circle",     "Highlight",
-        "Underline", "Squiggly", "StrikeOut", "Stamp",       "Ink",     "Popup",      "FileAttachment",
-        "Sound",     "Movie",    "Widget",    "PrinterMark", "TrapNet", "Polygon",    "PolyLine",
-        "Caret",     "Screen",   "Watermark", "3D",          "Redact",  "Projection", "RichMedia"};
-    if (!value.IsValid() || value.GetType() != kGADictType) return true;
-    GADict dict(value);
-    auto is = [&dict](const GName& key, const char* const* names, size_t count) {
-        GAObject entry = dict.Get(key);
-        if (!entry.IsValid() || entry.GetType() != kGANameType) return false;
-        const GBuffer bytes = GAName(entry).GetBytes();
-        for (size_t i = 0; i < count; ++i)
-            if (bytes == GBuffer(names[i])) return true;
-        return false;
-    };
-    return !is(kType, kTypes, std::size(kTypes)) && !is(kSubtype, kSubtypes, std::size(kSubtypes));
-}
-
 namespace {
 
-struct MergeState {
-    GASaveSource& source;
-    GASaveInfo& info;
-    std::map<std::pair<int64_t, int64_t>, bool> verdicts;
+struct GAObjectIDHash {
+    size_t operator()(const GAObjectID& id) const { return id.Hash(); }
 };
 
-// Same own bytes, and the objects referenced at each place the same or
-// themselves equivalent.
-bool Equivalent(MergeState& state, int64_t a, int64_t b) {
-    if (a == b) return true;
-    const auto key = std::minmax(a, b);
-    if (auto it = state.verdicts.find(key); it != state.verdicts.end()) return it->second;
-    state.verdicts[key] = true;  // a cycle met deeper down counts as equal
-    const GASaveObject first = state.source.Load(state.info.Records()[static_cast<size_t>(a)].id);
-    const GASaveObject second = state.source.Load(state.info.Records()[static_cast<size_t>(b)].id);
-    GBuffer firstBytes, secondBytes;
-    ContentBytes(first, firstBytes);
-    ContentBytes(second, secondBytes);
-    bool same = first.isStream == second.isStream && firstBytes == secondBytes;
-    if (same) {
-        std::vector<GAObjectID> firstRefs, secondRefs;
-        CollectReferences(first.value, firstRefs, true, first.isStream);
-        CollectReferences(second.value, secondRefs, true, second.isStream);
-        same = firstRefs.size() == secondRefs.size();
-        for (size_t i = 0; same && i < firstRefs.size(); ++i) {
-            if (firstRefs[i] == secondRefs[i]) continue;
-            const int64_t x = state.info.IndexOf(firstRefs[i]);
-            const int64_t y = state.info.IndexOf(secondRefs[i]);
-            same = x >= 0 && y >= 0 && Equivalent(state, x, y);
-        }
+// The objects a save loaded, known by their implementation: the identity of
+// each top-level object and whether it is a stream, so that merging and the
+// compression marks can treat them as the indirect objects they are.
+class SaveObjects : public GAMergeObjectAccess {
+public:
+    SaveObjects(GASaveSource& s, GASaveInfo& i) : source(s), info(i) {}
+
+    // The object of id, or the empty handle when it is missing or null (a
+    // reference to it is then written as null).
+    GAObject Load(const GAObjectID& id) {
+        const GAObjectID key(id.GetNumber(), id.generation);
+        if (auto it = byId.find(key); it != byId.end()) return it->second;
+        GASaveObject object = source.Load(key);
+        GAObject value = object.value;
+        if (value.IsValid() && value.GetType() == kGANullType) value.Reset();
+        // An object that only refers on counts when its chain of such
+        // objects ends in an object (not in a missing one, null or a cycle).
+        if (value.IsValid() && value.GetType() == kGAReferenceType && !EndsInObject(key)) value.Reset();
+        byId[key] = value;
+        if (value.IsValid()) known[value.GetImp()] = Known{key, object.isStream};
+        return value;
     }
-    state.verdicts[key] = same;
-    return same;
+    bool EndsInObject(const GAObjectID& start) {
+        std::vector<GAObjectID> chain;
+        bool ends = false;
+        for (GAObjectID id = start;;) {
+            if (auto it = chainEnds.find(id); it != chainEnds.end()) {
+                ends = it->second;
+                break;
+            }
+            if (std::find(chain.begin(), chain.end(), id) != chain.end()) break;
+            chain.push_back(id);
+            const GAObject value = source.Load(id).value;
+            if (!value.IsValid() || value.GetType() == kGANullType) break;
+            if (value.GetType() != kGAReferenceType) {
+                ends = true;
+                break;
+            }
+            id = GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                            static_cast<uint16_t>(value.GetGenerationNumber()));
+        }
+        for (const GAObjectID& id : chain) chainEnds[id] = ends;
+        return ends;
+    }
+    bool IsStream(const GAObject& object) const {
+        auto it = known.find(object.GetImp());
+        return it != known.end() && it->second.stream;
+    }
+    bool Find(const GAObject& object, GAObjectID& id) const {
+        auto it = object.IsValid() ? known.find(object.GetImp()) : known.end();
+        if (it == known.end()) return false;
+        id = it->second.id;
+        return true;
+    }
+
+    // A bare reference, or an indirect object a container handed out itself.
+    static bool NamesObject(const GAObject& value) {
+        return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
+    }
+    GAObject Resolve(const GAObject& value) override {
+        if (!NamesObject(value)) return value;
+        GAObject target = Load(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                                          static_cast<uint16_t>(value.GetGenerationNumber())));
+        return target.IsValid() ? target : value;
+    }
+    bool GetIdentity(const GAObject& object, GAObjectID& id) override { return Find(object, id); }
+    GAObjectType GetKind(const GAObject& object) override {
+        return IsStream(object) ? kGAStreamType : object.GetType();
+    }
+    GAObjectStorage GetStorage(const GAObject& object) override {
+        GAObjectID id;
+        return Find(object, id) ? kGAIndirect : object.GetImp()->GetStorage();
+    }
+    bool SameData(const GAObject& first, const GAObject& second) override {
+        GAObjectID a, b;
+        if (!Find(first, a) || !Find(second, b)) return false;
+        return source.Load(a).data == source.Load(b).data;
+    }
+
+    // The compression choices made during gathering, by identity.
+    std::unordered_map<GAObjectID, bool, GAObjectIDHash> choices;
+    GASaveSource& source;
+    GASaveInfo& info;
+
+private:
+    struct Known {
+        GAObjectID id;
+        bool stream = false;
+    };
+    std::unordered_map<const GAObjectImp*, Known> known;
+    std::unordered_map<GAObjectID, GAObject, GAObjectIDHash> byId;
+    std::unordered_map<GAObjectID, bool, GAObjectIDHash> chainEnds;
+};
+
+// The compression marks of the save's objects: the choice made now, else
+// whether the file kept the object in an object stream.
+class SaveCompressionFix : public GAVFixObjectCompressionForOldAcrobats {
+public:
+    SaveCompressionFix(SaveObjects& o, int32_t mode, bool compress, int32_t scope)
+        : GAVFixObjectCompressionForOldAcrobats(mode, compress, scope), objects(o) {}
+
+protected:
+    bool IsIndirect(const GAObject& object) override {
+        GAObjectID id;
+        return objects.Find(object, id);
+    }
+    bool IsCompressed(const GAObject& object) override {
+        GAObjectID id;
+        return objects.Find(object, id) && SaveCompressed(objects, id);
+    }
+    void SetCompressed(const GAObject& object, bool compressed) override {
+        GAObjectID id;
+        if (objects.Find(object, id)) objects.choices[id] = compressed;
+    }
+    GAObjectType GetKind(const GAObject& object) override { return objects.GetKind(object); }
+    GAObject GetEntry(const GAObject& object, const GName& key) override { return objects.Get(object, key); }
+
+public:
+    static bool SaveCompressed(SaveObjects& objects, const GAObjectID& id) {
+        if (auto it = objects.choices.find(id); it != objects.choices.end()) return it->second;
+        const GAXRefOriginal* xref = objects.source.GetXRef();
+        return xref && xref->IsCompressed(id);
+    }
+
+private:
+    SaveObjects& objects;
+};
+
+// One container the gathering walk is inside, its members taken when entered.
+struct GatherFrame {
+    enum Kind { kDict, kArray, kValue } kind;
+    GAObject value;
+    std::vector<GName> keys;
+    std::vector<GAObject> items;
+    size_t next = 0;
+};
+
+GatherFrame OpenFrame(SaveObjects& objects, const GAObject& value, GAVisitor& visitor) {
+    GatherFrame frame;
+    frame.value = value;
+    const GAObjectType type = value.GetType();
+    if (type == kGADictType) {
+        frame.kind = GatherFrame::kDict;
+        GADict dict(value);
+        std::unique_ptr<GADictIteratorImp> it(objects.NewDictIterator(dict));
+        GName key;
+        GAObject item;
+        while (it->Next(key, item)) {
+            frame.keys.push_back(key);
+            frame.items.push_back(item);
+        }
+        visitor.BeginDict(dict);
+    } else if (type == kGAArrayType) {
+        frame.kind = GatherFrame::kArray;
+        GAArray array(value);
+        for (int32_t i = 0; i < array.GetCount(); ++i) frame.items.push_back(array.Get(i));
+        visitor.BeginArray(array);
+    } else {
+        // An indirect object whose value is a reference leads on to its target.
+        frame.kind = GatherFrame::kValue;
+        frame.items.push_back(value);
+        visitor.Visit(value);
+    }
+    return frame;
 }
 
 }  // namespace
 
-void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
-    std::vector<GASaveRecord>& records = info.Records();
-    // Fold the hashes of referenced objects in until nothing changes; what
-    // lies on a cycle or refers outside the save set keeps references pending.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (GASaveRecord& record : records) {
-            if (record.pending.empty()) continue;
-            for (size_t i = record.pending.size(); i-- > 0;) {
-                const GASaveRecord* target = info.Find(record.pending[i]);
-                if (!target || !target->pending.empty() || target == &record) continue;
-                record.hash = Fold(record.hash, target->hash);
-                record.pending.erase(record.pending.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            if (record.pending.empty()) changed = true;
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge, bool linearize) {
+    static const GName kFields("Fields"), kAnnots("Annots");
+    static const GName kRoot("Root"), kInfo("Info");
+    GADict trailer = source.GetTrailer();
+    SaveObjects objects(source, info);
+    std::vector<std::unique_ptr<GAVisitor>> fixes;
+    if (linearize || compression == 1 || compression == 2) {
+        fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 2));
+    } else {
+        if (compression == 3) fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 2, true, 1));
+        fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 0));
+        fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 1, false, 1));
+    }
+    GArray<GAVisitor*> list;
+    for (const auto& fix : fixes) list.Append(fix.get());
+    GAVisitorBlock block(list);
+
+    // From the trailer: the catalog first, then the information dictionary,
+    // then the other entries.
+    GatherFrame top;
+    top.kind = GatherFrame::kDict;
+    top.value = trailer;
+    for (const GName* key : {&kRoot, &kInfo})
+        if (trailer.Has(*key)) {
+            top.keys.push_back(*key);
+            top.items.push_back(trailer.Get(*key));
+        }
+    {
+        std::unique_ptr<GADictIteratorImp> it(objects.NewDictIterator(trailer));
+        GName key;
+        GAObject item;
+        while (it->Next(key, item)) {
+            if (key == kRoot || key == kInfo) continue;
+            top.keys.push_back(key);
+            top.items.push_back(item);
         }
     }
-    MergeState state{source, info, {}};
+    block.BeginDict(trailer);
+    std::vector<GatherFrame> stack;
+    stack.push_back(std::move(top));
+    while (!stack.empty()) {
+        GatherFrame& frame = stack.back();
+        if (frame.next == frame.items.size()) {
+            if (frame.kind == GatherFrame::kDict) block.EndDict(GADict(frame.value));
+            if (frame.kind == GatherFrame::kArray) block.EndArray(GAArray(frame.value));
+            stack.pop_back();
+            continue;
+        }
+        const size_t i = frame.next++;
+        GAObject value = frame.items[i];
+        if (!value.IsValid()) continue;
+        GASaveRecord* record = nullptr;
+        if (SaveObjects::NamesObject(value)) {
+            const GAObjectID id(static_cast<uint32_t>(value.GetObjectNumber()),
+                                static_cast<uint16_t>(value.GetGenerationNumber()));
+            if (info.Find(id)) continue;
+            value = objects.Load(id);
+            if (!value.IsValid()) continue;
+            bool added = false;
+            record = &info.Add(id, added);
+            if (frame.kind == GatherFrame::kDict && (frame.keys[i] == kFields || frame.keys[i] == kAnnots))
+                record->keep = true;
+            const bool stream = objects.IsStream(value);
+            if (!stream && value.GetType() == kGADictType && GADict(value).GetCount() == 0)
+                record->keep = true;
+            if (merge) {
+                GASaveObject object{value, stream, GBuffer()};
+                if (stream) object.data = source.Load(id).data;
+                GBuffer content;
+                ContentBytes(object, content);
+                record->hash = HashBytes(content);
+                CollectReferences(value, record->pending, true, stream);
+            }
+        }
+        if (frame.kind == GatherFrame::kDict) block.DictKey(frame.keys[i]);
+        if (frame.kind == GatherFrame::kArray) block.ArrayIndex(static_cast<int32_t>(i));
+        const GAObjectType type = value.GetType();
+        if (type == kGADictType || type == kGAArrayType || (record && type == kGAReferenceType)) {
+            GatherFrame opened = OpenFrame(objects, value, block);
+            stack.push_back(std::move(opened));
+        } else {
+            block.Visit(value);
+        }
+    }
+    block.EndDict(trailer);
+
+    // The catalog, the information dictionary (whatever the walk met it
+    // under) and the Encrypt dictionary stay at top level.
+    auto keepOut = [&](const GName& key) {
+        GAObject entry = trailer.Get(key);
+        if (entry.IsValid() && entry.GetType() == kGAReferenceType)
+            objects.choices[GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
+                                       static_cast<uint16_t>(entry.GetGenerationNumber()))] = false;
+    };
+    static const GName kEncrypt("Encrypt");
+    for (const GName* key : {&kRoot, &kInfo, &kEncrypt}) keepOut(*key);
+    for (GASaveRecord& record : info.Records()) {
+        GAObject value = objects.Load(record.id);
+        record.compressed =
+            !objects.IsStream(value) && SaveCompressionFix::SaveCompressed(objects, record.id);
+    }
+}
+
+void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
+    std::vector<GASaveRecord>& records = info.Records();
+    // Fold the hashes of referenced objects in, each object once all it
+    // refers to is final (in one pass over the references, not one pass per
+    // level of a chain); what lies on a cycle or refers outside the save set
+    // keeps its references pending.
+    std::vector<std::vector<size_t>> dependents(records.size());
+    std::vector<size_t> waiting(records.size(), 0);
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < records.size(); ++i) {
+        GASaveRecord& record = records[i];
+        if (record.pending.empty()) {
+            ready.push_back(i);
+            continue;
+        }
+        bool blocked = false;
+        for (const GAObjectID& id : record.pending) {
+            const int64_t target = info.IndexOf(id);
+            if (target < 0 || static_cast<size_t>(target) == i) blocked = true;
+        }
+        if (blocked) continue;
+        waiting[i] = record.pending.size();
+        for (const GAObjectID& id : record.pending)
+            dependents[static_cast<size_t>(info.IndexOf(id))].push_back(i);
+    }
+    while (!ready.empty()) {
+        const size_t done = ready.back();
+        ready.pop_back();
+        for (const size_t d : dependents[done]) {
+            if (--waiting[d] != 0) continue;
+            GASaveRecord& record = records[d];
+            for (size_t k = record.pending.size(); k-- > 0;)
+                record.hash = Fold(record.hash, info.Find(record.pending[k])->hash);
+            record.pending.clear();
+            ready.push_back(d);
+        }
+    }
+    SaveObjects objects(source, info);
+    GANativeMergeEquivStrategy equivalence(&objects);
+    std::unique_ptr<GANativeOptiMergeStrategy> local;
+    GANativeOptiMergeStrategy* candidates = GANativeOptiMergeStrategy::GetInstance();
+    if (!candidates) {
+        // The engine is not started (a saver used on its own).
+        local = std::make_unique<GANativeOptiMergeStrategy>();
+        candidates = local.get();
+    }
+    std::unordered_map<uint32_t, int64_t> firsts;
     std::unordered_map<uint32_t, std::vector<int64_t>> groups;
     for (const bool keptPass : {true, false}) {
         for (size_t i = 0; i < records.size(); ++i) {
             GASaveRecord& record = records[i];
             if ((record.keep || record.keepNumber) != keptPass || !record.pending.empty() || record.excluded)
                 continue;
-            if (!IsMergeable(source.Load(record.id).value)) continue;
+            const GAObject value = objects.Load(record.id);
+            if (!value.IsValid() || !candidates->IsMergeable(value, objects)) continue;
+            auto first = firsts.find(record.hash);
+            if (first == firsts.end()) {
+                firsts.emplace(record.hash, static_cast<int64_t>(i));
+                continue;
+            }
             std::vector<int64_t>& group = groups[record.hash];
+            if (group.empty()) group.push_back(first->second);
             bool merged = false;
             if (!keptPass) {
                 for (size_t g = group.size(); g-- > 0;) {
-                    if (Equivalent(state, group[g], static_cast<int64_t>(i))) {
+                    const GASaveRecord& other = records[static_cast<size_t>(group[g])];
+                    if (equivalence.Compare(objects.Load(other.id), value)) {
                         record.excluded = true;
                         record.mergedInto = group[g];
                         merged = true;
@@ -836,7 +1030,7 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
 }
 
 void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge,
-                  const GASaveSecurity* security) {
+                  const GASaveSecurity* security, bool linearize) {
     GADict trailer = source.GetTrailer();
     if (!trailer.IsValid() || trailer.GetType() != kGADictType)
         throw GASimpleException(GAExceptionCode::kNoTrailer);
@@ -852,8 +1046,7 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (incremental && (!xref || source.IsRebuilt())) incremental = false;
     GASaveInfo info;
     if (security->GetWriter()) info.security = security;
-    // Object streams are made by full saves only.
-    GatherSaveSet(source, info, incremental ? 0 : compression, merge);
+    GatherSaveSet(source, info, compression, merge, linearize);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
@@ -870,7 +1063,11 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     BuildObjectStreams(source, info, incremental);
     const int64_t xrefOffset = WriteBody(out, offset, source, info);
     const int64_t previous = incremental ? source.GetLastXRefOffset() : 0;
-    if (!info.packed.empty()) {
+    // A stream when objects were packed, when the offset outgrows ten digits,
+    // and for an update of a file described by streams alone.
+    const bool stream =
+        !info.packed.empty() || xrefOffset > 9999999999LL || (incremental && !xref->HasXRefTable());
+    if (stream) {
         WriteXRefStream(out, incremental ? xref : nullptr, trailer, xrefOffset,
                         NextObjectNumber(source, info, incremental), info, incremental, previous);
         return;
@@ -923,7 +1120,8 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* p
     const bool incremental =
         params.IsIncremental() && source.GetXRef() && !source.IsRebuilt() && !security.IsChanged();
     GBuffer bytes;
-    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security);
+    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security,
+                 (params.GetFlags() & GADocSaveParams::kLinearized) != 0);
     if (!incremental) {
         GSafeSave::WriteFile(target, bytes);
     } else if (SamePath(target, own)) {

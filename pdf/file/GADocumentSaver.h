@@ -122,15 +122,17 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
 // identities (a reference outside the save set is written as null).
 void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info);
 
-// Compression 3 marks every object reached from the catalog for an object
-// stream, except streams, the catalog and the information dictionary.
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0, bool merge = false);
+// Walks the trailer and records every indirect object reached. Compression
+// 3 marks what lies under the catalog for object streams except the
+// catalog, page-tree nodes, pages and number trees; 0 keeps the file's
+// choices; 1, 2 and linearising keep everything reached at top level. The
+// catalog, the information dictionary and what lies only under it stay out.
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0, bool merge = false,
+                   bool linearize = false);
 // Gives every object whose content and referenced objects equal those of an
-// earlier one that object's number; cycles and kept objects never merge away.
+// earlier one that object's number; cycles and kept objects never merge away,
+// nor do the objects the process's merge-candidate strategy refuses.
 void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info);
-// Whether an object may take part in merging: not pages, page-tree nodes,
-// annotations or optional-content groups.
-bool IsMergeable(const GAObject& value);
 // Packs the marked objects into object streams of at most 100 objects.
 void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental);
 int32_t ObjectStreamCount(int32_t count);
@@ -158,5 +160,5 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* s
 // The bytes a save writes (the whole file, or only the update). Without a
 // prepared security the file keeps the encryption it has.
 void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0,
-                  bool merge = false, const GASaveSecurity* security = nullptr);
+                  bool merge = false, const GASaveSecurity* security = nullptr, bool linearize = false);
 }  // namespace DocumentSaver

@@ -17,6 +17,7 @@
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "support/ExceptionTestSupport.h"
+#include "pdf/objects/GANativeMergeStrategies.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -234,8 +235,8 @@ TEST_F(GADocumentSaverTest, FullSaveKeepsObjectsAndStreamsAsQpdfSeesThem) {
 
 TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
     if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
-    // 600 pages: the page tree, 600 pages and 600 resources go into object
-    // streams (twelve of 100, one of 1); the catalog and the contents stay out.
+    // 600 pages: the 600 resources go into object streams (six of 100); the
+    // catalog, the page tree, the pages and the contents stay out.
     const std::string source = folder.Native("in.pdf");
     filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(600));
     const std::string target = folder.Native("out.pdf");
@@ -248,9 +249,8 @@ TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
         ++streams;
         counts.push_back(bytes.substr(at + 16, bytes.find('\r', at + 16) - at - 16));
     }
-    std::vector<std::string> expected(12, "100");
-    expected.push_back("1");
-    EXPECT_EQ(streams, 13u);
+    std::vector<std::string> expected(6, "100");
+    EXPECT_EQ(streams, 6u);
     EXPECT_EQ(counts, expected);
     ExpectChecks(target);
     EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "600");
@@ -264,18 +264,41 @@ TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
 TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
     if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
     const std::string source = folder.Native("in.pdf");
-    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                                 {2, "<< /Type /Pages /Count 0 /Kids [] >>"}},
+    // The catalog and the page tree stay at top level; the number goes into
+    // an object stream.
+    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R /E 3 0 R >>"},
+                                                 {2, "<< /Type /Pages /Kids [] >>"},
+                                                 {3, "1"}},
                                                 1));
     const std::string target = folder.Native("out.pdf");
     SaveAs(source, target, 3);
     // Every offset, the cross-reference stream's own included, is below 256.
     const std::string bytes = filetest::ReadFile(target);
-    ASSERT_LT(std::stoi(bytes.substr(bytes.rfind("startxref\r") + 10)), 256);
+    ASSERT_LT(std::stoi(bytes.substr(bytes.rfind("startxref\r") + 10)), 256) << bytes;
     ExpectChecks(target);
     EXPECT_NE(tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'").find("/W [ 1 1 2 ]"),
               std::string::npos)
         << tooltest::RunCommand("qpdf --show-object=trailer '" + target + "'");
+}
+
+TEST_F(GADocumentSaverTest, CrossReferenceStreamOffsetsWidenAtEachByte) {
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(1));
+    GAFileSaveSource doc(filetest::P(source));
+    const std::vector<std::pair<int64_t, std::string>> cases = {{255, "/W[1 1 2]"},
+                                                                {256, "/W[1 2 2]"},
+                                                                {65535, "/W[1 2 2]"},
+                                                                {65536, "/W[1 3 2]"},
+                                                                {16777216, "/W[1 4 2]"}};
+    for (const auto& [offset, widths] : cases) {
+        GASaveInfo info;
+        bool added = false;
+        info.Add(GAObjectID(1, 0), added).offset = 11;
+        GBuffer out;
+        DocumentSaver::WriteXRefStream(out, nullptr, doc.GetTrailer(), offset, GAObjectID(2, 0), info, false,
+                                       0);
+        EXPECT_NE(Bytes(out).find(widths), std::string::npos) << offset << Bytes(out);
+    }
 }
 
 TEST_F(GADocumentSaverTest, MergingJoinsIdenticalImagesButNeverCyclesOrPages) {
@@ -342,10 +365,279 @@ TEST_F(GADocumentSaverTest, PagesAnnotationsAndLayersAreNeverCandidates) {
     const std::string source = folder.Native("in.pdf");
     filetest::WriteFile(source, MakeNumberedPdf(objects, 1));
     GAFileSaveSource doc(filetest::P(source));
+    GANativeOptiMergeStrategy candidates;
     for (size_t i = 0; i < cases.size(); ++i) {
         GASaveObject object = doc.Load(GAObjectID(static_cast<uint32_t>(i) + 2, 0));
-        EXPECT_EQ(DocumentSaver::IsMergeable(object.value), cases[i].second) << cases[i].first;
+        EXPECT_EQ(candidates.IsMergeable(object.value), cases[i].second) << cases[i].first;
     }
+}
+
+// Where qpdf finds each object: "u" at top level, "c" in an object stream.
+std::map<int, std::string> XRefKinds(const std::string& path) {
+    std::map<int, std::string> kinds;
+    const std::string listing = tooltest::RunCommand("qpdf --show-xref '" + path + "'");
+    size_t at = 0;
+    while (at < listing.size()) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos) end = listing.size();
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos || line.find(": ") == std::string::npos) continue;
+        const int number = std::atoi(line.c_str());
+        if (line.find(": uncompressed") != std::string::npos) kinds[number] = "u";
+        if (line.find(": compressed") != std::string::npos) kinds[number] = "c";
+    }
+    return kinds;
+}
+
+// The number an entry of an object refers to, through the save source.
+GAObjectID Follow(GAFileSaveSource& doc, const GAObjectID& id, const char* key) {
+    GAObject value = GADict(doc.Load(id).value).Get(key);
+    return GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                      static_cast<uint16_t>(value.GetGenerationNumber()));
+}
+
+size_t CountObjects(const std::string& bytes) {
+    size_t objects = 0;
+    for (size_t at = bytes.find(" obj\r"); at != std::string::npos; at = bytes.find(" obj\r", at + 1))
+        ++objects;
+    return objects;
+}
+
+TEST_F(GADocumentSaverTest, MergingSparesPagesLayersAndAnnotationsAndTellsNumbersApart) {
+    const std::string page = "<< /Type 9 0 R /Parent 2 0 R /MediaBox [0 0 10 10] >>";
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(
+        source,
+        MakeNumberedPdf({{1,
+                          "<< /Type /Catalog /Pages 2 0 R /OC [5 0 R 6 0 R] /An [7 0 R 8 0 R] "
+                          "/N [10 0 R 11 0 R 12 0 R 13 0 R] /F [14 0 R 15 0 R] /R [16 0 R 17 0 R] >>"},
+                         {2, "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>"},
+                         {3, page},
+                         {4, page},
+                         {5, "<< /Type /OCG /Name (L) >>"},
+                         {6, "<< /Type /OCG /Name (L) >>"},
+                         {7, "<< /Subtype /Link /Rect [0 0 1 1] >>"},
+                         {8, "<< /Subtype /Link /Rect [0 0 1 1] >>"},
+                         {9, "/Page"},
+                         {10, "<< /V 2 >>"},
+                         {11, "<< /V 2.0 >>"},
+                         {12, "<< /V 1 >>"},
+                         {13, "<< /V 1.00001 >>"},
+                         {14, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                         {15, "<< /BaseFont /Helvetica /Subtype /Type1 /Type /Font >>"},
+                         {16, "<< /Font << /F 18 0 R >> >>"},
+                         {17, "<< /Font << /F 19 0 R >> >>"},
+                         {18, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+                         {19, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}},
+                        1));
+    const std::string target = folder.Native("out.pdf");
+    {
+        GAFileSaveSource doc(filetest::P(source));
+        DocumentSaver::Save(doc,
+                            GADocSaveParams(GADocSaveParams::kMergeIdentical, filetest::P(target), 0, 0));
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    // 2.0 is written as 2 and joins it, the fonts join whatever their key
+    // order, and so do two resources whose fonts joined; pages (by an
+    // indirect Type), layers and links all stay.
+    EXPECT_EQ(CountObjects(bytes), 15u) << bytes;
+    EXPECT_NE(bytes.find("1.00001"), std::string::npos);
+    if (!HaveQpdf()) return;
+    ExpectChecks(target);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "2");
+}
+
+TEST_F(GADocumentSaverTest, ObjectStreamsLeaveTheTreeNumberTreesAndInfoAtTopLevel) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string source = folder.Native("in.pdf");
+    std::string pdf = MakeNumberedPdf(
+        {{1, "<< /Type /Catalog /Pages 2 0 R /PageLabels 7 0 R >>"},
+         {2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"},
+         {3,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources 5 0 R "
+          "/Annots [6 0 R] >>"},
+         {4, Stream("", "0 0 m 100 100 l S")},
+         {5, "<< /Font << /F1 10 0 R >> >>"},
+         {6, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>"},
+         {7, "<< /Nums [0 << /S /D >>] >>"},
+         {8, "<< /Producer (test) /Extra 9 0 R >>"},
+         {9, "<< /Note (only under Info) >>"},
+         {10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+        1);
+    pdf.replace(pdf.find("/Root 1 0 R"), 11, "/Root 1 0 R /Info 8 0 R");
+    filetest::WriteFile(source, pdf);
+    const std::string target = folder.Native("out.pdf");
+    SaveAs(source, target, 3);
+    ExpectChecks(target);
+    // Renumbered in walk order: catalog, tree, page, content, resources,
+    // font, annotation, page labels, Info, its entry, then the object stream.
+    std::map<int, std::string> kinds = XRefKinds(target);
+    const std::map<int, std::string> expected = {{1, "u"}, {2, "u"},  {3, "u"},  {4, "u"},
+                                                 {5, "c"}, {6, "c"},  {7, "c"},  {8, "u"},
+                                                 {9, "u"}, {10, "u"}, {11, "u"}, {12, "u"}};
+    EXPECT_EQ(kinds, expected) << tooltest::RunCommand("qpdf --show-xref '" + target + "'");
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=8 '" + target + "'"), "<< /Nums [ 0 << /S /D >> ] >>");
+    EXPECT_EQ(Normalized(target), Normalized(source));
+}
+
+TEST_F(GADocumentSaverTest, ModesOneAndTwoUnpackAndModeZeroKeepsTheFilesChoice) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string base = folder.Native("base.pdf");
+    filetest::WriteFile(base, vandrelfuzz::MakeTestPdf(3));
+    const std::string source = folder.Native("in.pdf");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool("qpdf --object-streams=generate '" + base + "' '" + source + "' 2>&1", out))
+        << out;
+    for (const int mode : {0, 1, 2}) {
+        const std::string target = folder.Native("out" + std::to_string(mode) + ".pdf");
+        SaveAs(source, target, mode);
+        const std::string bytes = filetest::ReadFile(target);
+        ExpectChecks(target);
+        EXPECT_EQ(Normalized(target), Normalized(source)) << mode;
+        if (mode == 0) {
+            EXPECT_NE(bytes.find("/Type/ObjStm"), std::string::npos);
+            EXPECT_EQ(XRefKinds(target)[1], "u") << "the catalog stays at top level";
+        } else {
+            EXPECT_EQ(bytes.find("/Type/ObjStm"), std::string::npos) << mode;
+            EXPECT_NE(bytes.find("\rxref\r0 "), std::string::npos) << mode;
+        }
+    }
+}
+
+class IncrementalCompressionTest : public GADocumentSaverTest {
+protected:
+    // qpdf, mutool and pdfinfo read the file without a word of complaint.
+    void ExpectAllTools(const std::string& path) {
+        ExpectChecks(path);
+        std::string text;
+        if (tooltest::HaveTool("mutool")) {
+            EXPECT_TRUE(tooltest::RunTool("mutool info '" + path + "' 2>&1", text)) << text;
+            EXPECT_EQ(text.find("warning"), std::string::npos) << text;
+            EXPECT_EQ(text.find("error"), std::string::npos) << text;
+        }
+        if (tooltest::HaveTool("pdfinfo")) {
+            EXPECT_TRUE(tooltest::RunTool("pdfinfo '" + path + "' 2>&1", text)) << text;
+            EXPECT_EQ(text.find("Syntax"), std::string::npos) << text;
+        }
+    }
+    std::string Json(const std::string& path) {
+        return tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "'");
+    }
+    // One page with a font; with two, the second one used as well.
+    static std::string Fonts(bool two = false) {
+        return MakeNumberedPdf(
+            {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+             {2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"},
+             {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources 4 0 R >>"},
+             {4, two ? "<< /Font << /F1 6 0 R /F2 7 0 R >> >>" : "<< /Font << /F1 6 0 R >> >>"},
+             {5, Stream("", "BT /F1 12 Tf 20 20 Td (Hi) Tj ET")},
+             {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+             {7, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}},
+            1);
+    }
+};
+
+TEST_F(IncrementalCompressionTest, AChangedObjectGoesIntoAnObjectStreamOfTheUpdate) {
+    const std::string path = folder.Native("inc.pdf");
+    filetest::WriteFile(path, Fonts());
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        doc.Put(GAObjectID(6, 0), doc.Load(GAObjectID(7, 0)));
+        GADocSaveParams params(GADocSaveParams::kIncremental);
+        params.SetCompression(3);
+        DocumentSaver::Save(doc, params);
+    }
+    const std::string bytes = filetest::ReadFile(path);
+    ASSERT_EQ(bytes.compare(0, Fonts().size(), Fonts()), 0);
+    const std::string update = bytes.substr(Fonts().size());
+    EXPECT_NE(update.find("/Type/ObjStm"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type/XRef"), std::string::npos);
+    EXPECT_NE(update.find("/Prev " + std::to_string(Fonts().find("xref"))), std::string::npos);
+    EXPECT_EQ(update.find("\rxref\r"), std::string::npos);
+    if (!HaveQpdf()) return;
+    ExpectAllTools(path);
+    EXPECT_EQ(XRefKinds(path)[6], "c");
+    const std::string json = Json(path);
+    EXPECT_NE(json.find("\"obj:6 0 R\": {\n        \"value\": {\n          \"/BaseFont\": \"/Courier\""),
+              std::string::npos)
+        << json;
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_NE(json.find("\"obj:" + std::to_string(n) + " 0 R\""), std::string::npos);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=5 --filtered-stream-data '" + path + "'"),
+              "BT /F1 12 Tf 20 20 Td (Hi) Tj ET");
+}
+
+TEST_F(IncrementalCompressionTest, AFileOfCrossReferenceStreamsIsUpdatedWithOne) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string base = folder.Native("base.pdf");
+    filetest::WriteFile(base, Fonts(true));
+    const std::string path = folder.Native("inc.pdf");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "qpdf --compress-streams=n --object-streams=generate '" + base + "' '" + path + "' 2>&1", out))
+        << out;
+    const std::string original = filetest::ReadFile(path);
+    GAObjectID content, font;
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        const GAObjectID root(static_cast<uint32_t>(doc.GetTrailer().Get("Root").GetObjectNumber()), 0);
+        const GAObjectID pages = Follow(doc, root, "Pages");
+        const GAObject kid = GAArray(GADict(doc.Load(pages).value).Get("Kids")).Get(0);
+        const GAObjectID page(static_cast<uint32_t>(kid.GetObjectNumber()), 0);
+        content = Follow(doc, page, "Contents");
+        const GADict fonts(GADict(doc.Load(Follow(doc, page, "Resources")).value).Get("Font"));
+        font = GAObjectID(static_cast<uint32_t>(fonts.Get("F1").GetObjectNumber()), 0);
+        const GAObjectID other(static_cast<uint32_t>(fonts.Get("F2").GetObjectNumber()), 0);
+        ASSERT_EQ(XRefKinds(path)[static_cast<int>(font.GetNumber())], "c");
+        // The font was kept in an object stream and goes into one again.
+        GASaveObject changedFont = doc.Load(font);
+        GADict(changedFont.value).Put("BaseFont", GADict(doc.Load(other).value).Get("BaseFont"));
+        doc.Put(font, changedFont);
+        GASaveObject changed = doc.Load(content);
+        changed.data = GBuffer("BT /F1 10 Tf 30 30 Td (Ho) Tj ET");
+        doc.Put(content, changed);
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    const std::string update = filetest::ReadFile(path).substr(original.size());
+    EXPECT_NE(update.find("/Type/XRef"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type/ObjStm"), std::string::npos) << update;
+    EXPECT_EQ(update.find("\rxref\r"), std::string::npos);
+    ExpectAllTools(path);
+    EXPECT_EQ(XRefKinds(path)[static_cast<int>(font.GetNumber())], "c");
+    EXPECT_EQ(
+        tooltest::RunCommand("qpdf --show-object=" + std::to_string(font.GetNumber()) + " '" + path + "'"),
+        "<< /BaseFont /Courier /Subtype /Type1 /Type /Font >>");
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=" + std::to_string(content.GetNumber()) +
+                                   " --filtered-stream-data '" + path + "'"),
+              "BT /F1 10 Tf 30 30 Td (Ho) Tj ET");
+}
+
+// An update without changes of such a file is a cross-reference stream alone.
+TEST_F(IncrementalCompressionTest, AnUnchangedFileOfStreamsGetsAStreamSection) {
+    if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
+    const std::string base = folder.Native("base.pdf");
+    filetest::WriteFile(base, Fonts());
+    const std::string path = folder.Native("inc.pdf");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "qpdf --compress-streams=n --object-streams=generate '" + base + "' '" + path + "' 2>&1", out))
+        << out;
+    const std::string original = filetest::ReadFile(path);
+    const std::string copy = folder.Native("copy.pdf");
+    filetest::WriteFile(copy, original);
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    const std::string update = filetest::ReadFile(path).substr(original.size());
+    // The cross-reference stream is the one object.
+    EXPECT_EQ(CountObjects(update), 1u) << update;
+    EXPECT_NE(update.find(" 0 obj\r<<\r/Root"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type/XRef"), std::string::npos);
+    ExpectAllTools(path);
+    EXPECT_EQ(Normalized(path), Normalized(copy));
 }
 
 TEST_F(GADocumentSaverTest, FullSaveOverTheOwnFileReplacesItWhole) {
