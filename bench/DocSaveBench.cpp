@@ -43,7 +43,7 @@ bool SaveDocument(const std::string& path, const std::string& target) {
     return true;
 }
 
-long Ours(const std::string& path) {
+pdfbench::Usage Ours(const std::string& path) {
     return pdfbench::RunChild([&] { return SaveDocument(path, pdfbench::InFolder("ours.pdf")); });
 }
 

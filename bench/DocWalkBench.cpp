@@ -43,7 +43,7 @@ bool WalkDocument(const std::string& path) {
     return pages == kPages && bytes > 30 * kPages;
 }
 
-long Ours(const std::string& path) {
+pdfbench::Usage Ours(const std::string& path) {
     return pdfbench::RunChild([&] { return WalkDocument(path); });
 }
 

@@ -81,11 +81,18 @@ inline std::string FileFor(int form) {
     return form == kClassic ? classic : streams;
 }
 
-// Runs body in a child and answers its peak resident size in KiB, or -1
-// when the child failed (also by an exception). The child leaves through
-// _exit: no destructor of this process runs there.
+// What a child used: its peak resident size in KiB (-1 when it failed) and
+// its processor time (user and system) in milliseconds.
+struct Usage {
+    long peakKb = -1;
+    double cpuMs = 0;
+};
+
+// Runs body in a child and answers what it used; a failed child (also by an
+// exception) has no peak. The child leaves through _exit: no destructor of
+// this process runs there.
 template <class Body>
-long RunChild(Body body) {
+Usage RunChild(Body body) {
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -99,15 +106,19 @@ long RunChild(Body body) {
     }
     int status = 0;
     struct rusage usage {};
+    Usage used;
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-        return -1;
+        return used;
     }
-    return usage.ru_maxrss;
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    used.peakKb = usage.ru_maxrss;
+    used.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return used;
 }
 
 // Runs a tool (looked up on PATH) with its output discarded.
-inline long RunTool(const std::vector<std::string>& args) {
+inline Usage RunTool(const std::vector<std::string>& args) {
     return RunChild([&] {
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -122,30 +133,31 @@ inline long RunTool(const std::vector<std::string>& args) {
     });
 }
 
-// The peak of the last run as the counter peak_rss_kb; an error for a failed run.
-inline void Report(benchmark::State& state, long peak) {
-    if (peak < 0) {
-        state.SkipWithError("the run failed");
-        return;
-    }
-    state.counters["peak_rss_kb"] = static_cast<double>(peak);
-}
-
-// One run of a contender on the file at path: its peak resident size in
-// KiB, or -1 when it failed.
-using Run = long (*)(const std::string& path);
+// One run of a contender on the file at path.
+using Run = Usage (*)(const std::string& path);
 
 // Times one run per iteration of a contender; the input is the file of the
-// benchmark's argument.
+// benchmark's argument. Counters: peak_rss_kb, the peak of the last run, and
+// cpu_ms, the child's mean processor time (steadier than the real time on a
+// busy machine).
 inline void Measure(benchmark::State& state, Run run) {
     const std::string path = FileFor(static_cast<int>(state.range(0)));
     if (path.empty()) {
         state.SkipWithError("no input file");
         return;
     }
-    long peak = 0;
-    for (auto _ : state) peak = run(path);
-    Report(state, peak);
+    Usage last;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        last = run(path);
+        if (last.peakKb < 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        cpuMs += last.cpuMs;
+    }
+    state.counters["peak_rss_kb"] = static_cast<double>(last.peakKb);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 struct Contender {
@@ -169,11 +181,11 @@ inline int Register(const char* group, std::initializer_list<Contender> contende
 }
 
 // qpdf --check: reads every object and decodes the streams.
-inline long QpdfCheck(const std::string& path) { return RunTool({"qpdf", "--check", path}); }
+inline Usage QpdfCheck(const std::string& path) { return RunTool({"qpdf", "--check", path}); }
 // qpdf in out: a whole new file.
-inline long QpdfCopy(const std::string& path) { return RunTool({"qpdf", path, InFolder("qpdf.pdf")}); }
+inline Usage QpdfCopy(const std::string& path) { return RunTool({"qpdf", path, InFolder("qpdf.pdf")}); }
 // mutool clean in out: reads every object and writes them again.
-inline long MutoolClean(const std::string& path) {
+inline Usage MutoolClean(const std::string& path) {
     return RunTool({"mutool", "clean", path, InFolder("mutool.pdf")});
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 using pdfbench::kPages;
 
-long Ours(const std::string& path) {
+pdfbench::Usage Ours(const std::string& path) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
         GANativePDFFile file{GPathName(path.c_str())};
