@@ -5,14 +5,14 @@
 // Two forms of the file: a classic table, and object streams with a
 // cross-reference stream. Our full save keeps the objects as read (no new
 // object streams), as mutool clean does; qpdf keeps the object streams.
-// Ratios: bench/ratios.py --base Ours (time), and with --counter peak_rss_kb.
+// Ratios: bench/ratios.py --base Ours (real time; --counter cpu_ms or
+// --counter peak_rss_kb for the children's processor time or peak memory).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "PdfBenchSupport.h"
-#include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GOLib.h"
@@ -23,15 +23,15 @@
 
 namespace {
 
-// Saves through the document handle once its save is wired; until then
-// through the saver over the file.
+// Saves through the document handle (opened as a user opens it, writable)
+// once its save is wired; until then through the saver over the file.
 constexpr bool kSaveThroughDocument = false;
 
 bool SaveDocument(const std::string& path, const std::string& target) {
     if (!GOLib::Initialize()) return false;
     GADocSaveParams params(0, GPathName(target.c_str()), 0, 0);
     if (kSaveThroughDocument) {
-        GADoc doc(GPathName(path.c_str()), GBuffer(), false);
+        GADoc doc{GPathName(path.c_str())};
         doc.Save(params);
         doc.Close();
         GADocNativeFactory::GetInstance()->Sweep();

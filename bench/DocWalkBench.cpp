@@ -5,7 +5,8 @@
 // again) on the same file. Each run is a child process of its own; its peak
 // resident memory is the counter peak_rss_kb. Two forms of the file: a
 // classic table, and object streams with a cross-reference stream.
-// Ratios: bench/ratios.py --base Ours (time), and with --counter peak_rss_kb.
+// Ratios: bench/ratios.py --base Ours (real time; --counter cpu_ms or
+// --counter peak_rss_kb for the children's processor time or peak memory).
 
 #include <benchmark/benchmark.h>
 

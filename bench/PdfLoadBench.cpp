@@ -5,7 +5,8 @@
 // child process of its own, so the peak resident memory reported
 // (peak_rss_kb) is that run's alone. Two forms of the file: a classic table,
 // and object streams with a cross-reference stream (written by qpdf).
-// Ratios: bench/ratios.py --base Ours (real time).
+// Ratios: bench/ratios.py --base Ours (real time; --counter cpu_ms or
+// --counter peak_rss_kb for the children's processor time or peak memory).
 
 #include <benchmark/benchmark.h>
 
