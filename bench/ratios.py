@@ -9,6 +9,7 @@ medians are used.
 
   bench/ratios.py --base GAllocator alloc.json
   bench/ratios.py --base GHashMap --time cpu hash.json
+  bench/ratios.py --base Ours --counter peak_rss_kb docwalk.json
 """
 import argparse
 import json
@@ -33,7 +34,8 @@ def load(paths, field):
                 name = b["name"]
                 if name in medians:
                     continue
-            runs[name] = b[field]
+            if field in b:
+                runs[name] = b[field]
     return runs
 
 
@@ -43,9 +45,11 @@ def main():
     parser.add_argument("--contenders", default="", help="comma-separated names; default: whatever stands where the base does")
     parser.add_argument("--time", choices=["real", "cpu"], default="real",
                         help="wall-clock time, or CPU time (steadier on a busy machine)")
+    parser.add_argument("--counter", default="", help="a counter of the runs (peak_rss_kb) in place of the time")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
-    runs = load(args.files, args.time + "_time")
+    field = args.counter or args.time + "_time"
+    runs = load(args.files, field)
 
     known = set(c for c in args.contenders.split(",") if c)
     rows = OrderedDict()
@@ -59,7 +63,8 @@ def main():
     # Only the groupings in which the base takes part are rows.
     rows = OrderedDict((k, r) for k, r in rows.items() if args.base in r and len(r) > 1)
     names = [args.base] + [c for c in OrderedDict.fromkeys(c for r in rows.values() for c in r) if c != args.base]
-    print("| run | " + " | ".join(names[1:]) + f" | {args.base} time |")
+    what = args.counter or "time"
+    print("| run | " + " | ".join(names[1:]) + f" | {args.base} {what} |")
     print("|---" * (len(names) + 1) + "|")
     for key, row in rows.items():
         base = row.get(args.base)
@@ -68,7 +73,8 @@ def main():
         cells = [f"{base / row[c]:.2f}" if c in row else "-" for c in names[1:]]
         print(f"| {key} | " + " | ".join(cells) + f" | {base:.4g} |")
     print()
-    print(f"Cells: {args.base}'s time divided by the contender's (below 1: {args.base} is faster).")
+    smaller = "uses less" if args.counter else "is faster"
+    print(f"Cells: {args.base}'s {what} divided by the contender's (below 1: {args.base} {smaller}).")
 
 
 if __name__ == "__main__":

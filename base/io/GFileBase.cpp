@@ -38,6 +38,13 @@ int32_t GFileBase<Imp>::Read(GBuffer& out, int32_t max) {
     GInStream::EmptyForRead(out);
     if (max < 1) return 0;
     PathScope scope(path);
+    if (seekPending && position >= 0) {
+        // One positioned read in place of a seek and a read; the descriptor
+        // stays where it was, so the seek stays pending.
+        int32_t got = Imp::ReadAt(out, max, position);
+        position += got;
+        return got;
+    }
     if (seekPending) {
         Imp::SyncPosition();
         seekPending = false;

@@ -120,21 +120,37 @@ void PUNIXFileImp::Close() {
     CheckErrno(::close(closing) == 0);
 }
 
-int32_t PUNIXFileImp::Read(GBuffer& buffer, int32_t count) {
+namespace {
+
+// Fills buffer with up to count bytes read at the descriptor's offset, or,
+// when positioned, at offset (leaving the descriptor's offset alone).
+int32_t ReadInto(int descriptor, GBuffer& buffer, int32_t count, bool positioned, int64_t offset) {
     buffer.Assign(nullptr, 0);
     buffer.Reserve(count);
     char* area = buffer.GetWritableData();
     ssize_t got;
     do {
         errno = 0;
-        got = ::read(descriptor, area, static_cast<size_t>(count));
+        got = !positioned ? ::read(descriptor, area, static_cast<size_t>(count))
+                          : ::pread(descriptor, area, static_cast<size_t>(count), static_cast<off_t>(offset));
     } while (got == -1 && errno == EINTR);
     CheckErrno(got != -1);
     if (got < 0) got = 0;
     buffer.SetLength(static_cast<int>(got));
+    return static_cast<int32_t>(got);
+}
+
+}  // namespace
+
+int32_t PUNIXFileImp::Read(GBuffer& buffer, int32_t count) {
+    int32_t got = ReadInto(descriptor, buffer, count, false, 0);
     int64_t position = GetCachedPosition();
     SetCachedPosition(position == -1 ? GetPosition() : position + got);
-    return static_cast<int32_t>(got);
+    return got;
+}
+
+int32_t PUNIXFileImp::ReadAt(GBuffer& buffer, int32_t count, int64_t offset) {
+    return ReadInto(descriptor, buffer, count, true, offset);
 }
 
 // A short write is carried on until every byte is written: reporting the full

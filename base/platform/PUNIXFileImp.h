@@ -49,6 +49,9 @@ public:
     // Replaces the buffer's content by up to count bytes read at the
     // descriptor's offset; 0 at the end of the file.
     int32_t Read(GBuffer& buffer, int32_t count);
+    // The same at offset, in one call: neither the descriptor's offset nor
+    // the cached position moves.
+    int32_t ReadAt(GBuffer& buffer, int32_t count, int64_t offset);
     // Writes all bytes of the buffer at the descriptor's offset.
     int32_t Write(const GBuffer& buffer);
     // The size in bytes; -1 for a closed file whose path does not exist. An

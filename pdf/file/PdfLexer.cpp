@@ -48,6 +48,7 @@ void PdfLexer::Restart() {
     end = 0;
     base = 0;
     atEnd = false;
+    nextRead = kFirstRead;
     if (buffer) buffer[0] = buffer[1] = 0;
 }
 
@@ -88,7 +89,8 @@ bool PdfLexer::Fill() {
         buffer = std::move(bigger);
         capacity = grown;
     }
-    int32_t want = std::min(kMaxRead, capacity - end);
+    int32_t want = std::min(nextRead, capacity - end);
+    nextRead = std::min(nextRead * 2, kMaxRead);
     int32_t got = input ? input->Read(readBuffer, want) : -1;
     got = std::min({got, want, readBuffer.GetLength()});
     if (got <= 0) {

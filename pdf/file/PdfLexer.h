@@ -46,6 +46,10 @@ public:
     static constexpr int32_t kSentinelBytes = 2;
     // The most the input is asked for at once.
     static constexpr int32_t kMaxRead = 8192;
+    // The first read after a restart: most objects are far smaller than a
+    // whole read, and each is read afresh at its own offset. Reads double
+    // from here up to kMaxRead.
+    static constexpr int32_t kFirstRead = 1024;
 
     PdfLexer();
     ~PdfLexer();
@@ -102,6 +106,7 @@ private:
     int32_t end = 0;    // end of the buffered bytes
     int64_t base = 0;   // position of buffer[0]
     bool atEnd = false;
+    int32_t nextRead = kFirstRead;
     GBuffer readBuffer;
 
     int64_t integer = 0;

@@ -127,6 +127,35 @@ TEST_F(FileOutStreamTest, ReopenPendingUpgradesOnTheFirstWrite) {
     EXPECT_EQ(Str(got), "f");
 }
 
+// Reads after a move are positioned reads that leave the descriptor alone;
+// a later write still lands at the cached position, and plain reads go on
+// from there.
+TEST_F(FileOutStreamTest, MovedReadsKeepWritesAndLaterReadsInPlace) {
+    WriteFile(temp.Native("m"), "0123456789abcdef");
+    GFileBase<PUNIXFileImp> file(temp.Path("m"), false);
+    file.OpenWith(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    GBuffer got;
+    file.MoveTo(4);
+    EXPECT_EQ(file.Read(got, 3), 3);
+    EXPECT_EQ(Str(got), "456");
+    EXPECT_EQ(file.Read(got, 2), 2);
+    EXPECT_EQ(Str(got), "78");
+    EXPECT_EQ(file.GetCachedPosition(), 9);
+    EXPECT_EQ(file.Tell(), 0);
+    EXPECT_TRUE(file.IsSeekPending());
+    EXPECT_EQ(file.Write(Bytes("XY")), 2);
+    EXPECT_FALSE(file.IsSeekPending());
+    EXPECT_EQ(file.Read(got, 3), 3);
+    EXPECT_EQ(Str(got), "bcd");
+    EXPECT_EQ(file.Tell(), 14);
+    EXPECT_EQ(ReadFile(temp.Native("m")), "012345678XYbcdef");
+    // Past the end: nothing, and the position stays.
+    file.MoveTo(40);
+    EXPECT_EQ(file.Read(got, 3), 0);
+    EXPECT_EQ(got.GetLength(), 0);
+    EXPECT_EQ(file.GetCachedPosition(), 40);
+}
+
 TEST_F(FileOutStreamTest, DeleteOnCloseRemovesTheFileWithTheLastHolder) {
     WriteFile(temp.Native("scratch"), "temporary");
     auto* file = new GFileBase<PUNIXFileImp>(temp.Path("scratch"), true);

@@ -218,6 +218,26 @@ TEST_F(PUNIXFileImpTest, UnknownCachedPositionIsTakenFromTheDescriptor) {
     EXPECT_EQ(file.Tell(), 1);
 }
 
+TEST_F(PUNIXFileImpTest, ReadAtMovesNeitherDescriptorNorCachedPosition) {
+    std::string path = root + "/data.txt";
+    WriteFile(path, "0123456789");
+    TestFile file(path);
+    file.Open(PUNIXFileImp::kRead);
+    file.SetCachedPosition(2);
+    ASSERT_EQ(lseek(file.GetDescriptor(), 2, SEEK_SET), 2);
+    GBuffer data("old");
+    EXPECT_EQ(file.ReadAt(data, 4, 5), 4);
+    EXPECT_EQ(std::string(data.GetData(), 4), "5678");
+    EXPECT_EQ(file.ReadAt(data, 4, 8), 2);
+    EXPECT_EQ(std::string(data.GetData(), 2), "89");
+    EXPECT_EQ(file.ReadAt(data, 4, 10), 0);
+    EXPECT_EQ(data.GetLength(), 0);
+    EXPECT_EQ(file.Tell(), 2);
+    EXPECT_EQ(file.GetCachedPosition(), 2);
+    file.Close();
+    EXPECT_EQ(ErrnoOf([&] { file.ReadAt(data, 4, 0); }), EBADF);
+}
+
 TEST_F(PUNIXFileImpTest, GetSize) {
     TestFile missing(root + "/nothing/here.dat");
     EXPECT_EQ(missing.GetSize(), -1);

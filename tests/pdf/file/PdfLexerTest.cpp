@@ -203,7 +203,7 @@ TEST(PdfLexerTest, BadLeavesTheByteInPlace) {
     EXPECT_EQ(lexer.NextToken(), L::kBad);
 }
 
-TEST(PdfLexerTest, ReadsInPiecesOfAtMost8192AndNeverPastTheRoom) {
+TEST(PdfLexerTest, ReadsInGrowingPiecesOfAtMost8192AndNeverPastTheRoom) {
     // Three long tokens: the literal and name are taken in runs, the number
     // must fit whole and doubles the buffer.
     std::string literal(100000, 'x');
@@ -224,13 +224,23 @@ TEST(PdfLexerTest, ReadsInPiecesOfAtMost8192AndNeverPastTheRoom) {
     // 16,384 doubled until 40,000 digits and the look-ahead fit.
     EXPECT_EQ(lexer.GetCapacity(), 65536);
     EXPECT_EQ(PdfLexer::kSentinelBytes, 2);
-    ASSERT_FALSE(stream.asked.empty());
-    EXPECT_EQ(stream.asked.front(), PdfLexer::kMaxRead);
+    // Small first reads, doubling up to the most.
+    ASSERT_GE(stream.asked.size(), 5u);
+    EXPECT_EQ(stream.asked[0], PdfLexer::kFirstRead);
+    EXPECT_EQ(stream.asked[1], 2 * PdfLexer::kFirstRead);
+    EXPECT_EQ(stream.asked[2], 4 * PdfLexer::kFirstRead);
+    EXPECT_EQ(stream.asked[3], PdfLexer::kMaxRead);
     for (int32_t max : stream.asked) {
         EXPECT_GE(max, 1);
         EXPECT_LE(max, PdfLexer::kMaxRead);
     }
     EXPECT_EQ(lexer.GetPosition(), static_cast<int64_t>(input.size()));
+    // A restart begins small again.
+    stream.Reset();
+    stream.asked.clear();
+    lexer.Restart();
+    ASSERT_EQ(lexer.NextToken(), L::kString);
+    EXPECT_EQ(stream.asked.front(), PdfLexer::kFirstRead);
 }
 
 TEST(PdfLexerTest, TokensSpanningShortReadsLexAsWhole) {
