@@ -66,8 +66,8 @@ public:
     int64_t GetByteOffset(int32_t number, int32_t generation) override;
     // Purges the table.
     void Close() override;
-    // Reads the object again, dropping the loaded one; the null object for
-    // an id the file does not hold.
+    // Reads the object again, dropping the loaded one unless it is changed
+    // or new; the null object for an id the file does not hold.
     GAObject GetIndirectObject(int32_t number, int32_t generation) override;
     void GetRevisionXRefs(GArray<GAXRef*>& out) override;
 
