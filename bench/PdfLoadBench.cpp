@@ -15,10 +15,13 @@
 
 #include "PdfBenchSupport.h"
 #include "base/startup/GBaseLib.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
+#include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 
 namespace {
@@ -65,5 +68,26 @@ void RegisterXRef(const char* name, pdfbench::Run run) {
 }
 
 const int xrefRegistered = (RegisterXRef("PdfXRef/Ours", XRefOurs), RegisterXRef("PdfXRef/qpdf", XRefQpdf), 2);
+
+// The same objects as file-backed objects, through a document's object
+// factory (its loaded-object table keeps them all: no collection runs).
+pdfbench::Usage Document(const std::string& path) {
+    return pdfbench::RunChild([&] {
+        GBaseLibGuard library;
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
+        imp->Open();
+        GANativeObjectFactory& factory = *imp->GetNativeFactory();
+        GArray<GAObjectID> ids;
+        factory.GetXRef().GetOriginal().GetInUseObjectIds(ids);
+        int64_t loaded = 0;
+        for (const GAObjectID& id : ids)
+            if (factory.GetObject(id).GetType() != kGANullType) ++loaded;
+        imp->Close();
+        return loaded > 3 * kPages;
+    });
+}
+
+const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}});
 
 }  // namespace

@@ -285,7 +285,12 @@ void GANativeObjectFactory::Close() { Purge(); }
 GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
     const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
                         static_cast<uint16_t>(generation));
-    if (loaded.Find(id)) Unregister(id);
+    // Changed and new objects stay: reading them again would lose the changes.
+    if (const GRef<GAObjectImp>* done = loaded.Find(id)) {
+        const GAObjectNativeImp* native = GAObjectNativeImp::From(done->Get());
+        if (native && native->IsModifiedMarked()) return GAObject(done->Get());
+        Unregister(id);
+    }
     return GAObject(Load(id));
 }
 
@@ -542,6 +547,13 @@ GAObjectImp* GANativeObjectFactory::LoadCompressedObject(const GAObjectID& strea
     GAThrowFileError(GAExceptionCode::kParserError);
 }
 
+void GANativeObjectFactory::PatchStoredKey(const GAObjectID& id, const GBuffer& key, const GBuffer& text) {
+    std::unique_ptr<GOutStream> patch(table->CreateKeyPatch(Plain(id), key));
+    if (!patch) throw GAExLowLevel(GAExceptionCode::kLowLevel);
+    patch->Write(text);
+    patch->Flush();
+}
+
 // Housekeeping.
 void GANativeObjectFactory::Tick(bool force) {
     if (enabled <= 0) return;
@@ -558,7 +570,8 @@ void GANativeObjectFactory::Tick(bool force) {
         if (!native || !native->IsUnreferenced()) return;
         if (!native->IsModifiedMarked()) {
             drop.Append(id);
-        } else if (native->IsSwappable() && value->GetType() != kGAStreamType) {
+        } else if (writable && native->IsSwappable() && value->GetType() != kGAStreamType) {
+            // A read-only document has nowhere to put changes: they stay.
             swap.Append(value);
         }
     });

@@ -29,6 +29,7 @@ GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
 GANativeXRefUpdate::~GANativeXRefUpdate() = default;
 
 uint16_t GANativeXRefUpdate::GetGeneration(uint32_t number) const {
+    if (const uint16_t* reused = createdGeneration.Find(number)) return *reused;
     if (number > baseSize) return 0;
     return fileXRef->GetMaxGeneration(number);
 }
@@ -70,6 +71,7 @@ GAObjectID GANativeXRefUpdate::NewObjectID() {
         }
     }
     created.Insert(Plain(id));
+    createdGeneration.Set(id.GetNumber(), id.generation);
     return id;
 }
 
@@ -80,6 +82,7 @@ bool GANativeXRefUpdate::DeleteObject(const GAObjectID& id) {
     }
     changed.Remove(plain);
     created.Remove(plain);
+    createdGeneration.Remove(plain.GetNumber());
     store->GetIndex().Remove(plain);
     // Only numbers this update added give their place back: a file's own
     // number stays listed as free.

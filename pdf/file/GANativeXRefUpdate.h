@@ -30,7 +30,8 @@ public:
     GANativeXRefUpdate(const GANativeXRefUpdate&) = delete;
     GANativeXRefUpdate& operator=(const GANativeXRefUpdate&) = delete;
 
-    // 0 for a number above the file's size.
+    // The created object's for a created number; 0 for a number above the
+    // file's size.
     uint16_t GetGeneration(uint32_t number) const;
     // 0 for a created object.
     int64_t GetOffset(const GAObjectID& id) const override;
@@ -83,4 +84,6 @@ private:
     GHashMap<GAObjectID, bool> freed;
     GSet<GAObjectID> changed;
     GSet<GAObjectID> created;
+    // The generation of each created number (a reused one counts up).
+    GHashMap<uint32_t, uint16_t> createdGeneration;
 };

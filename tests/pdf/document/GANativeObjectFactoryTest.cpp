@@ -14,6 +14,7 @@
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GOLib.h"
+#include "pdf/file/GAXRef.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
@@ -263,4 +264,55 @@ TEST_F(GANativeObjectFactoryTest, ObjectsThatOutliveTheirDocumentRaise1000102) {
     // What needs no document still answers.
     EXPECT_TRUE(page.Has("Contents"));
     EXPECT_EQ(page.GetObjectNumber(), 3);
+}
+
+TEST_F(GANativeObjectFactoryTest, KeyPatchesNeedTheKey) {
+    GADoc doc(filetest::P(Pages(1)), GBuffer(), true);
+    GANativeObjectFactory& factory = Factory(doc);
+    GADict dict(doc, kGAIndirect);
+    dict.Put("VQTR:Placeholder", GANumber(doc, kGADirect, 999999999));
+    const GAObjectID id(static_cast<uint32_t>(dict.GetObjectNumber()), 0);
+    factory.SwapOut(dict.GetImp());
+    // "VQTR:Placeholder 999999999" is 26 bytes.
+    const std::string text = "Answer" + std::string(18, ' ') + "42";
+    factory.PatchStoredKey(id, GBuffer("VQTR:Placeholder"), GBuffer(text.c_str()));
+    EXPECT_EQ(GANumber(GADict(doc.GetObject(dict.GetObjectNumber())).Get("Answer")).GetInt(), 42);
+    // Not stored, or stored without the key: an error.
+    EXPECT_EQ(
+        testsupport::CodeOf([&] { factory.PatchStoredKey(GAObjectID(1, 0), GBuffer("Type"), GBuffer("X")); }),
+        1000002);
+    EXPECT_EQ(testsupport::CodeOf([&] { factory.PatchStoredKey(id, GBuffer("Missing"), GBuffer("X")); }),
+              1000002);
+    doc.Close();
+}
+
+// A deleted object's number comes back with the next generation, and the
+// document answers the new version under the number.
+TEST_F(GANativeObjectFactoryTest, DeletedNumbersComeBackAsNewVersions) {
+    GADoc doc(filetest::P(Pages(2)), GBuffer(), true);
+    GANativeObjectFactory& factory = Factory(doc);
+    EXPECT_TRUE(factory.GetXRef().ReleaseObjectId(GAObjectID(5, 0)));
+    GADict fresh(doc, kGAIndirect);
+    fresh.Put("New", GANumber(doc, kGADirect, 1));
+    EXPECT_EQ(fresh.GetObjectNumber(), 5);
+    EXPECT_EQ(fresh.GetGenerationNumber(), 1);
+    GAObject answered = doc.GetObject(5);
+    EXPECT_EQ(answered.GetImp(), fresh.GetImp());
+    EXPECT_EQ(GANumber(GADict(answered).Get("New")).GetInt(), 1);
+    // Asked again by id, a changed object stays as it is.
+    EXPECT_EQ(factory.GetIndirectObject(5, 1).GetImp(), fresh.GetImp());
+    doc.Close();
+}
+
+// A read-only document keeps changed objects in memory: nothing is lost and
+// no collection fails for want of a store.
+TEST_F(GANativeObjectFactoryTest, ReadOnlyDocumentsKeepChangesInMemory) {
+    IntervalScope intervals(1, 1);
+    GADoc doc(filetest::P(Pages(2)), GBuffer(), false);
+    GADict(GAArray(GADict(doc.GetRoot().Get("Pages")).Get("Kids")).Get(0))
+        .Put("Rotate", GANumber(doc, kGADirect, 180));
+    for (int i = 0; i < 3; ++i) doc.GetObject(4 + i);
+    GADict page(GAArray(GADict(doc.GetRoot().Get("Pages")).Get("Kids")).Get(0));
+    EXPECT_EQ(GANumber(page.Get("Rotate")).GetInt(), 180);
+    doc.Close();
 }
