@@ -60,6 +60,9 @@ public:
     std::vector<GAPackedStream> packed;
     // Write references as a bare mark (content comparison while merging).
     bool refsAsMarks = false;
+    // An update keeps a reference to an object outside the save set as it
+    // stands (the file still holds what it names); a full save writes null.
+    bool keepOutsideRefs = false;
     int64_t IndexOf(const GAObjectID& id) const;
 
 private:
