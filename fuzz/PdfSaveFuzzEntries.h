@@ -26,12 +26,13 @@
 
 namespace vandrelfuzz {
 
-// The objects of a file that do not load.
+// The objects of a file that do not load through its table alone (an
+// update does not mend what the recovery scan found for its file).
 inline bool LoadFailures(const std::string& bytes, GArray<GAObjectID>& failed, bool& rebuilt) {
     MemoryPDFFile file(bytes);
     GAOpenedCrossReference opened = GAOpenCrossReference(file);
     rebuilt = opened.IsRebuilt();
-    GAObjectLoader loader(*opened.xref, opened.scanner.get());
+    GAObjectLoader loader(*opened.xref, nullptr);
     loader.LoadAll(failed);
     return true;
 }

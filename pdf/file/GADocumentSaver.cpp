@@ -129,6 +129,13 @@ void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, 
         const GASaveRecord* record =
             info.Find(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
                                  static_cast<uint16_t>(value.GetGenerationNumber())));
+        if (!record && info.keepOutsideRefs) {
+            out += ' ';
+            WriteOutputId(out, GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                                          static_cast<uint16_t>(value.GetGenerationNumber())));
+            out += " R";
+            return;
+        }
         if (!record) {
             out += " null";
             return;
@@ -1046,13 +1053,15 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (incremental && (!xref || source.IsRebuilt())) incremental = false;
     GASaveInfo info;
     if (security->GetWriter()) info.security = security;
+    info.keepOutsideRefs = incremental;
     GatherSaveSet(source, info, compression, merge, linearize);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
         GBuffer original;
         source.GetFileBytes(original);
-        offset = original.GetLength();
+        // Offsets count from the header, which need not start the file.
+        offset = original.GetLength() - xref->GetHeaderOffset();
     } else {
         int32_t major = 1, minor = 7;
         source.GetVersion(major, minor);

@@ -64,6 +64,9 @@ public:
     bool refsAsMarks = false;
     // Enciphers the objects written; null writes them as they are.
     const GASaveSecurity* security = nullptr;
+    // An update keeps a reference to an object outside the save set as it
+    // stands (the file still holds what it names); a full save writes null.
+    bool keepOutsideRefs = false;
     int64_t IndexOf(const GAObjectID& id) const;
 
 private:

@@ -614,6 +614,29 @@ TEST_F(IncrementalCompressionTest, AFileOfCrossReferenceStreamsIsUpdatedWithOne)
               "BT /F1 10 Tf 30 30 Td (Ho) Tj ET");
 }
 
+// Offsets count from the header: bytes before it move nothing.
+TEST_F(IncrementalCompressionTest, AnUpdateBehindBytesBeforeTheHeaderKeepsItsOffsets) {
+    const std::string path = folder.Native("junk.pdf");
+    const std::string original = "junk\n" + Fonts();
+    filetest::WriteFile(path, original);
+    for (const int32_t mode : {0, 3}) {
+        GAFileSaveSource doc(filetest::P(path));
+        doc.Put(GAObjectID(6, 0), doc.Load(GAObjectID(7, 0)));
+        GADocSaveParams params(GADocSaveParams::kIncremental);
+        params.SetCompression(mode);
+        DocumentSaver::Save(doc, params);
+    }
+    GAFileSaveSource reread(filetest::P(path));
+    EXPECT_FALSE(reread.IsRebuilt());
+    EXPECT_TRUE(GADict(reread.Load(GAObjectID(6, 0)).value).Get("BaseFont").IsValid());
+    if (!HaveQpdf()) return;
+    std::string out;
+    tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out);
+    EXPECT_EQ(out.find("reconstruct"), std::string::npos) << out;
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=6 '" + path + "'"),
+              "<< /BaseFont /Courier /Subtype /Type1 /Type /Font >>");
+}
+
 // An update without changes of such a file is a cross-reference stream alone.
 TEST_F(IncrementalCompressionTest, AnUnchangedFileOfStreamsGetsAStreamSection) {
     if (!HaveQpdf()) GTEST_SKIP() << "no qpdf";
