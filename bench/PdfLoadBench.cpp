@@ -20,10 +20,13 @@
 #include "../fuzz/PdfFuzzSupport.h"
 #include "base/core/GException.h"
 #include "base/startup/GBaseLib.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
+#include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 
 namespace {
@@ -103,6 +106,30 @@ void Ours(benchmark::State& state) {
     Report(state, peak);
 }
 
+// The same objects as file-backed objects, through a document's object
+// factory (its loaded-object table keeps them all: no collection runs).
+void Document(benchmark::State& state) {
+    const std::string path = FileFor(static_cast<int>(state.range(0)));
+    long peak = 0;
+    for (auto _ : state) {
+        peak = RunChild([&] {
+            GBaseLibGuard library;
+            GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+            auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
+            imp->Open();
+            GANativeObjectFactory& factory = *imp->GetNativeFactory();
+            GArray<GAObjectID> ids;
+            factory.GetXRef().GetOriginal().GetInUseObjectIds(ids);
+            int64_t loaded = 0;
+            for (const GAObjectID& id : ids)
+                if (factory.GetObject(id).GetType() != kGANullType) ++loaded;
+            imp->Close();
+            return loaded > 3 * kPages;
+        });
+    }
+    Report(state, peak);
+}
+
 void Qpdf(benchmark::State& state) {
     const std::string path = FileFor(static_cast<int>(state.range(0)));
     long peak = 0;
@@ -150,5 +177,6 @@ BENCHMARK(XRefQpdf)->Name("PdfXRef/qpdf")->UseRealTime()->Unit(benchmark::kMilli
 
 // The argument: 0 classic table, 1 object streams.
 BENCHMARK(Ours)->Name("PdfLoad/Ours")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Document)->Name("PdfLoad/Document")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Qpdf)->Name("PdfLoad/qpdf")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Mutool)->Name("PdfLoad/mutool")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);

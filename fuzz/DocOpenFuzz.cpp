@@ -2,11 +2,11 @@
 #include <cstdint>
 
 #include "DocFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "base/startup/GBaseLib.h"
 
-// Documents need the engine started: without it no file opens at all.
+// The file system and the temporary folder need the base library.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    GOLib::Initialize();
+    GBaseLib::Initialize();
     return 0;
 }
 

@@ -542,6 +542,13 @@ GAObjectImp* GANativeObjectFactory::LoadCompressedObject(const GAObjectID& strea
     GAThrowFileError(GAExceptionCode::kParserError);
 }
 
+void GANativeObjectFactory::PatchStoredKey(const GAObjectID& id, const GBuffer& key, const GBuffer& text) {
+    std::unique_ptr<GOutStream> patch(table->CreateKeyPatch(Plain(id), key));
+    if (!patch) throw GAExLowLevel(GAExceptionCode::kLowLevel);
+    patch->Write(text);
+    patch->Flush();
+}
+
 // Housekeeping.
 void GANativeObjectFactory::Tick(bool force) {
     if (enabled <= 0) return;

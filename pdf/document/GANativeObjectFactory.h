@@ -165,6 +165,11 @@ public:
     // Signal 705: another document closes or is saved; clones borrowing
     // from it are written out.
     void Receive(int32_t id, const GADoc& message) override;
+    // Overwrites the stored bytes just after the first "/key" of the
+    // object's stored version with text. A stored object without the key is
+    // an error (GAExLowLevel 1000002), never a stream silently left with a
+    // placeholder.
+    void PatchStoredKey(const GAObjectID& id, const GBuffer& key, const GBuffer& text);
     // Streams reading their data from another stream object.
     GSet<GAObjectImp*>& GetMemoryStreams() { return memoryStreams; }
     const GAExternalStreamPolicy& GetExternalStreamPolicy() const { return policy; }

@@ -90,7 +90,7 @@ void GADictInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
                            GATraversalCode::kBeginDict, this, GAObject(this));
 }
 
-int32_t GADictIteratorInlineImp::Step() {
+int32_t GANextDictSlot(const GADictInlineImp::Table& table, int32_t& index) {
     const int32_t capacity = table.GetCapacity();
     int32_t slot = index + 1;
     while (slot < capacity && !table.IsOccupied(slot)) ++slot;
@@ -101,6 +101,8 @@ int32_t GADictIteratorInlineImp::Step() {
     index = slot;
     return slot;
 }
+
+int32_t GADictIteratorInlineImp::Step() { return GANextDictSlot(table, index); }
 
 bool GADictIteratorInlineImp::NextKey(GName& key) {
     const int32_t slot = Step();

@@ -42,6 +42,10 @@ private:
     Table entries;
 };
 
+// Moves index to the next used slot of the table and answers it; past the
+// last one, -1 (index then stays past the end).
+int32_t GANextDictSlot(const GADictInlineImp::Table& table, int32_t& index);
+
 // Visits the table's slots in order; removals do not move entries, so it
 // survives them. Used only while the dictionary lives.
 class GADictIteratorInlineImp final : public GADictIteratorImp {

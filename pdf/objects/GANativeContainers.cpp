@@ -7,6 +7,7 @@
 #include "base/io/GOutStream.h"
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GAConversionMap.h"
+#include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
 #include "pdf/objects/GAEscapeText.h"
@@ -110,18 +111,6 @@ void ElementDrop(GAObjectImp* element) {
     if (GAObjectNativeImp* native = GAObjectNativeImp::From(element)) native->DropContents();
 }
 
-// A copy the strategy holds in target, else an empty reference.
-GRef<GAObjectImp> KnownCopy(GAObjectImp* self, GACloneStrategy& strategy, const GADoc& target) {
-    GAObject copy;
-    if (strategy.Lookup(GAObject(self), copy) && copy.IsValid()) {
-        try {
-            if (copy.GetDoc().GetImp() == target.GetImp()) return GRef<GAObjectImp>(copy.GetImp());
-        } catch (const GAException&) {
-        }
-    }
-    return GRef<GAObjectImp>();
-}
-
 }  // namespace
 
 // Arrays.
@@ -210,7 +199,7 @@ GAObject GAArrayNativeImp::Get(int32_t index) const {
 }
 
 GRef<GAObjectImp> GAArrayNativeImp::Clone(GACloneStrategy& strategy, const GADoc& target) {
-    if (GRef<GAObjectImp> known = KnownCopy(this, strategy, target)) return known;
+    if (GRef<GAObjectImp> known = GAObjectNativeImp::KnownCopy(this, strategy, target)) return known;
     GAArray copy(target.GetObjectFactory().CreateArray(GetStorage()));
     strategy.Register(GAObject(this), copy);
     GAArrayIteratorNativeImp walk(*this, false);
@@ -425,7 +414,7 @@ GAObject GADictNativeImp::Get(const GName& key) const {
 }
 
 GRef<GAObjectImp> GADictNativeImp::Clone(GACloneStrategy& strategy, const GADoc& target) {
-    if (GRef<GAObjectImp> known = KnownCopy(this, strategy, target)) return known;
+    if (GRef<GAObjectImp> known = GAObjectNativeImp::KnownCopy(this, strategy, target)) return known;
     GADict copy(target.GetObjectFactory().CreateDict(GetStorage()));
     strategy.Register(GAObject(this), copy);
     GADictIteratorNativeImp walk(*this);
@@ -587,18 +576,7 @@ void GADictNativeImp::SetRaw(const GName& key, GAObjectImp* value) {
     entries.Set(key, GRef<GAObjectImp>(value));
 }
 
-int32_t GADictIteratorNativeImp::Step() {
-    const GADictNativeImp::Table& table = dict.GetEntries();
-    const int32_t capacity = table.GetCapacity();
-    int32_t slot = index + 1;
-    while (slot < capacity && !table.IsOccupied(slot)) ++slot;
-    if (slot >= capacity) {
-        index = std::max(capacity, index + 1);
-        return -1;
-    }
-    index = slot;
-    return slot;
-}
+int32_t GADictIteratorNativeImp::Step() { return GANextDictSlot(dict.GetEntries(), index); }
 
 bool GADictIteratorNativeImp::NextKey(GName& key) {
     const int32_t slot = Step();

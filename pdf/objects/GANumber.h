@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "pdf/objects/GAObject.h"
 
@@ -37,3 +39,15 @@ public:
 // as a 64-bit decimal, a value strictly between -0.1 and 0.1 in the PDF real
 // form, others as the shortest decimal text. Independent of the locale.
 void GANumberText(const GANumberImp& number, GBuffer& out);
+
+// Truncation toward zero that stays defined for values out of range (and
+// NaN): they saturate, as the conversion instruction of the machine does not
+// promise.
+template <class I>
+I GATruncateNumber(double value) {
+    if (std::isnan(value)) return 0;
+    const double t = std::trunc(value);
+    if (t <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+    if (t >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+    return static_cast<I>(t);
+}

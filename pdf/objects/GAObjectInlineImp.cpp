@@ -49,24 +49,10 @@ void GABoolInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
 }
 
 // Numbers.
-namespace {
+namespace {}  // namespace
 
-// Truncation toward zero that stays defined for values out of range (and
-// NaN): they saturate, as the conversion instruction of the machine does not
-// promise.
-template <class I>
-I Truncate(double value) {
-    if (std::isnan(value)) return 0;
-    const double t = std::trunc(value);
-    if (t <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-    if (t >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-    return static_cast<I>(t);
-}
-
-}  // namespace
-
-int32_t GANumberInlineImp::GetInt() const { return Truncate<int32_t>(value); }
-int64_t GANumberInlineImp::GetInt64() const { return Truncate<int64_t>(value); }
+int32_t GANumberInlineImp::GetInt() const { return GATruncateNumber<int32_t>(value); }
+int64_t GANumberInlineImp::GetInt64() const { return GATruncateNumber<int64_t>(value); }
 bool GANumberInlineImp::IsInteger() const {
     if (!(value >= -2147483648.0 && value <= 2147483647.0)) return false;
     return value == static_cast<double>(static_cast<int32_t>(value));

@@ -4,6 +4,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/io/GOutStream.h"
+#include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
@@ -67,6 +68,18 @@ int64_t WriteInteger(GOutStream& out, int64_t value) {
 GAObjectNativeImp::~GAObjectNativeImp() = default;
 
 GAObjectNativeImp* GAObjectNativeImp::From(GAObjectImp* imp) { return dynamic_cast<GAObjectNativeImp*>(imp); }
+
+GRef<GAObjectImp> GAObjectNativeImp::KnownCopy(GAObjectImp* self, GACloneStrategy& strategy,
+                                               const GADoc& target) {
+    GAObject copy;
+    if (strategy.Lookup(GAObject(self), copy) && copy.IsValid()) {
+        try {
+            if (copy.GetDoc().GetImp() == target.GetImp()) return GRef<GAObjectImp>(copy.GetImp());
+        } catch (const GAException&) {
+        }
+    }
+    return GRef<GAObjectImp>();
+}
 
 GAObjectImp* GAObjectNativeImp::GetSharedNull() { return GAGetSharedNull()->GetObject(); }
 

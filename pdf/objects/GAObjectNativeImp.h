@@ -163,6 +163,8 @@ public:
 
     // The shared null of the file-backed kind.
     static GAObjectImp* GetSharedNull();
+    // A copy of self the strategy holds in target, else an empty reference.
+    static GRef<GAObjectImp> KnownCopy(GAObjectImp* self, GACloneStrategy& strategy, const GADoc& target);
     // The native part of an implementation, or null.
     static GAObjectNativeImp* From(GAObjectImp* imp);
 

@@ -22,24 +22,12 @@ GRef<GAObjectImp> Face(Imp* imp) {
     return GRef<GAObjectImp>(imp->GetObject());
 }
 
-// A copy the strategy holds for self in target, or an empty reference.
-GRef<GAObjectImp> KnownCopy(GAObjectImp* self, GACloneStrategy& strategy, const GADoc& target) {
-    GAObject copy;
-    if (strategy.Lookup(GAObject(self), copy) && copy.IsValid()) {
-        try {
-            if (copy.GetDoc().GetImp() == target.GetImp()) return GRef<GAObjectImp>(copy.GetImp());
-        } catch (const GAException&) {
-        }
-    }
-    return GRef<GAObjectImp>();
-}
-
 // Clones a scalar: made by make with this object's storage, registered when
 // indirect.
 template <class Make>
 GRef<GAObjectImp> CloneScalar(GAObjectNativeImp* self, GACloneStrategy& strategy, const GADoc& target,
                               Make make) {
-    if (GRef<GAObjectImp> known = KnownCopy(self, strategy, target)) return known;
+    if (GRef<GAObjectImp> known = GAObjectNativeImp::KnownCopy(self, strategy, target)) return known;
     GRef<GAObjectImp> copy = make(target.GetObjectFactory(), self->GetStorage());
     if (self->IsIndirect()) strategy.Register(GAObject(self), GAObject(copy));
     return copy;
@@ -53,15 +41,6 @@ GRef<GAObjectImp> ConvertScalar(GAObjectImp* self, const GADoc& target, GAConver
     GRef<GAObjectImp> copy = make(target.GetObjectFactory());
     converted.Set(self, copy);
     return copy;
-}
-
-template <class I>
-I Truncate(double value) {
-    if (std::isnan(value)) return 0;
-    const double t = std::trunc(value);
-    if (t <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-    if (t >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-    return static_cast<I>(t);
 }
 
 }  // namespace
@@ -92,8 +71,8 @@ int64_t GABoolNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering*,
 }
 
 // Numbers.
-int32_t GANumberNativeImp::GetInt() const { return Truncate<int32_t>(value); }
-int64_t GANumberNativeImp::GetInt64() const { return Truncate<int64_t>(value); }
+int32_t GANumberNativeImp::GetInt() const { return GATruncateNumber<int32_t>(value); }
+int64_t GANumberNativeImp::GetInt64() const { return GATruncateNumber<int64_t>(value); }
 bool GANumberNativeImp::IsInteger() const {
     if (!std::isfinite(value)) return false;
     return GAlmostEqual(false, value, static_cast<double>(GetInt64()), 1e-10);

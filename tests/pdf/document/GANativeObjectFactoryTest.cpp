@@ -264,3 +264,23 @@ TEST_F(GANativeObjectFactoryTest, ObjectsThatOutliveTheirDocumentRaise1000102) {
     EXPECT_TRUE(page.Has("Contents"));
     EXPECT_EQ(page.GetObjectNumber(), 3);
 }
+
+TEST_F(GANativeObjectFactoryTest, KeyPatchesNeedTheKey) {
+    GADoc doc(filetest::P(Pages(1)), GBuffer(), true);
+    GANativeObjectFactory& factory = Factory(doc);
+    GADict dict(doc, kGAIndirect);
+    dict.Put("VQTR:Placeholder", GANumber(doc, kGADirect, 999999999));
+    const GAObjectID id(static_cast<uint32_t>(dict.GetObjectNumber()), 0);
+    factory.SwapOut(dict.GetImp());
+    // "VQTR:Placeholder 999999999" is 26 bytes.
+    const std::string text = "Answer" + std::string(18, ' ') + "42";
+    factory.PatchStoredKey(id, GBuffer("VQTR:Placeholder"), GBuffer(text.c_str()));
+    EXPECT_EQ(GANumber(GADict(doc.GetObject(dict.GetObjectNumber())).Get("Answer")).GetInt(), 42);
+    // Not stored, or stored without the key: an error.
+    EXPECT_EQ(
+        testsupport::CodeOf([&] { factory.PatchStoredKey(GAObjectID(1, 0), GBuffer("Type"), GBuffer("X")); }),
+        1000002);
+    EXPECT_EQ(testsupport::CodeOf([&] { factory.PatchStoredKey(id, GBuffer("Missing"), GBuffer("X")); }),
+              1000002);
+    doc.Close();
+}
