@@ -141,6 +141,21 @@ GInStream* GAStreamNativeImp::OpenOwnRawData() {
 
 GInStream* GAStreamNativeImp::OpenRawData() { return GetDataHolder()->OpenOwnRawData(); }
 
+GInStream* GAStreamNativeImp::OpenStoredBytes() {
+    GAStreamNativeImp* at = GetDataHolder();
+    if (!GAHasExternalData(at->dictionary)) return at->OpenOwnRawData();
+    // What the stream itself holds (normally nothing): F is never followed
+    // here.
+    std::unique_ptr<GInStream> data;
+    if (at->source) {
+        at->source->SetLength(at->GetDataLength());
+        data.reset(at->source->Clone());
+    }
+    if (!data) data.reset(new GMemoryInStream(new GBuffer));
+    data->Reset();
+    return data.release();
+}
+
 GInStream* GAStreamNativeImp::GetInStream(bool decoded) {
     GAStreamNativeImp* at = GetDataHolder();
     std::unique_ptr<GInStream> raw(at->OpenOwnRawData());
@@ -211,7 +226,7 @@ bool GAStreamNativeImp::IsEquivalent(const GAObject& other, GAEquivalenceStrateg
 uint32_t GAStreamNativeImp::Hash(GAObjectHasher& hasher) {
     if (hasher.depth <= 0) return 0;
     GAHashDepthScope scope(hasher);
-    std::unique_ptr<GInStream> raw(OpenRawData());
+    std::unique_ptr<GInStream> raw(OpenStoredBytes());
     GBuffer head;
     if (raw->Read(head, 1024) <= 0) return 0;
     return head.Hash();
@@ -263,7 +278,7 @@ void GAStreamNativeImp::Decrypt(const GANativeCipher& cipher) {
 void GAStreamNativeImp::AccumulateHash(GAHashContext& context) {
     if (GAObjectNativeImp* dict = DictNative()) dict->AccumulateHash(context);
     uint32_t h = 0;
-    std::unique_ptr<GInStream> raw(OpenRawData());
+    std::unique_ptr<GInStream> raw(OpenStoredBytes());
     GBuffer chunk;
     while (raw->Read(chunk, kHashChunk) > 0) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.GetData());
@@ -294,14 +309,9 @@ int64_t GAStreamNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering
     }
     std::unique_ptr<GInStream> data;
     if (GAHasExternalData(dictionary)) {
-        // Where the data lies is written, and what the stream itself holds
-        // (normally nothing), neither enciphered nor measured.
-        GAStreamNativeImp* at = GetDataHolder();
-        if (at->source) {
-            at->source->SetLength(at->GetDataLength());
-            data.reset(at->source->Clone());
-        }
-        if (!data) data.reset(new GMemoryInStream(new GBuffer));
+        // Where the data lies is written, and what the stream itself holds,
+        // neither enciphered nor measured.
+        data.reset(OpenStoredBytes());
     } else if (!cipher || GAHasIdentityCryptFilter(dictionary)) {
         data.reset(OpenRawData());
         PutLength(GStreamUtils::GetLength(*data));

@@ -40,6 +40,9 @@ public:
     // The bytes as stored (deciphered when the document is encrypted, not
     // decoded), owned by the caller; for F, the external file's bytes.
     GInStream* OpenRawData();
+    // The same, but for F only what the stream itself holds: what hashing
+    // and writing read.
+    GInStream* OpenStoredBytes();
     // The data length: Length until the data is known otherwise.
     int64_t GetDataLength();
 

@@ -130,7 +130,9 @@ GAObject GAObjectLoader::ReadHeader(const GAObjectID& streamId, Header& header) 
     header.first = d.GetNumber("First").GetInt();
     if (header.count < 0 || header.first < 0) Fail();
     static const GHashMap<GBuffer, int> kNoKeywords;
-    GTokenizer tokenizer(OpenStreamData(streamId, dict), kNoKeywords, GTokenizer::DefaultDelimiters);
+    // The pairs stand before First: a short header never scans the objects.
+    GTokenizer tokenizer(new GPartialInStream(OpenStreamData(streamId, dict), 0, header.first), kNoKeywords,
+                         GTokenizer::DefaultDelimiters);
     for (int32_t i = 0; i < header.count; ++i) {
         int64_t number = 0;
         int64_t offset = 0;

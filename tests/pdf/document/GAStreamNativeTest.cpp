@@ -308,6 +308,8 @@ TEST_F(GAStreamNativeTest, ClonesBorrowUntilTheSourceChangesOrGoes) {
         doc.Close();
     }
     GADocNativeFactory::GetInstance()->Sweep();
+    // Written into the target's store when the source's document closed.
+    EXPECT_FALSE(static_cast<GAStreamNativeImp*>(survivor.GetImp()->AsStream())->HasDataHolder());
     EXPECT_EQ(ReadAll(survivor.GetInStream(true)), "new data");
     EXPECT_EQ(ReadAll(kept.GetInStream(true)), original);
     target.Close();
@@ -421,6 +423,11 @@ TEST_F(GAStreamNativeTest, ExternalStreamsKeepOnlyWhereTheirDataLies) {
     static_cast<GAStreamNativeImp*>(stream.GetImp()->AsStream())->WriteValue(out, nullptr, nullptr);
     EXPECT_EQ(Text(written).find("external bytes"), std::string::npos);
     EXPECT_NE(Text(written).find("stream\n\rendstream"), std::string::npos);
+    // Hashing never follows F either.
+    GAObjectHasher hasher;
+    EXPECT_EQ(stream.GetImp()->Hash(hasher), 0u);
+    GAHashContext context;
+    EXPECT_NO_THROW(static_cast<GAStreamNativeImp*>(stream.GetImp()->AsStream())->AccumulateHash(context));
     doc.Close();
 }
 
