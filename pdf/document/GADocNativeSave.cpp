@@ -14,6 +14,7 @@
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GANativeObjectFactory.h"
+#include "pdf/document/GAStreamNativeImp.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GANativePDFFile.h"
@@ -37,9 +38,6 @@ namespace {
 
 const GName kID("ID");
 const GName kInfo("Info");
-const GName kLength("Length");
-const GName kF("F");
-const GName kType("Type");
 
 // The document's objects as the writer reads them: strings and stream
 // data deciphered, stream data as stored (still encoded).
@@ -50,28 +48,33 @@ public:
         : doc(document),
           xref(table),
           factory(static_cast<GANativeObjectFactory&>(*document.GetObjectFactory())),
-          path(document.GetPathName()),
-          clearMetadata(CatalogMetadata(document)) {}
+          path(document.GetPathName()) {}
 
     GADict GetTrailer() override { return doc.GetTrailer(); }
 
     GASaveObject Load(const GAObjectID& id) override {
         GASaveObject object;
-        GAObject value = factory.GetIndirectObject(static_cast<int32_t>(id.GetNumber()), id.generation);
+        GAObject value = factory.GetObject(id);
         if (!value.IsValid() || value.GetType() == kGANullType) return object;
-        object.value = value;
-        const int64_t data = factory.GetStreamDataOffset(id);
-        if (data < 0 || value.GetType() != kGADictType) return object;
+        auto* stream =
+            value.GetType() == kGAStreamType ? dynamic_cast<GAStreamNativeImp*>(value.GetImp()) : nullptr;
+        if (!stream) {
+            object.value = value;
+            return object;
+        }
+        // The dictionary, and the data as stored (deciphered, still encoded;
+        // for F only what the stream itself holds).
+        object.value = stream->GetDict();
         object.isStream = true;
-        ReadStored(id, GADict(value), data, object.data);
+        std::unique_ptr<GInStream> in(stream->OpenStoredBytes());
+        object.data.Assign(nullptr, 0);
+        if (in) GFilterSupport::DecodeAll(*in, object.data);
         return object;
     }
 
     void GetVersion(int32_t& major, int32_t& minor) override { doc.GetVersion(major, minor); }
     const GAXRefOriginal* GetXRef() override { return xref; }
-    // Objects carry no changed mark of their own: a changed document writes
-    // every object again.
-    bool IsModified(const GAObjectID&) override { return doc.IsModified(); }
+    bool IsModified(const GAObjectID& id) override { return factory.IsObjectModified(id); }
     int64_t GetLastXRefOffset() override {
         GAPDFFile* file = doc.GetFile();
         return file->GetStartXRef(file->GetSize());
@@ -90,55 +93,11 @@ public:
     const GAStdSecurityHandler* GetSecurityHandler() override { return factory.GetSecurityHandler(); }
 
 private:
-    static GAObjectID CatalogMetadata(GADocNativeImp& document);
-
-    // The stored bytes of the file, deciphered: Length bytes at the data's
-    // offset (an indirect Length looked up; F, data in a file of its own, is
-    // not followed, the file's bytes are kept).
-    void ReadStored(const GAObjectID& id, const GADict& dict, int64_t offset, GBuffer& out) {
-        GADict view(static_cast<GADictImp*>(new GADictInlineImp(nullptr)));
-        auto it = DocumentSaver::IterateDict(dict);
-        GName key;
-        GAObject item;
-        while (it->Next(key, item))
-            if (!(key == kF)) view.Put(key, item);
-        GAObject length = factory.Resolve(dict.Get(kLength));
-        const int64_t size = doc.GetFile()->GetSize();
-        int64_t count =
-            length.IsValid() && length.GetType() == kGANumberType ? GANumber(length).GetInt64() : 0;
-        if (count < 0 || offset > size) count = 0;
-        if (count > size - offset) count = size - offset;
-        if (count > 0x7FFFFFFF) throw GASimpleException(GAExceptionCode::kParserError);
-        view.Put(kLength, GAObject(new GANumberInlineImp(nullptr, static_cast<double>(count))));
-        const GAStdSecurityHandler* handler = factory.GetSecurityHandler();
-        GAObject type = dict.Get(kType);
-        if (type.IsValid() && type.GetType() == kGANameType && GAName(type) == "XRef") handler = nullptr;
-        if (handler && !handler->GetEncryptMetadata() && handler->GetVersion() >= 4 && id == clearMetadata)
-            handler = nullptr;
-        std::unique_ptr<GInStream> in(
-            GAOpenStreamData(*doc.GetFile(), view, offset, id, handler, false, GAExternalStreamPolicy()));
-        out.Assign(nullptr, 0);
-        GFilterSupport::DecodeAll(*in, out);
-    }
-
     GADocNativeImp& doc;
     const GAXRefOriginal* xref;
     GANativeObjectFactory& factory;
     GPathName path;
-    GAObjectID clearMetadata;
 };
-
-GAObjectID GADocSaveSource::CatalogMetadata(GADocNativeImp& document) {
-    static const GName kRoot("Root"), kMetadata("Metadata");
-    GADict trailer = document.GetTrailer();
-    if (!trailer.IsValid()) return GAObjectID();
-    GAObject root = document.Resolve(trailer.Get(kRoot));
-    if (!root.IsValid() || root.GetType() != kGADictType) return GAObjectID();
-    GAObject entry = GADict(root).Get(kMetadata);
-    if (!entry.IsValid() || entry.GetType() != kGAReferenceType) return GAObjectID();
-    return GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
-                      static_cast<uint16_t>(entry.GetGenerationNumber()));
-}
 
 template <class M>
 void Send(int32_t id, const M& message) {

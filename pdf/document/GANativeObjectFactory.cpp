@@ -319,6 +319,13 @@ bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
     return id.GetNumber() == 0 || loaded.Find(Plain(id));
 }
 
+bool GANativeObjectFactory::IsObjectModified(const GAObjectID& id) const {
+    if (table->IsModified(id)) return true;
+    const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
+    const auto* native = object ? dynamic_cast<const GAObjectNativeImp*>(object->Get()) : nullptr;
+    return native && native->IsModifiedMarked();
+}
+
 void GANativeObjectFactory::AddContainerRef(const GAObjectID& id) {
     if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
     const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
@@ -365,7 +372,7 @@ void GANativeObjectFactory::Unregister(const GAObjectID& raw) {
 // Loading.
 bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp* object, const GAObjectID& id) {
     if (!encryptId.IsNull() && Plain(id) == encryptId) return false;
-    if (security && security->GetVersion() == 4 && !security->GetEncryptMetadata()) {
+    if (security && security->GetVersion() >= 4 && !security->GetEncryptMetadata()) {
         static const GName kRoot("Root");
         static const GName kMetadata("Metadata");
         GAObject root = Resolve(trailer.Get(kRoot));

@@ -82,6 +82,9 @@ public:
     void SetCompressed(const GAObjectID& id, bool compressed) override;
     int64_t GetObjectByteOffset(const GAObjectID& id) override;
 
+    // Whether the object was changed or made since the file was opened:
+    // marked in memory, or stored in the update table.
+    bool IsObjectModified(const GAObjectID& id) const;
     // Load as a handle.
     GAObject GetObject(const GAObjectID& id);
     GADict GetTrailer() const { return trailer; }

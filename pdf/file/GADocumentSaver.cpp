@@ -327,6 +327,10 @@ int32_t BytesFor(uint64_t value) {
 
 namespace DocumentSaver {
 
+bool NamesObject(const GAObject& value) {
+    return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
+}
+
 std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict) { return Iterate(dict); }
 
 int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor) {
@@ -530,7 +534,7 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     out += " 0 obj\r<<\r/Root";
     WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
     GAObject infoValue = trailer.Get(kInfo);
-    if (infoValue.IsValid() && infoValue.GetType() == kGAReferenceType) {
+    if (NamesObject(infoValue)) {
         out += "\r/Info";
         WriteValueImp(out, infoValue, info, false, nullptr);
     }
@@ -628,10 +632,6 @@ public:
         return true;
     }
 
-    // A bare reference, or an indirect object a container handed out itself.
-    static bool NamesObject(const GAObject& value) {
-        return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
-    }
     GAObject Resolve(const GAObject& value) override {
         if (!NamesObject(value)) return value;
         GAObject target = Load(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
@@ -793,7 +793,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         GAObject value = frame.items[i];
         if (!value.IsValid()) continue;
         GASaveRecord* record = nullptr;
-        if (SaveObjects::NamesObject(value)) {
+        if (NamesObject(value)) {
             const GAObjectID id(static_cast<uint32_t>(value.GetObjectNumber()),
                                 static_cast<uint16_t>(value.GetGenerationNumber()));
             if (info.Find(id)) continue;
@@ -831,7 +831,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     // under) and the Encrypt dictionary stay at top level.
     auto keepOut = [&](const GName& key) {
         GAObject entry = trailer.Get(key);
-        if (entry.IsValid() && entry.GetType() == kGAReferenceType)
+        if (NamesObject(entry))
             objects.choices[GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
                                        static_cast<uint16_t>(entry.GetGenerationNumber()))] = false;
     };
@@ -972,12 +972,12 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     // The catalog's Metadata stream goes last.
     GAObjectID metadata;
     GAObject root = source.GetTrailer().Get(kRoot);
-    if (root.IsValid() && root.GetType() == kGAReferenceType) {
+    if (NamesObject(root)) {
         GASaveObject catalog = source.Load(GAObjectID(static_cast<uint32_t>(root.GetObjectNumber()),
                                                       static_cast<uint16_t>(root.GetGenerationNumber())));
         if (IsDictLike(catalog.value)) {
             GAObject entry = GADict(catalog.value).Get(kMetadata);
-            if (entry.IsValid() && entry.GetType() == kGAReferenceType)
+            if (NamesObject(entry))
                 metadata = GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
                                       static_cast<uint16_t>(entry.GetGenerationNumber()));
         }

@@ -111,6 +111,9 @@ public:
 };
 
 namespace DocumentSaver {
+// A stored reference, or an indirect object a file-backed container hands
+// out itself: either names an object of the file.
+bool NamesObject(const GAObject& value);
 // The entries of a dictionary, of a document or loose.
 std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict);
 // "%PDF-major.minor" CR and the 33-byte binary comment.

@@ -52,6 +52,7 @@ public:
     bool IsChanged(const GAObjectID& id) const { return changed.Find(Plain(id)); }
     bool IsCreated(const GAObjectID& id) const { return created.Find(Plain(id)); }
     bool IsCompressed(const GAObjectID& id) const override;
+    bool IsModified(const GAObjectID& id) const override { return IsChanged(id) || IsCreated(id); }
     bool IsListed(const GAObjectID& id) const;
     GAXRefOriginal& GetFileXRef() const { return *fileXRef; }
 

@@ -156,12 +156,12 @@ GAObjectID GAFindCatalogMetadata(GASaveSource& source) {
     GADict trailer = source.GetTrailer();
     if (!trailer.IsValid()) return GAObjectID();
     GAObject root = trailer.Get(K().root);
-    if (!root.IsValid() || root.GetType() != kGAReferenceType) return GAObjectID();
+    if (!DocumentSaver::NamesObject(root)) return GAObjectID();
     GASaveObject catalog = source.Load(GAObjectID(static_cast<uint32_t>(root.GetObjectNumber()),
                                                   static_cast<uint16_t>(root.GetGenerationNumber())));
     if (!catalog.value.IsValid() || catalog.value.GetType() != kGADictType) return GAObjectID();
     GAObject entry = GADict(catalog.value).Get(K().metadata);
-    if (!entry.IsValid() || entry.GetType() != kGAReferenceType) return GAObjectID();
+    if (!DocumentSaver::NamesObject(entry)) return GAObjectID();
     return GAObjectID(static_cast<uint32_t>(entry.GetObjectNumber()),
                       static_cast<uint16_t>(entry.GetGenerationNumber()));
 }

@@ -24,6 +24,8 @@ public:
     // Header offset + the entry's value; 0 for an object the file lacks.
     virtual int64_t GetOffset(const GAObjectID& id) const = 0;
     virtual bool IsCompressed(const GAObjectID& id) const = 0;
+    // Whether the table holds a new or changed version of the object.
+    virtual bool IsModified(const GAObjectID& id) const = 0;
     virtual bool IsInXRefStream(const GAObjectID& id) const = 0;
     virtual GAObjectID GetObjectStreamId(const GAObjectID& id) const = 0;
     virtual uint16_t GetMaxGeneration(uint32_t number) const = 0;

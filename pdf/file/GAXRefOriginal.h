@@ -48,7 +48,7 @@ public:
     bool IsInUse(const GAObjectID& id) const override;
     void GetFreeObjectIds(GArray<GAObjectID>& out) const;
     bool IsListedInUse(const GAObjectID& id) const;
-    bool IsModified(const GAObjectID&) const { return false; }
+    bool IsModified(const GAObjectID&) const override { return false; }
     bool IsCompressed(const GAObjectID& id) const override;
     bool IsInXRefStream(const GAObjectID& id) const override;
     GAObjectID GetObjectStreamId(const GAObjectID& id) const override;
