@@ -19,7 +19,12 @@
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GASecuritySettings.h"
+#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
@@ -489,3 +494,55 @@ TEST_F(GADocNativeSaveTest, FailedSavesLeaveTheTargetWholeAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+// Edits made through the document (a changed Info string, new content
+// data, a new indirect object) reach qpdf through a full save and through an
+// incremental one; the update rewrites only what changed.
+TEST_F(GADocNativeSaveTest, EditsReachTheSavedFileFullAndIncremental) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string source = Fixture("plain.pdf");
+    const std::string content = "BT /F1 12 Tf (edited) Tj ET";
+    for (const bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental ? "incremental" : "full");
+        const std::string target = folder.Native(incremental ? "update.pdf" : "full.pdf");
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+        const size_t before = filetest::ReadFile(target).size();
+        {
+            GADoc doc(filetest::P(target), GBuffer(), true);
+            GADict info(doc.GetInfo());
+            info.Put("Title", GAString(doc, GBuffer("Edited"), kGADirect));
+            GADict extra(doc, kGAIndirect);
+            extra.Put("Answer", GANumber(doc, kGADirect, 42));
+            doc.GetRoot().Put("Extra", extra);
+            GADict page(GAArray(GADict(doc.GetRoot().Get("Pages")).Get("Kids")).Get(0));
+            GAStream(page.Get("Contents")).SetData(GBuffer(content.c_str()), GArray<GAFilter>(), false);
+            doc.Save(incremental ? GADocSaveParams(GADocSaveParams::kIncremental) : GADocSaveParams(0));
+            doc.Close();
+        }
+        const std::string bytes = filetest::ReadFile(target);
+        if (incremental) {
+            EXPECT_EQ(bytes.substr(0, before), filetest::ReadFile(source));
+            // The page tree and the other pages are not written again.
+            EXPECT_EQ(bytes.find("/Type /Pages", before), std::string::npos);
+            EXPECT_EQ(bytes.find("/Type/Pages", before), std::string::npos);
+        }
+        ExpectValid(target, "");
+        std::string out;
+        ASSERT_TRUE(tooltest::RunTool("qpdf --json --json-key=qpdf '" + target + "'", out)) << out;
+        EXPECT_NE(out.find("\"/Title\": \"u:Edited\""), std::string::npos) << out;
+        EXPECT_NE(out.find("\"/Answer\": 42"), std::string::npos) << out;
+        std::string pages;
+        ASSERT_TRUE(tooltest::RunTool("qpdf --show-pages '" + target + "'", pages)) << pages;
+        const size_t at = pages.find("content:");
+        ASSERT_NE(at, std::string::npos) << pages;
+        // "content:" and, on the next line, "N 0 R".
+        const size_t digits = pages.find_first_of("0123456789", at);
+        ASSERT_NE(digits, std::string::npos) << pages;
+        std::string data;
+        const std::string number = std::to_string(std::stoi(pages.substr(digits)));
+        ASSERT_TRUE(tooltest::RunTool(
+            "qpdf --show-object=" + number + " --filtered-stream-data '" + target + "'", data))
+            << data;
+        EXPECT_EQ(data, content);
+    }
+}
