@@ -67,7 +67,8 @@ void RegisterXRef(const char* name, pdfbench::Run run) {
         ->Unit(benchmark::kMillisecond);
 }
 
-const int xrefRegistered = (RegisterXRef("PdfXRef/Ours", XRefOurs), RegisterXRef("PdfXRef/qpdf", XRefQpdf), 2);
+const int xrefRegistered =
+    (RegisterXRef("PdfXRef/Ours", XRefOurs), RegisterXRef("PdfXRef/qpdf", XRefQpdf), 2);
 
 // The same objects as file-backed objects, through a document's object
 // factory (its loaded-object table keeps them all: no collection runs).

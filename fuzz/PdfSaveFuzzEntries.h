@@ -60,8 +60,8 @@ inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
         security.Prepare(source, params);
         incremental = incremental && !rebuilt && !security.IsChanged();
         if (incremental) LoadFailures(original, failedBefore, rebuilt);
-        DocumentSaver::SaveToBuffer(source, incremental && !rebuilt, saved, (mode & 1) ? 3 : 0, (mode & 2) != 0,
-                                    &security);
+        DocumentSaver::SaveToBuffer(source, incremental && !rebuilt, saved, (mode & 1) ? 3 : 0,
+                                    (mode & 2) != 0, &security);
     } catch (const GException&) {
         return true;
     }

@@ -16,8 +16,8 @@
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
-#include "support/ExceptionTestSupport.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
+#include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
