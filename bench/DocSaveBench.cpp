@@ -17,28 +17,20 @@
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
-#include "pdf/file/GADocumentSaver.h"
-#include "pdf/file/GAFileSaveSource.h"
 #include "pdf/objects/GADoc.h"
 
 namespace {
 
-// Saves through the document handle (opened as a user opens it, writable)
-// once its save is wired; until then through the saver over the file.
-constexpr bool kSaveThroughDocument = false;
-
+// Saves through the document handle, opened as a user opens it.
 bool SaveDocument(const std::string& path, const std::string& target) {
     if (!GOLib::Initialize()) return false;
     GADocSaveParams params(0, GPathName(target.c_str()), 0, 0);
-    if (kSaveThroughDocument) {
+    {
         GADoc doc{GPathName(path.c_str())};
         doc.Save(params);
         doc.Close();
-        GADocNativeFactory::GetInstance()->Sweep();
-    } else {
-        GAFileSaveSource source{GPathName(path.c_str())};
-        DocumentSaver::Save(source, params);
     }
+    GADocNativeFactory::GetInstance()->Sweep();
     GOLib::Terminate();
     return true;
 }
