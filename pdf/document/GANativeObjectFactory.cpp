@@ -473,7 +473,8 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
 
 namespace {
 
-// The header of an object stream: its object numbers and offsets.
+// The header of an object stream: its object numbers and offsets, read
+// from what stands before First (a short header never scans the objects).
 void ReadHeader(GInStream* data, int32_t count, StreamHeader& header) {
     static const GHashMap<GBuffer, int> kNoKeywords;
     GTokenizer tokenizer(data, kNoKeywords, GTokenizer::DefaultDelimiters);
@@ -499,7 +500,8 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
     StreamHeader header;
     header.first = dict.GetNumber("First").GetInt();
     if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
-    ReadHeader(OpenStreamObjectData(stream.Get(), streamId, true), count, header);
+    ReadHeader(new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
+               count, header);
     auto* objects = new GANativeComprObjStream(
         new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
     std::unique_ptr<GInStream> wrapped(objects);
@@ -534,7 +536,8 @@ GAObjectImp* GANativeObjectFactory::LoadCompressedObject(const GAObjectID& strea
     StreamHeader header;
     header.first = dict.GetNumber("First").GetInt();
     if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
-    ReadHeader(OpenStreamObjectData(stream.Get(), streamId, true), count, header);
+    ReadHeader(new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
+               count, header);
     for (int32_t i = 0; i < header.numbers.GetCount(); ++i) {
         if (header.numbers[i] != id.GetNumber()) continue;
         if (header.offsets[i] < 0) GAThrowFileError(GAExceptionCode::kParserError);
