@@ -488,20 +488,28 @@ void ReadHeader(GInStream* data, int32_t count, StreamHeader& header) {
     }
 }
 
-}  // namespace
-
-void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
-    // An object stream never lies in another one: no chains, no cycles.
-    if (table->IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
-    GRef<GAObjectImp> stream(Load(streamId));
+// The loaded object stream of streamId, with its header read. An object
+// stream never lies in another one: no chains, no cycles.
+GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef& table,
+                                   const GAObjectID& streamId, StreamHeader& header) {
+    if (table.IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
+    GRef<GAObjectImp> stream(factory.Load(streamId));
     if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
     GADict dict(GAObject(stream.Get()));
     const int32_t count = dict.GetNumber("N").GetInt();
-    StreamHeader header;
     header.first = dict.GetNumber("First").GetInt();
     if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
-    ReadHeader(new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
-               count, header);
+    ReadHeader(
+        new GPartialInStream(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
+        count, header);
+    return stream;
+}
+
+}  // namespace
+
+void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
+    StreamHeader header;
+    GRef<GAObjectImp> stream(OpenObjectStream(*this, *table, streamId, header));
     auto* objects = new GANativeComprObjStream(
         new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
     std::unique_ptr<GInStream> wrapped(objects);
@@ -528,16 +536,8 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
 }
 
 GAObjectImp* GANativeObjectFactory::LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id) {
-    if (table->IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
-    GRef<GAObjectImp> stream(Load(streamId));
-    if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
-    GADict dict(GAObject(stream.Get()));
-    const int32_t count = dict.GetNumber("N").GetInt();
     StreamHeader header;
-    header.first = dict.GetNumber("First").GetInt();
-    if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
-    ReadHeader(new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
-               count, header);
+    GRef<GAObjectImp> stream(OpenObjectStream(*this, *table, streamId, header));
     for (int32_t i = 0; i < header.numbers.GetCount(); ++i) {
         if (header.numbers[i] != id.GetNumber()) continue;
         if (header.offsets[i] < 0) GAThrowFileError(GAExceptionCode::kParserError);

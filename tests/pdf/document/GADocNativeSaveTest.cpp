@@ -28,6 +28,7 @@
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
+#include "support/PdfDocTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -78,19 +79,9 @@ struct SaveRecorder : GReceiver<GADocWillSaveMessage>, GReceiver<GADocDidSaveMes
     bool sawUserPassword = false;
 };
 
-class GADocNativeSaveTest : public ::testing::Test {
+class GADocNativeSaveTest : public PdfDocTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.IsValid());
-        filetest::MakeFolder(folder.Native("tmp"));
-        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
-        ASSERT_TRUE(GOLib::Initialize());
-    }
-    void TearDown() override {
-        GOLib::Terminate();
-        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
-        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
-    }
+    GADocNativeSaveTest() : PdfDocTest("docsavesec") {}
 
     bool HaveTools() { return tooltest::RequireTool("qpdf") && tooltest::RequireTool("mutool"); }
 
@@ -157,15 +148,11 @@ protected:
         return names;
     }
 
-    static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }
-
     static std::vector<std::string> WalkPages(const GADoc& doc) {
         std::vector<std::string> texts;
         vandrelfuzz::WalkDocPages(Native(doc), [&](const std::string& text) { texts.push_back(text); });
         return texts;
     }
-
-    TempFolder folder{"/tmp", "docsavesec"};
 };
 
 struct EncryptionCase {

@@ -22,6 +22,7 @@
 #include "pdf/objects/GANumber.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
+#include "support/PdfDocTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -48,20 +49,9 @@ std::string RawPages(int n) {
            "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
 }
 
-class GADocNativeTest : public ::testing::Test {
+class GADocNativeTest : public PdfDocTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.IsValid());
-        filetest::MakeFolder(folder.Native("tmp"));
-        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
-        ASSERT_TRUE(GOLib::Initialize());
-    }
-    void TearDown() override {
-        GOLib::Terminate();
-        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
-        // Every temporary file is gone, whatever the test did.
-        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
-    }
+    GADocNativeTest() : PdfDocTest("gadoc") {}
 
     // The fixture written by qpdf from the raw text; empty when qpdf is missing.
     std::string Fixture(const std::string& name, int pages, const std::string& qpdfArgs = "") {
@@ -74,16 +64,12 @@ protected:
         return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
     }
 
-    static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }
-
     // Every page's decoded content, in page order.
     static std::vector<std::string> WalkPages(const GADoc& doc) {
         std::vector<std::string> texts;
         vandrelfuzz::WalkDocPages(Native(doc), [&](const std::string& text) { texts.push_back(text); });
         return texts;
     }
-
-    TempFolder folder{"/tmp", "gadoc"};
 };
 
 TEST_F(GADocNativeTest, NewDocumentWritesTheEmptyFileAndRemovesIt) {

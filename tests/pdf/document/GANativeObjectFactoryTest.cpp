@@ -23,6 +23,7 @@
 #include "pdf/objects/GAObjectNativeImp.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
+#include "support/PdfDocTestSupport.h"
 
 namespace {
 
@@ -47,20 +48,9 @@ private:
     int32_t oldDiscard;
 };
 
-class GANativeObjectFactoryTest : public ::testing::Test {
+class GANativeObjectFactoryTest : public PdfDocTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.IsValid());
-        filetest::MakeFolder(folder.Native("tmp"));
-        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
-        ASSERT_TRUE(GOLib::Initialize());
-    }
-    void TearDown() override {
-        GADocNativeFactory::GetInstance()->Sweep();
-        GOLib::Terminate();
-        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
-        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
-    }
+    GANativeObjectFactoryTest() : PdfDocTest("ganative") {}
 
     std::string Pages(int n) {
         const std::string path = folder.Native("pages" + std::to_string(n) + ".pdf");
@@ -68,7 +58,6 @@ protected:
         return path;
     }
 
-    static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }
     static GANativeObjectFactory& Factory(const GADoc& doc) { return *Native(doc).GetNativeFactory(); }
 
     static std::string ReadStream(const GADoc& doc, const GAObject& stream) {
@@ -81,8 +70,6 @@ protected:
             text.append(chunk.GetData(), static_cast<size_t>(chunk.GetLength()));
         return text;
     }
-
-    TempFolder folder{"/tmp", "ganative"};
 };
 
 }  // namespace

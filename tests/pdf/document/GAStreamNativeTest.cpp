@@ -38,6 +38,7 @@
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
+#include "support/PdfDocTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -78,21 +79,9 @@ std::string RawPages(int n) {
            "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
 }
 
-class GAStreamNativeTest : public ::testing::Test {
+class GAStreamNativeTest : public PdfDocTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.IsValid());
-        filetest::MakeFolder(folder.Native("tmp"));
-        GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
-        ASSERT_TRUE(GOLib::Initialize());
-    }
-    void TearDown() override {
-        GADocNativeFactory::GetInstance()->Sweep();
-        GOLib::Terminate();
-        GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
-        // No temporary file is left, whatever the test did.
-        EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
-    }
+    GAStreamNativeTest() : PdfDocTest("gastream") {}
 
     // The fixture written by qpdf from the raw text; empty without qpdf.
     std::string Fixture(const std::string& name, int pages, const std::string& qpdfArgs) {
@@ -128,8 +117,6 @@ protected:
     static int64_t LengthOf(const GAStream& stream) {
         return GANumber(stream.GetDict().Get(GName("Length"))).GetInt64();
     }
-
-    TempFolder folder{"/tmp", "gastream"};
 };
 
 // Every stream of files written by qpdf, plain, with object streams, and
