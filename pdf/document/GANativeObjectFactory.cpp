@@ -8,7 +8,6 @@
 #include "base/io/GInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GPartialInStream.h"
-#include "base/io/GTokenizer.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/file/GAFileErrors.h"
@@ -72,17 +71,6 @@ public:
 private:
     const GAStdSecurityHandler& handler;
 };
-
-// The next integer token, passing over any other; false at the end.
-bool NextInteger(GTokenizer& tokenizer, int64_t& value) {
-    for (int32_t t = tokenizer.NextToken(); t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
-        if (t == GTokenizer::kInteger) {
-            value = tokenizer.GetInt64Value();
-            return true;
-        }
-    }
-    return false;
-}
 
 bool IsXRefTyped(GAObjectImp* object) {
     static const GName kType("Type");
@@ -473,21 +461,6 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
 
 namespace {
 
-// The header of an object stream: its object numbers and offsets, read
-// from what stands before First (a short header never scans the objects).
-void ReadHeader(GInStream* data, int32_t count, StreamHeader& header) {
-    static const GHashMap<GBuffer, int> kNoKeywords;
-    GTokenizer tokenizer(data, kNoKeywords, GTokenizer::DefaultDelimiters);
-    for (int32_t i = 0; i < count; ++i) {
-        int64_t number = 0;
-        int64_t offset = 0;
-        if (!NextInteger(tokenizer, number) || !NextInteger(tokenizer, offset))
-            GAThrowFileError(GAExceptionCode::kParserError);
-        header.numbers.Append(static_cast<uint32_t>(number));
-        header.offsets.Append(offset);
-    }
-}
-
 // The loaded object stream of streamId, with its header read. An object
 // stream never lies in another one: no chains, no cycles.
 GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef& table,
@@ -499,9 +472,11 @@ GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef&
     const int32_t count = dict.GetNumber("N").GetInt();
     header.first = dict.GetNumber("First").GetInt();
     if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
-    ReadHeader(
-        new GPartialInStream(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
-        count, header);
+    // The pairs stand before First: a short header never scans the objects.
+    if (!GAReadObjectStreamHeader(
+            new GPartialInStream(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
+            count, header.numbers, header.offsets))
+        GAThrowFileError(GAExceptionCode::kParserError);
     return stream;
 }
 

@@ -1,5 +1,9 @@
 #include "pdf/file/GANativeComprObjStream.h"
 
+#include "base/core/GArray.h"
+#include "base/core/GHashMap.h"
+#include "base/io/GTokenizer.h"
+
 namespace {
 
 const GBuffer& Prefix() {
@@ -53,4 +57,33 @@ void GANativeComprObjStream::Reset() {
     source->Reset();
     pending = Prefix();
     suffixAdded = false;
+}
+
+namespace {
+
+// The next integer token, passing over any other; false at the end.
+bool NextInteger(GTokenizer& tokenizer, int64_t& value) {
+    for (int32_t t = tokenizer.NextToken(); t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
+        if (t == GTokenizer::kInteger) {
+            value = tokenizer.GetInt64Value();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool GAReadObjectStreamHeader(GInStream* data, int32_t count, GArray<uint32_t>& numbers,
+                              GArray<int64_t>& offsets) {
+    static const GHashMap<GBuffer, int> kNoKeywords;
+    GTokenizer tokenizer(data, kNoKeywords, GTokenizer::DefaultDelimiters);
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t number = 0;
+        int64_t offset = 0;
+        if (!NextInteger(tokenizer, number) || !NextInteger(tokenizer, offset)) return false;
+        numbers.Append(static_cast<uint32_t>(number));
+        offsets.Append(offset);
+    }
+    return true;
 }

@@ -6,6 +6,9 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GInStream.h"
 
+template <class T>
+class GArray;
+
 // The objects of an object stream, from First on, seen as one PDF array:
 // "[ ", the source's bytes, then a space, "]" and a zero byte. The object
 // parser reads it as an array whose elements are the stream's objects in
@@ -29,3 +32,9 @@ private:
     GBuffer pending;
     bool suffixAdded = false;
 };
+
+// Reads count pairs (object number, offset) of an object stream's header
+// from data (taken over: the bytes before First); false when a pair is
+// missing. Tokens other than integers are passed over.
+bool GAReadObjectStreamHeader(GInStream* data, int32_t count, GArray<uint32_t>& numbers,
+                              GArray<int64_t>& offsets);

@@ -6,7 +6,6 @@
 #include "base/core/GName.h"
 #include "base/io/GInStream.h"
 #include "base/io/GPartialInStream.h"
-#include "base/io/GTokenizer.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/file/GANativeComprObjStream.h"
@@ -34,17 +33,6 @@ bool IsXRefStream(const GAObject& object) {
     static const GName kType("Type");
     GAObject type = GADict(object).Get(kType);
     return type.GetType() == kGANameType && GAName(type) == "XRef";
-}
-
-// The next integer token, passing over any other; false at the end.
-bool NextInteger(GTokenizer& tokenizer, int64_t& value) {
-    for (int32_t t = tokenizer.NextToken(); t != GTokenizer::kEnd; t = tokenizer.NextToken()) {
-        if (t == GTokenizer::kInteger) {
-            value = tokenizer.GetInt64Value();
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -129,17 +117,10 @@ GAObject GAObjectLoader::ReadHeader(const GAObjectID& streamId, Header& header) 
     header.count = d.GetNumber("N").GetInt();
     header.first = d.GetNumber("First").GetInt();
     if (header.count < 0 || header.first < 0) Fail();
-    static const GHashMap<GBuffer, int> kNoKeywords;
     // The pairs stand before First: a short header never scans the objects.
-    GTokenizer tokenizer(new GPartialInStream(OpenStreamData(streamId, dict), 0, header.first), kNoKeywords,
-                         GTokenizer::DefaultDelimiters);
-    for (int32_t i = 0; i < header.count; ++i) {
-        int64_t number = 0;
-        int64_t offset = 0;
-        if (!NextInteger(tokenizer, number) || !NextInteger(tokenizer, offset)) Fail();
-        header.numbers.Append(static_cast<uint32_t>(number));
-        header.offsets.Append(offset);
-    }
+    if (!GAReadObjectStreamHeader(new GPartialInStream(OpenStreamData(streamId, dict), 0, header.first),
+                                  header.count, header.numbers, header.offsets))
+        Fail();
     return dict;
 }
 
