@@ -14,6 +14,7 @@
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeObjectBuilder.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
+#include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenEncryption.h"
 #include "pdf/file/GAStdSecurityHandler.h"
@@ -268,7 +269,10 @@ int64_t GANativeObjectFactory::GetObjectByteOffset(const GAObjectID& id) {
     return GetByteOffset(static_cast<int32_t>(id.GetNumber()), id.generation);
 }
 
-void GANativeObjectFactory::Close() { Purge(); }
+void GANativeObjectFactory::Close() {
+    Purge();
+    while (!revisionTables.empty()) revisionTables.pop_back();
+}
 
 GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
     const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
@@ -283,8 +287,18 @@ GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t genera
 }
 
 void GANativeObjectFactory::GetRevisionXRefs(GArray<GAXRef*>& out) {
+    GAXRefOriginal& original = table->GetOriginal();
+    const GArray<int64_t>& ends = original.GetRevisionEnds();
+    if (original.GetFile()) {
+        for (int32_t i = static_cast<int32_t>(revisionTables.size()); i + 1 < ends.GetCount(); ++i) {
+            auto older = std::make_unique<GAXRefOriginal>(original.GetFile(), ends[i]);
+            GANativeXRefParser(*older).Read();
+            revisionTables.push_back(std::move(older));
+        }
+    }
     out.SetSize(0);
-    out.Append(&table->GetOriginal());
+    for (const std::unique_ptr<GAXRefOriginal>& older : revisionTables) out.Append(older.get());
+    out.Append(&original);
 }
 
 GAObject GANativeObjectFactory::GetObject(const GAObjectID& id) { return GAObject(Load(id)); }

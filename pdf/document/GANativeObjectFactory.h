@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -69,6 +70,8 @@ public:
     // Reads the object again, dropping the loaded one unless it is changed
     // or new; the null object for an id the file does not hold.
     GAObject GetIndirectObject(int32_t number, int32_t generation) override;
+    // The tables of the file's earlier revisions, oldest first, each read
+    // once on first use, then the file's own table.
     void GetRevisionXRefs(GArray<GAXRef*>& out) override;
 
     // What the objects ask (GANativeObjectStore).
@@ -198,6 +201,8 @@ private:
     int32_t discardCounter = 0;
     int32_t enabled = 1;
     GHashMap<GAObjectID, GRef<GAObjectImp>> loaded;
+    // Tables of the earlier revisions, oldest first; made on first use.
+    std::vector<std::unique_ptr<GAXRefOriginal>> revisionTables;
     GHashMap<const GAObjectImp*, int32_t> containerRefs;
     GHashMap<GAObjectID, bool> compression;
     GSet<GAObjectImp*> memoryStreams;

@@ -14,7 +14,9 @@
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GOLib.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GAXRef.h"
+#include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
@@ -301,5 +303,40 @@ TEST_F(GANativeObjectFactoryTest, ReadOnlyDocumentsKeepChangesInMemory) {
     for (int i = 0; i < 3; ++i) doc.GetObject(4 + i);
     GADict page(GAArray(GADict(doc.GetRoot().Get("Pages")).Get("Kids")).Get(0));
     EXPECT_EQ(GANumber(page.Get("Rotate")).GetInt(), 180);
+    doc.Close();
+}
+
+// Each incremental save adds a revision: the factory offers one table per
+// revision, oldest first, and an older one does not list what came later.
+TEST_F(GANativeObjectFactoryTest, RevisionTablesFollowTheIncrementalUpdates) {
+    const std::string path = folder.Native("revisions.pdf");
+    std::filesystem::copy_file(Pages(2), path);
+    for (const char* key : {"First", "Second"}) {
+        GADoc doc(filetest::P(path), GBuffer(), true);
+        GADict extra(doc, kGAIndirect);
+        extra.Put("Answer", GANumber(doc, kGADirect, 42));
+        doc.GetRoot().Put(key, extra);
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        doc.Close();
+    }
+    GADoc doc(filetest::P(path));
+    const auto id = [&](const char* key) {
+        GAObject value = doc.GetRoot().Get(key);
+        return GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                          static_cast<uint16_t>(value.GetGenerationNumber()));
+    };
+    const GAObjectID first = id("First"), second = id("Second");
+    GArray<GAXRef*> tables;
+    Factory(doc).GetRevisionXRefs(tables);
+    ASSERT_EQ(tables.GetCount(), 3);
+    EXPECT_FALSE(tables[0]->IsInUse(first));
+    EXPECT_TRUE(tables[1]->IsInUse(first));
+    EXPECT_FALSE(tables[1]->IsInUse(second));
+    EXPECT_TRUE(tables[2]->IsInUse(second));
+    EXPECT_EQ(tables[2], &Factory(doc).GetXRef().GetOriginal());
+    // Asked again, the same tables.
+    GArray<GAXRef*> again;
+    Factory(doc).GetRevisionXRefs(again);
+    EXPECT_EQ(again[0], tables[0]);
     doc.Close();
 }
