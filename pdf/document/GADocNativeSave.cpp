@@ -52,7 +52,7 @@ public:
 
     GADict GetTrailer() override { return doc.GetTrailer(); }
 
-    GASaveObject Load(const GAObjectID& id) override {
+    GASaveObject Load(const GAObjectID& id, bool withData) override {
         GASaveObject object;
         GAObject value = factory.GetObject(id);
         if (!value.IsValid() || value.GetType() == kGANullType) return object;
@@ -66,6 +66,7 @@ public:
         // for F only what the stream itself holds).
         object.value = stream->GetDict();
         object.isStream = true;
+        if (!withData) return object;
         std::unique_ptr<GInStream> in(stream->OpenStoredBytes());
         object.data.Assign(nullptr, 0);
         if (in) GFilterSupport::DecodeAll(*in, object.data);

@@ -379,7 +379,6 @@ bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp* object, const GAO
         static const GName kMetadata("Metadata");
         GAObject root = Resolve(trailer.Get(kRoot));
         if (root.GetType() == kGADictType) {
-            GAObject metadata = GADict(root).Get(kMetadata);
             // Read as stored: the catalog's entry names the object.
             const auto* dict = dynamic_cast<const GADictNativeImp*>(root.GetImp());
             const int32_t slot = dict ? dict->GetEntries().FindSlot(kMetadata) : -1;

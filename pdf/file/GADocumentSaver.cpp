@@ -589,7 +589,7 @@ public:
     GAObject Load(const GAObjectID& id) {
         const GAObjectID key(id.GetNumber(), id.generation);
         if (auto it = byId.find(key); it != byId.end()) return it->second;
-        GASaveObject object = source.Load(key);
+        GASaveObject object = source.Load(key, false);
         GAObject value = object.value;
         if (value.IsValid() && value.GetType() == kGANullType) value.Reset();
         // An object that only refers on counts when its chain of such
@@ -609,7 +609,7 @@ public:
             }
             if (std::find(chain.begin(), chain.end(), id) != chain.end()) break;
             chain.push_back(id);
-            const GAObject value = source.Load(id).value;
+            const GAObject value = source.Load(id, false).value;
             if (!value.IsValid() || value.GetType() == kGANullType) break;
             if (value.GetType() != kGAReferenceType) {
                 ends = true;
@@ -649,7 +649,7 @@ public:
     bool SameData(const GAObject& first, const GAObject& second) override {
         GAObjectID a, b;
         if (!Find(first, a) || !Find(second, b)) return false;
-        return source.Load(a).data == source.Load(b).data;
+        return source.Load(a, true).data == source.Load(b, true).data;
     }
 
     // The compression choices made during gathering, by identity.
@@ -808,7 +808,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
                 record->keep = true;
             if (merge) {
                 GASaveObject object{value, stream, GBuffer()};
-                if (stream) object.data = source.Load(id).data;
+                if (stream) object.data = source.Load(id, true).data;
                 GBuffer content;
                 ContentBytes(object, content);
                 record->hash = HashBytes(content);
@@ -974,7 +974,8 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     GAObject root = source.GetTrailer().Get(kRoot);
     if (NamesObject(root)) {
         GASaveObject catalog = source.Load(GAObjectID(static_cast<uint32_t>(root.GetObjectNumber()),
-                                                      static_cast<uint16_t>(root.GetGenerationNumber())));
+                                                      static_cast<uint16_t>(root.GetGenerationNumber())),
+                                           false);
         if (IsDictLike(catalog.value)) {
             GAObject entry = GADict(catalog.value).Get(kMetadata);
             if (NamesObject(entry))
@@ -984,7 +985,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     }
     GASaveRecord* last = nullptr;
     auto write = [&](GASaveRecord& record) {
-        GASaveObject object = source.Load(record.id);
+        GASaveObject object = source.Load(record.id, true);
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
         offset += WriteObject(out, record, object, info);
@@ -992,7 +993,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     for (GASaveRecord& record : info.Records()) {
         if (record.excluded || record.container != 0) continue;
         if (!metadata.IsNull() && record.id == metadata) {
-            GASaveObject object = source.Load(record.id);
+            GASaveObject object = source.Load(record.id, false);
             if (object.isStream) {
                 last = &record;
                 continue;
@@ -1026,7 +1027,7 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
         open->header += ' ';
         AppendDecimal(open->header, open->data.GetLength());
         open->header += ' ';
-        GASaveObject object = source.Load(record.id);
+        GASaveObject object = source.Load(record.id, false);
         // Every content starts with one delimiter, which First and the offsets pass over.
         const int contentStart = open->data.GetLength();
         WriteValueImp(open->data, object.value, info, true, nullptr);

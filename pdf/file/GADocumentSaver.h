@@ -91,8 +91,9 @@ class GASaveSource {
 public:
     virtual ~GASaveSource();
     virtual GADict GetTrailer() = 0;
-    // An empty value when the identity names no object.
-    virtual GASaveObject Load(const GAObjectID& id) = 0;
+    // An empty value when the identity names no object; a stream's data is
+    // read only when withData is set.
+    virtual GASaveObject Load(const GAObjectID& id, bool withData) = 0;
     virtual void GetVersion(int32_t& major, int32_t& minor) = 0;
     // The file's table; null for a document that has no file.
     virtual const GAXRefOriginal* GetXRef() = 0;

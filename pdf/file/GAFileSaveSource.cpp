@@ -30,7 +30,7 @@ GAObjectID GAFileSaveSource::Put(const GAObjectID& id, const GASaveObject& objec
 
 GADict GAFileSaveSource::GetTrailer() { return opened->xref->GetTrailer(); }
 
-GASaveObject GAFileSaveSource::Load(const GAObjectID& id) {
+GASaveObject GAFileSaveSource::Load(const GAObjectID& id, bool withData) {
     const GAObjectID key(id.GetNumber(), id.generation);
     if (auto it = changed.find(key); it != changed.end()) return it->second;
     GASaveObject object;
@@ -39,6 +39,7 @@ GASaveObject GAFileSaveSource::Load(const GAObjectID& id) {
     const int64_t data = loader->GetStreamDataOffset(key);
     if (data < 0 || !object.value.IsValid()) return object;
     object.isStream = true;
+    if (!withData) return object;
     // The stored bytes, Length long (an indirect Length is looked up).
     GAObject length = GADict(object.value).Get("Length");
     if (length.IsValid() && length.GetType() == kGAReferenceType)

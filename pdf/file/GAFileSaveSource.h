@@ -24,7 +24,7 @@ public:
     GAObjectID Put(const GAObjectID& id, const GASaveObject& object);
 
     GADict GetTrailer() override;
-    GASaveObject Load(const GAObjectID& id) override;
+    GASaveObject Load(const GAObjectID& id, bool withData) override;
     void GetVersion(int32_t& major, int32_t& minor) override;
     const GAXRefOriginal* GetXRef() override;
     bool IsModified(const GAObjectID& id) override;

@@ -158,7 +158,8 @@ GAObjectID GAFindCatalogMetadata(GASaveSource& source) {
     GAObject root = trailer.Get(K().root);
     if (!DocumentSaver::NamesObject(root)) return GAObjectID();
     GASaveObject catalog = source.Load(GAObjectID(static_cast<uint32_t>(root.GetObjectNumber()),
-                                                  static_cast<uint16_t>(root.GetGenerationNumber())));
+                                                  static_cast<uint16_t>(root.GetGenerationNumber())),
+                                       false);
     if (!catalog.value.IsValid() || catalog.value.GetType() != kGADictType) return GAObjectID();
     GAObject entry = GADict(catalog.value).Get(K().metadata);
     if (!DocumentSaver::NamesObject(entry)) return GAObjectID();

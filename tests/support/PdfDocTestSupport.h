@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "base/io/GFileSystem.h"
 #include "pdf/document/GADocNativeFactory.h"
@@ -14,6 +16,27 @@
 #include "pdf/document/GOLib.h"
 #include "pdf/objects/GADoc.h"
 #include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+// A hand-written file of n pages, each with its own content stream holding
+// content(i) for page i (from 0); the table is left for qpdf to write.
+inline std::string RawPagesPdf(int n, const std::function<std::string(int)>& content) {
+    std::string kids;
+    std::string objects;
+    for (int i = 0; i < n; ++i) {
+        const int page = 3 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        const std::string text = content(i);
+        objects += std::to_string(page) +
+                   " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   std::to_string(page + 1) + " 0 R >>\nendobj\n";
+        objects += std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(text.size()) +
+                   " >>\nstream\n" + text + "\nendstream\nendobj\n";
+    }
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
+           kids + "] /Count " + std::to_string(n) + " >>\nendobj\n" + objects +
+           "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
+}
 
 class PdfDocTest : public ::testing::Test {
 protected:
@@ -30,6 +53,18 @@ protected:
         GOLib::Terminate();
         GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
         EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
+    }
+
+    // The file qpdf writes under name from the raw text with its arguments;
+    // empty when qpdf is missing or writes nothing.
+    std::string QpdfFixture(const std::string& name, const std::string& raw, const std::string& qpdfArgs) {
+        if (!tooltest::RequireTool("qpdf")) return "";
+        filetest::WriteFile(folder.Native("raw.pdf"), raw);
+        std::string out;
+        tooltest::RunTool("qpdf " + qpdfArgs + " '" + folder.Native("raw.pdf") + "' '" + folder.Native(name) +
+                              "' 2>&1; true",
+                          out);
+        return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
     }
 
     static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }

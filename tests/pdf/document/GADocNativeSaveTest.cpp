@@ -87,12 +87,7 @@ protected:
 
     // The source written by qpdf (extra arguments for encryption).
     std::string Fixture(const std::string& name, const std::string& qpdfArgs = "") {
-        filetest::WriteFile(folder.Native("raw.pdf"), RawFile());
-        std::string out;
-        tooltest::RunTool(
-            "qpdf " + qpdfArgs + " " + folder.Native("raw.pdf") + " " + folder.Native(name) + " 2>&1; true",
-            out);
-        return folder.Native(name);
+        return QpdfFixture(name, RawFile(), qpdfArgs);
     }
 
     // qpdf --check passes with the password, and mutool reads the file.

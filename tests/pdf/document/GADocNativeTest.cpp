@@ -29,39 +29,17 @@ namespace {
 
 using filetest::TempFolder;
 
-// A hand-written file of n pages, each with its own content stream; the
-// table is left for qpdf to write.
-std::string RawPages(int n) {
-    std::string kids;
-    std::string objects;
-    for (int i = 0; i < n; ++i) {
-        const int page = 3 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
-        const std::string content = "BT /F1 12 Tf (page " + std::to_string(i + 1) + ") Tj ET";
-        objects += std::to_string(page) +
-                   " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                   std::to_string(page + 1) + " 0 R >>\nendobj\n";
-        objects += std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) +
-                   " >>\nstream\n" + content + "\nendstream\nendobj\n";
-    }
-    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
-           kids + "] /Count " + std::to_string(n) + " >>\nendobj\n" + objects +
-           "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
-}
-
 class GADocNativeTest : public PdfDocTest {
 protected:
     GADocNativeTest() : PdfDocTest("gadoc") {}
 
     // The fixture written by qpdf from the raw text; empty when qpdf is missing.
     std::string Fixture(const std::string& name, int pages, const std::string& qpdfArgs = "") {
-        if (!tooltest::RequireTool("qpdf")) return "";
-        filetest::WriteFile(folder.Native("raw.pdf"), RawPages(pages));
-        std::string out;
-        tooltest::RunTool(
-            "qpdf " + qpdfArgs + " " + folder.Native("raw.pdf") + " " + folder.Native(name) + " 2>&1; true",
-            out);
-        return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
+        return QpdfFixture(
+            name,
+            RawPagesPdf(pages,
+                        [](int i) { return "BT /F1 12 Tf (page " + std::to_string(i + 1) + ") Tj ET"; }),
+            qpdfArgs);
     }
 
     // Every page's decoded content, in page order.

@@ -27,6 +27,7 @@
 #include "pdf/objects/GAScalarNativeImp.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
+#include "support/NativeTestDocument.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -46,35 +47,6 @@ std::string Flate(const std::string& text) {
     GMemoryInStream source(plain);
     return ReadAll(new GFlateEncode(source, 6));
 }
-
-class Store final : public GANativeObjectStore {
-public:
-    GAObjectImp* Load(const GAObjectID&) override { return GAObjectNativeImp::GetSharedNull(); }
-    bool IsRegistered(const GAObjectID&) const override { return true; }
-    void AddContainerRef(const GAObjectID&) override {}
-    void DropContainerRef(const GAObjectID&) override {}
-    int32_t GetCreationState(const GAObjectImp*) const override { return -1; }
-    bool IsCompressed(const GAObjectID&) const override { return false; }
-    bool IsInXRefStream(const GAObjectID&) const override { return false; }
-    void SetCompressed(const GAObjectID&, bool) override {}
-    int64_t GetObjectByteOffset(const GAObjectID&) override { return 0; }
-};
-
-class Document final : public GANativeDocument {
-public:
-    Document() : link(new GANativeDocLink(this)) {}
-    ~Document() override { link->Detach(); }
-    GANativeObjectStore& GetNativeStore() override { return store; }
-    void SetModifiedFlag() override { modified = true; }
-    void BeginKeepModifiedFlag() override {}
-    void EndKeepModifiedFlag() override {}
-    GAObjectImp* GetDocumentObject() override { return nullptr; }
-    GANativeDocLink* GetLink() override { return link.Get(); }
-
-    Store store;
-    GRef<GANativeDocLink> link;
-    bool modified = false;
-};
 
 // A stream of object 7 whose data stands at offset 5 of the bytes, with
 // the entries given (Length among them when length >= 0).
@@ -99,7 +71,7 @@ struct Fixture {
         return Text(out);
     }
 
-    Document document;
+    TestDocument document;
     GBuffer* bytes;
     GADict dict;
     GRef<GAStreamNativeImp> stream;

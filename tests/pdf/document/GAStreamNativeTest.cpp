@@ -55,43 +55,27 @@ std::string ReadAll(GInStream* adopted) {
     return all;
 }
 
-// Pages whose content streams carry a text of some kilobytes, so that Flate
-// and AES have something to do; the table is left for qpdf to write.
-std::string RawPages(int n) {
-    std::string kids;
-    std::string objects;
-    for (int i = 0; i < n; ++i) {
-        const int page = 3 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
-        std::string content;
-        for (int line = 0; line < 60; ++line) {
-            content += "BT /F1 12 Tf 72 " + std::to_string(700 - line * 10) + " Td (page " +
-                       std::to_string(i + 1) + " line " + std::to_string(line) + ") Tj ET\n";
-        }
-        objects += std::to_string(page) +
-                   " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                   std::to_string(page + 1) + " 0 R >>\nendobj\n";
-        objects += std::to_string(page + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) +
-                   " >>\nstream\n" + content + "\nendstream\nendobj\n";
-    }
-    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
-           kids + "] /Count " + std::to_string(n) + " >>\nendobj\n" + objects +
-           "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
-}
-
 class GAStreamNativeTest : public PdfDocTest {
 protected:
     GAStreamNativeTest() : PdfDocTest("gastream") {}
 
     // The fixture written by qpdf from the raw text; empty without qpdf.
+    // Content streams carry a text of some kilobytes, so that Flate and AES
+    // have something to do.
     std::string Fixture(const std::string& name, int pages, const std::string& qpdfArgs) {
-        if (!tooltest::RequireTool("qpdf")) return "";
-        filetest::WriteFile(folder.Native("raw.pdf"), RawPages(pages));
-        std::string out;
-        tooltest::RunTool("qpdf --allow-weak-crypto " + qpdfArgs + " '" + folder.Native("raw.pdf") + "' '" +
-                              folder.Native(name) + "' 2>&1; true",
-                          out);
-        return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
+        return QpdfFixture(name,
+                           RawPagesPdf(pages,
+                                       [](int i) {
+                                           std::string content;
+                                           for (int line = 0; line < 60; ++line) {
+                                               content += "BT /F1 12 Tf 72 " +
+                                                          std::to_string(700 - line * 10) + " Td (page " +
+                                                          std::to_string(i + 1) + " line " +
+                                                          std::to_string(line) + ") Tj ET\n";
+                                           }
+                                           return content;
+                                       }),
+                           "--allow-weak-crypto " + qpdfArgs);
     }
 
     static std::string Qpdf(const std::string& path, int32_t number, bool raw,

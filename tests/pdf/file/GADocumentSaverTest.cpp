@@ -367,7 +367,7 @@ TEST_F(GADocumentSaverTest, PagesAnnotationsAndLayersAreNeverCandidates) {
     GAFileSaveSource doc(filetest::P(source));
     GANativeOptiMergeStrategy candidates;
     for (size_t i = 0; i < cases.size(); ++i) {
-        GASaveObject object = doc.Load(GAObjectID(static_cast<uint32_t>(i) + 2, 0));
+        GASaveObject object = doc.Load(GAObjectID(static_cast<uint32_t>(i) + 2, 0), true);
         EXPECT_EQ(candidates.IsMergeable(object.value), cases[i].second) << cases[i].first;
     }
 }
@@ -393,7 +393,7 @@ std::map<int, std::string> XRefKinds(const std::string& path) {
 
 // The number an entry of an object refers to, through the save source.
 GAObjectID Follow(GAFileSaveSource& doc, const GAObjectID& id, const char* key) {
-    GAObject value = GADict(doc.Load(id).value).Get(key);
+    GAObject value = GADict(doc.Load(id, true).value).Get(key);
     return GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
                       static_cast<uint16_t>(value.GetGenerationNumber()));
 }
@@ -544,7 +544,7 @@ TEST_F(IncrementalCompressionTest, AChangedObjectGoesIntoAnObjectStreamOfTheUpda
     filetest::WriteFile(path, Fonts());
     {
         GAFileSaveSource doc(filetest::P(path));
-        doc.Put(GAObjectID(6, 0), doc.Load(GAObjectID(7, 0)));
+        doc.Put(GAObjectID(6, 0), doc.Load(GAObjectID(7, 0), true));
         GADocSaveParams params(GADocSaveParams::kIncremental);
         params.SetCompression(3);
         DocumentSaver::Save(doc, params);
@@ -584,18 +584,18 @@ TEST_F(IncrementalCompressionTest, AFileOfCrossReferenceStreamsIsUpdatedWithOne)
         GAFileSaveSource doc(filetest::P(path));
         const GAObjectID root(static_cast<uint32_t>(doc.GetTrailer().Get("Root").GetObjectNumber()), 0);
         const GAObjectID pages = Follow(doc, root, "Pages");
-        const GAObject kid = GAArray(GADict(doc.Load(pages).value).Get("Kids")).Get(0);
+        const GAObject kid = GAArray(GADict(doc.Load(pages, true).value).Get("Kids")).Get(0);
         const GAObjectID page(static_cast<uint32_t>(kid.GetObjectNumber()), 0);
         content = Follow(doc, page, "Contents");
-        const GADict fonts(GADict(doc.Load(Follow(doc, page, "Resources")).value).Get("Font"));
+        const GADict fonts(GADict(doc.Load(Follow(doc, page, "Resources"), true).value).Get("Font"));
         font = GAObjectID(static_cast<uint32_t>(fonts.Get("F1").GetObjectNumber()), 0);
         const GAObjectID other(static_cast<uint32_t>(fonts.Get("F2").GetObjectNumber()), 0);
         ASSERT_EQ(XRefKinds(path)[static_cast<int>(font.GetNumber())], "c");
         // The font was kept in an object stream and goes into one again.
-        GASaveObject changedFont = doc.Load(font);
-        GADict(changedFont.value).Put("BaseFont", GADict(doc.Load(other).value).Get("BaseFont"));
+        GASaveObject changedFont = doc.Load(font, true);
+        GADict(changedFont.value).Put("BaseFont", GADict(doc.Load(other, true).value).Get("BaseFont"));
         doc.Put(font, changedFont);
-        GASaveObject changed = doc.Load(content);
+        GASaveObject changed = doc.Load(content, true);
         changed.data = GBuffer("BT /F1 10 Tf 30 30 Td (Ho) Tj ET");
         doc.Put(content, changed);
         DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
@@ -621,14 +621,14 @@ TEST_F(IncrementalCompressionTest, AnUpdateBehindBytesBeforeTheHeaderKeepsItsOff
     filetest::WriteFile(path, original);
     for (const int32_t mode : {0, 3}) {
         GAFileSaveSource doc(filetest::P(path));
-        doc.Put(GAObjectID(6, 0), doc.Load(GAObjectID(7, 0)));
+        doc.Put(GAObjectID(6, 0), doc.Load(GAObjectID(7, 0), true));
         GADocSaveParams params(GADocSaveParams::kIncremental);
         params.SetCompression(mode);
         DocumentSaver::Save(doc, params);
     }
     GAFileSaveSource reread(filetest::P(path));
     EXPECT_FALSE(reread.IsRebuilt());
-    EXPECT_TRUE(GADict(reread.Load(GAObjectID(6, 0)).value).Get("BaseFont").IsValid());
+    EXPECT_TRUE(GADict(reread.Load(GAObjectID(6, 0), true).value).Get("BaseFont").IsValid());
     if (!HaveQpdf()) return;
     std::string out;
     tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out);
@@ -710,10 +710,10 @@ TEST_F(GADocumentSaverTest, IncrementalSaveAppendsTheNewMetadataLast) {
     {
         GAFileSaveSource doc(filetest::P(path));
         // A new page content and new metadata: both written, metadata last.
-        GASaveObject content = doc.Load(GAObjectID(5, 0));
+        GASaveObject content = doc.Load(GAObjectID(5, 0), true);
         content.data = GBuffer("0 0 m 50 50 l S");
         doc.Put(GAObjectID(5, 0), content);
-        GASaveObject metadata = doc.Load(GAObjectID(2, 0));
+        GASaveObject metadata = doc.Load(GAObjectID(2, 0), true);
         ASSERT_TRUE(metadata.isStream);
         metadata.data = GBuffer(replaced.c_str());
         doc.Put(GAObjectID(2, 0), metadata);
@@ -746,7 +746,7 @@ TEST_F(GADocumentSaverTest, NewObjectsOfAnIncrementalSaveTakeFreeNumbers) {
     {
         GAFileSaveSource doc(filetest::P(path));
         GASaveObject extra;
-        extra.value = doc.Load(GAObjectID(3, 0)).value;
+        extra.value = doc.Load(GAObjectID(3, 0), true).value;
         const GAObjectID id = doc.Put(GAObjectID(), extra);
         EXPECT_EQ(id.GetNumber(), 4u);
         // Nothing refers to the new object: it is not written.
