@@ -24,8 +24,15 @@ void StoreKey(GHashMap<GString, GString>& table, const GString& key, const GStri
     table.Set(key, value);
 }
 
+void StoreKey(GHashMap<GName, GString>& table, const GString& key, const GString& value) {
+    GName name;
+    name.Assign(AsciiBytes(key));
+    table.Set(name, value);
+}
+
 const GString& KeyText(const GString& key) { return key; }
 GString KeyText(const GBuffer& key) { return GString(key); }
+GString KeyText(const GName& key) { return GString(key.GetText()); }
 
 template <class K>
 bool ReadBlock(GBin2TextStream& in, GHashMap<K, GString>& table) {
@@ -83,6 +90,10 @@ void GDictText::WriteDict(GText2BinStream& out, const GHashMap<GBuffer, GString>
     WriteBlock(out, table);
 }
 void GDictText::WriteDict(GText2BinStream& out, const GHashMap<GString, GString>& table) {
+    WriteBlock(out, table);
+}
+bool GDictText::ReadDict(GBin2TextStream& in, GHashMap<GName, GString>& table) { return ReadBlock(in, table); }
+void GDictText::WriteDict(GText2BinStream& out, const GHashMap<GName, GString>& table) {
     WriteBlock(out, table);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/core/GHashMap.h"
+#include "base/core/GName.h"
 #include "base/core/GString.h"
 
 class GBin2TextStream;
@@ -25,13 +26,16 @@ class GText2BinStream;
 namespace GDictText {
 
 // Reads one block from the stream's position into table (emptied first).
-// Keys of GBuffer tables are the ASCII bytes of the read keys.
+// Keys of GBuffer tables are the ASCII bytes of the read keys, and keys of
+// GName tables those bytes interned.
 bool ReadDict(GBin2TextStream& in, GHashMap<GBuffer, GString>& table);
 bool ReadDict(GBin2TextStream& in, GHashMap<GString, GString>& table);
+bool ReadDict(GBin2TextStream& in, GHashMap<GName, GString>& table);
 
 // Writes the table as one block, in slot order.
 void WriteDict(GText2BinStream& out, const GHashMap<GBuffer, GString>& table);
 void WriteDict(GText2BinStream& out, const GHashMap<GString, GString>& table);
+void WriteDict(GText2BinStream& out, const GHashMap<GName, GString>& table);
 
 // Writes a list document: the begin marker, then for each name with a
 // non-empty table an empty line, the quoted name and its block, then an

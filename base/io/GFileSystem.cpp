@@ -692,11 +692,24 @@ void GFileSystem::CopyDatesRecursively(const GPathName& from, const GPathName& t
 
 // --- Rights, locks, owners and Finder data ---------------------------------
 
+namespace {
+
+GFileSystem::AccessCheck gAccessCheck = nullptr;
+
+}  // namespace
+
+void GFileSystem::SetAccessCheck(AccessCheck check) { gAccessCheck = check; }
+
 void GFileSystem::GetAccessRights(const GPathName& path, int32_t who, bool& read, bool& write,
                                   bool& execute) {
     PathScope scope(path);
     CheckAbsolute(path);
     Imp::GetAccessRights(path, who, &read, &write, &execute);
+    if (gAccessCheck && who == Imp::kCurrentProcess) {
+        read = gAccessCheck(path, 4, read);
+        write = gAccessCheck(path, 2, write);
+        execute = gAccessCheck(path, 1, execute);
+    }
 }
 
 void GFileSystem::SetAccessRights(const GPathName& path, int32_t who, bool read, bool write, bool execute) {
@@ -750,7 +763,7 @@ bool GFileSystem::IsWritable(const GPathName& path) {
     if (Imp::GetLockState(path) == Imp::kLocked) return false;
     bool write = false;
     Imp::GetAccessRights(path, Imp::kCurrentProcess, nullptr, &write, nullptr);
-    return write;
+    return gAccessCheck ? gAccessCheck(path, 2, write) : write;
 }
 
 void GFileSystem::SetWritable(const GPathName& path, bool writable) {

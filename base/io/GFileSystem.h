@@ -193,6 +193,13 @@ public:
     }
     // False when locked, else whether the calling process may write.
     static bool IsWritable(const GPathName& path);
+    // Test seam: a check that gets the last word on what the calling process
+    // may do (GetAccessRights for who 8, IsWritable). It receives the path,
+    // the right asked for (4 read, 2 write, 1 execute) and the system's
+    // answer. Tests of refused rights use it, since root passes every
+    // permission check; null restores the system's answer.
+    using AccessCheck = bool (*)(const GPathName& path, int32_t right, bool systemAnswer);
+    static void SetAccessCheck(AccessCheck check);
     static void SetWritable(const GPathName& path, bool writable);
     // Locked, on a read-only volume, or locked by another process.
     static bool IsReadOnly(const GPathName& path);

@@ -1,0 +1,121 @@
+#include "presets/database/GfmAcquiredFile.h"
+
+#include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
+#include "base/core/GException.h"
+#include "base/io/GFileInStream.h"
+#include "base/io/GFileOutStream.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GSafeSave.h"
+#include "base/io/GStreamUtils.h"
+#include "presets/database/GfmReadOnlyFiles.h"
+
+namespace {
+
+// Enough tries for any folder a user keeps presets in; the search is
+// bounded so a folder that refuses every name cannot keep it going.
+constexpr int32_t kMaxNewNameTries = 10000;
+
+GBuffer ReadWholeFile(const GPathName& path) {
+    GFileInStream in(path);
+    GBuffer bytes;
+    GStreamUtils::ReadAll(in, bytes);
+    return bytes;
+}
+
+// Deletes a file unless released: what a failed step made goes again.
+class FileGuard {
+public:
+    explicit FileGuard(const GPathName& p) : path(p) {}
+    ~FileGuard() {
+        if (!path.IsEmpty()) GFileSystem::DeleteNoThrow(path);
+    }
+    FileGuard(const FileGuard&) = delete;
+    FileGuard& operator=(const FileGuard&) = delete;
+    void Release() { path.Clear(); }
+
+private:
+    GPathName path;
+};
+
+// A new, empty file beside original named "<name> (2).<ext>", "(3)", ...:
+// created exclusively, so a name taken meanwhile is never written over.
+GPathName CreateFileBeside(const GPathName& original) {
+    GString stem = original.GetNameWithoutExtension();
+    const GString extension = original.GetExtension();
+    for (int32_t i = 0; i < kMaxNewNameTries; ++i) {
+        GString::IncrementCopySuffix(stem, 0);
+        GString name = stem;
+        if (!extension.IsEmpty()) {
+            name += GString(".");
+            name += extension;
+        }
+        GPathName candidate = original;
+        candidate.SetName(name);
+        if (GFileSystem::CreateFile(candidate)) return candidate;
+    }
+    throw GSimpleException(GExceptionCode::kUniqueFailed);
+}
+
+}  // namespace
+
+const char* const GfmAcquiredFile::kWorkingNameTemplate = "tmpAcquiredFile_XXXXXXX.tmp";
+
+GfmAcquiredFile::GfmAcquiredFile(const GPathName& original) : originalPath(original) {
+    GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
+    folder.AppendString(GString(kWorkingNameTemplate));
+    GFileSystem::CreateUniqueFile(folder, workingPath);
+    FileGuard guard(workingPath);
+    if (!originalPath.IsEmpty() && GFileSystem::FileExistsNoThrow(originalPath)) {
+        // Written into the file made above: the exclusive creation stands.
+        const GBuffer bytes = ReadWholeFile(originalPath);
+        GFileOutStream out(workingPath, true);
+        out.Write(bytes);
+        out.Flush();
+    }
+    GFileSystem::SetWritable(workingPath, true);
+    guard.Release();
+}
+
+GfmAcquiredFile::~GfmAcquiredFile() {
+    if (!workingPath.IsEmpty()) GFileSystem::DeleteNoThrow(workingPath);
+}
+
+bool GfmAcquiredFile::SaveIntoWorkingCopy() {
+    if (originalPath.IsEmpty() || GfmReadOnlyFiles::Get().IsReadOnly(originalPath)) return false;
+    GfmFile* file = GetFile();
+    return file && file->Save();
+}
+
+bool GfmAcquiredFile::Commit() {
+    try {
+        // The new file is renamed over the original, which the folder's rights
+        // alone would allow: an original the process may not write stays.
+        if (GFileSystem::FileExistsNoThrow(originalPath) && !GFileSystem::IsWritable(originalPath)) return false;
+        if (!SaveIntoWorkingCopy()) return false;
+        GSafeSave::WriteFile(originalPath, ReadWholeFile(workingPath));
+        return true;
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+bool GfmAcquiredFile::CommitAsNew() {
+    try {
+        if (!SaveIntoWorkingCopy()) return false;
+        const GBuffer bytes = ReadWholeFile(workingPath);
+        GPathName target = originalPath;
+        if (GFileSystem::FileExistsNoThrow(target)) {
+            target = CreateFileBeside(originalPath);
+            FileGuard guard(target);
+            GSafeSave::WriteFile(target, bytes);
+            guard.Release();
+        } else {
+            GSafeSave::WriteFile(target, bytes);
+        }
+        originalPath = target;
+        return true;
+    } catch (const GException&) {
+        return false;
+    }
+}

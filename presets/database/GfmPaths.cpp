@@ -1,0 +1,46 @@
+#include "presets/database/GfmPaths.h"
+
+#include "base/core/GBuffer.h"
+#include "base/io/GPathName.h"
+
+namespace {
+
+#if defined(__APPLE__) || defined(_WIN32)
+constexpr bool kIgnoreCase = true;
+#else
+constexpr bool kIgnoreCase = false;
+#endif
+
+bool StartsWith(const GBuffer& text, const GBuffer& prefix) {
+    const int32_t n = prefix.GetLength();
+    if (text.GetLength() < n) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (text.GetData()[i] != prefix.GetData()[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GfmPaths::IgnoresCase() { return kIgnoreCase; }
+
+bool GfmPaths::IsEqual(const GPathName& a, const GPathName& b) {
+    if constexpr (kIgnoreCase) {
+        return a.IsEqual(b);
+    } else {
+        return a.GetNativeBytes() == b.GetNativeBytes();
+    }
+}
+
+bool GfmPaths::IsInside(const GPathName& path, const GPathName& folder) {
+    if constexpr (kIgnoreCase) {
+        return path.IsInside(folder);
+    } else {
+        const GBuffer text = path.GetNativeBytes();
+        GBuffer prefix = folder.GetNativeBytes();
+        if (prefix.GetLength() == 0) return false;
+        if (text == prefix) return true;
+        if (prefix.GetData()[prefix.GetLength() - 1] != '/') prefix += '/';
+        return StartsWith(text, prefix);
+    }
+}

@@ -1,0 +1,291 @@
+#include "presets/database/GxfXml.h"
+
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/xmlstring.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/core/GDateValue.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GPathName.h"
+#include "base/io/GStringFileManager.h"
+
+namespace {
+
+// What one node text may grow to through entities; the parser bounds their
+// amplification already, this keeps a single call bounded all the same.
+constexpr size_t kMaxNodeText = size_t{8} << 20;
+
+GString FromUtf8(const std::string& bytes) {
+    return GString(bytes.data(), static_cast<int>(bytes.size()), GEncoding::GetUTF8(), true);
+}
+
+GBuffer Utf8Of(const GString& text) { return text.ToBuffer(GEncoding::GetUTF8()); }
+
+int32_t UnitCount(const GString& text) {
+    GString units(text);
+    units.ToUnicode();
+    return units.GetBuffer().GetLength() / 2;
+}
+
+bool HasDash(const GString& text) {
+    GString copy(text);
+    return copy.FindChar('-') >= 0;
+}
+
+void AppendNodeList(xmlDocPtr doc, xmlNodePtr list, int32_t depth, std::string& out) {
+    for (xmlNodePtr node = list; node && out.size() < kMaxNodeText; node = node->next) {
+        switch (node->type) {
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+                if (node->content) out.append(reinterpret_cast<const char*>(node->content));
+                break;
+            case XML_ENTITY_REF_NODE: {
+                // Only internal entities have a text here: external ones are
+                // never loaded.
+                if (depth >= kGxfXmlEntityDepth || !doc) break;
+                xmlEntityPtr entity = xmlGetDocEntity(doc, node->name);
+                if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
+                    AppendNodeList(doc, entity->children, depth + 1, out);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (out.size() > kMaxNodeText) out.resize(kMaxNodeText);
+}
+
+bool IsTrimmed(char c) { return (c >= 0x08 && c <= 0x0B) || c == 0x0D || c == 0x20; }
+
+bool IsXmlChar(int c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void DropGeneric(void*, const char*, ...) {}
+
+#if LIBXML_VERSION >= 21200
+void DropStructured(void*, const xmlError*) {}
+#else
+void DropStructured(void*, xmlErrorPtr) {}
+#endif
+
+}  // namespace
+
+namespace GxfXml {
+
+const GString& GetLocalizedText(const GxfLocalizedTextList& list) {
+    return FindLocalizedText(list, GStringFileManager::GetCurrentLanguage());
+}
+
+int32_t ScoreLanguageTag(const GString& wantedCode, const GString& entryTag) {
+    GString wantedLanguage;
+    GString wantedRegion;
+    SplitLanguageTag(MakeLanguageTag(wantedCode), wantedLanguage, wantedRegion);
+    wantedLanguage.ToLower();
+    wantedRegion.ToUpper();
+    GString language;
+    GString region;
+    SplitLanguageTag(entryTag, language, region);
+    language.ToLower();
+    region.ToUpper();
+    if (language == wantedLanguage) {
+        if (region == wantedRegion) return 8;
+        return region.IsEmpty() ? 7 : 6;
+    }
+    if (language == GString("en")) {
+        if (region == GString("US")) return 4;
+        return region.IsEmpty() ? 3 : 2;
+    }
+    return language.IsEmpty() ? 5 : 1;
+}
+
+const GString& FindLocalizedText(const GxfLocalizedTextList& list, const GString& language) {
+    static const GString kEmpty;
+    const GString* best = &kEmpty;
+    int32_t bestScore = 0;
+    for (const GxfLocalizedText& entry : list) {
+        const int32_t score = ScoreLanguageTag(language, entry.tag);
+        if (score > bestScore) {
+            bestScore = score;
+            best = &entry.text;
+        }
+    }
+    return *best;
+}
+
+void PutLocalizedText(GxfLocalizedTextList& list, const GString& language, const GString& text) {
+    const GString tag = MakeLanguageTag(language);
+    for (GxfLocalizedText& entry : list) {
+        if (entry.tag == tag) {
+            entry.text = text;
+            return;
+        }
+    }
+    list.Append(GxfLocalizedText{tag, text});
+}
+
+void SetLocalizedText(GxfLocalizedTextList& list, const GString& text) {
+    list.SetSize(0);
+    PutLocalizedText(list, GStringFileManager::GetCurrentLanguage(), text);
+}
+
+void ClearLocalizedText(GxfLocalizedTextList& list) { list.SetSize(0); }
+
+void ReadLocalizedText(GxfLocalizedTextList& list, xmlNodePtr element) {
+    GString tag;
+    if (element && element->type == XML_ELEMENT_NODE) {
+        for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+            if (xmlStrEqual(attribute->name, BAD_CAST "lang")) {
+                tag = GxfXmlNodeText(reinterpret_cast<xmlNodePtr>(attribute), false);
+                break;
+            }
+        }
+    }
+    PutLocalizedText(list, tag, GxfXmlNodeText(element, false));
+}
+
+void WriteLocalizedText(const GxfLocalizedTextList& list, xmlTextWriterPtr writer, const char* elementName) {
+    for (const GxfLocalizedText& entry : list) {
+        xmlTextWriterStartElement(writer, BAD_CAST elementName);
+        if (!entry.tag.IsEmpty()) {
+            const GBuffer tag = GxfXmlEscapeText(entry.tag);
+            xmlTextWriterWriteAttribute(writer, BAD_CAST "xml:lang", BAD_CAST tag.GetCString());
+        }
+        GxfXmlWriteString(writer, entry.text);
+        xmlTextWriterEndElement(writer);
+    }
+}
+
+bool SameLocalizedTexts(const GxfLocalizedTextList& a, const GxfLocalizedTextList& b) {
+    if (a.GetCount() != b.GetCount()) return false;
+    for (int32_t i = 0; i < a.GetCount(); ++i) {
+        if (a[i].tag != b[i].tag || a[i].text != b[i].text) return false;
+    }
+    return true;
+}
+
+GString MakeLanguageTag(const GString& code) {
+    if (UnitCount(code) == 4 && !HasDash(code)) return GStringFileManager::ToSystemLanguageCode(code);
+    return code;
+}
+
+void SplitLanguageTag(const GString& tag, GString& language, GString& region) {
+    GArray<GString> parts;
+    GString::Split(tag, GString("-"), parts, false);
+    language = parts.IsEmpty() ? tag : parts[0];
+    region = parts.GetCount() > 1 ? parts[1] : GString();
+}
+
+}  // namespace GxfXml
+
+GString GxfXmlNodeText(xmlNodePtr node, bool clean) {
+    if (!node) return GString();
+    std::string text;
+    AppendNodeList(node->doc, node->children, 0, text);
+    if (clean) {
+        size_t first = 0;
+        size_t last = text.size();
+        while (first < last && IsTrimmed(text[first])) ++first;
+        while (last > first && IsTrimmed(text[last - 1])) --last;
+        std::string cleaned;
+        cleaned.reserve(last - first);
+        for (size_t i = first; i < last; ++i) {
+            if (text[i] != '\n' && text[i] != '\r') cleaned.push_back(text[i]);
+        }
+        text.swap(cleaned);
+    }
+    return FromUtf8(text);
+}
+
+GString GxfXmlNodeName(xmlNodePtr node) {
+    if (!node || !node->name) return GString();
+    return FromUtf8(reinterpret_cast<const char*>(node->name));
+}
+
+GBuffer GxfXmlEscapeText(const GString& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    const GBuffer bytes = Utf8Of(text);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.GetData());
+    const int length = bytes.GetLength();
+    GBuffer out;
+    out.Reserve(length);
+    for (int at = 0; at < length;) {
+        int size = length - at;
+        const int c = xmlGetUTF8Char(data + at, &size);
+        if (c < 0 || size <= 0) {
+            out.Append(kReplacement, 3);
+            ++at;
+            continue;
+        }
+        if (IsXmlChar(c)) {
+            out.Append(data + at, size);
+        } else {
+            out.Append(kReplacement, 3);
+        }
+        at += size;
+    }
+    return out;
+}
+
+int GxfXmlWriteString(xmlTextWriterPtr writer, const GString& text) {
+    const GBuffer bytes = GxfXmlEscapeText(text);
+    return xmlTextWriterWriteString(writer, BAD_CAST bytes.GetCString());
+}
+
+GBuffer GxfXmlDateTime(const GDateValue& date) {
+    char text[64];
+    int n;
+    if (date.zoneSign == 0) {
+        n = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(date.year),
+                          unsigned(date.month), unsigned(date.day), unsigned(date.hour), unsigned(date.minute),
+                          unsigned(date.second));
+    } else {
+        n = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u%c%02u:%02u", unsigned(date.year),
+                          unsigned(date.month), unsigned(date.day), unsigned(date.hour), unsigned(date.minute),
+                          unsigned(date.second), date.zoneSign > 0 ? '+' : '-', unsigned(date.zoneHours),
+                          unsigned(date.zoneMinutes));
+    }
+    GBuffer out;
+    if (n > 0) out.Append(text, n < int(sizeof text) ? n : int(sizeof text) - 1);
+    return out;
+}
+
+GBuffer GxfXmlLanguageTag(const GString& code) {
+    return GStringFileManager::ToSystemLanguageCode(code).ToBuffer(GEncoding::GetASCII());
+}
+
+void GxfXmlInitParser() { xmlInitParser(); }
+
+GxfXmlErrorSilencer::GxfXmlErrorSilencer()
+    : genericHandler(xmlGenericError),
+      genericContext(xmlGenericErrorContext),
+      structuredHandler(xmlStructuredError),
+      structuredContext(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, DropGeneric);
+    xmlSetStructuredErrorFunc(nullptr, DropStructured);
+}
+
+GxfXmlErrorSilencer::~GxfXmlErrorSilencer() {
+    xmlSetGenericErrorFunc(genericContext, genericHandler);
+    xmlSetStructuredErrorFunc(structuredContext, structuredHandler);
+}
+
+// Entities stay references (no XML_PARSE_NOENT) and no DTD is fetched (no
+// XML_PARSE_DTDLOAD), whatever libxml2's process-wide defaults say, so an
+// external entity or DTD in a preset is never read.
+const int kGxfXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+GxfXmlDocument GxfXmlReadFile(const GPathName& path) {
+    const GBuffer native = path.GetNativeBytes();
+    GxfXmlErrorSilencer silencer;
+    return GxfXmlDocument(xmlReadFile(native.GetCString(), nullptr, kGxfXmlParseOptions));
+}
+
+GxfXmlDocument GxfXmlReadMemory(const GBuffer& bytes) {
+    GxfXmlErrorSilencer silencer;
+    return GxfXmlDocument(xmlReadMemory(bytes.GetData(), bytes.GetLength(), nullptr, nullptr, kGxfXmlParseOptions));
+}
