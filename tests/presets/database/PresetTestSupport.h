@@ -52,3 +52,64 @@ inline std::string Value(const GfmInfoDict& dict, const char* key) {
 }
 
 }  // namespace presettest
+
+#include <libxml/xmlwriter.h>
+
+#include "base/core/GException.h"
+#include "base/io/GFileTypeRegistry.h"
+#include "presets/database/GfmFile.h"
+#include "presets/database/GxfXmlPreset.h"
+
+namespace presettest {
+
+// A small XML preset kind: the common head plus one "Payload" element.
+class TestPreset : public GxfXmlPreset {
+public:
+    static constexpr const char* kNamespace = "http://ns.vandrel.example/presets/test";
+
+    TestPreset() : GxfXmlPreset(GString("TestPreset"), GString(kNamespace), 2) {}
+
+    GFileType* GetFileType() const override { return GFileTypeRegistry::FindByID(42); }
+
+    GString payload;
+    std::string readLog;  // the local names ReadElement saw, one a line
+
+protected:
+    void ReadElement(xmlNodePtr node) override {
+        const GString name = GxfXmlNodeName(node);
+        readLog += Utf8(name) + "\n";
+        if (name == GString("Payload")) payload = GxfXmlNodeText(node, false);
+    }
+    void WriteElements(xmlTextWriterPtr writer) override {
+        xmlTextWriterStartElement(writer, BAD_CAST "Payload");
+        GxfXmlWriteString(writer, payload);
+        xmlTextWriterEndElement(writer);
+    }
+};
+
+// The preset file of TestPreset, as the client template makes it.
+class TestPresetFile : public GfmFile {
+public:
+    static inline bool failSaves = false;
+
+    TestPresetFile(const GPathName& p, bool doNotLoad) : GfmFile(p) {
+        if (!doNotLoad) preset.LoadFromFile(p);
+    }
+    const GfmFileProperties& GetProperties() const override { return preset; }
+    GfmFileProperties& GetProperties() override { return preset; }
+    bool IsValid() const override { return preset.IsValid(); }
+    bool Save() override {
+        if (!preset.IsValid() || failSaves) return false;
+        try {
+            preset.SaveToFile(path);
+        } catch (const GException&) {
+            return false;
+        }
+        preset.SetModified(false);
+        return true;
+    }
+
+    TestPreset preset;
+};
+
+}  // namespace presettest
