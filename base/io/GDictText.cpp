@@ -92,7 +92,9 @@ void GDictText::WriteDict(GText2BinStream& out, const GHashMap<GBuffer, GString>
 void GDictText::WriteDict(GText2BinStream& out, const GHashMap<GString, GString>& table) {
     WriteBlock(out, table);
 }
-bool GDictText::ReadDict(GBin2TextStream& in, GHashMap<GName, GString>& table) { return ReadBlock(in, table); }
+bool GDictText::ReadDict(GBin2TextStream& in, GHashMap<GName, GString>& table) {
+    return ReadBlock(in, table);
+}
 void GDictText::WriteDict(GText2BinStream& out, const GHashMap<GName, GString>& table) {
     WriteBlock(out, table);
 }

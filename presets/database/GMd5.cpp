@@ -105,7 +105,7 @@ void Md5Update(Md5Context& context, const void* bytes, uint32_t length) {
     if (length >= room) {
         std::memcpy(context.buffer + index, in, room);
         Transform(context.state, context.buffer);
-        for (i = room; i + 63 < length; i += 64) Transform(context.state, in + i);
+        for (i = room; length - i >= 64; i += 64) Transform(context.state, in + i);
         index = 0;
     }
     if (length > i) std::memcpy(context.buffer + index, in + i, length - i);

@@ -91,7 +91,8 @@ bool GfmAcquiredFile::Commit() {
     try {
         // The new file is renamed over the original, which the folder's rights
         // alone would allow: an original the process may not write stays.
-        if (GFileSystem::FileExistsNoThrow(originalPath) && !GFileSystem::IsWritable(originalPath)) return false;
+        if (GFileSystem::FileExistsNoThrow(originalPath) && !GFileSystem::IsWritable(originalPath))
+            return false;
         if (!SaveIntoWorkingCopy()) return false;
         GSafeSave::WriteFile(originalPath, ReadWholeFile(workingPath));
         return true;

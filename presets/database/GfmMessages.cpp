@@ -18,7 +18,8 @@ const Row kPresetFileMessageTable[] = {
     {kSaveFailed, "Save failed"},
     {kChangesNotSaved, "The changes could not be saved in this location."},
     {kUseLocalInstead,
-     "Changes cannot be saved in a read-only location. Do you want to save in the \"Local\" category instead?"},
+     "Changes cannot be saved in a read-only location. Do you want to save in the \"Local\" category "
+     "instead?"},
 };
 
 const Row kGxfXmlPresetMessageTable[] = {
@@ -69,7 +70,9 @@ bool GfmToolsLib::Initialize() {
     });
 }
 
-void GfmToolsLib::Terminate() { ToolsCount().Stop([] { GfmLibTerminate(); }); }
+void GfmToolsLib::Terminate() {
+    ToolsCount().Stop([] { GfmLibTerminate(); });
+}
 
 bool GxfXmlLib::Initialize() {
     return XmlPresetCount().Start([] {
@@ -79,7 +82,9 @@ bool GxfXmlLib::Initialize() {
     });
 }
 
-void GxfXmlLib::Terminate() { XmlPresetCount().Stop([] { GfmLibTerminate(); }); }
+void GxfXmlLib::Terminate() {
+    XmlPresetCount().Stop([] { GfmLibTerminate(); });
+}
 
 bool GxfLib::Initialize() {
     return XmlCount().Start([] {
@@ -89,7 +94,9 @@ bool GxfLib::Initialize() {
     });
 }
 
-void GxfLib::Terminate() { XmlCount().Stop([] { GBaseLib::Terminate(); }); }
+void GxfLib::Terminate() {
+    XmlCount().Stop([] { GBaseLib::Terminate(); });
+}
 
 const GfmMessages::Row* GfmMessages::GetPresetFileTable(int32_t& count) {
     return Rows(kPresetFileMessageTable, count);

@@ -237,16 +237,20 @@ int GxfXmlWriteString(xmlTextWriterPtr writer, const GString& text) {
 }
 
 GBuffer GxfXmlDateTime(const GDateValue& date) {
+    // The fields hold the instant in UTC; the text shows it in its zone.
+    int day = date.day, month = date.month, year = date.year;
+    int hour = date.hour, minute = date.minute, second = date.second;
+    GDateValue::ShiftToZone(day, month, year, hour, minute, second, date.zoneSign, date.zoneHours,
+                            date.zoneMinutes);
     char text[64];
     int n;
     if (date.zoneSign == 0) {
-        n = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(date.year),
-                          unsigned(date.month), unsigned(date.day), unsigned(date.hour), unsigned(date.minute),
-                          unsigned(date.second));
+        n = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(year), unsigned(month),
+                          unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
     } else {
-        n = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u%c%02u:%02u", unsigned(date.year),
-                          unsigned(date.month), unsigned(date.day), unsigned(date.hour), unsigned(date.minute),
-                          unsigned(date.second), date.zoneSign > 0 ? '+' : '-', unsigned(date.zoneHours),
+        n = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u%c%02u:%02u", unsigned(year),
+                          unsigned(month), unsigned(day), unsigned(hour), unsigned(minute), unsigned(second),
+                          date.zoneSign > 0 ? '+' : '-', unsigned(date.zoneHours),
                           unsigned(date.zoneMinutes));
     }
     GBuffer out;
@@ -287,5 +291,6 @@ GxfXmlDocument GxfXmlReadFile(const GPathName& path) {
 
 GxfXmlDocument GxfXmlReadMemory(const GBuffer& bytes) {
     GxfXmlErrorSilencer silencer;
-    return GxfXmlDocument(xmlReadMemory(bytes.GetData(), bytes.GetLength(), nullptr, nullptr, kGxfXmlParseOptions));
+    return GxfXmlDocument(
+        xmlReadMemory(bytes.GetData(), bytes.GetLength(), nullptr, nullptr, kGxfXmlParseOptions));
 }

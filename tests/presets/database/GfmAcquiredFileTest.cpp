@@ -2,17 +2,16 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "PresetTestSupport.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "presets/database/GfmAcquiredFile.h"
 #include "presets/database/GfmFileBaseFactory.h"
 #include "presets/database/GfmPaths.h"
 #include "presets/database/GfmReadOnlyFiles.h"
-#include "PresetTestSupport.h"
 #include "support/FileTestSupport.h"
 
 using namespace presettest;
@@ -22,16 +21,27 @@ namespace {
 
 using Acquired = GfmAcquiredFileT<TestPresetFile>;
 
+// "tmpAcquiredFile_" and seven digits, ".tmp".
+bool IsWorkingName(const std::string& name) {
+    const std::string head = "tmpAcquiredFile_";
+    if (name.size() != head.size() + 7 + 4 || name.compare(0, head.size(), head) != 0) return false;
+    for (size_t i = head.size(); i < head.size() + 7; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder)) names.push_back(item.path().filename());
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::string PresetText(const std::string& name, const std::string& payload) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TestPreset xmlns=\"x\"><Version>2</Version><Name>" + name +
-           "</Name><Payload>" + payload + "</Payload></TestPreset>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TestPreset xmlns=\"x\"><Version>2</Version><Name>" +
+           name + "</Name><Payload>" + payload + "</Payload></TestPreset>\n";
 }
 
 // A private temporary folder of the test's own, and a folder for originals.
@@ -73,9 +83,7 @@ TEST_F(AcquiredFileTest, WorkingCopiesArePrivateAndRandomlyNamed) {
     EXPECT_NE(a, b);
     for (const std::string& path : {a, b}) {
         EXPECT_EQ(std::filesystem::path(path).parent_path(), temp.Native());
-        EXPECT_TRUE(std::regex_match(std::filesystem::path(path).filename().string(),
-                                     std::regex("tmpAcquiredFile_[0-9]{7}\\.tmp")))
-            << path;
+        EXPECT_TRUE(IsWorkingName(std::filesystem::path(path).filename().string())) << path;
         EXPECT_EQ(filetest::ModeOf(path) & 0777, 0600u);
         EXPECT_EQ(filetest::ReadFile(path), PresetText("Proof", "one"));
     }
@@ -169,7 +177,8 @@ TEST_F(AcquiredFileTest, RefusedCommitsLeaveTheOriginal) {
              });
          },
          [] { GFileSystem::SetAccessCheck(nullptr); }},
-        {"save fails", [](Acquired&) { TestPresetFile::failSaves = true; }, [] { TestPresetFile::failSaves = false; }},
+        {"save fails", [](Acquired&) { TestPresetFile::failSaves = true; },
+         [] { TestPresetFile::failSaves = false; }},
         {"empty original", [](Acquired& a) { a.SetOriginalPath(GPathName()); }, [] {}},
     };
     for (const Case& c : cases) {
@@ -178,7 +187,9 @@ TEST_F(AcquiredFileTest, RefusedCommitsLeaveTheOriginal) {
         acquired->GetProperties().SetName(GString("Changed"));
         c.arrange(*acquired);
         EXPECT_FALSE(acquired->Commit()) << c.what;
-        if (std::string(c.what) != "not writable") EXPECT_FALSE(acquired->CommitAsNew()) << c.what;
+        if (std::string(c.what) != "not writable") {
+            EXPECT_FALSE(acquired->CommitAsNew()) << c.what;
+        }
         c.undo();
         EXPECT_EQ(filetest::ReadFile(original), before) << c.what;
         EXPECT_EQ(Names(work.Native()), (std::vector<std::string>{"Proof.xml"})) << c.what;
@@ -278,8 +289,8 @@ TEST(GfmReadOnlyFiles, FoldersAndTheirContents) {
         bool readOnly;
     };
     // Linux paths compare with case, so /a/B.XML is another file.
-    const Case cases[] = {{"/A", true},   {"/A/b.xml", true},   {"/A/./b.xml", true}, {"/a/B.XML", false},
-                          {"/a", false},  {"/AB/c.xml", false}, {"/", false},         {"/B/A", false}};
+    const Case cases[] = {{"/A", true},  {"/A/b.xml", true},   {"/A/./b.xml", true}, {"/a/B.XML", false},
+                          {"/a", false}, {"/AB/c.xml", false}, {"/", false},         {"/B/A", false}};
     for (const Case& c : cases) EXPECT_EQ(set.IsReadOnly(GPathName(c.path)), c.readOnly) << c.path;
     set.SetReadOnly(GPathName("/B"), false);
     set.SetReadOnly(GPathName("/a"), false);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PresetTestSupport.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileType.h"
 #include "base/io/GFileTypeRegistry.h"
@@ -11,7 +12,6 @@
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "support/FileTestSupport.h"
-#include "PresetTestSupport.h"
 
 using namespace presettest;
 
@@ -60,7 +60,10 @@ TEST(GfmInfoDict, ValuesRoundTrip) {
         {"back\\x slash", "back\\x slash"},
         {"quote \" and ' single", "quote \" and ' single"},
         {"tab\there", "tab\there"},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC"},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -193,8 +196,8 @@ TEST(GfmInfoRecord, SingleFileRecords) {
     single.description = GString("");
     GfmInfoDict dict;
     single.Write(dict);
-    EXPECT_EQ(KeysOf(dict),
-              (std::set<std::string>{"PathName", "InfoType", "FileType", "Name", "Description", "ModificationDate"}));
+    EXPECT_EQ(KeysOf(dict), (std::set<std::string>{"PathName", "InfoType", "FileType", "Name", "Description",
+                                                   "ModificationDate"}));
     EXPECT_EQ(Value(dict, "InfoType"), "File");
     EXPECT_EQ(Value(dict, "ModificationDate"), "D:20240131131415+02'00'");
     single.author = GString("Ann");
@@ -235,8 +238,9 @@ TEST(GfmInfoRecord, LinkRecordsInBothForms) {
 
     GfmInfoDict full;
     link.Write(full, true);
-    EXPECT_EQ(KeysOf(full), (std::set<std::string>{"PathName", "InfoType", "FileType", "Name", "ModificationDate",
-                                                   "Broken", "Original", "OriginalCheckSum"}));
+    EXPECT_EQ(KeysOf(full),
+              (std::set<std::string>{"PathName", "InfoType", "FileType", "Name", "ModificationDate", "Broken",
+                                     "Original", "OriginalCheckSum"}));
     EXPECT_EQ(Value(full, "ModificationDate"), "D:20230201040506Z");
     GfmInfoDict shortForm;
     link.Write(shortForm, false);

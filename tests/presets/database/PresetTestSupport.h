@@ -20,7 +20,9 @@ inline std::string Utf8(const GString& text) {
     return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
 
-inline std::string Str(const GBuffer& b) { return std::string(b.GetData(), static_cast<size_t>(b.GetLength())); }
+inline std::string Str(const GBuffer& b) {
+    return std::string(b.GetData(), static_cast<size_t>(b.GetLength()));
+}
 inline GBuffer Buf(const std::string& s) { return GBuffer(s.data(), static_cast<int>(s.size())); }
 inline GString Text(const std::string& utf8) {
     return GString(utf8.data(), static_cast<int>(utf8.size()), GEncoding::GetUTF8(), true);

@@ -1,0 +1,157 @@
+#pragma once
+
+// Bodies of the preset-layer fuzz targets, shared with the seed replay test.
+// Each answers false when an invariant breaks.
+
+#include <libxml/xmlwriter.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GString.h"
+#include "base/io/GBin2TextStream.h"
+#include "base/io/GBufferedInStreamDecorator.h"
+#include "base/io/GDictText.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileTypeRegistry.h"
+#include "base/io/GMemoryInStream.h"
+#include "base/io/GMemoryOutStream.h"
+#include "base/io/GText2BinStream.h"
+#include "presets/database/GfmFileInfo.h"
+#include "presets/database/GfmInfoRecord.h"
+#include "presets/database/GxfXml.h"
+#include "presets/database/GxfXmlPreset.h"
+
+namespace vandrelfuzz {
+
+inline bool SameInfo(const GfmInfoDict& a, const GfmInfoDict& b) {
+    if (a.GetCount() != b.GetCount()) return false;
+    bool same = true;
+    a.ForEach([&](const GName& key, const GString& value) {
+        const GString* other = b.Find(key);
+        same = other && *other == value;
+        return same;
+    });
+    return same;
+}
+
+inline bool ReadInfoText(const GBuffer& bytes, GEncoding* encoding, GfmInfoDict& dict) {
+    GMemoryInStream source(bytes);
+    GBufferedInStreamDecorator buffered(source, GBufferedInStreamDecorator::kTextChunk);
+    GBin2TextStream in(buffered, encoding);
+    return GDictText::ReadDict(in, dict);
+}
+
+inline GBuffer WriteInfoText(const GfmInfoDict& dict, GEncoding* encoding) {
+    GBuffer bytes;
+    GMemoryOutStream out(bytes);
+    GText2BinStream text(out, encoding);
+    GDictText::WriteDict(text, dict);
+    text.Flush();
+    return bytes;
+}
+
+// An info record from outside bytes (a link file, a cache entry): the
+// dictionary reader and every record reader on what it read. What the
+// readers keep must write and read back as the same dictionary.
+inline bool FuzzInfoRecord(const uint8_t* data, size_t size) {
+    GEncoding* encoding = GEncoding::GetUTF8();
+    if (size > 0 && data[0] == 0xFF) encoding = GEncoding::GetUnicode();
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    GfmInfoDict dict;
+    ReadInfoText(input, encoding, dict);
+
+    // Every new extension adds a record to the process-wide file-type
+    // registry for good; a handful of types keeps a long run's memory flat.
+    GfmInfoDict records = dict;
+    if (GString* type = records.Find(GfmInfoKeys::kFileType)) {
+        static const char* const kTypes[] = {"ActionList", "PDFProfile", "wnd", "pdf", ""};
+        *type = GString(kTypes[static_cast<size_t>(type->GetBuffer().GetLength()) % 5]);
+    }
+
+    GfmInfoRecord::Collection collection;
+    collection.Read(records);
+    GfmInfoRecord::Single single;
+    single.Read(records);
+    GfmInfoRecord::Link link;
+    link.Read(records, true);
+    link.Read(records, false);
+    GfmUnknownFile unknown;
+    unknown.ReadInfo(records);
+    GfmInfoDict extra;
+    GfmInfoRecord::ReadExtraInfo(dict, extra);
+    GfmInfoDict written;
+    GfmInfoRecord::WriteExtraInfo(extra, written);
+    link.Write(written, true);
+
+    // One pass through the text form normalises line ends in values; a
+    // second must change nothing.
+    GfmInfoDict once;
+    if (!ReadInfoText(WriteInfoText(dict, encoding), encoding, once)) return false;
+    GfmInfoDict twice;
+    if (!ReadInfoText(WriteInfoText(once, encoding), encoding, twice)) return false;
+    if (!SameInfo(once, twice)) return false;
+    GfmInfoDict recordBack;
+    return ReadInfoText(WriteInfoText(written, encoding), encoding, recordBack);
+}
+
+// A preset kind with the common head and one element of its own.
+class FuzzPreset : public GxfXmlPreset {
+public:
+    FuzzPreset() : GxfXmlPreset(GString("FuzzPreset"), GString("http://ns.vandrel.example/fuzz"), 2) {}
+    GFileType* GetFileType() const override { return GFileTypeRegistry::FindByID(42); }
+
+    GString payload;
+
+protected:
+    void ReadElement(xmlNodePtr node) override {
+        if (GxfXmlNodeName(node) == GString("Payload")) payload = GxfXmlNodeText(node, true);
+    }
+    void WriteElements(xmlTextWriterPtr writer) override {
+        xmlTextWriterStartElement(writer, BAD_CAST "Payload");
+        GxfXmlWriteString(writer, payload);
+        xmlTextWriterEndElement(writer);
+    }
+};
+
+inline GBuffer WritePreset(FuzzPreset& preset) {
+    GBuffer bytes;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) return bytes;
+    xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+    if (writer) {
+        xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
+        preset.WriteToXml(writer);
+        xmlTextWriterEndDocument(writer);
+        xmlFreeTextWriter(writer);
+        bytes.Append(xmlBufferContent(buffer), xmlBufferLength(buffer));
+    }
+    xmlBufferFree(buffer);
+    return bytes;
+}
+
+// An XML preset from outside bytes. A preset read from them writes a file
+// that parses again and reads back with the same names, descriptions and
+// content.
+inline bool FuzzXmlPreset(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    FuzzPreset preset;
+    {
+        GxfXmlDocument document = GxfXmlReadMemory(input);
+        preset.ReadFromXml(document.get());
+    }
+    if (!preset.IsValid()) return true;
+    const GBuffer written = WritePreset(preset);
+    GxfXmlDocument again = GxfXmlReadMemory(written);
+    if (!again) return false;
+    FuzzPreset back;
+    back.ReadFromXml(again.get());
+    return back.IsValid() && GxfXml::SameLocalizedTexts(preset.GetNames(), back.GetNames()) &&
+           GxfXml::SameLocalizedTexts(preset.GetDescriptions(), back.GetDescriptions()) &&
+           preset.payload == back.payload;
+}
+
+}  // namespace vandrelfuzz

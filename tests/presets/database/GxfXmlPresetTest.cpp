@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PresetTestSupport.h"
+#include "base/core/GDateValue.h"
+#include "base/io/GStringFileManager.h"
+#include "presets/database/GfmMessages.h"
+#include "presets/database/GxfXml.h"
+#include "presets/database/GxfXmlPreset.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+using namespace presettest;
+using filetest::P;
+
+namespace {
+
+// Makes a language current for a scope.
+class LanguageScope {
+public:
+    explicit LanguageScope(const char* language) {
+        GStringFileManager::GetLanguageTable(GString(language));  // a language needs a table to be current
+        EXPECT_TRUE(GStringFileManager::SetCurrentLanguage(GString(language), previous)) << language;
+    }
+    ~LanguageScope() { GStringFileManager::SetCurrentLanguage(previous); }
+
+private:
+    GString previous;
+};
+
+std::string Head(const std::string& body, const std::string& root = "TestPreset") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + " xmlns=\"urn:other\">" + body + "</" +
+           root + ">\n";
+}
+
+void Read(TestPreset& preset, const std::string& text) {
+    GxfXmlDocument document = GxfXmlReadMemory(Buf(text));
+    preset.ReadFromXml(document.get());
+}
+
+std::vector<std::string> ChildNames(const std::string& path) {
+    std::vector<std::string> names;
+    GxfXmlDocument document = GxfXmlReadFile(P(path));
+    if (!document) return names;
+    for (xmlNodePtr child = xmlDocGetRootElement(document.get())->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) names.push_back(reinterpret_cast<const char*>(child->name));
+    }
+    return names;
+}
+
+class XmlPresetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
+    filetest::TempFolder folder{"/tmp", "xmlpreset"};
+    LanguageScope english{"enUS"};
+};
+
+}  // namespace
+
+TEST_F(XmlPresetTest, SavedFilesPassXmllintAndReadBackEqual) {
+    TestPreset preset;
+    {
+        LanguageScope german("deDE");
+        preset.SetName(
+            Text("Pr\xC3\xBC"
+                 "fen <&> \"A\""));
+    }
+    preset.SetDescription(Text("Line one\nline two \xE2\x82\xAC"));
+    preset.payload = Text("bits\x01 and \x1F pieces");  // control characters never reach the file
+    const std::string path = folder.Native("Proof.xml");
+    preset.SaveToFile(P(path));
+
+    const std::string text = filetest::ReadFile(path);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n  <Version>2</Version>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Name xml:lang=\"de-DE\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Description xml:lang=\"en-US\">"), std::string::npos) << text;
+    EXPECT_EQ(ChildNames(path), (std::vector<std::string>{"Version", "Name", "Description", "Payload"}));
+    if (tooltest::RequireTool("xmllint")) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("xmllint --noout '" + path + "' 2>&1", out)) << out;
+        EXPECT_EQ(
+            tooltest::RunCommand("xmllint --xpath 'count(/*/*[local-name()=\"Version\"])' '" + path + "'"),
+            "1");
+    }
+
+    TestPreset back;
+    back.LoadFromFile(P(path));
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_TRUE(back.IsComplete());
+    EXPECT_FALSE(back.IsModified());
+    EXPECT_TRUE(GxfXml::SameLocalizedTexts(back.GetNames(), preset.GetNames()));
+    EXPECT_TRUE(GxfXml::SameLocalizedTexts(back.GetDescriptions(), preset.GetDescriptions()));
+    EXPECT_EQ(Utf8(back.payload), "bits\xEF\xBF\xBD and \xEF\xBF\xBD pieces");
+    EXPECT_EQ(back.GetReadVersion(), 2);
+}
+
+TEST_F(XmlPresetTest, SavesReplaceTheFileWhole) {
+    const std::string path = folder.Native("Proof.xml");
+    filetest::WriteFile(path, "old content");
+    class Failing : public TestPreset {
+    protected:
+        void WriteElements(xmlTextWriterPtr) override { throw GSimpleException(2450); }
+    } failing;
+    EXPECT_THROW(failing.SaveToFile(P(path)), GException);
+    EXPECT_EQ(filetest::ReadFile(path), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Native()), {}), 1);
+    TestPreset fine;
+    EXPECT_THROW(fine.SaveToFile(P(path + "/below.xml")), GException);
+    EXPECT_EQ(filetest::ReadFile(path), "old content");
+}
+
+TEST_F(XmlPresetTest, Versions) {
+    struct Case {
+        const char* body;
+        bool valid;
+        bool complete;
+        int32_t readVersion;
+    };
+    const Case cases[] = {
+        {"<Version>2</Version>", true, true, 2},
+        {"<Version>1</Version>", true, true, 1},
+        {"<Version>2.1</Version>", true, false, 2},
+        {"<Version>2.0</Version>", true, true, 2},
+        {"<Version>3</Version>", false, false, 3},
+        {"<Version>\n  2 \r\n</Version>", true, true, 2},
+        {"<Version>0</Version>", false, false, 0},
+        {"<Version>two</Version>", false, false, 0},
+        {"<Version>99999999999999</Version>", false, false, INT32_MAX},
+        {"<Name>x</Name>", false, false, 0},
+        {"<Version>1</Version><Version>2.5</Version>", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        TestPreset preset;
+        Read(preset, Head(c.body));
+        EXPECT_EQ(preset.IsValid(), c.valid) << c.body;
+        EXPECT_EQ(preset.IsComplete(), c.complete) << c.body;
+        EXPECT_EQ(preset.GetReadVersion(), c.readVersion) << c.body;
+        EXPECT_EQ(preset.GetVersion(), 2) << c.body;
+        EXPECT_EQ(preset.IsNewerVersion(), c.readVersion > 2) << c.body;
+    }
+    TestPreset wrongRoot;
+    Read(wrongRoot, Head("<Version>2</Version><Name>x</Name>", "VariableSet"));
+    EXPECT_FALSE(wrongRoot.IsValid());
+    EXPECT_TRUE(wrongRoot.GetNames().IsEmpty());
+    TestPreset none;
+    none.ReadFromXml(nullptr);
+    EXPECT_FALSE(none.IsValid());
+    TestPreset missing;
+    missing.LoadFromFile(P(folder.Native("missing.xml")));
+    EXPECT_FALSE(missing.IsValid());
+    filetest::WriteFile(folder.Native("broken.xml"), "<TestPreset><Version>2</Version>");
+    missing.LoadFromFile(P(folder.Native("broken.xml")));
+    EXPECT_FALSE(missing.IsValid());
+}
+
+TEST_F(XmlPresetTest, BestMatchOfLocalisedTexts) {
+    TestPreset preset;
+    Read(preset, Head("<Version>2</Version><Name xml:lang=\"de-DE\">Deutsch</Name>"
+                      "<Name xml:lang=\"en-US\">English</Name><Name>Neutral</Name>"));
+    struct Case {
+        const char* language;
+        const char* name;
+    };
+    const Case cases[] = {{"frFR", "Neutral"}, {"deAT", "Deutsch"}, {"deDE", "Deutsch"},
+                          {"enGB", "English"}, {"enUS", "English"}, {"jaJA", "Neutral"}};
+    for (const Case& c : cases) {
+        LanguageScope language(c.language);
+        GString name;
+        preset.GetName(name);
+        EXPECT_EQ(Utf8(name), c.name) << c.language;
+    }
+    EXPECT_EQ(Utf8(GxfXml::FindLocalizedText(GxfLocalizedTextList(), GString("enUS"))), "");
+
+    struct Score {
+        const char* wanted;
+        const char* tag;
+        int32_t score;
+    };
+    const Score scores[] = {
+        {"deAT", "de-AT", 8}, {"deAT", "DE-at", 8},  {"deAT", "de", 7},      {"deAT", "de-DE", 6},
+        {"frFR", "en-US", 4}, {"frFR", "en", 3},     {"frFR", "en-GB", 2},   {"frFR", "", 5},
+        {"frFR", "de-DE", 1}, {"fr-FR", "fr-FR", 8}, {"zhCN", "zh-Hans", 8}, {"enUS", "en--US", 8},
+    };
+    for (const Score& s : scores)
+        EXPECT_EQ(GxfXml::ScoreLanguageTag(GString(s.wanted), GString(s.tag)), s.score)
+            << s.wanted << " " << s.tag;
+    struct Tag {
+        const char* code;
+        const char* tag;
+    };
+    const Tag tags[] = {{"enUS", "en-US"},  {"zhCN", "zh-Hans"}, {"zhTW", "zh-Hant"}, {"jaJA", "ja-JP"},
+                        {"en-US", "en-US"}, {"eng", "eng"},      {"e-US", "e-US"},    {"", ""}};
+    for (const Tag& t : tags) EXPECT_EQ(Utf8(GxfXml::MakeLanguageTag(GString(t.code))), t.tag) << t.code;
+    // Equal scores: the first entry wins.
+    GxfLocalizedTextList twice;
+    twice.Append(GxfLocalizedText{GString("en"), GString("first")});
+    twice.Append(GxfLocalizedText{GString("en"), GString("second")});
+    EXPECT_EQ(Utf8(GxfXml::FindLocalizedText(twice, GString("frFR"))), "first");
+}
+
+TEST_F(XmlPresetTest, NameIDsAndSetters) {
+    GxfXmlLib::Initialize();
+    TestPreset preset;
+    Read(preset, Head("<Version>2</Version><NameID>1</NameID><Name>Kept</Name>"));
+    GString name;
+    preset.GetName(name);
+    EXPECT_EQ(Utf8(name), "Kept");
+    Read(preset, Head("<Version>2</Version><Name>Dropped</Name><NameID> 4500010 </NameID><Name>Late</Name>"
+                      "<DescriptionID>4500011</DescriptionID>"));
+    preset.GetName(name);
+    EXPECT_EQ(Utf8(name), "Encountered unknown setting '%1' while reading settings file.");
+    EXPECT_EQ(preset.GetNames().GetCount(), 1);
+    GString description;
+    preset.GetDescription(description);
+    EXPECT_EQ(Utf8(description), "Unexpected error while writing XML file");
+
+    Read(preset, Head("<Version>2</Version><Name xml:lang=\"de-DE\">Eins</Name><Name>Same</Name>"));
+    EXPECT_FALSE(preset.IsModified());
+    preset.SetName(GString("Same"));  // the current language's text: nothing changes
+    EXPECT_FALSE(preset.IsModified());
+    EXPECT_EQ(preset.GetNames().GetCount(), 2);
+    preset.SetName(GString("New"));
+    EXPECT_TRUE(preset.IsModified());
+    ASSERT_EQ(preset.GetNames().GetCount(), 1);
+    EXPECT_EQ(Utf8(preset.GetNames()[0].tag), "en-US");
+    preset.SetVersion(1);
+    EXPECT_EQ(preset.GetVersion(), 1);
+    GxfXmlLib::Terminate();
+}
+
+TEST_F(XmlPresetTest, EveryChildReachesTheKind) {
+    TestPreset preset;
+    Read(preset, Head("<Version>2</Version>\n<!-- note -->\n<Payload>p</Payload><version>9</version>"));
+    EXPECT_TRUE(preset.IsValid());
+    EXPECT_EQ(preset.readLog, "text\ncomment\ntext\nPayload\nversion\n");
+    EXPECT_EQ(Utf8(preset.payload), "p");
+    preset.AddWarning(GString(""));
+    GArray<GString> warnings;
+    EXPECT_FALSE(preset.GetWarnings(warnings));
+    EXPECT_TRUE(warnings.IsEmpty());
+}
+
+TEST_F(XmlPresetTest, ExternalEntitiesAndDTDsAreNeverRead) {
+    const std::string secret = folder.Native("secret.txt");
+    const std::string dtd = folder.Native("preset.dtd");
+    filetest::WriteFile(secret, "SECRET-FILE");
+    filetest::WriteFile(dtd, "<!ENTITY fromdtd \"SECRET-DTD\"><!ATTLIST Name extra CDATA \"SECRET-ATTR\">");
+    const std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE TestPreset SYSTEM \"" + dtd +
+                             "\" [<!ENTITY ext SYSTEM \"file://" + secret +
+                             "\"><!ENTITY inner \"inside\">]>\n<TestPreset><Version>2</Version>"
+                             "<Name>a&ext;b&fromdtd;c&inner;</Name><Payload>&ext;</Payload></TestPreset>\n";
+    const std::string path = folder.Native("evil.xml");
+    filetest::WriteFile(path, text);
+    // Whatever the process-wide defaults say.
+    const int substitute = xmlSubstituteEntitiesDefault(1);
+    const int loadDtd = xmlLoadExtDtdDefaultValue;
+    xmlLoadExtDtdDefaultValue = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
+    for (int pass = 0; pass < 2; ++pass) {
+        TestPreset preset;
+        if (pass == 0) {
+            preset.LoadFromFile(P(path));
+        } else {
+            Read(preset, text);
+        }
+        GString name;
+        preset.GetName(name);
+        EXPECT_EQ(Utf8(name), "abcinside") << pass;
+        EXPECT_EQ(Utf8(preset.payload), "") << pass;
+        TestPreset copy;
+        preset.SaveToFile(P(folder.Native("copy.xml")));
+        EXPECT_EQ(filetest::ReadFile(folder.Native("copy.xml")).find("SECRET"), std::string::npos);
+    }
+    xmlSubstituteEntitiesDefault(substitute);
+    xmlLoadExtDtdDefaultValue = loadDtd;
+}
+
+TEST_F(XmlPresetTest, NodeTextAndNames) {
+    GxfXmlDocument document = GxfXmlReadMemory(
+        Buf("<r><a> \t x\ny\r\n z \t</a><b><![CDATA[<raw>]]>&amp;&#65;<i>skipped</i>tail</b><c/></r>"));
+    ASSERT_TRUE(document);
+    xmlNodePtr a = xmlDocGetRootElement(document.get())->children;
+    xmlNodePtr b = a->next;
+    EXPECT_EQ(Utf8(GxfXmlNodeText(a, true)), "xy z");
+    EXPECT_EQ(Utf8(GxfXmlNodeText(a, false)), " \t x\ny\n z \t");
+    EXPECT_EQ(Utf8(GxfXmlNodeText(b, false)), "<raw>&Atail");
+    EXPECT_EQ(Utf8(GxfXmlNodeText(b->next, true)), "");
+    EXPECT_EQ(Utf8(GxfXmlNodeText(nullptr, true)), "");
+    EXPECT_EQ(Utf8(GxfXmlNodeName(b)), "b");
+    EXPECT_EQ(Utf8(GxfXmlNodeName(nullptr)), "");
+    EXPECT_FALSE(GxfXmlReadMemory(Buf("<r>")));
+}
+
+TEST(GxfXml, EscapingDatesAndTags) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a\x01"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                     // not allowed by XML 1.0
+        {"\xFF", "\xEF\xBF\xBD"},  // no UTF-8 sequence
+        {"t\tn\nr\r", "t\tn\nr\r"},
+        {"<&>", "<&>"},                    // the writer escapes markup
+        {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},  // U+FFFE
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        GString text(c.in.data(), static_cast<int>(c.in.size()), GEncoding::GetUTF8(), true);
+        EXPECT_EQ(Str(GxfXmlEscapeText(text)), c.out);
+    }
+    EXPECT_EQ(Str(GxfXmlDateTime(GDateValue(31, 1, 2024, 9, 8, 7, 0, 0, 0))), "2024-01-31T09:08:07");
+    EXPECT_EQ(Str(GxfXmlDateTime(GDateValue(1, 12, 1999, 23, 0, 0, -1, 5, 30))), "1999-12-01T23:00:00-05:30");
+    EXPECT_EQ(Str(GxfXmlDateTime(GDateValue(1, 12, 1999, 23, 0, 0, 1, 1, 0))), "1999-12-01T23:00:00+01:00");
+    EXPECT_EQ(Str(GxfXmlLanguageTag(GString("zhTW"))), "zh-Hant");
+    EXPECT_EQ(Str(GxfXmlLanguageTag(GString("frFR"))), "fr-FR");
+}
+
+TEST(GxfXml, SilencerPutsTheHandlersBack) {
+    xmlGenericErrorFunc generic = xmlGenericError;
+    xmlStructuredErrorFunc structured = xmlStructuredError;
+    {
+        GxfXmlErrorSilencer silencer;
+        EXPECT_NE(xmlGenericError, generic);
+        GxfXmlDocument bad(xmlReadMemory("<a>", 3, nullptr, nullptr, 0));  // says nothing
+        EXPECT_FALSE(bad);
+    }
+    EXPECT_EQ(xmlGenericError, generic);
+    EXPECT_EQ(xmlStructuredError, structured);
+}

@@ -1,0 +1,11 @@
+// Replays the checked-in seeds of the preset-layer fuzz targets through the
+// entry functions the fuzzers call.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/PresetFuzzEntries.h"
+#include "support/FuzzReplay.h"
+
+TEST(PresetFuzzReplay, InfoRecord) { fuzzreplay::Replay("InfoRecordFuzz", vandrelfuzz::FuzzInfoRecord); }
+
+TEST(PresetFuzzReplay, XmlPreset) { fuzzreplay::Replay("XmlPresetFuzz", vandrelfuzz::FuzzXmlPreset); }
