@@ -334,3 +334,49 @@ TEST(GxfXml, SilencerPutsTheHandlersBack) {
     EXPECT_EQ(xmlGenericError, generic);
     EXPECT_EQ(xmlStructuredError, structured);
 }
+
+namespace {
+
+int RefuseWrite(void*, const char*, int) { return -1; }
+int CloseNothing(void*) { return 0; }
+
+// A kind whose root name is longer than the writer's buffer, so the first
+// write already reaches the refusing output.
+class LongRoot : public TestPreset {
+public:
+    static std::string Name() { return std::string(9000, 'R'); }
+};
+
+}  // namespace
+
+TEST(GxfXmlPresetWrite, HeaderFailureGivesTheWriteCodeWithTheReadText) {
+    GxfXmlLib::Initialize();
+    class Kind : public GxfXmlPreset {
+    public:
+        Kind() : GxfXmlPreset(GString(LongRoot::Name().c_str()), GString("urn:x"), 1) {}
+        GFileType* GetFileType() const override { return nullptr; }
+        int ended = 0;
+
+    protected:
+        void ReadElement(xmlNodePtr) override {}
+        void WriteElements(xmlTextWriterPtr) override {}
+        void EndWrite() override { ++ended; }
+    } kind;
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(RefuseWrite, CloseNothing, nullptr, nullptr);
+    ASSERT_NE(output, nullptr);
+    xmlTextWriterPtr writer = xmlNewTextWriter(output);
+    ASSERT_NE(writer, nullptr);
+    GxfXmlErrorSilencer quiet;
+    try {
+        kind.WriteToXml(writer);
+        ADD_FAILURE() << "no exception";
+    } catch (const GCustomException& e) {
+        EXPECT_EQ(e.GetCode(), 4500011);
+        ASSERT_NE(e.GetCustomText(), nullptr);
+        EXPECT_EQ(Utf8(*e.GetCustomText()),
+                  "Unexpected error while reading XML file of type '" + LongRoot::Name() + "'.");
+    }
+    EXPECT_EQ(kind.ended, 1);
+    xmlFreeTextWriter(writer);
+    GxfXmlLib::Terminate();
+}
