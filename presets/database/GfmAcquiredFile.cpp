@@ -68,9 +68,9 @@ GfmAcquiredFile::GfmAcquiredFile(const GPathName& original) : originalPath(origi
     FileGuard guard(workingPath);
     if (!originalPath.IsEmpty() && GFileSystem::FileExistsNoThrow(originalPath)) {
         // Written into the file made above: the exclusive creation stands.
-        const GBuffer bytes = ReadWholeFile(originalPath);
+        GFileInStream in(originalPath);
         GFileOutStream out(workingPath, true);
-        out.Write(bytes);
+        GStreamUtils::Copy(in, out);
         out.Flush();
     }
     GFileSystem::SetWritable(workingPath, true);

@@ -1,5 +1,7 @@
 #include "presets/database/GfmInfoRecord.h"
 
+#include <climits>
+
 #include "base/io/GEncoding.h"
 #include "base/io/GFileType.h"
 #include "base/io/GFileTypeRegistry.h"
@@ -103,6 +105,23 @@ GFileType* FileTypeFromText(const GString& text) {
     return GFileTypeRegistry::FindByExtension(text);
 }
 
+int32_t LeadingInteger(const GString& text) {
+    const GBuffer bytes = text.ToBuffer(GEncoding::GetASCII());
+    const char* p = bytes.GetData();
+    const char* end = p + bytes.GetLength();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    int64_t value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (value <= INT32_MAX) value = value * 10 + (*p - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 GString PathText(const GPathName& path) { return path.GetPathString(); }
 
 void Collection::Write(GfmInfoDict& dict) const {
@@ -163,7 +182,7 @@ void Link::Write(GfmInfoDict& dict, bool full) const {
 
 bool Link::Read(const GfmInfoDict& dict, bool full) {
     if (const GString* version = dict.Find(kVersion)) {
-        if (version->ToLong() != 1) return false;
+        if (LeadingInteger(*version) != 1) return false;
     }
     if (full) {
         const GString* dateText = dict.Find(kModificationDate);

@@ -60,6 +60,11 @@ GString FileTypeText(const GFileType* type);
 // id 2, any other text the type of that extension (added when unknown).
 GFileType* FileTypeFromText(const GString& text);
 
+// The integer of the leading decimal digits (blanks and a sign before them
+// allowed), 0 without a digit; numbers beyond 32 bits stop at the limit
+// instead of wrapping.
+int32_t LeadingInteger(const GString& text);
+
 // The "PathName" text: the POSIX form.
 GString PathText(const GPathName& path);
 

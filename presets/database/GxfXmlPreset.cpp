@@ -2,8 +2,6 @@
 
 #include <libxml/xmlstring.h>
 
-#include <climits>
-
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
@@ -12,25 +10,6 @@
 #include "presets/database/GfmMessages.h"
 
 namespace {
-
-// The integer of the leading decimal digits (blanks and a sign before them
-// allowed), 0 without a digit; numbers beyond 32 bits stop at the limit.
-int32_t LeadingInteger(const GString& text) {
-    const GBuffer bytes = text.ToBuffer(GEncoding::GetASCII());
-    const char* p = bytes.GetData();
-    const char* end = p + bytes.GetLength();
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    int64_t value = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (value <= INT32_MAX) value = value * 10 + (*p - '0');
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // The registered text of a message, or its built-in English text.
 GString MessageText(int32_t id) {
@@ -179,7 +158,7 @@ void GxfXmlPreset::ReadChildren(xmlNodePtr root) {
         } else if (name == GBuffer("Description")) {
             if (!descriptionFromID) GxfXml::ReadLocalizedText(descriptions, child);
         } else if (name == GBuffer("NameID") || name == GBuffer("DescriptionID")) {
-            const int32_t id = LeadingInteger(GxfXmlNodeText(child, true));
+            const int32_t id = GfmInfoRecord::LeadingInteger(GxfXmlNodeText(child, true));
             if (id < 2) continue;
             const bool isName = name == GBuffer("NameID");
             GxfXml::SetLocalizedText(isName ? names : descriptions, GStringFileManager::GetString(id));
@@ -193,8 +172,8 @@ void GxfXmlPreset::ReadChildren(xmlNodePtr root) {
 void GxfXmlPreset::ReadVersion(xmlNodePtr node) {
     GArray<GString> parts;
     GString::Split(GxfXmlNodeText(node, true), GString("."), parts, true);
-    readVersion = parts.IsEmpty() ? 0 : LeadingInteger(parts[0]);
-    const int32_t minor = parts.GetCount() > 1 ? LeadingInteger(parts[1]) : 0;
+    readVersion = parts.IsEmpty() ? 0 : GfmInfoRecord::LeadingInteger(parts[0]);
+    const int32_t minor = parts.GetCount() > 1 ? GfmInfoRecord::LeadingInteger(parts[1]) : 0;
     if (readVersion > supportedVersion) valid = false;
     if (minor > 0) fullyUnderstood = false;
 }

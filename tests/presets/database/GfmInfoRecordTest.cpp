@@ -266,6 +266,8 @@ TEST(GfmInfoRecord, LinkRecordsInBothForms) {
     EXPECT_TRUE(back.Read(full, true));
     full.Set(GName("Version"), GString("2"));
     EXPECT_FALSE(back.Read(full, true));
+    full.Set(GName("Version"), GString("4294967297"));  // never wraps to 1
+    EXPECT_FALSE(back.Read(full, true));
     full.Remove(GName("Version"));
     for (const char* required : {"FileType", "Original", "OriginalCheckSum"}) {
         GfmInfoDict missing = full;
