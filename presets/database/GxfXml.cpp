@@ -135,8 +135,8 @@ void SetLocalizedText(GxfLocalizedTextList& list, const GString& text) {
 
 void ClearLocalizedText(GxfLocalizedTextList& list) { list.SetSize(0); }
 
-void ReadLocalizedText(GxfLocalizedTextList& list, xmlNodePtr element) {
-    GString tag;
+void GetElementText(xmlNodePtr element, GString& tag, GString& text) {
+    tag.Clear();
     if (element && element->type == XML_ELEMENT_NODE) {
         for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
             if (xmlStrEqual(attribute->name, BAD_CAST "lang")) {
@@ -145,7 +145,14 @@ void ReadLocalizedText(GxfLocalizedTextList& list, xmlNodePtr element) {
             }
         }
     }
-    PutLocalizedText(list, tag, GxfXmlNodeText(element, false));
+    text = GxfXmlNodeText(element, false);
+}
+
+void ReadLocalizedText(GxfLocalizedTextList& list, xmlNodePtr element) {
+    GString tag;
+    GString text;
+    GetElementText(element, tag, text);
+    PutLocalizedText(list, tag, text);
 }
 
 void WriteLocalizedText(const GxfLocalizedTextList& list, xmlTextWriterPtr writer, const char* elementName) {
@@ -181,6 +188,31 @@ void SplitLanguageTag(const GString& tag, GString& language, GString& region) {
 }
 
 }  // namespace GxfXml
+
+GxfLocalizedTextIndex::GxfLocalizedTextIndex(GxfLocalizedTextList& l) : list(&l) { Rebuild(); }
+
+void GxfLocalizedTextIndex::Put(const GString& language, const GString& text) {
+    const GString tag = GxfXml::MakeLanguageTag(language);
+    if (const int32_t* at = positions.Find(tag)) {
+        (*list)[*at].text = text;
+        return;
+    }
+    positions.Set(tag, list->GetCount());
+    list->Append(GxfLocalizedText{tag, text});
+}
+
+void GxfLocalizedTextIndex::Read(xmlNodePtr element) {
+    GString tag;
+    GString text;
+    GxfXml::GetElementText(element, tag, text);
+    Put(tag, text);
+}
+
+void GxfLocalizedTextIndex::Rebuild() {
+    positions.RemoveAll();
+    // The first entry of a tag is the one PutLocalizedText finds.
+    for (int32_t i = list->GetCount() - 1; i >= 0; --i) positions.Set((*list)[i].tag, i);
+}
 
 GString GxfXmlNodeText(xmlNodePtr node, bool clean) {
     if (!node) return GString();

@@ -9,6 +9,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
 #include "base/core/GString.h"
 
 class GDateValue;
@@ -40,6 +41,9 @@ void ReadLocalizedText(GxfLocalizedTextList& list, xmlNodePtr element);
 // One element per entry, with xml:lang when the tag is not empty.
 void WriteLocalizedText(const GxfLocalizedTextList& list, xmlTextWriterPtr writer, const char* elementName);
 bool SameLocalizedTexts(const GxfLocalizedTextList& a, const GxfLocalizedTextList& b);
+// The language tag and the text of a localised element, as
+// ReadLocalizedText puts them.
+void GetElementText(xmlNodePtr element, GString& tag, GString& text);
 
 // A four-character code without '-' becomes an XML language tag ("enUS" ->
 // "en-US", "zhCN" -> "zh-Hans"); anything else stays as it is.
@@ -52,6 +56,25 @@ void SplitLanguageTag(const GString& tag, GString& language, GString& region);
 int32_t ScoreLanguageTag(const GString& wantedCode, const GString& entryTag);
 
 }  // namespace GxfXml
+
+// Puts texts into one list as PutLocalizedText does, finding the entry of a
+// tag through a table instead of a walk of the list, so that a file with
+// many localised elements reads in linear time. The list is changed only
+// through the index while it lives; Rebuild after any other change.
+class GxfLocalizedTextIndex {
+public:
+    explicit GxfLocalizedTextIndex(GxfLocalizedTextList& list);
+    GxfLocalizedTextIndex(const GxfLocalizedTextIndex&) = delete;
+    GxfLocalizedTextIndex& operator=(const GxfLocalizedTextIndex&) = delete;
+
+    void Put(const GString& language, const GString& text);
+    void Read(xmlNodePtr element);
+    void Rebuild();
+
+private:
+    GxfLocalizedTextList* list;
+    GHashMap<GString, int32_t> positions;
+};
 
 // The text of the node's children (text, CDATA, and the replacement text of
 // internal entities), as UTF-8 in a GString; empty for a null node. With

@@ -149,19 +149,22 @@ void GxfXmlPreset::ReadFromXml(xmlDocPtr document) {
 void GxfXmlPreset::ReadChildren(xmlNodePtr root) {
     bool nameFromID = false;
     bool descriptionFromID = false;
+    GxfLocalizedTextIndex nameIndex(names);
+    GxfLocalizedTextIndex descriptionIndex(descriptions);
     for (xmlNodePtr child = root->children; child; child = child->next) {
         const GBuffer name = GxfXmlNodeName(child).ToBuffer(GEncoding::GetUTF8());
         if (name == GBuffer("Version")) {
             ReadVersion(child);
         } else if (name == GBuffer("Name")) {
-            if (!nameFromID) GxfXml::ReadLocalizedText(names, child);
+            if (!nameFromID) nameIndex.Read(child);
         } else if (name == GBuffer("Description")) {
-            if (!descriptionFromID) GxfXml::ReadLocalizedText(descriptions, child);
+            if (!descriptionFromID) descriptionIndex.Read(child);
         } else if (name == GBuffer("NameID") || name == GBuffer("DescriptionID")) {
             const int32_t id = GfmInfoRecord::LeadingInteger(GxfXmlNodeText(child, true));
             if (id < 2) continue;
             const bool isName = name == GBuffer("NameID");
             GxfXml::SetLocalizedText(isName ? names : descriptions, GStringFileManager::GetString(id));
+            (isName ? nameIndex : descriptionIndex).Rebuild();
             (isName ? nameFromID : descriptionFromID) = true;
         } else {
             ReadElement(child);

@@ -196,6 +196,13 @@ TEST_F(XmlPresetTest, BestMatchOfLocalisedTexts) {
     const Tag tags[] = {{"enUS", "en-US"},  {"zhCN", "zh-Hans"}, {"zhTW", "zh-Hant"}, {"jaJA", "ja-JP"},
                         {"en-US", "en-US"}, {"eng", "eng"},      {"e-US", "e-US"},    {"", ""}};
     for (const Tag& t : tags) EXPECT_EQ(Utf8(GxfXml::MakeLanguageTag(GString(t.code))), t.tag) << t.code;
+    // A tag met again replaces the text of its entry, in the entry's place.
+    TestPreset again;
+    Read(again, Head("<Version>2</Version><Name xml:lang=\"de-DE\">one</Name><Name>neutral</Name>"
+                     "<Name xml:lang=\"de-DE\">two</Name>"));
+    ASSERT_EQ(again.GetNames().GetCount(), 2);
+    EXPECT_EQ(Utf8(again.GetNames()[0].text), "two");
+    EXPECT_EQ(Utf8(again.GetNames()[1].text), "neutral");
     // Equal scores: the first entry wins.
     GxfLocalizedTextList twice;
     twice.Append(GxfLocalizedText{GString("en"), GString("first")});
