@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PresetTestSupport.h"
+#include "base/core/GSignal.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "base/io/GPrefManager.h"
 #include "base/io/GPrefModule.h"
@@ -90,6 +91,19 @@ TEST(GfmMessages, CountedStartsRegisterTheTables) {
     EXPECT_EQ(Utf8(GStringFileManager::GetString(11023000)), "copy");
 }
 
+namespace {
+
+// Counts the preferences-changed messages.
+class PrefsChanged : public GReceiver<GEmptyMessage> {
+public:
+    PrefsChanged() { Connect(105); }
+    ~PrefsChanged() override { Disconnect(105); }
+    void Receive(int32_t, const GEmptyMessage&) override { ++count; }
+    int count = 0;
+};
+
+}  // namespace
+
 TEST(GfmFileManagerTools, DialogStates) {
     auto* prefs = new GPrefMemoryModule();
     GPrefManager::AddModule(GPrefManager::kUser, prefs, true);
@@ -116,11 +130,14 @@ TEST(GfmFileManagerTools, DialogStates) {
         SetEditLotsOfFilesWarning(s.state);
         EXPECT_EQ(Utf8(GPrefManager::GetString(group, GBuffer("EditLotsOfFilesWarning"))), s.text) << s.state;
     }
+    PrefsChanged changed;
     SetUseLocalInstead(2);
     SetRemoveFromFavoritesWarning(0);
+    EXPECT_EQ(changed.count, 2);
     EXPECT_EQ(GetUseLocalInstead(), 2);
     EXPECT_EQ(GetRemoveFromFavoritesWarning(), 0);
     ResetDialogStates();
+    EXPECT_EQ(changed.count, 5);  // one for each of the three keys
     for (const char* key : {"UseLocalInstead", "RemoveFromFavoritesWarning", "EditLotsOfFilesWarning"})
         EXPECT_EQ(Utf8(GPrefManager::GetString(group, GBuffer(key))), "ask") << key;
     GPrefManager::RemoveModule(GPrefManager::kUser);
