@@ -234,9 +234,14 @@ void GADocNativeImp::GetVersion(int32_t& major, int32_t& minor) {
             currentMinor = headerMinor;
             int32_t catMajor = 0;
             int32_t catMinor = 0;
-            if (GetTrailer().IsValid() && IsDict(Resolve(GetTrailer().Get(kRoot))) &&
-                GetCatalogVersion(catMajor, catMinor) &&
-                Higher(catMajor, catMinor, currentMajor, currentMinor)) {
+            bool catalogVersion = false;
+            try {
+                catalogVersion = GetTrailer().IsValid() && IsDict(Resolve(GetTrailer().Get(kRoot))) &&
+                                 GetCatalogVersion(catMajor, catMinor);
+            } catch (const GAException&) {
+                // A catalog that cannot be read fails where it is asked for.
+            }
+            if (catalogVersion && Higher(catMajor, catMinor, currentMajor, currentMinor)) {
                 currentMajor = catMajor;
                 currentMinor = catMinor;
             }
@@ -279,7 +284,7 @@ GADict GADocNativeImp::GetRoot() {
     GADict trailer = GetTrailer();
     GAObject root = trailer.IsValid() ? Resolve(trailer.Get(kRoot)) : GAObject();
     if (IsDict(root)) return GADict(root);
-    if (!writable) throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
+    if (!writable) throw GAExWrongObjectType();
     GADict created(GADoc(static_cast<GADocImp*>(this)), kGAIndirect);
     created.Put(GName("Type"), GAName(GADoc(static_cast<GADocImp*>(this)), GBuffer("Catalog"), kGADirect));
     trailer.Put(kRoot, created);

@@ -215,9 +215,11 @@ GAXRefParser::~GAXRefParser() = default;
 
 void GAXRefParser::Read() {
     int64_t next = file.GetStartXRef(table.GetEndOffset());
-    GArray<int64_t> seen;
+    GSet<int64_t> seen;
+    // Offsets are relative to the header: none lies beyond the file.
+    const int64_t limit = file.GetSize() - headerOffset;
     while (next > 0) {
-        if (!seen.AddUnique(next)) GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
+        if (next >= limit || !seen.Insert(next)) GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
         int64_t following = 0;
         // Just past "trailer", and where the tokenizer starts, relative to
         // the section.
@@ -248,7 +250,9 @@ void GAXRefParser::Read() {
         if (classic) {
             int64_t xrefStm = 0;
             int64_t prev = 0;
-            ReadTrailer(next + start, xrefStm, prev);
+            // Without its dictionary the section is damaged.
+            if (!ReadTrailer(next + start, xrefStm, prev)) GAThrowFileError(GAExceptionCode::kNoTrailer);
+            if (xrefStm < 0 || xrefStm >= limit) GAThrowFileError(GAExceptionCode::kCorruptXRef);
             following = xrefStm != 0 ? ReadXRefStream(xrefStm) : 0;
             if (following == 0) following = prev;
         }

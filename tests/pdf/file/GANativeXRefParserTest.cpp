@@ -145,8 +145,11 @@ TEST(GANativeXRefParserTest, ReadsTrailers) {
     EXPECT_TRUE(parser.ReadTrailer(0, xrefStm, prev));
     EXPECT_EQ(prev, 1234);
     EXPECT_EQ(xrefStm, 5678);
-    EXPECT_TRUE(parser.ReadTrailer(static_cast<int64_t>(content.rfind("<<")), xrefStm, prev));
-    EXPECT_EQ(prev, 0);
+    // A Prev that is no offset leaves the chain unreadable: the table is
+    // then rebuilt by the scan, never cut short.
+    EXPECT_EQ(testsupport::CodeOf(
+                  [&] { parser.ReadTrailer(static_cast<int64_t>(content.rfind("<<")), xrefStm, prev); }),
+              GAExceptionCode::kCorruptXRef);
     EXPECT_EQ(table.GetTrailer().GetNumber("Size").GetInt(), 10);
     EXPECT_TRUE(table.GetSecondTrailer().IsValid());
     // A number is no trailer.
