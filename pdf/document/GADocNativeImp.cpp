@@ -65,12 +65,20 @@ bool Higher(int32_t major, int32_t minor, int32_t thanMajor, int32_t thanMinor) 
 
 GADocNativeImp::GADocNativeImp(const GPathName& filePath, const GBuffer& filePassword, bool canWrite,
                                bool deleteOnDestroy)
-    : path(filePath),
+    : path(AbsolutePath(filePath)),
       password(filePassword),
       writable(canWrite),
       deleteFileOnDestroy(deleteOnDestroy),
       link(new GANativeDocLink(this)) {
     SetOpenedVersion(1, 0);
+}
+
+GPathName GADocNativeImp::AbsolutePath(const GPathName& path) {
+    if (path.IsEmpty() || !path.IsRelative()) return path;
+    GPathName absolute;
+    GFileSystem::GetCurrentFolder(absolute);
+    absolute.Append(path);
+    return absolute;
 }
 
 GADocNativeImp::~GADocNativeImp() {
@@ -440,8 +448,20 @@ void GADocNativeImp::GetXRefOffsets(GArray<int64_t>& out) {
     out = xref->GetRevisionEnds();
 }
 
-int64_t GADocNativeImp::GetObjectOffsetInRevision(int32_t number, int32_t generation, int32_t) {
-    return GetObjectOffset(number, generation);
+int64_t GADocNativeImp::GetObjectOffsetInRevision(int32_t number, int32_t generation, int32_t revision) {
+    OpenIfClosed();
+    // The tables of the revisions, oldest first, as GetXRefOffsets lists
+    // their ends.
+    GArray<GAXRef*> tables;
+    factory->GetRevisionXRefs(tables);
+    if (revision < 0 || revision >= tables.GetCount())
+        throw GAExLowLevelNative(GAExceptionCode::kNoOffsetForNew);
+    GAXRefOriginal& table = tables[revision]->GetOriginal();
+    const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
+                        static_cast<uint16_t>(generation));
+    if (!table.IsInUse(id) || table.IsCompressed(id) || table.GetOffset(id) <= 0)
+        throw GAExLowLevelNative(GAExceptionCode::kNoOffsetForNew);
+    return table.GetOffset(id);
 }
 
 void GADocNativeImp::SetPendingUserPassword(const GBuffer& value) {

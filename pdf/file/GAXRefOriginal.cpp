@@ -28,6 +28,10 @@ GOutStream* GAXRefOriginal::CreateObjectOutput(const GAObjectID&) {
     throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
 }
 
+GOutStream* GAXRefOriginal::CreateKeyPatch(const GAObjectID&, const GBuffer&) {
+    throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
+}
+
 uint16_t GAXRefOriginal::GetMaxGeneration(uint32_t number) const {
     const uint16_t* generation = highestGeneration.Find(number);
     return generation ? *generation : 0;

@@ -4,12 +4,15 @@
 // parse, object 0, and a damaged file of many object streams. Each file is
 // made here; qpdf checks what the saves write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../../../fuzz/DocFuzzEntries.h"
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "base/core/GArray.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -225,6 +228,50 @@ TEST_F(GADocHostileFileTest, DamagedFileOfManyObjectStreamsKeepsEveryObject) {
         EXPECT_EQ(GADict(object).GetNumber("I").GetInt(), i);
     }
     doc.Close();
+}
+
+TEST_F(GADocHostileFileTest, OffsetsInEachRevision) {
+    std::string bytes = ClassicPdf(OnePage(), kTrailer);
+    const size_t first = bytes.find("3 0 obj");
+    const size_t firstXRef = bytes.rfind("\nxref\n") + 1;
+    // An update redefines the page 3.
+    const size_t second = bytes.size();
+    bytes += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>\nendobj\n";
+    const size_t xref = bytes.size();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", second);
+    bytes += std::string("xref\n3 1\n") + entry + "trailer\n<< /Size 5 /Root 1 0 R /Prev " +
+             std::to_string(firstXRef) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const std::string path = Write("revisions.pdf", bytes);
+    GADoc doc(filetest::P(path), GBuffer(), false);
+    GArray<int64_t> ends;
+    doc.GetXRefOffsets(ends);
+    ASSERT_EQ(ends.GetCount(), 2);
+    EXPECT_EQ(doc.GetObjectOffsetInRevision(3, 0, 0), static_cast<int64_t>(first));
+    EXPECT_EQ(doc.GetObjectOffsetInRevision(3, 0, 1), static_cast<int64_t>(second));
+    EXPECT_EQ(doc.GetObjectOffset(3, 0), static_cast<int64_t>(second));
+    EXPECT_EQ(doc.GetObjectOffsetInRevision(1, 0, 0), 9);
+    for (int32_t revision : {-1, 2}) {
+        EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObjectOffsetInRevision(1, 0, revision); }),
+                  GAExceptionCode::kNoOffsetForNew);
+    }
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObjectOffsetInRevision(7, 0, 1); }),
+              GAExceptionCode::kNoOffsetForNew);
+    doc.Close();
+}
+
+TEST_F(GADocHostileFileTest, RelativePathsOpenAsTheReaderTakesThem) {
+    Write("relative.pdf", ClassicPdf(OnePage(), kTrailer));
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(::chdir(folder.Native().c_str()), 0);
+    {
+        GADoc doc(filetest::P("relative.pdf"), GBuffer(), false);
+        EXPECT_EQ(Pages(doc), 1);
+        doc.Close();
+    }
+    EXPECT_EQ(::chdir(before), 0);
+    std::free(before);
 }
 
 }  // namespace
