@@ -114,11 +114,13 @@ inline std::string MakeHybridPdf(int shift) {
 
 // A damaged file of streams object streams, each holding one dictionary:
 // no cross-reference table or startxref, so that opening it rebuilds the
-// table by scanning. Objects: 1 catalog, 2 an empty page tree, 3 to
-// streams + 2 the object streams, then the objects they hold.
+// table by scanning. Objects: 1 catalog, 2 the page tree of one page, 3 to
+// streams + 2 the object streams, then the objects they hold, then the page.
 inline std::string MakeDamagedObjectStreamsPdf(int streams) {
+    const std::string page = std::to_string(3 + 2 * streams);
     std::string out = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    out += "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n";
+    out += "2 0 obj\n<< /Type /Pages /Count 1 /Kids [" + page + " 0 R] >>\nendobj\n";
+    out += page + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n";
     for (int i = 0; i < streams; ++i) {
         const std::string header = std::to_string(3 + streams + i) + " 0 ";
         const std::string data = header + "<< /I " + std::to_string(i) + " >>";
@@ -126,7 +128,7 @@ inline std::string MakeDamagedObjectStreamsPdf(int streams) {
                std::to_string(header.size()) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
                data + "\nendstream\nendobj\n";
     }
-    return out + "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * streams) + " >>\n%%EOF\n";
+    return out + "trailer\n<< /Root 1 0 R /Size " + std::to_string(4 + 2 * streams) + " >>\n%%EOF\n";
 }
 
 // A file with a cross-reference stream (object 5): the catalog 1 names
