@@ -136,12 +136,11 @@ inline Usage RunTool(const std::vector<std::string>& args) {
 // One run of a contender on the file at path.
 using Run = Usage (*)(const std::string& path);
 
-// Times one run per iteration of a contender; the input is the file of the
-// benchmark's argument. Counters: peak_rss_kb, the peak of the last run, and
+// Times one run per iteration of a contender on the file at path (Measure:
+// the file of the benchmark's argument). Counters: peak_rss_kb, the peak of the last run, and
 // cpu_ms, the child's mean processor time (steadier than the real time on a
 // busy machine).
-inline void Measure(benchmark::State& state, Run run) {
-    const std::string path = FileFor(static_cast<int>(state.range(0)));
+inline void MeasureFile(benchmark::State& state, Run run, const std::string& path) {
     if (path.empty()) {
         state.SkipWithError("no input file");
         return;
@@ -158,6 +157,10 @@ inline void Measure(benchmark::State& state, Run run) {
     }
     state.counters["peak_rss_kb"] = static_cast<double>(last.peakKb);
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+
+inline void Measure(benchmark::State& state, Run run) {
+    MeasureFile(state, run, FileFor(static_cast<int>(state.range(0))));
 }
 
 struct Contender {

@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "PdfBenchSupport.h"
@@ -90,5 +92,79 @@ pdfbench::Usage Document(const std::string& path) {
 }
 
 const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}});
+
+// A damaged file of many object streams (no table: opening it rebuilds the
+// table by scanning), by its count of streams, made once.
+std::string DamagedFile(int streams) {
+    const std::string path = pdfbench::InFolder("damaged-" + std::to_string(streams) + ".pdf");
+    if (pdfbench::Folder().empty()) return std::string();
+    if (!std::filesystem::exists(path))
+        std::ofstream(path, std::ios::binary) << vandrelfuzz::MakeDamagedObjectStreamsPdf(streams);
+    return path;
+}
+
+// The loader (as PdfLoad/Ours) and the document (as PdfLoad/Document)
+// open the file and read every object the rebuilt table lists, as qpdf
+// --check does; mutool info reads the page tree and resources.
+pdfbench::Usage DamagedOurs(const std::string& path) {
+    return pdfbench::RunChild([&] {
+        GBaseLibGuard library;
+        GANativePDFFile file{GPathName(path.c_str())};
+        GAOpenedCrossReference opened = GAOpenCrossReference(file);
+        GAObjectLoader loader(*opened.xref, opened.scanner.get());
+        GArray<GAObjectID> failed;
+        const int64_t loaded = loader.LoadAll(failed);
+        return opened.IsRebuilt() && failed.IsEmpty() && loaded > 2;
+    });
+}
+
+pdfbench::Usage DamagedDocument(const std::string& path) {
+    return pdfbench::RunChild([&] {
+        GBaseLibGuard library;
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
+        imp->Open();
+        GANativeObjectFactory& factory = *imp->GetNativeFactory();
+        GArray<GAObjectID> ids;
+        factory.GetXRef().GetOriginal().GetInUseObjectIds(ids);
+        int64_t loaded = 0;
+        for (const GAObjectID& id : ids)
+            if (factory.GetObject(id).GetType() != kGANullType) ++loaded;
+        const bool rebuilt = imp->WasRebuilt();
+        imp->Close();
+        return rebuilt && loaded == ids.GetCount();
+    });
+}
+
+pdfbench::Usage MutoolInfo(const std::string& path) { return pdfbench::RunTool({"mutool", "info", path}); }
+
+// qpdf --check on a damaged file succeeds with warnings: exit status 3.
+pdfbench::Usage QpdfCheckDamaged(const std::string& path) {
+    return pdfbench::RunTool({"sh", "-c", "qpdf --check \"$0\"; s=$?; [ $s -eq 0 ] || [ $s -eq 3 ]", path});
+}
+
+// The argument: the count of object streams. Ratios: bench/ratios.py
+// --base Ours over the PdfDamaged rows; the growth from 20,000 to 160,000
+// (8 times the streams) is the ratio of one contender's two rows.
+const int damagedRegistered = [] {
+    const pdfbench::Contender contenders[] = {{"Ours", DamagedOurs},
+                                              {"Document", DamagedDocument},
+                                              {"qpdf", QpdfCheckDamaged},
+                                              {"mutool", MutoolInfo}};
+    for (const pdfbench::Contender& contender : contenders) {
+        const pdfbench::Run run = contender.run;
+        benchmark::RegisterBenchmark((std::string("PdfDamaged/") + contender.name).c_str(),
+                                     [run](benchmark::State& state) {
+                                         const std::string path =
+                                             DamagedFile(static_cast<int>(state.range(0)));
+                                         pdfbench::MeasureFile(state, run, path);
+                                     })
+            ->Arg(20000)
+            ->Arg(160000)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 4;
+}();
 
 }  // namespace

@@ -112,4 +112,49 @@ inline std::string MakeHybridPdf(int shift) {
     return body;
 }
 
+// A damaged file of streams object streams, each holding one dictionary:
+// no cross-reference table or startxref, so that opening it rebuilds the
+// table by scanning. Objects: 1 catalog, 2 the page tree of one page, 3 to
+// streams + 2 the object streams, then the objects they hold, then the page.
+inline std::string MakeDamagedObjectStreamsPdf(int streams) {
+    const std::string page = std::to_string(3 + 2 * streams);
+    std::string out = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    out += "2 0 obj\n<< /Type /Pages /Count 1 /Kids [" + page + " 0 R] >>\nendobj\n";
+    out += page + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n";
+    for (int i = 0; i < streams; ++i) {
+        const std::string header = std::to_string(3 + streams + i) + " 0 ";
+        const std::string data = header + "<< /I " + std::to_string(i) + " >>";
+        out += std::to_string(3 + i) + " 0 obj\n<< /Type /ObjStm /N 1 /First " +
+               std::to_string(header.size()) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+               data + "\nendstream\nendobj\n";
+    }
+    return out + "trailer\n<< /Root 1 0 R /Size " + std::to_string(4 + 2 * streams) + " >>\n%%EOF\n";
+}
+
+// A file with a cross-reference stream (object 5): the catalog 1 names
+// object 4 under /Extra, which object stream 3 holds. With selfListing the
+// stream's entry places object 3 inside itself.
+inline std::string MakeObjectStreamPdf(bool selfListing) {
+    auto entry = [](int type, size_t field2, int field3) {
+        return std::string{static_cast<char>(type), static_cast<char>((field2 >> 8) & 0xFF),
+                           static_cast<char>(field2 & 0xFF), static_cast<char>(field3)};
+    };
+    std::string body = "%PDF-1.5\n";
+    const size_t one = body.size();
+    body += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>\nendobj\n";
+    const size_t two = body.size();
+    body += "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n";
+    const size_t three = body.size();
+    const std::string objects = "4 0 (inside)";
+    body += "3 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Length " + std::to_string(objects.size()) +
+            " >>\nstream\n" + objects + "\nendstream\nendobj\n";
+    const size_t five = body.size();
+    const std::string entries = entry(0, 0, 255) + entry(1, one, 0) + entry(1, two, 0) +
+                                (selfListing ? entry(2, 3, 0) : entry(1, three, 0)) + entry(2, 3, 0) +
+                                entry(1, five, 0);
+    body += "5 0 obj\n<< /Type /XRef /Size 6 /W [1 2 1] /Root 1 0 R /Length " +
+            std::to_string(entries.size()) + " >>\nstream\n" + entries + "\nendstream\nendobj\n";
+    return body + "startxref\n" + std::to_string(five) + "\n%%EOF\n";
+}
+
 }  // namespace vandrelfuzz

@@ -85,7 +85,8 @@ GADocImp* GADocNativeFactory::NewDocument() {
     return AsNative(doc);
 }
 
-GADocImp* GADocNativeFactory::OpenDocument(const GPathName& path, const GBuffer& password, bool writable) {
+GADocImp* GADocNativeFactory::OpenDocument(const GPathName& given, const GBuffer& password, bool writable) {
+    const GPathName path = GADocNativeImp::AbsolutePath(given);
     if (!GFileSystem::FileExistsNoThrow(path)) {
         GExceptionContextPathNameScope context(path);
         throw GAExLowLevelNative(GAExceptionCode::kCannotOpenDocument);

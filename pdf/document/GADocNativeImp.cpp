@@ -65,12 +65,20 @@ bool Higher(int32_t major, int32_t minor, int32_t thanMajor, int32_t thanMinor) 
 
 GADocNativeImp::GADocNativeImp(const GPathName& filePath, const GBuffer& filePassword, bool canWrite,
                                bool deleteOnDestroy)
-    : path(filePath),
+    : path(AbsolutePath(filePath)),
       password(filePassword),
       writable(canWrite),
       deleteFileOnDestroy(deleteOnDestroy),
       link(new GANativeDocLink(this)) {
     SetOpenedVersion(1, 0);
+}
+
+GPathName GADocNativeImp::AbsolutePath(const GPathName& path) {
+    if (path.IsEmpty() || !path.IsRelative()) return path;
+    GPathName absolute;
+    GFileSystem::GetCurrentFolder(absolute);
+    absolute.Append(path);
+    return absolute;
 }
 
 GADocNativeImp::~GADocNativeImp() {
@@ -234,9 +242,14 @@ void GADocNativeImp::GetVersion(int32_t& major, int32_t& minor) {
             currentMinor = headerMinor;
             int32_t catMajor = 0;
             int32_t catMinor = 0;
-            if (GetTrailer().IsValid() && IsDict(Resolve(GetTrailer().Get(kRoot))) &&
-                GetCatalogVersion(catMajor, catMinor) &&
-                Higher(catMajor, catMinor, currentMajor, currentMinor)) {
+            bool catalogVersion = false;
+            try {
+                catalogVersion = GetTrailer().IsValid() && IsDict(Resolve(GetTrailer().Get(kRoot))) &&
+                                 GetCatalogVersion(catMajor, catMinor);
+            } catch (const GAException&) {
+                // A catalog that cannot be read fails where it is asked for.
+            }
+            if (catalogVersion && Higher(catMajor, catMinor, currentMajor, currentMinor)) {
                 currentMajor = catMajor;
                 currentMinor = catMinor;
             }
@@ -279,7 +292,7 @@ GADict GADocNativeImp::GetRoot() {
     GADict trailer = GetTrailer();
     GAObject root = trailer.IsValid() ? Resolve(trailer.Get(kRoot)) : GAObject();
     if (IsDict(root)) return GADict(root);
-    if (!writable) throw GAExLowLevelNative(GAExceptionCode::kReadOnlyCreate);
+    if (!writable) throw GAExWrongObjectType();
     GADict created(GADoc(static_cast<GADocImp*>(this)), kGAIndirect);
     created.Put(GName("Type"), GAName(GADoc(static_cast<GADocImp*>(this)), GBuffer("Catalog"), kGADirect));
     trailer.Put(kRoot, created);
@@ -435,8 +448,20 @@ void GADocNativeImp::GetXRefOffsets(GArray<int64_t>& out) {
     out = xref->GetRevisionEnds();
 }
 
-int64_t GADocNativeImp::GetObjectOffsetInRevision(int32_t number, int32_t generation, int32_t) {
-    return GetObjectOffset(number, generation);
+int64_t GADocNativeImp::GetObjectOffsetInRevision(int32_t number, int32_t generation, int32_t revision) {
+    OpenIfClosed();
+    // The tables of the revisions, oldest first, as GetXRefOffsets lists
+    // their ends.
+    GArray<GAXRef*> tables;
+    factory->GetRevisionXRefs(tables);
+    if (revision < 0 || revision >= tables.GetCount())
+        throw GAExLowLevelNative(GAExceptionCode::kNoOffsetForNew);
+    GAXRefOriginal& table = tables[revision]->GetOriginal();
+    const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
+                        static_cast<uint16_t>(generation));
+    if (!table.IsInUse(id) || table.IsCompressed(id) || table.GetOffset(id) <= 0)
+        throw GAExLowLevelNative(GAExceptionCode::kNoOffsetForNew);
+    return table.GetOffset(id);
 }
 
 void GADocNativeImp::SetPendingUserPassword(const GBuffer& value) {

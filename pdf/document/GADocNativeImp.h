@@ -26,6 +26,9 @@ struct GAObjectID;
 // outlive it are detached from it.
 class GADocNativeImp final : public GADocImp, public GASelfContainedObjectImp, public GANativeDocument {
 public:
+    // A relative path names a file of the current folder, as the file
+    // reader takes it; the document keeps it absolute.
+    static GPathName AbsolutePath(const GPathName& path);
     // Leaves the file untouched; Open reads it.
     GADocNativeImp(const GPathName& path, const GBuffer& password, bool writable, bool deleteFileOnDestroy);
     ~GADocNativeImp() override;

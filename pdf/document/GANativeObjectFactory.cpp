@@ -4,6 +4,7 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GArray.h"
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GInStream.h"
 #include "base/io/GOutStream.h"
@@ -17,6 +18,7 @@
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenEncryption.h"
+#include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -447,6 +449,8 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
     Pause pause(*this);
     if (table->IsCompressed(id) && table->IsInUse(id)) {
         const GAObjectID streamId = table->GetObjectStreamId(id);
+        // An object stream listed inside itself is found by the scan alone.
+        if (streamId == id) return LoadScanned(id);
         try {
             LoadObjectStream(streamId);
         } catch (const GASimpleException&) {
@@ -463,22 +467,40 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
     bool failed = false;
     GAObjectImp* result = ParseAndRegister(id, input, table->GetOffset(id), fromFile, failed);
     if (!failed) return result;
-    // Where the scan of the file found the object, when it did.
-    if (!scanner || scanner->GetObjectOffset(id) <= 0) return SharedNull();
-    GInStream* scanned = scanner->OpenObjectAt(id);
-    if (!scanned) return SharedNull();
-    const int64_t at = table->GetOriginal().GetHeaderOffset() + scanner->GetObjectOffset(id);
-    result = ParseAndRegister(id, scanned, at, true, failed);
-    return failed ? SharedNull() : result;
+    return LoadScanned(id);
+}
+
+GAObjectImp* GANativeObjectFactory::LoadScanned(const GAObjectID& id) {
+    // The file is scanned once, on the first object not where its table
+    // says, when the open did not scan it already.
+    GAPDFFile* file = table->GetOriginal().GetFile();
+    if (!scanner && file && !onDemandScanner) {
+        try {
+            onDemandScanner = std::make_unique<GANativeRecoveryScanner>(*file);
+        } catch (const GException&) {
+            GAThrowFileError(GAExceptionCode::kParserError);
+        }
+    }
+    GANativeRecoveryScanner* scan = scanner ? scanner : onDemandScanner.get();
+    // Where the scan found the object, when it did; an object that cannot
+    // be read is an error of the load that asked for it.
+    if (!scan || scan->GetObjectOffset(id) <= 0) GAThrowFileError(GAExceptionCode::kParserError);
+    const int64_t at = table->GetOriginal().GetHeaderOffset() + scan->GetObjectOffset(id);
+    bool failed = false;
+    GAObjectImp* result = ParseAndRegister(id, scan->OpenObjectAt(id), at, true, failed);
+    if (failed) GAThrowFileError(GAExceptionCode::kParserError);
+    return result;
 }
 
 namespace {
 
 // The loaded object stream of streamId, with its header read. An object
-// stream never lies in another one: no chains, no cycles.
+// stream never lies in another one: no chains, no cycles. One whose entry
+// lists it inside itself loads from where the scan finds it.
 GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef& table,
                                    const GAObjectID& streamId, StreamHeader& header) {
-    if (table.IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
+    if (table.IsCompressed(streamId) && table.GetObjectStreamId(streamId) != streamId)
+        GAThrowFileError(GAExceptionCode::kParserError);
     GRef<GAObjectImp> stream(factory.Load(streamId));
     if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
     GADict dict(GAObject(stream.Get()));

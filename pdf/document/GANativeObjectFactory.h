@@ -189,6 +189,9 @@ private:
     GAObjectImp* ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base, bool fromFile,
                                   bool& failed);
     bool NeedsDecryption(const GAObjectImp* object, const GAObjectID& id);
+    // The object where the recovery scan found it (scanning the file first
+    // when no scan was made); 1000110 when it is not found or does not parse.
+    GAObjectImp* LoadScanned(const GAObjectID& id);
     void LoadObjectStream(const GAObjectID& streamId);
     GAObjectImp* LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id);
     // Makes a new direct or indirect object of this document.
@@ -215,6 +218,8 @@ private:
     std::unique_ptr<GANativeCipher> cipher;
     GAObjectID encryptId;
     GANativeRecoveryScanner* scanner;
+    // The scan made on demand for a file opened through its own table.
+    std::unique_ptr<GANativeRecoveryScanner> onDemandScanner;
     GBuffer password;
     bool writable;
     // Reads what the security handler needs (Encrypt, ID) as in-memory objects.

@@ -3,6 +3,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "base/io/GTokenizer.h"
+#include "pdf/file/PdfObjectParser.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ bool GAReadObjectStreamHeader(GInStream* data, int32_t count, GArray<uint32_t>& 
         int64_t number = 0;
         int64_t offset = 0;
         if (!NextInteger(tokenizer, number) || !NextInteger(tokenizer, offset)) return false;
-        numbers.Append(static_cast<uint32_t>(number));
+        // A number out of range names no object (0), never another one.
+        const bool valid = number > 0 && number <= PdfObjectParser::kMaxObjectNumber;
+        numbers.Append(valid ? static_cast<uint32_t>(number) : 0u);
         offsets.Append(offset);
     }
     return true;

@@ -38,7 +38,14 @@ void GANativeRecoveryScanner::Scan() {
     GArray<int64_t> tables;
     GArray<int64_t> streams;
     GHashMap<int64_t, int64_t> tableToStream;
+    // In the order found, each once: sets beside the lists keep the scan
+    // linear in the file's size.
     GArray<int64_t> referenced;
+    GSet<int64_t> referencedSet;
+    GSet<GAObjectID> objectStreamSet;
+    auto reference = [&](int64_t offset) {
+        if (referencedSet.Insert(offset)) referenced.Append(offset);
+    };
     int64_t pending = -1;
     bool linearized = false;
 
@@ -67,13 +74,14 @@ void GANativeRecoveryScanner::Scan() {
             if (result.kind == GASkimToken::kDictOpen || result.kind == GASkimToken::kStream) {
                 const GASkimValue* type = result.Find("Type");
                 if (IsName(type, "Catalog")) catalogs.Append(id);
-                if (IsName(type, "ObjStm") && result.kind == GASkimToken::kStream)
-                    objectStreams.AddUnique(id);
+                if (IsName(type, "ObjStm") && result.kind == GASkimToken::kStream &&
+                    objectStreamSet.Insert(id))
+                    objectStreams.Append(id);
                 if (IsName(type, "XRef")) {
                     streams.Append(offset);
                     trailerMap.Set(offset, offset);
                     const GASkimValue* prev = result.Find("Prev");
-                    if (IsInteger(prev)) referenced.AddUnique(prev->integer);
+                    if (IsInteger(prev)) reference(prev->integer);
                 }
                 if (result.Find("Linearized")) linearized = true;
             }
@@ -91,7 +99,7 @@ void GANativeRecoveryScanner::Scan() {
             if (pending >= 0) trailerMap.Set(pending, offset + 7);
             const GASkimValue* xrefStm = result.Find("XRefStm");
             if (IsInteger(xrefStm)) {
-                referenced.AddUnique(xrefStm->integer);
+                reference(xrefStm->integer);
                 if (pending >= 0) tableToStream.Set(pending, xrefStm->integer);
             }
         }

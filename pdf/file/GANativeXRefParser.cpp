@@ -25,6 +25,17 @@ const Keys& K() {
     return keys;
 }
 
+// An offset entry: 0 when absent; one that is not a non-negative number
+// makes the chain unreadable (the table is then rebuilt by scanning), never
+// its end.
+int64_t OffsetEntry(const GADict& dict, const GName& key) {
+    GAObject value = dict.Get(key);
+    if (!value.IsValid() || value.GetType() == kGANullType) return 0;
+    if (value.GetType() != kGANumberType || GANumber(value).GetValue() < 0)
+        GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    return GANumber(value).GetInt64();
+}
+
 }  // namespace
 
 GANativeXRefParser::GANativeXRefParser(GAXRefOriginal& xref) : GAXRefParser(xref) {}
@@ -52,7 +63,7 @@ int64_t GANativeXRefParser::ReadXRefStream(int64_t offset) {
         GAOpenDecodedStream(file, dict, offset + headerOffset + builder.GetStreamStart()));
     ReadStreamEntries(*data, widths, index, size);
     AddXRefStreamObject(builder.GetNumber(), builder.GetGeneration(), offset);
-    return GANumberOr(dict, K().prev, 0);
+    return OffsetEntry(dict, K().prev);
 }
 
 bool GANativeXRefParser::ReadTrailer(int64_t offset, int64_t& xrefStm, int64_t& prev) {
@@ -64,7 +75,7 @@ bool GANativeXRefParser::ReadTrailer(int64_t offset, int64_t& xrefStm, int64_t& 
     if (!object.IsValid() || object.GetType() != kGADictType || builder.IsStream()) return false;
     GADict dict(object);
     table.KeepTrailer(dict);
-    xrefStm = GANumberOr(dict, K().xrefStm, 0);
-    prev = GANumberOr(dict, K().prev, 0);
+    xrefStm = OffsetEntry(dict, K().xrefStm);
+    prev = OffsetEntry(dict, K().prev);
     return true;
 }

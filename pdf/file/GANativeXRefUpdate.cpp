@@ -1,5 +1,6 @@
 #include "pdf/file/GANativeXRefUpdate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/io/GBufferedOutStreamDecorator.h"
@@ -101,6 +102,18 @@ bool GANativeXRefUpdate::IsInUse(const GAObjectID& id) const {
     return fileXRef->IsInUse(id);
 }
 
+namespace {
+
+// Whether the byte at position (or the end of the bytes) ends a name: white
+// space or a delimiter.
+bool EndsName(const GBuffer& bytes, int32_t position) {
+    if (position >= bytes.GetLength()) return true;
+    const char c = bytes.GetData()[position];
+    return std::strchr(" \t\r\n\f/<>[](){}%", c) != nullptr || c == '\0';
+}
+
+}  // namespace
+
 GANativeTempPatchStream* GANativeXRefUpdate::OpenPatchStream(const GAObjectID& id, const GBuffer& key) {
     const GAObjectID plain = Plain(id);
     if (freed.Find(plain) || !IsStored(plain)) return nullptr;
@@ -112,12 +125,16 @@ GANativeTempPatchStream* GANativeXRefUpdate::OpenPatchStream(const GAObjectID& i
     while (in.Read(chunk, 4096) > 0) {
         for (int32_t i = 0; i < chunk.GetLength(); ++i) {
             if (chunk.GetData()[i] != '/') continue;
-            if (chunk.GetLength() - (i + 1) < keyLength) {
-                const int32_t missing = keyLength - (chunk.GetLength() - (i + 1));
-                if (in.Read(more, missing) != missing) return nullptr;
-                chunk.Append(more.GetData(), more.GetLength());
+            // The key and the byte after it, which must end the name: a
+            // longer name ("/ContentsX") is another key.
+            if (chunk.GetLength() - (i + 1) < keyLength + 1) {
+                const int32_t missing = keyLength + 1 - (chunk.GetLength() - (i + 1));
+                const int32_t got = std::max(0, in.Read(more, missing));
+                if (got < missing - 1) return nullptr;
+                if (got > 0) chunk.Append(more.GetData(), more.GetLength());
             }
-            if (std::memcmp(chunk.GetData() + i + 1, key.GetData(), static_cast<size_t>(keyLength)) == 0) {
+            if (std::memcmp(chunk.GetData() + i + 1, key.GetData(), static_cast<size_t>(keyLength)) == 0 &&
+                EndsName(chunk, i + 1 + keyLength)) {
                 return new GANativeTempPatchStream(plain, chunkStart + i + 1, *store);
             }
         }

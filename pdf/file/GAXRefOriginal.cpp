@@ -5,8 +5,12 @@
 #include "base/io/GInStream.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/file/PdfObjectParser.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
+
+static_assert(GAXRefOriginal::kMaxObjectNumber == PdfObjectParser::kMaxObjectNumber,
+              "references read as null exactly where the table ends");
 
 GAXRefOriginal::GAXRefOriginal(GAPDFFile* pdfFile, int64_t end) : file(pdfFile), endOffset(end) {
     if (file) {
@@ -21,6 +25,10 @@ GAXRefOriginal::~GAXRefOriginal() = default;
 GAXRef::~GAXRef() = default;
 
 GOutStream* GAXRefOriginal::CreateObjectOutput(const GAObjectID&) {
+    throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
+}
+
+GOutStream* GAXRefOriginal::CreateKeyPatch(const GAObjectID&, const GBuffer&) {
     throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
 }
 
@@ -104,9 +112,10 @@ GAObjectID GAXRefOriginal::GetObjectStreamId(const GAObjectID& id) const {
 
 void GAXRefOriginal::GetObjectStreamIds(GArray<GAObjectID>& out) const {
     out.SetSize(0);
+    GSet<GAObjectID> seen;
     entries.ForEach([&](const GAObjectID&, const Entry& entry) {
-        if (entry.flags & Entry::kCompressed)
-            out.AddUnique(GAObjectID(static_cast<uint32_t>(entry.value), 0));
+        const GAObjectID stream(static_cast<uint32_t>(entry.value), 0);
+        if ((entry.flags & Entry::kCompressed) && seen.Insert(stream)) out.Append(stream);
     });
 }
 

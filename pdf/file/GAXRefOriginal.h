@@ -59,9 +59,9 @@ public:
     const GADict& GetTrailer() const override { return trailer; }
     const GADict& GetSecondTrailer() const { return secondTrailer; }
     const GPathName& GetPathName() const;
-    // A file's own table stores nothing: 1000104.
+    // A file's own table stores nothing: 1000104 for both.
     GOutStream* CreateObjectOutput(const GAObjectID& id) override;
-    GOutStream* CreateKeyPatch(const GAObjectID&, const GBuffer&) override { return nullptr; }
+    GOutStream* CreateKeyPatch(const GAObjectID& id, const GBuffer& key) override;
     GAXRefOriginal& GetOriginal() override { return *this; }
     // Appends every in-use id, compressed ones included, in table order.
     void GetInUseObjectIds(GArray<GAObjectID>& out) const;

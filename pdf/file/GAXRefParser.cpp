@@ -131,7 +131,7 @@ public:
                     return false;
                 }
                 int32_t kind = Next();
-                if ((kind != 'n' && kind != 'f') || !IsSeparator(Peek())) return false;
+                if ((kind != 'n' && kind != 'f') || !IsSeparator(Peek()) || generation > 65535) return false;
                 table.AddEntry(static_cast<uint32_t>(first + i), static_cast<uint16_t>(generation), offset,
                                kind == 'n', false, false);
             }
@@ -215,9 +215,11 @@ GAXRefParser::~GAXRefParser() = default;
 
 void GAXRefParser::Read() {
     int64_t next = file.GetStartXRef(table.GetEndOffset());
-    GArray<int64_t> seen;
+    GSet<int64_t> seen;
+    // Offsets are relative to the header: none lies beyond the file.
+    const int64_t limit = file.GetSize() - headerOffset;
     while (next > 0) {
-        if (!seen.AddUnique(next)) GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
+        if (next >= limit || !seen.Insert(next)) GAThrowFileError(GAExceptionCode::kNoXRefKeyword);
         int64_t following = 0;
         // Just past "trailer", and where the tokenizer starts, relative to
         // the section.
@@ -248,7 +250,9 @@ void GAXRefParser::Read() {
         if (classic) {
             int64_t xrefStm = 0;
             int64_t prev = 0;
-            ReadTrailer(next + start, xrefStm, prev);
+            // Without its dictionary the section is damaged.
+            if (!ReadTrailer(next + start, xrefStm, prev)) GAThrowFileError(GAExceptionCode::kNoTrailer);
+            if (xrefStm < 0 || xrefStm >= limit) GAThrowFileError(GAExceptionCode::kCorruptXRef);
             following = xrefStm != 0 ? ReadXRefStream(xrefStm) : 0;
             if (following == 0) following = prev;
         }
@@ -313,12 +317,15 @@ int64_t GAXRefParser::ReadSubsections(GTokenizer& tokenizer) {
             int64_t offset = tokenizer.GetInt64Value();
             if (NextSignificant(tokenizer) != GTokenizer::kInteger)
                 GAThrowFileError(GAExceptionCode::kNoXRefCount);
-            uint16_t generation = static_cast<uint16_t>(tokenizer.GetInt64Value());
+            // A generation is never cut to fit: another object's would alias.
+            const int64_t generation = tokenizer.GetInt64Value();
+            if (generation < 0 || generation > 65535) GAThrowFileError(GAExceptionCode::kCorruptXRef);
             int32_t kind = NextSignificant(tokenizer);
             if (kind != kInUse && kind != kFree) GAThrowFileError(GAExceptionCode::kNoXRefCount);
             int64_t number = first + i;
             if (number > GAXRefOriginal::kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
-            table.AddEntry(static_cast<uint32_t>(number), generation, offset, kind == kInUse, false, false);
+            table.AddEntry(static_cast<uint32_t>(number), static_cast<uint16_t>(generation), offset,
+                           kind == kInUse, false, false);
         }
     }
 }
@@ -360,7 +367,11 @@ void GAXRefParser::ReadStreamEntries(GInStream& data, const GArray<int32_t>& wid
             if (number > GAXRefOriginal::kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
             const uint64_t type = w1 == 0 ? 1 : BigEndian(entry, w1);
             const int64_t field2 = static_cast<int64_t>(BigEndian(entry + w1, w2));
-            const uint16_t field3 = static_cast<uint16_t>(BigEndian(entry + w1 + w2, w3));
+            const uint64_t wide3 = BigEndian(entry + w1 + w2, w3);
+            // A generation is never cut to fit (type 2's third field is an
+            // index, not read here).
+            if (type != 2 && wide3 > 65535) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+            const uint16_t field3 = static_cast<uint16_t>(wide3);
             const uint32_t n = static_cast<uint32_t>(number);
             switch (type) {
                 case 0:

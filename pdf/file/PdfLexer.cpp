@@ -238,10 +238,14 @@ int32_t PdfLexer::ScanKeyword(int c) {
 int32_t PdfLexer::ScanNumber(int c) {
     const bool signed_ = c == '+' || c == '-';
     int32_t k = signed_ ? 1 : 0;
-    uint64_t value = 0;  // wraps on overflow, as the buffer's conversion does
+    // Digits beyond the 64-bit range mark the token, never wrap it.
+    uint64_t value = 0;
+    bool tooLarge = false;
     int32_t digits = 0;
     for (int d = At(k); Is(d, kDigit); d = At(k)) {
-        value = value * 10 + static_cast<uint64_t>(d - '0');
+        const uint64_t digit = static_cast<uint64_t>(d - '0');
+        if (value > (UINT64_MAX - digit) / 10) tooLarge = true;
+        if (!tooLarge) value = value * 10 + digit;
         ++k;
         ++digits;
     }
@@ -275,12 +279,23 @@ int32_t PdfLexer::ScanNumber(int c) {
             token = kObjHeader;
         }
         if (token != 0) {
-            integer = static_cast<int64_t>(value);
+            overflow = tooLarge || value > static_cast<uint64_t>(INT64_MAX);
+            integer = overflow ? INT64_MAX : static_cast<int64_t>(value);
             start += length;
             return token;
         }
     }
-    integer = static_cast<int64_t>(c == '-' ? 0 - value : value);
+    const uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (c == '-' ? 1 : 0);
+    overflow = tooLarge || value > limit;
+    if (overflow) {
+        // The value as a real, as near as a double comes.
+        GBuffer text;
+        text.Attach(buffer.get() + start, k);
+        real = text.ToDouble();
+        integer = c == '-' ? INT64_MIN : INT64_MAX;
+    } else {
+        integer = c == '-' ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+    }
     start += k;
     return kInteger;
 }

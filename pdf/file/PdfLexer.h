@@ -63,6 +63,10 @@ public:
     int32_t NextToken();
 
     int64_t GetInteger() const { return integer; }
+    // Whether the last integer (or generation) was beyond the 64-bit range;
+    // GetInteger then answers the nearest bound, and for kInteger GetReal
+    // the value as a real.
+    bool IsIntegerOverflow() const { return overflow; }
     double GetReal() const { return real; }
     int64_t GetStreamStart() const { return streamStart; }
     // The bytes of the last string or name token; the receiver may swap them
@@ -110,6 +114,7 @@ private:
     GBuffer readBuffer;
 
     int64_t integer = 0;
+    bool overflow = false;
     double real = 0;
     int64_t streamStart = 0;
     GBuffer bytes;

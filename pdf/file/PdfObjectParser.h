@@ -44,6 +44,10 @@ public:
 // ("n g obj"), from the lexer's tokens; stream data is not read, only where
 // it starts is told. Nothing after the object is required or examined.
 //
+// A reference to object 0, to a negative number or one above
+// kMaxObjectNumber, or with a generation above kMaxGeneration, is the null
+// object. An integer beyond the 64-bit range is a real.
+//
 // Any syntax error, a nesting deeper than the symbol stack allows, or a hex
 // string over 65,535 bytes throws GASimpleException 1000110 "Corrupt PDF:
 // Parser error". Nesting is tracked on the heap, never the call stack.
@@ -52,6 +56,10 @@ public:
     static constexpr int32_t kInitialStack = 200;
     static constexpr int32_t kMaxStack = 10000;
     static constexpr int32_t kMaxHexString = 65535;
+    // References beyond these read as null; an object header beyond them
+    // fails. The number cap is the cross-reference table's.
+    static constexpr int64_t kMaxObjectNumber = 8388607;
+    static constexpr int64_t kMaxGeneration = 65535;
 
     PdfObjectParser();
     ~PdfObjectParser();

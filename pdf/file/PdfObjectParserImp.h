@@ -110,19 +110,32 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
         if (!done) {
             switch (token) {
                 case PdfLexer::kInteger: {
-                    int64_t value = lexer.GetInteger();
+                    const int64_t value = lexer.GetInteger();
+                    const bool overflow = lexer.IsIntegerOverflow();
+                    const double real = lexer.GetReal();
                     int32_t after = lexer.NextToken();
+                    // Numbers and generations out of range are never cut to
+                    // fit: no alias of another object.
+                    const bool inRange = !overflow && !lexer.IsIntegerOverflow() && value >= 0 &&
+                                         value <= kMaxObjectNumber && lexer.GetInteger() <= kMaxGeneration;
                     if (after == PdfLexer::kObjHeader) {
+                        if (!inRange) fail();
                         OpenFrame& frame = push(Frame::kIndirect);
-                        frame.number = static_cast<uint32_t>(value) & 0x1FFFFFFF;
+                        frame.number = static_cast<uint32_t>(value);
                         frame.generation = static_cast<uint16_t>(lexer.GetInteger());
                         continue;
                     }
                     if (after == PdfLexer::kRefTail) {
-                        object = builder.MakeReference(static_cast<uint32_t>(value) & 0x1FFFFFFF,
-                                                       static_cast<uint16_t>(lexer.GetInteger()));
+                        // Object 0 is no object: its references read as null.
+                        if (!inRange || value == 0) {
+                            object = builder.MakeNull();
+                            --count;
+                        } else {
+                            object = builder.MakeReference(static_cast<uint32_t>(value),
+                                                           static_cast<uint16_t>(lexer.GetInteger()));
+                        }
                     } else {
-                        object = builder.MakeInteger(value);
+                        object = overflow ? builder.MakeReal(real) : builder.MakeInteger(value);
                         look = after;
                     }
                     break;

@@ -4,6 +4,7 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 
 GAArrayImp::~GAArrayImp() = default;
@@ -60,6 +61,6 @@ void GAArray::Insert(int32_t index, const GAObject& value) {
 
 GAArrayIterator::GAArrayIterator(const GAArray& walked, bool backward)
     : array(walked),
-      imp(walked.GetDoc().GetObjectFactory().NewArrayIterator(walked.GetImp()->AsArray(), backward)) {}
+      imp(GAFactoryOrScratch(walked.GetDoc()).NewArrayIterator(walked.GetImp()->AsArray(), backward)) {}
 
 GAArrayIterator::~GAArrayIterator() = default;

@@ -2,6 +2,7 @@
 
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 
 GADictImp::~GADictImp() = default;
@@ -25,6 +26,6 @@ GADict GADict::GetDict(const GName& key) const { return Get(key); }
 GAStream GADict::GetStream(const GName& key) const { return Get(key); }
 
 GADictIterator::GADictIterator(const GADict& walked)
-    : dict(walked), imp(walked.GetDoc().GetObjectFactory().NewDictIterator(walked.GetImp()->AsDict())) {}
+    : dict(walked), imp(GAFactoryOrScratch(walked.GetDoc()).NewDictIterator(walked.GetImp()->AsDict())) {}
 
 GADictIterator::~GADictIterator() = default;

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
 
 namespace {
 
@@ -32,4 +34,11 @@ void GACloseScratchDoc() {
     GADoc last = scratch.doc;
     scratch.doc.Reset();
     last.Close();
+}
+
+GAObjectFactory& GAFactoryOrScratch(const GADoc& doc) {
+    if (doc.IsValid()) return doc.GetObjectFactory();
+    GADoc scratch = GAGetScratchDoc();
+    if (!scratch.IsValid()) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+    return scratch.GetObjectFactory();
 }

@@ -56,15 +56,22 @@ protected:
     }
 
     // The file qpdf writes under name from the raw text with its arguments;
-    // empty when qpdf is missing or writes nothing.
+    // empty when qpdf is missing, fails or writes nothing, which fails the
+    // test when oracles are required. Exit status 3 is qpdf's "succeeded
+    // with warnings" (the raw text has no table for it to trust).
     std::string QpdfFixture(const std::string& name, const std::string& raw, const std::string& qpdfArgs) {
         if (!tooltest::RequireTool("qpdf")) return "";
         filetest::WriteFile(folder.Native("raw.pdf"), raw);
         std::string out;
-        tooltest::RunTool("qpdf " + qpdfArgs + " '" + folder.Native("raw.pdf") + "' '" + folder.Native(name) +
-                              "' 2>&1; true",
+        const std::string target = folder.Native(name);
+        tooltest::RunTool("qpdf " + qpdfArgs + " '" + folder.Native("raw.pdf") + "' '" + target +
+                              "' 2>&1; echo \"exit $?\"",
                           out);
-        return filetest::Exists(folder.Native(name)) ? folder.Native(name) : "";
+        const bool ran = out.size() >= 7 && (out.compare(out.size() - 7, 7, "exit 0\n") == 0 ||
+                                             out.compare(out.size() - 7, 7, "exit 3\n") == 0);
+        if (ran && filetest::Exists(target) && !filetest::ReadFile(target).empty()) return target;
+        if (tooltest::OraclesRequired()) ADD_FAILURE() << "qpdf wrote no " << name << ": " << out;
+        return "";
     }
 
     static GADocNativeImp& Native(const GADoc& doc) { return *static_cast<GADocNativeImp*>(doc.GetDocImp()); }

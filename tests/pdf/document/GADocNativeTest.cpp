@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -131,17 +132,29 @@ TEST_F(GADocNativeTest, PostScriptWrappedAndRootlessFilesOpen) {
 }
 
 TEST_F(GADocNativeTest, FailuresLeaveNoDocumentAndNoFile) {
+    // The temporary folder's files: those of the scratch document only.
+    auto TempFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(folder.Native("tmp")))
+            names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> held = TempFiles();
     GADocNativeFactory& factory = *GADocNativeFactory::GetInstance();
     const int32_t before = factory.GetDocumentCount();
     // The temporary folder cannot take the new file: a plain file is in the way.
     filetest::WriteFile(folder.Native("junk.pdf"), "not a pdf at all");
     GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("junk.pdf/tmp"));
-    EXPECT_NE(testsupport::CodeOf([&] { factory.NewDocument(); }), 0);
+    // The item in the way of the folder: 40015.
+    EXPECT_EQ(testsupport::CodeOf([&] { factory.NewDocument(); }), 40015);
     GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("tmp"));
     EXPECT_EQ(factory.GetDocumentCount(), before);
     // A file that is no PDF fails its open and is released.
-    EXPECT_NE(testsupport::CodeOf([&] { GADoc doc(folder.Path("junk.pdf")); }), 0);
+    EXPECT_EQ(testsupport::CodeOf([&] { GADoc doc(folder.Path("junk.pdf")); }), GAExceptionCode::kNoHeader);
     EXPECT_EQ(factory.GetDocumentCount(), before);
+    // Neither failure left a file behind.
+    EXPECT_EQ(TempFiles(), held);
 }
 
 TEST_F(GADocNativeTest, VersionsOffsetsAndObjects) {

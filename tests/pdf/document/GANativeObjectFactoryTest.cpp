@@ -133,7 +133,7 @@ TEST_F(GANativeObjectFactoryTest, LoadCases) {
     doc.Close();
 }
 
-TEST_F(GANativeObjectFactoryTest, AnObjectAtAWrongOffsetReadsAsNull) {
+TEST_F(GANativeObjectFactoryTest, AnObjectAtAWrongOffsetIsFoundByTheScan) {
     std::string bytes = vandrelfuzz::MakeTestPdf(2);
     // Object 4's table entry points at object 3.
     const size_t entries = bytes.find('\n', bytes.rfind("\nxref") + 6) + 1;
@@ -142,7 +142,7 @@ TEST_F(GANativeObjectFactoryTest, AnObjectAtAWrongOffsetReadsAsNull) {
     const std::string path = folder.Native("wrong.pdf");
     filetest::WriteFile(path, bytes);
     GADoc doc(filetest::P(path));
-    EXPECT_EQ(doc.GetObject(4).GetType(), kGANullType);
+    EXPECT_EQ(doc.GetObject(4).GetType(), kGAStreamType);
     EXPECT_EQ(doc.GetObject(3).GetType(), kGADictType);
     doc.Close();
 }

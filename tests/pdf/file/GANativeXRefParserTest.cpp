@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                   GAExceptionCode::kCorruptXRef},
         BadStream{"NoSize", "/W [1 1 1]", Bytes({1, 5, 0}), GAExceptionCode::kWrongObjectType},
         BadStream{"ShortW", "/Size 1 /W [1 1]", Bytes({1, 5, 0}), GAExceptionCode::kWrongObjectType},
+        BadStream{"WideGeneration", "/Size 1 /W [1 1 3]", Bytes({1, 5, 1, 0, 0}),
+                  GAExceptionCode::kCorruptXRef},
         BadStream{"UndecodableFilter", "/Size 1 /W [1 1 1] /Filter /JBIG2Decode", Bytes({1, 5, 0}),
                   GAExceptionCode::kUnknownFilter}),
     [](const ::testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
@@ -145,8 +147,11 @@ TEST(GANativeXRefParserTest, ReadsTrailers) {
     EXPECT_TRUE(parser.ReadTrailer(0, xrefStm, prev));
     EXPECT_EQ(prev, 1234);
     EXPECT_EQ(xrefStm, 5678);
-    EXPECT_TRUE(parser.ReadTrailer(static_cast<int64_t>(content.rfind("<<")), xrefStm, prev));
-    EXPECT_EQ(prev, 0);
+    // A Prev that is no offset leaves the chain unreadable: the table is
+    // then rebuilt by the scan, never cut short.
+    EXPECT_EQ(testsupport::CodeOf(
+                  [&] { parser.ReadTrailer(static_cast<int64_t>(content.rfind("<<")), xrefStm, prev); }),
+              GAExceptionCode::kCorruptXRef);
     EXPECT_EQ(table.GetTrailer().GetNumber("Size").GetInt(), 10);
     EXPECT_TRUE(table.GetSecondTrailer().IsValid());
     // A number is no trailer.
@@ -253,10 +258,6 @@ INSTANTIATE_TEST_SUITE_P(
         EntryForm{"CommentBeforeXRefEntries",
                   "% first\n0 3\n0000000000 65535 f \n"
                   "0000000009 00000 n \n0000000045 00000 n \n",
-                  "\n"},
-        EntryForm{"GenerationOverSixteenBits",
-                  "0 3\n0000000000 131071 f \n0000000009 65536 n \n"
-                  "0000000045 00000 n \n",
                   "\n"}),
     [](const ::testing::TestParamInfo<EntryForm>& info) { return std::string(info.param.name); });
 
@@ -277,6 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTable{"NegativeOffset", "0 1\n-5 0 n\n", GAExceptionCode::kNoXRefCount},
                       BadTable{"HeaderNotNumbers", "a 1\n", GAExceptionCode::kCorruptXRef},
                       BadTable{"HugeNumber", "99999999 1\n0000000009 00000 n \n",
+                               GAExceptionCode::kCorruptXRef},
+                      // Cut to 16 bits, each would alias generation 0.
+                      BadTable{"GenerationOverSixteenBits",
+                               "0 3\n0000000000 65535 f \n0000000009 65536 n \n0000000045 00000 n \n",
+                               GAExceptionCode::kCorruptXRef},
+                      BadTable{"FreeGenerationOverSixteenBits",
+                               "0 3\n0000000000 131071 f \n0000000009 00000 n \n0000000045 00000 n \n",
                                GAExceptionCode::kCorruptXRef}),
     [](const ::testing::TestParamInfo<BadTable>& info) { return std::string(info.param.name); });
 
@@ -290,6 +298,30 @@ TEST(GAXRefParserTest, PrevLoopsFail) {
     ASSERT_EQ(head.size() + first.size(), 49u);
     EXPECT_EQ(ReadCode(head + first + second + "startxref\n49\n%%EOF\n"), GAExceptionCode::kNoXRefKeyword);
     EXPECT_EQ(ReadCode(head + "junk\nstartxref\n9\n%%EOF\n"), GAExceptionCode::kNoXRefKeyword);
+}
+
+TEST(GAXRefParserTest, DamagedChainsFailForTheScanToRebuild) {
+    const std::string head = "%PDF-1.4\n";
+    struct Case {
+        const char* name;
+        std::string trailer;
+        int32_t code;
+    };
+    for (const Case& c : {Case{"PrevBeyondTheFile", "<< /Size 1 /Prev 9223372036854775000 >>",
+                               GAExceptionCode::kNoXRefKeyword},
+                          Case{"PrevJustBeyond", "<< /Size 1 /Prev 4000 >>", GAExceptionCode::kNoXRefKeyword},
+                          Case{"PrevName", "<< /Size 1 /Prev /Foo >>", GAExceptionCode::kCorruptXRef},
+                          Case{"PrevReference", "<< /Size 1 /Prev 3 0 R >>", GAExceptionCode::kCorruptXRef},
+                          Case{"PrevNegative", "<< /Size 1 /Prev -9 >>", GAExceptionCode::kCorruptXRef},
+                          Case{"XRefStmBeyondTheFile", "<< /Size 1 /XRefStm 9223372036854775000 >>",
+                               GAExceptionCode::kCorruptXRef},
+                          Case{"NoDictionary", "null", GAExceptionCode::kNoTrailer},
+                          Case{"NothingAfterTrailer", "", GAExceptionCode::kParserError}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadCode(head + "xref\n0 0\ntrailer\n" + c.trailer + "\nstartxref\n9\n%%EOF\n"), c.code);
+    }
+    EXPECT_EQ(ReadCode(head + "xref\n0 0\ntrailer\n<< /Size 1 >>\nstartxref\n999999\n%%EOF\n"),
+              GAExceptionCode::kNoXRefKeyword);
 }
 
 TEST(GAXRefParserTest, HybridFileReadsTheStreamOfItsTable) {

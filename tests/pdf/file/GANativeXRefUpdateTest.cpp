@@ -123,4 +123,31 @@ TEST_F(XRefUpdateTest, KeyPatchesFindTheKeyOrNothing) {
     EXPECT_EQ(update->OpenPatchStream(GAObjectID(2, 0), GBuffer("Length")), nullptr);
 }
 
+TEST_F(XRefUpdateTest, KeyPatchesMatchWholeKeys) {
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* patched;  // after writing the key and " 9"; nullptr: no patch
+    };
+    for (const Case& c :
+         {Case{"<< /ContentsX 1 /Contents 0 >>", "Contents", "<< /ContentsX 1 /Contents 9 >>"},
+          Case{"<< /ContentsX 1 >>", "Contents", nullptr},
+          Case{"<< /Contents[0 ] >>", "Contents", "<< /Contents 9 ] >>"},
+          Case{"<< /LengthFoo 1 /Length 12345", "Length", "<< /LengthFoo 1 /Length 92345"}}) {
+        SCOPED_TRACE(c.text);
+        const GAObjectID id = update->NewObjectID();
+        Write(update->CreateObjectStream(id), c.text);
+        std::unique_ptr<GANativeTempPatchStream> patch(update->OpenPatchStream(id, GBuffer(c.key)));
+        if (!c.patched) {
+            EXPECT_EQ(patch, nullptr);
+            continue;
+        }
+        ASSERT_NE(patch, nullptr);
+        patch->Write(GBuffer((std::string(c.key) + " 9").c_str()));
+        patch.reset();
+        bool fromFile = false;
+        EXPECT_EQ(ReadAll(update->OpenObject(id, fromFile)), c.patched);
+    }
+}
+
 }  // namespace

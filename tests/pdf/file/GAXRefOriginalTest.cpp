@@ -105,3 +105,14 @@ TEST_F(GAXRefOriginalTest, ObjectNumbersAreCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GAXRefOriginalTest, AFilesOwnTableStoresNothing) {
+    table.AddEntry(1, 0, 10, true, false, false);
+    EXPECT_EQ(CodeOf([&] { table.CreateObjectOutput(GAObjectID(1, 0)); }), GAExceptionCode::kReadOnlyCreate);
+    EXPECT_EQ(CodeOf([&] { table.CreateKeyPatch(GAObjectID(1, 0), GBuffer("Length")); }),
+              GAExceptionCode::kReadOnlyCreate);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -282,11 +283,41 @@ TEST(PdfLexerTest, RestartForgetsBufferedBytesAndPosition) {
     EXPECT_EQ(lexer.NextToken(), L::kEnd);
 }
 
-TEST(PdfLexerTest, WrappingIntegersDoNotOverflow) {
-    std::vector<Lexed> tokens = LexAll("99999999999999999999999 -9223372036854775808");
-    ASSERT_EQ(tokens.size(), 3u);
-    EXPECT_EQ(tokens[0].token, L::kInteger);
-    EXPECT_EQ(tokens[1], (Lexed{L::kInteger, "-9223372036854775808"}));
+TEST(PdfLexerTest, IntegersBeyond64BitsAreMarkedNotWrapped) {
+    struct Case {
+        const char* text;
+        bool overflow;
+        int64_t integer;
+        double real;  // for an overflow
+    };
+    for (const Case& c :
+         {Case{"9223372036854775807", false, INT64_MAX, 0}, Case{"-9223372036854775808", false, INT64_MIN, 0},
+          Case{"9223372036854775808", true, INT64_MAX, 9223372036854775808.0},
+          Case{"-9223372036854775809", true, INT64_MIN, -9223372036854775809.0},
+          Case{"18446744073709551621", true, INT64_MAX, 18446744073709551621.0},
+          Case{"99999999999999999999999", true, INT64_MAX, 1e23}, Case{"42", false, 42, 0}}) {
+        SCOPED_TRACE(c.text);
+        const GBuffer bytes(c.text);
+        GMemoryInStream input(bytes);
+        PdfLexer lexer;
+        lexer.SetInput(&input);
+        ASSERT_EQ(lexer.NextToken(), L::kInteger);
+        EXPECT_EQ(lexer.IsIntegerOverflow(), c.overflow);
+        EXPECT_EQ(lexer.GetInteger(), c.integer);
+        if (c.overflow) {
+            EXPECT_DOUBLE_EQ(lexer.GetReal(), c.real);
+        }
+    }
+    // A generation beyond the range is marked too, and the next token clears it.
+    const GBuffer text("1 99999999999999999999 R 2");
+    GMemoryInStream input(text);
+    PdfLexer lexer;
+    lexer.SetInput(&input);
+    ASSERT_EQ(lexer.NextToken(), L::kInteger);
+    ASSERT_EQ(lexer.NextToken(), L::kRefTail);
+    EXPECT_TRUE(lexer.IsIntegerOverflow());
+    ASSERT_EQ(lexer.NextToken(), L::kInteger);
+    EXPECT_FALSE(lexer.IsIntegerOverflow());
 }
 
 }  // namespace
