@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -90,6 +91,9 @@ pdfbench::Usage Document(const std::string& path, int pages) {
         GANativeObjectFactory& factory = *imp->GetNativeFactory();
         GArray<GAObjectID> ids;
         factory.GetXRef().GetOriginal().GetInUseObjectIds(ids);
+        // In number order, as MuPDF's loop asks for them.
+        std::sort(ids.begin(), ids.end(),
+                  [](const GAObjectID& a, const GAObjectID& b) { return a.GetNumber() < b.GetNumber(); });
         int64_t loaded = 0;
         for (const GAObjectID& id : ids)
             if (factory.GetObject(id).GetType() != kGANullType) ++loaded;

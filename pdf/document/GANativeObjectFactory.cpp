@@ -36,7 +36,10 @@
 
 namespace {
 
-int32_t collectInterval = 1000000;
+// A full collection every 10,000 steps keeps a walk of a large file near
+// the memory of a small one, at no measurable cost in time; the discard
+// search looks only through new objects no container refers to.
+int32_t collectInterval = 10000;
 int32_t discardInterval = 1000;
 
 std::mutex& FactoriesMutex() {
@@ -395,6 +398,7 @@ void GANativeObjectFactory::Unregister(const GAObjectID& raw) {
     if (!slot) return;
     GRef<GAObjectImp> object = std::move(*slot);
     loaded.Remove(id);
+    streamData.Remove(id);
     containerRefs.Remove(object.Get());
     RemoveCandidate(object.Get());
     memoryStreams.Remove(object.Get());

@@ -48,8 +48,7 @@ public:
                           bool writable, const GBuffer& password);
     ~GANativeObjectFactory() override;
 
-    // Process-wide housekeeping intervals (collect and discard; see the
-    // defaults in the source).
+    // Process-wide housekeeping intervals (10,000 and 1,000 at start).
     static int32_t GetCollectInterval();
     static void SetCollectInterval(int32_t value);
     static int32_t GetDiscardInterval();
