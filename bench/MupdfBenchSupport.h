@@ -35,13 +35,18 @@ public:
     pdf_document* doc = nullptr;
 };
 
+// What a run counted. Kept outside the function that catches MuPDF's
+// errors, whose locals a longjmp may leave clobbered.
+struct Count {
+    int64_t objects = 0;
+    int64_t bytes = 0;
+    bool failed = false;
+};
+
 // Walks the page tree from the catalog as our walk does and decodes every
-// content stream; answers the pages seen (-1 on an error) and adds the
-// decoded bytes to bytes.
-inline int WalkPages(Document& d, int64_t& bytes) {
+// content stream: pages into objects, decoded bytes into bytes.
+inline void WalkPages(Document& d, std::vector<pdf_obj*>& pending, Count& count) {
     fz_context* ctx = d.ctx;
-    std::vector<pdf_obj*> pending;
-    int pages = 0;
     fz_try(ctx) {
         pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, d.doc), PDF_NAME(Root));
         pending.push_back(pdf_dict_get(ctx, root, PDF_NAME(Pages)));
@@ -55,20 +60,32 @@ inline int WalkPages(Document& d, int64_t& bytes) {
                     pending.push_back(pdf_array_get(ctx, kids, i));
                 continue;
             }
-            ++pages;
+            ++count.objects;
             pdf_obj* contents = pdf_dict_get(ctx, node, PDF_NAME(Contents));
             const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
             for (int i = 0; i < parts; ++i) {
                 pdf_obj* part = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
                 if (!pdf_is_stream(ctx, part)) continue;
                 fz_buffer* data = pdf_load_stream(ctx, part);
-                bytes += static_cast<int64_t>(fz_buffer_storage(ctx, data, nullptr));
+                count.bytes += static_cast<int64_t>(fz_buffer_storage(ctx, data, nullptr));
                 fz_drop_buffer(ctx, data);
             }
         }
     }
-    fz_catch(ctx) { pages = -1; }
-    return pages;
+    fz_catch(ctx) { count.failed = true; }
+}
+
+// Loads every object the cross-reference lists (stream data not decoded).
+inline void LoadObjects(Document& d, Count& count) {
+    fz_context* ctx = d.ctx;
+    fz_try(ctx) {
+        for (int i = 1; i < pdf_xref_len(ctx, d.doc); ++i) {
+            pdf_obj* object = pdf_load_object(ctx, d.doc, i);
+            if (!pdf_is_null(ctx, object)) ++count.objects;
+            pdf_drop_obj(ctx, object);
+        }
+    }
+    fz_catch(ctx) { count.failed = true; }
 }
 
 // Opens, walks and decodes every page's content.
@@ -76,29 +93,21 @@ inline pdfbench::Usage Walk(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {
         Document d(path);
         if (!d.doc) return false;
-        int64_t bytes = 0;
-        return WalkPages(d, bytes) == pages && bytes > 30 * static_cast<int64_t>(pages);
+        std::vector<pdf_obj*> pending;
+        Count count;
+        WalkPages(d, pending, count);
+        return !count.failed && count.objects == pages && count.bytes > 30 * static_cast<int64_t>(pages);
     });
 }
 
-// Loads every object the cross-reference lists (stream data not decoded).
+// Loads every object.
 inline pdfbench::Usage LoadAll(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {
         Document d(path);
         if (!d.doc) return false;
-        fz_context* ctx = d.ctx;
-        int64_t loaded = 0;
-        bool ok = true;
-        fz_try(ctx) {
-            const int count = pdf_xref_len(ctx, d.doc);
-            for (int i = 1; i < count; ++i) {
-                pdf_obj* object = pdf_load_object(ctx, d.doc, i);
-                if (!pdf_is_null(ctx, object)) ++loaded;
-                pdf_drop_obj(ctx, object);
-            }
-        }
-        fz_catch(ctx) { ok = false; }
-        return ok && loaded > 3 * static_cast<int64_t>(pages);
+        Count count;
+        LoadObjects(d, count);
+        return !count.failed && count.objects > 3 * static_cast<int64_t>(pages);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +186,13 @@ inline int Register(const char* group, std::initializer_list<Contender> contende
         for (int pages : pageCounts) bench->Args({kClassic, pages})->Args({kObjectStreams, pages});
         bench->UseRealTime()->Unit(benchmark::kMillisecond);
     }
+    // Every file made before the first run, and the memory that took given
+    // back: each child starts from the same parent, whatever ran before it.
+    for (int pages : pageCounts) {
+        FileFor(kClassic, pages);
+        FileFor(kObjectStreams, pages);
+    }
+    ::malloc_trim(0);
     return static_cast<int>(contenders.size());
 }
 
