@@ -35,11 +35,11 @@ bool SaveDocument(const std::string& path, const std::string& target) {
     return true;
 }
 
-pdfbench::Usage Ours(const std::string& path) {
+pdfbench::Usage Ours(const std::string& path, int) {
     return pdfbench::RunChild([&] { return SaveDocument(path, pdfbench::InFolder("ours.pdf")); });
 }
 
-// The argument: 0 classic table, 1 object streams.
+// The arguments: 0 classic table, 1 object streams; the page count.
 const int registered = pdfbench::Register(
     "DocSave", {{"Ours", Ours}, {"qpdf", pdfbench::QpdfCopy}, {"mutool", pdfbench::MutoolClean}});
 

@@ -1,7 +1,8 @@
-// Opening a generated 10,000-page file (each page with its own content
-// stream and resources) through the document API, walking every page through
-// the page tree and decoding every content stream, beside qpdf --check (reads
-// every object and decodes the streams) and mutool clean (reads and writes it
+// Opening a generated file of 1,000, 10,000 or 100,000 pages (each page with
+// its own content stream and resources) through the document API, walking
+// every page through the page tree and decoding every content stream, beside
+// MuPDF's library doing the same in-process, qpdf --check (reads every
+// object and decodes the streams) and mutool clean (reads and writes it
 // again) on the same file. Each run is a child process of its own; its peak
 // resident memory is the counter peak_rss_kb. Two forms of the file: a
 // classic table, and object streams with a cross-reference stream.
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "../fuzz/DocFuzzEntries.h"
+#include "MupdfBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
@@ -24,11 +26,9 @@
 
 namespace {
 
-using pdfbench::kPages;
-
 // Opens read-only through the installed document maker, walks and decodes;
 // true when every page had its content.
-bool WalkDocument(const std::string& path) {
+bool WalkDocument(const std::string& path, int expected) {
     if (!GOLib::Initialize()) return false;
     int32_t pages = 0;
     int64_t bytes = 0;
@@ -41,15 +41,19 @@ bool WalkDocument(const std::string& path) {
     }
     GADocNativeFactory::GetInstance()->Sweep();
     GOLib::Terminate();
-    return pages == kPages && bytes > 30 * kPages;
+    return pages == expected && bytes > 30 * static_cast<int64_t>(expected);
 }
 
-pdfbench::Usage Ours(const std::string& path) {
-    return pdfbench::RunChild([&] { return WalkDocument(path); });
+pdfbench::Usage Ours(const std::string& path, int pages) {
+    return pdfbench::RunChild([&] { return WalkDocument(path, pages); });
 }
 
-// The argument: 0 classic table, 1 object streams.
-const int registered = pdfbench::Register(
-    "DocWalk", {{"Ours", Ours}, {"qpdf", pdfbench::QpdfCheck}, {"mutool", pdfbench::MutoolClean}});
+// The arguments: 0 classic table, 1 object streams; the page count.
+const int registered = pdfbench::Register("DocWalk",
+                                          {{"Ours", Ours},
+                                           {"MuPDF", mupdfbench::Walk},
+                                           {"qpdf", pdfbench::QpdfCheck},
+                                           {"mutool", pdfbench::MutoolClean}},
+                                          {1000, 10000, 100000});
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
 
-// What the PDF benchmarks share: the generated 10,000-page file in its two
-// forms, in a temporary folder removed at exit, and runs in child processes
-// whose peak resident size wait4 reports, so that our side (the work done in
-// a forked child) and the tools (exec'd in one) are measured alike.
+// What the PDF benchmarks share: the generated files (1,000 to 100,000
+// pages) in their two forms, in a temporary folder removed at exit, and runs
+// in child processes whose peak resident size wait4 reports, so that our
+// side and in-process peers (the work done in a forked child) and the tools
+// (exec'd in one) are measured alike.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,17 +18,20 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../fuzz/PdfFuzzSupport.h"
 
 namespace pdfbench {
 
+// The page count of the benchmarks that run on one size.
 constexpr int kPages = 10000;
 
-// The argument of every PDF benchmark: 0 classic table, 1 object streams
-// with a cross-reference stream.
+// The first argument of every PDF benchmark: 0 classic table, 1 object
+// streams with a cross-reference stream; the second the page count.
 enum Form { kClassic = 0, kObjectStreams = 1 };
 
 // A private folder under /tmp, removed with everything in it at exit.
@@ -58,27 +63,29 @@ inline const std::string& Folder() {
 // A file of the folder by name.
 inline std::string InFolder(const std::string& name) { return Folder() + "/" + name; }
 
-// The two files, made once: the generator's classic table, and the same
-// objects packed into object streams by qpdf (streams compressed). Empty when
-// the file could not be made.
-inline std::string FileFor(int form) {
-    static const std::string classic = [] {
-        if (Folder().empty()) return std::string();
-        std::string path = InFolder("classic.pdf");
-        std::ofstream(path, std::ios::binary) << vandrelfuzz::MakeTestPdf(kPages);
-        return path;
-    }();
-    static const std::string streams = [] {
-        if (classic.empty()) return std::string();
-        std::string path = InFolder("objstm.pdf");
-        std::string command = "qpdf --object-streams=generate '" + classic + "' '" + path + "' 2>/dev/null";
+// The files of a page count, each made once: the generator's classic table,
+// and the same objects packed into object streams by qpdf (streams
+// compressed). Empty when the file could not be made.
+inline std::string FileFor(int form, int pages) {
+    static std::map<std::pair<int, int>, std::string> made;
+    const auto key = std::make_pair(form, pages);
+    if (auto found = made.find(key); found != made.end()) return found->second;
+    std::string path;
+    const std::string classic = InFolder("classic-" + std::to_string(pages) + ".pdf");
+    if (Folder().empty()) {
+    } else if (form == kClassic) {
+        std::ofstream(classic, std::ios::binary) << vandrelfuzz::MakeTestPdf(pages);
+        path = classic;
+    } else if (const std::string source = FileFor(kClassic, pages); !source.empty()) {
+        path = InFolder("objstm-" + std::to_string(pages) + ".pdf");
+        std::string command = "qpdf --object-streams=generate '" + source + "' '" + path + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) {
             std::remove(path.c_str());
-            return std::string();
+            path.clear();
         }
-        return path;
-    }();
-    return form == kClassic ? classic : streams;
+    }
+    made[key] = path;
+    return path;
 }
 
 // What a child used: its peak resident size in KiB (-1 when it failed) and
@@ -133,14 +140,14 @@ inline Usage RunTool(const std::vector<std::string>& args) {
     });
 }
 
-// One run of a contender on the file at path.
-using Run = Usage (*)(const std::string& path);
+// One run of a contender on the file at path, of the given page count.
+using Run = Usage (*)(const std::string& path, int pages);
 
-// Times one run per iteration of a contender on the file at path (Measure:
-// the file of the benchmark's argument). Counters: peak_rss_kb, the peak of the last run, and
-// cpu_ms, the child's mean processor time (steadier than the real time on a
-// busy machine).
-inline void MeasureFile(benchmark::State& state, Run run, const std::string& path) {
+// Times one run per iteration of a contender on the file at path, of the
+// given page count (Measure: the file of the benchmark's arguments).
+// Counters: peak_rss_kb, the peak of the last run, and cpu_ms, the child's
+// mean processor time (steadier than the real time on a busy machine).
+inline void MeasureFile(benchmark::State& state, Run run, const std::string& path, int pages) {
     if (path.empty()) {
         state.SkipWithError("no input file");
         return;
@@ -148,7 +155,7 @@ inline void MeasureFile(benchmark::State& state, Run run, const std::string& pat
     Usage last;
     double cpuMs = 0;
     for (auto _ : state) {
-        last = run(path);
+        last = run(path, pages);
         if (last.peakKb < 0) {
             state.SkipWithError("the run failed");
             return;
@@ -160,7 +167,8 @@ inline void MeasureFile(benchmark::State& state, Run run, const std::string& pat
 }
 
 inline void Measure(benchmark::State& state, Run run) {
-    MeasureFile(state, run, FileFor(static_cast<int>(state.range(0))));
+    const int pages = static_cast<int>(state.range(1));
+    MeasureFile(state, run, FileFor(static_cast<int>(state.range(0)), pages), pages);
 }
 
 struct Contender {
@@ -169,26 +177,34 @@ struct Contender {
 };
 
 // Registers group/name for every contender, over both forms of the file
-// (the argument), in real time and milliseconds; answers the count.
-inline int Register(const char* group, std::initializer_list<Contender> contenders) {
+// and every page count given (the arguments), in real time and
+// milliseconds; answers the count.
+inline int Register(const char* group, std::initializer_list<Contender> contenders,
+                    std::initializer_list<int> pageCounts = {kPages}) {
     for (const Contender& contender : contenders) {
         const std::string name = std::string(group) + "/" + contender.name;
         const Run run = contender.run;
-        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) { Measure(state, run); })
-            ->Arg(kClassic)
-            ->Arg(kObjectStreams)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        auto* bench = benchmark::RegisterBenchmark(name.c_str(),
+                                                   [run](benchmark::State& state) { Measure(state, run); });
+        for (int pages : pageCounts) bench->Args({kClassic, pages})->Args({kObjectStreams, pages});
+        bench->UseRealTime()->Unit(benchmark::kMillisecond);
     }
+    // Every file made before the first run, and the memory that took given
+    // back: each child starts from the same parent, whatever ran before it.
+    for (int pages : pageCounts) {
+        FileFor(kClassic, pages);
+        FileFor(kObjectStreams, pages);
+    }
+    ::malloc_trim(0);
     return static_cast<int>(contenders.size());
 }
 
 // qpdf --check: reads every object and decodes the streams.
-inline Usage QpdfCheck(const std::string& path) { return RunTool({"qpdf", "--check", path}); }
+inline Usage QpdfCheck(const std::string& path, int) { return RunTool({"qpdf", "--check", path}); }
 // qpdf in out: a whole new file.
-inline Usage QpdfCopy(const std::string& path) { return RunTool({"qpdf", path, InFolder("qpdf.pdf")}); }
+inline Usage QpdfCopy(const std::string& path, int) { return RunTool({"qpdf", path, InFolder("qpdf.pdf")}); }
 // mutool clean in out: reads every object and writes them again.
-inline Usage MutoolClean(const std::string& path) {
+inline Usage MutoolClean(const std::string& path, int) {
     return RunTool({"mutool", "clean", path, InFolder("mutool.pdf")});
 }
 

@@ -1,7 +1,8 @@
-// Loading every object of a generated 10,000-page file (each page with its
-// own content stream and resources: 30,002 objects), beside what a user would
-// run instead on the same file: qpdf --check (reads every object and checks
-// the streams) and mutool clean (reads and writes it again). Each run is a
+// Loading every object of a generated file of 1,000, 10,000 or 100,000 pages
+// (each page with its own content stream and resources: 3 objects a page and
+// 2 more), beside what a user would run instead on the same file: MuPDF's
+// library loading every object in-process, qpdf --check (reads every object
+// and checks the streams) and mutool clean (reads and writes it again). Each run is a
 // child process of its own, so the peak resident memory reported
 // (peak_rss_kb) is that run's alone. Two forms of the file: a classic table,
 // and object streams with a cross-reference stream (written by qpdf).
@@ -10,11 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "MupdfBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/startup/GBaseLib.h"
 #include "pdf/document/GADocNativeImp.h"
@@ -30,7 +33,7 @@ namespace {
 
 using pdfbench::kPages;
 
-pdfbench::Usage Ours(const std::string& path) {
+pdfbench::Usage Ours(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
         GANativePDFFile file{GPathName(path.c_str())};
@@ -38,17 +41,22 @@ pdfbench::Usage Ours(const std::string& path) {
         GAObjectLoader loader(*opened.xref, opened.scanner.get());
         GArray<GAObjectID> failed;
         int64_t loaded = loader.LoadAll(failed);
-        return failed.IsEmpty() && loaded > 3 * kPages;
+        return failed.IsEmpty() && loaded > 3 * pages;
     });
 }
 
-// The argument: 0 classic table, 1 object streams.
-const int registered = pdfbench::Register(
-    "PdfLoad", {{"Ours", Ours}, {"qpdf", pdfbench::QpdfCheck}, {"mutool", pdfbench::MutoolClean}});
+// The arguments: 0 classic table, 1 object streams; the page count.
+constexpr std::initializer_list<int> kPageCounts = {1000, 10000, 100000};
+const int registered = pdfbench::Register("PdfLoad",
+                                          {{"Ours", Ours},
+                                           {"MuPDF", mupdfbench::LoadAll},
+                                           {"qpdf", pdfbench::QpdfCheck},
+                                           {"mutool", pdfbench::MutoolClean}},
+                                          kPageCounts);
 
 // The cross-reference table alone of the classic file (30,003 entries of 20
 // bytes), beside qpdf --show-xref, which reads and lists it.
-pdfbench::Usage XRefOurs(const std::string& path) {
+pdfbench::Usage XRefOurs(const std::string& path, int) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
         GANativePDFFile file{GPathName(path.c_str())};
@@ -60,11 +68,13 @@ pdfbench::Usage XRefOurs(const std::string& path) {
     });
 }
 
-pdfbench::Usage XRefQpdf(const std::string& path) { return pdfbench::RunTool({"qpdf", "--show-xref", path}); }
+pdfbench::Usage XRefQpdf(const std::string& path, int) {
+    return pdfbench::RunTool({"qpdf", "--show-xref", path});
+}
 
 void RegisterXRef(const char* name, pdfbench::Run run) {
     benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { pdfbench::Measure(state, run); })
-        ->Arg(pdfbench::kClassic)
+        ->Args({pdfbench::kClassic, kPages})
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }
@@ -73,8 +83,8 @@ const int xrefRegistered =
     (RegisterXRef("PdfXRef/Ours", XRefOurs), RegisterXRef("PdfXRef/qpdf", XRefQpdf), 2);
 
 // The same objects as file-backed objects, through a document's object
-// factory (its loaded-object table keeps them all: no collection runs).
-pdfbench::Usage Document(const std::string& path) {
+// factory at its default housekeeping intervals.
+pdfbench::Usage Document(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
         GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
@@ -83,15 +93,18 @@ pdfbench::Usage Document(const std::string& path) {
         GANativeObjectFactory& factory = *imp->GetNativeFactory();
         GArray<GAObjectID> ids;
         factory.GetXRef().GetOriginal().GetInUseObjectIds(ids);
+        // In number order, as MuPDF's loop asks for them.
+        std::sort(ids.begin(), ids.end(),
+                  [](const GAObjectID& a, const GAObjectID& b) { return a.GetNumber() < b.GetNumber(); });
         int64_t loaded = 0;
         for (const GAObjectID& id : ids)
             if (factory.GetObject(id).GetType() != kGANullType) ++loaded;
         imp->Close();
-        return loaded > 3 * kPages;
+        return loaded > 3 * pages;
     });
 }
 
-const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}});
+const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}}, kPageCounts);
 
 // A damaged file of many object streams (no table: opening it rebuilds the
 // table by scanning), by its count of streams, made once.
@@ -106,7 +119,7 @@ std::string DamagedFile(int streams) {
 // The loader (as PdfLoad/Ours) and the document (as PdfLoad/Document)
 // open the file and read every object the rebuilt table lists, as qpdf
 // --check does; mutool info reads the page tree and resources.
-pdfbench::Usage DamagedOurs(const std::string& path) {
+pdfbench::Usage DamagedOurs(const std::string& path, int) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
         GANativePDFFile file{GPathName(path.c_str())};
@@ -118,7 +131,7 @@ pdfbench::Usage DamagedOurs(const std::string& path) {
     });
 }
 
-pdfbench::Usage DamagedDocument(const std::string& path) {
+pdfbench::Usage DamagedDocument(const std::string& path, int) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
         GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
@@ -136,10 +149,12 @@ pdfbench::Usage DamagedDocument(const std::string& path) {
     });
 }
 
-pdfbench::Usage MutoolInfo(const std::string& path) { return pdfbench::RunTool({"mutool", "info", path}); }
+pdfbench::Usage MutoolInfo(const std::string& path, int) {
+    return pdfbench::RunTool({"mutool", "info", path});
+}
 
 // qpdf --check on a damaged file succeeds with warnings: exit status 3.
-pdfbench::Usage QpdfCheckDamaged(const std::string& path) {
+pdfbench::Usage QpdfCheckDamaged(const std::string& path, int) {
     return pdfbench::RunTool({"sh", "-c", "qpdf --check \"$0\"; s=$?; [ $s -eq 0 ] || [ $s -eq 3 ]", path});
 }
 
@@ -157,7 +172,7 @@ const int damagedRegistered = [] {
                                      [run](benchmark::State& state) {
                                          const std::string path =
                                              DamagedFile(static_cast<int>(state.range(0)));
-                                         pdfbench::MeasureFile(state, run, path);
+                                         pdfbench::MeasureFile(state, run, path, 1);
                                      })
             ->Arg(20000)
             ->Arg(160000)

@@ -21,6 +21,7 @@
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GANativeContainers.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 
 namespace vandrelfuzz {
@@ -29,18 +30,24 @@ namespace vandrelfuzz {
 // every page's decoded content to onPage; answers the pages seen.
 template <class F>
 int32_t WalkDocPages(GADocNativeImp& doc, F&& onPage, int32_t limit = 1000000) {
-    std::unordered_set<const GAObjectImp*> seen;
+    // Only indirect nodes can close a cycle; they are known by number, since
+    // a node read, dropped and read again is another object.
+    std::unordered_set<int32_t> seen;
     std::vector<GAObject> pending{doc.GetRoot().Get(GName("Pages"))};
     int32_t pages = 0;
     while (!pending.empty() && pages < limit) {
         GAObject node = doc.Resolve(pending.back());
         pending.pop_back();
-        if (!node.IsValid() || node.GetType() != kGADictType || !seen.insert(node.GetImp()).second) continue;
+        if (!node.IsValid() || node.GetType() != kGADictType) continue;
+        if (node.IsIndirect() && !seen.insert(node.GetObjectNumber()).second) continue;
         GADict dict(node);
         GAObject kids = doc.Resolve(dict.Get(GName("Kids")));
         if (kids.IsValid() && kids.GetType() == kGAArrayType) {
+            // The kids as stored: each is read when its turn comes.
             GAArray array(kids);
-            for (int32_t i = array.GetCount(); i-- > 0;) pending.push_back(array.Get(i));
+            const auto* native = dynamic_cast<const GAArrayNativeImp*>(array.GetImp());
+            for (int32_t i = array.GetCount(); i-- > 0;)
+                pending.push_back(native && native->GetRaw(i) ? GAObject(native->GetRaw(i)) : array.Get(i));
             continue;
         }
         ++pages;

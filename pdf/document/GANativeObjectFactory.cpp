@@ -1,5 +1,7 @@
 #include "pdf/document/GANativeObjectFactory.h"
 
+#include <algorithm>
+#include <exception>
 #include <mutex>
 
 #include "base/core/GAllocator.h"
@@ -7,6 +9,7 @@
 #include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GInStream.h"
+#include "base/io/GMemoryInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GPartialInStream.h"
 #include "pdf/document/GADocNativeImp.h"
@@ -22,6 +25,7 @@
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/filters/GFilterSupport.h"
 #include "pdf/objects/GADefaultEquivStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
@@ -34,7 +38,10 @@
 
 namespace {
 
-int32_t collectInterval = 1000000;
+// A full collection every 10,000 steps keeps a walk of a large file near
+// the memory of a small one, at no measurable cost in time; the discard
+// search looks only through new objects no container refers to.
+int32_t collectInterval = 10000;
 int32_t discardInterval = 1000;
 
 std::mutex& FactoriesMutex() {
@@ -90,6 +97,21 @@ struct StreamHeader {
 
 }  // namespace
 
+// What is kept of an object stream once its header is read: where each
+// object the header names starts and ends in the decoded data, ordered by
+// number (the first of equal numbers first); or why the stream cannot be used.
+struct GANativeObjectFactory::ObjectStreamIndex {
+    struct Entry {
+        uint32_t number;
+        uint32_t start;
+        uint32_t end;
+    };
+    std::vector<Entry> entries;
+    // Every later load out of a stream that failed fails alike.
+    std::exception_ptr failure;
+    bool parsedWhole = false;
+};
+
 int32_t GANativeObjectFactory::GetCollectInterval() { return collectInterval; }
 void GANativeObjectFactory::SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
 int32_t GANativeObjectFactory::GetDiscardInterval() { return discardInterval; }
@@ -137,6 +159,8 @@ GANativeObjectFactory::~GANativeObjectFactory() {
         GHashMap<GAObjectID, GRef<GAObjectImp>> gone;
         std::swap(gone, loaded);
         containerRefs.RemoveAll();
+        candidates.SetSize(0);
+        candidateSlots.RemoveAll();
         memoryStreams.RemoveAll();
     }
     // The loader refers to the handler.
@@ -162,6 +186,7 @@ void GANativeObjectFactory::OpenSecurity() {
 void GANativeObjectFactory::SetPassword(const GBuffer& value) {
     password = value;
     Purge();
+    ForgetObjectStreams();
     OpenSecurity();
 }
 
@@ -176,6 +201,7 @@ void GANativeObjectFactory::RegisterNew(GAObjectNativeImp* object) {
         const GAObjectID id = Plain(object->GetObjectID());
         loaded.Set(id, GRef<GAObjectImp>(object));
         containerRefs.Set(object, 0);
+        AddCandidate(object);
     }
     object->SetDocument(owner);
 }
@@ -273,6 +299,7 @@ int64_t GANativeObjectFactory::GetObjectByteOffset(const GAObjectID& id) {
 
 void GANativeObjectFactory::Close() {
     Purge();
+    ForgetObjectStreams();
     while (!revisionTables.empty()) revisionTables.pop_back();
 }
 
@@ -334,14 +361,18 @@ void GANativeObjectFactory::AddContainerRef(const GAObjectID& id) {
     if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
     const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
     if (!object) return;
-    if (int32_t* count = containerRefs.Find(object->Get())) ++*count;
+    if (int32_t* count = containerRefs.Find(object->Get())) {
+        if (++*count == 1) RemoveCandidate(object->Get());
+    }
 }
 
 void GANativeObjectFactory::DropContainerRef(const GAObjectID& id) {
     if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
     const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
     if (!object) return;
-    if (int32_t* count = containerRefs.Find(object->Get())) --*count;
+    if (int32_t* count = containerRefs.Find(object->Get())) {
+        if (--*count == 0) AddCandidate(GAObjectNativeImp::From(object->Get()));
+    }
 }
 
 int32_t GANativeObjectFactory::GetCreationState(const GAObjectImp* object) const {
@@ -369,8 +400,30 @@ void GANativeObjectFactory::Unregister(const GAObjectID& raw) {
     if (!slot) return;
     GRef<GAObjectImp> object = std::move(*slot);
     loaded.Remove(id);
+    streamData.Remove(id);
     containerRefs.Remove(object.Get());
+    RemoveCandidate(object.Get());
     memoryStreams.Remove(object.Get());
+}
+
+void GANativeObjectFactory::AddCandidate(GAObjectNativeImp* object) {
+    if (!object || candidateSlots.Find(object)) return;
+    candidateSlots.Set(object, candidates.GetCount());
+    candidates.Append(object);
+}
+
+void GANativeObjectFactory::RemoveCandidate(const GAObjectImp* object) {
+    const int32_t* found = candidateSlots.Find(object);
+    if (!found) return;
+    // The last candidate takes the place of the one that leaves.
+    const int32_t slot = *found;
+    const int32_t last = candidates.GetCount() - 1;
+    if (slot != last) {
+        candidates[slot] = candidates[last];
+        candidateSlots.Set(candidates[slot], slot);
+    }
+    candidates.SetSize(last);
+    candidateSlots.Remove(object);
 }
 
 // Loading.
@@ -451,14 +504,7 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
         const GAObjectID streamId = table->GetObjectStreamId(id);
         // An object stream listed inside itself is found by the scan alone.
         if (streamId == id) return LoadScanned(id);
-        try {
-            LoadObjectStream(streamId);
-        } catch (const GASimpleException&) {
-            GAObjectImp* single = LoadCompressedObject(streamId, id);
-            return single ? single : SharedNull();
-        }
-        if (const GRef<GAObjectImp>* done = loaded.Find(id)) return done->Get();
-        GAObjectImp* single = LoadCompressedObject(streamId, id);
+        GAObjectImp* single = LoadFromObjectStream(streamId, id);
         return single ? single : SharedNull();
     }
     bool fromFile = true;
@@ -494,6 +540,9 @@ GAObjectImp* GANativeObjectFactory::LoadScanned(const GAObjectID& id) {
 
 namespace {
 
+// Decoded object streams kept at once; together within the cap of one.
+constexpr size_t kKeptDecodedStreams = 4;
+
 // The loaded object stream of streamId, with its header read. An object
 // stream never lies in another one: no chains, no cycles. One whose entry
 // lists it inside itself loads from where the scan finds it.
@@ -516,6 +565,134 @@ GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef&
 }
 
 }  // namespace
+
+const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& streamId) {
+    const uint32_t number = streamId.GetNumber();
+    for (size_t i = 0; i < streamBytes.size(); ++i) {
+        if (streamBytes[i].number != number) continue;
+        std::rotate(streamBytes.begin() + static_cast<std::ptrdiff_t>(i),
+                    streamBytes.begin() + static_cast<std::ptrdiff_t>(i) + 1, streamBytes.end());
+        return *streamBytes.back().data;
+    }
+    if (table->IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
+    GRef<GAObjectImp> stream(Load(streamId));
+    if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
+    auto bytes = std::make_unique<GBuffer>();
+    {
+        std::unique_ptr<GInStream> data(OpenStreamObjectData(stream.Get(), streamId, true));
+        GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes);
+    }
+    const int64_t size = bytes->GetLength();
+    while (!streamBytes.empty() && (streamBytes.size() >= kKeptDecodedStreams ||
+                                    streamBytesTotal + size > GANativeComprObjStream::kMaxDecodedBytes)) {
+        streamBytesTotal -= streamBytes.front().size;
+        streamBytes.erase(streamBytes.begin());
+    }
+    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release())});
+    streamBytesTotal += size;
+    return *streamBytes.back().data;
+}
+
+GANativeObjectFactory::ObjectStreamIndex& GANativeObjectFactory::IndexObjectStream(
+    const GAObjectID& streamId) {
+    std::unique_ptr<ObjectStreamIndex>& slot = streamIndexes[streamId.GetNumber()];
+    if (slot) {
+        if (slot->failure) std::rethrow_exception(slot->failure);
+        return *slot;
+    }
+    slot = std::make_unique<ObjectStreamIndex>();
+    ObjectStreamIndex& index = *slot;
+    try {
+        const GInStream& bytes = ObjectStreamBytes(streamId);
+        const int64_t size = streamBytes.back().size;
+        GADict dict(GAObject(Load(streamId)));
+        const int32_t count = dict.GetNumber("N").GetInt();
+        const int64_t first = dict.GetNumber("First").GetInt();
+        if (count < 0 || first < 0) GAThrowFileError(GAExceptionCode::kParserError);
+        // The pairs stand before First: a short header never reads the objects.
+        GArray<uint32_t> numbers;
+        GArray<int64_t> offsets;
+        if (!GAReadObjectStreamHeader(new GPartialInStream(bytes.Clone(), 0, first), count, numbers, offsets))
+            GAThrowFileError(GAExceptionCode::kParserError);
+        for (int32_t i = 0; i < numbers.GetCount(); ++i) {
+            // An offset outside the data names nothing.
+            if (offsets[i] < 0 || offsets[i] >= size - first) continue;
+            const auto start = static_cast<uint32_t>(first + offsets[i]);
+            index.entries.push_back({numbers[i], start, static_cast<uint32_t>(size)});
+        }
+        // Each object ends where the next one in the data starts.
+        std::vector<uint32_t> starts;
+        starts.reserve(index.entries.size());
+        for (const ObjectStreamIndex::Entry& entry : index.entries) starts.push_back(entry.start);
+        std::sort(starts.begin(), starts.end());
+        for (ObjectStreamIndex::Entry& entry : index.entries) {
+            auto next = std::upper_bound(starts.begin(), starts.end(), entry.start);
+            if (next != starts.end()) entry.end = *next;
+        }
+        std::stable_sort(index.entries.begin(), index.entries.end(),
+                         [](const ObjectStreamIndex::Entry& a, const ObjectStreamIndex::Entry& b) {
+                             return a.number < b.number;
+                         });
+        index.entries.shrink_to_fit();
+    } catch (const GMemoryException&) {
+        streamIndexes.erase(streamId.GetNumber());
+        throw;
+    } catch (const GException&) {
+        index.failure = std::current_exception();
+        throw;
+    }
+    return index;
+}
+
+int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& index,
+                                                     const GAObjectID& streamId, const GAObjectID& id,
+                                                     GAObjectImp*& result) {
+    result = nullptr;
+    auto entry = std::lower_bound(
+        index.entries.begin(), index.entries.end(), id.GetNumber(),
+        [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
+    if (entry == index.entries.end() || entry->number != id.GetNumber()) return 0;
+    std::unique_ptr<GInStream> data(
+        new GPartialInStream(ObjectStreamBytes(streamId).Clone(), entry->start, entry->end - entry->start));
+    GANativeObjectBuilder builder;
+    GAObject object;
+    try {
+        object = builder.Parse(data.get());
+    } catch (const GASimpleException& e) {
+        if (e.GetCode() != GAExceptionCode::kParserError) throw;
+        return -1;
+    }
+    collectCounter += builder.GetCreatedCount();
+    if (!object.IsValid() || builder.HasIdentity()) return -1;
+    GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
+    if (!native || object.GetType() == kGANullType || object.GetType() == kGAReferenceType) return 1;
+    const GAObjectID key(id.GetNumber(), 0);
+    native->SetObjectKey(IndirectKey(key));
+    loaded.Set(key, GRef<GAObjectImp>(object.GetImp()));
+    native->SetDocument(owner);
+    result = object.GetImp();
+    return 1;
+}
+
+GAObjectImp* GANativeObjectFactory::LoadFromObjectStream(const GAObjectID& streamId, const GAObjectID& id) {
+    ObjectStreamIndex& index = IndexObjectStream(streamId);
+    GAObjectImp* result = nullptr;
+    if (ParseFromObjectStream(index, streamId, id, result) > 0) return result;
+    // A header that does not name the object, or names a wrong place: the
+    // objects matched by position, once for the stream.
+    if (!index.parsedWhole) {
+        index.parsedWhole = true;
+        LoadObjectStream(streamId);
+    }
+    if (const GRef<GAObjectImp>* done = loaded.Find(Plain(id))) return done->Get();
+    GAThrowFileError(GAExceptionCode::kParserError);
+}
+
+void GANativeObjectFactory::ForgetObjectStreams() {
+    streamIndexes.clear();
+    streamBytes.clear();
+    streamBytesTotal = 0;
+}
 
 void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
     StreamHeader header;
@@ -543,28 +720,6 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
         loaded.Set(id, GRef<GAObjectImp>(element));
         native->SetDocument(owner);
     }
-}
-
-GAObjectImp* GANativeObjectFactory::LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id) {
-    StreamHeader header;
-    GRef<GAObjectImp> stream(OpenObjectStream(*this, *table, streamId, header));
-    for (int32_t i = 0; i < header.numbers.GetCount(); ++i) {
-        if (header.numbers[i] != id.GetNumber()) continue;
-        if (header.offsets[i] < 0) GAThrowFileError(GAExceptionCode::kParserError);
-        std::unique_ptr<GInStream> data(new GPartialInStream(
-            OpenStreamObjectData(stream.Get(), streamId, true), header.first + header.offsets[i], -1));
-        GANativeObjectBuilder builder;
-        GAObject object = builder.Parse(data.get());
-        if (builder.HasIdentity()) GAThrowFileError(GAExceptionCode::kParserError);
-        GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
-        if (!native || object.GetType() == kGANullType) return nullptr;
-        const GAObjectID key(id.GetNumber(), 0);
-        native->SetObjectKey(IndirectKey(key));
-        loaded.Set(key, GRef<GAObjectImp>(object.GetImp()));
-        native->SetDocument(owner);
-        return object.GetImp();
-    }
-    GAThrowFileError(GAExceptionCode::kParserError);
 }
 
 void GANativeObjectFactory::PatchStoredKey(const GAObjectID& id, const GBuffer& key, const GBuffer& text) {
@@ -605,19 +760,20 @@ void GANativeObjectFactory::Tick(bool force) {
 
 bool GANativeObjectFactory::DiscardOne() {
     discardCounter = 0;
-    GAObjectImp* found = nullptr;
-    GAObjectID foundId;
-    loaded.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
-        if (value->GetRefCount() != 1) return true;
-        const int32_t* count = containerRefs.Find(value.Get());
-        if (!count || *count != 0) return true;
-        found = value.Get();
-        foundId = id;
-        return false;
-    });
+    // Only a candidate can go, and only when nothing but the table holds it.
+    // Each search starts where the last one stopped.
+    GAObjectNativeImp* found = nullptr;
+    for (int32_t seen = 0; seen < candidates.GetCount(); ++seen, ++discardCursor) {
+        if (discardCursor >= candidates.GetCount()) discardCursor = 0;
+        if (candidates[discardCursor]->GetRefCount() == 1) {
+            found = candidates[discardCursor];
+            break;
+        }
+    }
     if (!found) return false;
+    const GAObjectID foundId = Plain(found->GetObjectID());
     GRef<GAObjectImp> keep(found);
-    if (GAObjectNativeImp* native = GAObjectNativeImp::From(found)) native->DropContents();
+    found->DropContents();
     table->ReleaseObjectId(foundId);
     Unregister(foundId);
     compression.Remove(foundId);
@@ -656,6 +812,8 @@ void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {
     GArray<GAObjectImp*> streams;
     memoryStreams.ForEach([&](GAObjectImp* const& stream) { streams.Append(stream); });
     for (GAObjectImp* stream : streams) SwapOutStream(stream);
+    streamBytes.clear();
+    streamBytesTotal = 0;
     collectCounter = collectInterval + 1;
     Tick(true);
     creationCount = kSweepInterval + 1;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -47,7 +48,7 @@ public:
                           bool writable, const GBuffer& password);
     ~GANativeObjectFactory() override;
 
-    // Process-wide housekeeping intervals (1,000,000 and 1,000 at start).
+    // Process-wide housekeeping intervals (10,000 and 1,000 at start).
     static int32_t GetCollectInterval();
     static void SetCollectInterval(int32_t value);
     static int32_t GetDiscardInterval();
@@ -132,6 +133,8 @@ public:
     void RegisterNew(GAObjectNativeImp* object);
     // Removes an object from every table; the table's reference goes.
     void Unregister(const GAObjectID& id);
+    // New objects no container refers to: what DiscardOne looks through.
+    int32_t GetDiscardCandidateCount() const { return candidates.GetCount(); }
 
     // ---- Streams. The bodies are in GANativeObjectFactoryStreams.cpp. ----
     //
@@ -192,8 +195,23 @@ private:
     // The object where the recovery scan found it (scanning the file first
     // when no scan was made); 1000110 when it is not found or does not parse.
     GAObjectImp* LoadScanned(const GAObjectID& id);
+    // An object of an object stream: parsed alone by the stream's header
+    // (kept once read) out of its decoded data (the last few streams' are
+    // kept); by position out of the whole stream when the header fails it.
+    GAObjectImp* LoadFromObjectStream(const GAObjectID& streamId, const GAObjectID& id);
     void LoadObjectStream(const GAObjectID& streamId);
-    GAObjectImp* LoadCompressedObject(const GAObjectID& streamId, const GAObjectID& id);
+    struct ObjectStreamIndex;
+    void ForgetObjectStreams();
+    ObjectStreamIndex& IndexObjectStream(const GAObjectID& streamId);
+    // The decoded data of an object stream, decoded again when it was let go.
+    const GInStream& ObjectStreamBytes(const GAObjectID& streamId);
+    // 1 parsed, 0 not named by the header, -1 a failed parse.
+    int32_t ParseFromObjectStream(const ObjectStreamIndex& index, const GAObjectID& streamId,
+                                  const GAObjectID& id, GAObjectImp*& result);
+    // The discard candidates: entered with a container count of 0, left
+    // with the first container reference or when unregistered.
+    void AddCandidate(GAObjectNativeImp* object);
+    void RemoveCandidate(const GAObjectImp* object);
     // Makes a new direct or indirect object of this document.
     template <class T, class... Args>
     T* Make(GAObjectStorage storage, Args&&... args);
@@ -207,6 +225,11 @@ private:
     // Tables of the earlier revisions, oldest first; made on first use.
     std::vector<std::unique_ptr<GAXRefOriginal>> revisionTables;
     GHashMap<const GAObjectImp*, int32_t> containerRefs;
+    // The discard candidates, their places in the list, and where the next
+    // search starts.
+    GArray<GAObjectNativeImp*> candidates;
+    GHashMap<const GAObjectImp*, int32_t> candidateSlots;
+    int32_t discardCursor = 0;
     GHashMap<GAObjectID, bool> compression;
     GSet<GAObjectImp*> memoryStreams;
     GAXRef* table;
@@ -224,6 +247,17 @@ private:
     bool writable;
     // Reads what the security handler needs (Encrypt, ID) as in-memory objects.
     std::unique_ptr<GAObjectLoader> plainLoader;
+    // The headers of the object streams read so far, by stream number, and
+    // the decoded data of the last few used, newest last.
+    std::unordered_map<uint32_t, std::unique_ptr<ObjectStreamIndex>> streamIndexes;
+    struct DecodedObjectStream {
+        uint32_t number = 0;
+        int64_t size = 0;
+        // A memory stream; parses read clones of it.
+        std::unique_ptr<GInStream> data;
+    };
+    std::vector<DecodedObjectStream> streamBytes;
+    int64_t streamBytesTotal = 0;
     // Stream data of loaded streams (file offsets).
     GHashMap<GAObjectID, int64_t> streamData;
     GAExternalStreamPolicy policy;

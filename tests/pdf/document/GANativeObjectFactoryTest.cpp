@@ -3,11 +3,14 @@
 // save, and objects that outlive their document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "base/core/GErrorCodes.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GInStream.h"
 #include "pdf/document/GADocNativeFactory.h"
@@ -23,6 +26,7 @@
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
+#include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -338,5 +342,210 @@ TEST_F(GANativeObjectFactoryTest, RevisionTablesFollowTheIncrementalUpdates) {
     GArray<GAXRef*> again;
     Factory(doc).GetRevisionXRefs(again);
     EXPECT_EQ(again[0], tables[0]);
+    doc.Close();
+}
+
+namespace {
+
+// A file whose objects 4 on lie in object stream 3 (not compressed), with a
+// cross-reference stream. header replaces the stream's pairs when given
+// (First stays where the computed pairs end); count replaces N.
+std::string ObjectStreamPdf(const std::vector<std::string>& objects, const std::string& header = "",
+                            int count = -1) {
+    std::string pairs;
+    std::string data;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        pairs += std::to_string(4 + i) + " " + std::to_string(data.size()) + " ";
+        data += objects[i] + "\n";
+    }
+    const std::string written = header.empty() ? pairs : header;
+    const size_t first = written.size();
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Count 0 /Kids [] >>");
+    const std::string stream = written + data;
+    object("<< /Type /ObjStm /N " + std::to_string(count < 0 ? static_cast<int>(objects.size()) : count) +
+           " /First " + std::to_string(first) + " /Length " + std::to_string(stream.size()) +
+           " >>\nstream\n" + stream + "\nendstream");
+    const size_t size = 4 + objects.size() + 1;
+    const size_t xrefAt = out.size();
+    std::string rows;
+    auto row = [&](int type, uint32_t field2, uint16_t field3) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field2 >> shift) & 0xFF);
+        rows += static_cast<char>(field3 >> 8);
+        rows += static_cast<char>(field3 & 0xFF);
+    };
+    row(0, 0, 65535);
+    for (size_t offset : offsets) row(1, static_cast<uint32_t>(offset), 0);
+    for (size_t i = 0; i < objects.size(); ++i) row(2, 3, static_cast<uint16_t>(i));
+    row(1, static_cast<uint32_t>(xrefAt), 0);
+    out += std::to_string(size - 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
+           " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+}  // namespace
+
+// Objects of an object stream are parsed one at a time, when first asked
+// for, at the places its header gives; a header that names a wrong place
+// falls back to the objects' positions; what the header does not name at
+// all, or a stream that cannot be read, fails with 1000110 every time.
+TEST_F(GANativeObjectFactoryTest, ObjectStreamObjectsLoadWhenFirstAskedFor) {
+    const std::vector<std::string> objects = {"<< /Kind /First /Value 1 >>", "[ 1 2 3 ]", "42", "(text)",
+                                              "null"};
+    struct Case {
+        const char* name;
+        std::string header;
+        int count;
+        int loadedAfterOne;  // -1: every load fails
+    };
+    // The computed header is "4 0 5 28 6 38 7 41 8 48 ".
+    const Case cases[] = {
+        {"by the header", "", -1, 1},
+        // Object 6's offset lies past the data: the positions decide, once.
+        {"a place past the end", "4 0 5 28 6 9999 7 41 8 48 ", -1, 4},
+        {"a header shorter than N", "4 0 5 28", -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Native("objstm.pdf");
+        filetest::WriteFile(path, ObjectStreamPdf(objects, c.header, c.count));
+        GADoc doc(filetest::P(path));
+        GANativeObjectFactory& factory = Factory(doc);
+        const int32_t before = factory.GetLoadedCount();
+        if (c.loadedAfterOne < 0) {
+            for (int round = 0; round < 2; ++round)
+                EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(6); }), 1000110);
+            doc.Close();
+            continue;
+        }
+        EXPECT_EQ(GANumber(doc.GetObject(6)).GetInt(), 42);
+        // The stream object itself and the objects asked for.
+        EXPECT_EQ(factory.GetLoadedCount() - before, 1 + c.loadedAfterOne);
+        EXPECT_EQ(GAString(doc.GetObject(7)).GetBytes(), GBuffer("text"));
+        {
+            GAArray array(doc.GetObject(5));
+            ASSERT_EQ(array.GetCount(), 3);
+            EXPECT_EQ(GANumber(array.Get(2)).GetInt(), 3);
+            GADict dict(doc.GetObject(4));
+            EXPECT_EQ(GAName(dict.Get("Kind")), "First");
+        }
+        EXPECT_EQ(doc.GetObject(8).GetType(), kGANullType);
+        // Dropped and read again, the same.
+        factory.Tick(true);
+        EXPECT_FALSE(factory.IsRegistered(GAObjectID(4, 0)));
+        EXPECT_EQ(GANumber(GADict(doc.GetObject(4)).Get("Value")).GetInt(), 1);
+        doc.Close();
+    }
+    // Not named by the header at all.
+    const std::string path = folder.Native("unnamed.pdf");
+    filetest::WriteFile(path, ObjectStreamPdf(objects, "4 0 5 28 6 38 7 41 9 48 "));
+    GADoc doc(filetest::P(path));
+    EXPECT_EQ(GANumber(doc.GetObject(6)).GetInt(), 42);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(8); }), 1000110);
+    doc.Close();
+}
+
+// The decompression bomb of the seeds fails with 40290 at every load out of
+// its stream, without decoding past the cap again and again, and leaves the
+// rest of the file readable.
+TEST_F(GANativeObjectFactoryTest, ObjectStreamCapsFailEveryLoadAlike) {
+    const std::string seed = std::string(VANDREL_FUZZ_CORPUS) + "/PdfOpenFuzz/objstm-bomb.pdf";
+    GADoc doc(filetest::P(seed));
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(1); }), GExceptionCode::kBufferTooLong);
+    EXPECT_EQ(doc.GetObject(3).GetType(), kGADictType);
+    doc.Close();
+    // A header that claims more pairs than the bytes before First hold.
+    const std::string path = folder.Native("short.pdf");
+    filetest::WriteFile(path, ObjectStreamPdf({"1", "2"}, "", 2000000000));
+    GADoc shortHeader(filetest::P(path));
+    EXPECT_EQ(testsupport::CodeOf([&] { shortHeader.GetObject(4); }), 1000110);
+    shortHeader.Close();
+}
+
+// A walk of a file in object streams with a small collect interval keeps
+// the loaded-object table small and reads every page right.
+TEST_F(GANativeObjectFactoryTest, ObjectStreamWalkWithASmallCollectIntervalStaysBounded) {
+    constexpr int kPageCount = 3000;
+    const std::string packed =
+        QpdfFixture("packed.pdf", vandrelfuzz::MakeTestPdf(kPageCount), "--object-streams=generate");
+    if (packed.empty()) GTEST_SKIP() << "qpdf is missing";
+    IntervalScope intervals(200, 1000);
+    GADoc doc(filetest::P(packed));
+    GAArray kids(GADict(doc.GetRoot().Get("Pages")).Get("Kids"));
+    ASSERT_EQ(kids.GetCount(), kPageCount);
+    ASSERT_TRUE(Factory(doc).GetXRef().IsCompressed(
+        GAObjectID(static_cast<uint32_t>(GADict(kids.Get(kPageCount - 1)).GetObjectNumber()), 0)));
+    int32_t peak = 0;
+    for (int32_t i = 0; i < kids.GetCount(); ++i) {
+        GADict page(kids.Get(i));
+        EXPECT_TRUE(GADict(page.Get("Resources")).Has("Font"));
+        const std::string text = ReadStream(doc, page.Get("Contents"));
+        EXPECT_NE(text.find("(Page " + std::to_string(i + 1) + ")"), std::string::npos) << i;
+        peak = std::max(peak, Native(doc).GetLoadedCount());
+    }
+    EXPECT_LT(peak, 1000);
+    doc.Close();
+}
+
+// DiscardOne looks only through new objects no container refers to: it
+// deletes those nothing holds and gives their numbers back, and never
+// touches what a container or a handle holds, nor what was read.
+TEST_F(GANativeObjectFactoryTest, DiscardCandidatesAreNewObjectsNoContainerRefersTo) {
+    IntervalScope intervals(1000000, 1000000);
+    GADoc doc(filetest::P(Pages(50)), GBuffer(), true);
+    GANativeObjectFactory& factory = Factory(doc);
+    for (int i = 1; i <= 152; ++i) doc.GetObject(i);
+    EXPECT_EQ(factory.GetDiscardCandidateCount(), 0);
+    EXPECT_FALSE(factory.DiscardOne());
+
+    GADict held(doc, kGAIndirect);
+    GAArray holder(doc, kGADirect);
+    int32_t contained = 0;
+    int32_t orphan = 0;
+    int32_t released = 0;
+    {
+        GADict inArray(doc, kGAIndirect);
+        holder.Append(inArray);
+        contained = inArray.GetObjectNumber();
+        orphan = GADict(doc, kGAIndirect).GetObjectNumber();
+        // In a container once, then taken out again: a candidate again.
+        GADict once(doc, kGAIndirect);
+        released = once.GetObjectNumber();
+        holder.Append(once);
+        holder.Remove(1);
+    }
+    EXPECT_EQ(factory.GetDiscardCandidateCount(), 3);
+    const int32_t loadedBefore = factory.GetLoadedCount();
+    EXPECT_TRUE(factory.DiscardOne());
+    EXPECT_TRUE(factory.DiscardOne());
+    EXPECT_FALSE(factory.DiscardOne());
+    EXPECT_EQ(factory.GetLoadedCount(), loadedBefore - 2);
+    EXPECT_EQ(factory.GetDiscardCandidateCount(), 1);
+    for (int32_t number : {orphan, released})
+        EXPECT_FALSE(factory.IsRegistered(GAObjectID(static_cast<uint32_t>(number), 0))) << number;
+    for (int32_t number : {held.GetObjectNumber(), contained, 1, 2, 152})
+        EXPECT_TRUE(factory.IsRegistered(GAObjectID(static_cast<uint32_t>(number), 0))) << number;
+    // The numbers come back.
+    GADict a(doc, kGAIndirect);
+    GADict b(doc, kGAIndirect);
+    EXPECT_EQ(std::min(a.GetObjectNumber(), b.GetObjectNumber()), std::min(orphan, released));
+    EXPECT_EQ(std::max(a.GetObjectNumber(), b.GetObjectNumber()), std::max(orphan, released));
+    // Let go, the held one goes too.
+    held = GADict();
+    a = GADict();
+    b = GADict();
+    while (factory.DiscardOne()) {
+    }
+    EXPECT_EQ(factory.GetDiscardCandidateCount(), 0);
+    EXPECT_TRUE(factory.IsRegistered(GAObjectID(static_cast<uint32_t>(contained), 0)));
     doc.Close();
 }
