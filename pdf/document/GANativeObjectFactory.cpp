@@ -574,7 +574,10 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
                     streamBytes.begin() + static_cast<std::ptrdiff_t>(i) + 1, streamBytes.end());
         return *streamBytes.back().data;
     }
-    if (table->IsCompressed(streamId)) GAThrowFileError(GAExceptionCode::kParserError);
+    // An object stream never lies in another one; one listed inside itself
+    // loads from where the scan finds it.
+    if (table->IsCompressed(streamId) && table->GetObjectStreamId(streamId) != streamId)
+        GAThrowFileError(GAExceptionCode::kParserError);
     GRef<GAObjectImp> stream(Load(streamId));
     if (stream->GetType() == kGANullType) GAThrowFileError(GAExceptionCode::kParserError);
     auto bytes = std::make_unique<GBuffer>();
