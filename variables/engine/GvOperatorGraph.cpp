@@ -1,0 +1,413 @@
+#include "variables/engine/GvOperatorGraph.h"
+
+#include "variables/engine/GvException.h"
+
+namespace {
+
+const GvOperatorList kEmptyList;
+
+// Removes every occurrence of op from list, scanning from the end.
+int32_t RemoveFrom(GvOperatorList& list, const GvOperatorPtr& op) {
+    int32_t removed = 0;
+    for (int32_t i = list.GetCount(); i-- > 0;) {
+        if (list[i] == op) {
+            list.RemoveAt(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+}  // namespace
+
+GvOperatorGraph::GvOperatorGraph(const GvOperatorGraph& other) : GSubjectT<>(), entries(other.entries) {}
+
+GvOperatorGraph& GvOperatorGraph::operator=(const GvOperatorGraph& other) {
+    if (this != &other) {
+        entries = other.entries;
+        Changed();
+    }
+    return *this;
+}
+
+GvOperatorGraph::~GvOperatorGraph() = default;
+
+void GvOperatorGraph::BeginChanges() { ++suspendCount; }
+
+void GvOperatorGraph::EndChanges() {
+    if (suspendCount <= 0) return;
+    if (--suspendCount == 0 && pending) {
+        pending = false;
+        NotifyObservers();
+    }
+}
+
+void GvOperatorGraph::Changed() {
+    if (suspendCount > 0) {
+        pending = true;
+        return;
+    }
+    pending = false;
+    NotifyObservers();
+}
+
+const GvOperatorList& GvOperatorGraph::GetChildren(const GvOperatorPtr& op) const {
+    const GvOperatorList* list = entries.Find(op);
+    return list ? *list : kEmptyList;
+}
+
+GvOperatorPtr GvOperatorGraph::GetChild(const GvOperatorPtr& parent, int32_t index) const {
+    const GvOperatorList* list = entries.Find(parent);
+    if (!list || index < 0 || index >= list->GetCount()) return nullptr;
+    return (*list)[index];
+}
+
+GvOperatorPtr GvOperatorGraph::GetChild(const GvOperatorPosition& position) const {
+    return GetChild(position.parent, position.index);
+}
+
+bool GvOperatorGraph::IsChild(const GvOperatorPtr& op) const {
+    bool found = false;
+    entries.ForEach([&](const GvOperatorPtr&, const GvOperatorList& list) {
+        found = list.Contains(op);
+        return !found;
+    });
+    return found;
+}
+
+void GvOperatorGraph::GetParents(const GvOperatorPtr& op, GvOperatorSet& out) const {
+    out.RemoveAll();
+    if (!op) return;
+    entries.ForEach([&](const GvOperatorPtr& key, const GvOperatorList& list) {
+        if (list.Contains(op)) out.Insert(key);
+    });
+}
+
+GvOperatorPtr GvOperatorGraph::GetParent(const GvOperatorPtr& op) const {
+    GvOperatorSet parents;
+    GetParents(op, parents);
+    if (parents.GetCount() != 1) return nullptr;
+    GvOperatorPtr parent;
+    parents.ForEach([&](const GvOperatorPtr& key) { parent = key; });
+    return parent;
+}
+
+GvOperatorPosition GvOperatorGraph::GetPosition(const GvOperatorPtr& op) const {
+    GvOperatorPtr parent = GetParent(op);
+    if (!parent) return {};
+    const GvOperatorList& list = GetChildren(parent);
+    int32_t index = -1;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (list[i] != op) continue;
+        if (index >= 0) return {};
+        index = i;
+    }
+    if (index < 0) return {};
+    return {parent, index};
+}
+
+GvOperatorPtr GvOperatorGraph::GetRoot() const {
+    GvOperatorSet children(entries.GetCount() * 2 + 5);
+    entries.ForEach([&](const GvOperatorPtr&, const GvOperatorList& list) {
+        for (const GvOperatorPtr& child : list) {
+            if (child) children.Insert(child);
+        }
+    });
+    GvOperatorPtr root;
+    entries.ForEach([&](const GvOperatorPtr& key, const GvOperatorList&) {
+        if (children.Find(key)) return;
+        if (root) throw GvException(GvMessage::kSeveralRoots);
+        root = key;
+    });
+    return root;
+}
+
+GvOperatorList GvOperatorGraph::GetRoots() const {
+    GvOperatorSet children;
+    entries.ForEach([&](const GvOperatorPtr&, const GvOperatorList& list) {
+        for (const GvOperatorPtr& child : list) {
+            if (child) children.Insert(child);
+        }
+    });
+    GvOperatorList roots;
+    entries.ForEach([&](const GvOperatorPtr& key, const GvOperatorList&) {
+        if (!children.Find(key)) roots.Append(key);
+    });
+    return roots;
+}
+
+GvOperatorList& GvOperatorGraph::EntryOf(const GvOperatorPtr& op, bool& added) {
+    if (GvOperatorList* list = entries.Find(op)) {
+        added = false;
+        return *list;
+    }
+    added = true;
+    return entries.Set(op, GvOperatorList());
+}
+
+void GvOperatorGraph::AddOperator(const GvOperatorPtr& op) {
+    if (!op) return;
+    bool added = false;
+    EntryOf(op, added);
+    if (added) Changed();
+}
+
+void GvOperatorGraph::AppendChild(const GvOperatorPtr& parent, const GvOperatorPtr& child) {
+    if (!parent) return;
+    bool added = false;
+    EntryOf(parent, added).Append(child);
+    Changed();
+}
+
+void GvOperatorGraph::InsertChild(const GvOperatorPtr& parent, int32_t index, const GvOperatorPtr& child) {
+    if (!parent) return;
+    bool added = false;
+    GvOperatorList& list = EntryOf(parent, added);
+    if (index < 0) index = 0;
+    if (index > list.GetCount()) index = list.GetCount();
+    list.InsertAt(index, child);
+    Changed();
+}
+
+void GvOperatorGraph::SetChild(const GvOperatorPtr& parent, int32_t index, const GvOperatorPtr& child) {
+    if (!child) {
+        RemoveChild(parent, index);
+        return;
+    }
+    if (!parent || index < 0) return;
+    bool added = false;
+    GvOperatorList& list = EntryOf(parent, added);
+    while (list.GetCount() <= index) list.Append(nullptr);
+    if (list[index] == child) {
+        if (added) Changed();
+        return;
+    }
+    GvOperatorPtr former = list[index];
+    list[index] = child;
+    RemoveIfOrphan(former);
+    Changed();
+}
+
+void GvOperatorGraph::RemoveChild(const GvOperatorPtr& parent, int32_t index) {
+    GvOperatorList* list = entries.Find(parent);
+    if (!list || index < 0 || index >= list->GetCount()) return;
+    GvOperatorPtr removed = (*list)[index];
+    list->RemoveAt(index);
+    RemoveIfOrphan(removed);
+    Changed();
+}
+
+void GvOperatorGraph::RemoveReferences(const GvOperatorPtr& op) {
+    int32_t removed = 0;
+    entries.ForEach([&](const GvOperatorPtr&, GvOperatorList& list) { removed += RemoveFrom(list, op); });
+    if (removed) Changed();
+}
+
+void GvOperatorGraph::RemoveIfOrphan(const GvOperatorPtr& op) {
+    if (!op || IsChild(op)) return;
+    GvOperatorList* list = entries.Find(op);
+    if (!list) return;
+    GvOperatorList former = std::move(*list);
+    GvOperatorPtr keep = op;
+    entries.Remove(keep);
+    for (const GvOperatorPtr& child : former) RemoveIfOrphan(child);
+}
+
+void GvOperatorGraph::RemoveOperator(const GvOperatorPtr& op) {
+    if (!op) return;
+    GvOperatorPtr keep = op;
+    bool changed = false;
+    GvOperatorList former;
+    if (GvOperatorList* list = entries.Find(keep)) {
+        former = std::move(*list);
+        entries.Remove(keep);
+        changed = true;
+    }
+    entries.ForEach([&](const GvOperatorPtr&, GvOperatorList& list) {
+        if (RemoveFrom(list, keep)) changed = true;
+    });
+    for (const GvOperatorPtr& child : former) RemoveIfOrphan(child);
+    if (changed) Changed();
+}
+
+int32_t GvOperatorGraph::ReplaceEverywhere(const GvOperatorPtr& from, const GvOperatorPtr& to) {
+    int32_t replaced = 0;
+    entries.ForEach([&](const GvOperatorPtr&, GvOperatorList& list) {
+        for (GvOperatorPtr& element : list) {
+            if (element == from) {
+                element = to;
+                ++replaced;
+            }
+        }
+    });
+    return replaced;
+}
+
+void GvOperatorGraph::ReplaceOperator(const GvOperatorPtr& oldOp, const GvOperatorPtr& newOp) {
+    if (!newOp) {
+        RemoveOperator(oldOp);
+        return;
+    }
+    if (!oldOp || oldOp == newOp) return;
+    GvOperatorPtr keepOld = oldOp;
+    bool changed = false;
+    if (GvOperatorList* list = entries.Find(keepOld)) {
+        GvOperatorList taken = std::move(*list);
+        entries.Remove(keepOld);
+        entries.Set(newOp, std::move(taken));
+        changed = true;
+    }
+    if (ReplaceEverywhere(keepOld, newOp)) changed = true;
+    if (changed) Changed();
+}
+
+void GvOperatorGraph::InsertOperator(const GvOperatorPosition& position, const GvOperatorPtr& newOp) {
+    if (!position.parent || !newOp || position.index < 0) return;
+    BeginChanges();
+    try {
+        const GvOperatorList* list = entries.Find(position.parent);
+        if (list && position.index < list->GetCount()) AppendChild(newOp, (*list)[position.index]);
+        SetChild(position.parent, position.index, newOp);
+    } catch (...) {
+        EndChanges();
+        throw;
+    }
+    EndChanges();
+}
+
+void GvOperatorGraph::MergeAt(const GvOperatorPosition& position, const GvOperatorPtr& newOp) {
+    GvOperatorPtr parent = position.parent;
+    const int32_t i = position.index;
+    GvOperatorList* list = entries.Find(parent);
+    if (!list || i < 0 || i >= list->GetCount()) {
+        ReplaceOperator(parent, newOp);
+        return;
+    }
+    GvOperatorPtr child = (*list)[i];
+    if (!child) {
+        list->RemoveAt(i);
+        ReplaceOperator(parent, newOp);
+        return;
+    }
+    ReplaceEverywhere(parent, newOp);
+    ReplaceEverywhere(child, newOp);
+    GvOperatorList merged = *entries.Find(parent);
+    const GvOperatorList* grandchildren = entries.Find(child);
+    if (grandchildren && !grandchildren->IsEmpty()) {
+        merged[i] = (*grandchildren)[0];
+        for (int32_t k = 1; k < grandchildren->GetCount(); ++k) merged.InsertAt(i + k, (*grandchildren)[k]);
+    } else {
+        merged.RemoveAt(i);
+    }
+    entries.Remove(parent);
+    entries.Remove(child);
+    entries.Set(newOp, std::move(merged));
+    Changed();
+}
+
+GvOperatorPtr GvOperatorGraph::CopySubtree(const GvOperatorPtr& op) {
+    BeginChanges();
+    GHashMap<GvOperatorPtr, GvOperatorPtr> copies;
+    // Depth-first with an explicit stack, so deep graphs need no deep calls.
+    struct Frame {
+        GvOperatorPtr source;
+        GvOperatorPtr copy;
+        GvOperatorList list;
+        int32_t next = 0;
+    };
+    auto makeCopy = [&](const GvOperatorPtr& x) { return GvOperatorPtr(x->Clone()); };
+    GvOperatorPtr result;
+    try {
+        if (op) {
+            GArray<Frame> stack;
+            GvOperatorSet onPath;
+            result = makeCopy(op);
+            copies.Set(op, result);
+            stack.Append(Frame{op, result, GetChildren(op), 0});
+            onPath.Insert(op);
+            while (!stack.IsEmpty()) {
+                Frame& top = stack[stack.GetCount() - 1];
+                if (top.next < top.list.GetCount()) {
+                    GvOperatorPtr child = top.list[top.next];
+                    if (!child) {
+                        ++top.next;
+                        continue;
+                    }
+                    if (const GvOperatorPtr* known = copies.Find(child)) {
+                        if (onPath.Find(child)) throw GvException(GvMessage::kCycle);
+                        top.list[top.next++] = *known;
+                        continue;
+                    }
+                    GvOperatorPtr copy = makeCopy(child);
+                    copies.Set(child, copy);
+                    top.list[top.next] = copy;
+                    onPath.Insert(child);
+                    GvOperatorList grand = GetChildren(child);
+                    stack.Append(Frame{child, copy, std::move(grand), 0});
+                    continue;
+                }
+                if (!top.list.IsEmpty()) {
+                    entries.Set(top.copy, top.list);
+                    Changed();
+                }
+                onPath.Remove(top.source);
+                stack.RemoveLast();
+                if (!stack.IsEmpty()) ++stack[stack.GetCount() - 1].next;
+            }
+        }
+    } catch (...) {
+        EndChanges();
+        throw;
+    }
+    EndChanges();
+    return result;
+}
+
+void GvOperatorGraph::MakeTree() {
+    GvOperatorPtr root = GetRoot();
+    if (!root) return;
+    bool cloned = false;
+    GvOperatorSet visited;
+    GvOperatorSet onPath;
+    struct Frame {
+        GvOperatorPtr op;
+        int32_t next = 0;
+    };
+    GArray<Frame> stack;
+    stack.Append(Frame{root, 0});
+    visited.Insert(root);
+    onPath.Insert(root);
+    while (!stack.IsEmpty()) {
+        Frame& top = stack[stack.GetCount() - 1];
+        GvOperatorList* list = entries.Find(top.op);
+        if (!list || top.next >= list->GetCount()) {
+            onPath.Remove(top.op);
+            stack.RemoveLast();
+            continue;
+        }
+        GvOperatorPtr child = (*list)[top.next++];
+        if (!child) continue;
+        if (onPath.Find(child)) throw GvException(GvMessage::kCycle);
+        if (visited.Find(child)) {
+            GvOperatorPtr clone(child->Clone());
+            if (const GvOperatorList* grand = entries.Find(child)) {
+                GvOperatorList copy = *grand;
+                entries.Set(clone, std::move(copy));
+                list = entries.Find(top.op);
+            }
+            (*list)[top.next - 1] = clone;
+            cloned = true;
+            child = clone;
+        }
+        visited.Insert(child);
+        onPath.Insert(child);
+        stack.Append(Frame{child, 0});
+    }
+    if (cloned) Changed();
+}
+
+void GvOperatorGraph::Clear() {
+    if (entries.IsEmpty()) return;
+    entries.RemoveAll();
+    Changed();
+}
