@@ -74,13 +74,20 @@ double Operand(const GvValue& value, int32_t nameCode) {
     return number;
 }
 
+// A text beyond the length limit; the operator reports it with its id.
+struct TextTooLong {};
+
 // The text forms of the arguments from first on, joined by one blank.
 GString Joined(GvArguments& args, int32_t first) {
     GString out;
     const GString blank(" ");
+    int64_t bytes = 0;
     for (int32_t i = first; i < args.GetCount(); ++i) {
+        GString part = args.GetValue(i).ToString();
+        bytes += part.GetBuffer().GetLength() + 1;
+        if (bytes > GvOperatorBuiltIn::kMaxTextBytes) throw TextTooLong();
         if (i > first) out += blank;
-        out += args.GetValue(i).ToString();
+        out += part;
     }
     return out;
 }
@@ -245,7 +252,10 @@ GvValue SearchRegExp(GvArguments& args) {
         if (groups.GetCount() <= 1) return GvValue::Text(groups.IsEmpty() ? GString() : groups[0]);
         GString out;
         const GString blank(" ");
+        int64_t bytes = 0;
         for (int32_t g = 1; g < groups.GetCount(); ++g) {
+            bytes += groups[g].GetBuffer().GetLength() + 1;
+            if (bytes > GvOperatorBuiltIn::kMaxTextBytes) throw TextTooLong();
             if (g > 1) out += blank;
             out += groups[g];
         }
@@ -300,13 +310,22 @@ GvValue Divide(GvArguments& args) {
     return GvValue::Double(result, kModulo ? 0 : dimension);
 }
 
+template <GvValue (*kFunction)(GvArguments&)>
+GvValue Run(const GvOperator& op, GvArguments& args) {
+    try {
+        return kFunction(args);
+    } catch (const TextTooLong&) {
+        throw GvException(GvMessage::kEvaluationError, op.GetID());
+    }
+}
+
 // An operator without settings whose evaluation is a plain function.
 template <GvValue (*kFunction)(GvArguments&)>
 class OperatorFunctor : public GvOperator {
 public:
     explicit OperatorFunctor(const GName& id) : id(id) {}
     GName GetID() const override { return id; }
-    GvValue Evaluate(GvEnvironment&, GvArguments& args) override { return kFunction(args); }
+    GvValue Evaluate(GvEnvironment&, GvArguments& args) override { return Run<kFunction>(*this, args); }
     std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<OperatorFunctor>(*this); }
 
 private:
@@ -318,7 +337,7 @@ template <const GName* kID, GvValue (*kFunction)(GvArguments&)>
 class FixedOperator : public GvOperator {
 public:
     GName GetID() const override { return *kID; }
-    GvValue Evaluate(GvEnvironment&, GvArguments& args) override { return kFunction(args); }
+    GvValue Evaluate(GvEnvironment&, GvArguments& args) override { return Run<kFunction>(*this, args); }
     std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<FixedOperator>(*this); }
 };
 

@@ -36,6 +36,10 @@ public:
     static const GName kDivide;
     static const GName kModulo;
 
+    // The most bytes of text (1 M UTF-16 units) that an operator joins; more
+    // fail with GvException 4380104.
+    static constexpr int64_t kMaxTextBytes = 1 << 21;
+
     // The 29 prototypes, then the 18 legacy ids, into the operator registry.
     static void Register();
 };

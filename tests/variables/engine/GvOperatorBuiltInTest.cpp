@@ -226,6 +226,37 @@ TEST_F(GvOperatorBuiltInTest, Arithmetic) {
     EXPECT_EQ(Apply(B::kModulo, {Dbl(5, 1)}).GetDimension(), 0);
 }
 
+// Each level doubles the text; a shared child runs once, and the length is
+// capped before memory runs out.
+TEST_F(GvOperatorBuiltInTest, DoublingTextsStopAtTheLengthLimit) {
+    GvOperatorGraph graph;
+    GvOperatorPtr at = gvtest::Leaf(Text(std::string(1000, 'x').c_str()));
+    GvOperatorPtr top;
+    for (int level = 0; level < 30; ++level) {
+        top = GvOperatorEngine::CreateToLowerCase();
+        graph.AppendChild(top, at);
+        graph.AppendChild(top, at);
+        at = top;
+    }
+    try {
+        GvOperatorEngine::EvaluateGraph(environments, graph);
+        FAIL();
+    } catch (const GvException& e) {
+        EXPECT_EQ(e.GetCode(), 4380104);
+        EXPECT_EQ(Utf8(e.GetMessageText()),
+                  "Error while evaluating variable 'com.orvanta.operator.tolowercase'.");
+    }
+    GvOperatorGraph fits;
+    GvOperatorPtr leaf =
+        gvtest::Leaf(Text(std::string(GvOperatorBuiltIn::kMaxTextBytes / 4 - 1, 'y').c_str()));
+    GvOperatorPtr join = GvOperatorEngine::CreateTrim();
+    fits.AppendChild(join, leaf);
+    fits.AppendChild(join, leaf);
+    GString joined = GvOperatorEngine::EvaluateGraph(environments, fits).GetText();
+    joined.ToUnicode();
+    EXPECT_EQ(joined.GetBuffer().GetLength() / 2, GvOperatorBuiltIn::kMaxTextBytes / 2 - 1);
+}
+
 // Perl and Boost share this syntax; Perl answers the same matches and groups.
 TEST_F(GvOperatorBuiltInTest, RegularExpressionsAgreeWithPerl) {
     if (!tooltest::RequireTool("perl")) GTEST_SKIP() << "perl missing";
