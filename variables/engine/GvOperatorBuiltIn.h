@@ -36,9 +36,9 @@ public:
     static const GName kDivide;
     static const GName kModulo;
 
-    // The most bytes of text (1 M UTF-16 units) that an operator joins; more
+    // The most bytes of text (512 K UTF-16 units) that an operator joins; more
     // fail with GvException 4380104.
-    static constexpr int64_t kMaxTextBytes = 1 << 21;
+    static constexpr int64_t kMaxTextBytes = 1 << 20;
 
     // The 29 prototypes, then the 18 legacy ids, into the operator registry.
     static void Register();

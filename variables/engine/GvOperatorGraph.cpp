@@ -204,13 +204,19 @@ void GvOperatorGraph::RemoveReferences(const GvOperatorPtr& op) {
 }
 
 void GvOperatorGraph::RemoveIfOrphan(const GvOperatorPtr& op) {
-    if (!op || IsChild(op)) return;
-    GvOperatorList* list = entries.Find(op);
-    if (!list) return;
-    GvOperatorList former = std::move(*list);
-    GvOperatorPtr keep = op;
-    entries.Remove(keep);
-    for (const GvOperatorPtr& child : former) RemoveIfOrphan(child);
+    // A work list in list order instead of recursion, for long chains.
+    GvOperatorList pending;
+    pending.Append(op);
+    for (int32_t next = 0; next < pending.GetCount(); ++next) {
+        GvOperatorPtr candidate = pending[next];
+        pending[next] = nullptr;
+        if (!candidate || IsChild(candidate)) continue;
+        GvOperatorList* list = entries.Find(candidate);
+        if (!list) continue;
+        GvOperatorList former = std::move(*list);
+        entries.Remove(candidate);
+        for (const GvOperatorPtr& child : former) pending.Append(child);
+    }
 }
 
 void GvOperatorGraph::RemoveOperator(const GvOperatorPtr& op) {
