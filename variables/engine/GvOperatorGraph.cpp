@@ -18,6 +18,22 @@ int32_t RemoveFrom(GvOperatorList& list, const GvOperatorPtr& op) {
     return removed;
 }
 
+GvOperatorPtr CloneOf(const GvOperatorPtr& op) { return GvOperatorPtr(op->Clone()); }
+
+// A step of CopySubtree: the source, its copy and the copy's child list.
+struct CopyFrame {
+    GvOperatorPtr source;
+    GvOperatorPtr copy;
+    GvOperatorList list;
+    int32_t next = 0;
+};
+
+// A step of MakeTree's walk.
+struct WalkFrame {
+    GvOperatorPtr op;
+    int32_t next = 0;
+};
+
 }  // namespace
 
 GvOperatorGraph::GvOperatorGraph(const GvOperatorGraph& other) : GSubjectT<>(), entries(other.entries) {}
@@ -315,24 +331,15 @@ GvOperatorPtr GvOperatorGraph::CopySubtree(const GvOperatorPtr& op) {
     BeginChanges();
     GHashMap<GvOperatorPtr, GvOperatorPtr> copies;
     // Depth-first with an explicit stack, so deep graphs need no deep calls.
-    struct Frame {
-        GvOperatorPtr source;
-        GvOperatorPtr copy;
-        GvOperatorList list;
-        int32_t next = 0;
-    };
-    auto makeCopy = [&](const GvOperatorPtr& x) { return GvOperatorPtr(x->Clone()); };
     GvOperatorPtr result;
     try {
         if (op) {
-            GArray<Frame> stack;
-            GvOperatorSet onPath;
-            result = makeCopy(op);
+            GArray<CopyFrame> stack;
+            result = CloneOf(op);
             copies.Set(op, result);
-            stack.Append(Frame{op, result, GetChildren(op), 0});
-            onPath.Insert(op);
+            stack.Append(CopyFrame{op, result, GetChildren(op), 0});
             while (!stack.IsEmpty()) {
-                Frame& top = stack[stack.GetCount() - 1];
+                CopyFrame& top = stack[stack.GetCount() - 1];
                 if (top.next < top.list.GetCount()) {
                     GvOperatorPtr child = top.list[top.next];
                     if (!child) {
@@ -340,23 +347,20 @@ GvOperatorPtr GvOperatorGraph::CopySubtree(const GvOperatorPtr& op) {
                         continue;
                     }
                     if (const GvOperatorPtr* known = copies.Find(child)) {
-                        if (onPath.Find(child)) throw GvException(GvMessage::kCycle);
                         top.list[top.next++] = *known;
                         continue;
                     }
-                    GvOperatorPtr copy = makeCopy(child);
+                    GvOperatorPtr copy = CloneOf(child);
                     copies.Set(child, copy);
                     top.list[top.next] = copy;
-                    onPath.Insert(child);
                     GvOperatorList grand = GetChildren(child);
-                    stack.Append(Frame{child, copy, std::move(grand), 0});
+                    stack.Append(CopyFrame{child, copy, std::move(grand), 0});
                     continue;
                 }
                 if (!top.list.IsEmpty()) {
                     entries.Set(top.copy, top.list);
                     Changed();
                 }
-                onPath.Remove(top.source);
                 stack.RemoveLast();
                 if (!stack.IsEmpty()) ++stack[stack.GetCount() - 1].next;
             }
@@ -375,16 +379,12 @@ void GvOperatorGraph::MakeTree() {
     bool cloned = false;
     GvOperatorSet visited;
     GvOperatorSet onPath;
-    struct Frame {
-        GvOperatorPtr op;
-        int32_t next = 0;
-    };
-    GArray<Frame> stack;
-    stack.Append(Frame{root, 0});
+    GArray<WalkFrame> stack;
+    stack.Append(WalkFrame{root, 0});
     visited.Insert(root);
     onPath.Insert(root);
     while (!stack.IsEmpty()) {
-        Frame& top = stack[stack.GetCount() - 1];
+        WalkFrame& top = stack[stack.GetCount() - 1];
         GvOperatorList* list = entries.Find(top.op);
         if (!list || top.next >= list->GetCount()) {
             onPath.Remove(top.op);
@@ -407,7 +407,7 @@ void GvOperatorGraph::MakeTree() {
         }
         visited.Insert(child);
         onPath.Insert(child);
-        stack.Append(Frame{child, 0});
+        stack.Append(WalkFrame{child, 0});
     }
     if (cloned) Changed();
 }
