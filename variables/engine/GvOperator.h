@@ -18,13 +18,23 @@ class GvOperator;
 // Operators inside graphs are shared; handles compare by the instance.
 using GvOperatorPtr = std::shared_ptr<GvOperator>;
 
+// Operator addresses mixed, so that the keys of one allocation pattern
+// spread over the table.
+inline uint32_t GvHashAddress(const void* address) noexcept {
+    uint64_t bits = reinterpret_cast<uintptr_t>(address) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(bits >> 32);
+}
+
 template <>
 struct GHashTraits<GvOperatorPtr> {
-    static uint32_t Hash(const GvOperatorPtr& key) noexcept {
-        auto bits = reinterpret_cast<uintptr_t>(key.get());
-        return static_cast<uint32_t>(bits ^ (bits >> 32));
-    }
+    static uint32_t Hash(const GvOperatorPtr& key) noexcept { return GvHashAddress(key.get()); }
     static bool Equal(const GvOperatorPtr& a, const GvOperatorPtr& b) { return a == b; }
+};
+
+template <>
+struct GHashTraits<const GvOperator*> {
+    static uint32_t Hash(const GvOperator* key) noexcept { return GvHashAddress(key); }
+    static bool Equal(const GvOperator* a, const GvOperator* b) { return a == b; }
 };
 
 // One kind of computation: evaluates in the environment it names from the

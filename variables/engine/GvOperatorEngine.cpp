@@ -10,8 +10,6 @@ namespace {
 
 GvOperatorEngine* gOperatorEngine = nullptr;
 
-const GvOperatorList kNoChildren;
-
 // Leave runs however Evaluate ends; its own exceptions are dropped.
 class EnvironmentScope {
 public:
@@ -100,43 +98,71 @@ GV_CREATE(Divide, kDivide)
 GV_CREATE(Modulo, kModulo)
 #undef GV_CREATE
 
+int32_t GvOperatorEngine::Arguments::GetCount() const { return number < 0 ? 0 : memo.layout->count[number]; }
+
 GvValue GvOperatorEngine::Arguments::GetValue(int32_t index) {
-    if (index < 0 || index >= children.GetCount())
-        throw GvException(GvMessage::kMissingParameters, owner.GetID());
-    const GvOperatorPtr& child = children[index];
-    if (!child) return GvValue();
-    return EvaluateOperator(environments, graph, memo, child, depth + 1);
+    if (index < 0 || index >= GetCount()) throw GvException(GvMessage::kMissingParameters, owner.GetID());
+    const int32_t child = memo.layout->children[memo.layout->first[number] + index];
+    if (child < 0) return GvValue();
+    return EvaluateNumber(environments, memo, child, depth + 1);
 }
 
 GvValue GvOperatorEngine::EvaluateGraph(GvEnvironmentMap& environments, const GvOperatorGraph& graph) {
-    GvOperatorPtr root = graph.GetRoot();
-    if (!root) return GvValue();
-    Memo memo(64);
-    return EvaluateOperator(environments, graph, memo, root, 0);
+    Memo memo;
+    memo.layout = graph.GetLayout();
+    if (memo.layout->severalRoots) throw GvException(GvMessage::kSeveralRoots);
+    if (memo.layout->root < 0) return GvValue();
+    memo.entries.SetSize(memo.layout->ops.GetCount());
+    return EvaluateNumber(environments, memo, memo.layout->root, 0);
 }
 
 GvValue GvOperatorEngine::EvaluateOperator(GvEnvironmentMap& environments, const GvOperatorGraph& graph,
                                            Memo& memo, const GvOperatorPtr& op, int32_t depth) {
-    const GvOperator* key = op.get();
-    if (const MemoEntry* entry = memo.Find(key)) {
-        if (!entry->done) throw GvException(GvMessage::kCycle);
-        return entry->value;
+    std::shared_ptr<const GvOperatorGraph::Layout> layout = graph.GetLayout();
+    if (memo.layout != layout) {
+        memo.layout = layout;
+        memo.entries.SetSize(0);
+        memo.entries.SetSize(layout->ops.GetCount());
+        memo.done = 0;
     }
+    const int32_t* number = layout->numbers.Find(op.get());
+    if (number) return EvaluateNumber(environments, memo, *number, depth);
+    // Not in the graph: no children, nothing to remember.
     if (depth >= kMaxDepth) throw GvException(GvMessage::kInfiniteRecursion, op->GetID());
-    memo.Set(key, MemoEntry());
-    const GvOperatorList* children = graph.FindChildren(op);
-    Arguments arguments(environments, graph, memo, children ? *children : kNoChildren, *op, depth);
-    GvValue result;
+    Arguments arguments(environments, memo, -1, *op, depth);
+    return EvaluateInEnvironment(environments, *op, arguments);
+}
+
+GvValue GvOperatorEngine::EvaluateNumber(GvEnvironmentMap& environments, Memo& memo, int32_t number,
+                                         int32_t depth) {
+    MemoEntry& entry = memo.entries[number];
+    if (entry.state == 2) return entry.value;
+    if (entry.state == 1) throw GvException(GvMessage::kCycle);
+    // The layout outlives the graph's next change: the memo holds it.
+    GvOperator& op = *memo.layout->ops[number];
+    if (depth >= kMaxDepth) throw GvException(GvMessage::kInfiniteRecursion, op.GetID());
+    entry.state = 1;
+    // The children's operators and values are read next: ask for them early,
+    // since operators lie scattered in memory.
+    const GvOperatorGraph::Layout& layout = *memo.layout;
+    for (int32_t k = 0, at = layout.first[number]; k < layout.count[number]; ++k) {
+        const int32_t child = layout.children[at + k];
+        if (child < 0) continue;
+        __builtin_prefetch(layout.ops[child].get());
+        __builtin_prefetch(&memo.entries[child]);
+    }
+    Arguments arguments(environments, memo, number, op, depth);
     try {
-        result = EvaluateInEnvironment(environments, *op, arguments);
+        GvValue result = EvaluateInEnvironment(environments, op, arguments);
+        MemoEntry& done = memo.entries[number];
+        done.value = result;
+        done.state = 2;
+        ++memo.done;
+        return result;
     } catch (...) {
-        memo.Remove(key);
+        memo.entries[number].state = 0;
         throw;
     }
-    MemoEntry* entry = memo.Find(key);
-    entry->value = result;
-    entry->done = true;
-    return result;
 }
 
 GvValue GvOperatorEngine::EvaluateInEnvironment(GvEnvironmentMap& environments, GvOperator& op,

@@ -17,35 +17,42 @@ public:
 
     struct MemoEntry {
         GvValue value;
-        // Clear while the operator is being evaluated.
-        bool done = false;
+        // 0 not asked, 1 being evaluated, 2 done.
+        uint8_t state = 0;
     };
-    // The values of one evaluation, by operator instance.
-    using Memo = GHashMap<const GvOperator*, MemoEntry>;
+    // The values of one evaluation of one graph, by the operators' numbers in
+    // the graph's layout.
+    class Memo {
+    public:
+        Memo() = default;
+        // Operators that have a value.
+        int32_t GetCount() const { return done; }
+
+    private:
+        friend class GvOperatorEngine;
+        std::shared_ptr<const GvOperatorGraph::Layout> layout;
+        GArray<MemoEntry> entries;
+        int32_t done = 0;
+    };
 
     // The arguments of one operator: its children, evaluated on first demand
     // and once per evaluation.
     class Arguments : public GvArguments {
     public:
-        Arguments(GvEnvironmentMap& environments, const GvOperatorGraph& graph, Memo& memo,
-                  const GvOperatorList& children, const GvOperator& owner, int32_t depth)
-            : environments(environments),
-              graph(graph),
-              memo(memo),
-              children(children),
-              owner(owner),
-              depth(depth) {}
+        Arguments(GvEnvironmentMap& environments, Memo& memo, int32_t number, const GvOperator& owner,
+                  int32_t depth)
+            : environments(environments), memo(memo), number(number), owner(owner), depth(depth) {}
 
-        int32_t GetCount() const override { return children.GetCount(); }
+        int32_t GetCount() const override;
         // An empty slot gives an empty value; an index outside the list
         // throws GvException 4380113.
         GvValue GetValue(int32_t index) override;
 
     private:
         GvEnvironmentMap& environments;
-        const GvOperatorGraph& graph;
         Memo& memo;
-        const GvOperatorList& children;
+        // The operator's number in the layout, -1 for one outside the graph.
+        int32_t number;
         const GvOperator& owner;
         int32_t depth;
     };
@@ -105,5 +112,7 @@ public:
     int32_t GetPrototypeCount() const { return prototypes.GetCount(); }
 
 private:
+    static GvValue EvaluateNumber(GvEnvironmentMap& environments, Memo& memo, int32_t number, int32_t depth);
+
     GHashMap<GName, std::unique_ptr<GvOperator>> prototypes;
 };

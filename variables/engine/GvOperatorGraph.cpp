@@ -59,6 +59,7 @@ void GvOperatorGraph::EndChanges() {
 }
 
 void GvOperatorGraph::Changed() {
+    layout.reset();
     if (suspendCount > 0) {
         pending = true;
         return;
@@ -122,20 +123,72 @@ GvOperatorPosition GvOperatorGraph::GetPosition(const GvOperatorPtr& op) const {
     return {parent, index};
 }
 
-GvOperatorPtr GvOperatorGraph::GetRoot() const {
-    GvOperatorSet children(entries.GetCount() * 2 + 5);
+std::shared_ptr<const GvOperatorGraph::Layout> GvOperatorGraph::GetLayout() const {
+    if (layout) return layout;
+    auto made = std::make_shared<Layout>();
+    Layout& l = *made;
+    l.numbers = GHashMap<const GvOperator*, int32_t>(entries.GetCount() * 2 + 5);
+    auto number = [&](const GvOperatorPtr& op) {
+        if (const int32_t* known = l.numbers.Find(op.get())) return *known;
+        const int32_t n = l.ops.GetCount();
+        l.numbers.Set(op.get(), n);
+        l.ops.Append(op);
+        l.first.Append(-1);
+        l.count.Append(0);
+        return n;
+    };
+    auto expand = [&](int32_t n) {
+        l.first[n] = l.children.GetCount();
+        const GvOperatorList* list = entries.Find(l.ops[n]);
+        if (!list) return;
+        l.count[n] = list->GetCount();
+        for (const GvOperatorPtr& child : *list) l.children.Append(child ? number(child) : -1);
+    };
+    // Numbered depth first from each start in the order an evaluation goes,
+    // so that its values lie near each other.
+    GArray<int32_t> stack;
+    auto walk = [&](const GvOperatorPtr& start) {
+        const int32_t n = number(start);
+        if (l.first[n] >= 0) return;
+        expand(n);
+        stack.Append(n);
+        while (!stack.IsEmpty()) {
+            const int32_t at = stack[stack.GetCount() - 1];
+            stack.RemoveLast();
+            for (int32_t k = l.count[at]; k-- > 0;) {
+                const int32_t child = l.children[l.first[at] + k];
+                if (child < 0 || l.first[child] >= 0) continue;
+                expand(child);
+                stack.Append(child);
+            }
+        }
+    };
+    GSet<const GvOperator*> children(entries.GetCount() * 2 + 5);
     entries.ForEach([&](const GvOperatorPtr&, const GvOperatorList& list) {
         for (const GvOperatorPtr& child : list) {
-            if (child) children.Insert(child);
+            if (child) children.Insert(child.get());
         }
     });
-    GvOperatorPtr root;
     entries.ForEach([&](const GvOperatorPtr& key, const GvOperatorList&) {
-        if (children.Find(key)) return;
-        if (root) throw GvException(GvMessage::kSeveralRoots);
-        root = key;
+        if (children.Find(key.get())) return;
+        if (l.root >= 0 || l.severalRoots) {
+            l.severalRoots = true;
+            l.root = -1;
+        } else {
+            l.root = number(key);
+        }
+        walk(key);
     });
-    return root;
+    // Keys that only cycles reach.
+    entries.ForEach([&](const GvOperatorPtr& key, const GvOperatorList&) { walk(key); });
+    layout = std::move(made);
+    return layout;
+}
+
+GvOperatorPtr GvOperatorGraph::GetRoot() const {
+    std::shared_ptr<const Layout> l = GetLayout();
+    if (l->severalRoots) throw GvException(GvMessage::kSeveralRoots);
+    return l->root >= 0 ? l->ops[l->root] : nullptr;
 }
 
 GvOperatorList GvOperatorGraph::GetRoots() const {

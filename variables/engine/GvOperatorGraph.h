@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -66,6 +67,21 @@ public:
     // The child list for reading during an evaluation; null without entry.
     const GvOperatorList* FindChildren(const GvOperatorPtr& op) const { return entries.Find(op); }
 
+    // The operators numbered densely with the numbers of their children: the
+    // form evaluations read. Made on demand, kept until the next change.
+    struct Layout {
+        GArray<GvOperatorPtr> ops;
+        // Where each operator's children start in children, and how many.
+        GArray<int32_t> first;
+        GArray<int32_t> count;
+        // Child numbers; -1 for an empty slot.
+        GArray<int32_t> children;
+        GHashMap<const GvOperator*, int32_t> numbers;
+        int32_t root = -1;
+        bool severalRoots = false;
+    };
+    std::shared_ptr<const Layout> GetLayout() const;
+
 private:
     GvOperatorList& EntryOf(const GvOperatorPtr& op, bool& added);
     void RemoveIfOrphan(const GvOperatorPtr& op);
@@ -73,6 +89,8 @@ private:
     int32_t ReplaceEverywhere(const GvOperatorPtr& from, const GvOperatorPtr& to);
 
     GHashMap<GvOperatorPtr, GvOperatorList> entries;
+    // Until the next change (every change passes Changed).
+    mutable std::shared_ptr<const Layout> layout;
     int32_t suspendCount = 0;
     bool pending = false;
 };
