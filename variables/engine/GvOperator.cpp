@@ -13,9 +13,13 @@ const GName kEnvironmentHost("com.orvanta.enviroment.marlox");
 
 GvOperator::GvOperator() = default;
 
-// A clone has the same kind and settings; kept data stay with the original.
+// A clone has the same kind and settings, and a copy of the kept data: an
+// operator of an unknown kind has no other settings.
 GvOperator::GvOperator(const GvOperator& other)
-    : dataVersion(other.dataVersion), dataChanged(other.dataChanged), dataRead(other.dataRead) {}
+    : keptData(other.keptData ? xmlCopyNode(other.keptData, 1) : nullptr),
+      dataVersion(other.dataVersion),
+      dataChanged(other.dataChanged),
+      dataRead(other.dataRead) {}
 
 GvOperator::~GvOperator() {
     if (keptData) xmlFreeNode(keptData);

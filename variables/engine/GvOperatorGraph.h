@@ -64,9 +64,6 @@ public:
     void MakeTree();
     void Clear();
 
-    // The child list for reading during an evaluation; null without entry.
-    const GvOperatorList* FindChildren(const GvOperatorPtr& op) const { return entries.Find(op); }
-
     // The operators numbered densely with the numbers of their children: the
     // form evaluations read. Made on demand, kept until the next change.
     struct Layout {

@@ -468,6 +468,11 @@ TEST_F(GvOperatorEngineTest, KeptDataAreWrittenBackVerbatim) {
               "<Operator a=\"1\" b=\"x&amp;y\">text<Inner "
               "c=\"2\">deep</Inner><![CDATA[<raw>]]><!--note--></Operator>\n");
     EXPECT_EQ(version, 3);
+    // A clone (MakeTree makes them) writes the same data.
+    std::unique_ptr<GvOperator> clone = unknown->Clone();
+    int32_t cloneVersion = 0;
+    EXPECT_EQ(WriteOperator(*clone, cloneVersion), WriteOperator(*unknown, version));
+    EXPECT_EQ(cloneVersion, 3);
     // (The line end is the writer's: indentation is on again, as the caller had it.)
     unknown->SetDataChanged();
     EXPECT_FALSE(unknown->HasKeptData());
