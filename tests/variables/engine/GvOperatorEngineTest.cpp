@@ -501,3 +501,34 @@ TEST_F(GvOperatorEngineTest, KeptDataAreWrittenBackVerbatim) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registries live between the first start and the last stop; a stop
+// without a start changes nothing.
+TEST(GvLibStartStop, RegistriesLiveBetweenStartAndStop) {
+    const int32_t before = GvLib::GetStartCount();
+    GvLib::Initialize();
+    GvLib::Initialize();
+    EXPECT_NE(GvOperatorEngine::GetInstance(), nullptr);
+    EXPECT_NE(GvEnvironmentRegistry::GetInstance(), nullptr);
+    GvLib::Terminate();
+    EXPECT_NE(GvOperatorEngine::GetInstance(), nullptr);
+    GvLib::Terminate();
+    EXPECT_EQ(GvLib::GetStartCount(), before);
+    if (before == 0) {
+        EXPECT_EQ(GvOperatorEngine::GetInstance(), nullptr);
+        EXPECT_EQ(GvEnvironmentRegistry::GetInstance(), nullptr);
+        // Without the registry an operator is a placeholder for its id.
+        GvOperatorPtr op = GvOperatorEngine::CreateAdd();
+        EXPECT_EQ(op->GetID(), GvOperatorBuiltIn::kAdd);
+        EXPECT_NE(dynamic_cast<GvOperatorUnknown*>(op.get()), nullptr);
+        GvLib::Terminate();
+        EXPECT_EQ(GvLib::GetStartCount(), 0);
+        GvLib::Initialize();
+        EXPECT_EQ(GvOperatorEngine::GetInstance()->GetPrototypeCount(), 47);
+        GvLib::Terminate();
+    }
+}
+
+}  // namespace
