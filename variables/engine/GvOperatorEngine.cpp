@@ -98,11 +98,13 @@ GV_CREATE(Divide, kDivide)
 GV_CREATE(Modulo, kModulo)
 #undef GV_CREATE
 
-int32_t GvOperatorEngine::Arguments::GetCount() const { return number < 0 ? 0 : memo.layout->count[number]; }
+int32_t GvOperatorEngine::Arguments::GetCount() const {
+    return number < 0 ? 0 : memo.layout->nodes[number].count;
+}
 
 GvValue GvOperatorEngine::Arguments::GetValue(int32_t index) {
     if (index < 0 || index >= GetCount()) throw GvException(GvMessage::kMissingParameters, owner.GetID());
-    const int32_t child = memo.layout->children[memo.layout->first[number] + index];
+    const int32_t child = memo.layout->children[memo.layout->nodes[number].first + index];
     if (child < 0) return GvValue();
     return EvaluateNumber(environments, memo, child, depth + 1);
 }
@@ -118,7 +120,7 @@ GvValue GvOperatorEngine::EvaluateGraph(GvEnvironmentMap& environments, const Gv
 
 GvValue GvOperatorEngine::EvaluateOperator(GvEnvironmentMap& environments, const GvOperatorGraph& graph,
                                            Memo& memo, const GvOperatorPtr& op, int32_t depth) {
-    std::shared_ptr<const GvOperatorGraph::Layout> layout = graph.GetLayout();
+    const std::shared_ptr<const GvOperatorGraph::Layout>& layout = graph.GetLayout();
     if (memo.layout != layout) {
         memo.layout = layout;
         memo.entries.SetSize(0);
@@ -139,16 +141,17 @@ GvValue GvOperatorEngine::EvaluateNumber(GvEnvironmentMap& environments, Memo& m
     if (entry.state == 2) return entry.value;
     if (entry.state == 1) throw GvException(GvMessage::kCycle);
     // The layout outlives the graph's next change: the memo holds it.
-    GvOperator& op = *memo.layout->ops[number];
+    const GvOperatorGraph::Layout& layout = *memo.layout;
+    const GvOperatorGraph::Layout::Node& node = layout.nodes[number];
+    GvOperator& op = *node.op;
     if (depth >= kMaxDepth) throw GvException(GvMessage::kInfiniteRecursion, op.GetID());
     entry.state = 1;
     // The children's operators and values are read next: ask for them early,
     // since operators lie scattered in memory.
-    const GvOperatorGraph::Layout& layout = *memo.layout;
-    for (int32_t k = 0, at = layout.first[number]; k < layout.count[number]; ++k) {
-        const int32_t child = layout.children[at + k];
+    for (int32_t k = 0; k < node.count; ++k) {
+        const int32_t child = layout.children[node.first + k];
         if (child < 0) continue;
-        __builtin_prefetch(layout.ops[child].get());
+        __builtin_prefetch(layout.nodes[child].op);
         __builtin_prefetch(&memo.entries[child]);
     }
     Arguments arguments(environments, memo, number, op, depth);

@@ -123,7 +123,7 @@ GvOperatorPosition GvOperatorGraph::GetPosition(const GvOperatorPtr& op) const {
     return {parent, index};
 }
 
-std::shared_ptr<const GvOperatorGraph::Layout> GvOperatorGraph::GetLayout() const {
+const std::shared_ptr<const GvOperatorGraph::Layout>& GvOperatorGraph::GetLayout() const {
     if (layout) return layout;
     auto made = std::make_shared<Layout>();
     Layout& l = *made;
@@ -133,15 +133,14 @@ std::shared_ptr<const GvOperatorGraph::Layout> GvOperatorGraph::GetLayout() cons
         const int32_t n = l.ops.GetCount();
         l.numbers.Set(op.get(), n);
         l.ops.Append(op);
-        l.first.Append(-1);
-        l.count.Append(0);
+        l.nodes.Append(Layout::Node{op.get(), -1, 0});
         return n;
     };
     auto expand = [&](int32_t n) {
-        l.first[n] = l.children.GetCount();
+        l.nodes[n].first = l.children.GetCount();
         const GvOperatorList* list = entries.Find(l.ops[n]);
         if (!list) return;
-        l.count[n] = list->GetCount();
+        l.nodes[n].count = list->GetCount();
         for (const GvOperatorPtr& child : *list) l.children.Append(child ? number(child) : -1);
     };
     // Numbered depth first from each start in the order an evaluation goes,
@@ -149,15 +148,15 @@ std::shared_ptr<const GvOperatorGraph::Layout> GvOperatorGraph::GetLayout() cons
     GArray<int32_t> stack;
     auto walk = [&](const GvOperatorPtr& start) {
         const int32_t n = number(start);
-        if (l.first[n] >= 0) return;
+        if (l.nodes[n].first >= 0) return;
         expand(n);
         stack.Append(n);
         while (!stack.IsEmpty()) {
             const int32_t at = stack[stack.GetCount() - 1];
             stack.RemoveLast();
-            for (int32_t k = l.count[at]; k-- > 0;) {
-                const int32_t child = l.children[l.first[at] + k];
-                if (child < 0 || l.first[child] >= 0) continue;
+            for (int32_t k = l.nodes[at].count; k-- > 0;) {
+                const int32_t child = l.children[l.nodes[at].first + k];
+                if (child < 0 || l.nodes[child].first >= 0) continue;
                 expand(child);
                 stack.Append(child);
             }
@@ -186,7 +185,7 @@ std::shared_ptr<const GvOperatorGraph::Layout> GvOperatorGraph::GetLayout() cons
 }
 
 GvOperatorPtr GvOperatorGraph::GetRoot() const {
-    std::shared_ptr<const Layout> l = GetLayout();
+    const Layout* l = GetLayout().get();
     if (l->severalRoots) throw GvException(GvMessage::kSeveralRoots);
     return l->root >= 0 ? l->ops[l->root] : nullptr;
 }

@@ -67,17 +67,22 @@ public:
     // The operators numbered densely with the numbers of their children: the
     // form evaluations read. Made on demand, kept until the next change.
     struct Layout {
+        // One operator: where its children start in children, and how many.
+        struct Node {
+            GvOperator* op;
+            int32_t first;
+            int32_t count;
+        };
+        GArray<Node> nodes;
+        // The handles of the nodes' operators, which keep them alive.
         GArray<GvOperatorPtr> ops;
-        // Where each operator's children start in children, and how many.
-        GArray<int32_t> first;
-        GArray<int32_t> count;
         // Child numbers; -1 for an empty slot.
         GArray<int32_t> children;
         GHashMap<const GvOperator*, int32_t> numbers;
         int32_t root = -1;
         bool severalRoots = false;
     };
-    std::shared_ptr<const Layout> GetLayout() const;
+    const std::shared_ptr<const Layout>& GetLayout() const;
 
 private:
     GvOperatorList& EntryOf(const GvOperatorPtr& op, bool& added);
