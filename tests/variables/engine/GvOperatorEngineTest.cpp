@@ -16,7 +16,17 @@ using gvtest::Utf8;
 
 namespace {
 
-class GvOperatorEngineTest : public gvtest::EngineTest {};
+class GvOperatorEngineTest : public gvtest::EngineTest {
+protected:
+    int32_t ApplyGraphCode(const GvOperatorGraph& graph) {
+        try {
+            GvOperatorEngine::EvaluateGraph(environments, graph);
+        } catch (const GException& e) {
+            return e.GetCode();
+        }
+        return 0;
+    }
+};
 
 TEST_F(GvOperatorEngineTest, MessageTableHasItsFiftyTexts) {
     const int32_t codes[] = {4380000, 4380001, 4380002, 4380003, 4380004, 4380005, 4380010, 4380011, 4380012,
@@ -242,6 +252,44 @@ TEST_F(GvOperatorEngineTest, SharedChildRunsOnceAndUnusedFailureStaysSilent) {
     lazy.AppendChild(orOp, std::make_shared<gvtest::Failing>(&failures));
     EXPECT_TRUE(GvOperatorEngine::EvaluateGraph(environments, lazy).ToBool());
     EXPECT_EQ(failures, 0);
+}
+
+// Every edit shows in the next evaluation, also edits inside a bracket and
+// on a copy of the graph.
+TEST_F(GvOperatorEngineTest, EditsShowInTheNextEvaluation) {
+    GvOperatorGraph graph;
+    GvOperatorPtr add = GvOperatorEngine::CreateAdd();
+    GvOperatorPtr two = Leaf(Int(2));
+    graph.AppendChild(add, two);
+    graph.AppendChild(add, Leaf(Int(3)));
+    EXPECT_EQ(GvOperatorEngine::EvaluateGraph(environments, graph).ToNumber(), 5);
+    graph.SetChild(add, 1, Leaf(Int(10)));
+    EXPECT_EQ(GvOperatorEngine::EvaluateGraph(environments, graph).ToNumber(), 12);
+    graph.BeginChanges();
+    graph.ReplaceOperator(two, Leaf(Int(-10)));
+    EXPECT_EQ(GvOperatorEngine::EvaluateGraph(environments, graph).ToNumber(), 0);
+    graph.EndChanges();
+    GvOperatorPtr top = GvOperatorEngine::CreateMultiply();
+    graph.InsertOperator({top, 0}, nullptr);
+    graph.AppendChild(top, add);
+    graph.AppendChild(top, Leaf(Int(4)));
+    EXPECT_EQ(graph.GetRoot(), top);
+    EXPECT_EQ(GvOperatorEngine::EvaluateGraph(environments, graph).ToNumber(), 0);
+    GvOperatorGraph copy(graph);
+    copy.RemoveChild(add, 0);
+    EXPECT_EQ(GvOperatorEngine::EvaluateGraph(environments, copy).ToNumber(), 40);
+    // The copy shares the operators, not the child lists.
+    EXPECT_EQ(GvOperatorEngine::EvaluateGraph(environments, graph).ToNumber(), 0);
+    graph.AddOperator(Leaf(Int(1)));
+    EXPECT_EQ(ApplyGraphCode(graph), 4380109);
+    graph.Clear();
+    EXPECT_TRUE(GvOperatorEngine::EvaluateGraph(environments, graph).IsEmpty());
+    // A memo follows its graph to the layout after a change.
+    GvOperatorEngine::Memo memo;
+    graph.AppendChild(add, Leaf(Int(1)));
+    EXPECT_EQ(GvOperatorEngine::EvaluateOperator(environments, graph, memo, add).ToNumber(), 1);
+    graph.AppendChild(add, Leaf(Int(1)));
+    EXPECT_EQ(GvOperatorEngine::EvaluateOperator(environments, graph, memo, add).ToNumber(), 2);
 }
 
 TEST_F(GvOperatorEngineTest, FailedChildIsNotMemoised) {
