@@ -4,6 +4,10 @@
 
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
+#include "variables/engine/GvException.h"
+#include "variables/engine/GvOperator.h"
+#include "variables/engine/GvOperatorBuiltIn.h"
+#include "variables/engine/GvOperatorEngine.h"
 #include "variables/engine/IEvaluator.h"
 
 namespace {
@@ -13,9 +17,30 @@ GStartCount& Starts() {
     return starts;
 }
 
-bool StartEngine() { return GBaseLib::Initialize(); }
+// The registries of operator kinds and environments, with the built-in
+// operators and the default environment.
+bool StartEngine() {
+    if (!GBaseLib::Initialize()) return false;
+    try {
+        GvException::RegisterMessages();
+        GvEnvironmentRegistry::Initialize();
+        GvEnvironmentRegistry::GetInstance()->Add(std::make_unique<GvEnvironmentDefault>());
+        GvOperatorEngine::CreateInstance();
+        GvOperatorBuiltIn::Register();
+    } catch (...) {
+        GvOperatorEngine::DestroyInstance();
+        GvEnvironmentRegistry::Terminate();
+        GBaseLib::Terminate();
+        throw;
+    }
+    return true;
+}
 
-void StopEngine() { GBaseLib::Terminate(); }
+void StopEngine() {
+    GvOperatorEngine::DestroyInstance();
+    GvEnvironmentRegistry::Terminate();
+    GBaseLib::Terminate();
+}
 
 struct Registration {
     std::mutex lock;
