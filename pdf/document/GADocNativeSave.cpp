@@ -36,6 +36,7 @@
 
 namespace {
 
+const GName kEncrypt("Encrypt");
 const GName kID("ID");
 const GName kInfo("Info");
 
@@ -164,8 +165,13 @@ void GADocNativeImp::UpdateFileID() {
     GBuffer first = digest;
     GAObject id = Resolve(trailer.Get(kID));
     if (id.IsValid() && id.GetType() == kGAArrayType && GAArray(id).GetCount() > 0 &&
-        GAArray(id).Get(0).GetType() == kGAStringType)
+        GAArray(id).Get(0).GetType() == kGAStringType) {
         GAString(GAArray(id).Get(0)).GetBytes(first);
+    } else if (trailer.Has(kEncrypt)) {
+        // The file's keys were made without an identifier: a new one would
+        // change them for every reader, so the copy keeps having none.
+        return;
+    }
     GAArray array(static_cast<GAArrayImp*>(new GAArrayInlineImp(nullptr)));
     array.Append(hex(first));
     array.Append(hex(digest));
