@@ -18,18 +18,22 @@
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GANativeObjectBuilder.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADefaultEquivStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectImp.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/SmallStack.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -392,6 +396,65 @@ TEST_F(GADocNativeSaveTest, AnEncryptedFileWithoutIdentifierKeepsItsKeysInItsCop
                                                            "' --show-object=5 '" + path + "' 2>/dev/null");
             EXPECT_NE(shown.find("A secret title"), std::string::npos) << shown;
         }
+    }
+}
+
+// A catalog whose D entry refers to arrays, or dictionaries under /A,
+// nested depth deep.
+std::string DeepFile(bool dicts, int32_t depth) {
+    std::string deep;
+    for (int32_t i = 0; i < depth; ++i) deep += dicts ? "<< /A " : "[ ";
+    deep += "1";
+    for (int32_t i = 0; i < depth; ++i) deep += dicts ? " >>" : " ]";
+    std::string out = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /D 3 0 R >>\nendobj\n";
+    out += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n3 0 obj\n" + deep + "\nendobj\n";
+    return out + "trailer\n<< /Root 1 0 R /Size 4 >>\n%%EOF\n";
+}
+
+TEST_F(GADocNativeSaveTest, DeepNestingOpensComparesAndSavesOnASmallThreadStack) {
+    const std::string copy = folder.Native("copy.pdf");
+    const std::string merged = folder.Native("merged.pdf");
+    // Opened, walked, hashed, compared with its copy and saved on 512 KB.
+    auto roundTrip = [&](const std::string& source, bool& same) {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        const GAObject deep = doc.GetRoot().Get("D");
+        doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+        GADocSaveParams merging(GADocSaveParams::kMergeIdentical, filetest::P(merged), 0, 0);
+        merging.SetCompression(3);
+        doc.Save(merging);
+        GADoc again(filetest::P(copy), GBuffer(), false);
+        GADefaultEquivStrategy strategy;
+        same = doc.GetRoot().Get("D").GetImp()->IsEquivalent(again.GetRoot().Get("D"), strategy);
+        GAObjectHasher hasher;
+        (void)deep.Hash(hasher);
+        again.Close();
+        doc.Close();
+    };
+    for (bool dicts : {false, true}) {
+        SCOPED_TRACE(dicts);
+        const std::string source = folder.Native("deep.pdf");
+        filetest::WriteFile(source, DeepFile(dicts, GANativeObjectBuilder::kMaxNesting));
+        int32_t code = -1;
+        bool same = false;
+        testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(same);
+        // One level more is a parse error of the object: it reads as
+        // missing (or its load fails), and nothing of it is written.
+        filetest::WriteFile(source, DeepFile(dicts, GANativeObjectBuilder::kMaxNesting + 1));
+        testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
+        EXPECT_TRUE(code == 0 || code == GAExceptionCode::kParserError) << code;
+        if (code == 0)
+            EXPECT_EQ(filetest::ReadFile(copy).find(dicts ? "<< /A\r<< /A" : "[\r[\r["), std::string::npos);
+    }
+    // The fuzz seeds nest close to the parser's own limit.
+    for (const char* seed : {"deep-arrays.pdf", "deep-dicts.pdf"}) {
+        SCOPED_TRACE(seed);
+        int32_t code = -1;
+        bool same = false;
+        const std::string source = std::string(VANDREL_FUZZ_CORPUS) + "/DocOpenFuzz/" + seed;
+        testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
+        EXPECT_TRUE(code == 0 || code == GAExceptionCode::kParserError) << code;
     }
 }
 

@@ -3,10 +3,8 @@
 // and offsets as other readers check them.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdlib>
-#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "pdf/objects/GAScalarNativeImp.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
+#include "support/SmallStack.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -189,35 +188,6 @@ TEST(GANumberKinds, InMemoryAndFileBackedNumbersAgreeOnIntegers) {
     }
 }
 
-// Runs f on a thread whose stack is 512 KB.
-template <class F>
-void OnSmallStack(F&& f) {
-    struct Call {
-        F* f;
-        std::exception_ptr error;
-    } call{&f, nullptr};
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attr,
-                  [](void* p) -> void* {
-                      auto* c = static_cast<Call*>(p);
-                      try {
-                          (*c->f)();
-                      } catch (...) {
-                          c->error = std::current_exception();
-                      }
-                      return nullptr;
-                  },
-                  &call),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    if (call.error) std::rethrow_exception(call.error);
-}
-
 // Arrays, or dictionaries under /A, nested as deep as the parser reads.
 std::string Nested(bool dicts, int32_t depth) {
     std::string text;
@@ -244,7 +214,7 @@ TEST_F(GADocumentSaverHostileTest, DeepNestingSavesOnASmallThreadStack) {
         for (bool merge : {false, true}) {
             for (int32_t compression : {0, 3}) {
                 int32_t code = 0;
-                OnSmallStack(
+                testsupport::OnSmallStack(
                     [&] { code = testsupport::CodeOf([&] { SaveAs(source, target, compression, merge); }); });
                 ASSERT_EQ(code, 0) << merge << " " << compression;
                 const std::string bytes = filetest::ReadFile(target);
@@ -262,7 +232,7 @@ TEST_F(GADocumentSaverHostileTest, DeepNestingSavesOnASmallThreadStack) {
                 // the reader here, and saves again to the same bytes.
                 if (compression == 0 && !merge) {
                     const std::string again = folder.Native("deep-again.pdf");
-                    OnSmallStack([&] { SaveAs(target, again); });
+                    testsupport::OnSmallStack([&] { SaveAs(target, again); });
                     EXPECT_EQ(filetest::ReadFile(again), bytes);
                 }
             }
