@@ -70,7 +70,8 @@ public:
         if (!withData) return object;
         std::unique_ptr<GInStream> in(stream->OpenStoredBytes());
         object.data.Assign(nullptr, 0);
-        if (in) GFilterSupport::DecodeAll(*in, object.data);
+        // The stored bytes are saved whole: as much as a buffer holds.
+        if (in) GFilterSupport::DecodeAll(*in, object.data, GBuffer::kMaxLength);
         return object;
     }
 

@@ -50,17 +50,18 @@ const unsigned char* U8(const GBuffer& b) { return reinterpret_cast<const unsign
 
 void AppendBytes(GBuffer& out, const void* p, int n) { out.Append(p, n); }
 
-// All the bytes a stream delivers, read through to its end.
-void ReadAll(GInStream& stream, GBuffer& out) {
+// All the bytes a cipher delivers over in bytes: as many again, and for AES
+// a vector and a padding block besides.
+void ReadAll(GInStream& stream, const GBuffer& in, GBuffer& out) {
     out.Assign(nullptr, 0);
-    GFilterSupport::DecodeAll(stream, out);
+    GFilterSupport::DecodeAll(stream, out, static_cast<int64_t>(in.GetLength()) + 32);
 }
 
 void RC4(const GBuffer& key, GBuffer& data) {
     GMemoryInStream source(data);
     GRC4EnDeCrypt rc4(source, key);
     GBuffer out;
-    ReadAll(rc4, out);
+    ReadAll(rc4, data, out);
     data = out;
 }
 
@@ -70,7 +71,7 @@ void AES(const GBuffer& key, int32_t direction, int32_t mode, const GBuffer& vec
          const GBuffer& in, GBuffer& out) {
     GMemoryInStream source(in);
     GAESEnDeCrypt aes(source, key, direction, mode, vector, padding);
-    ReadAll(aes, out);
+    ReadAll(aes, in, out);
 }
 
 // CBC with a zero vector and no padding, as the key unwrapping of revision 6
