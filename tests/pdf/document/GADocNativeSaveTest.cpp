@@ -444,8 +444,9 @@ TEST_F(GADocNativeSaveTest, DeepNestingOpensComparesAndSavesOnASmallThreadStack)
         filetest::WriteFile(source, DeepFile(dicts, GANativeObjectBuilder::kMaxNesting + 1));
         testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
         EXPECT_TRUE(code == 0 || code == GAExceptionCode::kParserError) << code;
-        if (code == 0)
+        if (code == 0) {
             EXPECT_EQ(filetest::ReadFile(copy).find(dicts ? "<< /A\r<< /A" : "[\r[\r["), std::string::npos);
+        }
     }
     // The fuzz seeds nest close to the parser's own limit.
     for (const char* seed : {"deep-arrays.pdf", "deep-dicts.pdf"}) {
