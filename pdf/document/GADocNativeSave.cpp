@@ -129,8 +129,8 @@ void GADocNativeImp::ApplyPendingSecurity(GADocSaveParams& params) const {
     }
     if (!params.GetEncryptionSettings() && pendingEncryption)
         params.SetEncryptionSettings(*pendingEncryption);
-    if (!params.GetOwnerPassword() && ownerPassword) params.SetOwnerPassword(*ownerPassword);
-    if (!params.GetUserPassword() && userPassword) params.SetUserPassword(*userPassword);
+    if (!params.GetOwnerPassword() && ownerPassword) params.SetOwnerPassword(ownerPassword->bytes);
+    if (!params.GetUserPassword() && userPassword) params.SetUserPassword(userPassword->bytes);
 }
 
 void GADocNativeImp::ClearPendingSecurity() {

@@ -8,6 +8,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GRef.h"
+#include "base/core/GSecretBuffer.h"
 #include "base/core/GSignal.h"
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/objects/GADict.h"
@@ -232,7 +233,7 @@ private:
     std::unique_ptr<GANativeCipher> cipher;
     GAObjectID encryptId;
     GANativeRecoveryScanner* scanner;
-    GBuffer password;
+    GSecretBuffer password;
     bool writable;
     // Reads what the security handler needs (Encrypt, ID) as in-memory objects.
     std::unique_ptr<GAObjectLoader> plainLoader;
