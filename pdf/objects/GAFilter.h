@@ -82,9 +82,14 @@ public:
     GInStream* CreateDecodeStreamKeepingSource(GInStream& source) const {
         return filter->CreateDecodeStream(source);
     }
+    // The same under the implementation's names.
+    GInStream* CreateEncodeStream(GInStream& source) const { return filter->CreateEncodeStream(source); }
+    GInStream* CreateDecodeStream(GInStream& source) const { return filter->CreateDecodeStream(source); }
     bool IsGeneralFilter() const { return filter->IsGeneralPurpose(); }
+    bool IsGeneralPurpose() const { return filter->IsGeneralPurpose(); }
     int32_t GetType() const { return filter->GetType(); }
     void WriteDecodeParameters(GADict& params) const { filter->WriteParameters(params); }
+    void WriteParameters(GADict& params) const { filter->WriteParameters(params); }
     void WriteEncodeParameters(GADict& params) const { filter->WriteEncodeParameters(params); }
     void ReadParameters(const GADict& params) { filter->ReadParameters(params); }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GInStream.h"
+#include "base/io/GMemoryInStream.h"
 #include "base/io/GStringFileManager.h"
 #include "pdf/filters/GATypedFilters.h"
 #include "pdf/objects/GAException.h"
@@ -57,6 +60,15 @@ TEST(GATypedFilters, NamesAndDisplayNamesOfTheKinds) {
     EXPECT_EQ(Text(GAFilter::GetTypeDisplayName(GAFilterKind::kJPX)), "JPEG2000");
     EXPECT_EQ(Text(GAFilter::GetTypeDisplayName(42)), "Unknown");
     EXPECT_TRUE(GAFilter::IsMarkedType(GAFilterKind::kDCT));
+    // The handle's streams over a borrowed source, under the Part's names.
+    const GAFilter hex = GAFilter::MakeASCIIHex();
+    EXPECT_EQ(hex.IsGeneralPurpose(), hex.IsGeneralFilter());
+    GBuffer coded("4142>");
+    GMemoryInStream source(coded);
+    std::unique_ptr<GInStream> plain(hex.CreateDecodeStream(source));
+    GBuffer out;
+    ASSERT_GT(plain->Read(out, 16), 0);
+    EXPECT_EQ(std::string(out.GetData(), out.GetLength()), "AB");
     EXPECT_FALSE(GAFilter::IsMarkedType(GAFilterKind::kLZW));
 }
 
