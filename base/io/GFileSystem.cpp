@@ -1,6 +1,7 @@
 #include "base/io/GFileSystem.h"
 
 #include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
@@ -10,6 +11,7 @@
 #include "base/io/GFileType.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemImp.h"
+#include "base/platform/PUNIXBeneathFile.h"
 
 namespace {
 
@@ -929,3 +931,11 @@ void GFileSystem::SetSpecialFolder(int32_t id, const GPathName& path) { SpecialF
 void GFileSystem::RemoveSpecialFolder(int32_t id) { SpecialFolders().Remove(id); }
 
 void GFileSystem::ClearSpecialFolders() { SpecialFolders().RemoveAll(); }
+
+bool GFileSystem::ReadRegularFileBeneath(const GPathName& folder, const GBuffer& name, int64_t maxBytes,
+                                         GBuffer& out) {
+    const GBuffer native = folder.GetNativeBytes();
+    const GBuffer text(name.GetData(), name.GetLength());
+    if (text.Find(GBuffer("\0", 1), 0, false) >= 0) return false;
+    return PUNIXBeneathFile::ReadAll(native.GetCString(), text.GetCString(), maxBytes, out);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class GBuffer;
 class GDateValue;
 class GFileType;
 class GPathName;
@@ -69,6 +70,13 @@ public:
     static bool FolderExistsNoThrow(const GPathName& path);
     static bool FileExistsNoThrow(const GPathName& path);
     static bool IsAlias(const GPathName& path);
+    // The whole regular file that name (native bytes, relative to folder, or
+    // absolute and leading into it; no "..") names below folder, through no
+    // symbolic link and never outside the folder, even while the tree
+    // changes; false when there is no such file or it holds more than
+    // maxBytes.
+    static bool ReadRegularFileBeneath(const GPathName& folder, const GBuffer& name, int64_t maxBytes,
+                                       GBuffer& out);
     static bool IsInvisible(const GPathName& path);
     static bool IsHidden(const GPathName& path) { return IsInvisible(path); }
     static void SetInvisible(const GPathName& path, bool invisible);

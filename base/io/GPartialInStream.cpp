@@ -35,7 +35,15 @@ void GPartialInStream::Reset() {
     position = start;
 }
 
-void GPartialInStream::SetLength(int64_t len) { length = len; }
+void GPartialInStream::SetLength(int64_t len) {
+    length = len;
+    if (limit >= 0 && (length < 0 || length > limit)) length = limit;
+}
+
+void GPartialInStream::SetLimit(int64_t most) {
+    limit = most;
+    SetLength(length);
+}
 
 int64_t GPartialInStream::Allowed(int64_t want) const {
     if (length == -1) {

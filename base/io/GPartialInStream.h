@@ -25,7 +25,10 @@ public:
     int64_t Skip(int64_t n) override;
     void Reset() override;
 
+    // A length of -1 is unbounded; never beyond the limit once one is set.
     void SetLength(int64_t length);
+    // The most the window may ever cover (-1: no limit).
+    void SetLimit(int64_t limit);
 
 private:
     // How many of want bytes the window still allows (want when unbounded).
@@ -35,4 +38,5 @@ private:
     int64_t start;
     int64_t position;
     int64_t length;
+    int64_t limit = -1;
 };

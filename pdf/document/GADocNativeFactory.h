@@ -4,14 +4,17 @@
 
 #include "base/core/GHashMap.h"
 #include "base/core/GRef.h"
+#include "pdf/filters/GADocFactory.h"
 #include "pdf/objects/GADoc.h"
 
 class GADocNativeImp;
 
 // The process-wide maker of documents: new empty documents over a private
 // temporary file, and documents opened from files. It keeps every document
-// it made; a sweep closes and frees those only it still holds.
-class GADocNativeFactory final : public GADocMaker {
+// it made; a sweep closes and frees those only it still holds. As a
+// GADocFactory it reads and writes filter chains with the built-in stream
+// makers.
+class GADocNativeFactory final : public GADocMaker, public GADocFactory {
 public:
     GADocNativeFactory();
     // Sweeps; documents still used elsewhere stay alive.

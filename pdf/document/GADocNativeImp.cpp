@@ -116,7 +116,8 @@ void GADocNativeImp::LoadFile() {
             update = std::make_unique<GANativeXRefUpdate>(*xref);
             table = update.get();
         }
-        factory = std::make_unique<GANativeObjectFactory>(this, *table, scanner.get(), writable, password);
+        factory =
+            std::make_unique<GANativeObjectFactory>(this, *table, scanner.get(), writable, password.bytes);
     } catch (...) {
         factory.reset();
         update.reset();
@@ -465,12 +466,12 @@ int64_t GADocNativeImp::GetObjectOffsetInRevision(int32_t number, int32_t genera
 }
 
 void GADocNativeImp::SetPendingUserPassword(const GBuffer& value) {
-    userPassword = std::make_unique<GBuffer>(value);
+    userPassword = std::make_unique<GSecretBuffer>(value);
     InvalidatePermissions();
 }
 
 void GADocNativeImp::SetPendingOwnerPassword(const GBuffer& value) {
-    ownerPassword = std::make_unique<GBuffer>(value);
+    ownerPassword = std::make_unique<GSecretBuffer>(value);
     InvalidatePermissions();
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GRef.h"
+#include "base/core/GSecretBuffer.h"
 #include "base/io/GPathName.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADocImp.h"
@@ -85,8 +86,12 @@ public:
 
     void SetPendingUserPassword(const GBuffer& value) override;
     void SetPendingOwnerPassword(const GBuffer& value) override;
-    const GBuffer* GetPendingOwnerPassword() const override { return ownerPassword.get(); }
-    const GBuffer* GetPendingUserPassword() const override { return userPassword.get(); }
+    const GBuffer* GetPendingOwnerPassword() const override {
+        return ownerPassword ? &ownerPassword->bytes : nullptr;
+    }
+    const GBuffer* GetPendingUserPassword() const override {
+        return userPassword ? &userPassword->bytes : nullptr;
+    }
     void SetPendingEncryption(const GAEncryptionSettings& settings) override;
     const GAEncryptionSettings* GetPendingEncryption() const override;
     void SetPendingRemoveEncryption(bool remove) override { removeEncryption = remove; }
@@ -149,7 +154,7 @@ private:
     int32_t ComputeRestrictionLevel();
 
     GPathName path;
-    GBuffer password;
+    GSecretBuffer password;
     int32_t openCount = 0;
     bool modified = false;
     bool savedModified = false;
@@ -163,8 +168,8 @@ private:
     int32_t headerMinor = 0;
     bool headerChanged = false;
     int32_t clientValue = 0;
-    std::unique_ptr<GBuffer> ownerPassword;
-    std::unique_ptr<GBuffer> userPassword;
+    std::unique_ptr<GSecretBuffer> ownerPassword;
+    std::unique_ptr<GSecretBuffer> userPassword;
     bool removeEncryption = false;
     GRef<GANativeDocLink> link;
     bool closing = false;

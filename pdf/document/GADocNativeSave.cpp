@@ -36,6 +36,7 @@
 
 namespace {
 
+const GName kEncrypt("Encrypt");
 const GName kID("ID");
 const GName kInfo("Info");
 
@@ -69,7 +70,8 @@ public:
         if (!withData) return object;
         std::unique_ptr<GInStream> in(stream->OpenStoredBytes());
         object.data.Assign(nullptr, 0);
-        if (in) GFilterSupport::DecodeAll(*in, object.data);
+        // The stored bytes are saved whole: as much as a buffer holds.
+        if (in) GFilterSupport::DecodeAll(*in, object.data, GBuffer::kMaxLength);
         return object;
     }
 
@@ -127,8 +129,8 @@ void GADocNativeImp::ApplyPendingSecurity(GADocSaveParams& params) const {
     }
     if (!params.GetEncryptionSettings() && pendingEncryption)
         params.SetEncryptionSettings(*pendingEncryption);
-    if (!params.GetOwnerPassword() && ownerPassword) params.SetOwnerPassword(*ownerPassword);
-    if (!params.GetUserPassword() && userPassword) params.SetUserPassword(*userPassword);
+    if (!params.GetOwnerPassword() && ownerPassword) params.SetOwnerPassword(ownerPassword->bytes);
+    if (!params.GetUserPassword() && userPassword) params.SetUserPassword(userPassword->bytes);
 }
 
 void GADocNativeImp::ClearPendingSecurity() {
@@ -164,8 +166,13 @@ void GADocNativeImp::UpdateFileID() {
     GBuffer first = digest;
     GAObject id = Resolve(trailer.Get(kID));
     if (id.IsValid() && id.GetType() == kGAArrayType && GAArray(id).GetCount() > 0 &&
-        GAArray(id).Get(0).GetType() == kGAStringType)
+        GAArray(id).Get(0).GetType() == kGAStringType) {
         GAString(GAArray(id).Get(0)).GetBytes(first);
+    } else if (trailer.Has(kEncrypt)) {
+        // The file's keys were made without an identifier: a new one would
+        // change them for every reader, so the copy keeps having none.
+        return;
+    }
     GAArray array(static_cast<GAArrayImp*>(new GAArrayInlineImp(nullptr)));
     array.Append(hex(first));
     array.Append(hex(digest));

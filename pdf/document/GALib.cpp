@@ -1,7 +1,10 @@
 #include "pdf/document/GALib.h"
 
+#include <atomic>
+
 #include "base/startup/GBaseLib.h"
 #include "pdf/document/GADocNativeFactory.h"
+#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GAObjectCache.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
@@ -11,8 +14,16 @@
 namespace {
 
 int32_t starts = 0;
+std::atomic<int32_t> tempFileBlockSize{1024};
 
 }  // namespace
+
+int32_t GALib::GetCollectInterval() { return GANativeObjectFactory::GetCollectInterval(); }
+void GALib::SetCollectInterval(int32_t value) { GANativeObjectFactory::SetCollectInterval(value); }
+int32_t GALib::GetDiscardInterval() { return GANativeObjectFactory::GetDiscardInterval(); }
+void GALib::SetDiscardInterval(int32_t value) { GANativeObjectFactory::SetDiscardInterval(value); }
+void GALib::SetTempFileBlockSize(int32_t size) { tempFileBlockSize.store(size, std::memory_order_relaxed); }
+int32_t GALib::GetTempFileBlockSize() { return tempFileBlockSize.load(std::memory_order_relaxed); }
 
 bool GALib::Initialize() {
     if (starts > 0) {

@@ -179,7 +179,7 @@ void GANativeObjectFactory::OpenSecurity() {
     GAObject encrypt = trailer.Get(kEncrypt);
     if (encrypt.GetType() == kGAReferenceType)
         encryptId = static_cast<GANativeIndirectReference*>(encrypt.GetImp())->GetTarget();
-    security = GAOpenEncryption(trailer, *plainLoader, password);
+    security = GAOpenEncryption(trailer, *plainLoader, password.bytes);
     if (security) cipher = std::make_unique<HandlerCipher>(*security);
 }
 

@@ -9,6 +9,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GRef.h"
+#include "base/core/GSecretBuffer.h"
 #include "base/core/GSignal.h"
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/objects/GADict.h"
@@ -92,6 +93,23 @@ public:
     // Load as a handle.
     GAObject GetObject(const GAObjectID& id);
     GADict GetTrailer() const { return trailer; }
+    // Faces on the trailer: Encrypt as a dictionary (wrong type otherwise);
+    // the document's catalog (its GetRoot); Info when it is a dictionary,
+    // else the shared null; whether Encrypt is there; the ID value.
+    GADict GetEncryptDict();
+    GADict GetCatalog();
+    GAObject GetInfo();
+    bool IsEncrypted() const;
+    GAObject GetFileID();
+    // The file's first object when it is a linearisation dictionary (all of
+    // Linearized, L, H, O, E, N and T), else the shared null.
+    GAObject GetLinearizationDict();
+    // Revisions of the file, 0 the oldest: where each ends, the table of one
+    // (the factory's own for the newest; 1000110 beyond), and the offset an
+    // object has in one (1000107 when that revision does not list it in use).
+    void GetRevisionEnds(GArray<int64_t>& out) const;
+    GAXRef* GetRevisionXRef(int32_t revision);
+    int64_t GetObjectOffset(const GAObjectID& id, int32_t revision);
     // The table's generation; 0 for a call made inside another.
     uint16_t GetMaxGeneration(uint32_t number);
     // The object a reference names, else the object itself.
@@ -243,7 +261,7 @@ private:
     GANativeRecoveryScanner* scanner;
     // The scan made on demand for a file opened through its own table.
     std::unique_ptr<GANativeRecoveryScanner> onDemandScanner;
-    GBuffer password;
+    GSecretBuffer password;
     bool writable;
     // Reads what the security handler needs (Encrypt, ID) as in-memory objects.
     std::unique_ptr<GAObjectLoader> plainLoader;

@@ -3,6 +3,7 @@
 // and replaced data is written into the temporary store at once, through the
 // document's cross-reference table, with the real Length patched in; clones
 // borrow their source's data until it changes or goes.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeStreamData.h"
+#include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -63,6 +65,12 @@ GAStreamNativeImp* AsNativeStream(GAObjectImp* object) {
 
 GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
 
+// What the stored form of a stream writes behind its data.
+const GBuffer& StoredEnd() {
+    static const GBuffer end("\rendstream\rendobj");
+    return end;
+}
+
 // Writes the stored form of a stream object; answers where the data starts
 // and how long it is.
 void WriteStreamObject(GOutStream& out, const GAObjectID& id, GADict& dict, GInStream& data,
@@ -78,7 +86,7 @@ void WriteStreamObject(GOutStream& out, const GAObjectID& id, GADict& dict, GInS
     written += GANativeTokens::Write(out, GANativeTokens::kStreamStart);
     dataOffset = written;
     dataLength = GStreamUtils::Copy(data, out);
-    GANativeTokens::Write(out, GBuffer("\rendstream\rendobj"));
+    GANativeTokens::Write(out, StoredEnd());
 }
 
 // Writes the stream object of id into the temporary store at once, with the
@@ -139,7 +147,10 @@ GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObject
     bool fromFile = false;
     GInStream* stored = table.OpenObject(id, fromFile);
     if (!stored) GAThrowFileError(GAExceptionCode::kCorruptXRef);
-    return new GPartialInStream(stored, dataOffset, dataLength);
+    auto* window = new GPartialInStream(stored, dataOffset, dataLength);
+    // A Length changed later never reaches past the data.
+    window->SetLimit(dataLength);
+    return window;
 }
 
 }  // namespace
@@ -155,7 +166,12 @@ GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dic
         bool stored = false;
         GInStream* bytes = table->OpenObject(id, stored);
         if (!bytes) GAThrowFileError(GAExceptionCode::kParserError);
+        const auto* temp = dynamic_cast<const GANativeTempInStream*>(bytes);
+        const int64_t storedBytes = temp ? temp->GetLength() : -1;
         window = new GPartialInStream(bytes, dataStart, -1);
+        // The data ends before "\rendstream\rendobj", whatever Length says.
+        if (storedBytes >= 0)
+            window->SetLimit(std::max<int64_t>(0, storedBytes - dataStart - StoredEnd().GetLength()));
     }
     GADict dictionary{GAObject(static_cast<GAObjectImp*>(dict))};
     return GRef<GAObjectImp>(new GAStreamNativeImp(dictionary, window));

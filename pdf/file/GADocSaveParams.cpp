@@ -35,8 +35,8 @@ GADocSaveParams& GADocSaveParams::operator=(const GADocSaveParams& other) {
 GADocSaveParams::~GADocSaveParams() = default;
 
 void GADocSaveParams::CopyOwned(const GADocSaveParams& other) {
-    ownerPassword = other.ownerPassword ? std::make_unique<GBuffer>(*other.ownerPassword) : nullptr;
-    userPassword = other.userPassword ? std::make_unique<GBuffer>(*other.userPassword) : nullptr;
+    ownerPassword = other.ownerPassword ? std::make_unique<GSecretBuffer>(*other.ownerPassword) : nullptr;
+    userPassword = other.userPassword ? std::make_unique<GSecretBuffer>(*other.userPassword) : nullptr;
     settings = other.settings ? std::make_unique<GASecuritySettings>(*other.settings) : nullptr;
 }
 
@@ -60,14 +60,14 @@ void GADocSaveParams::SetOwnerPassword(const GBuffer& password) {
     if (ownerPassword)
         *ownerPassword = password;
     else
-        ownerPassword = std::make_unique<GBuffer>(password);
+        ownerPassword = std::make_unique<GSecretBuffer>(password);
 }
 
 void GADocSaveParams::SetUserPassword(const GBuffer& password) {
     if (userPassword)
         *userPassword = password;
     else
-        userPassword = std::make_unique<GBuffer>(password);
+        userPassword = std::make_unique<GSecretBuffer>(password);
 }
 
 void GADocSaveParams::SetEncryptionSettings(const GASecuritySettings& value) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GSecretBuffer.h"
 #include "base/io/GPathName.h"
 
 class GBuffer;
@@ -40,8 +41,8 @@ public:
 
     void SetOwnerPassword(const GBuffer& password);
     void SetUserPassword(const GBuffer& password);
-    const GBuffer* GetOwnerPassword() const { return ownerPassword.get(); }
-    const GBuffer* GetUserPassword() const { return userPassword.get(); }
+    const GBuffer* GetOwnerPassword() const { return ownerPassword ? &ownerPassword->bytes : nullptr; }
+    const GBuffer* GetUserPassword() const { return userPassword ? &userPassword->bytes : nullptr; }
     void SetEncryptionSettings(const GASecuritySettings& settings);
     // The held settings or null.
     const GASecuritySettings* GetEncryptionSettings() const { return settings.get(); }
@@ -62,8 +63,8 @@ private:
     int32_t versionMajor = 0;
     int32_t versionMinor = 0;
     bool reserved = false;
-    std::unique_ptr<GBuffer> ownerPassword;
-    std::unique_ptr<GBuffer> userPassword;
+    std::unique_ptr<GSecretBuffer> ownerPassword;
+    std::unique_ptr<GSecretBuffer> userPassword;
     std::unique_ptr<GASecuritySettings> settings;
     bool removeEncryption = false;
     int32_t compression = 0;

@@ -88,24 +88,57 @@ void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
 // The objects a value refers to, in the order they appear.
 const GName& LengthKey();
 
+// One open container of a walk that keeps its own stack, so that deep
+// nesting costs heap, not thread stack.
+struct WalkFrame {
+    GAObject container;
+    std::unique_ptr<GADictIteratorImp> entries;  // dictionaries
+    int32_t index = 0;                           // arrays
+    const GName* skip = nullptr;                 // a key the walk passes over
+};
+
 void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top, bool stream = false) {
-    if (!value.IsValid()) return;
-    const GAObjectType type = value.GetType();
-    if (type == kGAReferenceType || (!top && value.IsIndirect())) {
-        out.emplace_back(static_cast<uint32_t>(value.GetObjectNumber()),
-                         static_cast<uint16_t>(value.GetGenerationNumber()));
-        return;
-    }
-    if (type == kGAArrayType) {
-        GAArray array(value);
-        for (int32_t i = 0; i < array.GetCount(); ++i) CollectReferences(array.Get(i), out, false);
-    } else if (type == kGADictType || type == kGAStreamType) {
-        GADict dict = type == kGAStreamType ? GAStream(value).GetDict() : GADict(value);
-        auto it = Iterate(dict);
-        GName key;
-        GAObject item;
-        while (it->Next(key, item))
-            if (!(stream && key == LengthKey())) CollectReferences(item, out, false);
+    std::vector<WalkFrame> stack;
+    auto visit = [&](const GAObject& item, bool isTop, bool isStream) {
+        if (!item.IsValid()) return;
+        const GAObjectType type = item.GetType();
+        if (type == kGAReferenceType || (!isTop && item.IsIndirect())) {
+            out.emplace_back(static_cast<uint32_t>(item.GetObjectNumber()),
+                             static_cast<uint16_t>(item.GetGenerationNumber()));
+            return;
+        }
+        WalkFrame frame;
+        if (type == kGAArrayType) {
+            frame.container = item;
+        } else if (type == kGADictType || type == kGAStreamType) {
+            frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
+            frame.entries = Iterate(GADict(frame.container));
+            if (isStream) frame.skip = &LengthKey();
+        } else {
+            return;
+        }
+        stack.push_back(std::move(frame));
+    };
+    visit(value, top, stream);
+    GName key;
+    GAObject item;
+    while (!stack.empty()) {
+        WalkFrame& frame = stack.back();
+        if (!frame.entries) {
+            GAArray array(frame.container);
+            if (frame.index < array.GetCount()) {
+                item = array.Get(frame.index++);
+                visit(item, false, false);
+            } else {
+                stack.pop_back();
+            }
+            continue;
+        }
+        if (frame.entries->Next(key, item)) {
+            if (!(frame.skip && key == *frame.skip)) visit(item, false, false);
+            continue;
+        }
+        stack.pop_back();
     }
 }
 
@@ -115,57 +148,21 @@ void WriteOutputId(GBuffer& out, const GAObjectID& id) {
     AppendDecimal(out, id.generation);
 }
 
-void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
-    if (!value.IsValid()) {
-        out += " null";
-        return;
-    }
-    const GAObjectType type = value.GetType();
-    if ((type == kGAReferenceType || (!top && value.IsIndirect())) && info.refsAsMarks) {
-        out += " R";
-        return;
-    }
-    if (type == kGAReferenceType || (!top && value.IsIndirect())) {
-        const GASaveRecord* record =
-            info.Find(GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
-                                 static_cast<uint16_t>(value.GetGenerationNumber())));
-        if (!record && info.keepOutsideRefs) {
-            out += ' ';
-            WriteOutputId(out, GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
-                                          static_cast<uint16_t>(value.GetGenerationNumber())));
-            out += " R";
-            return;
-        }
-        if (!record) {
-            out += " null";
-            return;
-        }
-        out += ' ';
-        WriteOutputId(out, record->out);
-        out += " R";
-        return;
-    }
+// One value in PDF syntax, every token with its leading separator.
+void WriteScalar(GBuffer& out, const GAObject& value, GAObjectType type) {
     switch (type) {
-        case kGANullType:
-            out += " null";
-            return;
         case kGABoolType:
             out += GABool(value).GetValue() ? " true" : " false";
             return;
         case kGANumberType: {
-            GANumber number(value);
+            GBuffer text;
+            GANumberText(*value.GetImp()->AsNumber(), text);
             out += ' ';
-            if (number.IsInteger()) {
-                AppendDecimal(out, static_cast<int64_t>(number.GetValue()));
-            } else {
-                GBuffer text;
-                text.FormatReal(false, number.GetValue());
-                out += text;
-            }
+            out += text;
             return;
         }
         case kGANameType:
-            out += '/';
+            out += " /";
             GAAppendEscapedName(GAName(value).GetBytes(), out);
             return;
         case kGAStringType: {
@@ -175,7 +172,7 @@ void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, 
             const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
             const int n = bytes.GetLength();
             if (string.IsHex()) {
-                out += '<';
+                out += " <";
                 for (int i = 0; i < n; ++i) {
                     const char pair[2] = {kHex[p[i] >> 4], kHex[p[i] & 15]};
                     out.Append(pair, 2);
@@ -183,7 +180,7 @@ void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, 
                 out += '>';
                 return;
             }
-            out += '(';
+            out += " (";
             for (int i = 0; i < n; ++i) {
                 const unsigned char c = p[i];
                 if (c == '(' || c == ')' || c == '\\') {
@@ -198,33 +195,82 @@ void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, 
             out += ')';
             return;
         }
-        case kGAArrayType: {
-            GAArray array(value);
-            out += "\r[";
-            for (int32_t i = 0; i < array.GetCount(); ++i)
-                WriteValueImp(out, array.Get(i), info, false, nullptr);
-            out += "\r]";
-            return;
-        }
-        case kGADictType:
-        case kGAStreamType: {
-            GADict dict = type == kGAStreamType ? GAStream(value).GetDict() : GADict(value);
-            out += "\r<<";
-            auto it = Iterate(dict);
-            GName key;
-            GAObject item;
-            while (it->Next(key, item)) {
-                if (skip && key == *skip) continue;
-                out += "\r/";
-                GAAppendEscapedName(key.GetText(), out);
-                WriteValueImp(out, item, info, false, nullptr);
-            }
-            if (!skip) out += "\r>>";
-            return;
-        }
         default:
             out += " null";
             return;
+    }
+}
+
+void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
+    std::vector<WalkFrame> stack;
+    // Writes a scalar or a reference, or opens a container onto the stack.
+    auto put = [&](const GAObject& item, bool isTop, const GName* skipKey) {
+        if (!item.IsValid()) {
+            out += " null";
+            return;
+        }
+        const GAObjectType type = item.GetType();
+        if (type == kGAReferenceType || (!isTop && item.IsIndirect())) {
+            if (info.refsAsMarks) {
+                out += " R";
+                return;
+            }
+            const GAObjectID id(static_cast<uint32_t>(item.GetObjectNumber()),
+                                static_cast<uint16_t>(item.GetGenerationNumber()));
+            const GASaveRecord* record = info.Find(id);
+            if (!record && !info.keepOutsideRefs) {
+                out += " null";
+                return;
+            }
+            out += ' ';
+            WriteOutputId(out, record ? record->out : id);
+            out += " R";
+            return;
+        }
+        if (type == kGAArrayType) {
+            out += "\r[";
+            WalkFrame frame;
+            frame.container = item;
+            stack.push_back(std::move(frame));
+            return;
+        }
+        if (type == kGADictType || type == kGAStreamType) {
+            WalkFrame frame;
+            frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
+            frame.entries = Iterate(GADict(frame.container));
+            frame.skip = skipKey;
+            out += "\r<<";
+            stack.push_back(std::move(frame));
+            return;
+        }
+        WriteScalar(out, item, type);
+    };
+    put(value, top, skip);
+    GName key;
+    GAObject item;
+    while (!stack.empty()) {
+        WalkFrame& frame = stack.back();
+        if (!frame.entries) {
+            GAArray array(frame.container);
+            if (frame.index < array.GetCount()) {
+                item = array.Get(frame.index++);
+                put(item, false, nullptr);
+                continue;
+            }
+            out += "\r]";
+            stack.pop_back();
+            continue;
+        }
+        if (frame.entries->Next(key, item)) {
+            if (frame.skip && key == *frame.skip) continue;
+            out += " /";
+            GAAppendEscapedName(key.GetText(), out);
+            put(item, false, nullptr);
+            continue;
+        }
+        // A stream's dictionary stays open for its Length.
+        if (!frame.skip) out += "\r>>";
+        stack.pop_back();
     }
 }
 
@@ -248,7 +294,7 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
     out += " obj";
     if (object.isStream) {
         WriteValueImp(out, object.value, info, true, &LengthKey());
-        out += "\r/Length ";
+        out += " /Length ";
         AppendDecimal(out, object.data.GetLength());
         EndDict(out);
         out += "\rstream\n";
@@ -257,11 +303,9 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
     } else {
         const int valueStart = out.GetLength();
         WriteValueImp(out, object.value, info, true, nullptr);
-        // A scalar starts on its own line, as containers do.
-        if (out.GetLength() > valueStart && out.GetData()[valueStart] == ' ')
+        // An indirect number starts on its own line.
+        if (object.value.IsValid() && object.value.GetType() == kGANumberType && out.GetLength() > valueStart)
             out.GetWritableData()[valueStart] = '\r';
-        else if (out.GetLength() > valueStart && out.GetData()[valueStart] != '\r')
-            out.Replace(valueStart, 0, "\r", 1);
     }
     out += "\rendobj";
     return out.GetLength() - start;
@@ -305,11 +349,11 @@ int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASa
     const int start = out.GetLength();
     out += '\r';
     WriteOutputId(out, stream.out);
-    out += " obj\r<<\r/Type/ObjStm\r/N ";
+    out += " obj\r<< /Type /ObjStm /N ";
     AppendDecimal(out, stream.count);
-    out += "\r/First ";
+    out += " /First ";
     AppendDecimal(out, stream.header.GetLength() + 1);
-    out += "\r/Filter/FlateDecode\r/Length ";
+    out += " /Filter /FlateDecode /Length ";
     AppendDecimal(out, encoded.GetLength());
     out += "\r>>\rstream\n";
     out += encoded;
@@ -375,14 +419,14 @@ void CollectXRefEntries(const GAXRefOriginal* xref, const GASaveInfo& info, std:
         grow(k);
         entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
         entries[k].generation = record.out.generation;
-        entries[k].offset = record.offset - 1;
+        entries[k].offset = record.offset;
     }
     for (const GAPackedStream& stream : info.packed) {
         const uint32_t k = stream.out.GetNumber();
         grow(k);
         entries[k].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
         entries[k].generation = stream.out.generation;
-        entries[k].offset = stream.offset - 1;
+        entries[k].offset = stream.offset;
     }
     if (!noChain) {
         grow(0);
@@ -454,21 +498,20 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
                      int64_t xrefOffset, int64_t size) {
     static const GName kXRefStm("XRefStm"), kPrev("Prev"), kSize("Size");
     const int start = out.GetLength();
-    out += "trailer\r";
-    out += "<<";
+    out += "trailer\r\r<<";
     auto it = Iterate(trailer);
     GName key;
     GAObject item;
     while (it->Next(key, item)) {
         if (key == kXRefStm || key == kPrev || key == kSize) continue;
-        out += "\r/";
+        out += " /";
         GAAppendEscapedName(key.GetText(), out);
         WriteValueImp(out, item, info, false, nullptr);
     }
-    out += "\r/Size ";
+    out += " /Size ";
     AppendDecimal(out, size);
     if (previousOffset > 0) {
-        out += "\r/Prev ";
+        out += " /Prev ";
         AppendDecimal(out, previousOffset);
     }
     EndDict(out);
@@ -531,37 +574,37 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     const GBuffer encoded = Deflate(new GPNGUpEncode(new GMemoryInStream(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
-    out += " 0 obj\r<<\r/Root";
+    out += " 0 obj\r<< /Root";
     WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
     GAObject infoValue = trailer.Get(kInfo);
     if (NamesObject(infoValue)) {
-        out += "\r/Info";
+        out += " /Info";
         WriteValueImp(out, infoValue, info, false, nullptr);
     }
     if (trailer.Has(kID)) {
-        out += "\r/ID";
+        out += " /ID";
         WriteValueImp(out, trailer.Get(kID), info, false, nullptr);
     }
     if (trailer.Has(kEncrypt)) {
-        out += "\r/Encrypt";
+        out += " /Encrypt";
         WriteValueImp(out, trailer.Get(kEncrypt), info, false, nullptr);
     }
-    out += "\r/Type/XRef\r/Size ";
+    out += " /Type /XRef /Size ";
     AppendDecimal(out, size);
-    out += "\r/W[1 ";
+    out += " /W\r[ 1 ";
     AppendDecimal(out, w2);
     out += ' ';
     AppendDecimal(out, w3);
-    out += "]\r/Index[";
+    out += "\r] /Index\r[ ";
     out += index;
-    out += ']';
+    out += "\r]";
     if (incremental && previousOffset > 0) {
-        out += "\r/Prev ";
+        out += " /Prev ";
         AppendDecimal(out, previousOffset);
     }
-    out += "\r/Filter/FlateDecode\r/DecodeParms<</Predictor 12/Columns ";
+    out += " /Filter /FlateDecode /DecodeParms\r<< /Predictor 12 /Columns ";
     AppendDecimal(out, columns);
-    out += ">>\r/Length ";
+    out += "\r>> /Length ";
     AppendDecimal(out, encoded.GetLength());
     out += "\r>>\rstream\n";
     out += encoded;

@@ -27,15 +27,33 @@ GAObject GANativeObjectBuilder::MakeReference(uint32_t target, uint16_t targetGe
     return GAObject(new GANativeIndirectReference(GAObjectID(target, targetGeneration)));
 }
 
-GAObject GANativeObjectBuilder::MakeArray() { return GAObject(new GAArrayNativeImp()); }
+void GANativeObjectBuilder::Nest(const GAObject& container, const GAObject& value) {
+    const auto inner = nesting.find(value.GetImp());
+    if (inner == nesting.end()) return;
+    int32_t& depth = nesting[container.GetImp()];
+    if (inner->second + 1 > depth) depth = inner->second + 1;
+    if (depth > kMaxNesting) GAThrowFileError(GAExceptionCode::kParserError);
+}
+
+GAObject GANativeObjectBuilder::MakeArray() {
+    GAObject array(new GAArrayNativeImp());
+    nesting[array.GetImp()] = 1;
+    return array;
+}
 
 void GANativeObjectBuilder::Append(GAObject& array, GAObject& element) {
+    Nest(array, element);
     static_cast<GAArrayNativeImp*>(array.GetImp())->AppendRaw(element.GetImp());
 }
 
-GAObject GANativeObjectBuilder::MakeDict() { return GAObject(new GADictNativeImp()); }
+GAObject GANativeObjectBuilder::MakeDict() {
+    GAObject dict(new GADictNativeImp());
+    nesting[dict.GetImp()] = 1;
+    return dict;
+}
 
 void GANativeObjectBuilder::Set(GAObject& dict, GBuffer& key, GAObject& value) {
+    Nest(dict, value);
     GName name;
     name.Assign(key);
     static_cast<GADictNativeImp*>(dict.GetImp())->SetRaw(name, value.GetImp());
@@ -63,6 +81,11 @@ GAObject GANativeObjectBuilder::Parse(GInStream* input) {
     streamStart = 0;
     number = 0;
     generation = 0;
+    nesting.clear();
+    struct Forget {
+        std::unordered_map<const GAObjectImp*, int32_t>& table;
+        ~Forget() { table.clear(); }
+    } forget{nesting};
     PdfObjectParser parser;
     GAObject object = parser.Parse<GAObject>(input, *this);
     created = parser.GetCreatedCount();

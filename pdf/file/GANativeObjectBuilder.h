@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "pdf/file/PdfObjectParser.h"
 #include "pdf/objects/GAObject.h"
@@ -8,8 +9,14 @@
 // Makes the parser's objects as file-backed objects, direct and without
 // document or key: the object factory gives them both after the parse.
 // A stream is answered as its dictionary; where its data starts is kept.
+//
+// File-backed containers walk their contents by recursion: containers nested
+// deeper than kMaxNesting fail the parse (1000110), so that every walk fits
+// a small thread stack.
 class GANativeObjectBuilder : public PdfObjectBuilder<GAObject> {
 public:
+    static constexpr int32_t kMaxNesting = 400;
+
     GAObject MakeInteger(int64_t value) override;
     GAObject MakeReal(double value) override;
     GAObject MakeString(GBuffer& bytes, bool hex) override;
@@ -38,6 +45,11 @@ public:
     GAObject Parse(GInStream* input);
 
 private:
+    // Raises the container's nesting to hold value.
+    void Nest(const GAObject& container, const GAObject& value);
+
+    // Containers of the current parse and how deep each one nests.
+    std::unordered_map<const GAObjectImp*, int32_t> nesting;
     bool stream = false;
     bool identified = false;
     int64_t streamStart = 0;

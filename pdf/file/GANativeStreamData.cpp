@@ -1,13 +1,5 @@
 #include "pdf/file/GANativeStreamData.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +8,7 @@
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GFileSystem.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPartialInStream.h"
@@ -128,38 +121,11 @@ std::string ExternalName(const GAObject& f) {
 GInStream* OpenExternal(const GPathName& documentPath, const std::string& name,
                         const GAExternalStreamPolicy& policy) {
     if (name.empty() || name.find('\0') != std::string::npos) External();
-    GBuffer docBytes = documentPath.GetParent().GetNativeBytes();
-    std::string folder(docBytes.GetData(), static_cast<size_t>(docBytes.GetLength()));
-    char resolved[PATH_MAX];
-    if (!::realpath(folder.c_str(), resolved)) External();
-    const std::string root = std::string(resolved) + "/";
-    const std::string joined = name[0] == '/' ? name : root + name;
-    // Links anywhere on the way are refused: the resolved path must be the
-    // path as written (".." resolved), below the folder.
-    if (!::realpath(joined.c_str(), resolved)) External();
-    const std::string target(resolved);
-    if (target.compare(0, root.size(), root) != 0) External();
-    if (std::filesystem::path(joined).lexically_normal().string() != target) External();
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) External();
-    struct stat info {};
     std::unique_ptr<GBuffer> bytes(new GBuffer);
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= policy.maxBytes;
-    if (ok) {
-        bytes->SetLength(static_cast<int>(info.st_size));
-        int64_t done = 0;
-        // Short reads are read on; the file's end is a read of 0.
-        while (ok && done < info.st_size) {
-            const ssize_t n =
-                ::read(fd, bytes->GetWritableData() + done, static_cast<size_t>(info.st_size - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
-        bytes->SetLength(static_cast<int>(done));
-    }
-    ::close(fd);
-    if (!ok) External();
+    if (!GFileSystem::ReadRegularFileBeneath(documentPath.GetParent(),
+                                             GBuffer(name.data(), static_cast<int32_t>(name.size())),
+                                             policy.maxBytes, *bytes))
+        External();
     return new GMemoryInStream(bytes.release());
 }
 

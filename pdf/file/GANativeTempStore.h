@@ -71,6 +71,8 @@ public:
     int32_t Read(GBuffer& out, int32_t max) override;
     int64_t Skip(int64_t n) override;
     void Reset() override;
+    // The bytes of the stored object.
+    int64_t GetLength() const { return length; }
 
 private:
     int64_t Walk(int64_t n, GBuffer* out);

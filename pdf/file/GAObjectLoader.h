@@ -38,9 +38,9 @@ public:
     // when decoded, through its filters; owned by the caller. 1000110 when
     // the object is not a stream.
     GInStream* OpenStream(const GAObjectID& id, bool decoded);
-    // The whole data of a stream object; with maxBytes above 0, more than
-    // that fails (GCustomException 40290) before it is kept.
-    void ReadStream(const GAObjectID& id, bool decoded, GBuffer& out, int64_t maxBytes = 0);
+    // The whole data of a stream object; more than maxBytes fails
+    // (GCustomException 40290) before it is kept.
+    void ReadStream(const GAObjectID& id, bool decoded, GBuffer& out, int64_t maxBytes);
 
     // The object of an id; GASimpleException 1000110 when it cannot be read,
     // an empty handle when the id is not in use.

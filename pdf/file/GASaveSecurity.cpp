@@ -146,7 +146,8 @@ void EncryptBytes(const GAStdSecurityHandler& handler, GBuffer& data, const GAOb
         new GMemoryInStream(data), static_cast<int32_t>(out.GetNumber()), out.generation));
     if (!in) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
     GBuffer enciphered;
-    GFilterSupport::DecodeAll(*in, enciphered);
+    // RC4 keeps the length; AES adds a vector and at most a block of padding.
+    GFilterSupport::DecodeAll(*in, enciphered, static_cast<int64_t>(data.GetLength()) + 32);
     data = enciphered;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/core/GName.h"
 #include "base/core/GSASLPrep.h"
+#include "base/core/GSecretBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GEncoding.h"
@@ -33,34 +34,24 @@ const unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x
 
 [[noreturn]] void Fail(int32_t code) { throw GAExLowLevel(code); }
 
-// Overwrites the bytes before the buffer lets them go.
-void Wipe(GBuffer& bytes) {
-    if (bytes.GetLength() > 0)
-        OPENSSL_cleanse(bytes.GetWritableData(), static_cast<size_t>(bytes.GetLength()));
-    bytes.Assign(nullptr, 0);
-}
-
-// A buffer whose bytes are cleared when it goes.
-struct SecretBuffer {
-    GBuffer bytes;
-    ~SecretBuffer() { Wipe(bytes); }
-};
+void Wipe(GBuffer& bytes) { GWipeBuffer(bytes); }
 
 const unsigned char* U8(const GBuffer& b) { return reinterpret_cast<const unsigned char*>(b.GetData()); }
 
 void AppendBytes(GBuffer& out, const void* p, int n) { out.Append(p, n); }
 
-// All the bytes a stream delivers, read through to its end.
-void ReadAll(GInStream& stream, GBuffer& out) {
+// All the bytes a cipher delivers over in bytes: as many again, and for AES
+// a vector and a padding block besides.
+void ReadAll(GInStream& stream, const GBuffer& in, GBuffer& out) {
     out.Assign(nullptr, 0);
-    GFilterSupport::DecodeAll(stream, out);
+    GFilterSupport::DecodeAll(stream, out, static_cast<int64_t>(in.GetLength()) + 32);
 }
 
 void RC4(const GBuffer& key, GBuffer& data) {
     GMemoryInStream source(data);
     GRC4EnDeCrypt rc4(source, key);
     GBuffer out;
-    ReadAll(rc4, out);
+    ReadAll(rc4, data, out);
     data = out;
 }
 
@@ -70,7 +61,7 @@ void AES(const GBuffer& key, int32_t direction, int32_t mode, const GBuffer& vec
          const GBuffer& in, GBuffer& out) {
     GMemoryInStream source(in);
     GAESEnDeCrypt aes(source, key, direction, mode, vector, padding);
-    ReadAll(aes, out);
+    ReadAll(aes, in, out);
 }
 
 // CBC with a zero vector and no padding, as the key unwrapping of revision 6
@@ -112,7 +103,7 @@ void Sha2(int bits, const GBuffer& in, GBuffer& out) {
 // The hash of revision 6 (ISO 32000-2, algorithm 2.B); userKey is the 48
 // bytes of U for an owner hash, else empty.
 void Hash6(const GBuffer& password, const GBuffer& salt, const GBuffer& userKey, GBuffer& out) {
-    SecretBuffer k, k1, e;
+    GSecretBuffer k, k1, e;
     GBuffer input = password;
     input += salt;
     input += userKey;
@@ -303,7 +294,7 @@ void GAStdSecurityHandler::CheckVersion() {
 }
 
 void GAStdSecurityHandler::ComputeFileKey(const GBuffer& password, GBuffer& key) const {
-    SecretBuffer input, digest;
+    GSecretBuffer input, digest;
     Pad(password, input.bytes);
     input.bytes += values.o;
     const uint32_t p = static_cast<uint32_t>(values.p);
@@ -323,7 +314,7 @@ void GAStdSecurityHandler::ComputeFileKey(const GBuffer& password, GBuffer& key)
 }
 
 bool GAStdSecurityHandler::CheckUser(const GBuffer& password) const {
-    SecretBuffer key;
+    GSecretBuffer key;
     ComputeFileKey(password, key.bytes);
     GBuffer u;
     if (values.r == 2) {
@@ -336,7 +327,7 @@ bool GAStdSecurityHandler::CheckUser(const GBuffer& password) const {
     Md5(input, u);
     RC4(key.bytes, u);
     for (int i = 1; i <= 19; ++i) {
-        SecretBuffer k;
+        GSecretBuffer k;
         XorKey(key.bytes, i, k.bytes);
         RC4(k.bytes, u);
     }
@@ -344,7 +335,7 @@ bool GAStdSecurityHandler::CheckUser(const GBuffer& password) const {
 }
 
 bool GAStdSecurityHandler::CheckOwner(const GBuffer& password, GBuffer& user) const {
-    SecretBuffer padded, digest;
+    GSecretBuffer padded, digest;
     Pad(password, padded.bytes);
     Md5(padded.bytes, digest.bytes);
     if (values.r >= 3) {
@@ -357,7 +348,7 @@ bool GAStdSecurityHandler::CheckOwner(const GBuffer& password, GBuffer& user) co
         RC4(key, candidate);
     } else {
         for (int i = 19; i >= 0; --i) {
-            SecretBuffer k;
+            GSecretBuffer k;
             XorKey(key, i, k.bytes);
             RC4(k.bytes, candidate);
         }
@@ -382,7 +373,7 @@ void GAStdSecurityHandler::OpenClassic(const GBuffer& password) {
     } else if (CheckUser(empty)) {
         userAccess = true;
     }
-    SecretBuffer fromO;
+    GSecretBuffer fromO;
     if (password.GetLength() > 0 && CheckOwner(password, fromO.bytes)) {
         if (!userAccess) userPassword = fromO.bytes;
         userAccess = true;
@@ -401,18 +392,18 @@ void GAStdSecurityHandler::OpenAES256(const GBuffer& given) {
     values.r = 6;
     values.streamMethod = kGACryptAESV3;
     values.stringMethod = kGACryptAESV3;
-    SecretBuffer password;
+    GSecretBuffer password;
     if (!GAPreparePassword(given, password.bytes, true)) Fail(GAExceptionCode::kPasswordSASLPrep);
     if (password.bytes.GetLength() > 127) password.bytes.SetLength(127);
     if (values.o.GetLength() < 48 || values.u.GetLength() < 48) Fail(GAExceptionCode::kUnknownPassword);
     const GBuffer u48 = values.u.Mid(0, 48);
     auto user = [&](const GBuffer& pw) {
-        SecretBuffer h;
+        GSecretBuffer h;
         Hash6(pw, values.u.Mid(32, 8), GBuffer(), h.bytes);
         return h.bytes == values.u.Mid(0, 32);
     };
     auto owner = [&](const GBuffer& pw) {
-        SecretBuffer h;
+        GSecretBuffer h;
         Hash6(pw, values.o.Mid(32, 8), u48, h.bytes);
         return h.bytes == values.o.Mid(0, 32);
     };
@@ -431,7 +422,7 @@ void GAStdSecurityHandler::OpenAES256(const GBuffer& given) {
     }
     if (!userAccess && !ownerAccess) Fail(GAExceptionCode::kUnknownPassword);
     // The file key, unwrapped with the password that gave the most access.
-    SecretBuffer intermediate;
+    GSecretBuffer intermediate;
     if (ownerAccess) {
         if (values.oe.GetLength() != 32) Fail(GAExceptionCode::kEncryptionTrailer);
         Hash6(ownerPassword, values.o.Mid(40, 8), u48, intermediate.bytes);
@@ -443,7 +434,7 @@ void GAStdSecurityHandler::OpenAES256(const GBuffer& given) {
     }
     // Perms confirms the key and carries P.
     if (values.perms.GetLength() < 16) Fail(GAExceptionCode::kEncryptionTrailer);
-    SecretBuffer perms;
+    GSecretBuffer perms;
     AES(fileKey256, GAESEnDeCrypt::kDecrypt, GAESEnDeCrypt::kECB, GBuffer(), false, values.perms.Mid(0, 16),
         perms.bytes);
     const unsigned char* b = U8(perms.bytes);
@@ -470,7 +461,7 @@ bool GAStdSecurityHandler::GetUserPassword(GBuffer& out) const {
 }
 
 void GAStdSecurityHandler::ObjectKey(int32_t number, int32_t generation, bool aes, GBuffer& out) const {
-    SecretBuffer input;
+    GSecretBuffer input;
     input.bytes = fileKey;
     const unsigned char id[5] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
                                  static_cast<unsigned char>(number >> 16),
@@ -489,7 +480,7 @@ bool GAStdSecurityHandler::ChangesStreamLength() const {
 
 void GAStdSecurityHandler::Crypt(GBuffer& bytes, int32_t number, int32_t generation, bool encrypt) const {
     const int32_t direction = encrypt ? GAESEnDeCrypt::kEncrypt : GAESEnDeCrypt::kDecrypt;
-    SecretBuffer key;
+    GSecretBuffer key;
     GBuffer out;
     switch (values.v) {
         case 1:
@@ -530,7 +521,7 @@ GInStream* GAStdSecurityHandler::CryptStream(GInStream* adopted, int32_t number,
                                              bool encrypt) const {
     std::unique_ptr<GInStream> source(adopted);
     const int32_t direction = encrypt ? GAESEnDeCrypt::kEncrypt : GAESEnDeCrypt::kDecrypt;
-    SecretBuffer key;
+    GSecretBuffer key;
     auto aes = [&](const GBuffer& k) -> GInStream* {
         auto* buffered = new GBufferedInStreamDecorator(std::move(source), kAESBufferSize);
         return new GAESEnDeCrypt(buffered, k, direction, GAESEnDeCrypt::kCBC, GBuffer(), true);
@@ -588,7 +579,7 @@ GBuffer RandomBytes(int32_t count) {
 
 // The RC4 key of the owner password (algorithm 3, steps a to d).
 void OwnerKey(const GBuffer& password, int32_t revision, int32_t keyLength, GBuffer& key) {
-    SecretBuffer padded, digest;
+    GSecretBuffer padded, digest;
     Pad(password, padded.bytes);
     Md5(padded.bytes, digest.bytes);
     if (revision >= 3) {
@@ -657,7 +648,7 @@ void GAStdSecurityHandler::SetPasswords(const GBuffer* newUser, const GBuffer* n
     if (!userAccess) {
         // Opened by the owner password alone: only an empty user password
         // can be kept.
-        SecretBuffer h;
+        GSecretBuffer h;
         const GBuffer empty;
         if (values.u.GetLength() < 40) Fail(GAExceptionCode::kOwnerWithoutUser);
         Hash6(empty, values.u.Mid(32, 8), GBuffer(), h.bytes);
@@ -677,7 +668,7 @@ void GAStdSecurityHandler::SetPasswords(const GBuffer* newUser, const GBuffer* n
 
 void GAStdSecurityHandler::ComputeClassicValues() {
     // O (algorithm 3): the user password enciphered under the owner key.
-    SecretBuffer key;
+    GSecretBuffer key;
     OwnerKey(ownerPassword.GetLength() > 0 ? ownerPassword : userPassword, values.r, values.keyLength,
              key.bytes);
     GBuffer o;
@@ -685,7 +676,7 @@ void GAStdSecurityHandler::ComputeClassicValues() {
     RC4(key.bytes, o);
     if (values.r >= 3) {
         for (int i = 1; i <= 19; ++i) {
-            SecretBuffer k;
+            GSecretBuffer k;
             XorKey(key.bytes, i, k.bytes);
             RC4(k.bytes, o);
         }
@@ -703,7 +694,7 @@ void GAStdSecurityHandler::ComputeClassicValues() {
         Md5(input, u);
         RC4(fileKey, u);
         for (int i = 1; i <= 19; ++i) {
-            SecretBuffer k;
+            GSecretBuffer k;
             XorKey(fileKey, i, k.bytes);
             RC4(k.bytes, u);
         }
@@ -720,7 +711,7 @@ void GAStdSecurityHandler::ComputeClassicValues() {
 
 void GAStdSecurityHandler::ComputeAES256Values(const GBuffer* newUser, const GBuffer* newOwner) {
     auto prepare = [](GBuffer& password) {
-        SecretBuffer prepared;
+        GSecretBuffer prepared;
         if (!GAPreparePassword(password, prepared.bytes, false)) Fail(GAExceptionCode::kPasswordSASLPrep);
         if (prepared.bytes.GetLength() > 127) prepared.bytes.SetLength(127);
         password = prepared.bytes;
@@ -734,7 +725,7 @@ void GAStdSecurityHandler::ComputeAES256Values(const GBuffer* newUser, const GBu
     // U and UE (algorithm 8), then O and OE over the new U (algorithm 9).
     auto make = [this](const GBuffer& password, const GBuffer& userKey, GBuffer& hashOut, GBuffer& keyOut) {
         const GBuffer salts = RandomBytes(16);
-        SecretBuffer h, wrapKey;
+        GSecretBuffer h, wrapKey;
         Hash6(password, salts.Mid(0, 8), userKey, h.bytes);
         hashOut = h.bytes;
         hashOut += salts;

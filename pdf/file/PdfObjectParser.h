@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "pdf/file/PdfLexer.h"
+#include "pdf/objects/GAObject.h"
 
 class GBuffer;
 class GInStream;
+struct PdfParseContext;
 
 // What the parser makes objects with. Values are opaque counted handles of
 // the builder's kind, passed as Value; the parser keeps at most one per
@@ -74,6 +76,18 @@ public:
     // Objects made by the last successful parse.
     int32_t GetCreatedCount() const { return created; }
     PdfLexer& GetLexer() { return lexer; }
+
+    // The parse through a context, into file-backed objects: the context
+    // holds the result and its count, and the input while the parse runs.
+    // Each thread has its own current context (SetContext replaces and
+    // deletes it; null installs none).
+    static GAObject Parse(PdfParseContext& context, GInStream* input);
+    static int32_t GetCreatedCount(const PdfParseContext& context);
+    // A window on a clone of the context's input from position on, without
+    // end; 1000110 when no parse is running.
+    static GInStream* NewStreamData(const PdfParseContext& context, int32_t position);
+    static void SetContext(PdfParseContext* context);
+    static PdfParseContext* GetContext();
 
 private:
     template <class Value>

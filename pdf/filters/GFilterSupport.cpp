@@ -71,15 +71,15 @@ int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponen
 
 int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit) {
     constexpr int32_t kChunk = 102400;
+    if (limit < 1) throw GSimpleException(GExceptionCode::kInvalidParameter);
     stream.Reset();
     GBuffer chunk;
     int64_t total = 0;
     for (;;) {
-        int32_t ask = kChunk;
-        if (limit > 0) ask = static_cast<int32_t>(std::min<int64_t>(kChunk, limit - total + 1));
+        const auto ask = static_cast<int32_t>(std::min<int64_t>(kChunk, limit - total + 1));
         int32_t got = stream.Read(chunk, ask);
         if (got <= 0) break;
-        if (limit > 0 && total + got > limit) ThrowOverLimit(limit);
+        if (total + got > limit) ThrowOverLimit(limit);
         out.Append(chunk.GetData(), got);
         total += got;
     }

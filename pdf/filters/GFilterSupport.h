@@ -30,11 +30,11 @@ int32_t HoldBack(GBuffer& out, int32_t max, GBuffer& pending);
 // Anything else throws GSimpleException 2452 before a size is computed.
 int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponent);
 
-// Resets the stream and appends all its bytes to out. With a limit above 0,
-// more than limit bytes throw GCustomException 40290 naming the limit, before
-// the surplus is kept: a guard for callers that decode untrusted data whole.
-// Returns the count appended.
-int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit = 0);
+// Resets the stream and appends all its bytes to out. More than limit bytes
+// throw GCustomException 40290 naming the limit, before the surplus is kept:
+// every caller says how much it expects. A limit below 1 throws
+// GSimpleException 40017 (invalid parameter). Returns the count appended.
+int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit);
 // Throws the GCustomException 40290 of decoded data over a limit.
 [[noreturn]] void ThrowOverLimit(int64_t limit);
 

@@ -11,6 +11,8 @@ class GAASCIIHexFilterImp;
 class GACCITTFilterImp;
 class GADCTFilterImp;
 class GADict;
+class GBuffer;
+class GString;
 class GAFlateFilterImp;
 class GAJPXFilterImp;
 class GALZWFilterImp;
@@ -80,9 +82,14 @@ public:
     GInStream* CreateDecodeStreamKeepingSource(GInStream& source) const {
         return filter->CreateDecodeStream(source);
     }
+    // The same under the implementation's names.
+    GInStream* CreateEncodeStream(GInStream& source) const { return filter->CreateEncodeStream(source); }
+    GInStream* CreateDecodeStream(GInStream& source) const { return filter->CreateDecodeStream(source); }
     bool IsGeneralFilter() const { return filter->IsGeneralPurpose(); }
+    bool IsGeneralPurpose() const { return filter->IsGeneralPurpose(); }
     int32_t GetType() const { return filter->GetType(); }
     void WriteDecodeParameters(GADict& params) const { filter->WriteParameters(params); }
+    void WriteParameters(GADict& params) const { filter->WriteParameters(params); }
     void WriteEncodeParameters(GADict& params) const { filter->WriteEncodeParameters(params); }
     void ReadParameters(const GADict& params) { filter->ReadParameters(params); }
 
@@ -92,6 +99,35 @@ public:
     static GAFilter MakeCCITT(const GADict& params);
     // A description of the unknown kind, whose streams all fail.
     static GAFilter MakeUnknown();
+
+    // The makers and name rules of the descriptions (GAFilters), under
+    // this class's names.
+    static GAFilter MakeASCIIHex();
+    static GAFilter MakeASCII85();
+    static GAFilter MakeRunLength();
+    static GAFilter MakeJBIG2();
+    static GAFilter MakeJBIG2(const GADict& params);
+    // Note the order: columns second.
+    static GAFilter MakeFlate(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
+    static GAFilter MakeFlate(const GADict& params);
+    // Note the order: columns fourth.
+    static GAFilter MakeLZW(int32_t predictor, int32_t colors, int32_t bitsPerComponent, int32_t columns,
+                            int32_t earlyChange);
+    static GAFilter MakeLZW(const GADict& params);
+    static GAFilter MakeCCITTFax(int32_t k, bool endOfLine, bool encodedByteAlign, int32_t columns,
+                                 int32_t rows, bool endOfBlock, bool blackIs1,
+                                 int32_t damagedRowsBeforeError);
+    static GAFilter MakeCCITTFax(const GADict& params);
+    static GAFilter MakeDCT(int32_t colorTransform, int32_t columns, int32_t rows, int32_t colors,
+                            int32_t quality);
+    static GAFilter MakeJPX(int32_t width, int32_t height, int32_t colors, int32_t bitsPerComponent,
+                            bool lossless, double quality);
+    static GAFilter MakeJPX();
+    static int32_t GetTypeFromName(const GBuffer& name);
+    static GBuffer GetTypeName(int32_t type);
+    // The text of GAFilterDisplayNameId (type) in the string tables.
+    static GString GetTypeDisplayName(int32_t type);
+    static bool IsMarkedType(int32_t type);
 
     // The CCITT fax parameters; only for filters of that kind (type 2).
     int32_t GetK() const;

@@ -16,6 +16,7 @@ public:
     // Truncated toward zero.
     virtual int32_t GetInt() const = 0;
     virtual int64_t GetInt64() const = 0;
+    // GAIsIntegralNumber of the value.
     virtual bool IsInteger() const = 0;
     virtual GAObjectImp* GetObject() = 0;
 };
@@ -34,6 +35,10 @@ public:
     int64_t GetInt64() const { return object->AsNumber()->GetInt64(); }
     bool IsInteger() const { return object->AsNumber()->IsInteger(); }
 };
+
+// Whether a value is an integer for every number kind: finite, integral and
+// within the 64-bit range, so that GetInt64 answers it exactly.
+bool GAIsIntegralNumber(double value);
 
 // The text of a number as the hash and the writer use it: an integral value
 // as a 64-bit decimal, a value strictly between -0.1 and 0.1 in the PDF real

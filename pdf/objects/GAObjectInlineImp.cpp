@@ -53,10 +53,7 @@ namespace {}  // namespace
 
 int32_t GANumberInlineImp::GetInt() const { return GATruncateNumber<int32_t>(value); }
 int64_t GANumberInlineImp::GetInt64() const { return GATruncateNumber<int64_t>(value); }
-bool GANumberInlineImp::IsInteger() const {
-    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return false;
-    return value == static_cast<double>(static_cast<int32_t>(value));
-}
+bool GANumberInlineImp::IsInteger() const { return GAIsIntegralNumber(value); }
 GRef<GAObjectImp> GANumberInlineImp::Clone(GACloneStrategy&, const GADoc& target) {
     return Face(FactoryOf(target).CreateInlineNumber(value));
 }

@@ -66,7 +66,7 @@ public:
     double GetValue() const override { return value; }
     int32_t GetInt() const override;
     int64_t GetInt64() const override;
-    // Whether the value equals its 32-bit truncation.
+    // GAIsIntegralNumber of the value.
     bool IsInteger() const override;
     GAObjectImp* GetObject() override { return this; }
 

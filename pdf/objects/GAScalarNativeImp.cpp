@@ -73,10 +73,7 @@ int64_t GABoolNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering*,
 // Numbers.
 int32_t GANumberNativeImp::GetInt() const { return GATruncateNumber<int32_t>(value); }
 int64_t GANumberNativeImp::GetInt64() const { return GATruncateNumber<int64_t>(value); }
-bool GANumberNativeImp::IsInteger() const {
-    if (!std::isfinite(value)) return false;
-    return GAlmostEqual(false, value, static_cast<double>(GetInt64()), 1e-10);
-}
+bool GANumberNativeImp::IsInteger() const { return GAIsIntegralNumber(value); }
 GRef<GAObjectImp> GANumberNativeImp::Clone(GACloneStrategy& strategy, const GADoc& target) {
     return CloneScalar(this, strategy, target,
                        [&](GAObjectFactory& f, GAObjectStorage s) { return Face(f.CreateNumber(s, value)); });

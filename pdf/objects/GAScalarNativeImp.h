@@ -43,7 +43,7 @@ public:
     double GetValue() const override { return value; }
     int32_t GetInt() const override;
     int64_t GetInt64() const override;
-    // Whether the value equals its 64-bit truncation within 1e-10.
+    // GAIsIntegralNumber of the value.
     bool IsInteger() const override;
     GAObjectImp* GetObject() override { return this; }
     GRef<GAObjectImp> Clone(GACloneStrategy& strategy, const GADoc& target) override;

@@ -18,17 +18,22 @@
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GANativeObjectBuilder.h"
 #include "pdf/file/GASecuritySettings.h"
+#include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADefaultEquivStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectImp.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/SmallStack.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -293,6 +298,164 @@ TEST_F(GADocNativeSaveTest, KeepingTheEncryptionWritesFullAndIncrementalSavesUnd
         }
         const std::string json = Encryption(full, "owner");
         EXPECT_EQ(JsonNumber(json, "P"), -4) << json;
+    }
+}
+
+// An RC4 file whose keys were made without an identifier (the trailer has
+// no ID): strings and stream data enciphered by the handler itself.
+std::string EncryptedWithoutId(int32_t level) {
+    const GASecuritySettings settings(level, 0, 0, 0, 0);
+    const GAStdSecurityHandler handler(GBuffer("user"), GBuffer("owner"), GBuffer("Standard"), GBuffer(),
+                                       &settings);
+    auto hex = [](const GBuffer& bytes) {
+        static const char kHex[] = "0123456789abcdef";
+        std::string out = "<";
+        for (int i = 0; i < bytes.GetLength(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes.GetData()[i]);
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+        return out + ">";
+    };
+    auto enciphered = [&](const std::string& text, int32_t number) {
+        GBuffer bytes(text.data(), static_cast<int32_t>(text.size()));
+        handler.EncryptString(bytes, number, 0);
+        return bytes;
+    };
+    const GAEncryptValues& v = handler.GetValues();
+    const GBuffer content = enciphered("BT /F1 12 Tf (secret page) Tj ET", 4);
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.GetLength()) + " >>\nstream\n" +
+            std::string(content.GetData(), content.GetLength()) + "\nendstream",
+        "<< /Title " + hex(enciphered("A secret title", 5)) + " >>",
+        "<< /Filter /Standard /V " + std::to_string(v.v) + " /R " + std::to_string(v.r) + " /Length " +
+            std::to_string(v.keyLength * 8) + " /O " + hex(v.o) + " /U " + hex(v.u) + " /P " +
+            std::to_string(v.p) + " >>"};
+    std::string out = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 7\n0000000000 65535 f \n";
+    char entry[32];
+    for (size_t offset : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        out += entry;
+    }
+    out += "trailer\n<< /Size 7 /Root 1 0 R /Info 5 0 R /Encrypt 6 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+TEST_F(GADocNativeSaveTest, AnEncryptedFileWithoutIdentifierKeepsItsKeysInItsCopies) {
+    if (!HaveTools()) GTEST_SKIP();
+    for (int32_t level : {1, 2}) {
+        SCOPED_TRACE(level);
+        const std::string source = folder.Native("noid.pdf");
+        filetest::WriteFile(source, EncryptedWithoutId(level));
+        const std::string title =
+            tooltest::RunCommand("qpdf --password=owner --show-object=5 '" + source + "'");
+        ASSERT_NE(title.find("A secret title"), std::string::npos) << title;
+        const std::string full = folder.Native("full.pdf");
+        const std::string update = folder.Native("update.pdf");
+        const std::string changed = folder.Native("changed.pdf");
+        {
+            GADoc doc(filetest::P(source), GBuffer("owner"), true);
+            doc.Save(GADocSaveParams(0, filetest::P(full), 0, 0));
+            doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(update), 0, 0));
+            GADocSaveParams passwords(0, filetest::P(changed), 0, 0);
+            passwords.SetUserPassword(GBuffer("u2"));
+            doc.Save(passwords);
+            doc.Close();
+        }
+        for (const auto& [path, user] :
+             {std::pair<std::string, std::string>{full, "user"}, {update, "user"}, {changed, "u2"}}) {
+            SCOPED_TRACE(path);
+            for (const std::string& password : {user, std::string("owner")}) {
+                // qpdf warns of the missing identifier, as for the source,
+                // and of nothing else.
+                const std::string check =
+                    tooltest::RunCommand("qpdf --check --password='" + password + "' '" + path + "' 2>&1");
+                EXPECT_NE(check.find("File is not linearized"), std::string::npos) << check;
+                EXPECT_EQ(check.find("WARNING"), check.rfind("WARNING")) << check;
+                EXPECT_EQ(check.find("WARNING"), check.find("WARNING: " + path + " (trailer")) << check;
+                std::string info;
+                EXPECT_TRUE(tooltest::RunTool("mutool info -p '" + password + "' '" + path + "' 2>&1", info))
+                    << info;
+                EXPECT_EQ(info.find("error"), std::string::npos) << info;
+                const std::string shown = tooltest::RunCommand("qpdf --password='" + password +
+                                                               "' --show-object=trailer '" + path + "'");
+                EXPECT_EQ(shown.find("/ID"), std::string::npos) << shown;
+            }
+            const std::string shown = tooltest::RunCommand("qpdf --password='" + user +
+                                                           "' --show-object=5 '" + path + "' 2>/dev/null");
+            EXPECT_NE(shown.find("A secret title"), std::string::npos) << shown;
+        }
+    }
+}
+
+// A catalog whose D entry refers to arrays, or dictionaries under /A,
+// nested depth deep.
+std::string DeepFile(bool dicts, int32_t depth) {
+    std::string deep;
+    for (int32_t i = 0; i < depth; ++i) deep += dicts ? "<< /A " : "[ ";
+    deep += "1";
+    for (int32_t i = 0; i < depth; ++i) deep += dicts ? " >>" : " ]";
+    std::string out = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /D 3 0 R >>\nendobj\n";
+    out += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n3 0 obj\n" + deep + "\nendobj\n";
+    return out + "trailer\n<< /Root 1 0 R /Size 4 >>\n%%EOF\n";
+}
+
+TEST_F(GADocNativeSaveTest, DeepNestingOpensComparesAndSavesOnASmallThreadStack) {
+    const std::string copy = folder.Native("copy.pdf");
+    const std::string merged = folder.Native("merged.pdf");
+    // Opened, walked, hashed, compared with its copy and saved on 512 KB.
+    auto roundTrip = [&](const std::string& source, bool& same) {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        const GAObject deep = doc.GetRoot().Get("D");
+        doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+        GADocSaveParams merging(GADocSaveParams::kMergeIdentical, filetest::P(merged), 0, 0);
+        merging.SetCompression(3);
+        doc.Save(merging);
+        GADoc again(filetest::P(copy), GBuffer(), false);
+        GADefaultEquivStrategy strategy;
+        same = doc.GetRoot().Get("D").GetImp()->IsEquivalent(again.GetRoot().Get("D"), strategy);
+        GAObjectHasher hasher;
+        (void)deep.Hash(hasher);
+        again.Close();
+        doc.Close();
+    };
+    for (bool dicts : {false, true}) {
+        SCOPED_TRACE(dicts);
+        const std::string source = folder.Native("deep.pdf");
+        filetest::WriteFile(source, DeepFile(dicts, GANativeObjectBuilder::kMaxNesting));
+        int32_t code = -1;
+        bool same = false;
+        testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(same);
+        // One level more is a parse error of the object: it reads as
+        // missing (or its load fails), and nothing of it is written.
+        filetest::WriteFile(source, DeepFile(dicts, GANativeObjectBuilder::kMaxNesting + 1));
+        testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
+        EXPECT_TRUE(code == 0 || code == GAExceptionCode::kParserError) << code;
+        if (code == 0) {
+            EXPECT_EQ(filetest::ReadFile(copy).find(dicts ? "<< /A\r<< /A" : "[\r[\r["), std::string::npos);
+        }
+    }
+    // The fuzz seeds nest close to the parser's own limit.
+    for (const char* seed : {"deep-arrays.pdf", "deep-dicts.pdf"}) {
+        SCOPED_TRACE(seed);
+        int32_t code = -1;
+        bool same = false;
+        const std::string source = std::string(VANDREL_FUZZ_CORPUS) + "/DocOpenFuzz/" + seed;
+        testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
+        EXPECT_TRUE(code == 0 || code == GAExceptionCode::kParserError) << code;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 #include "pdf/objects/GANumber.h"
@@ -270,6 +271,27 @@ TEST_F(GADocNativeTest, PermissionsFollowDocMDP) {
     root.Put(GName("Perms"), perms);
     doc.InvalidatePermissions();
     EXPECT_EQ(doc.GetPermissions() & 0x024, 0);
+    doc.Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GADocNativeTest, TheNativeFactoryReadsAndWritesFilterChainsAsADocFactory) {
+    GADocFactory& factory = *GADocNativeFactory::GetInstance();
+    GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+    GADict dict(doc, kGADirect);
+    GArray<GAFilter> chain;
+    chain.Append(GAFilter::MakeFlate(1, 1, 1, 8));
+    chain.Append(GAFilter::MakeASCII85());
+    factory.WriteFilters(dict, chain);
+    GArray<GAFilter> back;
+    factory.ReadFilters(dict, back);
+    ASSERT_EQ(back.GetCount(), 2);
+    // Decoding order: the last encoding first.
+    EXPECT_EQ(back[0].GetType(), GAFilterKind::kASCII85);
+    EXPECT_EQ(back[1].GetType(), GAFilterKind::kFlate);
     doc.Close();
 }
 

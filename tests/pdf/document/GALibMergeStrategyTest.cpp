@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/document/GALib.h"
+#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -38,3 +39,18 @@ TEST(GALibMergeStrategy, LivesFromTheFirstStartToTheLastStop) {
 }
 
 }  // namespace
+
+TEST(GALibSettings, IntervalsReachTheFactoryAndTheBlockSizeIsKept) {
+    EXPECT_EQ(GALib::GetTempFileBlockSize(), 1024);
+    const int32_t collect = GALib::GetCollectInterval();
+    const int32_t discard = GALib::GetDiscardInterval();
+    GALib::SetCollectInterval(77);
+    GALib::SetDiscardInterval(5);
+    GALib::SetTempFileBlockSize(4096);
+    EXPECT_EQ(GANativeObjectFactory::GetCollectInterval(), 77);
+    EXPECT_EQ(GANativeObjectFactory::GetDiscardInterval(), 5);
+    EXPECT_EQ(GALib::GetTempFileBlockSize(), 4096);
+    GALib::SetCollectInterval(collect);
+    GALib::SetDiscardInterval(discard);
+    GALib::SetTempFileBlockSize(1024);
+}

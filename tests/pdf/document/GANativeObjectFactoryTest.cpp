@@ -22,6 +22,7 @@
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
@@ -312,6 +313,47 @@ TEST_F(GANativeObjectFactoryTest, ReadOnlyDocumentsKeepChangesInMemory) {
 
 // Each incremental save adds a revision: the factory offers one table per
 // revision, oldest first, and an older one does not list what came later.
+TEST_F(GANativeObjectFactoryTest, TrailerAndRevisionFacesAnswerFromTheFile) {
+    const std::string path = folder.Native("faces.pdf");
+    std::filesystem::copy_file(Pages(1), path);
+    {
+        // A second revision that moves the catalog.
+        GADoc doc(filetest::P(path), GBuffer(), true);
+        doc.GetRoot().Put("Marked", GANumber(doc, kGADirect, 1));
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        doc.Close();
+    }
+    GADoc doc(filetest::P(path));
+    GANativeObjectFactory& factory = Factory(doc);
+    EXPECT_FALSE(factory.IsEncrypted());
+    EXPECT_FALSE(factory.GetEncryptDict().IsValid());
+    EXPECT_TRUE(factory.GetCatalog().Has("Marked"));
+    EXPECT_EQ(factory.GetInfo().GetType(), factory.GetTrailer().Has("Info") ? kGADictType : kGANullType);
+    EXPECT_EQ(factory.GetFileID().GetType(), kGAArrayType);
+    EXPECT_EQ(factory.GetLinearizationDict().GetType(), kGANullType);
+    GArray<int64_t> ends;
+    factory.GetRevisionEnds(ends);
+    ASSERT_EQ(ends.GetCount(), 2);
+    EXPECT_LT(ends[0], ends[1]);
+    EXPECT_EQ(factory.GetRevisionXRef(1), &factory.GetXRef());
+    const GAObject root = factory.GetTrailer().Get("Root");
+    const GAObjectID catalog(static_cast<uint32_t>(root.GetObjectNumber()),
+                             static_cast<uint16_t>(root.GetGenerationNumber()));
+    // The catalog of each revision lies where that revision says.
+    const std::string bytes = filetest::ReadFile(path);
+    const int64_t old = factory.GetObjectOffset(catalog, 0);
+    const int64_t now = factory.GetObjectOffset(catalog, 1);
+    EXPECT_LT(old, ends[0]);
+    EXPECT_GE(now, ends[0]);
+    const std::string head = std::to_string(catalog.GetNumber()) + " 0 obj";
+    EXPECT_EQ(bytes.substr(static_cast<size_t>(old), head.size()), head);
+    EXPECT_EQ(bytes.substr(static_cast<size_t>(now), head.size()), head);
+    EXPECT_EQ(testsupport::CodeOf([&] { factory.GetObjectOffset(GAObjectID(999, 0), 1); }),
+              GAExceptionCode::kNoOffsetForNew);
+    EXPECT_EQ(testsupport::CodeOf([&] { factory.GetRevisionXRef(2); }), GAExceptionCode::kParserError);
+    doc.Close();
+}
+
 TEST_F(GANativeObjectFactoryTest, RevisionTablesFollowTheIncrementalUpdates) {
     const std::string path = folder.Native("revisions.pdf");
     std::filesystem::copy_file(Pages(2), path);

@@ -245,6 +245,26 @@ TEST_F(GAStreamNativeTest, NewStreamsStoreTheirLength) {
     doc.Close();
 }
 
+// A Length changed after the data was stored never widens the stored
+// window: the stream reads its own bytes, not what the store holds behind.
+TEST_F(GAStreamNativeTest, AChangedLengthReadsNoFurtherThanTheStoredData) {
+    GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+    GADict dict(doc, kGADirect);
+    GAStream stream(doc, dict, GBuffer("abc"), GArray<GAFilter>(), true);
+    const int32_t number = stream.GetObjectNumber();
+    stream = GAStream();
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GAStream back(doc.GetObjectFactory().GetIndirectObject(number, 0));
+        back.GetDict().Put(GName("Length"), GANumber(doc, kGADirect, 1000));
+        EXPECT_EQ(ReadAll(back.GetInStream(false)), "abc");
+        back = GAStream();
+        // Written out and read back from the store.
+        GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage());
+    }
+    doc.Close();
+}
+
 // A clone reads the source's data, keeps it when the source gets new data,
 // and when the source's document closes.
 TEST_F(GAStreamNativeTest, ClonesBorrowUntilTheSourceChangesOrGoes) {

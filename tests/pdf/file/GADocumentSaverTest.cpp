@@ -76,7 +76,7 @@ TEST(GADocumentSaverSyntax, ClassicTableRowsAreTwentyBytes) {
     const int64_t offsets[] = {16, 1234, 99};
     for (uint32_t n = 1; n <= 3; ++n) {
         GASaveRecord& record = info.Add(GAObjectID(n, 0), added);
-        record.offset = offsets[n - 1] + 1;
+        record.offset = offsets[n - 1];
         if (n == 2) record.out = GAObjectID(2, 2);
     }
     GBuffer out;
@@ -91,8 +91,8 @@ TEST(GADocumentSaverSyntax, ClassicTableRowsAreTwentyBytes) {
 TEST(GADocumentSaverSyntax, UnwrittenNumbersSplitTheTable) {
     GASaveInfo info;
     bool added = false;
-    info.Add(GAObjectID(7, 0), added).offset = 101;
-    info.Add(GAObjectID(12, 0), added).offset = 201;
+    info.Add(GAObjectID(7, 0), added).offset = 100;
+    info.Add(GAObjectID(12, 0), added).offset = 200;
     GBuffer out;
     int32_t count = 0;
     DocumentSaver::WriteXRefTable(out, nullptr, info, false, false, count);
@@ -194,8 +194,8 @@ TEST_F(GADocumentSaverTest, FullSaveRenumbersFromOneInOrder) {
     const size_t one = bytes.find("\r1 0 obj\r<<");
     ASSERT_NE(one, std::string::npos) << bytes;
     const std::string catalog = bytes.substr(one, bytes.find("endobj", one) - one);
-    EXPECT_NE(catalog.find("\r/Type/Catalog"), std::string::npos) << catalog;
-    EXPECT_NE(catalog.find("\r/Pages 2 0 R"), std::string::npos) << catalog;
+    EXPECT_NE(catalog.find(" /Type /Catalog"), std::string::npos) << catalog;
+    EXPECT_NE(catalog.find(" /Pages 2 0 R"), std::string::npos) << catalog;
     EXPECT_NE(bytes.find("\r2 0 obj"), std::string::npos);
     EXPECT_NE(bytes.find("\r3 0 obj"), std::string::npos);
     EXPECT_EQ(bytes.find("\r4 0 obj"), std::string::npos);
@@ -244,10 +244,10 @@ TEST_F(GADocumentSaverTest, CompressionPacksAtMostOneHundredObjectsPerStream) {
     const std::string bytes = filetest::ReadFile(target);
     size_t streams = 0;
     std::vector<std::string> counts;
-    for (size_t at = bytes.find("/Type/ObjStm\r/N "); at != std::string::npos;
-         at = bytes.find("/Type/ObjStm\r/N ", at + 1)) {
+    for (size_t at = bytes.find("/Type /ObjStm /N "); at != std::string::npos;
+         at = bytes.find("/Type /ObjStm /N ", at + 1)) {
         ++streams;
-        counts.push_back(bytes.substr(at + 16, bytes.find('\r', at + 16) - at - 16));
+        counts.push_back(bytes.substr(at + 17, bytes.find(' ', at + 17) - at - 17));
     }
     std::vector<std::string> expected(6, "100");
     EXPECT_EQ(streams, 6u);
@@ -266,10 +266,10 @@ TEST_F(GADocumentSaverTest, SmallFileCrossReferenceStreamUsesOneByteOffsets) {
     const std::string source = folder.Native("in.pdf");
     // The catalog and the page tree stay at top level; the number goes into
     // an object stream.
-    filetest::WriteFile(source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R /E 3 0 R >>"},
-                                                 {2, "<< /Type /Pages /Kids [] >>"},
-                                                 {3, "1"}},
-                                                1));
+    filetest::WriteFile(
+        source,
+        MakeNumberedPdf(
+            {{1, "<< /Type /Catalog /Pages 2 0 R /E 3 0 R >>"}, {2, "<< /Type /Pages >>"}, {3, "1"}}, 1));
     const std::string target = folder.Native("out.pdf");
     SaveAs(source, target, 3);
     // Every offset, the cross-reference stream's own included, is below 256.
@@ -285,11 +285,11 @@ TEST_F(GADocumentSaverTest, CrossReferenceStreamOffsetsWidenAtEachByte) {
     const std::string source = folder.Native("in.pdf");
     filetest::WriteFile(source, vandrelfuzz::MakeTestPdf(1));
     GAFileSaveSource doc(filetest::P(source));
-    const std::vector<std::pair<int64_t, std::string>> cases = {{255, "/W[1 1 2]"},
-                                                                {256, "/W[1 2 2]"},
-                                                                {65535, "/W[1 2 2]"},
-                                                                {65536, "/W[1 3 2]"},
-                                                                {16777216, "/W[1 4 2]"}};
+    const std::vector<std::pair<int64_t, std::string>> cases = {{255, "/W\r[ 1 1 2\r]"},
+                                                                {256, "/W\r[ 1 2 2\r]"},
+                                                                {65535, "/W\r[ 1 2 2\r]"},
+                                                                {65536, "/W\r[ 1 3 2\r]"},
+                                                                {16777216, "/W\r[ 1 4 2\r]"}};
     for (const auto& [offset, widths] : cases) {
         GASaveInfo info;
         bool added = false;
@@ -328,8 +328,7 @@ TEST_F(GADocumentSaverTest, MergingJoinsIdenticalImagesButNeverCyclesOrPages) {
     }
     const std::string bytes = filetest::ReadFile(target);
     size_t objects = 0;
-    for (size_t at = bytes.find(" obj\r"); at != std::string::npos; at = bytes.find(" obj\r", at + 1))
-        ++objects;
+    for (size_t at = bytes.find(" obj"); at != std::string::npos; at = bytes.find(" obj", at + 1)) ++objects;
     // One image fewer; both pages and all four objects of the two cycles stay.
     EXPECT_EQ(objects, 9u);
     EXPECT_NE(bytes.find("xref\r0 10\r"), std::string::npos);
@@ -400,8 +399,7 @@ GAObjectID Follow(GAFileSaveSource& doc, const GAObjectID& id, const char* key) 
 
 size_t CountObjects(const std::string& bytes) {
     size_t objects = 0;
-    for (size_t at = bytes.find(" obj\r"); at != std::string::npos; at = bytes.find(" obj\r", at + 1))
-        ++objects;
+    for (size_t at = bytes.find(" obj"); at != std::string::npos; at = bytes.find(" obj", at + 1)) ++objects;
     return objects;
 }
 
@@ -497,10 +495,10 @@ TEST_F(GADocumentSaverTest, ModesOneAndTwoUnpackAndModeZeroKeepsTheFilesChoice) 
         ExpectChecks(target);
         EXPECT_EQ(Normalized(target), Normalized(source)) << mode;
         if (mode == 0) {
-            EXPECT_NE(bytes.find("/Type/ObjStm"), std::string::npos);
+            EXPECT_NE(bytes.find("/Type /ObjStm"), std::string::npos);
             EXPECT_EQ(XRefKinds(target)[1], "u") << "the catalog stays at top level";
         } else {
-            EXPECT_EQ(bytes.find("/Type/ObjStm"), std::string::npos) << mode;
+            EXPECT_EQ(bytes.find("/Type /ObjStm"), std::string::npos) << mode;
             EXPECT_NE(bytes.find("\rxref\r0 "), std::string::npos) << mode;
         }
     }
@@ -552,8 +550,8 @@ TEST_F(IncrementalCompressionTest, AChangedObjectGoesIntoAnObjectStreamOfTheUpda
     const std::string bytes = filetest::ReadFile(path);
     ASSERT_EQ(bytes.compare(0, Fonts().size(), Fonts()), 0);
     const std::string update = bytes.substr(Fonts().size());
-    EXPECT_NE(update.find("/Type/ObjStm"), std::string::npos) << update;
-    EXPECT_NE(update.find("/Type/XRef"), std::string::npos);
+    EXPECT_NE(update.find("/Type /ObjStm"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type /XRef"), std::string::npos);
     EXPECT_NE(update.find("/Prev " + std::to_string(Fonts().find("xref"))), std::string::npos);
     EXPECT_EQ(update.find("\rxref\r"), std::string::npos);
     if (!HaveQpdf()) return;
@@ -601,8 +599,8 @@ TEST_F(IncrementalCompressionTest, AFileOfCrossReferenceStreamsIsUpdatedWithOne)
         DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
     }
     const std::string update = filetest::ReadFile(path).substr(original.size());
-    EXPECT_NE(update.find("/Type/XRef"), std::string::npos) << update;
-    EXPECT_NE(update.find("/Type/ObjStm"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type /XRef"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type /ObjStm"), std::string::npos) << update;
     EXPECT_EQ(update.find("\rxref\r"), std::string::npos);
     ExpectAllTools(path);
     EXPECT_EQ(XRefKinds(path)[static_cast<int>(font.GetNumber())], "c");
@@ -657,8 +655,8 @@ TEST_F(IncrementalCompressionTest, AnUnchangedFileOfStreamsGetsAStreamSection) {
     const std::string update = filetest::ReadFile(path).substr(original.size());
     // The cross-reference stream is the one object.
     EXPECT_EQ(CountObjects(update), 1u) << update;
-    EXPECT_NE(update.find(" 0 obj\r<<\r/Root"), std::string::npos) << update;
-    EXPECT_NE(update.find("/Type/XRef"), std::string::npos);
+    EXPECT_NE(update.find(" 0 obj\r<< /Root"), std::string::npos) << update;
+    EXPECT_NE(update.find("/Type /XRef"), std::string::npos);
     ExpectAllTools(path);
     EXPECT_EQ(Normalized(path), Normalized(copy));
 }
@@ -689,7 +687,7 @@ TEST_F(GADocumentSaverTest, IncrementalSaveWithoutChangesWritesOnlyTableAndTrail
     ASSERT_EQ(bytes.compare(0, original.size(), original), 0);
     const std::string update = bytes.substr(original.size());
     const std::string prev = std::to_string(original.find("xref"));
-    EXPECT_EQ(update, "\rxref\r0 1\r0000000000 65535 f\r\ntrailer\r<<\r/Root 1 0 R\r/Size 9\r/Prev " + prev +
+    EXPECT_EQ(update, "\rxref\r0 1\r0000000000 65535 f\r\ntrailer\r\r<< /Root 1 0 R /Size 9 /Prev " + prev +
                           "\r>>\rstartxref\r" + std::to_string(original.size() + 1) + "\r%%EOF\r\n");
     if (!HaveQpdf()) return;
     ExpectChecks(path);

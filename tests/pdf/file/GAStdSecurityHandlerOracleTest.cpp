@@ -137,7 +137,7 @@ protected:
             ASSERT_TRUE(tooltest::RunTool("qpdf --password=" + std::string(password) + " --show-object=" + n +
                                               " --raw-stream-data '" + path + "'",
                                           raw));
-            loader.ReadStream(id, false, ours);
+            loader.ReadStream(id, false, ours, 1 << 24);
             EXPECT_EQ(std::string(ours.GetData(), ours.GetLength()), raw) << n;
             ++streams;
         }
@@ -267,7 +267,7 @@ TEST_F(EncryptedOracleTest, IdentityCryptFilterAndContentsExemptions) {
         // qpdf deciphers such a stream all the same; the crypt filter says
         // its data is in the clear.
         GBuffer data;
-        loader.ReadStream(GAObjectID(100, 0), true, data);
+        loader.ReadStream(GAObjectID(100, 0), true, data, 1 << 24);
         EXPECT_EQ(data, GBuffer("clear"));
         if (c.revision != 3) continue;
         // RC4 deciphers anything: what is not exempt changes.
@@ -346,7 +346,7 @@ TEST_F(EncryptedOracleTest, ExternalStreamFilesAreNotFollowedByDefault) {
     GAObjectLoader loader(*opened.xref, opened.scanner.get());
     GBuffer data;
     auto code = [&](uint32_t n) {
-        return testsupport::CodeOf([&] { loader.ReadStream(GAObjectID(n, 0), true, data); });
+        return testsupport::CodeOf([&] { loader.ReadStream(GAObjectID(n, 0), true, data, 1 << 24); });
     };
     EXPECT_EQ(code(20), 1000116);
     EXPECT_EQ(code(21), 1000116);
@@ -357,7 +357,7 @@ TEST_F(EncryptedOracleTest, ExternalStreamFilesAreNotFollowedByDefault) {
     GAExternalStreamPolicy allow;
     allow.allow = true;
     loader.SetExternalStreamPolicy(allow);
-    loader.ReadStream(GAObjectID(20, 0), true, data);
+    loader.ReadStream(GAObjectID(20, 0), true, data, 1 << 24);
     EXPECT_EQ(data, GBuffer("secret data"));
     EXPECT_EQ(code(21), 1000116);
     EXPECT_EQ(code(24), 1000116);

@@ -5,6 +5,8 @@
 #include "../../../fuzz/PdfFuzzEntries.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/file/PdfObjectParser.h"
+#include "pdf/file/PdfParseContext.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
 
 namespace {
@@ -118,3 +120,27 @@ TEST(PdfObjectParserTest, ErrorsAreTheParsersException) {
 }
 
 }  // namespace
+
+TEST(PdfObjectParserTest, AParseContextHoldsTheResultAndItsCount) {
+    GBuffer text("<< /A [ 1 2 ] /B (x) >>");
+    GMemoryInStream input(text);
+    PdfParseContext context;
+    const GAObject result = PdfObjectParser::Parse(context, &input);
+    ASSERT_TRUE(result.IsValid());
+    EXPECT_EQ(result.GetType(), kGADictType);
+    EXPECT_EQ(GADict(result).GetCount(), 2);
+    EXPECT_TRUE(context.result.IsSame(result));
+    EXPECT_EQ(PdfObjectParser::GetCreatedCount(context), 5);
+    // The input is the parse's only while it runs.
+    EXPECT_EQ(context.input, nullptr);
+    EXPECT_THROW(delete PdfObjectParser::NewStreamData(context, 0), GAException);
+    GBuffer bad("<< /A");
+    GMemoryInStream broken(bad);
+    EXPECT_THROW(PdfObjectParser::Parse(context, &broken), GAException);
+    EXPECT_FALSE(context.result.IsValid());
+    EXPECT_EQ(context.input, nullptr);
+    PdfObjectParser::SetContext(new PdfParseContext);
+    ASSERT_NE(PdfObjectParser::GetContext(), nullptr);
+    PdfObjectParser::SetContext(nullptr);
+    EXPECT_EQ(PdfObjectParser::GetContext(), nullptr);
+}

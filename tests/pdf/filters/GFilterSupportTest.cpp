@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FilterTestSupport.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
@@ -9,6 +10,7 @@
 #include "pdf/filters/GLZWDecode.h"
 #include "pdf/filters/GLZWEncode.h"
 #include "pdf/filters/GRunLengthDecode.h"
+#include "support/ExceptionTestSupport.h"
 
 using namespace filtertest;
 
@@ -40,9 +42,10 @@ TEST(GFilterSupport, DecodeAllStopsAtItsLimit) {
         EXPECT_NE(e.GetMessageText().ToBuffer(GEncoding::GetUTF8()).Find(GBuffer("1048576")), -1);
     }
     EXPECT_LE(out.GetLength(), 1 << 20);
-    // Without a limit, and with one that is large enough, all of it.
-    GBuffer whole;
-    EXPECT_EQ(GFilterSupport::DecodeAll(decoder, whole), 64 << 20);
+    // There is no call without a limit; with one that is large enough, all of it.
+    GBuffer none;
+    EXPECT_EQ(testsupport::CodeOf([&] { GFilterSupport::DecodeAll(decoder, none, 0); }),
+              GExceptionCode::kInvalidParameter);
     GBuffer again;
     EXPECT_EQ(GFilterSupport::DecodeAll(decoder, again, 64 << 20), 64 << 20);
 
@@ -50,7 +53,7 @@ TEST(GFilterSupport, DecodeAllStopsAtItsLimit) {
     GMemoryInStream plain(zeros);
     GLZWEncode encoder(plain);
     GBuffer coded;
-    GFilterSupport::DecodeAll(encoder, coded);
+    GFilterSupport::DecodeAll(encoder, coded, 1 << 20);
     GMemoryInStream codedSource(coded);
     GLZWDecode lzw(codedSource, true);
     GBuffer limited;

@@ -299,10 +299,10 @@ TEST(GANativeObjects, SetCompressedMarksOnlyAChange) {
     EXPECT_TRUE(object->IsCompressedInFile());
 }
 
-TEST(GANativeObjects, NumbersCountAsIntegersWithinTolerance) {
+TEST(GANativeObjects, NumbersCountAsIntegersOnlyWhenExact) {
     EXPECT_EQ(GANumberNativeImp(2.9).GetInt(), 2);
     EXPECT_EQ(GANumberNativeImp(-2.9).GetInt(), -2);
-    EXPECT_TRUE(GANumberNativeImp(3.00000000001).IsInteger());
+    EXPECT_FALSE(GANumberNativeImp(3.00000000001).IsInteger());
     EXPECT_FALSE(GANumberNativeImp(3.0001).IsInteger());
     EXPECT_TRUE(GANumberNativeImp(4294967296.0).IsInteger());
     GANameNativeImp name(GBuffer("Type"));

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "PdfTestSupport.h"
@@ -30,10 +31,11 @@ TEST(GAScalarTest, NumberTruncationAndIntegrality) {
         {-2.9, -2, -2, false},
         {3.0, 3, 3, true},
         {-0.0, 0, 0, true},
-        {3000000000.0, 2147483647, 3000000000LL, false},
-        {2147483648.0, 2147483647, 2147483648LL, false},
+        {3000000000.0, 2147483647, 3000000000LL, true},
+        {2147483648.0, 2147483647, 2147483648LL, true},
         {-2147483648.0, -2147483647 - 1, -2147483648LL, true},
-        {1e10, 2147483647, 10000000000LL, false},
+        {1e10, 2147483647, 10000000000LL, true},
+        {9223372036854775808.0, 2147483647, INT64_MAX, false},
     };
     for (const Case& c : cases) {
         GANumber n(*doc, kGAInline, c.value);
