@@ -114,6 +114,10 @@ void ILogInterface::stopListening() {
     all.set.erase(this);
 }
 
+void* ILogInterface::operator new(std::size_t size) { return ::operator new(size); }
+
+void ILogInterface::operator delete(void* memory) noexcept { ::operator delete(memory); }
+
 void ILogInterface::operator delete(ILogInterface* listener, std::destroying_delete_t) {
     // Leaves the set before any destructor runs, so no other thread can
     // reach a half-destroyed listener.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <new>
 
 #include "base/core/VandrelExport.h"
@@ -31,7 +32,10 @@ public:
 
     explicit ILogInterface(bool listening);
     virtual ~ILogInterface();
-    // Leaves the listener set before the destructors run.
+    // delete leaves the listener set before the destructors run. The plain
+    // new and delete are its pair (the latter for a constructor that throws).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
     static void operator delete(ILogInterface* listener, std::destroying_delete_t);
     ILogInterface(const ILogInterface&) = delete;
     ILogInterface& operator=(const ILogInterface&) = delete;

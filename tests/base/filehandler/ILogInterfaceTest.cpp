@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -97,12 +98,26 @@ TEST(ILogInterfaceTest, ListenersComeAndGoWhileOtherThreadsLog) {
     for (auto& t : loggers) t.join();
 }
 
+// Takes its time to be made and to go, so that a listener holding it is
+// half made, then half destroyed, for a while.
+struct Slow {
+    Slow() { Spin(); }
+    ~Slow() { Spin(); }
+    static void Spin() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+};
+
 // A listener made with the listening flag, as the plain form does. Its log
-// touches members that exist only while it is whole: a call that reaches it
-// half made or half destroyed aborts ("pure virtual method called") or shows
-// under the sanitizers. It keeps no Qt text (see above).
+// touches a member that exists only while it is whole (made after the slow
+// one, and destroyed before it): a call that reaches it half made or half
+// destroyed aborts ("pure virtual method called") or shows under the
+// sanitizers. It keeps no Qt text (see above).
 struct Plain : Orvanta::ILogInterface {
     Plain() : ILogInterface(true), seen(1, 0) {}
+    Slow slow;
     void log(Severity severity, const QString& message, const QString&) override {
         seen.push_back(static_cast<int>(severity));
         if (message == QLatin1String("early")) ++early;
@@ -121,7 +136,7 @@ TEST(ILogInterfaceTest, PlainListenersComeAndGoWhileEightThreadsLogConcurrently)
             while (!stop) Orvanta::logDebug("busy", "thread");
         });
     }
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 200; ++i) {
         auto listener = std::make_unique<Plain>();
         // This thread's own message takes the listener in and reaches it.
         Orvanta::logError("mine", "test");
