@@ -116,14 +116,16 @@ Copied CopyData(archive* reader, archive* writer, Budget& budget) {
 }
 
 // Resolves a link found under root as the system would, following the links
-// it meets there; false when a step leaves root, a link is absolute or more
-// than kMaxHops links are followed (a loop among them included). Steps that do
-// not exist are taken as they stand.
+// it meets there; false when a step leaves root, a link is absolute, more
+// than kMaxHops links are followed (a loop among them included) or the walk
+// takes more than kMaxSteps steps. Steps that do not exist are taken as they
+// stand.
 bool LinkStaysInside(const fs::path& root, const fs::path& link) {
     constexpr int kMaxHops = 40;
-    std::vector<std::string> resolved;  // the steps below root reached so far
+    constexpr int kMaxSteps = 8192;
+    std::vector<fs::path> reached{root};  // the folders walked down, root first
     for (const fs::path& step : link.parent_path().lexically_relative(root)) {
-        if (step != ".") resolved.push_back(step.string());
+        if (step != ".") reached.push_back(reached.back() / step);
     }
     std::error_code error;
     std::deque<std::string> pending;
@@ -133,27 +135,26 @@ bool LinkStaysInside(const fs::path& root, const fs::path& link) {
         std::vector<std::string> steps;
         for (const fs::path& step : target) steps.push_back(step.string());
         pending.insert(pending.begin(), steps.begin(), steps.end());
-        return true;
+        return pending.size() <= static_cast<size_t>(kMaxSteps);
     };
     if (!pushTarget(link)) return false;
     int hops = 1;
-    while (!pending.empty()) {
+    for (int steps = 0; !pending.empty(); ++steps) {
+        if (steps > kMaxSteps) return false;
         const std::string step = std::move(pending.front());
         pending.pop_front();
         if (step.empty() || step == "." || step == "/") continue;
         if (step == "..") {
-            if (resolved.empty()) return false;
-            resolved.pop_back();
+            if (reached.size() == 1) return false;
+            reached.pop_back();
             continue;
         }
-        fs::path here = root;
-        for (const std::string& s : resolved) here /= s;
-        here /= step;
+        fs::path here = reached.back() / step;
         if (fs::is_symlink(fs::symlink_status(here, error))) {
             if (++hops > kMaxHops || !pushTarget(here)) return false;
             continue;
         }
-        resolved.push_back(step);
+        reached.push_back(std::move(here));
     }
     return true;
 }
