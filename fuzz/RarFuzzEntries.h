@@ -52,8 +52,10 @@ inline bool ExtractedTreeIsSound(const std::filesystem::path& root) {
         if (it->is_symlink(error)) {
             const fs::path target = fs::read_symlink(it->path(), error);
             if (error || target.is_absolute()) return false;
-            const fs::path resolved = (it->path().parent_path() / target).lexically_normal();
-            const auto rel = resolved.lexically_relative(root);
+            // Resolved on disk, through every other link on the way.
+            const fs::path resolved = fs::weakly_canonical(it->path(), error);
+            if (error) return false;
+            const auto rel = resolved.lexically_relative(base);
             if (rel.empty() || *rel.begin() == "..") return false;
         }
     }

@@ -9,6 +9,8 @@
 #                   VANDREL_FUZZ_SECONDS (30) seconds, all at once
 #   5. build-bench/ the benchmarks (Release), built but not run
 #
+# Every build treats compiler warnings as errors (VANDREL_WERROR).
+#
 # The builds run one after another at full width (VANDREL_JOBS, default all
 # cores, through ccache); the tests and fuzz runs of each build run in the
 # background while the next one builds. Their logs are in build-logs/.
@@ -99,7 +101,7 @@ stage "format"
 git ls-files -z '*.h' '*.cpp' | xargs -0 -r -n 25 -P "$jobs" clang-format --dry-run -Werror
 
 stage "build-test: AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON -DVANDREL_TESTS=ON \
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON -DVANDREL_TESTS=ON -DVANDREL_WERROR=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build build-test -j "$jobs"
 background tests ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
@@ -107,7 +109,7 @@ background tests ctest --test-dir build-test --output-on-failure -j "$jobs" --ti
 stage "build-tsan: ThreadSanitizer"
 mapfile -t programs < <(threaded_programs)
 tsan="-fsanitize=thread"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=ON -DVANDREL_WERROR=ON \
     -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="$tsan" \
     -DCMAKE_SHARED_LINKER_FLAGS="$tsan" >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${programs[@]}"
@@ -115,13 +117,14 @@ background threaded run_threaded "${programs[@]}"
 
 stage "build-fuzz: libFuzzer targets"
 mapfile -t targets < <(fuzz_targets)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANDREL_FUZZ=ON -DVANDREL_TESTS=OFF \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANDREL_FUZZ=ON -DVANDREL_TESTS=OFF -DVANDREL_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" >/dev/null
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
 background fuzz run_fuzzers "${targets[@]}"
 
 stage "build-bench: benchmarks (Release)"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BENCH=ON -DVANDREL_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BENCH=ON -DVANDREL_TESTS=OFF \
+    -DVANDREL_WERROR=ON >/dev/null
 cmake --build build-bench -j "$jobs"
 
 stage "waiting for the runs"

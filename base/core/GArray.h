@@ -454,6 +454,12 @@ void GArray<T>::FixForShrink(int32_t from, int32_t to) noexcept {
 
 // ---------------------------------------------------------------------------
 
+// An iterator joins its array's list while it lives and leaves it in its
+// destructor; GCC 12 takes the link to a local iterator for a dangling one.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 template <class T>
 GArrayIterator<T>::GArrayIterator(const GArray<T>& a, bool back)
     : array(const_cast<GArray<T>*>(&a)),
@@ -463,6 +469,9 @@ GArrayIterator<T>::GArrayIterator(const GArray<T>& a, bool back)
       next(a.iterators) {
     a.iterators = this;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 template <class T>
 GArrayIterator<T>::~GArrayIterator() {

@@ -73,7 +73,7 @@ void CopyRange(T* dst, const T* src, int32_t n) {
 // already built in dst are destroyed and src is untouched.
 template <class T>
 void RelocateRange(T* dst, T* src, int32_t n) noexcept(kNothrow<T>) {
-    if (n <= 0) return;
+    if (n <= 0 || dst == nullptr || src == nullptr) return;
     if constexpr (kBitwise<T>) {
         std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src),
                     sizeof(T) * static_cast<size_t>(n));

@@ -206,6 +206,12 @@ GSignal<M>* GSignal<M>::Instance(int32_t id) {
     return static_cast<GSignal<M>*>(signal);
 }
 
+// The walk joins the signal's list while it runs and leaves it on every way
+// out; GCC 12 takes the link to the local walk for a dangling one.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 template <class M>
 void GSignal<M>::Deliver(GArray<GReceiver<M>*>& list, const M& message, bool immediate) {
     mutex.Lock();
@@ -231,6 +237,9 @@ void GSignal<M>::Deliver(GArray<GReceiver<M>*>& list, const M& message, bool imm
     if (!deferredReceivers.IsEmpty()) PostDelayed(new GDelayedMessage<M>(message, this));
     MarkPending();
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 template <class M>
 void GSignal<M>::Send(const M& message) {

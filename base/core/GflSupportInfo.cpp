@@ -311,7 +311,7 @@ GString GflSupportInfo::GetPermissionText(const GPathName& path) {
 GString GflSupportInfo::FormatShortDate(const GDateValue& date) {
     tm fields{};
     date.ToTm(fields);
-    char text[16];
+    char text[40];  // room for any three ints
     std::snprintf(text, sizeof text, "%02d/%02d/%02d", fields.tm_mday, fields.tm_mon + 1,
                   (fields.tm_year + 1900) % 100);
     return Text(text);

@@ -113,7 +113,9 @@ QString FileHandler::makeTempFolderFor(const QString& filePath, const QString& b
     QMutexLocker hold(&tempNameLock);
     QDir folder(baseFolder.isEmpty() ? QDir::tempPath() : baseFolder);
     QString name = makeUniqueName(QFileInfo(filePath).fileName(), folder);
-    if (!folder.mkdir(name)) return QString();
+    // Private to this user: job data lands in it.
+    if (!folder.mkdir(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return QString();
     return Join(folder.absolutePath(), name);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <new>
 
 #include "base/core/VandrelExport.h"
 
@@ -9,6 +11,15 @@ namespace Orvanta {
 // The logger of the Qt-side framework. One object may be installed as the
 // process-wide logger; objects made with listening set also receive every
 // message while they live.
+//
+// A listener made with listening set never hears another thread while it is
+// half made or half destroyed: it joins in its constructor but is taken in
+// only when the thread that made it next calls one of the logging functions
+// below (its constructors have all returned by then); what other threads log
+// before that is kept (up to 1024 messages) and handed over at that call, on
+// that thread. It leaves before any of its destructors runs when it is
+// deleted with delete; one that is not (on the stack, a member) calls
+// stopListening first in the destructor of its most derived class.
 class VANDREL_EXPORT ILogInterface {
 public:
     enum Severity : int {
@@ -21,6 +32,11 @@ public:
 
     explicit ILogInterface(bool listening);
     virtual ~ILogInterface();
+    // delete leaves the listener set before the destructors run. The plain
+    // new and delete are its pair (the latter for a constructor that throws).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+    static void operator delete(ILogInterface* listener, std::destroying_delete_t);
     ILogInterface(const ILogInterface&) = delete;
     ILogInterface& operator=(const ILogInterface&) = delete;
 
@@ -33,14 +49,10 @@ public:
     static void resetGlobalLogger();
 
 protected:
-    // A listening object joins the set in this base constructor, before its
-    // own constructor has run, and leaves it in this base destructor, after
-    // its own destructor has run; a message from another thread in between
-    // would reach a half-made object. Listeners made while other threads log
-    // therefore pass false and call startListening last in the constructor of
-    // the most derived class, and every listener calls stopListening first in
-    // the destructor of its most derived class (the base destructor calls it
-    // too).
+    // For listeners made with listening false: startListening last in the
+    // constructor of the most derived class takes the object in at once, and
+    // stopListening first in its destructor takes it out (the base destructor
+    // calls it too).
     void startListening();
     void stopListening();
 

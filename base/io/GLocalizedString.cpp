@@ -316,7 +316,9 @@ void AppendASCII(Units& out, const std::string& ascii) {
 }
 
 void AppendCounted(Units& out, const Units& text) {
-    AppendASCII(out, " " + std::to_string(text.size()) + " ");
+    out += u' ';
+    AppendASCII(out, std::to_string(text.size()));
+    out += u' ';
     out += text;
 }
 
@@ -466,7 +468,8 @@ void GLocalizedString::Serialize(GString& out) const {
         form += u'S';
         AppendCounted(form, UnitsOf(text));
     }
-    AppendASCII(form, " " + std::to_string(GetArgumentCount()));
+    form += u' ';
+    AppendASCII(form, std::to_string(GetArgumentCount()));
     for (int32_t i = 0; i < GetArgumentCount(); ++i) {
         const Argument& argument = arguments->list[i];
         switch (argument.kind) {

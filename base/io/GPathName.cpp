@@ -61,7 +61,7 @@ bool Normalized(const std::string& text, std::string& out) {
     // An absolute path whose names all cancelled out ('/a/..', '/.') is the
     // root; joining the lone empty component would make it the empty path.
     if (parts.size() == 1 && parts[0].empty() && text[0] == '/')
-        out = "/";
+        out.assign(1, '/');
     else
         out = PPathText::Join(parts, '/');
     return true;
@@ -304,7 +304,7 @@ void GPathName::SetName(const GString& newName) {
     if (k == 0)
         rest.clear();
     else if (k == 1)
-        rest = "/";
+        rest.assign(1, '/');
     else if (k > 1)
         rest = s.substr(0, static_cast<size_t>(k) - 1);
     if (rest.empty())

@@ -115,7 +115,9 @@ void PMacPathNameImpBase::PosixToFileSpec(const GString& in, GString& out) {
         // '/Volumes/a:b/x' would come back as '/Volumes/a/b/x'.
         std::string volume = PPathText::ToBytes(MountPointToVolumeName(PPathText::FromBytes(mountFolder)));
         PPathText::ReplaceChar(volume, '/', ':');
-        result = "/" + EscapeFileSpec(volume) + EscapeFileSpec(PPathText::Join(parts, '/'));
+        result.assign(1, '/');
+        result += EscapeFileSpec(volume);
+        result += EscapeFileSpec(PPathText::Join(parts, '/'));
     }
     out = PPathText::FromBytes(result);
 }

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "base/core/GBuffer.h"
 #include "base/platform/PMacFileSystemPrivate.h"
@@ -35,6 +38,56 @@ int FileLock(int descriptor, int command, struct flock& lock) {
     return result;
 }
 
+// The descriptors through which this process's file objects hold a lock,
+// by file, so that a file's holder can ask about the others. A descriptor
+// leaves before it is closed; the lock is held while one is asked through.
+struct OwnLocks {
+    std::mutex lock;
+    std::unordered_multimap<uint64_t, int> byFile;  // (device, inode) hashed
+};
+
+OwnLocks& TheOwnLocks() {
+    static OwnLocks* locks = new OwnLocks;  // outlives every static file
+    return *locks;
+}
+
+bool FileKey(int descriptor, uint64_t& key) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return false;
+    key = static_cast<uint64_t>(info.st_ino) * 1000003u ^ static_cast<uint64_t>(info.st_dev);
+    return true;
+}
+
+// Keeps the descriptor's identity beside the key: two files may share a key.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+};
+
+bool SameFile(int a, const FileIdentity& b) {
+    struct stat info {};
+    return ::fstat(a, &info) == 0 && info.st_dev == b.device && info.st_ino == b.inode;
+}
+
+void RememberOwnLock(int descriptor) {
+    uint64_t key = 0;
+    if (!FileKey(descriptor, key)) return;
+    OwnLocks& own = TheOwnLocks();
+    std::lock_guard<std::mutex> hold(own.lock);
+    own.byFile.emplace(key, descriptor);
+}
+
+void ForgetOwnLock(int descriptor) {
+    OwnLocks& own = TheOwnLocks();
+    std::lock_guard<std::mutex> hold(own.lock);
+    for (auto it = own.byFile.begin(); it != own.byFile.end(); ++it) {
+        if (it->second == descriptor) {
+            own.byFile.erase(it);
+            return;
+        }
+    }
+}
+
 // Creates the folder that holds path, with its missing parents (permission
 // bits 0777 less the umask).
 void CreateParentFolders(const GBuffer& path) {
@@ -49,7 +102,9 @@ void CreateParentFolders(const GBuffer& path) {
 PUNIXFileImp::PUNIXFileImp() : descriptor(-1) {}
 
 PUNIXFileImp::~PUNIXFileImp() {
-    if (descriptor != -1) ::close(descriptor);
+    if (descriptor == -1) return;
+    ForgetOwnLock(descriptor);
+    ::close(descriptor);
 }
 
 void PUNIXFileImp::Open(int32_t mode) {
@@ -85,7 +140,10 @@ void PUNIXFileImp::Open(int32_t mode) {
     if (opened == -1) return;
     int previous = descriptor;
     descriptor = opened;
-    if (previous != -1) CheckErrno(::close(previous) == 0);
+    if (previous != -1) {
+        ForgetOwnLock(previous);
+        CheckErrno(::close(previous) == 0);
+    }
 
     struct flock lock = {};
     lock.l_whence = SEEK_SET;
@@ -97,8 +155,12 @@ void PUNIXFileImp::Open(int32_t mode) {
     } else if ((mode & kRead) && !(mode & kOthersMayRead)) {
         lock.l_type = F_RDLCK;
     }
-    if (lock.l_type != F_UNLCK && FileLock(descriptor, F_OFD_SETLK, lock) == -1 && errno != ENOTSUP) {
-        CheckErrno(false);
+    if (lock.l_type != F_UNLCK) {
+        if (FileLock(descriptor, F_OFD_SETLK, lock) == 0) {
+            RememberOwnLock(descriptor);
+        } else if (errno != ENOTSUP) {
+            CheckErrno(false);
+        }
     }
     // Only once the lock is held: a file another process has locked is left
     // as it is.
@@ -117,6 +179,7 @@ void PUNIXFileImp::Close() {
     if (descriptor == -1) return;
     int closing = descriptor;
     descriptor = -1;  // released by the system even when close reports a failure
+    ForgetOwnLock(closing);
     CheckErrno(::close(closing) == 0);
 }
 
@@ -210,7 +273,9 @@ void PUNIXFileImp::SyncPosition() {
 
 // No Finder aliases here: open follows symbolic links itself. The probe is an
 // open of its own, so the locks of every other open show, this process's
-// included, and closing it drops none of them.
+// included, and closing it drops none of them. When a file object of this
+// process holds a lock on the file, the question goes through its descriptor
+// instead, which its own lock never answers.
 bool PUNIXFileImp::IsLockedElsewhere(const GBuffer& nativePath) {
     errno = 0;
     int probe = ::open(SystemPath(nativePath), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -221,7 +286,22 @@ bool PUNIXFileImp::IsLockedElsewhere(const GBuffer& nativePath) {
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    bool answered = FileLock(probe, F_OFD_GETLK, lock) == 0;
+    bool answered = false;
+    uint64_t key = 0;
+    struct stat info {};
+    if (FileKey(probe, key) && ::fstat(probe, &info) == 0) {
+        const FileIdentity file{info.st_dev, info.st_ino};
+        OwnLocks& own = TheOwnLocks();
+        std::lock_guard<std::mutex> hold(own.lock);
+        auto [from, to] = own.byFile.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            if (!SameFile(it->second, file)) continue;
+            answered = FileLock(it->second, F_OFD_GETLK, lock) == 0;
+            ::close(probe);
+            return answered && lock.l_type != F_UNLCK;
+        }
+    }
+    answered = FileLock(probe, F_OFD_GETLK, lock) == 0;
     ::close(probe);
     return answered && lock.l_type != F_UNLCK;
 }

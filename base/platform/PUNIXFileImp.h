@@ -66,8 +66,9 @@ public:
 
     // True when another open of the file (of this process or another) or
     // another process holds a lock on some part of it; false on a file system
-    // without POSIX locks. Locks held here stay as they are. nativePath is
-    // UTF-8.
+    // without POSIX locks. The lock that a file object of this process holds
+    // does not count: its holder asking about its own file hears only of the
+    // other opens. Locks held here stay as they are. nativePath is UTF-8.
     static bool IsLockedElsewhere(const GBuffer& nativePath);
 
     // Supplied by the file object.

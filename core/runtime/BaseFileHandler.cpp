@@ -1,5 +1,9 @@
 #include "core/runtime/BaseFileHandler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomNode>
@@ -8,6 +12,8 @@
 #include <QSet>
 #include <QTextStream>
 #include <QThread>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 
 #include "base/core/GDateValue.h"
@@ -64,6 +70,36 @@ bool IsFontFile(const QFileInfo& entry, const QString& macType) {
            kFontMacTypes.contains(macType, Qt::CaseSensitive);
 }
 
+// Numbers the work files of this process's saves.
+std::atomic<quint64> workFileCount{0};
+
+// Makes the hidden work file of one save beside the target, exclusively and
+// never through a link: 0600, or the target's permission bits when it is
+// there. Empty, with the system's error text, when it cannot be made.
+QString MakeWorkFile(const QFileInfo& target, QString& error) {
+    struct stat existing {};
+    const bool keepMode = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0 &&
+                          S_ISREG(existing.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = BaseFileHandler::GetProcessSpecificHiddenPrefix() +
+                             QString::number(++workFileCount) + u'.' + target.fileName();
+        const QString path = QFileInfo(target.absoluteDir(), name).absoluteFilePath();
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // A file left by an earlier process of the same id: the next number.
+            if (errno == EEXIST) continue;
+            error = qt_error_string(errno);
+            return QString();
+        }
+        if (keepMode) ::fchmod(fd, existing.st_mode & 07777);
+        ::close(fd);
+        return path;
+    }
+    error = qt_error_string(EEXIST);
+    return QString();
+}
+
 }  // namespace
 
 BaseFileHandler::BaseFileHandler() = default;
@@ -76,8 +112,22 @@ QString BaseFileHandler::GetProcessSpecificHiddenPrefix() {
 
 bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDocType type) {
     const QFileInfo target(path);
-    const QFileInfo hidden(target.absoluteDir(), GetProcessSpecificHiddenPrefix() + target.fileName());
     const QString where = QStringLiteral("saveDomElement");
+    if (type != XmlDocCoreDocument && type != XmlDocQtDomNode) {
+        // The caller wrote the hidden file already.
+        const QFileInfo hidden(target.absoluteDir(), GetProcessSpecificHiddenPrefix() + target.fileName());
+        return ReplaceXmlFileFromHidden(hidden, target);
+    }
+    QString error;
+    const QString work = MakeWorkFile(target, error);
+    if (work.isEmpty()) {
+        LogAssert(type == XmlDocCoreDocument
+                      ? "Failed to save XML file with libxml: " + path
+                      : "Failed to save XML file: '" + path + "'. Error string: " + error,
+                  where);
+        return false;
+    }
+    const QFileInfo hidden(work);
     if (type == XmlDocCoreDocument) {
         auto* core = static_cast<SavableXmlDocument*>(document);
         if (core == nullptr || !core->save(hidden.absoluteFilePath(), 1)) {
@@ -85,18 +135,19 @@ bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDoc
             discardHidden(hidden);
             return false;
         }
-    } else if (type == XmlDocQtDomNode) {
-        if (!writeDomNode(document, hidden)) return false;
+    } else if (!writeDomNode(document, hidden, path)) {
+        return false;
     }
     return ReplaceXmlFileFromHidden(hidden, target);
 }
 
-bool BaseFileHandler::writeDomNode(void* node, const QFileInfo& hidden) {
+bool BaseFileHandler::writeDomNode(void* node, const QFileInfo& hidden, const QString& target) {
     const QString where = QStringLiteral("saveDomElement");
     const QString path = hidden.absoluteFilePath();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        LogAssert("Failed to save XML file: '" + path + "'. Error string: " + file.errorString(), where);
+        LogAssert("Failed to save XML file: '" + target + "'. Error string: " + file.errorString(), where);
+        discardHidden(hidden);
         return false;
     }
     bool written = false;
@@ -112,7 +163,7 @@ bool BaseFileHandler::writeDomNode(void* node, const QFileInfo& hidden) {
     file.close();
     written = written && file.error() == QFileDevice::NoError;
     if (!written) {
-        LogAssert("Failed to save XML file: '" + path + "'. Error string: " + file.errorString(), where);
+        LogAssert("Failed to save XML file: '" + target + "'. Error string: " + file.errorString(), where);
         discardHidden(hidden);
         return false;
     }

@@ -46,9 +46,14 @@ public:
     // Every font file below the folder (none for a file): absolute paths,
     // depth first. Links to folders are followed, each folder once.
     virtual QList<QString> getFontFiles(const QString& path);
-    // Writes the document under the hidden name beside path and puts it in
-    // the target's place. Every write and the close are checked first; a
-    // failed save leaves the target as it was and no hidden file.
+    // Writes the document under a hidden name of its own beside path (the
+    // prefix, a number of this call and "." before the name, made 0600, or
+    // with the target's permission bits when it exists) and puts it in the
+    // target's place, so that saves of one target from several threads never
+    // mix. Every write and the close are checked first; a failed save leaves
+    // the target as it was and no hidden file. Types other than the two
+    // documents take the file that the caller wrote under the prefix and the
+    // name.
     virtual bool saveDomElement(void* document, const QString& path, XmlDocType type);
     // The item exists, is writable and has not grown or shrunk (for a folder:
     // its total size and number of items) during seconds of waiting.
@@ -66,7 +71,7 @@ public:
     void LogDebug(const QString& message, const QString& source) override;
 
 private:
-    bool writeDomNode(void* node, const QFileInfo& hidden);
+    bool writeDomNode(void* node, const QFileInfo& hidden, const QString& target);
     void discardHidden(const QFileInfo& hidden);
 };
 

@@ -35,7 +35,8 @@ private:
     QDomElement field(const QString& name) const;
 
     QDomElement object;
-    const Flow* flow = nullptr;
+    // The flow the object belongs to, kept for the operations still to come.
+    [[maybe_unused]] const Flow* flow = nullptr;
 };
 
 // A flow document: the root "Data" with one "Object" element for each

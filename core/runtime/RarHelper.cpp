@@ -10,9 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/filehandler/ILogInterface.h"
 
@@ -75,17 +80,99 @@ bool SafeLinkTarget(const QString& entryPath, const QString& target) {
 
 void Refuse(const QString& what, const QString& name) { Orvanta::logError(what + name, kSource); }
 
-// Copies one entry's data; false on a read or write failure.
-bool CopyData(archive* reader, archive* writer) {
+std::atomic<qint64> maxBytesSetting{RarHelper::kDefaultMaxBytes};
+std::atomic<qint64> maxEntriesSetting{RarHelper::kDefaultMaxEntries};
+
+// What one extraction has written so far, against the caps.
+struct Budget {
+    qint64 bytesLeft = maxBytesSetting.load();
+    qint64 entriesLeft = maxEntriesSetting.load();
+};
+
+enum class Copied { Done, Failed, OverBudget };
+
+// Copies one entry's data; an entry's size counts up to the end of its last
+// block, holes included, so that a sparse entry cannot slip past the cap.
+Copied CopyData(archive* reader, archive* writer, Budget& budget) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    qint64 extent = 0;
     for (;;) {
         int r = archive_read_data_block(reader, &block, &size, &offset);
-        if (r == ARCHIVE_EOF) return true;
-        if (r < ARCHIVE_WARN) return false;
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) return false;
+        if (r == ARCHIVE_EOF) return Copied::Done;
+        if (r < ARCHIVE_WARN || offset < 0) return Copied::Failed;
+        // Both terms stay below the cap (at most 2^62), so the sum cannot wrap.
+        const qint64 room = extent + budget.bytesLeft;
+        if (size > static_cast<size_t>(room) || offset > room) return Copied::OverBudget;
+        const qint64 end = static_cast<qint64>(size) + offset;
+        if (end > room) return Copied::OverBudget;
+        if (end > extent) {
+            budget.bytesLeft -= end - extent;
+            extent = end;
+        }
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) return Copied::Failed;
     }
+}
+
+// Resolves a link found under root as the system would, following the links
+// it meets there; false when a step leaves root, a link is absolute, more
+// than kMaxHops links are followed (a loop among them included) or the walk
+// takes more than kMaxSteps steps. Steps that do not exist are taken as they
+// stand.
+bool LinkStaysInside(const fs::path& root, const fs::path& link) {
+    constexpr int kMaxHops = 40;
+    constexpr int kMaxSteps = 8192;
+    std::vector<fs::path> reached{root};  // the folders walked down, root first
+    for (const fs::path& step : link.parent_path().lexically_relative(root)) {
+        if (step != ".") reached.push_back(reached.back() / step);
+    }
+    std::error_code error;
+    std::deque<std::string> pending;
+    auto pushTarget = [&](const fs::path& at) {
+        const fs::path target = fs::read_symlink(at, error);
+        if (error || target.empty() || target.is_absolute()) return false;
+        std::vector<std::string> steps;
+        for (const fs::path& step : target) steps.push_back(step.string());
+        pending.insert(pending.begin(), steps.begin(), steps.end());
+        return pending.size() <= static_cast<size_t>(kMaxSteps);
+    };
+    if (!pushTarget(link)) return false;
+    int hops = 1;
+    for (int steps = 0; !pending.empty(); ++steps) {
+        if (steps > kMaxSteps) return false;
+        const std::string step = std::move(pending.front());
+        pending.pop_front();
+        if (step.empty() || step == "." || step == "/") continue;
+        if (step == "..") {
+            if (reached.size() == 1) return false;
+            reached.pop_back();
+            continue;
+        }
+        fs::path here = reached.back() / step;
+        if (fs::is_symlink(fs::symlink_status(here, error))) {
+            if (++hops > kMaxHops || !pushTarget(here)) return false;
+            continue;
+        }
+        reached.push_back(std::move(here));
+    }
+    return true;
+}
+
+// Whether every link under the staging root resolves inside it. Links are
+// checked one by one as they stand, so one that leads through another link of
+// the archive is caught too.
+bool LinksStayInside(const fs::path& root) {
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        if (it->is_symlink(error) && !LinkStaysInside(root, it->path())) {
+            Refuse(QStringLiteral("Refused link out of the destination: "),
+                   QFile::decodeName(it->path().lexically_relative(root).string().c_str()));
+            return false;
+        }
+    }
+    return !error;
 }
 
 // Moves what the staging folder holds into the destination: files and links
@@ -127,6 +214,7 @@ void MakeRemovable(const fs::path& folder) {
 // Unpacks every entry under the staging folder; true once the archive's end
 // has been read.
 bool UnpackAll(archive* reader, const QString& stagingRoot, const QString& archivePath) {
+    Budget budget;
     std::unique_ptr<archive, WriteCloser> writer(archive_write_disk_new());
     if (!writer) return false;
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
@@ -144,6 +232,10 @@ bool UnpackAll(archive* reader, const QString& stagingRoot, const QString& archi
         if (archive_entry_is_encrypted(entry)) {
             Refuse(QStringLiteral("Can't decrypt archive entry: "),
                    QFile::decodeName(archive_entry_pathname(entry)));
+            return false;
+        }
+        if (--budget.entriesLeft < 0) {
+            Refuse(QStringLiteral("Refused archive with too many entries: "), archivePath);
             return false;
         }
         const char* rawPath = archive_entry_pathname(entry);
@@ -166,9 +258,20 @@ bool UnpackAll(archive* reader, const QString& stagingRoot, const QString& archi
             archive_entry_set_hardlink(entry, QFile::encodeName(stagingRoot + linked).constData());
         }
         archive_entry_set_pathname(entry, QFile::encodeName(stagingRoot + path).constData());
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN ||
-            (archive_entry_size(entry) > 0 && !CopyData(reader, writer.get())) ||
-            archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
+        if (archive_entry_size(entry) > budget.bytesLeft) {
+            Refuse(QStringLiteral("Refused archive larger than the extraction limit: "), archivePath);
+            return false;
+        }
+        bool written = archive_write_header(writer.get(), entry) >= ARCHIVE_WARN;
+        if (written && archive_entry_size(entry) > 0) {
+            const Copied copied = CopyData(reader, writer.get(), budget);
+            if (copied == Copied::OverBudget) {
+                Refuse(QStringLiteral("Refused archive larger than the extraction limit: "), archivePath);
+                return false;
+            }
+            written = copied == Copied::Done;
+        }
+        if (!written || archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
             Refuse(QStringLiteral("Can't extract archive entry: "), path);
             return false;
         }
@@ -202,6 +305,16 @@ private:
 
 }  // namespace
 
+void RarHelper::SetLimits(qint64 maxBytes, qint64 maxEntries) {
+    constexpr qint64 kCeiling = qint64(1) << 62;
+    maxBytesSetting = maxBytes > 0 ? std::min(maxBytes, kCeiling) : kDefaultMaxBytes;
+    maxEntriesSetting = maxEntries > 0 ? maxEntries : kDefaultMaxEntries;
+}
+
+qint64 RarHelper::GetMaxBytes() { return maxBytesSetting; }
+
+qint64 RarHelper::GetMaxEntries() { return maxEntriesSetting; }
+
 bool RarHelper::extractFiles(const QString& archivePath, const QString& destination,
                              const QString& password) {
     std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
@@ -227,13 +340,13 @@ bool RarHelper::extractFiles(const QString& archivePath, const QString& destinat
         Refuse(QStringLiteral("Can't create a work folder in: "), destination);
         return false;
     }
-    if (!UnpackAll(reader.get(), staging.path() + u'/', archivePath)) {
-        MakeRemovable(fs::path(QFile::encodeName(staging.path()).toStdString()));
+    const fs::path stagingRoot(QFile::encodeName(staging.path()).toStdString());
+    if (!UnpackAll(reader.get(), staging.path() + u'/', archivePath) || !LinksStayInside(stagingRoot)) {
+        MakeRemovable(stagingRoot);
         return false;
     }
     made.keep();
-    if (!MoveInto(fs::path(QFile::encodeName(staging.path()).toStdString()),
-                  fs::path(QFile::encodeName(root).toStdString()))) {
+    if (!MoveInto(stagingRoot, fs::path(QFile::encodeName(root).toStdString()))) {
         Refuse(QStringLiteral("Can't move the extracted files into: "), destination);
         return false;
     }

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/core/GException.h"
+#include "base/filehandler/BasicFrameworkSafeInitializer.h"
+#include "base/filehandler/GQt.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GPathName.h"
 #include "core/runtime/BaseFileHandler.h"
 #include "core/runtime/ILogInterface.h"
 #include "core/runtime/LogMessage.h"
@@ -17,9 +22,25 @@ bool RemoveThroughHandler(const QString& path) {
     return handler != nullptr && handler->remove(path);
 }
 
+// The library's temporary folder: the private one the start-up made, else
+// the system's. Empty when the base library cannot say.
+QString LibraryTempFolder() {
+    Orvanta::BasicFrameworkSafeInitializer guard;
+    if (!guard.started) return QString();
+    try {
+        return GQt::PathToQString(GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder));
+    } catch (const GException&) {
+        return QString();
+    }
+}
+
 QString MakeTempFolder(const QString& parent) {
     BaseFileHandler* handler = BaseFileHandler::GetInstance();
-    return handler != nullptr ? handler->makeTempFolderFor(QStringLiteral("tmp"), parent) : QString();
+    if (handler == nullptr) return QString();
+    const QString folder = parent.isEmpty() ? LibraryTempFolder() : parent;
+    // Never the current folder, which nothing cleans.
+    if (folder.isEmpty()) return QString();
+    return handler->makeTempFolderFor(QStringLiteral("tmp"), folder);
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ private:
     bool quiet = true;
 };
 
-// A new folder of its own ("tmp_" and a random hexadecimal number) inside
-// the given folder (empty: the system's temporary folder), removed with
-// everything in it when the object goes. The path is empty when the folder
-// could not be made.
+// A new folder of its own ("tmp_" and a random hexadecimal number, 0700)
+// inside the given folder (empty: the library's temporary folder, the
+// private one that the start-up made), removed with everything in it when
+// the object goes. The path is empty when the folder could not be made.
 class VANDREL_EXPORT TempFolder {
 public:
     TempFolder(const QString& parentFolder, ILogInterface* logger);

@@ -4,14 +4,22 @@
 #include <libxml/xmlversion.h>
 
 #include <QFileInfo>
+#include <QList>
+#include <QtGlobal>
 
 #include "base/core/GException.h"
+#include "base/core/GString.h"
 #include "base/filehandler/FileHandler.h"
+#include "base/filehandler/GQt.h"
 #include "base/filehandler/ILogInterface.h"
 #include "base/filehandler/PcExchange.h"
 #include "base/startup/GBaseLib.h"
 #include "certification/workflow/GpwtCore.h"
+#include "core/runtime/BaseInstancesFactory.h"
+#include "core/runtime/CoreDiagnostics.h"
 #include "core/runtime/FlavorAndBranding.h"
+#include "core/runtime/ILogInterface.h"
+#include "core/runtime/LogMessage.h"
 #include "core/runtime/ScriptPackageValue.h"
 #include "core/startup/BaseLibraryStart.h"
 #include "pdf/document/GOLib.h"
@@ -22,6 +30,36 @@ namespace {
 // only warn.
 constexpr int kXmlParserVersion = 21102;
 
+const QString kSource = QStringLiteral("VandrelStaticDataInitializer");
+
+// The steps that started, so that the stop undoes only those.
+enum Started : unsigned {
+    kBaseLibrary = 1u << 0,
+    kPdfEngine = 1u << 1,
+    kFlavorAndBranding = 1u << 2,
+    kCertification = 1u << 3,
+    kXmpToolkit = 1u << 4,
+};
+
+// A start step that failed: to the Qt-side logger that the host installed,
+// else to the default logger of the host's installed log services, else to
+// Qt's message handler.
+void ReportFailure(const QString& what) {
+    const QString text = "Library start-up: " + what;
+    if (Orvanta::ILogInterface* logger = Orvanta::ILogInterface::globalLogger()) {
+        logger->log(Orvanta::ILogInterface::Error, text, kSource);
+    } else if (MXCore::BaseInstancesFactory::instance() != nullptr) {
+        if (MXCore::ILogInterface* core = MXCore::DefaultCoreLogger())
+            core->log(MXCore::Severity::Error, text, QList<QString>{kSource}, false);
+        else
+            qCritical("%s", qUtf8Printable(text));
+    } else {
+        qCritical("%s", qUtf8Printable(text));
+    }
+}
+
+QString MessageOf(const GException& e) { return GQt::ToQStringFromGString(e.GetFullMessageText()); }
+
 }  // namespace
 
 VandrelStaticDataInitializer::VandrelStaticDataInitializer(
@@ -29,29 +67,54 @@ VandrelStaticDataInitializer::VandrelStaticDataInitializer(
     const QString& text5, const QString& aboutPicturePath, const QString& splashScreenPath, int majorVersion,
     int minorVersion, int buildNumber, int buildType, int preReleaseNumber, const QString& brandingName,
     const QString& versionText, const QString&, const QString& tempFolderName) {
+    const QString folderName = PrivateTempFolderName(tempFolderName);
     try {
-        StartBaseLibraryWithTempFolder(PrivateTempFolderName(tempFolderName));
-        GOLib::Initialize();
-    } catch (const GException&) {
-        // A partly started library goes on; nothing is reported.
+        const bool folderUsed = StartBaseLibraryWithTempFolder(folderName);
+        started |= kBaseLibrary;
+        if (!folderUsed)
+            ReportFailure("the private temporary folder '" + folderName +
+                          "' cannot be used; the temporary folder stays as it was");
+    } catch (const GException& e) {
+        ReportFailure("the base library did not start: " + MessageOf(e));
+    }
+    try {
+        if (GOLib::Initialize())
+            started |= kPdfEngine;
+        else
+            ReportFailure(QStringLiteral("the PDF engine did not start"));
+    } catch (const GException& e) {
+        ReportFailure("the PDF engine did not start: " + MessageOf(e));
     }
     xmlCheckVersion(kXmlParserVersion);
-    initializeFlavorAndBranding(text1, text2, text3, text4, text5, aboutPicturePath, splashScreenPath,
-                                majorVersion, minorVersion, buildNumber, buildType, preReleaseNumber,
-                                brandingName, versionText);
-    GpwtCore::Initialize();
+    try {
+        initializeFlavorAndBranding(text1, text2, text3, text4, text5, aboutPicturePath, splashScreenPath,
+                                    majorVersion, minorVersion, buildNumber, buildType, preReleaseNumber,
+                                    brandingName, versionText);
+        started |= kFlavorAndBranding;
+    } catch (const GException& e) {
+        ReportFailure("the flavour and branding records were not made: " + MessageOf(e));
+    }
+    try {
+        GpwtCore::Initialize();
+        started |= kCertification;
+    } catch (const GException& e) {
+        ReportFailure("the certification core did not start: " + MessageOf(e));
+    }
     PrepareScriptPackageValue();
     // The toolkit's core and its file handlers start together; a failure
     // leaves both stopped.
-    xmp_init();
+    if (xmp_init())
+        started |= kXmpToolkit;
+    else
+        ReportFailure("the XMP toolkit did not start (error " + QString::number(xmp_get_error()) + ")");
 }
 
 VandrelStaticDataInitializer::~VandrelStaticDataInitializer() {
-    xmp_terminate();
-    GpwtCore::Terminate();
-    finalizeFlavorAndBranding();
-    GOLib::Terminate();
-    GBaseLib::Terminate();
+    if (started & kXmpToolkit) xmp_terminate();
+    if (started & kCertification) GpwtCore::Terminate();
+    if (started & kFlavorAndBranding) finalizeFlavorAndBranding();
+    if (started & kPdfEngine) GOLib::Terminate();
+    if (started & kBaseLibrary) GBaseLib::Terminate();
 }
 
 void VandrelStaticDataInitializer::initializeBasicQt(const QString& path, Orvanta::ILogInterface* logger) {

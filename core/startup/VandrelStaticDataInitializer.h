@@ -14,7 +14,10 @@ class ILogInterface;
 // base library with the private temporary folder, the PDF engine, the XML
 // parser (its version check warns and the start goes on), the flavour and
 // branding records, the certification core, the script-package value and
-// the XMP toolkit; the destructor stops them in reverse. It reports nothing.
+// the XMP toolkit; the destructor stops, in reverse, those that started. A
+// step that fails is reported, with what failed, to the Qt-side logger the
+// host installed (initializeBasicQt), else to the default logger of the
+// host's service factory, else to Qt's message handler; the start goes on.
 class VANDREL_EXPORT VandrelStaticDataInitializer {
 public:
     // texts 1-5: the flavour record's texts (the first is the application
@@ -46,4 +49,7 @@ public:
     // and the folder, if named, could be used.
     static bool initializeBasicFramework(const QString& tempFolderName);
     static void finalizeBasicFramework();
+
+private:
+    unsigned started = 0;
 };

@@ -369,7 +369,7 @@ namespace {
 
 template <bool kDecode>
 GInStream* Chain(GInStream* owned, GInStream* borrowed, const GArray<GAFilter>& filters) {
-    if (filters.IsEmpty()) return owned ? owned : borrowed->Clone();
+    if (filters.IsEmpty()) return owned ? owned : borrowed ? borrowed->Clone() : nullptr;
     GInStream* stream;
     auto make = [&](const GAFilter& f, GInStream* adopted, GInStream* lent) {
         if (adopted) return kDecode ? f.CreateDecodeStream(adopted) : f.CreateEncodeStream(adopted);

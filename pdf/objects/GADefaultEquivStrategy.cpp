@@ -49,6 +49,8 @@ bool SameData(const GAStream& a, const GAStream& b, bool decoded) {
 // One pair of containers under comparison and how far it got.
 struct GADefaultEquivStrategy::Frame {
     enum Kind : int32_t { kArray, kDict, kDoc, kStream };
+    Frame(Kind kind, const GAObject& first, const GAObject& second)
+        : kind(kind), first(first), second(second) {}
     Kind kind;
     GAObject first;
     GAObject second;

@@ -188,15 +188,47 @@ TEST(HostInterfaceTest, ExportsNoLibraryOrInternalSymbol) {
     }
 }
 
-// Installs the library into a scratch prefix once per test program.
+// The lines of the README's indented block after the marker
+// "<!-- host-test: name -->", without their indent.
+std::vector<std::string> ReadmeBlock(const std::string& name) {
+    std::ifstream in(std::string(VANDREL_SOURCE_DIR) + "/README.md");
+    std::string line;
+    const std::string marker = "<!-- host-test: " + name + " -->";
+    while (std::getline(in, line) && line != marker) {
+    }
+    std::vector<std::string> block;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            if (block.empty()) continue;
+            break;
+        }
+        if (!StartsWith(line, "    ")) break;
+        block.push_back(line.substr(4));
+    }
+    return block;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Installs the library into a scratch prefix once per test program, with the
+// README's install lines run in a source folder whose "build" is this build.
 class HostInstallTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         char pattern[] = "/tmp/vandrel-host-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         scratch = new fs::path(pattern);
-        installed = new Result(RunCommand(Quote(VANDREL_CMAKE) + " --install " + Quote(VANDREL_BUILD_DIR) +
-                                          " --prefix " + Quote(Prefix().string())));
+        fs::create_directories(Scratch("source"));
+        fs::create_symlink(VANDREL_BUILD_DIR, Scratch("source/build"));
+        // "c++" in the README's lines is the compiler of this build.
+        fs::create_directories(Scratch("bin"));
+        std::ofstream(Scratch("bin/c++")) << "#!/bin/sh\nexec " << Quote(VANDREL_CXX) << " \"$@\"\n";
+        fs::permissions(Scratch("bin/c++"), fs::perms::owner_all);
+        installed = new Result(RunReadme("install", Scratch("source")));
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -204,7 +236,10 @@ protected:
         delete scratch;
         delete installed;
     }
-    void SetUp() override { ASSERT_EQ(installed->status, 0) << installed->output; }
+    void SetUp() override {
+        ASSERT_FALSE(ReadmeBlock("install").empty());
+        ASSERT_EQ(installed->status, 0) << installed->output;
+    }
 
     static fs::path Prefix() { return *scratch / "prefix"; }
     static fs::path Scratch(const std::string& name) { return *scratch / name; }
@@ -214,10 +249,29 @@ protected:
     }
     static std::string Example() { return std::string(VANDREL_SOURCE_DIR) + "/tests/host/example"; }
 
+    // Runs the README's block as it stands, in the folder, with the scratch
+    // prefix as VANDREL_PREFIX and the host's temporary folders in the
+    // scratch folder; the first failing line ends it.
+    static Result RunReadme(const std::string& block, const fs::path& folder) {
+        const std::string script = Joined(ReadmeBlock(block));
+        return RunCommand(
+            "cd " + Quote(folder.string()) + " && env VANDREL_PREFIX=" + Quote(Prefix().string()) +
+            " TMPDIR=" + Quote(scratch->string()) + " CXX=" + Quote(VANDREL_CXX) +
+            " PATH=" + Quote(Scratch("bin").string()) + ":\"$PATH\" bash -euc " + Quote(script));
+    }
+
+    // A host folder made from the README: the example's main.cpp and, for
+    // CMake, the README's CMakeLists.txt.
+    static fs::path HostFolder(const std::string& name) {
+        const fs::path folder = Scratch(name);
+        fs::create_directories(folder);
+        fs::copy_file(Example() + "/main.cpp", folder / "main.cpp");
+        std::ofstream(folder / "CMakeLists.txt") << Joined(ReadmeBlock("CMakeLists.txt"));
+        return folder;
+    }
+
     // The host program's run: exit status 0 and every step reported.
-    static void ExpectHostRuns(const fs::path& program) {
-        // Its own temporary folders in the scratch folder.
-        Result run = RunCommand("TMPDIR=" + Quote(scratch->string()) + " " + Quote(program.string()));
+    static void ExpectHostRan(const Result& run) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
                                  "property set: 0", "stopped"})
@@ -279,27 +333,14 @@ TEST_F(HostInstallTest, HeadersCompileAlone) {
 }
 
 TEST_F(HostInstallTest, HostBuildsWithFindPackage) {
-    const fs::path build = Scratch("cmake-host");
-    Result configured =
-        RunCommand(Quote(VANDREL_CMAKE) + " -S " + Quote(Example()) + " -B " + Quote(build.string()) +
-                   " -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=" + Quote(VANDREL_CXX) +
-                   " -DCMAKE_PREFIX_PATH=" + Quote(Prefix().string()));
-    ASSERT_EQ(configured.status, 0) << configured.output;
-    Result built = RunCommand(Quote(VANDREL_CMAKE) + " --build " + Quote(build.string()));
-    ASSERT_EQ(built.status, 0) << built.output;
-    ExpectHostRuns(build / "vandrel_host");
+    ASSERT_FALSE(ReadmeBlock("CMakeLists.txt").empty());
+    ASSERT_FALSE(ReadmeBlock("find_package").empty());
+    ExpectHostRan(RunReadme("find_package", HostFolder("cmake-host")));
 }
 
 TEST_F(HostInstallTest, HostBuildsWithPkgConfig) {
-    Result flags = RunCommand(PkgConfig("--cflags --libs vandrel"));
-    ASSERT_EQ(flags.status, 0) << flags.output;
-    const fs::path program = Scratch("pkg-config-host");
-    Result built =
-        RunCommand(Quote(VANDREL_CXX) + " -std=c++20 -fPIC " + Quote(Example() + "/main.cpp") + " -o " +
-                   Quote(program.string()) + " " + flags.output.substr(0, flags.output.find('\n')) +
-                   " -Wl,-rpath," + Quote((Prefix() / "lib").string()));
-    ASSERT_EQ(built.status, 0) << built.output;
-    ExpectHostRuns(program);
+    ASSERT_FALSE(ReadmeBlock("pkg-config").empty());
+    ExpectHostRan(RunReadme("pkg-config", HostFolder("pkg-config-host")));
 }
 
 // A host project that adds the source tree as its subdirectory configures,

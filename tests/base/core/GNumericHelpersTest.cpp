@@ -64,8 +64,12 @@ TEST(GSolve, QuadraticCases) {
         double r1 = 99;
         double r2 = 99;
         ASSERT_EQ(GSolveQuadratic(r1, r2, c.a, c.b, c.c), c.count) << c.a << " " << c.b << " " << c.c;
-        if (c.count >= 1) EXPECT_DOUBLE_EQ(r1, c.r1);
-        if (c.count >= 2) EXPECT_DOUBLE_EQ(r2, c.r2);
+        if (c.count >= 1) {
+            EXPECT_DOUBLE_EQ(r1, c.r1);
+        }
+        if (c.count >= 2) {
+            EXPECT_DOUBLE_EQ(r2, c.r2);
+        }
     }
     double r = 0;
     EXPECT_EQ(GSolveLinear(r, 2, -3), 1);

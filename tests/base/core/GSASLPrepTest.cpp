@@ -96,7 +96,7 @@ TEST(GSASLPrep, BidirectionalRule) {
 }
 
 TEST(GStringPrepTables, AgreeWithPythonStringprep) {
-    if (!tooltest::HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     // Each table as ranges "first-last" on one line, in the order of the sets.
     std::string script =
         "import stringprep as s\n"

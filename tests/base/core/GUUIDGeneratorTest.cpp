@@ -85,7 +85,7 @@ TEST(GUUIDGenerator, RandomNodesAndSequencesDifferBetweenGenerators) {
 }
 
 TEST(GUUIDGenerator, PythonReadsVersionOneIdentifiers) {
-    if (!tooltest::HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     GUUIDGenerator gen;
     std::string list;
     for (int i = 0; i < 5; ++i) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,8 +78,8 @@ TEST(GflFlavorData, VersionTexts) {
     EXPECT_EQ(Str(text), "12.12.0.3 Beta 4 Build 321");
     EXPECT_EQ(record->GetMinorVersionNumber(), 12);
     record->GetBuildDate(text);
-    EXPECT_TRUE(std::regex_match(Str(text),
-                                 std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
+    EXPECT_TRUE(boost::regex_match(
+        Str(text), boost::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
         << Str(text);
     delete record;
 }

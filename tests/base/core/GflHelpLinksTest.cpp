@@ -77,7 +77,7 @@ TEST_F(GflHelpLinksTest, CallerParametersWin) {
 }
 
 TEST_F(GflHelpLinksTest, PythonZlibReadsThePackedParameters) {
-    if (!tooltest::HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     std::string url = Ascii(GflGetHelpURL(2));
     std::string packed = url.substr(url.find("?param=") + 7);
     ASSERT_FALSE(packed.empty());
@@ -132,7 +132,7 @@ TEST_F(GflHelpLinksTest, DamagedPackedTextEmptiesTheTable) {
 }
 
 TEST_F(GflHelpLinksTest, ReadsParametersPackedByPythonZlib) {
-    if (!tooltest::HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     // Python packs a block of its own (byte-order mark, UTF-16, zlib, hex);
     // the text goes over as hex to keep the shell out of it.
     auto pack = [](const std::string& body) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <boost/regex.hpp>
 #include <string>
 
 #include "base/core/GDateValue.h"
@@ -60,9 +60,9 @@ TEST_F(GflSupportInfoTest, BriefReportHoldsTheProductLinesOnly) {
     GString report;
     info.GetReport(report, 0, true);
     std::string text = Ascii(report);
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex("Application:\tMarlox\nBuildDate:\t[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} "
-                         "[0-9:]{8}\nVersion:\t05.01 Build 77\n\nCustom:\tyes\n")))
+    EXPECT_TRUE(boost::regex_match(
+        text, boost::regex("Application:\tMarlox\nBuildDate:\t[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} "
+                           "[0-9:]{8}\nVersion:\t05.01 Build 77\n\nCustom:\tyes\n")))
         << text;
 }
 
@@ -72,9 +72,9 @@ TEST_F(GflSupportInfoTest, DatesRightsAndFileLines) {
     EXPECT_EQ(Ascii(GflSupportInfo::GetPermissionText(tree.folder.Path("a.txt"))), "rw_r__r__");
     GString line;
     GflSupportInfo::AppendFileLine(tree.folder.Path("a.txt"), 2, line);
-    EXPECT_TRUE(
-        std::regex_match(Ascii(line), std::regex("  [0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
-                                                 "rw_r__r__          5 a.txt\n")))
+    EXPECT_TRUE(boost::regex_match(Ascii(line),
+                                   boost::regex("  [0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                                "rw_r__r__          5 a.txt\n")))
         << Ascii(line);
     GString missing = GflSupportInfo::GetPermissionText(tree.folder.Path("none"));
     EXPECT_EQ(Ascii(missing), "?????????");

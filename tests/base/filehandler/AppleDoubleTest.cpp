@@ -79,7 +79,7 @@ TEST_F(AppleDoubleTest, CompanionOfAPlainFileHasThePublishedLayout) {
     EXPECT_EQ(bytes.substr(54, 4), "ttxt");
     // The uncounted fork descriptor is there all the same.
     EXPECT_EQ(QByteArray::fromStdString(bytes.substr(38, 12)).toHex(), "000000020000005200000000");
-    if (!tooltest::HavePython()) GTEST_SKIP() << "no python3";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("no python3");
     WriteFile(tmp.Native("oracle.py"), kOracle);
     EXPECT_EQ(
         tooltest::RunCommand("python3 '" + tmp.Native("oracle.py") + "' '" + tmp.Native("._letter") + "'"),
@@ -100,7 +100,7 @@ TEST_F(AppleDoubleTest, ResourceForkTravelsAndComesBack) {
     std::string bytes = ReadFile(tmp.Native("out/._res"));
     ASSERT_EQ(bytes.size(), 82u + 3000u);
     EXPECT_EQ(bytes.substr(82), fork);
-    if (tooltest::HavePython()) {
+    if (tooltest::RequireTool("python3")) {
         WriteFile(tmp.Native("oracle.py"), kOracle);
         EXPECT_EQ(tooltest::RunCommand("python3 '" + tmp.Native("oracle.py") + "' '" +
                                        tmp.Native("out/._res") + "'"),

@@ -44,7 +44,7 @@ TEST_F(QueriesTest, FormatSizeFollowsTheUnitSteps) {
 }
 
 TEST_F(QueriesTest, FormatSizeAgreesWithPythonsGeneralFormat) {
-    if (!tooltest::HavePython()) GTEST_SKIP() << "no python3";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("no python3");
     const qint64 sizes[] = {2047, 5000, 123456, 1023999, 1048575, 7340032, 2147483648LL, 999999999999LL};
     for (qint64 n : sizes) {
         std::string script = "python3 -c \"n=" + std::to_string(n) +

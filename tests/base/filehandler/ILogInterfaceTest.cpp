@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -95,6 +96,73 @@ TEST(ILogInterfaceTest, ListenersComeAndGoWhileOtherThreadsLog) {
     }
     stop = true;
     for (auto& t : loggers) t.join();
+}
+
+// Takes its time to be made and to go, so that a listener holding it is
+// half made, then half destroyed, for a while.
+struct Slow {
+    Slow() { Spin(); }
+    ~Slow() { Spin(); }
+    static void Spin() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+};
+
+// A listener made with the listening flag, as the plain form does. Its log
+// touches a member that exists only while it is whole (made after the slow
+// one, and destroyed before it): a call that reaches it half made or half
+// destroyed aborts ("pure virtual method called") or shows under the
+// sanitizers. It keeps no Qt text (see above).
+struct Plain : Orvanta::ILogInterface {
+    Plain() : ILogInterface(true), seen(1, 0) {}
+    Slow slow;
+    void log(Severity severity, const QString& message, const QString&) override {
+        seen.push_back(static_cast<int>(severity));
+        if (message == QLatin1String("early")) ++early;
+        ++count;
+    }
+    std::vector<int> seen;
+    std::atomic<int> count{0};
+    int early = 0;
+};
+
+TEST(ILogInterfaceTest, PlainListenersComeAndGoWhileEightThreadsLogConcurrently) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loggers;
+    for (int i = 0; i < 8; ++i) {
+        loggers.emplace_back([&] {
+            while (!stop) Orvanta::logDebug("busy", "thread");
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto listener = std::make_unique<Plain>();
+        // This thread's own message takes the listener in and reaches it.
+        Orvanta::logError("mine", "test");
+        EXPECT_GE(listener->count, 1);
+    }
+    stop = true;
+    for (auto& t : loggers) t.join();
+}
+
+// Another thread's messages logged before the maker's next call are kept and
+// handed over then, on the maker's thread, before its own message.
+TEST(ILogInterfaceTest, OtherThreadMessagesBeforeTheMakersNextCallReachAPlainListenerThen) {
+    auto listener = std::make_unique<Plain>();
+    std::thread other([] {
+        Orvanta::logAssert("early", "thread");
+        Orvanta::logAssert("early", "thread");
+    });
+    other.join();
+    EXPECT_EQ(listener->count, 0);
+    Orvanta::logDebug("now", "test");
+    EXPECT_EQ(listener->count, 3);
+    EXPECT_EQ(listener->early, 2);
+    EXPECT_EQ(listener->seen, (std::vector<int>{0, -2, -2, -1}));
+    // A listener gone before its maker's next call is forgotten.
+    listener.reset();
+    Orvanta::logDebug("after", "test");
 }
 
 TEST(ILogInterfaceTest, DefaultContextFillsOnlyANullPointer) {

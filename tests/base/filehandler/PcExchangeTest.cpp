@@ -82,7 +82,7 @@ TEST_F(PcExchangeTest, UnreadableTablesAreInstalledEmptyWithOneMessage) {
 }
 
 TEST_F(PcExchangeTest, TableFileIsWellFormedForXmllint) {
-    if (!tooltest::HaveTool("xmllint")) GTEST_SKIP() << "no xmllint";
+    if (!tooltest::HaveTool("xmllint")) TOOLTEST_ORACLE_UNAVAILABLE("no xmllint");
     WriteFile(tmp.Native("t.xml"), kTable);
     EXPECT_EQ(tooltest::RunCommand("xmllint --noout '" + tmp.Native("t.xml") + "' 2>&1 && echo ok"), "ok");
 }

@@ -214,7 +214,7 @@ TEST(GFileTypeSniffer, FilesOnDiskThroughTheFileSystem) {
     EXPECT_FALSE(GFileSystem::IsFileOfKind(GPathName("doc.txt"), S::kPDF));
 
     // Files other tools made.
-    if (tooltest::HaveTool("qpdf")) {
+    if (tooltest::RequireTool("qpdf")) {
         ASSERT_TRUE(tooltest::RunCommand("qpdf --empty " + folder.Native("empty.pdf") + " && echo ok") ==
                     "ok");
         EXPECT_EQ(GFileSystem::GetFileKind(folder.Path("empty.pdf")), S::kPDF);

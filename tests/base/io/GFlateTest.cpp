@@ -163,7 +163,7 @@ TEST(GFlate, ShortReadsOfTheSourceLoseNothing) {
 }
 
 TEST(GFlate, PythonZlibReadsOursAndWeReadItsOutput) {
-    if (!tooltest::HavePython()) GTEST_SKIP() << "python3 not available";
+    if (!tooltest::HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     filetest::TempFolder folder("/tmp", "flate");
     ASSERT_TRUE(folder.IsValid());
     struct Case {

@@ -82,7 +82,7 @@ TEST_F(GLanguageManagerTest, TheCacheFileKeepsTheRows) {
         table.FindOrAdd(folder.Path("Dutch.lng"));
     }
     // Deleting the table saved its row: one UTF-16 block with the four keys.
-    if (tooltest::HavePython()) {
+    if (tooltest::RequireTool("python3")) {
         std::string listing = tooltest::RunCommand(
             "python3 -c \"import sys,re; raw=open(sys.argv[1],'rb').read(); "
             "assert raw[:2]==b'\\xff\\xfe'; t=raw[2:].decode('utf-16-le'); "

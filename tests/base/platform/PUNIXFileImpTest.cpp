@@ -349,6 +349,33 @@ TEST_F(PUNIXFileImpTest, IsLockedElsewhere) {
     EXPECT_EQ(ErrnoOf([&] { PUNIXFileImp::IsLockedElsewhere(GBuffer((root + "/none").c_str())); }), ENOENT);
 }
 
+// The holder's own lock is not "elsewhere"; a second open of this process and
+// another process's lock are.
+TEST_F(PUNIXFileImpTest, IsLockedElsewhereLeavesOutTheHoldersOwnLock) {
+    std::string path = root + "/held.dat";
+    WriteFile(path, "content");
+    GBuffer native(path.c_str());
+    {
+        TestFile writer(path);
+        writer.Open(PUNIXFileImp::kWrite);
+        EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
+    }
+    {
+        TestFile reader(path);
+        reader.Open(PUNIXFileImp::kRead);
+        EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
+        TestFile second(path);
+        second.Open(PUNIXFileImp::kRead);
+        EXPECT_TRUE(PUNIXFileImp::IsLockedElsewhere(native));
+        second.Close();
+        EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
+        LockHolder holder(path, F_RDLCK);
+        ASSERT_TRUE(holder.locked);
+        EXPECT_TRUE(PUNIXFileImp::IsLockedElsewhere(native));
+    }
+    EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native));
+}
+
 // Locks belong to each open of the file: a second open in this process
 // conflicts as one from another process would, and two readers share.
 TEST_F(PUNIXFileImpTest, ASecondOpenInThisProcessConflictsLikeAnotherProcess) {
@@ -409,8 +436,9 @@ TEST_F(PUNIXFileImpTest, ClosingAnotherDescriptorKeepsTheLock) {
             beside.Open(PUNIXFileImp::kRead | PUNIXFileImp::kOthersMayRead);
             beside.Close();
         },
-        // The probe of IsLockedElsewhere, which sees the writer's lock.
-        [&] { EXPECT_TRUE(PUNIXFileImp::IsLockedElsewhere(native)); },
+        // The probe of IsLockedElsewhere, which asks through the writer's
+        // own open (its lock does not count against itself).
+        [&] { EXPECT_FALSE(PUNIXFileImp::IsLockedElsewhere(native)); },
         // A descriptor of the file opened behind the file layer's back.
         [&] { close(open(path.c_str(), O_RDONLY)); },
     };

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
+#include <vector>
 
 #include "TestHostServices.h"
 #include "core/runtime/BaseFileHandler.h"
@@ -140,8 +144,12 @@ TEST_F(BaseFileHandlerTest, CoreDocumentIsSavedUnderTheHiddenNameThenRenamed) {
     CoreDocument document("<Ticket/>");
     const std::string target = tmp.Native("job.xml");
     ASSERT_TRUE(handler.saveDomElement(&document, Q(target), MXCore::XmlDocCoreDocument));
-    EXPECT_EQ(QFileInfo(document.savedTo).fileName(),
-              MXCore::BaseFileHandler::GetProcessSpecificHiddenPrefix() + "job.xml");
+    const QString prefix =
+        QRegularExpression::escape(MXCore::BaseFileHandler::GetProcessSpecificHiddenPrefix());
+    EXPECT_TRUE(QRegularExpression("^" + prefix + "[0-9]+\\.job\\.xml$")
+                    .match(QFileInfo(document.savedTo).fileName())
+                    .hasMatch())
+        << document.savedTo.toStdString();
     EXPECT_EQ(QFileInfo(document.savedTo).absolutePath(), Q(tmp.Native()));
     EXPECT_EQ(document.flags, 1);
     EXPECT_EQ(ReadFile(target), "<Ticket/>");
@@ -171,7 +179,7 @@ TEST_F(BaseFileHandlerTest, WriteFailureOfAQtDocumentKeepsTheOldTarget) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(target), "<Old/>");
     EXPECT_TRUE(HiddenSaves(tmp.Native()).isEmpty()) << HiddenSaves(tmp.Native()).join(",").toStdString();
-    EXPECT_FALSE(log.Starting("Failed to save XML file: '").empty());
+    EXPECT_FALSE(log.Starting("Failed to save XML file: '" + Q(target) + "'. Error string: ").empty());
 }
 
 TEST_F(BaseFileHandlerTest, WriteFailureOnANewTargetLeavesNothing) {
@@ -184,6 +192,59 @@ TEST_F(BaseFileHandlerTest, WriteFailureOnANewTargetLeavesNothing) {
     }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(Names(tmp.Native()).isEmpty()) << Names(tmp.Native()).join(",").toStdString();
+}
+
+// Each save has a work file of its own: saves of one target from many
+// threads all succeed, and the target is one of the documents whole.
+TEST_F(BaseFileHandlerTest, ConcurrentSavesOfOneTargetNeverMix) {
+    constexpr int kThreads = 40;
+    const std::string target = tmp.Native("flow.xml");
+    WriteFile(target, "<Old/>");
+    std::vector<QDomDocument> flows;
+    for (int i = 0; i < kThreads; ++i) flows.push_back(Flow(QString("Flow %1").arg(i), 20 + i));
+    std::atomic<int> succeeded{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            while (!go) std::this_thread::yield();
+            if (handler.saveDomElement(&flows[i], Q(target), MXCore::XmlDocQtDomNode)) ++succeeded;
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(succeeded, kThreads);
+    EXPECT_EQ(Names(tmp.Native()), QStringList{"flow.xml"});
+    // One document whole: its name tells which, and all of its elements follow.
+    const std::string saved = ReadFile(target);
+    QDomDocument read;
+    ASSERT_TRUE(read.setContent(QByteArray::fromStdString(saved))) << saved;
+    const QString name = read.documentElement().attribute("Name");
+    bool numbered = false;
+    const int which = name.mid(5).toInt(&numbered);
+    ASSERT_TRUE(name.startsWith("Flow ") && numbered && which >= 0 && which < kThreads) << saved;
+    EXPECT_EQ(read.documentElement().elementsByTagName("Element").size(), 20 + which) << saved;
+    EXPECT_EQ(read.documentElement().text(), flows[which].documentElement().text());
+}
+
+// A new target is private; an existing one keeps its permission bits.
+TEST_F(BaseFileHandlerTest, SavedFilesAreNewAt0600OrKeepTheirMode) {
+    auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    QDomDocument flow = Flow("Main");
+    const std::string fresh = tmp.Native("new.xml");
+    EXPECT_TRUE(handler.saveDomElement(&flow, Q(fresh), MXCore::XmlDocQtDomNode));
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    const std::string shared = tmp.Native("shared.xml");
+    WriteFile(shared, "<Old/>");
+    ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+    CoreDocument document("<Ticket/>");
+    EXPECT_TRUE(handler.saveDomElement(&document, Q(shared), MXCore::XmlDocCoreDocument));
+    EXPECT_EQ(modeOf(shared), 0640u);
+    ::umask(umaskBefore);
 }
 
 TEST_F(BaseFileHandlerTest, UnwritableFolderReportsTheFileError) {
@@ -199,6 +260,9 @@ TEST_F(BaseFileHandlerTest, UnwritableFolderReportsTheFileError) {
     EXPECT_FALSE(lines[0].operation.endsWith("Error string: "));
     EXPECT_EQ(lines[0].severity, MXCore::Severity::Assert);
     EXPECT_EQ(lines[0].arguments, QList<QString>{"saveDomElement"});
+    // The message names the target, not the work file.
+    EXPECT_TRUE(lines[0].operation.startsWith("Failed to save XML file: '" + Q(target) + "'."))
+        << lines[0].operation.toStdString();
 }
 
 TEST_F(BaseFileHandlerTest, PrewrittenTypeWithoutAHiddenFileFailsAndLeavesTheTarget) {

@@ -93,6 +93,73 @@ TEST_F(RarHelperTest, LinksThatStayInsideAreKept) {
     EXPECT_EQ(ReadFile(out() + "/a/b/up"), "f");
 }
 
+// Each link is safe on its own, but resolved through the others on disk the
+// chain leads out: the archive is refused whole. A chain that stays inside,
+// or leads to a name that does not exist yet, is kept.
+TEST_F(RarHelperTest, RefusesLinkChainsThatLeaveTheDestination) {
+    const std::string deep = "a/b/c/d/e/f/g/h";
+    const std::string up8 = "../../../../../../../..";
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+    };
+    const std::vector<Case> cases = {
+        {"link to a link to the root",
+         {{deep, "", Entry::Folder},
+          {deep + "/l1", up8, Entry::Link},
+          {"l2", deep + "/l1/" + up8 + "/etc", Entry::Link}}},
+        {"link to a parent through a link in a folder",
+         {{"x/y", "", Entry::Folder},
+          {"x/y/up", "..", Entry::Link},
+          {"x/out", "y/up/../../..", Entry::Link}}},
+        {"loop", {{"p", "q", Entry::Link}, {"q", "p", Entry::Link}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Extract(rar4::Archive(c.entries)));
+        EXPECT_EQ(Names(folder.Native()), (QStringList{"a.rar"}));
+    }
+
+    ASSERT_TRUE(Extract(rar4::Archive({{deep + "/file", "f"},
+                                       {deep + "/l1", up8, Entry::Link},
+                                       {"l2", deep + "/l1/" + deep + "/file", Entry::Link},
+                                       {"l3", deep + "/l1/later", Entry::Link}})));
+    EXPECT_EQ(ReadFile(out() + "/l2"), "f");
+    EXPECT_EQ(Names(out()), (QStringList{"a", "l2", "l3"}));
+}
+
+// The caps on bytes and entries refuse an archive bomb whole; an archive
+// right at the caps passes.
+TEST_F(RarHelperTest, ArchivesBeyondTheCapsLeaveNothing) {
+    struct Restore {
+        ~Restore() { RarHelper::SetLimits(0, 0); }
+    } restore;
+    EXPECT_EQ(RarHelper::GetMaxBytes(), RarHelper::kDefaultMaxBytes);
+    EXPECT_EQ(RarHelper::GetMaxEntries(), RarHelper::kDefaultMaxEntries);
+    RarHelper::SetLimits(1000, 10);
+
+    std::vector<Entry> many;
+    for (int i = 0; i < 11; ++i) many.push_back({"f" + std::to_string(i), "x"});
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+    };
+    const std::vector<Case> cases = {
+        {"one entry too large", {{"big", std::string(1001, 'b')}}},
+        {"too many bytes together", {{"one", std::string(600, '1')}, {"two", std::string(600, '2')}}},
+        {"too many entries", many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Extract(rar4::Archive(c.entries)));
+        EXPECT_EQ(Names(folder.Native()), (QStringList{"a.rar"}));
+    }
+    many.pop_back();
+    many.back().data = std::string(991, 'x');
+    ASSERT_TRUE(Extract(rar4::Archive(many)));
+    EXPECT_EQ(Names(out()).size(), 10);
+}
+
 // A damaged archive leaves nothing under any final name, the entries read
 // clean before the damage included.
 TEST_F(RarHelperTest, DamagedArchivesLeaveNothing) {

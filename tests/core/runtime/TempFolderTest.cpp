@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 #include <thread>
 
 #include "TestHostServices.h"
+#include "base/filehandler/GQt.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GPathName.h"
 #include "core/runtime/TempFolder.h"
 #include "support/FileHandlerTestSupport.h"
 
@@ -39,10 +43,36 @@ TEST_F(TempFolderTest, FolderIsMadeAndRemovedWithItsContents) {
     EXPECT_TRUE(logger.take().empty());
 }
 
-TEST_F(TempFolderTest, EmptyParentMeansTheSystemTemporaryFolder) {
-    MXCore::TempFolder folder(QString(), nullptr);
-    EXPECT_EQ(QFileInfo(folder.GetFolderPath()).absolutePath(),
-              QFileInfo(QDir::tempPath()).absoluteFilePath());
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Without a parent, folders and files go to the library's temporary folder
+// (the private one that the start-up registered), never the shared system
+// folder, and each folder is private whatever the umask lets through.
+TEST_F(TempFolderTest, EmptyParentMeansTheLibrarysPrivateFolder) {
+    const std::string privateFolder = tmp.Native("privateVandrel");
+    ASSERT_EQ(::mkdir(privateFolder.c_str(), 0700), 0);
+    const GPathName before = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, GQt::ToGPathName(Q(privateFolder), true));
+    const mode_t umaskBefore = ::umask(022);
+    {
+        MXCore::TempFolder folder(QString(), nullptr);
+        MXCore::TempFile file("job.pdf", QString(), nullptr);
+        ASSERT_FALSE(folder.GetFolderPath().isEmpty());
+        ASSERT_FALSE(file.GetFilePath().isEmpty());
+        EXPECT_EQ(QFileInfo(folder.GetFolderPath()).absolutePath(), Q(privateFolder));
+        EXPECT_EQ(QFileInfo(QFileInfo(file.GetFilePath()).absolutePath()).absolutePath(), Q(privateFolder));
+        EXPECT_EQ(ModeOf(folder.GetFolderPath()), 0700u);
+        EXPECT_EQ(ModeOf(QFileInfo(file.GetFilePath()).absolutePath()), 0700u);
+        // A given parent gets private folders too.
+        MXCore::TempFolder inside(Folder(), nullptr);
+        EXPECT_EQ(ModeOf(inside.GetFolderPath()), 0700u);
+    }
+    ::umask(umaskBefore);
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, before);
+    EXPECT_EQ(Names(privateFolder), QStringList());
 }
 
 TEST_F(TempFolderTest, FoldersMadeAtOnceDiffer) {

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QtGlobal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/core/GflFlavorData.h"
 #include "base/filehandler/GQt.h"
@@ -277,6 +279,49 @@ public:
     };
     std::vector<Line> lines;
 };
+
+// A start step that fails is reported through the installed logger, and the
+// stop undoes only the steps that started.
+TEST_F(StartUpTest, FailingStartStepIsReportedAndOnlyStartedStepsStop) {
+    PrivateName folder("failing");
+    auto* logger = new Logger;
+    Orvanta::ILogInterface::setGlobalLogger(logger);
+    GBaseLib::SetStepTrace([](const char* step) {
+        RecordStep(step);
+        if (std::string(step) == "start string files") throw GSimpleException(40204);
+    });
+    auto* library = Make(folder.name);
+    std::vector<QString> reported;
+    for (const Logger::Line& line : logger->lines) {
+        EXPECT_EQ(line.severity, Orvanta::ILogInterface::Error);
+        EXPECT_EQ(line.source, "VandrelStaticDataInitializer");
+        reported.push_back(line.message.section(':', 0, 1));
+    }
+    EXPECT_EQ(reported, (std::vector<QString>{"Library start-up: the base library did not start",
+                                              "Library start-up: the PDF engine did not start"}));
+    EXPECT_EQ(GOLib::GetStartCount(), 0);
+    EXPECT_EQ(GpwtCore::GetStartCount(), 1);
+    delete library;
+    EXPECT_EQ(GpwtCore::GetStartCount(), 0);
+    // The base library never ran, so nothing of it was stopped.
+    EXPECT_EQ(Count("stop string files"), 0);
+    Orvanta::ILogInterface::resetGlobalLogger();
+
+    // Before any logger exists the report goes to Qt's message handler.
+    GBaseLib::SetStepTrace(RecordStep);
+    MXCore::BaseInstancesFactory* factory = MXCore::BaseInstancesFactory::mInstance.exchange(nullptr);
+    static std::vector<QString> handled;
+    handled.clear();
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { handled.push_back(text); });
+    library = Make("/absolute");
+    qInstallMessageHandler(previous);
+    MXCore::BaseInstancesFactory::mInstance = factory;
+    delete library;
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_TRUE(handled[0].startsWith("Library start-up: the private temporary folder '/absoluteVandrel'"))
+        << handled[0].toStdString();
+}
 
 TEST(BasicQt, InstallsOnceAndWarnsAfterwards) {
     filetest::TempFolder tmp("/tmp", "basicqt");

@@ -618,8 +618,9 @@ TEST_F(GADocNativeSaveTest, FailedSavesLeaveTheTargetWholeAndNoTemporaryFile) {
         EXPECT_EQ(filetest::ReadFile(other), "old contents");
         EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", "other.pdf"}), std::vector<std::string>{});
         EXPECT_EQ(WalkPages(doc).size(), 3u);
-        if (stage.flags == 0)
+        if (stage.flags == 0) {
             EXPECT_NE(doc.GetPendingUserPassword(), nullptr) << "pending security stays for the next save";
+        }
     }
     // The rename over the own file fails (an immutable file).
     if (tooltest::RunCommand("chattr +i '" + path + "' 2>/dev/null && echo yes") == "yes") {

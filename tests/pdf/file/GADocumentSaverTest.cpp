@@ -225,7 +225,7 @@ TEST_F(GADocumentSaverTest, FullSaveKeepsObjectsAndStreamsAsQpdfSeesThem) {
         ExpectChecks(target);
         EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "5");
         EXPECT_EQ(Normalized(target), Normalized(source)) << options;
-        if (tooltest::HaveTool("mutool")) {
+        if (tooltest::RequireTool("mutool")) {
             std::string info;
             EXPECT_TRUE(tooltest::RunTool("mutool info '" + target + "' 2>&1", info)) << info;
             EXPECT_EQ(info.find("warning"), std::string::npos) << info;
@@ -510,12 +510,12 @@ protected:
     void ExpectAllTools(const std::string& path) {
         ExpectChecks(path);
         std::string text;
-        if (tooltest::HaveTool("mutool")) {
+        if (tooltest::RequireTool("mutool")) {
             EXPECT_TRUE(tooltest::RunTool("mutool info '" + path + "' 2>&1", text)) << text;
             EXPECT_EQ(text.find("warning"), std::string::npos) << text;
             EXPECT_EQ(text.find("error"), std::string::npos) << text;
         }
-        if (tooltest::HaveTool("pdfinfo")) {
+        if (tooltest::RequireTool("pdfinfo")) {
             EXPECT_TRUE(tooltest::RunTool("pdfinfo '" + path + "' 2>&1", text)) << text;
             EXPECT_EQ(text.find("Syntax"), std::string::npos) << text;
         }

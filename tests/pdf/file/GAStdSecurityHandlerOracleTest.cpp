@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/regex.hpp>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -227,7 +227,7 @@ std::string AppendClearObjects(const std::string& encrypted) {
     const std::string prev = pdf.substr(start + 10, pdf.find('\n', start + 10) - start - 10);
     const size_t t = pdf.rfind("trailer");
     std::string trailer = pdf.substr(t + 7, start - t - 7);
-    trailer = std::regex_replace(trailer, std::regex("/Size [0-9]+"), "/Size 102");
+    trailer = boost::regex_replace(trailer, boost::regex("/Size [0-9]+"), "/Size 102");
     trailer.insert(trailer.rfind(">>"), " /Prev " + prev + " ");
     const size_t a = pdf.size();
     pdf +=
