@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
@@ -18,6 +19,7 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
+#include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "presets/database/GxfXml.h"
@@ -152,6 +154,20 @@ inline bool FuzzXmlPreset(const uint8_t* data, size_t size) {
     return back.IsValid() && GxfXml::SameLocalizedTexts(preset.GetNames(), back.GetNames()) &&
            GxfXml::SameLocalizedTexts(preset.GetDescriptions(), back.GetDescriptions()) &&
            preset.payload == back.payload;
+}
+
+// A "Foldername.txt" file: its first line, cleaned into a folder name.
+inline bool FuzzFolderName(const uint8_t* data, size_t size) {
+    const std::string bytes = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    const std::string line = GfmFirstLineOfUtf16(bytes);
+    // Each unit gives at most three bytes; a surrogate pair four for two.
+    if (line.size() > size / 2 * 3 || line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    const GString name = GfmFileCollection::CleanName(
+        GString(line.data(), static_cast<int>(line.size()), GEncoding::GetUTF8(), true));
+    const GBuffer utf8 = name.ToBuffer(GEncoding::GetUTF8());
+    const std::string cleaned(utf8.GetData(), static_cast<size_t>(utf8.GetLength()));
+    return !cleaned.empty() && cleaned.find_first_of(":/\\*?\"<>|") == std::string::npos;
 }
 
 }  // namespace vandrelfuzz

@@ -9,3 +9,5 @@
 TEST(PresetFuzzReplay, InfoRecord) { fuzzreplay::Replay("InfoRecordFuzz", vandrelfuzz::FuzzInfoRecord); }
 
 TEST(PresetFuzzReplay, XmlPreset) { fuzzreplay::Replay("XmlPresetFuzz", vandrelfuzz::FuzzXmlPreset); }
+
+TEST(PresetFuzzReplay, FolderName) { fuzzreplay::Replay("FolderNameFuzz", vandrelfuzz::FuzzFolderName); }
