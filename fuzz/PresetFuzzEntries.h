@@ -21,6 +21,7 @@
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
+#include "presets/database/GfmFileLink.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "presets/database/GxfXml.h"
 #include "presets/database/GxfXmlPreset.h"
@@ -168,6 +169,25 @@ inline bool FuzzFolderName(const uint8_t* data, size_t size) {
     const GBuffer utf8 = name.ToBuffer(GEncoding::GetUTF8());
     const std::string cleaned(utf8.GetData(), static_cast<size_t>(utf8.GetLength()));
     return !cleaned.empty() && cleaned.find_first_of(":/\\*?\"<>|") == std::string::npos;
+}
+
+// A link file's bytes: a link read from them writes a short record that
+// reads back to the same link.
+inline bool FuzzLinkFile(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    const GPathName where("/fuzz/Link.ln_");
+    GFileType* type = GFileTypeRegistry::FindByID(42);
+    GRef<GfmFileLink> link = GfmFileBaseFactory::ParseLink(input, where, type, false);
+    if (!link) return true;
+    GfmInfoDict dict;
+    link->WriteInfo(dict, false);
+    GRef<GfmFileLink> again =
+        GfmFileBaseFactory::ParseLink(WriteInfoText(dict, GEncoding::GetUTF8()), where, type, false);
+    if (!again) return false;
+    GfmInfoDict second;
+    again->WriteInfo(second, false);
+    return SameInfo(dict, second) && again->GetOriginalDigest() == link->GetOriginalDigest();
 }
 
 }  // namespace vandrelfuzz

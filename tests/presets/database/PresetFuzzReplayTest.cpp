@@ -11,3 +11,5 @@ TEST(PresetFuzzReplay, InfoRecord) { fuzzreplay::Replay("InfoRecordFuzz", vandre
 TEST(PresetFuzzReplay, XmlPreset) { fuzzreplay::Replay("XmlPresetFuzz", vandrelfuzz::FuzzXmlPreset); }
 
 TEST(PresetFuzzReplay, FolderName) { fuzzreplay::Replay("FolderNameFuzz", vandrelfuzz::FuzzFolderName); }
+
+TEST(PresetFuzzReplay, LinkFile) { fuzzreplay::Replay("LinkFileFuzz", vandrelfuzz::FuzzLinkFile); }
