@@ -23,6 +23,7 @@
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmFileLink.h"
 #include "presets/database/GfmInfoRecord.h"
+#include "presets/database/GfmSortStrategy.h"
 #include "presets/database/GxfXml.h"
 #include "presets/database/GxfXmlPreset.h"
 
@@ -172,7 +173,8 @@ inline bool FuzzFolderName(const uint8_t* data, size_t size) {
 }
 
 // A link file's bytes: a link read from them writes a short record that
-// reads back to the same link.
+// reads back to a link; from then on the record is stable (the first write
+// may still turn line ends inside values into the platform's).
 inline bool FuzzLinkFile(const uint8_t* data, size_t size) {
     GBuffer input;
     if (size > 0) input.Append(data, static_cast<int>(size));
@@ -180,14 +182,32 @@ inline bool FuzzLinkFile(const uint8_t* data, size_t size) {
     GFileType* type = GFileTypeRegistry::FindByID(42);
     GRef<GfmFileLink> link = GfmFileBaseFactory::ParseLink(input, where, type, false);
     if (!link) return true;
-    GfmInfoDict dict;
-    link->WriteInfo(dict, false);
-    GRef<GfmFileLink> again =
-        GfmFileBaseFactory::ParseLink(WriteInfoText(dict, GEncoding::GetUTF8()), where, type, false);
-    if (!again) return false;
-    GfmInfoDict second;
-    again->WriteInfo(second, false);
-    return SameInfo(dict, second) && again->GetOriginalDigest() == link->GetOriginalDigest();
+    GfmInfoDict first;
+    link->WriteInfo(first, false);
+    GRef<GfmFileLink> second =
+        GfmFileBaseFactory::ParseLink(WriteInfoText(first, GEncoding::GetUTF8()), where, type, false);
+    if (!second) return false;
+    GfmInfoDict secondDict;
+    second->WriteInfo(secondDict, false);
+    GRef<GfmFileLink> third =
+        GfmFileBaseFactory::ParseLink(WriteInfoText(secondDict, GEncoding::GetUTF8()), where, type, false);
+    if (!third) return false;
+    GfmInfoDict thirdDict;
+    third->WriteInfo(thirdDict, false);
+    return SameInfo(secondDict, thirdDict) && third->GetOriginalDigest() == second->GetOriginalDigest();
+}
+
+// A sorting-info file's bytes: what was read writes a file that reads back
+// cleanly and writes the same bytes again.
+inline bool FuzzSortingInfo(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    GfmSortingInfoMap map;
+    map.ReadBytes(input);
+    const GBuffer written = map.WriteBytes();
+    GfmSortingInfoMap again;
+    if (!again.ReadBytes(written) || again.GetCount() != map.GetCount()) return false;
+    return again.WriteBytes() == written;
 }
 
 }  // namespace vandrelfuzz

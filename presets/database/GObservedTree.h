@@ -33,6 +33,14 @@ public:
     void SetEntry(T value) { entry = std::move(value); }
     int32_t GetChildCount() const { return children.GetCount(); }
     GObservedTreeNode* GetChild(int32_t index) const { return children[index]; }
+    // Moves a child within this node without a change record; as a move in
+    // the tree, a later target counts before the child is taken out.
+    void MoveChild(int32_t from, int32_t to) {
+        if (from == to) return;
+        GObservedTreeNode* child = children[from];
+        children.RemoveAt(from);
+        children.InsertAt(from < to ? to - 1 : to, child);
+    }
     // The node's index among its parent's children; -1 for none.
     int32_t GetIndex() const {
         if (!parent) return -1;

@@ -13,3 +13,5 @@ TEST(PresetFuzzReplay, XmlPreset) { fuzzreplay::Replay("XmlPresetFuzz", vandrelf
 TEST(PresetFuzzReplay, FolderName) { fuzzreplay::Replay("FolderNameFuzz", vandrelfuzz::FuzzFolderName); }
 
 TEST(PresetFuzzReplay, LinkFile) { fuzzreplay::Replay("LinkFileFuzz", vandrelfuzz::FuzzLinkFile); }
+
+TEST(PresetFuzzReplay, SortingInfo) { fuzzreplay::Replay("SortingInfoFuzz", vandrelfuzz::FuzzSortingInfo); }
