@@ -33,6 +33,11 @@ public:
     void SetEntry(T value) { entry = std::move(value); }
     int32_t GetChildCount() const { return children.GetCount(); }
     GObservedTreeNode* GetChild(int32_t index) const { return children[index]; }
+    // Takes a new last child; for filling a node before it enters a tree.
+    void AdoptChild(GObservedTreeNode* child) {
+        children.Append(child);
+        child->parent = this;
+    }
     // Moves a child within this node without a change record; as a move in
     // the tree, a later target counts before the child is taken out.
     void MoveChild(int32_t from, int32_t to) {

@@ -1,6 +1,5 @@
 #include "presets/database/GfmFileCollection.h"
 
-#include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -43,30 +42,6 @@ GPathName Child(const GPathName& folder, const GString& name) {
 
 bool Exists(const GPathName& path) {
     return GFileSystem::FileExistsNoThrow(path) || GFileSystem::FolderExistsNoThrow(path);
-}
-
-// The decimal text of an integer exactly (no sign but '-', no leading zero).
-bool ParseExactInteger(const std::string& text, int64_t& value) {
-    if (text.empty()) return false;
-    int32_t parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    if (std::to_string(parsed) != text) return false;
-    value = parsed;
-    return true;
-}
-
-// The next stem of the unique-name rule.
-std::string NextStem(const std::string& stem) {
-    if (stem.size() >= 4 && stem.back() == ')') {
-        size_t open = stem.rfind('(', stem.size() - 3);
-        if (open != std::string::npos) {
-            int64_t n = 0;
-            if (ParseExactInteger(stem.substr(open + 1, stem.size() - open - 2), n))
-                return stem.substr(0, open) + "(" + std::to_string(n + 1) + ")";
-        }
-    }
-    return stem + " (2)";
 }
 
 void AppendUtf8(uint32_t code, std::string& out) {
@@ -248,7 +223,10 @@ void GfmFileCollection::MakeUniquePath(GPathName& target) {
         const bool hasExtension = dot != std::string::npos && dot >= 1;
         const std::string stem = hasExtension ? name.substr(0, dot) : name;
         const std::string extension = hasExtension ? name.substr(dot) : std::string();
-        target = Child(target.GetParent(), FromUtf8(NextStem(stem) + extension));
+        GString next = FromUtf8(stem);
+        GString::IncrementCopySuffix(next, 0);
+        next += FromUtf8(extension);
+        target = Child(target.GetParent(), next);
     }
 }
 
