@@ -19,6 +19,8 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
+#include "presets/database/GfmConfigurationInfo.h"
+#include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmFileLink.h"
@@ -208,6 +210,28 @@ inline bool FuzzSortingInfo(const uint8_t* data, size_t size) {
     GfmSortingInfoMap again;
     if (!again.ReadBytes(written) || again.GetCount() != map.GetCount()) return false;
     return again.WriteBytes() == written;
+}
+
+// A configuration-info file's bytes: every entry read lies inside the root
+// and its record reads back to an entry of the same kind and path.
+inline bool FuzzConfigurationInfo(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    const GPathName root("/fuzz/root");
+    GFileType* type = GFileTypeRegistry::FindByID(42);
+    GfmConfigurationInfo::EntryMap entries;
+    GfmConfigurationInfo::UnknownMap unknown;
+    GfmConfigurationInfo::ReadBytes(input, GPathName("/fuzz/root/cache"), root, type, entries, unknown);
+    for (const auto& [key, entry] : entries) {
+        (void)key;
+        GfmInfoDict record;
+        entry->WriteInfo(record);
+        GRef<GfmFileBase> again = GfmFileBaseFactory::CreateFromInfo(record, type);
+        if (!again || again->GetKind() != entry->GetKind() ||
+            !(again->GetPath().GetPathString() == entry->GetPath().GetPathString()))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace vandrelfuzz

@@ -5,6 +5,7 @@
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
+#include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmDatabaseRegistry.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
@@ -18,10 +19,7 @@ using Change = GfmEntryTree::Change;
 
 enum : int32_t { kAnyForm = 0, kFileForm = 1, kFolderForm = 2 };
 
-std::string KeyOf(const GPathName& path) {
-    const GBuffer bytes = path.GetNativeBytes();
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
+std::string KeyOf(const GPathName& path) { return GfmPaths::Key(path); }
 
 GfmFileBase* EntryOf(const GfmEntryNode* node) { return node ? node->GetEntry().Get() : nullptr; }
 
@@ -52,6 +50,12 @@ GfmFileDatabase::GfmFileDatabase() {
 
 GfmFileDatabase::~GfmFileDatabase() {
     tree.Detach(this);
+    if (pendingRoots.IsEmpty()) {
+        try {
+            SaveRootFolders();
+        } catch (const GException&) {
+        }
+    }
     for (const GfmRootFolder& registration : registeredRoots)
         GfmDatabaseRegistry::Unregister(registration.fileType, this);
 }
@@ -200,8 +204,20 @@ void GfmFileDatabase::BuildRootFolder(const GfmRootFolder& registration) {
     if (!collection) return;
     auto record = std::make_unique<GfmRootRecord>();
     if (registration.useConfigurationInfo) record->configurationInfoPath = registration.configurationInfoPath;
+    GfmConfigurationInfo::EntryMap cached;
+    if (!record->configurationInfoPath.IsEmpty() &&
+        GFileSystem::FileExistsNoThrow(record->configurationInfoPath))
+        GfmConfigurationInfo::Read(record->configurationInfoPath, registration.folder, registration.fileType,
+                                   cached, record->unknownFiles);
+    const GPathName sortingInfo = GfmConfigurationInfo::GetSortingInfoPath(record->configurationInfoPath);
+    if (!sortingInfo.IsEmpty() && GFileSystem::FileExistsNoThrow(sortingInfo)) {
+        try {
+            record->sortingInfo.Read(sortingInfo);
+        } catch (const GException&) {
+        }
+    }
     auto node = std::make_unique<GfmEntryNode>(collection);
-    BuildSubtree(*record, *node, registration.fileType, index);
+    BuildSubtree(*record, *node, registration.fileType, index, cached);
     GObservedTreePosition at;
     at.Append(index);
     Change change(Change::kInsert, GObservedTreePosition(), at);
@@ -217,20 +233,27 @@ void GfmFileDatabase::BuildRootFolder(const GfmRootFolder& registration) {
 }
 
 void GfmFileDatabase::BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GFileType* type,
-                                   int32_t rootIndex) {
+                                   int32_t rootIndex, const GfmConfigurationInfo::EntryMap& cached) {
     auto* collection = static_cast<GfmFileCollection*>(node.GetEntry().Get());
     GArray<GfmFolderItem> items;
     collection->ListItems(items);
     for (const GfmFolderItem& item : items) {
-        GRef<GfmFileBase> entry = CreateItemEntry(item.path, type, record);
-        if (!entry) continue;
-        record.dirty = true;
+        GRef<GfmFileBase> entry;
+        auto known = cached.find(KeyOf(item.path));
+        if (known != cached.end() && !known->second->IsOutdated()) {
+            entry = known->second;
+        } else {
+            entry = CreateItemEntry(item.path, type, record);
+            if (!entry) continue;
+            record.dirty = true;
+        }
         if (entry->GetKind() == GfmEntryKind::Link) {
             auto* link = static_cast<GfmFileLink*>(entry.Get());
             if (!IsInsideRootFolder(link->GetOriginalPath())) link->SetExternal(true);
         }
         auto child = std::make_unique<GfmEntryNode>(entry);
-        if (entry->GetKind() == GfmEntryKind::Collection) BuildSubtree(record, *child, type, rootIndex);
+        if (entry->GetKind() == GfmEntryKind::Collection)
+            BuildSubtree(record, *child, type, rootIndex, cached);
         // The node is not in the tree yet: no notification.
         node.AdoptChild(child.release());
     }
@@ -254,7 +277,24 @@ GRef<GfmFileBase> GfmFileDatabase::CreateItemEntry(const GPathName& path, GFileT
     return nullptr;
 }
 
+void GfmFileDatabase::SaveRoot(int32_t index) {
+    GfmRootRecord* record = GetRootRecord(index);
+    GfmEntryNode* node = tree.GetRoot()->GetChildCount() > index ? tree.GetRoot()->GetChild(index) : nullptr;
+    if (!record || !node) return;
+    GfmConfigurationInfo::Write(*record, *node);
+    const GPathName sortingInfo = GfmConfigurationInfo::GetSortingInfoPath(record->configurationInfoPath);
+    if (!sortingInfo.IsEmpty()) {
+        record->sortingInfo.Purge();
+        record->sortingInfo.Write(sortingInfo);
+    }
+}
+
+void GfmFileDatabase::SaveRootFolders() {
+    for (int32_t i = 0; i < static_cast<int32_t>(rootRecords.size()); ++i) SaveRoot(i);
+}
+
 void GfmFileDatabase::RemoveBuiltRoot(int32_t index) {
+    SaveRoot(index);
     GObservedTreePosition at;
     at.Append(index);
     Change change(Change::kRemove, GObservedTreePosition(), at);

@@ -13,6 +13,7 @@
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
 #include "presets/database/GObservedTree.h"
+#include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmFileBase.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmSortStrategy.h"
@@ -81,6 +82,9 @@ public:
     bool GetContainingRootFolder(const GPathName& path, GPathName& folder) const;
     void BuildPendingRootFolders();
     GfmRootRecord* GetRootRecord(int32_t index);
+    // Writes each built root's configuration info (when dirty) and sorting
+    // info; the destructor does so unless registrations are pending.
+    void SaveRootFolders();
 
     // Lookups.
     bool GetPosition(const GPathName& path, GObservedTreePosition& position);
@@ -138,8 +142,10 @@ public:
 private:
     int32_t InsertionIndexOf(const GfmRootFolder& registration) const;
     void BuildRootFolder(const GfmRootFolder& registration);
-    void BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GFileType* type, int32_t rootIndex);
+    void BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GFileType* type, int32_t rootIndex,
+                      const GfmConfigurationInfo::EntryMap& cached);
     GRef<GfmFileBase> CreateItemEntry(const GPathName& path, GFileType* type, GfmRootRecord& record);
+    void SaveRoot(int32_t index);
     void RemoveBuiltRoot(int32_t index);
     void SortRoot(int32_t topIndex);
     void SortNode(GfmRootRecord& record, GfmEntryNode& node, int32_t rootIndex);

@@ -14,6 +14,7 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GfmInfoRecord.h"
+#include "presets/database/GfmPaths.h"
 
 namespace {
 
@@ -108,10 +109,7 @@ void GfmReadTable(GBin2TextStream& in, GArray<GString>& table) {
 
 // --- The map of a root -----------------------------------------------------------
 
-std::string GfmSortingInfoMap::KeyOf(const GPathName& folder) {
-    const GBuffer bytes = folder.GetNativeBytes();
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
+std::string GfmSortingInfoMap::KeyOf(const GPathName& folder) { return GfmPaths::Key(folder); }
 
 void GfmSortingInfoMap::Reindex() {
     index.clear();
@@ -231,26 +229,9 @@ GBuffer GfmSortingInfoMap::WriteBytes() const {
 }
 
 bool GfmSortingInfoMap::Write(const GPathName& file) const {
-    GPathName fresh;
     try {
-        GPathName pattern(file.GetParent());
-        pattern.AppendString(GString(".sortinginfo_XXXXXXX.tmp"));
-        GFileSystem::CreateUniqueFile(pattern, fresh);
-        {
-            GFileOutStream out(fresh, true);
-            GText2BinStream text(out, GEncoding::GetUnicode());
-            WriteTo(text);
-        }
-        if (GFileSystem::FileExists(file)) {
-            if (!GFileSystem::ReplaceItem(file, fresh))
-                throw GSimpleException(GExceptionCode::kInvalidParameter);
-        } else {
-            GPathName renamed(fresh);
-            GFileSystem::RenameFile(renamed, file.GetName());
-        }
-        return true;
+        return GfmPaths::ReplaceFileContent(file, WriteBytes());
     } catch (const GException&) {
-        if (!fresh.IsEmpty()) GFileSystem::DeleteNoThrow(fresh);
         return false;
     }
 }

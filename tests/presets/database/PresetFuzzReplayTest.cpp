@@ -15,3 +15,7 @@ TEST(PresetFuzzReplay, FolderName) { fuzzreplay::Replay("FolderNameFuzz", vandre
 TEST(PresetFuzzReplay, LinkFile) { fuzzreplay::Replay("LinkFileFuzz", vandrelfuzz::FuzzLinkFile); }
 
 TEST(PresetFuzzReplay, SortingInfo) { fuzzreplay::Replay("SortingInfoFuzz", vandrelfuzz::FuzzSortingInfo); }
+
+TEST(PresetFuzzReplay, ConfigurationInfo) {
+    fuzzreplay::Replay("ConfigurationInfoFuzz", vandrelfuzz::FuzzConfigurationInfo);
+}
