@@ -50,6 +50,8 @@ GfmFileDatabase::GfmFileDatabase() {
 
 GfmFileDatabase::~GfmFileDatabase() {
     tree.Detach(this);
+    if (IsConnected(100)) Disconnect(100);
+    scanner.reset();
     if (pendingRoots.IsEmpty()) {
         try {
             SaveRootFolders();
@@ -682,12 +684,14 @@ void GfmFileDatabase::AfterChange(Change& change) {
 // --- Observers -----------------------------------------------------------------------
 
 void GfmFileDatabase::Attach(Observer* observer, int32_t priority) {
-    if (GetObserverCount() == 0) BuildPendingRootFolders();
+    if (GetObserverCount() == 0) Rescan(true);
     GSubjectT<>::Attach(observer, priority);
+    UpdateIdleSubscription();
 }
 
 void GfmFileDatabase::Update(GSubjectT<>* subject, int32_t aspect) {
     if (subject != &tree) return;
+    if (aspect == GfmEntryTree::kAspectAfter && scanner && !scanApplying) scanBroken = true;
     if (aspect == GfmEntryTree::kAspectBefore)
         Notify(kAspectChanging);
     else if (aspect == GfmEntryTree::kAspectAfter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "base/core/GArray.h"
+#include "base/core/GIdleTimeManager.h"
 #include "base/core/GRef.h"
+#include "base/core/GSignal.h"
+#include "base/core/GStopwatch.h"
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
@@ -47,7 +51,10 @@ struct GfmRootRecord {
 // and built at the first query. Observers hear 11 before and 10 after every
 // tree change (the tree's own aspects exchanged), 13 and 12 around
 // re-sorting. Paths compare as the preset layer compares them (GfmPaths).
-class GfmFileDatabase : public GSubjectT<>, public GObserverT<> {
+class GfmFileDatabase : public GReceiver<GEmptyMessage>,
+                        public GIdleTimeClient,
+                        public GSubjectT<>,
+                        public GObserverT<> {
 public:
     enum : int32_t {
         kAspectChanged = 10,
@@ -134,7 +141,25 @@ public:
     void UpdateLinksTo(const GPathName& path);
     void CollectLinksTo(const GPathName& path, std::vector<GPathName>& out);
 
-    // The first observer builds the roots.
+    // Scanning. A scan walks the roots from the last to the first, one
+    // folder per step, and turns every difference from the disk into tree
+    // changes. It keeps folder paths, never nodes, between steps, and ends
+    // when the tree is changed by anything but itself.
+    void SetScanDelay(uint32_t seconds);
+    uint32_t GetScanDelay() const { return scanDelay; }
+    void StartScan();
+    void StopScan();
+    bool IsScanning() const { return scanner != nullptr; }
+    // With synchronous the whole scan runs now; else it starts in idle time.
+    void Rescan(bool synchronous);
+    // Rescans the deepest entry at or above path, inside a root.
+    void RescanPath(const GPathName& path);
+    // One scan step (the idle-time client's turn); false when no scan is left.
+    bool OnIdle() override;
+    // The idle message (100) starts the next scan after the delay.
+    void Receive(int32_t id, const GEmptyMessage& message) override;
+
+    // The first observer runs a complete scan first.
     void Attach(Observer* observer, int32_t priority) override;
     // The tree's notifications, passed on with 10 and 11 exchanged.
     void Update(GSubjectT<>* subject, int32_t aspect) override;
@@ -154,7 +179,26 @@ private:
     // Whether following links from path reaches link.
     bool LeadsTo(const GPathName& path, const GPathName& link);
 
+    // The folders still to scan, by path; roots are queued from the last to
+    // the first, sub-folders after the folder that found them.
+    struct Scanner {
+        bool started = false;
+        std::deque<GPathName> folders;
+    };
+    bool StepScanner(Scanner& scan);
+    void ScanFolder(const GPathName& folder, Scanner& scan);
+    void ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh);
+    void RemoveChild(GfmEntryNode& node, int32_t index);
+    void UpdateIdleSubscription();
+    void LeaveIdleTime();
+
     bool building = false;
+    uint32_t scanDelay = 0;
+    GStopwatch idleStopwatch;
+    std::unique_ptr<Scanner> scanner;
+    // Set while a scan applies its own changes; any other change ends it.
+    bool scanApplying = false;
+    bool scanBroken = false;
     GArray<GfmRootFolder> pendingRoots;
     GArray<GfmRootFolder> registeredRoots;
     GfmEntryTree tree;
