@@ -27,7 +27,6 @@ std::string PresetText(const std::string& name) {
            "</Name></TestPreset>\n";
 }
 
-
 // Records the database's aspects and what GetCurrentChange shows at 11.
 class Watcher : public GObserverT<> {
 public:
