@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
@@ -18,8 +19,13 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
+#include "presets/database/GfmConfigurationInfo.h"
+#include "presets/database/GfmEntryFactory.h"
+#include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
+#include "presets/database/GfmFileLink.h"
 #include "presets/database/GfmInfoRecord.h"
+#include "presets/database/GfmSortStrategy.h"
 #include "presets/database/GxfXml.h"
 #include "presets/database/GxfXmlPreset.h"
 
@@ -152,6 +158,80 @@ inline bool FuzzXmlPreset(const uint8_t* data, size_t size) {
     return back.IsValid() && GxfXml::SameLocalizedTexts(preset.GetNames(), back.GetNames()) &&
            GxfXml::SameLocalizedTexts(preset.GetDescriptions(), back.GetDescriptions()) &&
            preset.payload == back.payload;
+}
+
+// A "Foldername.txt" file: its first line, cleaned into a folder name.
+inline bool FuzzFolderName(const uint8_t* data, size_t size) {
+    const std::string bytes = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    const std::string line = GfmFirstLineOfUtf16(bytes);
+    // Each unit gives at most three bytes; a surrogate pair four for two.
+    if (line.size() > size / 2 * 3 || line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    const GString name = GfmFileCollection::CleanName(
+        GString(line.data(), static_cast<int>(line.size()), GEncoding::GetUTF8(), true));
+    const GBuffer utf8 = name.ToBuffer(GEncoding::GetUTF8());
+    const std::string cleaned(utf8.GetData(), static_cast<size_t>(utf8.GetLength()));
+    return !cleaned.empty() && cleaned.find_first_of(":/\\*?\"<>|") == std::string::npos;
+}
+
+// A link file's bytes: a link read from them writes a short record that
+// reads back to a link; from then on the record is stable (the first write
+// may still turn line ends inside values into the platform's).
+inline bool FuzzLinkFile(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    const GPathName where("/fuzz/Link.ln_");
+    GFileType* type = GFileTypeRegistry::FindByID(42);
+    GRef<GfmFileLink> link = GfmFileBaseFactory::ParseLink(input, where, type, false);
+    if (!link) return true;
+    GfmInfoDict first;
+    link->WriteInfo(first, false);
+    GRef<GfmFileLink> second =
+        GfmFileBaseFactory::ParseLink(WriteInfoText(first, GEncoding::GetUTF8()), where, type, false);
+    if (!second) return false;
+    GfmInfoDict secondDict;
+    second->WriteInfo(secondDict, false);
+    GRef<GfmFileLink> third =
+        GfmFileBaseFactory::ParseLink(WriteInfoText(secondDict, GEncoding::GetUTF8()), where, type, false);
+    if (!third) return false;
+    GfmInfoDict thirdDict;
+    third->WriteInfo(thirdDict, false);
+    return SameInfo(secondDict, thirdDict) && third->GetOriginalDigest() == second->GetOriginalDigest();
+}
+
+// A sorting-info file's bytes: what was read writes a file that reads back
+// cleanly and writes the same bytes again.
+inline bool FuzzSortingInfo(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    GfmSortingInfoMap map;
+    map.ReadBytes(input);
+    const GBuffer written = map.WriteBytes();
+    GfmSortingInfoMap again;
+    if (!again.ReadBytes(written) || again.GetCount() != map.GetCount()) return false;
+    return again.WriteBytes() == written;
+}
+
+// A configuration-info file's bytes: every entry read lies inside the root
+// and its record reads back to an entry of the same kind and path.
+inline bool FuzzConfigurationInfo(const uint8_t* data, size_t size) {
+    GBuffer input;
+    if (size > 0) input.Append(data, static_cast<int>(size));
+    const GPathName root("/fuzz/root");
+    GFileType* type = GFileTypeRegistry::FindByID(42);
+    GfmConfigurationInfo::EntryMap entries;
+    GfmConfigurationInfo::UnknownMap unknown;
+    GfmConfigurationInfo::ReadBytes(input, GPathName("/fuzz/root/cache"), root, type, entries, unknown);
+    for (const auto& [key, entry] : entries) {
+        (void)key;
+        GfmInfoDict record;
+        entry->WriteInfo(record);
+        GRef<GfmFileBase> again = GfmFileBaseFactory::CreateFromInfo(record, type);
+        if (!again || again->GetKind() != entry->GetKind() ||
+            !(again->GetPath().GetPathString() == entry->GetPath().GetPathString()))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace vandrelfuzz

@@ -3,25 +3,33 @@
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 
-namespace {
-
-GDateValue FallbackDate() {
+GDateValue GfmFallbackDate() {
     GDateValue date;
     date.SetDate(1, 1, 1901, false);
     return date;
 }
 
-bool SameInEveryField(const GDateValue& a, const GDateValue& b) {
+bool GfmSameDate(const GDateValue& a, const GDateValue& b) {
     return a.day == b.day && a.month == b.month && a.year == b.year && a.hour == b.hour &&
            a.minute == b.minute && a.second == b.second && a.zoneSign == b.zoneSign &&
            a.zoneHours == b.zoneHours && a.zoneMinutes == b.zoneMinutes;
 }
 
-}  // namespace
+bool GfmGetFileDate(const GPathName& path, GDateValue& out) {
+    try {
+        if (!path.IsEmpty() && GFileSystem::FileExists(path)) {
+            GFileSystem::GetModificationDate(path, out);
+            return true;
+        }
+    } catch (const GException&) {
+    }
+    out = GfmFallbackDate();
+    return false;
+}
 
-GfmFileInfo::GfmFileInfo() : date(FallbackDate()) {}
+GfmFileInfo::GfmFileInfo() : date(GfmFallbackDate()) {}
 
-GfmFileInfo::GfmFileInfo(const GPathName& p) : path(p), date(FallbackDate()) {}
+GfmFileInfo::GfmFileInfo(const GPathName& p) : path(p), date(GfmFallbackDate()) {}
 
 GfmFileInfo::~GfmFileInfo() = default;
 
@@ -80,7 +88,7 @@ bool GfmUnknownFile::IsOutdated() const {
     try {
         GDateValue now;
         GFileSystem::GetModificationDate(path, now);
-        return !SameInEveryField(now, date);
+        return !GfmSameDate(now, date);
     } catch (const GException&) {
         return true;
     }

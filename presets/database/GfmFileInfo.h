@@ -6,6 +6,14 @@
 #include "base/io/GPathName.h"
 #include "presets/database/GfmInfoRecord.h"
 
+// 1 January 1901, 12:00:00 local: the date of records that have none.
+GDateValue GfmFallbackDate();
+// Equal in every field, the zone included.
+bool GfmSameDate(const GDateValue& a, const GDateValue& b);
+// The file's modification date; the fallback date (and false) for an empty
+// path, a path that names no file, or a failure. Never throws.
+bool GfmGetFileDate(const GPathName& path, GDateValue& out);
+
 enum class GfmInfoKind : int32_t {
     Unknown = 0,
     SortingInfo = 1,

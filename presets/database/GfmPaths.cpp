@@ -1,6 +1,10 @@
 #include "presets/database/GfmPaths.h"
 
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
+#include "base/core/GString.h"
+#include "base/io/GFileOutStream.h"
+#include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
 
 namespace {
@@ -42,5 +46,40 @@ bool GfmPaths::IsInside(const GPathName& path, const GPathName& folder) {
         if (text == prefix) return true;
         if (prefix.GetData()[prefix.GetLength() - 1] != '/') prefix += '/';
         return StartsWith(text, prefix);
+    }
+}
+
+std::string GfmPaths::Key(const GPathName& path) {
+    const GBuffer bytes = path.GetNativeBytes();
+    std::string key(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+    if constexpr (kIgnoreCase) {
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+bool GfmPaths::ReplaceFileContent(const GPathName& file, const GBuffer& bytes) {
+    GPathName fresh;
+    try {
+        GPathName pattern(file.GetParent());
+        pattern.AppendString(GString(".replacing_XXXXXXX.tmp"));
+        GFileSystem::CreateUniqueFile(pattern, fresh);
+        {
+            GFileOutStream out(fresh, true);
+            out.Write(bytes);
+            out.Flush();
+        }
+        if (GFileSystem::FileExists(file)) {
+            if (!GFileSystem::ReplaceItem(file, fresh))
+                throw GSimpleException(GExceptionCode::kInvalidParameter);
+        } else {
+            GPathName renamed(fresh);
+            GFileSystem::RenameFile(renamed, file.GetName());
+        }
+        return true;
+    } catch (const GException&) {
+        if (!fresh.IsEmpty()) GFileSystem::DeleteNoThrow(fresh);
+        return false;
     }
 }

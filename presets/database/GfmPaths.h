@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+class GBuffer;
 class GPathName;
 
 // How the preset layer tells paths apart: the read-only set, and the lookups
@@ -17,5 +20,10 @@ bool IgnoresCase();
 bool IsEqual(const GPathName& a, const GPathName& b);
 // path equals folder or lies below it (folder followed by '/' is a prefix).
 bool IsInside(const GPathName& path, const GPathName& folder);
+// A key under which equal paths meet in hash maps.
+std::string Key(const GPathName& path);
+// Puts bytes into file through a new file beside it that is renamed over
+// the old one, so a failed write leaves the old content; false on failure.
+bool ReplaceFileContent(const GPathName& file, const GBuffer& bytes);
 
 }  // namespace GfmPaths

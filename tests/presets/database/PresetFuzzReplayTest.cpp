@@ -9,3 +9,13 @@
 TEST(PresetFuzzReplay, InfoRecord) { fuzzreplay::Replay("InfoRecordFuzz", vandrelfuzz::FuzzInfoRecord); }
 
 TEST(PresetFuzzReplay, XmlPreset) { fuzzreplay::Replay("XmlPresetFuzz", vandrelfuzz::FuzzXmlPreset); }
+
+TEST(PresetFuzzReplay, FolderName) { fuzzreplay::Replay("FolderNameFuzz", vandrelfuzz::FuzzFolderName); }
+
+TEST(PresetFuzzReplay, LinkFile) { fuzzreplay::Replay("LinkFileFuzz", vandrelfuzz::FuzzLinkFile); }
+
+TEST(PresetFuzzReplay, SortingInfo) { fuzzreplay::Replay("SortingInfoFuzz", vandrelfuzz::FuzzSortingInfo); }
+
+TEST(PresetFuzzReplay, ConfigurationInfo) {
+    fuzzreplay::Replay("ConfigurationInfoFuzz", vandrelfuzz::FuzzConfigurationInfo);
+}

@@ -1,0 +1,380 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "base/core/GArray.h"
+#include "base/core/GSubjectT.h"
+
+// A tree of counted entries that is changed only by applying change records
+// and tells its observers before (aspect 10) and after (aspect 11) every
+// change, or once around a batch of changes. Positions are paths of child
+// indexes from the root; the empty position is the root itself.
+
+template <class T>
+class GObservedTree;
+
+using GObservedTreePosition = GArray<int32_t>;
+
+template <class T>
+class GObservedTreeNode {
+public:
+    explicit GObservedTreeNode(T entry = T()) : entry(std::move(entry)) {}
+    GObservedTreeNode(const GObservedTreeNode&) = delete;
+    GObservedTreeNode& operator=(const GObservedTreeNode&) = delete;
+    // Children first, last to first, each with its subtree; the entry after.
+    ~GObservedTreeNode() {
+        for (int32_t i = children.GetCount(); i-- > 0;) delete children[i];
+    }
+
+    GObservedTreeNode* GetParent() const { return parent; }
+    T& GetEntry() { return entry; }
+    const T& GetEntry() const { return entry; }
+    void SetEntry(T value) { entry = std::move(value); }
+    int32_t GetChildCount() const { return children.GetCount(); }
+    GObservedTreeNode* GetChild(int32_t index) const { return children[index]; }
+    // Takes a new last child; for filling a node before it enters a tree.
+    void AdoptChild(GObservedTreeNode* child) {
+        children.Append(child);
+        child->parent = this;
+    }
+    // Moves a child within this node without a change record; as a move in
+    // the tree, a later target counts before the child is taken out.
+    void MoveChild(int32_t from, int32_t to) {
+        if (from == to) return;
+        GObservedTreeNode* child = children[from];
+        children.RemoveAt(from);
+        children.InsertAt(from < to ? to - 1 : to, child);
+    }
+    // The node's index among its parent's children; -1 for none.
+    int32_t GetIndex() const {
+        if (!parent) return -1;
+        for (int32_t i = 0; i < parent->children.GetCount(); ++i)
+            if (parent->children[i] == this) return i;
+        return -1;
+    }
+
+private:
+    friend class GObservedTree<T>;
+    GObservedTreeNode* parent = nullptr;
+    T entry;
+    GArray<GObservedTreeNode*> children;
+};
+
+// A node with an owned flag; an owned node goes with the holder.
+template <class T>
+class GObservedTreeNodeHolder {
+public:
+    using Node = GObservedTreeNode<T>;
+
+    GObservedTreeNodeHolder() = default;
+    GObservedTreeNodeHolder(Node* node, bool owned) : node(node), owned(owned) {}
+    GObservedTreeNodeHolder(const GObservedTreeNodeHolder&) = delete;
+    GObservedTreeNodeHolder& operator=(const GObservedTreeNodeHolder&) = delete;
+    GObservedTreeNodeHolder(GObservedTreeNodeHolder&& other) noexcept
+        : node(std::exchange(other.node, nullptr)), owned(std::exchange(other.owned, false)) {}
+    GObservedTreeNodeHolder& operator=(GObservedTreeNodeHolder&& other) noexcept {
+        if (this != &other) {
+            Set(nullptr, false);
+            node = std::exchange(other.node, nullptr);
+            owned = std::exchange(other.owned, false);
+        }
+        return *this;
+    }
+    ~GObservedTreeNodeHolder() { Set(nullptr, false); }
+
+    // Deletes an owned node first.
+    void Set(Node* value, bool own) {
+        if (owned && node != value) delete node;
+        node = value;
+        owned = own && value != nullptr;
+    }
+    Node* Get() const { return node; }
+    bool IsOwned() const { return owned; }
+    // Gives up the node to the caller, who owns it when the holder did.
+    Node* Release() {
+        owned = false;
+        return std::exchange(node, nullptr);
+    }
+
+private:
+    friend class GObservedTree<T>;
+    Node* node = nullptr;
+    bool owned = false;
+};
+
+// One change request; during the notifications the record observers read.
+template <class T>
+struct GObservedTreeChange {
+    enum Kind : int32_t { kNone = 0, kReplace = 1, kMove = 2, kInsert = 3, kRemove = 4, kReplaceRoot = 5 };
+
+    GObservedTreeChange(int32_t kind, const GObservedTreePosition& source,
+                        const GObservedTreePosition& target)
+        : kind(kind), source(source), target(target), requestedTarget(target) {}
+    GObservedTreeChange(const GObservedTreeChange&) = delete;
+    GObservedTreeChange& operator=(const GObservedTreeChange&) = delete;
+
+    int32_t kind;
+    GObservedTreeNodeHolder<T> holder;
+    GObservedTreePosition source;
+    // A move adjusts the target for the removal of its source.
+    GObservedTreePosition target;
+    GObservedTreePosition requestedTarget;
+};
+
+template <class T>
+class GObservedTree : public GSubjectT<> {
+public:
+    using Node = GObservedTreeNode<T>;
+    using Holder = GObservedTreeNodeHolder<T>;
+    using Change = GObservedTreeChange<T>;
+
+    static constexpr int32_t kAspectBefore = 10;
+    static constexpr int32_t kAspectAfter = 11;
+
+    GObservedTree() : batchChange(Change::kReplaceRoot, GObservedTreePosition(), GObservedTreePosition()) {}
+
+    void SetAnnounceBefore(bool value) { announceBefore = value; }
+    bool GetAnnounceBefore() const { return announceBefore; }
+    void SetReplaceInPlace(bool value) { replaceInPlace = value; }
+    int32_t GetBatchDepth() const { return batchDepth; }
+
+    Node* GetRoot() const { return rootHolder.Get(); }
+    const Change* GetCurrentChange() const { return currentChange; }
+
+    // The node at a position; the root for the empty one, none when an index
+    // is out of range.
+    Node* NodeAt(const GObservedTreePosition& position) const {
+        Node* node = GetRoot();
+        for (int32_t i = 0; node && i < position.GetCount(); ++i) {
+            int32_t index = position[i];
+            node = index >= 0 && index < node->children.GetCount() ? node->children[index] : nullptr;
+        }
+        return node;
+    }
+
+    // Appends the node's position to out; an index not found gives -1.
+    void PathOf(const Node* node, GObservedTreePosition& out) const {
+        GArray<int32_t> reversed;
+        for (const Node* at = node; at && at->parent; at = at->parent) reversed.Append(at->GetIndex());
+        for (int32_t i = reversed.GetCount(); i-- > 0;) out.Append(reversed[i]);
+    }
+
+    void Apply(Change& change) {
+        if (replaceInPlace && change.kind == Change::kReplace) {
+            ReplaceInPlace(change);
+            return;
+        }
+        CurrentScope scope(*this, &change);
+        if (announceBefore && batchDepth <= 0) Notify(kAspectBefore);
+        switch (change.kind) {
+            case Change::kReplace: {
+                Node* old = TakeOut(change.target);
+                Insert(change.target, change.holder);
+                change.holder.Set(old, true);
+                break;
+            }
+            case Change::kMove:
+                Move(change.source, change.target);
+                break;
+            case Change::kInsert:
+                Insert(change.target, change.holder);
+                break;
+            case Change::kRemove:
+                change.holder.Set(TakeOut(change.target), true);
+                break;
+            case Change::kReplaceRoot: {
+                Node* fresh = change.holder.Get();
+                change.holder.owned = false;
+                if (fresh) fresh->parent = nullptr;
+                rootHolder.Set(fresh, true);
+                break;
+            }
+            default:
+                break;
+        }
+        if (batchDepth <= 0) Notify(kAspectAfter);
+    }
+
+    void BeginBatch() {
+        if (announceBefore && batchDepth <= 0) {
+            batchChange.holder.Set(GetRoot(), false);
+            try {
+                CurrentScope scope(*this, &batchChange);
+                Notify(kAspectBefore);
+            } catch (...) {
+                batchChange.holder.Set(nullptr, false);
+                throw;
+            }
+        }
+        ++batchDepth;
+    }
+
+    void EndBatch() {
+        int32_t before = batchDepth--;
+        if (before > 1) return;
+        if (batchDepth < 0) batchDepth = 0;
+        if (!batchChange.holder.Get()) batchChange.holder.Set(GetRoot(), false);
+        struct Clear {
+            Holder& holder;
+            ~Clear() { holder.Set(nullptr, false); }
+        } clear{batchChange.holder};
+        CurrentScope scope(*this, &batchChange);
+        Notify(kAspectAfter);
+    }
+
+    // Inserts the holder's node at the position (at least one index), taking
+    // it over; no notification.
+    void Insert(const GObservedTreePosition& position, Holder& holder) {
+        Node* parent = ParentOf(position);
+        Node* node = holder.Get();
+        parent->children.InsertAt(position[position.GetCount() - 1], node);
+        holder.owned = false;
+        node->parent = parent;
+    }
+
+    // Moves the node at source to target, adjusting target for the removal
+    // of the source; a target inside the moved subtree changes nothing.
+    void Move(const GObservedTreePosition& source, GObservedTreePosition& target) {
+        if (&source == &target || SamePosition(source, target)) return;
+        if (source.GetCount() <= target.GetCount()) {
+            int32_t k = 0;
+            while (k < source.GetCount() && source[k] == target[k]) ++k;
+            if (k == source.GetCount()) return;  // inside itself
+            if (k == source.GetCount() - 1 && source[k] < target[k]) --target[k];
+        }
+        Node* node = TakeOut(source);
+        Node* parent = ParentOf(target);
+        parent->children.InsertAt(target[target.GetCount() - 1], node);
+        node->parent = parent;
+    }
+
+private:
+    // Sets currentChange and puts the saved one back, also on exceptions.
+    struct CurrentScope {
+        CurrentScope(GObservedTree& tree, const Change* change) : tree(tree), saved(tree.currentChange) {
+            tree.currentChange = change;
+        }
+        ~CurrentScope() { tree.currentChange = saved; }
+        GObservedTree& tree;
+        const Change* saved;
+    };
+
+    static bool SamePosition(const GObservedTreePosition& a, const GObservedTreePosition& b) {
+        if (a.GetCount() != b.GetCount()) return false;
+        for (int32_t i = 0; i < a.GetCount(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+    Node* ParentOf(const GObservedTreePosition& position) const {
+        Node* node = GetRoot();
+        for (int32_t i = 0; i + 1 < position.GetCount(); ++i) node = node->children[position[i]];
+        return node;
+    }
+
+    Node* TakeOut(const GObservedTreePosition& position) {
+        Node* parent = ParentOf(position);
+        int32_t index = position[position.GetCount() - 1];
+        Node* node = parent->children[index];
+        parent->children.RemoveAt(index);
+        node->parent = nullptr;
+        return node;
+    }
+
+    void ReplaceInPlace(Change& change) {
+        Node* fresh = change.holder.Get();
+        Node* old = NodeAt(change.target);
+        if (fresh && old && fresh->children.IsEmpty() && old->children.IsEmpty()) {
+            Change scratch(Change::kNone, GObservedTreePosition(), GObservedTreePosition());
+            scratch.target = change.target;
+            CurrentScope scope(*this, &scratch);
+            if (announceBefore && batchDepth <= 0) Notify(kAspectBefore);
+            std::swap(fresh->entry, old->entry);
+            if (batchDepth <= 0) Notify(kAspectAfter);
+            return;
+        }
+        Change removal(Change::kRemove, GObservedTreePosition(), change.target);
+        removal.requestedTarget = GObservedTreePosition();
+        Apply(removal);
+        Change insertion(Change::kInsert, GObservedTreePosition(), change.target);
+        insertion.requestedTarget = GObservedTreePosition();
+        insertion.holder = std::move(change.holder);
+        Apply(insertion);
+        change.holder.Set(removal.holder.Release(), true);
+    }
+
+    Holder rootHolder;
+    const Change* currentChange = nullptr;
+    Change batchChange;
+    int32_t batchDepth = 0;
+    bool announceBefore = true;
+    bool replaceInPlace = true;
+};
+
+// A depth-first walk from a start node: a stack of (node, index) pairs; the
+// top one is the current position (child index for index >= 0, the node
+// itself for -1, a start node not yet visited for -2).
+template <class T>
+class GObservedTreeIterator {
+public:
+    using Node = GObservedTreeNode<T>;
+
+    explicit GObservedTreeIterator(Node* start) {
+        if (start) stack.Append({start, -2});
+    }
+
+    // False exactly when the walk is over.
+    bool Next() {
+        if (stack.IsEmpty()) return false;
+        Pair& top = stack[stack.GetCount() - 1];
+        if (top.index == -2) {
+            top.index = -1;
+        } else if (top.index == -1) {
+            if (top.node->GetChildCount() > 0)
+                top.index = 0;
+            else
+                stack.RemoveLast();
+        } else {
+            Node* child = top.node->GetChild(top.index);
+            if (child->GetChildCount() > 0)
+                stack.Append({child, 0});
+            else
+                return NextSibling();
+        }
+        return !stack.IsEmpty();
+    }
+
+    // Skips the current child's subtree; from the start node itself, ends
+    // the walk.
+    bool NextSibling() {
+        if (stack.IsEmpty()) return false;
+        if (stack[stack.GetCount() - 1].index < 0) {
+            stack.RemoveLast();
+            return !stack.IsEmpty();
+        }
+        ++stack[stack.GetCount() - 1].index;
+        while (!stack.IsEmpty() &&
+               stack[stack.GetCount() - 1].index >= stack[stack.GetCount() - 1].node->GetChildCount()) {
+            stack.RemoveLast();
+            if (!stack.IsEmpty()) ++stack[stack.GetCount() - 1].index;
+        }
+        return !stack.IsEmpty();
+    }
+
+    // The current node, none when the walk is over or not begun.
+    Node* GetCurrent() const {
+        if (stack.IsEmpty()) return nullptr;
+        const Pair& top = stack[stack.GetCount() - 1];
+        if (top.index == -2) return nullptr;
+        return top.index < 0 ? top.node : top.node->GetChild(top.index);
+    }
+    int32_t GetDepth() const { return stack.GetCount(); }
+
+private:
+    struct Pair {
+        Node* node;
+        int32_t index;
+    };
+    GArray<Pair> stack;
+};

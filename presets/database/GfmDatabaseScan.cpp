@@ -1,0 +1,233 @@
+#include "base/core/GException.h"
+#include "base/io/GFileSystem.h"
+#include "presets/database/GfmEntryFactory.h"
+#include "presets/database/GfmFileCollection.h"
+#include "presets/database/GfmFileDatabase.h"
+#include "presets/database/GfmFileLink.h"
+#include "presets/database/GfmPaths.h"
+
+namespace {
+
+using Change = GfmEntryTree::Change;
+
+constexpr int32_t kIdleTick = 100;
+
+GfmFileBase* EntryOf(const GfmEntryNode* node) { return node ? node->GetEntry().Get() : nullptr; }
+
+}  // namespace
+
+void GfmFileDatabase::SetScanDelay(uint32_t seconds) {
+    scanDelay = seconds;
+    if (seconds != 0) {
+        StartScan();
+    } else {
+        scanner.reset();
+        LeaveIdleTime();
+        UpdateIdleSubscription();
+    }
+}
+
+void GfmFileDatabase::StartScan() {
+    scanner = std::make_unique<Scanner>();
+    scanBroken = false;
+    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->AddClient(this);
+    UpdateIdleSubscription();
+}
+
+void GfmFileDatabase::StopScan() {
+    scanner.reset();
+    LeaveIdleTime();
+    UpdateIdleSubscription();
+}
+
+void GfmFileDatabase::LeaveIdleTime() {
+    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->RemoveClient(this);
+}
+
+void GfmFileDatabase::UpdateIdleSubscription() {
+    if (!scanner && scanDelay != 0 && GetObserverCount() > 0) {
+        if (!IsConnected(kIdleTick)) {
+            idleStopwatch.Start();
+            Connect(kIdleTick);
+        }
+    } else if (IsConnected(kIdleTick)) {
+        Disconnect(kIdleTick);
+        idleStopwatch.Stop();
+    }
+}
+
+void GfmFileDatabase::Receive(int32_t id, const GEmptyMessage&) {
+    if (id == kIdleTick && idleStopwatch.GetSeconds() >= scanDelay && GetObserverCount() > 0) StartScan();
+}
+
+bool GfmFileDatabase::OnIdle() {
+    if (scanner && !StepScanner(*scanner)) {
+        // Leaving the manager happens through the answer; no more turns.
+        scanner.reset();
+        UpdateIdleSubscription();
+    }
+    return scanner != nullptr;
+}
+
+void GfmFileDatabase::Rescan(bool synchronous) {
+    if (!synchronous) {
+        StartScan();
+        return;
+    }
+    StopScan();
+    Scanner scan;
+    scanBroken = false;
+    while (StepScanner(scan)) {
+    }
+    if (idleStopwatch.IsRunning()) idleStopwatch.Start();
+}
+
+void GfmFileDatabase::RescanPath(const GPathName& path) {
+    StopScan();
+    BuildPendingRootFolders();
+    GPathName at = path;
+    while (!at.IsEmpty() && IsInsideRootFolder(at)) {
+        GfmEntryNode* node = FindNodeInTree(at);
+        if (node) {
+            while (node && EntryOf(node) && EntryOf(node)->GetKind() != GfmEntryKind::Collection)
+                node = node->GetParent();
+            if (!EntryOf(node)) return;
+            Scanner scan;
+            scan.started = true;
+            scan.folders.push_back(EntryOf(node)->GetPath());
+            scanBroken = false;
+            while (StepScanner(scan)) {
+            }
+            return;
+        }
+        GPathName parent = at.GetParent();
+        if (GfmPaths::IsEqual(parent, at)) return;
+        at = parent;
+    }
+}
+
+bool GfmFileDatabase::StepScanner(Scanner& scan) {
+    if (!scan.started) {
+        BuildPendingRootFolders();
+        scan.started = true;
+        const GfmEntryNode* root = tree.GetRoot();
+        for (int32_t i = root->GetChildCount(); i-- > 0;)
+            scan.folders.push_back(EntryOf(root->GetChild(i))->GetPath());
+        return true;
+    }
+    if (scanBroken) {
+        // The tree changed under the scan: what it queued may be stale.
+        scan.folders.clear();
+        scanBroken = false;
+        return false;
+    }
+    if (scan.folders.empty()) return false;
+    const GPathName folder = scan.folders.front();
+    scan.folders.pop_front();
+    struct Applying {
+        bool& flag;
+        ~Applying() { flag = false; }
+    } applying{scanApplying};
+    scanApplying = true;
+    ScanFolder(folder, scan);
+    return !scan.folders.empty();
+}
+
+void GfmFileDatabase::ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh) {
+    GObservedTreePosition position;
+    tree.PathOf(&node, position);
+    position.Append(index);
+    auto child = std::make_unique<GfmEntryNode>(fresh);
+    GfmRootRecord* record = GetRootRecord(position[0]);
+    if (fresh->GetKind() == GfmEntryKind::Collection && record)
+        BuildSubtree(*record, *child, fresh->GetFileType(), position[0], GfmConfigurationInfo::EntryMap());
+    Change change(Change::kReplace, GObservedTreePosition(), position);
+    change.holder.Set(child.release(), true);
+    ApplyChange(change);
+    AfterChange(change);
+}
+
+void GfmFileDatabase::RemoveChild(GfmEntryNode& node, int32_t index) {
+    GObservedTreePosition position;
+    tree.PathOf(&node, position);
+    position.Append(index);
+    Change change(Change::kRemove, GObservedTreePosition(), position);
+    ApplyChange(change);
+    AfterChange(change);
+}
+
+void GfmFileDatabase::ScanFolder(const GPathName& folder, Scanner& scan) {
+    GfmEntryNode* node = FindNodeInTree(folder);
+    if (!node || !EntryOf(node) || EntryOf(node)->GetKind() != GfmEntryKind::Collection) return;
+    GObservedTreePosition position;
+    tree.PathOf(node, position);
+    GfmRootRecord* record = GetRootRecord(position[0]);
+    if (!record) return;
+    GFileType* type = EntryOf(node)->GetFileType();
+
+    // A root whose folder came or went gets a fresh collection.
+    if (node->GetParent() == tree.GetRoot() && EntryOf(node)->IsOutdated()) {
+        GRef<GfmFileBase> fresh = GfmFileBaseFactory::CreateCollection(folder, type, true, true);
+        if (fresh) {
+            Change change(Change::kReplace, GObservedTreePosition(), position);
+            auto replacement = std::make_unique<GfmEntryNode>(fresh);
+            BuildSubtree(*record, *replacement, type, position[0], GfmConfigurationInfo::EntryMap());
+            change.holder.Set(replacement.release(), true);
+            ApplyChange(change);
+            AfterChange(change);
+            return;
+        }
+    }
+
+    std::unordered_map<std::string, GfmFileBase*> unmatched;
+    for (int32_t i = 0; i < node->GetChildCount(); ++i)
+        if (GfmFileBase* entry = EntryOf(node->GetChild(i)))
+            unmatched[GfmPaths::Key(entry->GetPath())] = entry;
+    GArray<GfmFolderItem> listing;
+    static_cast<GfmFileCollection*>(EntryOf(node))->ListItems(listing);
+    for (const GfmFolderItem& item : listing) {
+        auto known = unmatched.find(GfmPaths::Key(item.path));
+        if (known != unmatched.end()) {
+            GfmFileBase* entry = known->second;
+            unmatched.erase(known);
+            if (entry->IsOutdated()) {
+                int32_t index = -1;
+                for (int32_t i = 0; i < node->GetChildCount() && index < 0; ++i)
+                    if (EntryOf(node->GetChild(i)) == entry) index = i;
+                GRef<GfmFileBase> fresh = CreateItemEntry(item.path, entry->GetFileType(), *record);
+                if (fresh && fresh->GetKind() == GfmEntryKind::Link &&
+                    !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
+                    static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
+                if (fresh)
+                    ReplaceChild(*node, index, fresh);
+                else
+                    RemoveChild(*node, index);
+                continue;
+            }
+            if (entry->GetKind() == GfmEntryKind::Collection) scan.folders.push_back(entry->GetPath());
+            continue;
+        }
+        GRef<GfmFileBase> fresh = CreateItemEntry(item.path, type, *record);
+        if (!fresh) continue;
+        if (fresh->GetKind() == GfmEntryKind::Link &&
+            !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
+            static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
+        auto child = std::make_unique<GfmEntryNode>(fresh);
+        if (fresh->GetKind() == GfmEntryKind::Collection)
+            BuildSubtree(*record, *child, type, position[0], GfmConfigurationInfo::EntryMap());
+        GObservedTreePosition at(position);
+        at.Append(node->GetChildCount());
+        Change change(Change::kInsert, GObservedTreePosition(), at);
+        change.holder.Set(child.release(), true);
+        ApplyChange(change);
+        if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position))
+            strategy->OnChildAdded(at[at.GetCount() - 1]);
+        AfterChange(change);
+    }
+    // Children gone from the disk, from the last to the first.
+    for (int32_t i = node->GetChildCount(); i-- > 0;) {
+        GfmFileBase* entry = EntryOf(node->GetChild(i));
+        if (entry && unmatched.count(GfmPaths::Key(entry->GetPath()))) RemoveChild(*node, i);
+    }
+    if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position)) strategy->Sort();
+}

@@ -1,0 +1,303 @@
+#include "presets/database/GfmFileCollection.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/core/GException.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GFileSystemIterator.h"
+#include "base/io/GFileType.h"
+#include "base/io/GStdConvert.h"
+#include "presets/database/GfmAcquiredFile.h"
+#include "presets/database/GfmFileBaseFactory.h"
+#include "presets/database/GfmInfoRecord.h"
+#include "presets/database/GfmPaths.h"
+
+namespace {
+
+GfmFileCollection::VolumeKindQuery volumeKindQuery = nullptr;
+
+constexpr int32_t kNetworkVolume = 2;
+constexpr const char* kNameFile = "Foldername.txt";
+// A name file holds one short line; more is not read.
+constexpr std::streamsize kNameFileLimit = 4096;
+
+std::string Utf8(const GString& text) {
+    GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+GString FromUtf8(const std::string& bytes) {
+    return GString(bytes.data(), static_cast<int>(bytes.size()), GEncoding::GetUTF8(), true);
+}
+
+GPathName Child(const GPathName& folder, const GString& name) {
+    GPathName path(folder);
+    path.AppendString(name);
+    return path;
+}
+
+bool Exists(const GPathName& path) {
+    return GFileSystem::FileExistsNoThrow(path) || GFileSystem::FolderExistsNoThrow(path);
+}
+
+void AppendUtf8(uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string GfmFirstLineOfUtf16(const std::string& bytes) {
+    size_t at = 0;
+    bool little = false;
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if (b0 == 0xFF && b1 == 0xFE) {
+            little = true;
+            at = 2;
+        } else if (b0 == 0xFE && b1 == 0xFF) {
+            at = 2;
+        }
+    }
+    auto unitAt = [&](size_t i) {
+        const auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
+        return static_cast<uint32_t>(hi << 8 | lo);
+    };
+    std::string out;
+    while (at + 1 < bytes.size()) {
+        uint32_t unit = unitAt(at);
+        at += 2;
+        if (unit == '\r' || unit == '\n') break;
+        if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < bytes.size()) {
+            uint32_t low = unitAt(at);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                at += 2;
+                AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+        if (unit == 0) unit = '_';
+        AppendUtf8(unit, out);
+    }
+    return out;
+}
+
+GfmFileCollection::GfmFileCollection() = default;
+
+GfmFileCollection::GfmFileCollection(const GPathName& folder, GFileType* fileType)
+    : GfmFileBase(folder), type(fileType), broken(IsUnavailable(folder)) {}
+
+GfmFileCollection::~GfmFileCollection() = default;
+
+GfmEntryKind GfmFileCollection::GetKind() const { return GfmEntryKind::Collection; }
+
+GFileType* GfmFileCollection::GetFileType() const { return type; }
+
+bool GfmFileCollection::IsOutdated() const { return IsUnavailable(path) != broken; }
+
+void GfmFileCollection::GetName(GString& out) const { out = path.GetName(); }
+
+bool GfmFileCollection::IsBroken() const { return broken; }
+
+void GfmFileCollection::WriteInfo(GfmInfoDict& dict) const {
+    GfmFileBase::WriteInfo(dict);
+    GfmInfoRecord::Collection record;
+    record.path = path;
+    record.type = type;
+    record.broken = broken;
+    record.Write(dict);
+}
+
+bool GfmFileCollection::ReadInfo(const GfmInfoDict& dict) {
+    GfmFileBase::ReadInfo(dict);
+    GfmInfoRecord::Collection record;
+    const bool ok = record.Read(dict);
+    type = record.type;
+    broken = record.broken;
+    if (ok) path = record.path;
+    return ok;
+}
+
+void GfmFileCollection::ListItems(GArray<GPathName>& out) const {
+    out.SetSize(0);
+    if (IsUnavailable(path)) return;
+    try {
+        for (GFileSystemIterator it(path, GFileSystem::kFiles | GFileSystem::kFolders, 0); it.HasCurrent();
+             it.Next())
+            out.Append(*it.GetCurrent());
+    } catch (const GException&) {
+        out.SetSize(0);
+    }
+}
+
+void GfmFileCollection::ListItems(GArray<GfmFolderItem>& out) const {
+    GArray<GPathName> paths;
+    ListItems(paths);
+    out.SetSize(0);
+    out.Reserve(paths.GetCount());
+    for (const GPathName& item : paths) out.Append(GfmFolderItem{item, 0});
+}
+
+void GfmFileCollection::CreateFile(const GString& name, GPathName& out) {
+    GfmFileBaseFactoryClient* client = GfmFileBaseFactory::FindClient(type);
+    if (!client) return;
+    std::unique_ptr<GfmAcquiredFile> acquired = client->AcquireNew(type);
+    if (!acquired) return;
+    GString fileName = type && !type->GetName().IsEmpty() ? type->GetName() : name;
+    fileName = CleanName(fileName);
+    if (type && !type->GetExtension().IsEmpty()) {
+        fileName += GString(".");
+        fileName += type->GetExtension();
+    }
+    GPathName target = Child(path, fileName);
+    MakeUniquePath(target);
+    acquired->GetProperties().SetName(name);
+    acquired->SetOriginalPath(target);
+    acquired->Commit();
+    out = acquired->GetOriginalPath();
+}
+
+void GfmFileCollection::CreateFolder(const GString& name, GPathName& out) {
+    GPathName target = Child(path, CleanName(name));
+    MakeUniquePath(target);
+    GFileSystem::CreateFolder(target);
+    out = target;
+}
+
+void GfmFileCollection::DeleteItem(const GPathName& item) {
+    if (GFileSystem::FolderExists(item)) {
+        if (GetVolumeKind(item) == kNetworkVolume)
+            GFileSystem::DeleteFolder(item);
+        else
+            GFileSystem::MoveFolderToTrash(item);
+    } else if (GFileSystem::FileExists(item)) {
+        if (GetVolumeKind(item) == kNetworkVolume)
+            GFileSystem::Delete(item);
+        else
+            GFileSystem::MoveToTrash(item);
+    }
+}
+
+void GfmFileCollection::CopyItem(const GPathName& source, const GPathName& target, int32_t overwrite) {
+    GFileSystem::Copy(source, target, overwrite != 0, true);
+}
+
+void GfmFileCollection::ImportItem(const GPathName& source, GPathName& out) {
+    out = Child(path, source.GetName());
+    // A clash takes the " (2)" rule, which keeps the name readable.
+    MakeUniquePath(out);
+    GFileSystem::Copy(source, out, true, true);
+}
+
+void GfmFileCollection::RenameItem(GPathName& item, const GString& newName) {
+    if (GFileSystem::FolderExists(item))
+        GFileSystem::RenameFolder(item, newName);
+    else
+        GFileSystem::RenameFile(item, newName);
+}
+
+void GfmFileCollection::MakeUniquePath(GPathName& target) {
+    while (Exists(target)) {
+        const std::string name = Utf8(target.GetName());
+        const size_t dot = name.rfind('.');
+        const bool hasExtension = dot != std::string::npos && dot >= 1;
+        const std::string stem = hasExtension ? name.substr(0, dot) : name;
+        const std::string extension = hasExtension ? name.substr(dot) : std::string();
+        GString next = FromUtf8(stem);
+        GString::IncrementCopySuffix(next, 0);
+        next += FromUtf8(extension);
+        target = Child(target.GetParent(), next);
+    }
+}
+
+bool GfmFileCollection::IsUnavailable(const GPathName& folder) {
+    try {
+        if (!GFileSystem::FolderExists(folder)) return true;
+        bool read = false;
+        bool write = false;
+        bool execute = false;
+        GFileSystem::GetAccessRights(folder, 8, read, write, execute);
+        return !read;
+    } catch (const GException&) {
+        return true;
+    }
+}
+
+GString GfmFileCollection::CleanName(const GString& name) {
+    if (name.IsEmpty()) return GString("Untitled");
+    GString cleaned(name);
+    GPathName::ReplaceIllegalChars(cleaned, 4, '_');
+    return cleaned;
+}
+
+void GfmFileCollection::SetVolumeKindQuery(VolumeKindQuery query) { volumeKindQuery = query; }
+
+int32_t GfmFileCollection::GetVolumeKind(const GPathName& item) {
+    return volumeKindQuery ? volumeKindQuery(item) : GFileSystem::GetVolumeKind(item);
+}
+
+namespace {
+
+// The wanted name of a folder from its name file; false when there is none
+// or it is refused.
+bool ReadWantedName(const GPathName& nameFile, GString& wanted) {
+    std::ifstream in(GStdConvert::PathToStdString(nameFile), std::ios::binary);
+    if (!in) return false;
+    std::string bytes(static_cast<size_t>(kNameFileLimit), '\0');
+    in.read(bytes.data(), kNameFileLimit);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    const std::string line = GfmFirstLineOfUtf16(bytes);
+    if (line.empty() || line == "." || line == "..") return false;
+    wanted = GfmFileCollection::CleanName(FromUtf8(line));
+    return true;
+}
+
+void RestoreNames(GPathName folder) {
+    if (!GFileSystem::FolderExists(folder)) return;
+    const GPathName nameFile = Child(folder, GString(kNameFile));
+    if (GFileSystem::FileExists(nameFile)) {
+        GString wanted;
+        if (ReadWantedName(nameFile, wanted)) {
+            GPathName target = Child(folder.GetParent(), wanted);
+            if (!GfmPaths::IsEqual(target, folder) &&
+                GfmPaths::IsEqual(target.GetParent(), folder.GetParent())) {
+                GfmFileCollection::MakeUniquePath(target);
+                GFileSystem::RenameFolder(folder, target.GetName());
+            }
+        }
+        GFileSystem::Delete(Child(folder, GString(kNameFile)));
+    }
+    GArray<GPathName> folders;
+    for (GFileSystemIterator it(folder, GFileSystem::kFolders, 0); it.HasCurrent(); it.Next())
+        folders.Append(*it.GetCurrent());
+    for (const GPathName& sub : folders) RestoreNames(sub);
+}
+
+}  // namespace
+
+void GfmRenameFoldersFromNameFiles(const GPathName& folder) {
+    try {
+        RestoreNames(folder);
+    } catch (const GException&) {
+    }
+}

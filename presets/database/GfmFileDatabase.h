@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/core/GArray.h"
+#include "base/core/GIdleTimeManager.h"
+#include "base/core/GRef.h"
+#include "base/core/GSignal.h"
+#include "base/core/GStopwatch.h"
+#include "base/core/GString.h"
+#include "base/core/GSubjectT.h"
+#include "base/io/GPathName.h"
+#include "presets/database/GObservedTree.h"
+#include "presets/database/GfmConfigurationInfo.h"
+#include "presets/database/GfmFileBase.h"
+#include "presets/database/GfmFileInfo.h"
+#include "presets/database/GfmSortStrategy.h"
+
+class GFileType;
+class GfmFileCollection;
+class GfmFileLink;
+class GfmFileSingle;
+
+// One registration of a root folder.
+struct GfmRootFolder {
+    GPathName folder;
+    GFileType* fileType = nullptr;
+    GPathName configurationInfoPath;
+    bool useConfigurationInfo = false;
+};
+
+// What the database keeps of one built root.
+struct GfmRootRecord {
+    // The registration's path when it uses configuration info, else empty.
+    GPathName configurationInfoPath;
+    // Files no factory accepts, by their path's native bytes.
+    std::unordered_map<std::string, GRef<GfmFileInfo>> unknownFiles;
+    GfmSortingInfoMap sortingInfo;
+    // The configuration info no longer matches the tree.
+    bool dirty = false;
+};
+
+// The preset files of one kind in a set of root folders, as an observed tree
+// of entries: one top-level node per built root. Roots are registered first
+// and built at the first query. Observers hear 11 before and 10 after every
+// tree change (the tree's own aspects exchanged), 13 and 12 around
+// re-sorting. Paths compare as the preset layer compares them (GfmPaths).
+class GfmFileDatabase : public GReceiver<GEmptyMessage>,
+                        public GIdleTimeClient,
+                        public GSubjectT<>,
+                        public GObserverT<> {
+public:
+    enum : int32_t {
+        kAspectChanged = 10,
+        kAspectChanging = 11,
+        kAspectSorted = 12,
+        kAspectSorting = 13,
+        kAspectImport = 14,
+    };
+    // How many links a lookup follows before it takes the chain for a cycle.
+    static constexpr int32_t kMaxLinkHops = 64;
+
+    GfmFileDatabase();
+    ~GfmFileDatabase() override;
+
+    // Root folders.
+    void AddRootFolder(const GPathName& folder, GFileType* type, const GPathName& configurationInfo,
+                       bool useConfigurationInfo);
+    void InsertRootFolder(int32_t index, const GPathName& folder, GFileType* type,
+                          const GPathName& configurationInfo, bool useConfigurationInfo);
+    void RemoveRootFolder(const GPathName& folder);
+    int32_t GetRootFolderCount();
+    int32_t FindRootFolder(const GPathName& folder);
+    GfmEntryNode* GetRootFolderNode(int32_t index);
+    GfmEntryNode* GetRootNode();
+    int32_t FindRegistration(const GPathName& folder, const GFileType* type) const;
+    int32_t FindBuiltRoot(const GPathName& folder, const GFileType* type) const;
+    bool IsRootBuilt(const GPathName& folder, const GFileType* type) const;
+    bool IsRegisteredRootFolder(const GPathName& path) const;
+    bool IsInsideRootFolder(const GPathName& path) const;
+    int32_t GetRegisteredRootFolderCount() const { return registeredRoots.GetCount(); }
+    void GetRegisteredRootFolders(GArray<GPathName>& out) const;
+    bool GetContainingRootFolder(const GPathName& path, GPathName& folder) const;
+    void BuildPendingRootFolders();
+    GfmRootRecord* GetRootRecord(int32_t index);
+    // Writes each built root's configuration info (when dirty) and sorting
+    // info; the destructor does so unless registrations are pending.
+    void SaveRootFolders();
+
+    // Lookups.
+    bool GetPosition(const GPathName& path, GObservedTreePosition& position);
+    bool GetPositionOfEntry(const GfmFileBase* entry, GObservedTreePosition& position);
+    void GetPositions(const GArray<GString>& paths, GArray<GObservedTreePosition>& positions);
+    // With followLinks a link gives the entry of its original; a chain
+    // longer than kMaxLinkHops (a cycle) gives none.
+    GRef<GfmFileBase> GetEntryAt(const GObservedTreePosition& position, bool followLinks);
+    GRef<GfmFileSingle> GetSingleFileAt(const GObservedTreePosition& position);
+    GRef<GfmFileCollection> GetCollectionAt(const GObservedTreePosition& position);
+    GRef<GfmFileLink> GetLinkAt(const GObservedTreePosition& position);
+    GfmEntryNode* GetNodeAt(const GObservedTreePosition& position, bool followLinks);
+    GfmEntryNode* FindNodeInTree(const GPathName& path);
+    GRef<GfmFileBase> FindEntry(const GPathName& path, bool followLinks);
+    GRef<GfmFileSingle> FindSingleFile(const GPathName& path);
+    GRef<GfmFileCollection> FindCollection(const GPathName& path);
+    GRef<GfmFileLink> FindLink(const GPathName& path);
+    GfmEntryNode* FindNode(const GPathName& path, bool followLinks);
+    GfmEntryTree& GetTree();
+    GfmEntryTree& GetTreeUnbuilt() { return tree; }
+    const GfmEntryTree::Change* GetCurrentChange() const { return tree.GetCurrentChange(); }
+
+    // Unique names: the path changes in place until it is free; maxLength
+    // (UTF-16 units, 0 for none) first shortens the name.
+    void MakeUniqueEntryPath(GPathName& path, int32_t maxLength);
+    void MakeUniqueFilePath(GPathName& path, int32_t maxLength);
+    void MakeUniqueFolderPath(GPathName& path, int32_t maxLength);
+
+    // Sort modes: 0 leaves the choice to each folder's sorting info, any
+    // other alphabetic order; SetRootSortMode with 2 removes a root's own.
+    int32_t GetDefaultSortMode() const { return defaultSortMode; }
+    void SetDefaultSortMode(int32_t mode);
+    void SetRootSortMode(int32_t rootIndex, int32_t mode);
+    int32_t GetSortMode(const GObservedTreePosition& position) const;
+    std::unique_ptr<GfmSortStrategy> CreateSortStrategy(const GObservedTreePosition& position);
+    GfmSortingInfo* GetSortingInfo(const GObservedTreePosition& position);
+
+    // Changes.
+    void ApplyChange(GfmEntryTree::Change& change);
+    // Link maintenance after a change of kind 1, 3 or 4.
+    void AfterChange(GfmEntryTree::Change& change);
+    // Rewrites the link file at link for the entry at target; false without
+    // either entry, and when the new target leads back to the link.
+    bool RetargetLink(const GPathName& link, const GPathName& target);
+    // Brings the links to path (or into it) up to date, and the links to
+    // those in later rounds; each link is handled once per call.
+    void UpdateLinksTo(const GPathName& path);
+    void CollectLinksTo(const GPathName& path, std::vector<GPathName>& out);
+
+    // Scanning. A scan walks the roots from the last to the first, one
+    // folder per step, and turns every difference from the disk into tree
+    // changes. It keeps folder paths, never nodes, between steps, and ends
+    // when the tree is changed by anything but itself.
+    void SetScanDelay(uint32_t seconds);
+    uint32_t GetScanDelay() const { return scanDelay; }
+    void StartScan();
+    void StopScan();
+    bool IsScanning() const { return scanner != nullptr; }
+    // With synchronous the whole scan runs now; else it starts in idle time.
+    void Rescan(bool synchronous);
+    // Rescans the deepest entry at or above path, inside a root.
+    void RescanPath(const GPathName& path);
+    // One scan step (the idle-time client's turn); false when no scan is left.
+    bool OnIdle() override;
+    // The idle message (100) starts the next scan after the delay.
+    void Receive(int32_t id, const GEmptyMessage& message) override;
+
+    // The first observer runs a complete scan first.
+    void Attach(Observer* observer, int32_t priority) override;
+    // The tree's notifications, passed on with 10 and 11 exchanged.
+    void Update(GSubjectT<>* subject, int32_t aspect) override;
+
+private:
+    int32_t InsertionIndexOf(const GfmRootFolder& registration) const;
+    void BuildRootFolder(const GfmRootFolder& registration);
+    void BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GFileType* type, int32_t rootIndex,
+                      const GfmConfigurationInfo::EntryMap& cached);
+    GRef<GfmFileBase> CreateItemEntry(const GPathName& path, GFileType* type, GfmRootRecord& record);
+    void SaveRoot(int32_t index);
+    void RemoveBuiltRoot(int32_t index);
+    void SortRoot(int32_t topIndex);
+    void SortNode(GfmRootRecord& record, GfmEntryNode& node, int32_t rootIndex);
+    void MakeUnique(GPathName& path, int32_t maxLength, int32_t form);
+    bool IsTaken(const GPathName& path, int32_t form);
+    // Whether following links from path reaches link.
+    bool LeadsTo(const GPathName& path, const GPathName& link);
+
+    // The folders still to scan, by path; roots are queued from the last to
+    // the first, sub-folders after the folder that found them.
+    struct Scanner {
+        bool started = false;
+        std::deque<GPathName> folders;
+    };
+    bool StepScanner(Scanner& scan);
+    void ScanFolder(const GPathName& folder, Scanner& scan);
+    void ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh);
+    void RemoveChild(GfmEntryNode& node, int32_t index);
+    void UpdateIdleSubscription();
+    void LeaveIdleTime();
+
+    bool building = false;
+    uint32_t scanDelay = 0;
+    GStopwatch idleStopwatch;
+    std::unique_ptr<Scanner> scanner;
+    // Set while a scan applies its own changes; any other change ends it.
+    bool scanApplying = false;
+    bool scanBroken = false;
+    GArray<GfmRootFolder> pendingRoots;
+    GArray<GfmRootFolder> registeredRoots;
+    GfmEntryTree tree;
+    int32_t defaultSortMode = 0;
+    std::unordered_map<int32_t, int32_t> rootSortModes;
+    std::vector<std::unique_ptr<GfmRootRecord>> rootRecords;
+};

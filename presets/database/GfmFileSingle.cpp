@@ -1,0 +1,107 @@
+#include "presets/database/GfmFileSingle.h"
+
+#include <string>
+
+#include "base/core/GException.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileSystem.h"
+#include "presets/database/GfmFile.h"
+#include "presets/database/GfmFileInfo.h"
+#include "presets/database/GfmInfoRecord.h"
+
+namespace {
+
+// CR LF, LF and CR each become the platform's line end, a single CR.
+void UsePlatformLineEnds(GString& text) {
+    const GBuffer utf8 = text.ToBuffer(GEncoding::GetUTF8());
+    std::string out;
+    out.reserve(static_cast<size_t>(utf8.GetLength()));
+    const char* data = utf8.GetData();
+    bool changed = false;
+    for (int32_t i = 0; i < utf8.GetLength(); ++i) {
+        if (data[i] == '\n' || (data[i] == '\r' && i + 1 < utf8.GetLength() && data[i + 1] == '\n')) {
+            if (data[i] == '\r') ++i;
+            out += '\r';
+            changed = true;
+        } else {
+            out += data[i];
+        }
+    }
+    if (changed) text = GString(out.data(), static_cast<int>(out.size()), GEncoding::GetUTF8(), true);
+}
+
+}  // namespace
+
+GfmFileSingle::GfmFileSingle() = default;
+
+GfmFileSingle::~GfmFileSingle() = default;
+
+GfmEntryKind GfmFileSingle::GetKind() const { return GfmEntryKind::File; }
+
+GFileType* GfmFileSingle::GetFileType() const { return type; }
+
+bool GfmFileSingle::IsOutdated() const {
+    GDateValue now;
+    return !GetFileDate(now) || !GfmSameDate(now, date);
+}
+
+void GfmFileSingle::GetAuthor(GString& out) const { out = author; }
+void GfmFileSingle::GetCompany(GString& out) const { out = company; }
+void GfmFileSingle::GetDescription(GString& out) const { out = description; }
+void GfmFileSingle::GetName(GString& out) const { out = name; }
+
+void GfmFileSingle::WriteInfo(GfmInfoDict& dict) const {
+    GfmFileBase::WriteInfo(dict);
+    GfmInfoRecord::Single record;
+    record.path = path;
+    record.type = type;
+    record.date = date;
+    record.name = name;
+    record.author = author;
+    record.company = company;
+    record.description = description;
+    record.Write(dict);
+}
+
+bool GfmFileSingle::ReadInfo(const GfmInfoDict& dict) {
+    GfmFileBase::ReadInfo(dict);
+    GfmInfoRecord::Single record;
+    record.path = path;
+    record.type = type;
+    record.date = date;
+    record.name = name;
+    record.author = author;
+    record.company = company;
+    record.description = description;
+    const bool ok = record.Read(dict);
+    path = record.path;
+    type = record.type;
+    date = record.date;
+    name = record.name;
+    author = record.author;
+    company = record.company;
+    description = record.description;
+    return ok;
+}
+
+bool GfmFileSingle::InitFromFile(const GPathName& file, const GfmFile& preset) {
+    path = file;
+    const GfmFileProperties& properties = preset.GetProperties();
+    type = properties.GetFileType();
+    properties.GetName(name);
+    properties.GetAuthor(author);
+    properties.GetCompany(company);
+    properties.GetDescription(description);
+    properties.GetExtraInfo(extraInfo);
+    UsePlatformLineEnds(description);
+    return GetFileDate(date);
+}
+
+bool GfmFileSingle::GetFileDate(GDateValue& out) const {
+    try {
+        GFileSystem::GetModificationDate(path, out);
+        return true;
+    } catch (const GException&) {
+        return false;
+    }
+}
