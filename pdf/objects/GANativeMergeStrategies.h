@@ -42,7 +42,9 @@ public:
 class GANativeMergeEquivStrategy : public GAEquivalenceStrategy {
 public:
     // Deeper nesting answers "different": never merging is always safe.
-    static constexpr int32_t kMaxDepth = 512;
+    // The comparison recurses; this depth fits a 512 KB stack even in
+    // sanitizer builds.
+    static constexpr int32_t kMaxDepth = 256;
 
     // The access is not owned; none means the defaults.
     explicit GANativeMergeEquivStrategy(GAMergeObjectAccess* access = nullptr);
