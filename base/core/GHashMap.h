@@ -69,8 +69,12 @@ namespace GHashDetail {
 // entries so that most lookups read nothing else: bit 15 = occupied; bits
 // 11-14 = how many occupied slots have this slot as their home, whoever
 // occupies this one (kManyHomed: that many or more); while occupied, bits
-// 6-10 = how far the entry sits past its home (kFar: that far or farther) and,
-// for keys that keep their hash, bits 0-5 = a tag taken from that hash.
+// 6-10 = how far the entry sits past its home (kFar: that far or farther) and
+// bits 0-5 = for keys that keep their hash, a tag taken from that hash; for
+// the others, a skip: h > 0 says that this slot and the 2^(h-1) - 1 after it
+// are all occupied. Keys that hash to their own value fill long runs of slots
+// (sequential keys beyond the table's size), which the search for a free
+// slot crosses by these skips.
 constexpr uint16_t kOccupied = 0x8000u;
 constexpr int kCountShift = 11;
 constexpr uint16_t kCountMask = 0x7800u;
@@ -82,6 +86,12 @@ constexpr uint16_t kTagMask = 0x3Fu;
 inline uint32_t HomeCountOf(uint16_t w) { return (w & kCountMask) >> kCountShift; }
 inline uint32_t DistanceOf(uint16_t w) { return (w >> kDistanceShift) & kFar; }
 inline uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>((hash * 0x9E3779B1u) >> 26); }
+// The occupied slots a skip h vouches for, and the largest skip for n.
+inline uint32_t SkipLength(uint16_t w) {
+    const uint32_t h = w & kTagMask;
+    return h ? uint32_t{1} << (h - 1) : 1;
+}
+inline uint16_t SkipFor(uint32_t n) { return static_cast<uint16_t>(32 - __builtin_clz(n)); }
 
 // h mod d with two multiplications instead of a division (Lemire's method);
 // exact for every 32-bit h and d >= 2. Probes take the home of each key they
@@ -260,7 +270,13 @@ protected:
 
 private:
     void Grow(int32_t* follow);
-    static int32_t FirstFree(const MetaType* m, int32_t cap, uint32_t home) noexcept;
+    // The first unoccupied slot from home on. For keys without a stored hash
+    // the search follows the skips and leaves longer ones behind it, so a
+    // later search over the same run takes few steps.
+    static int32_t FirstFree(MetaType* m, int32_t cap, uint32_t home) noexcept;
+    // A slot that became free ends the runs of the slots before it: their
+    // skips must not reach past it.
+    void ForgetSkipsBefore(uint32_t freed) noexcept;
     // Slot words for n slots, every one zero.
     static MetaType* NewMetas(int32_t n);
 };
@@ -553,7 +569,8 @@ int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* 
         i = i + 1 == cap ? 0 : i + 1;
     }
     if (insertAt) {
-        if (firstFree < 0) firstFree = FirstFree(m, capacity, i);
+        // Only insertions ask for a free slot, and they may shorten the way.
+        if (firstFree < 0) firstFree = FirstFree(const_cast<MetaType*>(m), capacity, i);
         *insertAt = firstFree;
     }
     return -1;
@@ -575,11 +592,48 @@ uint32_t Table<K, V>::CountHomed(uint32_t home, int32_t except) const {
 
 // The table is never full (it grows at three quarters), so this ends.
 template <class K, class V>
-int32_t Table<K, V>::FirstFree(const MetaType* m, int32_t cap, uint32_t from) noexcept {
-    uint32_t i = from;
+int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept {
     const uint32_t n = static_cast<uint32_t>(cap);
-    while (m[i] & kOccupied) i = i + 1 == n ? 0 : i + 1;
-    return static_cast<int32_t>(i);
+    if constexpr (kStoresHash) {
+        uint32_t i = from;
+        while (m[i] & kOccupied) i = i + 1 == n ? 0 : i + 1;
+        return static_cast<int32_t>(i);
+    } else {
+        uint32_t i = from;
+        uint32_t jumps = 0;
+        while (m[i] & kOccupied) {
+            i += SkipLength(m[i]);
+            if (i >= n) i -= n;
+            ++jumps;
+        }
+        // The same way again, each slot on it now vouching for the run up
+        // to the free one.
+        if (jumps > 1) {
+            uint32_t j = from;
+            while (j != i) {
+                const uint32_t step = SkipLength(m[j]);
+                const uint32_t left = i >= j ? i - j : i + n - j;
+                m[j] = static_cast<MetaType>((m[j] & ~kTagMask) |
+                                             SkipFor(left < 0x80000000u ? left : 0x80000000u));
+                j += step;
+                if (j >= n) j -= n;
+            }
+        }
+        return static_cast<int32_t>(i);
+    }
+}
+
+template <class K, class V>
+void Table<K, V>::ForgetSkipsBefore(uint32_t freed) noexcept {
+    if constexpr (!kStoresHash) {
+        const uint32_t n = static_cast<uint32_t>(capacity);
+        uint32_t j = freed;
+        for (uint32_t steps = 1; steps < n; ++steps) {
+            j = j == 0 ? n - 1 : j - 1;
+            if (!(metas[j] & kOccupied)) break;
+            metas[j] &= static_cast<MetaType>(~kTagMask);
+        }
+    }
 }
 
 template <class K, class V>
@@ -648,6 +702,7 @@ bool Table<K, V>::Remove(const K& key) {
     DestroyEntry(slot);
     metas[slot] &= kCountMask;
     metas[home] = static_cast<MetaType>((metas[home] & ~kCountMask) | (homed << kCountShift));
+    ForgetSkipsBefore(static_cast<uint32_t>(slot));
     --count;
     return true;
 }
