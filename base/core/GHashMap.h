@@ -648,7 +648,9 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    // Most misses end on the home slot's word: no entry belongs to it.
+    // A hit mostly sits in its home slot: its entry is fetched while the
+    // word is read. Most misses end on the word: no entry belongs to it.
+    if constexpr (!kStoresHash) __builtin_prefetch(&slots[home]);
     uint32_t wanted = HomeCount(home);
     if (wanted == 0) return -1;
     if (wanted == kManyHomed) return Probe(key, hash, home, nullptr);
