@@ -79,7 +79,7 @@ struct Library {
 };
 
 Contender Load(const Library& l) {
-    Contender c{l.name};
+    Contender c{l.name, nullptr, nullptr, {}};
     void* lib = dlopen(l.soname, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         c.missing = dlerror();

@@ -656,7 +656,9 @@ TEST(GHashMapTest, LongRunsOfSequentialKeysKeepTheFirstFreeSlotLayout) {
         ASSERT_EQ(m.GetCount(), model.count);
         for (int32_t i = 0; i < m.GetCapacity(); ++i) {
             ASSERT_EQ(m.IsOccupied(i), static_cast<bool>(model.used[i])) << i;
-            if (model.used[i]) ASSERT_EQ(m.GetKeyAt(i), model.keys[i]) << i;
+            if (model.used[i]) {
+                ASSERT_EQ(m.GetKeyAt(i), model.keys[i]) << i;
+            }
         }
     };
     for (size_t n = 0; n < order.size(); ++n) {

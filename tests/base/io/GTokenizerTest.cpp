@@ -247,7 +247,9 @@ TEST(GTokenizer, NumbersReadInPlaceKeepTheirTextAndValues) {
         const std::string& want = expected[next];
         const bool isWord = want.back() == 'x';
         EXPECT_EQ(kind, isWord ? GTokenizer::kWord : GTokenizer::kInteger) << want;
-        if (!isWord) EXPECT_EQ(tokenizer.GetInt64Value(), std::stoll(want));
+        if (!isWord) {
+            EXPECT_EQ(tokenizer.GetInt64Value(), std::stoll(want));
+        }
         EXPECT_EQ(tokenizer.GetConsumed(), consumedBefore + static_cast<int64_t>(want.size()));
         consumedBefore = tokenizer.GetConsumed();
         if (next % 3 != 2) {
