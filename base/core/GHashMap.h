@@ -102,21 +102,31 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
     return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
-struct NoHash {};
+// The entries of one home, for keys that keep no hash, form a chain through
+// their slots: head is the offset from a home slot to the first entry of that
+// home (meaningful while the home counts any), next the offset from an entry
+// to the next one of its home (0 after the last). Offsets run forward, from
+// the last slot on to slot 0. A lookup thus reads only the entries of its
+// home, however long the run of occupied slots they lie in.
+struct Links {
+    uint32_t head;
+    uint32_t next;
+};
 
-// An entry; a key that keeps its hash keeps it beside the key (set while
-// occupied), where a probe that compares it reads the key next.
+// An entry beside its extra: a key that keeps its hash keeps it there (set
+// while occupied), where a probe that compares it reads the key next; other
+// keys keep their links there.
 template <class K, class V, class H>
 struct Slot {
     alignas(K) unsigned char key[sizeof(K)];
-    [[no_unique_address]] H hash;
+    H aux;
     alignas(V) unsigned char value[sizeof(V)];
 };
 
 template <class K, class H>
 struct Slot<K, void, H> {
     alignas(K) unsigned char key[sizeof(K)];
-    [[no_unique_address]] H hash;
+    H aux;
 };
 
 // The open-addressing table behind GHashMap (V = value type) and GSet
@@ -171,7 +181,8 @@ public:
 
 protected:
     static constexpr bool kStoresHash = GHashStoresHash<K>::value;
-    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, NoHash>>;
+    static constexpr bool kLinked = !kStoresHash;
+    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, Links>>;
 
     int32_t CheckedSlot(int32_t slot) const {
         G_CHECK_INDEX("GHashMap slot", slot, capacity);
@@ -202,7 +213,7 @@ protected:
     // The hash of the key in an occupied slot.
     uint32_t HashAt(int32_t slot) const {
         if constexpr (kStoresHash) {
-            return slots[slot].hash;
+            return slots[slot].aux;
         } else {
             return Traits::Hash(*KeyAt(slot));
         }
@@ -218,7 +229,7 @@ protected:
     // and tag is tag.
     bool Holds(int32_t slot, uint16_t w, const K& key, uint32_t hash, uint16_t tag) const {
         if constexpr (kStoresHash) {
-            if ((w & kTagMask) != tag || slots[slot].hash != hash) return false;
+            if ((w & kTagMask) != tag || slots[slot].aux != hash) return false;
         }
         return Traits::Equal(*KeyAt(slot), key);
     }
@@ -242,6 +253,55 @@ protected:
         m[at] = static_cast<MetaType>((m[at] & kCountMask) | kOccupied |
                                       ((d < kFar ? d : kFar) << kDistanceShift) | TagFor(hash));
         AddHomed(m, home);
+    }
+
+    // Slot arithmetic on the ring of cap slots.
+    static uint32_t Forward(uint32_t from, uint32_t off, uint32_t cap) {
+        const uint32_t j = from + off;
+        return j >= cap ? j - cap : j;
+    }
+    static uint32_t Offset(uint32_t from, uint32_t to, uint32_t cap) {
+        return to >= from ? to - from : to + cap - from;
+    }
+    // Puts the new entry at slot at first in the chain of home; runs before
+    // Occupy counts it.
+    static void Link(SlotType* s, const MetaType* m, uint32_t cap, uint32_t at, uint32_t home) {
+        s[at].aux.next = HomeCountOf(m[home]) ? Offset(at, Forward(home, s[home].aux.head, cap), cap) : 0;
+        s[home].aux.head = Offset(home, at, cap);
+    }
+    // The slot holding key in the chain of home, which has entries and whose
+    // word is w, or -1; *before is the entry ahead of it in the chain, -1 for
+    // the first. An entry in its home slot is compared first: it is fetched
+    // with the word.
+    int32_t FindLinked(const K& key, uint32_t home, uint16_t w, int32_t* before) const {
+        const uint32_t cap = static_cast<uint32_t>(capacity);
+        const bool atHome = (w & kOccupied) && DistanceOf(w) == 0;
+        if (atHome && !before && Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key))
+            return static_cast<int32_t>(home);
+        int32_t prev = -1;
+        uint32_t i = Forward(home, slots[home].aux.head, cap);
+        for (;;) {
+            if ((before || !atHome || i != home) && Traits::Equal(*KeyAt(static_cast<int32_t>(i)), key)) {
+                if (before) *before = prev;
+                return static_cast<int32_t>(i);
+            }
+            const uint32_t off = slots[i].aux.next;
+            if (off == 0) return -1;
+            prev = static_cast<int32_t>(i);
+            i = Forward(i, off, cap);
+        }
+    }
+    // Entries of home for a home count too large to keep, counted up to
+    // kManyHomed.
+    uint32_t ChainLength(uint32_t home) const {
+        const uint32_t cap = static_cast<uint32_t>(capacity);
+        uint32_t n = 1;
+        uint32_t i = Forward(home, slots[home].aux.head, cap);
+        while (n < kManyHomed && slots[i].aux.next != 0) {
+            i = Forward(i, slots[i].aux.next, cap);
+            ++n;
+        }
+        return n;
     }
 
     // Finds key, whose hash is hash and home is home. When it is absent and
@@ -430,8 +490,12 @@ Table<K, V>::Table(const Table& other)
         throw;
     }
     // The copy keeps the slot layout, so it enumerates in the same order.
-    for (int32_t i = 0; i < other.capacity; ++i)
+    for (int32_t i = 0; i < other.capacity; ++i) {
         freshMetas[i] = static_cast<MetaType>(other.metas[i] & ~kOccupied);
+        if constexpr (kLinked) {
+            if (HomeCountOf(other.metas[i])) fresh[i].aux.head = other.slots[i].aux.head;
+        }
+    }
     slots = fresh;
     metas = freshMetas;
     capacity = other.capacity;
@@ -441,7 +505,8 @@ Table<K, V>::Table(const Table& other)
         for (int32_t i = 0; i < other.capacity; ++i) {
             if (!other.IsOccupied(i)) continue;
             ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
-            if constexpr (kStoresHash) slots[i].hash = other.slots[i].hash;
+            if constexpr (kStoresHash) slots[i].aux = other.slots[i].aux;
+            if constexpr (kLinked) slots[i].aux.next = other.slots[i].aux.next;
             if constexpr (kHasValue) {
                 try {
                     ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
@@ -546,6 +611,16 @@ void Table<K, V>::DestroyAll() noexcept {
 // farthest slots of it.
 template <class K, class V>
 int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt) const {
+    if constexpr (kLinked) {
+        const uint16_t w = metas[home];
+        if (HomeCountOf(w)) {
+            const int32_t found = FindLinked(key, home, w, nullptr);
+            if (found >= 0) return found;
+        }
+        if (insertAt)
+            *insertAt = (w & kOccupied) ? FirstFree(metas, capacity, home) : static_cast<int32_t>(home);
+        return -1;
+    }
     const uint32_t cap = static_cast<uint32_t>(capacity);
     const MetaType* m = metas;
     const uint16_t tag = TagFor(hash);
@@ -650,7 +725,12 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     const uint32_t home = HomeOfHash(hash);
     // A hit mostly sits in its home slot: its entry is fetched while the
     // word is read. Most misses end on the word: no entry belongs to it.
-    if constexpr (!kStoresHash) __builtin_prefetch(&slots[home]);
+    if constexpr (kLinked) {
+        __builtin_prefetch(&slots[home]);
+        const uint16_t w = metas[home];
+        if (HomeCountOf(w) == 0) return -1;
+        return FindLinked(key, home, w, nullptr);
+    }
     uint32_t wanted = HomeCount(home);
     if (wanted == 0) return -1;
     if (wanted == kManyHomed) return Probe(key, hash, home, nullptr);
@@ -674,7 +754,7 @@ template <class K, class V>
 template <class... A>
 inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
     ::new (static_cast<void*>(KeyAt(at))) K(key);
-    if constexpr (kStoresHash) slots[at].hash = hash;
+    if constexpr (kStoresHash) slots[at].aux = hash;
     if constexpr (kHasValue) {
         try {
             ::new (static_cast<void*>(ValueAt(at))) V(std::forward<A>(value)...);
@@ -683,6 +763,8 @@ inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, con
             throw;
         }
     }
+    if constexpr (kLinked)
+        Link(slots, metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home);
     Occupy(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home, hash, &farthest);
     ++count;
     if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
@@ -695,11 +777,29 @@ bool Table<K, V>::Remove(const K& key) {
     // The home is taken before the entry, which key may be, is destroyed.
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    int32_t slot = Probe(key, hash, home, nullptr);
-    if (slot < 0) return false;
-    // A count too large to keep is taken again from the entries that remain.
+    int32_t slot;
     uint32_t homed = HomeCount(home);
-    homed = homed < kManyHomed ? homed - 1 : CountHomed(home, slot);
+    if constexpr (kLinked) {
+        if (homed == 0) return false;
+        int32_t prev = -1;
+        slot = FindLinked(key, home, metas[home], &prev);
+        if (slot < 0) return false;
+        const uint32_t cap = static_cast<uint32_t>(capacity);
+        const uint32_t next = slots[slot].aux.next;
+        const uint32_t after = Forward(static_cast<uint32_t>(slot), next, cap);
+        if (prev < 0) {
+            if (next) slots[home].aux.head = Offset(home, after, cap);
+        } else {
+            slots[prev].aux.next = next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
+        }
+        // A count too large to keep is taken again from the chain.
+        homed = homed < kManyHomed ? homed - 1 : ChainLength(home);
+    } else {
+        slot = Probe(key, hash, home, nullptr);
+        if (slot < 0) return false;
+        // A count too large to keep is taken again from the entries that remain.
+        homed = homed < kManyHomed ? homed - 1 : CountHomed(home, slot);
+    }
     if (homed > kManyHomed) homed = kManyHomed;
     DestroyEntry(slot);
     metas[slot] &= kCountMask;
@@ -744,14 +844,28 @@ void Table<K, V>::Grow(int32_t* follow) {
     auto place = [&](int32_t i) {
         const uint32_t hash = HashAt(i);
         uint32_t home = FastMod(hash, magic, n);
-        int32_t j = FirstFree(freshMetas, grown, home);
+        int32_t j =
+            (freshMetas[home] & kOccupied) ? FirstFree(freshMetas, grown, home) : static_cast<int32_t>(home);
+        if constexpr (kLinked) Link(fresh, freshMetas, n, static_cast<uint32_t>(j), home);
         Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
-        if constexpr (kStoresHash) fresh[j].hash = hash;
+        if constexpr (kStoresHash) fresh[j].aux = hash;
         return j;
     };
 
     if constexpr (kHashNothrow && kEntryNothrow) {
+        // Homes in the new table lie anywhere: where the hash costs little,
+        // those of the entries a little ahead are fetched meanwhile.
+        constexpr int32_t kAhead = 16;
+        constexpr bool kPrefetch = kStoresHash || std::is_scalar_v<K>;
         for (int32_t i = 0; i < capacity; ++i) {
+            if constexpr (kPrefetch) {
+                const int32_t a = i + kAhead;
+                if (a < capacity && (metas[a] & kOccupied)) {
+                    const uint32_t ahead = FastMod(HashAt(a), magic, n);
+                    __builtin_prefetch(&freshMetas[ahead], 1);
+                    __builtin_prefetch(&fresh[ahead], 1);
+                }
+            }
             if (!(metas[i] & kOccupied)) continue;
             int32_t j = place(i);
             GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));

@@ -588,9 +588,27 @@ void CheckAgainstOracleUnderCrowding() {
         }
         if (op % 3000 == 0) verify();
         if (op == 20000) {
-            // Copies keep the runs.
+            // Copies keep the runs, and edits of a copy leave the original alone.
             GHashMap<K, int> copy(m);
             for (const auto& [id2, v] : oracle) ASSERT_EQ(*copy.Find(K{id2}), v);
+            std::unordered_map<int, int> copied = oracle;
+            for (int id2 = 0; id2 < 600; id2 += 3) {
+                ASSERT_EQ(copy.Remove(K{id2}), copied.erase(id2) == 1) << id2;
+                if (id2 % 2 == 0) {
+                    copy.Set(K{id2 + 1}, -id2);
+                    copied[id2 + 1] = -id2;
+                }
+            }
+            ASSERT_EQ(copy.GetCount(), static_cast<int32_t>(copied.size()));
+            for (int id2 = 0; id2 < 600; ++id2) {
+                auto it = copied.find(id2);
+                const int* found = copy.Find(K{id2});
+                ASSERT_EQ(found != nullptr, it != copied.end()) << id2;
+                if (found) {
+                    ASSERT_EQ(*found, it->second) << id2;
+                }
+            }
+            verify();
         }
     }
     verify();
