@@ -567,17 +567,18 @@ void CheckAgainstOracleUnderCrowding() {
     std::mt19937 rng(77);
     GHashMap<K, int> m;
     std::unordered_map<int, int> oracle;
-    auto verify = [&] {
-        ASSERT_EQ(m.GetCount(), static_cast<int32_t>(oracle.size()));
+    auto matches = [](const GHashMap<K, int>& t, const std::unordered_map<int, int>& o) {
+        ASSERT_EQ(t.GetCount(), static_cast<int32_t>(o.size()));
         for (int id = 0; id < 600; ++id) {
-            auto it = oracle.find(id);
-            const int* found = m.Find(K{id});
-            ASSERT_EQ(found != nullptr, it != oracle.end()) << id;
+            auto it = o.find(id);
+            const int* found = t.Find(K{id});
+            ASSERT_EQ(found != nullptr, it != o.end()) << id;
             if (found) {
                 ASSERT_EQ(*found, it->second) << id;
             }
         }
     };
+    auto verify = [&] { matches(m, oracle); };
     for (int op = 0; op < 30000; ++op) {
         const int id = static_cast<int>(rng() % 600);
         if (rng() % 5 < 3) {
@@ -599,15 +600,7 @@ void CheckAgainstOracleUnderCrowding() {
                     copied[id2 + 1] = -id2;
                 }
             }
-            ASSERT_EQ(copy.GetCount(), static_cast<int32_t>(copied.size()));
-            for (int id2 = 0; id2 < 600; ++id2) {
-                auto it = copied.find(id2);
-                const int* found = copy.Find(K{id2});
-                ASSERT_EQ(found != nullptr, it != copied.end()) << id2;
-                if (found) {
-                    ASSERT_EQ(*found, it->second) << id2;
-                }
-            }
+            matches(copy, copied);
             verify();
         }
     }
