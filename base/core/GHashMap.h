@@ -316,6 +316,7 @@ protected:
     int32_t Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value);
     void EnsureSlots();
     void DestroyEntry(int32_t slot) noexcept;
+    // Destroys the entries of a table whose slots go back next.
     void DestroyAll() noexcept;
 
     SlotType* slots;
@@ -598,6 +599,13 @@ void Table<K, V>::DestroyEntry(int32_t slot) noexcept {
 
 template <class K, class V>
 void Table<K, V>::DestroyAll() noexcept {
+    // Every caller returns the slots next: entries with nothing to destroy
+    // need no walk over them.
+    if constexpr (std::is_trivially_destructible_v<K> &&
+                  (!kHasValue || std::is_trivially_destructible_v<V>)) {
+        count = 0;
+        return;
+    }
     for (int32_t i = 0; i < capacity; ++i) {
         if (metas[i] & kOccupied) {
             DestroyEntry(i);
