@@ -66,31 +66,44 @@ struct GHashStoresHash<GCharCode> : std::true_type {};
 namespace GHashDetail {
 
 // The word of each slot, kept in a compact array of its own beside the
-// entries so that most lookups read nothing else: bit 15 = occupied; bits
-// 11-14 = how many occupied slots have this slot as their home, whoever
-// occupies this one (kManyHomed: that many or more); while occupied, bits
-// 6-10 = how far the entry sits past its home (kFar: that far or farther) and
-// bits 0-5 = for keys that keep their hash, a tag taken from that hash; for
-// the others, a skip: h > 0 says that this slot and the 2^(h-1) - 1 after it
-// are all occupied. Keys that hash to their own value fill long runs of slots
+// entries so that most lookups read nothing else. Keys that keep their hash
+// have 16 bits: bit 15 = occupied; bits 11-14 = how many occupied slots have
+// this slot as their home, whoever occupies this one (kManyHomed: that many
+// or more); while occupied, bits 6-10 = how far the entry sits past its home
+// (kFar: that far or farther) and bits 0-5 = a tag taken from the hash.
+struct WideWord {
+    using Type = uint16_t;
+    static constexpr uint16_t kOccupied = 0x8000u;
+    static constexpr int kCountShift = 11;
+    static constexpr uint16_t kCountMask = 0x7800u;
+    static constexpr uint32_t kManyHomed = 15;
+    static constexpr int kDistanceShift = 6;
+    static constexpr uint32_t kFar = 31;
+    static constexpr uint16_t kTagMask = 0x3Fu;
+    static constexpr uint32_t kLongestSkip = 0x80000000u;
+};
+
+// Keys chained through their slots (Links) need less: 8 bits, the same
+// fields narrower. Bit 7 = occupied; bit 6 = some entry has this slot as its
+// home; while occupied, bit 5 = the entry is past its home and bits 0-4 = a
+// skip: h > 0 says that this slot and the 2^(h-1) - 1 after it are all
+// occupied. Keys that hash to their own value fill long runs of slots
 // (sequential keys beyond the table's size), which the search for a free
 // slot crosses by these skips.
-constexpr uint16_t kOccupied = 0x8000u;
-constexpr int kCountShift = 11;
-constexpr uint16_t kCountMask = 0x7800u;
-constexpr uint32_t kManyHomed = 15;
-constexpr int kDistanceShift = 6;
-constexpr uint32_t kFar = 31;
-constexpr uint16_t kTagMask = 0x3Fu;
+struct NarrowWord {
+    using Type = uint8_t;
+    static constexpr uint8_t kOccupied = 0x80u;
+    static constexpr int kCountShift = 6;
+    static constexpr uint8_t kCountMask = 0x40u;
+    static constexpr uint32_t kManyHomed = 1;
+    static constexpr int kDistanceShift = 5;
+    static constexpr uint32_t kFar = 1;
+    static constexpr uint8_t kTagMask = 0x1Fu;
+    static constexpr uint32_t kLongestSkip = 0x40000000u;
+};
 
-inline uint32_t HomeCountOf(uint16_t w) { return (w & kCountMask) >> kCountShift; }
-inline uint32_t DistanceOf(uint16_t w) { return (w >> kDistanceShift) & kFar; }
 inline uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>((hash * 0x9E3779B1u) >> 26); }
-// The occupied slots a skip h vouches for, and the largest skip for n.
-inline uint32_t SkipLength(uint16_t w) {
-    const uint32_t h = w & kTagMask;
-    return h ? uint32_t{1} << (h - 1) : 1;
-}
+// The skip for a run of n occupied slots.
 inline uint16_t SkipFor(uint32_t n) { return static_cast<uint16_t>(32 - __builtin_clz(n)); }
 
 // h mod d with two multiplications instead of a division (Lemire's method);
@@ -183,6 +196,23 @@ protected:
     static constexpr bool kStoresHash = GHashStoresHash<K>::value;
     static constexpr bool kLinked = !kStoresHash;
     using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, Links>>;
+    using Word = std::conditional_t<kLinked, NarrowWord, WideWord>;
+    using MetaType = typename Word::Type;
+    static constexpr MetaType kOccupied = Word::kOccupied;
+    static constexpr int kCountShift = Word::kCountShift;
+    static constexpr MetaType kCountMask = Word::kCountMask;
+    static constexpr uint32_t kManyHomed = Word::kManyHomed;
+    static constexpr int kDistanceShift = Word::kDistanceShift;
+    static constexpr uint32_t kFar = Word::kFar;
+    static constexpr MetaType kTagMask = Word::kTagMask;
+
+    static uint32_t HomeCountOf(uint32_t w) { return (w & kCountMask) >> kCountShift; }
+    static uint32_t DistanceOf(uint32_t w) { return (w >> kDistanceShift) & kFar; }
+    // The occupied slots a skip vouches for.
+    static uint32_t SkipLength(uint32_t w) {
+        const uint32_t h = w & kTagMask;
+        return h ? uint32_t{1} << (h - 1) : 1;
+    }
 
     int32_t CheckedSlot(int32_t slot) const {
         G_CHECK_INDEX("GHashMap slot", slot, capacity);
@@ -196,7 +226,6 @@ protected:
     }
     using Traits = GHashTraits<K>;
 
-    using MetaType = uint16_t;
     // Growth hashes only keys that keep no hash.
     static constexpr bool kHashNothrow = kStoresHash || noexcept(Traits::Hash(std::declval<const K&>()));
     static constexpr bool kEntryNothrow = GRelocate::kNothrow<K> && (!kHasValue || GRelocate::kNothrow<V>);
@@ -697,7 +726,7 @@ int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept
                 const uint32_t step = SkipLength(m[j]);
                 const uint32_t left = i >= j ? i - j : i + n - j;
                 m[j] = static_cast<MetaType>((m[j] & ~kTagMask) |
-                                             SkipFor(left < 0x80000000u ? left : 0x80000000u));
+                                             SkipFor(left < Word::kLongestSkip ? left : Word::kLongestSkip));
                 j += step;
                 if (j >= n) j -= n;
             }
@@ -801,7 +830,10 @@ bool Table<K, V>::Remove(const K& key) {
             slots[prev].aux.next = next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
         }
         // A count too large to keep is taken again from the chain.
-        homed = homed < kManyHomed ? homed - 1 : ChainLength(home);
+        if (prev < 0 && next == 0)
+            homed = 0;
+        else
+            homed = homed < kManyHomed ? homed - 1 : ChainLength(home);
     } else {
         slot = Probe(key, hash, home, nullptr);
         if (slot < 0) return false;
