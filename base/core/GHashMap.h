@@ -71,17 +71,21 @@ namespace GHashDetail {
 // this slot as their home, whoever occupies this one (kManyHomed: that many
 // or more); while occupied, bits 6-10 = how far the entry sits past its home
 // (kFar: that far or farther) and bits 0-5 = a tag taken from the hash.
-struct WideWord {
-    using Type = uint16_t;
-    static constexpr uint16_t kOccupied = 0x8000u;
-    static constexpr int kCountShift = 11;
-    static constexpr uint16_t kCountMask = 0x7800u;
-    static constexpr uint32_t kManyHomed = 15;
-    static constexpr int kDistanceShift = 6;
-    static constexpr uint32_t kFar = 31;
-    static constexpr uint16_t kTagMask = 0x3Fu;
-    static constexpr uint32_t kLongestSkip = 0x80000000u;
+template <class T, T occupied, int countShift, uint32_t manyHomed, int distanceShift, uint32_t far, T tagMask,
+          uint32_t longestSkip>
+struct WordLayout {
+    using Type = T;
+    static constexpr T kOccupied = occupied;
+    static constexpr int kCountShift = countShift;
+    static constexpr T kCountMask = static_cast<T>(manyHomed << countShift);
+    static constexpr uint32_t kManyHomed = manyHomed;
+    static constexpr int kDistanceShift = distanceShift;
+    static constexpr uint32_t kFar = far;
+    static constexpr T kTagMask = tagMask;
+    // The longest run a skip stands for.
+    static constexpr uint32_t kLongestSkip = longestSkip;
 };
+using WideWord = WordLayout<uint16_t, 0x8000u, 11, 15, 6, 31, 0x3Fu, 0x80000000u>;
 
 // Keys chained through their slots (Links) need less: 8 bits, the same
 // fields narrower. Bit 7 = occupied; bit 6 = some entry has this slot as its
@@ -90,17 +94,7 @@ struct WideWord {
 // occupied. Keys that hash to their own value fill long runs of slots
 // (sequential keys beyond the table's size), which the search for a free
 // slot crosses by these skips.
-struct NarrowWord {
-    using Type = uint8_t;
-    static constexpr uint8_t kOccupied = 0x80u;
-    static constexpr int kCountShift = 6;
-    static constexpr uint8_t kCountMask = 0x40u;
-    static constexpr uint32_t kManyHomed = 1;
-    static constexpr int kDistanceShift = 5;
-    static constexpr uint32_t kFar = 1;
-    static constexpr uint8_t kTagMask = 0x1Fu;
-    static constexpr uint32_t kLongestSkip = 0x40000000u;
-};
+using NarrowWord = WordLayout<uint8_t, 0x80u, 6, 1, 5, 1, 0x1Fu, 0x40000000u>;
 
 inline uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>((hash * 0x9E3779B1u) >> 26); }
 // The skip for a run of n occupied slots.
