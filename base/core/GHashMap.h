@@ -87,9 +87,9 @@ struct WordLayout {
 };
 using WideWord = WordLayout<uint16_t, 0x8000u, 11, 15, 6, 31, 0x3Fu, 0x80000000u>;
 
-// Keys chained through their slots (Links) need less: 8 bits, the same
-// fields narrower. Bit 7 = occupied; bit 6 = some entry has this slot as its
-// home; while occupied, bit 5 = the entry is past its home and bits 0-4 = a
+// Keys with chained entries (Links) need less: 8 bits, the same fields
+// narrower. Bit 7 = occupied; bit 6 = entries of this home lie past it (the
+// chain); while occupied, bit 5 = the entry is past its home and bits 0-4 = a
 // skip: h > 0 says that this slot and the 2^(h-1) - 1 after it are all
 // occupied. Keys that hash to their own value fill long runs of slots
 // (sequential keys beyond the table's size), which the search for a free
@@ -109,31 +109,34 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
     return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
-// The entries of one home, for keys that keep no hash, form a chain through
-// their slots: head is the offset from a home slot to the first entry of that
-// home (meaningful while the home counts any), next the offset from an entry
-// to the next one of its home (0 after the last). Offsets run forward, from
-// the last slot on to slot 0. A lookup thus reads only the entries of its
-// home, however long the run of occupied slots they lie in.
+// For keys that keep no hash, the entries of a home that do not sit in the
+// home slot itself form a chain, one Links per slot beside the slot words:
+// head is the offset from a home slot to the first of them (meaningful while
+// the home's word says there are any), next the offset from such an entry to
+// the next one of its home (0 after the last). Offsets run forward, from the
+// last slot on to slot 0. A lookup thus reads only the entries of its home,
+// however long the run of occupied slots they lie in, and an entry in its
+// home slot needs no link at all.
 struct Links {
     uint32_t head;
     uint32_t next;
 };
 
-// An entry beside its extra: a key that keeps its hash keeps it there (set
-// while occupied), where a probe that compares it reads the key next; other
-// keys keep their links there.
+struct NoHash {};
+
+// An entry; a key that keeps its hash keeps it beside the key (set while
+// occupied), where a probe that compares it reads the key next.
 template <class K, class V, class H>
 struct Slot {
     alignas(K) unsigned char key[sizeof(K)];
-    H aux;
+    [[no_unique_address]] H aux;
     alignas(V) unsigned char value[sizeof(V)];
 };
 
 template <class K, class H>
 struct Slot<K, void, H> {
     alignas(K) unsigned char key[sizeof(K)];
-    H aux;
+    [[no_unique_address]] H aux;
 };
 
 // The open-addressing table behind GHashMap (V = value type) and GSet
@@ -189,7 +192,7 @@ public:
 protected:
     static constexpr bool kStoresHash = GHashStoresHash<K>::value;
     static constexpr bool kLinked = !kStoresHash;
-    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, Links>>;
+    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, NoHash>>;
     using Word = std::conditional_t<kLinked, NarrowWord, WideWord>;
     using MetaType = typename Word::Type;
     static constexpr MetaType kOccupied = Word::kOccupied;
@@ -275,7 +278,7 @@ protected:
         if (static_cast<int32_t>(d) > *farthest) *farthest = static_cast<int32_t>(d);
         m[at] = static_cast<MetaType>((m[at] & kCountMask) | kOccupied |
                                       ((d < kFar ? d : kFar) << kDistanceShift) | TagFor(hash));
-        AddHomed(m, home);
+        if constexpr (!kLinked) AddHomed(m, home);
     }
 
     // Slot arithmetic on the ring of cap slots.
@@ -286,45 +289,42 @@ protected:
     static uint32_t Offset(uint32_t from, uint32_t to, uint32_t cap) {
         return to >= from ? to - from : to + cap - from;
     }
-    // Puts the new entry at slot at first in the chain of home; runs before
-    // Occupy counts it.
-    static void Link(SlotType* s, const MetaType* m, uint32_t cap, uint32_t at, uint32_t home) {
-        s[at].aux.next = HomeCountOf(m[home]) ? Offset(at, Forward(home, s[home].aux.head, cap), cap) : 0;
-        s[home].aux.head = Offset(home, at, cap);
+    // The links of a table of cap slots lie just before its words.
+    static Links* LinksOf(MetaType* m, uint32_t cap) { return reinterpret_cast<Links*>(m) - cap; }
+    Links* LinkArray() const { return LinksOf(metas, static_cast<uint32_t>(capacity)); }
+    // The word w of slot i says it holds an entry of its own home.
+    static bool OwnAt(uint32_t w) { return (w & kOccupied) && DistanceOf(w) == 0; }
+    // Puts a new entry at slot at, past its home, first in the chain of home.
+    static void Link(MetaType* m, uint32_t cap, uint32_t at, uint32_t home) {
+        if (at == home) return;
+        Links* l = LinksOf(m, cap);
+        l[at].next = (m[home] & kCountMask) ? Offset(at, Forward(home, l[home].head, cap), cap) : 0;
+        l[home].head = Offset(home, at, cap);
+        m[home] = static_cast<MetaType>(m[home] | kCountMask);
     }
-    // The slot holding key in the chain of home, which has entries and whose
-    // word is w, or -1; *before is the entry ahead of it in the chain, -1 for
-    // the first. An entry in its home slot is compared first: it is fetched
-    // with the word.
-    int32_t FindLinked(const K& key, uint32_t home, uint16_t w, int32_t* before) const {
-        const uint32_t cap = static_cast<uint32_t>(capacity);
-        const bool atHome = (w & kOccupied) && DistanceOf(w) == 0;
-        if (atHome && !before && Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key))
+    // The slot holding key, whose home is home, whose word is w, or -1.
+    // *before is the entry ahead of it in its home's chain: -1 for the first,
+    // -2 for the entry in the home slot.
+    int32_t FindLinked(const K& key, uint32_t home, uint32_t w, int32_t* before) const {
+        if (OwnAt(w) && Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key)) {
+            if (before) *before = -2;
             return static_cast<int32_t>(home);
+        }
+        if (!(w & kCountMask)) return -1;
+        const uint32_t cap = static_cast<uint32_t>(capacity);
+        const Links* l = LinkArray();
         int32_t prev = -1;
-        uint32_t i = Forward(home, slots[home].aux.head, cap);
+        uint32_t i = Forward(home, l[home].head, cap);
         for (;;) {
-            if ((before || !atHome || i != home) && Traits::Equal(*KeyAt(static_cast<int32_t>(i)), key)) {
+            if (Traits::Equal(*KeyAt(static_cast<int32_t>(i)), key)) {
                 if (before) *before = prev;
                 return static_cast<int32_t>(i);
             }
-            const uint32_t off = slots[i].aux.next;
+            const uint32_t off = l[i].next;
             if (off == 0) return -1;
             prev = static_cast<int32_t>(i);
             i = Forward(i, off, cap);
         }
-    }
-    // Entries of home for a home count too large to keep, counted up to
-    // kManyHomed.
-    uint32_t ChainLength(uint32_t home) const {
-        const uint32_t cap = static_cast<uint32_t>(capacity);
-        uint32_t n = 1;
-        uint32_t i = Forward(home, slots[home].aux.head, cap);
-        while (n < kManyHomed && slots[i].aux.next != 0) {
-            i = Forward(i, slots[i].aux.next, cap);
-            ++n;
-        }
-        return n;
     }
 
     // Finds key, whose hash is hash and home is home. When it is absent and
@@ -363,6 +363,9 @@ private:
     void ForgetSkipsBefore(uint32_t freed) noexcept;
     // Slot words for n slots, every one zero.
     static MetaType* NewMetas(int32_t n);
+    static void FreeMetas(MetaType* m, int32_t n) noexcept;
+    // Links in the block of n words and their links.
+    static int64_t LinkedBlock(int32_t n) { return int64_t{n} + (int64_t{n} + 7) / 8; }
 };
 
 }  // namespace GHashDetail
@@ -494,7 +497,7 @@ Table<K, V>::Table(int64_t expected)
     try {
         slots = GRelocate::Allocate<SlotType>(size);
     } catch (...) {
-        GRelocate::Free(metas, size);
+        FreeMetas(metas, size);
         throw;
     }
     capacity = size;
@@ -510,14 +513,18 @@ Table<K, V>::Table(const Table& other)
     try {
         fresh = GRelocate::Allocate<SlotType>(other.capacity);
     } catch (...) {
-        GRelocate::Free(freshMetas, other.capacity);
+        FreeMetas(freshMetas, other.capacity);
         throw;
     }
     // The copy keeps the slot layout, so it enumerates in the same order.
     for (int32_t i = 0; i < other.capacity; ++i) {
-        freshMetas[i] = static_cast<MetaType>(other.metas[i] & ~kOccupied);
+        const MetaType w = other.metas[i];
+        freshMetas[i] = static_cast<MetaType>(w & ~kOccupied);
         if constexpr (kLinked) {
-            if (HomeCountOf(other.metas[i])) fresh[i].aux.head = other.slots[i].aux.head;
+            const Links* from = other.LinkArray();
+            Links* to = LinksOf(freshMetas, static_cast<uint32_t>(other.capacity));
+            if (w & kCountMask) to[i].head = from[i].head;
+            if ((w & kOccupied) && !OwnAt(w)) to[i].next = from[i].next;
         }
     }
     slots = fresh;
@@ -530,7 +537,6 @@ Table<K, V>::Table(const Table& other)
             if (!other.IsOccupied(i)) continue;
             ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
             if constexpr (kStoresHash) slots[i].aux = other.slots[i].aux;
-            if constexpr (kLinked) slots[i].aux.next = other.slots[i].aux.next;
             if constexpr (kHasValue) {
                 try {
                     ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
@@ -545,7 +551,7 @@ Table<K, V>::Table(const Table& other)
     } catch (...) {
         DestroyAll();
         GRelocate::Free(slots, capacity);
-        GRelocate::Free(metas, capacity);
+        FreeMetas(metas, capacity);
         throw;
     }
 }
@@ -571,7 +577,7 @@ template <class K, class V>
 Table<K, V>::~Table() {
     DestroyAll();
     GRelocate::Free(slots, capacity);
-    GRelocate::Free(metas, capacity);
+    FreeMetas(metas, capacity);
 }
 
 template <class K, class V>
@@ -589,7 +595,7 @@ Table<K, V>& Table<K, V>::operator=(Table&& other) noexcept {
     if (this != &other) {
         DestroyAll();
         GRelocate::Free(slots, capacity);
-        GRelocate::Free(metas, capacity);
+        FreeMetas(metas, capacity);
         slots = other.slots;
         metas = other.metas;
         capacity = other.capacity;
@@ -643,11 +649,9 @@ void Table<K, V>::DestroyAll() noexcept {
 template <class K, class V>
 int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt) const {
     if constexpr (kLinked) {
-        const uint16_t w = metas[home];
-        if (HomeCountOf(w)) {
-            const int32_t found = FindLinked(key, home, w, nullptr);
-            if (found >= 0) return found;
-        }
+        const uint32_t w = metas[home];
+        const int32_t found = FindLinked(key, home, w, nullptr);
+        if (found >= 0) return found;
         if (insertAt)
             *insertAt = (w & kOccupied) ? FirstFree(metas, capacity, home) : static_cast<int32_t>(home);
         return -1;
@@ -744,9 +748,24 @@ void Table<K, V>::ForgetSkipsBefore(uint32_t freed) noexcept {
 
 template <class K, class V>
 typename Table<K, V>::MetaType* Table<K, V>::NewMetas(int32_t n) {
-    MetaType* m = GRelocate::Allocate<MetaType>(n);
+    MetaType* m;
+    if constexpr (kLinked) {
+        // One block: the links, then the words (LinksOf).
+        m = reinterpret_cast<MetaType*>(GRelocate::Allocate<Links>(LinkedBlock(n)) + n);
+    } else {
+        m = GRelocate::Allocate<MetaType>(n);
+    }
     for (int32_t i = 0; i < n; ++i) m[i] = 0;
     return m;
+}
+
+template <class K, class V>
+void Table<K, V>::FreeMetas(MetaType* m, int32_t n) noexcept {
+    if constexpr (kLinked) {
+        if (m) GRelocate::Free(LinksOf(m, static_cast<uint32_t>(n)), LinkedBlock(n));
+    } else {
+        GRelocate::Free(m, n);
+    }
 }
 
 template <class K, class V>
@@ -758,9 +777,7 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     // word is read. Most misses end on the word: no entry belongs to it.
     if constexpr (kLinked) {
         __builtin_prefetch(&slots[home]);
-        const uint16_t w = metas[home];
-        if (HomeCountOf(w) == 0) return -1;
-        return FindLinked(key, home, w, nullptr);
+        return FindLinked(key, home, metas[home], nullptr);
     }
     uint32_t wanted = HomeCount(home);
     if (wanted == 0) return -1;
@@ -794,8 +811,7 @@ inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, con
             throw;
         }
     }
-    if constexpr (kLinked)
-        Link(slots, metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home);
+    if constexpr (kLinked) Link(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home);
     Occupy(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home, hash, &farthest);
     ++count;
     if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
@@ -808,32 +824,34 @@ bool Table<K, V>::Remove(const K& key) {
     // The home is taken before the entry, which key may be, is destroyed.
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    int32_t slot;
-    uint32_t homed = HomeCount(home);
     if constexpr (kLinked) {
-        if (homed == 0) return false;
         int32_t prev = -1;
-        slot = FindLinked(key, home, metas[home], &prev);
+        const int32_t slot = FindLinked(key, home, metas[home], &prev);
         if (slot < 0) return false;
-        const uint32_t cap = static_cast<uint32_t>(capacity);
-        const uint32_t next = slots[slot].aux.next;
-        const uint32_t after = Forward(static_cast<uint32_t>(slot), next, cap);
-        if (prev < 0) {
-            if (next) slots[home].aux.head = Offset(home, after, cap);
-        } else {
-            slots[prev].aux.next = next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
+        if (prev != -2) {
+            // Out of its home's chain; the last one out clears the home's mark.
+            const uint32_t cap = static_cast<uint32_t>(capacity);
+            Links* l = LinkArray();
+            const uint32_t next = l[slot].next;
+            const uint32_t after = Forward(static_cast<uint32_t>(slot), next, cap);
+            if (prev >= 0)
+                l[prev].next = next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
+            else if (next)
+                l[home].head = Offset(home, after, cap);
+            else
+                metas[home] = static_cast<MetaType>(metas[home] & ~kCountMask);
         }
-        // A count too large to keep is taken again from the chain.
-        if (prev < 0 && next == 0)
-            homed = 0;
-        else
-            homed = homed < kManyHomed ? homed - 1 : ChainLength(home);
-    } else {
-        slot = Probe(key, hash, home, nullptr);
-        if (slot < 0) return false;
-        // A count too large to keep is taken again from the entries that remain.
-        homed = homed < kManyHomed ? homed - 1 : CountHomed(home, slot);
+        DestroyEntry(slot);
+        metas[slot] &= kCountMask;
+        ForgetSkipsBefore(static_cast<uint32_t>(slot));
+        --count;
+        return true;
     }
+    const int32_t slot = Probe(key, hash, home, nullptr);
+    if (slot < 0) return false;
+    // A count too large to keep is taken again from the entries that remain.
+    uint32_t homed = HomeCount(home);
+    homed = homed < kManyHomed ? homed - 1 : CountHomed(home, slot);
     if (homed > kManyHomed) homed = kManyHomed;
     DestroyEntry(slot);
     metas[slot] &= kCountMask;
@@ -866,7 +884,7 @@ void Table<K, V>::Grow(int32_t* follow) {
     try {
         fresh = GRelocate::Allocate<SlotType>(grown);
     } catch (...) {
-        GRelocate::Free(freshMetas, grown);
+        FreeMetas(freshMetas, grown);
         throw;
     }
     const uint32_t n = static_cast<uint32_t>(grown);
@@ -880,7 +898,7 @@ void Table<K, V>::Grow(int32_t* follow) {
         uint32_t home = FastMod(hash, magic, n);
         int32_t j =
             (freshMetas[home] & kOccupied) ? FirstFree(freshMetas, grown, home) : static_cast<int32_t>(home);
-        if constexpr (kLinked) Link(fresh, freshMetas, n, static_cast<uint32_t>(j), home);
+        if constexpr (kLinked) Link(freshMetas, n, static_cast<uint32_t>(j), home);
         Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
         if constexpr (kStoresHash) fresh[j].aux = hash;
         return j;
@@ -919,7 +937,7 @@ void Table<K, V>::Grow(int32_t* follow) {
         } catch (...) {
             GRelocate::Free(where, count);
             GRelocate::Free(fresh, grown);
-            GRelocate::Free(freshMetas, grown);
+            FreeMetas(freshMetas, grown);
             throw;
         }
         int32_t e = 0;
@@ -959,7 +977,7 @@ void Table<K, V>::Grow(int32_t* follow) {
                 }
                 GRelocate::Free(where, count);
                 GRelocate::Free(fresh, grown);
-                GRelocate::Free(freshMetas, grown);
+                FreeMetas(freshMetas, grown);
                 throw;
             }
             for (int32_t i = 0; i < capacity; ++i) {
@@ -970,7 +988,7 @@ void Table<K, V>::Grow(int32_t* follow) {
     }
 
     GRelocate::Free(slots, capacity);
-    GRelocate::Free(metas, capacity);
+    FreeMetas(metas, capacity);
     slots = fresh;
     metas = freshMetas;
     capacity = grown;
