@@ -7,14 +7,21 @@
 // Pair: one allocation and free of the same size, 1 and 4 threads.
 // Batch: 1,000 allocations, then their frees in allocation order.
 // RandomFree: 1,000,000 blocks of 8 to 128 bytes, freed in random order.
+// MixedRing: 60 % of 8 to 128 bytes, 30 % of 129 to 2,048, 10 % of 2,049 to
+// 8,192, on 1, 8 and 14 threads; each thread frees three quarters of its
+// blocks itself (a window of 256 live blocks, oldest first) and hands the
+// rest to the next thread over a ring of its own, which the next thread frees.
+// The rings take no lock. Scaling is the items per second against one thread.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,22 +188,112 @@ void RandomFree(benchmark::State& state, const Contender* c) {
     state.SetItemsProcessed(state.iterations() * kRandomBlocks);
 }
 
+// A ring from one thread to the next: one producer, one consumer, no lock.
+struct Handed {
+    void* p;
+    size_t size;
+};
+struct alignas(64) Ring {
+    static constexpr uint32_t kSize = 4096;
+    alignas(64) std::atomic<uint32_t> head{0};  // written by the consumer
+    alignas(64) std::atomic<uint32_t> tail{0};  // written by the producer
+    Handed items[kSize];
+
+    bool Push(Handed h) {
+        const uint32_t t = tail.load(std::memory_order_relaxed);
+        if (t - head.load(std::memory_order_acquire) == kSize) return false;
+        items[t % kSize] = h;
+        tail.store(t + 1, std::memory_order_release);
+        return true;
+    }
+    template <class F>
+    void Drain(F&& f) {
+        const uint32_t h = head.load(std::memory_order_relaxed);
+        const uint32_t t = tail.load(std::memory_order_acquire);
+        for (uint32_t i = h; i != t; ++i) f(items[i % kSize]);
+        head.store(t, std::memory_order_release);
+    }
+};
+
+constexpr int kMaxRingThreads = 14;
+Ring gRings[kMaxRingThreads];
+
+// Sizes per thread, in the mix above.
+const std::vector<uint32_t>& MixedSizes(int thread) {
+    static const std::vector<std::vector<uint32_t>> all = [] {
+        std::vector<std::vector<uint32_t>> v(kMaxRingThreads);
+        for (int t = 0; t < kMaxRingThreads; ++t) {
+            std::mt19937 rng(1000 + t);
+            v[t].resize(1 << 16);
+            for (auto& s : v[t]) {
+                const uint32_t r = rng() % 100;
+                if (r < 60)
+                    s = 8 + rng() % 121;
+                else if (r < 90)
+                    s = 129 + rng() % 1920;
+                else
+                    s = 2049 + rng() % 6144;
+            }
+        }
+        return v;
+    }();
+    return all[thread];
+}
+
+void MixedRing(benchmark::State& state, const Contender* c) {
+    if (!Usable(state, *c)) return;
+    const AllocFn alloc = c->alloc;
+    const FreeFn release = c->free;
+    const int threads = state.threads();
+    const int me = state.thread_index();
+    const std::vector<uint32_t>& sizes = MixedSizes(me);
+    Ring& out = gRings[(me + 1) % threads];
+    Ring& in = gRings[me];
+    constexpr uint32_t kWindow = 256;
+    Handed window[kWindow] = {};
+    uint32_t k = 0;
+    uint32_t w = 0;
+    auto freeOne = [release](const Handed& h) { release(h.p, h.size); };
+    for (auto _ : state) {
+        for (int i = 0; i < 256; ++i, ++k) {
+            const size_t size = sizes[k & (sizes.size() - 1)];
+            void* p = alloc(size);
+            static_cast<char*>(p)[0] = static_cast<char>(k);
+            if (k % 4 == 3 && out.Push({p, size})) continue;
+            Handed& slot = window[w];
+            w = (w + 1) % kWindow;
+            if (slot.p) release(slot.p, slot.size);
+            slot = {p, size};
+        }
+        in.Drain(freeOne);
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+    for (Handed& h : window)
+        if (h.p) release(h.p, h.size);
+    // Every thread has left the timed loop: nothing more comes in.
+    in.Drain(freeOne);
+}
+
 int Register() {
     for (Contender& c : Contenders()) {
         const std::string n = c.name;
         for (int threads : {1, 4}) {
             auto* b = benchmark::RegisterBenchmark(("Pair/" + n).c_str(), Pair, &c);
-            for (int size : {8, 16, 32, 64, 128}) b->Arg(size);
+            for (int size : {8, 16, 32, 64, 128, 136, 512, 2048}) b->Arg(size);
             b->Threads(threads)->UseRealTime();
         }
         for (int threads : {1, 4}) {
             auto* b = benchmark::RegisterBenchmark(("Batch/" + n).c_str(), Batch, &c);
-            for (int size : {8, 64, 128}) b->Arg(size);
+            for (int size : {8, 64, 128, 136, 512, 2048}) b->Arg(size);
             b->Threads(threads)->UseRealTime();
         }
         benchmark::RegisterBenchmark(("RandomFree/" + n).c_str(), RandomFree, &c)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        for (int threads : {1, 8, 14})
+            benchmark::RegisterBenchmark(("MixedRing/" + n).c_str(), MixedRing, &c)
+                ->Threads(threads)
+                ->UseRealTime();
     }
     return 0;
 }

@@ -1,6 +1,6 @@
-// GHashMap against std::unordered_map: insertion, and lookups that hit and
-// miss, for int64 keys and for short byte-string keys; for the text keys also
-// against absl::flat_hash_map and tsl::robin_map.
+// GHashMap against std::unordered_map, absl::flat_hash_map and
+// tsl::robin_map: insertion, and lookups that hit and miss, for int64 keys
+// (random, sequential and strided) and for short byte-string keys.
 
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
@@ -67,6 +67,21 @@ const IntKeys& SequentialIntKeys(int64_t n) {
     return k;
 }
 
+// Keys 0, 64, 128, ...: offsets and aligned addresses; the absent keys lie
+// between them.
+const IntKeys& StridedIntKeys(int64_t n) {
+    static std::unordered_map<int64_t, IntKeys> cache;
+    IntKeys& k = cache[n];
+    if (k.present.empty()) {
+        for (int64_t i = 0; i < n; ++i) k.present.push_back(i * 64);
+        for (int64_t i = 0; i < n; ++i) k.absent.push_back(i * 64 + 32);
+        std::mt19937_64 rng(11);
+        std::shuffle(k.present.begin(), k.present.end(), rng);
+        k.hits = Shuffled(k.present, 4);
+    }
+    return k;
+}
+
 struct TextKeys {
     std::vector<std::string> present;
     std::vector<std::string> hits;
@@ -118,11 +133,11 @@ void GInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-template <KeySource Keys>
+template <class Map, KeySource Keys>
 void StdInsert(benchmark::State& state) {
     const IntKeys& k = Keys(state.range(0));
     for (auto _ : state) {
-        std::unordered_map<int64_t, int64_t> m;
+        Map m;
         for (int64_t v : k.present) m[v] = v;
         benchmark::DoNotOptimize(m.size());
     }
@@ -143,10 +158,10 @@ void GFind(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-template <KeySource Keys, bool Hit>
+template <class Map, KeySource Keys, bool Hit>
 void StdFind(benchmark::State& state) {
     const IntKeys& k = Keys(state.range(0));
-    std::unordered_map<int64_t, int64_t> m;
+    Map m;
     for (int64_t v : k.present) m[v] = v;
     const std::vector<int64_t>& probe = Hit ? k.hits : k.absent;
     for (auto _ : state) {
@@ -213,25 +228,48 @@ using StdMap = std::unordered_map<std::string, int>;
 using AbslMap = absl::flat_hash_map<std::string, int>;
 using RobinMap = tsl::robin_map<std::string, int>;
 
+using StdIntMap = std::unordered_map<int64_t, int64_t>;
+using AbslIntMap = absl::flat_hash_map<int64_t, int64_t>;
+using RobinIntMap = tsl::robin_map<int64_t, int64_t>;
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 }
 
+void IntSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(60000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+}
+
+// Every operation on one kind of int64 keys, for each map.
+template <KeySource Keys>
+void RegisterInt(const char* keys) {
+    const std::string k = keys;
+    using Fn = void (*)(benchmark::State&);
+    auto add = [&](const std::string& name, Fn f) {
+        benchmark::RegisterBenchmark(("Int64" + k + "/" + name).c_str(), f)->Apply(IntSizes);
+    };
+    add("Insert/GHashMap", static_cast<Fn>(&GInsert<Keys>));
+    add("Insert/unordered_map", static_cast<Fn>(&StdInsert<StdIntMap, Keys>));
+    add("Insert/absl_flat_hash_map", static_cast<Fn>(&StdInsert<AbslIntMap, Keys>));
+    add("Insert/tsl_robin_map", static_cast<Fn>(&StdInsert<RobinIntMap, Keys>));
+    add("FindHit/GHashMap", static_cast<Fn>(&GFind<Keys, true>));
+    add("FindHit/unordered_map", static_cast<Fn>(&StdFind<StdIntMap, Keys, true>));
+    add("FindHit/absl_flat_hash_map", static_cast<Fn>(&StdFind<AbslIntMap, Keys, true>));
+    add("FindHit/tsl_robin_map", static_cast<Fn>(&StdFind<RobinIntMap, Keys, true>));
+    add("FindMiss/GHashMap", static_cast<Fn>(&GFind<Keys, false>));
+    add("FindMiss/unordered_map", static_cast<Fn>(&StdFind<StdIntMap, Keys, false>));
+    add("FindMiss/absl_flat_hash_map", static_cast<Fn>(&StdFind<AbslIntMap, Keys, false>));
+    add("FindMiss/tsl_robin_map", static_cast<Fn>(&StdFind<RobinIntMap, Keys, false>));
+}
+
+const int kRegistered = [] {
+    RegisterInt<RandomIntKeys>("Random");
+    RegisterInt<SequentialIntKeys>("Sequential");
+    RegisterInt<StridedIntKeys>("Strided");
+    return 0;
+}();
+
 }  // namespace
-
-BENCHMARK(GInsert<RandomIntKeys>)->Name("Int64Random/Insert/GHashMap")->Apply(Sizes);
-BENCHMARK(StdInsert<RandomIntKeys>)->Name("Int64Random/Insert/unordered_map")->Apply(Sizes);
-BENCHMARK(GFind<RandomIntKeys, true>)->Name("Int64Random/FindHit/GHashMap")->Apply(Sizes);
-BENCHMARK(StdFind<RandomIntKeys, true>)->Name("Int64Random/FindHit/unordered_map")->Apply(Sizes);
-BENCHMARK(GFind<RandomIntKeys, false>)->Name("Int64Random/FindMiss/GHashMap")->Apply(Sizes);
-BENCHMARK(StdFind<RandomIntKeys, false>)->Name("Int64Random/FindMiss/unordered_map")->Apply(Sizes);
-
-BENCHMARK(GInsert<SequentialIntKeys>)->Name("Int64Sequential/Insert/GHashMap")->Apply(Sizes);
-BENCHMARK(StdInsert<SequentialIntKeys>)->Name("Int64Sequential/Insert/unordered_map")->Apply(Sizes);
-BENCHMARK(GFind<SequentialIntKeys, true>)->Name("Int64Sequential/FindHit/GHashMap")->Apply(Sizes);
-BENCHMARK(StdFind<SequentialIntKeys, true>)->Name("Int64Sequential/FindHit/unordered_map")->Apply(Sizes);
-BENCHMARK(GFind<SequentialIntKeys, false>)->Name("Int64Sequential/FindMiss/GHashMap")->Apply(Sizes);
-BENCHMARK(StdFind<SequentialIntKeys, false>)->Name("Int64Sequential/FindMiss/unordered_map")->Apply(Sizes);
 
 BENCHMARK(GInsertText)->Name("Text/Insert/GHashMap")->Apply(Sizes);
 BENCHMARK(MapInsertText<StdMap>)->Name("Text/Insert/unordered_map")->Apply(Sizes);

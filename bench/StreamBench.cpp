@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <qpdf/Buffer.hh>
@@ -223,8 +224,41 @@ void BM_Tokenizer(benchmark::State& state) {
     for (auto _ : state) {
         GTokenizer tokenizer(XrefText(), keywords, GTokenizer::DefaultDelimiters);
         int64_t sum = 0;
-        while (tokenizer.NextToken() != GTokenizer::kEnd) {
-            sum += tokenizer.GetTokenKind();
+        for (int32_t kind; (kind = tokenizer.NextToken()) != GTokenizer::kEnd;) {
+            sum += kind == GTokenizer::kInteger ? tokenizer.GetInt64Value() : kind;
+        }
+        benchmark::DoNotOptimize(sum);
+        total += kSize;
+    }
+    Finish(state, total);
+}
+
+// The same tokens with std::from_chars over the text in place: the delimiter
+// bytes, the keywords "n" and "f", integers and other words.
+void BM_TokenizerFromChars(benchmark::State& state) {
+    const GBuffer& text = XrefText();
+    bool isDelimiter[256] = {};
+    for (char c : {'\t', '\b', '\v', '\r', '\n', '\0', ' '}) isDelimiter[static_cast<uint8_t>(c)] = true;
+    int64_t total = 0;
+    for (auto _ : state) {
+        const char* p = text.GetData();
+        const char* end = p + text.GetLength();
+        int64_t sum = 0;
+        while (p < end) {
+            if (isDelimiter[static_cast<uint8_t>(*p)]) {
+                sum += GTokenizer::kDelimiter;
+                ++p;
+                continue;
+            }
+            const char* start = p;
+            while (p < end && !isDelimiter[static_cast<uint8_t>(*p)]) ++p;
+            if (p - start == 1 && (*start == 'n' || *start == 'f')) {
+                sum += *start == 'f';
+                continue;
+            }
+            int64_t value = 0;
+            const std::from_chars_result r = std::from_chars(start, p, value);
+            sum += r.ec == std::errc() && r.ptr == p ? value : GTokenizer::kWord;
         }
         benchmark::DoNotOptimize(sum);
         total += kSize;
@@ -386,6 +420,7 @@ BENCHMARK(BM_HexDecodeChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexDecodeAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BitReader)->Arg(1)->Arg(8)->Arg(13)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizerFromChars)->Name("Tokenizer/from_chars")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LZWDecodeOurs)->Name("LZWDecode/vandrel")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LZWDecodeQpdf)->Name("LZWDecode/qpdf")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ASCII85DecodeOurs)->Name("ASCII85Decode/vandrel")->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "base/core/GAllocator.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +51,19 @@ constexpr uint32_t kCacheMaxLimit = 2048;
 // Frees a thread counts on its own before it adds them to the shared count.
 constexpr int32_t kFreeCreditMax = 16384;
 
+// Medium blocks (129 to 2048 bytes) by rounded size: index r / 8 - 17.
+constexpr int kMediumCount = static_cast<int>((kListMax - kPoolMax) / 8);
+// A thread keeps up to limit free medium blocks per size; the limit starts
+// here and doubles each time the size goes to the shared store, up to the
+// blocks of kMediumCacheBytes and at most kMediumSlots.
+constexpr uint32_t kMediumStartLimit = 16;
+constexpr uint32_t kMediumSlots = 1024;
+constexpr uint64_t kMediumCacheBytes = 262144;
+// Free blocks a size's shared store keeps as pointers (pool sizes: before
+// they go back to the pools; medium sizes: before they go on its list).
+constexpr uint32_t kTransferMax = 4 * kCacheMaxLimit;
+constexpr uint32_t kMediumTransferMax = 4096;
+
 // Free blocks inside pools, thread caches and on the free lists are poisoned
 // under the address sanitizer, so a use after free of a pooled block is still
 // caught; the bytes past the size asked for stay poisoned while the block is out.
@@ -82,6 +96,91 @@ inline uint64_t RoundUp8(uint64_t size) { return (size + 7) & ~uint64_t(7); }
 
 // Pool index of a size of 1 to 128 bytes.
 inline int PoolIndex(uint64_t size) { return static_cast<int>((size - 1) >> 3); }
+
+// Index of a size of 129 to 2048 bytes, and the rounded size of an index.
+inline int MediumIndex(uint64_t size) { return static_cast<int>((size - kPoolMax - 1) >> 3); }
+inline uint64_t MediumSize(int index) { return (static_cast<uint64_t>(index) + 17) * 8; }
+inline uint32_t MediumMaxLimit(int index) {
+    return static_cast<uint32_t>(
+        std::clamp<uint64_t>(kMediumCacheBytes / MediumSize(index), 32, kMediumSlots));
+}
+
+// A free medium block past what its size's store keeps as pointers is linked
+// through its first word, which stays readable (the leak checker follows the
+// list through it); the rest of a free block is poisoned.
+constexpr uint64_t kLinkBytes = sizeof(void*);
+
+// Guards one size's shared blocks for the moment it takes to hand over a
+// batch; a holder that is preempted is waited for by yielding.
+class GAllocatorSpinLock {
+public:
+    void Lock() {
+        int spins = 0;
+        while (held.exchange(true, std::memory_order_acquire)) {
+            while (held.load(std::memory_order_relaxed)) {
+                if (++spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    sched_yield();
+                }
+            }
+        }
+    }
+    void Unlock() { held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held{false};
+};
+
+class GSpinLocker {
+public:
+    explicit GSpinLocker(GAllocatorSpinLock& l) : lock(l) { lock.Lock(); }
+    ~GSpinLocker() { lock.Unlock(); }
+    GSpinLocker(const GSpinLocker&) = delete;
+    GSpinLocker& operator=(const GSpinLocker&) = delete;
+
+private:
+    GAllocatorSpinLock& lock;
+};
+
+// Free blocks of one size on their way between threads, moved as arrays of
+// pointers under a short lock: pool blocks from the threads that freed them
+// to the threads that take them (the pools have the rest), medium blocks
+// likewise, with the ones past the array on a list.
+struct alignas(64) Transfer {
+    GAllocatorSpinLock lock;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    void** slots = nullptr;
+    void* list = nullptr;
+
+    // Medium sizes, under the lock.
+    void PutLocked(void* const* blocks, uint32_t n) {
+        const uint32_t fit = std::min(n, capacity - count);
+        std::memcpy(slots + count, blocks, fit * sizeof(void*));
+        count += fit;
+        for (uint32_t i = fit; i < n; ++i) {
+            Unpoison(blocks[i], kLinkBytes);
+            NextOf(blocks[i]) = list;
+            list = blocks[i];
+        }
+    }
+    uint32_t TakeLocked(void** out, uint32_t n) {
+        const uint32_t fromSlots = std::min(n, count);
+        count -= fromSlots;
+        std::memcpy(out, slots + count, fromSlots * sizeof(void*));
+        uint32_t got = fromSlots;
+        while (got < n && list) {
+            void* block = list;
+            list = NextOf(block);
+            Poison(block, kLinkBytes);
+            out[got++] = block;
+        }
+        return got;
+    }
+};
 
 std::atomic<GAllocator::SystemAllocHook> gSystemAllocHook{nullptr};
 
@@ -158,10 +257,14 @@ struct GAllocatorThreadCache {
     int32_t granted;
     uint32_t epoch;
     Bin bins[kPoolCount];
-    // The blocks of pool i at storage + i * kCacheMaxLimit.
+    Bin medium[kMediumCount];
+    // The blocks of pool i at storage + i * kCacheMaxLimit, of medium size i
+    // at mediumStorage + i * kMediumSlots.
     void* storage[kPoolCount * kCacheMaxLimit];
+    void* mediumStorage[kMediumCount * kMediumSlots];
 
     void** Slots(int index) { return storage + index * kCacheMaxLimit; }
+    void** MediumSlots(int index) { return mediumStorage + index * kMediumSlots; }
 };
 
 namespace {
@@ -217,36 +320,51 @@ uint64_t LastGranule(const GAllocatorChunk* c) {
 struct GAllocator::Imp {
     // Recursive: the out-of-memory handler and the idle compaction may come
     // back here on a thread that holds it. No system allocation or release is
-    // made while it is held, so the handler never runs under it.
+    // made while it is held, so the handler never runs under it. Guards the
+    // pools; the medium lists and the transfers have locks of their own,
+    // taken after this one when both are held.
     GRecursiveMutex mutex;
     // Pool of the rounded size s at index s / 8 - 1 (8 to 128 bytes).
     GAllocatorPool pools[kPoolCount];
-    // Free list of the rounded size r at index r / 8 (only 136 to 2048 used).
-    void* freeLists[kListMax / 8 + 1] = {};
+    Transfer transfers[kPoolCount];
+    // Shared free blocks of the rounded size r at index r / 8 - 17 (136 to 2048).
+    Transfer medium[kMediumCount];
+    // The stores' arrays, from the system directly: their pages are touched
+    // only as far as they are used.
+    void** transferStorage = nullptr;
     std::atomic<bool> memoryReleased{false};
-    // Counted under the lock; threads add their own counts in batches.
-    int32_t freeCount = 0;
+    // Threads add their own counts in batches.
+    std::atomic<int32_t> freeCount{0};
     std::new_handler previousHandler = nullptr;
     pthread_key_t cacheKey{};
     bool cacheKeyMade = false;
 
-    // All under the lock.
+    // Under the lock.
     uint32_t TakeBlocks(GAllocatorPool& pool, void** out, uint32_t n);
     void PutBlock(GAllocatorPool& pool, void* block);
     void AddChunk(GAllocatorPool& pool, GAllocatorChunk* chunk);
     GAllocatorChunk* FindChunk(GAllocatorPool& pool, const void* p);
     void DrainBin(GAllocatorThreadCache& cache, int index, uint32_t n);
     void DrainCache(GAllocatorThreadCache& cache);
+    void DrainTransfers();
     void CheckEpoch(GAllocatorThreadCache& cache);
-    // Each answers whether this free is the one that brings the full compaction.
+    // Without the lock.
+    void CheckEpochUnlocked(GAllocatorThreadCache& cache);
+    void SpillBin(GAllocatorThreadCache& cache, int index, uint32_t n);
+    uint32_t TakeTransfer(int index, void** out, uint32_t n);
+    void FlushMedium(GAllocatorThreadCache& cache, int index, uint32_t n);
+    // Each answers whether this free is the one that brings the full
+    // compaction; none needs the lock.
     bool AddFrees(int64_t n);
     bool ReportFrees(GAllocatorThreadCache& cache, int32_t extra);
     bool CountFree();
 
     GAllocatorThreadCache* CurrentCache();
     __attribute__((noinline)) void* AllocateSlow(uint64_t size);
+    __attribute__((noinline)) void* AllocateMedium(uint64_t size);
     __attribute__((noinline)) void* AllocateLarger(uint64_t size);
     bool FreeToPool(void* ptr, uint64_t size);
+    bool FreeMedium(void* ptr, uint64_t size);
     GAllocatorChunk* NewChunk(uint64_t blockSize);
     static void ReleaseThreadCache(void*);
 };
@@ -258,12 +376,11 @@ void GAllocator::Imp::ReleaseThreadCache(void*) {
     tCacheGone = true;
     if (!cache) return;
     GAllocator& allocator = GAllocator::GetInstance();
-    bool compact;
     {
         GMutexLocker lock(allocator.imp->mutex);
         allocator.imp->DrainCache(*cache);
-        compact = allocator.imp->ReportFrees(*cache, 0);
     }
+    const bool compact = allocator.imp->ReportFrees(*cache, 0);
     std::free(cache);
     if (compact) allocator.Compact(-1);
 }
@@ -396,6 +513,19 @@ void GAllocator::Imp::DrainCache(GAllocatorThreadCache& cache) {
         DrainBin(cache, i, cache.bins[i].count);
         cache.bins[i].limit = kCacheStartLimit;
     }
+    for (int i = 0; i < kMediumCount; ++i) {
+        FlushMedium(cache, i, cache.medium[i].count);
+        cache.medium[i].limit = kMediumStartLimit;
+    }
+}
+
+void GAllocator::Imp::DrainTransfers() {
+    for (int i = 0; i < kPoolCount; ++i) {
+        Transfer& t = transfers[i];
+        GSpinLocker locked(t.lock);
+        for (uint32_t k = 0; k < t.count; ++k) PutBlock(pools[i], t.slots[k]);
+        t.count = 0;
+    }
 }
 
 void GAllocator::Imp::CheckEpoch(GAllocatorThreadCache& cache) {
@@ -405,31 +535,95 @@ void GAllocator::Imp::CheckEpoch(GAllocatorThreadCache& cache) {
     DrainCache(cache);
 }
 
+void GAllocator::Imp::CheckEpochUnlocked(GAllocatorThreadCache& cache) {
+    if (cache.epoch == gDrainEpoch.load(std::memory_order_relaxed)) return;
+    GMutexLocker lock(mutex);
+    CheckEpoch(cache);
+}
+
+// The oldest n blocks of a bin go to the size's transfer, or to the pool
+// when the transfer is full.
+void GAllocator::Imp::SpillBin(GAllocatorThreadCache& cache, int index, uint32_t n) {
+    GAllocatorThreadCache::Bin& bin = cache.bins[index];
+    n = std::min(n, bin.count);
+    void** slots = cache.Slots(index);
+    Transfer& t = transfers[index];
+    bool moved = false;
+    {
+        GSpinLocker locked(t.lock);
+        if (t.count + n <= kTransferMax) {
+            std::memcpy(t.slots + t.count, slots, n * sizeof(void*));
+            t.count += n;
+            moved = true;
+        }
+    }
+    if (!moved) {
+        DrainBin(cache, index, n);
+        return;
+    }
+    std::memmove(slots, slots + n, (bin.count - n) * sizeof(void*));
+    bin.count -= n;
+}
+
+uint32_t GAllocator::Imp::TakeTransfer(int index, void** out, uint32_t n) {
+    Transfer& t = transfers[index];
+    GSpinLocker locked(t.lock);
+    n = std::min(n, t.count);
+    t.count -= n;
+    std::memcpy(out, t.slots + t.count, n * sizeof(void*));
+    return n;
+}
+
+// The oldest half of a medium bin goes to the size's store.
+void GAllocator::Imp::FlushMedium(GAllocatorThreadCache& cache, int index, uint32_t n) {
+    GAllocatorThreadCache::Bin& bin = cache.medium[index];
+    n = std::min(n, bin.count);
+    if (n == 0) return;
+    void** slots = cache.MediumSlots(index);
+    {
+        Transfer& t = medium[index];
+        GSpinLocker locked(t.lock);
+        t.PutLocked(slots, n);
+    }
+    std::memmove(slots, slots + n, (bin.count - n) * sizeof(void*));
+    bin.count -= n;
+}
+
 bool GAllocator::Imp::AddFrees(int64_t n) {
     // The free that reads 10,000,000 (the 10,000,001st, and every
     // 10,000,001st after it) compacts fully.
-    int64_t total = int64_t{freeCount} + n;
-    bool compact = false;
-    if (total > kFreesPerCompaction) {
-        total -= int64_t{kFreesPerCompaction} + 1;
-        if (total > kFreesPerCompaction) total = 0;
-        compact = true;
+    int32_t seen = freeCount.load(std::memory_order_relaxed);
+    for (;;) {
+        int64_t total = int64_t{seen} + n;
+        bool compact = false;
+        if (total > kFreesPerCompaction) {
+            total -= int64_t{kFreesPerCompaction} + 1;
+            if (total > kFreesPerCompaction) total = 0;
+            compact = true;
+        }
+        if (freeCount.compare_exchange_weak(seen, static_cast<int32_t>(total), std::memory_order_relaxed))
+            return compact;
     }
-    freeCount = static_cast<int32_t>(total);
-    return compact;
 }
 
 bool GAllocator::Imp::ReportFrees(GAllocatorThreadCache& cache, int32_t extra) {
     const bool compact = AddFrees(int64_t{cache.granted} - cache.credit + extra);
     // A thread alone then reaches the compacting free exactly: it counts on
     // its own only the frees that cannot bring it.
-    const int32_t room = std::clamp(kFreesPerCompaction - freeCount, 0, kFreeCreditMax);
+    const int32_t room =
+        std::clamp(kFreesPerCompaction - freeCount.load(std::memory_order_relaxed), 0, kFreeCreditMax);
     cache.credit = cache.granted = room;
     return compact;
 }
 
 bool GAllocator::Imp::CountFree() {
-    if (GAllocatorThreadCache* cache = tCache) return ReportFrees(*cache, 1);
+    if (GAllocatorThreadCache* cache = tCache) {
+        if (cache->credit > 0) {
+            --cache->credit;
+            return false;
+        }
+        return ReportFrees(*cache, 1);
+    }
     return AddFrees(1);
 }
 
@@ -444,6 +638,7 @@ GAllocatorThreadCache* GAllocator::Imp::CurrentCache() {
         cache->bins[i].count = 0;
         cache->bins[i].limit = kCacheStartLimit;
     }
+    for (auto& bin : cache->medium) bin = {0, kMediumStartLimit};
     cache->credit = cache->granted = 0;
     cache->epoch = gDrainEpoch.load(std::memory_order_relaxed);
     if (pthread_setspecific(cacheKey, cache) != 0) {
@@ -459,6 +654,20 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
     GAllocatorPool& pool = pools[index];
     GAllocatorThreadCache* cache = CurrentCache();
     void* block = nullptr;
+    if (cache) {
+        // Blocks other threads gave back come first, without the lock.
+        CheckEpochUnlocked(*cache);
+        GAllocatorThreadCache::Bin& bin = cache->bins[index];
+        if (bin.count == 0) {
+            bin.count = TakeTransfer(index, cache->Slots(index), std::max<uint32_t>(bin.limit / 2, 1));
+            if (bin.count > 0 && bin.limit < kCacheMaxLimit) bin.limit *= 2;
+        }
+        if (bin.count > 0) {
+            block = cache->Slots(index)[--bin.count];
+            HandOut(block, size, pool.blockSize);
+            return block;
+        }
+    }
     {
         GMutexLocker lock(mutex);
         if (cache) {
@@ -501,18 +710,66 @@ bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
     GAllocatorThreadCache* cache = CurrentCache();
     CheckNotFree(ptr, size);
     Poison(ptr, pools[index].blockSize);
-    GMutexLocker lock(mutex);
     if (!cache) {
-        PutBlock(pools[index], ptr);
+        {
+            GMutexLocker lock(mutex);
+            PutBlock(pools[index], ptr);
+        }
         return AddFrees(1);
     }
-    CheckEpoch(*cache);
+    CheckEpochUnlocked(*cache);
     GAllocatorThreadCache::Bin& bin = cache->bins[index];
     if (bin.count >= bin.limit) {
-        DrainBin(*cache, index, bin.limit / 2);
+        SpillBin(*cache, index, bin.limit / 2);
         if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
     }
     cache->Slots(index)[bin.count++] = ptr;
+    return ReportFrees(*cache, 1);
+}
+
+void* GAllocator::Imp::AllocateMedium(uint64_t size) {
+    const int index = MediumIndex(size);
+    const uint64_t rounded = MediumSize(index);
+    Transfer& t = medium[index];
+    void* block = nullptr;
+    if (GAllocatorThreadCache* cache = CurrentCache()) {
+        CheckEpochUnlocked(*cache);
+        GAllocatorThreadCache::Bin& bin = cache->medium[index];
+        void** slots = cache->MediumSlots(index);
+        if (bin.count == 0) {
+            GSpinLocker locked(t.lock);
+            bin.count = t.TakeLocked(slots, bin.limit / 2);
+        }
+        if (bin.count > 0) block = slots[--bin.count];
+    } else {
+        GSpinLocker locked(t.lock);
+        t.TakeLocked(&block, 1);
+    }
+    if (!block) block = SystemAllocate(rounded);
+    HandOut(block, size, rounded);
+    return block;
+}
+
+bool GAllocator::Imp::FreeMedium(void* ptr, uint64_t size) {
+    const int index = MediumIndex(size);
+    GAllocatorThreadCache* cache = CurrentCache();
+    CheckNotFree(static_cast<char*>(ptr) + kLinkBytes, size);
+    Poison(ptr, MediumSize(index));
+    if (!cache) {
+        {
+            Transfer& t = medium[index];
+            GSpinLocker locked(t.lock);
+            t.PutLocked(&ptr, 1);
+        }
+        return AddFrees(1);
+    }
+    CheckEpochUnlocked(*cache);
+    GAllocatorThreadCache::Bin& bin = cache->medium[index];
+    if (bin.count >= bin.limit) {
+        FlushMedium(*cache, index, bin.limit / 2);
+        bin.limit = std::min(bin.limit * 2, MediumMaxLimit(index));
+    }
+    cache->MediumSlots(index)[bin.count++] = ptr;
     return ReportFrees(*cache, 1);
 }
 
@@ -528,10 +785,20 @@ GAllocator& GAllocator::MakeInstance() {
 }
 
 GAllocator::GAllocator() : imp(new Imp()) {
+    imp->transferStorage = static_cast<void**>(std::calloc(
+        uint64_t{kTransferMax} * kPoolCount + uint64_t{kMediumTransferMax} * kMediumCount, sizeof(void*)));
+    if (!imp->transferStorage) throw std::bad_alloc();
     for (int i = 0; i < kPoolCount; ++i) {
         const uint64_t size = static_cast<uint64_t>(i + 1) * 8;
         imp->pools[i].blockSize = size;
         imp->pools[i].divide = ((uint64_t{1} << 40) + size - 1) / size;
+        imp->transfers[i].slots = imp->transferStorage + uint64_t{kTransferMax} * i;
+        imp->transfers[i].capacity = kTransferMax;
+    }
+    for (int i = 0; i < kMediumCount; ++i) {
+        imp->medium[i].slots =
+            imp->transferStorage + uint64_t{kTransferMax} * kPoolCount + uint64_t{kMediumTransferMax} * i;
+        imp->medium[i].capacity = kMediumTransferMax;
     }
     gReserve.store(new char[kReserveBytes]);
     imp->cacheKeyMade = pthread_key_create(&imp->cacheKey, &Imp::ReleaseThreadCache) == 0;
@@ -553,20 +820,44 @@ void* GAllocator::Allocate(uint64_t size) {
         }
         return imp->AllocateSlow(size);
     }
+    if (size - 1 < kListMax && size != 0) {
+        if (GAllocatorThreadCache* cache = tCache) {
+            const int index = MediumIndex(size);
+            GAllocatorThreadCache::Bin& bin = cache->medium[index];
+            if (__builtin_expect(bin.count > 0, 1)) {
+                void* block = cache->MediumSlots(index)[--bin.count];
+                HandOut(block, size, RoundUp8(size));
+                return block;
+            }
+        }
+        return imp->AllocateMedium(size);
+    }
     return imp->AllocateLarger(size);
 }
 
 void GAllocator::Free(void* ptr, uint64_t size) {
-    if (__builtin_expect(size - 1 < kPoolMax && ptr != nullptr, 1)) {
-        if (GAllocatorThreadCache* cache = tCache) {
-            const int index = PoolIndex(size);
-            GAllocatorThreadCache::Bin& bin = cache->bins[index];
-            if (__builtin_expect(bin.count < bin.limit && cache->credit > 0, 1)) {
-                CheckNotFree(ptr, size);
-                Poison(ptr, RoundUp8(size));
-                cache->Slots(index)[bin.count++] = ptr;
-                --cache->credit;
-                return;
+    if (__builtin_expect(ptr != nullptr, 1)) {
+        if (GAllocatorThreadCache* cache = tCache; __builtin_expect(cache && cache->credit > 0, 1)) {
+            if (size - 1 < kPoolMax) {
+                const int index = PoolIndex(size);
+                GAllocatorThreadCache::Bin& bin = cache->bins[index];
+                if (__builtin_expect(bin.count < bin.limit, 1)) {
+                    CheckNotFree(ptr, size);
+                    Poison(ptr, RoundUp8(size));
+                    cache->Slots(index)[bin.count++] = ptr;
+                    --cache->credit;
+                    return;
+                }
+            } else if (size - 1 < kListMax && size != 0) {
+                const int index = MediumIndex(size);
+                GAllocatorThreadCache::Bin& bin = cache->medium[index];
+                if (__builtin_expect(bin.count < bin.limit, 1)) {
+                    CheckNotFree(static_cast<char*>(ptr) + kLinkBytes, size);
+                    Poison(ptr, RoundUp8(size));
+                    cache->MediumSlots(index)[bin.count++] = ptr;
+                    --cache->credit;
+                    return;
+                }
             }
         }
     }
@@ -576,22 +867,6 @@ void GAllocator::Free(void* ptr, uint64_t size) {
 void* GAllocator::Imp::AllocateLarger(uint64_t size) {
     // No caller asks for 0 bytes; serve it as 1.
     if (size == 0) return AllocateSlow(1);
-    if (size <= kListMax) {
-        const uint64_t rounded = RoundUp8(size);
-        {
-            GMutexLocker lock(mutex);
-            void*& head = freeLists[rounded / 8];
-            if (void* block = head) {
-                Unpoison(block, sizeof(void*));
-                head = NextOf(block);
-                HandOut(block, size, rounded);
-                return block;
-            }
-        }
-        void* block = SystemAllocate(rounded);
-        HandOut(block, size, rounded);
-        return block;
-    }
     return SystemAllocate(size);
 }
 
@@ -602,20 +877,9 @@ void GAllocator::FreeSlow(void* ptr, uint64_t size) {
     if (size <= kPoolMax) {
         compact = imp->FreeToPool(ptr, size);
     } else if (size <= kListMax) {
-        const uint64_t rounded = RoundUp8(size);
-        GMutexLocker lock(imp->mutex);
-        // The link word of a listed block stays readable: the leak checker
-        // follows the list through it, and these blocks are the system's.
-        CheckNotFree(static_cast<char*>(ptr) + sizeof(void*), size);
-        Unpoison(ptr, rounded);
-        void*& head = imp->freeLists[rounded / 8];
-        NextOf(ptr) = head;
-        head = ptr;
-        Poison(static_cast<char*>(ptr) + sizeof(void*), rounded - sizeof(void*));
-        compact = imp->CountFree();
+        compact = imp->FreeMedium(ptr, size);
     } else {
         SystemFree(ptr);
-        GMutexLocker lock(imp->mutex);
         compact = imp->CountFree();
     }
     if (compact) Compact(-1);
@@ -632,15 +896,15 @@ int64_t GAllocator::Compact(int32_t limit) {
         // The calling thread's cached blocks count as free in the pools.
         if (GAllocatorThreadCache* cache = tCache) imp->DrainCache(*cache);
         bool stopped = limit != -1 && blocks >= limit;
-        for (uint64_t rounded = kListMax; !stopped && rounded >= 8; rounded -= 8) {
-            void*& head = imp->freeLists[rounded / 8];
-            while (head) {
-                void* block = head;
-                Unpoison(block, sizeof(void*));
-                head = NextOf(block);
+        for (int index = kMediumCount - 1; !stopped && index >= 0; --index) {
+            const uint64_t rounded = MediumSize(index);
+            Transfer& t = imp->medium[index];
+            GSpinLocker locked(t.lock);
+            void* block;
+            while (t.TakeLocked(&block, 1) == 1) {
+                Unpoison(block, rounded);
                 NextOf(block) = freedBlocks;
                 freedBlocks = block;
-                Unpoison(block, rounded);
                 released += static_cast<int64_t>(rounded);
                 ++blocks;
                 if (limit != -1 && blocks >= limit) {
@@ -649,6 +913,8 @@ int64_t GAllocator::Compact(int32_t limit) {
                 }
             }
         }
+        // Blocks on their way between threads are free in their chunks.
+        if (!stopped) imp->DrainTransfers();
         if (!stopped) {
             for (GAllocatorPool& pool : imp->pools) {
                 GAllocatorChunk** link = &pool.chunks;
@@ -707,7 +973,7 @@ void GAllocator::SetSystemAllocHook(SystemAllocHook hook) {
 
 void GAllocator::SetFreeCountForTesting(int32_t count) {
     GMutexLocker lock(imp->mutex);
-    imp->freeCount = count;
+    imp->freeCount.store(count, std::memory_order_relaxed);
     if (GAllocatorThreadCache* cache = tCache) {
         cache->credit = cache->granted = 0;
         imp->ReportFrees(*cache, 0);
@@ -716,12 +982,8 @@ void GAllocator::SetFreeCountForTesting(int32_t count) {
 
 int32_t GAllocator::GetFreeCountForTesting() const {
     bool compact = false;
-    int32_t count;
-    {
-        GMutexLocker lock(imp->mutex);
-        if (GAllocatorThreadCache* cache = tCache) compact = imp->ReportFrees(*cache, 0);
-        count = imp->freeCount;
-    }
+    if (GAllocatorThreadCache* cache = tCache) compact = imp->ReportFrees(*cache, 0);
+    const int32_t count = imp->freeCount.load(std::memory_order_relaxed);
     if (compact) const_cast<GAllocator*>(this)->Compact(-1);
     return count;
 }
@@ -740,6 +1002,7 @@ int32_t GAllocator::GetCachedBlocksForTesting() {
     if (!cache) return 0;
     int32_t n = 0;
     for (const auto& bin : cache->bins) n += static_cast<int32_t>(bin.count);
+    for (const auto& bin : cache->medium) n += static_cast<int32_t>(bin.count);
     return n;
 }
 

@@ -10,10 +10,14 @@
 // Made on first use, never destroyed; its constructor installs the process's
 // out-of-memory handler (GAllocatorNewHandler).
 //
-// Each thread keeps a small cache of free pooled blocks per size class and
-// allocates and frees them without the lock; the cache trades blocks with the
-// shared pools in batches under the lock, and goes back to them when the
-// thread ends. Compact first gives back the calling thread's cache.
+// Each thread keeps a cache of free blocks per size up to 2048 bytes and
+// allocates and frees them without any lock. A cache that overflows or runs
+// dry trades whole batches with shared stores of its size, each under a short
+// lock of its own: pool blocks that threads hand each other wait there as
+// arrays of pointers and reach the pools (under the allocator's lock) only
+// when the store is full or empty; medium blocks wait as linked batches.
+// Frees are counted without a lock. A cache goes back when its thread ends;
+// Compact first gives back the calling thread's cache.
 class GAllocator {
 public:
     // Inline: every allocation of a GFastAllocatable object goes through it.

@@ -66,22 +66,39 @@ struct GHashStoresHash<GCharCode> : std::true_type {};
 namespace GHashDetail {
 
 // The word of each slot, kept in a compact array of its own beside the
-// entries so that most lookups read nothing else: bit 15 = occupied; bits
-// 11-14 = how many occupied slots have this slot as their home, whoever
-// occupies this one (kManyHomed: that many or more); while occupied, bits
-// 6-10 = how far the entry sits past its home (kFar: that far or farther) and,
-// for keys that keep their hash, bits 0-5 = a tag taken from that hash.
-constexpr uint16_t kOccupied = 0x8000u;
-constexpr int kCountShift = 11;
-constexpr uint16_t kCountMask = 0x7800u;
-constexpr uint32_t kManyHomed = 15;
-constexpr int kDistanceShift = 6;
-constexpr uint32_t kFar = 31;
-constexpr uint16_t kTagMask = 0x3Fu;
+// entries so that most lookups read nothing else. Keys that keep their hash
+// have 16 bits: bit 15 = occupied; bits 11-14 = how many occupied slots have
+// this slot as their home, whoever occupies this one (kManyHomed: that many
+// or more); while occupied, bits 6-10 = how far the entry sits past its home
+// (kFar: that far or farther) and bits 0-5 = a tag taken from the hash.
+template <class T, T occupied, int countShift, uint32_t manyHomed, int distanceShift, uint32_t far, T tagMask,
+          uint32_t longestSkip>
+struct WordLayout {
+    using Type = T;
+    static constexpr T kOccupied = occupied;
+    static constexpr int kCountShift = countShift;
+    static constexpr T kCountMask = static_cast<T>(manyHomed << countShift);
+    static constexpr uint32_t kManyHomed = manyHomed;
+    static constexpr int kDistanceShift = distanceShift;
+    static constexpr uint32_t kFar = far;
+    static constexpr T kTagMask = tagMask;
+    // The longest run a skip stands for.
+    static constexpr uint32_t kLongestSkip = longestSkip;
+};
+using WideWord = WordLayout<uint16_t, 0x8000u, 11, 15, 6, 31, 0x3Fu, 0x80000000u>;
 
-inline uint32_t HomeCountOf(uint16_t w) { return (w & kCountMask) >> kCountShift; }
-inline uint32_t DistanceOf(uint16_t w) { return (w >> kDistanceShift) & kFar; }
+// Keys with chained entries (Links) need less: 8 bits, the same fields
+// narrower. Bit 7 = occupied; bit 6 = entries of this home lie past it (the
+// chain); while occupied, bit 5 = the entry is past its home and bits 0-4 = a
+// skip: h > 0 says that this slot and the 2^(h-1) - 1 after it are all
+// occupied. Keys that hash to their own value fill long runs of slots
+// (sequential keys beyond the table's size), which the search for a free
+// slot crosses by these skips.
+using NarrowWord = WordLayout<uint8_t, 0x80u, 6, 1, 5, 1, 0x1Fu, 0x40000000u>;
+
 inline uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>((hash * 0x9E3779B1u) >> 26); }
+// The skip for a run of n occupied slots.
+inline uint16_t SkipFor(uint32_t n) { return static_cast<uint16_t>(32 - __builtin_clz(n)); }
 
 // h mod d with two multiplications instead of a division (Lemire's method);
 // exact for every 32-bit h and d >= 2. Probes take the home of each key they
@@ -92,6 +109,19 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
     return static_cast<uint32_t>((static_cast<UInt128>(magic * h) * d) >> 64);
 }
 
+// For keys that keep no hash, the entries of a home that do not sit in the
+// home slot itself form a chain, one Links per slot beside the slot words:
+// head is the offset from a home slot to the first of them (meaningful while
+// the home's word says there are any), next the offset from such an entry to
+// the next one of its home (0 after the last). Offsets run forward, from the
+// last slot on to slot 0. A lookup thus reads only the entries of its home,
+// however long the run of occupied slots they lie in, and an entry in its
+// home slot needs no link at all.
+struct Links {
+    uint32_t head;
+    uint32_t next;
+};
+
 struct NoHash {};
 
 // An entry; a key that keeps its hash keeps it beside the key (set while
@@ -99,14 +129,14 @@ struct NoHash {};
 template <class K, class V, class H>
 struct Slot {
     alignas(K) unsigned char key[sizeof(K)];
-    [[no_unique_address]] H hash;
+    [[no_unique_address]] H aux;
     alignas(V) unsigned char value[sizeof(V)];
 };
 
 template <class K, class H>
 struct Slot<K, void, H> {
     alignas(K) unsigned char key[sizeof(K)];
-    [[no_unique_address]] H hash;
+    [[no_unique_address]] H aux;
 };
 
 // The open-addressing table behind GHashMap (V = value type) and GSet
@@ -161,7 +191,25 @@ public:
 
 protected:
     static constexpr bool kStoresHash = GHashStoresHash<K>::value;
+    static constexpr bool kLinked = !kStoresHash;
     using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, NoHash>>;
+    using Word = std::conditional_t<kLinked, NarrowWord, WideWord>;
+    using MetaType = typename Word::Type;
+    static constexpr MetaType kOccupied = Word::kOccupied;
+    static constexpr int kCountShift = Word::kCountShift;
+    static constexpr MetaType kCountMask = Word::kCountMask;
+    static constexpr uint32_t kManyHomed = Word::kManyHomed;
+    static constexpr int kDistanceShift = Word::kDistanceShift;
+    static constexpr uint32_t kFar = Word::kFar;
+    static constexpr MetaType kTagMask = Word::kTagMask;
+
+    static uint32_t HomeCountOf(uint32_t w) { return (w & kCountMask) >> kCountShift; }
+    static uint32_t DistanceOf(uint32_t w) { return (w >> kDistanceShift) & kFar; }
+    // The occupied slots a skip vouches for.
+    static uint32_t SkipLength(uint32_t w) {
+        const uint32_t h = w & kTagMask;
+        return h ? uint32_t{1} << (h - 1) : 1;
+    }
 
     int32_t CheckedSlot(int32_t slot) const {
         G_CHECK_INDEX("GHashMap slot", slot, capacity);
@@ -175,7 +223,6 @@ protected:
     }
     using Traits = GHashTraits<K>;
 
-    using MetaType = uint16_t;
     // Growth hashes only keys that keep no hash.
     static constexpr bool kHashNothrow = kStoresHash || noexcept(Traits::Hash(std::declval<const K&>()));
     static constexpr bool kEntryNothrow = GRelocate::kNothrow<K> && (!kHasValue || GRelocate::kNothrow<V>);
@@ -192,7 +239,7 @@ protected:
     // The hash of the key in an occupied slot.
     uint32_t HashAt(int32_t slot) const {
         if constexpr (kStoresHash) {
-            return slots[slot].hash;
+            return slots[slot].aux;
         } else {
             return Traits::Hash(*KeyAt(slot));
         }
@@ -208,7 +255,7 @@ protected:
     // and tag is tag.
     bool Holds(int32_t slot, uint16_t w, const K& key, uint32_t hash, uint16_t tag) const {
         if constexpr (kStoresHash) {
-            if ((w & kTagMask) != tag || slots[slot].hash != hash) return false;
+            if ((w & kTagMask) != tag || slots[slot].aux != hash) return false;
         }
         return Traits::Equal(*KeyAt(slot), key);
     }
@@ -231,7 +278,53 @@ protected:
         if (static_cast<int32_t>(d) > *farthest) *farthest = static_cast<int32_t>(d);
         m[at] = static_cast<MetaType>((m[at] & kCountMask) | kOccupied |
                                       ((d < kFar ? d : kFar) << kDistanceShift) | TagFor(hash));
-        AddHomed(m, home);
+        if constexpr (!kLinked) AddHomed(m, home);
+    }
+
+    // Slot arithmetic on the ring of cap slots.
+    static uint32_t Forward(uint32_t from, uint32_t off, uint32_t cap) {
+        const uint32_t j = from + off;
+        return j >= cap ? j - cap : j;
+    }
+    static uint32_t Offset(uint32_t from, uint32_t to, uint32_t cap) {
+        return to >= from ? to - from : to + cap - from;
+    }
+    // The links of a table of cap slots lie just before its words.
+    static Links* LinksOf(MetaType* m, uint32_t cap) { return reinterpret_cast<Links*>(m) - cap; }
+    Links* LinkArray() const { return LinksOf(metas, static_cast<uint32_t>(capacity)); }
+    // The word w of slot i says it holds an entry of its own home.
+    static bool OwnAt(uint32_t w) { return (w & kOccupied) && DistanceOf(w) == 0; }
+    // Puts a new entry at slot at, past its home, first in the chain of home.
+    static void Link(MetaType* m, uint32_t cap, uint32_t at, uint32_t home) {
+        if (at == home) return;
+        Links* l = LinksOf(m, cap);
+        l[at].next = (m[home] & kCountMask) ? Offset(at, Forward(home, l[home].head, cap), cap) : 0;
+        l[home].head = Offset(home, at, cap);
+        m[home] = static_cast<MetaType>(m[home] | kCountMask);
+    }
+    // The slot holding key, whose home is home, whose word is w, or -1.
+    // *before is the entry ahead of it in its home's chain: -1 for the first,
+    // -2 for the entry in the home slot.
+    int32_t FindLinked(const K& key, uint32_t home, uint32_t w, int32_t* before) const {
+        if (OwnAt(w) && Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key)) {
+            if (before) *before = -2;
+            return static_cast<int32_t>(home);
+        }
+        if (!(w & kCountMask)) return -1;
+        const uint32_t cap = static_cast<uint32_t>(capacity);
+        const Links* l = LinkArray();
+        int32_t prev = -1;
+        uint32_t i = Forward(home, l[home].head, cap);
+        for (;;) {
+            if (Traits::Equal(*KeyAt(static_cast<int32_t>(i)), key)) {
+                if (before) *before = prev;
+                return static_cast<int32_t>(i);
+            }
+            const uint32_t off = l[i].next;
+            if (off == 0) return -1;
+            prev = static_cast<int32_t>(i);
+            i = Forward(i, off, cap);
+        }
     }
 
     // Finds key, whose hash is hash and home is home. When it is absent and
@@ -246,6 +339,7 @@ protected:
     int32_t Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value);
     void EnsureSlots();
     void DestroyEntry(int32_t slot) noexcept;
+    // Destroys the entries of a table whose slots go back next.
     void DestroyAll() noexcept;
 
     SlotType* slots;
@@ -260,9 +354,18 @@ protected:
 
 private:
     void Grow(int32_t* follow);
-    static int32_t FirstFree(const MetaType* m, int32_t cap, uint32_t home) noexcept;
+    // The first unoccupied slot from home on. For keys without a stored hash
+    // the search follows the skips and leaves longer ones behind it, so a
+    // later search over the same run takes few steps.
+    static int32_t FirstFree(MetaType* m, int32_t cap, uint32_t home) noexcept;
+    // A slot that became free ends the runs of the slots before it: their
+    // skips must not reach past it.
+    void ForgetSkipsBefore(uint32_t freed) noexcept;
     // Slot words for n slots, every one zero.
     static MetaType* NewMetas(int32_t n);
+    static void FreeMetas(MetaType* m, int32_t n) noexcept;
+    // Links in the block of n words and their links.
+    static int64_t LinkedBlock(int32_t n) { return int64_t{n} + (int64_t{n} + 7) / 8; }
 };
 
 }  // namespace GHashDetail
@@ -394,7 +497,7 @@ Table<K, V>::Table(int64_t expected)
     try {
         slots = GRelocate::Allocate<SlotType>(size);
     } catch (...) {
-        GRelocate::Free(metas, size);
+        FreeMetas(metas, size);
         throw;
     }
     capacity = size;
@@ -410,12 +513,20 @@ Table<K, V>::Table(const Table& other)
     try {
         fresh = GRelocate::Allocate<SlotType>(other.capacity);
     } catch (...) {
-        GRelocate::Free(freshMetas, other.capacity);
+        FreeMetas(freshMetas, other.capacity);
         throw;
     }
     // The copy keeps the slot layout, so it enumerates in the same order.
-    for (int32_t i = 0; i < other.capacity; ++i)
-        freshMetas[i] = static_cast<MetaType>(other.metas[i] & ~kOccupied);
+    for (int32_t i = 0; i < other.capacity; ++i) {
+        const MetaType w = other.metas[i];
+        freshMetas[i] = static_cast<MetaType>(w & ~kOccupied);
+        if constexpr (kLinked) {
+            const Links* from = other.LinkArray();
+            Links* to = LinksOf(freshMetas, static_cast<uint32_t>(other.capacity));
+            if (w & kCountMask) to[i].head = from[i].head;
+            if ((w & kOccupied) && !OwnAt(w)) to[i].next = from[i].next;
+        }
+    }
     slots = fresh;
     metas = freshMetas;
     capacity = other.capacity;
@@ -425,7 +536,7 @@ Table<K, V>::Table(const Table& other)
         for (int32_t i = 0; i < other.capacity; ++i) {
             if (!other.IsOccupied(i)) continue;
             ::new (static_cast<void*>(KeyAt(i))) K(*other.KeyAt(i));
-            if constexpr (kStoresHash) slots[i].hash = other.slots[i].hash;
+            if constexpr (kStoresHash) slots[i].aux = other.slots[i].aux;
             if constexpr (kHasValue) {
                 try {
                     ::new (static_cast<void*>(ValueAt(i))) V(std::as_const(*other.ValueAt(i)));
@@ -440,7 +551,7 @@ Table<K, V>::Table(const Table& other)
     } catch (...) {
         DestroyAll();
         GRelocate::Free(slots, capacity);
-        GRelocate::Free(metas, capacity);
+        FreeMetas(metas, capacity);
         throw;
     }
 }
@@ -466,7 +577,7 @@ template <class K, class V>
 Table<K, V>::~Table() {
     DestroyAll();
     GRelocate::Free(slots, capacity);
-    GRelocate::Free(metas, capacity);
+    FreeMetas(metas, capacity);
 }
 
 template <class K, class V>
@@ -484,7 +595,7 @@ Table<K, V>& Table<K, V>::operator=(Table&& other) noexcept {
     if (this != &other) {
         DestroyAll();
         GRelocate::Free(slots, capacity);
-        GRelocate::Free(metas, capacity);
+        FreeMetas(metas, capacity);
         slots = other.slots;
         metas = other.metas;
         capacity = other.capacity;
@@ -517,6 +628,13 @@ void Table<K, V>::DestroyEntry(int32_t slot) noexcept {
 
 template <class K, class V>
 void Table<K, V>::DestroyAll() noexcept {
+    // Every caller returns the slots next: entries with nothing to destroy
+    // need no walk over them.
+    if constexpr (std::is_trivially_destructible_v<K> &&
+                  (!kHasValue || std::is_trivially_destructible_v<V>)) {
+        count = 0;
+        return;
+    }
     for (int32_t i = 0; i < capacity; ++i) {
         if (metas[i] & kOccupied) {
             DestroyEntry(i);
@@ -530,6 +648,14 @@ void Table<K, V>::DestroyAll() noexcept {
 // farthest slots of it.
 template <class K, class V>
 int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt) const {
+    if constexpr (kLinked) {
+        const uint32_t w = metas[home];
+        const int32_t found = FindLinked(key, home, w, nullptr);
+        if (found >= 0) return found;
+        if (insertAt)
+            *insertAt = (w & kOccupied) ? FirstFree(metas, capacity, home) : static_cast<int32_t>(home);
+        return -1;
+    }
     const uint32_t cap = static_cast<uint32_t>(capacity);
     const MetaType* m = metas;
     const uint16_t tag = TagFor(hash);
@@ -553,7 +679,8 @@ int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* 
         i = i + 1 == cap ? 0 : i + 1;
     }
     if (insertAt) {
-        if (firstFree < 0) firstFree = FirstFree(m, capacity, i);
+        // Only insertions ask for a free slot, and they may shorten the way.
+        if (firstFree < 0) firstFree = FirstFree(const_cast<MetaType*>(m), capacity, i);
         *insertAt = firstFree;
     }
     return -1;
@@ -575,18 +702,70 @@ uint32_t Table<K, V>::CountHomed(uint32_t home, int32_t except) const {
 
 // The table is never full (it grows at three quarters), so this ends.
 template <class K, class V>
-int32_t Table<K, V>::FirstFree(const MetaType* m, int32_t cap, uint32_t from) noexcept {
-    uint32_t i = from;
+int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept {
     const uint32_t n = static_cast<uint32_t>(cap);
-    while (m[i] & kOccupied) i = i + 1 == n ? 0 : i + 1;
-    return static_cast<int32_t>(i);
+    if constexpr (kStoresHash) {
+        uint32_t i = from;
+        while (m[i] & kOccupied) i = i + 1 == n ? 0 : i + 1;
+        return static_cast<int32_t>(i);
+    } else {
+        uint32_t i = from;
+        uint32_t jumps = 0;
+        while (m[i] & kOccupied) {
+            i += SkipLength(m[i]);
+            if (i >= n) i -= n;
+            ++jumps;
+        }
+        // The same way again, each slot on it now vouching for the run up
+        // to the free one.
+        if (jumps > 1) {
+            uint32_t j = from;
+            while (j != i) {
+                const uint32_t step = SkipLength(m[j]);
+                const uint32_t left = i >= j ? i - j : i + n - j;
+                m[j] = static_cast<MetaType>((m[j] & ~kTagMask) |
+                                             SkipFor(left < Word::kLongestSkip ? left : Word::kLongestSkip));
+                j += step;
+                if (j >= n) j -= n;
+            }
+        }
+        return static_cast<int32_t>(i);
+    }
+}
+
+template <class K, class V>
+void Table<K, V>::ForgetSkipsBefore(uint32_t freed) noexcept {
+    if constexpr (!kStoresHash) {
+        const uint32_t n = static_cast<uint32_t>(capacity);
+        uint32_t j = freed;
+        for (uint32_t steps = 1; steps < n; ++steps) {
+            j = j == 0 ? n - 1 : j - 1;
+            if (!(metas[j] & kOccupied)) break;
+            metas[j] &= static_cast<MetaType>(~kTagMask);
+        }
+    }
 }
 
 template <class K, class V>
 typename Table<K, V>::MetaType* Table<K, V>::NewMetas(int32_t n) {
-    MetaType* m = GRelocate::Allocate<MetaType>(n);
+    MetaType* m;
+    if constexpr (kLinked) {
+        // One block: the links, then the words (LinksOf).
+        m = reinterpret_cast<MetaType*>(GRelocate::Allocate<Links>(LinkedBlock(n)) + n);
+    } else {
+        m = GRelocate::Allocate<MetaType>(n);
+    }
     for (int32_t i = 0; i < n; ++i) m[i] = 0;
     return m;
+}
+
+template <class K, class V>
+void Table<K, V>::FreeMetas(MetaType* m, int32_t n) noexcept {
+    if constexpr (kLinked) {
+        if (m) GRelocate::Free(LinksOf(m, static_cast<uint32_t>(n)), LinkedBlock(n));
+    } else {
+        GRelocate::Free(m, n);
+    }
 }
 
 template <class K, class V>
@@ -594,7 +773,12 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    // Most misses end on the home slot's word: no entry belongs to it.
+    // A hit mostly sits in its home slot: its entry is fetched while the
+    // word is read. Most misses end on the word: no entry belongs to it.
+    if constexpr (kLinked) {
+        __builtin_prefetch(&slots[home]);
+        return FindLinked(key, home, metas[home], nullptr);
+    }
     uint32_t wanted = HomeCount(home);
     if (wanted == 0) return -1;
     if (wanted == kManyHomed) return Probe(key, hash, home, nullptr);
@@ -618,7 +802,7 @@ template <class K, class V>
 template <class... A>
 inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, const K& key, A&&... value) {
     ::new (static_cast<void*>(KeyAt(at))) K(key);
-    if constexpr (kStoresHash) slots[at].hash = hash;
+    if constexpr (kStoresHash) slots[at].aux = hash;
     if constexpr (kHasValue) {
         try {
             ::new (static_cast<void*>(ValueAt(at))) V(std::forward<A>(value)...);
@@ -627,6 +811,7 @@ inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, con
             throw;
         }
     }
+    if constexpr (kLinked) Link(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home);
     Occupy(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home, hash, &farthest);
     ++count;
     if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
@@ -639,7 +824,30 @@ bool Table<K, V>::Remove(const K& key) {
     // The home is taken before the entry, which key may be, is destroyed.
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    int32_t slot = Probe(key, hash, home, nullptr);
+    if constexpr (kLinked) {
+        int32_t prev = -1;
+        const int32_t slot = FindLinked(key, home, metas[home], &prev);
+        if (slot < 0) return false;
+        if (prev != -2) {
+            // Out of its home's chain; the last one out clears the home's mark.
+            const uint32_t cap = static_cast<uint32_t>(capacity);
+            Links* l = LinkArray();
+            const uint32_t next = l[slot].next;
+            const uint32_t after = Forward(static_cast<uint32_t>(slot), next, cap);
+            if (prev >= 0)
+                l[prev].next = next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
+            else if (next)
+                l[home].head = Offset(home, after, cap);
+            else
+                metas[home] = static_cast<MetaType>(metas[home] & ~kCountMask);
+        }
+        DestroyEntry(slot);
+        metas[slot] &= kCountMask;
+        ForgetSkipsBefore(static_cast<uint32_t>(slot));
+        --count;
+        return true;
+    }
+    const int32_t slot = Probe(key, hash, home, nullptr);
     if (slot < 0) return false;
     // A count too large to keep is taken again from the entries that remain.
     uint32_t homed = HomeCount(home);
@@ -648,6 +856,7 @@ bool Table<K, V>::Remove(const K& key) {
     DestroyEntry(slot);
     metas[slot] &= kCountMask;
     metas[home] = static_cast<MetaType>((metas[home] & ~kCountMask) | (homed << kCountShift));
+    ForgetSkipsBefore(static_cast<uint32_t>(slot));
     --count;
     return true;
 }
@@ -675,7 +884,7 @@ void Table<K, V>::Grow(int32_t* follow) {
     try {
         fresh = GRelocate::Allocate<SlotType>(grown);
     } catch (...) {
-        GRelocate::Free(freshMetas, grown);
+        FreeMetas(freshMetas, grown);
         throw;
     }
     const uint32_t n = static_cast<uint32_t>(grown);
@@ -687,14 +896,28 @@ void Table<K, V>::Grow(int32_t* follow) {
     auto place = [&](int32_t i) {
         const uint32_t hash = HashAt(i);
         uint32_t home = FastMod(hash, magic, n);
-        int32_t j = FirstFree(freshMetas, grown, home);
+        int32_t j =
+            (freshMetas[home] & kOccupied) ? FirstFree(freshMetas, grown, home) : static_cast<int32_t>(home);
+        if constexpr (kLinked) Link(freshMetas, n, static_cast<uint32_t>(j), home);
         Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
-        if constexpr (kStoresHash) fresh[j].hash = hash;
+        if constexpr (kStoresHash) fresh[j].aux = hash;
         return j;
     };
 
     if constexpr (kHashNothrow && kEntryNothrow) {
+        // Homes in the new table lie anywhere: where the hash costs little,
+        // those of the entries a little ahead are fetched meanwhile.
+        constexpr int32_t kAhead = 16;
+        constexpr bool kPrefetch = kStoresHash || std::is_scalar_v<K>;
         for (int32_t i = 0; i < capacity; ++i) {
+            if constexpr (kPrefetch) {
+                const int32_t a = i + kAhead;
+                if (a < capacity && (metas[a] & kOccupied)) {
+                    const uint32_t ahead = FastMod(HashAt(a), magic, n);
+                    __builtin_prefetch(&freshMetas[ahead], 1);
+                    __builtin_prefetch(&fresh[ahead], 1);
+                }
+            }
             if (!(metas[i] & kOccupied)) continue;
             int32_t j = place(i);
             GRelocate::RelocateOne(reinterpret_cast<K*>(fresh[j].key), KeyAt(i));
@@ -714,7 +937,7 @@ void Table<K, V>::Grow(int32_t* follow) {
         } catch (...) {
             GRelocate::Free(where, count);
             GRelocate::Free(fresh, grown);
-            GRelocate::Free(freshMetas, grown);
+            FreeMetas(freshMetas, grown);
             throw;
         }
         int32_t e = 0;
@@ -754,7 +977,7 @@ void Table<K, V>::Grow(int32_t* follow) {
                 }
                 GRelocate::Free(where, count);
                 GRelocate::Free(fresh, grown);
-                GRelocate::Free(freshMetas, grown);
+                FreeMetas(freshMetas, grown);
                 throw;
             }
             for (int32_t i = 0; i < capacity; ++i) {
@@ -765,7 +988,7 @@ void Table<K, V>::Grow(int32_t* follow) {
     }
 
     GRelocate::Free(slots, capacity);
-    GRelocate::Free(metas, capacity);
+    FreeMetas(metas, capacity);
     slots = fresh;
     metas = freshMetas;
     capacity = grown;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
@@ -50,8 +51,11 @@ GTokenizer::GTokenizer(const GBuffer& data, const GHashMap<GBuffer, int>& table,
 
 void GTokenizer::Init(const GHashMap<GBuffer, int>& table, const GArray<char>& delimiters) {
     keywords = std::make_unique<GHashMap<GBuffer, int>>(table);
-    keywords->ForEach([this](const GBuffer& key, const int&) {
+    std::fill(std::begin(byteKeyword), std::end(byteKeyword), -1);
+    keywords->ForEach([this](const GBuffer& key, const int& code) {
         int32_t n = key.GetLength();
+        if (n == 1 && code >= 0) byteKeyword[static_cast<uint8_t>(key.GetData()[0])] = code;
+        if (n > 0 && IsDigit(key.GetData()[0])) digitKeyword = true;
         if (n > 0) {
             keywordFirst[static_cast<uint8_t>(key.GetData()[0])] = true;
         }
@@ -88,18 +92,50 @@ bool GTokenizer::NextChunk() {
 
 int32_t GTokenizer::NextToken() {
     kind = kEnd;
+    textReady = false;
     if (pendingKind != kWord) {
-        tokenText.Assign(&pendingByte, 1);
+        textData = &pendingByte;
+        textLength = 1;
         kind = pendingKind;
         pendingKind = kWord;
         consumed += 1;
         return kind;
     }
-    if (ended) {
-        tokenText.Assign(nullptr, 0);
-        return kEnd;
+    textData = nullptr;
+    textLength = 0;
+    if (ended) return kEnd;
+    if (cursor < chunkEnd) {
+        // The common tokens, whole in this chunk, in one pass: a delimiter, and
+        // an unsigned integer of up to 18 digits that a delimiter ends.
+        const char* p = cursor;
+        if (isDelimiter[static_cast<uint8_t>(*p)]) {
+            textData = p;
+            textLength = 1;
+            cursor = p + 1;
+            consumed += 1;
+            return kind = kDelimiter;
+        }
+        if (IsDigit(*p) && !digitKeyword) {
+            const char* limit = chunkEnd - p > 18 ? p + 18 : chunkEnd;
+            uint64_t value = 0;
+            const char* q = p;
+            for (; q < limit && IsDigit(*q); ++q) value = value * 10 + static_cast<uint64_t>(*q - '0');
+            if (q < chunkEnd && isDelimiter[static_cast<uint8_t>(*q)]) {
+                textData = p;
+                textLength = static_cast<int32_t>(q - p);
+                integerPart = static_cast<int64_t>(value);
+                fraction = 0;
+                sign = 1;
+                pendingByte = *q;
+                pendingKind = kDelimiter;
+                cursor = q + 1;
+                consumed += textLength;
+                return kind = kInteger;
+            }
+        }
     }
-    bool started = false;
+    // Set while the token spans chunks: its bytes are gathered in tokenText.
+    bool gathered = false;
     for (;;) {
         if (cursor == chunkEnd && !NextChunk()) {
             ended = true;
@@ -112,45 +148,61 @@ int32_t GTokenizer::NextToken() {
         }
         if (cursor > runStart) {
             auto n = static_cast<int32_t>(cursor - runStart);
-            if (started) {
+            if (gathered) {
                 tokenText.Append(runStart, n);
             } else {
-                tokenText.Assign(runStart, n);
-                started = true;
+                textData = runStart;
+                textLength = n;
             }
             kind = kWord;
         }
         if (cursor == chunkEnd) {
+            // The next chunk replaces these bytes: a word in progress is kept.
+            if (textLength > 0 && !gathered) {
+                tokenText.Assign(textData, textLength);
+                gathered = true;
+            }
             continue;
         }
-        char delimiter = *cursor++;
-        if (!started) {
-            tokenText.Assign(&delimiter, 1);
-            started = true;
+        const char* delimiter = cursor++;
+        if (kind == kEnd) {
+            textData = delimiter;
+            textLength = 1;
             kind = kDelimiter;
         } else {
             // The word in progress goes first; the delimiter follows next call.
-            pendingByte = delimiter;
+            pendingByte = *delimiter;
             pendingKind = kDelimiter;
         }
         break;
     }
-    if (!started) {
-        tokenText.Assign(nullptr, 0);
+    if (gathered) {
+        textData = tokenText.GetData();
+        textLength = tokenText.GetLength();
+        textReady = true;
     }
     if (kind == kWord) {
-        kind = Classify();
+        kind = Classify(textData, textLength);
     }
-    consumed += tokenText.GetLength();
+    consumed += textLength;
     return kind;
 }
 
-int32_t GTokenizer::Classify() {
-    const char* p = tokenText.GetData();
-    int32_t length = tokenText.GetLength();
+void GTokenizer::TakeText() const {
+    tokenText.Assign(textData, textLength);
+    textReady = true;
+}
+
+int32_t GTokenizer::Classify(const char* p, int32_t length) {
+    if (length == 1 && byteKeyword[static_cast<uint8_t>(*p)] >= 0) {
+        return byteKeyword[static_cast<uint8_t>(*p)];
+    }
     if (length >= keywordMinLength && length <= keywordMaxLength &&
         (length == 0 || keywordFirst[static_cast<uint8_t>(*p)])) {
-        if (const int* code = keywords->Find(tokenText)) {
+        // The table is asked with the input's own bytes, lent for the call.
+        GBuffer key;
+        key.Attach(p, length);
+        if (const int* code = keywords->Find(key)) {
             return *code;
         }
     }

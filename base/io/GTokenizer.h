@@ -48,7 +48,12 @@ public:
     // Reads the next token and returns its kind.
     int32_t NextToken();
 
-    const GBuffer& GetTokenText() const { return tokenText; }
+    // The text of the last token, copied out of the input on first asking:
+    // tokens are classified and numbers read where the input lies.
+    const GBuffer& GetTokenText() const {
+        if (!textReady) TakeText();
+        return tokenText;
+    }
     int32_t GetTokenKind() const { return kind; }
     // The number of input bytes covered by the tokens delivered so far: the
     // offset of the next unread byte from where the tokenizer started.
@@ -68,7 +73,8 @@ public:
 private:
     void Init(const GHashMap<GBuffer, int>& keywords, const GArray<char>& delimiters);
     bool NextChunk();
-    int32_t Classify();
+    int32_t Classify(const char* p, int32_t length);
+    void TakeText() const;
 
     std::unique_ptr<GInStream> source;
     GBuffer chunk;
@@ -82,8 +88,17 @@ private:
     bool keywordFirst[256] = {};
     int32_t keywordMinLength = INT32_MAX;
     int32_t keywordMaxLength = 0;
+    // The code of each one-byte keyword, -1 for the other bytes.
+    int32_t byteKeyword[256];
+    // Whether a keyword starts with a digit.
+    bool digitKeyword = false;
     bool isDelimiter[256] = {};
-    GBuffer tokenText;
+    // The token's bytes: in the current chunk, in pendingByte, or (for a
+    // token that spans chunks) in tokenText, which holds them once textReady.
+    const char* textData = nullptr;
+    int32_t textLength = 0;
+    mutable bool textReady = true;
+    mutable GBuffer tokenText;
     int32_t kind = kWord;
     int32_t pendingKind = kWord;
     char pendingByte = 0;

@@ -108,6 +108,89 @@ TEST_F(GAllocatorThreaded, BlocksAllocatedOnEightThreadsAreFreedOnOthers) {
     ExpectEveryNewChunkReleased();
 }
 
+// Counts the bytes the allocator takes from the system, from any thread.
+struct ByteCounter {
+    static inline std::atomic<int64_t> bytes{0};
+    static void* Hook(uint64_t size) {
+        bytes += static_cast<int64_t>(size);
+        return std::malloc(size);
+    }
+};
+
+// Medium blocks freed on other threads than their own go through the
+// threads' caches and the shared stores, are handed out again, and all of
+// them reach the full compaction once the threads have ended.
+TEST_F(GAllocatorThreaded, MediumBlocksFreedOnOtherThreadsAllComeBackConcurrently) {
+    GAllocator::SetSystemAllocHook(&ByteCounter::Hook);
+    ByteCounter::bytes = 0;
+    constexpr int kPairs = 4;
+    constexpr int kPerThread = 30000;
+    struct Queue {
+        std::mutex m;
+        std::deque<Block> blocks;
+        bool done = false;
+    };
+    Queue queues[kPairs];
+    std::atomic<int> corrupt{0};
+    auto produce = [&](int t) {
+        unsigned seed = 31u * (t + 1);
+        std::vector<Block> own;
+        for (int i = 0; i < kPerThread; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint64_t size = 129 + (seed >> 8) % 1920;
+            auto tag = static_cast<unsigned char>(seed >> 24);
+            auto* p = static_cast<unsigned char*>(Alloc().Allocate(size));
+            std::memset(p, tag, size);
+            // Every fourth block goes to another thread; the rest are freed
+            // here, a few at a time.
+            if (i % 4 == 0) {
+                std::lock_guard<std::mutex> lock(queues[t].m);
+                queues[t].blocks.push_back({p, size, tag});
+            } else {
+                own.push_back({p, size, tag});
+                if (own.size() == 64) {
+                    for (const Block& b : own) Alloc().Free(b.p, b.size);
+                    own.clear();
+                }
+            }
+        }
+        for (const Block& b : own) Alloc().Free(b.p, b.size);
+        std::lock_guard<std::mutex> lock(queues[t].m);
+        queues[t].done = true;
+    };
+    auto consume = [&](int t) {
+        Queue& q = queues[(t + 1) % kPairs];
+        for (;;) {
+            std::deque<Block> taken;
+            bool done;
+            {
+                std::lock_guard<std::mutex> lock(q.m);
+                taken.swap(q.blocks);
+                done = q.done;
+            }
+            for (const Block& b : taken) {
+                for (uint64_t i = 0; i < b.size; ++i)
+                    if (b.p[i] != b.tag) {
+                        ++corrupt;
+                        break;
+                    }
+                Alloc().Free(b.p, b.size);
+            }
+            if (done && taken.empty()) return;
+            if (taken.empty()) std::this_thread::yield();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPairs; ++t) threads.emplace_back(produce, t);
+    for (int t = 0; t < kPairs; ++t) threads.emplace_back(consume, t);
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(corrupt.load(), 0);
+    // Only medium blocks were asked for: what the system gave is what goes back.
+    EXPECT_EQ(Alloc().Compact(-1), ByteCounter::bytes.load());
+    EXPECT_EQ(Alloc().Compact(-1), 0);
+}
+
 // A key made after the allocator's: its destructor runs after the thread's
 // cache went back, and still allocates and frees.
 struct LateExitWork {

@@ -567,17 +567,18 @@ void CheckAgainstOracleUnderCrowding() {
     std::mt19937 rng(77);
     GHashMap<K, int> m;
     std::unordered_map<int, int> oracle;
-    auto verify = [&] {
-        ASSERT_EQ(m.GetCount(), static_cast<int32_t>(oracle.size()));
+    auto matches = [](const GHashMap<K, int>& t, const std::unordered_map<int, int>& o) {
+        ASSERT_EQ(t.GetCount(), static_cast<int32_t>(o.size()));
         for (int id = 0; id < 600; ++id) {
-            auto it = oracle.find(id);
-            const int* found = m.Find(K{id});
-            ASSERT_EQ(found != nullptr, it != oracle.end()) << id;
+            auto it = o.find(id);
+            const int* found = t.Find(K{id});
+            ASSERT_EQ(found != nullptr, it != o.end()) << id;
             if (found) {
                 ASSERT_EQ(*found, it->second) << id;
             }
         }
     };
+    auto verify = [&] { matches(m, oracle); };
     for (int op = 0; op < 30000; ++op) {
         const int id = static_cast<int>(rng() % 600);
         if (rng() % 5 < 3) {
@@ -588,9 +589,19 @@ void CheckAgainstOracleUnderCrowding() {
         }
         if (op % 3000 == 0) verify();
         if (op == 20000) {
-            // Copies keep the runs.
+            // Copies keep the runs, and edits of a copy leave the original alone.
             GHashMap<K, int> copy(m);
             for (const auto& [id2, v] : oracle) ASSERT_EQ(*copy.Find(K{id2}), v);
+            std::unordered_map<int, int> copied = oracle;
+            for (int id2 = 0; id2 < 600; id2 += 3) {
+                ASSERT_EQ(copy.Remove(K{id2}), copied.erase(id2) == 1) << id2;
+                if (id2 % 2 == 0) {
+                    copy.Set(K{id2 + 1}, -id2);
+                    copied[id2 + 1] = -id2;
+                }
+            }
+            matches(copy, copied);
+            verify();
         }
     }
     verify();
@@ -604,4 +615,78 @@ struct GHashStoresHash<CrowdKey<true>> : std::true_type {};
 TEST(GHashMapTest, CrowdedHomesMatchAnOracle) {
     CheckAgainstOracleUnderCrowding<CrowdKey<false>>();
     CheckAgainstOracleUnderCrowding<CrowdKey<true>>();
+}
+
+// Keys that hash to themselves and run past the table's size fill long runs
+// of slots. Every entry still sits where the first free slot from its home
+// puts it, removals included: the same slots as a plain model of the table.
+TEST(GHashMapTest, LongRunsOfSequentialKeysKeepTheFirstFreeSlotLayout) {
+    struct Model {
+        std::vector<int64_t> keys;
+        std::vector<bool> used;
+        std::unordered_map<int64_t, int32_t> where;
+        int32_t count = 0;
+        explicit Model(int32_t capacity) : keys(capacity), used(capacity) {}
+        int32_t Home(int64_t k) const {
+            return static_cast<int32_t>(static_cast<uint32_t>(k) % static_cast<uint32_t>(keys.size()));
+        }
+        int32_t Place(int64_t k) {
+            int32_t i = Home(k);
+            while (used[i]) i = (i + 1) % static_cast<int32_t>(keys.size());
+            keys[i] = k;
+            used[i] = true;
+            where[k] = i;
+            return i;
+        }
+        void Insert(int64_t k) {
+            Place(k);
+            ++count;
+            if (int64_t{count} < int64_t{static_cast<int32_t>(keys.size())} * 3 / 4) return;
+            Model grown(GHashTableSize(static_cast<int64_t>(keys.size()) * 2));
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (used[i]) grown.Place(keys[i]);
+            grown.count = count;
+            *this = std::move(grown);
+        }
+        void Remove(int64_t k) {
+            used[where.at(k)] = false;
+            where.erase(k);
+            --count;
+        }
+    };
+    std::vector<int64_t> order(40000);
+    for (int64_t i = 0; i < 40000; ++i) order[i] = i;
+    std::mt19937_64 rng(5);
+    std::shuffle(order.begin(), order.end(), rng);
+
+    GHashMap<int64_t, int64_t> m;
+    Model model(m.GetCapacity());
+    std::vector<int64_t> present;
+    auto check = [&] {
+        ASSERT_EQ(m.GetCapacity(), static_cast<int32_t>(model.keys.size()));
+        ASSERT_EQ(m.GetCount(), model.count);
+        for (int32_t i = 0; i < m.GetCapacity(); ++i) {
+            ASSERT_EQ(m.IsOccupied(i), static_cast<bool>(model.used[i])) << i;
+            if (model.used[i]) {
+                ASSERT_EQ(m.GetKeyAt(i), model.keys[i]) << i;
+            }
+        }
+    };
+    for (size_t n = 0; n < order.size(); ++n) {
+        const int64_t k = order[n];
+        m.Set(k, k);
+        model.Insert(k);
+        present.push_back(k);
+        // Now and then a key goes, and a run gets a free slot in its middle.
+        if (n % 5 == 4 && n > 10000 && n < 30000) {
+            const size_t at = rng() % present.size();
+            ASSERT_TRUE(m.Remove(present[at]));
+            model.Remove(present[at]);
+            present[at] = present.back();
+            present.pop_back();
+        }
+        if (n % 4000 == 3999) check();
+    }
+    check();
+    for (int64_t k : present) ASSERT_NE(m.Find(k), nullptr) << k;
 }

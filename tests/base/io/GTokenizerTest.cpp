@@ -216,3 +216,48 @@ TEST(GTokenizer, ParseFractionAlone) {
     EXPECT_EQ(tokenizer.ParseFraction("2x", 2), -3);
     EXPECT_EQ(tokenizer.ParseFraction("", 0), -5);
 }
+
+// Values are read where the input lies; the text is the same whether it is
+// asked for at once, later or not at all, for numbers whole in a chunk, cut
+// by a chunk border, at the end of the input and too long for the quick scan.
+TEST(GTokenizer, NumbersReadInPlaceKeepTheirTextAndValues) {
+    std::string input;
+    std::vector<std::string> expected;
+    for (int n = 0; n < 400; ++n) {
+        std::string number = std::to_string(1 + n * 7919LL % 100003);
+        if (n % 50 == 7) number = "1234567890123456789";  // 19 digits
+        if (n % 50 == 8) number += "x";                   // a word that starts as a number
+        input += number + (n % 5 ? " " : "\r\n");
+        expected.push_back(number);
+    }
+    input += "42";
+    expected.push_back("42");
+    GBuffer data = Bytes(input);
+    GHashMap<GBuffer, int> none;
+    GTokenizer tokenizer(data, none, GTokenizer::DefaultDelimiters);
+    size_t next = 0;
+    int64_t consumedBefore = 0;
+    for (int32_t kind; (kind = tokenizer.NextToken()) != GTokenizer::kEnd;) {
+        if (kind == GTokenizer::kDelimiter) {
+            EXPECT_EQ(tokenizer.GetConsumed(), consumedBefore + 1);
+            consumedBefore = tokenizer.GetConsumed();
+            continue;
+        }
+        ASSERT_LT(next, expected.size());
+        const std::string& want = expected[next];
+        const bool isWord = want.back() == 'x';
+        EXPECT_EQ(kind, isWord ? GTokenizer::kWord : GTokenizer::kInteger) << want;
+        if (!isWord) {
+            EXPECT_EQ(tokenizer.GetInt64Value(), std::stoll(want));
+        }
+        EXPECT_EQ(tokenizer.GetConsumed(), consumedBefore + static_cast<int64_t>(want.size()));
+        consumedBefore = tokenizer.GetConsumed();
+        if (next % 3 != 2) {
+            EXPECT_EQ(Str(tokenizer.GetTokenText()), want);
+            EXPECT_EQ(Str(tokenizer.GetTokenText()), want);
+        }
+        ++next;
+    }
+    EXPECT_EQ(next, expected.size());
+    EXPECT_EQ(tokenizer.GetConsumed(), static_cast<int64_t>(input.size()));
+}
