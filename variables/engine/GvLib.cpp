@@ -7,6 +7,7 @@
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvOperator.h"
 #include "variables/engine/GvOperatorBuiltIn.h"
+#include "variables/engine/GvOperatorConstant.h"
 #include "variables/engine/GvOperatorEngine.h"
 #include "variables/engine/IEvaluator.h"
 
@@ -27,6 +28,7 @@ bool StartEngine() {
         GvEnvironmentRegistry::GetInstance()->Add(std::make_unique<GvEnvironmentDefault>());
         GvOperatorEngine::CreateInstance();
         GvOperatorBuiltIn::Register();
+        GvOperatorEngine::Add(GvOperatorEngine::GetInstance(), std::make_unique<GvOperatorConstant>());
     } catch (...) {
         GvOperatorEngine::DestroyInstance();
         GvEnvironmentRegistry::Terminate();
