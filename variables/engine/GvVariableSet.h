@@ -151,9 +151,11 @@ protected:
     void Update(GSubjectT<>* subject) override;
     using GObserverT<>::Update;
 
+    // "Variables" and "Operators"; other elements are ignored.
     void ReadElement(xmlNodePtr node) override;
     void WriteElements(xmlTextWriterPtr writer) override;
     void BeginRead() override;
+    // Builds the variables read: the first of a name wins.
     void EndRead() override;
     void BeginWrite() override;
 
@@ -168,6 +170,22 @@ private:
         static_cast<GSubjectT<T...>*>(this)->Notify(aspect, values...);
     }
 
+    void ReadVariable(xmlNodePtr element);
+    void ReadOperator(xmlNodePtr element);
+    // The graph of the operators reached from the GUID. A child that would
+    // close a cycle is left out, and the set gets a warning.
+    void BuildGraph(int32_t guid, GvOperatorGraph& graph);
+    void WriteContent(xmlTextWriterPtr writer);
+    void ClearReadingState();
+
+    struct PendingVariable {
+        GvVariablePtr variable;
+        int32_t rootGuid = -1;
+    };
+
     GArray<GString> names;
     GHashMap<GString, GvVariablePtr> variables;
+    GArray<PendingVariable> pendingVariables;
+    GHashMap<int32_t, GvOperatorPtr> operatorsByGuid;
+    GHashMap<int32_t, GArray<int32_t>> childGuidsByGuid;
 };
