@@ -44,23 +44,13 @@ inline bool FuzzEvaluateAll(GvVariableSet& set) {
 
 // The file of the set; false when the writer failed with a GException.
 inline bool FuzzSave(GvVariableSet& set, std::string& out) {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
-    bool saved = true;
-    xmlTextWriterSetIndent(writer, 1);
-    xmlTextWriterSetIndentString(writer, BAD_CAST "  ");
-    xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
     try {
-        set.WriteToXml(writer);
+        GBuffer bytes = set.SaveToBuffer();
+        out.assign(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
     } catch (const GException&) {
-        saved = false;
+        return false;
     }
-    xmlTextWriterEndDocument(writer);
-    xmlFreeTextWriter(writer);
-    out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-               static_cast<size_t>(xmlBufferLength(buffer)));
-    xmlBufferFree(buffer);
-    return saved;
+    return true;
 }
 
 inline void FuzzRead(GvVariableSet& set, const char* data, size_t size) {

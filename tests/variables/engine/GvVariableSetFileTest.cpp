@@ -92,17 +92,8 @@ void Load(GvVariableSet& set, const std::string& xml) {
 }
 
 std::string Save(GvVariableSet& set) {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
-    xmlTextWriterSetIndent(writer, 1);
-    xmlTextWriterSetIndentString(writer, BAD_CAST "  ");
-    xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
-    set.WriteToXml(writer);
-    xmlTextWriterEndDocument(writer);
-    xmlFreeTextWriter(writer);
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer)));
-    xmlBufferFree(buffer);
-    return out;
+    GBuffer bytes = set.SaveToBuffer();
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
 
 std::vector<std::string> Names(const GvVariableSet& set) {
