@@ -65,6 +65,8 @@ GvVariable& GvVariable::operator=(const GvVariable& other) {
     return *this;
 }
 
+GvVariable::~GvVariable() = default;
+
 const GString& GvVariable::GetUserReadableName() const { return GxfXml::GetLocalizedText(userReadableNames); }
 
 const GString& GvVariable::GetDescription() const { return GxfXml::GetLocalizedText(descriptions); }
@@ -78,7 +80,7 @@ GvVariableSet::~GvVariableSet() { Clear(); }
 void GvVariableSet::Clear() {
     for (const GString& name : names) {
         const GvVariablePtr* variable = variables.Find(name);
-        if (variable && (*variable)->graph) (*variable)->graph->Detach(this);
+        if (variable) Unwatch(**variable);
     }
     names.SetSize(0);
     variables.RemoveAll();
@@ -131,7 +133,7 @@ GString GvVariableSet::MakeUniqueName(const GString& base) const {
 void GvVariableSet::Insert(const GvVariablePtr& variable) {
     names.Append(variable->name);
     variables.Set(variable->name, variable);
-    if (variable->graph) variable->graph->Attach(this, 0);
+    Watch(*variable);
     Announce(kAdded, variable->name);
     SetModified(true);
 }
@@ -161,7 +163,7 @@ void GvVariableSet::RemoveVariable(const GString& name) {
     const GvVariablePtr* found = variables.Find(name);
     if (found) {
         GvVariablePtr variable = *found;
-        if (variable->graph) variable->graph->Detach(this);
+        Unwatch(*variable);
         for (int32_t i = 0; i < names.GetCount(); ++i) {
             if (names[i] == name) {
                 names.RemoveAt(i);
@@ -261,21 +263,21 @@ void GvVariableSet::SetSourceVersion(const GString& name, int32_t version) {
 void GvVariableSet::SetSourceType(const GString& name, const GName& sourceType) {
     GvVariable& variable = Require(name);
     if (variable.sourceType == sourceType) return;
-    if (variable.graph) variable.graph->Detach(this);
+    Unwatch(variable);
     variable.graph = std::make_shared<GvOperatorGraph>();
     variable.sourceType = sourceType;
     Announce(kSourceTypeChanged, variable.name, sourceType);
     Announce(kGraphChanged, variable.name, true);
-    variable.graph->Attach(this, 0);
+    Watch(variable);
     SetModified(true);
 }
 
 void GvVariableSet::SetGraph(const GString& name, const GvOperatorGraphPtr& graph) {
     GvVariable& variable = Require(name);
     if (variable.graph == graph) return;
-    if (variable.graph) variable.graph->Detach(this);
+    Unwatch(variable);
     variable.graph = graph;
-    if (graph) graph->Attach(this, 0);
+    Watch(variable);
     Announce(kGraphChanged, variable.name, true);
     SetModified(true);
 }
@@ -284,6 +286,26 @@ void GvVariableSet::SetValue(const GString& name, const GvVariant& value) {
     auto graph = std::make_shared<GvOperatorGraph>();
     graph->AddOperator(std::make_shared<GvOperatorConstant>(value, true, false, GArray<GvPredefinedValue>()));
     SetGraph(name, graph);
+}
+
+void GvGraphWatch::Update(GSubjectT<>* subject) {
+    (void)subject;
+    set.GraphChanged(variable);
+}
+
+void GvVariableSet::Watch(GvVariable& variable) {
+    if (!variable.graph) return;
+    if (!variable.watch) variable.watch = std::make_unique<GvGraphWatch>(*this, variable);
+    variable.graph->Attach(variable.watch.get(), 0);
+}
+
+void GvVariableSet::Unwatch(GvVariable& variable) {
+    if (variable.graph && variable.watch) variable.graph->Detach(variable.watch.get());
+}
+
+void GvVariableSet::GraphChanged(const GvVariable& variable) {
+    Announce(kGraphChanged, variable.name, false);
+    SetModified(true);
 }
 
 void GvVariableSet::Update(GSubjectT<>* subject) {
@@ -472,7 +494,7 @@ void GvVariableSet::EndRead() {
         }
         for (const GString& name : names) {
             const GvVariablePtr* variable = variables.Find(name);
-            if (variable && (*variable)->graph) (*variable)->graph->Attach(this, 0);
+            if (variable) Watch(**variable);
         }
     } catch (...) {
         ClearReadingState();

@@ -14,7 +14,21 @@
 #include "variables/engine/GvValue.h"
 
 class GFileType;
+class GvVariable;
 class GvVariableSet;
+
+// Watches the graph of one variable of a set for the set: one watch per
+// graph keeps attaching and detaching independent of the set's size.
+class GvGraphWatch : public GObserverT<> {
+public:
+    GvGraphWatch(GvVariableSet& set, const GvVariable& variable) : set(set), variable(variable) {}
+    void Update(GSubjectT<>* subject) override;
+    using GObserverT<>::Update;
+
+private:
+    GvVariableSet& set;
+    const GvVariable& variable;
+};
 
 using GvOperatorGraphPtr = std::shared_ptr<GvOperatorGraph>;
 
@@ -36,6 +50,7 @@ public:
     // the operators.
     GvVariable(const GvVariable& other);
     GvVariable& operator=(const GvVariable& other);
+    ~GvVariable();
 
     const GString& GetName() const { return name; }
     const GName& GetSourceType() const { return sourceType; }
@@ -62,6 +77,8 @@ private:
     GvVariableTypes::Result resultType = GvVariableTypes::kNumber;
     GString defaultUnit;
     GvOperatorGraphPtr graph;
+    // While a set holds the record; never copied.
+    std::unique_ptr<GvGraphWatch> watch;
 };
 
 using GvVariablePtr = std::shared_ptr<GvVariable>;
@@ -146,6 +163,9 @@ public:
     GFileType* GetFileType() const override;
     void SetModified(bool modified) override;
 
+    // Announces 7 with (name, false) and marks the set modified.
+    void GraphChanged(const GvVariable& variable);
+
 protected:
     // GObserverT<>: a graph of a variable changed.
     void Update(GSubjectT<>* subject) override;
@@ -161,6 +181,8 @@ protected:
 
 private:
     GvVariable& Require(const GString& name) const;
+    void Watch(GvVariable& variable);
+    void Unwatch(GvVariable& variable);
     // Appends, inserts, attaches, announces 2 and marks modified.
     void Insert(const GvVariablePtr& variable);
     void Clear();
