@@ -357,6 +357,10 @@ void GvVariableSet::ReadElement(xmlNodePtr node) {
         for (xmlNodePtr child = node->children; child; child = child->next) {
             if (child->type == XML_ELEMENT_NODE) ReadOperator(child);
         }
+    } else if (IsElement(node, "Encrypted")) {
+        // Encrypted content is not read here: the set would look empty, and
+        // a save would replace the content by nothing.
+        MarkInvalid();
     }
 }
 

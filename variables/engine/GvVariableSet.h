@@ -171,7 +171,8 @@ protected:
     void Update(GSubjectT<>* subject) override;
     using GObserverT<>::Update;
 
-    // "Variables" and "Operators"; other elements are ignored.
+    // "Variables" and "Operators"; "Encrypted" makes the set invalid; other
+    // elements are ignored.
     void ReadElement(xmlNodePtr node) override;
     void WriteElements(xmlTextWriterPtr writer) override;
     void BeginRead() override;

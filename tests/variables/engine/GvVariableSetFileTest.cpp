@@ -251,6 +251,7 @@ TEST_F(VariableSetFileTest, VersionsAndMalformedFiles) {
         {"<VariableSet></VariableSet>", false, false},
         {"<Other><Version>1</Version></Other>", false, false},
         {"<VariableSet><Version>1</Version>", false, false},
+        {"<VariableSet><Version>2</Version><Encrypted>00ff</Encrypted></VariableSet>", false, false},
     };
     for (const Case& c : cases) {
         GvVariableSet set;
