@@ -211,8 +211,7 @@ void GxfXmlPreset::WriteToXml(xmlTextWriterPtr writer) {
     }
 }
 
-void GxfXmlPreset::SaveToFile(const GPathName& path) {
-    const GString nativePath = path.GetNativePath();
+GBuffer GxfXmlPreset::WriteDocument(const GString& nativePath) {
     std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
     if (!buffer) ThrowWriteError(GfmMessageCode::kXmlWriteErrorAtPath, nativePath);
     std::unique_ptr<xmlTextWriter, WriterFree> writer(xmlNewTextWriterMemory(buffer.get(), 0));
@@ -226,5 +225,11 @@ void GxfXmlPreset::SaveToFile(const GPathName& path) {
     writer.reset();
     GBuffer bytes;
     bytes.Append(xmlBufferContent(buffer.get()), xmlBufferLength(buffer.get()));
-    GSafeSave::WriteFile(path, bytes);
+    return bytes;
+}
+
+GBuffer GxfXmlPreset::SaveToBuffer() { return WriteDocument(GString()); }
+
+void GxfXmlPreset::SaveToFile(const GPathName& path) {
+    GSafeSave::WriteFile(path, WriteDocument(path.GetNativePath()));
 }

@@ -48,6 +48,8 @@ public:
     // a failure leaves the old file as it was. Throws GCustomException
     // 4500011 when the XML writer fails; errors of the file system pass.
     void SaveToFile(const GPathName& path);
+    // The bytes SaveToFile writes; its failures, without a path.
+    GBuffer SaveToBuffer();
     // Reads a parsed document (null: invalid).
     void ReadFromXml(xmlDocPtr document);
     // Writes the root element and everything in it.
@@ -85,6 +87,8 @@ protected:
     xmlDocPtr GetCurrentDocument() const { return currentDocument; }
 
 private:
+    // The whole document; write errors name the path given.
+    GBuffer WriteDocument(const GString& nativePath);
     void ReadChildren(xmlNodePtr root);
     void ReadVersion(xmlNodePtr node);
 

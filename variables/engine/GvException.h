@@ -12,9 +12,13 @@ class GString;
 namespace GvMessage {
 enum : int32_t {
     kTwoParts = 4380000,
+    kNoVariableSet = 4380100,
+    kUnknownVariable = 4380101,
     kUnknownEnvironment = 4380102,
     kUnknownOperator = 4380103,
     kEvaluationError = 4380104,
+    kNoConditions = 4380107,
+    kMessage = 4380108,
     kSeveralRoots = 4380109,
     kCycle = 4380110,
     kInfiniteRecursion = 4380111,
@@ -32,6 +36,7 @@ enum : int32_t {
     kNameModulo = 4380123,
     kLengthDimensions = 4380130,
     kCalculationDimensions = 4380131,
+    kSyntaxError = 4380132,
 };
 // Entries of the English table.
 constexpr int32_t kTableCount = 50;

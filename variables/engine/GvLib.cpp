@@ -7,6 +7,8 @@
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvOperator.h"
 #include "variables/engine/GvOperatorBuiltIn.h"
+#include "variables/engine/GvOperatorConstant.h"
+#include "variables/engine/GvOperatorControl.h"
 #include "variables/engine/GvOperatorEngine.h"
 #include "variables/engine/IEvaluator.h"
 
@@ -27,6 +29,12 @@ bool StartEngine() {
         GvEnvironmentRegistry::GetInstance()->Add(std::make_unique<GvEnvironmentDefault>());
         GvOperatorEngine::CreateInstance();
         GvOperatorBuiltIn::Register();
+        GvOperatorEngine* registry = GvOperatorEngine::GetInstance();
+        GvOperatorEngine::Add(registry, std::make_unique<GvOperatorConstant>());
+        GvOperatorEngine::Add(registry, std::make_unique<GvOperatorFail>());
+        GvOperatorEngine::Add(registry, std::make_unique<GvOperatorInRange>());
+        GvOperatorEngine::Add(registry, std::make_unique<GvOperatorVariable>());
+        GvOperatorEngine::Add(registry, std::make_unique<GvOperatorSaveImpossible>());
     } catch (...) {
         GvOperatorEngine::DestroyInstance();
         GvEnvironmentRegistry::Terminate();

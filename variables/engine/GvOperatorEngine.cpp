@@ -98,6 +98,26 @@ GV_CREATE(Divide, kDivide)
 GV_CREATE(Modulo, kModulo)
 #undef GV_CREATE
 
+namespace {
+
+// The depth of the operator being evaluated on this thread, -1 outside an
+// evaluation: a graph evaluated inside an operator (a reference to another
+// variable) goes on from there, so nested graphs share one depth limit.
+thread_local int32_t currentDepth = -1;
+
+class DepthScope {
+public:
+    explicit DepthScope(int32_t depth) : saved(currentDepth) { currentDepth = depth; }
+    ~DepthScope() { currentDepth = saved; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int32_t saved;
+};
+
+}  // namespace
+
 int32_t GvOperatorEngine::Arguments::GetCount() const {
     return number < 0 ? 0 : memo.layout->nodes[number].count;
 }
@@ -115,7 +135,7 @@ GvValue GvOperatorEngine::EvaluateGraph(GvEnvironmentMap& environments, const Gv
     if (memo.layout->severalRoots) throw GvException(GvMessage::kSeveralRoots);
     if (memo.layout->root < 0) return GvValue();
     memo.entries.SetSize(memo.layout->ops.GetCount());
-    return EvaluateNumber(environments, memo, memo.layout->root, 0);
+    return EvaluateNumber(environments, memo, memo.layout->root, currentDepth + 1);
 }
 
 GvValue GvOperatorEngine::EvaluateOperator(GvEnvironmentMap& environments, const GvOperatorGraph& graph,
@@ -132,6 +152,7 @@ GvValue GvOperatorEngine::EvaluateOperator(GvEnvironmentMap& environments, const
     // Not in the graph: no children, nothing to remember.
     if (depth >= kMaxDepth) throw GvException(GvMessage::kInfiniteRecursion, op->GetID());
     Arguments arguments(environments, memo, -1, *op, depth);
+    DepthScope scope(depth);
     return EvaluateInEnvironment(environments, *op, arguments);
 }
 
@@ -155,6 +176,7 @@ GvValue GvOperatorEngine::EvaluateNumber(GvEnvironmentMap& environments, Memo& m
         __builtin_prefetch(&memo.entries[child]);
     }
     Arguments arguments(environments, memo, number, op, depth);
+    DepthScope scope(depth);
     try {
         GvValue result = EvaluateInEnvironment(environments, op, arguments);
         MemoEntry& done = memo.entries[number];

@@ -12,7 +12,8 @@
 // operator graphs.
 class GvOperatorEngine {
 public:
-    // Deeper nesting of operators than this fails with GvException 4380111.
+    // Deeper nesting of operators than this fails with GvException 4380111;
+    // a graph evaluated inside an operator counts on from its depth.
     static constexpr int32_t kMaxDepth = 200;
 
     struct MemoEntry {

@@ -10,6 +10,7 @@
 #include "variables/engine/GvOperatorBuiltIn.h"
 
 using gvtest::Int;
+using gvtest::kRegisteredOperators;
 using gvtest::Leaf;
 using gvtest::Text;
 using gvtest::Utf8;
@@ -143,7 +144,7 @@ TEST_F(GvOperatorEngineTest, EveryIdAndLegacyIdCreatesItsOperator) {
     static_assert(sizeof(current) / sizeof(current[0]) == 29 && sizeof(texts) / sizeof(texts[0]) == 29);
     GvOperatorEngine* registry = GvOperatorEngine::GetInstance();
     ASSERT_NE(registry, nullptr);
-    EXPECT_EQ(registry->GetPrototypeCount(), 29 + 18);
+    EXPECT_EQ(registry->GetPrototypeCount(), kRegisteredOperators);
     for (int i = 0; i < 29; ++i) {
         EXPECT_EQ(current[i], GName(texts[i]));
         std::unique_ptr<GvOperator> op = GvOperatorEngine::CreateOperator(registry, GName(texts[i]));
@@ -574,7 +575,7 @@ TEST(GvLibStartStop, RegistriesLiveBetweenStartAndStop) {
         GvLib::Terminate();
         EXPECT_EQ(GvLib::GetStartCount(), 0);
         GvLib::Initialize();
-        EXPECT_EQ(GvOperatorEngine::GetInstance()->GetPrototypeCount(), 47);
+        EXPECT_EQ(GvOperatorEngine::GetInstance()->GetPrototypeCount(), kRegisteredOperators);
         GvLib::Terminate();
     }
 }

@@ -15,6 +15,10 @@
 
 namespace gvtest {
 
+// The built-in operators, their legacy ids, the constant and the control
+// and reference operators.
+inline constexpr int32_t kRegisteredOperators = 29 + 18 + 1 + 4;
+
 inline const GName kTestConstant("test.operator.constant");
 inline const GName kTestCounter("test.operator.counter");
 inline const GName kTestFailing("test.operator.failing");

@@ -1,0 +1,118 @@
+#pragma once
+
+// The body of the variable-set file's fuzz target, shared with the test
+// that replays its seeds. It answers false when an invariant breaks.
+//
+// The bytes are a variable-set file. It is read, every variable is
+// evaluated, and a valid set is saved, read back and saved again: the
+// second file must equal the first. All of it runs on a thread with a
+// 512 KB stack.
+
+#include <libxml/tree.h>
+#include <libxml/xmlwriter.h>
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/core/GException.h"
+#include "base/core/GString.h"
+#include "presets/database/GxfXml.h"
+#include "variables/engine/GvLib.h"
+#include "variables/engine/GvVariableEngine.h"
+#include "variables/engine/GvVariableSet.h"
+
+namespace vandrelfuzz {
+
+// Every variable evaluated; false when something other than a GException
+// leaves an evaluation.
+inline bool FuzzEvaluateAll(GvVariableSet& set) {
+    GvVariableEngine engine(&set);
+    GArray<GString> names;
+    set.GetVariableNames(names);
+    for (const GString& name : names) {
+        try {
+            engine.Evaluate(name);
+        } catch (const GException&) {
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file of the set; false when the writer failed with a GException.
+inline bool FuzzSave(GvVariableSet& set, std::string& out) {
+    try {
+        GBuffer bytes = set.SaveToBuffer();
+        out.assign(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+    } catch (const GException&) {
+        return false;
+    }
+    return true;
+}
+
+inline void FuzzRead(GvVariableSet& set, const char* data, size_t size) {
+    GBuffer bytes(data, static_cast<int>(size));
+    GxfXmlDocument document = GxfXmlReadMemory(bytes);
+    set.ReadFromXml(document.get());
+}
+
+inline bool FuzzVariableSetBody(const uint8_t* data, size_t size) {
+    try {
+        GvVariableSet set;
+        FuzzRead(set, reinterpret_cast<const char*>(data), size);
+        if (!FuzzEvaluateAll(set)) return false;
+        if (!set.IsValid()) return true;
+        std::string first;
+        if (!FuzzSave(set, first)) return true;
+        GvVariableSet back;
+        FuzzRead(back, first.data(), first.size());
+        if (!back.IsValid()) return false;
+        if (back.GetVariableCount() != set.GetVariableCount()) return false;
+        if (!FuzzEvaluateAll(back)) return false;
+        std::string second;
+        if (!FuzzSave(back, second)) return false;
+        return second == first;
+    } catch (const GException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+struct FuzzSetRun {
+    const uint8_t* data;
+    size_t size;
+    bool result;
+};
+
+inline void* FuzzSetRunThread(void* argument) {
+    FuzzSetRun* run = static_cast<FuzzSetRun*>(argument);
+    run->result = FuzzVariableSetBody(run->data, run->size);
+    return nullptr;
+}
+
+// Runs the body on a thread whose stack is 512 KB.
+inline bool FuzzVariableSet(const uint8_t* data, size_t size) {
+    static const bool started = [] {
+        GvLib::Initialize();
+        return true;
+    }();
+    (void)started;
+    FuzzSetRun run{data, size, false};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, FuzzSetRunThread, &run) != 0) {
+        pthread_attr_destroy(&attributes);
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    return run.result;
+}
+
+}  // namespace vandrelfuzz
