@@ -1,5 +1,6 @@
 #include "base/core/GRegEx.h"
 
+#include <array>
 #include <boost/regex.hpp>
 #include <iterator>
 #include <string>
@@ -21,12 +22,37 @@ std::string UTF8Of(const GString& text) {
     return WholeOf(utf8);
 }
 
-boost::regex Compile(const char* pattern, bool caseSensitive) {
-    return boost::regex(pattern ? pattern : "",
-                        caseSensitive ? boost::regex_constants::normal : boost::regex_constants::icase);
+// The last few patterns of this thread, compiled: callers ask again and again
+// for the same few patterns, and compiling costs far more than matching.
+// A compiled regex shares its program between copies.
+boost::regex Compile(const std::string& pattern, boost::regex_constants::syntax_option_type flags) {
+    struct Entry {
+        std::string pattern;
+        boost::regex_constants::syntax_option_type flags;
+        boost::regex re;
+    };
+    constexpr size_t kKept = 16;
+    constexpr size_t kLongest = 1024;
+    thread_local std::array<Entry, kKept> kept;
+    thread_local size_t count = 0;
+    thread_local size_t next = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (kept[i].flags == flags && kept[i].pattern == pattern) return kept[i].re;
+    }
+    boost::regex re(pattern, flags);
+    if (pattern.size() > kLongest) return re;
+    kept[next] = Entry{pattern, flags, re};
+    next = (next + 1) % kKept;
+    if (count < kKept) ++count;
+    return re;
 }
 
-boost::regex Compile(const std::string& pattern) { return boost::regex(pattern); }
+boost::regex Compile(const char* pattern, bool caseSensitive) {
+    return Compile(std::string(pattern ? pattern : ""),
+                   caseSensitive ? boost::regex_constants::normal : boost::regex_constants::icase);
+}
+
+boost::regex Compile(const std::string& pattern) { return Compile(pattern, boost::regex_constants::normal); }
 
 void CollectGroups(const boost::smatch& m, GArray<GString>& groups) {
     for (size_t i = 0; i < m.size(); ++i) {
