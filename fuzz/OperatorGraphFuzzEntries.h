@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "SmallStack.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "variables/engine/GvException.h"
@@ -231,7 +232,7 @@ inline void* FuzzRunThread(void* argument) {
     return nullptr;
 }
 
-// Runs the body on a thread whose stack is 512 KB.
+// Runs the body on a thread with the small stack.
 inline bool FuzzOperatorGraph(const uint8_t* data, size_t size) {
     static const bool started = [] {
         GvLib::Initialize();
@@ -239,17 +240,7 @@ inline bool FuzzOperatorGraph(const uint8_t* data, size_t size) {
     }();
     (void)started;
     FuzzRun run{data, size, false};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, FuzzRunThread, &run) != 0) {
-        pthread_attr_destroy(&attributes);
-        return false;
-    }
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    return run.result;
+    return RunOnSmallStack(FuzzRunThread, &run) && run.result;
 }
 
 }  // namespace vandrelfuzz

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SmallStack.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "presets/database/GxfXml.h"
@@ -94,7 +95,7 @@ inline void* FuzzSetRunThread(void* argument) {
     return nullptr;
 }
 
-// Runs the body on a thread whose stack is 512 KB.
+// Runs the body on a thread with the small stack.
 inline bool FuzzVariableSet(const uint8_t* data, size_t size) {
     static const bool started = [] {
         GvLib::Initialize();
@@ -102,17 +103,7 @@ inline bool FuzzVariableSet(const uint8_t* data, size_t size) {
     }();
     (void)started;
     FuzzSetRun run{data, size, false};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, FuzzSetRunThread, &run) != 0) {
-        pthread_attr_destroy(&attributes);
-        return false;
-    }
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    return run.result;
+    return RunOnSmallStack(FuzzSetRunThread, &run) && run.result;
 }
 
 }  // namespace vandrelfuzz

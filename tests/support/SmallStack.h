@@ -6,9 +6,12 @@
 #include <exception>
 #include <type_traits>
 
+#include "../../fuzz/SmallStack.h"
+
 namespace testsupport {
 
-// Runs f on a thread whose stack is 512 KB.
+// Runs f on a thread with the small stack (512 KB; more under
+// ThreadSanitizer).
 template <class F>
 void OnSmallStack(F&& f) {
     struct Call {
@@ -17,7 +20,7 @@ void OnSmallStack(F&& f) {
     } call{&f, nullptr};
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, vandrelfuzz::kSmallStackBytes), 0);
     pthread_t thread;
     ASSERT_EQ(pthread_create(
                   &thread, &attr,
