@@ -56,11 +56,14 @@ background() {
 
 stage() { echo "== $(date -u +%T) $*"; }
 
-# The test programs (CMake targets) whose sources hold a threaded test.
+# The test programs (CMake targets) whose sources hold a threaded test. A
+# program's folder is at most two deep (tests/core/runtime); the sub-folders
+# below it belong to its program.
 threaded_programs() {
     grep -rlE --include='*.cpp' \
         '^TEST(_F|_P)?\( *[A-Za-z0-9_]*(Thread|Concurrent)|^TEST(_F|_P)?\( *[A-Za-z0-9_]+, *[A-Za-z0-9_]*(Thread|Concurrent)' \
-        tests | xargs -r -n1 dirname | sort -u | sed 's|^tests/|test_|; s|/|_|g'
+        tests | xargs -r -n1 dirname | sed 's|^tests/||; s|^\([^/]*/[^/]*\)/.*|\1|' | sort -u |
+        sed 's|^|test_|; s|/|_|g'
 }
 
 run_threaded() {

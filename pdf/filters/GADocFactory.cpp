@@ -10,6 +10,7 @@
 #include "base/io/GHexEncode.h"
 #include "base/io/GInStream.h"
 #include "pdf/filters/GAFilterImps.h"
+#include "pdf/filters/GAJPXDecodeStream.h"
 #include "pdf/filters/GASCII85Decode.h"
 #include "pdf/filters/GASCII85Encode.h"
 #include "pdf/filters/GLZWDecode.h"
@@ -23,7 +24,6 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/objects/GAJPXDecodeStream.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAObjectUtils.h"
 

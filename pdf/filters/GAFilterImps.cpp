@@ -8,12 +8,12 @@
 #include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GInStream.h"
+#include "pdf/filters/GAJPXDecodeStream.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/objects/GAJPXDecodeStream.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/runtime/BaseInstancesFactory.h"
-#include "core/runtime/BaseScriptExpressionEvaluator.h"
-#include "core/runtime/BaseVariableEvaluator.h"
+#include "core/runtime/services/BaseInstancesFactory.h"
+#include "core/runtime/services/BaseScriptExpressionEvaluator.h"
+#include "core/runtime/services/BaseVariableEvaluator.h"
 #include "core/startup/PDFLayerSynchronizer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
 #include "variables/engine/GvLib.h"
