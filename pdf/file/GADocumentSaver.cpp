@@ -24,15 +24,16 @@
 #include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
-#include "pdf/objects/GAEscapeText.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAObjectWriter.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/objects/GAVFixObjectCompressionForOldAcrobats.h"
+#include "pdf/objects/GAValueWalk.h"
 
 GASaveSource::~GASaveSource() = default;
 
@@ -65,15 +66,6 @@ GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
 
 namespace {
 
-// Dictionaries of a document iterate through its factory, loose ones directly.
-std::unique_ptr<GADictIteratorImp> Iterate(const GADict& dict) {
-    GADoc doc = dict.GetDoc();
-    if (doc.IsValid())
-        return std::unique_ptr<GADictIteratorImp>(
-            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
-    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
-}
-
 void AppendDecimal(GBuffer& out, int64_t value) {
     const std::string text = std::to_string(value);
     out.Append(text.data(), static_cast<int>(text.size()));
@@ -85,61 +77,26 @@ void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
     out.Append(text.data(), static_cast<int>(text.size()));
 }
 
-// The objects a value refers to, in the order they appear.
 const GName& LengthKey();
 
-// One open container of a walk that keeps its own stack, so that deep
-// nesting costs heap, not thread stack.
-struct WalkFrame {
-    GAObject container;
-    std::unique_ptr<GADictIteratorImp> entries;  // dictionaries
-    int32_t index = 0;                           // arrays
-    const GName* skip = nullptr;                 // a key the walk passes over
+GAObjectID IdOf(const GAObject& item) {
+    return GAObjectID(static_cast<uint32_t>(item.GetObjectNumber()),
+                      static_cast<uint16_t>(item.GetGenerationNumber()));
+}
+
+// The objects a value refers to, in the order they appear.
+struct ReferenceCollector {
+    std::vector<GAObjectID>& out;
+    void Reference(const GAObject& item) { out.push_back(IdOf(item)); }
+    void Scalar(const GAObject&) {}
+    void Open(bool) {}
+    void Key(const GName&) {}
+    void Close(bool, bool) {}
 };
 
 void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top, bool stream = false) {
-    std::vector<WalkFrame> stack;
-    auto visit = [&](const GAObject& item, bool isTop, bool isStream) {
-        if (!item.IsValid()) return;
-        const GAObjectType type = item.GetType();
-        if (type == kGAReferenceType || (!isTop && item.IsIndirect())) {
-            out.emplace_back(static_cast<uint32_t>(item.GetObjectNumber()),
-                             static_cast<uint16_t>(item.GetGenerationNumber()));
-            return;
-        }
-        WalkFrame frame;
-        if (type == kGAArrayType) {
-            frame.container = item;
-        } else if (type == kGADictType || type == kGAStreamType) {
-            frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
-            frame.entries = Iterate(GADict(frame.container));
-            if (isStream) frame.skip = &LengthKey();
-        } else {
-            return;
-        }
-        stack.push_back(std::move(frame));
-    };
-    visit(value, top, stream);
-    GName key;
-    GAObject item;
-    while (!stack.empty()) {
-        WalkFrame& frame = stack.back();
-        if (!frame.entries) {
-            GAArray array(frame.container);
-            if (frame.index < array.GetCount()) {
-                item = array.Get(frame.index++);
-                visit(item, false, false);
-            } else {
-                stack.pop_back();
-            }
-            continue;
-        }
-        if (frame.entries->Next(key, item)) {
-            if (!(frame.skip && key == *frame.skip)) visit(item, false, false);
-            continue;
-        }
-        stack.pop_back();
-    }
+    ReferenceCollector collector{out};
+    GAWalkValue(value, top, stream ? &LengthKey() : nullptr, collector);
 }
 
 void WriteOutputId(GBuffer& out, const GAObjectID& id) {
@@ -148,130 +105,46 @@ void WriteOutputId(GBuffer& out, const GAObjectID& id) {
     AppendDecimal(out, id.generation);
 }
 
-// One value in PDF syntax, every token with its leading separator.
-void WriteScalar(GBuffer& out, const GAObject& value, GAObjectType type) {
-    switch (type) {
-        case kGABoolType:
-            out += GABool(value).GetValue() ? " true" : " false";
-            return;
-        case kGANumberType: {
-            GBuffer text;
-            GANumberText(*value.GetImp()->AsNumber(), text);
-            out += ' ';
-            out += text;
-            return;
-        }
-        case kGANameType:
-            out += " /";
-            GAAppendEscapedName(GAName(value).GetBytes(), out);
-            return;
-        case kGAStringType: {
-            static const char kHex[] = "0123456789abcdef";
-            GAString string(value);
-            const GBuffer bytes = string.GetBytes();
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
-            const int n = bytes.GetLength();
-            if (string.IsHex()) {
-                out += " <";
-                for (int i = 0; i < n; ++i) {
-                    const char pair[2] = {kHex[p[i] >> 4], kHex[p[i] & 15]};
-                    out.Append(pair, 2);
-                }
-                out += '>';
-                return;
-            }
-            out += " (";
-            for (int i = 0; i < n; ++i) {
-                const unsigned char c = p[i];
-                if (c == '(' || c == ')' || c == '\\') {
-                    out += '\\';
-                    out += static_cast<char>(c);
-                } else if (c == '\r') {
-                    out += "\\r";
-                } else {
-                    out += static_cast<char>(c);
-                }
-            }
-            out += ')';
-            return;
-        }
-        default:
-            out += " null";
-            return;
-    }
-}
+// A value as the file stores it, references under the save set's output
+// identities.
+struct SaveValueWriter {
+    GAObjectWriter writer;
+    GBuffer& out;
+    const GASaveInfo& info;
 
-void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
-    std::vector<WalkFrame> stack;
-    // Writes a scalar or a reference, or opens a container onto the stack.
-    auto put = [&](const GAObject& item, bool isTop, const GName* skipKey) {
-        if (!item.IsValid()) {
-            out += " null";
-            return;
-        }
-        const GAObjectType type = item.GetType();
-        if (type == kGAReferenceType || (!isTop && item.IsIndirect())) {
-            if (info.refsAsMarks) {
-                out += " R";
-                return;
-            }
-            const GAObjectID id(static_cast<uint32_t>(item.GetObjectNumber()),
-                                static_cast<uint16_t>(item.GetGenerationNumber()));
-            const GASaveRecord* record = info.Find(id);
-            if (!record && !info.keepOutsideRefs) {
-                out += " null";
-                return;
-            }
-            out += ' ';
-            WriteOutputId(out, record ? record->out : id);
+    void Reference(const GAObject& item) {
+        if (info.refsAsMarks) {
             out += " R";
             return;
         }
-        if (type == kGAArrayType) {
-            out += "\r[";
-            WalkFrame frame;
-            frame.container = item;
-            stack.push_back(std::move(frame));
+        const GAObjectID id = IdOf(item);
+        const GASaveRecord* record = info.Find(id);
+        if (!record && !info.keepOutsideRefs) {
+            writer.Null();
             return;
         }
-        if (type == kGADictType || type == kGAStreamType) {
-            WalkFrame frame;
-            frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
-            frame.entries = Iterate(GADict(frame.container));
-            frame.skip = skipKey;
-            out += "\r<<";
-            stack.push_back(std::move(frame));
-            return;
-        }
-        WriteScalar(out, item, type);
-    };
-    put(value, top, skip);
-    GName key;
-    GAObject item;
-    while (!stack.empty()) {
-        WalkFrame& frame = stack.back();
-        if (!frame.entries) {
-            GAArray array(frame.container);
-            if (frame.index < array.GetCount()) {
-                item = array.Get(frame.index++);
-                put(item, false, nullptr);
-                continue;
-            }
-            out += "\r]";
-            stack.pop_back();
-            continue;
-        }
-        if (frame.entries->Next(key, item)) {
-            if (frame.skip && key == *frame.skip) continue;
-            out += " /";
-            GAAppendEscapedName(key.GetText(), out);
-            put(item, false, nullptr);
-            continue;
-        }
-        // A stream's dictionary stays open for its Length.
-        if (!frame.skip) out += "\r>>";
-        stack.pop_back();
+        const GAObjectID& written = record ? record->out : id;
+        writer.Reference(written.GetNumber(), written.generation);
     }
+    void Scalar(const GAObject& item) { writer.Scalar(item); }
+    void Open(bool isDict) {
+        if (isDict)
+            writer.BeginDict();
+        else
+            writer.BeginArray();
+    }
+    void Key(const GName& key) { writer.Key(key.GetText()); }
+    void Close(bool isDict, bool skipped) {
+        if (!isDict)
+            writer.EndArray();
+        else if (!skipped)  // a stream's dictionary stays open for its Length
+            writer.EndDict();
+    }
+};
+
+void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
+    SaveValueWriter writer{GAObjectWriter(out), out, info};
+    GAWalkValue(value, top, skip, writer);
 }
 
 void EndDict(GBuffer& out) { out += "\r>>"; }
@@ -375,7 +248,7 @@ bool NamesObject(const GAObject& value) {
     return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
 }
 
-std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict) { return Iterate(dict); }
+std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict) { return GAIterateDict(dict); }
 
 int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor) {
     static const GBuffer comment = [] {
@@ -499,13 +372,13 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
     static const GName kXRefStm("XRefStm"), kPrev("Prev"), kSize("Size");
     const int start = out.GetLength();
     out += "trailer\r\r<<";
-    auto it = Iterate(trailer);
+    auto it = GAIterateDict(trailer);
+    GAObjectWriter writer(out);
     GName key;
     GAObject item;
     while (it->Next(key, item)) {
         if (key == kXRefStm || key == kPrev || key == kSize) continue;
-        out += " /";
-        GAAppendEscapedName(key.GetText(), out);
+        writer.Key(key.GetText());
         WriteValueImp(out, item, info, false, nullptr);
     }
     out += " /Size ";

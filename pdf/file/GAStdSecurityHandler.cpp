@@ -600,8 +600,6 @@ void AESEncryptBlocks(const GBuffer& key, int32_t mode, const GBuffer& data, GBu
     if (mode == GAESEnDeCrypt::kCBC) out.Remove(0, 16);
 }
 
-constexpr int32_t Bit(int n) { return 1 << (n - 1); }
-
 }  // namespace
 
 GAStdSecurityHandler::GAStdSecurityHandler(const GBuffer& user, const GBuffer& owner, const GBuffer& filter,
@@ -805,45 +803,11 @@ void GAStdSecurityHandler::ApplySettings(const GASecuritySettings& settings) {
 }
 
 void GAStdSecurityHandler::ApplyPermissionLevels(const GASecuritySettings& settings) {
-    const int32_t method = settings.GetEncryptionLevel();
-    const bool r3 = values.r >= 3;
-    int32_t& p = values.p;
-    const bool aes256 = values.streamMethod == kGACryptAESV3;
-    if (const int32_t level = settings.GetPrinting()) {
-        p &= ~(Bit(3) | Bit(12));
-        if (level == 2) p |= Bit(3);
-        if (level == 3) p |= Bit(3) | (r3 ? Bit(12) : 0);
-        if (aes256) ComputePerms();
-    }
-    if (const int32_t level = settings.GetChanges()) {
-        p &= ~(Bit(4) | Bit(6) | Bit(9) | Bit(11));
-        switch (level) {
-            case 2:
-                if (method != 1) p |= Bit(11);
-                break;
-            case 3:
-                if (method != 1) p |= Bit(9);
-                break;
-            case 4:
-                if (method == 1) p |= Bit(4);
-                break;
-            case 5:
-                p |= Bit(6) | (r3 ? Bit(9) : 0);
-                break;
-            case 6:
-                p |= Bit(4) | Bit(6) | (r3 ? Bit(9) : 0);
-                break;
-            default:
-                break;
-        }
-        if (aes256) ComputePerms();
-    }
-    if (const int32_t level = settings.GetCopying()) {
-        p &= ~(Bit(5) | Bit(10));
-        if (level == 2) p |= Bit(5) | (r3 ? Bit(10) : 0);
-        if (level == 3 && method != 1) p |= Bit(10);
-        if (aes256) ComputePerms();
-    }
+    // The bits mean what the revision being written says, whatever method asked for it.
+    values.p = static_cast<int32_t>(settings.ApplyPermissions(static_cast<uint32_t>(values.p), values.r));
+    const bool changed =
+        settings.GetPrinting() != 0 || settings.GetChanges() != 0 || settings.GetCopying() != 0;
+    if (changed && values.streamMethod == kGACryptAESV3) ComputePerms();
 }
 
 bool GAPreparePassword(const GBuffer& password, GBuffer& out, bool allowUnassigned) {

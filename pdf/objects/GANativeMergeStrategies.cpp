@@ -15,6 +15,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAObjectInlineImp.h"
+#include "pdf/objects/GAObjectWriter.h"
 #include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
@@ -203,8 +204,8 @@ bool GANativeMergeEquivStrategy::IsEquivalentNumber(const GANumber& first, const
     if (second.GetType() == kGANumberType) {
         // The forms the numbers are written in: no tolerance.
         GBuffer a, b;
-        GANumberText(*first.GetImp()->AsNumber(), a);
-        GANumberText(*second.GetImp()->AsNumber(), b);
+        GAObjectWriter::AppendNumber(a, first.GetValue());
+        GAObjectWriter::AppendNumber(b, GANumber(second).GetValue());
         same = a == b;
     }
     return Scalar(first, second, same);
