@@ -3,9 +3,10 @@
 // The body of the variable-set file's fuzz target, shared with the test
 // that replays its seeds. It answers false when an invariant breaks.
 //
-// The bytes are a variable-set file. It is read, every variable is
-// evaluated, and a valid set is saved, read back and saved again: the
-// second file must equal the first. All of it runs on a thread with a
+// The bytes are a variable-set file, plain or encrypted (sealed with the
+// constant below). It is read, every variable is evaluated, and a valid set
+// is saved, read back and saved again: the second file must equal the first
+// (for an encrypted set, the plain forms of both). All of it runs on a thread with a
 // 512 KB stack.
 
 #include <libxml/tree.h>
@@ -54,6 +55,14 @@ inline bool FuzzSave(GvVariableSet& set, std::string& out) {
     return true;
 }
 
+// The content-key constant the seeds of encrypted sets were sealed with:
+// the bytes 0 to 15.
+inline GBuffer FuzzContentKeyConstant() {
+    GBuffer constant;
+    for (int i = 0; i < 16; ++i) constant += static_cast<char>(i);
+    return constant;
+}
+
 inline void FuzzRead(GvVariableSet& set, const char* data, size_t size) {
     GBuffer bytes(data, static_cast<int>(size));
     GxfXmlDocument document = GxfXmlReadMemory(bytes);
@@ -73,6 +82,14 @@ inline bool FuzzVariableSetBody(const uint8_t* data, size_t size) {
         if (!back.IsValid()) return false;
         if (back.GetVariableCount() != set.GetVariableCount()) return false;
         if (!FuzzEvaluateAll(back)) return false;
+        if (set.IsEncrypted() != back.IsEncrypted()) return false;
+        if (set.IsEncrypted()) {
+            // Each sealed write draws new random bytes: the plain forms
+            // must agree instead.
+            set.SetEncrypted(false);
+            back.SetEncrypted(false);
+            if (!FuzzSave(set, first)) return false;
+        }
         std::string second;
         if (!FuzzSave(back, second)) return false;
         return second == first;
@@ -99,6 +116,7 @@ inline void* FuzzSetRunThread(void* argument) {
 inline bool FuzzVariableSet(const uint8_t* data, size_t size) {
     static const bool started = [] {
         GvLib::Initialize();
+        GvVariableSet::SetContentKeyConstant(FuzzContentKeyConstant());
         return true;
     }();
     (void)started;
