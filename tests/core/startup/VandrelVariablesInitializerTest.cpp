@@ -11,6 +11,7 @@
 #include "core/startup/PDFLayerSynchronizer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
 #include "variables/engine/GvLib.h"
+#include "variables/engine/GvmLib.h"
 #include "variables/engine/IEvaluator.h"
 
 namespace {
