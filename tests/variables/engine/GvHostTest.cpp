@@ -10,7 +10,9 @@
 
 #include "GvTestSupport.h"
 #include "base/io/GStringFileManager.h"
+#include "presets/database/GfmDatabaseRegistry.h"
 #include "presets/database/GfmFileBaseFactory.h"
+#include "presets/database/GfmFileDatabase.h"
 #include "support/FileTestSupport.h"
 #include "variables/engine/GvAppliedVariableSet.h"
 #include "variables/engine/GvOperatorConstant.h"
@@ -492,4 +494,48 @@ TEST_F(HostTest, AppliedSetByPathFollowsTheFile) {
     EXPECT_TRUE(applied->GetPath().IsEmpty());
     applied->Clear();
     EXPECT_FALSE(applied->HasVariableSet());
+}
+
+TEST_F(HostTest, AppliedSetInsideADatabaseFollowsItsChangesAndOutlivesIt) {
+    GvAppliedVariableSet* applied = GvAppliedVariableSet::GetInstance();
+    ASSERT_NE(applied, nullptr);
+    filetest::TempFolder folder("/tmp", "applieddb");
+    ASSERT_TRUE(folder.IsValid());
+    filetest::MakeFolder(folder.Native("root"));
+    const std::string path = folder.Native("root/Applied.xml");
+    GString width = U("Width");
+    set.AddVariable(width, GvVariableTypeIds::kInline, GvVariableTypes::kNumber);
+    auto save = [&](double value, time_t when) {
+        set.SetValue(width, Dbl(value).GetVariant());
+        set.SaveToFile(filetest::P(path));
+        struct utimbuf times {};
+        times.actime = times.modtime = when;
+        ASSERT_EQ(::utime(path.c_str(), &times), 0);
+    };
+    save(1, 1700000000);
+    auto database = std::make_unique<GfmFileDatabase>();
+    database->AddRootFolder(folder.Path("root"), GetVariableSetFileType(), GPathName(), false);
+    GfmDatabaseRegistry::Register(GetVariableSetFileType(), database.get());
+    applied->SetPath(filetest::P(path));
+    auto value = [&] {
+        GvVariableEngine engine(true);
+        return engine.Evaluate(width).ToNumber();
+    };
+    EXPECT_DOUBLE_EQ(value(), 1);
+
+    // Observed, the applied set waits for the database to report the change.
+    save(2, 1700000100);
+    EXPECT_DOUBLE_EQ(value(), 1);
+    database->Rescan(true);
+    EXPECT_DOUBLE_EQ(value(), 2);
+
+    // The database goes: the applied set opens the file again and follows
+    // its date from then on.
+    database.reset();
+    EXPECT_EQ(GfmDatabaseRegistry::Find(GetVariableSetFileType()), nullptr);
+    save(3, 1700000200);
+    EXPECT_DOUBLE_EQ(value(), 3);
+    save(4, 1700000300);
+    EXPECT_DOUBLE_EQ(value(), 4);
+    applied->Clear();
 }
