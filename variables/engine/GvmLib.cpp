@@ -135,12 +135,15 @@ void GvmLib::Initialize(std::shared_ptr<IEvaluator> evaluator) {
     Registration& r = Registered();
     std::lock_guard<std::mutex> hold(r.lock);
     if (r.count++ > 0) return;
+    bool started = false;
     try {
         GvLib::Initialize();
+        started = true;
         GvEnvironmentRegistry::GetInstance()->Add(std::make_unique<GvmEnvironment>(evaluator));
         GvOperatorEngine::Add(GvOperatorEngine::GetInstance(), std::make_unique<GvmOperator>());
     } catch (...) {
         r.count = 0;
+        if (started) GvLib::Terminate();
         throw;
     }
     r.evaluator = std::move(evaluator);
