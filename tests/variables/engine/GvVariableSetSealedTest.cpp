@@ -196,7 +196,9 @@ TEST_F(SealedSetTest, WritesOnlyTheHeadAndReadsBackTheSameContent) {
 
 TEST_F(SealedSetTest, DamagedContentMakesTheSetInvalid) {
     const std::string file = Encrypted();
-    auto [start, length] = SealedText(file);
+    const std::pair<size_t, size_t> span = SealedText(file);
+    const size_t start = span.first;
+    const size_t length = span.second;
     auto withText = [&](const std::string& text) {
         return file.substr(0, start) + text + file.substr(start + length);
     };
