@@ -29,6 +29,7 @@
 #include "pdf/document/GOLib.h"
 #include "support/FileTestSupport.h"
 #include "variables/engine/GvLib.h"
+#include "variables/engine/GvmLib.h"
 
 namespace {
 
