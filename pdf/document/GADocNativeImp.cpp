@@ -202,7 +202,7 @@ int64_t GADocNativeImp::GetStreamDataOffset(const GAObjectID& id) const {
     return factory ? factory->GetStreamDataOffset(id) : -1;
 }
 
-GInStream* GADocNativeImp::OpenStreamData(const GAObjectID& id) {
+std::unique_ptr<GInStream> GADocNativeImp::OpenStreamData(const GAObjectID& id) {
     OpenIfClosed();
     return factory->OpenStream(id);
 }

@@ -455,9 +455,8 @@ bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp* object, const GAO
     return !IsXRefTyped(const_cast<GAObjectImp*>(object));
 }
 
-GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base,
-                                                     bool fromFile, bool& failed) {
-    std::unique_ptr<GInStream> stream(input);
+GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::unique_ptr<GInStream> stream,
+                                                     int64_t base, bool fromFile, bool& failed) {
     failed = false;
     GANativeObjectBuilder builder;
     GAObject parsed;
@@ -508,10 +507,10 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
         return single ? single : SharedNull();
     }
     bool fromFile = true;
-    GInStream* input = table->OpenObject(id, fromFile);
+    std::unique_ptr<GInStream> input = table->OpenObject(id, fromFile);
     if (!input) return SharedNull();
     bool failed = false;
-    GAObjectImp* result = ParseAndRegister(id, input, table->GetOffset(id), fromFile, failed);
+    GAObjectImp* result = ParseAndRegister(id, std::move(input), table->GetOffset(id), fromFile, failed);
     if (!failed) return result;
     return LoadScanned(id);
 }
@@ -558,7 +557,8 @@ GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef&
     if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
     // The pairs stand before First: a short header never scans the objects.
     if (!GAReadObjectStreamHeader(
-            new GPartialInStream(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
+            std::make_unique<GPartialInStream>(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0,
+                                               header.first),
             count, header.numbers, header.offsets))
         GAThrowFileError(GAExceptionCode::kParserError);
     return stream;
@@ -615,7 +615,8 @@ GANativeObjectFactory::ObjectStreamIndex& GANativeObjectFactory::IndexObjectStre
         // The pairs stand before First: a short header never reads the objects.
         GArray<uint32_t> numbers;
         GArray<int64_t> offsets;
-        if (!GAReadObjectStreamHeader(new GPartialInStream(bytes.Clone(), 0, first), count, numbers, offsets))
+        if (!GAReadObjectStreamHeader(std::make_unique<GPartialInStream>(bytes.Clone(), 0, first), count,
+                                      numbers, offsets))
             GAThrowFileError(GAExceptionCode::kParserError);
         for (int32_t i = 0; i < numbers.GetCount(); ++i) {
             // An offset outside the data names nothing.
@@ -655,8 +656,8 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
         index.entries.begin(), index.entries.end(), id.GetNumber(),
         [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
     if (entry == index.entries.end() || entry->number != id.GetNumber()) return 0;
-    std::unique_ptr<GInStream> data(
-        new GPartialInStream(ObjectStreamBytes(streamId).Clone(), entry->start, entry->end - entry->start));
+    auto data = std::make_unique<GPartialInStream>(ObjectStreamBytes(streamId).Clone(), entry->start,
+                                                   entry->end - entry->start);
     GANativeObjectBuilder builder;
     GAObject object;
     try {
@@ -700,9 +701,8 @@ void GANativeObjectFactory::ForgetObjectStreams() {
 void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
     StreamHeader header;
     GRef<GAObjectImp> stream(OpenObjectStream(*this, *table, streamId, header));
-    auto* objects = new GANativeComprObjStream(
-        new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
-    std::unique_ptr<GInStream> wrapped(objects);
+    auto wrapped = std::make_unique<GANativeComprObjStream>(std::make_unique<GPartialInStream>(
+        OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
     GANativeObjectBuilder builder;
     GAObject parsed = builder.Parse(wrapped.get());
     if (parsed.GetType() != kGAArrayType || builder.HasIdentity())

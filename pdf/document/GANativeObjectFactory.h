@@ -169,11 +169,10 @@ public:
     GRef<GAObjectImp> MakeLoadedStream(GAObjectNativeImp* dict, const GAObjectID& id, int64_t dataStart,
                                        bool fromFile);
     // The data of a loaded stream object (as Load answered it), decoded or
-    // as stored, deciphered; owned by the caller. 1000110 when the object
-    // is not a stream.
-    GInStream* OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id, bool decoded);
-    // The decoded data of the stream object of id, owned by the caller.
-    GInStream* OpenStream(const GAObjectID& id);
+    // as stored, deciphered. 1000110 when the object is not a stream.
+    std::unique_ptr<GInStream> OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id, bool decoded);
+    // The decoded data of the stream object of id.
+    std::unique_ptr<GInStream> OpenStream(const GAObjectID& id);
     // Where a loaded stream's data starts in the file, or -1.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
     GAStreamImp* CreateStream(const GAObject& dict, GInStream& source, bool alreadyEncoded,
@@ -204,11 +203,11 @@ public:
 private:
     void CheckWritable() const;
     void OpenSecurity();
-    // The object parsed from input (owned; base is where it starts in the
-    // file), entered into the table; failed for a failed parse or another
-    // object's definition; the shared null for null.
-    GAObjectImp* ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base, bool fromFile,
-                                  bool& failed);
+    // The object parsed from input (base is where it starts in the file),
+    // entered into the table; failed for a failed parse or another object's
+    // definition; the shared null for null.
+    GAObjectImp* ParseAndRegister(const GAObjectID& id, std::unique_ptr<GInStream> input, int64_t base,
+                                  bool fromFile, bool& failed);
     bool NeedsDecryption(const GAObjectImp* object, const GAObjectID& id);
     // The object where the recovery scan found it (scanning the file first
     // when no scan was made); 1000110 when it is not found or does not parse.

@@ -207,8 +207,8 @@ uint32_t HashBytes(const GBuffer& bytes) {
 
 uint32_t Fold(uint32_t h, uint32_t c) { return h ^ ((h << 6) + c + (h >> 2) + 0x9E3779B9u); }
 
-GBuffer Deflate(GInStream* adopted) {
-    GFlateEncode encoder(adopted, 6);
+GBuffer Deflate(std::unique_ptr<GInStream> adopted) {
+    GFlateEncode encoder(std::move(adopted), 6);
     GBuffer out;
     GStreamUtils::ReadAll(encoder, out);
     return out;
@@ -217,7 +217,7 @@ GBuffer Deflate(GInStream* adopted) {
 int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASaveInfo& info) {
     GBuffer raw(stream.header);
     raw += stream.data;
-    GBuffer encoded = Deflate(new GMemoryInStream(raw));
+    GBuffer encoded = Deflate(std::make_unique<GMemoryInStream>(raw));
     if (info.security) info.security->EncryptData(encoded, stream.out);
     const int start = out.GetLength();
     out += '\r';
@@ -444,7 +444,8 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
         }
     }
     const int32_t columns = 1 + w2 + w3;
-    const GBuffer encoded = Deflate(new GPNGUpEncode(new GMemoryInStream(raw), columns, 1, 8));
+    const GBuffer encoded =
+        Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
     out += " 0 obj\r<< /Root";

@@ -517,28 +517,29 @@ void GAStdSecurityHandler::DecryptString(GBuffer& bytes, int32_t number, int32_t
     Crypt(bytes, number, generation, false);
 }
 
-GInStream* GAStdSecurityHandler::CryptStream(GInStream* adopted, int32_t number, int32_t generation,
-                                             bool encrypt) const {
-    std::unique_ptr<GInStream> source(adopted);
+std::unique_ptr<GInStream> GAStdSecurityHandler::CryptStream(std::unique_ptr<GInStream> source,
+                                                             int32_t number, int32_t generation,
+                                                             bool encrypt) const {
     const int32_t direction = encrypt ? GAESEnDeCrypt::kEncrypt : GAESEnDeCrypt::kDecrypt;
     GSecretBuffer key;
-    auto aes = [&](const GBuffer& k) -> GInStream* {
-        auto* buffered = new GBufferedInStreamDecorator(std::move(source), kAESBufferSize);
-        return new GAESEnDeCrypt(buffered, k, direction, GAESEnDeCrypt::kCBC, GBuffer(), true);
+    auto aes = [&](const GBuffer& k) -> std::unique_ptr<GInStream> {
+        auto buffered = std::make_unique<GBufferedInStreamDecorator>(std::move(source), kAESBufferSize);
+        return std::make_unique<GAESEnDeCrypt>(std::move(buffered), k, direction, GAESEnDeCrypt::kCBC,
+                                               GBuffer(), true);
     };
     switch (values.v) {
         case 1:
         case 2:
             ObjectKey(number, generation, false, key.bytes);
-            return new GRC4EnDeCrypt(source.release(), key.bytes);
+            return std::make_unique<GRC4EnDeCrypt>(std::move(source), key.bytes);
         case 4:
             switch (values.streamMethod) {
                 case kGACryptIdentity:
                 case kGACryptNone:
-                    return source.release();
+                    return source;
                 case kGACryptV2:
                     ObjectKey(number, generation, false, key.bytes);
-                    return new GRC4EnDeCrypt(source.release(), key.bytes);
+                    return std::make_unique<GRC4EnDeCrypt>(std::move(source), key.bytes);
                 case kGACryptAESV2:
                     ObjectKey(number, generation, true, key.bytes);
                     return aes(key.bytes);
@@ -552,12 +553,14 @@ GInStream* GAStdSecurityHandler::CryptStream(GInStream* adopted, int32_t number,
     }
 }
 
-GInStream* GAStdSecurityHandler::EncryptStream(GInStream* source, int32_t number, int32_t generation) const {
-    return CryptStream(source, number, generation, true);
+std::unique_ptr<GInStream> GAStdSecurityHandler::EncryptStream(std::unique_ptr<GInStream> source,
+                                                               int32_t number, int32_t generation) const {
+    return CryptStream(std::move(source), number, generation, true);
 }
 
-GInStream* GAStdSecurityHandler::DecryptStream(GInStream* source, int32_t number, int32_t generation) const {
-    return CryptStream(source, number, generation, false);
+std::unique_ptr<GInStream> GAStdSecurityHandler::DecryptStream(std::unique_ptr<GInStream> source,
+                                                               int32_t number, int32_t generation) const {
+    return CryptStream(std::move(source), number, generation, false);
 }
 
 bool GAStdSecurityHandler::IsSame(const GAEncryptValues& o, const GBuffer& otherFileId) const {

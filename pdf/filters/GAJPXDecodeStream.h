@@ -17,15 +17,15 @@ public:
 // Forwards to a JPEG 2000 decoder held inside.
 class GANativeJPXDecodeStream : public GAJPXDecodeStream {
 public:
-    // Takes over a heap source (deleted with this stream).
-    explicit GANativeJPXDecodeStream(GInStream* adopted);
+    // Takes over the source (deleted with this stream).
+    explicit GANativeJPXDecodeStream(std::unique_ptr<GInStream> adopted);
     // Reads the caller's source, which must outlive this stream.
     explicit GANativeJPXDecodeStream(GInStream& borrowed);
     // Decodes from its own clone of the other's source, at the same place.
     GANativeJPXDecodeStream(const GANativeJPXDecodeStream& other);
     ~GANativeJPXDecodeStream() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
     GJPXImageInfoRef GetImageInfo() const override;

@@ -44,12 +44,15 @@ bool GAMergeObjectAccess::SameData(const GAObject& first, const GAObject& second
     return GStreamUtils::Equal(*a, *b);
 }
 
-GADictIteratorImp* GAMergeObjectAccess::NewDictIterator(const GAObject& object) {
+std::unique_ptr<GADictIteratorImp> GAMergeObjectAccess::NewDictIterator(const GAObject& object) {
     GADict dict = object.GetType() == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
     GADoc doc = dict.GetDoc();
-    if (doc.IsValid()) return doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict());
+    if (doc.IsValid()) {
+        return std::unique_ptr<GADictIteratorImp>(
+            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
+    }
     // A dictionary of no document is an in-memory one.
-    return new GADictIteratorInlineImp(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
+    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
 }
 
 GAObject GAMergeObjectAccess::Get(const GAObject& object, const GName& key) {

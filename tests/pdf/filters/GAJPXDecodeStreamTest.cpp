@@ -19,7 +19,7 @@ TEST(GANativeJPXDecodeStream, ForwardsToTheDecoderAndDescribesTheImage) {
     std::string coded = jpxtest::Encode(spec);
     GBuffer data(coded.data(), static_cast<int>(coded.size()));
     // The owning form deletes its source with itself.
-    GANativeJPXDecodeStream stream(new GMemoryInStream(data));
+    GANativeJPXDecodeStream stream(std::make_unique<GMemoryInStream>(data));
     GJPXImageInfoRef info = stream.GetImageInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 5);
