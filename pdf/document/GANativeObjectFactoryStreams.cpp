@@ -159,7 +159,7 @@ GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dic
                                                           int64_t dataStart, bool fromFile) {
     GPartialInStream* window = nullptr;
     if (fromFile) {
-        streamData.Set(Plain(id), dataStart);
+        objects.SetStreamDataOffset(Plain(id), dataStart);
         window = new GPartialInStream(table->GetOriginal().GetFile()->OpenInStream(dataStart), 0, -1);
     } else {
         // Read back from the temporary store: the data lies in the stored bytes.
@@ -195,15 +195,14 @@ GInStream* GANativeObjectFactory::OpenStream(const GAObjectID& id) {
 }
 
 int64_t GANativeObjectFactory::GetStreamDataOffset(const GAObjectID& id) const {
-    const int64_t* data = streamData.Find(Plain(id));
-    return data ? *data : -1;
+    return objects.GetStreamDataOffset(Plain(id));
 }
 
 GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GInStream& source,
                                                  bool alreadyEncoded, const GArray<GAFilter>& filters) {
     CheckWritable();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     const GADoc doc(GetDocument());
     GADict dict;
     GAObjectNativeImp* given = dictObject.IsValid() ? GAObjectNativeImp::From(dictObject.GetImp()) : nullptr;
@@ -262,7 +261,7 @@ void GANativeObjectFactory::ReplaceStreamData(GAObjectImp* object, GInStream& da
         if (theirs) theirs->SwapOutStream(borrower);
     }
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     GADict dict = stream->GetDict();
     GPartialInStream* window = WriteStreamData(*this, stream->GetObjectID(), dict, data, encoded, filters);
     stream->SetSource(window);
@@ -276,7 +275,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     GAStreamNativeImp* source = AsNativeStream(object);
     if (!source) throw GAExWrongObjectType();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     const GADoc doc(GetDocument());
     GADict dict = GADict(doc, kGADirect);
     GAObjectID id = table->TakeFreeObjectId();
@@ -284,7 +283,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     auto* stream = new GAStreamNativeImp(id, dict, source);
     GRef<GAObjectImp> result(stream);
     RegisterNew(stream);
-    memoryStreams.Insert(stream);
+    objects.GetMemoryStreams().Insert(stream);
     strategy.Register(GAObject(object), GAObject(result));
     GADict from = source->GetDict();
     GArray<GName> keys;
@@ -302,10 +301,10 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
 }
 
 void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
-    memoryStreams.Remove(object);
+    objects.GetMemoryStreams().Remove(object);
     GAStreamNativeImp* stream = AsNativeStream(object);
     if (!stream || !stream->HasDataHolder()) return;
-    Pause pause(*this);
+    Pause pause(housekeeper);
     // Its own copy of the borrowed data, encoded as it is.
     std::unique_ptr<GInStream> data(stream->OpenRawData());
     GADict dict = stream->GetDict();
@@ -322,7 +321,7 @@ void GANativeObjectFactory::Receive(int32_t, const GADoc& message) {
     const GAObjectImp* closing = message.GetImp();
     if (!closing || message.GetDocImp() == GetDocument()) return;
     GArray<GAObjectImp*> leaving;
-    memoryStreams.ForEach([&](GAObjectImp* const& object) {
+    objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& object) {
         GAStreamNativeImp* stream = AsNativeStream(object);
         if (!stream) return;
         GANativeDocument* theirs = stream->GetDataHolder()->GetNativeDocument();
