@@ -18,7 +18,6 @@
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeObjectBuilder.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
-#include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -242,7 +241,7 @@ int64_t GANativeObjectFactory::GetObjectByteOffset(const GAObjectID& id) {
 void GANativeObjectFactory::Close() {
     Purge();
     ForgetObjectStreams();
-    while (!revisionTables.empty()) revisionTables.pop_back();
+    revisions.Clear();
 }
 
 GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
@@ -258,18 +257,7 @@ GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t genera
 }
 
 void GANativeObjectFactory::GetRevisionXRefs(GArray<GAXRef*>& out) {
-    GAXRefOriginal& original = table->GetOriginal();
-    const GArray<int64_t>& ends = original.GetRevisionEnds();
-    if (original.GetFile()) {
-        for (int32_t i = static_cast<int32_t>(revisionTables.size()); i + 1 < ends.GetCount(); ++i) {
-            auto older = std::make_unique<GAXRefOriginal>(original.GetFile(), ends[i]);
-            GANativeXRefParser(*older).Read();
-            revisionTables.push_back(std::move(older));
-        }
-    }
-    out.SetSize(0);
-    for (const std::unique_ptr<GAXRefOriginal>& older : revisionTables) out.Append(older.get());
-    out.Append(&original);
+    revisions.GetAll(table->GetOriginal(), out);
 }
 
 GAObject GANativeObjectFactory::GetObject(const GAObjectID& id) { return GAObject(Load(id)); }

@@ -13,6 +13,7 @@
 #include "pdf/document/GANativeHousekeeper.h"
 #include "pdf/document/GANativeLoadedObjects.h"
 #include "pdf/document/GANativeObjectSecurity.h"
+#include "pdf/document/GANativeRevisionTables.h"
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -37,9 +38,9 @@ class GInStream;
 // objects) and keeps memory bounded: new objects nobody refers to are
 // deleted, unchanged ones nobody holds are dropped (they read again from
 // the file), changed ones nobody holds are written to the temporary store
-// and read back from there. The table, the housekeeping and the security
-// handler are parts of their own that the factory holds; its operations
-// delegate to them.
+// and read back from there. The loaded-object table, the housekeeping, the
+// security handler and the earlier revisions' tables are parts of their own
+// that the factory holds; its operations delegate to them.
 class GANativeObjectFactory final : public GAObjectFactory,
                                     public GANativeObjectStore,
                                     public GReceiver<GEmptyMessage>,
@@ -230,8 +231,7 @@ private:
     GAXRef* table;
     GANativeHousekeeper housekeeper;
     GANativeObjectSecurity security;
-    // Tables of the earlier revisions, oldest first; made on first use.
-    std::vector<std::unique_ptr<GAXRefOriginal>> revisionTables;
+    GANativeRevisionTables revisions;
     int32_t recursionGuard = 1;
     GADict trailer;
     GADocNativeImp* owner;
