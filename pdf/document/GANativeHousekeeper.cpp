@@ -9,26 +9,10 @@
 #include "pdf/file/GAXRef.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 
-namespace {
-
-// A full collection every 10,000 steps keeps a walk of a large file near
-// the memory of a small one, at no measurable cost in time; the discard
-// search looks only through new objects no container refers to.
-int32_t collectInterval = 10000;
-int32_t discardInterval = 1000;
-
-}  // namespace
-
-int32_t GANativeHousekeeper::GetCollectInterval() { return collectInterval; }
-void GANativeHousekeeper::SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
-int32_t GANativeHousekeeper::GetDiscardInterval() { return discardInterval; }
-void GANativeHousekeeper::SetDiscardInterval(int32_t value) { discardInterval = value < 1 ? 1 : value; }
-
 GANativeHousekeeper::GANativeHousekeeper(GANativeLoadedObjects& loaded, GAXRef& xref, bool canWrite)
     : objects(loaded), table(xref), writable(canWrite) {}
 
-void GANativeHousekeeper::Tick(bool force) {
-    if (enabled <= 0) return;
+void GANativeHousekeeper::Step(bool force) {
     Pause pause(*this);
     if (++discardCounter >= discardInterval) DiscardOne();
     if (!force && ++collectCounter < collectInterval) return;

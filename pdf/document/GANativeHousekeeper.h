@@ -21,15 +21,24 @@ public:
     GANativeHousekeeper& operator=(const GANativeHousekeeper&) = delete;
 
     // Process-wide intervals (10,000 and 1,000 at start).
-    static int32_t GetCollectInterval();
-    static void SetCollectInterval(int32_t value);
-    static int32_t GetDiscardInterval();
-    static void SetDiscardInterval(int32_t value);
+    static int32_t GetCollectInterval() { return collectInterval; }
+    static void SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
+    static int32_t GetDiscardInterval() { return discardInterval; }
+    static void SetDiscardInterval(int32_t value) { discardInterval = value < 1 ? 1 : value; }
 
     // The step every create and load runs first; deleting one new object
     // nothing refers to; writing a changed one to the temporary store and
     // dropping it; dropping everything only the table holds.
-    void Tick(bool force);
+    void Tick(bool force) {
+        if (enabled <= 0) return;
+        // Most steps only count: no call for them.
+        if (!force && discardCounter + 1 < discardInterval && collectCounter + 1 < collectInterval) {
+            ++discardCounter;
+            ++collectCounter;
+            return;
+        }
+        Step(force);
+    }
     bool DiscardOne();
     void SwapOut(GAObjectImp* object);
     void Purge();
@@ -52,6 +61,15 @@ public:
     };
 
 private:
+    // A step that may discard or collect.
+    void Step(bool force);
+
+    // A full collection every 10,000 steps keeps a walk of a large file near
+    // the memory of a small one, at no measurable cost in time; the discard
+    // search looks only through new objects no container refers to.
+    static inline int32_t collectInterval = 10000;
+    static inline int32_t discardInterval = 1000;
+
     GANativeLoadedObjects& objects;
     GAXRef& table;
     bool writable;
