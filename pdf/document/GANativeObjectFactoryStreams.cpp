@@ -160,7 +160,7 @@ GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dic
                                                           int64_t dataStart, bool fromFile) {
     std::unique_ptr<GPartialInStream> window;
     if (fromFile) {
-        streamData.Set(Plain(id), dataStart);
+        objects.SetStreamDataOffset(Plain(id), dataStart);
         window = std::make_unique<GPartialInStream>(table->GetOriginal().GetFile()->OpenInStream(dataStart),
                                                     0, -1);
     } else {
@@ -198,15 +198,14 @@ std::unique_ptr<GInStream> GANativeObjectFactory::OpenStream(const GAObjectID& i
 }
 
 int64_t GANativeObjectFactory::GetStreamDataOffset(const GAObjectID& id) const {
-    const int64_t* data = streamData.Find(Plain(id));
-    return data ? *data : -1;
+    return objects.GetStreamDataOffset(Plain(id));
 }
 
 GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GInStream& source,
                                                  bool alreadyEncoded, const GArray<GAFilter>& filters) {
     CheckWritable();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     const GADoc doc(GetDocument());
     GADict dict;
     GAObjectNativeImp* given = dictObject.IsValid() ? GAObjectNativeImp::From(dictObject.GetImp()) : nullptr;
@@ -266,7 +265,7 @@ void GANativeObjectFactory::ReplaceStreamData(GAObjectImp* object, GInStream& da
         if (theirs) theirs->SwapOutStream(borrower);
     }
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     GADict dict = stream->GetDict();
     std::unique_ptr<GPartialInStream> window =
         WriteStreamData(*this, stream->GetObjectID(), dict, data, encoded, filters);
@@ -281,7 +280,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     GAStreamNativeImp* source = AsNativeStream(object);
     if (!source) throw GAExWrongObjectType();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     const GADoc doc(GetDocument());
     GADict dict = GADict(doc, kGADirect);
     GAObjectID id = table->TakeFreeObjectId();
@@ -289,7 +288,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     auto* stream = new GAStreamNativeImp(id, dict, source);
     GRef<GAObjectImp> result(stream);
     RegisterNew(stream);
-    memoryStreams.Insert(stream);
+    objects.GetMemoryStreams().Insert(stream);
     strategy.Register(GAObject(object), GAObject(result));
     GADict from = source->GetDict();
     GArray<GName> keys;
@@ -307,10 +306,10 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
 }
 
 void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
-    memoryStreams.Remove(object);
+    objects.GetMemoryStreams().Remove(object);
     GAStreamNativeImp* stream = AsNativeStream(object);
     if (!stream || !stream->HasDataHolder()) return;
-    Pause pause(*this);
+    Pause pause(housekeeper);
     // Its own copy of the borrowed data, encoded as it is.
     std::unique_ptr<GInStream> data(stream->OpenRawData());
     GADict dict = stream->GetDict();
@@ -328,7 +327,7 @@ void GANativeObjectFactory::Receive(int32_t, const GADoc& message) {
     const GAObjectImp* closing = message.GetImp();
     if (!closing || message.GetDocImp() == GetDocument()) return;
     GArray<GAObjectImp*> leaving;
-    memoryStreams.ForEach([&](GAObjectImp* const& object) {
+    objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& object) {
         GAStreamNativeImp* stream = AsNativeStream(object);
         if (!stream) return;
         GANativeDocument* theirs = stream->GetDataHolder()->GetNativeDocument();

@@ -1,14 +1,13 @@
 #include "pdf/file/GADocumentSaver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "base/core/GException.h"
+#include "base/io/GFileOutStream.h"
 #include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPathName.h"
@@ -1011,27 +1010,32 @@ namespace {
 
 // Appends to the own file; on any failure the file is cut back to its old length.
 void AppendToFile(const GPathName& path, const GBuffer& bytes) {
-    const GBuffer native = path.GetNativeBytes();
-    const int fd = ::open(native.GetCString(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-    const off_t oldSize = ::lseek(fd, 0, SEEK_END);
-    bool ok = oldSize >= 0;
-    const char* p = bytes.GetData();
-    int64_t left = bytes.GetLength();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= n;
+    std::unique_ptr<GFileOutStream> out;
+    int64_t oldSize = -1;
+    try {
+        // No lock: the document holds the file open for reading meanwhile.
+        out = std::make_unique<GFileOutStream>(path, GFileOutStream::kAppend);
+        oldSize = out->GetSize();
+    } catch (const GException&) {
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok && oldSize >= 0) (void)::ftruncate(fd, oldSize);
-    if (::close(fd) != 0) ok = false;
-    if (!ok) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    try {
+        out->Write(bytes);
+        out->Flush();
+        out->Sync();
+    } catch (const GException&) {
+        try {
+            out->Truncate(oldSize);
+        } catch (const GException&) {
+            // The save fails all the same.
+        }
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    }
+    try {
+        out->Close();
+    } catch (const GException&) {
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    }
 }
 
 bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes() == b.GetNativeBytes(); }

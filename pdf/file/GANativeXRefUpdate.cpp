@@ -5,6 +5,7 @@
 
 #include "base/io/GBufferedOutStreamDecorator.h"
 #include "base/io/GFileSystem.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/file/GANativePDFTempFile.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -17,14 +18,10 @@ GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table) : 
 GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
     : fileXRef(&table), baseSize(fileXRef->GetMaxObjectNumber()), highest(baseSize) {
     const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-    GPathName made;
-    GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")), made);
-    try {
-        store = std::make_unique<GANativePDFTempFile>(made);
-    } catch (...) {
-        GFileSystem::DeleteNoThrow(made);
-        throw;
-    }
+    GTempFileGuard made = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")));
+    store = std::make_unique<GANativePDFTempFile>(made.GetPath());
+    // The store deletes its file.
+    made.Release();
 }
 
 GANativeXRefUpdate::~GANativeXRefUpdate() = default;
