@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <vector>
+
 #include "base/core/GException.h"
+#include "base/core/GProgressCenter.h"
 #include "base/io/GFileSystem.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
@@ -83,21 +87,12 @@ void GfmFileDatabase::Rescan(bool synchronous) {
 }
 
 void GfmFileDatabase::RescanPath(const GPathName& path) {
-    StopScan();
     BuildPendingRootFolders();
     GPathName at = path;
     while (!at.IsEmpty() && IsInsideRootFolder(at)) {
-        GfmEntryNode* node = FindNodeInTree(at);
-        if (node) {
-            while (node && EntryOf(node) && EntryOf(node)->GetKind() != GfmEntryKind::Collection)
-                node = node->GetParent();
-            if (!EntryOf(node)) return;
-            Scanner scan;
-            scan.started = true;
-            scan.folders.push_back(EntryOf(node)->GetPath());
-            scanBroken = false;
-            while (StepScanner(scan)) {
-            }
+        GObservedTreePosition position;
+        if (GetPosition(at, position)) {
+            RescanPosition(position);
             return;
         }
         GPathName parent = at.GetParent();
@@ -106,7 +101,86 @@ void GfmFileDatabase::RescanPath(const GPathName& path) {
     }
 }
 
+void GfmFileDatabase::RescanPosition(const GObservedTreePosition& position) {
+    StopScan();
+    BuildPendingRootFolders();
+    if (position.IsEmpty()) return;
+    std::vector<GPathName> folders;
+    CollectRescanFolders(tree.NodeAt(position), folders);
+    for (size_t i = folders.size(); i-- > 0;) {
+        GPathName root;
+        if (!FindNodeInTree(folders[i]) || !GetContainingRootFolder(folders[i], root) ||
+            FindRootFolder(root) < 0)
+            continue;
+        Scanner scan;
+        scan.started = true;
+        scan.folders.push_back(folders[i]);
+        scanBroken = false;
+        while (StepScanner(scan)) {
+        }
+    }
+    if (idleStopwatch.IsRunning()) idleStopwatch.Start();
+}
+
+void GfmFileDatabase::RescanRootFoldersContaining(const GPathName& path) {
+    StopScan();
+    BuildPendingRootFolders();
+    std::vector<GPathName> roots;
+    const GfmEntryNode* top = tree.GetRoot();
+    for (int32_t i = 0; i < top->GetChildCount(); ++i) {
+        const GfmFileBase* entry = EntryOf(top->GetChild(i));
+        if (entry && GfmPaths::IsInside(path, entry->GetPath())) roots.push_back(entry->GetPath());
+    }
+    for (const GPathName& root : roots) {
+        Scanner scan;
+        scan.started = true;
+        scan.folders.push_back(root);
+        scanBroken = false;
+        while (StepScanner(scan)) {
+        }
+    }
+    if (idleStopwatch.IsRunning()) idleStopwatch.Start();
+}
+
+void GfmFileDatabase::CollectRescanFolders(GfmEntryNode* node, std::vector<GPathName>& folders) {
+    // Links are followed through a work list; a folder inside one already
+    // listed ends its branch, so link cycles end too.
+    std::vector<GfmEntryNode*> work{node};
+    while (!work.empty()) {
+        GfmEntryNode* at = work.back();
+        work.pop_back();
+        while (at && EntryOf(at) && EntryOf(at)->GetKind() != GfmEntryKind::Collection) at = at->GetParent();
+        if (!EntryOf(at)) continue;
+        while (at->GetParent() && at->GetParent() != tree.GetRoot() && EntryOf(at)->IsOutdated())
+            at = at->GetParent();
+        const GPathName folder = EntryOf(at)->GetPath();
+        bool covered = false;
+        for (const GPathName& listed : folders) covered = covered || GfmPaths::IsInside(folder, listed);
+        if (covered) continue;
+        folders.erase(
+            std::remove_if(folders.begin(), folders.end(),
+                           [&](const GPathName& listed) { return GfmPaths::IsInside(listed, folder); }),
+            folders.end());
+        folders.push_back(folder);
+        std::vector<GfmEntryNode*> targets;
+        GObservedTreeIterator<GRef<GfmFileBase>> walk(at);
+        while (walk.Next()) {
+            const GfmFileBase* entry = EntryOf(walk.GetCurrent());
+            if (entry && entry->GetKind() == GfmEntryKind::Link)
+                if (GfmEntryNode* target =
+                        FindNodeInTree(static_cast<const GfmFileLink*>(entry)->GetOriginalPath()))
+                    targets.push_back(target);
+        }
+        work.insert(work.end(), targets.rbegin(), targets.rend());
+    }
+}
+
 bool GfmFileDatabase::StepScanner(Scanner& scan) {
+    // Each step is a progress step of its own, so a pending abort ends it.
+    GProgressCenter::BeginStep(0);
+    struct StepEnd {
+        ~StepEnd() { GProgressCenter::EndStep(); }
+    } stepEnd;
     if (!scan.started) {
         BuildPendingRootFolders();
         scan.started = true;

@@ -72,6 +72,20 @@ private:
     bool broken = false;
 };
 
+// Test seam: asked before an item is renamed into its final place; false
+// refuses the rename (it then throws). Null for none.
+using GfmPlaceCheck = bool (*)(const GPathName& target);
+void GfmSetPlaceCheck(GfmPlaceCheck check);
+// Renames item to newName in its folder, through the place check; item
+// becomes the new path. An item already there is never replaced.
+void GfmRenameIntoPlace(GPathName& item, const GString& newName);
+// Copies source (a file, or a folder with its visible items, or with every
+// item when withHidden) to target under a hidden temporary name beside it,
+// then renames it into place: a failure leaves nothing at target and no
+// temporary item, and passes the exception on. With overwrite an existing
+// file at target is replaced in the one rename; else it throws.
+void GfmCopyIntoPlace(const GPathName& source, const GPathName& target, bool overwrite, bool withHidden);
+
 // Gives folders back the names their "Foldername.txt" files hold, for the
 // folder and every sub-folder below it. A name is cleaned like any name the
 // database makes; "", "." and ".." are refused; the folder stays in its
