@@ -250,6 +250,9 @@ GString GfmFileCollection::CleanName(const GString& name) {
     if (name.IsEmpty()) return GString("Untitled");
     GString cleaned(name);
     GPathName::ReplaceIllegalChars(cleaned, 4, '_');
+    // A leading dot would hide the item from every listing of the database.
+    const std::string text = Utf8(cleaned);
+    if (text[0] == '.') cleaned = FromUtf8("_" + text.substr(1));
     return cleaned;
 }
 

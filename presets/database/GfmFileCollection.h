@@ -57,8 +57,9 @@ public:
     static void MakeUniquePath(GPathName& path);
     // Missing, not a folder, or not readable by this process.
     static bool IsUnavailable(const GPathName& folder);
-    // The nine characters : / \ * ? " < > | become '_'; an empty name
-    // becomes "Untitled".
+    // The nine characters : / \ * ? " < > | become '_', and so does a
+    // leading '.', which would hide the item; an empty name becomes
+    // "Untitled".
     static GString CleanName(const GString& name);
 
     // Test seam: the volume kind that decides between trash and deletion
