@@ -80,8 +80,11 @@ public:
             if (std::getenv("SEQDEBUG")) {
                 const auto* c = db.GetCurrentChange();
                 GfmEntryNode* n = db.GetTreeUnbuilt().NodeAt(c->target);
-                fprintf(stderr, "change kind %d at depth %d entry %s\n", c->kind, c->target.GetCount(),
-                        n && n->GetEntry() ? n->GetEntry()->GetPath().GetPathString().ToBuffer(GEncoding::GetUTF8()).GetData() : "-");
+                fprintf(
+                    stderr, "change kind %d at depth %d entry %s\n", c->kind, c->target.GetCount(),
+                    n && n->GetEntry()
+                        ? n->GetEntry()->GetPath().GetPathString().ToBuffer(GEncoding::GetUTF8()).GetData()
+                        : "-");
             }
         }
     }
@@ -105,7 +108,8 @@ inline bool FuzzDatabaseSequence(const uint8_t* data, size_t size) {
     }();
     static bool registered = [] {
         GfmFileBaseFactory::RegisterClient(GFileTypeRegistry::FindByID(42),
-                                           std::make_unique<GfmFileBaseFactoryClientT<FuzzPresetFile>>(), true);
+                                           std::make_unique<GfmFileBaseFactoryClientT<FuzzPresetFile>>(),
+                                           true);
         // Removals delete at once, so the trash does not grow run by run.
         GfmFileCollection::SetVolumeKindQuery([](const GPathName&) { return 2; });
         return true;

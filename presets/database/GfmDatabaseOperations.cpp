@@ -246,14 +246,19 @@ bool GfmFileDatabase::MoveEntry(const GObservedTreePosition& source, const GObse
 
 bool GfmFileDatabase::MoveEntry(const GPathName& source, const GObservedTreePosition& target) {
     GPathName out;
-    return MoveEntry(source, target, out);
+    return CopyOrMoveFrom(source, target, out, true);
 }
 
 bool GfmFileDatabase::MoveEntry(const GPathName& source, const GObservedTreePosition& target,
                                 GPathName& out) {
+    return CopyOrMoveFrom(source, target, out, true);
+}
+
+bool GfmFileDatabase::CopyOrMoveFrom(const GPathName& source, const GObservedTreePosition& target,
+                                     GPathName& out, bool move) {
     BuildPendingRootFolders();
     GObservedTreePosition position;
-    return GetPosition(source, position) && CopyOrMoveEntry(position, target, out, true);
+    return GetPosition(source, position) && CopyOrMoveEntry(position, target, out, move);
 }
 
 bool GfmFileDatabase::CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target) {
@@ -268,14 +273,12 @@ bool GfmFileDatabase::CopyEntry(const GObservedTreePosition& source, const GObse
 
 bool GfmFileDatabase::CopyEntry(const GPathName& source, const GObservedTreePosition& target) {
     GPathName out;
-    return CopyEntry(source, target, out);
+    return CopyOrMoveFrom(source, target, out, false);
 }
 
 bool GfmFileDatabase::CopyEntry(const GPathName& source, const GObservedTreePosition& target,
                                 GPathName& out) {
-    BuildPendingRootFolders();
-    GObservedTreePosition position;
-    return GetPosition(source, position) && CopyOrMoveEntry(position, target, out, false);
+    return CopyOrMoveFrom(source, target, out, false);
 }
 
 bool GfmFileDatabase::MoveOrCopyEntry(const GObservedTreePosition& source,
@@ -737,6 +740,8 @@ bool GfmFileDatabase::RemoveCollection(const GObservedTreePosition& position) {
 
 bool GfmFileDatabase::IsReadable(const GPathName& path) {
     try {
+        if (path.IsEmpty()) return false;
+        if (!GFileSystem::FileExists(path) && !GFileSystem::FolderExists(path)) return false;
         bool read = false;
         bool write = false;
         bool execute = false;

@@ -242,6 +242,7 @@ public:
                     int32_t& error);
     bool ImportFolder(const GPathName& source, const GObservedTreePosition& position, GPathName& out);
     GfmEntryTree::Holder BuildImportedFolder(GfmFileCollection& destination, const GPathName& source);
+    // An existing item this process may read.
     static bool IsReadable(const GPathName& path);
     // The file being imported, while observers hear aspect 14; throws 2450
     // at any other time.
@@ -287,6 +288,8 @@ private:
     void UpdateIdleSubscription();
     void LeaveIdleTime();
 
+    bool CopyOrMoveFrom(const GPathName& source, const GObservedTreePosition& target, GPathName& out,
+                        bool move);
     // A node for entry, a collection's with its subtree read from the disk.
     std::unique_ptr<GfmEntryNode> MakeNode(GRef<GfmFileBase> entry, int32_t rootIndex);
     void InsertNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node,

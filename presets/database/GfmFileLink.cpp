@@ -13,25 +13,12 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GMd5.h"
+#include "presets/database/GfmFileDatabase.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "presets/database/GfmPaths.h"
 
 namespace {
-
-bool Readable(const GPathName& path) {
-    try {
-        if (path.IsEmpty()) return false;
-        if (!GFileSystem::FileExists(path) && !GFileSystem::FolderExists(path)) return false;
-        bool read = false;
-        bool write = false;
-        bool execute = false;
-        GFileSystem::GetAccessRights(path, 8, read, write, execute);
-        return read;
-    } catch (const GException&) {
-        return false;
-    }
-}
 
 // Whether the bytes begin, after white space, with the word "#BEGINDICT".
 bool StartsWithDictBlock(const GBuffer& bytes) {
@@ -63,23 +50,23 @@ void GfmComputeFileDigest(const GPathName& path, GBuffer& out) {
     }
 }
 
-GfmFileLink::GfmFileLink() : date(GfmFallbackDate()) {}
+GfmFileLink::GfmFileLink() { date = GfmFallbackDate(); }
 
 GfmFileLink::GfmFileLink(const GPathName& linkFile, bool isExternal)
-    : GfmFileBase(linkFile), date(true), external(isExternal) {}
+    : GfmFileDescribed(linkFile), external(isExternal) {
+    date = GDateValue(true);
+}
 
 GfmFileLink::GfmFileLink(const GPathName& linkFile, const GPathName& originalPath, GFileType* fileType,
                          const GString& presetName, const GString& presetAuthor, const GString& presetCompany,
                          const GString& presetDescription, const GfmInfoDict& extra)
-    : GfmFileBase(linkFile),
-      type(fileType),
-      name(presetName),
-      author(presetAuthor),
-      company(presetCompany),
-      description(presetDescription),
-      date(true),
-      broken(false),
-      original(originalPath) {
+    : GfmFileDescribed(linkFile), broken(false), original(originalPath) {
+    type = fileType;
+    name = presetName;
+    author = presetAuthor;
+    company = presetCompany;
+    description = presetDescription;
+    date = GDateValue(true);
     extraInfo = extra;
     GfmComputeFileDigest(original, digest);
 }
@@ -88,19 +75,12 @@ GfmFileLink::~GfmFileLink() = default;
 
 GfmEntryKind GfmFileLink::GetKind() const { return GfmEntryKind::Link; }
 
-GFileType* GfmFileLink::GetFileType() const { return type; }
-
 bool GfmFileLink::IsOutdated() const {
     if (external) return false;
     GDateValue now;
     GfmGetFileDate(path, now);
     return now.Compare(date) > 0;
 }
-
-void GfmFileLink::GetAuthor(GString& out) const { out = author; }
-void GfmFileLink::GetCompany(GString& out) const { out = company; }
-void GfmFileLink::GetDescription(GString& out) const { out = description; }
-void GfmFileLink::GetName(GString& out) const { out = name; }
 
 bool GfmFileLink::IsBroken() const { return broken || external; }
 
@@ -111,16 +91,10 @@ bool GfmFileLink::ReadInfo(const GfmInfoDict& dict) { return ReadInfo(dict, true
 void GfmFileLink::WriteInfo(GfmInfoDict& dict, bool full) const {
     GfmFileBase::WriteInfo(dict);
     GfmInfoRecord::Link record;
-    record.path = path;
-    record.type = type;
-    record.date = date;
+    ToRecord(record);
     record.broken = broken;
     record.original = original;
     record.originalCheckSum = digest;
-    record.name = name;
-    record.author = author;
-    record.company = company;
-    record.description = description;
     record.Write(dict, full);
 }
 
@@ -131,22 +105,16 @@ bool GfmFileLink::ReadInfo(const GfmInfoDict& dict, bool full) {
     record.date = date;
     record.broken = broken;
     if (!record.Read(dict, full)) return false;
-    path = record.path;
-    type = record.type;
-    date = record.date;
+    FromRecord(record);
     broken = record.broken;
     original = record.original;
     digest = record.originalCheckSum;
-    name = record.name;
-    author = record.author;
-    company = record.company;
-    description = record.description;
     return true;
 }
 
 void GfmFileLink::Refresh() {
     GfmGetFileDate(path, date);
-    broken = !Readable(original);
+    broken = !GfmFileDatabase::IsReadable(original);
 }
 
 bool GfmFileLink::MatchesOriginal(const GfmFileBase& entry) const {
@@ -201,7 +169,7 @@ GRef<GfmFileLink> GfmFileBaseFactory::ParseLink(const GBuffer& bytes, const GPat
 
 GRef<GfmFileLink> GfmFileBaseFactory::ReadLink(const GPathName& linkFile, GFileType* type, bool external) {
     try {
-        if (!GFileSystem::FileExists(linkFile) || !Readable(linkFile)) return nullptr;
+        if (!GFileSystem::FileExists(linkFile) || !GfmFileDatabase::IsReadable(linkFile)) return nullptr;
         GFileInStream in(linkFile);
         GBuffer bytes;
         GBuffer chunk;

@@ -38,49 +38,24 @@ GfmFileSingle::~GfmFileSingle() = default;
 
 GfmEntryKind GfmFileSingle::GetKind() const { return GfmEntryKind::File; }
 
-GFileType* GfmFileSingle::GetFileType() const { return type; }
-
 bool GfmFileSingle::IsOutdated() const {
     GDateValue now;
     return !GetFileDate(now) || !GfmSameDate(now, date);
 }
 
-void GfmFileSingle::GetAuthor(GString& out) const { out = author; }
-void GfmFileSingle::GetCompany(GString& out) const { out = company; }
-void GfmFileSingle::GetDescription(GString& out) const { out = description; }
-void GfmFileSingle::GetName(GString& out) const { out = name; }
-
 void GfmFileSingle::WriteInfo(GfmInfoDict& dict) const {
     GfmFileBase::WriteInfo(dict);
     GfmInfoRecord::Single record;
-    record.path = path;
-    record.type = type;
-    record.date = date;
-    record.name = name;
-    record.author = author;
-    record.company = company;
-    record.description = description;
+    ToRecord(record);
     record.Write(dict);
 }
 
 bool GfmFileSingle::ReadInfo(const GfmInfoDict& dict) {
     GfmFileBase::ReadInfo(dict);
     GfmInfoRecord::Single record;
-    record.path = path;
-    record.type = type;
-    record.date = date;
-    record.name = name;
-    record.author = author;
-    record.company = company;
-    record.description = description;
+    ToRecord(record);
     const bool ok = record.Read(dict);
-    path = record.path;
-    type = record.type;
-    date = record.date;
-    name = record.name;
-    author = record.author;
-    company = record.company;
-    description = record.description;
+    FromRecord(record);
     return ok;
 }
 
