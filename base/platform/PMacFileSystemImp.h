@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class GDateValue;
 class GFileType;
@@ -285,7 +286,13 @@ public:
 
     // Both exist and are one file system object (device and inode).
     static bool IsSameFile(const GPathName& a, const GPathName& b, bool byIdentity);
+    // Network file systems are 2; a block device the kernel marks removable
+    // (sysfs "removable" of the device or of the disk of its partition) 5;
+    // anything else 1.
     static int32_t GetVolumeKind(const GPathName& path);
+    // Test seam: the folder of the block devices by "major:minor" instead of
+    // "/sys/dev/block"; empty restores it.
+    static void SetBlockDeviceFolder(const std::string& folder);
     static bool IsOnSameVolume(const GPathName& a, const GPathName& b);
     // The mount folder of the first mounted volume of exactly that name.
     static bool FindVolumeByName(const GString& name, GString& mountFolder);
