@@ -77,15 +77,6 @@ public:
         if (aspect == GfmFileDatabase::kAspectChanging && db.GetCurrentChange() &&
             db.GetCurrentChange()->kind != GfmEntryTree::Change::kMove) {
             ++changes;
-            if (std::getenv("SEQDEBUG")) {
-                const auto* c = db.GetCurrentChange();
-                GfmEntryNode* n = db.GetTreeUnbuilt().NodeAt(c->target);
-                fprintf(
-                    stderr, "change kind %d at depth %d entry %s\n", c->kind, c->target.GetCount(),
-                    n && n->GetEntry()
-                        ? n->GetEntry()->GetPath().GetPathString().ToBuffer(GEncoding::GetUTF8()).GetData()
-                        : "-");
-            }
         }
     }
     GfmFileDatabase& db;
@@ -184,20 +175,12 @@ inline bool FuzzDatabaseSequence(const uint8_t* data, size_t size) {
                 db.CopyEntry(a, b, out);
                 break;
         }
-        if (SequenceTreeItems(db, root) != SequenceDiskItems(root)) {
-            if (std::getenv("SEQDEBUG")) {
-                fprintf(stderr, "step %d op %d\n", step, op % 8);
-                for (auto& x : SequenceTreeItems(db, root)) fprintf(stderr, "T %s\n", x.c_str());
-                for (auto& x : SequenceDiskItems(root)) fprintf(stderr, "D %s\n", x.c_str());
-            }
-            return false;
-        }
+        if (SequenceTreeItems(db, root) != SequenceDiskItems(root)) return false;
     }
     SequenceChangeCounter counter(db);
     db.AttachWithoutRescan(&counter);
     db.Rescan(true);
     db.Detach(&counter);
-    if (std::getenv("SEQDEBUG")) fprintf(stderr, "rescan changes %d\n", counter.changes);
     return counter.changes == 0 && SequenceTreeItems(db, root) == SequenceDiskItems(root);
 }
 

@@ -332,6 +332,14 @@ void PMacFileSystemImp::GetModificationDate(const GPathName& path, GDateValue& d
     ToDateValue(st.st_mtim.tv_sec, date);
 }
 
+bool PMacFileSystemImp::TryGetModificationDate(const GPathName& path, GDateValue& date) {
+    std::string native;
+    struct stat st;
+    if (!TryNative(path, native) || !Stat(native, st)) return false;
+    ToDateValue(st.st_mtim.tv_sec, date);
+    return true;
+}
+
 void PMacFileSystemImp::SetCreationDate(const GPathName& path, const GDateValue& date) {
     PathContext context(path);
     std::string native = DatedItem(path);

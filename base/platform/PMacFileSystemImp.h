@@ -261,6 +261,8 @@ public:
     // item does not exist.
     static void GetCreationDate(const GPathName& path, GDateValue& date);
     static void GetModificationDate(const GPathName& path, GDateValue& date);
+    // One stat of the item, links followed; false when it fails.
+    static bool TryGetModificationDate(const GPathName& path, GDateValue& date);
     // The value's fields read as UTC, so a date read and written back keeps
     // its instant. A creation date can only be "set" to the one it has;
     // any other throws 40275.

@@ -114,7 +114,7 @@ void GfmFileDatabase::RescanPosition(const GObservedTreePosition& position) {
             continue;
         Scanner scan;
         scan.started = true;
-        scan.folders.push_back(folders[i]);
+        scan.folders.push_back(ScanItem{folders[i], GObservedTreePosition()});
         scanBroken = false;
         while (StepScanner(scan)) {
         }
@@ -134,7 +134,7 @@ void GfmFileDatabase::RescanRootFoldersContaining(const GPathName& path) {
     for (const GPathName& root : roots) {
         Scanner scan;
         scan.started = true;
-        scan.folders.push_back(root);
+        scan.folders.push_back(ScanItem{root, GObservedTreePosition()});
         scanBroken = false;
         while (StepScanner(scan)) {
         }
@@ -185,8 +185,11 @@ bool GfmFileDatabase::StepScanner(Scanner& scan) {
         BuildPendingRootFolders();
         scan.started = true;
         const GfmEntryNode* root = tree.GetRoot();
-        for (int32_t i = root->GetChildCount(); i-- > 0;)
-            scan.folders.push_back(EntryOf(root->GetChild(i))->GetPath());
+        for (int32_t i = root->GetChildCount(); i-- > 0;) {
+            GObservedTreePosition hint;
+            hint.Append(i);
+            scan.folders.push_back(ScanItem{EntryOf(root->GetChild(i))->GetPath(), hint});
+        }
         return true;
     }
     if (scanBroken) {
@@ -196,14 +199,14 @@ bool GfmFileDatabase::StepScanner(Scanner& scan) {
         return false;
     }
     if (scan.folders.empty()) return false;
-    const GPathName folder = scan.folders.front();
+    const ScanItem item = scan.folders.front();
     scan.folders.pop_front();
     struct Applying {
         bool& flag;
         ~Applying() { flag = false; }
     } applying{scanApplying};
     scanApplying = true;
-    ScanFolder(folder, scan);
+    ScanFolder(item, scan);
     return !scan.folders.empty();
 }
 
@@ -230,8 +233,10 @@ void GfmFileDatabase::RemoveChild(GfmEntryNode& node, int32_t index) {
     AfterChange(change);
 }
 
-void GfmFileDatabase::ScanFolder(const GPathName& folder, Scanner& scan) {
-    GfmEntryNode* node = FindNodeInTree(folder);
+void GfmFileDatabase::ScanFolder(const ScanItem& item, Scanner& scan) {
+    const GPathName& folder = item.folder;
+    GfmEntryNode* node = item.hint.IsEmpty() ? nullptr : tree.NodeAt(item.hint);
+    if (!EntryOf(node) || !GfmPaths::IsEqual(EntryOf(node)->GetPath(), folder)) node = FindNodeInTree(folder);
     if (!node || !EntryOf(node) || EntryOf(node)->GetKind() != GfmEntryKind::Collection) return;
     GObservedTreePosition position;
     tree.PathOf(node, position);
@@ -253,22 +258,25 @@ void GfmFileDatabase::ScanFolder(const GPathName& folder, Scanner& scan) {
         }
     }
 
-    std::unordered_map<std::string, GfmFileBase*> unmatched;
+    // The children not yet seen on disk, with their index when listed (a
+    // hint: re-sorting may move them).
+    std::unordered_map<std::string, std::pair<GfmFileBase*, int32_t>> unmatched;
     for (int32_t i = 0; i < node->GetChildCount(); ++i)
         if (GfmFileBase* entry = EntryOf(node->GetChild(i)))
-            unmatched[GfmPaths::Key(entry->GetPath())] = entry;
+            unmatched[GfmPaths::Key(entry->GetPath())] = {entry, i};
     GArray<GfmFolderItem> listing;
     static_cast<GfmFileCollection*>(EntryOf(node))->ListItems(listing);
-    for (const GfmFolderItem& item : listing) {
-        auto known = unmatched.find(GfmPaths::Key(item.path));
+    for (const GfmFolderItem& listed : listing) {
+        auto known = unmatched.find(GfmPaths::Key(listed.path));
         if (known != unmatched.end()) {
-            GfmFileBase* entry = known->second;
+            GfmFileBase* entry = known->second.first;
+            const int32_t listedIndex = known->second.second;
             unmatched.erase(known);
             if (entry->IsOutdated()) {
                 int32_t index = -1;
                 for (int32_t i = 0; i < node->GetChildCount() && index < 0; ++i)
                     if (EntryOf(node->GetChild(i)) == entry) index = i;
-                GRef<GfmFileBase> fresh = CreateItemEntry(item.path, entry->GetFileType(), *record);
+                GRef<GfmFileBase> fresh = CreateItemEntry(listed.path, entry->GetFileType(), *record);
                 if (fresh && fresh->GetKind() == GfmEntryKind::Link &&
                     !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
                     static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
@@ -278,10 +286,14 @@ void GfmFileDatabase::ScanFolder(const GPathName& folder, Scanner& scan) {
                     RemoveChild(*node, index);
                 continue;
             }
-            if (entry->GetKind() == GfmEntryKind::Collection) scan.folders.push_back(entry->GetPath());
+            if (entry->GetKind() == GfmEntryKind::Collection) {
+                GObservedTreePosition hint(position);
+                hint.Append(listedIndex);
+                scan.folders.push_back(ScanItem{entry->GetPath(), hint});
+            }
             continue;
         }
-        GRef<GfmFileBase> fresh = CreateItemEntry(item.path, type, *record);
+        GRef<GfmFileBase> fresh = CreateItemEntry(listed.path, type, *record);
         if (!fresh) continue;
         if (fresh->GetKind() == GfmEntryKind::Link &&
             !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))

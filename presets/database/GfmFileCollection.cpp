@@ -147,9 +147,19 @@ void GfmFileCollection::ListItems(GArray<GPathName>& out) const {
     out.SetSize(0);
     if (IsUnavailable(path)) return;
     try {
-        for (GFileSystemIterator it(path, GFileSystem::kFiles | GFileSystem::kFolders, 0); it.HasCurrent();
-             it.Next())
+        // Hidden items are the dot-names: the listing asks for all and leaves
+        // those out itself, so no item's attributes need reading.
+        for (GFileSystemIterator it(path, GFileSystem::kFiles | GFileSystem::kFolders | GFileSystem::kHidden,
+                                    0);
+             it.HasCurrent(); it.Next()) {
+            const GBuffer name = it.GetCurrent()->GetNativeBytes();
+            const char* bytes = name.GetData();
+            const int32_t length = name.GetLength();
+            int32_t start = length;
+            while (start > 0 && bytes[start - 1] != '/') --start;
+            if (start < length && bytes[start] == '.') continue;
             out.Append(*it.GetCurrent());
+        }
     } catch (const GException&) {
         out.SetSize(0);
     }
@@ -251,8 +261,11 @@ GString GfmFileCollection::CleanName(const GString& name) {
     GString cleaned(name);
     GPathName::ReplaceIllegalChars(cleaned, 4, '_');
     // A leading dot would hide the item from every listing of the database.
-    const std::string text = Utf8(cleaned);
-    if (text[0] == '.') cleaned = FromUtf8("_" + text.substr(1));
+    std::string text = Utf8(cleaned);
+    if (!text.empty() && text[0] == '.') {
+        text[0] = '_';
+        cleaned = FromUtf8(text);
+    }
     return cleaned;
 }
 

@@ -33,8 +33,8 @@ public:
     void WriteInfo(GfmInfoDict& dict) const override;
     bool ReadInfo(const GfmInfoDict& dict) override;
 
-    // The folder's direct files and folders, hidden ones left out; empty for
-    // a missing or unreadable folder.
+    // The folder's direct files and folders, hidden ones (dot-names) left
+    // out; empty for a missing or unreadable folder.
     virtual void ListItems(GArray<GPathName>& out) const;
     virtual void ListItems(GArray<GfmFolderItem>& out) const;
     // A new, empty preset of the folder's kind named after the type's display

@@ -277,12 +277,17 @@ private:
 
     // The folders still to scan, by path; roots are queued from the last to
     // the first, sub-folders after the folder that found them.
+    struct ScanItem {
+        GPathName folder;
+        // Where the folder's node was when it was queued; checked by path.
+        GObservedTreePosition hint;
+    };
     struct Scanner {
         bool started = false;
-        std::deque<GPathName> folders;
+        std::deque<ScanItem> folders;
     };
     bool StepScanner(Scanner& scan);
-    void ScanFolder(const GPathName& folder, Scanner& scan);
+    void ScanFolder(const ScanItem& item, Scanner& scan);
     void ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh);
     void RemoveChild(GfmEntryNode& node, int32_t index);
     void UpdateIdleSubscription();

@@ -73,10 +73,6 @@ bool GfmFileSingle::InitFromFile(const GPathName& file, const GfmFile& preset) {
 }
 
 bool GfmFileSingle::GetFileDate(GDateValue& out) const {
-    try {
-        GFileSystem::GetModificationDate(path, out);
-        return true;
-    } catch (const GException&) {
-        return false;
-    }
+    // One status call: scans ask this of every file.
+    return GFileSystem::GetModificationDateNoThrow(path, out);
 }
