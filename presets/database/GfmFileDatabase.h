@@ -20,6 +20,7 @@
 #include "presets/database/GfmAcquiredFile.h"
 #include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmFileBase.h"
+#include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmSortStrategy.h"
 
@@ -282,12 +283,31 @@ private:
         // Where the folder's node was when it was queued; checked by path.
         GObservedTreePosition hint;
     };
+    // The folder a scan is in: checked, then one listing item a step, then
+    // one child a step for the removals, then sorted. Its node stays put
+    // while the scan runs, since any change but the scan's own ends it.
+    struct FolderScan {
+        GfmEntryNode* node = nullptr;
+        GObservedTreePosition position;
+        int32_t phase = 0;
+        GArray<GfmFolderItem> listing;
+        int32_t index = 0;
+        // The children not yet seen on disk, with their index when listed
+        // (a hint: re-sorting may move them).
+        std::unordered_map<std::string, std::pair<GRef<GfmFileBase>, int32_t>> unmatched;
+        int32_t child = -1;
+    };
     struct Scanner {
         bool started = false;
         std::deque<ScanItem> folders;
+        std::unique_ptr<FolderScan> current;
     };
     bool StepScanner(Scanner& scan);
-    void ScanFolder(const ScanItem& item, Scanner& scan);
+    // Opens the folder scan of item; false when its folder is gone.
+    bool OpenFolder(const ScanItem& item, FolderScan& folder);
+    // One unit of the folder's scan; false when the folder is done.
+    bool StepFolder(FolderScan& folder, Scanner& scan);
+    void ScanListed(FolderScan& folder, const GfmFolderItem& listed, Scanner& scan);
     void ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh);
     void RemoveChild(GfmEntryNode& node, int32_t index);
     void UpdateIdleSubscription();
