@@ -15,36 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "PresetFuzzEntries.h"
 #include "base/core/GException.h"
-#include "presets/database/GfmFile.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileTypeRegistry.h"
 #include "presets/database/GfmFileBaseFactory.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileDatabase.h"
+#include "presets/database/PresetTestSupport.h"  // tests/, the test preset kind
 
 namespace vandrelfuzz {
-
-// The preset file of FuzzPreset.
-class FuzzPresetFile : public GfmFile {
-public:
-    FuzzPresetFile(const GPathName& p, bool doNotLoad) : GfmFile(p) {
-        if (!doNotLoad) preset.LoadFromFile(p);
-    }
-    const GfmFileProperties& GetProperties() const override { return preset; }
-    GfmFileProperties& GetProperties() override { return preset; }
-    bool IsValid() const override { return preset.IsValid(); }
-    bool Save() override {
-        if (!preset.IsValid()) return false;
-        try {
-            preset.SaveToFile(path);
-        } catch (const GException&) {
-            return false;
-        }
-        return true;
-    }
-
-    FuzzPreset preset;
-};
 
 // Every item below folder, hidden ones too, by path relative to it.
 inline std::set<std::string> SequenceDiskItems(const std::string& folder) {
@@ -98,9 +77,9 @@ inline bool FuzzDatabaseSequence(const uint8_t* data, size_t size) {
         return pattern;
     }();
     static bool registered = [] {
-        GfmFileBaseFactory::RegisterClient(GFileTypeRegistry::FindByID(42),
-                                           std::make_unique<GfmFileBaseFactoryClientT<FuzzPresetFile>>(),
-                                           true);
+        GfmFileBaseFactory::RegisterClient(
+            GFileTypeRegistry::FindByID(42),
+            std::make_unique<GfmFileBaseFactoryClientT<presettest::TestPresetFile>>(), true);
         // Removals delete at once, so the trash does not grow run by run.
         GfmFileCollection::SetVolumeKindQuery([](const GPathName&) { return 2; });
         return true;
