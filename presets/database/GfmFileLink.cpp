@@ -1,5 +1,6 @@
 #include "presets/database/GfmFileLink.h"
 
+#include <fstream>
 #include <memory>
 
 #include "base/core/GException.h"
@@ -11,6 +12,7 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/io/GStdConvert.h"
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GMd5.h"
 #include "presets/database/GfmFileDatabase.h"
@@ -33,6 +35,23 @@ bool StartsWithDictBlock(const GBuffer& bytes) {
         if (data[at + i] != kWord[i]) return false;
     const int32_t end = at + length;
     return end == n || data[end] == ' ' || data[end] == '\t' || data[end] == '\r' || data[end] == '\n';
+}
+
+// False when the first bytes of file already show that it is no link file,
+// so that other files cost one small read; true when it may be one, and
+// when it cannot be read here (the full checks then decide).
+bool MayBeLinkFile(const GPathName& file) {
+    static const char kWord[] = "#BEGINDICT";
+    std::ifstream in(GStdConvert::PathToStdString(file), std::ios::binary);
+    if (!in) return true;
+    char peek[64];
+    in.read(peek, sizeof peek);
+    const std::streamsize n = in.gcount();
+    std::streamsize at = 0;
+    while (at < n && (peek[at] == ' ' || peek[at] == '\t' || peek[at] == '\r' || peek[at] == '\n')) ++at;
+    for (std::streamsize i = 0; at + i < n && i < static_cast<std::streamsize>(sizeof kWord - 1); ++i)
+        if (peek[at + i] != kWord[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -169,6 +188,7 @@ GRef<GfmFileLink> GfmFileBaseFactory::ParseLink(const GBuffer& bytes, const GPat
 
 GRef<GfmFileLink> GfmFileBaseFactory::ReadLink(const GPathName& linkFile, GFileType* type, bool external) {
     try {
+        if (!MayBeLinkFile(linkFile)) return nullptr;
         if (!GFileSystem::FileExists(linkFile) || !GfmFileDatabase::IsReadable(linkFile)) return nullptr;
         GFileInStream in(linkFile);
         GBuffer bytes;
