@@ -245,7 +245,7 @@ void GfmFileCollection::MakeUniquePath(GPathName& target) {
 
 bool GfmFileCollection::IsUnavailable(const GPathName& folder) {
     try {
-        if (!GFileSystem::FolderExists(folder)) return true;
+        if (!GfmPaths::IsFolder(folder)) return true;
         bool read = false;
         bool write = false;
         bool execute = false;
