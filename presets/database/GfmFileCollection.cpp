@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
@@ -146,23 +148,22 @@ bool GfmFileCollection::ReadInfo(const GfmInfoDict& dict) {
 void GfmFileCollection::ListItems(GArray<GPathName>& out) const {
     out.SetSize(0);
     if (IsUnavailable(path)) return;
-    try {
-        // Hidden items are the dot-names: the listing asks for all and leaves
-        // those out itself, so no item's attributes need reading.
-        for (GFileSystemIterator it(path, GFileSystem::kFiles | GFileSystem::kFolders | GFileSystem::kHidden,
-                                    0);
-             it.HasCurrent(); it.Next()) {
-            const GBuffer name = it.GetCurrent()->GetNativeBytes();
-            const char* bytes = name.GetData();
-            const int32_t length = name.GetLength();
-            int32_t start = length;
-            while (start > 0 && bytes[start - 1] != '/') --start;
-            if (start < length && bytes[start] == '.') continue;
-            out.Append(*it.GetCurrent());
-        }
-    } catch (const GException&) {
-        out.SetSize(0);
+    // One pass over the folder, with the kinds the listing itself gives:
+    // links are left out, as the file system's iterator leaves them out
+    // without the alias flag, and so are the hidden dot-names.
+    const std::string folder = GStdConvert::PathToStdString(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kindError;
+        if (name.empty() || name[0] == '.' || it->is_symlink(kindError)) continue;
+        const std::string native = it->path().string();
+        GPathName item;
+        item.SetNativeBytes(GBuffer(native.data(), static_cast<int32_t>(native.size())));
+        out.Append(item);
     }
+    if (error) out.SetSize(0);
 }
 
 void GfmFileCollection::ListItems(GArray<GfmFolderItem>& out) const {
