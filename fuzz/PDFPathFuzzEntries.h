@@ -13,8 +13,19 @@
 
 namespace vandrelfuzz {
 
-// Parses a path expression; what parses prints to a text that parses back
-// to an equal expression and prints the same again.
+inline bool ReadsBack(const GBuffer& text, GAPDFPathExpression& out) {
+    try {
+        out.Parse(text);
+    } catch (const GASimpleException&) {
+        return false;
+    }
+    return true;
+}
+
+// Parses a path expression (what an error leaves counts too). Its printed
+// text parses; from there on printing and parsing give back the same text
+// and an equal expression. The first parse may hold what prints as nothing
+// (an Or after no group) or a choice written with one group less.
 inline bool FuzzPathExpressionBody(const uint8_t* data, size_t size) {
     const int32_t length = static_cast<int32_t>(size > 1 << 19 ? 1 << 19 : size);
     GAPDFPathExpression first;
@@ -22,20 +33,18 @@ inline bool FuzzPathExpressionBody(const uint8_t* data, size_t size) {
         first.Parse(GBuffer(data, length));
     } catch (const GASimpleException& e) {
         if (e.GetCode() < 1000400 || e.GetCode() > 1000412) return false;
-        // What was kept before the error still prints and reads back.
     }
     GBuffer text;
     first.ToString(text);
     GAPDFPathExpression second;
-    try {
-        second.Parse(text);
-    } catch (const GASimpleException&) {
-        return false;
-    }
-    if (!(second == first)) return false;
+    if (!ReadsBack(text, second)) return false;
+    GBuffer canonical;
+    second.ToString(canonical);
+    GAPDFPathExpression third;
+    if (!ReadsBack(canonical, third) || !(third == second)) return false;
     GBuffer again;
-    second.ToString(again);
-    return again == text;
+    third.ToString(again);
+    return again == canonical;
 }
 
 struct PathFuzzRun {

@@ -341,7 +341,9 @@ private:
                     ++pos;
             }
         }
-        if (any) AddKey(key);
+        // A "/" that ends the text is an empty key too, as before a space:
+        // the printer writes an empty key that way.
+        AddKey(key);
     }
 
     void AddKey(const GBuffer& bytes) {
@@ -484,8 +486,15 @@ void PrintKey(const GName& key, std::string& out) {
     }
 }
 
+// Removes the white space after the last component; an escaped space of a
+// key stays.
 void TrimRight(std::string& text) {
-    while (!text.empty() && IsSpace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && IsSpace(static_cast<unsigned char>(text.back()))) {
+        size_t slashes = 0;
+        for (size_t i = text.size() - 1; i > 0 && text[i - 1] == '\\'; --i) ++slashes;
+        if (slashes % 2 == 1) return;
+        text.pop_back();
+    }
 }
 
 void Print(const GAPDFPathExpression& expression, bool alternation, std::string& out);
