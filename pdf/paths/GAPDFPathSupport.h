@@ -7,6 +7,7 @@
 #include "pdf/objects/GAObject.h"
 #include "pdf/paths/GAPDFPathExpression.h"
 
+class GACloneStrategy;
 class GADoc;
 class GAObjectImp;
 
@@ -47,6 +48,11 @@ struct GAPDFPathSupport {
     static void GetPaths(const GADoc& doc, GAPDFPathObjectPaths& paths);
     // The first path to object in its document; false when none.
     static bool GetPath(const GAObject& object, GAPDFPathExpression& path);
+    // Copies source's save-time date tags into target after objects were
+    // copied over: onto the copies strategy recorded, and for a tagged
+    // object without a copy onto the dictionary that stands in target at
+    // the object's path in source.
+    static void TransferTags(GADoc& target, const GADoc& source, GACloneStrategy& strategy);
 
     // The tests of the path tables; each looks at the document around a
     // concrete path, and a path that leads nowhere gives false. The walks
