@@ -589,9 +589,12 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
                 TrimRight(inner);
                 if (choice) ++i;
                 const bool repeated = i + 1 < components.GetCount() && IsPostfix(components[i + 1].GetKind());
+                // A type test read while a choice is open goes ahead of it.
+                const bool typeTestNext =
+                    i + 1 < components.GetCount() && components[i + 1].GetKind() == C::TypeTest;
                 // A repetition adds the parentheses; a choice at the top
                 // reads back without them.
-                if (!repeated && (!choice || alternation)) {
+                if (!repeated && (!choice || alternation || typeTestNext)) {
                     held.text = "( " + inner + " )";
                 } else {
                     held.text = std::move(inner);

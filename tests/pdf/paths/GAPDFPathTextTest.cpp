@@ -116,6 +116,8 @@ TEST_F(PathTextTest, PrintsCanonicalText) {
         {"/a |", "/a |"},
         {"( /a | /b )*", "( /a | /b )*"},
         {"( /a /b ) { dict }", "( /a /b ) { type = dict }"},
+        {"( /a | /b ) { dict } /c", "( /a | /b ) { type = dict } /c"},
+        {"/a | { dict } /b", "{ type = dict } /a | /b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
