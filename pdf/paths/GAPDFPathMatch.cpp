@@ -75,22 +75,23 @@ void Compile(const GAPDFPathExpression& expression, bool alternation, std::strin
         if (kind == C::None || kind == C::TypeTest || kind == C::Or) continue;
         pending.Flush(alternation, target);
         pending.present = true;
+        // Flush left the text empty.
         switch (kind) {
             case C::Key:
-                pending.text = "/";
+                pending.text.push_back('/');
                 AppendHex(c.GetKey().GetText(), pending.text);
                 break;
             case C::Index:
-                pending.text = "\\[" + std::to_string(c.GetIndex()) + "\\]";
+                pending.text.append("\\[").append(std::to_string(c.GetIndex())).append("\\]");
                 break;
             case C::AnyKey:
-                pending.text = kAnyKey;
+                pending.text.append(kAnyKey);
                 break;
             case C::AnyIndex:
-                pending.text = kAnyIndex;
+                pending.text.append(kAnyIndex);
                 break;
             case C::AnyStep:
-                pending.text = kAnyStep;
+                pending.text.append(kAnyStep);
                 break;
             case C::Group: {
                 const bool choice = i + 1 < components.GetCount() && components[i + 1].GetKind() == C::Or;

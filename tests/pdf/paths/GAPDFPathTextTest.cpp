@@ -205,7 +205,7 @@ std::string Repeat(const std::string& piece, int n) {
     return out;
 }
 
-TEST_F(PathTextTest, LongAndDeepTextsStayOnTheSmallStack) {
+TEST_F(PathTextTest, LongAndDeepTextsOnASmallStackThread) {
     testsupport::OnSmallStack([] {
         // Parentheses that leave no group behind cost no depth.
         EXPECT_EQ(Parsed(Repeat("(", 100000) + "/a" + Repeat(")", 100000)), E{Key("a")});
