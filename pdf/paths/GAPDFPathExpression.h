@@ -122,7 +122,8 @@ public:
     // Replaces the content by the expression the text gives (its bytes; a
     // GString as UTF-8). Errors throw GASimpleException 1000400 to 1000412;
     // the expression then keeps the top-level steps read before the error.
-    // Groups nest at most kMaxNesting deep (1000410 beyond).
+    // Groups nest at most kMaxNesting deep, parentheses 4 * kMaxNesting
+    // (1000410 beyond).
     void Parse(const GString& text);
     void Parse(const GBuffer& text);
     // The text form; Parse of it gives an expression that matches the same

@@ -60,11 +60,15 @@ int32_t Depth(const GAPDFPathExpression& expression) {
 
 }  // namespace
 
-// Reads the text form. Levels are kept on a stack of our own, so that the
-// number of open parentheses costs memory, not call depth; the groups kept
-// in the result nest at most kMaxNesting deep.
+// Reads the text form. Levels are kept on a stack of our own, not on the
+// call stack; parentheses open at most kMaxOpen deep, so that closing a
+// level, which copies what it holds, costs at most that many times the
+// text; the groups kept in the result nest at most kMaxNesting deep.
 class GAPDFPathParser {
 public:
+    // Open parentheses at most; the printer nests at most two for a group.
+    static constexpr int32_t kMaxOpen = 4 * GAPDFPathExpression::kMaxNesting;
+
     explicit GAPDFPathParser(const GBuffer& text)
         : data(reinterpret_cast<const unsigned char*>(text.GetData())), length(text.GetLength()) {}
 
@@ -212,6 +216,7 @@ private:
                     ReadTypeTest();
                     break;
                 case '(':
+                    if (static_cast<int32_t>(levels.size()) > kMaxOpen) Fail(GAExceptionCode::kPathSyntax);
                     ++pos;
                     levels.emplace_back();
                     break;
@@ -538,8 +543,12 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
         const C::Kind kind = c.GetKind();
         if (IsPostfix(kind)) {
             if (!held.present) continue;
-            ++held.wraps;
-            held.suffixes += kind == C::ZeroOrMore ? " )*" : kind == C::OneOrMore ? " )+" : " )?";
+            // The first repetition wraps the text; more of them follow it
+            // as they stand, so that parentheses do not nest with the run.
+            const char* op = kind == C::ZeroOrMore ? "*" : kind == C::OneOrMore ? "+" : "?";
+            held.suffixes += held.wraps == 0 ? " )" : " ";
+            held.suffixes += op;
+            held.wraps = 1;
             continue;
         }
         if (kind == C::None) continue;

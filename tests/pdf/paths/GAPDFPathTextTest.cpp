@@ -110,7 +110,8 @@ TEST_F(PathTextTest, PrintsCanonicalText) {
         {"{ type = doc | null | bool | number | name | array | stream }",
          "{ type = null|bool|number|name|array|stream|doc }"},
         {"/.../A[...]...", "/... /A [...] ..."},
-        {"/a**", "( ( /a )* )*"},
+        {"/a**", "( /a )* *"},
+        {"( /a /b )+?*", "( /a /b )+ ? *"},
         {"( /a /b ) | /c", "( /a /b ) | /c"},
         {"( /a | /b ) | /c", "( /a | /b ) | /c"},
         {"/a |", "/a |"},
@@ -207,8 +208,20 @@ std::string Repeat(const std::string& piece, int n) {
 
 TEST_F(PathTextTest, LongAndDeepTextsOnASmallStackThread) {
     testsupport::OnSmallStack([] {
-        // Parentheses that leave no group behind cost no depth.
-        EXPECT_EQ(Parsed(Repeat("(", 100000) + "/a" + Repeat(")", 100000)), E{Key("a")});
+        // Parentheses that leave no group behind cost no depth, but open at
+        // most 4 * kMaxNesting deep.
+        const int open = 4 * GAPDFPathExpression::kMaxNesting;
+        EXPECT_EQ(Parsed(Repeat("(", open) + "/a" + Repeat(")", open)), E{Key("a")});
+        try {
+            Parsed(Repeat("(", open + 1) + "/a" + Repeat(")", open + 1));
+            ADD_FAILURE() << "parsed";
+        } catch (const GASimpleException& x) {
+            EXPECT_EQ(x.GetCode(), 1000410);
+        }
+        // A long text inside them costs no more than that many times its
+        // length.
+        const E wide = Parsed(Repeat("(", open) + Repeat("/a /b ", 2000) + Repeat(")", open));
+        EXPECT_EQ(wide.GetCount(), 4000);
         const E many = Parsed(Repeat("/a [1] ", 50000));
         EXPECT_EQ(many.GetCount(), 100000);
         EXPECT_EQ(Parsed(Printed(many)), many);
