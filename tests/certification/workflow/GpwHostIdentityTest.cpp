@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/io/GEncoding.h"
