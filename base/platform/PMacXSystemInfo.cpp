@@ -211,15 +211,15 @@ void PMacXSystemInfo::SleepMilliseconds(uint32_t milliseconds) {
     }
 }
 
-bool PMacXSystemInfo::GetMACAddressBytes(GArray<GBuffer>& addresses) {
+bool PMacXSystemInfo::GetMACAddressBytes(GArray<GBuffer>& addresses, const char* netFolder) {
     addresses.SetSize(0);
-    DIR* dir = ::opendir("/sys/class/net");
+    DIR* dir = ::opendir(netFolder);
     if (!dir) return false;
     // Interfaces in the kernel's order, by index.
     std::vector<std::pair<long, std::string>> interfaces;
     while (struct dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;
-        std::string base = std::string("/sys/class/net/") + entry->d_name;
+        std::string base = std::string(netFolder) + "/" + entry->d_name;
         long index = std::strtol(ReadFirstLine(base + "/ifindex").c_str(), nullptr, 10);
         interfaces.push_back({index, base});
     }
@@ -245,10 +245,10 @@ bool PMacXSystemInfo::GetMACAddressBytes(GArray<GBuffer>& addresses) {
     return !addresses.IsEmpty();
 }
 
-bool PMacXSystemInfo::GetMACAddresses(GArray<GString>& addresses) {
+bool PMacXSystemInfo::GetMACAddresses(GArray<GString>& addresses, const char* netFolder) {
     addresses.SetSize(0);
     GArray<GBuffer> bytes;
-    bool found = GetMACAddressBytes(bytes);
+    bool found = GetMACAddressBytes(bytes, netFolder);
     for (const GBuffer& address : bytes) {
         const unsigned char* b = reinterpret_cast<const unsigned char*>(address.GetData());
         char text[19];

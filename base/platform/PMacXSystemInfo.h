@@ -45,9 +45,12 @@ public:
 
     // The 6-byte addresses of the built-in Ethernet interfaces (those with a
     // device that is not on USB), in interface order; true when any.
-    static bool GetMACAddressBytes(GArray<GBuffer>& addresses);
+    // The interfaces are those of netFolder (the kernel's network class
+    // folder unless a test gives a tree of its own).
+    static bool GetMACAddressBytes(GArray<GBuffer>& addresses, const char* netFolder = kNetFolder);
     // The same as "xx:xx:xx:xx:xx:xxN" texts (18 characters).
-    static bool GetMACAddresses(GArray<GString>& addresses);
+    static bool GetMACAddresses(GArray<GString>& addresses, const char* netFolder = kNetFolder);
+    static constexpr const char* kNetFolder = "/sys/class/net";
     static bool GetHostName(GString& name);
     // The account name of the real user; false (name untouched) when none.
     static bool GetLoginName(GString& name);

@@ -1,6 +1,7 @@
 #include "certification/workflow/GpwtCore.h"
 
 #include "base/startup/GStartCount.h"
+#include "certification/workflow/GpwHostIdentity.h"
 
 namespace {
 
@@ -11,8 +12,16 @@ GStartCount& Starts() {
 
 }  // namespace
 
-void GpwtCore::Initialize() { Starts().Start(nullptr); }
+void GpwtCore::Initialize() {
+    Starts().Start([] {
+        GpwHostIdentity::Initialize();
+        return true;
+    });
+}
 
-void GpwtCore::Terminate() { Starts().Stop(nullptr); }
+// The last stop forgets the host identity; the next start asks again.
+void GpwtCore::Terminate() {
+    Starts().Stop([] { GpwHostIdentity::Release(); });
+}
 
 int32_t GpwtCore::GetStartCount() { return Starts().Count(); }

@@ -178,7 +178,8 @@ void GADocImp::TagObject(const GAObject& dict, const GName& key) {
 
 void GADocImp::UntagObject(const GAObject& dict) { tags.Remove(GRef<GAObjectImp>(dict.GetImp())); }
 
-void GADocImp::TransferTags(GADocImp& source, GACloneStrategy& strategy) {
+void GADocImp::TransferTags(GADocImp& source, GACloneStrategy& strategy, GArray<GAObject>* uncopied,
+                            GArray<GName>* uncopiedKeys) {
     GArray<GAObject> copied;
     GArray<GName> keys;
     source.tags.ForEach([&](const GRef<GAObjectImp>& tagged, const GName& key) {
@@ -186,6 +187,9 @@ void GADocImp::TransferTags(GADocImp& source, GACloneStrategy& strategy) {
         if (strategy.Lookup(GAObject(tagged), copy) && copy.IsValid()) {
             copied.Append(copy);
             keys.Append(key);
+        } else if (uncopied && uncopiedKeys) {
+            uncopied->Append(GAObject(tagged));
+            uncopiedKeys->Append(key);
         }
     });
     for (int32_t i = 0; i < copied.GetCount(); ++i) TagObject(copied[i], keys[i]);

@@ -152,8 +152,11 @@ public:
     void UntagObject(const GAObject& dict);
     int32_t GetTagCount() const { return tags.GetCount(); }
     // Tags the copies, under strategy's record of copies, of the
-    // dictionaries source tagged.
-    void TransferTags(GADocImp& source, GACloneStrategy& strategy);
+    // dictionaries source tagged. The tagged objects without a copy, and
+    // their keys, are added to uncopied when given (the path layer finds
+    // their places by path: GAPDFPathSupport::TransferTags).
+    void TransferTags(GADocImp& source, GACloneStrategy& strategy, GArray<GAObject>* uncopied = nullptr,
+                      GArray<GName>* uncopiedKeys = nullptr);
 
     // The Info policy of the write policies; true when Info changed.
     bool PrepareInfoForSave();

@@ -64,8 +64,11 @@ GAPDFPathExpression::GAPDFPathExpression(std::initializer_list<GAPDFPathComponen
     for (const GAPDFPathComponent& c : list) components.Append(c);
 }
 
+GAPDFPathExpression::GAPDFPathExpression(const GAPDFPathExpression& other) : components(other.components) {}
+
 GAPDFPathExpression& GAPDFPathExpression::operator=(const GAPDFPathExpression& other) {
     if (this != &other) {
+        Changed();
         GArray<GAPDFPathComponent> copy(other.components);
         while (!components.IsEmpty()) components.RemoveLast();
         components = std::move(copy);
@@ -74,6 +77,7 @@ GAPDFPathExpression& GAPDFPathExpression::operator=(const GAPDFPathExpression& o
 }
 
 GAPDFPathExpression::~GAPDFPathExpression() {
+    DropPattern();
     while (!components.IsEmpty()) components.RemoveLast();
 }
 

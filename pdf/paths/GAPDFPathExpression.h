@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <variant>
@@ -8,6 +9,9 @@
 #include "base/core/GName.h"
 
 class GAPDFPathExpression;
+class GAPDFPathPattern;
+class GBuffer;
+class GString;
 
 // One step of a path through a document's object graph (a dictionary key or
 // an array index), or one element of a pattern over such paths: wildcards,
@@ -92,18 +96,56 @@ class GAPDFPathExpression {
 public:
     GAPDFPathExpression() = default;
     GAPDFPathExpression(std::initializer_list<GAPDFPathComponent> components);
-    GAPDFPathExpression(const GAPDFPathExpression& other) = default;
+    // Copies the components; a compiled pattern is not shared.
+    GAPDFPathExpression(const GAPDFPathExpression& other);
     GAPDFPathExpression& operator=(const GAPDFPathExpression& other);
     ~GAPDFPathExpression();
 
-    void Append(const GAPDFPathComponent& component) { components.Append(component); }
+    void Append(const GAPDFPathComponent& component) {
+        Changed();
+        components.Append(component);
+    }
     // Nothing on an empty expression.
-    void RemoveLast() { components.RemoveLast(); }
+    void RemoveLast() {
+        Changed();
+        components.RemoveLast();
+    }
     const GArray<GAPDFPathComponent>& GetComponents() const { return components; }
     int32_t GetCount() const { return components.GetCount(); }
     bool IsEmpty() const { return components.IsEmpty(); }
     // The last component; the expression must not be empty.
-    GAPDFPathComponent& Last() { return components[components.GetCount() - 1]; }
+    GAPDFPathComponent& Last() {
+        Changed();
+        return components[components.GetCount() - 1];
+    }
+
+    // Replaces the content by the expression the text gives (its bytes; a
+    // GString as UTF-8). Errors throw GASimpleException 1000400 to 1000412;
+    // the expression then keeps the top-level steps read before the error.
+    // Groups nest at most kMaxNesting deep, parentheses 4 * kMaxNesting
+    // (1000410 beyond).
+    void Parse(const GString& text);
+    void Parse(const GBuffer& text);
+    // The text form; Parse of it gives an expression that matches the same
+    // paths.
+    void ToString(GString& text) const;
+    void ToString(GBuffer& text) const;
+
+    // True when the whole path (a concrete one) is one this expression
+    // describes. The regular expression is compiled on the first match and
+    // kept until the expression changes; any number of threads may match
+    // against one expression that none of them changes.
+    bool Matches(const GAPDFPathExpression& path) const;
+    // True for the empty path, and when path matches or can be extended into
+    // a path that matches.
+    bool MatchesPrefix(const GAPDFPathExpression& path) const;
+    // The regular-expression text of this expression over SubjectText.
+    void CompileToRegex(GBuffer& out) const;
+    // The text that paths are matched as: keys as "/" and lower-case hex of
+    // their bytes, indices as "[n]".
+    static void SubjectText(const GAPDFPathExpression& path, GBuffer& out);
+
+    static constexpr int32_t kMaxNesting = 64;
 
     bool operator==(const GAPDFPathExpression& other) const;
     bool operator!=(const GAPDFPathExpression& other) const { return !(*this == other); }
@@ -113,5 +155,13 @@ public:
     bool HasWildcards() const;
 
 private:
+    friend class GAPDFPathParser;
+    const GAPDFPathPattern& GetCompiledPattern() const;
+    void Changed() {
+        if (pattern.load(std::memory_order_relaxed)) DropPattern();
+    }
+    void DropPattern();
+
     GArray<GAPDFPathComponent> components;
+    mutable std::atomic<GAPDFPathPattern*> pattern{nullptr};
 };

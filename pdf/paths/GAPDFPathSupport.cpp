@@ -3,6 +3,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GADocImp.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAProcessingStrategy.h"
 #include "pdf/objects/GAStream.h"
@@ -88,4 +89,20 @@ bool GAPDFPathSupport::GetPath(const GAObject& object, GAPDFPathExpression& path
     GetPaths(object.GetDoc(), paths);
     path = *paths.Find(object.GetImp());
     return !path.IsEmpty();
+}
+
+void GAPDFPathSupport::TransferTags(GADoc& target, const GADoc& source, GACloneStrategy& strategy) {
+    GArray<GAObject> uncopied;
+    GArray<GName> keys;
+    target.GetDocImp()->TransferTags(*source.GetDocImp(), strategy, &uncopied, &keys);
+    if (uncopied.IsEmpty()) return;
+    GAPDFPathObjectPaths paths(uncopied.GetCount());
+    for (const GAObject& object : uncopied) paths.Set(object.GetImp(), GAPDFPathExpression());
+    GetPaths(source, paths);
+    for (int32_t i = 0; i < uncopied.GetCount(); ++i) {
+        const GAPDFPathExpression* path = paths.Find(uncopied[i].GetImp());
+        if (!path || path->IsEmpty()) continue;
+        const GAObject place = GetObject(target, *path);
+        if (place.IsValid() && place.GetType() == kGADictType) target.TagObject(place, keys[i]);
+    }
 }

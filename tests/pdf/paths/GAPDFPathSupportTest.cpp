@@ -2,7 +2,10 @@
 
 #include "base/core/GBuffer.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GADocImp.h"
+#include "pdf/objects/GANull.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/paths/GAPDFPathSupport.h"
 #include "support/GATestDoc.h"
@@ -81,6 +84,48 @@ TEST_F(PathSupportTest, PathsAreTheFirstOnesTheWalkMeets) {
     GAPDFPathSupport::GetPaths(*doc, map);
     EXPECT_EQ(*map.Find(page.GetImp()), (GAPDFPathExpression{C("Kept")}));
     EXPECT_EQ(*map.Find(pages.GetImp()), (GAPDFPathExpression{C("Root"), C("Pages")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathSupportTags, TransferTagsByCopyAndByPath) {
+    gatest::ScopedDoc source;
+    gatest::ScopedDoc target;
+    auto pageTree = [](GADoc& doc, GADict& page, GADict& other) {
+        GAArray kids(doc, kGAInline);
+        page = GADict(doc, kGAInline);
+        other = GADict(doc, kGAInline);
+        kids.Append(page);
+        kids.Append(other);
+        GADict pages(doc, kGAInline);
+        pages.Put(GName("Kids"), kids);
+        doc.GetRoot().Put(GName("Pages"), pages);
+    };
+    GADict sourcePage, sourceOther, targetPage, targetOther;
+    pageTree(*source, sourcePage, sourceOther);
+    pageTree(*target, targetPage, targetOther);
+    GADict copied(*source, kGAInline);
+    GADict copy(*target, kGAInline);
+    GADict unreachable(*source, kGAInline);
+    source->TagObject(sourcePage, GName("M"));
+    source->TagObject(copied, GName("LastModified"));
+    source->TagObject(unreachable, GName("M"));
+    GADeepCloneStrategy strategy;
+    strategy.Register(copied, copy);
+    GAPDFPathSupport::TransferTags(*target, *source, strategy);
+    // The copy, and the page at the same place; nothing for the object no
+    // path reaches.
+    EXPECT_EQ(target->GetDocImp()->GetTagCount(), 2);
+    target->GetDocImp()->UntagObject(targetPage);
+    target->GetDocImp()->UntagObject(copy);
+    EXPECT_EQ(target->GetDocImp()->GetTagCount(), 0);
+    // No dictionary at the path in the target: nothing.
+    target->GetRoot().Put(GName("Pages"), GANull());
+    GADeepCloneStrategy none;
+    GAPDFPathSupport::TransferTags(*target, *source, none);
+    EXPECT_EQ(target->GetDocImp()->GetTagCount(), 0);
 }
 
 }  // namespace
