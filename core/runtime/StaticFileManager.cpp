@@ -11,7 +11,7 @@
 #include "core/runtime/Flow.h"
 #include "core/runtime/IJT.h"
 #include "core/runtime/ProblemJobInfo.h"
-#include "core/runtime/XMLValues.h"
+#include "core/vocabulary/XMLValues.h"
 
 namespace MXCore {
 

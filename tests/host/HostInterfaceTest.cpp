@@ -65,12 +65,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
 struct ExportedNames {
     std::vector<std::string> classes;
     std::vector<std::string> functions;
+    std::vector<std::string> variables;
 
     static ExportedNames Read() {
         ExportedNames names;
         std::ifstream in(VANDREL_EXPORT_LIST);
         std::string kind, name;
-        while (in >> kind >> name) (kind == "class" ? names.classes : names.functions).push_back(name);
+        while (in >> kind >> name)
+            (kind == "class"      ? names.classes
+             : kind == "variable" ? names.variables
+                                  : names.functions)
+                .push_back(name);
         return names;
     }
 
@@ -90,7 +95,7 @@ struct ExportedNames {
         }
         for (const std::string& f : functions)
             if (StartsWith(symbol, f + "(")) return true;
-        return false;
+        return std::find(variables.begin(), variables.end(), symbol) != variables.end();
     }
 };
 
