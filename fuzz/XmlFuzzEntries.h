@@ -52,7 +52,8 @@ inline bool FuzzXmlDocumentBody(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (!document.setContent(bytes, error, size % 2 == 1)) return error.size() <= 1024;
     if (!WalkXmlTree(document)) return false;
-    for (const char* expression : {"//*", "count(//@*)", "string(/*)", "//text()", "/dn:*", "//jdf:*", "/*/@*"}) {
+    for (const char* expression :
+         {"//*", "count(//@*)", "string(/*)", "//text()", "/dn:*", "//jdf:*", "/*/@*"}) {
         document.evalToString(expression);
         document.evalToNodes(expression);
         int type = 0;
@@ -99,7 +100,8 @@ inline QList<QVariant> VariantsFrom(const uint8_t* data, size_t size) {
             case 1: {
                 const size_t start = at;
                 while (at < size && data[at]) ++at;
-                list.append(QString::fromUtf8(reinterpret_cast<const char*>(data + start), qsizetype(at - start)));
+                list.append(
+                    QString::fromUtf8(reinterpret_cast<const char*>(data + start), qsizetype(at - start)));
                 if (at < size) ++at;
                 break;
             }
@@ -147,7 +149,8 @@ inline bool FuzzJobTicketData(const uint8_t* data, size_t size) {
     if (again.datasets.size() != read.datasets.size()) return false;
     for (auto it = read.datasets.constBegin(); it != read.datasets.constEnd(); ++it) {
         const auto other = again.datasets.constFind(it.key());
-        if (other == again.datasets.constEnd() || other->model != it->model || other->fileName != it->fileName)
+        if (other == again.datasets.constEnd() || other->model != it->model ||
+            other->fileName != it->fileName)
             return false;
     }
     return true;
@@ -157,7 +160,8 @@ inline bool FuzzJobTicketData(const uint8_t* data, size_t size) {
 inline bool FuzzEncodingGuess(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString detected = DecodeDetected(bytes);
-    if (!HasUtf16Bom(bytes) && !HasUtf8Bom(bytes) && IsValidUtf8(bytes) && detected != QString::fromUtf8(bytes))
+    if (!HasUtf16Bom(bytes) && !HasUtf8Bom(bytes) && IsValidUtf8(bytes) &&
+        detected != QString::fromUtf8(bytes))
         return false;
     if (LooksLikeMacRoman(bytes) != LooksLikeMacRoman(bytes)) return false;
     // Mac OS Roman maps every byte, one character each, and back.

@@ -74,7 +74,10 @@ SNode& SNode::operator=(const SNode& other) {
 SNode::~SNode() = default;
 
 void SNode::free() {
-    if (node) xmlFreeNode(node);
+    if (!node) return;
+    // Out of its tree first, so that the document does not free it again.
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
 }
 
 SNode SNode::createNewNode(_xmlNode* other) const {
@@ -289,7 +292,9 @@ void SNode::insertBefore(SNode& newChild, SNode& refChild) {
 }
 
 SNode SNode::removeChild(SNode& child) {
-    if (child.node && node) {
+    // A null parent has no children to give up.
+    if (!node) return SNode();
+    if (child.node) {
         if (node->doc != child.node->doc)
             LogToDefault(
                 MXCore::Severity::Warning,
@@ -306,7 +311,8 @@ void SNode::removeAndDeleteChild(SNode& child) {
 }
 
 SNode SNode::replaceChild(SNode& newChild, SNode& oldChild) {
-    if (node && newChild.node && oldChild.node) {
+    if (!node) return SNode();
+    if (newChild.node && oldChild.node) {
         if (node->doc != oldChild.node->doc) {
             LogToDefault(
                 MXCore::Severity::Warning,

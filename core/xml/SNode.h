@@ -97,7 +97,7 @@ public:
 
     // Tree edits, on the parent. A child from another document is copied
     // into this one; a node is never made a child of itself or of its own
-    // descendants.
+    // descendants. Edits on a null parent change nothing and return null.
     void appendChild(SNode& child);
     void insertBefore(SNode& newChild, SNode& refChild);
     // Unlinks the child; the caller frees it or adds it somewhere.

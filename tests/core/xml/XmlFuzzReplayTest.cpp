@@ -6,10 +6,16 @@
 
 namespace {
 
-TEST(XmlFuzzCorpusReplay, XmlDocument) { fuzzreplay::Replay("XmlDocumentFuzz", vandrelfuzz::FuzzXmlDocument); }
+TEST(XmlFuzzCorpusReplay, XmlDocument) {
+    fuzzreplay::Replay("XmlDocumentFuzz", vandrelfuzz::FuzzXmlDocument);
+}
 
-TEST(XmlFuzzCorpusReplay, JobTicketData) { fuzzreplay::Replay("JobTicketDataFuzz", vandrelfuzz::FuzzJobTicketData); }
+TEST(XmlFuzzCorpusReplay, JobTicketData) {
+    fuzzreplay::Replay("JobTicketDataFuzz", vandrelfuzz::FuzzJobTicketData);
+}
 
-TEST(XmlFuzzCorpusReplay, EncodingGuess) { fuzzreplay::Replay("EncodingGuessFuzz", vandrelfuzz::FuzzEncodingGuess); }
+TEST(XmlFuzzCorpusReplay, EncodingGuess) {
+    fuzzreplay::Replay("EncodingGuessFuzz", vandrelfuzz::FuzzEncodingGuess);
+}
 
 }  // namespace

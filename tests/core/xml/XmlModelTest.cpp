@@ -274,7 +274,8 @@ TEST(XmlModelTest, InsertAndReplaceInOneDocument) {
 
 TEST(XmlModelTest, NullNodesDoNothing) {
     SNode none;
-    SNode other;
+    auto doc = Parse("<r><c/></r>");
+    SNode other = doc->documentElement().firstChildElement("c");
     none.appendChild(other);
     none.setData("x");
     none.setAttribute("a", "b");
@@ -282,6 +283,8 @@ TEST(XmlModelTest, NullNodesDoNothing) {
     EXPECT_TRUE(none.removeChild(other).isNull());
     none.removeAndDeleteChild(other);
     EXPECT_TRUE(none.replaceChild(other, other).isNull());
+    // The child stays where it was.
+    EXPECT_EQ(doc->documentElement().firstChildElement("c"), other);
     EXPECT_TRUE(none.firstChild().isNull());
     EXPECT_TRUE(SElement().attributes().isEmpty());
     EXPECT_TRUE(none.parentNode().isNull());
