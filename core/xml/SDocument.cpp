@@ -82,6 +82,11 @@ struct Transform {
     xsltTransformContext* context = nullptr;
 };
 
+int AppendOutput(void* context, const char* bytes, int length) {
+    static_cast<QByteArray*>(context)->append(bytes, length);
+    return length;
+}
+
 // A stylesheet from a document that it takes over; the document is freed
 // when it does not compile.
 xsltStylesheet* Compile(xmlDoc* styleDoc) {
@@ -169,12 +174,16 @@ bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool re
 
 QByteArray SDocument::getContent() {
     if (!doc) return QByteArray();
-    if (rootElement) xmlReconciliateNs(doc, rootElement);
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
-    QByteArray content(reinterpret_cast<const char*>(text), text ? size : 0);
-    xmlFree(text);
+    // Only elements made here with a prefix can use a namespace that is
+    // declared nowhere in the tree: parsed trees are whole, and edits declare
+    // what the nodes they add use.
+    if (rootElement && !createdNamespaces.isEmpty()) xmlReconciliateNs(doc, rootElement);
+    // Written straight into the array, without libxml2's own buffer and a
+    // copy of it.
+    QByteArray content;
+    xmlOutputBuffer* out =
+        xmlOutputBufferCreateIO(&AppendOutput, nullptr, &content, xmlFindCharEncodingHandler("UTF-8"));
+    if (!out || xmlSaveFormatFileTo(out, doc, "UTF-8", 1) < 0) return QByteArray();
     return content;
 }
 

@@ -288,7 +288,8 @@ void SNode::insertBefore(SNode& newChild, SNode& refChild) {
         if (!added) return;
     }
     if (IsSelfOrAncestor(added, refChild.node)) return;
-    xmlAddPrevSibling(refChild.node, added);
+    xmlNode* result = xmlAddPrevSibling(refChild.node, added);
+    if (result && result->type == XML_ELEMENT_NODE && result->doc) xmlReconciliateNs(result->doc, result);
 }
 
 SNode SNode::removeChild(SNode& child) {
@@ -325,8 +326,10 @@ SNode SNode::replaceChild(SNode& newChild, SNode& oldChild) {
                                             "the new child node has a wrong parent document"));
                 added = CopyInto(newChild.node, node->doc);
             }
-            if (added && added != oldChild.node && !IsSelfOrAncestor(added, oldChild.node))
+            if (added && added != oldChild.node && !IsSelfOrAncestor(added, oldChild.node)) {
                 xmlReplaceNode(oldChild.node, added);
+                if (added->type == XML_ELEMENT_NODE && added->doc) xmlReconciliateNs(added->doc, added);
+            }
         }
     }
     return oldChild;

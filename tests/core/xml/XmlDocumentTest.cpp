@@ -130,6 +130,15 @@ TEST(XmlDocumentTest, BuiltDocumentRoundTripsThroughXmllintAndPython) {
     }
 }
 
+TEST(XmlDocumentTest, ContentIsLibxml2sIndentedUtf8Form) {
+    auto doc = Parse("<a xmlns:p='urn:p'><p:b x='\xC3\xA9'>t<!--c--></p:b><c/><![CDATA[<d>]]></a>");
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(reinterpret_cast<xmlDoc*>(doc->node), &text, &size, "UTF-8", 1);
+    EXPECT_EQ(doc->getContent(), QByteArray(reinterpret_cast<const char*>(text), size));
+    xmlFree(text);
+}
+
 TEST(XmlDocumentTest, SaveReplacesTheTargetWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.xml");
