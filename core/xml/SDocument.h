@@ -60,7 +60,8 @@ public:
     // Applies a stylesheet file to an XML file and writes the result file;
     // false, after logging, when any step fails. Neither the stylesheet nor
     // the input is given the network, external entities or a DTD, and the
-    // transform may write nothing but its output.
+    // transform may write nothing but its output, a file renamed into place
+    // once whole.
     static bool transform(const QString& inputPath, const QString& stylesheetPath, const QString& outputPath);
     // The result of the stylesheet document on this one, owned by the
     // caller; null on failure.

@@ -337,6 +337,7 @@ TEST(XmlDocumentTest, ResultsAndDescriptions) {
 
 TEST(XmlDocumentTest, TransformMatchesXsltproc) {
     if (!tooltest::RequireTool("xsltproc")) TOOLTEST_ORACLE_UNAVAILABLE("xsltproc");
+    testhost::TakeHostMessages();
     QTemporaryDir dir;
     const QString input = dir.filePath("in.xml");
     const QString style = dir.filePath("s.xsl");
@@ -352,6 +353,9 @@ TEST(XmlDocumentTest, TransformMatchesXsltproc) {
     std::string expected;
     ASSERT_TRUE(tooltest::RunTool("xsltproc " + Q(style) + " " + Q(input), expected));
     EXPECT_EQ(Read(out).toStdString(), expected);
+    // An output path that looks like a URL is a file name like any other.
+    EXPECT_FALSE(SDocument::transform(input, style, "http://127.0.0.1:9/out.xml"));
+    EXPECT_EQ(ErrorsLogged(), std::vector<QString>{"Cannot save output file: %1"});
 
     // The same through documents in memory.
     auto source = std::make_unique<SDocument>(input, true);
