@@ -4,8 +4,10 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxslt/documents.h>
+#include <libxslt/extensions.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
+#include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
@@ -26,7 +28,10 @@ namespace {
 constexpr int kSafe = XML_PARSE_NONET;
 constexpr int kNoBlanks = XML_PARSE_NOBLANKS;
 
+void InitOnce();
+
 xmlDoc* ReadFile(const QString& path, int options) {
+    InitOnce();
     const QByteArray name = ToFileSystemName(path);
     return xmlReadFile(name.constData(), nullptr, options | kSafe);
 }
@@ -42,9 +47,14 @@ xmlDoc* SafeLoader(const xmlChar* uri, xmlDict* dict, int options, void* context
     return gLibxsltLoader(uri, dict, options | kSafe, context, type);
 }
 
-void InstallSafeLoader() {
+// Once per process, before any thread parses or transforms: the global
+// set-up of libxml2 and libxslt is not safe against concurrent first use.
+void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
+        xmlInitParser();
+        xsltInit();
+        xsltInitGlobals();
         gLibxsltLoader = xsltDocDefaultLoader;
         xsltSetLoaderFunc(&SafeLoader);
     });
@@ -151,6 +161,7 @@ bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool re
         errorMessage = QStringLiteral("Document too large");
         return false;
     }
+    InitOnce();
     xmlParserCtxt* context = xmlNewParserCtxt();
     if (!context) return false;
     xmlDoc* parsed =
@@ -284,7 +295,7 @@ _xmlNode* SDocument::cloneNode(SNode& original, bool deep) {
 
 bool SDocument::transform(const QString& inputPath, const QString& stylesheetPath,
                           const QString& outputPath) {
-    InstallSafeLoader();
+    InitOnce();
     MXCore::LibXmlLogRedirecter errors;
     xsltStylesheet* style = Compile(ReadFile(stylesheetPath, XML_PARSE_NOCDATA));
     if (!style) {
@@ -322,7 +333,7 @@ bool SDocument::transform(const QString& inputPath, const QString& stylesheetPat
 SDocument* SDocument::createTransform(QObject* stylesheet) {
     auto* source = qobject_cast<SDocument*>(stylesheet);
     if (!source) return nullptr;
-    InstallSafeLoader();
+    InitOnce();
     xsltStylesheet* style = Compile(source->doc ? xmlCopyDoc(source->doc, 1) : nullptr);
     if (!style) {
         LogToDefault(MXCore::Severity::Error,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/runtime/BaseFileHandler.h"
 #include "core/runtime/TestHostServices.h"
 #include "core/xml/SDocument.h"
 #include "support/ToolTestSupport.h"
@@ -150,6 +151,17 @@ TEST(XmlDocumentTest, SaveReplacesTheTargetWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // A target in a folder that does not exist: false, nothing written.
     EXPECT_FALSE(doc->save(dir.filePath("none/t.xml"), 0));
+}
+
+TEST(XmlDocumentTest, SavedThroughTheCoreFileHandler) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ticket.xml");
+    auto doc = Parse("<IJT><Master/></IJT>");
+    MXCore::SavableXmlDocument* savable = doc.get();
+    ASSERT_TRUE(
+        MXCore::BaseFileHandler::GetInstance()->saveDomElement(savable, path, MXCore::XmlDocCoreDocument));
+    EXPECT_EQ(Read(path), doc->getContent());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(XmlDocumentTest, TopLevelNodes) {
