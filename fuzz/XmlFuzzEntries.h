@@ -62,7 +62,25 @@ inline bool FuzzXmlDocumentBody(const uint8_t* data, size_t size) {
     delete document.createDefaultMap();
     const QByteArray written = document.getContent();
     SDocument again;
-    return again.setContent(written, error, false);
+    if (!again.setContent(written, error, false)) return false;
+    // Edits between the two documents: copies of the other's nodes, moves
+    // inside one, removal; both still write text that parses.
+    SElement root = document.documentElement();
+    SElement otherRoot = again.documentElement();
+    SNode first = otherRoot.firstChild();
+    root.appendChild(otherRoot);
+    if (!first.isNull()) {
+        SNode target = root.firstChild();
+        if (!target.isNull()) {
+            root.insertBefore(first, target);
+            SNode moved = root.lastChild();
+            if (!moved.isNull() && moved != target) root.insertBefore(moved, target);
+            otherRoot.removeAndDeleteChild(first);
+        }
+    }
+    SDocument third;
+    return third.setContent(document.getContent(), error, false) &&
+           third.setContent(again.getContent(), error, false);
 }
 
 struct XmlFuzzRun {
