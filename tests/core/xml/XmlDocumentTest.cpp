@@ -235,6 +235,18 @@ TEST(XmlDocumentTest, ExternalEntitiesAndDtdsAreNeverRead) {
     EXPECT_FALSE(SDocument(file, true).getContent().contains("SECRET-CONTENT"));
     EXPECT_EQ(SDocument::EvaluateXPath(xml, "string(/r)"), "");
 
+    // Nothing tries to open a DTD or entity that is not there: libxml2
+    // would report the failed load.
+    testhost::TakeHostMessages();
+    const QByteArray missing = "<!DOCTYPE r SYSTEM 'file://" + dir.filePath("none.dtd").toUtf8() +
+                               "' [<!ENTITY m SYSTEM 'file://" + dir.filePath("none.txt").toUtf8() +
+                               "'>]><r>&m;</r>";
+    Parse(missing);
+    for (const MXCore::LogMessage& m : testhost::TakeHostMessages())
+        EXPECT_FALSE(m.operation.contains("load", Qt::CaseInsensitive) ||
+                     m.arguments.join(" ").contains("load", Qt::CaseInsensitive))
+            << m.operation.toStdString();
+
     // Nested internal entities do not blow up.
     QByteArray laughs = "<?xml version='1.0'?><!DOCTYPE l [<!ENTITY a 'aaaaaaaaaa'>";
     for (char c = 'b'; c <= 'j'; ++c)
