@@ -64,7 +64,10 @@ inline bool FuzzXmlDocumentBody(const uint8_t* data, size_t size) {
     SDocument again;
     if (!again.setContent(written, error, false)) return false;
     // Edits between the two documents: copies of the other's nodes, moves
-    // inside one, removal; both still write text that parses.
+    // inside one, removal. The one that only lost a child still writes text
+    // that parses; the other need not, since a name that is no qualified name
+    // (which libxml2 reads with a namespace error) can get a prefix when it is
+    // copied away from its default namespace.
     SElement root = document.documentElement();
     SElement otherRoot = again.documentElement();
     SNode first = otherRoot.firstChild();
@@ -78,9 +81,9 @@ inline bool FuzzXmlDocumentBody(const uint8_t* data, size_t size) {
             otherRoot.removeAndDeleteChild(first);
         }
     }
+    document.getContent();
     SDocument third;
-    return third.setContent(document.getContent(), error, false) &&
-           third.setContent(again.getContent(), error, false);
+    return third.setContent(again.getContent(), error, false);
 }
 
 struct XmlFuzzRun {
