@@ -4,8 +4,8 @@
 #   cmake -DVANDREL_SOURCE=<root> -DVANDREL_DIRS=<folder,...> -DVANDREL_MAP=<file>
 #         -DVANDREL_LIST=<file> -P VandrelExports.cmake
 #       writes the linker version script (the marked names and nothing else
-#       global) and the list of marked names, one "class|function <name>"
-#       a line.
+#       global) and the list of marked names, one "class|function|variable
+#       <name>" a line.
 #
 # Included from an install script with VANDREL_INSTALL_INCLUDEDIR set, it
 # installs the headers of the marked names and every project header they
@@ -44,6 +44,8 @@ function(vandrel_marked_headers out)
         endif()
         if(code MATCHES "(class|struct)[ \t]+VANDREL_EXPORT[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
           list(APPEND names_here "class ${scope}${CMAKE_MATCH_2}")
+        elseif(code MATCHES "^[ \t]*VANDREL_EXPORT[ \t]+extern[ \t][^(]*[ \t*&]([A-Za-z_][A-Za-z0-9_]*)[ \t]*;?$")
+          list(APPEND names_here "variable ${scope}${CMAKE_MATCH_1}")
         elseif(code MATCHES "^[ \t]*VANDREL_EXPORT[ \t].*[ \t*&]([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
           list(APPEND names_here "function ${scope}${CMAKE_MATCH_1}")
         endif()
@@ -124,6 +126,8 @@ foreach(entry ${marked_names})
       string(APPEND map "      ${prefix}${name};\n")
     endforeach()
     string(APPEND map "      construction?vtable?for?*-in-${name};\n")
+  elseif(entry MATCHES "^variable ")
+    string(APPEND map "      ${name};\n")
   else()
     string(APPEND map "      ${name}?*;\n")
   endif()

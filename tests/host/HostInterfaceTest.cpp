@@ -65,12 +65,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
 struct ExportedNames {
     std::vector<std::string> classes;
     std::vector<std::string> functions;
+    std::vector<std::string> variables;
 
     static ExportedNames Read() {
         ExportedNames names;
         std::ifstream in(VANDREL_EXPORT_LIST);
         std::string kind, name;
-        while (in >> kind >> name) (kind == "class" ? names.classes : names.functions).push_back(name);
+        while (in >> kind >> name)
+            (kind == "class"      ? names.classes
+             : kind == "variable" ? names.variables
+                                  : names.functions)
+                .push_back(name);
         return names;
     }
 
@@ -90,7 +95,7 @@ struct ExportedNames {
         }
         for (const std::string& f : functions)
             if (StartsWith(symbol, f + "(")) return true;
-        return false;
+        return std::find(variables.begin(), variables.end(), symbol) != variables.end();
     }
 };
 
@@ -140,12 +145,27 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
     // The file and platform utilities.
     // The start-up family, the framework bases of the exported file handler
     // and the file and platform utilities.
-    for (const char* name :
-         {"VandrelStaticDataInitializer", "VandrelVariablesInitializer", "MXCore::BaseInstancesFactory",
-          "MXCore::SimpleInstancesFactory", "MXCore::BaseLogManager", "MXCore::BaseFileHandler",
-          "Orvanta::FileHandler", "Orvanta::ILogInterface", "MXCore::FileUpdateWatcher",
-          "MXCore::AppleScriptHelper", "MXCore::SystemInfo", "PlatformOperationsHelper", "ProcessHelper",
-          "PropertySetsDir"})
+    for (const char* name : {"VandrelStaticDataInitializer",
+                             "VandrelVariablesInitializer",
+                             "MXCore::BaseInstancesFactory",
+                             "MXCore::SimpleInstancesFactory",
+                             "MXCore::BaseLogManager",
+                             "MXCore::BaseFileHandler",
+                             "Orvanta::FileHandler",
+                             "Orvanta::ILogInterface",
+                             "MXCore::FileUpdateWatcher",
+                             "MXCore::AppleScriptHelper",
+                             "MXCore::SystemInfo",
+                             "PlatformOperationsHelper",
+                             "ProcessHelper",
+                             "PropertySetsDir",
+                             "SNode",
+                             "SElement",
+                             "SAttribute",
+                             "SMap",
+                             "SDocument",
+                             "JobTicketData",
+                             "MXCore::LibXmlLogRedirecter"})
         EXPECT_TRUE(names.HasClass(name)) << name;
 
     const std::set<std::string> exported = ExportedSymbols();
@@ -162,7 +182,9 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
     EXPECT_GT(owned, 0);
     for (const char* symbol :
          {"ProcessHelper::parseCommandLine(QString const&)", "PropertySetsDir::CreateNew()",
-          "MXCore::FileUpdateWatcher::staticMetaObject", "vtable for MXCore::FileUpdateWatcher"})
+          "MXCore::XMLKey::ERROR_", "MXCore::XMLValues::BOOLEV", "MXCore::XMLKey::RK_LDAP_DISTINGUICHED_NAME",
+          "SDocument::staticMetaObject", "MXCore::FileUpdateWatcher::staticMetaObject",
+          "vtable for MXCore::FileUpdateWatcher"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
 }
 
@@ -274,7 +296,7 @@ protected:
     static void ExpectHostRan(const Result& run) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
-                                 "property set: 0", "stopped"})
+                                 "document: Header 4", "job data: 5 items", "property set: 0", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 

@@ -8,10 +8,10 @@
 
 #include "core/runtime/jobfiles/Flow.h"
 #include "core/runtime/jobfiles/IJT.h"
-#include "core/runtime/jobfiles/XMLValues.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
 #include "core/runtime/services/BaseFileHandler.h"
+#include "core/vocabulary/XMLValues.h"
 
 namespace MXCore {
 

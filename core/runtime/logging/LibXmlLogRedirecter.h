@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/runtime/VandrelExport.h"
+
 struct _xmlError;
 
 namespace MXCore {
@@ -7,7 +9,7 @@ namespace MXCore {
 // While an object lives, the structured errors of libxml2 on its thread are
 // logged as assert reports. Each object puts back, when destroyed, the
 // handler it found when made.
-class LibXmlLogRedirecter {
+class VANDREL_EXPORT LibXmlLogRedirecter {
 public:
     LibXmlLogRedirecter();
     virtual ~LibXmlLogRedirecter();

@@ -14,6 +14,9 @@
 #include "core/runtime/services/BaseLogManager.h"
 #include "core/runtime/services/SimpleFileHandler.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
+#include "core/vocabulary/XMLKey.h"
+#include "core/xml/JobTicketData.h"
+#include "core/xml/SDocument.h"
 
 namespace {
 
@@ -83,6 +86,17 @@ int main(int argc, char** argv) {
     std::printf("saved: %s\n", ok ? "yes" : "no");
     // A save the library refuses is reported to the host's log.
     files->saveDomElement(&document, folder.filePath("missing/host.xml"), MXCore::XmlDocQtDomNode);
+
+    // A document of the library's own model, named from its vocabulary, and
+    // the job data's transfer form.
+    SDocument header;
+    SElement root = header.createElement(MXCore::XMLKey::HEADER, nullptr);
+    header.setDocumentElement(root);
+    root.setAttribute(MXCore::XMLKey::VERSION, 4);
+    std::printf("document: %s\n", qPrintable(header.evalToString("concat(name(/*), ' ', /*/@Version)")));
+    JobTicketData data;
+    data.hostNumber = 7;
+    std::printf("job data: %d items\n", int(data.serialize().size()));
 
     PropertySetsDir sets(folder.path());
     std::printf("property set: %s\n", qPrintable(QFileInfo(sets.CreateNew()).fileName()));

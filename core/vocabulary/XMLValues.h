@@ -1,0 +1,236 @@
+#pragma once
+
+#include <QString>
+
+#include "base/core/VandrelExport.h"
+
+// Fixed values that stand in the core's documents, and the keys of the
+// settings document. The marked names belong to the host interface.
+namespace MXCore::XMLValues {
+
+// Flow element classes, connection kinds and property values of flow documents.
+VANDREL_EXPORT extern const QString ARCHIVEHIERARCHY;
+VANDREL_EXPORT extern const QString BOOLEV;
+VANDREL_EXPORT extern const QString CHECKPOINT;
+VANDREL_EXPORT extern const QString CONCURRENT;
+VANDREL_EXPORT extern const QString CONNECTION;
+VANDREL_EXPORT extern const QString CONNECTION_FILTER;
+VANDREL_EXPORT extern const QString CONNECTION_MOVE;
+VANDREL_EXPORT extern const QString CONNECTION_NOOP;
+VANDREL_EXPORT extern const QString CONNECTION_TRAFFICLIGHT;
+VANDREL_EXPORT extern const QString FILTER;
+VANDREL_EXPORT extern const QString FOLDER;
+VANDREL_EXPORT extern const QString FTPRECEIVE;
+VANDREL_EXPORT extern const QString MAILRECEIVE;
+VANDREL_EXPORT extern const QString MOVE;
+VANDREL_EXPORT extern const QString OBJECT;
+VANDREL_EXPORT extern const QString RECYCLEBIN;
+VANDREL_EXPORT extern const QString SUBMITHIERARCHY;
+VANDREL_EXPORT extern const QString SUBMITPOINT;
+
+// Job tickets.
+VANDREL_EXPORT extern const QString INVALID;
+VANDREL_EXPORT extern const QString IDLE;
+VANDREL_EXPORT extern const QString LOWEST;
+VANDREL_EXPORT extern const QString LOW;
+VANDREL_EXPORT extern const QString NORMAL;
+VANDREL_EXPORT extern const QString HIGH;
+VANDREL_EXPORT extern const QString HIGHEST;
+VANDREL_EXPORT extern const QString TIMECRITICAL;
+VANDREL_EXPORT extern const QString INHERIT;
+VANDREL_EXPORT extern const QString MOVED;
+VANDREL_EXPORT extern const QString COPIED;
+VANDREL_EXPORT extern const QString PROCESSING;
+VANDREL_EXPORT extern const QString FAILED;
+VANDREL_EXPORT extern const QString UNKNOWN;
+VANDREL_EXPORT extern const QString STARTOFMONTH;
+
+// Day names of time windows.
+extern const QString MONDAY;
+extern const QString TUESDAY;
+extern const QString WEDNESDAY;
+extern const QString THURSDAY;
+extern const QString FRIDAY;
+extern const QString SATURDAY;
+
+// Script languages.
+VANDREL_EXPORT extern const QString JAVASCRIPT;
+VANDREL_EXPORT extern const QString VBSCRIPT;
+VANDREL_EXPORT extern const QString NODEJSSCRIPT;
+
+// Dataset models of metadata locations.
+VANDREL_EXPORT extern const QString DATASET_MODEL_XMP;
+VANDREL_EXPORT extern const QString DATASET_MODEL_JDF;
+VANDREL_EXPORT extern const QString DATASET_MODEL_XML;
+VANDREL_EXPORT extern const QString DATASET_MODEL_OPAQUE;
+VANDREL_EXPORT extern const QString DATASET_MODEL_JSON;
+VANDREL_EXPORT extern const QString DATASET_MODEL_AUTOMATIC;
+
+// Database data sources.
+VANDREL_EXPORT extern const QString NONE;
+
+// Keys of the settings document.
+VANDREL_EXPORT extern const QString UP_MAJORVERSION09;
+VANDREL_EXPORT extern const QString UP_FP_PROXYSERVADDR;
+VANDREL_EXPORT extern const QString UP_FP_PROXYTYPE;
+VANDREL_EXPORT extern const QString UP_FP_PROXYUSERNAME;
+VANDREL_EXPORT extern const QString UP_FP_PROXYPASSWORD;
+VANDREL_EXPORT extern const QString UP_SP_HOST;
+VANDREL_EXPORT extern const QString UP_SP_USERNAME;
+VANDREL_EXPORT extern const QString UP_SP_PASSWORD;
+VANDREL_EXPORT extern const QString UP_SP_USEPROXY;
+VANDREL_EXPORT extern const QString UP_SP_AUTHREQUIRED;
+VANDREL_EXPORT extern const QString UP_SP_BYPASS;
+VANDREL_EXPORT extern const QString UP_L_LOGDEBUGMESSAGES;
+VANDREL_EXPORT extern const QString UP_L_CSVDELIMITER;
+VANDREL_EXPORT extern const QString UP_L_TEXTLOGSFOLDER;
+VANDREL_EXPORT extern const QString UP_L_KEEPTEXTLOGSFORTIME;
+VANDREL_EXPORT extern const QString UP_L_LOGFTP;
+VANDREL_EXPORT extern const QString UP_L_LOGTOTEXTFILE;
+VANDREL_EXPORT extern const QString UP_L_CLEARLOGFTP;
+VANDREL_EXPORT extern const QString UP_B_FLOWSBACKUPFOLDER;
+VANDREL_EXPORT extern const QString UP_B_AUTOFLOWSBACKUP;
+VANDREL_EXPORT extern const QString UP_AD_APPDATAROOT;
+VANDREL_EXPORT extern const QString UP_ED_DBCONNECTIONS;
+VANDREL_EXPORT extern const QString UP_LDAP;
+VANDREL_EXPORT extern const QString UP_LDAP_ADDRESS;
+VANDREL_EXPORT extern const QString UP_LDAP_BASEDN;
+VANDREL_EXPORT extern const QString UP_LDAP_PASSWORD;
+VANDREL_EXPORT extern const QString UP_LDAP_PORT;
+VANDREL_EXPORT extern const QString UP_LDAP_USER;
+VANDREL_EXPORT extern const QString UP_LDAP_VERSION;
+VANDREL_EXPORT extern const QString UP_LDAP_USEPREWINDOWS2000LOGINS;
+VANDREL_EXPORT extern const QString UP_PR_CONCURSLOTSAVAILABLE;
+VANDREL_EXPORT extern const QString UP_RELEASENUMBER;
+VANDREL_EXPORT extern const QString UP_RELEASESTRING;
+VANDREL_EXPORT extern const QString UP_UPDATEVERSION;
+VANDREL_EXPORT extern const QString UP_WS_PROTOCOL;
+VANDREL_EXPORT extern const QString UP_WS_CERTIFICATEPATH;
+VANDREL_EXPORT extern const QString UP_WS_PRIVATEKEYPATH;
+VANDREL_EXPORT extern const QString UP_WS_PASSWORD;
+VANDREL_EXPORT extern const QString UP_WS_PRIVACYPOLICYPAGE;
+VANDREL_EXPORT extern const QString UP_EH_ABORTPROCESSAFTER;
+VANDREL_EXPORT extern const QString UP_EH_RETRYMAILTRANSFERS;
+VANDREL_EXPORT extern const QString UP_EH_RETRYFTPTRANSFERS;
+VANDREL_EXPORT extern const QString UP_EH_RETRYUNREACHABLEFOLDER;
+VANDREL_EXPORT extern const QString UP_EH_RETRYFAILEDEXTERNALPROCESSES;
+VANDREL_EXPORT extern const QString UP_EH_ABORTFILETRANSFERSAFTER;
+VANDREL_EXPORT extern const QString UP_EH_ABORTFTPSCANNINGAFTER;
+VANDREL_EXPORT extern const QString UP_EH_ABORTFTPONFLOWSTOP;
+VANDREL_EXPORT extern const QString DASHBOARDSERVICE;
+VANDREL_EXPORT extern const QString UP_DS_LOCAL;
+VANDREL_EXPORT extern const QString UP_DS_REMOTE;
+VANDREL_EXPORT extern const QString UP_DS_LOCATION;
+VANDREL_EXPORT extern const QString UP_DS_ADDRESS;
+VANDREL_EXPORT extern const QString UP_DS_KEEPHISTORICALDATAPERIOD;
+VANDREL_EXPORT extern const QString UP_HL_HTTP;
+VANDREL_EXPORT extern const QString UP_HL_HTTPS;
+VANDREL_EXPORT extern const QString UP_HL_CERTIFICATEPATH;
+VANDREL_EXPORT extern const QString UP_HL_PRIVATEKEYPATH;
+VANDREL_EXPORT extern const QString UP_HL_PASSWORD;
+VANDREL_EXPORT extern const QString UP_HL_REQUEST_TIMEOUT;
+VANDREL_EXPORT extern const QString UP_MES_HTTPS;
+VANDREL_EXPORT extern const QString HTTPS;
+VANDREL_EXPORT extern const QString UP_HTTPS_CERTIFICATEPATH;
+VANDREL_EXPORT extern const QString UP_HTTPS_PRIVATEKEYPATH;
+VANDREL_EXPORT extern const QString UP_HTTPS_PASSWORD;
+
+// Categories and subcategories of the element pane, for the host processes.
+VANDREL_EXPORT extern const QString EP_BASICS;
+VANDREL_EXPORT extern const QString EP_COMMUNICATION;
+VANDREL_EXPORT extern const QString EP_CUSTOM;
+VANDREL_EXPORT extern const QString EP_FAVORITES;
+VANDREL_EXPORT extern const QString EP_LEGACY;
+VANDREL_EXPORT extern const QString EP_SCRIPTING;
+VANDREL_EXPORT extern const QString EP_TOOLS;
+VANDREL_EXPORT extern const QString EP_SUBCAT_COLORMANAGEMENT;
+VANDREL_EXPORT extern const QString EP_SUBCAT_CONVERSIONTOPDF;
+VANDREL_EXPORT extern const QString EP_SUBCAT_DOCUMENTARCHIVING;
+VANDREL_EXPORT extern const QString EP_SUBCAT_IMAGEOPTIMIZATION;
+VANDREL_EXPORT extern const QString EP_SUBCAT_IMPOSITIONING;
+VANDREL_EXPORT extern const QString EP_SUBCAT_PREFLIGHTANDPDF;
+VANDREL_EXPORT extern const QString EP_SUBCAT_TOOLS;
+
+// Submit point options, for the host processes.
+VANDREL_EXPORT extern const QString SP_FILES_AND_FOLDERS;
+VANDREL_EXPORT extern const QString SP_FILES_ONLY;
+VANDREL_EXPORT extern const QString SP_FOLDERS_ONLY;
+VANDREL_EXPORT extern const QString SP_JOB_WITH_METADATA;
+VANDREL_EXPORT extern const QString SP_JOB_ONLY;
+VANDREL_EXPORT extern const QString SP_METADATA_WITH_DUMMY_JOB;
+VANDREL_EXPORT extern const QString SP_DUMMY_JOB_ONLY;
+
+// Server and connection messages, for the host processes.
+VANDREL_EXPORT extern const QString FORCEDDISCONNECT;
+VANDREL_EXPORT extern const QString INCORRECTSERVER;
+VANDREL_EXPORT extern const QString INCORRECTUSER;
+VANDREL_EXPORT extern const QString SERVERRUNNING;
+VANDREL_EXPORT extern const QString SERVERSTOPPING;
+VANDREL_EXPORT extern const QString NORDACCESS;
+
+// XMP value types, for the host processes.
+VANDREL_EXPORT extern const QString XMPVALUETYPE_BOOL;
+VANDREL_EXPORT extern const QString XMPVALUETYPE_DATE;
+VANDREL_EXPORT extern const QString XMPVALUETYPE_LOCALIZEDTEXT;
+VANDREL_EXPORT extern const QString XMPVALUETYPE_NUMBER;
+VANDREL_EXPORT extern const QString XMPVALUETYPE_STRING;
+
+// Operating systems, for the host processes.
+VANDREL_EXPORT extern const QString SYSTEMOSWINDOWS;
+VANDREL_EXPORT extern const QString SYSTEMOSMAC;
+
+// Other constants for the host processes.
+VANDREL_EXPORT extern const QString APPLICATION;
+VANDREL_EXPORT extern const QString APPS;
+VANDREL_EXPORT extern const QString PRIVATE_APP;
+VANDREL_EXPORT extern const QString PRIVATE_APPS;
+VANDREL_EXPORT extern const QString CONFIGURATORS;
+VANDREL_EXPORT extern const QString COMPRESS;
+VANDREL_EXPORT extern const QString COPYFAILED;
+VANDREL_EXPORT extern const QString CURRENT_MARLOX_VERSION;
+VANDREL_EXPORT extern const QString CUSTOM;
+VANDREL_EXPORT extern const QString DATA;
+VANDREL_EXPORT extern const QString DATABASECONNECT;
+VANDREL_EXPORT extern const QString DATABASECONNECTOR;
+VANDREL_EXPORT extern const QString DATAWITHLOG;
+VANDREL_EXPORT extern const QString DEFAULT;
+VANDREL_EXPORT extern const QString DONTEXCLUDENESTEDSUBFOLDERS;
+VANDREL_EXPORT extern const QString EXCLUDINGFOLDERSNAMED;
+VANDREL_EXPORT extern const QString EXCLUDINGFOLDERSNOTNAMED;
+VANDREL_EXPORT extern const QString EXECUTE_COMMAND;
+VANDREL_EXPORT extern const QString FILETYPE;
+VANDREL_EXPORT extern const QString FLOW;
+VANDREL_EXPORT extern const QString INCLUDINGFOLDERSNAMED;
+VANDREL_EXPORT extern const QString INCLUDINGFOLDERSNOTNAMED;
+VANDREL_EXPORT extern const QString INCLUDENESTEDSUBFOLDERSASWELL;
+VANDREL_EXPORT extern const QString INJECTEDPATH;
+VANDREL_EXPORT extern const QString LOCAL;
+VANDREL_EXPORT extern const QString LOG;
+VANDREL_EXPORT extern const QString MAILSEND;
+VANDREL_EXPORT extern const QString MOVEFROMCHECKPOINT;
+VANDREL_EXPORT extern const QString NUMBER;
+VANDREL_EXPORT extern const QString ONE;
+VANDREL_EXPORT extern const QString PATHEXTERNALRESOURCE;
+VANDREL_EXPORT extern const QString PATHNOTFOUND;
+VANDREL_EXPORT extern const QString QUENLORSERVERCONFIGURATOR;
+VANDREL_EXPORT extern const QString QUENLORSERVERIMAGREXCONFIGURATOR;
+VANDREL_EXPORT extern const QString PROBLEMFILESFOLDER;
+VANDREL_EXPORT extern const QString PUBLICKEY;
+VANDREL_EXPORT extern const QString SERIALIZED;
+VANDREL_EXPORT extern const QString SCRIPTELEMENT;
+VANDREL_EXPORT extern const QString STANDARD;
+VANDREL_EXPORT extern const QString UNLIMITED;
+VANDREL_EXPORT extern const QString WITHIMMEDPARENTNAMED;
+VANDREL_EXPORT extern const QString WITHNOIMMEDPARENTNAMED;
+VANDREL_EXPORT extern const QString WITHANYANCESTORNAMED;
+VANDREL_EXPORT extern const QString LOCALFLOWONLY;
+VANDREL_EXPORT extern const QString FTP;
+VANDREL_EXPORT extern const QString FTPS;
+VANDREL_EXPORT extern const QString SFTP;
+VANDREL_EXPORT extern const QString EXPORTMETADATA;
+VANDREL_EXPORT extern const QString JDFPICKUP;
+VANDREL_EXPORT extern const QString OPAQUEPICKUP;
+VANDREL_EXPORT extern const QString XMLPICKUP;
+VANDREL_EXPORT extern const QString XMPPICKUP;
+
+}  // namespace MXCore::XMLValues

@@ -1,0 +1,407 @@
+#include "core/xml/SDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxslt/documents.h>
+#include <libxslt/extensions.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <QSaveFile>
+#include <QStringList>
+#include <climits>
+#include <mutex>
+
+#include "core/xml/TextEncodings.h"
+#include "core/xml/XmlText.h"
+
+using namespace xmltext;
+
+namespace {
+
+// Every parse: no network; entities stay references and no external DTD is
+// read, since neither NOENT nor DTDLOAD is given.
+constexpr int kSafe = XML_PARSE_NONET;
+constexpr int kNoBlanks = XML_PARSE_NOBLANKS;
+
+void InitOnce();
+
+xmlDoc* ReadFile(const QString& path, int options) {
+    InitOnce();
+    const QByteArray name = ToFileSystemName(path);
+    return xmlReadFile(name.constData(), nullptr, options | kSafe);
+}
+
+// What a stylesheet loads (imports, includes, document()) is read with the
+// same options: libxslt's own loader asks for entity substitution and the
+// external DTD.
+xsltDocLoaderFunc gLibxsltLoader = nullptr;
+
+xmlDoc* SafeLoader(const xmlChar* uri, xmlDict* dict, int options, void* context, xsltLoadType type) {
+    options &=
+        ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
+    return gLibxsltLoader(uri, dict, options | kSafe, context, type);
+}
+
+// Once per process, before any thread parses or transforms: the global
+// set-up of libxml2 and libxslt is not safe against concurrent first use.
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xsltInit();
+        xsltInitGlobals();
+        gLibxsltLoader = xsltDocDefaultLoader;
+        xsltSetLoaderFunc(&SafeLoader);
+    });
+}
+
+// The network and every write but the result's are refused; stylesheets
+// may read local files (imports, document()).
+struct Transform {
+    explicit Transform(xsltStylesheet* style, xmlDoc* input) {
+        prefs = xsltNewSecurityPrefs();
+        for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                          XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+            xsltSetSecurityPrefs(prefs, option, xsltSecurityForbid);
+        context = xsltNewTransformContext(style, input);
+        if (context) xsltSetCtxtSecurityPrefs(prefs, context);
+    }
+    ~Transform() {
+        if (context) xsltFreeTransformContext(context);
+        xsltFreeSecurityPrefs(prefs);
+    }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    xmlDoc* apply(xsltStylesheet* style, xmlDoc* input) {
+        if (!context) return nullptr;
+        xmlDoc* result = xsltApplyStylesheetUser(style, input, nullptr, nullptr, nullptr, context);
+        if (result && context->state == XSLT_STATE_ERROR) {
+            xmlFreeDoc(result);
+            return nullptr;
+        }
+        return result;
+    }
+
+    xsltSecurityPrefs* prefs = nullptr;
+    xsltTransformContext* context = nullptr;
+};
+
+int AppendOutput(void* context, const char* bytes, int length) {
+    static_cast<QByteArray*>(context)->append(bytes, length);
+    return length;
+}
+
+// A stylesheet from a document that it takes over; the document is freed
+// when it does not compile.
+xsltStylesheet* Compile(xmlDoc* styleDoc) {
+    if (!styleDoc) return nullptr;
+    xsltStylesheet* style = xsltParseStylesheetDoc(styleDoc);
+    if (!style) xmlFreeDoc(styleDoc);
+    return style;
+}
+
+}  // namespace
+
+SDocument::SDocument() { take(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), true); }
+
+SDocument::SDocument(_xmlDoc* document, bool owns) {
+    take(document, owns);
+    if (!document) LogToDefault(MXCore::Severity::Error, QStringLiteral("Invalid XML document"));
+}
+
+SDocument::SDocument(const QString& path, bool removeBlanks) {
+    take(ReadFile(path, removeBlanks ? kNoBlanks : 0), true);
+    if (!doc) LogToDefault(MXCore::Severity::Error, QStringLiteral("Invalid XML document: %1"), path);
+}
+
+SDocument::~SDocument() {
+    unload();
+    for (xmlNs* ns : createdNamespaces) xmlFreeNs(ns);
+}
+
+void SDocument::take(_xmlDoc* document, bool owns) {
+    doc = document;
+    ownsDoc = owns;
+    node = reinterpret_cast<xmlNode*>(document);
+    rootElement = document ? xmlDocGetRootElement(document) : nullptr;
+}
+
+void SDocument::unload() {
+    if (!ownsDoc || !doc) return;
+    xmlFreeDoc(doc);
+    doc = nullptr;
+    node = nullptr;
+    rootElement = nullptr;
+}
+
+SDocument SNode::getOwnerDocument() const {
+    if (!node || !node->doc) return SDocument(nullptr, false);
+    return SDocument(node->doc, false);
+}
+
+bool SDocument::load(const QString& path) {
+    unload();
+    if (path.isEmpty()) return false;
+    take(ReadFile(path, kNoBlanks), true);
+    if (!doc) LogToDefault(MXCore::Severity::Error, QStringLiteral("Failed to open XML file: %1"), path);
+    return doc != nullptr;
+}
+
+bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool reformat) {
+    unload();
+    if (xml.isEmpty()) return false;
+    ownsDoc = true;
+    if (xml.size() > INT_MAX) {
+        errorMessage = QStringLiteral("Document too large");
+        return false;
+    }
+    InitOnce();
+    xmlParserCtxt* context = xmlNewParserCtxt();
+    if (!context) return false;
+    xmlDoc* parsed =
+        xmlCtxtReadMemory(context, xml.constData(), int(xml.size()), nullptr, nullptr, kNoBlanks | kSafe);
+    if (!parsed && context->lastError.message)
+        errorMessage = QString::fromUtf8(context->lastError.message).left(1024);
+    xmlFreeParserCtxt(context);
+    if (parsed && reformat) {
+        xmlChar* text = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemory(parsed, &text, &size, 1);
+        xmlFreeDoc(parsed);
+        parsed = text ? xmlReadMemory(reinterpret_cast<const char*>(text), size, nullptr, nullptr,
+                                      kNoBlanks | kSafe)
+                      : nullptr;
+        xmlFree(text);
+    }
+    take(parsed, true);
+    return doc != nullptr;
+}
+
+QByteArray SDocument::getContent() {
+    if (!doc) return QByteArray();
+    // Only elements made here with a prefix can use a namespace that is
+    // declared nowhere in the tree: parsed trees are whole, and edits declare
+    // what the nodes they add use.
+    if (rootElement && !createdNamespaces.isEmpty()) xmlReconciliateNs(doc, rootElement);
+    // Written straight into the array, without libxml2's own buffer and a
+    // copy of it.
+    QByteArray content;
+    xmlOutputBuffer* out =
+        xmlOutputBufferCreateIO(&AppendOutput, nullptr, &content, xmlFindCharEncodingHandler("UTF-8"));
+    if (!out || xmlSaveFormatFileTo(out, doc, "UTF-8", 1) < 0) return QByteArray();
+    return content;
+}
+
+bool SDocument::save(const QString& path, int) {
+    if (!doc) return false;
+    const QByteArray content = getContent();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+SElement SDocument::documentElement() const { return SElement(doc ? xmlDocGetRootElement(doc) : nullptr); }
+
+SElement SDocument::getDocumentElement() const { return documentElement(); }
+
+void SDocument::setDocumentElement(SNode& element) {
+    if (!element.node) return;
+    for (auto it = element.pendingNamespaces.constBegin(); it != element.pendingNamespaces.constEnd(); ++it)
+        xmlNewNs(element.node, Xml(it.value().toUtf8()), Xml(it.key().toUtf8()));
+    xmlNode* root = element.node;
+    if (root->doc && root->doc != doc) {
+        LogToDefault(MXCore::Severity::Error,
+                     QStringLiteral("Unexpected usage of the setDocumentElement method: the "
+                                    "new document element has a wrong parent document"));
+        // A copy: a node moved between documents would keep pointers into
+        // the other one.
+        root = doc ? xmlDocCopyNode(root, doc, 1) : nullptr;
+        if (!root) return;
+    }
+    rootElement = root;
+    if (!doc || root->type != XML_ELEMENT_NODE) return;
+    // A previous root is unlinked; whoever holds it frees it.
+    xmlDocSetRootElement(doc, root);
+    xmlReconciliateNs(doc, root);
+}
+
+bool SDocument::checkTopLevelNode(SNode& candidate) {
+    if (candidate.isNull()) {
+        LogToDefault(MXCore::Severity::Error, QStringLiteral("Invalid node: %1"), true);
+        return false;
+    }
+    const QString type = candidate.getNodeType();
+    if (type != QLatin1String("Comment") && type != QLatin1String("Element")) {
+        LogToDefault(MXCore::Severity::Error,
+                     QStringLiteral("Top level node must be either element or comment: %1"), true);
+        return false;
+    }
+    return true;
+}
+
+void SDocument::appendChild(SNode& child) {
+    if (!checkTopLevelNode(child)) return;
+    SNode::appendChild(child);
+    rootElement = doc ? xmlDocGetRootElement(doc) : nullptr;
+}
+
+void SDocument::insertBefore(SNode& newChild, SNode& refChild) {
+    if (!checkTopLevelNode(newChild)) return;
+    SNode::insertBefore(newChild, refChild);
+    rootElement = doc ? xmlDocGetRootElement(doc) : nullptr;
+}
+
+SNode SDocument::replaceChild(SNode& newChild, SNode& oldChild) {
+    if (!checkTopLevelNode(newChild)) return SNode();
+    SNode old = SNode::replaceChild(newChild, oldChild);
+    rootElement = doc ? xmlDocGetRootElement(doc) : nullptr;
+    return old;
+}
+
+SElement SDocument::createElement(const QString& name, SMap* map) {
+    const QStringList parts = name.split(u':');
+    if (parts.size() == 1) return SElement(xmlNewNode(nullptr, Xml(name.toUtf8())));
+    if (parts.size() != 2 || !map || !map->contains(parts[0])) return SElement();
+    const QString uri = map->get(parts[0]);
+    xmlNode* element = xmlNewNode(nullptr, Xml(parts[1].toUtf8()));
+    if (!element) return SElement();
+    xmlNs* ns = xmlNewNs(nullptr, Xml(uri.toUtf8()), Xml(parts[0].toUtf8()));
+    if (ns) {
+        xmlSetNs(element, ns);
+        createdNamespaces.append(ns);
+    }
+    SElement result(element);
+    result.pendingNamespaces.insert(parts[0], uri);
+    return result;
+}
+
+SText SDocument::createText(const QString& text) { return SText(xmlNewText(Xml(text.toUtf8()))); }
+
+SComment SDocument::createComment(const QString& text) { return SComment(xmlNewComment(Xml(text.toUtf8()))); }
+
+_xmlNode* SDocument::cloneNode(SNode& original, bool deep) {
+    return original.node ? xmlCopyNode(original.node, deep ? 1 : 2) : nullptr;
+}
+
+bool SDocument::transform(const QString& inputPath, const QString& stylesheetPath,
+                          const QString& outputPath) {
+    InitOnce();
+    MXCore::LibXmlLogRedirecter errors;
+    xsltStylesheet* style = Compile(ReadFile(stylesheetPath, XML_PARSE_NOCDATA));
+    if (!style) {
+        LogToDefault(MXCore::Severity::Error, QStringLiteral("Cannot parse stylesheet file: %1"),
+                     stylesheetPath);
+        return false;
+    }
+    xmlDoc* input = ReadFile(inputPath, kNoBlanks);
+    if (!input) {
+        LogToDefault(MXCore::Severity::Error, QStringLiteral("Cannot parse input XML file: %1"), inputPath);
+        xsltFreeStylesheet(style);
+        return false;
+    }
+    bool ok = false;
+    {
+        Transform run(style, input);
+        xmlDoc* result = run.apply(style, input);
+        if (!result) {
+            LogToDefault(MXCore::Severity::Error, QStringLiteral("Error when applying stylesheet: %1"),
+                         stylesheetPath);
+        } else {
+            const QByteArray output = ToFileSystemName(outputPath);
+            ok = xsltSaveResultToFilename(output.constData(), result, style, 0) != -1;
+            if (!ok)
+                LogToDefault(MXCore::Severity::Error, QStringLiteral("Cannot save output file: %1"),
+                             outputPath);
+            xmlFreeDoc(result);
+        }
+    }
+    xmlFreeDoc(input);
+    xsltFreeStylesheet(style);
+    return ok;
+}
+
+SDocument* SDocument::createTransform(QObject* stylesheet) {
+    auto* source = qobject_cast<SDocument*>(stylesheet);
+    if (!source) return nullptr;
+    InitOnce();
+    xsltStylesheet* style = Compile(source->doc ? xmlCopyDoc(source->doc, 1) : nullptr);
+    if (!style) {
+        LogToDefault(MXCore::Severity::Error,
+                     QStringLiteral("Failed to apply stylesheet: the stylesheet is invalid"));
+        return nullptr;
+    }
+    if (!doc) {
+        LogToDefault(MXCore::Severity::Error,
+                     QStringLiteral("Failed to apply stylesheet: the XML file is invalid"));
+        xsltFreeStylesheet(style);
+        return nullptr;
+    }
+    xmlDoc* result = nullptr;
+    {
+        Transform run(style, doc);
+        result = run.apply(style, doc);
+    }
+    xsltFreeStylesheet(style);
+    if (!result) {
+        LogToDefault(MXCore::Severity::Error, QStringLiteral("Error when applying stylesheet"));
+        return nullptr;
+    }
+    return new SDocument(result, true);
+}
+
+void SDocument::collectNamespaces(_xmlNode* start, SMap* map) {
+    if (!start || !map) return;
+    static const QString kDefaultPrefixes[] = {QStringLiteral("default_marlox_ns"), QStringLiteral("dn"),
+                                               QStringLiteral("jdf")};
+    // Depth first in document order, without recursion: the subtree of the
+    // start, then each following sibling's.
+    xmlNode* const stop = start->parent;
+    xmlNode* current = start;
+    while (current) {
+        if (current->type == XML_ELEMENT_NODE) {
+            for (xmlNs* ns = current->nsDef; ns; ns = ns->next) {
+                const QString prefix = Text(ns->prefix);
+                const QString uri = Text(ns->href);
+                if (prefix.isEmpty()) {
+                    for (const QString& key : kDefaultPrefixes)
+                        if (!map->contains(key) || map->get(key).isEmpty()) map->put(key, uri);
+                } else if (!map->contains(prefix) || prefix.toLower() == QLatin1String("jdf")) {
+                    map->put(prefix, uri);
+                }
+            }
+            if (current->children) {
+                current = current->children;
+                continue;
+            }
+        }
+        while (current && current != stop && !current->next) current = current->parent;
+        if (!current || current == stop) break;
+        current = current->next;
+    }
+}
+
+SMap* SDocument::createDefaultMap() const {
+    if (!rootElement) return nullptr;
+    auto* map = new SMap;
+    collectNamespaces(rootElement, map);
+    return map;
+}
+
+SMap* SDocument::createEmptyMap() const { return new SMap; }
+
+QString SDocument::EvaluateXPath(const QByteArray& xml, const QString& expression) {
+    SDocument document;
+    QString error;
+    if (!document.setContent(xml, error, false)) return QString();
+    return document.evalToString(expression);
+}

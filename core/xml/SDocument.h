@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "core/runtime/services/SavableXmlDocument.h"
+#include "core/runtime/VandrelExport.h"
+#include "core/xml/SNode.h"
+
+struct _xmlDoc;
+struct _xmlNs;
+
+// One libxml2 document, owned or borrowed. Parses never read an external
+// DTD or entity and never use the network; entities stay references.
+class VANDREL_EXPORT SDocument : public SNode, public MXCore::SavableXmlDocument {
+    Q_OBJECT
+public:
+    // Owns a new empty document (version "1.0").
+    SDocument();
+    // Takes the document; frees it later when owns is set.
+    SDocument(_xmlDoc* doc, bool owns);
+    // Parses the file; blank text nodes are dropped when removeBlanks is set.
+    SDocument(const QString& path, bool removeBlanks);
+    SDocument(const SDocument&) = delete;
+    SDocument& operator=(const SDocument&) = delete;
+    ~SDocument() override;
+
+    // Frees an owned document; a borrowed one stays.
+    void unload();
+    bool load(const QString& path);
+    // Parses the bytes; on failure errorMessage gets up to 1024 characters
+    // of the parser's message. With reformat the text is indented and read
+    // again.
+    bool setContent(const QByteArray& xml, QString& errorMessage, bool reformat);
+    // The document in UTF-8, indented, with its declaration; empty without
+    // a document.
+    QByteArray getContent();
+    // Writes getContent to a new file beside the target and renames it over
+    // the target once every byte is written and the file closed; the old file
+    // stays when anything fails. The flags have no effect. The core file
+    // handler's saveDomElement takes it as a SavableXmlDocument pointer,
+    // which is not the SDocument pointer itself.
+    bool save(const QString& path, int flags) override;
+
+    SElement documentElement() const;
+    SElement getDocumentElement() const;
+    void setDocumentElement(SNode& element);
+    // Only elements and comments may stand at the top level.
+    bool checkTopLevelNode(SNode& node);
+    void appendChild(SNode& node);
+    void insertBefore(SNode& newChild, SNode& refChild);
+    SNode replaceChild(SNode& newChild, SNode& oldChild);
+
+    // Nodes that belong to no document until added to one. A prefixed name
+    // needs its prefix in the map.
+    SElement createElement(const QString& name, SMap* map);
+    SText createText(const QString& text);
+    SComment createComment(const QString& text);
+    _xmlNode* cloneNode(SNode& node, bool deep);
+
+    // Applies a stylesheet file to an XML file and writes the result file;
+    // false, after logging, when any step fails. Neither the stylesheet nor
+    // the input is given the network, external entities or a DTD, and the
+    // transform may write nothing but its output, a file renamed into place
+    // once whole.
+    static bool transform(const QString& inputPath, const QString& stylesheetPath, const QString& outputPath);
+    // The result of the stylesheet document on this one, owned by the
+    // caller; null on failure.
+    SDocument* createTransform(QObject* stylesheet);
+
+    // Adds the namespace declarations from the node on (its subtree, then
+    // its following siblings) to the map; a default namespace gets the
+    // prefixes "default_marlox_ns", "dn" and "jdf".
+    static void collectNamespaces(_xmlNode* node, SMap* map);
+    // Owned by the caller; null without a root element.
+    SMap* createDefaultMap() const;
+    SMap* createEmptyMap() const;
+    // The string value of the expression on the parsed bytes; empty on any
+    // failure.
+    static QString EvaluateXPath(const QByteArray& xml, const QString& expression);
+
+    _xmlNode* cachedRootElement() const { return rootElement; }
+
+private:
+    void take(_xmlDoc* document, bool owns);
+
+    bool ownsDoc = false;
+    _xmlDoc* doc = nullptr;
+    _xmlNode* rootElement = nullptr;
+    QList<_xmlNs*> createdNamespaces;
+};
