@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GFlateDecode.h"
 #include "base/io/GFlateEncode.h"
@@ -12,6 +14,9 @@
 #include "pdf/filters/GAFilterImps.h"
 #include "pdf/filters/GASCII85Decode.h"
 #include "pdf/filters/GASCII85Encode.h"
+#include "pdf/filters/GCCITTFax.h"
+#include "pdf/filters/GDCTDecode.h"
+#include "pdf/filters/GJBIG2Decode.h"
 #include "pdf/filters/GLZWDecode.h"
 #include "pdf/filters/GLZWEncode.h"
 #include "pdf/filters/GPNGEncode.h"
@@ -53,6 +58,17 @@ GInStream* Over(GMaybeOwned<GInStream>& source, A&&... args) {
         GInStream* adopted = source.Get();
         source.Disown();
         return new T(adopted, std::forward<A>(args)...);
+    }
+    return new T(*source, std::forward<A>(args)...);
+}
+
+// The same for streams whose adopting constructor takes a unique_ptr.
+template <class T, class... A>
+GInStream* Taking(GMaybeOwned<GInStream>& source, A&&... args) {
+    if (source.IsOwned()) {
+        std::unique_ptr<GInStream> adopted(source.Get());
+        source.Disown();
+        return new T(std::move(adopted), std::forward<A>(args)...);
     }
     return new T(*source, std::forward<A>(args)...);
 }
@@ -138,6 +154,24 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
             return Over<GFlateEncode>(source, s.level);
         case GAStreamKind::kJPXDecode:
             return Over<GANativeJPXDecodeStream>(source);
+        case GAStreamKind::kDCTDecode:
+            return Taking<GDCTDecode>(source, s.colorTransform);
+        case GAStreamKind::kDCTEncode:
+            return Taking<GDCTEncode>(source, s.columns, s.rows, s.colors, s.colorTransform, s.quality,
+                                      false);
+        case GAStreamKind::kCCITTDecode:
+            return Taking<GCCITTDecode>(source, GCCITTParams::From(s));
+        case GAStreamKind::kCCITTEncode:
+            return Taking<GCCITTEncode>(source, GCCITTParams::From(s));
+        case GAStreamKind::kJBIG2Decode:
+            if (source.IsOwned()) {
+                std::unique_ptr<GInStream> adopted(source.Get());
+                source.Disown();
+                std::unique_ptr<GInStream> globals(s.globals ? s.globals->Clone() : nullptr);
+                if (s.globals && !globals) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
+                return new GJBIG2Decode(std::move(adopted), std::move(globals));
+            }
+            return new GJBIG2Decode(*source, s.globals);
         default:
             throw GASimpleException(GAExceptionCode::kUnknownFilter);
     }
