@@ -96,7 +96,8 @@ std::vector<unsigned char> ReadAll(JBIG2StreamInput& input) {
 
 // Whether every segment header and data part is there in full. A segment of
 // unknown data length ends the check: only its own end marker ends it.
-bool SegmentsComplete(const std::vector<unsigned char>& d) {
+// Declared pages over the pixel cap are found here, before any decoding.
+bool SegmentsComplete(const std::vector<unsigned char>& d, bool& tooLarge) {
     const size_t n = d.size();
     size_t at = 0;
     auto U32 = [&](size_t p) {
@@ -122,6 +123,12 @@ bool SegmentsComplete(const std::vector<unsigned char>& d) {
         if (n - at < tail) return false;
         at += static_cast<size_t>(tail);
         const uint32_t length = U32(at - 4);
+        if ((flags & 63) == 48 && length != 0xFFFFFFFFu && length >= 8 && n - at >= 8) {
+            // Page information: an unknown height (all 1 bits) grows by stripes.
+            const uint32_t height = U32(at + 4);
+            if (height != 0xFFFFFFFFu && uint64_t{U32(at)} * height > uint64_t{GJBIG2Decoder::kMaxPagePixels})
+                tooLarge = true;
+        }
         if (length == 0xFFFFFFFFu) return true;
         if (n - at < length) return false;
         at += length;
@@ -156,6 +163,9 @@ public:
         width = height = 0;
         Errors errors = globalErrors;
         const std::vector<unsigned char> bytes = ReadAll(*pageInput);
+        bool declaredTooLarge = false;
+        const bool segmentsComplete = SegmentsComplete(bytes, declaredTooLarge);
+        if (declaredTooLarge) throw GMemoryException();
         allocator.refused = false;
         Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, global, OnError, &errors);
         if (!ctx) ThrowIfRefused(true);
@@ -167,8 +177,8 @@ public:
         }
         bool tooLarge = false;
         if (image && !allocator.refused) {
-            const int64_t pixels = int64_t{image->width} * image->height;
-            tooLarge = pixels > kMaxPagePixels;
+            const uint64_t pixels = uint64_t{image->width} * image->height;
+            tooLarge = pixels > uint64_t{kMaxPagePixels};
             if (!tooLarge) Copy(*image);
         }
         if (image) jbig2_release_page(ctx, image);
@@ -178,7 +188,7 @@ public:
             width = height = 0;
             throw GMemoryException();
         }
-        complete = !errors.fatal && SegmentsComplete(bytes);
+        complete = !errors.fatal && segmentsComplete;
     }
 
     const GBuffer& GetPage() const override { return page; }
