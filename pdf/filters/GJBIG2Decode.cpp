@@ -33,6 +33,7 @@ namespace {
 // caller turns a refusal into GMemoryException once the library returned.
 struct CappedAllocator {
     Jbig2Allocator pub;
+    int64_t limit = 0;
     int64_t used = 0;
     bool refused = false;
 };
@@ -41,8 +42,7 @@ constexpr size_t kHeader = 16;
 
 extern "C" void* CappedAlloc(Jbig2Allocator* a, size_t size) {
     auto* self = reinterpret_cast<CappedAllocator*>(a);
-    if (size > static_cast<size_t>(GJBIG2Decoder::kMaxMemory) ||
-        self->used + static_cast<int64_t>(size) > GJBIG2Decoder::kMaxMemory) {
+    if (size > static_cast<size_t>(self->limit) || self->used + static_cast<int64_t>(size) > self->limit) {
         self->refused = true;
         return nullptr;
     }
@@ -97,7 +97,7 @@ std::vector<unsigned char> ReadAll(JBIG2StreamInput& input) {
 // Whether every segment header and data part is there in full. A segment of
 // unknown data length ends the check: only its own end marker ends it.
 // Declared pages over the pixel cap are found here, before any decoding.
-bool SegmentsComplete(const std::vector<unsigned char>& d, bool& tooLarge) {
+bool SegmentsComplete(const std::vector<unsigned char>& d, int64_t maxPixels, bool& tooLarge) {
     const size_t n = d.size();
     size_t at = 0;
     auto U32 = [&](size_t p) {
@@ -126,8 +126,7 @@ bool SegmentsComplete(const std::vector<unsigned char>& d, bool& tooLarge) {
         if ((flags & 63) == 48 && length != 0xFFFFFFFFu && length >= 8 && n - at >= 8) {
             // Page information: an unknown height (all 1 bits) grows by stripes.
             const uint32_t height = U32(at + 4);
-            if (height != 0xFFFFFFFFu && uint64_t{U32(at)} * height > uint64_t{GJBIG2Decoder::kMaxPagePixels})
-                tooLarge = true;
+            if (height != 0xFFFFFFFFu && uint64_t{U32(at)} * height > uint64_t(maxPixels)) tooLarge = true;
         }
         if (length == 0xFFFFFFFFu) return true;
         if (n - at < length) return false;
@@ -139,9 +138,11 @@ bool SegmentsComplete(const std::vector<unsigned char>& d, bool& tooLarge) {
 
 class JBIG2DecDecoder final : public GJBIG2Decoder {
 public:
-    JBIG2DecDecoder(std::unique_ptr<JBIG2StreamInput> page, std::unique_ptr<JBIG2StreamInput> globals)
-        : pageInput(std::move(page)), globalsInput(std::move(globals)) {
+    JBIG2DecDecoder(std::unique_ptr<JBIG2StreamInput> page, std::unique_ptr<JBIG2StreamInput> globals,
+                    const GJBIG2Limits& limits)
+        : pageInput(std::move(page)), globalsInput(std::move(globals)), limits(limits) {
         allocator.pub = {CappedAlloc, CappedFree, CappedRealloc};
+        allocator.limit = std::max<int64_t>(limits.memory, 1);
         if (globalsInput) {
             const std::vector<unsigned char> bytes = ReadAll(*globalsInput);
             Jbig2Ctx* ctx =
@@ -164,7 +165,7 @@ public:
         Errors errors = globalErrors;
         const std::vector<unsigned char> bytes = ReadAll(*pageInput);
         bool declaredTooLarge = false;
-        const bool segmentsComplete = SegmentsComplete(bytes, declaredTooLarge);
+        const bool segmentsComplete = SegmentsComplete(bytes, limits.pagePixels, declaredTooLarge);
         if (declaredTooLarge) throw GMemoryException();
         allocator.refused = false;
         Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, global, OnError, &errors);
@@ -178,7 +179,7 @@ public:
         bool tooLarge = false;
         if (image && !allocator.refused) {
             const uint64_t pixels = uint64_t{image->width} * image->height;
-            tooLarge = pixels > uint64_t{kMaxPagePixels};
+            tooLarge = pixels > uint64_t(limits.pagePixels);
             if (!tooLarge) Copy(*image);
         }
         if (image) jbig2_release_page(ctx, image);
@@ -226,6 +227,7 @@ private:
 
     std::unique_ptr<JBIG2StreamInput> pageInput;
     std::unique_ptr<JBIG2StreamInput> globalsInput;
+    GJBIG2Limits limits;
     CappedAllocator allocator;
     Errors globalErrors;
     Jbig2GlobalCtx* global = nullptr;
@@ -243,8 +245,9 @@ std::unique_ptr<JBIG2StreamInput> InputOver(GMaybeOwned<GInStream> source) {
 }  // namespace
 
 std::unique_ptr<GJBIG2Decoder> GJBIG2Decoder::Create(std::unique_ptr<JBIG2StreamInput> page,
-                                                     std::unique_ptr<JBIG2StreamInput> globals) {
-    return std::make_unique<JBIG2DecDecoder>(std::move(page), std::move(globals));
+                                                     std::unique_ptr<JBIG2StreamInput> globals,
+                                                     const GJBIG2Limits& limits) {
+    return std::make_unique<JBIG2DecDecoder>(std::move(page), std::move(globals), limits);
 }
 
 GJBIG2Decode::GJBIG2Decode(GInStream& page, GInStream* globals)
@@ -252,9 +255,11 @@ GJBIG2Decode::GJBIG2Decode(GInStream& page, GInStream* globals)
           InputOver(GMaybeOwned<GInStream>(page)),
           globals ? InputOver(GMaybeOwned<GInStream>(*globals)) : std::unique_ptr<JBIG2StreamInput>())) {}
 
-GJBIG2Decode::GJBIG2Decode(std::unique_ptr<GInStream> page, std::unique_ptr<GInStream> globals)
+GJBIG2Decode::GJBIG2Decode(std::unique_ptr<GInStream> page, std::unique_ptr<GInStream> globals,
+                           const GJBIG2Limits& limits)
     : decoder(GJBIG2Decoder::Create(InputOver(GMaybeOwned<GInStream>(std::move(page))),
-                                    InputOver(GMaybeOwned<GInStream>(std::move(globals))))) {}
+                                    InputOver(GMaybeOwned<GInStream>(std::move(globals))), limits)),
+      limits(limits) {}
 
 GJBIG2Decode::~GJBIG2Decode() = default;
 
@@ -268,7 +273,7 @@ GInStream* GJBIG2Decode::Clone() const {
         globals.reset(globalsInput->GetSource()->Clone());
         if (!globals) return nullptr;
     }
-    auto clone = std::make_unique<GJBIG2Decode>(std::move(page), std::move(globals));
+    auto clone = std::make_unique<GJBIG2Decode>(std::move(page), std::move(globals), limits);
     clone->position = position;
     return clone.release();
 }

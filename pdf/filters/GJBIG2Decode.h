@@ -33,18 +33,25 @@ private:
     int32_t cursor = 0;
 };
 
-// Decodes the embedded JBIG2 data of one page (segments without the file
-// header), with the global segments read once at creation. Memory for the
-// decoder's bitmaps and tables is capped at kMaxMemory and a page at
-// kMaxPagePixels: beyond either, GMemoryException (2451).
-class GJBIG2Decoder {
-public:
+// What one JBIG2 page may take: beyond either, GMemoryException (2451).
+struct GJBIG2Limits {
     static constexpr int64_t kMaxPagePixels = int64_t{1} << 31;
     static constexpr int64_t kMaxMemory = (int64_t{1} << 28) + (int64_t{64} << 20);
 
+    // Pixels of the page.
+    int64_t pagePixels = kMaxPagePixels;
+    // Bytes of the decoder's bitmaps and tables.
+    int64_t memory = kMaxMemory;
+};
+
+// Decodes the embedded JBIG2 data of one page (segments without the file
+// header), with the global segments read once at creation.
+class GJBIG2Decoder {
+public:
     // globals may be null.
     static std::unique_ptr<GJBIG2Decoder> Create(std::unique_ptr<JBIG2StreamInput> page,
-                                                 std::unique_ptr<JBIG2StreamInput> globals);
+                                                 std::unique_ptr<JBIG2StreamInput> globals,
+                                                 const GJBIG2Limits& limits = {});
     virtual ~GJBIG2Decoder() = default;
 
     // Decodes the page again from the start of the page data.
@@ -68,7 +75,8 @@ public:
     // Both borrowed; globals may be null.
     explicit GJBIG2Decode(GInStream& page, GInStream* globals = nullptr);
     // Both owned; globals may be null.
-    GJBIG2Decode(std::unique_ptr<GInStream> page, std::unique_ptr<GInStream> globals);
+    GJBIG2Decode(std::unique_ptr<GInStream> page, std::unique_ptr<GInStream> globals,
+                 const GJBIG2Limits& limits = {});
     GJBIG2Decode(const GJBIG2Decode&) = delete;
     GJBIG2Decode& operator=(const GJBIG2Decode&) = delete;
     ~GJBIG2Decode() override;
@@ -85,5 +93,6 @@ public:
 
 private:
     std::unique_ptr<GJBIG2Decoder> decoder;
+    GJBIG2Limits limits;
     int64_t position = 0;
 };
