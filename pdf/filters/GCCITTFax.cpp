@@ -382,22 +382,25 @@ struct GCCITTDecode::Codec {
     bool StartRow() {
         const bool groupFour = params.k < 0;
         bool sawEOL = false;
-        // With EncodedByteAlign a row starts on a byte boundary, or an
-        // end-of-line code ends on one: its fill is more 0 bits before it.
+        // With EncodedByteAlign a row starts on a byte boundary, unless an
+        // end-of-line code ending on one (its fill more 0 bits) comes first.
         bool aligned = !params.encodedByteAlign;
         for (int eols = 0;;) {
             const int32_t zeros = Zeros();
             if (zeros == Available()) return false;  // only fill bits left
-            if (zeros < 11 && !aligned) {
-                Align();
-                aligned = true;
-                continue;
+            if (!aligned) {
+                if (zeros < 11 || (consumed + static_cast<uint64_t>(zeros) + 1) % 8 != 0) {
+                    Align();
+                    aligned = true;
+                    continue;
+                }
+            } else if (zeros < 11) {
+                break;
             }
-            if (zeros < 11) break;
-            aligned = true;
             while (Available() > 0 && Peek(1) == 0) Consume(1);
             Consume(1);
             sawEOL = true;
+            aligned = true;
             if (++eols >= 2) return false;  // RTC or EOFB
             if (!groupFour && params.k > 0) {
                 nextOneD = Peek(1) == 1;
@@ -651,14 +654,12 @@ void GCCITTEncode::EncodeRow(const unsigned char* row) {
 void GCCITTEncode::Finish() {
     BitSink sink{pending, bits, bitCount};
     if (params.endOfBlock) {
-        if (params.k < 0) {
+        const bool eolFill = params.encodedByteAlign && params.endOfLine && params.k >= 0;
+        if (params.encodedByteAlign && !eolFill) sink.Align();
+        for (int i = 0; i < (params.k < 0 ? 2 : 6); ++i) {
+            if (eolFill) sink.Put(0, (8 - (bitCount + 12) % 8) % 8);
             sink.Put(kEOL, 12);
-            sink.Put(kEOL, 12);
-        } else {
-            for (int i = 0; i < 6; ++i) {
-                sink.Put(kEOL, 12);
-                if (params.k > 0) sink.Put(1, 1);
-            }
+            if (params.k > 0) sink.Put(1, 1);
         }
     }
     sink.Align();

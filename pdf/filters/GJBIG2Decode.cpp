@@ -149,15 +149,11 @@ public:
                 jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, nullptr, OnError, &globalErrors);
             if (!ctx) ThrowIfRefused(true);
             if (!bytes.empty()) jbig2_data_in(ctx, bytes.data(), bytes.size());
-            global = jbig2_make_global_ctx(ctx);
-            if (allocator.refused) {
-                Release();
-                throw GMemoryException();
-            }
+            global.context = jbig2_make_global_ctx(ctx);
+            if (allocator.refused) throw GMemoryException();
         }
         Reset();
     }
-    ~JBIG2DecDecoder() override { Release(); }
 
     void Reset() override {
         page.SetLength(0);
@@ -168,7 +164,7 @@ public:
         const bool segmentsComplete = SegmentsComplete(bytes, limits.pagePixels, declaredTooLarge);
         if (declaredTooLarge) throw GMemoryException();
         allocator.refused = false;
-        Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, global, OnError, &errors);
+        Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, global.context, OnError, &errors);
         if (!ctx) ThrowIfRefused(true);
         if (!bytes.empty()) jbig2_data_in(ctx, bytes.data(), bytes.size());
         Jbig2Image* image = jbig2_page_out(ctx);
@@ -217,20 +213,24 @@ private:
         height = static_cast<int32_t>(image.height);
     }
 
-    void Release() {
-        if (global) {
-            Jbig2GlobalCtx* g = global;
-            global = nullptr;
-            jbig2_global_ctx_free(g);
+    // The global segments, freed also when the constructor throws; declared
+    // after the allocator and the errors the library keeps pointers to.
+    struct Globals {
+        Jbig2GlobalCtx* context = nullptr;
+        Globals() = default;
+        Globals(const Globals&) = delete;
+        Globals& operator=(const Globals&) = delete;
+        ~Globals() {
+            if (context) jbig2_global_ctx_free(context);
         }
-    }
+    };
 
     std::unique_ptr<JBIG2StreamInput> pageInput;
     std::unique_ptr<JBIG2StreamInput> globalsInput;
     GJBIG2Limits limits;
     CappedAllocator allocator;
     Errors globalErrors;
-    Jbig2GlobalCtx* global = nullptr;
+    Globals global;
     GBuffer page;
     int32_t width = 0;
     int32_t height = 0;
