@@ -164,7 +164,8 @@ public:
         const bool segmentsComplete = SegmentsComplete(bytes, limits.pagePixels, declaredTooLarge);
         if (declaredTooLarge) throw GMemoryException();
         allocator.refused = false;
-        Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, global.context, OnError, &errors);
+        Jbig2Ctx* ctx =
+            jbig2_ctx_new(&allocator.pub, JBIG2_OPTIONS_EMBEDDED, global.context, OnError, &errors);
         if (!ctx) ThrowIfRefused(true);
         if (!bytes.empty()) jbig2_data_in(ctx, bytes.data(), bytes.size());
         Jbig2Image* image = jbig2_page_out(ctx);
