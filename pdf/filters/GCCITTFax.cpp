@@ -287,6 +287,11 @@ struct GCCITTDecode::Codec {
         if (count < n) Fill();
         return static_cast<uint32_t>(bits >> (64 - n));
     }
+    // Whether n more bits (n at most 32) are there.
+    bool Has(int n) {
+        if (count < n) Fill();
+        return count >= n;
+    }
     int32_t Available() {
         if (count < 32) Fill();
         return count;
@@ -313,7 +318,7 @@ struct GCCITTDecode::Codec {
         int32_t total = 0;
         for (;;) {
             const Entry e = T().decode[color][Peek(kLookBits)];
-            if (e.length == 0 || e.length > Available()) return -1;
+            if (e.length == 0 || !Has(e.length)) return -1;
             Consume(e.length);
             total += e.run;
             if (total > params.columns) return -1;
@@ -352,7 +357,7 @@ struct GCCITTDecode::Codec {
             const int32_t b1 = reference[b];
             const int32_t b2 = reference[b + 1];
             const Entry e = Modes().entries[Peek(7)];
-            if (e.length == 0 || e.length > Available()) return false;
+            if (e.length == 0 || !Has(e.length)) return false;
             Consume(e.length);
             const int32_t mode = e.run - 3;
             if (mode == kPass) {
@@ -447,19 +452,21 @@ struct GCCITTDecode::Codec {
                 const int32_t from = std::min(current[i], params.columns);
                 const int32_t to =
                     i + 1 < current.size() ? std::min(current[i + 1], params.columns) : params.columns;
-                for (int32_t x = from; x < to;) {
-                    if ((x & 7) == 0 && to - x >= 8) {
-                        const int32_t whole = (to - x) / 8;
-                        std::memset(row + x / 8, 0xFF, static_cast<size_t>(whole));
-                        x += whole * 8;
-                    } else {
-                        row[x / 8] |= static_cast<unsigned char>(0x80u >> (x & 7));
-                        ++x;
-                    }
+                if (from >= to) continue;
+                const int32_t first = from / 8, last = (to - 1) / 8;
+                const auto head = static_cast<unsigned char>(0xFFu >> (from & 7));
+                const auto tail = static_cast<unsigned char>(0xFFu << (7 - ((to - 1) & 7)));
+                if (first == last) {
+                    row[first] |= head & tail;
+                } else {
+                    row[first] |= head;
+                    if (last > first + 1)
+                        std::memset(row + first + 1, 0xFF, static_cast<size_t>(last - first - 1));
+                    row[last] |= tail;
                 }
             }
             std::memcpy(lastGood.GetWritableData(), row, static_cast<size_t>(rowBytes));
-            reference.assign(current.begin(), current.end());
+            reference.swap(current);
             reference.insert(reference.end(), 3, params.columns);
         } else {
             std::memcpy(row, lastGood.GetData(), static_cast<size_t>(rowBytes));
