@@ -17,6 +17,7 @@
 #include "pdf/filters/GCCITTFax.h"
 #include "pdf/filters/GDCTDecode.h"
 #include "pdf/filters/GJBIG2Decode.h"
+#include "pdf/filters/GJPXEncode.h"
 #include "pdf/filters/GLZWDecode.h"
 #include "pdf/filters/GLZWEncode.h"
 #include "pdf/filters/GPNGEncode.h"
@@ -163,6 +164,12 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
             return Taking<GCCITTDecode>(source, GCCITTParams::From(s));
         case GAStreamKind::kCCITTEncode:
             return Taking<GCCITTEncode>(source, GCCITTParams::From(s));
+        case GAStreamKind::kJPXEncode: {
+            GJPXEncodeParams params;
+            params.quality = s.jpxQuality;
+            params.lossy = s.lossless ? 0 : 1;
+            return Taking<GJPXEncode>(source, s.image, params);
+        }
         case GAStreamKind::kJBIG2Decode:
             if (source.IsOwned()) {
                 std::unique_ptr<GInStream> adopted(source.Get());

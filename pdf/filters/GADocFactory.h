@@ -96,8 +96,8 @@ public:
     // The stream of one step over source (taken over when owned, also when
     // this throws). This factory makes the ASCIIHex, ASCII85, RunLength,
     // LZW, Flate, predictor, CCITT fax, JBIG2, DCT and JPX decoding streams
-    // and the ASCIIHex, ASCII85, RunLength, LZW, Flate, predictor, CCITT fax
-    // and DCT encoders; other kinds throw GASimpleException 1000130 until a
+    // and the ASCIIHex, ASCII85, RunLength, LZW, Flate, predictor, CCITT fax,
+    // DCT and JPX encoders; other kinds throw GASimpleException 1000130 until a
     // factory that has them is installed. An owning JBIG2 decoder owns a
     // clone of the globals stream.
     virtual GInStream* MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
