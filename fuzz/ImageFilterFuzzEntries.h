@@ -13,6 +13,7 @@
 #include "pdf/filters/GCCITTFax.h"
 #include "pdf/filters/GDCTDecode.h"
 #include "pdf/filters/GJBIG2Decode.h"
+#include "pdf/filters/GJPXBoxes.h"
 
 namespace vandrelfuzz {
 
@@ -98,6 +99,29 @@ inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
 
 inline bool FuzzJBIG2Decode(const uint8_t* data, size_t size) {
     return OnSmallStack(data, size, FuzzJBIG2DecodeBody);
+}
+
+// Walks the boxes of a JP2/JPX file: only 2453 may come out, and nothing
+// kept is larger than the data.
+inline bool FuzzJPXBoxesBody(const uint8_t* data, size_t size) {
+    GBuffer bytes(data, static_cast<int>(size));
+    GMemoryInStream source(bytes);
+    try {
+        GJPXParser parser(source);
+        const GJPXHeader& h = parser.GetHeader();
+        if (size_t(parser.GetCodestream().GetLength()) > size) return false;
+        if (h.colorSpecs.size() * 11 > size || h.channels.size() * 6 > size) return false;
+        for (size_t i = 1; i < h.colorSpecs.size(); ++i)
+            if (h.colorSpecs[i - 1].precedence < h.colorSpecs[i].precedence) return false;
+        const int32_t code = h.GetColorSpaceCode();
+        return code == -1 || code == 0 || code == 12 || code == 14 || code == 16 || code == 17;
+    } catch (const GException& e) {
+        return e.GetCode() == 2453;
+    }
+}
+
+inline bool FuzzJPXBoxes(const uint8_t* data, size_t size) {
+    return OnSmallStack(data, size, FuzzJPXBoxesBody);
 }
 
 }  // namespace vandrelfuzz

@@ -33,4 +33,5 @@ TEST(ImageFilterFuzzCorpusReplay, EveryTarget) {
     Replay("DCTDecodeFuzz", vandrelfuzz::FuzzDCTDecode);
     Replay("CCITTDecodeFuzz", vandrelfuzz::FuzzCCITTDecode);
     Replay("JBIG2DecodeFuzz", vandrelfuzz::FuzzJBIG2Decode);
+    Replay("JPXBoxesFuzz", vandrelfuzz::FuzzJPXBoxes);
 }
