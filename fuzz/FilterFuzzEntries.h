@@ -66,7 +66,7 @@ bool FuzzDecoder(const uint8_t* data, size_t size, MakeDecoder makeDecoder, Make
         GMemoryInStream source(input);
         std::unique_ptr<GInStream> decoder;
         try {
-            decoder.reset(makeDecoder(source));
+            decoder = std::unique_ptr<GInStream>(makeDecoder(source));
         } catch (const GException& e) {
             for (int32_t c : allowed)
                 if (c == e.GetCode()) return true;

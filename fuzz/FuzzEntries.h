@@ -106,9 +106,10 @@ inline bool FuzzTokenizer(const uint8_t* data, size_t size) {
     }
     {
         int32_t chunk = size > 0 ? 1 + data[0] % 13 : 1;
-        auto* stream = new GBufferedInStreamDecorator(new GMemoryInStream(input), chunk);
+        auto stream =
+            std::make_unique<GBufferedInStreamDecorator>(std::make_unique<GMemoryInStream>(input), chunk);
         GArray<char> delimiters(GTokenizer::DefaultDelimiters);
-        GTokenizer tokenizer(stream, keywords, delimiters);
+        GTokenizer tokenizer(std::move(stream), keywords, delimiters);
         if (!Tokenize(tokenizer, size, chunked)) {
             return false;
         }
@@ -248,13 +249,12 @@ inline bool FuzzFlateDecode(const uint8_t* data, size_t size) {
     GBuffer head;
     int32_t half = static_cast<int32_t>(small.size() / 2);
     if (half > 0 && decoder.Read(head, half) != half) return false;
-    GInStream* clone = decoder.Clone();
+    std::unique_ptr<GInStream> clone = decoder.Clone();
     if (!clone) return false;
     std::string rest;
     int32_t restCode = 0;
     bool ok = FlateDrain(*clone, nullptr, 0, rest, restCode) && restCode == 0 &&
               rest == small.substr(static_cast<size_t>(half));
-    delete clone;
     return ok;
 }
 

@@ -41,8 +41,11 @@ inline bool FuzzDCTDecodeBody(const uint8_t* data, size_t size) {
     if (size == 0) return true;
     const int32_t transform = data[0] % 4 - 1;
     return FuzzDecoder(
-        data + 1, size - 1, [=](GInStream& s) -> GInStream* { return new GDCTDecode(s, transform); },
-        [](GInStream&) -> GInStream* { return nullptr; }, {2456});
+        data + 1, size - 1,
+        [=](GInStream& s) -> std::unique_ptr<GInStream> {
+            return std::make_unique<GDCTDecode>(s, transform);
+        },
+        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2456});
 }
 
 inline bool FuzzDCTDecode(const uint8_t* data, size_t size) {
@@ -65,10 +68,11 @@ inline bool FuzzCCITTDecodeBody(const uint8_t* data, size_t size) {
     back.rows = 0;
     back.endOfBlock = true;
     return FuzzDecoder(
-        data + 4, size - 4, [=](GInStream& s) -> GInStream* { return new GCCITTDecode(s, p); },
-        [=](GInStream& s) -> GInStream* {
+        data + 4, size - 4,
+        [=](GInStream& s) -> std::unique_ptr<GInStream> { return std::make_unique<GCCITTDecode>(s, p); },
+        [=](GInStream& s) -> std::unique_ptr<GInStream> {
             if (p.columns < 1 || p.columns > 65536 || p.rows < 0) return nullptr;
-            return new GCCITTEncode(s, back);
+            return std::make_unique<GCCITTEncode>(s, back);
         },
         {2452});
 }
@@ -89,12 +93,12 @@ inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
     limits.memory = int64_t{64} << 20;
     return FuzzDecoder(
         data + split, size - split,
-        [&](GInStream& s) -> GInStream* {
-            std::unique_ptr<GInStream> page(s.Clone());
-            std::unique_ptr<GInStream> g(globals.GetLength() ? new GMemoryInStream(globals) : nullptr);
-            return new GJBIG2Decode(std::move(page), std::move(g), limits);
+        [&](GInStream& s) -> std::unique_ptr<GInStream> {
+            std::unique_ptr<GInStream> g;
+            if (globals.GetLength()) g = std::make_unique<GMemoryInStream>(globals);
+            return std::make_unique<GJBIG2Decode>(s.Clone(), std::move(g), limits);
         },
-        [](GInStream&) -> GInStream* { return nullptr; }, {2451});
+        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451});
 }
 
 inline bool FuzzJBIG2Decode(const uint8_t* data, size_t size) {

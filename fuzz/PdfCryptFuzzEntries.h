@@ -56,7 +56,8 @@ inline bool FuzzEncryptDict(const uint8_t* data, size_t size) {
             handler.DecryptString(copy, 1, 0);
         } catch (const GException&) {
         }
-        std::unique_ptr<GInStream> plain(handler.DecryptStream(new GMemoryInStream(text), 1, 0));
+        std::unique_ptr<GInStream> plain(
+            handler.DecryptStream(std::make_unique<GMemoryInStream>(text), 1, 0));
         if (plain) {
             GBuffer out;
             GFilterSupport::DecodeAll(*plain, out, 1 << 20);

@@ -28,7 +28,7 @@ namespace vandrelfuzz {
 class ChunkedStream : public GInStream {
 public:
     ChunkedStream(const uint8_t* data, size_t size, int32_t chunk) : data(data), size(size), chunk(chunk) {}
-    GInStream* Clone() const override { return new ChunkedStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<ChunkedStream>(*this); }
     int32_t Read(GBuffer& out, int32_t max) override {
         EmptyForRead(out);
         size_t n =

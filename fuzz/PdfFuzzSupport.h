@@ -22,7 +22,9 @@ public:
     explicit MemoryPDFFile(std::string data)
         : bytes(data.data(), static_cast<int>(data.size())), stream(bytes), path("/memory.pdf") {}
 
-    GInStream* OpenInStream(int64_t offset) override { return new GPartialInStream(stream, offset, -1); }
+    std::unique_ptr<GInStream> OpenInStream(int64_t offset) override {
+        return std::make_unique<GPartialInStream>(stream, offset, -1);
+    }
     int64_t GetSize() override { return bytes.GetLength(); }
     int64_t GetPosition() override { return position; }
     void SetPosition(int64_t value) override { position = value; }

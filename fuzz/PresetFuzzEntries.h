@@ -171,7 +171,7 @@ inline bool FuzzFolderName(const uint8_t* data, size_t size) {
         GString(line.data(), static_cast<int>(line.size()), GEncoding::GetUTF8(), true));
     const GBuffer utf8 = name.ToBuffer(GEncoding::GetUTF8());
     const std::string cleaned(utf8.GetData(), static_cast<size_t>(utf8.GetLength()));
-    return !cleaned.empty() && cleaned.find_first_of(":/\\*?\"<>|") == std::string::npos;
+    return !cleaned.empty() && cleaned[0] != '.' && cleaned.find_first_of(":/\\*?\"<>|") == std::string::npos;
 }
 
 // A link file's bytes: a link read from them writes a short record that

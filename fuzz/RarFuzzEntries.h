@@ -16,7 +16,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/runtime/RarHelper.h"
+#include "core/runtime/platform/RarHelper.h"
 
 namespace vandrelfuzz {
 

@@ -298,9 +298,11 @@ inline bool FuzzTextStreams(const uint8_t* data, size_t size) {
     }
     {
         // A decorator that holds the whole input in one chunk keeps all of it.
-        GBufferedInStreamDecorator whole(new GMemoryInStream(input), static_cast<int32_t>(size) + 1);
+        GBufferedInStreamDecorator whole(std::make_unique<GMemoryInStream>(input),
+                                         static_cast<int32_t>(size) + 1);
         if (!FollowsThePositionModel(whole, data, size, true)) return false;
-        GBufferedInStreamDecorator small(new GMemoryInStream(input), size > 0 ? 1 + data[0] % 13 : 1);
+        GBufferedInStreamDecorator small(std::make_unique<GMemoryInStream>(input),
+                                         size > 0 ? 1 + data[0] % 13 : 1);
         if (!FollowsThePositionModel(small, data, size, false)) return false;
     }
     // The text reader gives the same over memory as over a decorator that
@@ -310,7 +312,8 @@ inline bool FuzzTextStreams(const uint8_t* data, size_t size) {
     GMemoryInStream memory(input);
     std::vector<TextStep> direct = ReadText(memory, encoding, data, size);
     const int32_t chunks[] = {512, 513, 700, 1024, 4096};
-    GBufferedInStreamDecorator decorated(new GMemoryInStream(input), chunks[size > 2 ? data[2] % 5 : 0]);
+    GBufferedInStreamDecorator decorated(std::make_unique<GMemoryInStream>(input),
+                                         chunks[size > 2 ? data[2] % 5 : 0]);
     std::vector<TextStep> buffered = ReadText(decorated, encoding, data, size);
     if (direct.size() != buffered.size()) return false;
     for (size_t i = 0; i < direct.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/runtime/JsonVariantMap.h"
+#include "core/runtime/platform/JsonVariantMap.h"
 
 namespace vandrelfuzz {
 

@@ -32,6 +32,13 @@ fuzz_seconds=${VANDREL_FUZZ_SECONDS:-30}
 threaded_filter='*Thread*:*Concurrent*'
 logs=build-logs
 export CCACHE_BASEDIR="$PWD"
+# Four builds of the whole tree stay in the cache side by side.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+# The sanitizer and fuzz builds: line tables are enough for every report and
+# halve the compile time of full debug information; the test sources, at -O0,
+# compile three times faster than at -O1 and run a tenth slower.
+debug_flags="-O1 -g1"
+test_flags="-O0"
 mkdir -p "$logs"
 
 pids=()
@@ -49,11 +56,14 @@ background() {
 
 stage() { echo "== $(date -u +%T) $*"; }
 
-# The test programs (CMake targets) whose sources hold a threaded test.
+# The test programs (CMake targets) whose sources hold a threaded test. A
+# program's folder is at most two deep (tests/core/runtime); the sub-folders
+# below it belong to its program.
 threaded_programs() {
     grep -rlE --include='*.cpp' \
         '^TEST(_F|_P)?\( *[A-Za-z0-9_]*(Thread|Concurrent)|^TEST(_F|_P)?\( *[A-Za-z0-9_]+, *[A-Za-z0-9_]*(Thread|Concurrent)' \
-        tests | xargs -r -n1 dirname | sort -u | sed 's|^tests/|test_|; s|/|_|g'
+        tests | xargs -r -n1 dirname | sed 's|^tests/||; s|^\([^/]*/[^/]*\)/.*|\1|' | sort -u |
+        sed 's|^|test_|; s|/|_|g'
 }
 
 run_threaded() {
@@ -102,14 +112,15 @@ git ls-files -z '*.h' '*.cpp' | xargs -0 -r -n 25 -P "$jobs" clang-format --dry-
 
 stage "build-test: AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON -DVANDREL_TESTS=ON -DVANDREL_WERROR=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DVANDREL_TEST_CXX_FLAGS="$test_flags" >/dev/null
 cmake --build build-test -j "$jobs"
 background tests ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
 
 stage "build-tsan: ThreadSanitizer"
 mapfile -t programs < <(threaded_programs)
 tsan="-fsanitize=thread"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=ON -DVANDREL_WERROR=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_TESTS=ON -DVANDREL_WERROR=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DVANDREL_TEST_CXX_FLAGS="$test_flags" \
     -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="$tsan" \
     -DCMAKE_SHARED_LINKER_FLAGS="$tsan" >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${programs[@]}"
@@ -118,7 +129,7 @@ background threaded run_threaded "${programs[@]}"
 stage "build-fuzz: libFuzzer targets"
 mapfile -t targets < <(fuzz_targets)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANDREL_FUZZ=ON -DVANDREL_TESTS=OFF -DVANDREL_WERROR=ON \
-    -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" >/dev/null
+    -DCMAKE_CXX_FLAGS="$debug_flags" -DCMAKE_C_FLAGS="$debug_flags" >/dev/null
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
 background fuzz run_fuzzers "${targets[@]}"
 

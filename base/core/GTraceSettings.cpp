@@ -45,9 +45,7 @@ void AppendDecimal(GBuffer& out, int32_t value) { out += GBuffer(value); }
 
 GTraceSettings::GTraceSettings() { LookForSettings(); }
 
-GTraceSettings::GTraceSettings(GOutStream* s, bool owned) : streamOwned(owned), stream(s) {
-    LookForSettings();
-}
+GTraceSettings::GTraceSettings(std::unique_ptr<GOutStream> s) : stream(std::move(s)) { LookForSettings(); }
 
 void GTraceSettings::LookForSettings() {
     // Without a settings file tracing stays off.
@@ -61,9 +59,7 @@ void GTraceSettings::LookForSettings() {
     TurnOff();
 }
 
-GTraceSettings::~GTraceSettings() {
-    if (streamOwned) delete stream;
-}
+GTraceSettings::~GTraceSettings() = default;
 
 void GTraceSettings::TurnOff() {
     log = logAssert = logDetail = false;
@@ -250,7 +246,7 @@ void GTraceSettings::TraceStream(const GInStream& source, int32_t count) {
 }
 
 GOutStream* GTraceSettings::GetTraceStream() {
-    if (stream) return stream;
+    if (stream) return stream.get();
     GString name = LibraryName();
     GPathName path = DebugFile(name + GString(".tra"));
     int32_t n = 0;
@@ -265,9 +261,8 @@ GOutStream* GTraceSettings::GetTraceStream() {
             }
         }
         try {
-            stream = new PPrivateFileOutStream(path);
-            streamOwned = true;
-            return stream;
+            stream = std::make_unique<PPrivateFileOutStream>(path);
+            return stream.get();
         } catch (const GException&) {
             if (n >= kLastSuffix) throw;
             openFailed = true;

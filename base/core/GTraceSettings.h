@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
@@ -37,8 +38,8 @@ public:
     // Reads the settings file when there is one; the trace file is opened by
     // the first line written.
     GTraceSettings();
-    // The same; the trace goes to stream (taken over when owned).
-    GTraceSettings(GOutStream* stream, bool owned);
+    // The same; the trace goes to stream.
+    explicit GTraceSettings(std::unique_ptr<GOutStream> stream);
     ~GTraceSettings();
     GTraceSettings(const GTraceSettings&) = delete;
     GTraceSettings& operator=(const GTraceSettings&) = delete;
@@ -77,8 +78,8 @@ private:
     void TurnOff();
     void LookForSettings();
 
-    bool streamOwned = false;
-    GOutStream* stream = nullptr;
+    // The trace file opened by the first line, or the stream given.
+    std::unique_ptr<GOutStream> stream;
     GHashMap<GBuffer, int32_t> categories;
     bool log = true;
     bool logAssert = true;

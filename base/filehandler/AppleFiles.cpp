@@ -1,7 +1,6 @@
 #include "base/filehandler/AppleFiles.h"
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,8 +18,10 @@
 #include "base/filehandler/FileNameText.h"
 #include "base/filehandler/GQt.h"
 #include "base/filehandler/ManageableThread.h"
+#include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PItemStatus.h"
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacForkImp.h"
 
@@ -45,19 +46,19 @@ private:
     bool managed;
 };
 
-bool ExistsNoFollow(const QByteArray& native) {
-    struct stat st;
-    return ::lstat(native.constData(), &st) == 0;
-}
+bool ExistsNoFollow(const QByteArray& native) { return PItemStatus::Of(native.constData(), false).Exists(); }
 
 // The fault seam of the tests: a full disk half-way through the bytes.
 void InjectedWriteFault(const char* point, const QString& destination) {
     int error = Orvanta::FileHandlerTesting::Fault(point, destination);
     if (!error) return;
     QByteArray native = QFile::encodeName(destination);
-    struct stat st;
-    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::truncate(native.constData(), st.st_size / 2) != 0) {
+    const PItemStatus item = PItemStatus::Of(native.constData(), false);
+    if (item.kind == PItemStatus::kFile) {
+        try {
+            GFileOutStream out(GPathName(native.constData()), GFileOutStream::kAppend);
+            out.Truncate(item.size / 2);
+        } catch (const GException&) {
             // the error below is what counts
         }
     }
@@ -277,8 +278,7 @@ qint64 AppleFiles::getSizeWithResourceFork(const QString& path) {
 bool AppleFiles::getFSRef(const QString& path, FSRef& ref) {
     if (path.isEmpty() || path.contains(QChar(0))) return false;
     QByteArray native = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0) return false;
+    if (!PItemStatus::Of(native.constData(), true).Exists()) return false;
     ref.nativePath = native;
     return true;
 }

@@ -1,7 +1,6 @@
 #include "base/filehandler/FileHandlerPrivate.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -14,14 +13,16 @@
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/GQt.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PItemStatus.h"
 #include "base/platform/PMacFileSystemIteratorImp.h"
 
 namespace Orvanta::fh {
 
 namespace {
 
-bool LstatOf(const QString& path, struct stat& st) {
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+// The item itself: a final link is not followed.
+PItemStatus ItemOf(const QString& path) {
+    return PItemStatus::Of(QFile::encodeName(path).constData(), false);
 }
 
 QMutex workNamesLock;
@@ -33,20 +34,11 @@ std::atomic<quint64> workCounter{0};
 
 }  // namespace
 
-bool ExistsOrLink(const QString& path) {
-    struct stat st;
-    return !path.isEmpty() && LstatOf(path, st);
-}
+bool ExistsOrLink(const QString& path) { return !path.isEmpty() && ItemOf(path).Exists(); }
 
-bool IsLink(const QString& path) {
-    struct stat st;
-    return LstatOf(path, st) && S_ISLNK(st.st_mode);
-}
+bool IsLink(const QString& path) { return ItemOf(path).kind == PItemStatus::kLink; }
 
-bool IsRealFolder(const QString& path) {
-    struct stat st;
-    return LstatOf(path, st) && S_ISDIR(st.st_mode);
-}
+bool IsRealFolder(const QString& path) { return ItemOf(path).kind == PItemStatus::kFolder; }
 
 bool EnsureOwnerPermissions(const QString& path, QFileDevice::Permissions wanted, QString& error) {
     if (IsLink(path)) return true;
@@ -59,11 +51,8 @@ bool EnsureOwnerPermissions(const QString& path, QFileDevice::Permissions wanted
 }
 
 bool SameObject(const QString& a, const QString& b) {
-    struct stat sa;
-    struct stat sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
-    if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return PItemStatus::Of(QFile::encodeName(a).constData(), true)
+        .IsSameItem(PItemStatus::Of(QFile::encodeName(b).constData(), true));
 }
 
 bool ListedExactly(const QString& path) {

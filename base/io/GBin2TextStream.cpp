@@ -45,9 +45,6 @@ GBin2TextStream::GBin2TextStream(GBufferedInStream& src, GEncoding* enc)
     ApplyEncoding(enc);
 }
 
-GBin2TextStream::GBin2TextStream(GBufferedInStream* adopted, GEncoding* enc)
-    : GBin2TextStream(std::unique_ptr<GBufferedInStream>(adopted), enc) {}
-
 GBin2TextStream::GBin2TextStream(std::unique_ptr<GBufferedInStream> adopted, GEncoding* enc)
     : source(std::move(adopted)),
       encoding(nullptr),
@@ -61,7 +58,7 @@ GBin2TextStream::GBin2TextStream(std::unique_ptr<GBufferedInStream> adopted, GEn
 
 GBin2TextStream::~GBin2TextStream() = default;
 
-GInStream* GBin2TextStream::Clone() const { return nullptr; }
+std::unique_ptr<GInStream> GBin2TextStream::Clone() const { return nullptr; }
 
 int32_t GBin2TextStream::Read(GBuffer& out, int32_t max) { return source->Read(out, max); }
 

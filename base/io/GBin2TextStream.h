@@ -27,12 +27,11 @@ public:
     // mark is consumed), anything else the platform's default encoding.
     GBin2TextStream(GBufferedInStream& source, GEncoding* encoding);
     // Takes over a heap source; deleted with this stream.
-    GBin2TextStream(GBufferedInStream* adopted, GEncoding* encoding);
     GBin2TextStream(std::unique_ptr<GBufferedInStream> adopted, GEncoding* encoding);
     ~GBin2TextStream() override;
 
     // Always null.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
     int32_t PutBack(int32_t n);

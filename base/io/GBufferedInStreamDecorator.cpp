@@ -14,9 +14,6 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream& src, int32_t s
       chunkEnd(nullptr),
       markDistance(-1) {}
 
-GBufferedInStreamDecorator::GBufferedInStreamDecorator(GInStream* adopted, int32_t size)
-    : GBufferedInStreamDecorator(std::unique_ptr<GInStream>(adopted), size) {}
-
 GBufferedInStreamDecorator::GBufferedInStreamDecorator(std::unique_ptr<GInStream> adopted, int32_t size)
     : chunkSize(size < 1 ? 1 : size),
       source(std::move(adopted)),
@@ -50,12 +47,12 @@ GBufferedInStreamDecorator::GBufferedInStreamDecorator(const GBufferedInStreamDe
 
 GBufferedInStreamDecorator::~GBufferedInStreamDecorator() = default;
 
-GInStream* GBufferedInStreamDecorator::Clone() const {
+std::unique_ptr<GInStream> GBufferedInStreamDecorator::Clone() const {
     std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    return new GBufferedInStreamDecorator(*this, std::move(sourceClone));
+    return std::unique_ptr<GInStream>(new GBufferedInStreamDecorator(*this, std::move(sourceClone)));
 }
 
 void GBufferedInStreamDecorator::Rebase(int32_t offset) {

@@ -23,7 +23,6 @@ public:
     // one byte at a time.
     GBufferedInStreamDecorator(GInStream& source, int32_t chunkSize);
     // Takes over a heap source; deleted with this decorator.
-    GBufferedInStreamDecorator(GInStream* adopted, int32_t chunkSize);
     GBufferedInStreamDecorator(std::unique_ptr<GInStream> adopted, int32_t chunkSize);
     // Clones the source and the buffered data; the copy stands where other
     // stands. Throws GSimpleException 2450 when the source cannot be cloned.
@@ -31,7 +30,7 @@ public:
     ~GBufferedInStreamDecorator() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     // Lends from the current chunk, reading the next one when it is used up.
     int32_t ReadView(const char*& view, int32_t max) override;

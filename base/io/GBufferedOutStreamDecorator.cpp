@@ -7,9 +7,6 @@ GBufferedOutStreamDecorator::GBufferedOutStreamDecorator(GOutStream& s, int32_t 
     pending.Reserve(size > 0 ? size : 0);
 }
 
-GBufferedOutStreamDecorator::GBufferedOutStreamDecorator(GOutStream* adopted, int32_t size)
-    : GBufferedOutStreamDecorator(std::unique_ptr<GOutStream>(adopted), size) {}
-
 GBufferedOutStreamDecorator::GBufferedOutStreamDecorator(std::unique_ptr<GOutStream> adopted, int32_t size)
     : bufferSize(size), sink(std::move(adopted)) {
     pending.Reserve(size > 0 ? size : 0);

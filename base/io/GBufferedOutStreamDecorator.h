@@ -13,7 +13,6 @@ public:
     // Borrows the sink; the caller keeps it alive.
     GBufferedOutStreamDecorator(GOutStream& sink, int32_t bufferSize);
     // Takes over a heap sink; deleted with this decorator.
-    GBufferedOutStreamDecorator(GOutStream* adopted, int32_t bufferSize);
     GBufferedOutStreamDecorator(std::unique_ptr<GOutStream> adopted, int32_t bufferSize);
     // Writes what is pending and flushes the sink; a GException raised there
     // is dropped, since it cannot leave a destructor.

@@ -5,14 +5,11 @@
 
 GDecryptInStream::GDecryptInStream(GInStream& src) : source(src) {}
 
-GDecryptInStream::GDecryptInStream(GInStream* adopted)
-    : GDecryptInStream(std::unique_ptr<GInStream>(adopted)) {}
-
 GDecryptInStream::GDecryptInStream(std::unique_ptr<GInStream> adopted) : source(std::move(adopted)) {}
 
 GDecryptInStream::~GDecryptInStream() = default;
 
-GInStream* GDecryptInStream::Clone() const { return nullptr; }
+std::unique_ptr<GInStream> GDecryptInStream::Clone() const { return nullptr; }
 
 void GDecryptInStream::Reset() {}
 

@@ -14,12 +14,11 @@ public:
     // Borrows source; the caller keeps it alive.
     explicit GDecryptInStream(GInStream& source);
     // Takes over a heap source; deleted with this stream.
-    explicit GDecryptInStream(GInStream* adopted);
     explicit GDecryptInStream(std::unique_ptr<GInStream> adopted);
     ~GDecryptInStream() override;
 
     // Always null.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

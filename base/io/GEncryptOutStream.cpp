@@ -2,9 +2,6 @@
 
 GEncryptOutStream::GEncryptOutStream(GOutStream& s) : sink(s) {}
 
-GEncryptOutStream::GEncryptOutStream(GOutStream* adopted)
-    : GEncryptOutStream(std::unique_ptr<GOutStream>(adopted)) {}
-
 GEncryptOutStream::GEncryptOutStream(std::unique_ptr<GOutStream> adopted) : sink(std::move(adopted)) {}
 
 GEncryptOutStream::~GEncryptOutStream() = default;

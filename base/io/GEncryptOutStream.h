@@ -31,7 +31,6 @@ public:
     // Borrows the sink; the caller keeps it alive.
     explicit GEncryptOutStream(GOutStream& sink);
     // Takes over a heap sink; deleted with this stream.
-    explicit GEncryptOutStream(GOutStream* adopted);
     explicit GEncryptOutStream(std::unique_ptr<GOutStream> adopted);
     ~GEncryptOutStream() override;
 

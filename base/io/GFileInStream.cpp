@@ -27,7 +27,9 @@ GFileInStream::GFileInStream(const GFileInStream& other)
 
 GFileInStream::~GFileInStream() = default;
 
-GInStream* GFileInStream::Clone() const { return new GFileInStream(*this); }
+std::unique_ptr<GInStream> GFileInStream::Clone() const {
+    return std::unique_ptr<GInStream>(new GFileInStream(*this));
+}
 
 // Reads until max bytes are delivered or the file ends, so that a short count
 // always means the end of the data.

@@ -28,7 +28,7 @@ public:
     ~GFileInStream() override;
     GFileInStream& operator=(const GFileInStream&) = delete;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     // Moves the position on, up to the end of the file; the file is not read.
     int64_t Skip(int64_t n) override;

@@ -1,6 +1,7 @@
 #include "base/io/GFileOutStream.h"
 
 #include "base/core/GBuffer.h"
+#include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileBase.h"
 #include "base/io/GFileSystem.h"
 
@@ -15,6 +16,12 @@ GFileOutStream::GFileOutStream(const GPathName& path, bool truncate) {
     int32_t flags = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate;
     if (truncate) flags |= PUNIXFileImp::kTruncate;
     file->OpenWith(flags);
+}
+
+GFileOutStream::GFileOutStream(const GPathName& path, AppendTag) {
+    file = GMaybeOwned<File>(std::make_unique<File>(path, false));
+    file->OpenWith(PUNIXFileImp::kWrite | PUNIXFileImp::kOthersMayWrite);
+    file->MoveTo(file->GetSize());
 }
 
 GFileOutStream::GFileOutStream(File* borrowed) : file(*borrowed) { StartAtZero(); }
@@ -46,3 +53,19 @@ void GFileOutStream::Reset() { file->MoveTo(0); }
 void GFileOutStream::Flush() { file->Flush(); }
 
 int64_t GFileOutStream::GetSize() { return file->GetSize(); }
+
+void GFileOutStream::Sync() {
+    GExceptionContextPathNameScope scope(file->GetPathName());
+    file->Sync();
+}
+
+void GFileOutStream::Truncate(int64_t size) {
+    GExceptionContextPathNameScope scope(file->GetPathName());
+    file->Truncate(size);
+    file->MoveTo(size);
+}
+
+void GFileOutStream::Close() {
+    GExceptionContextPathNameScope scope(file->GetPathName());
+    file->Close();
+}

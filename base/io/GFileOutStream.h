@@ -23,6 +23,12 @@ public:
     // without it the writes overwrite it from offset 0 and bytes beyond the
     // last write stay.
     GFileOutStream(const GPathName& path, bool truncate);
+    // Writes after the end of an existing file, neither made nor emptied
+    // here, and takes no lock: readers of the file, in this process too, keep
+    // theirs. A missing or unwritable file throws.
+    struct AppendTag {};
+    static constexpr AppendTag kAppend{};
+    GFileOutStream(const GPathName& path, AppendTag);
     // Borrows a file object, writing from its start.
     explicit GFileOutStream(GFileBase<PUNIXFileImp>* file);
     // Takes the file object over together with its ownership; owned is
@@ -39,6 +45,13 @@ public:
     void Flush() override;
 
     int64_t GetSize();
+    // Makes what was written durable on the disk.
+    void Sync();
+    // Cuts the file back to size bytes; the next write goes to the end.
+    void Truncate(int64_t size);
+    // Closes the file now: a failure to close throws here, where the
+    // destructor would drop it. Nothing may be written after.
+    void Close();
     GFileBase<PUNIXFileImp>* GetFile() const { return file.Get(); }
 
 private:

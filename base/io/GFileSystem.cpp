@@ -665,6 +665,10 @@ void GFileSystem::GetModificationDate(const GPathName& path, GDateValue& date) {
     Imp::GetModificationDate(path, date);
 }
 
+bool GFileSystem::GetModificationDateNoThrow(const GPathName& path, GDateValue& date) {
+    return !path.IsRelative() && Imp::TryGetModificationDate(path, date);
+}
+
 void GFileSystem::SetModificationDate(const GPathName& path, const GDateValue& date) {
     PathScope scope(path);
     CheckAbsolute(path);

@@ -171,6 +171,9 @@ public:
     static void GetCreationDate(const GPathName& path, GDateValue& date);
     static void SetCreationDate(const GPathName& path, const GDateValue& date);
     static void GetModificationDate(const GPathName& path, GDateValue& date);
+    // The same date from one status call (links followed); false when the
+    // item cannot be reached. For checks that run over many items.
+    static bool GetModificationDateNoThrow(const GPathName& path, GDateValue& date);
     static void SetModificationDate(const GPathName& path, const GDateValue& date);
     static void CopyDates(const GPathName& from, const GPathName& to);
     // For every item below from, to the item of the same relative path below

@@ -11,31 +11,24 @@
 using namespace GZLibSupport;
 
 GFlateDecode::GFlateDecode(GInStream& src)
-    : source(&src),
-      owned(false),
+    : source(src),
       state(kNotStarted),
       faultPending(false),
       zs(new z_stream()),
       delivered(0),
       outputLimit(0) {}
 
-GFlateDecode::GFlateDecode(GInStream* adopted)
-    : source(adopted),
-      owned(adopted != nullptr),
+GFlateDecode::GFlateDecode(std::unique_ptr<GInStream> adopted)
+    : source(std::move(adopted)),
       state(kNotStarted),
       faultPending(false),
-      zs(nullptr),
+      zs(new z_stream()),
       delivered(0),
-      outputLimit(0) {
-    std::unique_ptr<GInStream> guard(adopted);
-    zs = new z_stream();
-    guard.release();
-}
+      outputLimit(0) {}
 
 GFlateDecode::~GFlateDecode() {
     End();
     delete zs;
-    if (owned) delete source;
 }
 
 void GFlateDecode::End() {
@@ -52,7 +45,7 @@ void GFlateDecode::Finish() {
 // when zlib has used all of it.
 bool GFlateDecode::Refill() {
     const char* view = nullptr;
-    int32_t got = TakeInput(source, input, kChunk, view);
+    int32_t got = TakeInput(source.Get(), input, kChunk, view);
     if (got <= 0) {
         zs->avail_in = 0;
         return false;
@@ -84,12 +77,12 @@ void GFlateDecode::Reset() {
     delivered = 0;
 }
 
-GInStream* GFlateDecode::Clone() const {
-    if (!source) return new GFlateDecode(nullptr);
-    GInStream* sourceClone = source->Clone();
+std::unique_ptr<GInStream> GFlateDecode::Clone() const {
+    if (!source) return std::make_unique<GFlateDecode>(nullptr);
+    std::unique_ptr<GInStream> sourceClone = source->Clone();
     if (!sourceClone) return nullptr;
     sourceClone->Reset();
-    auto clone = std::make_unique<GFlateDecode>(sourceClone);
+    auto clone = std::make_unique<GFlateDecode>(std::move(sourceClone));
     clone->outputLimit = outputLimit;
     GBuffer scratch;
     int64_t left = delivered;
@@ -98,7 +91,7 @@ GInStream* GFlateDecode::Clone() const {
         if (got <= 0) break;
         left -= got;
     }
-    return clone.release();
+    return clone;
 }
 
 int32_t GFlateDecode::Read(GBuffer& out, int32_t max) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 struct z_stream_s;
@@ -24,14 +26,14 @@ public:
 
     // Borrows source; the caller keeps it alive.
     explicit GFlateDecode(GInStream& source);
-    // Takes over a heap source; deleted with this decoder (also when
-    // construction fails).
-    explicit GFlateDecode(GInStream* adopted);
+    // Takes over source (null: an empty source); deleted with this decoder
+    // (also when construction fails).
+    explicit GFlateDecode(std::unique_ptr<GInStream> adopted);
     ~GFlateDecode() override;
 
     // Owns a clone of the source and continues where this decoder stands.
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -51,8 +53,7 @@ private:
     void End();
     bool Refill();
 
-    GInStream* source;
-    bool owned;
+    GMaybeOwned<GInStream> source;
     State state;
     // A fault met after output in the same read, thrown by the next read.
     bool faultPending;

@@ -17,21 +17,16 @@ constexpr int32_t kCloneSkipChunk = 4096;
 }  // namespace
 
 GFlateEncode::GFlateEncode(GInStream& src, int32_t lvl)
-    : source(&src), owned(false), zs(nullptr), state(kDone), level(0), delivered(0) {
+    : source(src), zs(nullptr), state(kDone), level(0), delivered(0) {
     Start(lvl);
 }
 
-GFlateEncode::GFlateEncode(GInStream* adopted, int32_t lvl)
-    : source(adopted), owned(false), zs(nullptr), state(kDone), level(0), delivered(0) {
-    std::unique_ptr<GInStream> guard(adopted);
+GFlateEncode::GFlateEncode(std::unique_ptr<GInStream> adopted, int32_t lvl)
+    : source(std::move(adopted)), zs(nullptr), state(kDone), level(0), delivered(0) {
     Start(lvl);
-    owned = guard.release() != nullptr;
 }
 
-GFlateEncode::~GFlateEncode() {
-    Release();
-    if (owned) delete source;
-}
+GFlateEncode::~GFlateEncode() { Release(); }
 
 void GFlateEncode::Release() {
     if (zs) {
@@ -46,7 +41,7 @@ void GFlateEncode::Release() {
 // Input the source can lend is compressed where it lies.
 void GFlateEncode::TakeChunk() {
     const char* view = nullptr;
-    int32_t got = TakeInput(source, input, kChunk, view);
+    int32_t got = TakeInput(source.Get(), input, kChunk, view);
     if (got <= 0) {
         input.SetLength(0);
         state = kFinishing;
@@ -62,7 +57,7 @@ void GFlateEncode::Start(int32_t lvl) {
     level = std::clamp(lvl, 0, 9);
     delivered = 0;
     const char* view = nullptr;
-    int32_t got = TakeInput(source, input, kChunk, view);
+    int32_t got = TakeInput(source.Get(), input, kChunk, view);
     if (got <= 0) {
         input.SetLength(0);
         state = kDone;
@@ -88,14 +83,14 @@ void GFlateEncode::Reset() {
     Start(level);
 }
 
-GInStream* GFlateEncode::Clone() const {
-    GInStream* sourceClone = nullptr;
+std::unique_ptr<GInStream> GFlateEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (source) {
         sourceClone = source->Clone();
         if (!sourceClone) return nullptr;
         sourceClone->Reset();
     }
-    auto clone = std::make_unique<GFlateEncode>(sourceClone, level);
+    auto clone = std::make_unique<GFlateEncode>(std::move(sourceClone), level);
     GBuffer scratch;
     int64_t left = delivered;
     while (left > 0) {
@@ -103,7 +98,7 @@ GInStream* GFlateEncode::Clone() const {
         if (got < 1) break;
         left -= got;
     }
-    return clone.release();
+    return clone;
 }
 
 int32_t GFlateEncode::Read(GBuffer& out, int32_t max) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
 struct z_stream_s;
@@ -19,14 +21,14 @@ public:
     // first chunk (at most kChunk bytes; bytes the source lends are taken as
     // far as it lends them).
     GFlateEncode(GInStream& source, int32_t level);
-    // Takes over a heap source; deleted with this encoder (also when
-    // construction fails).
-    GFlateEncode(GInStream* adopted, int32_t level);
+    // Takes over source (null: an empty source); deleted with this encoder
+    // (also when construction fails).
+    GFlateEncode(std::unique_ptr<GInStream> adopted, int32_t level);
     ~GFlateEncode() override;
 
     // Owns a clone of the source and continues where this encoder stands.
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -43,8 +45,7 @@ private:
     void Release();
     void TakeChunk();
 
-    GInStream* source;
-    bool owned;
+    GMaybeOwned<GInStream> source;
     z_stream_s* zs;
     GBuffer input;
     State state;

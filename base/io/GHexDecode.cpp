@@ -94,18 +94,16 @@ int32_t DecodeChars(const char* text, int32_t n, char* dst, int& pending, bool& 
 
 GHexDecode::GHexDecode(GInStream& src) : source(src), ended(false) {}
 
-GHexDecode::GHexDecode(GInStream* adopted) : GHexDecode(std::unique_ptr<GInStream>(adopted)) {}
-
 GHexDecode::GHexDecode(std::unique_ptr<GInStream> adopted) : source(std::move(adopted)), ended(false) {}
 
 GHexDecode::~GHexDecode() = default;
 
-GInStream* GHexDecode::Clone() const {
+std::unique_ptr<GInStream> GHexDecode::Clone() const {
     std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    auto* clone = new GHexDecode(std::move(sourceClone));
+    auto clone = std::make_unique<GHexDecode>(std::move(sourceClone));
     clone->ended = ended;
     return clone;
 }

@@ -17,12 +17,11 @@ public:
     // Borrows source; the caller keeps it alive.
     explicit GHexDecode(GInStream& source);
     // Takes over a heap source; deleted with this decoder.
-    explicit GHexDecode(GInStream* adopted);
     explicit GHexDecode(std::unique_ptr<GInStream> adopted);
     ~GHexDecode() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

@@ -13,20 +13,17 @@ constexpr char kDigits[] = "0123456789abcdef";
 GHexEncode::GHexEncode(GInStream& src, bool withTrailer)
     : source(src), pending(0), ended(false), trailer(withTrailer) {}
 
-GHexEncode::GHexEncode(GInStream* adopted, bool withTrailer)
-    : GHexEncode(std::unique_ptr<GInStream>(adopted), withTrailer) {}
-
 GHexEncode::GHexEncode(std::unique_ptr<GInStream> adopted, bool withTrailer)
     : source(std::move(adopted)), pending(0), ended(false), trailer(withTrailer) {}
 
 GHexEncode::~GHexEncode() = default;
 
-GInStream* GHexEncode::Clone() const {
+std::unique_ptr<GInStream> GHexEncode::Clone() const {
     std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
-    auto* clone = new GHexEncode(std::move(sourceClone), trailer);
+    auto clone = std::make_unique<GHexEncode>(std::move(sourceClone), trailer);
     clone->pending = pending;
     clone->ended = ended;
     return clone;

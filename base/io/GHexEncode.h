@@ -19,12 +19,11 @@ public:
     // Borrows source; the caller keeps it alive.
     GHexEncode(GInStream& source, bool trailer);
     // Takes over a heap source; deleted with this encoder.
-    GHexEncode(GInStream* adopted, bool trailer);
     GHexEncode(std::unique_ptr<GInStream> adopted, bool trailer);
     ~GHexEncode() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

@@ -7,8 +7,8 @@
 
 GInStream::~GInStream() = default;
 
-GInStream* GInStream::CloneOrThrow(const GInStream& source) {
-    GInStream* clone = source.Clone();
+std::unique_ptr<GInStream> GInStream::CloneOrThrow(const GInStream& source) {
+    std::unique_ptr<GInStream> clone = source.Clone();
     if (!clone) throw GSimpleException(GExceptionCode::kGeneral);
     return clone;
 }

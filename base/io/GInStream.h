@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GAllocator.h"
 
@@ -19,8 +20,8 @@ class GBuffer;
 //   and consumes nothing.
 // - Skip passes over up to n bytes and returns how many; 0 at the end.
 // - Reset goes back to the start, as just after construction.
-// - Clone returns a stream, owned by the caller, that delivers from now on the
-//   bytes this one would, and is independent of it afterwards. Streams that
+// - Clone returns a new stream that delivers from now on the bytes this one
+//   would, and is independent of it afterwards. Streams that
 //   cannot be cloned return null.
 // Failures are thrown as GException; -1 never means an error.
 class GInStream : public GFastAllocatable {
@@ -30,7 +31,7 @@ public:
     GInStream& operator=(const GInStream&) = delete;
     virtual ~GInStream();
 
-    virtual GInStream* Clone() const = 0;
+    virtual std::unique_ptr<GInStream> Clone() const = 0;
     virtual int32_t Read(GBuffer& out, int32_t max) = 0;
     // The default reads and discards in pieces of at most kSkipChunk bytes.
     virtual int64_t Skip(int64_t n);
@@ -55,5 +56,5 @@ public:
 protected:
     // The clone of a source a stream reads from; GSimpleException 2450 when
     // the source cannot be cloned.
-    static GInStream* CloneOrThrow(const GInStream& source);
+    static std::unique_ptr<GInStream> CloneOrThrow(const GInStream& source);
 };

@@ -1,9 +1,9 @@
 #include "base/io/GInStreamConnector.h"
 
-GInStreamConnector::GInStreamConnector(const GArray<GInStream*>& list, bool own) : current(0) {
+GInStreamConnector::GInStreamConnector(const GArray<GInStream*>& list) : current(0) {
     streams.reserve(static_cast<size_t>(list.GetCount()));
     for (GInStream* stream : list) {
-        streams.push_back(own ? GMaybeOwned<GInStream>::Adopt(stream) : GMaybeOwned<GInStream>(*stream));
+        streams.emplace_back(*stream);
     }
 }
 
@@ -21,7 +21,7 @@ GInStreamConnector::~GInStreamConnector() {
     }
 }
 
-GInStream* GInStreamConnector::Clone() const {
+std::unique_ptr<GInStream> GInStreamConnector::Clone() const {
     std::unique_ptr<GInStreamConnector> clone(new GInStreamConnector());
     clone->current = current;
     clone->streams.reserve(streams.size());
@@ -32,7 +32,7 @@ GInStream* GInStreamConnector::Clone() const {
         }
         clone->streams.emplace_back(std::move(copy));
     }
-    return clone.release();
+    return clone;
 }
 
 int32_t GInStreamConnector::Read(GBuffer& out, int32_t max) {

@@ -14,16 +14,15 @@
 // recognised by a short read, as the stream contract promises.
 class GInStreamConnector : public GInStream {
 public:
-    // Copies the pointers in order; with owns set the connector deletes the
-    // streams (from the last to the first), else the caller keeps them.
-    GInStreamConnector(const GArray<GInStream*>& streams, bool owns);
+    // Borrows the streams, in order; the caller keeps them alive.
+    explicit GInStreamConnector(const GArray<GInStream*>& borrowed);
     // Takes over heap streams; the list is emptied.
     explicit GInStreamConnector(std::vector<std::unique_ptr<GInStream>>& adopted);
     ~GInStreamConnector() override;
 
     // A connector owning clones of every stream; null when one of them cannot
     // be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

@@ -165,7 +165,7 @@ void GLanguageManager::SaveCache() const {
     GStringFileManager::Lock lock;
     if (cachePath.IsEmpty()) return;
     if (GFileSystem::FileExistsNoThrow(cachePath) && GFileSystem::IsReadOnly(cachePath)) return;
-    GText2BinStream out(new GFileOutStream(cachePath, true), GEncoding::GetUnicode());
+    GText2BinStream out(std::make_unique<GFileOutStream>(cachePath, true), GEncoding::GetUnicode());
     GHashMap<GString, GString> block;
     for (const GLanguageInfo* row : rows) {
         block.RemoveAll();

@@ -26,7 +26,7 @@ GMemoryInStream::GMemoryInStream(const GMemoryInStream& other)
 
 GMemoryInStream::~GMemoryInStream() = default;
 
-GInStream* GMemoryInStream::Clone() const { return new GMemoryInStream(*this); }
+std::unique_ptr<GInStream> GMemoryInStream::Clone() const { return std::make_unique<GMemoryInStream>(*this); }
 
 int32_t GMemoryInStream::Read(GBuffer& out, int32_t max) {
     const GBuffer& buffer = Buffer();

@@ -34,7 +34,7 @@ public:
     GMemoryInStream(const GMemoryInStream& other);
     ~GMemoryInStream() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     // Lends the buffer's own bytes. A derived stream that delivers through a
     // Read of its own lends nothing, so it is always read through that Read.

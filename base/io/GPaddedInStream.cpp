@@ -9,9 +9,6 @@ GPaddedInStream::GPaddedInStream(const GInStream& src, int32_t size, uint8_t p)
     Reset();
 }
 
-GPaddedInStream::GPaddedInStream(GInStream* adopted, int32_t size, uint8_t p)
-    : GPaddedInStream(std::unique_ptr<GInStream>(adopted), size, p) {}
-
 GPaddedInStream::GPaddedInStream(std::unique_ptr<GInStream> adopted, int32_t size, uint8_t p)
     : source(std::move(adopted)), delivered(0), blockSize(size < 1 ? 1 : size), pad(p) {
     Reset();
@@ -19,7 +16,7 @@ GPaddedInStream::GPaddedInStream(std::unique_ptr<GInStream> adopted, int32_t siz
 
 GPaddedInStream::~GPaddedInStream() = default;
 
-GInStream* GPaddedInStream::Clone() const {
+std::unique_ptr<GInStream> GPaddedInStream::Clone() const {
     std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
@@ -27,7 +24,7 @@ GInStream* GPaddedInStream::Clone() const {
     auto clone = std::make_unique<GPaddedInStream>(std::move(sourceClone), blockSize, pad);
     // Through reads, so the padding already delivered is produced again.
     clone->GInStream::Skip(delivered);
-    return clone.release();
+    return clone;
 }
 
 int32_t GPaddedInStream::Read(GBuffer& out, int32_t max) {

@@ -13,12 +13,11 @@ public:
     // be cloned. A block size below 1 pads nothing.
     GPaddedInStream(const GInStream& source, int32_t blockSize, uint8_t pad);
     // Takes over a heap source, which is reset.
-    GPaddedInStream(GInStream* adopted, int32_t blockSize, uint8_t pad);
     GPaddedInStream(std::unique_ptr<GInStream> adopted, int32_t blockSize, uint8_t pad);
     ~GPaddedInStream() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

@@ -9,9 +9,6 @@ GPartialInStream::GPartialInStream(const GInStream& src, int64_t s, int64_t len)
     Reset();
 }
 
-GPartialInStream::GPartialInStream(GInStream* adopted, int64_t s, int64_t len)
-    : GPartialInStream(std::unique_ptr<GInStream>(adopted), s, len) {}
-
 GPartialInStream::GPartialInStream(std::unique_ptr<GInStream> adopted, int64_t s, int64_t len)
     : source(std::move(adopted)), start(std::max<int64_t>(s, 0)), position(0), length(len) {
     Reset();
@@ -19,14 +16,14 @@ GPartialInStream::GPartialInStream(std::unique_ptr<GInStream> adopted, int64_t s
 
 GPartialInStream::~GPartialInStream() = default;
 
-GInStream* GPartialInStream::Clone() const {
+std::unique_ptr<GInStream> GPartialInStream::Clone() const {
     std::unique_ptr<GInStream> sourceClone(source->Clone());
     if (!sourceClone) {
         return nullptr;
     }
     auto clone = std::make_unique<GPartialInStream>(std::move(sourceClone), start, length);
     clone->Skip(position - start);
-    return clone.release();
+    return clone;
 }
 
 void GPartialInStream::Reset() {

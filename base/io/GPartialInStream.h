@@ -15,12 +15,11 @@ public:
     // be cloned.
     GPartialInStream(const GInStream& source, int64_t start, int64_t length);
     // Takes over a heap source; it is reset and advanced to start at once.
-    GPartialInStream(GInStream* adopted, int64_t start, int64_t length);
     GPartialInStream(std::unique_ptr<GInStream> adopted, int64_t start, int64_t length);
     ~GPartialInStream() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     int64_t Skip(int64_t n) override;
     void Reset() override;

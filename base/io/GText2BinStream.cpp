@@ -64,9 +64,6 @@ GText2BinStream::GText2BinStream(GOutStream& t, GEncoding* enc)
     SetEncoding(enc, true);
 }
 
-GText2BinStream::GText2BinStream(GOutStream* adopted, GEncoding* enc)
-    : GText2BinStream(std::unique_ptr<GOutStream>(adopted), enc) {}
-
 GText2BinStream::GText2BinStream(std::unique_ptr<GOutStream> adopted, GEncoding* enc)
     : encoding(nullptr),
       target(std::move(adopted)),

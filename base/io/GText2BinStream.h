@@ -22,7 +22,6 @@ public:
     // encoding.
     GText2BinStream(GOutStream& target, GEncoding* encoding);
     // Takes over a heap target; deleted with this stream.
-    GText2BinStream(GOutStream* adopted, GEncoding* encoding);
     GText2BinStream(std::unique_ptr<GOutStream> adopted, GEncoding* encoding);
     ~GText2BinStream() override;
 

@@ -37,9 +37,9 @@ GTokenizer::GTokenizer(const GInStream& src, const GHashMap<GBuffer, int>& table
     Init(table, delimiters);
 }
 
-GTokenizer::GTokenizer(GInStream* adopted, const GHashMap<GBuffer, int>& table,
+GTokenizer::GTokenizer(std::unique_ptr<GInStream> adopted, const GHashMap<GBuffer, int>& table,
                        const GArray<char>& delimiters)
-    : source(adopted) {
+    : source(std::move(adopted)) {
     Init(table, delimiters);
 }
 

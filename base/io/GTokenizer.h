@@ -37,7 +37,8 @@ public:
     GTokenizer(const GInStream& source, const GHashMap<GBuffer, int>& keywords,
                const GArray<char>& delimiters);
     // Takes over a heap source.
-    GTokenizer(GInStream* adopted, const GHashMap<GBuffer, int>& keywords, const GArray<char>& delimiters);
+    GTokenizer(std::unique_ptr<GInStream> adopted, const GHashMap<GBuffer, int>& keywords,
+               const GArray<char>& delimiters);
     // Reads a buffer, which must outlive the tokenizer.
     GTokenizer(const GBuffer& data, const GHashMap<GBuffer, int>& keywords, const GArray<char>& delimiters);
     GTokenizer(GBuffer&&, const GHashMap<GBuffer, int>&, const GArray<char>&) = delete;

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -329,6 +332,14 @@ void PMacFileSystemImp::GetModificationDate(const GPathName& path, GDateValue& d
     ToDateValue(st.st_mtim.tv_sec, date);
 }
 
+bool PMacFileSystemImp::TryGetModificationDate(const GPathName& path, GDateValue& date) {
+    std::string native;
+    struct stat st;
+    if (!TryNative(path, native) || !Stat(native, st)) return false;
+    ToDateValue(st.st_mtim.tv_sec, date);
+    return true;
+}
+
 void PMacFileSystemImp::SetCreationDate(const GPathName& path, const GDateValue& date) {
     PathContext context(path);
     std::string native = DatedItem(path);
@@ -435,6 +446,42 @@ bool PMacFileSystemImp::IsSameFile(const GPathName& a, const GPathName& b, bool)
     return st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino;
 }
 
+namespace {
+
+std::string& BlockDeviceFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// The first byte of a small sysfs file, or 0.
+char FirstByteOf(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char byte = 0;
+    if (::read(fd, &byte, 1) != 1) byte = 0;
+    ::close(fd);
+    return byte;
+}
+
+// The device's own "removable", or for a partition its disk's (the folder
+// above it).
+bool IsRemovableDevice(dev_t device) {
+    const std::string& set = BlockDeviceFolder();
+    const std::string folder = (set.empty() ? std::string("/sys/dev/block") : set) + "/" +
+                               std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return false;
+    std::string at(real);
+    std::free(real);
+    struct stat st;
+    if (::stat((at + "/partition").c_str(), &st) == 0) at = ParentOf(at);
+    return FirstByteOf(at + "/removable") == '1';
+}
+
+}  // namespace
+
+void PMacFileSystemImp::SetBlockDeviceFolder(const std::string& folder) { BlockDeviceFolder() = folder; }
+
 int32_t PMacFileSystemImp::GetVolumeKind(const GPathName& path) {
     PathContext context(path);
     std::string native = Native(Resolved(path));
@@ -444,7 +491,7 @@ int32_t PMacFileSystemImp::GetVolumeKind(const GPathName& path) {
     if (FindMountOfDevice(st.st_dev, mount) && IsNetworkFileSystem(mount.fsType)) return kNetworkVolume;
     struct statfs info;
     if (::statfs(native.c_str(), &info) == 0 && IsNetworkMagic(info.f_type)) return kNetworkVolume;
-    return kLocalVolume;
+    return IsRemovableDevice(st.st_dev) ? kRemovableVolume : kLocalVolume;
 }
 
 bool PMacFileSystemImp::IsOnSameVolume(const GPathName& a, const GPathName& b) {

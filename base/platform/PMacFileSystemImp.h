@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class GDateValue;
 class GFileType;
@@ -260,6 +261,8 @@ public:
     // item does not exist.
     static void GetCreationDate(const GPathName& path, GDateValue& date);
     static void GetModificationDate(const GPathName& path, GDateValue& date);
+    // One stat of the item, links followed; false when it fails.
+    static bool TryGetModificationDate(const GPathName& path, GDateValue& date);
     // The value's fields read as UTC, so a date read and written back keeps
     // its instant. A creation date can only be "set" to the one it has;
     // any other throws 40275.
@@ -285,7 +288,13 @@ public:
 
     // Both exist and are one file system object (device and inode).
     static bool IsSameFile(const GPathName& a, const GPathName& b, bool byIdentity);
+    // Network file systems are 2; a block device the kernel marks removable
+    // (sysfs "removable" of the device or of the disk of its partition) 5;
+    // anything else 1.
     static int32_t GetVolumeKind(const GPathName& path);
+    // Test seam: the folder of the block devices by "major:minor" instead of
+    // "/sys/dev/block"; empty restores it.
+    static void SetBlockDeviceFolder(const std::string& folder);
     static bool IsOnSameVolume(const GPathName& a, const GPathName& b);
     // The mount folder of the first mounted volume of exactly that name.
     static bool FindVolumeByName(const GString& name, GString& mountFolder);

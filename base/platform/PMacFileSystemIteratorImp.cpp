@@ -61,9 +61,9 @@ bool PMacFileSystemIteratorImp::StartWalk(const GPathName& folder, int32_t retur
     GPathName resolved;
     GFileSystem::ResolveAlias(folder, resolved);
     if (!visited->Enter(resolved)) return false;
-    if (!ListFolder(resolved)) return false;
     returnFlags = returnMask;
     walkFlags = walkMask;
+    if (!ListFolder(resolved)) return false;
     state = kListing;
     return true;
 }
@@ -96,12 +96,18 @@ bool PMacFileSystemIteratorImp::ListFolder(const GPathName& folder) {
         entry.path = PMacFS::FromNative(PMacFS::Join(native, name));
         entry.isFolder = type == DT_DIR;
         entry.isAlias = type == DT_LNK;
-        // The Finder's invisible flag hides items whose name does not.
-        entry.isHidden = name[0] == '.' || PMacFileSystemImp::IsHidden(entry.path);
+        // The Finder's invisible flag hides items whose name does not; it is
+        // read only when a hidden item would be left out.
+        entry.isHidden = name[0] == '.' || (HiddenMatters() && PMacFileSystemImp::IsHidden(entry.path));
         listed.Append(entry);
     }
     entries = std::move(listed);
     return true;
+}
+
+bool PMacFileSystemIteratorImp::HiddenMatters() const {
+    const bool walks = (walkFlags & (GFileSystem::kFolders | GFileSystem::kAliases)) != 0;
+    return !(returnFlags & GFileSystem::kHidden) || (walks && !(walkFlags & GFileSystem::kHidden));
 }
 
 bool PMacFileSystemIteratorImp::ProcessEntry(const GPathName& path, bool isFolder, bool isHidden,

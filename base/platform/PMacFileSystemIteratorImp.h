@@ -82,6 +82,8 @@ private:
     bool StartWalk(const GPathName& folder, int32_t returnFlags, int32_t walkFlags,
                    PMacVisitedFolders* shared);
     // Decides the next state; true when the entry is handed out.
+    // Whether an item's hidden state can change what the walk gives.
+    bool HiddenMatters() const;
     bool ProcessEntry(const GPathName& path, bool isFolder, bool isHidden, bool isAlias);
     void DropChild();
 

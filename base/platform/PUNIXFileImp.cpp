@@ -265,6 +265,26 @@ int64_t PUNIXFileImp::Tell() const {
     return position;
 }
 
+void PUNIXFileImp::Sync() {
+    int result;
+    do {
+        errno = 0;
+        result = ::fsync(descriptor);
+    } while (result == -1 && errno == EINTR);
+    CheckErrno(result == 0);
+}
+
+void PUNIXFileImp::Truncate(int64_t size) {
+    if (size < 0) throw PUNIXSystemException(EINVAL);
+    int result;
+    do {
+        errno = 0;
+        result = ::ftruncate(descriptor, static_cast<off_t>(size));
+    } while (result == -1 && errno == EINTR);
+    CheckErrno(result == 0);
+    SetCachedSize(size);
+}
+
 void PUNIXFileImp::SyncPosition() {
     int64_t cached = GetCachedPosition();
     if (cached < 0) return;

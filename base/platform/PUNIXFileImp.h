@@ -63,6 +63,11 @@ public:
     void SyncPosition();
     // Nothing is buffered in user space.
     void Flush() {}
+    // Makes the written bytes durable (fsync).
+    void Sync();
+    // Cuts (or extends with zeros) the file to size bytes; the cached size
+    // follows, the descriptor's offset stays.
+    void Truncate(int64_t size);
 
     // True when another open of the file (of this process or another) or
     // another process holds a lock on some part of it; false on a file system

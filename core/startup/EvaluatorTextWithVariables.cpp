@@ -1,7 +1,7 @@
 #include "core/startup/EvaluatorTextWithVariables.h"
 
-#include "core/runtime/BaseScriptExpressionEvaluator.h"
-#include "core/runtime/BaseVariableEvaluator.h"
+#include "core/runtime/services/BaseScriptExpressionEvaluator.h"
+#include "core/runtime/services/BaseVariableEvaluator.h"
 
 QVariant EvaluatorTextWithVariables::EvaluateTextWithVariables(const QString& text, void* context) {
     MXCore::BaseVariableEvaluator* evaluator = MXCore::BaseVariableEvaluator::instance();

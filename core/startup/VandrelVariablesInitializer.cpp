@@ -4,13 +4,14 @@
 
 #include "core/startup/EvaluatorTextWithVariables.h"
 #include "variables/engine/GvLib.h"
+#include "variables/engine/GvmLib.h"
 
 void VandrelVariablesInitializer::Initialize() {
     GvLib::Initialize();
-    GvmLib::RegisterEvaluator(std::make_shared<EvaluatorTextWithVariables>());
+    GvmLib::Initialize(std::make_shared<EvaluatorTextWithVariables>());
 }
 
 void VandrelVariablesInitializer::Finalize() {
-    GvmLib::UnregisterEvaluator();
+    GvmLib::Terminate();
     GvLib::Terminate();
 }

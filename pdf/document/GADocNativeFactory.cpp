@@ -6,6 +6,7 @@
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
@@ -60,21 +61,15 @@ void GADocNativeFactory::Sweep() {
 GADocImp* GADocNativeFactory::NewDocument() {
     Sweep();
     GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-    GPathName made;
-    GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_NewDoc_XXXXX")), made);
-    GRef<GAObjectImp> doc;
-    try {
-        {
-            GFileOutStream out(made, true);
-            out.Write(EmptyDocument());
-            out.Flush();
-        }
-        // From here the document deletes the file.
-        doc = GRef<GAObjectImp>(new GADocNativeImp(made, GBuffer(), true, true));
-    } catch (...) {
-        GFileSystem::DeleteNoThrow(made);
-        throw;
+    GTempFileGuard made = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_NewDoc_XXXXX")));
+    {
+        GFileOutStream out(made.GetPath(), true);
+        out.Write(EmptyDocument());
+        out.Flush();
     }
+    GRef<GAObjectImp> doc(new GADocNativeImp(made.GetPath(), GBuffer(), true, true));
+    // From here the document deletes the file.
+    made.Release();
     documents.Insert(doc);
     try {
         AsNative(doc)->Open();

@@ -106,26 +106,24 @@ void GADocNativeImp::LoadFile() {
     closing = false;
     scanner.reset();
     xref.reset();
-    file = std::make_unique<GANativePDFFile>(path);
-    try {
-        GAOpenedCrossReference opened = GAOpenCrossReference(*file);
-        xref = std::move(opened.xref);
-        scanner = std::move(opened.scanner);
-        GAXRef* table = xref.get();
-        if (writable) {
-            update = std::make_unique<GANativeXRefUpdate>(*xref);
-            table = update.get();
-        }
-        factory =
-            std::make_unique<GANativeObjectFactory>(this, *table, scanner.get(), writable, password.bytes);
-    } catch (...) {
-        factory.reset();
-        update.reset();
-        scanner.reset();
-        xref.reset();
-        file.reset();
-        throw;
+    // The parts are made in locals and become the document's only when all
+    // of them are made; on a failure they go in the reverse order.
+    auto openedFile = std::make_unique<GANativePDFFile>(path);
+    file.reset();
+    GAOpenedCrossReference opened = GAOpenCrossReference(*openedFile);
+    std::unique_ptr<GANativeXRefUpdate> openedUpdate;
+    GAXRef* table = opened.xref.get();
+    if (writable) {
+        openedUpdate = std::make_unique<GANativeXRefUpdate>(*opened.xref);
+        table = openedUpdate.get();
     }
+    auto openedFactory =
+        std::make_unique<GANativeObjectFactory>(this, *table, opened.scanner.get(), writable, password.bytes);
+    file = std::move(openedFile);
+    xref = std::move(opened.xref);
+    scanner = std::move(opened.scanner);
+    update = std::move(openedUpdate);
+    factory = std::move(openedFactory);
 }
 
 void GADocNativeImp::OpenIfClosed() {
@@ -202,7 +200,7 @@ int64_t GADocNativeImp::GetStreamDataOffset(const GAObjectID& id) const {
     return factory ? factory->GetStreamDataOffset(id) : -1;
 }
 
-GInStream* GADocNativeImp::OpenStreamData(const GAObjectID& id) {
+std::unique_ptr<GInStream> GADocNativeImp::OpenStreamData(const GAObjectID& id) {
     OpenIfClosed();
     return factory->OpenStream(id);
 }

@@ -138,9 +138,9 @@ public:
     GADict GetTrailer() const;
     // The object a reference names (the object itself otherwise).
     GAObject Resolve(const GAObject& object);
-    // The decoded data of a stream object of the file, owned by the caller;
-    // 1000130 for filters the file reader does not decode.
-    GInStream* OpenStreamData(const GAObjectID& id);
+    // The decoded data of a stream object of the file; 1000130 for filters
+    // the file reader does not decode.
+    std::unique_ptr<GInStream> OpenStreamData(const GAObjectID& id);
     // Where a loaded stream object's data starts in the file, or -1.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
     // References its own new objects hold on the document.

@@ -18,11 +18,7 @@
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeObjectBuilder.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
-#include "pdf/file/GANativeXRefParser.h"
-#include "pdf/file/GAObjectLoader.h"
-#include "pdf/file/GAOpenEncryption.h"
 #include "pdf/file/GAPDFFile.h"
-#include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GFilterSupport.h"
@@ -38,12 +34,6 @@
 
 namespace {
 
-// A full collection every 10,000 steps keeps a walk of a large file near
-// the memory of a small one, at no measurable cost in time; the discard
-// search looks only through new objects no container refers to.
-int32_t collectInterval = 10000;
-int32_t discardInterval = 1000;
-
 std::mutex& FactoriesMutex() {
     static std::mutex mutex;
     return mutex;
@@ -54,8 +44,7 @@ GArray<GANativeObjectFactory*>& Factories() {
     return list;
 }
 
-// Number and generation only: how the tables key objects.
-GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
+GAObjectID Plain(const GAObjectID& id) { return GANativeLoadedObjects::Plain(id); }
 
 // The key word of an indirect object read from the file.
 GAObjectID IndirectKey(const GAObjectID& id) {
@@ -66,28 +55,6 @@ GAObjectID IndirectKey(const GAObjectID& id) {
 }
 
 GAObjectImp* SharedNull() { return GAObjectNativeImp::GetSharedNull(); }
-
-// The standard security handler as the objects' cipher.
-class HandlerCipher final : public GANativeCipher {
-public:
-    explicit HandlerCipher(const GAStdSecurityHandler& h) : handler(h) {}
-    void DecryptString(GBuffer& bytes, int32_t number, int32_t generation) const override {
-        handler.DecryptString(bytes, number, generation);
-    }
-    void EncryptString(GBuffer& bytes, int32_t number, int32_t generation) const override {
-        handler.EncryptString(bytes, number, generation);
-    }
-
-private:
-    const GAStdSecurityHandler& handler;
-};
-
-bool IsXRefTyped(GAObjectImp* object) {
-    static const GName kType("Type");
-    if (!object || object->GetType() != kGADictType) return false;
-    GAObject type = GADict(GAObject(object)).Get(kType);
-    return type.GetType() == kGANameType && GAName(type) == "XRef";
-}
 
 struct StreamHeader {
     int32_t first = 0;
@@ -112,11 +79,6 @@ struct GANativeObjectFactory::ObjectStreamIndex {
     bool parsedWhole = false;
 };
 
-int32_t GANativeObjectFactory::GetCollectInterval() { return collectInterval; }
-void GANativeObjectFactory::SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
-int32_t GANativeObjectFactory::GetDiscardInterval() { return discardInterval; }
-void GANativeObjectFactory::SetDiscardInterval(int32_t value) { discardInterval = value < 1 ? 1 : value; }
-
 void GANativeObjectFactory::AddToFactoryList(GANativeObjectFactory* factory) {
     std::lock_guard<std::mutex> lock(FactoriesMutex());
     Factories().Append(factory);
@@ -138,9 +100,10 @@ GANativeObjectFactory::GANativeObjectFactory(GADocNativeImp* doc, GAXRef& xref,
                                              const GBuffer& filePassword)
     : GAObjectFactory(doc),
       table(&xref),
+      housekeeper(objects, xref, canWrite),
+      security(xref, recovery, filePassword),
       owner(doc),
       scanner(recovery),
-      password(filePassword),
       writable(canWrite) {
     OpenSecurity();
     AddToFactoryList(this);
@@ -155,36 +118,18 @@ GANativeObjectFactory::~GANativeObjectFactory() {
     trailer = GADict();
     Purge();
     {
-        Pause pause(*this);
-        GHashMap<GAObjectID, GRef<GAObjectImp>> gone;
-        std::swap(gone, loaded);
-        containerRefs.RemoveAll();
-        candidates.SetSize(0);
-        candidateSlots.RemoveAll();
-        memoryStreams.RemoveAll();
+        Pause pause(housekeeper);
+        objects.Clear();
     }
-    // The loader refers to the handler.
-    plainLoader.reset();
 }
 
 void GANativeObjectFactory::OpenSecurity() {
-    plainLoader.reset();
-    cipher.reset();
-    security.reset();
-    encryptId = GAObjectID();
-    plainLoader = std::make_unique<GAObjectLoader>(table->GetOriginal(), scanner);
     trailer = table->GetTrailer();
-    if (!trailer.IsValid()) return;
-    static const GName kEncrypt("Encrypt");
-    GAObject encrypt = trailer.Get(kEncrypt);
-    if (encrypt.GetType() == kGAReferenceType)
-        encryptId = static_cast<GANativeIndirectReference*>(encrypt.GetImp())->GetTarget();
-    security = GAOpenEncryption(trailer, *plainLoader, password.bytes);
-    if (security) cipher = std::make_unique<HandlerCipher>(*security);
+    security.Open(trailer);
 }
 
 void GANativeObjectFactory::SetPassword(const GBuffer& value) {
-    password = value;
+    security.SetPassword(value);
     Purge();
     ForgetObjectStreams();
     OpenSecurity();
@@ -197,11 +142,8 @@ void GANativeObjectFactory::CheckWritable() const {
 // Creation.
 void GANativeObjectFactory::RegisterNew(GAObjectNativeImp* object) {
     {
-        Pause pause(*this);
-        const GAObjectID id = Plain(object->GetObjectID());
-        loaded.Set(id, GRef<GAObjectImp>(object));
-        containerRefs.Set(object, 0);
-        AddCandidate(object);
+        Pause pause(housekeeper);
+        objects.EnterNew(Plain(object->GetObjectID()), object);
     }
     object->SetDocument(owner);
 }
@@ -269,11 +211,10 @@ GAStringImp* GANativeObjectFactory::CreateString(const GBuffer& bytes, GAObjectS
 
 GAObject GANativeObjectFactory::FindEquivalentObject(const GAObject& object) {
     if (!object.IsValid()) return GAObject();
-    const int32_t* count = containerRefs.Find(object.GetImp());
-    if (count && *count > 1) return GAObject();
-    Pause pause(*this);
+    if (objects.GetCreationState(object.GetImp()) > 1) return GAObject();
+    Pause pause(housekeeper);
     GArray<GRef<GAObjectImp>> candidates;
-    loaded.ForEach([&](const GAObjectID&, GRef<GAObjectImp>& value) { candidates.Append(value); });
+    objects.ForEach([&](const GAObjectID&, GRef<GAObjectImp>& value) { candidates.Append(value); });
     GADefaultEquivStrategy strategy;
     for (const GRef<GAObjectImp>& candidate : candidates) {
         if (candidate.Get() == object.GetImp() || !candidate->IsIndirect()) continue;
@@ -300,14 +241,14 @@ int64_t GANativeObjectFactory::GetObjectByteOffset(const GAObjectID& id) {
 void GANativeObjectFactory::Close() {
     Purge();
     ForgetObjectStreams();
-    while (!revisionTables.empty()) revisionTables.pop_back();
+    revisions.Clear();
 }
 
 GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t generation) {
     const GAObjectID id(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
                         static_cast<uint16_t>(generation));
     // Changed and new objects stay: reading them again would lose the changes.
-    if (const GRef<GAObjectImp>* done = loaded.Find(id)) {
+    if (const GRef<GAObjectImp>* done = objects.Find(id)) {
         const GAObjectNativeImp* native = GAObjectNativeImp::From(done->Get());
         if (native && native->IsModifiedMarked()) return GAObject(done->Get());
         Unregister(id);
@@ -316,18 +257,7 @@ GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t genera
 }
 
 void GANativeObjectFactory::GetRevisionXRefs(GArray<GAXRef*>& out) {
-    GAXRefOriginal& original = table->GetOriginal();
-    const GArray<int64_t>& ends = original.GetRevisionEnds();
-    if (original.GetFile()) {
-        for (int32_t i = static_cast<int32_t>(revisionTables.size()); i + 1 < ends.GetCount(); ++i) {
-            auto older = std::make_unique<GAXRefOriginal>(original.GetFile(), ends[i]);
-            GANativeXRefParser(*older).Read();
-            revisionTables.push_back(std::move(older));
-        }
-    }
-    out.SetSize(0);
-    for (const std::unique_ptr<GAXRefOriginal>& older : revisionTables) out.Append(older.get());
-    out.Append(&original);
+    revisions.GetAll(table->GetOriginal(), out);
 }
 
 GAObject GANativeObjectFactory::GetObject(const GAObjectID& id) { return GAObject(Load(id)); }
@@ -347,117 +277,41 @@ GAObject GANativeObjectFactory::Resolve(const GAObject& object) {
 
 // The tables.
 bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
-    return id.GetNumber() == 0 || loaded.Find(Plain(id));
+    return id.GetNumber() == 0 || objects.Find(Plain(id));
 }
 
 bool GANativeObjectFactory::IsObjectModified(const GAObjectID& id) const {
     if (table->IsModified(id)) return true;
-    const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
+    const GRef<GAObjectImp>* object = objects.Find(Plain(id));
     const auto* native = object ? dynamic_cast<const GAObjectNativeImp*>(object->Get()) : nullptr;
     return native && native->IsModifiedMarked();
 }
 
-void GANativeObjectFactory::AddContainerRef(const GAObjectID& id) {
-    if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
-    const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
-    if (!object) return;
-    if (int32_t* count = containerRefs.Find(object->Get())) {
-        if (++*count == 1) RemoveCandidate(object->Get());
-    }
-}
+void GANativeObjectFactory::AddContainerRef(const GAObjectID& id) { objects.AddContainerRef(id); }
 
-void GANativeObjectFactory::DropContainerRef(const GAObjectID& id) {
-    if ((id.key & GAObjectNativeImp::kDirectBit) != 0) return;
-    const GRef<GAObjectImp>* object = loaded.Find(Plain(id));
-    if (!object) return;
-    if (int32_t* count = containerRefs.Find(object->Get())) {
-        if (--*count == 0) AddCandidate(GAObjectNativeImp::From(object->Get()));
-    }
-}
+void GANativeObjectFactory::DropContainerRef(const GAObjectID& id) { objects.DropContainerRef(id); }
 
 int32_t GANativeObjectFactory::GetCreationState(const GAObjectImp* object) const {
-    const int32_t* count = containerRefs.Find(object);
-    return count ? *count : -1;
+    return objects.GetCreationState(object);
 }
 
 bool GANativeObjectFactory::IsCompressed(const GAObjectID& id) const {
-    if (const bool* choice = compression.Find(Plain(id))) return *choice;
+    if (const bool* choice = objects.FindCompression(Plain(id))) return *choice;
     return table->IsCompressed(id);
 }
 
 bool GANativeObjectFactory::IsInXRefStream(const GAObjectID& id) const {
-    if (const bool* choice = compression.Find(Plain(id))) return *choice;
+    if (const bool* choice = objects.FindCompression(Plain(id))) return *choice;
     return table->IsInXRefStream(id);
 }
 
 void GANativeObjectFactory::SetCompressed(const GAObjectID& id, bool value) {
-    compression.Set(Plain(id), value);
-}
-
-void GANativeObjectFactory::Unregister(const GAObjectID& raw) {
-    const GAObjectID id = Plain(raw);
-    GRef<GAObjectImp>* slot = loaded.Find(id);
-    if (!slot) return;
-    GRef<GAObjectImp> object = std::move(*slot);
-    loaded.Remove(id);
-    streamData.Remove(id);
-    containerRefs.Remove(object.Get());
-    RemoveCandidate(object.Get());
-    memoryStreams.Remove(object.Get());
-}
-
-void GANativeObjectFactory::AddCandidate(GAObjectNativeImp* object) {
-    if (!object || candidateSlots.Find(object)) return;
-    candidateSlots.Set(object, candidates.GetCount());
-    candidates.Append(object);
-}
-
-void GANativeObjectFactory::RemoveCandidate(const GAObjectImp* object) {
-    const int32_t* found = candidateSlots.Find(object);
-    if (!found) return;
-    // The last candidate takes the place of the one that leaves.
-    const int32_t slot = *found;
-    const int32_t last = candidates.GetCount() - 1;
-    if (slot != last) {
-        candidates[slot] = candidates[last];
-        candidateSlots.Set(candidates[slot], slot);
-    }
-    candidates.SetSize(last);
-    candidateSlots.Remove(object);
+    objects.SetCompression(Plain(id), value);
 }
 
 // Loading.
-bool GANativeObjectFactory::NeedsDecryption(const GAObjectImp* object, const GAObjectID& id) {
-    if (!encryptId.IsNull() && Plain(id) == encryptId) return false;
-    if (security && security->GetVersion() >= 4 && !security->GetEncryptMetadata()) {
-        static const GName kRoot("Root");
-        static const GName kMetadata("Metadata");
-        GAObject root = Resolve(trailer.Get(kRoot));
-        if (root.GetType() == kGADictType) {
-            // Read as stored: the catalog's entry names the object.
-            const auto* dict = dynamic_cast<const GADictNativeImp*>(root.GetImp());
-            const int32_t slot = dict ? dict->GetEntries().FindSlot(kMetadata) : -1;
-            if (slot >= 0) {
-                const GAObjectImp* raw = dict->GetEntries().GetValueAt(slot).Get();
-                if (raw && raw->GetType() == kGAReferenceType &&
-                    static_cast<const GANativeIndirectReference*>(raw)->GetTarget().GetNumber() ==
-                        id.GetNumber())
-                    return false;
-            }
-        }
-    }
-    if (!xrefStreamIds) {
-        xrefStreamIds = std::make_unique<GArray<GAObjectID>>();
-        table->GetXRefStreamIds(*xrefStreamIds);
-    }
-    for (const GAObjectID& x : *xrefStreamIds)
-        if (x == Plain(id)) return false;
-    return !IsXRefTyped(const_cast<GAObjectImp*>(object));
-}
-
-GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base,
-                                                     bool fromFile, bool& failed) {
-    std::unique_ptr<GInStream> stream(input);
+GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::unique_ptr<GInStream> stream,
+                                                     int64_t base, bool fromFile, bool& failed) {
     failed = false;
     GANativeObjectBuilder builder;
     GAObject parsed;
@@ -468,7 +322,7 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, GInSt
         failed = true;
         return nullptr;
     }
-    collectCounter += builder.GetCreatedCount();
+    housekeeper.CountCreated(builder.GetCreatedCount());
     if (parsed.GetType() == kGANullType) return SharedNull();
     GAObjectNativeImp* native = GAObjectNativeImp::From(parsed.GetImp());
     if (!native || !builder.HasIdentity() || builder.GetNumber() != id.GetNumber() ||
@@ -483,10 +337,12 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, GInSt
     }
     native->SetObjectKey(IndirectKey(id));
     const GAObjectID key = Plain(id);
-    loaded.Set(key, object);
+    objects.Enter(key, object);
     try {
         native->SetDocument(owner);
-        if (cipher && fromFile && NeedsDecryption(object.Get(), id)) native->Decrypt(*cipher);
+        const GANativeCipher* cipher = security.GetCipher();
+        if (cipher && fromFile && security.NeedsDecryption(object.Get(), id, trailer, *this))
+            native->Decrypt(*cipher);
     } catch (...) {
         Unregister(key);
         throw;
@@ -497,9 +353,9 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, GInSt
 GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
     const GAObjectID id = Plain(raw);
     if (id.GetNumber() == 0) return SharedNull();
-    if (const GRef<GAObjectImp>* done = loaded.Find(id)) return done->Get();
+    if (const GRef<GAObjectImp>* done = objects.Find(id)) return done->Get();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     if (table->IsCompressed(id) && table->IsInUse(id)) {
         const GAObjectID streamId = table->GetObjectStreamId(id);
         // An object stream listed inside itself is found by the scan alone.
@@ -508,10 +364,10 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
         return single ? single : SharedNull();
     }
     bool fromFile = true;
-    GInStream* input = table->OpenObject(id, fromFile);
+    std::unique_ptr<GInStream> input = table->OpenObject(id, fromFile);
     if (!input) return SharedNull();
     bool failed = false;
-    GAObjectImp* result = ParseAndRegister(id, input, table->GetOffset(id), fromFile, failed);
+    GAObjectImp* result = ParseAndRegister(id, std::move(input), table->GetOffset(id), fromFile, failed);
     if (!failed) return result;
     return LoadScanned(id);
 }
@@ -558,7 +414,8 @@ GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef&
     if (count < 0 || header.first < 0) GAThrowFileError(GAExceptionCode::kParserError);
     // The pairs stand before First: a short header never scans the objects.
     if (!GAReadObjectStreamHeader(
-            new GPartialInStream(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0, header.first),
+            std::make_unique<GPartialInStream>(factory.OpenStreamObjectData(stream.Get(), streamId, true), 0,
+                                               header.first),
             count, header.numbers, header.offsets))
         GAThrowFileError(GAExceptionCode::kParserError);
     return stream;
@@ -615,7 +472,8 @@ GANativeObjectFactory::ObjectStreamIndex& GANativeObjectFactory::IndexObjectStre
         // The pairs stand before First: a short header never reads the objects.
         GArray<uint32_t> numbers;
         GArray<int64_t> offsets;
-        if (!GAReadObjectStreamHeader(new GPartialInStream(bytes.Clone(), 0, first), count, numbers, offsets))
+        if (!GAReadObjectStreamHeader(std::make_unique<GPartialInStream>(bytes.Clone(), 0, first), count,
+                                      numbers, offsets))
             GAThrowFileError(GAExceptionCode::kParserError);
         for (int32_t i = 0; i < numbers.GetCount(); ++i) {
             // An offset outside the data names nothing.
@@ -655,8 +513,8 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
         index.entries.begin(), index.entries.end(), id.GetNumber(),
         [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
     if (entry == index.entries.end() || entry->number != id.GetNumber()) return 0;
-    std::unique_ptr<GInStream> data(
-        new GPartialInStream(ObjectStreamBytes(streamId).Clone(), entry->start, entry->end - entry->start));
+    auto data = std::make_unique<GPartialInStream>(ObjectStreamBytes(streamId).Clone(), entry->start,
+                                                   entry->end - entry->start);
     GANativeObjectBuilder builder;
     GAObject object;
     try {
@@ -665,13 +523,13 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
         if (e.GetCode() != GAExceptionCode::kParserError) throw;
         return -1;
     }
-    collectCounter += builder.GetCreatedCount();
+    housekeeper.CountCreated(builder.GetCreatedCount());
     if (!object.IsValid() || builder.HasIdentity()) return -1;
     GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
     if (!native || object.GetType() == kGANullType || object.GetType() == kGAReferenceType) return 1;
     const GAObjectID key(id.GetNumber(), 0);
     native->SetObjectKey(IndirectKey(key));
-    loaded.Set(key, GRef<GAObjectImp>(object.GetImp()));
+    objects.Enter(key, GRef<GAObjectImp>(object.GetImp()));
     native->SetDocument(owner);
     result = object.GetImp();
     return 1;
@@ -687,7 +545,7 @@ GAObjectImp* GANativeObjectFactory::LoadFromObjectStream(const GAObjectID& strea
         index.parsedWhole = true;
         LoadObjectStream(streamId);
     }
-    if (const GRef<GAObjectImp>* done = loaded.Find(Plain(id))) return done->Get();
+    if (const GRef<GAObjectImp>* done = objects.Find(Plain(id))) return done->Get();
     GAThrowFileError(GAExceptionCode::kParserError);
 }
 
@@ -700,14 +558,13 @@ void GANativeObjectFactory::ForgetObjectStreams() {
 void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
     StreamHeader header;
     GRef<GAObjectImp> stream(OpenObjectStream(*this, *table, streamId, header));
-    auto* objects = new GANativeComprObjStream(
-        new GPartialInStream(OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
-    std::unique_ptr<GInStream> wrapped(objects);
+    auto wrapped = std::make_unique<GANativeComprObjStream>(std::make_unique<GPartialInStream>(
+        OpenStreamObjectData(stream.Get(), streamId, true), header.first, -1));
     GANativeObjectBuilder builder;
     GAObject parsed = builder.Parse(wrapped.get());
     if (parsed.GetType() != kGAArrayType || builder.HasIdentity())
         GAThrowFileError(GAExceptionCode::kParserError);
-    collectCounter += builder.GetCreatedCount();
+    housekeeper.CountCreated(builder.GetCreatedCount());
     auto* array = static_cast<GAArrayNativeImp*>(parsed.GetImp());
     // Matched by position, not by the header's offsets; what a newer
     // revision redefined is dropped.
@@ -717,10 +574,10 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
         if (!native || element->GetType() == kGANullType || element->GetType() == kGAReferenceType) continue;
         const GAObjectID id(header.numbers[i], 0);
         if (!table->IsCompressed(id) || table->GetObjectStreamId(id) != streamId || !table->IsInUse(id) ||
-            loaded.Find(id))
+            objects.Find(id))
             continue;
         native->SetObjectKey(IndirectKey(id));
-        loaded.Set(id, GRef<GAObjectImp>(element));
+        objects.Enter(id, GRef<GAObjectImp>(element));
         native->SetDocument(owner);
     }
 }
@@ -732,94 +589,18 @@ void GANativeObjectFactory::PatchStoredKey(const GAObjectID& id, const GBuffer& 
     patch->Flush();
 }
 
-// Housekeeping.
-void GANativeObjectFactory::Tick(bool force) {
-    if (enabled <= 0) return;
-    Pause pause(*this);
-    if (++discardCounter >= discardInterval) DiscardOne();
-    if (!force && ++collectCounter < collectInterval) return;
-    collectCounter = 0;
-    while (DiscardOne()) {
-    }
-    GArray<GAObjectID> drop;
-    GArray<GRef<GAObjectImp>> swap;
-    loaded.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
-        GAObjectNativeImp* native = GAObjectNativeImp::From(value.Get());
-        if (!native || !native->IsUnreferenced()) return;
-        if (!native->IsModifiedMarked()) {
-            drop.Append(id);
-        } else if (writable && native->IsSwappable() && value->GetType() != kGAStreamType) {
-            // A read-only document has nowhere to put changes: they stay.
-            swap.Append(value);
-        }
-    });
-    for (const GAObjectID& id : drop) Unregister(id);
-    for (GRef<GAObjectImp>& object : swap) {
-        GAObjectImp* raw = object.Get();
-        object = GRef<GAObjectImp>();
-        SwapOut(raw);
-    }
-}
-
-bool GANativeObjectFactory::DiscardOne() {
-    discardCounter = 0;
-    // Only a candidate can go, and only when nothing but the table holds it.
-    // Each search starts where the last one stopped.
-    GAObjectNativeImp* found = nullptr;
-    for (int32_t seen = 0; seen < candidates.GetCount(); ++seen, ++discardCursor) {
-        if (discardCursor >= candidates.GetCount()) discardCursor = 0;
-        if (candidates[discardCursor]->GetRefCount() == 1) {
-            found = candidates[discardCursor];
-            break;
-        }
-    }
-    if (!found) return false;
-    const GAObjectID foundId = Plain(found->GetObjectID());
-    GRef<GAObjectImp> keep(found);
-    found->DropContents();
-    table->ReleaseObjectId(foundId);
-    Unregister(foundId);
-    compression.Remove(foundId);
-    return true;
-}
-
-void GANativeObjectFactory::SwapOut(GAObjectImp* object) {
-    GAObjectNativeImp* native = GAObjectNativeImp::From(object);
-    if (!native) return;
-    const GAObjectID id = Plain(native->GetObjectID());
-    {
-        std::unique_ptr<GOutStream> out(table->CreateObjectOutput(id));
-        native->WriteObject(*out, nullptr, nullptr);
-        out->Flush();
-    }
-    Unregister(id);
-}
-
-void GANativeObjectFactory::Purge() {
-    Pause pause(*this);
-    for (;;) {
-        GArray<GAObjectID> drop;
-        loaded.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
-            if (value->GetRefCount() == 1) drop.Append(id);
-        });
-        if (drop.IsEmpty()) return;
-        for (const GAObjectID& id : drop) Unregister(id);
-    }
-}
-
 void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {
     // A low-memory message that arrives inside one of our own operations
     // waits for the next step.
-    if (enabled <= 0) return;
-    const int32_t before = GetCreatedCount() + loaded.GetCount();
+    if (!housekeeper.IsEnabled()) return;
+    const int32_t before = GetCreatedCount() + objects.GetCount();
     GArray<GAObjectImp*> streams;
-    memoryStreams.ForEach([&](GAObjectImp* const& stream) { streams.Append(stream); });
+    objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& stream) { streams.Append(stream); });
     for (GAObjectImp* stream : streams) SwapOutStream(stream);
     streamBytes.clear();
     streamBytesTotal = 0;
-    collectCounter = collectInterval + 1;
-    Tick(true);
+    housekeeper.Collect();
     creationCount = kSweepInterval + 1;
     SweepCreatedObjects();
-    if (GetCreatedCount() + loaded.GetCount() < before) GAllocator::GetInstance().SetMemoryReleased(true);
+    if (GetCreatedCount() + objects.GetCount() < before) GAllocator::GetInstance().SetMemoryReleased(true);
 }

@@ -9,8 +9,11 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GRef.h"
-#include "base/core/GSecretBuffer.h"
 #include "base/core/GSignal.h"
+#include "pdf/document/GANativeHousekeeper.h"
+#include "pdf/document/GANativeLoadedObjects.h"
+#include "pdf/document/GANativeObjectSecurity.h"
+#include "pdf/document/GANativeRevisionTables.h"
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -22,7 +25,6 @@
 class GACloneStrategy;
 class GADocNativeImp;
 class GANativeRecoveryScanner;
-class GAObjectLoader;
 class GAObjectNativeImp;
 class GAStdSecurityHandler;
 class GAXRef;
@@ -36,7 +38,9 @@ class GInStream;
 // objects) and keeps memory bounded: new objects nobody refers to are
 // deleted, unchanged ones nobody holds are dropped (they read again from
 // the file), changed ones nobody holds are written to the temporary store
-// and read back from there.
+// and read back from there. The loaded-object table, the housekeeping, the
+// security handler and the earlier revisions' tables are parts of their own
+// that the factory holds; its operations delegate to them.
 class GANativeObjectFactory final : public GAObjectFactory,
                                     public GANativeObjectStore,
                                     public GReceiver<GEmptyMessage>,
@@ -50,10 +54,10 @@ public:
     ~GANativeObjectFactory() override;
 
     // Process-wide housekeeping intervals (10,000 and 1,000 at start).
-    static int32_t GetCollectInterval();
-    static void SetCollectInterval(int32_t value);
-    static int32_t GetDiscardInterval();
-    static void SetDiscardInterval(int32_t value);
+    static int32_t GetCollectInterval() { return GANativeHousekeeper::GetCollectInterval(); }
+    static void SetCollectInterval(int32_t value) { GANativeHousekeeper::SetCollectInterval(value); }
+    static int32_t GetDiscardInterval() { return GANativeHousekeeper::GetDiscardInterval(); }
+    static void SetDiscardInterval(int32_t value) { GANativeHousekeeper::SetDiscardInterval(value); }
 
     GAArrayImp* CreateArray(GAObjectStorage storage) override;
     GAArrayIteratorImp* NewArrayIterator(GAArrayImp* array, bool backward) override;
@@ -115,44 +119,33 @@ public:
     // The object a reference names, else the object itself.
     GAObject Resolve(const GAObject& object);
     // Null for a file without encryption.
-    const GAStdSecurityHandler* GetSecurityHandler() const { return security.get(); }
-    const GANativeCipher* GetCipher() const { return cipher.get(); }
+    const GAStdSecurityHandler* GetSecurityHandler() const { return security.GetHandler(); }
+    const GANativeCipher* GetCipher() const { return security.GetCipher(); }
     // Builds the security handler again with another password.
     void SetPassword(const GBuffer& password);
     GAXRef& GetXRef() const { return *table; }
     GADocNativeImp* GetNativeDoc() const { return owner; }
     // Objects in the loaded-object table.
-    int32_t GetLoadedCount() const { return loaded.GetCount(); }
+    int32_t GetLoadedCount() const { return objects.GetCount(); }
 
-    // Housekeeping: the step every create and load runs first; deleting one
-    // new object nothing refers to; writing a changed one to the temporary
-    // store and dropping it; dropping everything only the table holds.
-    void Tick(bool force);
-    bool DiscardOne();
-    void SwapOut(GAObjectImp* object);
-    void Purge();
+    // Housekeeping (GANativeHousekeeper): the step every create and load
+    // runs first; deleting one new object nothing refers to; writing a
+    // changed one to the temporary store and dropping it; dropping
+    // everything only the table holds.
+    void Tick(bool force) { housekeeper.Tick(force); }
+    bool DiscardOne() { return housekeeper.DiscardOne(); }
+    void SwapOut(GAObjectImp* object) { housekeeper.SwapOut(object); }
+    void Purge() { housekeeper.Purge(); }
     // Signal 102: low memory.
     void Receive(int32_t id, const GEmptyMessage& message) override;
-
-    // Lowers the enabled counter for a scope: no housekeeping inside.
-    class Pause {
-    public:
-        explicit Pause(GANativeObjectFactory& f) : factory(f) { --factory.enabled; }
-        ~Pause() { ++factory.enabled; }
-        Pause(const Pause&) = delete;
-        Pause& operator=(const Pause&) = delete;
-
-    private:
-        GANativeObjectFactory& factory;
-    };
 
     // Enters a new indirect object (or stream) into the loaded-object table
     // with a container count of 0, and gives it the document.
     void RegisterNew(GAObjectNativeImp* object);
     // Removes an object from every table; the table's reference goes.
-    void Unregister(const GAObjectID& id);
+    void Unregister(const GAObjectID& id) { objects.Remove(id); }
     // New objects no container refers to: what DiscardOne looks through.
-    int32_t GetDiscardCandidateCount() const { return candidates.GetCount(); }
+    int32_t GetDiscardCandidateCount() const { return objects.GetCandidateCount(); }
 
     // ---- Streams. The bodies are in GANativeObjectFactoryStreams.cpp. ----
     //
@@ -169,11 +162,10 @@ public:
     GRef<GAObjectImp> MakeLoadedStream(GAObjectNativeImp* dict, const GAObjectID& id, int64_t dataStart,
                                        bool fromFile);
     // The data of a loaded stream object (as Load answered it), decoded or
-    // as stored, deciphered; owned by the caller. 1000110 when the object
-    // is not a stream.
-    GInStream* OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id, bool decoded);
-    // The decoded data of the stream object of id, owned by the caller.
-    GInStream* OpenStream(const GAObjectID& id);
+    // as stored, deciphered. 1000110 when the object is not a stream.
+    std::unique_ptr<GInStream> OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id, bool decoded);
+    // The decoded data of the stream object of id.
+    std::unique_ptr<GInStream> OpenStream(const GAObjectID& id);
     // Where a loaded stream's data starts in the file, or -1.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
     GAStreamImp* CreateStream(const GAObject& dict, GInStream& source, bool alreadyEncoded,
@@ -198,18 +190,19 @@ public:
     // placeholder.
     void PatchStoredKey(const GAObjectID& id, const GBuffer& key, const GBuffer& text);
     // Streams reading their data from another stream object.
-    GSet<GAObjectImp*>& GetMemoryStreams() { return memoryStreams; }
+    GSet<GAObjectImp*>& GetMemoryStreams() { return objects.GetMemoryStreams(); }
     const GAExternalStreamPolicy& GetExternalStreamPolicy() const { return policy; }
 
 private:
+    using Pause = GANativeHousekeeper::Pause;
+
     void CheckWritable() const;
     void OpenSecurity();
-    // The object parsed from input (owned; base is where it starts in the
-    // file), entered into the table; failed for a failed parse or another
-    // object's definition; the shared null for null.
-    GAObjectImp* ParseAndRegister(const GAObjectID& id, GInStream* input, int64_t base, bool fromFile,
-                                  bool& failed);
-    bool NeedsDecryption(const GAObjectImp* object, const GAObjectID& id);
+    // The object parsed from input (base is where it starts in the file),
+    // entered into the table; failed for a failed parse or another object's
+    // definition; the shared null for null.
+    GAObjectImp* ParseAndRegister(const GAObjectID& id, std::unique_ptr<GInStream> input, int64_t base,
+                                  bool fromFile, bool& failed);
     // The object where the recovery scan found it (scanning the file first
     // when no scan was made); 1000110 when it is not found or does not parse.
     GAObjectImp* LoadScanned(const GAObjectID& id);
@@ -226,45 +219,25 @@ private:
     // 1 parsed, 0 not named by the header, -1 a failed parse.
     int32_t ParseFromObjectStream(const ObjectStreamIndex& index, const GAObjectID& streamId,
                                   const GAObjectID& id, GAObjectImp*& result);
-    // The discard candidates: entered with a container count of 0, left
-    // with the first container reference or when unregistered.
-    void AddCandidate(GAObjectNativeImp* object);
-    void RemoveCandidate(const GAObjectImp* object);
     // Makes a new direct or indirect object of this document.
     template <class T, class... Args>
     T* Make(GAObjectStorage storage, Args&&... args);
     static void AddToFactoryList(GANativeObjectFactory* factory);
     static void RemoveFromFactoryList(GANativeObjectFactory* factory);
 
-    int32_t collectCounter = 0;
-    int32_t discardCounter = 0;
-    int32_t enabled = 1;
-    GHashMap<GAObjectID, GRef<GAObjectImp>> loaded;
-    // Tables of the earlier revisions, oldest first; made on first use.
-    std::vector<std::unique_ptr<GAXRefOriginal>> revisionTables;
-    GHashMap<const GAObjectImp*, int32_t> containerRefs;
-    // The discard candidates, their places in the list, and where the next
-    // search starts.
-    GArray<GAObjectNativeImp*> candidates;
-    GHashMap<const GAObjectImp*, int32_t> candidateSlots;
-    int32_t discardCursor = 0;
-    GHashMap<GAObjectID, bool> compression;
-    GSet<GAObjectImp*> memoryStreams;
+    // Declared first, destroyed last: the parts below refer to the table.
+    GANativeLoadedObjects objects;
     GAXRef* table;
+    GANativeHousekeeper housekeeper;
+    GANativeObjectSecurity security;
+    GANativeRevisionTables revisions;
     int32_t recursionGuard = 1;
-    std::unique_ptr<GArray<GAObjectID>> xrefStreamIds;
     GADict trailer;
     GADocNativeImp* owner;
-    std::unique_ptr<GAStdSecurityHandler> security;
-    std::unique_ptr<GANativeCipher> cipher;
-    GAObjectID encryptId;
     GANativeRecoveryScanner* scanner;
     // The scan made on demand for a file opened through its own table.
     std::unique_ptr<GANativeRecoveryScanner> onDemandScanner;
-    GSecretBuffer password;
     bool writable;
-    // Reads what the security handler needs (Encrypt, ID) as in-memory objects.
-    std::unique_ptr<GAObjectLoader> plainLoader;
     // The headers of the object streams read so far, by stream number, and
     // the decoded data of the last few used, newest last.
     std::unordered_map<uint32_t, std::unique_ptr<ObjectStreamIndex>> streamIndexes;
@@ -276,7 +249,5 @@ private:
     };
     std::vector<DecodedObjectStream> streamBytes;
     int64_t streamBytesTotal = 0;
-    // Stream data of loaded streams (file offsets).
-    GHashMap<GAObjectID, int64_t> streamData;
     GAExternalStreamPolicy policy;
 };

@@ -92,14 +92,15 @@ void WriteStreamObject(GOutStream& out, const GAObjectID& id, GADict& dict, GInS
 // Writes the stream object of id into the temporary store at once, with the
 // real Length patched in where the placeholder stood; answers the window on
 // the stored data.
-GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObjectID& id, GADict& dict,
-                                  GInStream& data, bool encoded, const GArray<GAFilter>& filters) {
+std::unique_ptr<GPartialInStream> WriteStreamData(GANativeObjectFactory& factory, const GAObjectID& id,
+                                                  GADict& dict, GInStream& data, bool encoded,
+                                                  const GArray<GAFilter>& filters) {
     GAXRef& table = factory.GetXRef();
     const GADoc doc(factory.GetDocument());
     std::unique_ptr<GInStream> encoder;
     GInStream* bytes = &data;
     if (!encoded && !filters.IsEmpty()) {
-        encoder.reset(GADocFactory::ChainEncodeFilters(data, filters));
+        encoder = GADocFactory::ChainEncodeFilters(data, filters);
         bytes = encoder.get();
     }
     // The dictionary names the chain the data is under: plain data none.
@@ -145,9 +146,9 @@ GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObject
     }
     if (GAObjectNativeImp* native = GAObjectNativeImp::From(dict.GetImp())) native->ClearModified();
     bool fromFile = false;
-    GInStream* stored = table.OpenObject(id, fromFile);
+    std::unique_ptr<GInStream> stored = table.OpenObject(id, fromFile);
     if (!stored) GAThrowFileError(GAExceptionCode::kCorruptXRef);
-    auto* window = new GPartialInStream(stored, dataOffset, dataLength);
+    auto window = std::make_unique<GPartialInStream>(std::move(stored), dataOffset, dataLength);
     // A Length changed later never reaches past the data.
     window->SetLimit(dataLength);
     return window;
@@ -157,53 +158,54 @@ GPartialInStream* WriteStreamData(GANativeObjectFactory& factory, const GAObject
 
 GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dict, const GAObjectID& id,
                                                           int64_t dataStart, bool fromFile) {
-    GPartialInStream* window = nullptr;
+    std::unique_ptr<GPartialInStream> window;
     if (fromFile) {
-        streamData.Set(Plain(id), dataStart);
-        window = new GPartialInStream(table->GetOriginal().GetFile()->OpenInStream(dataStart), 0, -1);
+        objects.SetStreamDataOffset(Plain(id), dataStart);
+        window = std::make_unique<GPartialInStream>(table->GetOriginal().GetFile()->OpenInStream(dataStart),
+                                                    0, -1);
     } else {
         // Read back from the temporary store: the data lies in the stored bytes.
         bool stored = false;
-        GInStream* bytes = table->OpenObject(id, stored);
+        std::unique_ptr<GInStream> bytes = table->OpenObject(id, stored);
         if (!bytes) GAThrowFileError(GAExceptionCode::kParserError);
-        const auto* temp = dynamic_cast<const GANativeTempInStream*>(bytes);
+        const auto* temp = dynamic_cast<const GANativeTempInStream*>(bytes.get());
         const int64_t storedBytes = temp ? temp->GetLength() : -1;
-        window = new GPartialInStream(bytes, dataStart, -1);
+        window = std::make_unique<GPartialInStream>(std::move(bytes), dataStart, -1);
         // The data ends before "\rendstream\rendobj", whatever Length says.
         if (storedBytes >= 0)
             window->SetLimit(std::max<int64_t>(0, storedBytes - dataStart - StoredEnd().GetLength()));
     }
     GADict dictionary{GAObject(static_cast<GAObjectImp*>(dict))};
-    return GRef<GAObjectImp>(new GAStreamNativeImp(dictionary, window));
+    return GRef<GAObjectImp>(new GAStreamNativeImp(dictionary, std::move(window)));
 }
 
-GInStream* GANativeObjectFactory::OpenStreamObjectData(GAObjectImp* stream, const GAObjectID&, bool decoded) {
+std::unique_ptr<GInStream> GANativeObjectFactory::OpenStreamObjectData(GAObjectImp* stream, const GAObjectID&,
+                                                                       bool decoded) {
     GAStreamNativeImp* native = AsNativeStream(stream);
     if (!native) GAThrowFileError(GAExceptionCode::kParserError);
-    GInStream* data = native->GetInStream(decoded);
+    std::unique_ptr<GInStream> data = native->GetInStream(decoded);
     // The objects of an object stream are parsed whole: their decoded size
     // is capped against decompression bombs.
     GAObject type = native->GetDict().Get(K().type);
     if (decoded && type.GetType() == kGANameType && GAName(type) == "ObjStm") {
-        return new GLimitedInStream(data, GANativeComprObjStream::kMaxDecodedBytes);
+        return std::make_unique<GLimitedInStream>(std::move(data), GANativeComprObjStream::kMaxDecodedBytes);
     }
     return data;
 }
 
-GInStream* GANativeObjectFactory::OpenStream(const GAObjectID& id) {
+std::unique_ptr<GInStream> GANativeObjectFactory::OpenStream(const GAObjectID& id) {
     return OpenStreamObjectData(Load(id), id, true);
 }
 
 int64_t GANativeObjectFactory::GetStreamDataOffset(const GAObjectID& id) const {
-    const int64_t* data = streamData.Find(Plain(id));
-    return data ? *data : -1;
+    return objects.GetStreamDataOffset(Plain(id));
 }
 
 GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GInStream& source,
                                                  bool alreadyEncoded, const GArray<GAFilter>& filters) {
     CheckWritable();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     const GADoc doc(GetDocument());
     GADict dict;
     GAObjectNativeImp* given = dictObject.IsValid() ? GAObjectNativeImp::From(dictObject.GetImp()) : nullptr;
@@ -229,8 +231,9 @@ GAStreamImp* GANativeObjectFactory::CreateStream(const GAObject& dictObject, GIn
     }
     GAObjectID id = table->TakeFreeObjectId();
     id = GAObjectID(id.GetNumber() | GAObjectNativeImp::kNewBit, id.generation);
-    GPartialInStream* window = WriteStreamData(*this, id, dict, source, alreadyEncoded, filters);
-    auto* stream = new GAStreamNativeImp(id, dict, window);
+    std::unique_ptr<GPartialInStream> window =
+        WriteStreamData(*this, id, dict, source, alreadyEncoded, filters);
+    auto* stream = new GAStreamNativeImp(id, dict, std::move(window));
     RegisterNew(stream);
     return stream;
 }
@@ -262,10 +265,11 @@ void GANativeObjectFactory::ReplaceStreamData(GAObjectImp* object, GInStream& da
         if (theirs) theirs->SwapOutStream(borrower);
     }
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     GADict dict = stream->GetDict();
-    GPartialInStream* window = WriteStreamData(*this, stream->GetObjectID(), dict, data, encoded, filters);
-    stream->SetSource(window);
+    std::unique_ptr<GPartialInStream> window =
+        WriteStreamData(*this, stream->GetObjectID(), dict, data, encoded, filters);
+    stream->SetSource(std::move(window));
     // What the store holds is the stream as it stands.
     stream->ClearModified();
     if (GANativeDocument* document = stream->GetNativeDocument()) document->SetModifiedFlag();
@@ -276,7 +280,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     GAStreamNativeImp* source = AsNativeStream(object);
     if (!source) throw GAExWrongObjectType();
     Tick(false);
-    Pause pause(*this);
+    Pause pause(housekeeper);
     const GADoc doc(GetDocument());
     GADict dict = GADict(doc, kGADirect);
     GAObjectID id = table->TakeFreeObjectId();
@@ -284,7 +288,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     auto* stream = new GAStreamNativeImp(id, dict, source);
     GRef<GAObjectImp> result(stream);
     RegisterNew(stream);
-    memoryStreams.Insert(stream);
+    objects.GetMemoryStreams().Insert(stream);
     strategy.Register(GAObject(object), GAObject(result));
     GADict from = source->GetDict();
     GArray<GName> keys;
@@ -302,17 +306,18 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
 }
 
 void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
-    memoryStreams.Remove(object);
+    objects.GetMemoryStreams().Remove(object);
     GAStreamNativeImp* stream = AsNativeStream(object);
     if (!stream || !stream->HasDataHolder()) return;
-    Pause pause(*this);
+    Pause pause(housekeeper);
     // Its own copy of the borrowed data, encoded as it is.
     std::unique_ptr<GInStream> data(stream->OpenRawData());
     GADict dict = stream->GetDict();
     GArray<GAFilter> none;
-    GPartialInStream* window = WriteStreamData(*this, stream->GetObjectID(), dict, *data, true, none);
+    std::unique_ptr<GPartialInStream> window =
+        WriteStreamData(*this, stream->GetObjectID(), dict, *data, true, none);
     data.reset();
-    stream->SetSource(window);
+    stream->SetSource(std::move(window));
     stream->ClearModified();
     // Only the table held it: it is read back from the store when asked for.
     if (stream->GetRefCount() == 1) Unregister(stream->GetObjectID());
@@ -322,7 +327,7 @@ void GANativeObjectFactory::Receive(int32_t, const GADoc& message) {
     const GAObjectImp* closing = message.GetImp();
     if (!closing || message.GetDocImp() == GetDocument()) return;
     GArray<GAObjectImp*> leaving;
-    memoryStreams.ForEach([&](GAObjectImp* const& object) {
+    objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& object) {
         GAStreamNativeImp* stream = AsNativeStream(object);
         if (!stream) return;
         GANativeDocument* theirs = stream->GetDataHolder()->GetNativeDocument();

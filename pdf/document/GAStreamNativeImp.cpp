@@ -48,11 +48,12 @@ constexpr int32_t kHashChunk = 1048576;
 
 }  // namespace
 
-GAStreamNativeImp::GAStreamNativeImp(const GADict& dict, GPartialInStream* window)
-    : GAObjectNativeImp(GAObjectID(kDirectBit, 0)), dictionary(dict), source(window) {}
+GAStreamNativeImp::GAStreamNativeImp(const GADict& dict, std::unique_ptr<GPartialInStream> window)
+    : GAObjectNativeImp(GAObjectID(kDirectBit, 0)), dictionary(dict), source(std::move(window)) {}
 
-GAStreamNativeImp::GAStreamNativeImp(const GAObjectID& id, const GADict& dict, GPartialInStream* window)
-    : GAObjectNativeImp(id), dictionary(dict), source(window) {
+GAStreamNativeImp::GAStreamNativeImp(const GAObjectID& id, const GADict& dict,
+                                     std::unique_ptr<GPartialInStream> window)
+    : GAObjectNativeImp(id), dictionary(dict), source(std::move(window)) {
     BindDictionary();
 }
 
@@ -90,8 +91,8 @@ void GAStreamNativeImp::DropHolder() {
     holder = GRef<GAStreamNativeImp>();
 }
 
-void GAStreamNativeImp::SetSource(GPartialInStream* window) {
-    source.reset(window);
+void GAStreamNativeImp::SetSource(std::unique_ptr<GPartialInStream> window) {
+    source = std::move(window);
     dataLength = -1;
     // New data is never enciphered: it lies in the temporary store.
     decipher = false;
@@ -118,30 +119,30 @@ int64_t GAStreamNativeImp::GetDataLength() {
     return dataLength;
 }
 
-GInStream* GAStreamNativeImp::OpenOwnRawData() {
+std::unique_ptr<GInStream> GAStreamNativeImp::OpenOwnRawData() {
     if (GAHasExternalData(dictionary)) {
         GANativeObjectFactory& factory = Factory();
         return GAOpenExternalStreamData(factory.GetXRef().GetOriginal().GetFile()->GetPathName(), dictionary,
                                         factory.GetExternalStreamPolicy());
     }
-    if (!source) return new GMemoryInStream(new GBuffer);
+    if (!source) return std::make_unique<GMemoryInStream>(new GBuffer);
     source->SetLength(GetDataLength());
-    std::unique_ptr<GInStream> raw(source->Clone());
+    std::unique_ptr<GInStream> raw = source->Clone();
     if (!raw) throw GAExLowLevelNative(GAExceptionCode::kParserError);
     raw->Reset();
-    if (!decipher) return raw.release();
+    if (!decipher) return raw;
     const GAStdSecurityHandler* handler = Factory().GetSecurityHandler();
-    if (!handler) return raw.release();
-    GInStream* plain =
-        handler->DecryptStream(raw.release(), static_cast<int32_t>(GetBoundNumber()), generation);
+    if (!handler) return raw;
+    std::unique_ptr<GInStream> plain =
+        handler->DecryptStream(std::move(raw), static_cast<int32_t>(GetBoundNumber()), generation);
     // No deciphering for the method: the data cannot be read.
     if (!plain) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
     return plain;
 }
 
-GInStream* GAStreamNativeImp::OpenRawData() { return GetDataHolder()->OpenOwnRawData(); }
+std::unique_ptr<GInStream> GAStreamNativeImp::OpenRawData() { return GetDataHolder()->OpenOwnRawData(); }
 
-GInStream* GAStreamNativeImp::OpenStoredBytes() {
+std::unique_ptr<GInStream> GAStreamNativeImp::OpenStoredBytes() {
     GAStreamNativeImp* at = GetDataHolder();
     if (!GAHasExternalData(at->dictionary)) return at->OpenOwnRawData();
     // What the stream itself holds (normally nothing): F is never followed
@@ -149,20 +150,20 @@ GInStream* GAStreamNativeImp::OpenStoredBytes() {
     std::unique_ptr<GInStream> data;
     if (at->source) {
         at->source->SetLength(at->GetDataLength());
-        data.reset(at->source->Clone());
+        data = at->source->Clone();
     }
-    if (!data) data.reset(new GMemoryInStream(new GBuffer));
+    if (!data) data = std::make_unique<GMemoryInStream>(new GBuffer);
     data->Reset();
-    return data.release();
+    return data;
 }
 
-GInStream* GAStreamNativeImp::GetInStream(bool decoded) {
+std::unique_ptr<GInStream> GAStreamNativeImp::GetInStream(bool decoded) {
     GAStreamNativeImp* at = GetDataHolder();
-    std::unique_ptr<GInStream> raw(at->OpenOwnRawData());
-    if (!decoded) return raw.release();
+    std::unique_ptr<GInStream> raw = at->OpenOwnRawData();
+    if (!decoded) return raw;
     GArray<GAFilter> filters;
     GADocFactory::GetInstance().ReadFilters(at->dictionary, filters, GADocFactory::DictKind::kStream);
-    return GADocFactory::ChainDecodeFilters(raw.release(), filters);
+    return GADocFactory::ChainDecodeFilters(std::move(raw), filters);
 }
 
 void GAStreamNativeImp::GetData(GBuffer& out) {
@@ -196,7 +197,8 @@ GRef<GAObjectImp> GAStreamNativeImp::Clone(GACloneStrategy& strategy, const GADo
     if (external && length.IsValid() && length.GetType() != kGANullType && length.IsIndirect()) {
         dict.Put(K().length, GANumber(target, kGAIndirect, 0));
     }
-    std::unique_ptr<GInStream> data(external ? new GMemoryInStream(new GBuffer) : OpenRawData());
+    std::unique_ptr<GInStream> data =
+        external ? std::make_unique<GMemoryInStream>(new GBuffer) : OpenRawData();
     GArray<GAFilter> none;
     GAStream stream(target, dict, *data, none, true);
     strategy.Register(self, stream);
@@ -311,17 +313,16 @@ int64_t GAStreamNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering
     if (GAHasExternalData(dictionary)) {
         // Where the data lies is written, and what the stream itself holds,
         // neither enciphered nor measured.
-        data.reset(OpenStoredBytes());
+        data = OpenStoredBytes();
     } else if (!cipher || GAHasIdentityCryptFilter(dictionary)) {
-        data.reset(OpenRawData());
+        data = OpenRawData();
         PutLength(GStreamUtils::GetLength(*data));
     } else {
         const auto* streams = dynamic_cast<const GANativeStreamCipher*>(cipher);
         // Plain data never goes into an enciphered file.
         if (!streams) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
-        GInStream* sealed = streams->EncryptStream(OpenRawData(), number, gen);
-        if (!sealed) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
-        data.reset(sealed);
+        data = streams->EncryptStream(OpenRawData(), number, gen);
+        if (!data) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
         PutLength(GStreamUtils::GetLength(*data));
     }
     int64_t written = 0;

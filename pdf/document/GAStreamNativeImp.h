@@ -22,27 +22,27 @@ class GPartialInStream;
 class GAStreamNativeImp final : public GAStreamImp, public GAObjectNativeImp {
 public:
     // Direct, over window (taken over; may be null for no data).
-    GAStreamNativeImp(const GADict& dict, GPartialInStream* window);
+    GAStreamNativeImp(const GADict& dict, std::unique_ptr<GPartialInStream> window);
     // Indirect with the key id; the dictionary is bound to it.
-    GAStreamNativeImp(const GAObjectID& id, const GADict& dict, GPartialInStream* window);
+    GAStreamNativeImp(const GAObjectID& id, const GADict& dict, std::unique_ptr<GPartialInStream> window);
     // Indirect, reading the data of holder.
     GAStreamNativeImp(const GAObjectID& id, const GADict& dict, GAStreamNativeImp* holder);
     ~GAStreamNativeImp() override;
 
     // New data: the window is taken over, the data length forgotten, the
     // borrowed data (if any) dropped.
-    void SetSource(GPartialInStream* window);
+    void SetSource(std::unique_ptr<GPartialInStream> window);
     // The stream whose data this one reads: the end of the holder chain.
     GAStreamNativeImp* GetDataHolder();
     bool HasDataHolder() const { return holder.Get() != nullptr; }
     // The streams reading this one's data (not counted).
     void GetBorrowers(GArray<GAStreamNativeImp*>& out) const;
     // The bytes as stored (deciphered when the document is encrypted, not
-    // decoded), owned by the caller; for F, the external file's bytes.
-    GInStream* OpenRawData();
+    // decoded); for F, the external file's bytes.
+    std::unique_ptr<GInStream> OpenRawData();
     // The same, but for F only what the stream itself holds: what hashing
     // and writing read.
-    GInStream* OpenStoredBytes();
+    std::unique_ptr<GInStream> OpenStoredBytes();
     // The data length: Length until the data is known otherwise.
     int64_t GetDataLength();
 
@@ -50,7 +50,7 @@ public:
     GADict GetDict() override { return dictionary; }
     void GetData(GBuffer& out) override;
     GAObjectImp* GetObject() override { return this; }
-    GInStream* GetInStream(bool decoded) override;
+    std::unique_ptr<GInStream> GetInStream(bool decoded) override;
     void GetFilters(GArray<GAFilter>& out) override;
     void SetData(GInStream& source, const GArray<GAFilter>& filters, bool alreadyEncoded) override;
 
@@ -94,7 +94,7 @@ private:
     void DropHolder();
     // The window on the data, limited to the data length, with its bytes
     // deciphered when they are to be.
-    GInStream* OpenOwnRawData();
+    std::unique_ptr<GInStream> OpenOwnRawData();
     void PutLength(int64_t value);
 
     GADict dictionary;

@@ -1,14 +1,13 @@
 #include "pdf/file/GADocumentSaver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "base/core/GException.h"
+#include "base/io/GFileOutStream.h"
 #include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPathName.h"
@@ -24,15 +23,16 @@
 #include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
-#include "pdf/objects/GAEscapeText.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAObjectWriter.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/objects/GAVFixObjectCompressionForOldAcrobats.h"
+#include "pdf/objects/GAValueWalk.h"
 
 GASaveSource::~GASaveSource() = default;
 
@@ -65,15 +65,6 @@ GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
 
 namespace {
 
-// Dictionaries of a document iterate through its factory, loose ones directly.
-std::unique_ptr<GADictIteratorImp> Iterate(const GADict& dict) {
-    GADoc doc = dict.GetDoc();
-    if (doc.IsValid())
-        return std::unique_ptr<GADictIteratorImp>(
-            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
-    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
-}
-
 void AppendDecimal(GBuffer& out, int64_t value) {
     const std::string text = std::to_string(value);
     out.Append(text.data(), static_cast<int>(text.size()));
@@ -85,61 +76,26 @@ void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
     out.Append(text.data(), static_cast<int>(text.size()));
 }
 
-// The objects a value refers to, in the order they appear.
 const GName& LengthKey();
 
-// One open container of a walk that keeps its own stack, so that deep
-// nesting costs heap, not thread stack.
-struct WalkFrame {
-    GAObject container;
-    std::unique_ptr<GADictIteratorImp> entries;  // dictionaries
-    int32_t index = 0;                           // arrays
-    const GName* skip = nullptr;                 // a key the walk passes over
+GAObjectID IdOf(const GAObject& item) {
+    return GAObjectID(static_cast<uint32_t>(item.GetObjectNumber()),
+                      static_cast<uint16_t>(item.GetGenerationNumber()));
+}
+
+// The objects a value refers to, in the order they appear.
+struct ReferenceCollector {
+    std::vector<GAObjectID>& out;
+    void Reference(const GAObject& item) { out.push_back(IdOf(item)); }
+    void Scalar(const GAObject&) {}
+    void Open(bool) {}
+    void Key(const GName&) {}
+    void Close(bool, bool) {}
 };
 
 void CollectReferences(const GAObject& value, std::vector<GAObjectID>& out, bool top, bool stream = false) {
-    std::vector<WalkFrame> stack;
-    auto visit = [&](const GAObject& item, bool isTop, bool isStream) {
-        if (!item.IsValid()) return;
-        const GAObjectType type = item.GetType();
-        if (type == kGAReferenceType || (!isTop && item.IsIndirect())) {
-            out.emplace_back(static_cast<uint32_t>(item.GetObjectNumber()),
-                             static_cast<uint16_t>(item.GetGenerationNumber()));
-            return;
-        }
-        WalkFrame frame;
-        if (type == kGAArrayType) {
-            frame.container = item;
-        } else if (type == kGADictType || type == kGAStreamType) {
-            frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
-            frame.entries = Iterate(GADict(frame.container));
-            if (isStream) frame.skip = &LengthKey();
-        } else {
-            return;
-        }
-        stack.push_back(std::move(frame));
-    };
-    visit(value, top, stream);
-    GName key;
-    GAObject item;
-    while (!stack.empty()) {
-        WalkFrame& frame = stack.back();
-        if (!frame.entries) {
-            GAArray array(frame.container);
-            if (frame.index < array.GetCount()) {
-                item = array.Get(frame.index++);
-                visit(item, false, false);
-            } else {
-                stack.pop_back();
-            }
-            continue;
-        }
-        if (frame.entries->Next(key, item)) {
-            if (!(frame.skip && key == *frame.skip)) visit(item, false, false);
-            continue;
-        }
-        stack.pop_back();
-    }
+    ReferenceCollector collector{out};
+    GAWalkValue(value, top, stream ? &LengthKey() : nullptr, collector);
 }
 
 void WriteOutputId(GBuffer& out, const GAObjectID& id) {
@@ -148,130 +104,46 @@ void WriteOutputId(GBuffer& out, const GAObjectID& id) {
     AppendDecimal(out, id.generation);
 }
 
-// One value in PDF syntax, every token with its leading separator.
-void WriteScalar(GBuffer& out, const GAObject& value, GAObjectType type) {
-    switch (type) {
-        case kGABoolType:
-            out += GABool(value).GetValue() ? " true" : " false";
-            return;
-        case kGANumberType: {
-            GBuffer text;
-            GANumberText(*value.GetImp()->AsNumber(), text);
-            out += ' ';
-            out += text;
-            return;
-        }
-        case kGANameType:
-            out += " /";
-            GAAppendEscapedName(GAName(value).GetBytes(), out);
-            return;
-        case kGAStringType: {
-            static const char kHex[] = "0123456789abcdef";
-            GAString string(value);
-            const GBuffer bytes = string.GetBytes();
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
-            const int n = bytes.GetLength();
-            if (string.IsHex()) {
-                out += " <";
-                for (int i = 0; i < n; ++i) {
-                    const char pair[2] = {kHex[p[i] >> 4], kHex[p[i] & 15]};
-                    out.Append(pair, 2);
-                }
-                out += '>';
-                return;
-            }
-            out += " (";
-            for (int i = 0; i < n; ++i) {
-                const unsigned char c = p[i];
-                if (c == '(' || c == ')' || c == '\\') {
-                    out += '\\';
-                    out += static_cast<char>(c);
-                } else if (c == '\r') {
-                    out += "\\r";
-                } else {
-                    out += static_cast<char>(c);
-                }
-            }
-            out += ')';
-            return;
-        }
-        default:
-            out += " null";
-            return;
-    }
-}
+// A value as the file stores it, references under the save set's output
+// identities.
+struct SaveValueWriter {
+    GAObjectWriter writer;
+    GBuffer& out;
+    const GASaveInfo& info;
 
-void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
-    std::vector<WalkFrame> stack;
-    // Writes a scalar or a reference, or opens a container onto the stack.
-    auto put = [&](const GAObject& item, bool isTop, const GName* skipKey) {
-        if (!item.IsValid()) {
-            out += " null";
-            return;
-        }
-        const GAObjectType type = item.GetType();
-        if (type == kGAReferenceType || (!isTop && item.IsIndirect())) {
-            if (info.refsAsMarks) {
-                out += " R";
-                return;
-            }
-            const GAObjectID id(static_cast<uint32_t>(item.GetObjectNumber()),
-                                static_cast<uint16_t>(item.GetGenerationNumber()));
-            const GASaveRecord* record = info.Find(id);
-            if (!record && !info.keepOutsideRefs) {
-                out += " null";
-                return;
-            }
-            out += ' ';
-            WriteOutputId(out, record ? record->out : id);
+    void Reference(const GAObject& item) {
+        if (info.refsAsMarks) {
             out += " R";
             return;
         }
-        if (type == kGAArrayType) {
-            out += "\r[";
-            WalkFrame frame;
-            frame.container = item;
-            stack.push_back(std::move(frame));
+        const GAObjectID id = IdOf(item);
+        const GASaveRecord* record = info.Find(id);
+        if (!record && !info.keepOutsideRefs) {
+            writer.Null();
             return;
         }
-        if (type == kGADictType || type == kGAStreamType) {
-            WalkFrame frame;
-            frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
-            frame.entries = Iterate(GADict(frame.container));
-            frame.skip = skipKey;
-            out += "\r<<";
-            stack.push_back(std::move(frame));
-            return;
-        }
-        WriteScalar(out, item, type);
-    };
-    put(value, top, skip);
-    GName key;
-    GAObject item;
-    while (!stack.empty()) {
-        WalkFrame& frame = stack.back();
-        if (!frame.entries) {
-            GAArray array(frame.container);
-            if (frame.index < array.GetCount()) {
-                item = array.Get(frame.index++);
-                put(item, false, nullptr);
-                continue;
-            }
-            out += "\r]";
-            stack.pop_back();
-            continue;
-        }
-        if (frame.entries->Next(key, item)) {
-            if (frame.skip && key == *frame.skip) continue;
-            out += " /";
-            GAAppendEscapedName(key.GetText(), out);
-            put(item, false, nullptr);
-            continue;
-        }
-        // A stream's dictionary stays open for its Length.
-        if (!frame.skip) out += "\r>>";
-        stack.pop_back();
+        const GAObjectID& written = record ? record->out : id;
+        writer.Reference(written.GetNumber(), written.generation);
     }
+    void Scalar(const GAObject& item) { writer.Scalar(item); }
+    void Open(bool isDict) {
+        if (isDict)
+            writer.BeginDict();
+        else
+            writer.BeginArray();
+    }
+    void Key(const GName& key) { writer.Key(key.GetText()); }
+    void Close(bool isDict, bool skipped) {
+        if (!isDict)
+            writer.EndArray();
+        else if (!skipped)  // a stream's dictionary stays open for its Length
+            writer.EndDict();
+    }
+};
+
+void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
+    SaveValueWriter writer{GAObjectWriter(out), out, info};
+    GAWalkValue(value, top, skip, writer);
 }
 
 void EndDict(GBuffer& out) { out += "\r>>"; }
@@ -334,8 +206,8 @@ uint32_t HashBytes(const GBuffer& bytes) {
 
 uint32_t Fold(uint32_t h, uint32_t c) { return h ^ ((h << 6) + c + (h >> 2) + 0x9E3779B9u); }
 
-GBuffer Deflate(GInStream* adopted) {
-    GFlateEncode encoder(adopted, 6);
+GBuffer Deflate(std::unique_ptr<GInStream> adopted) {
+    GFlateEncode encoder(std::move(adopted), 6);
     GBuffer out;
     GStreamUtils::ReadAll(encoder, out);
     return out;
@@ -344,7 +216,7 @@ GBuffer Deflate(GInStream* adopted) {
 int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASaveInfo& info) {
     GBuffer raw(stream.header);
     raw += stream.data;
-    GBuffer encoded = Deflate(new GMemoryInStream(raw));
+    GBuffer encoded = Deflate(std::make_unique<GMemoryInStream>(raw));
     if (info.security) info.security->EncryptData(encoded, stream.out);
     const int start = out.GetLength();
     out += '\r';
@@ -375,7 +247,7 @@ bool NamesObject(const GAObject& value) {
     return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
 }
 
-std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict) { return Iterate(dict); }
+std::unique_ptr<GADictIteratorImp> IterateDict(const GADict& dict) { return GAIterateDict(dict); }
 
 int64_t WriteHeader(GBuffer& out, int32_t major, int32_t minor) {
     static const GBuffer comment = [] {
@@ -499,13 +371,13 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
     static const GName kXRefStm("XRefStm"), kPrev("Prev"), kSize("Size");
     const int start = out.GetLength();
     out += "trailer\r\r<<";
-    auto it = Iterate(trailer);
+    auto it = GAIterateDict(trailer);
+    GAObjectWriter writer(out);
     GName key;
     GAObject item;
     while (it->Next(key, item)) {
         if (key == kXRefStm || key == kPrev || key == kSize) continue;
-        out += " /";
-        GAAppendEscapedName(key.GetText(), out);
+        writer.Key(key.GetText());
         WriteValueImp(out, item, info, false, nullptr);
     }
     out += " /Size ";
@@ -571,7 +443,8 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
         }
     }
     const int32_t columns = 1 + w2 + w3;
-    const GBuffer encoded = Deflate(new GPNGUpEncode(new GMemoryInStream(raw), columns, 1, 8));
+    const GBuffer encoded =
+        Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
     out += " 0 obj\r<< /Root";
@@ -1137,27 +1010,32 @@ namespace {
 
 // Appends to the own file; on any failure the file is cut back to its old length.
 void AppendToFile(const GPathName& path, const GBuffer& bytes) {
-    const GBuffer native = path.GetNativeBytes();
-    const int fd = ::open(native.GetCString(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-    const off_t oldSize = ::lseek(fd, 0, SEEK_END);
-    bool ok = oldSize >= 0;
-    const char* p = bytes.GetData();
-    int64_t left = bytes.GetLength();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= n;
+    std::unique_ptr<GFileOutStream> out;
+    int64_t oldSize = -1;
+    try {
+        // No lock: the document holds the file open for reading meanwhile.
+        out = std::make_unique<GFileOutStream>(path, GFileOutStream::kAppend);
+        oldSize = out->GetSize();
+    } catch (const GException&) {
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok && oldSize >= 0) (void)::ftruncate(fd, oldSize);
-    if (::close(fd) != 0) ok = false;
-    if (!ok) throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    try {
+        out->Write(bytes);
+        out->Flush();
+        out->Sync();
+    } catch (const GException&) {
+        try {
+            out->Truncate(oldSize);
+        } catch (const GException&) {
+            // The save fails all the same.
+        }
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    }
+    try {
+        out->Close();
+    } catch (const GException&) {
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+    }
 }
 
 bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes() == b.GetNativeBytes(); }

@@ -19,14 +19,15 @@ const GBuffer& Suffix() {
 
 }  // namespace
 
-GANativeComprObjStream::GANativeComprObjStream(GInStream* adopted) : source(adopted), pending(Prefix()) {}
+GANativeComprObjStream::GANativeComprObjStream(std::unique_ptr<GInStream> adopted)
+    : source(std::move(adopted)), pending(Prefix()) {}
 
 GANativeComprObjStream::~GANativeComprObjStream() = default;
 
-GInStream* GANativeComprObjStream::Clone() const {
-    GInStream* copy = source->Clone();
+std::unique_ptr<GInStream> GANativeComprObjStream::Clone() const {
+    std::unique_ptr<GInStream> copy = source->Clone();
     if (!copy) return nullptr;
-    auto* clone = new GANativeComprObjStream(copy);
+    auto clone = std::make_unique<GANativeComprObjStream>(std::move(copy));
     clone->pending = pending;
     clone->suffixAdded = suffixAdded;
     return clone;
@@ -75,10 +76,10 @@ bool NextInteger(GTokenizer& tokenizer, int64_t& value) {
 
 }  // namespace
 
-bool GAReadObjectStreamHeader(GInStream* data, int32_t count, GArray<uint32_t>& numbers,
+bool GAReadObjectStreamHeader(std::unique_ptr<GInStream> data, int32_t count, GArray<uint32_t>& numbers,
                               GArray<int64_t>& offsets) {
     static const GHashMap<GBuffer, int> kNoKeywords;
-    GTokenizer tokenizer(data, kNoKeywords, GTokenizer::DefaultDelimiters);
+    GTokenizer tokenizer(std::move(data), kNoKeywords, GTokenizer::DefaultDelimiters);
     for (int32_t i = 0; i < count; ++i) {
         int64_t number = 0;
         int64_t offset = 0;

@@ -19,11 +19,11 @@ public:
     // fails instead of parsing whatever a decompression bomb expands to.
     static constexpr int64_t kMaxDecodedBytes = int64_t{32} << 20;
 
-    explicit GANativeComprObjStream(GInStream* adopted);
+    explicit GANativeComprObjStream(std::unique_ptr<GInStream> adopted);
     ~GANativeComprObjStream() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -36,5 +36,5 @@ private:
 // Reads count pairs (object number, offset) of an object stream's header
 // from data (taken over: the bytes before First); false when a pair is
 // missing. Tokens other than integers are passed over.
-bool GAReadObjectStreamHeader(GInStream* data, int32_t count, GArray<uint32_t>& numbers,
+bool GAReadObjectStreamHeader(std::unique_ptr<GInStream> data, int32_t count, GArray<uint32_t>& numbers,
                               GArray<int64_t>& offsets);

@@ -26,8 +26,8 @@ GANativePDFFile::GANativePDFFile(const GPathName& pathName) : path(pathName) {
 
 GANativePDFFile::~GANativePDFFile() = default;
 
-GInStream* GANativePDFFile::OpenInStream(int64_t offset) {
-    return new GPartialInStream(std::make_unique<GFileInStream>(holder.Get()), offset, -1);
+std::unique_ptr<GInStream> GANativePDFFile::OpenInStream(int64_t offset) {
+    return std::make_unique<GPartialInStream>(std::make_unique<GFileInStream>(holder.Get()), offset, -1);
 }
 
 int64_t GANativePDFFile::GetSize() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GRef.h"
 #include "base/io/GPathName.h"
@@ -19,7 +20,7 @@ public:
     explicit GANativePDFFile(const GPathName& path);
     ~GANativePDFFile() override;
 
-    GInStream* OpenInStream(int64_t offset) override;
+    std::unique_ptr<GInStream> OpenInStream(int64_t offset) override;
     // Measured once.
     int64_t GetSize() override;
     int64_t GetPosition() override { return position; }

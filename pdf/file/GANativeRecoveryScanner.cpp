@@ -208,7 +208,7 @@ bool GANativeRecoveryScanner::GetLastCatalog(GAObjectID& id) const {
     return true;
 }
 
-GInStream* GANativeRecoveryScanner::OpenObjectAt(const GAObjectID& id) const {
+std::unique_ptr<GInStream> GANativeRecoveryScanner::OpenObjectAt(const GAObjectID& id) const {
     return file.OpenInStream(headerOffset + GetObjectOffset(id));
 }
 

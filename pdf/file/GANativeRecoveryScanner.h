@@ -42,8 +42,8 @@ public:
     // False when the scan met no catalog.
     bool GetLastCatalog(GAObjectID& id) const;
     // A stream at the offset found for the id (at the header when none was
-    // found), owned by the caller.
-    GInStream* OpenObjectAt(const GAObjectID& id) const;
+    // found).
+    std::unique_ptr<GInStream> OpenObjectAt(const GAObjectID& id) const;
     // The offset found, relative to the header; 0 when none.
     int64_t GetObjectOffset(const GAObjectID& id) const;
     // The trailer of the newest section, or a new empty dictionary.

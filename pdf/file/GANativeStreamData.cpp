@@ -118,15 +118,15 @@ std::string ExternalName(const GAObject& f) {
 }
 
 // A regular file below the document's folder, read whole within the cap.
-GInStream* OpenExternal(const GPathName& documentPath, const std::string& name,
-                        const GAExternalStreamPolicy& policy) {
+std::unique_ptr<GInStream> OpenExternal(const GPathName& documentPath, const std::string& name,
+                                        const GAExternalStreamPolicy& policy) {
     if (name.empty() || name.find('\0') != std::string::npos) External();
     std::unique_ptr<GBuffer> bytes(new GBuffer);
     if (!GFileSystem::ReadRegularFileBeneath(documentPath.GetParent(),
                                              GBuffer(name.data(), static_cast<int32_t>(name.size())),
                                              policy.maxBytes, *bytes))
         External();
-    return new GMemoryInStream(bytes.release());
+    return std::make_unique<GMemoryInStream>(bytes.release());
 }
 
 }  // namespace
@@ -178,32 +178,30 @@ bool GAHasExternalData(const GADict& dict) {
     return f.IsValid() && f.GetType() != kGANullType;
 }
 
-GInStream* GAOpenExternalStreamData(const GPathName& documentPath, const GADict& dict,
-                                    const GAExternalStreamPolicy& policy) {
+std::unique_ptr<GInStream> GAOpenExternalStreamData(const GPathName& documentPath, const GADict& dict,
+                                                    const GAExternalStreamPolicy& policy) {
     const std::string name = ExternalName(dict.Get(K().f));
     if (!policy.allow) External();
     return OpenExternal(documentPath, name, policy);
 }
 
-GInStream* GAOpenStreamData(GAPDFFile& file, const GADict& dict, int64_t dataOffset, const GAObjectID& id,
-                            const GAStdSecurityHandler* handler, bool decoded,
-                            const GAExternalStreamPolicy& policy) {
+std::unique_ptr<GInStream> GAOpenStreamData(GAPDFFile& file, const GADict& dict, int64_t dataOffset,
+                                            const GAObjectID& id, const GAStdSecurityHandler* handler,
+                                            bool decoded, const GAExternalStreamPolicy& policy) {
     std::unique_ptr<GInStream> raw;
     if (GAHasExternalData(dict)) {
-        raw.reset(GAOpenExternalStreamData(file.GetPathName(), dict, policy));
+        raw = GAOpenExternalStreamData(file.GetPathName(), dict, policy);
     } else {
         const int64_t length = GANumberOr(dict, K().length, 0);
-        raw.reset(new GPartialInStream(file.OpenInStream(dataOffset), 0, length > 0 ? length : 0));
+        raw = std::make_unique<GPartialInStream>(file.OpenInStream(dataOffset), 0, length > 0 ? length : 0);
         if (handler && !GAHasIdentityCryptFilter(dict)) {
-            GInStream* plain =
-                handler->DecryptStream(raw.release(), static_cast<int32_t>(id.GetNumber()), id.generation);
+            raw = handler->DecryptStream(std::move(raw), static_cast<int32_t>(id.GetNumber()), id.generation);
             // No deciphering for the method: the data cannot be read.
-            if (!plain) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
-            raw.reset(plain);
+            if (!raw) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
         }
     }
-    if (!decoded) return raw.release();
+    if (!decoded) return raw;
     GArray<GAFilter> filters;
     GADocFactory::GetInstance().ReadFilters(dict, filters, GADocFactory::DictKind::kStream);
-    return GADocFactory::ChainDecodeFilters(raw.release(), filters);
+    return GADocFactory::ChainDecodeFilters(std::move(raw), filters);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "pdf/objects/GAObject.h"
 
@@ -43,16 +44,15 @@ bool GAHasExternalData(const GADict& dict);
 
 // The data of a stream kept in a file of its own, F of dict, resolved next
 // to the document's file as the policy allows (1000116 otherwise; 1000117
-// for a URL, 1000118 for an embedded file); owned by the caller.
-GInStream* GAOpenExternalStreamData(const GPathName& documentPath, const GADict& dict,
-                                    const GAExternalStreamPolicy& policy);
+// for a URL, 1000118 for an embedded file).
+std::unique_ptr<GInStream> GAOpenExternalStreamData(const GPathName& documentPath, const GADict& dict,
+                                                    const GAExternalStreamPolicy& policy);
 
 // A new stream over the data of a stream of the file (dictionary dict,
 // data at dataOffset, Length bytes; a Length that is missing or not a number
 // gives none), deciphered with the handler when one is given (unless the
 // stream has an Identity crypt filter) and, when decoded, run through the
-// filter chain of its dictionary. External data follows the policy. The
-// caller owns the stream.
-GInStream* GAOpenStreamData(GAPDFFile& file, const GADict& dict, int64_t dataOffset, const GAObjectID& id,
-                            const GAStdSecurityHandler* handler, bool decoded,
-                            const GAExternalStreamPolicy& policy);
+// filter chain of its dictionary. External data follows the policy.
+std::unique_ptr<GInStream> GAOpenStreamData(GAPDFFile& file, const GADict& dict, int64_t dataOffset,
+                                            const GAObjectID& id, const GAStdSecurityHandler* handler,
+                                            bool decoded, const GAExternalStreamPolicy& policy);

@@ -131,7 +131,9 @@ GANativeTempInStream::GANativeTempInStream(const GAObjectID& object, GANativePDF
       page(pageFile.GetIndex().GetFirstPage(object)),
       length(pageFile.GetIndex().GetLength(object)) {}
 
-GInStream* GANativeTempInStream::Clone() const { return new GANativeTempInStream(*this); }
+std::unique_ptr<GInStream> GANativeTempInStream::Clone() const {
+    return std::make_unique<GANativeTempInStream>(*this);
+}
 
 int64_t GANativeTempInStream::Walk(int64_t wanted, GBuffer* out) {
     int64_t n = std::min(wanted, length - position);

@@ -67,7 +67,7 @@ private:
 class GANativeTempInStream : public GInStream {
 public:
     GANativeTempInStream(const GAObjectID& id, GANativePDFTempFile& file);
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     int64_t Skip(int64_t n) override;
     void Reset() override;

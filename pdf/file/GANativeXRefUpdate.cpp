@@ -5,6 +5,7 @@
 
 #include "base/io/GBufferedOutStreamDecorator.h"
 #include "base/io/GFileSystem.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/file/GANativePDFTempFile.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -17,14 +18,10 @@ GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table) : 
 GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
     : fileXRef(&table), baseSize(fileXRef->GetMaxObjectNumber()), highest(baseSize) {
     const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-    GPathName made;
-    GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")), made);
-    try {
-        store = std::make_unique<GANativePDFTempFile>(made);
-    } catch (...) {
-        GFileSystem::DeleteNoThrow(made);
-        throw;
-    }
+    GTempFileGuard made = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")));
+    store = std::make_unique<GANativePDFTempFile>(made.GetPath());
+    // The store deletes its file.
+    made.Release();
 }
 
 GANativeXRefUpdate::~GANativeXRefUpdate() = default;
@@ -40,17 +37,18 @@ int64_t GANativeXRefUpdate::GetOffset(const GAObjectID& id) const {
     return fileXRef->GetOffset(id);
 }
 
-GInStream* GANativeXRefUpdate::OpenObject(const GAObjectID& id, bool& fromFile) const {
+std::unique_ptr<GInStream> GANativeXRefUpdate::OpenObject(const GAObjectID& id, bool& fromFile) const {
     fromFile = false;
     if (freed.Find(Plain(id))) return nullptr;
-    if (IsStored(id)) return new GANativeTempInStream(Plain(id), *store);
+    if (IsStored(id)) return std::make_unique<GANativeTempInStream>(Plain(id), *store);
     return fileXRef->OpenObject(id, fromFile);
 }
 
-GOutStream* GANativeXRefUpdate::CreateObjectStream(const GAObjectID& id) {
+std::unique_ptr<GOutStream> GANativeXRefUpdate::CreateObjectStream(const GAObjectID& id) {
     const GAObjectID plain = Plain(id);
     if (plain.GetNumber() <= baseSize && !IsCreated(plain)) changed.Insert(plain);
-    return new GBufferedOutStreamDecorator(new GANativeTempOutStream(plain, *store), store->GetPageSize());
+    return std::make_unique<GBufferedOutStreamDecorator>(
+        std::make_unique<GANativeTempOutStream>(plain, *store), store->GetPageSize());
 }
 
 GAObjectID GANativeXRefUpdate::NewObjectID() {
@@ -114,7 +112,8 @@ bool EndsName(const GBuffer& bytes, int32_t position) {
 
 }  // namespace
 
-GANativeTempPatchStream* GANativeXRefUpdate::OpenPatchStream(const GAObjectID& id, const GBuffer& key) {
+std::unique_ptr<GANativeTempPatchStream> GANativeXRefUpdate::OpenPatchStream(const GAObjectID& id,
+                                                                             const GBuffer& key) {
     const GAObjectID plain = Plain(id);
     if (freed.Find(plain) || !IsStored(plain)) return nullptr;
     const int32_t keyLength = key.GetLength();
@@ -135,7 +134,7 @@ GANativeTempPatchStream* GANativeXRefUpdate::OpenPatchStream(const GAObjectID& i
             }
             if (std::memcmp(chunk.GetData() + i + 1, key.GetData(), static_cast<size_t>(keyLength)) == 0 &&
                 EndsName(chunk, i + 1 + keyLength)) {
-                return new GANativeTempPatchStream(plain, chunkStart + i + 1, *store);
+                return std::make_unique<GANativeTempPatchStream>(plain, chunkStart + i + 1, *store);
             }
         }
         chunkStart += chunk.GetLength();
@@ -170,7 +169,7 @@ GAObjectID GANativeXRefUpdate::TakeFreeObjectId() {
     return id;
 }
 
-GOutStream* GANativeXRefUpdate::CreateKeyPatch(const GAObjectID& id, const GBuffer& key) {
+std::unique_ptr<GOutStream> GANativeXRefUpdate::CreateKeyPatch(const GAObjectID& id, const GBuffer& key) {
     return OpenPatchStream(id, key);
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "base/io/GOutStream.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/objects/GAObjectID.h"
 
@@ -36,10 +37,10 @@ public:
     // 0 for a created object.
     int64_t GetOffset(const GAObjectID& id) const override;
     // The stored bytes of a changed or created object, the file's bytes of
-    // another in use, null for a freed one; owned by the caller.
-    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const override;
+    // another in use, null for a freed one.
+    std::unique_ptr<GInStream> OpenObject(const GAObjectID& id, bool& fromFile) const override;
     // A new version of the object's bytes, stored when the stream goes.
-    GOutStream* CreateObjectStream(const GAObjectID& id);
+    std::unique_ptr<GOutStream> CreateObjectStream(const GAObjectID& id);
     GAObjectID NewObjectID();
     bool DeleteObject(const GAObjectID& id);
     uint32_t GetSize() const { return highest; }
@@ -47,7 +48,7 @@ public:
     bool IsInUse(const GAObjectID& id) const override;
     // A patch stream at the first byte of the first "/key" in the stored
     // bytes; null when the object is not stored or holds no such key.
-    GANativeTempPatchStream* OpenPatchStream(const GAObjectID& id, const GBuffer& key);
+    std::unique_ptr<GANativeTempPatchStream> OpenPatchStream(const GAObjectID& id, const GBuffer& key);
     void GetFreeList(GArray<GAObjectID>& out) const;
     bool IsChanged(const GAObjectID& id) const { return changed.Find(Plain(id)); }
     bool IsCreated(const GAObjectID& id) const { return created.Find(Plain(id)); }
@@ -63,8 +64,10 @@ public:
     uint16_t GetMaxGeneration(uint32_t number) const override { return GetGeneration(number); }
     GAObjectID TakeFreeObjectId() override;
     bool ReleaseObjectId(const GAObjectID& id) override { return DeleteObject(id); }
-    GOutStream* CreateObjectOutput(const GAObjectID& id) override { return CreateObjectStream(id); }
-    GOutStream* CreateKeyPatch(const GAObjectID& id, const GBuffer& key) override;
+    std::unique_ptr<GOutStream> CreateObjectOutput(const GAObjectID& id) override {
+        return CreateObjectStream(id);
+    }
+    std::unique_ptr<GOutStream> CreateKeyPatch(const GAObjectID& id, const GBuffer& key) override;
     const GADict& GetTrailer() const override;
     const GArray<int64_t>& GetRevisionEnds() const override;
     GAObjectID GetFirstObject() const override;

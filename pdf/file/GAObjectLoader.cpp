@@ -42,8 +42,8 @@ GAObjectLoader::GAObjectLoader(GAXRefOriginal& table, GANativeRecoveryScanner* r
 
 GAObjectLoader::~GAObjectLoader() = default;
 
-GAObject GAObjectLoader::LoadAt(int64_t offset, const GAObjectID& id, GInStream* input) {
-    std::unique_ptr<GInStream> stream(input ? input : file.OpenInStream(offset));
+GAObject GAObjectLoader::LoadAt(int64_t offset, const GAObjectID& id, std::unique_ptr<GInStream> input) {
+    std::unique_ptr<GInStream> stream = input ? std::move(input) : file.OpenInStream(offset);
     GAInlineObjectBuilder builder;
     GAObject object = GAParseInlineObject(stream.get(), builder);
     // Only the object the table names counts.
@@ -85,7 +85,7 @@ void GAObjectLoader::SetSecurityHandler(const GAStdSecurityHandler* handler, con
     encryptId = encryptDict;
 }
 
-GInStream* GAObjectLoader::OpenStream(const GAObjectID& id, bool decoded) {
+std::unique_ptr<GInStream> GAObjectLoader::OpenStream(const GAObjectID& id, bool decoded) {
     GAObject dict = Load(id);
     const int64_t* data = streamData.Find(id);
     if (!dict.IsValid() || !data) Fail();
@@ -99,13 +99,13 @@ void GAObjectLoader::ReadStream(const GAObjectID& id, bool decoded, GBuffer& out
     GFilterSupport::DecodeAll(*stream, out, maxBytes);
 }
 
-GInStream* GAObjectLoader::OpenStreamData(const GAObjectID& streamId, const GAObject& dict) {
+std::unique_ptr<GInStream> GAObjectLoader::OpenStreamData(const GAObjectID& streamId, const GAObject& dict) {
     const int64_t* data = streamData.Find(streamId);
     if (!data) Fail();
-    GInStream* decoded = security
-                             ? GAOpenStreamData(file, GADict(dict), *data, streamId, security, true, policy)
-                             : GAOpenDecodedStream(file, GADict(dict), *data);
-    return new GLimitedInStream(decoded, GANativeComprObjStream::kMaxDecodedBytes);
+    std::unique_ptr<GInStream> decoded =
+        security ? GAOpenStreamData(file, GADict(dict), *data, streamId, security, true, policy)
+                 : GAOpenDecodedStream(file, GADict(dict), *data);
+    return std::make_unique<GLimitedInStream>(std::move(decoded), GANativeComprObjStream::kMaxDecodedBytes);
 }
 
 GAObject GAObjectLoader::ReadHeader(const GAObjectID& streamId, Header& header) {
@@ -118,8 +118,9 @@ GAObject GAObjectLoader::ReadHeader(const GAObjectID& streamId, Header& header) 
     header.first = d.GetNumber("First").GetInt();
     if (header.count < 0 || header.first < 0) Fail();
     // The pairs stand before First: a short header never scans the objects.
-    if (!GAReadObjectStreamHeader(new GPartialInStream(OpenStreamData(streamId, dict), 0, header.first),
-                                  header.count, header.numbers, header.offsets))
+    if (!GAReadObjectStreamHeader(
+            std::make_unique<GPartialInStream>(OpenStreamData(streamId, dict), 0, header.first), header.count,
+            header.numbers, header.offsets))
         Fail();
     return dict;
 }
@@ -127,9 +128,8 @@ GAObject GAObjectLoader::ReadHeader(const GAObjectID& streamId, Header& header) 
 void GAObjectLoader::LoadObjectStream(const GAObjectID& streamId) {
     Header header;
     GAObject dict = ReadHeader(streamId, header);
-    auto* objects =
-        new GANativeComprObjStream(new GPartialInStream(OpenStreamData(streamId, dict), header.first, -1));
-    std::unique_ptr<GInStream> wrapped(objects);
+    auto wrapped = std::make_unique<GANativeComprObjStream>(
+        std::make_unique<GPartialInStream>(OpenStreamData(streamId, dict), header.first, -1));
     GAInlineObjectBuilder builder;
     GAObject parsed = GAParseInlineObject(wrapped.get(), builder);
     if (!parsed.IsValid() || builder.GetNumber() != 0 || parsed.GetType() != kGAArrayType) Fail();
@@ -153,8 +153,8 @@ GAObject GAObjectLoader::LoadCompressedObject(const GAObjectID& streamId, const 
     for (int32_t i = 0; i < header.count; ++i) {
         if (header.numbers[i] != id.GetNumber()) continue;
         if (header.offsets[i] < 0) Fail();
-        std::unique_ptr<GInStream> data(
-            new GPartialInStream(OpenStreamData(streamId, dict), header.first + header.offsets[i], -1));
+        auto data = std::make_unique<GPartialInStream>(OpenStreamData(streamId, dict),
+                                                       header.first + header.offsets[i], -1);
         GAInlineObjectBuilder builder;
         GAObject object = GAParseInlineObject(data.get(), builder);
         if (!object.IsValid() || builder.GetNumber() != 0) Fail();

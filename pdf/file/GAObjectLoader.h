@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -35,9 +36,9 @@ public:
     void SetExternalStreamPolicy(const GAExternalStreamPolicy& value) { policy = value; }
 
     // A new stream over the data of a loaded stream object, deciphered and,
-    // when decoded, through its filters; owned by the caller. 1000110 when
-    // the object is not a stream.
-    GInStream* OpenStream(const GAObjectID& id, bool decoded);
+    // when decoded, through its filters. 1000110 when the object is not a
+    // stream.
+    std::unique_ptr<GInStream> OpenStream(const GAObjectID& id, bool decoded);
     // The whole data of a stream object; more than maxBytes fails
     // (GCustomException 40290) before it is kept.
     void ReadStream(const GAObjectID& id, bool decoded, GBuffer& out, int64_t maxBytes);
@@ -73,10 +74,10 @@ private:
         GArray<int64_t> offsets;
     };
 
-    GAObject LoadAt(int64_t offset, const GAObjectID& id, GInStream* input);
+    GAObject LoadAt(int64_t offset, const GAObjectID& id, std::unique_ptr<GInStream> input);
     // The object stream's dictionary, its decoded data and its header.
     GAObject ReadHeader(const GAObjectID& streamId, Header& header);
-    GInStream* OpenStreamData(const GAObjectID& streamId, const GAObject& dict);
+    std::unique_ptr<GInStream> OpenStreamData(const GAObjectID& streamId, const GAObject& dict);
 
     GAPDFFile& file;
     GAXRefOriginal& xref;

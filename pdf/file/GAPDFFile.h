@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class GBuffer;
 class GInStream;
@@ -19,9 +20,8 @@ public:
     GAPDFFile(const GAPDFFile&) = delete;
     GAPDFFile& operator=(const GAPDFFile&) = delete;
 
-    // A new stream over the file from an absolute offset to its end, owned
-    // by the caller.
-    virtual GInStream* OpenInStream(int64_t offset) = 0;
+    // A new stream over the file from an absolute offset to its end.
+    virtual std::unique_ptr<GInStream> OpenInStream(int64_t offset) = 0;
     virtual int64_t GetSize() = 0;
     virtual int64_t GetPosition() = 0;
     virtual void SetPosition(int64_t position) = 0;

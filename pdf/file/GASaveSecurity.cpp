@@ -143,7 +143,7 @@ bool IsXRefStream(const GAObject& dict) {
 
 void EncryptBytes(const GAStdSecurityHandler& handler, GBuffer& data, const GAObjectID& out) {
     std::unique_ptr<GInStream> in(handler.EncryptStream(
-        new GMemoryInStream(data), static_cast<int32_t>(out.GetNumber()), out.generation));
+        std::make_unique<GMemoryInStream>(data), static_cast<int32_t>(out.GetNumber()), out.generation));
     if (!in) throw GAExLowLevel(GAExceptionCode::kUnknownEncryptionVersion);
     GBuffer enciphered;
     // RC4 keeps the length; AES adds a vector and at most a block of padding.

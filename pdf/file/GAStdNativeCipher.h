@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "pdf/objects/GANativeInterfaces.h"
 
@@ -13,8 +14,10 @@ class GANativeStreamCipher : public GANativeCipher {
 public:
     // The stream over source (taken over) enciphered or deciphered for the
     // object (number, generation); null when the method has none.
-    virtual GInStream* EncryptStream(GInStream* source, int32_t number, int32_t generation) const = 0;
-    virtual GInStream* DecryptStream(GInStream* source, int32_t number, int32_t generation) const = 0;
+    virtual std::unique_ptr<GInStream> EncryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                                     int32_t generation) const = 0;
+    virtual std::unique_ptr<GInStream> DecryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                                     int32_t generation) const = 0;
     // The enciphered length differs from the plain one (AES).
     virtual bool ChangesStreamLength() const = 0;
 };
@@ -27,8 +30,10 @@ public:
 
     void DecryptString(GBuffer& bytes, int32_t number, int32_t generation) const override;
     void EncryptString(GBuffer& bytes, int32_t number, int32_t generation) const override;
-    GInStream* EncryptStream(GInStream* source, int32_t number, int32_t generation) const override;
-    GInStream* DecryptStream(GInStream* source, int32_t number, int32_t generation) const override;
+    std::unique_ptr<GInStream> EncryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                             int32_t generation) const override;
+    std::unique_ptr<GInStream> DecryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                             int32_t generation) const override;
     bool ChangesStreamLength() const override;
     const GAStdSecurityHandler& GetHandler() const { return handler; }
 

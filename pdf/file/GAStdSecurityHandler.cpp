@@ -517,28 +517,29 @@ void GAStdSecurityHandler::DecryptString(GBuffer& bytes, int32_t number, int32_t
     Crypt(bytes, number, generation, false);
 }
 
-GInStream* GAStdSecurityHandler::CryptStream(GInStream* adopted, int32_t number, int32_t generation,
-                                             bool encrypt) const {
-    std::unique_ptr<GInStream> source(adopted);
+std::unique_ptr<GInStream> GAStdSecurityHandler::CryptStream(std::unique_ptr<GInStream> source,
+                                                             int32_t number, int32_t generation,
+                                                             bool encrypt) const {
     const int32_t direction = encrypt ? GAESEnDeCrypt::kEncrypt : GAESEnDeCrypt::kDecrypt;
     GSecretBuffer key;
-    auto aes = [&](const GBuffer& k) -> GInStream* {
-        auto* buffered = new GBufferedInStreamDecorator(std::move(source), kAESBufferSize);
-        return new GAESEnDeCrypt(buffered, k, direction, GAESEnDeCrypt::kCBC, GBuffer(), true);
+    auto aes = [&](const GBuffer& k) -> std::unique_ptr<GInStream> {
+        auto buffered = std::make_unique<GBufferedInStreamDecorator>(std::move(source), kAESBufferSize);
+        return std::make_unique<GAESEnDeCrypt>(std::move(buffered), k, direction, GAESEnDeCrypt::kCBC,
+                                               GBuffer(), true);
     };
     switch (values.v) {
         case 1:
         case 2:
             ObjectKey(number, generation, false, key.bytes);
-            return new GRC4EnDeCrypt(source.release(), key.bytes);
+            return std::make_unique<GRC4EnDeCrypt>(std::move(source), key.bytes);
         case 4:
             switch (values.streamMethod) {
                 case kGACryptIdentity:
                 case kGACryptNone:
-                    return source.release();
+                    return source;
                 case kGACryptV2:
                     ObjectKey(number, generation, false, key.bytes);
-                    return new GRC4EnDeCrypt(source.release(), key.bytes);
+                    return std::make_unique<GRC4EnDeCrypt>(std::move(source), key.bytes);
                 case kGACryptAESV2:
                     ObjectKey(number, generation, true, key.bytes);
                     return aes(key.bytes);
@@ -552,12 +553,14 @@ GInStream* GAStdSecurityHandler::CryptStream(GInStream* adopted, int32_t number,
     }
 }
 
-GInStream* GAStdSecurityHandler::EncryptStream(GInStream* source, int32_t number, int32_t generation) const {
-    return CryptStream(source, number, generation, true);
+std::unique_ptr<GInStream> GAStdSecurityHandler::EncryptStream(std::unique_ptr<GInStream> source,
+                                                               int32_t number, int32_t generation) const {
+    return CryptStream(std::move(source), number, generation, true);
 }
 
-GInStream* GAStdSecurityHandler::DecryptStream(GInStream* source, int32_t number, int32_t generation) const {
-    return CryptStream(source, number, generation, false);
+std::unique_ptr<GInStream> GAStdSecurityHandler::DecryptStream(std::unique_ptr<GInStream> source,
+                                                               int32_t number, int32_t generation) const {
+    return CryptStream(std::move(source), number, generation, false);
 }
 
 bool GAStdSecurityHandler::IsSame(const GAEncryptValues& o, const GBuffer& otherFileId) const {
@@ -599,8 +602,6 @@ void AESEncryptBlocks(const GBuffer& key, int32_t mode, const GBuffer& data, GBu
     AES(key, GAESEnDeCrypt::kEncrypt, mode, vector, false, data, out);
     if (mode == GAESEnDeCrypt::kCBC) out.Remove(0, 16);
 }
-
-constexpr int32_t Bit(int n) { return 1 << (n - 1); }
 
 }  // namespace
 
@@ -805,45 +806,11 @@ void GAStdSecurityHandler::ApplySettings(const GASecuritySettings& settings) {
 }
 
 void GAStdSecurityHandler::ApplyPermissionLevels(const GASecuritySettings& settings) {
-    const int32_t method = settings.GetEncryptionLevel();
-    const bool r3 = values.r >= 3;
-    int32_t& p = values.p;
-    const bool aes256 = values.streamMethod == kGACryptAESV3;
-    if (const int32_t level = settings.GetPrinting()) {
-        p &= ~(Bit(3) | Bit(12));
-        if (level == 2) p |= Bit(3);
-        if (level == 3) p |= Bit(3) | (r3 ? Bit(12) : 0);
-        if (aes256) ComputePerms();
-    }
-    if (const int32_t level = settings.GetChanges()) {
-        p &= ~(Bit(4) | Bit(6) | Bit(9) | Bit(11));
-        switch (level) {
-            case 2:
-                if (method != 1) p |= Bit(11);
-                break;
-            case 3:
-                if (method != 1) p |= Bit(9);
-                break;
-            case 4:
-                if (method == 1) p |= Bit(4);
-                break;
-            case 5:
-                p |= Bit(6) | (r3 ? Bit(9) : 0);
-                break;
-            case 6:
-                p |= Bit(4) | Bit(6) | (r3 ? Bit(9) : 0);
-                break;
-            default:
-                break;
-        }
-        if (aes256) ComputePerms();
-    }
-    if (const int32_t level = settings.GetCopying()) {
-        p &= ~(Bit(5) | Bit(10));
-        if (level == 2) p |= Bit(5) | (r3 ? Bit(10) : 0);
-        if (level == 3 && method != 1) p |= Bit(10);
-        if (aes256) ComputePerms();
-    }
+    // The bits mean what the revision being written says, whatever method asked for it.
+    values.p = static_cast<int32_t>(settings.ApplyPermissions(static_cast<uint32_t>(values.p), values.r));
+    const bool changed =
+        settings.GetPrinting() != 0 || settings.GetChanges() != 0 || settings.GetCopying() != 0;
+    if (changed && values.streamMethod == kGACryptAESV3) ComputePerms();
 }
 
 bool GAPreparePassword(const GBuffer& password, GBuffer& out, bool allowUnassigned) {

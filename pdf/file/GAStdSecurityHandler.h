@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 
@@ -73,8 +74,10 @@ public:
     // A stream that owns source and yields its enciphered (deciphered)
     // bytes; source itself for Identity and None; null (source deleted) for
     // a method the version does not use.
-    GInStream* EncryptStream(GInStream* source, int32_t number, int32_t generation) const;
-    GInStream* DecryptStream(GInStream* source, int32_t number, int32_t generation) const;
+    std::unique_ptr<GInStream> EncryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                             int32_t generation) const;
+    std::unique_ptr<GInStream> DecryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                             int32_t generation) const;
 
     // New passwords (null keeps one) and settings (null for none): new O, U,
     // file key, and for revision 6 OE, UE and Perms. 1000126 without owner
@@ -116,7 +119,8 @@ private:
     bool CheckOwner(const GBuffer& password, GBuffer& userPassword) const;
     void ObjectKey(int32_t number, int32_t generation, bool aes, GBuffer& out) const;
     void Crypt(GBuffer& bytes, int32_t number, int32_t generation, bool encrypt) const;
-    GInStream* CryptStream(GInStream* source, int32_t number, int32_t generation, bool encrypt) const;
+    std::unique_ptr<GInStream> CryptStream(std::unique_ptr<GInStream> source, int32_t number,
+                                           int32_t generation, bool encrypt) const;
     void Clear();
     void ApplyPermissionLevels(const GASecuritySettings& settings);
     void ComputeClassicValues();

@@ -31,12 +31,12 @@ int64_t GANumberOr(const GADict& dict, const GName& key, int64_t fallback) {
     return value.IsValid() && value.GetType() == kGANumberType ? GANumber(value).GetInt64() : fallback;
 }
 
-GInStream* GAOpenDecodedStream(GAPDFFile& file, const GADict& dict, int64_t dataOffset) {
+std::unique_ptr<GInStream> GAOpenDecodedStream(GAPDFFile& file, const GADict& dict, int64_t dataOffset) {
     // The decoders stop at the end of their data anyway.
     int64_t length = GANumberOr(dict, K().length, -1);
-    std::unique_ptr<GInStream> raw(
-        new GPartialInStream(file.OpenInStream(dataOffset), 0, length >= 0 ? length : -1));
+    std::unique_ptr<GInStream> raw =
+        std::make_unique<GPartialInStream>(file.OpenInStream(dataOffset), 0, length >= 0 ? length : -1);
     GArray<GAFilter> filters;
     GADocFactory::GetInstance().ReadFilters(dict, filters);
-    return GADocFactory::ChainDecodeFilters(raw.release(), filters);
+    return GADocFactory::ChainDecodeFilters(std::move(raw), filters);
 }

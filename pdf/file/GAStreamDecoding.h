@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class GADict;
 class GAPDFFile;
@@ -8,11 +9,11 @@ class GInStream;
 class GName;
 
 // The decoded data of a stream of the file whose data starts at a file
-// offset, owned by the caller, for the readers of the file's own structures
+// offset, for the readers of the file's own structures
 // (cross-reference and object streams), through the stream's filter chain.
 // The raw data ends at Length when that is a number. GASimpleException
 // 1000130 for a filter that cannot be decoded.
-GInStream* GAOpenDecodedStream(GAPDFFile& file, const GADict& dict, int64_t dataOffset);
+std::unique_ptr<GInStream> GAOpenDecodedStream(GAPDFFile& file, const GADict& dict, int64_t dataOffset);
 
 // The value under key when it is a number, else fallback.
 int64_t GANumberOr(const GADict& dict, const GName& key, int64_t fallback);

@@ -24,11 +24,11 @@ GAXRefOriginal::~GAXRefOriginal() = default;
 
 GAXRef::~GAXRef() = default;
 
-GOutStream* GAXRefOriginal::CreateObjectOutput(const GAObjectID&) {
+std::unique_ptr<GOutStream> GAXRefOriginal::CreateObjectOutput(const GAObjectID&) {
     throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
 }
 
-GOutStream* GAXRefOriginal::CreateKeyPatch(const GAObjectID&, const GBuffer&) {
+std::unique_ptr<GOutStream> GAXRefOriginal::CreateKeyPatch(const GAObjectID&, const GBuffer&) {
     throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
 }
 
@@ -55,13 +55,13 @@ GAObjectID GAXRefOriginal::GetFirstObject() const {
     return first;
 }
 
-GInStream* GAXRefOriginal::OpenObject(const GAObjectID& id, bool& fromFile) const {
+std::unique_ptr<GInStream> GAXRefOriginal::OpenObject(const GAObjectID& id, bool& fromFile) const {
     fromFile = true;
     if (!IsInUse(id) || !file) return nullptr;
     return file->OpenInStream(GetOffset(id));
 }
 
-GInStream* GAXRefOriginal::OpenTrailer() const {
+std::unique_ptr<GInStream> GAXRefOriginal::OpenTrailer() const {
     if (!file) return nullptr;
     return file->OpenInStream(file->FindTrailer(endOffset));
 }

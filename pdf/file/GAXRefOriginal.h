@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -35,12 +36,11 @@ public:
     // Header offset + the entry's value; 0 without entry.
     int64_t GetOffset(const GAObjectID& id) const override;
     GAObjectID GetFirstObject() const override;
-    // A stream at the object's offset, owned by the caller; null when the id
-    // is not in use.
-    GInStream* OpenObject(const GAObjectID& id, bool& fromFile) const override;
+    // A stream at the object's offset; null when the id is not in use.
+    std::unique_ptr<GInStream> OpenObject(const GAObjectID& id, bool& fromFile) const override;
     // A stream just past the "trailer" behind the newest section; null
     // without a file.
-    GInStream* OpenTrailer() const;
+    std::unique_ptr<GInStream> OpenTrailer() const;
     GAObjectID TakeFreeObjectId() override;
     bool ReleaseObjectId(const GAObjectID& id) override;
     uint32_t GetMaxObjectNumber() const { return maxObjectNumber; }
@@ -60,8 +60,8 @@ public:
     const GADict& GetSecondTrailer() const { return secondTrailer; }
     const GPathName& GetPathName() const;
     // A file's own table stores nothing: 1000104 for both.
-    GOutStream* CreateObjectOutput(const GAObjectID& id) override;
-    GOutStream* CreateKeyPatch(const GAObjectID& id, const GBuffer& key) override;
+    std::unique_ptr<GOutStream> CreateObjectOutput(const GAObjectID& id) override;
+    std::unique_ptr<GOutStream> CreateKeyPatch(const GAObjectID& id, const GBuffer& key) override;
     GAXRefOriginal& GetOriginal() override { return *this; }
     // Appends every in-use id, compressed ones included, in table order.
     void GetInUseObjectIds(GArray<GAObjectID>& out) const;

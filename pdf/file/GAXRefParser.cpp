@@ -104,7 +104,8 @@ private:
 // that the tokenizer reads the same, and the section is read again with it.
 class FastSection {
 public:
-    FastSection(GInStream* source, GAXRefOriginal& xref) : stream(source), table(xref) {}
+    FastSection(std::unique_ptr<GInStream> source, GAXRefOriginal& xref)
+        : stream(std::move(source)), table(xref) {}
 
     // Fills the table from "xref" to "trailer"; position is then just past
     // "trailer". "<" may follow "trailer" when lessSplits.

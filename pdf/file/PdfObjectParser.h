@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "pdf/file/PdfLexer.h"
 #include "pdf/objects/GAObject.h"
@@ -85,7 +86,7 @@ public:
     static int32_t GetCreatedCount(const PdfParseContext& context);
     // A window on a clone of the context's input from position on, without
     // end; 1000110 when no parse is running.
-    static GInStream* NewStreamData(const PdfParseContext& context, int32_t position);
+    static std::unique_ptr<GInStream> NewStreamData(const PdfParseContext& context, int32_t position);
     static void SetContext(PdfParseContext* context);
     static PdfParseContext* GetContext();
 

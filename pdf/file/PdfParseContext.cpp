@@ -33,9 +33,9 @@ GAObject PdfObjectParser::Parse(PdfParseContext& context, GInStream* input) {
 
 int32_t PdfObjectParser::GetCreatedCount(const PdfParseContext& context) { return context.created; }
 
-GInStream* PdfObjectParser::NewStreamData(const PdfParseContext& context, int32_t position) {
+std::unique_ptr<GInStream> PdfObjectParser::NewStreamData(const PdfParseContext& context, int32_t position) {
     if (!context.input) GAThrowFileError(GAExceptionCode::kParserError);
-    return new GPartialInStream(*context.input, static_cast<int64_t>(position), -1);
+    return std::make_unique<GPartialInStream>(*context.input, static_cast<int64_t>(position), -1);
 }
 
 void PdfObjectParser::SetContext(PdfParseContext* context) { Current().reset(context); }

@@ -12,6 +12,7 @@
 #include "base/io/GHexEncode.h"
 #include "base/io/GInStream.h"
 #include "pdf/filters/GAFilterImps.h"
+#include "pdf/filters/GAJPXDecodeStream.h"
 #include "pdf/filters/GASCII85Decode.h"
 #include "pdf/filters/GASCII85Encode.h"
 #include "pdf/filters/GCCITTFax.h"
@@ -29,7 +30,6 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/objects/GAJPXDecodeStream.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAObjectUtils.h"
 
@@ -54,24 +54,13 @@ std::unique_ptr<GADocFactory>& Installed() {
 
 // Releases a stream made on an owned source that did not reach its maker.
 template <class T, class... A>
-GInStream* Over(GMaybeOwned<GInStream>& source, A&&... args) {
-    if (source.IsOwned()) {
-        GInStream* adopted = source.Get();
-        source.Disown();
-        return new T(adopted, std::forward<A>(args)...);
-    }
-    return new T(*source, std::forward<A>(args)...);
-}
-
-// The same for streams whose adopting constructor takes a unique_ptr.
-template <class T, class... A>
-GInStream* Taking(GMaybeOwned<GInStream>& source, A&&... args) {
+std::unique_ptr<GInStream> Over(GMaybeOwned<GInStream>& source, A&&... args) {
     if (source.IsOwned()) {
         std::unique_ptr<GInStream> adopted(source.Get());
         source.Disown();
-        return new T(std::move(adopted), std::forward<A>(args)...);
+        return std::make_unique<T>(std::move(adopted), std::forward<A>(args)...);
     }
-    return new T(*source, std::forward<A>(args)...);
+    return std::make_unique<T>(*source, std::forward<A>(args)...);
 }
 
 bool IsInlineDict(const GADict& dict) { return dict.GetImp()->GetStorage() == kGAInline; }
@@ -114,8 +103,8 @@ GADocFactory& GADocFactory::GetInstance() {
 
 void GADocFactory::SetInstance(std::unique_ptr<GADocFactory> factory) { Installed() = std::move(factory); }
 
-GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
-                                    const GAStreamSettings& s) {
+std::unique_ptr<GInStream> GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
+                                                    const GAStreamSettings& s) {
     switch (kind) {
         case GAStreamKind::kHexDecode:
             return Over<GHexDecode>(source);
@@ -156,19 +145,18 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
         case GAStreamKind::kJPXDecode:
             return Over<GANativeJPXDecodeStream>(source);
         case GAStreamKind::kDCTDecode:
-            return Taking<GDCTDecode>(source, s.colorTransform);
+            return Over<GDCTDecode>(source, s.colorTransform);
         case GAStreamKind::kDCTEncode:
-            return Taking<GDCTEncode>(source, s.columns, s.rows, s.colors, s.colorTransform, s.quality,
-                                      false);
+            return Over<GDCTEncode>(source, s.columns, s.rows, s.colors, s.colorTransform, s.quality, false);
         case GAStreamKind::kCCITTDecode:
-            return Taking<GCCITTDecode>(source, GCCITTParams::From(s));
+            return Over<GCCITTDecode>(source, GCCITTParams::From(s));
         case GAStreamKind::kCCITTEncode:
-            return Taking<GCCITTEncode>(source, GCCITTParams::From(s));
+            return Over<GCCITTEncode>(source, GCCITTParams::From(s));
         case GAStreamKind::kJPXEncode: {
             GJPXEncodeParams params;
             params.quality = s.jpxQuality;
             params.lossy = s.lossless ? 0 : 1;
-            return Taking<GJPXEncode>(source, s.image, params);
+            return Over<GJPXEncode>(source, s.image, params);
         }
         case GAStreamKind::kJBIG2Decode:
             if (source.IsOwned()) {
@@ -176,9 +164,9 @@ GInStream* GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> so
                 source.Disown();
                 std::unique_ptr<GInStream> globals(s.globals ? s.globals->Clone() : nullptr);
                 if (s.globals && !globals) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
-                return new GJBIG2Decode(std::move(adopted), std::move(globals));
+                return std::make_unique<GJBIG2Decode>(std::move(adopted), std::move(globals));
             }
-            return new GJBIG2Decode(*source, s.globals);
+            return std::make_unique<GJBIG2Decode>(*source, s.globals);
         default:
             throw GASimpleException(GAExceptionCode::kUnknownFilter);
     }
@@ -409,29 +397,41 @@ void GADocFactory::WriteCommon(GADict& dict, const GArray<GAFilter>& filters, co
 namespace {
 
 template <bool kDecode>
-GInStream* Chain(GInStream* owned, GInStream* borrowed, const GArray<GAFilter>& filters) {
-    if (filters.IsEmpty()) return owned ? owned : borrowed ? borrowed->Clone() : nullptr;
-    GInStream* stream;
-    auto make = [&](const GAFilter& f, GInStream* adopted, GInStream* lent) {
-        if (adopted) return kDecode ? f.CreateDecodeStream(adopted) : f.CreateEncodeStream(adopted);
-        return kDecode ? f.CreateDecodeStreamKeepingSource(*lent) : f.CreateEncodeStreamKeepingSource(*lent);
+std::unique_ptr<GInStream> Chain(std::unique_ptr<GInStream> owned, GInStream* borrowed,
+                                 const GArray<GAFilter>& filters) {
+    if (filters.IsEmpty()) {
+        if (owned || !borrowed) return owned;
+        return borrowed->Clone();
+    }
+    auto over = [](const GAFilter& f, std::unique_ptr<GInStream> adopted) {
+        return kDecode ? f.CreateDecodeStream(std::move(adopted)) : f.CreateEncodeStream(std::move(adopted));
     };
-    stream = make(filters[0], owned, borrowed);
-    for (int32_t i = 1; i < filters.GetCount(); ++i) stream = make(filters[i], stream, nullptr);
+    std::unique_ptr<GInStream> stream;
+    if (owned || !borrowed) {
+        stream = over(filters[0], std::move(owned));
+    } else {
+        stream = kDecode ? filters[0].CreateDecodeStreamKeepingSource(*borrowed)
+                         : filters[0].CreateEncodeStreamKeepingSource(*borrowed);
+    }
+    for (int32_t i = 1; i < filters.GetCount(); ++i) stream = over(filters[i], std::move(stream));
     return stream;
 }
 
 }  // namespace
 
-GInStream* GADocFactory::ChainDecodeFilters(GInStream* owned, const GArray<GAFilter>& filters) {
-    return Chain<true>(owned, nullptr, filters);
+std::unique_ptr<GInStream> GADocFactory::ChainDecodeFilters(std::unique_ptr<GInStream> owned,
+                                                            const GArray<GAFilter>& filters) {
+    return Chain<true>(std::move(owned), nullptr, filters);
 }
-GInStream* GADocFactory::ChainDecodeFilters(GInStream& borrowed, const GArray<GAFilter>& filters) {
+std::unique_ptr<GInStream> GADocFactory::ChainDecodeFilters(GInStream& borrowed,
+                                                            const GArray<GAFilter>& filters) {
     return Chain<true>(nullptr, &borrowed, filters);
 }
-GInStream* GADocFactory::ChainEncodeFilters(GInStream* owned, const GArray<GAFilter>& filters) {
-    return Chain<false>(owned, nullptr, filters);
+std::unique_ptr<GInStream> GADocFactory::ChainEncodeFilters(std::unique_ptr<GInStream> owned,
+                                                            const GArray<GAFilter>& filters) {
+    return Chain<false>(std::move(owned), nullptr, filters);
 }
-GInStream* GADocFactory::ChainEncodeFilters(GInStream& borrowed, const GArray<GAFilter>& filters) {
+std::unique_ptr<GInStream> GADocFactory::ChainEncodeFilters(GInStream& borrowed,
+                                                            const GArray<GAFilter>& filters) {
     return Chain<false>(nullptr, &borrowed, filters);
 }

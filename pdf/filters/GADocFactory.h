@@ -100,8 +100,8 @@ public:
     // DCT and JPX encoders; other kinds throw GASimpleException 1000130 until a
     // factory that has them is installed. An owning JBIG2 decoder owns a
     // clone of the globals stream.
-    virtual GInStream* MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
-                                  const GAStreamSettings& settings);
+    virtual std::unique_ptr<GInStream> MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
+                                                  const GAStreamSettings& settings);
 
     // Replaces out by the chain the dictionary names, in decoding order.
     // The kind follows the dictionary's storage (in memory: inline image).
@@ -117,10 +117,14 @@ public:
     // source wrapped in each filter's decoding (encoding) stream in list
     // order; the result owns the chain (an owned source with it). An empty
     // list answers the owned source itself, or a clone of a borrowed one.
-    static GInStream* ChainDecodeFilters(GInStream* owned, const GArray<GAFilter>& filters);
-    static GInStream* ChainDecodeFilters(GInStream& borrowed, const GArray<GAFilter>& filters);
-    static GInStream* ChainEncodeFilters(GInStream* owned, const GArray<GAFilter>& filters);
-    static GInStream* ChainEncodeFilters(GInStream& borrowed, const GArray<GAFilter>& filters);
+    static std::unique_ptr<GInStream> ChainDecodeFilters(std::unique_ptr<GInStream> owned,
+                                                         const GArray<GAFilter>& filters);
+    static std::unique_ptr<GInStream> ChainDecodeFilters(GInStream& borrowed,
+                                                         const GArray<GAFilter>& filters);
+    static std::unique_ptr<GInStream> ChainEncodeFilters(std::unique_ptr<GInStream> owned,
+                                                         const GArray<GAFilter>& filters);
+    static std::unique_ptr<GInStream> ChainEncodeFilters(GInStream& borrowed,
+                                                         const GArray<GAFilter>& filters);
 
     void SetFilterDefaults(const GAFilterDefaults& d) { *defaults = d; }
     const GAFilterDefaults& GetFilterDefaults() const { return *defaults; }

@@ -70,15 +70,15 @@ GAESEnDeCrypt::GAESEnDeCrypt(GInStream& src, const GBuffer& key, int32_t dir, in
     Init(key, dir, m, iv, pad);
 }
 
-GAESEnDeCrypt::GAESEnDeCrypt(GInStream* adopted, const GBuffer& key, int32_t dir, int32_t m,
+GAESEnDeCrypt::GAESEnDeCrypt(std::unique_ptr<GInStream> adopted, const GBuffer& key, int32_t dir, int32_t m,
                              const GBuffer& iv, bool pad)
-    : source(GMaybeOwned<GInStream>::Adopt(adopted)) {
+    : source(GMaybeOwned<GInStream>(std::move(adopted))) {
     Init(key, dir, m, iv, pad);
 }
 
-GAESEnDeCrypt::GAESEnDeCrypt(const GAESEnDeCrypt& other, GInStream* sourceClone)
+GAESEnDeCrypt::GAESEnDeCrypt(const GAESEnDeCrypt& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       cipher(new Cipher(*other.cipher)),
       input(other.input),
       pending(other.pending),
@@ -137,10 +137,10 @@ void GAESEnDeCrypt::SetUpChaining() {
     cipher->Start(mode, direction, vector);
 }
 
-GInStream* GAESEnDeCrypt::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GAESEnDeCrypt::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GAESEnDeCrypt(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GAESEnDeCrypt(*this, std::move(sourceClone)));
 }
 
 void GAESEnDeCrypt::Reset() {

@@ -31,11 +31,11 @@ public:
 
     GAESEnDeCrypt(GInStream& source, const GBuffer& key, int32_t direction, int32_t mode,
                   const GBuffer& initializationVector, bool padding);
-    GAESEnDeCrypt(GInStream* adopted, const GBuffer& key, int32_t direction, int32_t mode,
+    GAESEnDeCrypt(std::unique_ptr<GInStream> adopted, const GBuffer& key, int32_t direction, int32_t mode,
                   const GBuffer& initializationVector, bool padding);
     ~GAESEnDeCrypt() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     // Starts over from the source's start: an enciphering stream keeps its
     // vector (the same bytes again), a deciphering one reads it again.
@@ -54,7 +54,7 @@ public:
 
 private:
     struct Cipher;
-    GAESEnDeCrypt(const GAESEnDeCrypt& other, GInStream* sourceClone);
+    GAESEnDeCrypt(const GAESEnDeCrypt& other, std::unique_ptr<GInStream> sourceClone);
     void Init(const GBuffer& key, int32_t direction, int32_t mode, const GBuffer& initializationVector,
               bool padding);
     void SetUpChaining();

@@ -8,18 +8,19 @@
 #include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GInStream.h"
+#include "pdf/filters/GAJPXDecodeStream.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/objects/GAJPXDecodeStream.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
 
 namespace {
 
-GInStream* Make(GAStreamKind kind, GMaybeOwned<GInStream> source, const GAStreamSettings& settings = {}) {
+std::unique_ptr<GInStream> Make(GAStreamKind kind, GMaybeOwned<GInStream> source,
+                                const GAStreamSettings& settings = {}) {
     return GADocFactory::GetInstance().MakeStream(kind, std::move(source), settings);
 }
 
@@ -57,42 +58,42 @@ GAFilter Hold(T* imp) {
 
 }  // namespace
 
-GInStream* GAFilterImpBase::CreateEncodeStream(GInStream* source) {
-    return Encode(GMaybeOwned<GInStream>::Adopt(source));
+std::unique_ptr<GInStream> GAFilterImpBase::CreateEncodeStream(std::unique_ptr<GInStream> source) {
+    return Encode(GMaybeOwned<GInStream>(std::move(source)));
 }
-GInStream* GAFilterImpBase::CreateDecodeStream(GInStream* source) {
-    return Decode(GMaybeOwned<GInStream>::Adopt(source));
+std::unique_ptr<GInStream> GAFilterImpBase::CreateDecodeStream(std::unique_ptr<GInStream> source) {
+    return Decode(GMaybeOwned<GInStream>(std::move(source)));
 }
-GInStream* GAFilterImpBase::CreateEncodeStream(GInStream& source) {
+std::unique_ptr<GInStream> GAFilterImpBase::CreateEncodeStream(GInStream& source) {
     return Encode(GMaybeOwned<GInStream>(source));
 }
-GInStream* GAFilterImpBase::CreateDecodeStream(GInStream& source) {
+std::unique_ptr<GInStream> GAFilterImpBase::CreateDecodeStream(GInStream& source) {
     return Decode(GMaybeOwned<GInStream>(source));
 }
 
-GInStream* GAASCIIHexFilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAASCIIHexFilterImp::Encode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kHexEncode, std::move(s));
 }
-GInStream* GAASCIIHexFilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAASCIIHexFilterImp::Decode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kHexDecode, std::move(s));
 }
-GInStream* GAASCII85FilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAASCII85FilterImp::Encode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kASCII85Encode, std::move(s));
 }
-GInStream* GAASCII85FilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAASCII85FilterImp::Decode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kASCII85Decode, std::move(s));
 }
-GInStream* GARunLengthFilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GARunLengthFilterImp::Encode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kRunLengthEncode, std::move(s));
 }
-GInStream* GARunLengthFilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GARunLengthFilterImp::Decode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kRunLengthDecode, std::move(s));
 }
 
-GInStream* GAUnknownFilterImp::Encode(GMaybeOwned<GInStream>) {
+std::unique_ptr<GInStream> GAUnknownFilterImp::Encode(GMaybeOwned<GInStream>) {
     throw GASimpleException(GAExceptionCode::kUnknownFilter);
 }
-GInStream* GAUnknownFilterImp::Decode(GMaybeOwned<GInStream>) {
+std::unique_ptr<GInStream> GAUnknownFilterImp::Decode(GMaybeOwned<GInStream>) {
     throw GASimpleException(GAExceptionCode::kUnknownFilter);
 }
 
@@ -121,13 +122,13 @@ GAStreamSettings GACCITTFilterImp::Settings() const {
     return s;
 }
 
-GInStream* GACCITTFilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GACCITTFilterImp::Encode(GMaybeOwned<GInStream> s) {
     if (columns < 1 || columns > 65536 || rows < 0)
         throw GSimpleException(GExceptionCode::kInvalidEncodeData);
     return Make(GAStreamKind::kCCITTEncode, std::move(s), Settings());
 }
 
-GInStream* GACCITTFilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GACCITTFilterImp::Decode(GMaybeOwned<GInStream> s) {
     if (columns < 1 || columns > 65536 || rows < 0)
         throw GSimpleException(GExceptionCode::kInvalidDecodeData);
     return Make(GAStreamKind::kCCITTDecode, std::move(s), Settings());
@@ -156,7 +157,7 @@ void GACCITTFilterImp::ReadParameters(const GADict& in) {
     ReadInt(in, "DamagedRowsBeforeError", damagedRowsBeforeError);
 }
 
-GInStream* GADCTFilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GADCTFilterImp::Encode(GMaybeOwned<GInStream> s) {
     GAStreamSettings settings;
     settings.columns = columns;
     settings.rows = rows;
@@ -166,7 +167,7 @@ GInStream* GADCTFilterImp::Encode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kDCTEncode, std::move(s), settings);
 }
 
-GInStream* GADCTFilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GADCTFilterImp::Decode(GMaybeOwned<GInStream> s) {
     GAStreamSettings settings;
     settings.colorTransform = decodeTransform;
     return Make(GAStreamKind::kDCTDecode, std::move(s), settings);
@@ -203,21 +204,21 @@ void GAPredictorFilterImp::CheckRows(int32_t code) const {
     }
 }
 
-GInStream* GAPredictorFilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAPredictorFilterImp::Decode(GMaybeOwned<GInStream> s) {
     const bool png = predictor >= 10 && predictor <= 15;
     if (predictor != 1 && predictor != 2 && !png) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
     if (predictor != 1) CheckRows(GExceptionCode::kInvalidDecodeData);
-    GInStream* plain = Make(DecoderKind(), std::move(s), CoderSettings());
+    std::unique_ptr<GInStream> plain = Make(DecoderKind(), std::move(s), CoderSettings());
     if (predictor == 1) return plain;
     GAStreamSettings rows;
     rows.columns = columns;
     rows.colors = colors;
     rows.bitsPerComponent = bitsPerComponent;
     return Make(png ? GAStreamKind::kPNGDecode : GAStreamKind::kTIFFPred2Decode,
-                GMaybeOwned<GInStream>::Adopt(plain), rows);
+                GMaybeOwned<GInStream>(std::move(plain)), rows);
 }
 
-GInStream* GAPredictorFilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAPredictorFilterImp::Encode(GMaybeOwned<GInStream> s) {
     // Predictor 15 lets the encoder choose; this one chooses none.
     if (predictor == 15) predictor = 1;
     if (predictor != 1 && predictor != 2 && (predictor < 10 || predictor > 14)) {
@@ -232,9 +233,9 @@ GInStream* GAPredictorFilterImp::Encode(GMaybeOwned<GInStream> s) {
     rows.columns = columns;
     rows.colors = colors;
     rows.bitsPerComponent = bitsPerComponent;
-    GInStream* predicted =
+    std::unique_ptr<GInStream> predicted =
         Make(predictor == 2 ? GAStreamKind::kTIFFPred2Encode : kPNG[predictor - 10], std::move(s), rows);
-    return Make(EncoderKind(), GMaybeOwned<GInStream>::Adopt(predicted), CoderSettings());
+    return Make(EncoderKind(), GMaybeOwned<GInStream>(std::move(predicted)), CoderSettings());
 }
 
 void GAPredictorFilterImp::WriteParameters(GADict& out) const {
@@ -270,11 +271,11 @@ void GALZWFilterImp::ReadParameters(const GADict& in) {
     ReadInt(in, "EarlyChange", earlyChange);
 }
 
-GInStream* GAJBIG2FilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAJBIG2FilterImp::Encode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kFlateEncode, std::move(s));
 }
 
-GInStream* GAJBIG2FilterImp::Decode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAJBIG2FilterImp::Decode(GMaybeOwned<GInStream> s) {
     GAStreamSettings settings;
     settings.globals = globals.get();
     return Make(GAStreamKind::kJBIG2Decode, std::move(s), settings);
@@ -290,10 +291,10 @@ void GAJBIG2FilterImp::WriteParameters(GADict& out) const {
 void GAJBIG2FilterImp::ReadParameters(const GADict& in) {
     static const GName kGlobals("JBIG2Globals");
     if (!in.Has(kGlobals)) return;
-    globals.reset(in.GetStream(kGlobals).GetInStream(true));
+    globals = in.GetStream(kGlobals).GetInStream(true);
 }
 
-GInStream* GAJPXFilterImp::Encode(GMaybeOwned<GInStream> s) {
+std::unique_ptr<GInStream> GAJPXFilterImp::Encode(GMaybeOwned<GInStream> s) {
     GAStreamSettings settings;
     GJPXImageInfoRef image(new GJPXImageInfo);
     image->width = width;
@@ -308,9 +309,9 @@ GInStream* GAJPXFilterImp::Encode(GMaybeOwned<GInStream> s) {
     return Make(GAStreamKind::kJPXEncode, std::move(s), settings);
 }
 
-GInStream* GAJPXFilterImp::Decode(GMaybeOwned<GInStream> s) {
-    GInStream* stream = Make(GAStreamKind::kJPXDecode, std::move(s));
-    if (auto* jpx = dynamic_cast<GAJPXDecodeStream*>(stream)) {
+std::unique_ptr<GInStream> GAJPXFilterImp::Decode(GMaybeOwned<GInStream> s) {
+    std::unique_ptr<GInStream> stream = Make(GAStreamKind::kJPXDecode, std::move(s));
+    if (auto* jpx = dynamic_cast<GAJPXDecodeStream*>(stream.get())) {
         if (GJPXImageInfoRef info = jpx->GetImageInfo()) {
             colors = info->components;
             bitsPerComponent = info->bitDepth;

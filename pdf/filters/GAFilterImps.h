@@ -16,15 +16,15 @@ class GInStream;
 // when making the stream fails.
 class GAFilterImpBase : public GAFilterImp {
 public:
-    GInStream* CreateEncodeStream(GInStream* source) override;
-    GInStream* CreateDecodeStream(GInStream* source) override;
-    GInStream* CreateEncodeStream(GInStream& source) override;
-    GInStream* CreateDecodeStream(GInStream& source) override;
+    std::unique_ptr<GInStream> CreateEncodeStream(std::unique_ptr<GInStream> source) override;
+    std::unique_ptr<GInStream> CreateDecodeStream(std::unique_ptr<GInStream> source) override;
+    std::unique_ptr<GInStream> CreateEncodeStream(GInStream& source) override;
+    std::unique_ptr<GInStream> CreateDecodeStream(GInStream& source) override;
     bool IsGeneralPurpose() const override { return false; }
 
 protected:
-    virtual GInStream* Encode(GMaybeOwned<GInStream> source) = 0;
-    virtual GInStream* Decode(GMaybeOwned<GInStream> source) = 0;
+    virtual std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) = 0;
+    virtual std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) = 0;
 };
 
 class GAASCIIHexFilterImp final : public GAFilterImpBase {
@@ -34,8 +34,8 @@ public:
     GAASCIIHexFilterImp* AsASCIIHex() override { return this; }
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 };
 
 class GAASCII85FilterImp final : public GAFilterImpBase {
@@ -45,8 +45,8 @@ public:
     GAASCII85FilterImp* AsASCII85() override { return this; }
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 };
 
 class GARunLengthFilterImp final : public GAFilterImpBase {
@@ -55,8 +55,8 @@ public:
     GARunLengthFilterImp* AsRunLength() override { return this; }
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 };
 
 // A filter name no kind matches, or a Filter value that names none. Every
@@ -71,8 +71,8 @@ public:
     const GBuffer& GetName() const { return name; }
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 
 private:
     GBuffer name;
@@ -97,8 +97,8 @@ public:
     int32_t damagedRowsBeforeError = 0;
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 
 private:
     GAStreamSettings Settings() const;
@@ -120,8 +120,8 @@ public:
     int32_t quality = 95;
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 };
 
 // Flate and LZW share the predictor fields.
@@ -141,8 +141,8 @@ protected:
     // plain encoder over the predictor stream. A predictor other than 1, 2
     // and 10 to 15, or row parameters out of range, throw
     // GSimpleException 2452 (2462 encoding) with the source deleted.
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
     virtual GAStreamKind DecoderKind() const = 0;
     virtual GAStreamKind EncoderKind() const = 0;
     virtual GAStreamSettings CoderSettings() const;
@@ -186,8 +186,8 @@ public:
 
 protected:
     // There is no JBIG2 encoder: encoding gives Flate data.
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 };
 
 class GAJPXFilterImp final : public GAFilterImpBase {
@@ -206,10 +206,10 @@ public:
     bool lossless = false;
 
 protected:
-    GInStream* Encode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Encode(GMaybeOwned<GInStream> source) override;
     // Takes the image's geometry and colour space from the new stream, so
     // the description re-encodes it losslessly as it was.
-    GInStream* Decode(GMaybeOwned<GInStream> source) override;
+    std::unique_ptr<GInStream> Decode(GMaybeOwned<GInStream> source) override;
 };
 
 // Makers and name rules of the filter descriptions.

@@ -15,18 +15,18 @@ bool IsWhite(int c) { return c == 0 || (c >= 8 && c <= 13) || c == 32; }
 
 GASCII85Decode::GASCII85Decode(GInStream& src) : GByteFilterStream(GMaybeOwned<GInStream>(src), kChunk) {}
 
-GASCII85Decode::GASCII85Decode(GInStream* adopted)
-    : GByteFilterStream(GMaybeOwned<GInStream>::Adopt(adopted), kChunk) {}
+GASCII85Decode::GASCII85Decode(std::unique_ptr<GInStream> adopted)
+    : GByteFilterStream(GMaybeOwned<GInStream>(std::move(adopted)), kChunk) {}
 
-GASCII85Decode::GASCII85Decode(const GASCII85Decode& other, GInStream* sourceClone)
-    : GByteFilterStream(other, sourceClone) {}
+GASCII85Decode::GASCII85Decode(const GASCII85Decode& other, std::unique_ptr<GInStream> sourceClone)
+    : GByteFilterStream(other, std::move(sourceClone)) {}
 
 GASCII85Decode::~GASCII85Decode() = default;
 
-GInStream* GASCII85Decode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GASCII85Decode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GASCII85Decode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GASCII85Decode(*this, std::move(sourceClone)));
 }
 
 int32_t GASCII85Decode::NextGroup(char* to) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -17,14 +18,14 @@ public:
     static constexpr int32_t kChunk = 4096;
 
     explicit GASCII85Decode(GInStream& source);
-    explicit GASCII85Decode(GInStream* adopted);
+    explicit GASCII85Decode(std::unique_ptr<GInStream> adopted);
     ~GASCII85Decode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
 
 private:
-    GASCII85Decode(const GASCII85Decode& other, GInStream* sourceClone);
+    GASCII85Decode(const GASCII85Decode& other, std::unique_ptr<GInStream> sourceClone);
     // Decodes the next group into at most 4 bytes at to; the count, 0 at the end.
     int32_t NextGroup(char* to);
 };

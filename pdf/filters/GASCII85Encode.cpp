@@ -6,18 +6,18 @@
 
 GASCII85Encode::GASCII85Encode(GInStream& src) : GByteFilterStream(GMaybeOwned<GInStream>(src), 0) {}
 
-GASCII85Encode::GASCII85Encode(GInStream* adopted)
-    : GByteFilterStream(GMaybeOwned<GInStream>::Adopt(adopted), 0) {}
+GASCII85Encode::GASCII85Encode(std::unique_ptr<GInStream> adopted)
+    : GByteFilterStream(GMaybeOwned<GInStream>(std::move(adopted)), 0) {}
 
-GASCII85Encode::GASCII85Encode(const GASCII85Encode& other, GInStream* sourceClone)
-    : GByteFilterStream(other, sourceClone) {}
+GASCII85Encode::GASCII85Encode(const GASCII85Encode& other, std::unique_ptr<GInStream> sourceClone)
+    : GByteFilterStream(other, std::move(sourceClone)) {}
 
 GASCII85Encode::~GASCII85Encode() = default;
 
-GInStream* GASCII85Encode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GASCII85Encode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GASCII85Encode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GASCII85Encode(*this, std::move(sourceClone)));
 }
 
 int32_t GASCII85Encode::EncodeGroup(const uint8_t* bytes, int32_t k, char* to) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -13,10 +14,10 @@
 class GASCII85Encode : public GByteFilterStream {
 public:
     explicit GASCII85Encode(GInStream& source);
-    explicit GASCII85Encode(GInStream* adopted);
+    explicit GASCII85Encode(std::unique_ptr<GInStream> adopted);
     ~GASCII85Encode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
 
     // The characters of one group of 1 to 4 bytes at to (5, 1 for "z", or
@@ -24,7 +25,7 @@ public:
     static int32_t EncodeGroup(const uint8_t* bytes, int32_t k, char* to);
 
 private:
-    GASCII85Encode(const GASCII85Encode& other, GInStream* sourceClone);
+    GASCII85Encode(const GASCII85Encode& other, std::unique_ptr<GInStream> sourceClone);
 
     GBuffer input;
 };

@@ -5,8 +5,8 @@
 
 GBitExpander::GBitExpander(GInStream& src, int32_t bitsPerSample) : source(src) { Init(bitsPerSample); }
 
-GBitExpander::GBitExpander(GInStream* adopted, int32_t bitsPerSample)
-    : source(GMaybeOwned<GInStream>::Adopt(adopted)) {
+GBitExpander::GBitExpander(std::unique_ptr<GInStream> adopted, int32_t bitsPerSample)
+    : source(GMaybeOwned<GInStream>(std::move(adopted))) {
     Init(bitsPerSample);
 }
 
@@ -19,10 +19,10 @@ void GBitExpander::Init(int32_t bitsPerSample) {
     firstMask = bits == 1 ? 0x80u : bits == 2 ? 0xC0u : bits == 4 ? 0xF0u : 0xFFu;
 }
 
-GInStream* GBitExpander::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GBitExpander::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    auto* clone = new GBitExpander(sourceClone, bits);
+    auto clone = std::make_unique<GBitExpander>(std::move(sourceClone), bits);
     clone->pending = pending;
     return clone;
 }
@@ -69,14 +69,15 @@ GImageBitExpander::GImageBitExpander(GInStream& src, int32_t w, int32_t h, int32
     Init(w, h, c, bpc);
 }
 
-GImageBitExpander::GImageBitExpander(GInStream* adopted, int32_t w, int32_t h, int32_t c, int32_t bpc)
-    : source(GMaybeOwned<GInStream>::Adopt(adopted)) {
+GImageBitExpander::GImageBitExpander(std::unique_ptr<GInStream> adopted, int32_t w, int32_t h, int32_t c,
+                                     int32_t bpc)
+    : source(GMaybeOwned<GInStream>(std::move(adopted))) {
     Init(w, h, c, bpc);
 }
 
-GImageBitExpander::GImageBitExpander(const GImageBitExpander& other, GInStream* sourceClone)
+GImageBitExpander::GImageBitExpander(const GImageBitExpander& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       width(other.width),
       height(other.height),
       components(other.components),
@@ -101,18 +102,22 @@ void GImageBitExpander::Init(int32_t w, int32_t h, int32_t c, int32_t bpc) {
     fillSamples = bpc < 8 ? static_cast<int32_t>(((8 - rowBits % 8) % 8) / bpc) : 0;
     if (bpc < 8 && source) {
         // The expander takes over the source as this stream held it.
-        const bool owned = source.IsOwned();
-        GInStream* inner = source.Get();
-        if (owned) source.Disown();
-        auto* expander = owned ? new GBitExpander(inner, bpc) : new GBitExpander(*inner, bpc);
-        source = GMaybeOwned<GInStream>::Adopt(expander);
+        std::unique_ptr<GInStream> expander;
+        if (source.IsOwned()) {
+            std::unique_ptr<GInStream> inner(source.Get());
+            source.Disown();
+            expander = std::make_unique<GBitExpander>(std::move(inner), bpc);
+        } else {
+            expander = std::make_unique<GBitExpander>(*source, bpc);
+        }
+        source = GMaybeOwned<GInStream>(std::move(expander));
     }
 }
 
-GInStream* GImageBitExpander::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GImageBitExpander::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GImageBitExpander(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GImageBitExpander(*this, std::move(sourceClone)));
 }
 
 void GImageBitExpander::Reset() {

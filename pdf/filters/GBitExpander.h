@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -13,10 +14,10 @@
 class GBitExpander : public GInStream {
 public:
     GBitExpander(GInStream& source, int32_t bitsPerSample);
-    GBitExpander(GInStream* adopted, int32_t bitsPerSample);
+    GBitExpander(std::unique_ptr<GInStream> adopted, int32_t bitsPerSample);
     ~GBitExpander() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -39,16 +40,16 @@ class GImageBitExpander : public GInStream {
 public:
     GImageBitExpander(GInStream& source, int32_t width, int32_t height, int32_t components,
                       int32_t bitsPerComponent);
-    GImageBitExpander(GInStream* adopted, int32_t width, int32_t height, int32_t components,
+    GImageBitExpander(std::unique_ptr<GInStream> adopted, int32_t width, int32_t height, int32_t components,
                       int32_t bitsPerComponent);
     ~GImageBitExpander() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
 private:
-    GImageBitExpander(const GImageBitExpander& other, GInStream* sourceClone);
+    GImageBitExpander(const GImageBitExpander& other, std::unique_ptr<GInStream> sourceClone);
     void Init(int32_t width, int32_t height, int32_t components, int32_t bitsPerComponent);
 
     GMaybeOwned<GInStream> source;

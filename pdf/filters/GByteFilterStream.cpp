@@ -3,9 +3,9 @@
 GByteFilterStream::GByteFilterStream(GMaybeOwned<GInStream> src, int32_t chunk)
     : source(std::move(src)), ended(false), ahead(chunk) {}
 
-GByteFilterStream::GByteFilterStream(const GByteFilterStream& other, GInStream* sourceClone)
+GByteFilterStream::GByteFilterStream(const GByteFilterStream& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       pending(other.pending),
       ended(other.ended),
       ahead(other.ahead) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -18,7 +19,7 @@ public:
 
 protected:
     GByteFilterStream(GMaybeOwned<GInStream> source, int32_t chunk);
-    GByteFilterStream(const GByteFilterStream& other, GInStream* sourceClone);
+    GByteFilterStream(const GByteFilterStream& other, std::unique_ptr<GInStream> sourceClone);
 
     int NextByte() { return ahead.Next(source.Get()); }
 

@@ -519,10 +519,10 @@ void GCCITTDecode::Reset() {
     damaged = false;
 }
 
-GInStream* GCCITTDecode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GCCITTDecode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    auto clone = std::make_unique<GCCITTDecode>(std::unique_ptr<GInStream>(sourceClone), params);
+    auto clone = std::make_unique<GCCITTDecode>(std::move(sourceClone), params);
     clone->source->Reset();
     GBuffer skipped;
     for (int64_t left = delivered; left > 0;) {
@@ -530,7 +530,7 @@ GInStream* GCCITTDecode::Clone() const {
         if (n <= 0) break;
         left -= n;
     }
-    return clone.release();
+    return clone;
 }
 
 GCCITTEncode::GCCITTEncode(GInStream& src, const GCCITTParams& p)
@@ -713,10 +713,10 @@ void GCCITTEncode::Reset() {
     delivered = 0;
 }
 
-GInStream* GCCITTEncode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GCCITTEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    auto clone = std::make_unique<GCCITTEncode>(std::unique_ptr<GInStream>(sourceClone), params);
+    auto clone = std::make_unique<GCCITTEncode>(std::move(sourceClone), params);
     clone->source->Reset();
     GBuffer skipped;
     for (int64_t left = delivered; left > 0;) {
@@ -724,5 +724,5 @@ GInStream* GCCITTEncode::Clone() const {
         if (n <= 0) break;
         left -= n;
     }
-    return clone.release();
+    return clone;
 }

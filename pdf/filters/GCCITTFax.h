@@ -48,7 +48,7 @@ public:
     ~GCCITTDecode() override;
 
     // Decodes again over a clone of the source to the same position.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -81,7 +81,7 @@ public:
 
     // Encodes again over a clone of the source and skips what this encoder
     // has handed out.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     // Starts over from the start of the source.
     void Reset() override;

@@ -253,10 +253,10 @@ void GDCTDecode::Reset() {
     complete = true;
 }
 
-GInStream* GDCTDecode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GDCTDecode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    auto clone = std::make_unique<GDCTDecode>(std::unique_ptr<GInStream>(sourceClone), colorTransform);
+    auto clone = std::make_unique<GDCTDecode>(std::move(sourceClone), colorTransform);
     clone->source->Reset();
     if (codec) {
         GBuffer skipped;
@@ -267,7 +267,7 @@ GInStream* GDCTDecode::Clone() const {
         }
         clone->delivered = delivered;
     }
-    return clone.release();
+    return clone;
 }
 
 // The encoder's library records.
@@ -462,11 +462,11 @@ void GDCTEncode::Reset() {
     delivered = 0;
 }
 
-GInStream* GDCTEncode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GDCTEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    auto clone = std::make_unique<GDCTEncode>(std::unique_ptr<GInStream>(sourceClone), width, height,
-                                              components, colorTransform, quality, progressive);
+    auto clone = std::make_unique<GDCTEncode>(std::move(sourceClone), width, height, components,
+                                              colorTransform, quality, progressive);
     clone->source->Reset();
     GBuffer skipped;
     for (int64_t left = delivered; left > 0;) {
@@ -474,5 +474,5 @@ GInStream* GDCTEncode::Clone() const {
         if (n <= 0) break;
         left -= n;
     }
-    return clone.release();
+    return clone;
 }

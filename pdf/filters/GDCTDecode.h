@@ -30,7 +30,7 @@ public:
     ~GDCTDecode() override;
 
     // Owns a clone of the source and stands where this decoder stands.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -76,7 +76,7 @@ public:
 
     // Encodes again over a clone of the source and skips what this encoder
     // has handed out.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     // Starts the data over from the start of the source.
     void Reset() override;

@@ -91,7 +91,7 @@ void ThrowOverLimit(int64_t limit) {
     throw GCustomException(GExceptionCode::kBufferTooLong, GString::FromUTF8(text.c_str()));
 }
 
-bool CloneSource(const GMaybeOwned<GInStream>& source, GInStream*& clone) {
+bool CloneSource(const GMaybeOwned<GInStream>& source, std::unique_ptr<GInStream>& clone) {
     clone = source ? source->Clone() : nullptr;
     return !source || clone != nullptr;
 }

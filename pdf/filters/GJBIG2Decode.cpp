@@ -264,19 +264,19 @@ GJBIG2Decode::GJBIG2Decode(std::unique_ptr<GInStream> page, std::unique_ptr<GInS
 
 GJBIG2Decode::~GJBIG2Decode() = default;
 
-GInStream* GJBIG2Decode::Clone() const {
+std::unique_ptr<GInStream> GJBIG2Decode::Clone() const {
     auto* pageInput = static_cast<GJBIG2StreamInput*>(&decoder->GetPageInput());
     auto* globalsInput = static_cast<GJBIG2StreamInput*>(decoder->GetGlobalsInput());
-    std::unique_ptr<GInStream> page(pageInput->GetSource()->Clone());
+    std::unique_ptr<GInStream> page = pageInput->GetSource()->Clone();
     if (!page) return nullptr;
     std::unique_ptr<GInStream> globals;
     if (globalsInput) {
-        globals.reset(globalsInput->GetSource()->Clone());
+        globals = globalsInput->GetSource()->Clone();
         if (!globals) return nullptr;
     }
     auto clone = std::make_unique<GJBIG2Decode>(std::move(page), std::move(globals), limits);
     clone->position = position;
-    return clone.release();
+    return clone;
 }
 
 int32_t GJBIG2Decode::Read(GBuffer& out, int32_t max) {

@@ -83,7 +83,7 @@ public:
 
     // Over clones of both sources (null when one cannot be cloned), at the
     // same position.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

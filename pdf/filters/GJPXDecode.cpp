@@ -149,8 +149,9 @@ struct GJPXDecode::Codec {
 
 GJPXDecode::GJPXDecode(GInStream& borrowed) : source(borrowed) { Open(); }
 
-GJPXDecode::GJPXDecode(GInStream* adopted) : source(GMaybeOwned<GInStream>::Adopt(adopted)) {
-    if (!adopted) Fail();
+GJPXDecode::GJPXDecode(std::unique_ptr<GInStream> adopted)
+    : source(GMaybeOwned<GInStream>(std::move(adopted))) {
+    if (!source) Fail();
     Open();
 }
 
@@ -280,11 +281,11 @@ int32_t GJPXDecode::Read(GBuffer& out, int32_t max) {
 
 void GJPXDecode::Reset() { Open(); }
 
-GInStream* GJPXDecode::Clone() const {
+std::unique_ptr<GInStream> GJPXDecode::Clone() const {
     auto copy = std::make_unique<GJPXDecode>(CloneOrThrow(*source));
     if (nextBand > 0) {
         copy->nextBand = nextBand;
         copy->pending.Assign(pending.GetData() + pendingStart, pending.GetLength() - pendingStart);
     }
-    return copy.release();
+    return copy;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -31,12 +32,12 @@ public:
     explicit GJPXDecode(GInStream& source);
     // Takes over a heap source, deleted with this decoder (also when the
     // header cannot be read).
-    explicit GJPXDecode(GInStream* adopted);
+    explicit GJPXDecode(std::unique_ptr<GInStream> adopted);
     GJPXDecode(const GJPXDecode&) = delete;
     ~GJPXDecode() override;
 
     // Owns a clone of the source and continues where this decoder stands.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

@@ -145,8 +145,8 @@ void GJPXEncode::Setup() {
     if (int64_t{info.width} * info.components * sampleBytes * kBandRows > kMaxBandBytes) Fail();
     if (!samples) {
         if (depth < 8) {
-            samples = GMaybeOwned<GInStream>::Adopt(
-                new GImageBitExpander(*source, info.width, info.height, info.components, depth));
+            samples = GMaybeOwned<GInStream>(std::make_unique<GImageBitExpander>(
+                *source, info.width, info.height, info.components, depth));
         } else {
             samples = GMaybeOwned<GInStream>(*source);
         }
@@ -282,17 +282,16 @@ void GJPXEncode::Reset() {
     Setup();
 }
 
-GInStream* GJPXEncode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GJPXEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    std::unique_ptr<GInStream> owned(sourceClone);
-    owned->Reset();
-    auto clone = std::make_unique<GJPXEncode>(std::move(owned), image, params);
+    sourceClone->Reset();
+    auto clone = std::make_unique<GJPXEncode>(std::move(sourceClone), image, params);
     GBuffer skipped;
     for (int64_t left = delivered; left > 0;) {
         const int32_t n = clone->Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
         if (n <= 0) break;
         left -= n;
     }
-    return clone.release();
+    return clone;
 }

@@ -37,7 +37,7 @@ public:
 
     // Encodes again over a clone of the source and skips what this encoder
     // has handed out.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     // Up to max bytes of the file; -1 once all of it was handed out.
     int32_t Read(GBuffer& out, int32_t max) override;
     // Starts the file over from the start of the source.

@@ -20,8 +20,8 @@ constexpr int32_t kTableSize = 4096;
 GLZWDecode::GLZWDecode(GInStream& src, bool earlyChange)
     : GLZWDecode(GMaybeOwned<GInStream>(src), earlyChange) {}
 
-GLZWDecode::GLZWDecode(GInStream* adopted, bool earlyChange)
-    : GLZWDecode(GMaybeOwned<GInStream>::Adopt(adopted), earlyChange) {}
+GLZWDecode::GLZWDecode(std::unique_ptr<GInStream> adopted, bool earlyChange)
+    : GLZWDecode(GMaybeOwned<GInStream>(std::move(adopted)), earlyChange) {}
 
 GLZWDecode::GLZWDecode(GMaybeOwned<GInStream> src, bool earlyChange)
     : source(std::move(src)),
@@ -40,9 +40,9 @@ GLZWDecode::GLZWDecode(GMaybeOwned<GInStream> src, bool earlyChange)
       started(false),
       ended(false) {}
 
-GLZWDecode::GLZWDecode(const GLZWDecode& other, GInStream* sourceClone)
+GLZWDecode::GLZWDecode(const GLZWDecode& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       early(other.early),
       ahead(other.ahead),
       nextCode(other.nextCode),
@@ -61,10 +61,10 @@ GLZWDecode::GLZWDecode(const GLZWDecode& other, GInStream* sourceClone)
 
 GLZWDecode::~GLZWDecode() = default;
 
-GInStream* GLZWDecode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GLZWDecode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GLZWDecode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GLZWDecode(*this, std::move(sourceClone)));
 }
 
 void GLZWDecode::Reset() {

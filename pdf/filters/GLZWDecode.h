@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -17,10 +18,10 @@ public:
     static constexpr int32_t kChunk = 2048;
 
     GLZWDecode(GInStream& source, bool earlyChange);
-    GLZWDecode(GInStream* adopted, bool earlyChange);
+    GLZWDecode(std::unique_ptr<GInStream> adopted, bool earlyChange);
     ~GLZWDecode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -33,7 +34,7 @@ private:
     };
 
     GLZWDecode(GMaybeOwned<GInStream> source, bool earlyChange);
-    GLZWDecode(const GLZWDecode& other, GInStream* sourceClone);
+    GLZWDecode(const GLZWDecode& other, std::unique_ptr<GInStream> sourceClone);
     bool NextByte(uint8_t& byte);
     int32_t ReadCode();
     void ClearTable();

@@ -12,13 +12,14 @@ int32_t Width(int32_t n) { return n < 512 ? 9 : n < 1024 ? 10 : n < 2048 ? 11 : 
 
 GLZWEncode::GLZWEncode(GInStream& src) : GLZWEncode(GMaybeOwned<GInStream>(src)) {}
 
-GLZWEncode::GLZWEncode(GInStream* adopted) : GLZWEncode(GMaybeOwned<GInStream>::Adopt(adopted)) {}
+GLZWEncode::GLZWEncode(std::unique_ptr<GInStream> adopted)
+    : GLZWEncode(GMaybeOwned<GInStream>(std::move(adopted))) {}
 
 GLZWEncode::GLZWEncode(GMaybeOwned<GInStream> src) : source(std::move(src)), ahead(kChunk) { Reset(); }
 
-GLZWEncode::GLZWEncode(const GLZWEncode& other, GInStream* sourceClone)
+GLZWEncode::GLZWEncode(const GLZWEncode& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       ahead(other.ahead),
       ended(other.ended),
       pending(other.pending),
@@ -35,10 +36,10 @@ GLZWEncode::GLZWEncode(const GLZWEncode& other, GInStream* sourceClone)
 
 GLZWEncode::~GLZWEncode() = default;
 
-GInStream* GLZWEncode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GLZWEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GLZWEncode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GLZWEncode(*this, std::move(sourceClone)));
 }
 
 void GLZWEncode::ResetTable() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -16,16 +17,16 @@ public:
     static constexpr int32_t kChunk = 4096;
 
     explicit GLZWEncode(GInStream& source);
-    explicit GLZWEncode(GInStream* adopted);
+    explicit GLZWEncode(std::unique_ptr<GInStream> adopted);
     ~GLZWEncode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
 private:
     explicit GLZWEncode(GMaybeOwned<GInStream> source);
-    GLZWEncode(const GLZWEncode& other, GInStream* sourceClone);
+    GLZWEncode(const GLZWEncode& other, std::unique_ptr<GInStream> sourceClone);
     void Step(uint8_t byte, GBuffer& out);
     void PutCode(int32_t code, int32_t codeWidth, GBuffer& out);
     void ResetTable();

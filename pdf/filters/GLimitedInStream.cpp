@@ -5,14 +5,15 @@
 #include "base/core/GBuffer.h"
 #include "pdf/filters/GFilterSupport.h"
 
-GLimitedInStream::GLimitedInStream(GInStream* adopted, int64_t maximum) : source(adopted), limit(maximum) {}
+GLimitedInStream::GLimitedInStream(std::unique_ptr<GInStream> adopted, int64_t maximum)
+    : source(std::move(adopted)), limit(maximum) {}
 
 GLimitedInStream::~GLimitedInStream() = default;
 
-GInStream* GLimitedInStream::Clone() const {
-    GInStream* copy = source->Clone();
+std::unique_ptr<GInStream> GLimitedInStream::Clone() const {
+    std::unique_ptr<GInStream> copy = source->Clone();
     if (!copy) return nullptr;
-    auto* clone = new GLimitedInStream(copy, limit);
+    auto clone = std::make_unique<GLimitedInStream>(std::move(copy), limit);
     clone->delivered = delivered;
     return clone;
 }

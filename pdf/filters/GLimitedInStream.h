@@ -11,11 +11,11 @@
 class GLimitedInStream : public GInStream {
 public:
     // Takes over a heap source; limit above 0.
-    GLimitedInStream(GInStream* adopted, int64_t limit);
+    GLimitedInStream(std::unique_ptr<GInStream> adopted, int64_t limit);
     ~GLimitedInStream() override;
 
     // Null when the source cannot be cloned.
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 

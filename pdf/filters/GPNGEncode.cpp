@@ -15,9 +15,9 @@ GPNGEncode::GPNGEncode(GMaybeOwned<GInStream> src, int filterType, int32_t colum
     std::memset(prior.GetWritableData(), 0, static_cast<size_t>(rowLength + bpp));
 }
 
-GPNGEncode::GPNGEncode(const GPNGEncode& other, GInStream* sourceClone)
+GPNGEncode::GPNGEncode(const GPNGEncode& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       type(other.type),
       rowLength(other.rowLength),
       bpp(other.bpp),
@@ -27,10 +27,10 @@ GPNGEncode::GPNGEncode(const GPNGEncode& other, GInStream* sourceClone)
 
 GPNGEncode::~GPNGEncode() = default;
 
-GInStream* GPNGEncode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GPNGEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GPNGEncode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GPNGEncode(*this, std::move(sourceClone)));
 }
 
 void GPNGEncode::Reset() {

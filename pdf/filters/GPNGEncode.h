@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -15,7 +16,7 @@ class GPNGEncode : public GInStream {
 public:
     ~GPNGEncode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -24,7 +25,7 @@ public:
 protected:
     GPNGEncode(GMaybeOwned<GInStream> source, int type, int32_t columns, int32_t colors,
                int32_t bitsPerComponent);
-    GPNGEncode(const GPNGEncode& other, GInStream* sourceClone);
+    GPNGEncode(const GPNGEncode& other, std::unique_ptr<GInStream> sourceClone);
 
 private:
     void FilterRow(int32_t count, GBuffer& out);
@@ -40,13 +41,14 @@ private:
     bool ended;
 };
 
-#define VANDREL_PNG_ENCODER(Name, Type)                                                                      \
-    class Name : public GPNGEncode {                                                                         \
-    public:                                                                                                  \
-        Name(GInStream& source, int32_t columns, int32_t colors, int32_t bitsPerComponent)                   \
-            : GPNGEncode(GMaybeOwned<GInStream>(source), Type, columns, colors, bitsPerComponent) {}         \
-        Name(GInStream* adopted, int32_t columns, int32_t colors, int32_t bitsPerComponent)                  \
-            : GPNGEncode(GMaybeOwned<GInStream>::Adopt(adopted), Type, columns, colors, bitsPerComponent) {} \
+#define VANDREL_PNG_ENCODER(Name, Type)                                                                     \
+    class Name : public GPNGEncode {                                                                        \
+    public:                                                                                                 \
+        Name(GInStream& source, int32_t columns, int32_t colors, int32_t bitsPerComponent)                  \
+            : GPNGEncode(GMaybeOwned<GInStream>(source), Type, columns, colors, bitsPerComponent) {}        \
+        Name(std::unique_ptr<GInStream> adopted, int32_t columns, int32_t colors, int32_t bitsPerComponent) \
+            : GPNGEncode(GMaybeOwned<GInStream>(std::move(adopted)), Type, columns, colors,                 \
+                         bitsPerComponent) {}                                                               \
     };
 
 VANDREL_PNG_ENCODER(GPNGNoneEncode, 0)

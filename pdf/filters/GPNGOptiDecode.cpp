@@ -11,14 +11,15 @@ GPNGOptiDecode::GPNGOptiDecode(GInStream& src, int32_t columns, int32_t colors, 
     Init(columns, colors, bitsPerComponent);
 }
 
-GPNGOptiDecode::GPNGOptiDecode(GInStream* adopted, int32_t columns, int32_t colors, int32_t bitsPerComponent)
-    : source(GMaybeOwned<GInStream>::Adopt(adopted)) {
+GPNGOptiDecode::GPNGOptiDecode(std::unique_ptr<GInStream> adopted, int32_t columns, int32_t colors,
+                               int32_t bitsPerComponent)
+    : source(GMaybeOwned<GInStream>(std::move(adopted))) {
     Init(columns, colors, bitsPerComponent);
 }
 
-GPNGOptiDecode::GPNGOptiDecode(const GPNGOptiDecode& other, GInStream* sourceClone)
+GPNGOptiDecode::GPNGOptiDecode(const GPNGOptiDecode& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       rowLength(other.rowLength),
       bpp(other.bpp),
       pending(other.pending),
@@ -33,10 +34,10 @@ void GPNGOptiDecode::Init(int32_t columns, int32_t colors, int32_t bitsPerCompon
     std::memset(prior.GetWritableData(), 0, static_cast<size_t>(rowLength));
 }
 
-GInStream* GPNGOptiDecode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GPNGOptiDecode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GPNGOptiDecode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GPNGOptiDecode(*this, std::move(sourceClone)));
 }
 
 void GPNGOptiDecode::Reset() {

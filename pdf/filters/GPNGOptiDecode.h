@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -13,10 +14,11 @@
 class GPNGOptiDecode : public GInStream {
 public:
     GPNGOptiDecode(GInStream& source, int32_t columns, int32_t colors, int32_t bitsPerComponent);
-    GPNGOptiDecode(GInStream* adopted, int32_t columns, int32_t colors, int32_t bitsPerComponent);
+    GPNGOptiDecode(std::unique_ptr<GInStream> adopted, int32_t columns, int32_t colors,
+                   int32_t bitsPerComponent);
     ~GPNGOptiDecode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -26,7 +28,7 @@ public:
     static int Paeth(int a, int b, int c);
 
 private:
-    GPNGOptiDecode(const GPNGOptiDecode& other, GInStream* sourceClone);
+    GPNGOptiDecode(const GPNGOptiDecode& other, std::unique_ptr<GInStream> sourceClone);
     void Init(int32_t columns, int32_t colors, int32_t bitsPerComponent);
 
     GMaybeOwned<GInStream> source;

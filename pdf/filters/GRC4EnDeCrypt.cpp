@@ -23,13 +23,15 @@ struct GRC4EnDeCrypt::State {
 
 GRC4EnDeCrypt::GRC4EnDeCrypt(GInStream& src, const GBuffer& key) : source(src) { Init(key); }
 
-GRC4EnDeCrypt::GRC4EnDeCrypt(GInStream* adopted, const GBuffer& key)
-    : source(GMaybeOwned<GInStream>::Adopt(adopted)) {
+GRC4EnDeCrypt::GRC4EnDeCrypt(std::unique_ptr<GInStream> adopted, const GBuffer& key)
+    : source(GMaybeOwned<GInStream>(std::move(adopted))) {
     Init(key);
 }
 
-GRC4EnDeCrypt::GRC4EnDeCrypt(const GRC4EnDeCrypt& other, GInStream* sourceClone)
-    : GInStream(other), source(GMaybeOwned<GInStream>::Adopt(sourceClone)), state(new State(*other.state)) {}
+GRC4EnDeCrypt::GRC4EnDeCrypt(const GRC4EnDeCrypt& other, std::unique_ptr<GInStream> sourceClone)
+    : GInStream(other),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
+      state(new State(*other.state)) {}
 
 GRC4EnDeCrypt::~GRC4EnDeCrypt() = default;
 
@@ -41,10 +43,10 @@ void GRC4EnDeCrypt::Init(const GBuffer& key) {
     RC4_set_key(&state->cipher, state->keyLength, state->key);
 }
 
-GInStream* GRC4EnDeCrypt::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GRC4EnDeCrypt::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GRC4EnDeCrypt(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GRC4EnDeCrypt(*this, std::move(sourceClone)));
 }
 
 int32_t GRC4EnDeCrypt::Read(GBuffer& out, int32_t max) {

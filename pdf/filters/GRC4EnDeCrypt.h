@@ -17,10 +17,10 @@ struct rc4_key_st;
 class GRC4EnDeCrypt : public GInStream {
 public:
     GRC4EnDeCrypt(GInStream& source, const GBuffer& key);
-    GRC4EnDeCrypt(GInStream* adopted, const GBuffer& key);
+    GRC4EnDeCrypt(std::unique_ptr<GInStream> adopted, const GBuffer& key);
     ~GRC4EnDeCrypt() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -30,7 +30,7 @@ public:
 
 private:
     struct State;
-    GRC4EnDeCrypt(const GRC4EnDeCrypt& other, GInStream* sourceClone);
+    GRC4EnDeCrypt(const GRC4EnDeCrypt& other, std::unique_ptr<GInStream> sourceClone);
     void Init(const GBuffer& key);
 
     GMaybeOwned<GInStream> source;

@@ -7,18 +7,18 @@
 
 GRunLengthDecode::GRunLengthDecode(GInStream& src) : GByteFilterStream(GMaybeOwned<GInStream>(src), kChunk) {}
 
-GRunLengthDecode::GRunLengthDecode(GInStream* adopted)
-    : GByteFilterStream(GMaybeOwned<GInStream>::Adopt(adopted), kChunk) {}
+GRunLengthDecode::GRunLengthDecode(std::unique_ptr<GInStream> adopted)
+    : GByteFilterStream(GMaybeOwned<GInStream>(std::move(adopted)), kChunk) {}
 
-GRunLengthDecode::GRunLengthDecode(const GRunLengthDecode& other, GInStream* sourceClone)
-    : GByteFilterStream(other, sourceClone) {}
+GRunLengthDecode::GRunLengthDecode(const GRunLengthDecode& other, std::unique_ptr<GInStream> sourceClone)
+    : GByteFilterStream(other, std::move(sourceClone)) {}
 
 GRunLengthDecode::~GRunLengthDecode() = default;
 
-GInStream* GRunLengthDecode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GRunLengthDecode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GRunLengthDecode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GRunLengthDecode(*this, std::move(sourceClone)));
 }
 
 int32_t GRunLengthDecode::Read(GBuffer& out, int32_t max) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -14,12 +15,12 @@ public:
     static constexpr int32_t kChunk = 4096;
 
     explicit GRunLengthDecode(GInStream& source);
-    explicit GRunLengthDecode(GInStream* adopted);
+    explicit GRunLengthDecode(std::unique_ptr<GInStream> adopted);
     ~GRunLengthDecode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
 
 private:
-    GRunLengthDecode(const GRunLengthDecode& other, GInStream* sourceClone);
+    GRunLengthDecode(const GRunLengthDecode& other, std::unique_ptr<GInStream> sourceClone);
 };

@@ -4,18 +4,18 @@
 
 GRunLengthEncode::GRunLengthEncode(GInStream& src) : GByteFilterStream(GMaybeOwned<GInStream>(src), kChunk) {}
 
-GRunLengthEncode::GRunLengthEncode(GInStream* adopted)
-    : GByteFilterStream(GMaybeOwned<GInStream>::Adopt(adopted), kChunk) {}
+GRunLengthEncode::GRunLengthEncode(std::unique_ptr<GInStream> adopted)
+    : GByteFilterStream(GMaybeOwned<GInStream>(std::move(adopted)), kChunk) {}
 
-GRunLengthEncode::GRunLengthEncode(const GRunLengthEncode& other, GInStream* sourceClone)
-    : GByteFilterStream(other, sourceClone) {}
+GRunLengthEncode::GRunLengthEncode(const GRunLengthEncode& other, std::unique_ptr<GInStream> sourceClone)
+    : GByteFilterStream(other, std::move(sourceClone)) {}
 
 GRunLengthEncode::~GRunLengthEncode() = default;
 
-GInStream* GRunLengthEncode::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GRunLengthEncode::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GRunLengthEncode(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GRunLengthEncode(*this, std::move(sourceClone)));
 }
 
 void GRunLengthEncode::EncodeRuns(GBuffer& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -14,14 +15,14 @@ public:
     static constexpr int32_t kChunk = 4096;
 
     explicit GRunLengthEncode(GInStream& source);
-    explicit GRunLengthEncode(GInStream* adopted);
+    explicit GRunLengthEncode(std::unique_ptr<GInStream> adopted);
     ~GRunLengthEncode() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
 
 private:
-    GRunLengthEncode(const GRunLengthEncode& other, GInStream* sourceClone);
+    GRunLengthEncode(const GRunLengthEncode& other, std::unique_ptr<GInStream> sourceClone);
     // Builds runs from a run start until the next run start or the end;
     // appends them to out.
     void EncodeRuns(GBuffer& out);

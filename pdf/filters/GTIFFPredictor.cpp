@@ -30,9 +30,9 @@ GTIFFPredictor::GTIFFPredictor(GMaybeOwned<GInStream> src, bool decoding, int32_
     samples = columns * colorCount;
 }
 
-GTIFFPredictor::GTIFFPredictor(const GTIFFPredictor& other, GInStream* sourceClone)
+GTIFFPredictor::GTIFFPredictor(const GTIFFPredictor& other, std::unique_ptr<GInStream> sourceClone)
     : GInStream(other),
-      source(GMaybeOwned<GInStream>::Adopt(sourceClone)),
+      source(GMaybeOwned<GInStream>(std::move(sourceClone))),
       decode(other.decode),
       rowLength(other.rowLength),
       samples(other.samples),
@@ -43,10 +43,10 @@ GTIFFPredictor::GTIFFPredictor(const GTIFFPredictor& other, GInStream* sourceClo
 
 GTIFFPredictor::~GTIFFPredictor() = default;
 
-GInStream* GTIFFPredictor::Clone() const {
-    GInStream* sourceClone;
+std::unique_ptr<GInStream> GTIFFPredictor::Clone() const {
+    std::unique_ptr<GInStream> sourceClone;
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
-    return new GTIFFPredictor(*this, sourceClone);
+    return std::unique_ptr<GInStream>(new GTIFFPredictor(*this, std::move(sourceClone)));
 }
 
 void GTIFFPredictor::Reset() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -20,7 +21,7 @@ class GTIFFPredictor : public GInStream {
 public:
     ~GTIFFPredictor() override;
 
-    GInStream* Clone() const override;
+    std::unique_ptr<GInStream> Clone() const override;
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
@@ -32,7 +33,7 @@ public:
 protected:
     GTIFFPredictor(GMaybeOwned<GInStream> source, bool decode, int32_t columns, int32_t colors,
                    int32_t bitsPerComponent);
-    GTIFFPredictor(const GTIFFPredictor& other, GInStream* sourceClone);
+    GTIFFPredictor(const GTIFFPredictor& other, std::unique_ptr<GInStream> sourceClone);
 
 private:
     GMaybeOwned<GInStream> source;
@@ -50,14 +51,18 @@ class GTIFFPred2Decode : public GTIFFPredictor {
 public:
     GTIFFPred2Decode(GInStream& source, int32_t columns, int32_t colors, int32_t bitsPerComponent)
         : GTIFFPredictor(GMaybeOwned<GInStream>(source), true, columns, colors, bitsPerComponent) {}
-    GTIFFPred2Decode(GInStream* adopted, int32_t columns, int32_t colors, int32_t bitsPerComponent)
-        : GTIFFPredictor(GMaybeOwned<GInStream>::Adopt(adopted), true, columns, colors, bitsPerComponent) {}
+    GTIFFPred2Decode(std::unique_ptr<GInStream> adopted, int32_t columns, int32_t colors,
+                     int32_t bitsPerComponent)
+        : GTIFFPredictor(GMaybeOwned<GInStream>(std::move(adopted)), true, columns, colors,
+                         bitsPerComponent) {}
 };
 
 class GTIFFPred2Encode : public GTIFFPredictor {
 public:
     GTIFFPred2Encode(GInStream& source, int32_t columns, int32_t colors, int32_t bitsPerComponent)
         : GTIFFPredictor(GMaybeOwned<GInStream>(source), false, columns, colors, bitsPerComponent) {}
-    GTIFFPred2Encode(GInStream* adopted, int32_t columns, int32_t colors, int32_t bitsPerComponent)
-        : GTIFFPredictor(GMaybeOwned<GInStream>::Adopt(adopted), false, columns, colors, bitsPerComponent) {}
+    GTIFFPred2Encode(std::unique_ptr<GInStream> adopted, int32_t columns, int32_t colors,
+                     int32_t bitsPerComponent)
+        : GTIFFPredictor(GMaybeOwned<GInStream>(std::move(adopted)), false, columns, colors,
+                         bitsPerComponent) {}
 };

@@ -5,7 +5,7 @@
 #include "base/core/GHashMap.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
-#include "pdf/file/GADocWritePolicies.h"
+#include "pdf/objects/GADocWritePolicies.h"
 #include "pdf/objects/GAObjectImp.h"
 
 class GACloneStrategy;

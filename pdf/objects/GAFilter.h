@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "base/core/GAllocator.h"
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
+#include "base/io/GInStream.h"
 
 class GAASCII85FilterImp;
 class GAASCIIHexFilterImp;
@@ -40,11 +43,11 @@ public:
     ~GAFilterImp() override;
 
     // The new stream takes the source over.
-    virtual GInStream* CreateEncodeStream(GInStream* source) = 0;
-    virtual GInStream* CreateDecodeStream(GInStream* source) = 0;
+    virtual std::unique_ptr<GInStream> CreateEncodeStream(std::unique_ptr<GInStream> source) = 0;
+    virtual std::unique_ptr<GInStream> CreateDecodeStream(std::unique_ptr<GInStream> source) = 0;
     // The source stays the caller's and must outlive the new stream.
-    virtual GInStream* CreateEncodeStream(GInStream& source) = 0;
-    virtual GInStream* CreateDecodeStream(GInStream& source) = 0;
+    virtual std::unique_ptr<GInStream> CreateEncodeStream(GInStream& source) = 0;
+    virtual std::unique_ptr<GInStream> CreateDecodeStream(GInStream& source) = 0;
     // True for ASCIIHex, ASCII85, Flate and LZW.
     virtual bool IsGeneralPurpose() const = 0;
     virtual int32_t GetType() const = 0;
@@ -73,18 +76,26 @@ public:
     GAFilterImp* GetImp() const { return filter.Get(); }
 
     // Streams that take the source over...
-    GInStream* CreateEncodeStream(GInStream* source) const { return filter->CreateEncodeStream(source); }
-    GInStream* CreateDecodeStream(GInStream* source) const { return filter->CreateDecodeStream(source); }
+    std::unique_ptr<GInStream> CreateEncodeStream(std::unique_ptr<GInStream> source) const {
+        return filter->CreateEncodeStream(std::move(source));
+    }
+    std::unique_ptr<GInStream> CreateDecodeStream(std::unique_ptr<GInStream> source) const {
+        return filter->CreateDecodeStream(std::move(source));
+    }
     // ... and streams that leave it to the caller.
-    GInStream* CreateEncodeStreamKeepingSource(GInStream& source) const {
+    std::unique_ptr<GInStream> CreateEncodeStreamKeepingSource(GInStream& source) const {
         return filter->CreateEncodeStream(source);
     }
-    GInStream* CreateDecodeStreamKeepingSource(GInStream& source) const {
+    std::unique_ptr<GInStream> CreateDecodeStreamKeepingSource(GInStream& source) const {
         return filter->CreateDecodeStream(source);
     }
     // The same under the implementation's names.
-    GInStream* CreateEncodeStream(GInStream& source) const { return filter->CreateEncodeStream(source); }
-    GInStream* CreateDecodeStream(GInStream& source) const { return filter->CreateDecodeStream(source); }
+    std::unique_ptr<GInStream> CreateEncodeStream(GInStream& source) const {
+        return filter->CreateEncodeStream(source);
+    }
+    std::unique_ptr<GInStream> CreateDecodeStream(GInStream& source) const {
+        return filter->CreateDecodeStream(source);
+    }
     bool IsGeneralFilter() const { return filter->IsGeneralPurpose(); }
     bool IsGeneralPurpose() const { return filter->IsGeneralPurpose(); }
     int32_t GetType() const { return filter->GetType(); }

@@ -15,6 +15,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAObjectInlineImp.h"
+#include "pdf/objects/GAObjectWriter.h"
 #include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
@@ -43,12 +44,15 @@ bool GAMergeObjectAccess::SameData(const GAObject& first, const GAObject& second
     return GStreamUtils::Equal(*a, *b);
 }
 
-GADictIteratorImp* GAMergeObjectAccess::NewDictIterator(const GAObject& object) {
+std::unique_ptr<GADictIteratorImp> GAMergeObjectAccess::NewDictIterator(const GAObject& object) {
     GADict dict = object.GetType() == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
     GADoc doc = dict.GetDoc();
-    if (doc.IsValid()) return doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict());
+    if (doc.IsValid()) {
+        return std::unique_ptr<GADictIteratorImp>(
+            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
+    }
     // A dictionary of no document is an in-memory one.
-    return new GADictIteratorInlineImp(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
+    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
 }
 
 GAObject GAMergeObjectAccess::Get(const GAObject& object, const GName& key) {
@@ -203,8 +207,8 @@ bool GANativeMergeEquivStrategy::IsEquivalentNumber(const GANumber& first, const
     if (second.GetType() == kGANumberType) {
         // The forms the numbers are written in: no tolerance.
         GBuffer a, b;
-        GANumberText(*first.GetImp()->AsNumber(), a);
-        GANumberText(*second.GetImp()->AsNumber(), b);
+        GAObjectWriter::AppendNumber(a, first.GetValue());
+        GAObjectWriter::AppendNumber(b, GANumber(second).GetValue());
         same = a == b;
     }
     return Scalar(first, second, same);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,8 +29,8 @@ public:
     virtual GAObjectStorage GetStorage(const GAObject& object);
     // The raw, undecoded data of two streams are the same bytes.
     virtual bool SameData(const GAObject& first, const GAObject& second);
-    // The entries of a dictionary (or of a stream's dictionary), owned by the caller.
-    virtual GADictIteratorImp* NewDictIterator(const GAObject& dict);
+    // The entries of a dictionary (or of a stream's dictionary).
+    virtual std::unique_ptr<GADictIteratorImp> NewDictIterator(const GAObject& dict);
     // The value under key, resolved; the empty handle when absent.
     GAObject Get(const GAObject& dict, const GName& key);
 };

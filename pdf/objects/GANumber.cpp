@@ -1,11 +1,10 @@
 #include "pdf/objects/GANumber.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAScalarValues.h"
 
 GANumberImp::~GANumberImp() = default;
 
@@ -25,29 +24,5 @@ bool GAIsIntegralNumber(double value) {
 }
 
 void GANumberText(const GANumberImp& number, GBuffer& out) {
-    if (number.IsInteger()) {
-        out = GBuffer(static_cast<long long>(number.GetInt64()));
-        return;
-    }
-    const double value = number.GetValue();
-    if (!std::isfinite(value)) {
-        // PDF has no text for these; a reader takes 0 for them as well.
-        out = GBuffer("0");
-        return;
-    }
-    if (value > -0.1 && value < 0.1) {
-        out.FormatReal(false, value);
-        return;
-    }
-    // The shortest fixed-point text that reads back as the same double, in the
-    // C locale whatever the process's; PDF has no exponent form. A point keeps
-    // a large integral value a real (no reader takes it as a 64-bit integer).
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof(text) - 2, value, std::chars_format::fixed);
-    int n = static_cast<int>(result.ptr - text);
-    if (!std::memchr(text, '.', static_cast<size_t>(n))) {
-        text[n++] = '.';
-        text[n++] = '0';
-    }
-    out.Assign(text, n);
+    GAScalarValues::NumberText(number.GetValue(), out);
 }

@@ -40,9 +40,10 @@ public:
 // within the 64-bit range, so that GetInt64 answers it exactly.
 bool GAIsIntegralNumber(double value);
 
-// The text of a number as the hash and the writer use it: an integral value
-// as a 64-bit decimal, a value strictly between -0.1 and 0.1 in the PDF real
-// form, others as the shortest decimal text. Independent of the locale.
+// The text of a number that its hash is taken of: an integral value as a
+// 64-bit decimal, a value strictly between -0.1 and 0.1 in the PDF real form,
+// others as the shortest decimal text. Independent of the locale. (Objects
+// are written by GAObjectWriter, which keeps every digit.)
 void GANumberText(const GANumberImp& number, GBuffer& out);
 
 // Truncation toward zero that stays defined for values out of range (and

@@ -8,6 +8,7 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAScalarValues.h"
 #include "pdf/objects/GATraversalStep.h"
 
 GADoc GAObjectInlineImp::GetDoc() const { return GADoc(GAObject(document)); }
@@ -43,17 +44,15 @@ GRef<GAObjectImp> GABoolInlineImp::ConvertStorage(GAObjectStorage, const GADoc& 
 bool GABoolInlineImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentBool(GABool(static_cast<GABoolImp*>(this)), other);
 }
-uint32_t GABoolInlineImp::Hash(GAObjectHasher&) { return value ? 1685418991u : 78634973u; }
+uint32_t GABoolInlineImp::Hash(GAObjectHasher&) { return GAScalarValues::HashBool(value); }
 void GABoolInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kBool, this);
 }
 
 // Numbers.
-namespace {}  // namespace
-
-int32_t GANumberInlineImp::GetInt() const { return GATruncateNumber<int32_t>(value); }
-int64_t GANumberInlineImp::GetInt64() const { return GATruncateNumber<int64_t>(value); }
-bool GANumberInlineImp::IsInteger() const { return GAIsIntegralNumber(value); }
+int32_t GANumberInlineImp::GetInt() const { return GAScalarValues::NumberToInt(value); }
+int64_t GANumberInlineImp::GetInt64() const { return GAScalarValues::NumberToInt64(value); }
+bool GANumberInlineImp::IsInteger() const { return GAScalarValues::NumberIsInteger(value); }
 GRef<GAObjectImp> GANumberInlineImp::Clone(GACloneStrategy&, const GADoc& target) {
     return Face(FactoryOf(target).CreateInlineNumber(value));
 }
@@ -65,11 +64,7 @@ GRef<GAObjectImp> GANumberInlineImp::ConvertStorage(GAObjectStorage, const GADoc
 bool GANumberInlineImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentNumber(GANumber(static_cast<GANumberImp*>(this)), other);
 }
-uint32_t GANumberInlineImp::Hash(GAObjectHasher&) {
-    GBuffer text;
-    GANumberText(*this, text);
-    return text.Hash();
-}
+uint32_t GANumberInlineImp::Hash(GAObjectHasher&) { return GAScalarValues::HashNumber(value); }
 void GANumberInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kNumber, this);
 }
@@ -85,7 +80,7 @@ GRef<GAObjectImp> GANameInlineImp::ConvertStorage(GAObjectStorage, const GADoc& 
 bool GANameInlineImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentName(GAName(static_cast<GANameImp*>(this)), other);
 }
-uint32_t GANameInlineImp::Hash(GAObjectHasher&) { return bytes.Hash(); }
+uint32_t GANameInlineImp::Hash(GAObjectHasher&) { return GAScalarValues::HashName(bytes); }
 void GANameInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kName, this);
 }
@@ -105,7 +100,7 @@ GRef<GAObjectImp> GAStringInlineImp::ConvertStorage(GAObjectStorage, const GADoc
 bool GAStringInlineImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentString(GAString(static_cast<GAStringImp*>(this)), other);
 }
-uint32_t GAStringInlineImp::Hash(GAObjectHasher&) { return bytes.Hash() ^ (hex ? 862425349u : 0u); }
+uint32_t GAStringInlineImp::Hash(GAObjectHasher&) { return GAScalarValues::HashString(bytes, hex); }
 void GAStringInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kString, this);
 }

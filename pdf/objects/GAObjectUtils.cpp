@@ -200,7 +200,7 @@ bool GAGetStreamInput(const GADict& dict, const GName& key, GMaybeOwned<GInStrea
     holder = GMaybeOwned<GInStream>();
     GAObject value = dict.Get(key);
     if (value.GetType() != kGAStreamType) return false;
-    holder = GMaybeOwned<GInStream>::Adopt(GAStream(value).GetInStream(true));
+    holder = GMaybeOwned<GInStream>(GAStream(value).GetInStream(true));
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "pdf/objects/GAEscapeText.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAObjectWriter.h"
+#include "pdf/objects/GAScalarValues.h"
 #include "pdf/objects/GATraversalStep.h"
 
 namespace {
@@ -58,7 +60,7 @@ GRef<GAObjectImp> GABoolNativeImp::ConvertStorage(GAObjectStorage, const GADoc& 
 bool GABoolNativeImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentBool(GABool(static_cast<GABoolImp*>(this)), other);
 }
-uint32_t GABoolNativeImp::Hash(GAObjectHasher&) { return value ? 1685418991u : 78634973u; }
+uint32_t GABoolNativeImp::Hash(GAObjectHasher&) { return GAScalarValues::HashBool(value); }
 void GABoolNativeImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kBool, this);
 }
@@ -71,9 +73,9 @@ int64_t GABoolNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering*,
 }
 
 // Numbers.
-int32_t GANumberNativeImp::GetInt() const { return GATruncateNumber<int32_t>(value); }
-int64_t GANumberNativeImp::GetInt64() const { return GATruncateNumber<int64_t>(value); }
-bool GANumberNativeImp::IsInteger() const { return GAIsIntegralNumber(value); }
+int32_t GANumberNativeImp::GetInt() const { return GAScalarValues::NumberToInt(value); }
+int64_t GANumberNativeImp::GetInt64() const { return GAScalarValues::NumberToInt64(value); }
+bool GANumberNativeImp::IsInteger() const { return GAScalarValues::NumberIsInteger(value); }
 GRef<GAObjectImp> GANumberNativeImp::Clone(GACloneStrategy& strategy, const GADoc& target) {
     return CloneScalar(this, strategy, target,
                        [&](GAObjectFactory& f, GAObjectStorage s) { return Face(f.CreateNumber(s, value)); });
@@ -86,11 +88,7 @@ GRef<GAObjectImp> GANumberNativeImp::ConvertStorage(GAObjectStorage, const GADoc
 bool GANumberNativeImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentNumber(GANumber(static_cast<GANumberImp*>(this)), other);
 }
-uint32_t GANumberNativeImp::Hash(GAObjectHasher&) {
-    GBuffer text;
-    GANumberText(*this, text);
-    return text.Hash();
-}
+uint32_t GANumberNativeImp::Hash(GAObjectHasher&) { return GAScalarValues::HashNumber(value); }
 void GANumberNativeImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kNumber, this);
 }
@@ -100,7 +98,7 @@ void GANumberNativeImp::AccumulateHash(GAHashContext& context) {
 }
 int64_t GANumberNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering*, const GANativeCipher*) {
     GBuffer text;
-    GANumberText(*this, text);
+    GAObjectWriter::AppendNumber(text, value);
     int64_t n = GANativeTokens::Write(out, IsIndirect() ? GANativeTokens::kCR : GANativeTokens::kSpace);
     return n + GANativeTokens::Write(out, text);
 }
@@ -118,11 +116,13 @@ GRef<GAObjectImp> GANameNativeImp::ConvertStorage(GAObjectStorage, const GADoc& 
 bool GANameNativeImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentName(GAName(static_cast<GANameImp*>(this)), other);
 }
-uint32_t GANameNativeImp::Hash(GAObjectHasher&) { return bytes.Hash(); }
+uint32_t GANameNativeImp::Hash(GAObjectHasher&) { return GAScalarValues::HashName(bytes); }
 void GANameNativeImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kName, this);
 }
-void GANameNativeImp::AccumulateHash(GAHashContext& context) { context.Combine(bytes.Hash()); }
+void GANameNativeImp::AccumulateHash(GAHashContext& context) {
+    context.Combine(GAScalarValues::HashName(bytes));
+}
 int64_t GANameNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering*, const GANativeCipher*) {
     GBuffer escaped;
     GAEscapeText(bytes, escaped);
@@ -156,7 +156,7 @@ GRef<GAObjectImp> GAStringNativeImp::ConvertStorage(GAObjectStorage, const GADoc
 bool GAStringNativeImp::IsEquivalent(const GAObject& other, GAEquivalenceStrategy& strategy) {
     return strategy.IsEquivalentString(GAString(static_cast<GAStringImp*>(this)), other);
 }
-uint32_t GAStringNativeImp::Hash(GAObjectHasher&) { return bytes.Hash() ^ (hex ? 862425349u : 0u); }
+uint32_t GAStringNativeImp::Hash(GAObjectHasher&) { return GAScalarValues::HashString(bytes, hex); }
 void GAStringNativeImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
     GAAppendScalarStep(steps, GATraversalCode::kString, this);
 }
@@ -182,26 +182,9 @@ void GAStringNativeImp::Decrypt(const GANativeCipher& cipher) {
 }
 
 void GAStringNativeImp::Format(const GBuffer& in, bool hexForm, GBuffer& out) {
-    static const char kDigits[] = "0123456789abcdef";
     out.SetLength(0);
-    const auto* p = reinterpret_cast<const unsigned char*>(in.GetData());
-    const int32_t n = in.GetLength();
-    out.Append(hexForm ? " <" : " (", 2);
-    for (int32_t i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (hexForm) {
-            const char pair[2] = {kDigits[c >> 4], kDigits[c & 15]};
-            out.Append(pair, 2);
-        } else if (c == '\r') {
-            out.Append("\\r", 2);
-        } else if (c == '(' || c == ')' || c == '\\') {
-            const char pair[2] = {'\\', static_cast<char>(c)};
-            out.Append(pair, 2);
-        } else {
-            out.Append(&c, 1);
-        }
-    }
-    out.Append(hexForm ? ">" : ")", 1);
+    out += ' ';
+    GAObjectWriter::AppendString(out, in, hexForm);
 }
 
 int64_t GAStringNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering* renumbering,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "base/io/GInStream.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObject.h"
 
@@ -18,8 +21,8 @@ public:
     // The whole decoded data.
     virtual void GetData(GBuffer& out) = 0;
     virtual GAObjectImp* GetObject() = 0;
-    // A new stream over the data, decoded or as stored; the caller owns it.
-    virtual GInStream* GetInStream(bool decoded) = 0;
+    // A new stream over the data, decoded or as stored.
+    virtual std::unique_ptr<GInStream> GetInStream(bool decoded) = 0;
     // The chain the dictionary names, in decoding order.
     virtual void GetFilters(GArray<GAFilter>& out) = 0;
     // New data: alreadyEncoded says the source is encoded with filters
@@ -49,7 +52,7 @@ public:
     // than maxBytes raises GASimpleException 40290 ("Buffer too long") instead
     // of exhausting memory.
     void GetData(GBuffer& out, int32_t maxBytes) const;
-    GInStream* GetInStream(bool decoded) const { return Imp()->GetInStream(decoded); }
+    std::unique_ptr<GInStream> GetInStream(bool decoded) const { return Imp()->GetInStream(decoded); }
     void GetFilters(GArray<GAFilter>& out) const { Imp()->GetFilters(out); }
     void SetData(const GBuffer& data, const GArray<GAFilter>& filters, bool alreadyEncoded);
     void SetData(GInStream& source, const GArray<GAFilter>& filters, bool alreadyEncoded) {

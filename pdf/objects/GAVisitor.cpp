@@ -3,11 +3,15 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GABool.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
-#include "pdf/objects/GAEscapeText.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectWriter.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 
 GAVisitor::~GAVisitor() = default;
 
@@ -56,81 +60,21 @@ G_FORWARD(EndDoc, const GADoc&)
 GAInlineGenerator::GAInlineGenerator(GBuffer& out) : output(&out) {}
 GAInlineGenerator::~GAInlineGenerator() = default;
 
-void GAInlineGenerator::VisitNull(const GANull&) { *output += "null\n"; }
+namespace {
 
-void GAInlineGenerator::VisitBool(const GABool& object) {
-    *output += object.GetValue() ? "true\n" : "false\n";
-}
+GAObjectWriter Inline(GBuffer& out) { return GAObjectWriter(out, GAObjectWriter::Layout::kInline); }
 
-void GAInlineGenerator::VisitNumber(const GANumber& object) {
-    GBuffer text;
-    text.FormatReal(false, object.GetValue());
-    *output += text;
-    *output += '\n';
-}
+}  // namespace
 
-void GAInlineGenerator::VisitName(const GAName& object) {
-    *output += '/';
-    GAAppendEscapedName(object.GetBytes(), *output);
-    *output += '\n';
-}
-
+void GAInlineGenerator::VisitNull(const GANull&) { Inline(*output).Null(); }
+void GAInlineGenerator::VisitBool(const GABool& object) { Inline(*output).Bool(object.GetValue()); }
+void GAInlineGenerator::VisitNumber(const GANumber& object) { Inline(*output).Number(object.GetValue()); }
+void GAInlineGenerator::VisitName(const GAName& object) { Inline(*output).Name(object.GetBytes()); }
 void GAInlineGenerator::VisitString(const GAString& object) {
-    static const char kHex[] = "0123456789abcdef";
-    const GBuffer bytes = object.GetBytes();
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.GetData());
-    const int n = bytes.GetLength();
-    if (object.IsHex()) {
-        *output += '<';
-        for (int i = 0; i < n; ++i) {
-            const char pair[2] = {kHex[p[i] >> 4], kHex[p[i] & 15]};
-            output->Append(pair, 2);
-        }
-        *output += '>';
-        return;
-    }
-    *output += '(';
-    for (int i = 0; i < n; ++i) {
-        char escaped = 0;
-        switch (p[i]) {
-            case 8:
-                escaped = 'b';
-                break;
-            case 9:
-                escaped = 't';
-                break;
-            case 10:
-                escaped = 'n';
-                break;
-            case 12:
-                escaped = 'f';
-                break;
-            case 13:
-                escaped = 'r';
-                break;
-            case '(':
-            case ')':
-            case '\\':
-                escaped = static_cast<char>(p[i]);
-                break;
-            default:
-                *output += static_cast<char>(p[i]);
-                continue;
-        }
-        const char pair[2] = {'\\', escaped};
-        output->Append(pair, 2);
-    }
-    *output += ")\n";
+    Inline(*output).String(object.GetBytes(), object.IsHex());
 }
-
-void GAInlineGenerator::BeginArray(const GAArray&) { *output += "[ "; }
-void GAInlineGenerator::EndArray(const GAArray&) { *output += "]\n"; }
-void GAInlineGenerator::BeginDict(const GADict&) { *output += "<< "; }
-
-void GAInlineGenerator::DictKey(const GName& key) {
-    *output += '/';
-    GAAppendEscapedName(key.GetText(), *output);
-    *output += ' ';
-}
-
-void GAInlineGenerator::EndDict(const GADict&) { *output += ">>\n"; }
+void GAInlineGenerator::BeginArray(const GAArray&) { Inline(*output).BeginArray(); }
+void GAInlineGenerator::EndArray(const GAArray&) { Inline(*output).EndArray(); }
+void GAInlineGenerator::BeginDict(const GADict&) { Inline(*output).BeginDict(); }
+void GAInlineGenerator::DictKey(const GName& key) { Inline(*output).Key(key.GetText()); }
+void GAInlineGenerator::EndDict(const GADict&) { Inline(*output).EndDict(); }

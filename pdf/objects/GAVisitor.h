@@ -73,8 +73,9 @@ private:
 };
 
 // Prints what it is told in PDF syntax, appending to a caller's buffer
-// (never clearing it): objects by value, a line feed after each value,
-// streams and documents as nothing of their own.
+// (never clearing it): objects by value in the inline layout of
+// GAObjectWriter (a line feed after each value), streams and documents as
+// nothing of their own.
 class GAInlineGenerator : public GAVisitor {
 public:
     explicit GAInlineGenerator(GBuffer& output);

@@ -6,7 +6,7 @@
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAProcessingStrategy.h"
 #include "pdf/objects/GAStream.h"
-#include "pdf/objects/GAVGetPDFPathExpressions.h"
+#include "pdf/paths/GAVGetPDFPathExpressions.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <vector>
+
 #include "base/core/GException.h"
+#include "base/core/GProgressCenter.h"
 #include "base/io/GFileSystem.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
@@ -83,21 +87,12 @@ void GfmFileDatabase::Rescan(bool synchronous) {
 }
 
 void GfmFileDatabase::RescanPath(const GPathName& path) {
-    StopScan();
     BuildPendingRootFolders();
     GPathName at = path;
     while (!at.IsEmpty() && IsInsideRootFolder(at)) {
-        GfmEntryNode* node = FindNodeInTree(at);
-        if (node) {
-            while (node && EntryOf(node) && EntryOf(node)->GetKind() != GfmEntryKind::Collection)
-                node = node->GetParent();
-            if (!EntryOf(node)) return;
-            Scanner scan;
-            scan.started = true;
-            scan.folders.push_back(EntryOf(node)->GetPath());
-            scanBroken = false;
-            while (StepScanner(scan)) {
-            }
+        GObservedTreePosition position;
+        if (GetPosition(at, position)) {
+            RescanPosition(position);
             return;
         }
         GPathName parent = at.GetParent();
@@ -106,13 +101,95 @@ void GfmFileDatabase::RescanPath(const GPathName& path) {
     }
 }
 
+void GfmFileDatabase::RescanPosition(const GObservedTreePosition& position) {
+    StopScan();
+    BuildPendingRootFolders();
+    if (position.IsEmpty()) return;
+    std::vector<GPathName> folders;
+    CollectRescanFolders(tree.NodeAt(position), folders);
+    for (size_t i = folders.size(); i-- > 0;) {
+        GPathName root;
+        if (!FindNodeInTree(folders[i]) || !GetContainingRootFolder(folders[i], root) ||
+            FindRootFolder(root) < 0)
+            continue;
+        Scanner scan;
+        scan.started = true;
+        scan.folders.push_back(ScanItem{folders[i], GObservedTreePosition()});
+        scanBroken = false;
+        while (StepScanner(scan)) {
+        }
+    }
+    if (idleStopwatch.IsRunning()) idleStopwatch.Start();
+}
+
+void GfmFileDatabase::RescanRootFoldersContaining(const GPathName& path) {
+    StopScan();
+    BuildPendingRootFolders();
+    std::vector<GPathName> roots;
+    const GfmEntryNode* top = tree.GetRoot();
+    for (int32_t i = 0; i < top->GetChildCount(); ++i) {
+        const GfmFileBase* entry = EntryOf(top->GetChild(i));
+        if (entry && GfmPaths::IsInside(path, entry->GetPath())) roots.push_back(entry->GetPath());
+    }
+    for (const GPathName& root : roots) {
+        Scanner scan;
+        scan.started = true;
+        scan.folders.push_back(ScanItem{root, GObservedTreePosition()});
+        scanBroken = false;
+        while (StepScanner(scan)) {
+        }
+    }
+    if (idleStopwatch.IsRunning()) idleStopwatch.Start();
+}
+
+void GfmFileDatabase::CollectRescanFolders(GfmEntryNode* node, std::vector<GPathName>& folders) {
+    // Links are followed through a work list; a folder inside one already
+    // listed ends its branch, so link cycles end too.
+    std::vector<GfmEntryNode*> work{node};
+    while (!work.empty()) {
+        GfmEntryNode* at = work.back();
+        work.pop_back();
+        while (at && EntryOf(at) && EntryOf(at)->GetKind() != GfmEntryKind::Collection) at = at->GetParent();
+        if (!EntryOf(at)) continue;
+        while (at->GetParent() && at->GetParent() != tree.GetRoot() && EntryOf(at)->IsOutdated())
+            at = at->GetParent();
+        const GPathName folder = EntryOf(at)->GetPath();
+        bool covered = false;
+        for (const GPathName& listed : folders) covered = covered || GfmPaths::IsInside(folder, listed);
+        if (covered) continue;
+        folders.erase(
+            std::remove_if(folders.begin(), folders.end(),
+                           [&](const GPathName& listed) { return GfmPaths::IsInside(listed, folder); }),
+            folders.end());
+        folders.push_back(folder);
+        std::vector<GfmEntryNode*> targets;
+        GObservedTreeIterator<GRef<GfmFileBase>> walk(at);
+        while (walk.Next()) {
+            const GfmFileBase* entry = EntryOf(walk.GetCurrent());
+            if (entry && entry->GetKind() == GfmEntryKind::Link)
+                if (GfmEntryNode* target =
+                        FindNodeInTree(static_cast<const GfmFileLink*>(entry)->GetOriginalPath()))
+                    targets.push_back(target);
+        }
+        work.insert(work.end(), targets.rbegin(), targets.rend());
+    }
+}
+
 bool GfmFileDatabase::StepScanner(Scanner& scan) {
+    // Each step is a progress step of its own, so a pending abort ends it.
+    GProgressCenter::BeginStep(0);
+    struct StepEnd {
+        ~StepEnd() { GProgressCenter::EndStep(); }
+    } stepEnd;
     if (!scan.started) {
         BuildPendingRootFolders();
         scan.started = true;
         const GfmEntryNode* root = tree.GetRoot();
-        for (int32_t i = root->GetChildCount(); i-- > 0;)
-            scan.folders.push_back(EntryOf(root->GetChild(i))->GetPath());
+        for (int32_t i = root->GetChildCount(); i-- > 0;) {
+            GObservedTreePosition hint;
+            hint.Append(i);
+            scan.folders.push_back(ScanItem{EntryOf(root->GetChild(i))->GetPath(), hint});
+        }
         return true;
     }
     if (scanBroken) {
@@ -121,16 +198,21 @@ bool GfmFileDatabase::StepScanner(Scanner& scan) {
         scanBroken = false;
         return false;
     }
-    if (scan.folders.empty()) return false;
-    const GPathName folder = scan.folders.front();
-    scan.folders.pop_front();
     struct Applying {
         bool& flag;
         ~Applying() { flag = false; }
     } applying{scanApplying};
     scanApplying = true;
-    ScanFolder(folder, scan);
-    return !scan.folders.empty();
+    if (!scan.current) {
+        if (scan.folders.empty()) return false;
+        const ScanItem item = scan.folders.front();
+        scan.folders.pop_front();
+        scan.current = std::make_unique<FolderScan>();
+        if (!OpenFolder(item, *scan.current)) scan.current.reset();
+        return scan.current || !scan.folders.empty();
+    }
+    if (!StepFolder(*scan.current, scan)) scan.current.reset();
+    return scan.current || !scan.folders.empty();
 }
 
 void GfmFileDatabase::ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh) {
@@ -156,78 +238,117 @@ void GfmFileDatabase::RemoveChild(GfmEntryNode& node, int32_t index) {
     AfterChange(change);
 }
 
-void GfmFileDatabase::ScanFolder(const GPathName& folder, Scanner& scan) {
-    GfmEntryNode* node = FindNodeInTree(folder);
-    if (!node || !EntryOf(node) || EntryOf(node)->GetKind() != GfmEntryKind::Collection) return;
-    GObservedTreePosition position;
-    tree.PathOf(node, position);
-    GfmRootRecord* record = GetRootRecord(position[0]);
-    if (!record) return;
-    GFileType* type = EntryOf(node)->GetFileType();
+bool GfmFileDatabase::OpenFolder(const ScanItem& item, FolderScan& folder) {
+    GfmEntryNode* node = item.hint.IsEmpty() ? nullptr : tree.NodeAt(item.hint);
+    if (!EntryOf(node) || !GfmPaths::IsEqual(EntryOf(node)->GetPath(), item.folder))
+        node = FindNodeInTree(item.folder);
+    if (!node || !EntryOf(node) || EntryOf(node)->GetKind() != GfmEntryKind::Collection) return false;
+    folder.node = node;
+    tree.PathOf(node, folder.position);
+    return GetRootRecord(folder.position[0]) != nullptr;
+}
 
-    // A root whose folder came or went gets a fresh collection.
-    if (node->GetParent() == tree.GetRoot() && EntryOf(node)->IsOutdated()) {
-        GRef<GfmFileBase> fresh = GfmFileBaseFactory::CreateCollection(folder, type, true, true);
-        if (fresh) {
-            Change change(Change::kReplace, GObservedTreePosition(), position);
-            auto replacement = std::make_unique<GfmEntryNode>(fresh);
-            BuildSubtree(*record, *replacement, type, position[0], GfmConfigurationInfo::EntryMap());
-            change.holder.Set(replacement.release(), true);
-            ApplyChange(change);
-            AfterChange(change);
+bool GfmFileDatabase::StepFolder(FolderScan& folder, Scanner& scan) {
+    GfmEntryNode* node = folder.node;
+    const GObservedTreePosition& position = folder.position;
+    GfmRootRecord* record = GetRootRecord(position[0]);
+    if (!record) return false;
+    switch (folder.phase) {
+        case 0: {
+            // A root whose folder came or went gets a fresh collection.
+            GFileType* type = EntryOf(node)->GetFileType();
+            if (node->GetParent() == tree.GetRoot() && EntryOf(node)->IsOutdated()) {
+                GRef<GfmFileBase> fresh =
+                    GfmFileBaseFactory::CreateCollection(EntryOf(node)->GetPath(), type, true, true);
+                if (fresh) {
+                    Change change(Change::kReplace, GObservedTreePosition(), position);
+                    auto replacement = std::make_unique<GfmEntryNode>(fresh);
+                    BuildSubtree(*record, *replacement, type, position[0], GfmConfigurationInfo::EntryMap());
+                    change.holder.Set(replacement.release(), true);
+                    ApplyChange(change);
+                    AfterChange(change);
+                    return false;
+                }
+            }
+            for (int32_t i = 0; i < node->GetChildCount(); ++i)
+                if (GfmFileBase* entry = EntryOf(node->GetChild(i)))
+                    folder.unmatched[GfmPaths::Key(entry->GetPath())] = {GRef<GfmFileBase>(entry), i};
+            static_cast<GfmFileCollection*>(EntryOf(node))->ListItems(folder.listing);
+            folder.phase = 1;
+            return true;
+        }
+        case 1:
+            if (folder.index < folder.listing.GetCount()) {
+                ScanListed(folder, folder.listing[folder.index++], scan);
+                return true;
+            }
+            folder.listing.SetSize(0);
+            folder.child = node->GetChildCount() - 1;
+            folder.phase = 2;
+            return true;
+        case 2:
+            // Children gone from the disk, from the last to the first.
+            folder.child = std::min(folder.child, node->GetChildCount() - 1);
+            if (folder.child >= 0) {
+                GfmFileBase* entry = EntryOf(node->GetChild(folder.child));
+                if (entry && folder.unmatched.count(GfmPaths::Key(entry->GetPath())))
+                    RemoveChild(*node, folder.child);
+                --folder.child;
+                return true;
+            }
+            if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position)) strategy->Sort();
+            return false;
+        default:
+            return false;
+    }
+}
+
+void GfmFileDatabase::ScanListed(FolderScan& folder, const GfmFolderItem& listed, Scanner& scan) {
+    GfmEntryNode* node = folder.node;
+    const GObservedTreePosition& position = folder.position;
+    GfmRootRecord& record = *GetRootRecord(position[0]);
+    GFileType* type = EntryOf(node)->GetFileType();
+    auto known = folder.unmatched.find(GfmPaths::Key(listed.path));
+    if (known != folder.unmatched.end()) {
+        GRef<GfmFileBase> entry = known->second.first;
+        const int32_t listedIndex = known->second.second;
+        folder.unmatched.erase(known);
+        if (entry->IsOutdated()) {
+            int32_t index = -1;
+            for (int32_t i = 0; i < node->GetChildCount() && index < 0; ++i)
+                if (EntryOf(node->GetChild(i)) == entry.Get()) index = i;
+            if (index < 0) return;
+            GRef<GfmFileBase> fresh = CreateItemEntry(listed.path, entry->GetFileType(), record);
+            if (fresh && fresh->GetKind() == GfmEntryKind::Link &&
+                !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
+                static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
+            if (fresh)
+                ReplaceChild(*node, index, fresh);
+            else
+                RemoveChild(*node, index);
             return;
         }
-    }
-
-    std::unordered_map<std::string, GfmFileBase*> unmatched;
-    for (int32_t i = 0; i < node->GetChildCount(); ++i)
-        if (GfmFileBase* entry = EntryOf(node->GetChild(i)))
-            unmatched[GfmPaths::Key(entry->GetPath())] = entry;
-    GArray<GfmFolderItem> listing;
-    static_cast<GfmFileCollection*>(EntryOf(node))->ListItems(listing);
-    for (const GfmFolderItem& item : listing) {
-        auto known = unmatched.find(GfmPaths::Key(item.path));
-        if (known != unmatched.end()) {
-            GfmFileBase* entry = known->second;
-            unmatched.erase(known);
-            if (entry->IsOutdated()) {
-                int32_t index = -1;
-                for (int32_t i = 0; i < node->GetChildCount() && index < 0; ++i)
-                    if (EntryOf(node->GetChild(i)) == entry) index = i;
-                GRef<GfmFileBase> fresh = CreateItemEntry(item.path, entry->GetFileType(), *record);
-                if (fresh && fresh->GetKind() == GfmEntryKind::Link &&
-                    !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
-                    static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
-                if (fresh)
-                    ReplaceChild(*node, index, fresh);
-                else
-                    RemoveChild(*node, index);
-                continue;
-            }
-            if (entry->GetKind() == GfmEntryKind::Collection) scan.folders.push_back(entry->GetPath());
-            continue;
+        if (entry->GetKind() == GfmEntryKind::Collection) {
+            GObservedTreePosition hint(position);
+            hint.Append(listedIndex);
+            scan.folders.push_back(ScanItem{entry->GetPath(), hint});
         }
-        GRef<GfmFileBase> fresh = CreateItemEntry(item.path, type, *record);
-        if (!fresh) continue;
-        if (fresh->GetKind() == GfmEntryKind::Link &&
-            !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
-            static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
-        auto child = std::make_unique<GfmEntryNode>(fresh);
-        if (fresh->GetKind() == GfmEntryKind::Collection)
-            BuildSubtree(*record, *child, type, position[0], GfmConfigurationInfo::EntryMap());
-        GObservedTreePosition at(position);
-        at.Append(node->GetChildCount());
-        Change change(Change::kInsert, GObservedTreePosition(), at);
-        change.holder.Set(child.release(), true);
-        ApplyChange(change);
-        if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position))
-            strategy->OnChildAdded(at[at.GetCount() - 1]);
-        AfterChange(change);
+        return;
     }
-    // Children gone from the disk, from the last to the first.
-    for (int32_t i = node->GetChildCount(); i-- > 0;) {
-        GfmFileBase* entry = EntryOf(node->GetChild(i));
-        if (entry && unmatched.count(GfmPaths::Key(entry->GetPath()))) RemoveChild(*node, i);
-    }
-    if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position)) strategy->Sort();
+    GRef<GfmFileBase> fresh = CreateItemEntry(listed.path, type, record);
+    if (!fresh) return;
+    if (fresh->GetKind() == GfmEntryKind::Link &&
+        !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
+        static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
+    auto child = std::make_unique<GfmEntryNode>(fresh);
+    if (fresh->GetKind() == GfmEntryKind::Collection)
+        BuildSubtree(record, *child, type, position[0], GfmConfigurationInfo::EntryMap());
+    GObservedTreePosition at(position);
+    at.Append(node->GetChildCount());
+    Change change(Change::kInsert, GObservedTreePosition(), at);
+    change.holder.Set(child.release(), true);
+    ApplyChange(change);
+    if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position))
+        strategy->OnChildAdded(at[at.GetCount() - 1]);
+    AfterChange(change);
 }

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "base/core/GException.h"
-#include "base/io/GFileSystem.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileSingle.h"
 #include "presets/database/GfmInfoRecord.h"
+#include "presets/database/GfmPaths.h"
 
 namespace GfmFileBaseFactory {
 
@@ -22,7 +22,7 @@ GRef<GfmFileBase> FromClient(const GPathName& path, GFileType* type, GfmCreateMo
     }
 }
 
-bool IsFolder(const GPathName& path) { return GFileSystem::FolderExistsNoThrow(path); }
+bool IsFolder(const GPathName& path) { return GfmPaths::IsFolder(path); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/core/GDateValue.h"
 #include "base/core/GRefCount.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
@@ -49,4 +50,47 @@ public:
 protected:
     GPathName path;
     GfmInfoDict extraInfo;
+};
+
+// An entry that shows a preset's description: a single file or a link. It
+// keeps the file type, the date and the shown texts, and moves them to and
+// from any info record that has fields of those names.
+class GfmFileDescribed : public GfmFileBase {
+public:
+    using GfmFileBase::GfmFileBase;
+
+    GFileType* GetFileType() const override { return type; }
+    void GetAuthor(GString& out) const override { out = author; }
+    void GetCompany(GString& out) const override { out = company; }
+    void GetDescription(GString& out) const override { out = description; }
+    void GetName(GString& out) const override { out = name; }
+
+protected:
+    template <class Record>
+    void ToRecord(Record& record) const {
+        record.path = path;
+        record.type = type;
+        record.date = date;
+        record.name = name;
+        record.author = author;
+        record.company = company;
+        record.description = description;
+    }
+    template <class Record>
+    void FromRecord(const Record& record) {
+        path = record.path;
+        type = record.type;
+        date = record.date;
+        name = record.name;
+        author = record.author;
+        company = record.company;
+        description = record.description;
+    }
+
+    GFileType* type = nullptr;
+    GString name;
+    GString author;
+    GString company;
+    GString description;
+    GDateValue date;
 };

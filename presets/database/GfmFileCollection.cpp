@@ -1,9 +1,13 @@
 #include "presets/database/GfmFileCollection.h"
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
@@ -21,6 +25,9 @@ namespace {
 GfmFileCollection::VolumeKindQuery volumeKindQuery = nullptr;
 
 constexpr int32_t kNetworkVolume = 2;
+// A refused placement: the general exception.
+constexpr int32_t kGfmPlaceRefused = 2450;
+constexpr int32_t kEverything = 1 | 2 | 4 | 8;
 constexpr const char* kNameFile = "Foldername.txt";
 // A name file holds one short line; more is not read.
 constexpr std::streamsize kNameFileLimit = 4096;
@@ -141,13 +148,22 @@ bool GfmFileCollection::ReadInfo(const GfmInfoDict& dict) {
 void GfmFileCollection::ListItems(GArray<GPathName>& out) const {
     out.SetSize(0);
     if (IsUnavailable(path)) return;
-    try {
-        for (GFileSystemIterator it(path, GFileSystem::kFiles | GFileSystem::kFolders, 0); it.HasCurrent();
-             it.Next())
-            out.Append(*it.GetCurrent());
-    } catch (const GException&) {
-        out.SetSize(0);
+    // One pass over the folder, with the kinds the listing itself gives:
+    // links are left out, as the file system's iterator leaves them out
+    // without the alias flag, and so are the hidden dot-names.
+    const std::string folder = GStdConvert::PathToStdString(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kindError;
+        if (name.empty() || name[0] == '.' || it->is_symlink(kindError)) continue;
+        const std::string native = it->path().string();
+        GPathName item;
+        item.SetNativeBytes(GBuffer(native.data(), static_cast<int32_t>(native.size())));
+        out.Append(item);
     }
+    if (error) out.SetSize(0);
 }
 
 void GfmFileCollection::ListItems(GArray<GfmFolderItem>& out) const {
@@ -199,21 +215,19 @@ void GfmFileCollection::DeleteItem(const GPathName& item) {
 }
 
 void GfmFileCollection::CopyItem(const GPathName& source, const GPathName& target, int32_t overwrite) {
-    GFileSystem::Copy(source, target, overwrite != 0, true);
+    GfmCopyIntoPlace(source, target, overwrite != 0, false);
 }
 
 void GfmFileCollection::ImportItem(const GPathName& source, GPathName& out) {
-    out = Child(path, source.GetName());
+    GPathName target = Child(path, source.GetName());
     // A clash takes the " (2)" rule, which keeps the name readable.
-    MakeUniquePath(out);
-    GFileSystem::Copy(source, out, true, true);
+    MakeUniquePath(target);
+    GfmCopyIntoPlace(source, target, false, false);
+    out = target;
 }
 
 void GfmFileCollection::RenameItem(GPathName& item, const GString& newName) {
-    if (GFileSystem::FolderExists(item))
-        GFileSystem::RenameFolder(item, newName);
-    else
-        GFileSystem::RenameFile(item, newName);
+    GfmRenameIntoPlace(item, newName);
 }
 
 void GfmFileCollection::MakeUniquePath(GPathName& target) {
@@ -232,7 +246,7 @@ void GfmFileCollection::MakeUniquePath(GPathName& target) {
 
 bool GfmFileCollection::IsUnavailable(const GPathName& folder) {
     try {
-        if (!GFileSystem::FolderExists(folder)) return true;
+        if (!GfmPaths::IsFolder(folder)) return true;
         bool read = false;
         bool write = false;
         bool execute = false;
@@ -247,6 +261,12 @@ GString GfmFileCollection::CleanName(const GString& name) {
     if (name.IsEmpty()) return GString("Untitled");
     GString cleaned(name);
     GPathName::ReplaceIllegalChars(cleaned, 4, '_');
+    // A leading dot would hide the item from every listing of the database.
+    std::string text = Utf8(cleaned);
+    if (!text.empty() && text[0] == '.') {
+        text[0] = '_';
+        cleaned = FromUtf8(text);
+    }
     return cleaned;
 }
 
@@ -254,6 +274,86 @@ void GfmFileCollection::SetVolumeKindQuery(VolumeKindQuery query) { volumeKindQu
 
 int32_t GfmFileCollection::GetVolumeKind(const GPathName& item) {
     return volumeKindQuery ? volumeKindQuery(item) : GFileSystem::GetVolumeKind(item);
+}
+
+namespace {
+
+GfmPlaceCheck placeCheck = nullptr;
+uint64_t temporaryCounter = 0;
+
+// A free hidden name beside target.
+GPathName TemporaryBeside(const GPathName& target) {
+    for (;;) {
+        const std::string name =
+            ".vdtmp-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
+        GPathName candidate = Child(target.GetParent(), FromUtf8(name));
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+void CheckPlace(const GPathName& target) {
+    if (placeCheck && !placeCheck(target)) throw GSimpleException(kGfmPlaceRefused);
+}
+
+void CopyFolderItems(const GPathName& source, const GPathName& target, bool withHidden) {
+    const int32_t mask =
+        GFileSystem::kFiles | GFileSystem::kFolders | (withHidden ? GFileSystem::kHidden : 0);
+    GArray<GPathName> items;
+    for (GFileSystemIterator it(source, mask, 0); it.HasCurrent(); it.Next()) items.Append(*it.GetCurrent());
+    for (const GPathName& item : items) {
+        if (GFileSystem::FolderExistsNoThrow(item)) {
+            GPathName made;
+            GFileSystem::CopyFolder(item, target, made, false);
+        } else if (GFileSystem::FileExistsNoThrow(item)) {
+            GFileSystem::Copy(item, Child(target, item.GetName()), false, true);
+        }
+    }
+}
+
+}  // namespace
+
+void GfmSetPlaceCheck(GfmPlaceCheck check) { placeCheck = check; }
+
+void GfmRenameIntoPlace(GPathName& item, const GString& newName) {
+    const GPathName target = Child(item.GetParent(), newName);
+    CheckPlace(target);
+    if (Exists(target)) throw GSimpleException(kGfmPlaceRefused);
+    if (GFileSystem::FolderExists(item))
+        GFileSystem::RenameFolder(item, newName);
+    else
+        GFileSystem::RenameFile(item, newName);
+}
+
+void GfmCopyIntoPlace(const GPathName& source, const GPathName& target, bool overwrite, bool withHidden) {
+    const bool folder = GFileSystem::FolderExists(source);
+    if (!folder && !GFileSystem::FileExists(source)) throw GSimpleException(kGfmPlaceRefused);
+    if (Exists(target) && (folder || !overwrite || GFileSystem::FolderExistsNoThrow(target)))
+        throw GSimpleException(kGfmPlaceRefused);
+    const GPathName temporary = TemporaryBeside(target);
+    try {
+        if (folder) {
+            GFileSystem::CreateFolder(temporary);
+            CopyFolderItems(source, temporary, withHidden);
+        } else {
+            GFileSystem::Copy(source, temporary, false, true);
+        }
+        CheckPlace(target);
+        if (folder || !Exists(target)) {
+            GPathName renamed(temporary);
+            if (folder)
+                GFileSystem::RenameFolder(renamed, target.GetName());
+            else
+                GFileSystem::RenameFile(renamed, target.GetName());
+        } else {
+            GFileSystem::ReplaceItem(target, temporary);
+        }
+    } catch (...) {
+        if (GFileSystem::FolderExistsNoThrow(temporary))
+            GFileSystem::DeleteFolderNoThrow(temporary, kEverything, kEverything);
+        else
+            GFileSystem::DeleteNoThrow(temporary);
+        throw;
+    }
 }
 
 namespace {

@@ -33,8 +33,8 @@ public:
     void WriteInfo(GfmInfoDict& dict) const override;
     bool ReadInfo(const GfmInfoDict& dict) override;
 
-    // The folder's direct files and folders, hidden ones left out; empty for
-    // a missing or unreadable folder.
+    // The folder's direct files and folders, hidden ones (dot-names) left
+    // out; empty for a missing or unreadable folder.
     virtual void ListItems(GArray<GPathName>& out) const;
     virtual void ListItems(GArray<GfmFolderItem>& out) const;
     // A new, empty preset of the folder's kind named after the type's display
@@ -57,8 +57,9 @@ public:
     static void MakeUniquePath(GPathName& path);
     // Missing, not a folder, or not readable by this process.
     static bool IsUnavailable(const GPathName& folder);
-    // The nine characters : / \ * ? " < > | become '_'; an empty name
-    // becomes "Untitled".
+    // The nine characters : / \ * ? " < > | become '_', and so does a
+    // leading '.', which would hide the item; an empty name becomes
+    // "Untitled".
     static GString CleanName(const GString& name);
 
     // Test seam: the volume kind that decides between trash and deletion
@@ -71,6 +72,20 @@ private:
     GFileType* type = nullptr;
     bool broken = false;
 };
+
+// Test seam: asked before an item is renamed into its final place; false
+// refuses the rename (it then throws). Null for none.
+using GfmPlaceCheck = bool (*)(const GPathName& target);
+void GfmSetPlaceCheck(GfmPlaceCheck check);
+// Renames item to newName in its folder, through the place check; item
+// becomes the new path. An item already there is never replaced.
+void GfmRenameIntoPlace(GPathName& item, const GString& newName);
+// Copies source (a file, or a folder with its visible items, or with every
+// item when withHidden) to target under a hidden temporary name beside it,
+// then renames it into place: a failure leaves nothing at target and no
+// temporary item, and passes the exception on. With overwrite an existing
+// file at target is replaced in the one rename; else it throws.
+void GfmCopyIntoPlace(const GPathName& source, const GPathName& target, bool overwrite, bool withHidden);
 
 // Gives folders back the names their "Foldername.txt" files hold, for the
 // folder and every sub-folder below it. A name is cleaned like any name the

@@ -17,8 +17,10 @@
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
 #include "presets/database/GObservedTree.h"
+#include "presets/database/GfmAcquiredFile.h"
 #include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmFileBase.h"
+#include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmSortStrategy.h"
 
@@ -26,6 +28,8 @@ class GFileType;
 class GfmFileCollection;
 class GfmFileLink;
 class GfmFileSingle;
+class GfmAcquiredFile;
+class GfmFileProperties;
 
 // One registration of a root folder.
 struct GfmRootFolder {
@@ -154,10 +158,103 @@ public:
     void Rescan(bool synchronous);
     // Rescans the deepest entry at or above path, inside a root.
     void RescanPath(const GPathName& path);
+    // Rescans the folders behind the entry at position: its collection and
+    // the folders its links lead to.
+    void RescanPosition(const GObservedTreePosition& position);
+    // Rescans every built root that is path or holds it.
+    void RescanRootFoldersContaining(const GPathName& path);
+    // The folders a rescan of node covers; folders inside one already listed
+    // are left out.
+    void CollectRescanFolders(GfmEntryNode* node, std::vector<GPathName>& folders);
     // One scan step (the idle-time client's turn); false when no scan is left.
     bool OnIdle() override;
     // The idle message (100) starts the next scan after the delay.
     void Receive(int32_t id, const GEmptyMessage& message) override;
+
+    // Operations. Each answers whether it did what it was asked; a refusal
+    // changes nothing. Every item is written under a temporary name in its
+    // folder and renamed into place, so a failure leaves no half-written
+    // item; a move copies first and removes the source last.
+    bool IsReadOnlyAt(const GObservedTreePosition& position);
+    static bool IsReadOnlyPath(const GPathName& path);
+    bool CopyOrMoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target,
+                         GPathName& out, bool move);
+    bool MoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target);
+    bool MoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target, GPathName& out);
+    bool MoveEntry(const GPathName& source, const GObservedTreePosition& target);
+    bool MoveEntry(const GPathName& source, const GObservedTreePosition& target, GPathName& out);
+    bool CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target);
+    bool CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target, GPathName& out);
+    bool CopyEntry(const GPathName& source, const GObservedTreePosition& target);
+    bool CopyEntry(const GPathName& source, const GObservedTreePosition& target, GPathName& out);
+    // Copies instead when the source is read-only.
+    bool MoveOrCopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target,
+                         GPathName& out);
+    bool MoveIntoCollection(const GPathName& source, const GPathName& collection, GPathName& out);
+    bool CopyIntoCollection(const GPathName& source, const GPathName& collection, GPathName& out);
+    // Into a collection at its end; in front of any other entry.
+    bool CopyToEntry(const GPathName& source, const GPathName& target);
+    bool CopyToEntry(const GPathName& source, const GPathName& target, GPathName& out);
+    // target may become a unique path.
+    bool CopyOrMoveOnDisk(const GPathName& source, GPathName& target, bool move);
+    GRef<GfmFileBase> CreateEntryForCopy(const GPathName& path, GFileType* type, GfmEntryKind kind,
+                                         const GObservedTreePosition& target);
+    // The single file at path is renamed after its preset name; the path it
+    // has afterwards.
+    GPathName RenameFileAfterName(const GPathName& path);
+
+    // With removeLinks the links to removed preset files go too.
+    bool RemoveEntry(const GObservedTreePosition& position, bool removeLinks);
+    bool RemoveEntry(const GPathName& path, bool removeLinks);
+    bool RemoveSingleFile(const GObservedTreePosition& position, bool removeLinks);
+    bool RemoveSingleFile(const GPathName& path, bool removeLinks);
+
+    bool RenameEntry(const GObservedTreePosition& position, const GString& name);
+    bool RenameEntry(const GObservedTreePosition& position, const GString& name, GPathName& out);
+    bool RenameEntry(const GPathName& path, const GString& name);
+    bool RenameEntry(const GPathName& path, const GString& name, GPathName& out);
+
+    bool CreatePresetFile(const GObservedTreePosition& position, const GString& name);
+    bool CreatePresetFile(const GObservedTreePosition& position, const GString& name, GPathName& out);
+    bool CreatePresetFile(const GPathName& path, const GString& name);
+    bool CreatePresetFile(const GPathName& path, const GString& name, GPathName& out);
+
+    bool CreateLink(const GObservedTreePosition& position, const GObservedTreePosition& target,
+                    GPathName& out);
+    bool CreateLink(const GObservedTreePosition& position, const GPathName& target, GPathName& out);
+    bool CreateLinkInCollection(const GPathName& collection, const GObservedTreePosition& target,
+                                GPathName& out);
+    bool CreateLinkInCollection(const GPathName& collection, const GPathName& target, GPathName& out);
+    bool CreateLinkInCollection(const GPathName& collection, const GPathName& target);
+    bool RemoveLink(const GPathName& path);
+    bool RemoveLink(const GObservedTreePosition& position);
+
+    bool CreateCollection(const GObservedTreePosition& position, const GString& name, GPathName& out);
+    // Makes one level only: the parent folder must be a collection.
+    bool EnsureCollection(const GPathName& folder);
+    bool RemoveCollection(const GObservedTreePosition& position);
+
+    // Import error codes: 1 nothing importable, 2 read-only or unreadable,
+    // 3 the destination is no collection.
+    bool Import(const GPathName& source, const GObservedTreePosition& position, GPathName& out);
+    bool Import(const GPathName& source, const GObservedTreePosition& position, GPathName& out,
+                int32_t& error);
+    bool ImportFile(const GPathName& source, const GObservedTreePosition& position, GPathName& out,
+                    int32_t& error);
+    bool ImportFolder(const GPathName& source, const GObservedTreePosition& position, GPathName& out);
+    GfmEntryTree::Holder BuildImportedFolder(GfmFileCollection& destination, const GPathName& source);
+    // An existing item this process may read.
+    static bool IsReadable(const GPathName& path);
+    // The file being imported, while observers hear aspect 14; throws 2450
+    // at any other time.
+    GfmFileProperties& GetImportFileProperties();
+    void AttachWithoutRescan(Observer* observer);
+
+    bool Export(const GPathName& path, const GPathName& target, bool overwrite);
+    bool ExportFile(const GObservedTreePosition& position, const GPathName& target, bool overwrite);
+    bool ExportCollection(const GObservedTreePosition& position, const GPathName& folder);
+    // False when anything in the tree could not be exported.
+    bool ExportFolderTree(const GPathName& path, const GPathName& folder, GFileType* type);
 
     // The first observer runs a complete scan first.
     void Attach(Observer* observer, int32_t priority) override;
@@ -181,17 +278,57 @@ private:
 
     // The folders still to scan, by path; roots are queued from the last to
     // the first, sub-folders after the folder that found them.
+    struct ScanItem {
+        GPathName folder;
+        // Where the folder's node was when it was queued; checked by path.
+        GObservedTreePosition hint;
+    };
+    // The folder a scan is in: checked, then one listing item a step, then
+    // one child a step for the removals, then sorted. Its node stays put
+    // while the scan runs, since any change but the scan's own ends it.
+    struct FolderScan {
+        GfmEntryNode* node = nullptr;
+        GObservedTreePosition position;
+        int32_t phase = 0;
+        GArray<GfmFolderItem> listing;
+        int32_t index = 0;
+        // The children not yet seen on disk, with their index when listed
+        // (a hint: re-sorting may move them).
+        std::unordered_map<std::string, std::pair<GRef<GfmFileBase>, int32_t>> unmatched;
+        int32_t child = -1;
+    };
     struct Scanner {
         bool started = false;
-        std::deque<GPathName> folders;
+        std::deque<ScanItem> folders;
+        std::unique_ptr<FolderScan> current;
     };
     bool StepScanner(Scanner& scan);
-    void ScanFolder(const GPathName& folder, Scanner& scan);
+    // Opens the folder scan of item; false when its folder is gone.
+    bool OpenFolder(const ScanItem& item, FolderScan& folder);
+    // One unit of the folder's scan; false when the folder is done.
+    bool StepFolder(FolderScan& folder, Scanner& scan);
+    void ScanListed(FolderScan& folder, const GfmFolderItem& listed, Scanner& scan);
     void ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh);
     void RemoveChild(GfmEntryNode& node, int32_t index);
     void UpdateIdleSubscription();
     void LeaveIdleTime();
 
+    bool CopyOrMoveFrom(const GPathName& source, const GObservedTreePosition& target, GPathName& out,
+                        bool move);
+    // A node for entry, a collection's with its subtree read from the disk.
+    std::unique_ptr<GfmEntryNode> MakeNode(GRef<GfmFileBase> entry, int32_t rootIndex);
+    void InsertNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node,
+                    bool afterChange);
+    void ReplaceNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node);
+    void TellAdded(const GObservedTreePosition& position);
+    // The collection node a new child of parent goes into, links followed;
+    // position and parent follow it. Null when it is none.
+    GfmEntryNode* DestinationOf(GObservedTreePosition& position, GObservedTreePosition& parent);
+    void RekeySortingInfo(int32_t rootIndex, const GPathName& from, const GPathName& to);
+    // A file or folder to the trash, or deleted at once on a network volume.
+    static void DiscardItem(const GPathName& path);
+
+    std::unique_ptr<GfmAcquiredFile> importFile;
     bool building = false;
     uint32_t scanDelay = 0;
     GStopwatch idleStopwatch;

@@ -1,5 +1,6 @@
 #include "presets/database/GfmFileLink.h"
 
+#include <fstream>
 #include <memory>
 
 #include "base/core/GException.h"
@@ -11,27 +12,15 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/io/GStdConvert.h"
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GMd5.h"
+#include "presets/database/GfmFileDatabase.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "presets/database/GfmPaths.h"
 
 namespace {
-
-bool Readable(const GPathName& path) {
-    try {
-        if (path.IsEmpty()) return false;
-        if (!GFileSystem::FileExists(path) && !GFileSystem::FolderExists(path)) return false;
-        bool read = false;
-        bool write = false;
-        bool execute = false;
-        GFileSystem::GetAccessRights(path, 8, read, write, execute);
-        return read;
-    } catch (const GException&) {
-        return false;
-    }
-}
 
 // Whether the bytes begin, after white space, with the word "#BEGINDICT".
 bool StartsWithDictBlock(const GBuffer& bytes) {
@@ -46,6 +35,23 @@ bool StartsWithDictBlock(const GBuffer& bytes) {
         if (data[at + i] != kWord[i]) return false;
     const int32_t end = at + length;
     return end == n || data[end] == ' ' || data[end] == '\t' || data[end] == '\r' || data[end] == '\n';
+}
+
+// False when the first bytes of file already show that it is no link file,
+// so that other files cost one small read; true when it may be one, and
+// when it cannot be read here (the full checks then decide).
+bool MayBeLinkFile(const GPathName& file) {
+    static const char kWord[] = "#BEGINDICT";
+    std::ifstream in(GStdConvert::PathToStdString(file), std::ios::binary);
+    if (!in) return true;
+    char peek[64];
+    in.read(peek, sizeof peek);
+    const std::streamsize n = in.gcount();
+    std::streamsize at = 0;
+    while (at < n && (peek[at] == ' ' || peek[at] == '\t' || peek[at] == '\r' || peek[at] == '\n')) ++at;
+    for (std::streamsize i = 0; at + i < n && i < static_cast<std::streamsize>(sizeof kWord - 1); ++i)
+        if (peek[at + i] != kWord[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -63,23 +69,23 @@ void GfmComputeFileDigest(const GPathName& path, GBuffer& out) {
     }
 }
 
-GfmFileLink::GfmFileLink() : date(GfmFallbackDate()) {}
+GfmFileLink::GfmFileLink() { date = GfmFallbackDate(); }
 
 GfmFileLink::GfmFileLink(const GPathName& linkFile, bool isExternal)
-    : GfmFileBase(linkFile), date(true), external(isExternal) {}
+    : GfmFileDescribed(linkFile), external(isExternal) {
+    date = GDateValue(true);
+}
 
 GfmFileLink::GfmFileLink(const GPathName& linkFile, const GPathName& originalPath, GFileType* fileType,
                          const GString& presetName, const GString& presetAuthor, const GString& presetCompany,
                          const GString& presetDescription, const GfmInfoDict& extra)
-    : GfmFileBase(linkFile),
-      type(fileType),
-      name(presetName),
-      author(presetAuthor),
-      company(presetCompany),
-      description(presetDescription),
-      date(true),
-      broken(false),
-      original(originalPath) {
+    : GfmFileDescribed(linkFile), broken(false), original(originalPath) {
+    type = fileType;
+    name = presetName;
+    author = presetAuthor;
+    company = presetCompany;
+    description = presetDescription;
+    date = GDateValue(true);
     extraInfo = extra;
     GfmComputeFileDigest(original, digest);
 }
@@ -88,19 +94,12 @@ GfmFileLink::~GfmFileLink() = default;
 
 GfmEntryKind GfmFileLink::GetKind() const { return GfmEntryKind::Link; }
 
-GFileType* GfmFileLink::GetFileType() const { return type; }
-
 bool GfmFileLink::IsOutdated() const {
     if (external) return false;
     GDateValue now;
     GfmGetFileDate(path, now);
     return now.Compare(date) > 0;
 }
-
-void GfmFileLink::GetAuthor(GString& out) const { out = author; }
-void GfmFileLink::GetCompany(GString& out) const { out = company; }
-void GfmFileLink::GetDescription(GString& out) const { out = description; }
-void GfmFileLink::GetName(GString& out) const { out = name; }
 
 bool GfmFileLink::IsBroken() const { return broken || external; }
 
@@ -111,16 +110,10 @@ bool GfmFileLink::ReadInfo(const GfmInfoDict& dict) { return ReadInfo(dict, true
 void GfmFileLink::WriteInfo(GfmInfoDict& dict, bool full) const {
     GfmFileBase::WriteInfo(dict);
     GfmInfoRecord::Link record;
-    record.path = path;
-    record.type = type;
-    record.date = date;
+    ToRecord(record);
     record.broken = broken;
     record.original = original;
     record.originalCheckSum = digest;
-    record.name = name;
-    record.author = author;
-    record.company = company;
-    record.description = description;
     record.Write(dict, full);
 }
 
@@ -131,22 +124,16 @@ bool GfmFileLink::ReadInfo(const GfmInfoDict& dict, bool full) {
     record.date = date;
     record.broken = broken;
     if (!record.Read(dict, full)) return false;
-    path = record.path;
-    type = record.type;
-    date = record.date;
+    FromRecord(record);
     broken = record.broken;
     original = record.original;
     digest = record.originalCheckSum;
-    name = record.name;
-    author = record.author;
-    company = record.company;
-    description = record.description;
     return true;
 }
 
 void GfmFileLink::Refresh() {
     GfmGetFileDate(path, date);
-    broken = !Readable(original);
+    broken = !GfmFileDatabase::IsReadable(original);
 }
 
 bool GfmFileLink::MatchesOriginal(const GfmFileBase& entry) const {
@@ -201,7 +188,8 @@ GRef<GfmFileLink> GfmFileBaseFactory::ParseLink(const GBuffer& bytes, const GPat
 
 GRef<GfmFileLink> GfmFileBaseFactory::ReadLink(const GPathName& linkFile, GFileType* type, bool external) {
     try {
-        if (!GFileSystem::FileExists(linkFile) || !Readable(linkFile)) return nullptr;
+        if (!MayBeLinkFile(linkFile)) return nullptr;
+        if (!GFileSystem::FileExists(linkFile) || !GfmFileDatabase::IsReadable(linkFile)) return nullptr;
         GFileInStream in(linkFile);
         GBuffer bytes;
         GBuffer chunk;

@@ -16,7 +16,7 @@ class GFileType;
 // folder elsewhere (its original). The path is the link file's own; the
 // digest (MD5 of the original's bytes, 32 lower-case hexadecimal digits)
 // lets the database find the original again after it moved.
-class GfmFileLink : public GfmFileBase {
+class GfmFileLink : public GfmFileDescribed {
 public:
     // For reading a record: dated 1 January 1901, broken.
     GfmFileLink();
@@ -30,13 +30,8 @@ public:
     ~GfmFileLink() override;
 
     GfmEntryKind GetKind() const override;
-    GFileType* GetFileType() const override;
     // Never for an external link; else the link file is newer than stored.
     bool IsOutdated() const override;
-    void GetAuthor(GString& out) const override;
-    void GetCompany(GString& out) const override;
-    void GetDescription(GString& out) const override;
-    void GetName(GString& out) const override;
     // Broken or external.
     bool IsBroken() const override;
     // The full forms.
@@ -61,12 +56,6 @@ public:
     bool IsMarkedBroken() const { return broken; }
 
 private:
-    GFileType* type = nullptr;
-    GString name;
-    GString author;
-    GString company;
-    GString description;
-    GDateValue date;
     bool broken = true;
     bool external = false;
     GPathName original;

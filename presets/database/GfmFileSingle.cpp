@@ -38,49 +38,24 @@ GfmFileSingle::~GfmFileSingle() = default;
 
 GfmEntryKind GfmFileSingle::GetKind() const { return GfmEntryKind::File; }
 
-GFileType* GfmFileSingle::GetFileType() const { return type; }
-
 bool GfmFileSingle::IsOutdated() const {
     GDateValue now;
     return !GetFileDate(now) || !GfmSameDate(now, date);
 }
 
-void GfmFileSingle::GetAuthor(GString& out) const { out = author; }
-void GfmFileSingle::GetCompany(GString& out) const { out = company; }
-void GfmFileSingle::GetDescription(GString& out) const { out = description; }
-void GfmFileSingle::GetName(GString& out) const { out = name; }
-
 void GfmFileSingle::WriteInfo(GfmInfoDict& dict) const {
     GfmFileBase::WriteInfo(dict);
     GfmInfoRecord::Single record;
-    record.path = path;
-    record.type = type;
-    record.date = date;
-    record.name = name;
-    record.author = author;
-    record.company = company;
-    record.description = description;
+    ToRecord(record);
     record.Write(dict);
 }
 
 bool GfmFileSingle::ReadInfo(const GfmInfoDict& dict) {
     GfmFileBase::ReadInfo(dict);
     GfmInfoRecord::Single record;
-    record.path = path;
-    record.type = type;
-    record.date = date;
-    record.name = name;
-    record.author = author;
-    record.company = company;
-    record.description = description;
+    ToRecord(record);
     const bool ok = record.Read(dict);
-    path = record.path;
-    type = record.type;
-    date = record.date;
-    name = record.name;
-    author = record.author;
-    company = record.company;
-    description = record.description;
+    FromRecord(record);
     return ok;
 }
 
@@ -98,10 +73,6 @@ bool GfmFileSingle::InitFromFile(const GPathName& file, const GfmFile& preset) {
 }
 
 bool GfmFileSingle::GetFileDate(GDateValue& out) const {
-    try {
-        GFileSystem::GetModificationDate(path, out);
-        return true;
-    } catch (const GException&) {
-        return false;
-    }
+    // One status call: scans ask this of every file.
+    return GFileSystem::GetModificationDateNoThrow(path, out);
 }

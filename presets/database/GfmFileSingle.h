@@ -11,21 +11,16 @@ class GfmFile;
 // One preset file of the folder's kind: what the database shows of the
 // preset, with the file's modification date, so that a cached record can
 // stand in for opening the file.
-class GfmFileSingle : public GfmFileBase {
+class GfmFileSingle : public GfmFileDescribed {
 public:
     // Dated 1 January 1980; InitFromFile or ReadInfo fill it.
     GfmFileSingle();
     ~GfmFileSingle() override;
 
     GfmEntryKind GetKind() const override;
-    GFileType* GetFileType() const override;
     // The file's date differs in any field from the stored one, or cannot be
     // read.
     bool IsOutdated() const override;
-    void GetAuthor(GString& out) const override;
-    void GetCompany(GString& out) const override;
-    void GetDescription(GString& out) const override;
-    void GetName(GString& out) const override;
     void WriteInfo(GfmInfoDict& dict) const override;
     bool ReadInfo(const GfmInfoDict& dict) override;
 
@@ -36,12 +31,4 @@ public:
     virtual bool GetFileDate(GDateValue& out) const;
 
     const GDateValue& GetDate() const { return date; }
-
-private:
-    GFileType* type = nullptr;
-    GString name;
-    GString author;
-    GString company;
-    GString description;
-    GDateValue date;
 };

@@ -1,11 +1,15 @@
 #include "presets/database/GfmPaths.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "base/io/GStdConvert.h"
 
 namespace {
 
@@ -82,4 +86,10 @@ bool GfmPaths::ReplaceFileContent(const GPathName& file, const GBuffer& bytes) {
         if (!fresh.IsEmpty()) GFileSystem::DeleteNoThrow(fresh);
         return false;
     }
+}
+
+bool GfmPaths::IsFolder(const GPathName& path) {
+    if (path.IsEmpty() || path.IsRelative()) return false;
+    std::error_code error;
+    return std::filesystem::is_directory(GStdConvert::PathToStdString(path), error);
 }

@@ -22,6 +22,9 @@ bool IsEqual(const GPathName& a, const GPathName& b);
 bool IsInside(const GPathName& path, const GPathName& folder);
 // A key under which equal paths meet in hash maps.
 std::string Key(const GPathName& path);
+// A folder, links followed, from one status call: for tests that run over
+// every item of a tree.
+bool IsFolder(const GPathName& path);
 // Puts bytes into file through a new file beside it that is renamed over
 // the old one, so a failed write leaves the old content; false on failure.
 bool ReplaceFileContent(const GPathName& file, const GBuffer& bytes);

@@ -83,6 +83,11 @@ protected:
     virtual void BeginWrite();
     virtual void EndWrite();
 
+    // The localised lists as a whole, as a kind that reads them elsewhere
+    // takes them over.
+    void SetNameList(const GxfLocalizedTextList& list) { names = list; }
+    void SetDescriptionList(const GxfLocalizedTextList& list) { descriptions = list; }
+
     // The document being read, while ReadFromXml runs.
     xmlDocPtr GetCurrentDocument() const { return currentDocument; }
 

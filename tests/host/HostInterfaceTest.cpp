@@ -297,13 +297,14 @@ TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
         EXPECT_TRUE(fs::is_regular_file(lib / file)) << file;
 
     const fs::path include = Prefix() / "include/vandrel";
-    for (const char* header : {"core/runtime/VandrelExport.h", "base/core/VandrelExport.h",
-                               "core/runtime/FileUpdateWatcher.h", "core/runtime/ProcessHelper.h",
-                               "core/runtime/PropertySetsDir.h", "core/runtime/PlatformOperations.h"})
+    for (const char* header :
+         {"core/runtime/VandrelExport.h", "base/core/VandrelExport.h",
+          "core/runtime/platform/FileUpdateWatcher.h", "core/runtime/platform/ProcessHelper.h",
+          "core/runtime/jobfiles/PropertySetsDir.h", "core/runtime/platform/PlatformOperations.h"})
         EXPECT_TRUE(fs::is_regular_file(include / header)) << header;
     // Headers no installed header includes stay in the source tree.
-    for (const char* header : {"core/runtime/ProcessUniqueIds.h", "core/runtime/PlatformUtilities.h",
-                               "base/platform/PProcessTable.h"})
+    for (const char* header : {"core/runtime/platform/ProcessUniqueIds.h",
+                               "core/runtime/platform/PlatformUtilities.h", "base/platform/PProcessTable.h"})
         EXPECT_FALSE(fs::exists(include / header)) << header;
 
     Result version = RunCommand(PkgConfig("--modversion vandrel"));

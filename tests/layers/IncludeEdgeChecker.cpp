@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -12,10 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An edge as its list line has it, and whether it allows headers as well.
+struct Listed {
+    std::string written;
+    bool everyFile = false;
+};
+
+// Each allowed edge with the list line that names it.
 struct Edges {
-    std::set<std::pair<std::string, std::string>> any;
-    std::set<std::pair<std::string, std::string>> sources;
-    std::set<std::pair<std::string, std::string>> files;
+    std::map<std::pair<std::string, std::string>, int> any;
+    std::map<std::pair<std::string, std::string>, int> sources;
+    std::map<std::pair<std::string, std::string>, int> files;
+    std::map<int, Listed> listed;
     std::set<std::string> roots;
 };
 
@@ -27,11 +36,22 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-// The folder of a path inside the tree: its first two parts.
+bool IsSource(const std::string& path) { return path.size() > 4 && path.ends_with(".cpp"); }
+
+bool NamesFile(const std::string& path) { return path.ends_with(".h") || IsSource(path); }
+
+// The folder of a path inside the tree: the whole folder that holds it, so
+// that a sub-folder is a folder of its own.
 std::string FolderOf(const std::string& path) {
-    std::vector<std::string> parts = Split(path, '/');
-    if (parts.size() < 2) return parts.empty() ? std::string() : parts[0];
-    return parts[0] + "/" + parts[1];
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A folder as the list names one: at least two parts, none of them empty.
+bool IsFolder(const std::string& text) {
+    std::vector<std::string> parts = Split(text, '/');
+    if (parts.size() < 2 || text.ends_with("/") || NamesFile(text)) return false;
+    return std::none_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); });
 }
 
 Edges ReadList(const std::string& listText, std::vector<std::string>& problems) {
@@ -45,8 +65,8 @@ Edges ReadList(const std::string& listText, std::vector<std::string>& problems) 
         for (std::string word; words >> word;) tokens.push_back(word);
         if (tokens.empty()) continue;
         bool shaped = (tokens.size() == 3 || (tokens.size() == 4 && tokens[3] == "sources")) &&
-                      tokens[1] == "->" && Split(tokens[2], '/').size() == 2 &&
-                      Split(tokens[0], '/').size() >= 2;
+                      tokens[1] == "->" && IsFolder(tokens[2]) &&
+                      (IsFolder(tokens[0]) || (NamesFile(tokens[0]) && IsFolder(FolderOf(tokens[0]))));
         if (!shaped) {
             problems.push_back("list line " + std::to_string(number) + ": cannot read \"" + line + "\"");
             continue;
@@ -55,25 +75,45 @@ Edges ReadList(const std::string& listText, std::vector<std::string>& problems) 
         const std::string& to = tokens[2];
         edges.roots.insert(Split(from, '/')[0]);
         edges.roots.insert(Split(to, '/')[0]);
-        if (Split(from, '/').size() > 2) {
-            edges.files.insert({from, to});
-        } else if (tokens.size() == 4) {
-            edges.sources.insert({from, to});
-        } else {
-            edges.any.insert({from, to});
+        auto& kind = NamesFile(from) ? edges.files : tokens.size() == 4 ? edges.sources : edges.any;
+        auto [at, added] = kind.insert({{from, to}, number});
+        std::string written = from + " -> " + to + (tokens.size() == 4 ? " sources" : "");
+        if (!added) {
+            problems.push_back("list line " + std::to_string(number) + ": " + written +
+                               " is listed again (first on line " + std::to_string(at->second) + ")");
+            continue;
         }
+        edges.listed[number] = {written, &kind == &edges.any};
     }
     return edges;
 }
-
-bool IsSource(const std::string& path) { return path.size() > 4 && path.ends_with(".cpp"); }
 
 bool IsScanned(const fs::path& path) {
     std::string extension = path.extension().string();
     return extension == ".h" || extension == ".cpp";
 }
 
-void CheckFile(const fs::path& file, const std::string& relative, const Edges& edges,
+int LineOf(const std::map<std::pair<std::string, std::string>, int>& kind, const std::string& from,
+           const std::string& to) {
+    auto found = kind.find({from, to});
+    return found == kind.end() ? 0 : found->second;
+}
+
+// The line of the narrowest edge that allows the file an include of <to>:
+// the file's own line, then a line for sources only, then one for every
+// file of its folder; 0 when none does.
+int AllowingLine(const Edges& edges, const std::string& relative, const std::string& from,
+                 const std::string& to) {
+    if (int line = LineOf(edges.files, relative, to)) return line;
+    if (int line = IsSource(relative) ? LineOf(edges.sources, from, to) : 0) return line;
+    return LineOf(edges.any, from, to);
+}
+
+// The lines that allowed an include, each with whether a header was among
+// the files that used it.
+using Uses = std::map<int, bool>;
+
+void CheckFile(const fs::path& file, const std::string& relative, const Edges& edges, Uses& used,
                std::vector<std::string>& problems) {
     std::ifstream in(file);
     std::string line;
@@ -90,10 +130,10 @@ void CheckFile(const fs::path& file, const std::string& relative, const Edges& e
         if (parts.size() < 2 || !edges.roots.count(parts[0])) continue;  // own folder or outside
         std::string to = FolderOf(target);
         if (to == from) continue;
-        std::pair<std::string, std::string> edge{from, to};
-        bool allowed = edges.any.count(edge) || (IsSource(relative) && edges.sources.count(edge)) ||
-                       edges.files.count({relative, to});
-        if (!allowed) {
+        int allowing = AllowingLine(edges, relative, from, to);
+        if (allowing) {
+            used[allowing] = used[allowing] || !IsSource(relative);
+        } else {
             problems.push_back(where + "includes \"" + target + "\", but " + from + " -> " + to +
                                (IsSource(relative) ? "" : " (from a header)") + " is not an allowed edge");
         }
@@ -115,9 +155,10 @@ bool ParseInclude(const std::string& line, std::string& path) {
     return true;
 }
 
-std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& listText) {
+std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& listText, UnusedEdges unused) {
     std::vector<std::string> problems;
     Edges edges = ReadList(listText, problems);
+    Uses used;
     for (const std::string& root : edges.roots) {
         fs::path top = sourceRoot / root;
         std::error_code error;
@@ -126,9 +167,21 @@ std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& li
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (!it->is_regular_file() || !IsScanned(it->path())) continue;
             std::string relative = fs::relative(it->path(), sourceRoot).generic_string();
-            CheckFile(it->path(), relative, edges, problems);
+            CheckFile(it->path(), relative, edges, used, problems);
         }
         if (error) problems.push_back(root + ": cannot walk the folder: " + error.message());
+    }
+    if (unused == UnusedEdges::Fail) {
+        for (const auto& [number, edge] : edges.listed) {
+            auto use = used.find(number);
+            std::string where = "list line " + std::to_string(number) + ": " + edge.written;
+            if (use == used.end()) {
+                problems.push_back(where + " is listed, but no include uses it");
+            } else if (edge.everyFile && !use->second) {
+                problems.push_back(where + " is listed for every file, but only .cpp files use it (list \"" +
+                                   edge.written + " sources\")");
+            }
+        }
     }
     std::sort(problems.begin(), problems.end());
     return problems;

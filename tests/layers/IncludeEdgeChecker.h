@@ -8,12 +8,18 @@
 // folder-to-folder edges (the format is told in cmake/IncludeEdges.txt).
 namespace includeedges {
 
-// One line per problem, sorted: an include along an edge the list does not
-// allow, an include that climbs out of its folder ("../"), or a list line
-// that cannot be read. Empty when the tree keeps to the list.
 // The path of an #include line ("a/b.h" or <a/b.h>); false for other lines.
 bool ParseInclude(const std::string& line, std::string& path);
 
-std::vector<std::string> Check(const std::filesystem::path& sourceRoot, const std::string& listText);
+// Whether a listed edge that no include uses is a problem. Only a list run
+// over a tree that is not the one it was written for allows them.
+enum class UnusedEdges { Fail, Allow };
+
+// One line per problem, sorted: an include along an edge the list does not
+// allow, an include that climbs out of its folder ("../"), a list line that
+// cannot be read or repeats an edge, or a listed edge that no include uses.
+// Empty when the tree keeps to the list.
+std::vector<std::string> Check(const std::filesystem::path& sourceRoot, const std::string& listText,
+                               UnusedEdges unused = UnusedEdges::Fail);
 
 }  // namespace includeedges

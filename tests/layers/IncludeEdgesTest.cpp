@@ -66,7 +66,7 @@ TEST(IncludeEdges, TheTreeKeepsToTheListedEdges) {
 }
 
 // The real list, run over a tree that adds include edges against the layer
-// order: each one is reported.
+// order: each one is reported. The tree uses few of the list's edges.
 TEST(IncludeEdges, TheListRefusesBackEdges) {
     GeneratedTree tree({
         {"base/core/Back.cpp", "#include \"base/startup/GBaseLib.h\"\n"},
@@ -76,7 +76,8 @@ TEST(IncludeEdges, TheListRefusesBackEdges) {
         {"base/io/GFine.cpp",
          "#include \"base/platform/PUNIXFileImp.h\"\n#include \"base/core/GBuffer.h\"\n"},
     });
-    std::vector<std::string> problems = includeedges::Check(tree.Root(), EdgeList());
+    std::vector<std::string> problems =
+        includeedges::Check(tree.Root(), EdgeList(), includeedges::UnusedEdges::Allow);
     std::vector<std::string> expected = {
         "base/core/Back.cpp:1: includes \"base/startup/GBaseLib.h\", but base/core -> base/startup is not an "
         "allowed edge",
@@ -98,6 +99,8 @@ struct CheckerCase {
     const char* list;
     // The start of each problem, in order.
     std::vector<std::string> expected;
+    // Allowed where the case is about something else.
+    includeedges::UnusedEdges unused = includeedges::UnusedEdges::Fail;
 };
 
 // Test names show the case, not its bytes.
@@ -108,7 +111,7 @@ class IncludeEdgeChecker : public testing::TestWithParam<CheckerCase> {};
 TEST_P(IncludeEdgeChecker, ReportsExactlyTheEdgesOutsideTheList) {
     const CheckerCase& c = GetParam();
     GeneratedTree tree(c.files);
-    std::vector<std::string> problems = includeedges::Check(tree.Root(), c.list);
+    std::vector<std::string> problems = includeedges::Check(tree.Root(), c.list, c.unused);
     ASSERT_EQ(problems.size(), c.expected.size()) << Joined(problems);
     for (size_t i = 0; i < problems.size(); ++i) {
         EXPECT_EQ(problems[i].rfind(c.expected[i], 0), 0u) << problems[i] << "\nexpected: " << c.expected[i];
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IncludeEdgeChecker,
     testing::Values(
         CheckerCase{"ListedEdgePasses",
-                    {{"base/io/A.cpp", "#include \"base/core/B.h\"\n"}},
+                    {{"base/io/A.cpp", "#include \"base/core/B.h\"\n"},
+                     {"base/io/A.h", "#include \"base/core/B.h\"\n"}},
                     "base/io -> base/core",
                     {}},
         CheckerCase{"BackEdgeFails",
@@ -144,27 +148,71 @@ INSTANTIATE_TEST_SUITE_P(
                       "#include <unicode/ucol.h>\n#include \"base/core/C.h\"\n"
                       "// #include \"base/io/A.h\" is a comment\n"}},
                     "base/io -> base/core",
-                    {}},
+                    {},
+                    includeedges::UnusedEdges::Allow},
         CheckerCase{"SpacedAndAngledIncludesAreSeen",
                     {{"base/core/B.cpp", "  #  include <base/io/A.h>\n"}},
                     "base/io -> base/core",
-                    {"base/core/B.cpp:1: includes \"base/io/A.h\""}},
+                    {"base/core/B.cpp:1: includes \"base/io/A.h\""},
+                    includeedges::UnusedEdges::Allow},
         CheckerCase{"ClimbingIncludesFail",
                     {{"base/core/B.cpp", "#include \"../io/A.h\"\n"}},
                     "base/io -> base/core",
-                    {"base/core/B.cpp:1: includes \"../io/A.h\" by a path that climbs"}},
+                    {"base/core/B.cpp:1: includes \"../io/A.h\" by a path that climbs"},
+                    includeedges::UnusedEdges::Allow},
         CheckerCase{"NewLayersAreScannedFromTheirLines",
                     {{"core/runtime/R.cpp", "#include \"base/core/B.h\"\n"},
                      {"core/jobs/J.h", "#include \"core/runtime/R.h\"\n"},
                      {"base/core/B.cpp", "#include \"core/jobs/J.h\"\n"}},
                     "core/runtime -> base/core\ncore/jobs -> base/core\n",
                     {"base/core/B.cpp:1: includes \"core/jobs/J.h\", but base/core -> core/jobs",
-                     "core/jobs/J.h:1: includes \"core/runtime/R.h\", but core/jobs -> core/runtime"}},
+                     "core/jobs/J.h:1: includes \"core/runtime/R.h\", but core/jobs -> core/runtime"},
+                    includeedges::UnusedEdges::Allow},
         CheckerCase{"UnreadableListLinesFail",
                     {},
                     "# a comment\n\nbase/io => base/core\nbase/io -> base/core extra\nbase -> base/core\n"
-                    "base/io -> base/core/deep\nbase/io -> base/core # trailing comment\n",
-                    {"list line 3:", "list line 4:", "list line 5:", "list line 6:"}}),
+                    "base/io -> base/core/B.h\nbase/io -> base/core # trailing comment\n",
+                    {"list line 3:", "list line 4:", "list line 5:", "list line 6:"},
+                    includeedges::UnusedEdges::Allow},
+        CheckerCase{
+            "SubFoldersAreFoldersOfTheirOwn",
+            {{"core/runtime/X.h", "#include \"base/core/B.h\"\n"},
+             {"core/runtime/logging/L.h", "#include \"core/runtime/X.h\"\n#include \"base/core/B.h\"\n"},
+             {"core/runtime/services/S.h", "#include \"core/runtime/logging/L.h\"\n"}},
+            "core/runtime -> base/core\ncore/runtime/logging -> core/runtime\n",
+            {"core/runtime/logging/L.h:2: includes \"base/core/B.h\", but core/runtime/logging -> base/core "
+             "(from a header) is not an allowed edge",
+             "core/runtime/services/S.h:1: includes \"core/runtime/logging/L.h\", but core/runtime/services "
+             "-> "
+             "core/runtime/logging (from a header) is not an allowed edge"}},
+        // A listed edge that no include uses fails, so the list holds only the
+        // edges the tree has.
+        CheckerCase{"UnusedEdgesFail",
+                    {{"base/io/A.h", "#include \"base/core/B.h\"\n"}},
+                    "base/io -> base/core\nbase/io -> base/platform sources\nbase/io/A.h -> base/platform\n"
+                    "base/core -> base/io\n",
+                    {"list line 2: base/io -> base/platform sources is listed, but no include uses it",
+                     "list line 3: base/io/A.h -> base/platform is listed, but no include uses it",
+                     "list line 4: base/core -> base/io is listed, but no include uses it"}},
+        CheckerCase{
+            "EveryFileEdgeThatOnlySourcesUseFails",
+            {{"base/io/A.cpp", "#include \"base/core/B.h\"\n"}},
+            "base/io -> base/core\n",
+            {"list line 1: base/io -> base/core is listed for every file, but only .cpp files use it (list "
+             "\"base/io -> base/core sources\")"}},
+        // An include counts for the narrowest line that allows it: the file's
+        // own, then the sources line, then the one for every file.
+        CheckerCase{"AWiderLineThatANarrowerCoversFails",
+                    {{"base/io/A.cpp", "#include \"base/core/B.h\"\n"},
+                     {"base/io/GPathName.h", "#include \"base/platform/P.h\"\n"}},
+                    "base/io -> base/core\nbase/io -> base/core sources\nbase/io -> base/platform\n"
+                    "base/io/GPathName.h -> base/platform\n",
+                    {"list line 1: base/io -> base/core is listed, but no include uses it",
+                     "list line 3: base/io -> base/platform is listed, but no include uses it"}},
+        CheckerCase{"RepeatedEdgesFail",
+                    {{"base/io/A.h", "#include \"base/core/B.h\"\n"}},
+                    "base/io -> base/core\nbase/io -> base/core\n",
+                    {"list line 2: base/io -> base/core is listed again (first on line 1)"}}),
     [](const testing::TestParamInfo<CheckerCase>& info) { return std::string(info.param.name); });
 
 // Quoted includes of a file, resolved against the source root.

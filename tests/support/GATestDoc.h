@@ -39,10 +39,10 @@ public:
         GStreamUtils::ReadAll(*in, out);
     }
     GAObjectImp* GetObject() override { return this; }
-    GInStream* GetInStream(bool decoded) override {
-        GInStream* in = new GMemoryInStream(new GBuffer(stored));
+    std::unique_ptr<GInStream> GetInStream(bool decoded) override {
+        std::unique_ptr<GInStream> in = std::make_unique<GMemoryInStream>(new GBuffer(stored));
         if (!decoded) return in;
-        for (int32_t i = 0; i < filters.GetCount(); ++i) in = filters[i].CreateDecodeStream(in);
+        for (int32_t i = 0; i < filters.GetCount(); ++i) in = filters[i].CreateDecodeStream(std::move(in));
         return in;
     }
     void GetFilters(GArray<GAFilter>& out) override { out = filters; }
@@ -56,9 +56,8 @@ public:
             // is in decoding order.
             GBuffer plain;
             GStreamUtils::ReadAll(source, plain);
-            GInStream* in = new GMemoryInStream(new GBuffer(plain));
-            for (int32_t i = list.GetCount(); i-- > 0;) in = list[i].CreateEncodeStream(in);
-            std::unique_ptr<GInStream> chain(in);
+            std::unique_ptr<GInStream> chain = std::make_unique<GMemoryInStream>(new GBuffer(plain));
+            for (int32_t i = list.GetCount(); i-- > 0;) chain = list[i].CreateEncodeStream(std::move(chain));
             GStreamUtils::ReadAll(*chain, data);
         }
         stored = data;

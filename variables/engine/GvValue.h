@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GName.h"
 #include "base/core/GString.h"
 
 template <class T>
@@ -119,4 +120,7 @@ public:
     static GvValue ConvertToResult(const GvValue& value, int32_t result);
     // A text that reads as a number followed by a unit name.
     static bool HasNumberWithUnit(const GvVariant& value);
+    // The message code of the display name of an external variable type
+    // (4380010 to 4380012), 0 for other types.
+    static int32_t GetDisplayNameID(const GName& type);
 };

@@ -6,20 +6,6 @@
 #include "variables/engine/GvOperatorEngine.h"
 #include "variables/engine/GvVariableSet.h"
 
-namespace {
-
-GvAppliedVariableSet* appliedInstance = nullptr;
-
-}  // namespace
-
-GvAppliedVariableSet::~GvAppliedVariableSet() {
-    if (appliedInstance == this) appliedInstance = nullptr;
-}
-
-GvAppliedVariableSet* GvAppliedVariableSet::GetInstance() { return appliedInstance; }
-
-void GvAppliedVariableSet::SetInstance(GvAppliedVariableSet* instance) { appliedInstance = instance; }
-
 GvVariableEngine::GvVariableEngine(GvVariableSet* set) : set(set) {}
 
 GvVariableEngine::GvVariableEngine(bool useAppliedSet) : useAppliedSet(useAppliedSet) {}

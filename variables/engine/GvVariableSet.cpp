@@ -328,11 +328,18 @@ void GvVariableSet::ClearReadingState() {
     pendingVariables.SetSize(0);
     operatorsByGuid.RemoveAll();
     childGuidsByGuid.RemoveAll();
+    hasPendingPayload = false;
+    pendingPayload = GBuffer();
+    headerDigest = GBuffer();
+    headerSalt = GBuffer();
 }
 
 void GvVariableSet::BeginRead() {
     Clear();
     ClearReadingState();
+    passwordDigest = GBuffer();
+    passwordSalt = GBuffer();
+    encrypted = false;
 }
 
 namespace {
@@ -358,9 +365,7 @@ void GvVariableSet::ReadElement(xmlNodePtr node) {
             if (child->type == XML_ELEMENT_NODE) ReadOperator(child);
         }
     } else if (IsElement(node, "Encrypted")) {
-        // Encrypted content is not read here: the set would look empty, and
-        // a save would replace the content by nothing.
-        MarkInvalid();
+        ReadEncrypted(node);
     }
 }
 
@@ -487,6 +492,12 @@ void GvVariableSet::BuildGraph(int32_t guid, GvOperatorGraph& graph) {
 
 void GvVariableSet::EndRead() {
     try {
+        if (hasPendingPayload) {
+            // The encrypted content wins over plain elements beside it. A
+            // set whose content is lost must not be saved as empty.
+            pendingVariables.SetSize(0);
+            if (!ReadPayload()) MarkInvalid();
+        }
         for (const PendingVariable& pending : pendingVariables) {
             const GvVariablePtr& variable = pending.variable;
             if (HasVariable(variable->name)) continue;
@@ -509,9 +520,15 @@ void GvVariableSet::EndRead() {
     ClearReadingState();
 }
 
-void GvVariableSet::BeginWrite() { SetVersion(1); }
+void GvVariableSet::BeginWrite() { SetVersion(encrypted && !inner ? 2 : 1); }
 
-void GvVariableSet::WriteElements(xmlTextWriterPtr writer) { WriteContent(writer); }
+void GvVariableSet::WriteElements(xmlTextWriterPtr writer) {
+    if (encrypted && !inner) {
+        WriteEncryptedContent(writer);
+    } else {
+        WriteContent(writer);
+    }
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GName.h"
 #include "base/core/GString.h"
@@ -166,17 +167,44 @@ public:
     // Announces 7 with (name, false) and marks the set modified.
     void GraphChanged(const GvVariable& variable);
 
+    // Content hiding: an encrypted set writes its variables and operators as
+    // one "Encrypted" element, AES-encrypted with a key made from the
+    // password digest, its salt and the content-key constant. Anyone who
+    // holds the constant can read the content without the password; the
+    // password guards only what an editor lets a user change.
+    bool IsEncrypted() const { return encrypted; }
+    // Marks the set modified when the flag changes.
+    void SetEncrypted(bool encrypted);
+    bool HasPassword() const { return passwordDigest.GetLength() > 0; }
+    // Nothing when the password is already the one set; otherwise a new salt
+    // and digest, and the set is marked modified.
+    void SetPassword(const GString& password);
+    // False when no password is set; compares in constant time.
+    bool CheckPassword(const GString& password) const;
+    const GBuffer& GetPasswordDigest() const { return passwordDigest; }
+    const GBuffer& GetPasswordSalt() const { return passwordSalt; }
+
+    // The 16-byte content-key constant every writer and reader shares. The
+    // default comes from the build (VANDREL_VARIABLE_SET_CONTENT_KEY); an
+    // installation sets its own before any set is read or written. Another
+    // length throws GvException 4380114.
+    static void SetContentKeyConstant(const GBuffer& constant);
+    static GBuffer GetContentKeyConstant();
+    // The sealed header's length before the payload.
+    static constexpr int32_t kSealedHeaderLength = 64;
+
 protected:
     // GObserverT<>: a graph of a variable changed.
     void Update(GSubjectT<>* subject) override;
     using GObserverT<>::Update;
 
-    // "Variables" and "Operators"; "Encrypted" makes the set invalid; other
-    // elements are ignored.
+    // "Variables", "Operators" and "Encrypted"; other elements are ignored.
     void ReadElement(xmlNodePtr node) override;
     void WriteElements(xmlTextWriterPtr writer) override;
     void BeginRead() override;
-    // Builds the variables read: the first of a name wins.
+    // Builds the variables read: the first of a name wins. Encrypted content,
+    // when read, replaces them; a set whose content does not decrypt or
+    // parse becomes invalid.
     void EndRead() override;
     void BeginWrite() override;
 
@@ -200,6 +228,16 @@ private:
     void BuildGraph(int32_t guid, GvOperatorGraph& graph);
     void WriteContent(xmlTextWriterPtr writer);
     void ClearReadingState();
+    // Throws the preset layer's write error for a set without a password.
+    void WriteEncryptedContent(xmlTextWriterPtr writer);
+    // Checks the sealed header; a mismatch or short data makes the set
+    // invalid. Bad hexadecimal text throws GSimpleException 2452.
+    void ReadEncrypted(xmlNodePtr element);
+    // Decrypts and reads the kept payload; false when that fails.
+    bool ReadPayload();
+    // Takes the variables, names and descriptions of other, which is left
+    // empty.
+    void TakeContent(GvVariableSet& other);
 
     struct PendingVariable {
         GvVariablePtr variable;
@@ -211,4 +249,14 @@ private:
     GArray<PendingVariable> pendingVariables;
     GHashMap<int32_t, GvOperatorPtr> operatorsByGuid;
     GHashMap<int32_t, GArray<int32_t>> childGuidsByGuid;
+
+    GBuffer passwordDigest;
+    GBuffer passwordSalt;
+    bool encrypted = false;
+    // While writing or reading the plain document inside the sealed form.
+    bool inner = false;
+    GBuffer pendingPayload;
+    GBuffer headerDigest;
+    GBuffer headerSalt;
+    bool hasPendingPayload = false;
 };

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/core/GTraceSettings.h"
@@ -48,7 +49,7 @@ const GTraceLocation kHere{"src:sub:file", "Run", 12};
 TEST(GTraceSettings, OffWithoutASettingsFile) {
     TraceFolders folders;
     GBuffer sink;
-    GTraceSettings settings(new GMemoryOutStream(sink), true);
+    GTraceSettings settings(std::make_unique<GMemoryOutStream>(sink));
     for (const char* category : {"Load", "CheckAS", "LoadDE"}) {
         EXPECT_FALSE(settings.IsLogEnabled(GBuffer(category))) << category;
         EXPECT_FALSE(settings.IsAssertEnabled(GBuffer(category))) << category;
@@ -111,7 +112,7 @@ TEST(GTraceSettings, MalformedOrMissingSettingsLeaveTracingOff) {
 TEST(GTraceSettings, CategoriesFromTheGroups) {
     TraceFolders folders;
     GBuffer sink;
-    GTraceSettings settings(new GMemoryOutStream(sink), true);
+    GTraceSettings settings(std::make_unique<GMemoryOutStream>(sink));
     GTraceGroups groups;
     groups.Set(GBuffer("ParseDE"), Group({{"Log", "0"}}));
     groups.Set(GBuffer("Quiet"), Group({{"Log", "false"}, {"Assert", "TRUE"}}));
@@ -136,7 +137,7 @@ TEST(GTraceSettings, CategoriesFromTheGroups) {
 TEST(GTraceSettings, LineFormat) {
     TraceFolders folders;
     GBuffer sink;
-    GTraceSettings settings(new GMemoryOutStream(sink), true);
+    GTraceSettings settings(std::make_unique<GMemoryOutStream>(sink));
     GTraceGroups groups;
     groups.Set(GBuffer("Defaults"), Group({{"Indent", "ab"}, {"Prefix", "> "}, {"LogTime", "0"}}));
     settings.ApplySettings(groups);
@@ -172,7 +173,7 @@ public:
 TEST(GTraceSettings, NoTraceFromInsideATraceAndStreamCopies) {
     TraceFolders folders;
     auto* sink = new TracingSink();
-    GTraceSettings settings(sink, true);
+    GTraceSettings settings{std::unique_ptr<GOutStream>(sink)};
     sink->settings = &settings;
     GTraceGroups groups;
     groups.Set(GBuffer("Defaults"), Group({{"LogTime", "0"}, {"LogLocation", "0"}}));
@@ -240,7 +241,7 @@ TEST(GTraceSettings, TraceFileNamesAndLinks) {
 TEST(GTraceScope, EndsWithItsName) {
     TraceFolders folders;
     GBuffer sink;
-    auto* settings = new GTraceSettings(new GMemoryOutStream(sink), true);
+    auto* settings = new GTraceSettings(std::make_unique<GMemoryOutStream>(sink));
     GTraceGroups groups;
     groups.Set(GBuffer("Defaults"), Group({{"LogTime", "0"}, {"LogLocation", "0"}}));
     settings->ApplySettings(groups);

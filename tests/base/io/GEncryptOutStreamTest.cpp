@@ -52,7 +52,7 @@ TEST(GEncryptOutStream, PiecesGiveTheSameBytes) {
         encrypt.Write(Bytes(text));
     }
     {
-        GEncryptOutStream encrypt(new GMemoryOutStream(pieces));
+        GEncryptOutStream encrypt(std::make_unique<GMemoryOutStream>(pieces));
         for (char c : text) {
             encrypt.Write(Bytes(std::string(1, c)));
         }

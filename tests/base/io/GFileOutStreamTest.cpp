@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/io/GFileBase.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
@@ -176,6 +178,46 @@ TEST_F(FileOutStreamTest, DeleteOnCloseRemovesTheFileWithTheLastHolder) {
         ASSERT_EQ(::unlink(temp.Native("gone").c_str()), 0);
     }
     SUCCEED();
+}
+
+TEST_F(FileOutStreamTest, AppendWritesAfterTheEndBesideAReaderOfTheFile) {
+    WriteFile(temp.Native("doc"), "0123");
+    // The reader holds its read lock: the appending open takes none.
+    GFileInStream reader(temp.Path("doc"));
+    {
+        GFileOutStream out(temp.Path("doc"), GFileOutStream::kAppend);
+        EXPECT_EQ(out.GetSize(), 4);
+        EXPECT_EQ(out.Write(Bytes("45")), 2);
+        out.Flush();
+        out.Sync();
+        EXPECT_EQ(out.GetSize(), 6);
+        out.Close();
+    }
+    EXPECT_EQ(ReadFile(temp.Native("doc")), "012345");
+    EXPECT_EQ(Drain(reader), "012345");
+}
+
+TEST_F(FileOutStreamTest, AppendNeitherMakesNorEmptiesAFile) {
+    EXPECT_THROW(GFileOutStream(temp.Path("missing"), GFileOutStream::kAppend), GException);
+    EXPECT_FALSE(Exists(temp.Native("missing")));
+    WriteFile(temp.Native("ro"), "kept");
+    ASSERT_EQ(::chmod(temp.Native("ro").c_str(), 0400), 0);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(GFileOutStream(temp.Path("ro"), GFileOutStream::kAppend), GException);
+    }
+    EXPECT_EQ(ReadFile(temp.Native("ro")), "kept");
+}
+
+TEST_F(FileOutStreamTest, TruncateCutsBackAndTheNextWriteGoesToTheEnd) {
+    WriteFile(temp.Native("cut"), "0123");
+    {
+        GFileOutStream out(temp.Path("cut"), GFileOutStream::kAppend);
+        out.Write(Bytes("failed half"));
+        out.Truncate(4);
+        EXPECT_EQ(out.GetSize(), 4);
+        out.Write(Bytes("x"));
+    }
+    EXPECT_EQ(ReadFile(temp.Native("cut")), "0123x");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string ZUncompress(const std::string& packed, size_t expected) {
 class ChoppyInStream : public GInStream {
 public:
     explicit ChoppyInStream(std::string bytes) : data(std::move(bytes)) {}
-    GInStream* Clone() const override { return new ChoppyInStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<ChoppyInStream>(*this); }
     void Reset() override {
         position = 0;
         turn = 0;
@@ -350,10 +350,10 @@ TEST(GFlate, LevelsAreClamped) {
 TEST(GFlate, AdoptedSourcesAreDeleted) {
     // The sanitizer's leak check sees a source that is not deleted.
     std::string packed = ZCompress("adopted");
-    auto* decoder = new GFlateDecode(new GMemoryInStream(new GBuffer(Bytes(packed))));
+    auto* decoder = new GFlateDecode(std::make_unique<GMemoryInStream>(new GBuffer(Bytes(packed))));
     EXPECT_EQ(Drain(*decoder), "adopted");
     delete decoder;
-    auto* encoder = new GFlateEncode(new GMemoryInStream(new GBuffer(Bytes("adopted"))), 6);
+    auto* encoder = new GFlateEncode(std::make_unique<GMemoryInStream>(new GBuffer(Bytes("adopted"))), 6);
     EXPECT_EQ(ZUncompress(Drain(*encoder), 7), "adopted");
     delete encoder;
 }

@@ -17,7 +17,7 @@ namespace {
 std::vector<std::unique_ptr<GInStream>> Pieces(std::initializer_list<const char*> texts) {
     std::vector<std::unique_ptr<GInStream>> list;
     for (const char* t : texts) {
-        list.emplace_back(new GMemoryInStream(new GBuffer(t)));
+        list.emplace_back(std::make_unique<GMemoryInStream>(new GBuffer(t)));
     }
     return list;
 }
@@ -54,7 +54,7 @@ TEST(GInStreamConnector, SmallReadsCrossTheJoins) {
 
 TEST(GInStreamConnector, NoStreamsIsAnEmptyStream) {
     GArray<GInStream*> none;
-    GInStreamConnector connector(none, true);
+    GInStreamConnector connector(none);
     GBuffer out;
     EXPECT_EQ(connector.Read(out, 10), -1);
     std::unique_ptr<GInStream> clone(connector.Clone());
@@ -70,7 +70,7 @@ TEST(GInStreamConnector, BorrowedStreamsStayWithTheCaller) {
     list.Append(&first);
     list.Append(&second);
     {
-        GInStreamConnector connector(list, false);
+        GInStreamConnector connector(list);
         EXPECT_EQ(Drain(connector), "1234");
     }
     first.Reset();
@@ -81,7 +81,7 @@ TEST(GInStreamConnector, CloneIsNullWhenAPartCannotBeCloned) {
     GBuffer a = Bytes("12");
     GMemoryInStream memory(a);
     std::vector<std::unique_ptr<GInStream>> list;
-    list.emplace_back(new GMemoryInStream(new GBuffer("x")));
+    list.emplace_back(std::make_unique<GMemoryInStream>(new GBuffer("x")));
     list.emplace_back(new GDecryptInStream(memory));
     GInStreamConnector connector(list);
     EXPECT_EQ(connector.Clone(), nullptr);

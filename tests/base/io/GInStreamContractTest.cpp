@@ -77,7 +77,9 @@ Fixture MemoryOver(const std::string& bytes) {
     return f;
 }
 
-GInStream* AdoptedMemory(const std::string& bytes) { return new GMemoryInStream(new GBuffer(Bytes(bytes))); }
+std::unique_ptr<GInStream> AdoptedMemory(const std::string& bytes) {
+    return std::make_unique<GMemoryInStream>(new GBuffer(Bytes(bytes)));
+}
 
 const std::string kData = Pattern(3000);
 
@@ -103,7 +105,7 @@ std::vector<Kind> Kinds() {
         {"MemoryAdopted",
          [] {
              Fixture f;
-             f.stream.reset(AdoptedMemory(kData));
+             f.stream = AdoptedMemory(kData);
              f.expected = kData;
              f.history = kUnbounded;
              return f;
@@ -157,8 +159,8 @@ std::vector<Kind> Kinds() {
         {"Decorator7OverHexDecode",
          [] {
              Fixture f;
-             auto* hex = new GHexDecode(AdoptedMemory(HexOf(kData, true) + ">"));
-             f.stream = std::make_unique<GBufferedInStreamDecorator>(hex, 7);
+             auto hex = std::make_unique<GHexDecode>(AdoptedMemory(HexOf(kData, true) + ">"));
+             f.stream = std::make_unique<GBufferedInStreamDecorator>(std::move(hex), 7);
              f.expected = kData;
              f.history = 7;
              return f;
@@ -213,7 +215,7 @@ std::vector<Kind> Kinds() {
         {"Decorator1024OverFile",
          [] {
              Fixture f = FileOver(kData);
-             f.stream = std::make_unique<GBufferedInStreamDecorator>(f.stream.release(), 1024);
+             f.stream = std::make_unique<GBufferedInStreamDecorator>(std::move(f.stream), 1024);
              f.expected = kData;
              f.history = 1024;
              return f;
@@ -221,8 +223,9 @@ std::vector<Kind> Kinds() {
         {"TextStream",
          [] {
              Fixture f;
-             auto* buffered = new GBufferedInStreamDecorator(AdoptedMemory(kData), 1024);
-             f.stream = std::make_unique<GBin2TextStream>(buffered, GPlatformEncoding::GetDefault());
+             auto buffered = std::make_unique<GBufferedInStreamDecorator>(AdoptedMemory(kData), 1024);
+             f.stream =
+                 std::make_unique<GBin2TextStream>(std::move(buffered), GPlatformEncoding::GetDefault());
              f.expected = kData;
              f.cloneable = false;
              f.resets = false;

@@ -14,7 +14,7 @@ namespace {
 class Zeros : public GInStream {
 public:
     explicit Zeros(int64_t n) : left(n) {}
-    GInStream* Clone() const override { return new Zeros(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<Zeros>(*this); }
     void Reset() override {}
     int32_t Read(GBuffer& out, int32_t max) override {
         asked.push_back(max);

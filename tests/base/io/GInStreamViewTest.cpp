@@ -21,7 +21,7 @@ namespace {
 class TrickleStream : public GInStream {
 public:
     TrickleStream(std::string d, int32_t l) : data(std::move(d)), limit(l) {}
-    GInStream* Clone() const override { return new TrickleStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<TrickleStream>(*this); }
     int32_t Read(GBuffer& out, int32_t max) override {
         EmptyForRead(out);
         const auto n = static_cast<int32_t>(std::min<size_t>({size_t(max), size_t(limit), data.size() - at}));
@@ -209,11 +209,15 @@ TEST(GInStreamViewTest, DecoderAndTokenizerGiveTheSameOverEveryChain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.chunk) + "/" + std::to_string(c.sourceLimit) + "/" +
                      std::to_string(c.readSize));
-        auto chain = [&](const std::string& text) -> GInStream* {
-            GInStream* source = c.sourceLimit > 0
-                                    ? static_cast<GInStream*>(new TrickleStream(text, c.sourceLimit))
-                                    : new GMemoryInStream(new GBuffer(Bytes(text)));
-            return c.chunk > 0 ? new GBufferedInStreamDecorator(source, c.chunk) : source;
+        auto chain = [&](const std::string& text) -> std::unique_ptr<GInStream> {
+            std::unique_ptr<GInStream> source;
+            if (c.sourceLimit > 0) {
+                source = std::make_unique<TrickleStream>(text, c.sourceLimit);
+            } else {
+                source = std::make_unique<GMemoryInStream>(new GBuffer(Bytes(text)));
+            }
+            if (c.chunk > 0) return std::make_unique<GBufferedInStreamDecorator>(std::move(source), c.chunk);
+            return source;
         };
         GHexDecode decoder(chain(hex));
         EXPECT_EQ(Drain(decoder, c.readSize), Str(expected));

@@ -80,6 +80,6 @@ TEST(GPartialInStream, AnUncloneableSourceIsAnErrorOrANullClone) {
     GMemoryInStream memory(data);
     GDecryptInStream scrambled(memory);
     EXPECT_THROW(GPartialInStream(scrambled, 0, 5), GException);
-    GPartialInStream adopted(new GDecryptInStream(memory), 0, 5);
+    GPartialInStream adopted(std::make_unique<GDecryptInStream>(memory), 0, 5);
     EXPECT_EQ(adopted.Clone(), nullptr);
 }

@@ -16,7 +16,7 @@ namespace {
 class TricklingStream : public GMemoryInStream {
 public:
     using GMemoryInStream::GMemoryInStream;
-    GInStream* Clone() const override { return new TricklingStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<TricklingStream>(*this); }
     int32_t Read(GBuffer& out, int32_t max) override {
         ++calls;
         return GMemoryInStream::Read(out, std::min(max, 1 + calls % 5000));

@@ -156,7 +156,7 @@ TEST(GStringFileReader, ReadsTheFormat) {
 class FailingStream : public GInStream {
 public:
     explicit FailingStream(std::string bytes) : data(std::move(bytes)) {}
-    GInStream* Clone() const override { return nullptr; }
+    std::unique_ptr<GInStream> Clone() const override { return nullptr; }
     int32_t Read(GBuffer& out, int32_t max) override {
         EmptyForRead(out);
         if (delivered) throw GSimpleException(GExceptionCode::kReadFailed);

@@ -190,7 +190,8 @@ TEST(GTokenizer, TokensAcrossChunkBorders) {
 
 TEST(GTokenizer, EmptySourceEndsAtOnce) {
     GHashMap<GBuffer, int> none;
-    GTokenizer tokenizer(new GMemoryInStream(new GBuffer()), none, GTokenizer::DefaultDelimiters);
+    GTokenizer tokenizer(std::make_unique<GMemoryInStream>(new GBuffer()), none,
+                         GTokenizer::DefaultDelimiters);
     EXPECT_EQ(tokenizer.NextToken(), -2);
     EXPECT_EQ(tokenizer.NextToken(), -2);
     EXPECT_EQ(tokenizer.GetConsumed(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +302,35 @@ TEST(PMacFileSystemAttributesTest, SameFileMeansSameDeviceAndInode) {
         EXPECT_FALSE(Imp::IsSameFile(temp.Path("a"), temp.Path("b"), byIdentity));
         EXPECT_FALSE(Imp::IsSameFile(temp.Path("a"), temp.Path("missing"), byIdentity));
     }
+}
+
+TEST(PMacFileSystemAttributesTest, RemovableDevicesAreKindFive) {
+    TempFolder tmp("/tmp");
+    TempFolder sys("/tmp");
+    WriteFile(tmp.Native("a"), "");
+    struct stat st;
+    ASSERT_EQ(::stat(tmp.Native("a").c_str(), &st), 0);
+    const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    // A partition's folder lies inside its disk's, which says "removable".
+    ASSERT_EQ(::mkdir(sys.Native("disk").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(sys.Native("disk/part").c_str(), 0755), 0);
+    WriteFile(sys.Native("disk/part/partition"), "1\n");
+    ASSERT_EQ(::symlink("disk/part", sys.Native(device).c_str()), 0);
+    struct Case {
+        const char* removable;
+        int32_t kind;
+    } cases[] = {{"1\n", 5}, {"0\n", 1}};
+    Imp::SetBlockDeviceFolder(sys.Native());
+    for (const Case& c : cases) {
+        WriteFile(sys.Native("disk/removable"), c.removable);
+        EXPECT_EQ(Imp::GetVolumeKind(tmp.Path("a")), c.kind) << c.removable;
+    }
+    // A whole disk says it itself.
+    ASSERT_EQ(::unlink(sys.Native("disk/part/partition").c_str()), 0);
+    WriteFile(sys.Native("disk/part/removable"), "1\n");
+    EXPECT_EQ(Imp::GetVolumeKind(tmp.Path("a")), 5);
+    Imp::SetBlockDeviceFolder(std::string());
+    EXPECT_EQ(Imp::GetVolumeKind(tmp.Path("a")), 1);
 }
 
 TEST(PMacFileSystemAttributesTest, VolumesAreDevices) {

@@ -483,6 +483,40 @@ TEST_F(PUNIXFileImpTest, AShortWriteIsCarriedOnOrFails) {
     EXPECT_EQ(info.st_size, 100);
 }
 
+TEST_F(PUNIXFileImpTest, TruncateCutsTheFileAndKeepsTheOffset) {
+    std::string path = root + "/cut.dat";
+    WriteFile(path, "0123456789");
+    TestFile file(path);
+    file.Open(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    ASSERT_EQ(lseek(file.GetDescriptor(), 8, SEEK_SET), 8);
+    file.SetCachedSize(10);
+    file.Truncate(4);
+    EXPECT_EQ(file.GetCachedSize(), 4);
+    EXPECT_EQ(file.Tell(), 8);
+    EXPECT_EQ(filetest::ReadFile(path), "0123");
+    // Longer again: the new bytes are zeros.
+    file.Truncate(6);
+    EXPECT_EQ(filetest::ReadFile(path), std::string("0123\0\0", 6));
+    EXPECT_EQ(ErrnoOf([&] { file.Truncate(-1); }), EINVAL);
+    EXPECT_EQ(filetest::ReadFile(path).size(), 6u);
+}
+
+TEST_F(PUNIXFileImpTest, SyncAndTruncateNeedAnOpenWritableDescriptor) {
+    std::string path = root + "/sync.dat";
+    WriteFile(path, "abc");
+    TestFile file(path);
+    EXPECT_EQ(ErrnoOf([&] { file.Sync(); }), EBADF);
+    EXPECT_EQ(ErrnoOf([&] { file.Truncate(0); }), EBADF);
+    file.Open(PUNIXFileImp::kRead);
+    // Linux answers EINVAL for a descriptor not open for writing.
+    const int readOnly = ErrnoOf([&] { file.Truncate(0); });
+    EXPECT_TRUE(readOnly == EINVAL || readOnly == EBADF) << readOnly;
+    file.Reopen(PUNIXFileImp::kWrite);
+    file.Write(GBuffer("de", 2));
+    EXPECT_EQ(ErrnoOf([&] { file.Sync(); }), 0);
+    EXPECT_EQ(filetest::ReadFile(path), "dec");
+}
+
 TEST(PUNIXSystemException, CarriesTheNumberAndTheSystemText) {
     PUNIXSystemException e(ENOENT);
     EXPECT_EQ(e.GetCode(), 40074);

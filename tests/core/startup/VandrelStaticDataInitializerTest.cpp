@@ -22,13 +22,14 @@
 #include "base/io/GStringFileManager.h"
 #include "base/startup/GBaseLib.h"
 #include "certification/workflow/GpwtCore.h"
-#include "core/runtime/BaseInstancesFactory.h"
-#include "core/runtime/GQMMarloxBranding.h"
+#include "core/runtime/branding/GQMMarloxBranding.h"
+#include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
 #include "pdf/document/GOLib.h"
 #include "support/FileTestSupport.h"
 #include "variables/engine/GvLib.h"
+#include "variables/engine/GvmLib.h"
 
 namespace {
 

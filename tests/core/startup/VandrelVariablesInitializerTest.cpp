@@ -5,12 +5,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/runtime/BaseInstancesFactory.h"
-#include "core/runtime/BaseScriptExpressionEvaluator.h"
-#include "core/runtime/BaseVariableEvaluator.h"
+#include "base/io/GEncoding.h"
+#include "core/runtime/services/BaseInstancesFactory.h"
+#include "core/runtime/services/BaseScriptExpressionEvaluator.h"
+#include "core/runtime/services/BaseVariableEvaluator.h"
 #include "core/startup/PDFLayerSynchronizer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
 #include "variables/engine/GvLib.h"
+#include "variables/engine/GvOperatorGraph.h"
+#include "variables/engine/GvVariableEngine.h"
+#include "variables/engine/GvVariableSet.h"
+#include "variables/engine/GvmLib.h"
 #include "variables/engine/IEvaluator.h"
 
 namespace {
@@ -69,6 +74,23 @@ TEST(VandrelVariablesInitializer, CountedStartsAndTheHostEvaluators) {
     auto* scripts = dynamic_cast<Scripts*>(MXCore::BaseScriptExpressionEvaluator::instance());
     ASSERT_NE(scripts, nullptr);
     EXPECT_EQ(scripts->lastContext, &context);
+
+    // A host variable of a set evaluates through the engine and the host's
+    // evaluators.
+    GvVariableSet set;
+    GString name = GString::FromUTF8("Job");
+    set.AddVariable(name, GName("com.orvanta.variabletype.marlox.textwithvariables"),
+                    GvVariableTypes::kString);
+    auto graph = std::make_shared<GvOperatorGraph>();
+    GvmLib::SetHostExpression(*graph, "TextWithVariables", "[Job.Name]");
+    set.SetGraph(name, graph);
+    {
+        GvVariableEngine engine(&set);
+        GvmLib::SetEvaluationContext(engine, &context);
+        GBuffer value = engine.Evaluate(name).ToString().ToBuffer(GEncoding::GetUTF8());
+        EXPECT_STREQ(value.GetCString(), "[[Job.Name]]");
+        EXPECT_EQ(variables->lastContext, &context);
+    }
 
     VandrelVariablesInitializer::Finalize();
     EXPECT_EQ(GvLib::GetStartCount(), 2);

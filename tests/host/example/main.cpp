@@ -6,13 +6,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "core/runtime/BaseFileHandler.h"
-#include "core/runtime/BaseInstancesFactory.h"
-#include "core/runtime/BaseLogManager.h"
-#include "core/runtime/LogMessage.h"
-#include "core/runtime/ProcessHelper.h"
-#include "core/runtime/PropertySetsDir.h"
-#include "core/runtime/SimpleFileHandler.h"
+#include "core/runtime/jobfiles/PropertySetsDir.h"
+#include "core/runtime/logging/LogMessage.h"
+#include "core/runtime/platform/ProcessHelper.h"
+#include "core/runtime/services/BaseFileHandler.h"
+#include "core/runtime/services/BaseInstancesFactory.h"
+#include "core/runtime/services/BaseLogManager.h"
+#include "core/runtime/services/SimpleFileHandler.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 
 namespace {

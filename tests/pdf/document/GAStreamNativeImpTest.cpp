@@ -34,8 +34,7 @@ namespace {
 
 std::string Text(const GBuffer& b) { return std::string(b.GetData(), static_cast<size_t>(b.GetLength())); }
 
-std::string ReadAll(GInStream* adopted, int32_t chunk = 700) {
-    std::unique_ptr<GInStream> in(adopted);
+std::string ReadAll(std::unique_ptr<GInStream> in, int32_t chunk = 700) {
     std::string all;
     GBuffer piece;
     while (in->Read(piece, chunk) > 0) all += Text(piece);
@@ -45,7 +44,7 @@ std::string ReadAll(GInStream* adopted, int32_t chunk = 700) {
 std::string Flate(const std::string& text) {
     GBuffer plain(text.data(), static_cast<int32_t>(text.size()));
     GMemoryInStream source(plain);
-    return ReadAll(new GFlateEncode(source, 6));
+    return ReadAll(std::make_unique<GFlateEncode>(source, 6));
 }
 
 // A stream of object 7 whose data stands at offset 5 of the bytes, with
@@ -60,7 +59,8 @@ struct Fixture {
         if (flate) d->SetRaw(GName("Filter"), new GANameNativeImp(GBuffer("FlateDecode")));
         dict = GADict(handle);
         stream = GRef<GAStreamNativeImp>(new GAStreamNativeImp(
-            GAObjectID(7, 0), dict, new GPartialInStream(new GMemoryInStream(bytes), 5, -1)));
+            GAObjectID(7, 0), dict,
+            std::make_unique<GPartialInStream>(std::make_unique<GMemoryInStream>(bytes), 5, -1)));
         stream->SetDocument(&document);
     }
     int64_t Length() const { return GANumber(dict.Get(GName("Length"))).GetInt64(); }
@@ -111,7 +111,7 @@ TEST(GAStreamNativeImpTest, WritingKeepsLengthRight) {
     // New data where fewer bytes follow than Length says: Length follows
     // the bytes written.
     f.bytes = new GBuffer("0123456789");
-    f.stream->SetSource(new GPartialInStream(new GMemoryInStream(f.bytes), 2, 6));
+    f.stream->SetSource(std::make_unique<GPartialInStream>(std::make_unique<GMemoryInStream>(f.bytes), 2, 6));
     f.dict.Put(GName("Length"), GAObject(GRef<GAObjectImp>(new GANumberNativeImp(10))));
     EXPECT_EQ(f.Written(), "\r7 0 obj\r<< /Length 8\r>>\rstream\n23456789\rendstream\rendobj");
     EXPECT_EQ(f.Length(), 8);
@@ -148,7 +148,7 @@ TEST(GAStreamNativeImpTest, HoldersLendTheirDataUntilTheBorrowerHasItsOwn) {
     EXPECT_EQ(second->GetDataHolder(), f.stream.Get());
     EXPECT_EQ(ReadAll(second->GetInStream(false)), "shared bytes");
     auto* own = new GBuffer("own");
-    copy->SetSource(new GPartialInStream(new GMemoryInStream(own), 0, 3));
+    copy->SetSource(std::make_unique<GPartialInStream>(std::make_unique<GMemoryInStream>(own), 0, 3));
     EXPECT_FALSE(copy->HasDataHolder());
     f.stream->GetBorrowers(borrowers);
     EXPECT_EQ(borrowers.GetCount(), 0);
@@ -210,7 +210,8 @@ TEST(GAStreamNativeImpTest, WritingEnciphersWithTheOutputsCipher) {
         const std::string body = sealed.substr(start, 128);
         EXPECT_EQ(sealed.substr(start + 128), "\rendstream\rendobj");
         GBuffer* bodyBytes = new GBuffer(body.data(), static_cast<int32_t>(body.size()));
-        EXPECT_EQ(ReadAll(factory.GetSecurityHandler()->DecryptStream(new GMemoryInStream(bodyBytes), 7, 0)),
+        EXPECT_EQ(ReadAll(factory.GetSecurityHandler()->DecryptStream(
+                      std::make_unique<GMemoryInStream>(bodyBytes), 7, 0)),
                   plain);
         EXPECT_EQ(f.Written(), "\r7 0 obj\r<< /Length 100\r>>\rstream\n" + plain + "\rendstream\rendobj");
         // An Identity crypt filter keeps the data in the clear.

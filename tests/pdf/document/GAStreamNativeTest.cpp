@@ -47,8 +47,7 @@ using filetest::TempFolder;
 
 std::string Text(const GBuffer& b) { return std::string(b.GetData(), static_cast<size_t>(b.GetLength())); }
 
-std::string ReadAll(GInStream* adopted) {
-    std::unique_ptr<GInStream> in(adopted);
+std::string ReadAll(std::unique_ptr<GInStream> in) {
     std::string all;
     GBuffer chunk;
     while (in->Read(chunk, 7000) > 0) all += Text(chunk);
@@ -357,8 +356,8 @@ TEST_F(GAStreamNativeTest, WritingEnciphersAndKeepsLengthRight) {
     const size_t start = written.find("stream\n") + 7;
     const std::string body = written.substr(start, static_cast<size_t>(padded));
     GBuffer bodyBytes(body.data(), static_cast<int32_t>(body.size()));
-    EXPECT_EQ(ReadAll(factory.GetSecurityHandler()->DecryptStream(new GMemoryInStream(bodyBytes),
-                                                                  stream.GetObjectNumber(), 0)),
+    EXPECT_EQ(ReadAll(factory.GetSecurityHandler()->DecryptStream(
+                  std::make_unique<GMemoryInStream>(bodyBytes), stream.GetObjectNumber(), 0)),
               plain);
     GBuffer clearBytes;
     GMemoryOutStream clear(clearBytes);

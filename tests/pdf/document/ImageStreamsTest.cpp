@@ -33,8 +33,7 @@ std::string Segment(uint32_t number, int type, const std::string& data, int page
            U32(uint32_t(data.size())) + data;
 }
 
-std::string ReadAll(GInStream* adopted) {
-    std::unique_ptr<GInStream> in(adopted);
+std::string ReadAll(std::unique_ptr<GInStream> in) {
     std::string all;
     GBuffer chunk;
     while (in->Read(chunk, 5000) > 0) all.append(chunk.GetData(), size_t(chunk.GetLength()));

@@ -63,7 +63,7 @@ TEST_F(GANativePDFFileTest, StreamsOutliveTheFile) {
     std::unique_ptr<GInStream> stream;
     {
         GANativePDFFile file(folder.Path("f.pdf"));
-        stream.reset(file.OpenInStream(500));
+        stream = file.OpenInStream(500);
     }
     EXPECT_EQ(ReadAll(*stream), content.substr(500));
 }

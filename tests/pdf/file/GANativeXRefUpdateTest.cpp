@@ -19,8 +19,7 @@ namespace {
 using filetest::TempFolder;
 using vandrelfuzz::MemoryPDFFile;
 
-std::string ReadAll(GInStream* raw) {
-    std::unique_ptr<GInStream> in(raw);
+std::string ReadAll(std::unique_ptr<GInStream> in) {
     std::string all;
     GBuffer chunk;
     while (in && in->Read(chunk, 1000) > 0)
@@ -28,8 +27,7 @@ std::string ReadAll(GInStream* raw) {
     return all;
 }
 
-void Write(GOutStream* raw, const std::string& text) {
-    std::unique_ptr<GOutStream> out(raw);
+void Write(std::unique_ptr<GOutStream> out, const std::string& text) {
     out->Write(GBuffer(text.data(), static_cast<int32_t>(text.size())));
     out->Flush();
 }

@@ -20,7 +20,7 @@ using vandrelfuzz::MemoryPDFFile;
 
 TEST(GANativeComprObjStreamTest, WrapsTheObjectsInAnArray) {
     GBuffer data("1 2");
-    GANativeComprObjStream stream(new GMemoryInStream(data));
+    GANativeComprObjStream stream(std::make_unique<GMemoryInStream>(data));
     std::string seen;
     GBuffer out;
     while (stream.Read(out, 1) > 0) seen.append(out.GetData(), static_cast<size_t>(out.GetLength()));

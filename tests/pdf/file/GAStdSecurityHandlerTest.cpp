@@ -261,6 +261,47 @@ TEST(GAStdSecurityHandlerNew, PasswordRulesAndPermissionBits) {
     EXPECT_EQ(rc4.GetStreamMethod(), kGACryptV2);
 }
 
+constexpr int32_t Bit(int n) { return 1 << (n - 1); }
+
+// The handler maps the levels through the settings' own mapping, keyed on the
+// revision it writes: new permissions for a file kept at its encryption
+// (level 0) follow that file's revision, not the level asked for.
+TEST(GAStdSecurityHandlerNew, PermissionLevelsFollowTheRevisionWritten) {
+    struct Case {
+        int32_t method;                      // the handler's first encryption level
+        int32_t level;                       // the level of the second settings (0 keeps it)
+        int32_t changes, printing, copying;  // of the second settings
+        int32_t p;                           // P afterwards
+    } cases[] = {
+        {1, 0, 4, 0, 0, Bit(4)},  // 40-bit kept: "modifying" is bit 4
+        {1, 0, 2, 0, 0, 0},       // assembling has no bit at revision 2
+        {1, 0, 0, 0, 3, 0},       // nor accessibility extraction
+        {1, 0, 0, 3, 0, Bit(3)},  // nor high-quality printing
+        {2, 0, 4, 0, 0, 0},
+        {2, 0, 2, 0, 0, Bit(11)},
+        {2, 0, 0, 0, 3, Bit(10)},
+        {2, 0, 0, 3, 0, Bit(3) | Bit(12)},
+        {2, 1, 4, 0, 0, Bit(4)},  // down to 40-bit
+        {1, 3, 5, 2, 2, Bit(6) | Bit(9) | Bit(3) | Bit(5) | Bit(10)},
+        {4, 0, 6, 3, 1, Bit(4) | Bit(6) | Bit(9) | Bit(3) | Bit(12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.method << " " << c.level << " " << c.changes << " " << c.printing
+                                        << " " << c.copying);
+        const GASecuritySettings first(c.method, 0, 0, 0, 0);
+        GAStdSecurityHandler handler = NewHandler("u", "o", &first);
+        const uint32_t before = static_cast<uint32_t>(handler.GetPermissions());
+        const GASecuritySettings second(c.level, c.changes, c.printing, c.copying, 0);
+        handler.ApplySettings(second);
+        EXPECT_EQ(handler.GetPermissions(), c.p);
+        EXPECT_EQ(static_cast<uint32_t>(handler.GetPermissions()),
+                  second.ApplyPermissions(before, handler.GetRevision()));
+        if (handler.GetRevision() == 6) {
+            EXPECT_TRUE(Opens(handler, "o", true));
+        }
+    }
+}
+
 TEST(GAStdSecurityHandlerNew, ChangingPasswordsNeedsTheRightAccess) {
     GAStdSecurityHandler made = NewHandler("user", "owner", nullptr);
     const GBuffer newUser("u2");

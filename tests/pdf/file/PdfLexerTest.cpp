@@ -63,7 +63,7 @@ std::vector<Lexed> LexAll(const std::string& input) {
 class RecordingStream : public GInStream {
 public:
     RecordingStream(std::string data, int32_t chunk) : data(std::move(data)), chunk(chunk) {}
-    GInStream* Clone() const override { return new RecordingStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<RecordingStream>(*this); }
     int32_t Read(GBuffer& out, int32_t max) override {
         EmptyForRead(out);
         asked.push_back(max);

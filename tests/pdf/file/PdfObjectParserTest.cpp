@@ -133,7 +133,7 @@ TEST(PdfObjectParserTest, AParseContextHoldsTheResultAndItsCount) {
     EXPECT_EQ(PdfObjectParser::GetCreatedCount(context), 5);
     // The input is the parse's only while it runs.
     EXPECT_EQ(context.input, nullptr);
-    EXPECT_THROW(delete PdfObjectParser::NewStreamData(context, 0), GAException);
+    EXPECT_THROW((void)PdfObjectParser::NewStreamData(context, 0), GAException);
     GBuffer bad("<< /A");
     GMemoryInStream broken(bad);
     EXPECT_THROW(PdfObjectParser::Parse(context, &broken), GAException);

@@ -45,7 +45,7 @@ public:
     ChoppyInStream(std::string data, std::vector<int32_t> sizes)
         : data(std::move(data)), sizes(std::move(sizes)) {}
 
-    GInStream* Clone() const override { return new ChoppyInStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<ChoppyInStream>(*this); }
     int32_t Read(GBuffer& out, int32_t max) override {
         EmptyForRead(out);
         if (max <= 0 || position >= data.size()) return -1;

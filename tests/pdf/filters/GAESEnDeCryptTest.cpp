@@ -151,13 +151,13 @@ TEST(GAESEnDeCrypt, VectorsAreFreshAndResetRepeats) {
 TEST(GAESEnDeCrypt, AFailingRandomSourceFailsTheStream) {
     GSecureRandom::SetFailingForTests(true);
     GBuffer input("data");
-    EXPECT_THROW(GAESEnDeCrypt(new GMemoryInStream(input), Bytes(kKey16), GAESEnDeCrypt::kEncrypt,
-                               GAESEnDeCrypt::kCBC, GBuffer(), true),
+    EXPECT_THROW(GAESEnDeCrypt(std::make_unique<GMemoryInStream>(input), Bytes(kKey16),
+                               GAESEnDeCrypt::kEncrypt, GAESEnDeCrypt::kCBC, GBuffer(), true),
                  GException);
     GSecureRandom::SetFailingForTests(false);
     // A given vector needs no random bytes.
-    EXPECT_NO_THROW(GAESEnDeCrypt(new GMemoryInStream(input), Bytes(kKey16), GAESEnDeCrypt::kEncrypt,
-                                  GAESEnDeCrypt::kCBC, Bytes(Pattern(16)), true));
+    EXPECT_NO_THROW(GAESEnDeCrypt(std::make_unique<GMemoryInStream>(input), Bytes(kKey16),
+                                  GAESEnDeCrypt::kEncrypt, GAESEnDeCrypt::kCBC, Bytes(Pattern(16)), true));
 }
 
 TEST(GAESEnDeCrypt, ChoppySourcesCloneAndReset) {

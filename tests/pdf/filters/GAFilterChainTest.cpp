@@ -249,15 +249,16 @@ TEST_F(FilterChainTest, ChainsWrapStreamsAndUnknownFiltersFailWithoutLeaks) {
     GStreamUtils::ReadAll(*encoder, coded);
     EXPECT_EQ(coded.GetData()[coded.GetLength() - 1], '>');
     std::unique_ptr<GInStream> decoder(
-        GADocFactory::ChainDecodeFilters(new GMemoryInStream(new GBuffer(coded)), chain));
+        GADocFactory::ChainDecodeFilters(std::make_unique<GMemoryInStream>(new GBuffer(coded)), chain));
     GBuffer back;
     GStreamUtils::ReadAll(*decoder, back);
     EXPECT_EQ(back, plain);
 
     // An empty chain: the owned source itself, a clone of a borrowed one.
     GArray<GAFilter> none;
-    auto* own = new GMemoryInStream(new GBuffer(plain));
-    std::unique_ptr<GInStream> same(GADocFactory::ChainDecodeFilters(own, none));
+    auto ownStream = std::make_unique<GMemoryInStream>(new GBuffer(plain));
+    GInStream* own = ownStream.get();
+    std::unique_ptr<GInStream> same(GADocFactory::ChainDecodeFilters(std::move(ownStream), none));
     EXPECT_EQ(same.get(), own);
     std::unique_ptr<GInStream> clone(GADocFactory::ChainDecodeFilters(source, none));
     EXPECT_NE(clone.get(), &source);
@@ -269,22 +270,24 @@ TEST_F(FilterChainTest, ChainsWrapStreamsAndUnknownFiltersFailWithoutLeaks) {
     bad.Append(GAFilter::MakeUnknown());
     EXPECT_EQ(bad[1].GetType(), 9);
     EXPECT_EQ(testsupport::CodeOf([&] {
-                  delete GADocFactory::ChainDecodeFilters(new GMemoryInStream(new GBuffer(coded)), bad);
+                  (void)GADocFactory::ChainDecodeFilters(
+                      std::make_unique<GMemoryInStream>(new GBuffer(coded)), bad);
               }),
               1000130);
-    EXPECT_EQ(testsupport::CodeOf([&] { delete bad[1].CreateDecodeStreamKeepingSource(source); }), 1000130);
+    EXPECT_EQ(testsupport::CodeOf([&] { (void)bad[1].CreateDecodeStreamKeepingSource(source); }), 1000130);
 
     // Predictors out of range fail the same way, with the source deleted.
     for (GAFilter f : {GAFilters::MakeFlate(7, 1, 1, 8), GAFilters::MakeFlate(12, 0, 1, 8),
                        GAFilters::MakeFlate(12, 1, 33, 8), GAFilters::MakeFlate(2, 1, 1, 3),
                        GAFilters::MakeFlate(12, 1 << 30, 32, 16)}) {
-        EXPECT_EQ(testsupport::CodeOf(
-                      [&] { delete f.CreateDecodeStream(new GMemoryInStream(new GBuffer(coded))); }),
+        EXPECT_EQ(testsupport::CodeOf([&] {
+                      (void)f.CreateDecodeStream(std::make_unique<GMemoryInStream>(new GBuffer(coded)));
+                  }),
                   2452);
     }
     // Predictor 15 encodes without prediction and says so afterwards.
     GAFilter choose = GAFilters::MakeFlate(15, 4, 1, 8);
-    delete choose.CreateEncodeStream(new GMemoryInStream(new GBuffer(plain)));
+    (void)choose.CreateEncodeStream(std::make_unique<GMemoryInStream>(new GBuffer(plain)));
     EXPECT_EQ(choose.GetImp()->AsFlate()->predictor, 1);
     // Casts answer the description itself for its own kind only.
     GAFilter rl = GAFilters::MakeRunLength();
@@ -328,7 +331,7 @@ TEST_F(FilterChainTest, GeneralPurposeFiltersRoundTripThroughTheirChains) {
         GBuffer coded;
         GStreamUtils::ReadAll(*encoder, coded);
         std::unique_ptr<GInStream> decoder(
-            GADocFactory::ChainDecodeFilters(new GMemoryInStream(new GBuffer(coded)), chain));
+            GADocFactory::ChainDecodeFilters(std::make_unique<GMemoryInStream>(new GBuffer(coded)), chain));
         GBuffer back;
         GStreamUtils::ReadAll(*decoder, back);
         EXPECT_EQ(back, plain) << c.what;

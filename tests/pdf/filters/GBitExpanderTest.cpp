@@ -69,6 +69,6 @@ TEST(GImageBitExpander, DropsTheFillSamplesOfEveryRow) {
         EXPECT_EQ(Drain(expander), c.samples) << c.width;
     }
     GBuffer input("x");
-    EXPECT_THROW(GImageBitExpander(new GMemoryInStream(input), -1, 1, 1, 1), GException);
-    EXPECT_THROW(GImageBitExpander(new GMemoryInStream(input), 1 << 30, 1, 32, 16), GException);
+    EXPECT_THROW(GImageBitExpander(std::make_unique<GMemoryInStream>(input), -1, 1, 1, 1), GException);
+    EXPECT_THROW(GImageBitExpander(std::make_unique<GMemoryInStream>(input), 1 << 30, 1, 32, 16), GException);
 }

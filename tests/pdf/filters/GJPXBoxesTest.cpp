@@ -125,7 +125,7 @@ TEST(GJPXParser, ReadsOpjCompressAndOurEncoderFiles) {
     const int w = 40, h = 30;
     std::string grey;
     for (int i = 0; i < w * h; ++i) grey += static_cast<char>(i % 251);
-    GJPXImageInfoRef info(new GJPXImageInfo);
+    GJPXImageInfoRef info = GMakeRef<GJPXImageInfo>();
     info->width = w;
     info->height = h;
     info->components = 1;

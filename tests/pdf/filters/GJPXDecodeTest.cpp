@@ -145,7 +145,8 @@ TEST(GJPXDecode, UnsupportedOrDamagedDataFails) {
     }
     // The owning form deletes its source also when the header fails.
     GBuffer data = Bytes(garbage);
-    EXPECT_EQ(testsupport::CodeOf([&] { GJPXDecode decoder(new GMemoryInStream(data)); }), 2452);
+    EXPECT_EQ(testsupport::CodeOf([&] { GJPXDecode decoder(std::make_unique<GMemoryInStream>(data)); }),
+              2452);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using filtertest::Drain;
 using filtertest::ScratchDir;
 
 GJPXImageInfoRef Info(int w, int h, int n, int depth, int32_t colorSpace) {
-    GJPXImageInfoRef info(new GJPXImageInfo);
+    GJPXImageInfoRef info = GMakeRef<GJPXImageInfo>();
     info->width = w;
     info->height = h;
     info->components = n;

@@ -27,17 +27,17 @@ TEST(GLimitedInStream, UpToTheLimitPassesBeyondItThrows) {
     const std::string data = Pattern(1000, 3);
     for (int32_t max : {1, 7, 4096}) {
         std::string seen;
-        GLimitedInStream exact(new ChoppyInStream(data, {5, 300}), 1000);
+        GLimitedInStream exact(std::make_unique<ChoppyInStream>(data, std::vector<int32_t>{5, 300}), 1000);
         EXPECT_EQ(DrainCode(exact, max, seen), 0) << max;
         EXPECT_EQ(seen, data);
-        GLimitedInStream tight(new ChoppyInStream(data, {5, 300}), 999);
+        GLimitedInStream tight(std::make_unique<ChoppyInStream>(data, std::vector<int32_t>{5, 300}), 999);
         EXPECT_EQ(DrainCode(tight, max, seen), GExceptionCode::kBufferTooLong) << max;
     }
 }
 
 TEST(GLimitedInStream, TheErrorNamesTheLimitAndResetStartsOver) {
     const std::string data = Pattern(100, 5);
-    GLimitedInStream stream(new ChoppyInStream(data, {60}), 80);
+    GLimitedInStream stream(std::make_unique<ChoppyInStream>(data, std::vector<int32_t>{60}), 80);
     GBuffer out;
     ASSERT_EQ(stream.Read(out, 60), 60);
     std::unique_ptr<GInStream> clone(stream.Clone());

@@ -102,7 +102,8 @@ TEST(GPNGPredictor, ChecksTagsAndParameters) {
             EXPECT_EQ(e.GetCode(), 2452);
         }
         // The owning form frees its source on the way out.
-        EXPECT_THROW(GPNGUpEncode(new GMemoryInStream(input), b.columns, b.colors, b.bits), GException);
+        EXPECT_THROW(GPNGUpEncode(std::make_unique<GMemoryInStream>(input), b.columns, b.colors, b.bits),
+                     GException);
     }
 }
 

@@ -27,7 +27,7 @@ TEST(GRC4EnDeCrypt, KnownVectorAndInverse) {
     EXPECT_EQ(Crypt(Crypt(plain, "secret key"), "secret key"), plain);
     EXPECT_EQ(Crypt("", "k"), "");
     GBuffer input("x");
-    EXPECT_THROW(GRC4EnDeCrypt(new GMemoryInStream(input), GBuffer()), GException);
+    EXPECT_THROW(GRC4EnDeCrypt(std::make_unique<GMemoryInStream>(input), GBuffer()), GException);
 }
 
 TEST(GRC4EnDeCrypt, UnevenChunksCloneAndReset) {

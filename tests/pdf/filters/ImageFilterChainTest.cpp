@@ -28,7 +28,7 @@ std::string RoundTrip(const GAFilter& filter, const std::string& raw) {
     decoding.Append(encoding[1]);
     decoding.Append(encoding[0]);
     std::unique_ptr<GInStream> decoder(
-        GADocFactory::ChainDecodeFilters(new GMemoryInStream(new GBuffer(coded)), decoding));
+        GADocFactory::ChainDecodeFilters(std::make_unique<GMemoryInStream>(coded), decoding));
     GBuffer back;
     GStreamUtils::ReadAll(*decoder, back);
     return std::string(back.GetData(), size_t(back.GetLength()));

@@ -115,6 +115,9 @@ TEST_F(MergeEquivTest, StorageKindsAndWrittenFormsDecide) {
         {"2 and 2.0", Number(2), Number(2.0), true},
         {"1 and 1.00001", Number(1), Number(1.00001), false},
         {"0.5 and 0.50001", Number(0.5), Number(0.50001), false},
+        // Small reals are written with every digit, so they merge only when equal.
+        {"0.012345678 and 0.012345671", Number(0.012345678), Number(0.012345671), false},
+        {"1e-17 and 2e-17", Number(1e-17), Number(2e-17), false},
         {"names", Name("A"), Name("A"), true},
         {"different names", Name("A"), Name("B"), false},
         {"name and string", Name("A"), GAString(*doc, GBuffer("A"), kGAInline), false},

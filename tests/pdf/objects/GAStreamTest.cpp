@@ -21,10 +21,18 @@ namespace {
 // A Flate description over the base library's streams.
 class TestFlateFilter final : public GAFilterImp {
 public:
-    GInStream* CreateEncodeStream(GInStream* source) override { return new GFlateEncode(source, 6); }
-    GInStream* CreateDecodeStream(GInStream* source) override { return new GFlateDecode(source); }
-    GInStream* CreateEncodeStream(GInStream& source) override { return new GFlateEncode(source, 6); }
-    GInStream* CreateDecodeStream(GInStream& source) override { return new GFlateDecode(source); }
+    std::unique_ptr<GInStream> CreateEncodeStream(std::unique_ptr<GInStream> source) override {
+        return std::make_unique<GFlateEncode>(std::move(source), 6);
+    }
+    std::unique_ptr<GInStream> CreateDecodeStream(std::unique_ptr<GInStream> source) override {
+        return std::make_unique<GFlateDecode>(std::move(source));
+    }
+    std::unique_ptr<GInStream> CreateEncodeStream(GInStream& source) override {
+        return std::make_unique<GFlateEncode>(source, 6);
+    }
+    std::unique_ptr<GInStream> CreateDecodeStream(GInStream& source) override {
+        return std::make_unique<GFlateDecode>(source);
+    }
     bool IsGeneralPurpose() const override { return true; }
     int32_t GetType() const override { return GAFilterKind::kFlate; }
 };
@@ -35,8 +43,7 @@ GArray<GAFilter> FlateChain() {
     return chain;
 }
 
-std::string ReadAll(GInStream* stream) {
-    std::unique_ptr<GInStream> owned(stream);
+std::string ReadAll(std::unique_ptr<GInStream> owned) {
     GBuffer out;
     GStreamUtils::ReadAll(*owned, out);
     return pdftest::Bytes(out);
@@ -103,7 +110,7 @@ TEST(GAStreamTest, KeepingAndTakingOverTheSource) {
     GStreamUtils::ReadAll(source, again);
     EXPECT_EQ(pdftest::Bytes(again), "abcabcabcabc");
     // The owning form deletes the source with itself (the sanitizer checks).
-    delete flate.CreateDecodeStream(new GMemoryInStream(new GBuffer(plain)));
+    (void)flate.CreateDecodeStream(std::make_unique<GMemoryInStream>(new GBuffer(plain)));
 }
 
 TEST(GAStreamTest, ConversionAndDisplayNames) {

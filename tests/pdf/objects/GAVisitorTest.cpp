@@ -58,12 +58,16 @@ TEST_F(GAInlineGeneratorTest, PrintsEveryKind) {
         {Number(16.0), "16\n"},
         {Number(-2.25), "-2.25\n"},
         {Number(0), "0\n"},
-        {Number(1.0 / 3), "0.33333\n"},
+        // Every number prints as the file writer writes it: read back, the
+        // same double.
+        {Number(1.0 / 3), "0.3333333333333333\n"},
+        {Number(1e60), "999999999999999949387135297074018866963645011013410073083904.0\n"},
         {Number(123456.5), "123456.5\n"},
         {Name(std::string("A B\xFF", 4)), "/A#20B#ff\n"},
         {Name("a/b"), "/a#2Fb\n"},
         {String(std::string("a(b)c\\\b\t\n\f\r\x00\xE9", 13), false),
-         std::string("(a\\(b\\)c\\\\\\b\\t\\n\\f\\r\x00\xE9)\n", 24)},
+         // Only CR, the parentheses and the backslash are escaped, as in saved files.
+         std::string("(a\\(b\\)c\\\\\b\t\n\f\\r\x00\xE9)\n", 20)},
         {String("\x01\xAB", true), "<01ab>"},
         {GADict(*doc, kGAInline), "<< >>\n"},
         {GAArray(*doc, kGAInline), "[ ]\n"},

@@ -22,7 +22,7 @@ std::string Hex(const std::string& data) {
 class StutteringInStream : public GInStream {
 public:
     explicit StutteringInStream(std::string data) : data(std::move(data)) {}
-    GInStream* Clone() const override { return new StutteringInStream(*this); }
+    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<StutteringInStream>(*this); }
     int32_t Read(GBuffer& out, int32_t max) override {
         EmptyForRead(out);
         if (position >= data.size()) return -1;

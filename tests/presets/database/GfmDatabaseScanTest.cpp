@@ -8,6 +8,7 @@
 
 #include "PresetTestSupport.h"
 #include "base/core/GIdleTimeManager.h"
+#include "base/core/GProgressCenter.h"
 #include "base/core/GSignal.h"
 #include "base/core/GStopwatch.h"
 #include "base/io/GFileTypeRegistry.h"
@@ -19,6 +20,7 @@
 
 using namespace presettest;
 using filetest::MakeFolder;
+using filetest::NativeOf;
 using filetest::TempFolder;
 using filetest::WriteFile;
 
@@ -160,4 +162,61 @@ TEST_F(DatabaseScanTest, RescanPathFindsTheNearestCollection) {
     db.RescanPath(work.Path("root/sub/x.xml"));
     EXPECT_EQ(NameOf(db, "root/sub/x.xml"), "X");
     db.RescanPath(work.Path("elsewhere/y.xml"));
+}
+
+TEST_F(DatabaseScanTest, RescanPositionFollowsLinksToOtherFolders) {
+    MakeFolder(work.Native("root/one"));
+    MakeFolder(work.Native("root/two"));
+    WriteFile(work.Native("root/two/t.xml"), PresetText("T"));
+    GfmFileDatabase db;
+    db.AddRootFolder(work.Path("root"), SetType(), GPathName(), false);
+    GPathName link;
+    ASSERT_TRUE(db.CreateLinkInCollection(work.Path("root/one"), work.Path("root/two/t.xml"), link));
+    ASSERT_TRUE(db.CreateLinkInCollection(work.Path("root/two"), work.Path("root/two/t.xml")));
+
+    std::vector<GPathName> folders;
+    db.CollectRescanFolders(db.FindNode(link, false), folders);
+    std::vector<std::string> names;
+    for (const GPathName& f : folders) names.push_back(Utf8(f.GetName()));
+    EXPECT_EQ(names, std::vector<std::string>({"one", "two"})) << "a link into its own folder adds nothing";
+
+    // Folders inside one listed are dropped; a listed parent covers them.
+    folders.clear();
+    db.CollectRescanFolders(db.FindNode(work.Path("root"), false), folders);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(NativeOf(folders[0]), work.Native("root"));
+
+    WriteFile(work.Native("root/two/new.xml"), PresetText("New"));
+    WriteFile(work.Native("root/one/mine.xml"), PresetText("Mine"));
+    GObservedTreePosition at;
+    ASSERT_TRUE(db.GetPosition(link, at));
+    db.RescanPosition(at);
+    EXPECT_EQ(NameOf(db, "root/two/new.xml"), "New") << "the folder behind the link";
+    EXPECT_EQ(NameOf(db, "root/one/mine.xml"), "Mine");
+}
+
+TEST_F(DatabaseScanTest, RescanRootFoldersContainingTakesOnlyThoseRoots) {
+    MakeFolder(work.Native("other"));
+    GfmFileDatabase db;
+    db.AddRootFolder(work.Path("root"), SetType(), GPathName(), false);
+    db.AddRootFolder(work.Path("other"), SetType(), GPathName(), false);
+    db.GetRootNode();
+    WriteFile(work.Native("root/c.xml"), PresetText("C"));
+    WriteFile(work.Native("other/o.xml"), PresetText("O"));
+    db.RescanRootFoldersContaining(work.Path("root/anything/below"));
+    EXPECT_EQ(NameOf(db, "root/c.xml"), "C");
+    EXPECT_EQ(NameOf(db, "other/o.xml"), "<none>");
+    db.RescanPath(work.Path("other/o.xml"));
+    EXPECT_EQ(NameOf(db, "other/o.xml"), "O");
+}
+
+TEST_F(DatabaseScanTest, AnAbortEndsTheScanStepWithItsException) {
+    GfmFileDatabase db;
+    db.AddRootFolder(work.Path("root"), SetType(), GPathName(), false);
+    GProgressCenter* center = GProgressCenter::GetDefault();
+    ASSERT_NE(center, nullptr);
+    center->Abort();
+    EXPECT_THROW(db.Rescan(true), GAbortException);
+    db.Rescan(true);
+    EXPECT_EQ(NameOf(db, "root/a.xml"), "A");
 }

@@ -350,7 +350,7 @@ TEST_F(FileCollectionTest, FolderNamesRestoredSafely) {
     EXPECT_TRUE(Exists(work.Native("root/Proofs/b")));
     EXPECT_FALSE(Exists(work.Native("root/Proofs/Foldername.txt")));
     EXPECT_FALSE(Exists(work.Native("root/Proofs/b/Foldername.txt")));
-    EXPECT_TRUE(Exists(work.Native("root/.._escape")));
+    EXPECT_TRUE(Exists(work.Native("root/_._escape"))) << "cleaned, and not hidden by a leading dot";
     EXPECT_FALSE(Exists(work.Native("escape")));
     EXPECT_EQ(ReadFile(work.Native("root/keep/data.xml")), "kept");
     EXPECT_TRUE(Exists(work.Native("root/keep (2)")));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/DatabaseSequenceFuzzEntries.h"
 #include "../../../fuzz/PresetFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -18,4 +19,8 @@ TEST(PresetFuzzReplay, SortingInfo) { fuzzreplay::Replay("SortingInfoFuzz", vand
 
 TEST(PresetFuzzReplay, ConfigurationInfo) {
     fuzzreplay::Replay("ConfigurationInfoFuzz", vandrelfuzz::FuzzConfigurationInfo);
+}
+
+TEST(PresetFuzzReplay, DatabaseSequence) {
+    fuzzreplay::Replay("DatabaseSequenceFuzz", vandrelfuzz::FuzzDatabaseSequence);
 }

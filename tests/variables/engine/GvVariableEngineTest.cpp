@@ -128,18 +128,14 @@ TEST_F(VariableEngineTest, MissingVariablesAndSets) {
 }
 
 TEST_F(VariableEngineTest, AppliedSetStandsInForAMissingSet) {
-    struct Applied : GvAppliedVariableSet {
-        GvVariableSet* held = nullptr;
-        GvVariableSet* GetVariableSet() override { return held; }
-    } applied;
     Define("A", [](GvOperatorGraph& g) { g.AddOperator(Const(Int(4))); });
     GvVariableEngine engine(true);
+    GvAppliedVariableSet* applied = GvAppliedVariableSet::GetInstance();
+    ASSERT_NE(applied, nullptr);
     EXPECT_FALSE(engine.HasVariableSet());
-    GvAppliedVariableSet::SetInstance(&applied);
-    EXPECT_FALSE(engine.HasVariableSet());
-    applied.held = &set;
+    applied->SetVariableSet(&set, false);
     EXPECT_EQ(engine.Evaluate(U("A")).ToInt(), 4);
-    GvAppliedVariableSet::SetInstance(nullptr);
+    applied->Clear();
     EXPECT_FALSE(engine.HasVariableSet());
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/io/GPathName.h"
+
+// Deletes a file at the end of its scope unless it was released: a file made
+// for an operation goes again on every error path, with no catch block to
+// remove it by hand. Moves hand the duty on.
+class GTempFileGuard {
+public:
+    GTempFileGuard() = default;
+    explicit GTempFileGuard(const GPathName& file) : path(file) {}
+    ~GTempFileGuard() { Delete(); }
+    GTempFileGuard(GTempFileGuard&& other) noexcept;
+    GTempFileGuard& operator=(GTempFileGuard&& other) noexcept;
+    GTempFileGuard(const GTempFileGuard&) = delete;
+    GTempFileGuard& operator=(const GTempFileGuard&) = delete;
+
+    // A new unique file named after the template (as
+    // GFileSystem::CreateUniqueFile makes it), guarded from the start.
+    static GTempFileGuard CreateUnique(const GPathName& templatePath);
+
+    // Empty once released.
+    const GPathName& GetPath() const { return path; }
+    bool IsArmed() const { return !path.IsEmpty(); }
+    // The file stays; whoever takes the path removes it.
+    GPathName Release();
+
+private:
+    void Delete() noexcept;
+
+    GPathName path;
+};

@@ -1,7 +1,0 @@
-#include "core/runtime/BaseScriptEvaluator.h"
-
-namespace MXCore {
-
-BaseScriptEvaluator::~BaseScriptEvaluator() = default;
-
-}  // namespace MXCore

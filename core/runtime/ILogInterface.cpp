@@ -1,7 +1,0 @@
-#include "core/runtime/ILogInterface.h"
-
-namespace MXCore {
-
-ILogInterface::~ILogInterface() = default;
-
-}  // namespace MXCore

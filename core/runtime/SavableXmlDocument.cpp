@@ -1,7 +1,0 @@
-#include "core/runtime/SavableXmlDocument.h"
-
-namespace MXCore {
-
-SavableXmlDocument::~SavableXmlDocument() = default;
-
-}  // namespace MXCore

@@ -1,8 +1,0 @@
-#include "core/runtime/XMLValues.h"
-
-namespace MXCore {
-
-const QString XMLValues::RECYCLEBIN = QStringLiteral("RecycleBin");
-const QString XMLValues::ARCHIVEHIERARCHY = QStringLiteral("ArchiveHierarchy");
-
-}  // namespace MXCore

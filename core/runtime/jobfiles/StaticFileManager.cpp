@@ -1,0 +1,185 @@
+#include "core/runtime/jobfiles/StaticFileManager.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/runtime/jobfiles/Flow.h"
+#include "core/runtime/jobfiles/IJT.h"
+#include "core/runtime/jobfiles/XMLValues.h"
+#include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/runtime/services/BaseFileHandler.h"
+
+namespace MXCore {
+
+namespace {
+
+constexpr int kCodeLength = 5;
+constexpr int kPrefixLength = kCodeLength + 2;
+const QString kJobPrefixFormat = QStringLiteral("_%1_");
+const QString kJobCodePatternText = QStringLiteral("^[A-Z0-9]{%1}$");
+
+const QRegularExpression& JobCodePattern() {
+    static const QRegularExpression pattern(kJobCodePatternText.arg(kCodeLength));
+    return pattern;
+}
+
+QString Tidy(const QString& path) {
+    // Before any host handler exists the framework's own rules apply.
+    if (BaseFileHandler* handler = BaseFileHandler::GetInstance())
+        return handler->cleanPath(path, false, true, true);
+    return Orvanta::FileHandler::GetInstance().cleanPath(path, false, true, true);
+}
+
+void MakeOwnerWritable(const QFileInfo& entry) {
+    const QFile::Permissions owner = QFile::ReadUser | QFile::WriteUser;
+    if (entry.isSymLink()) return;
+    const QFile::Permissions now = QFile::permissions(entry.absoluteFilePath());
+    if ((now & owner) != owner) QFile::setPermissions(entry.absoluteFilePath(), now | owner);
+}
+
+// The ticket's copy in a problem-jobs folder, when it names one that exists.
+bool HasExistingProblemCopy(const IJT& ticket) {
+    ProblemJobDetails details;
+    if (!ticket.getProblemJobDetails(details)) return false;
+    return !details.pathInProblemJobFolder.isEmpty() && QFileInfo::exists(details.pathInProblemJobFolder);
+}
+
+}  // namespace
+
+QString StaticFileManager::getPrefix(const QString& name) {
+    if (name.size() < kPrefixLength + 1) return {};
+    const QString code = name.mid(1, kCodeLength);
+    if (name[0] == QLatin1Char('_') && name[kPrefixLength - 1] == QLatin1Char('_') &&
+        JobCodePattern().match(code).hasMatch())
+        return code;
+    return {};
+}
+
+QString StaticFileManager::generateFileName(const QString& name, const QString& code, bool strip,
+                                            bool quiet) {
+    QString base = name;
+    if (strip) {
+        if (!getPrefix(name).isEmpty())
+            base = name.mid(kPrefixLength);
+        else if (!quiet)
+            _log_assert("Can't strip prefix: " + name, QStringLiteral("generateFileName"));
+    }
+    return kJobPrefixFormat.arg(code) + base;
+}
+
+QString StaticFileManager::fileNameWithoutPrefix(const QString& name) {
+    return getPrefix(name).isEmpty() ? name : name.mid(kPrefixLength);
+}
+
+QString StaticFileManager::filePathWithoutPrefix(const QString& path, bool quiet) {
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    const QString last = info.fileName();
+    if (!getPrefix(last).isEmpty())
+        return QFileInfo(info.absoluteDir(), last.mid(kPrefixLength)).absoluteFilePath();
+    if (!quiet) _log_assert("Can't strip prefix: " + path, QStringLiteral("filePathWithoutPrefix"));
+    return info.absoluteFilePath();
+}
+
+QString StaticFileManager::fixupUnallowedSymbols(QString name, bool keepDots, bool keepBars) {
+    for (QChar c :
+         {QChar('\\'), QChar('/'), QChar(':'), QChar('*'), QChar('?'), QChar('"'), QChar('<'), QChar('>')})
+        name.replace(c, QLatin1Char('_'));
+    if (!keepDots) name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    if (!keepBars) name.replace(QLatin1Char('|'), QLatin1Char('_'));
+    return name;
+}
+
+QString StaticFileManager::checkPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+QString StaticFileManager::absoluteFilePath(const QString& path) { return Tidy(path); }
+
+QString StaticFileManager::cleanPath(const QString& path) { return QFileInfo(Tidy(path)).absoluteFilePath(); }
+
+QString StaticFileManager::makePath(const QString& folder, const QString& name) {
+    return Tidy(folder) + QLatin1Char('/') + name;
+}
+
+QString StaticFileManager::fileName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString StaticFileManager::absolutePath(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+QString StaticFileManager::getPathElement(const QString& path, int start) {
+    static const QRegularExpression element(QStringLiteral("[^/]+"));
+    const QRegularExpressionMatch match = element.match(path.mid(start));
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+QString StaticFileManager::getFileDirOrDriveName(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.fileName().isEmpty()) return info.fileName();
+    const QString folder = QDir(path).dirName();
+    if (!folder.isEmpty()) return folder;
+    // A root: a drive has no name of its own to show.
+    return {};
+}
+
+bool StaticFileManager::isRoot(const QString& path) {
+    const QString p = QDir::fromNativeSeparators(path);
+    if (p.size() == 1) return p[0] == QLatin1Char('/');
+    if (p.size() == 3) return p[1] == QLatin1Char(':') && p[0].isLetter();
+    return false;
+}
+
+bool StaticFileManager::isFirstInSecond(const QString& path, const QString& folder) {
+    if (!path.startsWith(folder, Qt::CaseSensitive)) return false;
+    return path.size() == folder.size() || path[folder.size()] == QLatin1Char('/');
+}
+
+bool StaticFileManager::cleanupDir(const QString& folder, bool removeSelf) {
+    if (folder.isEmpty()) return false;
+    const QFileInfo self(folder);
+    if (!self.exists() || !self.isDir() || self.isSymLink()) return false;
+    const QDir dir(folder);
+    bool ok = true;
+    QDirIterator entries(folder,
+                         QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry(dir, entries.fileName());
+        MakeOwnerWritable(entry);
+        if (entry.isDir() && !entry.isSymLink())
+            ok = cleanupDir(entry.absoluteFilePath(), true) && ok;
+        else
+            ok = QFile::remove(entry.absoluteFilePath()) && ok;
+    }
+    if (!ok || !removeSelf) return ok;
+    MakeOwnerWritable(self);
+    QDir parent = self.absoluteDir();
+    return parent.rmdir(self.fileName());
+}
+
+bool StaticFileManager::isExistingProblemJob(const IJT* ticket) {
+    return ticket && HasExistingProblemCopy(*ticket);
+}
+
+bool StaticFileManager::fileIsAccessible(const IJT* ticket) {
+    if (!ticket) return false;
+    const QString active = ticket->getActiveFileName();
+    if (!QFileInfo::exists(active) && !HasExistingProblemCopy(*ticket)) return false;
+    return !getPrefix(QFileInfo(active).fileName()).isEmpty();
+}
+
+int StaticFileManager::getJobState(const IJT* ticket, const Flow* flow) {
+    if (!ticket || !flow || !fileIsAccessible(ticket)) return 0;
+    if (HasExistingProblemCopy(*ticket)) return 2;
+    const QString folderId = flow->findFolderObjectId(ticket->getActiveFileName());
+    if (folderId.isEmpty()) return 1;
+    if (!flow->getOutgoingConnections(folderId).isEmpty()) return 2;
+    const QString type = flow->getFlowObject(folderId).getFieldAsString(QStringLiteral("Type"), {});
+    return type == XMLValues::RECYCLEBIN || type == XMLValues::ARCHIVEHIERARCHY ? 2 : 1;
+}
+
+}  // namespace MXCore

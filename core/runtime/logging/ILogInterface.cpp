@@ -1,0 +1,7 @@
+#include "core/runtime/logging/ILogInterface.h"
+
+namespace MXCore {
+
+ILogInterface::~ILogInterface() = default;
+
+}  // namespace MXCore

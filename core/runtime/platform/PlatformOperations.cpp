@@ -1,0 +1,42 @@
+#include "core/runtime/platform/PlatformOperations.h"
+
+#include <sys/utsname.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "base/filehandler/AppleFiles.h"
+
+namespace MXCore {
+
+QString AppleScriptHelper::getApplicationPath(const QString& nameOrBundleId) {
+    QString found = AppleFiles::findApplication(nameOrBundleId, QString());
+    if (found.isEmpty() && !nameOrBundleId.endsWith(QStringLiteral(".app")))
+        found = getApplicationPath(nameOrBundleId + QStringLiteral(".app"));
+    if (found.isEmpty()) found = AppleFiles::findApplication(QString(), nameOrBundleId);
+    return found;
+}
+
+bool SystemInfo::IsArmMac() {
+    static const bool arm = [] {
+        struct utsname name;
+        if (::uname(&name) != 0) return false;
+        const QString machine = QString::fromLatin1(name.machine);
+        return machine == QStringLiteral("aarch64") || machine == QStringLiteral("arm64");
+    }();
+    return arm;
+}
+
+}  // namespace MXCore
+
+void PlatformOperationsHelper::ShowInFinder(const QString& path) {
+    if (path.isEmpty() ||
+        (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        return;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return;
+    // The folder as an absolute path, an argument of its own: no shell sees
+    // it, and it cannot be taken for an option.
+    QProcess::startDetached(opener, {QFileInfo(path).absolutePath()});
+}

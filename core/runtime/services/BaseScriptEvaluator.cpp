@@ -1,0 +1,7 @@
+#include "core/runtime/services/BaseScriptEvaluator.h"
+
+namespace MXCore {
+
+BaseScriptEvaluator::~BaseScriptEvaluator() = default;
+
+}  // namespace MXCore

@@ -1,0 +1,82 @@
+#include "pdf/document/GANativeHousekeeper.h"
+
+#include <memory>
+
+#include "base/core/GArray.h"
+#include "base/core/GRef.h"
+#include "base/io/GOutStream.h"
+#include "pdf/document/GANativeLoadedObjects.h"
+#include "pdf/file/GAXRef.h"
+#include "pdf/objects/GAObjectNativeImp.h"
+
+GANativeHousekeeper::GANativeHousekeeper(GANativeLoadedObjects& loaded, GAXRef& xref, bool canWrite)
+    : objects(loaded), table(xref), writable(canWrite) {}
+
+void GANativeHousekeeper::Step(bool force) {
+    Pause pause(*this);
+    if (++discardCounter >= discardInterval) DiscardOne();
+    if (!force && ++collectCounter < collectInterval) return;
+    collectCounter = 0;
+    while (DiscardOne()) {
+    }
+    GArray<GAObjectID> drop;
+    GArray<GRef<GAObjectImp>> swap;
+    objects.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+        GAObjectNativeImp* native = GAObjectNativeImp::From(value.Get());
+        if (!native || !native->IsUnreferenced()) return;
+        if (!native->IsModifiedMarked()) {
+            drop.Append(id);
+        } else if (writable && native->IsSwappable() && value->GetType() != kGAStreamType) {
+            // A read-only document has nowhere to put changes: they stay.
+            swap.Append(value);
+        }
+    });
+    for (const GAObjectID& id : drop) objects.Remove(id);
+    for (GRef<GAObjectImp>& object : swap) {
+        GAObjectImp* raw = object.Get();
+        object = GRef<GAObjectImp>();
+        SwapOut(raw);
+    }
+}
+
+void GANativeHousekeeper::Collect() {
+    collectCounter = collectInterval + 1;
+    Tick(true);
+}
+
+bool GANativeHousekeeper::DiscardOne() {
+    discardCounter = 0;
+    GAObjectNativeImp* found = objects.FindDiscardable();
+    if (!found) return false;
+    const GAObjectID foundId = GANativeLoadedObjects::Plain(found->GetObjectID());
+    GRef<GAObjectImp> keep(found);
+    found->DropContents();
+    table.ReleaseObjectId(foundId);
+    objects.Remove(foundId);
+    objects.ForgetCompression(foundId);
+    return true;
+}
+
+void GANativeHousekeeper::SwapOut(GAObjectImp* object) {
+    GAObjectNativeImp* native = GAObjectNativeImp::From(object);
+    if (!native) return;
+    const GAObjectID id = GANativeLoadedObjects::Plain(native->GetObjectID());
+    {
+        std::unique_ptr<GOutStream> out(table.CreateObjectOutput(id));
+        native->WriteObject(*out, nullptr, nullptr);
+        out->Flush();
+    }
+    objects.Remove(id);
+}
+
+void GANativeHousekeeper::Purge() {
+    Pause pause(*this);
+    for (;;) {
+        GArray<GAObjectID> drop;
+        objects.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+            if (value->GetRefCount() == 1) drop.Append(id);
+        });
+        if (drop.IsEmpty()) return;
+        for (const GAObjectID& id : drop) objects.Remove(id);
+    }
+}

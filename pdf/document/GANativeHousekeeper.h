@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+class GAObjectImp;
+class GANativeLoadedObjects;
+class GAXRef;
+
+// Keeps the memory of a file-backed document's objects bounded. Every
+// factory operation runs Tick first: now and then a new object nothing refers
+// to is deleted, and every collect interval the loaded-object table is
+// walked, dropping unchanged objects nobody holds (they read again from the
+// file) and writing changed ones to the temporary store. Housekeeping runs
+// only while enabled is above 0, so never inside another factory operation.
+class GANativeHousekeeper {
+public:
+    // Neither the objects nor the table are owned; a read-only document has
+    // nowhere to write changes, so they stay in memory.
+    GANativeHousekeeper(GANativeLoadedObjects& objects, GAXRef& table, bool writable);
+    GANativeHousekeeper(const GANativeHousekeeper&) = delete;
+    GANativeHousekeeper& operator=(const GANativeHousekeeper&) = delete;
+
+    // Process-wide intervals (10,000 and 1,000 at start).
+    static int32_t GetCollectInterval() { return collectInterval; }
+    static void SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
+    static int32_t GetDiscardInterval() { return discardInterval; }
+    static void SetDiscardInterval(int32_t value) { discardInterval = value < 1 ? 1 : value; }
+
+    // The step every create and load runs first; deleting one new object
+    // nothing refers to; writing a changed one to the temporary store and
+    // dropping it; dropping everything only the table holds.
+    void Tick(bool force) {
+        if (enabled <= 0) return;
+        // Most steps only count: no call for them.
+        if (!force && discardCounter + 1 < discardInterval && collectCounter + 1 < collectInterval) {
+            ++discardCounter;
+            ++collectCounter;
+            return;
+        }
+        Step(force);
+    }
+    bool DiscardOne();
+    void SwapOut(GAObjectImp* object);
+    void Purge();
+    // A full collection whatever the counters say.
+    void Collect();
+    // Objects a parse made count towards the next full collection.
+    void CountCreated(int32_t count) { collectCounter += count; }
+    bool IsEnabled() const { return enabled > 0; }
+
+    // Lowers the enabled counter for a scope: no housekeeping inside.
+    class Pause {
+    public:
+        explicit Pause(GANativeHousekeeper& h) : housekeeper(h) { --housekeeper.enabled; }
+        ~Pause() { ++housekeeper.enabled; }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        GANativeHousekeeper& housekeeper;
+    };
+
+private:
+    // A step that may discard or collect.
+    void Step(bool force);
+
+    // A full collection every 10,000 steps keeps a walk of a large file near
+    // the memory of a small one, at no measurable cost in time; the discard
+    // search looks only through new objects no container refers to.
+    static inline int32_t collectInterval = 10000;
+    static inline int32_t discardInterval = 1000;
+
+    GANativeLoadedObjects& objects;
+    GAXRef& table;
+    bool writable;
+    int32_t collectCounter = 0;
+    int32_t discardCounter = 0;
+    int32_t enabled = 1;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "base/core/GArray.h"
+#include "base/core/GHashMap.h"
+#include "base/core/GRef.h"
+#include "pdf/objects/GAObjectID.h"
+#include "pdf/objects/GAObjectImp.h"
+
+class GAObjectNativeImp;
+
+// The loaded-object table of a file-backed document: one reference to every
+// indirect object in memory, keyed by number and generation, with what is
+// kept beside it per object: the container references of new objects, the
+// new objects nothing refers to (the discard candidates), explicit
+// compression choices, the streams that borrow another stream's data, and
+// where a loaded stream's data starts in the file.
+class GANativeLoadedObjects {
+public:
+    GANativeLoadedObjects() = default;
+    GANativeLoadedObjects(const GANativeLoadedObjects&) = delete;
+    GANativeLoadedObjects& operator=(const GANativeLoadedObjects&) = delete;
+
+    // Number and generation only: how the table keys objects.
+    static GAObjectID Plain(const GAObjectID& id) { return GAObjectID(id.GetNumber(), id.generation); }
+
+    // Lookups take a plain id.
+    const GRef<GAObjectImp>* Find(const GAObjectID& id) const { return loaded.Find(id); }
+    int32_t GetCount() const { return loaded.GetCount(); }
+    template <class F>
+    void ForEach(F&& f) {
+        loaded.ForEach(std::forward<F>(f));
+    }
+
+    // An object read from the file or the temporary store.
+    void Enter(const GAObjectID& id, const GRef<GAObjectImp>& object) { loaded.Set(id, object); }
+    // A new indirect object: no container refers to it yet.
+    void EnterNew(const GAObjectID& id, GAObjectNativeImp* object);
+    // Removes an object from every table; the table's reference goes last,
+    // once the tables are consistent again.
+    void Remove(const GAObjectID& id);
+    // Empties every table, releasing the objects after the tables are empty.
+    void Clear();
+
+    // Container references of new indirect objects; -1 for an object
+    // without an entry.
+    void AddContainerRef(const GAObjectID& id);
+    void DropContainerRef(const GAObjectID& id);
+    int32_t GetCreationState(const GAObjectImp* object) const {
+        const int32_t* count = containerRefs.Find(object);
+        return count ? *count : -1;
+    }
+
+    // The next candidate that only the table holds, searching on from where
+    // the last search stopped; null when there is none.
+    GAObjectNativeImp* FindDiscardable();
+    int32_t GetCandidateCount() const { return candidates.GetCount(); }
+
+    const bool* FindCompression(const GAObjectID& id) const { return compression.Find(id); }
+    void SetCompression(const GAObjectID& id, bool value) { compression.Set(id, value); }
+    void ForgetCompression(const GAObjectID& id) { compression.Remove(id); }
+
+    GSet<GAObjectImp*>& GetMemoryStreams() { return memoryStreams; }
+
+    void SetStreamDataOffset(const GAObjectID& id, int64_t offset) { streamData.Set(id, offset); }
+    int64_t GetStreamDataOffset(const GAObjectID& id) const {
+        const int64_t* data = streamData.Find(id);
+        return data ? *data : -1;
+    }
+
+private:
+    void AddCandidate(GAObjectNativeImp* object);
+    void RemoveCandidate(const GAObjectImp* object);
+
+    GHashMap<GAObjectID, GRef<GAObjectImp>> loaded;
+    GHashMap<const GAObjectImp*, int32_t> containerRefs;
+    // The discard candidates, their places in the list, and where the next
+    // search starts.
+    GArray<GAObjectNativeImp*> candidates;
+    GHashMap<const GAObjectImp*, int32_t> candidateSlots;
+    int32_t discardCursor = 0;
+    GHashMap<GAObjectID, bool> compression;
+    GSet<GAObjectImp*> memoryStreams;
+    // Stream data of loaded streams (file offsets).
+    GHashMap<GAObjectID, int64_t> streamData;
+};

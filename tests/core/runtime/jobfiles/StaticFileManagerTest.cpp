@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "../services/TestHostServices.h"
+#include "core/runtime/jobfiles/Flow.h"
+#include "core/runtime/jobfiles/IJT.h"
+#include "core/runtime/jobfiles/StaticFileManager.h"
+#include "core/runtime/logging/ProblemJobInfo.h"
+
+using MXCore::Flow;
+using MXCore::IJT;
+using MXCore::StaticFileManager;
+
+namespace {
+
+TEST(StaticFileManagerTest, PrefixNeedsSevenCharactersAndOneMore) {
+    const struct {
+        const char* name;
+        const char* code;  // null: no prefix
+    } cases[] = {
+        {"_AB12C_x", "AB12C"},
+        {"_AB12C_", nullptr},
+        {"_ab12c_x", nullptr},
+        {"-AB12C_x", nullptr},
+        {"_AB12C-x", nullptr},
+        {"_AB1C_xy", nullptr},
+        {"_ZZZZZ_a.pdf", "ZZZZZ"},
+        {"", nullptr},
+        {"_AB\xc3\x84"
+         "2C_x",
+         nullptr},
+        {"_00000__", "00000"},
+    };
+    for (const auto& c : cases) {
+        const QString got = StaticFileManager::getPrefix(QString::fromUtf8(c.name));
+        if (c.code)
+            EXPECT_EQ(got, QString(c.code)) << c.name;
+        else
+            EXPECT_TRUE(got.isNull()) << c.name;
+    }
+}
+
+TEST(StaticFileManagerTest, GeneratedNamesCarryAndLoseTheirPrefix) {
+    testhost::TakeHostMessages();
+    EXPECT_EQ(StaticFileManager::generateFileName("job.pdf", "AB12C", false, false),
+              QStringLiteral("_AB12C_job.pdf"));
+    EXPECT_EQ(StaticFileManager::generateFileName("_AB12C_job.pdf", "XY999", true, false),
+              QStringLiteral("_XY999_job.pdf"));
+    EXPECT_EQ(StaticFileManager::generateFileName("_AB12C_job.pdf", "XY999", false, false),
+              QStringLiteral("_XY999__AB12C_job.pdf"));
+    EXPECT_TRUE(testhost::TakeHostMessages().empty());
+    // Nothing to strip: reported unless quiet, and the name is kept whole.
+    EXPECT_EQ(StaticFileManager::generateFileName("job.pdf", "XY999", true, true),
+              QStringLiteral("_XY999_job.pdf"));
+    EXPECT_TRUE(testhost::TakeHostMessages().empty());
+    EXPECT_EQ(StaticFileManager::generateFileName("job.pdf", "bad", true, false),
+              QStringLiteral("_bad_job.pdf"));
+    auto reports = testhost::TakeHostMessages();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].operation, QStringLiteral("Can't strip prefix: job.pdf"));
+    EXPECT_EQ(reports[0].arguments, QList<QString>{"generateFileName"});
+    EXPECT_EQ(reports[0].severity, MXCore::Severity::Assert);
+
+    EXPECT_EQ(StaticFileManager::fileNameWithoutPrefix("_AB12C_job.pdf"), QStringLiteral("job.pdf"));
+    EXPECT_EQ(StaticFileManager::fileNameWithoutPrefix("_AB12C_"), QStringLiteral("_AB12C_"));
+    EXPECT_EQ(StaticFileManager::filePathWithoutPrefix("/in/_AB12C_job.pdf", false),
+              QStringLiteral("/in/job.pdf"));
+    EXPECT_EQ(StaticFileManager::filePathWithoutPrefix("/in/job.pdf", false), QStringLiteral("/in/job.pdf"));
+    reports = testhost::TakeHostMessages();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].operation, QStringLiteral("Can't strip prefix: /in/job.pdf"));
+    EXPECT_EQ(reports[0].arguments, QList<QString>{"filePathWithoutPrefix"});
+    EXPECT_EQ(StaticFileManager::filePathWithoutPrefix("rel/_AB12C_a", true),
+              QDir::current().absoluteFilePath("rel/a"));
+}
+
+TEST(StaticFileManagerTest, UnallowedSymbolsBecomeUnderscores) {
+    EXPECT_EQ(StaticFileManager::fixupUnallowedSymbols("a/b:c.d|e", false, false),
+              QStringLiteral("a_b_c_d_e"));
+    EXPECT_EQ(StaticFileManager::fixupUnallowedSymbols("a/b:c.d|e", true, true), QStringLiteral("a_b_c.d|e"));
+    EXPECT_EQ(StaticFileManager::fixupUnallowedSymbols("\\*?\"<>ok", true, true), QStringLiteral("______ok"));
+}
+
+TEST(StaticFileManagerTest, PathTidying) {
+    EXPECT_EQ(StaticFileManager::absoluteFilePath("C:\\jobs\\in\\"), QStringLiteral("C:/jobs/in"));
+    EXPECT_EQ(StaticFileManager::absoluteFilePath("rel\\a//"), QStringLiteral("rel/a"));
+    EXPECT_EQ(StaticFileManager::absoluteFilePath("//server/share/"), QStringLiteral("//server/share"));
+    EXPECT_EQ(StaticFileManager::cleanPath("rel\\a/"), QDir::current().absoluteFilePath("rel/a"));
+    EXPECT_EQ(StaticFileManager::makePath("/a\\b/", "c.pdf"), QStringLiteral("/a/b/c.pdf"));
+    EXPECT_EQ(StaticFileManager::checkPath("/a/./b/../c"), QStringLiteral("/a/c"));
+    EXPECT_EQ(StaticFileManager::fileName("/a/b/c.pdf"), QStringLiteral("c.pdf"));
+    EXPECT_EQ(StaticFileManager::fileName("c.pdf"), QStringLiteral("c.pdf"));
+    EXPECT_EQ(StaticFileManager::absolutePath("/a/b/c.pdf"), QStringLiteral("/a/b"));
+    EXPECT_EQ(StaticFileManager::absolutePath("c.pdf"), QStringLiteral("c.pdf"));
+    EXPECT_EQ(StaticFileManager::getPathElement("//a/b", 0), QStringLiteral("a"));
+    EXPECT_EQ(StaticFileManager::getPathElement("/ab/cd", 2), QStringLiteral("b"));
+    EXPECT_TRUE(StaticFileManager::getPathElement("///", 0).isNull());
+    EXPECT_EQ(StaticFileManager::getFileDirOrDriveName("/a/b.pdf"), QStringLiteral("b.pdf"));
+    EXPECT_EQ(StaticFileManager::getFileDirOrDriveName("/a/b/"), QStringLiteral("b"));
+    EXPECT_TRUE(StaticFileManager::getFileDirOrDriveName("/").isEmpty());
+}
+
+TEST(StaticFileManagerTest, RootsAndContainment) {
+    for (const char* root : {"/", "C:/", "c:\\", "x:y"}) EXPECT_TRUE(StaticFileManager::isRoot(root)) << root;
+    for (const char* other : {"", "C:", "1:/", "//", "/a", "C:/a"})
+        EXPECT_FALSE(StaticFileManager::isRoot(other)) << other;
+    const struct {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {{"/a/b", "/a/b", true},     {"/a/b/c", "/a/b", true},   {"/a/bc", "/a/b", false},
+                 {"/a/b/c", "/a/b/", false}, {"/a/b//c", "/a/b/", true}, {"/A/b/c", "/a/b", false},
+                 {"/a", "/a/b", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StaticFileManager::isFirstInSecond(c.path, c.folder), c.inside)
+            << c.path << " in " << c.folder;
+}
+
+class StaticFileManagerFiles : public testing::Test {
+protected:
+    QString make(const QString& relative, const QByteArray& bytes = "x") {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(StaticFileManagerFiles, CleanupRemovesContentAndReadOnlyFiles) {
+    const QString root = dir.filePath("job");
+    const QString locked = make("job/sub/read-only.pdf");
+    make("job/.hidden");
+    ::chmod(locked.toUtf8().constData(), 0444);
+    ::chmod(QFileInfo(locked).absolutePath().toUtf8().constData(), 0555);
+    EXPECT_TRUE(StaticFileManager::cleanupDir(root, false));
+    EXPECT_TRUE(QFileInfo::exists(root));
+    EXPECT_TRUE(QDir(root).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(StaticFileManager::cleanupDir(root, true));
+    EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+TEST_F(StaticFileManagerFiles, CleanupNeverFollowsLinks) {
+    const QString kept = make("kept/inside.pdf");
+    const QString link = dir.filePath("link");
+    ASSERT_TRUE(QFile::link(QFileInfo(kept).absolutePath(), link));
+    EXPECT_FALSE(StaticFileManager::cleanupDir(link, true));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // A link inside a folder is removed, not walked.
+    const QString outer = dir.filePath("outer");
+    QDir().mkpath(outer);
+    ASSERT_TRUE(QFile::link(QFileInfo(kept).absolutePath(), outer + "/to-kept"));
+    EXPECT_TRUE(StaticFileManager::cleanupDir(outer, true));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(outer));
+    EXPECT_FALSE(StaticFileManager::cleanupDir("", false));
+    EXPECT_FALSE(StaticFileManager::cleanupDir(kept, false));
+    EXPECT_FALSE(StaticFileManager::cleanupDir(dir.filePath("missing"), false));
+}
+
+IJT Ticket(const QString& active, const QString& problemCopy = QString(), bool master = true) {
+    QDomDocument document;
+    QDomElement root = document.createElement("IJT");
+    document.appendChild(root);
+    if (master) {
+        QDomElement section = document.createElement("Master");
+        root.appendChild(section);
+        QDomElement name = document.createElement("ActiveFileName");
+        name.appendChild(document.createTextNode(active));
+        section.appendChild(name);
+        if (!problemCopy.isNull()) {
+            QDomElement details = document.createElement("ProblemJobDetails");
+            details.setAttribute("PathInProblemJobFolder", problemCopy);
+            details.setAttribute("ProblemModule", "Mod");
+            QDomElement message = document.createElement("LogMessage");
+            message.setAttribute("type", "error");
+            message.setAttribute("operation", "Failed '%11' '%12'");
+            message.setAttribute("argument", "a,b");
+            details.appendChild(message);
+            section.appendChild(details);
+        }
+    }
+    return IJT(document);
+}
+
+// A flow with an end folder, a recycle bin, an archive, and a folder that
+// moves its jobs on to the end folder.
+Flow TestFlow(const QString& base) {
+    const QString xml = QString(R"(<Data Id="f">
+  <Header><Fields/></Header>
+  <Object Id="1" Class="object"><Fields><Type>Folder</Type><Path>%1/moving/</Path></Fields></Object>
+  <Object Id="2" Class="object"><Fields><Type>Folder</Type><Path>%1/end</Path></Fields></Object>
+  <Object Id="3" Class="object"><Fields><Type>RecycleBin</Type><Path>#automanaged#</Path></Fields></Object>
+  <Object Id="4" Class="object"><Fields><Type>ArchiveHierarchy</Type><Path>%1/archive</Path></Fields></Object>
+  <Object Id="5" Class="object"><Fields><Type>recyclebin</Type><Path>%1/lower</Path></Fields></Object>
+  <Object Id="9" Class="connection"><Fields><Type>Move</Type><Sourceobject>1</Sourceobject><Destobject>2</Destobject></Fields></Object>
+</Data>)")
+                            .arg(base);
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(xml));
+    // The recycle bin's folder is managed by the host.
+    QDomElement bin = document.documentElement().elementsByTagName("Object").at(2).toElement();
+    bin.firstChildElement("Fields").firstChildElement("Path").setAttribute("AutomanagedPath", base + "/bin");
+    return Flow(document);
+}
+
+TEST_F(StaticFileManagerFiles, JobStateFollowsTheTable) {
+    const QString base = dir.path();
+    const Flow flow = TestFlow(base);
+    const QString problemCopy = make("problems/_AB12C_p.pdf");
+    const struct {
+        const char* where;  // the job file, made unless it starts with "!"
+        bool problem;
+        int state;
+    } cases[] = {
+        {"moving/_AB12C_a.pdf", false, 2},   // a folder with an outgoing connection
+        {"end/_AB12C_a.pdf", false, 1},      // an ordinary end folder
+        {"bin/_AB12C_a.pdf", false, 2},      // recycle bin, no connection
+        {"archive/sub/_AB12C_a", false, 2},  // archive, deeper down
+        {"lower/_AB12C_a.pdf", false, 1},    // the type compares with case
+        {"elsewhere/_AB12C_a.pdf", false, 1},
+        {"end/no-prefix.pdf", false, 0},
+        {"!end/_AB12C_gone.pdf", false, 0},
+        {"!end/_AB12C_gone.pdf", true, 2},  // only its problem copy is left
+        {"end/_AB12C_b.pdf", true, 2},
+    };
+    for (const auto& c : cases) {
+        QString where = QString::fromLatin1(c.where);
+        const bool missing = where.startsWith('!');
+        if (missing) where.remove(0, 1);
+        const QString path = missing ? dir.filePath(where) : make(where);
+        const IJT ticket = Ticket(path, c.problem ? problemCopy : QString());
+        EXPECT_EQ(StaticFileManager::getJobState(&ticket, &flow), c.state) << c.where << " " << c.problem;
+    }
+    const IJT plain = Ticket(make("end/_AB12C_c.pdf"));
+    EXPECT_EQ(StaticFileManager::getJobState(nullptr, &flow), 0);
+    EXPECT_EQ(StaticFileManager::getJobState(&plain, nullptr), 0);
+}
+
+TEST_F(StaticFileManagerFiles, ProblemJobsAndAccessibility) {
+    const QString copy = make("problems/_AB12C_p.pdf");
+    const QString job = make("in/_AB12C_p.pdf");
+    const IJT problem = Ticket(job, copy);
+    EXPECT_TRUE(StaticFileManager::isExistingProblemJob(&problem));
+    EXPECT_TRUE(StaticFileManager::fileIsAccessible(&problem));
+    MXCore::ProblemJobDetails details;
+    ASSERT_TRUE(problem.getProblemJobDetails(details));
+    EXPECT_EQ(details.problemModule, QStringLiteral("Mod"));
+    EXPECT_EQ(details.logMessage.severity, MXCore::Severity::Error);
+    EXPECT_EQ(details.logMessage.arguments, (QList<QString>{"a", "b"}));
+
+    const IJT stale = Ticket(job, dir.filePath("problems/missing"));
+    EXPECT_FALSE(StaticFileManager::isExistingProblemJob(&stale));
+    const IJT none = Ticket(job);
+    EXPECT_FALSE(StaticFileManager::isExistingProblemJob(&none));
+    EXPECT_FALSE(StaticFileManager::isExistingProblemJob(nullptr));
+    const IJT unprefixed = Ticket(make("in/plain.pdf"));
+    EXPECT_FALSE(StaticFileManager::fileIsAccessible(&unprefixed));
+
+    testhost::TakeHostMessages();
+    const IJT broken = Ticket(job, QString(), false);
+    EXPECT_FALSE(StaticFileManager::fileIsAccessible(&broken));
+    const auto reports = testhost::TakeHostMessages();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].operation, QStringLiteral("Missing master section in IJT"));
+    EXPECT_EQ(reports[0].arguments, QList<QString>{"getActiveFileName"});
+}
+
+TEST_F(StaticFileManagerFiles, FolderLookupTakesTheFirstElementInDocumentOrder) {
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QString(R"(<Data>
+  <Object Id="7" Class="object"><Fields><Path></Path></Fields></Object>
+  <Object Id="8" Class="object"><Fields><Type>Folder</Type></Fields></Object>
+  <Object Id="1" Class="object"><Fields><Path>%1/a</Path></Fields></Object>
+  <Object Id="2" Class="object"><Fields><Path>%1/a/b</Path></Fields></Object>
+</Data>)")
+                                        .arg(dir.path())));
+    const Flow flow(document);
+    EXPECT_EQ(flow.findFolderObjectId(dir.path() + "/a/b/c.pdf"), QStringLiteral("1"));
+    EXPECT_EQ(flow.findFolderObjectId(dir.path() + "/ab"), QString());
+    EXPECT_EQ(flow.findFolderObjectId(QString()), QString());
+    // Elements without a folder never match, not even the current folder.
+    EXPECT_EQ(flow.findFolderObjectId(QDir::currentPath() + "/x"), QString());
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "core/runtime/platform/FileUpdateWatcher.h"
+
+namespace {
+
+// The watcher needs an event loop; the announcements are timed from the
+// start of the test.
+class FileUpdateWatcherTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
+        ASSERT_TRUE(folder.isValid());
+        path = folder.filePath("watched.txt");
+        clock.start();
+    }
+
+    // A watcher of the path, started, whose announcements are recorded.
+    std::unique_ptr<MXCore::FileUpdateWatcher> StartWatcher(int settleMilliseconds, int pollMilliseconds) {
+        auto watcher =
+            std::make_unique<MXCore::FileUpdateWatcher>(path, settleMilliseconds, pollMilliseconds);
+        QObject::connect(watcher.get(), &MXCore::FileUpdateWatcher::FileUpdated,
+                         [this](const QString& updated) {
+                             EXPECT_EQ(updated, path);
+                             announced.push_back(clock.elapsed());
+                         });
+        watcher->StartWatching();
+        return watcher;
+    }
+
+    void Append(const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static void RunFor(int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    int argc = 1;
+    char name[8] = "watcher";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    QTemporaryDir folder;
+    QString path;
+    QElapsedTimer clock;
+    std::vector<qint64> announced;
+};
+
+// A file that grows for a second is announced once, after it has settled.
+TEST_F(FileUpdateWatcherTest, GrowingFileIsAnnouncedOnceAfterItSettles) {
+    constexpr int kSettle = 600;
+    Append("start\n");
+    auto watcher = StartWatcher(kSettle, 50);
+
+    qint64 lastWrite = 0;
+    int writes = 0;
+    QTimer writer;
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        Append(QByteArray(1000, 'x'));
+        lastWrite = clock.elapsed();
+        if (++writes == 10) writer.stop();
+    });
+    writer.start(100);
+    RunFor(1000 + kSettle + 1000);
+
+    ASSERT_EQ(writes, 10);
+    ASSERT_EQ(announced.size(), 1u);
+    // The file system keeps modification times to a few milliseconds.
+    EXPECT_GE(announced[0], lastWrite + kSettle - 20);
+}
+
+TEST_F(FileUpdateWatcherTest, UnchangedFileIsNotAnnounced) {
+    Append("still\n");
+    auto watcher = StartWatcher(100, 20);
+    RunFor(400);
+    EXPECT_TRUE(announced.empty());
+}
+
+TEST_F(FileUpdateWatcherTest, CreatedFileIsAnnouncedAfterSettling) {
+    constexpr int kSettle = 300;
+    auto watcher = StartWatcher(kSettle, 20);
+    RunFor(100);
+    Append("new\n");
+    const qint64 created = clock.elapsed();
+    RunFor(kSettle + 600);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_GE(announced[0], created + kSettle - 20);
+}
+
+// A vanished file has an invalid time, earlier than any: no settling wait.
+TEST_F(FileUpdateWatcherTest, VanishedFileIsAnnouncedAtOnce) {
+    Append("gone soon\n");
+    auto watcher = StartWatcher(60000, 20);
+    ASSERT_TRUE(QFile::remove(path));
+    RunFor(500);
+    EXPECT_EQ(announced.size(), 1u);
+}
+
+TEST_F(FileUpdateWatcherTest, TimeSetBackIsAnnouncedAtOnce) {
+    Append("old\n");
+    auto watcher = StartWatcher(60000, 20);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    RunFor(500);
+    EXPECT_EQ(announced.size(), 1u);
+}
+
+// Starting a running watch again leaves its timer alone: calls more frequent
+// than the poll interval do not keep the poll from coming.
+TEST_F(FileUpdateWatcherTest, StartingAgainKeepsTheTimer) {
+    Append("x\n");
+    auto watcher = StartWatcher(60000, 100);
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, watcher.get(), &MXCore::FileUpdateWatcher::StartWatching);
+    again.start(20);
+    ASSERT_TRUE(QFile::remove(path));
+    RunFor(800);
+    EXPECT_EQ(announced.size(), 1u);
+}
+
+// A change seen before the stop stays pending and is announced after the
+// restart; nothing is announced while stopped.
+TEST_F(FileUpdateWatcherTest, PendingChangeSurvivesStop) {
+    constexpr int kSettle = 200;
+    Append("a\n");
+    auto watcher = StartWatcher(kSettle, 20);
+    RunFor(50);
+    Append("b\n");
+    RunFor(60);
+    watcher->StopWatching();
+    RunFor(kSettle + 200);
+    EXPECT_TRUE(announced.empty());
+    watcher->StartWatching();
+    RunFor(200);
+    EXPECT_EQ(announced.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <utility>
+#include <vector>
+
+#include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/logging/LogMessage.h"
+#include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/runtime/services/BaseInstancesFactory.h"
+#include "core/runtime/services/BaseLogManager.h"
+
+// A test host's log service: its default logger keeps every message it is
+// given, as the log message types carry it.
+namespace testhost {
+
+class RecordingLogger : public MXCore::ILogInterface {
+public:
+    using Severity = MXCore::Severity;
+    using LogMessage = MXCore::LogMessage;
+
+    void log(const LogMessage& message, bool) override { keep(message); }
+    void log(Severity severity, const QString& text, const QString& argument, const LogMessage& defaults,
+             bool) override {
+        keep(make(severity, text, MXCore::GetArgumentAsList(argument, text), defaults));
+    }
+    void log(Severity severity, const QString& text, const QList<QString>& arguments,
+             const LogMessage& defaults, bool) override {
+        keep(make(severity, text, arguments, defaults));
+    }
+    void log(Severity severity, const QString& text, const LogMessage& defaults, bool) override {
+        keep(make(severity, text, {}, defaults));
+    }
+    void log(Severity severity, const QString& text, const QString& argument, bool) override {
+        keep(make(severity, text, MXCore::GetArgumentAsList(argument, text), {}));
+    }
+    void log(Severity severity, const QString& text, const QList<QString>& arguments, bool) override {
+        keep(make(severity, text, arguments, {}));
+    }
+    void log(Severity severity, const QString& text, bool) override { keep(make(severity, text, {}, {})); }
+    QString getModule() const override { return "Host"; }
+    QString getJob() const override { return {}; }
+    LogMessage& getLastMessage() override { return last; }
+    ProblemJobInfo* getProblemJobInfo() override { return &problem; }
+    void markJobAsProblem() override {}
+    bool jobMarkedAsProblem() const override { return false; }
+    QList<QVariant> serialize(bool) const override { return {}; }
+    bool deserializeForServer(QList<QVariant>&) override { return true; }
+
+    std::vector<LogMessage> take() {
+        QMutexLocker hold(&lock);
+        return std::exchange(messages, {});
+    }
+
+private:
+    static LogMessage make(Severity severity, const QString& text, const QList<QString>& arguments,
+                           LogMessage defaults) {
+        defaults.severity = severity;
+        defaults.operation = text;
+        defaults.arguments = arguments;
+        return defaults;
+    }
+    void keep(const LogMessage& message) {
+        QMutexLocker hold(&lock);
+        messages.push_back(message);
+        last = message;
+    }
+
+    QMutex lock;
+    std::vector<LogMessage> messages;
+    LogMessage last;
+    ProblemJobInfo problem;
+};
+
+class RecordingLogManager : public MXCore::BaseLogManager {
+public:
+    void logMessage(unsigned long long, const MXCore::LogMessage& message) override {
+        logger.log(message, false);
+    }
+    void releaseJob(unsigned long long) override {}
+    MXCore::ILogInterface* defaultLogger() override { return &logger; }
+    MXCore::ILogInterface* createLogger(const QString&) override { return new RecordingLogger; }
+    MXCore::ILogInterface* createLogger(unsigned long long, const QString&) override {
+        return new RecordingLogger;
+    }
+
+    RecordingLogger logger;
+};
+
+// The default services, with the recording log manager.
+class HostFactory : public MXCore::SimpleInstancesFactory {
+public:
+    MXCore::BaseLogManager* createLogManager() override { return new RecordingLogManager; }
+};
+
+// The messages the host's default logger has received since the last call.
+std::vector<MXCore::LogMessage> TakeHostMessages();
+
+}  // namespace testhost
