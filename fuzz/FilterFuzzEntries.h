@@ -3,6 +3,7 @@
 // The bodies of the fuzz targets over the PDF stream filters, shared with the
 // test that replays their seeds. Each answers false when an invariant breaks.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,7 @@ bool FuzzDecoder(const uint8_t* data, size_t size, MakeDecoder makeDecoder, Make
         GMemoryInStream source(input);
         std::unique_ptr<GInStream> decoder;
         try {
-            decoder.reset(makeDecoder(source));
+            decoder = std::unique_ptr<GInStream>(makeDecoder(source));
         } catch (const GException& e) {
             for (int32_t c : allowed)
                 if (c == e.GetCode()) return true;
@@ -81,8 +82,12 @@ bool FuzzDecoder(const uint8_t* data, size_t size, MakeDecoder makeDecoder, Make
             if (c == smallCode) return true;
         return false;
     }
+    // Output over the limit is cut where a read ended: compare what both have.
+    if (small.size() > kFilterOutputLimit || large.size() > kFilterOutputLimit) {
+        const size_t common = std::min(small.size(), large.size());
+        return small.compare(0, common, large, 0, common) == 0;
+    }
     if (small != large) return false;
-    if (small.size() > kFilterOutputLimit) return true;
     GBuffer plain(small.data(), static_cast<int>(small.size()));
     GMemoryInStream plainSource(plain);
     std::unique_ptr<GInStream> encoder(makeEncoder(plainSource));

@@ -16,6 +16,8 @@ constexpr int32_t kZLib = 2455;
 constexpr int32_t kAborted = 2459;
 constexpr int32_t kInvalidEncodeData = 2462;
 constexpr int32_t kWriteFailed = 2464;
+constexpr int32_t kJPEGLibrary = 2456;
+constexpr int32_t kFaxCodec = 2458;
 
 // Files, folders and path names.
 constexpr int32_t kBadName = 40004;

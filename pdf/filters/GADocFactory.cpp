@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GFlateDecode.h"
 #include "base/io/GFlateEncode.h"
@@ -13,6 +15,10 @@
 #include "pdf/filters/GAJPXDecodeStream.h"
 #include "pdf/filters/GASCII85Decode.h"
 #include "pdf/filters/GASCII85Encode.h"
+#include "pdf/filters/GCCITTFax.h"
+#include "pdf/filters/GDCTDecode.h"
+#include "pdf/filters/GJBIG2Decode.h"
+#include "pdf/filters/GJPXEncode.h"
 #include "pdf/filters/GLZWDecode.h"
 #include "pdf/filters/GLZWEncode.h"
 #include "pdf/filters/GPNGEncode.h"
@@ -138,6 +144,29 @@ std::unique_ptr<GInStream> GADocFactory::MakeStream(GAStreamKind kind, GMaybeOwn
             return Over<GFlateEncode>(source, s.level);
         case GAStreamKind::kJPXDecode:
             return Over<GANativeJPXDecodeStream>(source);
+        case GAStreamKind::kDCTDecode:
+            return Over<GDCTDecode>(source, s.colorTransform);
+        case GAStreamKind::kDCTEncode:
+            return Over<GDCTEncode>(source, s.columns, s.rows, s.colors, s.colorTransform, s.quality, false);
+        case GAStreamKind::kCCITTDecode:
+            return Over<GCCITTDecode>(source, GCCITTParams::From(s));
+        case GAStreamKind::kCCITTEncode:
+            return Over<GCCITTEncode>(source, GCCITTParams::From(s));
+        case GAStreamKind::kJPXEncode: {
+            GJPXEncodeParams params;
+            params.quality = s.jpxQuality;
+            params.lossy = s.lossless ? 0 : 1;
+            return Over<GJPXEncode>(source, s.image, params);
+        }
+        case GAStreamKind::kJBIG2Decode:
+            if (source.IsOwned()) {
+                std::unique_ptr<GInStream> adopted(source.Get());
+                source.Disown();
+                std::unique_ptr<GInStream> globals(s.globals ? s.globals->Clone() : nullptr);
+                if (s.globals && !globals) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
+                return std::make_unique<GJBIG2Decode>(std::move(adopted), std::move(globals));
+            }
+            return std::make_unique<GJBIG2Decode>(*source, s.globals);
         default:
             throw GASimpleException(GAExceptionCode::kUnknownFilter);
     }

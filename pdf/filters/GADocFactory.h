@@ -95,9 +95,11 @@ public:
 
     // The stream of one step over source (taken over when owned, also when
     // this throws). This factory makes the ASCIIHex, ASCII85, RunLength,
-    // LZW, Flate, PNG-predictor and JPX decoding streams and the ASCIIHex,
-    // ASCII85, RunLength, LZW and Flate encoders; other kinds throw
-    // GASimpleException 1000130 until a factory that has them is installed.
+    // LZW, Flate, predictor, CCITT fax, JBIG2, DCT and JPX decoding streams
+    // and the ASCIIHex, ASCII85, RunLength, LZW, Flate, predictor, CCITT fax,
+    // DCT and JPX encoders; other kinds throw GASimpleException 1000130 until a
+    // factory that has them is installed. An owning JBIG2 decoder owns a
+    // clone of the globals stream.
     virtual std::unique_ptr<GInStream> MakeStream(GAStreamKind kind, GMaybeOwned<GInStream> source,
                                                   const GAStreamSettings& settings);
 

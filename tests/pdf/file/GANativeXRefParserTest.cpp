@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"ShortW", "/Size 1 /W [1 1]", Bytes({1, 5, 0}), GAExceptionCode::kWrongObjectType},
         BadStream{"WideGeneration", "/Size 1 /W [1 1 3]", Bytes({1, 5, 1, 0, 0}),
                   GAExceptionCode::kCorruptXRef},
-        BadStream{"UndecodableFilter", "/Size 1 /W [1 1 1] /Filter /JBIG2Decode", Bytes({1, 5, 0}),
+        BadStream{"UndecodableFilter", "/Size 1 /W [1 1 1] /Filter /NoSuchDecode", Bytes({1, 5, 0}),
                   GAExceptionCode::kUnknownFilter}),
     [](const ::testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GInStream.h"
+
+// One colour specification box: the method (1 enumerated, 2 restricted
+// profile, 3 any profile, 4 vendor), its precedence and approximation, the
+// enumerated space (method 1) or the bytes after the first three.
+struct GJPXColorSpec {
+    uint8_t method = 0;
+    int8_t precedence = 0;
+    uint8_t approximation = 0;
+    uint32_t enumerated = 0;
+    GBuffer profile;
+};
+
+// What the header boxes of a JP2/JPX file say.
+struct GJPXHeader {
+    uint16_t components = 0;
+    uint32_t height = 0;
+    uint32_t width = 0;
+    // Bits per component; 0 when the components differ.
+    uint8_t bitDepth = 0;
+    // Sorted by precedence (highest first), then approximation (lowest).
+    std::vector<GJPXColorSpec> colorSpecs;
+    uint16_t paletteEntries = 0;
+    uint8_t paletteColumns = 0;
+    GBuffer palette;
+    // CMP in bits 0-15, MTYP in 16-23, PCOL in 24-31.
+    std::vector<int32_t> componentMappings;
+    // Cn, Typ, Asoc.
+    std::vector<std::array<uint16_t, 3>> channels;
+    GBuffer resolution;
+
+    // From the first colour specification: 0 for a profile, the enumerated
+    // space when it is 12, 14, 16 or 17, else -1.
+    int32_t GetColorSpaceCode() const;
+    // The profile of the first colour specification (methods 2 and 3).
+    GBuffer GetICCProfile() const;
+};
+
+// Cuts a stream into JP2 boxes and the current box into sub-boxes; all
+// numbers big-endian. A box is read as its bytes arrive, never allocated
+// from its declared length. Lengths 2 to 7, extended lengths below 16 and
+// boxes longer than the data throw GSimpleException 2453.
+class GJPXBoxReader {
+public:
+    // Content longer than this cannot be held: 2453.
+    static constexpr int64_t kMaxBox = int64_t{1} << 30;
+
+    explicit GJPXBoxReader(GInStream& source) : source(source) {}
+    virtual ~GJPXBoxReader() = default;
+    GJPXBoxReader(const GJPXBoxReader&) = delete;
+    GJPXBoxReader& operator=(const GJPXBoxReader&) = delete;
+
+    // The type of the next top-level box, its content read; 0 when there is
+    // none. With only given, a box of another type is not read further.
+    uint32_t ReadBox(uint32_t only = 0);
+    // The type of the next box inside the current one, the read position at
+    // its content; 0 at the end.
+    uint32_t NextSubBox();
+    uint8_t ReadUInt8();
+    uint16_t ReadUInt16();
+    uint32_t ReadUInt32();
+    uint64_t ReadUInt64();
+    int64_t GetBoxLength() const { return length; }
+    // Up to n bytes at the read position, which stays.
+    GBuffer GetSubBuffer(int64_t n) const;
+    // On by n bytes, at most to the end of the box.
+    void Skip(int64_t n);
+
+protected:
+    const GBuffer& GetBox() const { return box; }
+    int32_t GetPosition() const { return position; }
+
+private:
+    uint64_t Read(int n);
+
+    GInStream& source;
+    GBuffer box;
+    int32_t position = 0;
+    int32_t nextSubBox = 0;
+    int64_t length = 0;
+    bool lastSeen = false;
+};
+
+// Walks the boxes of a JP2/JPX file: the header into a description and the
+// codestream box's content kept. IsOk is false when the data does not start
+// with the signature box; boxes the description cannot hold (bpcc, a
+// compression other than 7, more than 256 palette entries, odd palette
+// columns, a bad ihdr) end the walk with what was read.
+class GJPXParser : public GJPXBoxReader {
+public:
+    explicit GJPXParser(GInStream& source);
+
+    bool IsOk() const { return ok; }
+    const GJPXHeader& GetHeader() const { return header; }
+    bool HasCodestream() const { return hasCodestream; }
+    const GBuffer& GetCodestream() const { return codestream; }
+
+private:
+    bool Handle(uint32_t type);
+    bool HandleHeader();
+
+    bool ok = true;
+    bool hasCodestream = false;
+    GJPXHeader header;
+    GBuffer codestream;
+};
