@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libqpdf-dev libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev
   libabsl-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
   libarchive-dev libboost-dev libboost-regex-dev libexempi-dev libicu-dev libopenjp2-7-dev libssl-dev libutfcpp-dev libxml2-dev qt6-base-dev zlib1g-dev
-  attr e2fsprogs fonts-dejavu-core libxml2-utils mupdf-tools perl poppler-utils procps python3-cryptography python3-fonttools qpdf trash-cli tzdata xxd
+  attr e2fsprogs exempi fonts-dejavu-core ghostscript libimage-exiftool-perl libxml2-utils mupdf-tools perl poppler-utils procps python3-cryptography python3-fonttools python3-pypdf qpdf trash-cli tzdata xxd
 )
 
 missing=()
