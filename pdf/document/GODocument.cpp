@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/io/GFileTypeRegistry.h"
+#include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAException.h"
@@ -14,17 +15,7 @@
 
 namespace {
 
-const GName kCount("Count");
-const GName kKids("Kids");
-const GName kPages("Pages");
-const GName kType("Type");
-const GName kResources("Resources");
-const GName kMediaBox("MediaBox");
-const GName kCropBox("CropBox");
-const GName kRotate("Rotate");
-
-const GBuffer kPagesValue("Pages");
-const GBuffer kCatalogValue("Catalog");
+using namespace GODocumentKey;
 
 // The file-type record of PDF files.
 constexpr int32_t kPdfFileTypeID = 1;
@@ -85,7 +76,7 @@ public:
 
     bool Step(GADict node, int32_t depth) {
         if (depth > GODocument::kMaxPageTreeDepth) throw GAExWrongObjectType();
-        if (!IsName(node.GetName(kType), kPagesValue)) return false;
+        if (!IsName(node.GetName(kType), GODocumentValue::kPages)) return false;
         if (!visited.insert(NodeKey(node)).second) throw GAExWrongObjectType();
         const GAArray kids = node.GetArray(kKids);
         bool changed = false;
@@ -146,9 +137,7 @@ GODocument::GODocument(const GADoc& wrapped, int counted) : doc(wrapped), counte
 GODocument::~GODocument() {
     const bool last = Documents().Remove(doc);
     try {
-        ClearCachedState();
-        if (last && GOObjectFactory::GetInstance() != nullptr)
-            GOObjectFactory::GetInstance()->ReleaseDocument(doc);
+        ClearCachedState(last);
         if (countedUser) doc.Close();
     } catch (const GException&) {
         // A destructor reports nothing; the document is gone either way.
@@ -182,10 +171,10 @@ void GODocument::EnsureCatalog() {
     CheckPermissions(GOPermission::kModify);
     try {
         GADict root = doc.GetRoot();
-        if (!root.Has(kType)) root.Put(kType, GAName(doc, kCatalogValue, kGADirect));
+        if (!root.Has(kType)) root.Put(kType, GAName(doc, GODocumentValue::kCatalog, kGADirect));
         if (!root.Has(kPages)) root.Put(kPages, GADict(doc, kGAIndirect));
         GADict pages = root.GetDict(kPages);
-        if (!pages.Has(kType)) pages.Put(kType, GAName(doc, kPagesValue, kGADirect));
+        if (!pages.Has(kType)) pages.Put(kType, GAName(doc, GODocumentValue::kPages, kGADirect));
         if (!pages.Has(kKids)) pages.Put(kKids, GAArray(doc, kGADirect));
         if (!pages.Has(kCount)) pages.Put(kCount, GANumber(doc, kGADirect, pages.GetArray(kKids).GetCount()));
     } catch (...) {
@@ -202,7 +191,11 @@ void GODocument::UpdatePageCount() {
     }
 }
 
-void GODocument::ClearCachedState() { pageCount = -1; }
+void GODocument::ClearCachedState(bool releaseFactoryCache) {
+    pageCount = -1;
+    if (releaseFactoryCache && GOObjectFactory::GetInstance() != nullptr)
+        GOObjectFactory::GetInstance()->ReleaseDocument(doc);
+}
 
 bool GODocument::NormalizePageTree() {
     if (pageTreeNormalized) return false;

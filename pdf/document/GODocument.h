@@ -52,7 +52,9 @@ public:
     void UpdatePageCount();
     // The cached page count; -1 when not counted.
     int32_t GetCachedPageCount() const { return pageCount; }
-    void ClearCachedState();
+    // Drops the cached state; with releaseFactoryCache also the object
+    // factory's cache of the PDF document.
+    void ClearCachedState(bool releaseFactoryCache);
     // Moves the inheritable Resources, MediaBox, CropBox and Rotate of the
     // Pages nodes onto their kids. Runs once: true when anything was copied,
     // false on later calls. A cyclic or too deep tree gives 1000000.

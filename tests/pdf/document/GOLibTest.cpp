@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GString.h"
 #include "certification/EncryptionLayer/GCryptLib.h"
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
@@ -189,6 +190,16 @@ TEST_F(GOLibTest, TheXmpToolkitCountsItsStarts) {
     EXPECT_TRUE(xmp_set_property(packet, "http://purl.org/dc/elements/1.1/", "format", "application/pdf", 0));
     xmp_free(packet);
     xmp_terminate();
+}
+
+TEST_F(GOLibTest, TheStartRegistersTheEnginesTexts) {
+    ASSERT_TRUE(GOLib::Initialize());
+    EXPECT_EQ(GSimpleException(1122100).GetMessageText(),
+              GString("Document permissions don't allow modifying document"));
+    EXPECT_EQ(GSimpleException(1122101).GetMessageText(),
+              GString("Document permissions don't allow modifying annotations"));
+    EXPECT_EQ(GSimpleException(1130610).GetMessageText(), GString("Untitled %1"));
+    GOLib::Terminate();
 }
 
 TEST_F(GOLibTest, GeneratorSettingsKeepTheirDefaultsUntilSet) {
