@@ -149,14 +149,19 @@ void GODocument::Register() { Documents().Add(doc); }
 
 int32_t GODocument::GetWrapperCount(const GADoc& doc) { return Documents().Count(doc); }
 
-const GFileType* GODocument::GetFileType() const { return doc.GetMacFileInfo(); }
+const GFileType* GODocument::GetFileType() const {
+    if (const GFileType* kept = doc.GetMacFileInfo()) return kept;
+    if (fileType != nullptr) return fileType;
+    const GPathName path = doc.GetPathName();
+    return path.HasExtension() ? GFileTypeRegistry::FindByExtension(path.GetExtension()) : nullptr;
+}
 
-bool GODocument::SetFileType(const GFileType* type) {
-    if (type == nullptr) return false;
+void GODocument::SetFileType(const GFileType* type) {
+    fileType = type;
     try {
-        return doc.SetMacFileInfo(type);
+        doc.SetMacFileInfo(type);
     } catch (const GException&) {
-        return false;
+        // The record stays with the document; the file keeps what it had.
     }
 }
 

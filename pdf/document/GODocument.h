@@ -34,10 +34,11 @@ public:
     GPathName GetPathName() const { return doc.GetPathName(); }
     GODocumentImp* GetImp() const { return imp.get(); }
 
-    // The file's type record, or null.
+    // The file's type record: the one set, else the one of the file's
+    // extension; null when neither is known.
     const GFileType* GetFileType() const;
-    // False when the record is not kept; never fails a save.
-    bool SetFileType(const GFileType* type);
+    // Keeps the record for the document's file; never fails a save.
+    void SetFileType(const GFileType* type);
 
     void GetVersion(int32_t& major, int32_t& minor) const { doc.GetVersion(major, minor); }
 
@@ -74,4 +75,5 @@ private:
     int32_t pageCount = -1;
     bool countedUser = false;
     bool pageTreeNormalized = false;
+    const GFileType* fileType = nullptr;
 };

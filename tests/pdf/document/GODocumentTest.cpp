@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/io/GFileType.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
@@ -62,6 +63,8 @@ TEST_F(GODocumentTest, ANewDocumentHasACompleteCatalog) {
         EXPECT_EQ(pages.GetNumber("Count").GetInt(), 0);
         EXPECT_EQ(doc.GetCachedPageCount(), 0);
         EXPECT_EQ(GODocument::GetWrapperCount(doc.GetGADoc()), 1);
+        ASSERT_NE(doc.GetFileType(), nullptr);
+        EXPECT_EQ(doc.GetFileType()->GetKindID(), 1);
         doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(target), 0, 0));
     }
     // Saving a new document leaves the temporary file it was made in (a
@@ -107,6 +110,9 @@ TEST_F(GODocumentTest, FilesOpenWithTheirPageCount) {
         } else {
             GODocument doc(filetest::P(c.path));
             check(doc);
+            // The type comes from the extension.
+            ASSERT_NE(doc.GetFileType(), nullptr);
+            EXPECT_EQ(doc.GetFileType()->GetKindID(), 1);
             // Opening writes nothing.
             EXPECT_FALSE(doc.GetGADoc().IsModified());
         }
