@@ -1,0 +1,121 @@
+#include "pdf/document/GODocumentConstants.h"
+
+namespace GODocumentKey {
+const GName kCount("Count");
+const GName kKids("Kids");
+const GName kPages("Pages");
+const GName kParent("Parent");
+const GName kType("Type");
+const GName kPageMode("PageMode");
+const GName kPageLayout("PageLayout");
+const GName kResources("Resources");
+const GName kOCProperties("OCProperties");
+const GName kDests("Dests");
+const GName kNames("Names");
+const GName kD("D");
+const GName kLimits("Limits");
+const GName kMediaBox("MediaBox");
+const GName kCropBox("CropBox");
+const GName kRotate("Rotate");
+const GName kViewerPreferences("ViewerPreferences");
+const GName kDirection("Direction");
+const GName kPageDirection("PageDirection");
+const GName kOpenAction("OpenAction");
+const GName kS("S");
+const GName kCreationDate("CreationDate");
+const GName kSubject("Subject");
+const GName kAuthor("Author");
+const GName kCreator("Creator");
+const GName kKeywords("Keywords");
+const GName kProducer("Producer");
+const GName kModDate("ModDate");
+const GName kTitle("Title");
+const GName kCopyright("Copyright");
+const GName kMetadataDate("MetadataDate");
+const GName kGTSPDFXVersion("GTS_PDFXVersion");
+const GName kRev("rev");
+const GName kPDFAVersion("PDFAVersion");
+const GName kPDFAConformance("PDFAConformance");
+const GName kTrapped("Trapped");
+const GName kMetadata("Metadata");
+const GName kDPartRoot("DPartRoot");
+const GName kOutputIntents("OutputIntents");
+const GName kGTSPDFVTVersion("GTS_PDFVTVersion");
+const GName kGTSPDFVTModDate("GTS_PDFVTModDate");
+const GName kISOPDFEVersion("ISO_PDFEVersion");
+const GName kPDFUAVersion("PDFUAVersion");
+const GName kHideToolbar("HideToolbar");
+const GName kHideMenubar("HideMenubar");
+const GName kHideWindowUI("HideWindowUI");
+const GName kFitWindow("FitWindow");
+const GName kCenterWindow("CenterWindow");
+const GName kDisplayDocTitle("DisplayDocTitle");
+const GName kNonFullScreenPageMode("NonFullScreenPageMode");
+const GName kRequirements("Requirements");
+const GName kPageLabels("PageLabels");
+const GName kRequirementType("S");
+}  // namespace GODocumentKey
+
+namespace GODocumentValue {
+const GBuffer kPages("Pages");
+const GBuffer kPage("Page");
+const GBuffer kTrue("True");
+const GBuffer kFalse("False");
+const GBuffer kCatalog("Catalog");
+const GBuffer kR2L("R2L");
+const GBuffer kL2R("L2R");
+const GBuffer kOutputIntent("OutputIntent");
+const GBuffer kGoTo("GoTo");
+const GBuffer kXYZ("XYZ");
+const GBuffer kFit("Fit");
+const GBuffer kFitH("FitH");
+const GBuffer kFitV("FitV");
+const GBuffer kFitR("FitR");
+const GBuffer kFitB("FitB");
+const GBuffer kFitBH("FitBH");
+const GBuffer kFitBV("FitBV");
+const GBuffer kUseNone("UseNone");
+const GBuffer kUseThumbs("UseThumbs");
+const GBuffer kUseOutlines("UseOutlines");
+const GBuffer kFullScreen("FullScreen");
+const GBuffer kUseAttachments("UseAttachments");
+const GBuffer kUseOC("UseOC");
+const GBuffer kSinglePage("SinglePage");
+const GBuffer kOneColumn("OneColumn");
+const GBuffer kTwoPageLeft("TwoPageLeft");
+const GBuffer kTwoColumnLeft("TwoColumnLeft");
+const GBuffer kTwoPageRight("TwoPageRight");
+const GBuffer kTwoColumnRight("TwoColumnRight");
+const GBuffer kOCInteract("OCInteract");
+const GBuffer kOCAutoStates("OCAutoStates");
+const GBuffer kAcroFormInteract("AcroFormInteract");
+const GBuffer kNavigation("Navigation");
+const GBuffer kMarkup("Markup");
+const GBuffer k_3DMarkup("3DMarkup");
+const GBuffer kMultimedia("Multimedia");
+const GBuffer kU3D("U3D");
+const GBuffer kPRC("PRC");
+const GBuffer kAction("Action");
+const GBuffer kEnableJavaScripts("EnableJavaScripts");
+const GBuffer kAttachment("Attachment");
+const GBuffer kAttachmentEditing("AttachmentEditing");
+const GBuffer kCollection("Collection");
+const GBuffer kCollectionEditing("CollectionEditing");
+const GBuffer kDigSigValidation("DigSigValidation");
+const GBuffer kDigSig("DigSig");
+const GBuffer kDigSigMDP("DigSigMDP");
+const GBuffer kRichMedia("RichMedia");
+const GBuffer kGeospatial2D("Geospatial2D");
+const GBuffer kGeospatial3D("Geospatial3D");
+const GBuffer kDPartInteract("DPartInteract");
+const GBuffer kSeparationSimulation("SeparationSimulation");
+const GBuffer kTransitions("Transitions");
+const GBuffer kEncryption("Encryption");
+}  // namespace GODocumentValue
+
+const GName* GODocumentInfoKeys() {
+    using namespace GODocumentKey;
+    static const GName keys[kGODocumentInfoKeyCount] = {kCreationDate, kSubject, kCreator, kKeywords,
+                                                        kProducer,     kModDate, kTitle,   kCopyright};
+    return keys;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+
+#include "base/core/GBuffer.h"
+#include "pdf/objects/GADoc.h"
+
+class GODocument;
+class GOXMPMetadata;
+
+// The part of a document that depends on its storage format.
+class GODocumentImp {
+public:
+    explicit GODocumentImp(GODocument* document) : document(document) {}
+    virtual ~GODocumentImp();
+    GODocumentImp(const GODocumentImp&) = delete;
+    GODocumentImp& operator=(const GODocumentImp&) = delete;
+
+    GODocument* GetDocument() const { return document; }
+
+private:
+    GODocument* document;
+};
+
+// How a document's XMP packet is stored.
+class GOXMPMetadataImp {
+public:
+    GOXMPMetadataImp() = default;
+    virtual ~GOXMPMetadataImp();
+    GOXMPMetadataImp(const GOXMPMetadataImp&) = delete;
+    GOXMPMetadataImp& operator=(const GOXMPMetadataImp&) = delete;
+
+    // The catalog's Metadata := an unfiltered stream of packet with Type
+    // Metadata and Subtype XML.
+    virtual void WriteDocumentXMP(GADoc& doc, const GBuffer& packet) = 0;
+    // The decoded Metadata stream; false with packet emptied when the catalog
+    // has no Metadata stream.
+    virtual bool ReadDocumentXMP(const GADoc& doc, GBuffer& packet) = 0;
+};
+
+// The digital-signature support shared by the factory's users.
+class GODigitalSignatureSupportImp {
+public:
+    virtual ~GODigitalSignatureSupportImp();
+};
+
+// Makes the implementation objects behind the model objects. One
+// process-wide factory, made on first use and released by the engine's stop;
+// the process-wide slot takes a lock, the factory's makers need none.
+class GOObjectImpFactory {
+public:
+    GOObjectImpFactory() = default;
+    virtual ~GOObjectImpFactory();
+    GOObjectImpFactory(const GOObjectImpFactory&) = delete;
+    GOObjectImpFactory& operator=(const GOObjectImpFactory&) = delete;
+
+    virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
+    virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
+    // Owned by the factory.
+    virtual GODigitalSignatureSupportImp* GetDigitalSignatureSupport() = 0;
+
+    // The installed factory; a native one is made when there is none.
+    static GOObjectImpFactory* GetInstance();
+    // Installs factory (may be null). An owned previous factory other than
+    // the new one is deleted.
+    static void SetInstance(GOObjectImpFactory* factory, bool owned);
+    // True while a factory is installed.
+    static bool HasInstance();
+};
+
+// The factory of documents in this engine's own file format.
+class GONativeObjectImpFactory : public GOObjectImpFactory {
+public:
+    GONativeObjectImpFactory();
+    ~GONativeObjectImpFactory() override;
+
+    std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) override;
+    std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
+    GODigitalSignatureSupportImp* GetDigitalSignatureSupport() override;
+
+private:
+    std::unique_ptr<GODigitalSignatureSupportImp> support;
+};

@@ -1,0 +1,3 @@
+#include "pdf/interactive/GOAnnotationKindNames.h"
+
+void GORegisterAnnotationKindNames() {}

@@ -1,0 +1,212 @@
+#include <exempi/xmp.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/core/GString.h"
+#include "certification/EncryptionLayer/GCryptLib.h"
+#include "fonts/objects/GFLib.h"
+#include "pdf/color/GOCalculatorNames.h"
+#include "pdf/content/GOContentSingletons.h"
+#include "pdf/document/GALib.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/filters/GDCTLib.h"
+#include "pdf/filters/GJPXLib.h"
+#include "pdf/fontresources/GOFontFileManager.h"
+#include "pdf/objects/GAScratchDoc.h"
+#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "presets/database/GfmMessages.h"
+#include "support/ExceptionTestSupport.h"
+
+namespace {
+
+std::vector<std::string> calls;
+std::string failing;
+
+bool Record(const char* step) {
+    calls.emplace_back(step);
+    return failing != step;
+}
+
+const std::vector<std::string> kStarts = {"GBaseLib::Initialize",
+                                          "GJPXLib::Initialize",
+                                          "GDCTLib::Initialize",
+                                          "GfmModuleInit",
+                                          "GCryptLib::Initialize",
+                                          "GALib::Initialize",
+                                          "GxfLib::Initialize",
+                                          "GFLib::Initialize",
+                                          "GOFontFileManager::Initialize",
+                                          "GOTraversalContext::Initialize",
+                                          "GOCalculatorNames::Fill",
+                                          "GOContentTokenizer::RegisterStrings",
+                                          "GOLib::RegisterMessages",
+                                          "GOLib::MakeSingletons",
+                                          "GODefaultGraphicState::Create",
+                                          "GOXMPToolkit::Initialize"};
+
+const std::vector<std::string> kStops = {"GOXMPToolkit::Terminate",
+                                         "GOLib::ReleaseSingletons",
+                                         "GODefaultGraphicState::Delete",
+                                         "GOContentTokenizer::Terminate",
+                                         "GOCalculatorNames::Clear",
+                                         "GOTraversalContext::Reset",
+                                         "GOFontFileManager::Release",
+                                         "GFLib::Terminate",
+                                         "GxfLib::Terminate",
+                                         "GALib::Terminate",
+                                         "GCryptLib::Terminate",
+                                         "GfmModuleTerm",
+                                         "GDCTLib::Terminate",
+                                         "GJPXLib::Terminate",
+                                         "GBaseLib::Terminate"};
+
+class GOLibTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GOLib::GetStartCount(), 0);
+        calls.clear();
+        failing.clear();
+        GOLib::SetStepHook(Record);
+    }
+    void TearDown() override { GOLib::SetStepHook(nullptr); }
+
+    static void ExpectAllStopped() {
+        EXPECT_EQ(GOLib::GetStartCount(), 0);
+        EXPECT_EQ(GALib::GetStartCount(), 0);
+        EXPECT_EQ(GJPXLib::GetStartCount(), 0);
+        EXPECT_EQ(GDCTLib::GetStartCount(), 0);
+        EXPECT_EQ(GCryptLib::GetStartCount(), 0);
+        EXPECT_EQ(GFLib::GetStartCount(), 0);
+        EXPECT_FALSE(GOFontFileManager::Exists());
+        EXPECT_FALSE(GOTraversalContext::IsInitialized());
+        EXPECT_EQ(GOCalculatorNames::Count(), 0u);
+        EXPECT_FALSE(GODefaultGraphicState::Exists());
+        EXPECT_EQ(GOScratchDoc::Get(), nullptr);
+        EXPECT_EQ(GOPathSupport::GetInstance(), nullptr);
+        EXPECT_EQ(GOObjectFactory::GetInstance(), nullptr);
+        EXPECT_FALSE(GOObjectImpFactory::HasInstance());
+        EXPECT_FALSE(GAGetScratchDoc().IsValid());
+    }
+};
+
+TEST_F(GOLibTest, StartsInOrderAndStopsInReverse) {
+    ASSERT_TRUE(GOLib::Initialize());
+    EXPECT_EQ(calls, kStarts);
+    EXPECT_EQ(GOLib::GetStartCount(), 1);
+    EXPECT_NE(GOScratchDoc::Get(), nullptr);
+    EXPECT_NE(GOPathSupport::GetInstance(), nullptr);
+    EXPECT_NE(GOObjectFactory::GetInstance(), nullptr);
+    EXPECT_TRUE(GODefaultGraphicState::Exists());
+    EXPECT_GE(GOCalculatorNames::Find("roll"), 0);
+    // The scratch document counts one wrapper of the object layer's.
+    EXPECT_EQ(GODocument::GetWrapperCount(GAGetScratchDoc()), 1);
+
+    // A second start and its stop change only the count.
+    calls.clear();
+    EXPECT_TRUE(GOLib::Initialize());
+    EXPECT_EQ(GOLib::GetStartCount(), 2);
+    GOLib::Terminate();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_NE(GOScratchDoc::Get(), nullptr);
+
+    GOLib::Terminate();
+    EXPECT_EQ(calls, kStops);
+    ExpectAllStopped();
+
+    // A new start makes new singletons.
+    calls.clear();
+    ASSERT_TRUE(GOLib::Initialize());
+    EXPECT_NE(GOScratchDoc::Get(), nullptr);
+    GOLib::Terminate();
+    ExpectAllStopped();
+}
+
+TEST_F(GOLibTest, AFailedStartUndoesExactlyTheStepsDone) {
+    struct Case {
+        const char* step;
+        std::vector<std::string> undone;
+    };
+    const std::vector<Case> cases = {
+        {"GJPXLib::Initialize", {"GBaseLib::Terminate"}},
+        {"GDCTLib::Initialize", {"GJPXLib::Terminate", "GBaseLib::Terminate"}},
+        {"GfmModuleInit", {"GDCTLib::Terminate", "GJPXLib::Terminate", "GBaseLib::Terminate"}},
+        {"GCryptLib::Initialize",
+         {"GfmModuleTerm", "GDCTLib::Terminate", "GJPXLib::Terminate", "GBaseLib::Terminate"}},
+        // The XML preset module starts whatever the object layer gave.
+        {"GALib::Initialize",
+         {"GxfLib::Initialize", "GxfLib::Terminate", "GCryptLib::Terminate", "GfmModuleTerm",
+          "GDCTLib::Terminate", "GJPXLib::Terminate", "GBaseLib::Terminate"}},
+        {"GxfLib::Initialize",
+         {"GALib::Terminate", "GCryptLib::Terminate", "GfmModuleTerm", "GDCTLib::Terminate",
+          "GJPXLib::Terminate", "GBaseLib::Terminate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        calls.clear();
+        failing = c.step;
+        EXPECT_FALSE(GOLib::Initialize());
+        std::vector<std::string> expected;
+        for (const std::string& start : kStarts) {
+            expected.push_back(start);
+            if (start == c.step) break;
+        }
+        expected.insert(expected.end(), c.undone.begin(), c.undone.end());
+        EXPECT_EQ(calls, expected);
+        ExpectAllStopped();
+    }
+    // The engine still starts afterwards.
+    failing.clear();
+    ASSERT_TRUE(GOLib::Initialize());
+    GOLib::Terminate();
+    ExpectAllStopped();
+}
+
+TEST_F(GOLibTest, AnXmpStartFailureUndoesEveryStepAndRaises) {
+    failing = "GOXMPToolkit::Initialize";
+    EXPECT_EQ(testsupport::CodeOf([] { GOLib::Initialize(); }), GOExceptionCode::kXMPInitialize);
+    std::vector<std::string> expected = kStarts;
+    // Every stop but the toolkit's, last started first: the default state
+    // went up after the singletons, so it goes first.
+    expected.push_back("GODefaultGraphicState::Delete");
+    expected.push_back("GOLib::ReleaseSingletons");
+    expected.insert(expected.end(), kStops.begin() + 3, kStops.end());
+    EXPECT_EQ(calls, expected);
+    ExpectAllStopped();
+}
+
+TEST_F(GOLibTest, TheXmpToolkitCountsItsStarts) {
+    ASSERT_TRUE(GOLib::Initialize());
+    // The start-up's own start beside the engine's.
+    ASSERT_TRUE(xmp_init());
+    GOLib::Terminate();
+    XmpPtr packet = xmp_new_empty();
+    ASSERT_NE(packet, nullptr);
+    EXPECT_TRUE(xmp_set_property(packet, "http://purl.org/dc/elements/1.1/", "format", "application/pdf", 0));
+    xmp_free(packet);
+    xmp_terminate();
+}
+
+TEST_F(GOLibTest, TheStartRegistersTheEnginesTexts) {
+    ASSERT_TRUE(GOLib::Initialize());
+    EXPECT_EQ(GSimpleException(1122100).GetMessageText(),
+              GString("Document permissions don't allow modifying document"));
+    EXPECT_EQ(GSimpleException(1122101).GetMessageText(),
+              GString("Document permissions don't allow modifying annotations"));
+    EXPECT_EQ(GSimpleException(1130610).GetMessageText(), GString("Untitled %1"));
+    GOLib::Terminate();
+}
+
+TEST_F(GOLibTest, GeneratorSettingsKeepTheirDefaultsUntilSet) {
+    EXPECT_EQ(GOLib::GetContentChunkSize(), 10000000);
+    EXPECT_EQ(GOLib::GetSaveNestingLimit(), 20);
+    EXPECT_FALSE(GOLib::GetFirstGeneratorFlag());
+    EXPECT_FALSE(GOLib::GetSecondGeneratorFlag());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/document/GOObjectImpFactory.h"
+
+namespace {
+
+// A factory that notes its deletion.
+class CountingFactory : public GONativeObjectImpFactory {
+public:
+    explicit CountingFactory(int& deleted) : deleted(deleted) {}
+    ~CountingFactory() override { ++deleted; }
+
+private:
+    int& deleted;
+};
+
+TEST(GOObjectImpFactory, IsMadeOnFirstUseAndReleasedAtTheStop) {
+    ASSERT_TRUE(GOLib::Initialize());
+    GOObjectImpFactory* first = GOObjectImpFactory::GetInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GOObjectImpFactory::GetInstance(), first);
+    EXPECT_NE(first->GetDigitalSignatureSupport(), nullptr);
+    {
+        GODocument doc;
+        ASSERT_NE(doc.GetImp(), nullptr);
+        EXPECT_EQ(doc.GetImp()->GetDocument(), &doc);
+    }
+    GOLib::Terminate();
+    EXPECT_FALSE(GOObjectImpFactory::HasInstance());
+}
+
+TEST(GOObjectImpFactory, SetInstanceDeletesOnlyWhatItOwns) {
+    int deleted = 0;
+    auto* owned = new CountingFactory(deleted);
+    GOObjectImpFactory::SetInstance(owned, true);
+    EXPECT_EQ(GOObjectImpFactory::GetInstance(), owned);
+    // The same pointer again: only the ownership moves.
+    GOObjectImpFactory::SetInstance(owned, false);
+    EXPECT_EQ(deleted, 0);
+    GOObjectImpFactory::SetInstance(owned, true);
+    CountingFactory borrowed(deleted);
+    GOObjectImpFactory::SetInstance(&borrowed, false);
+    EXPECT_EQ(deleted, 1);
+    // A borrowed factory survives its removal.
+    GOObjectImpFactory::SetInstance(nullptr, false);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(GOObjectImpFactory::HasInstance());
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Replays the checked-in seeds of the graphics document fuzz target through
+// the entry function the fuzzer calls.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/GraphicsDocFuzzEntries.h"
+#include "pdf/document/GOLib.h"
+#include "support/FuzzReplay.h"
+
+TEST(GraphicsDocFuzzCorpusReplay, Open) {
+    ASSERT_TRUE(GOLib::Initialize());
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "GraphicsDocFuzz", vandrelfuzz::FuzzGraphicsDoc);
+    EXPECT_TRUE(vandrelfuzz::FuzzGraphicsDoc(nullptr, 0));
+    GOLib::Terminate();
+}
