@@ -524,12 +524,7 @@ std::unique_ptr<GInStream> GCCITTDecode::Clone() const {
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
     auto clone = std::make_unique<GCCITTDecode>(std::move(sourceClone), params);
     clone->source->Reset();
-    GBuffer skipped;
-    for (int64_t left = delivered; left > 0;) {
-        const int32_t n = clone->Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
-        if (n <= 0) break;
-        left -= n;
-    }
+    GFilterSupport::SkipDelivered(*clone, delivered);
     return clone;
 }
 
@@ -718,11 +713,6 @@ std::unique_ptr<GInStream> GCCITTEncode::Clone() const {
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
     auto clone = std::make_unique<GCCITTEncode>(std::move(sourceClone), params);
     clone->source->Reset();
-    GBuffer skipped;
-    for (int64_t left = delivered; left > 0;) {
-        const int32_t n = clone->Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
-        if (n <= 0) break;
-        left -= n;
-    }
+    GFilterSupport::SkipDelivered(*clone, delivered);
     return clone;
 }

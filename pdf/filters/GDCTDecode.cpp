@@ -259,12 +259,7 @@ std::unique_ptr<GInStream> GDCTDecode::Clone() const {
     auto clone = std::make_unique<GDCTDecode>(std::move(sourceClone), colorTransform);
     clone->source->Reset();
     if (codec) {
-        GBuffer skipped;
-        for (int64_t left = delivered; left > 0;) {
-            const int32_t n = clone->Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
-            if (n <= 0) break;
-            left -= n;
-        }
+        GFilterSupport::SkipDelivered(*clone, delivered);
         clone->delivered = delivered;
     }
     return clone;
@@ -468,11 +463,6 @@ std::unique_ptr<GInStream> GDCTEncode::Clone() const {
     auto clone = std::make_unique<GDCTEncode>(std::move(sourceClone), width, height, components,
                                               colorTransform, quality, progressive);
     clone->source->Reset();
-    GBuffer skipped;
-    for (int64_t left = delivered; left > 0;) {
-        const int32_t n = clone->Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
-        if (n <= 0) break;
-        left -= n;
-    }
+    GFilterSupport::SkipDelivered(*clone, delivered);
     return clone;
 }

@@ -96,6 +96,15 @@ bool CloneSource(const GMaybeOwned<GInStream>& source, std::unique_ptr<GInStream
     return !source || clone != nullptr;
 }
 
+void SkipDelivered(GInStream& stream, int64_t count) {
+    GBuffer skipped;
+    for (int64_t left = count; left > 0;) {
+        const int32_t n = stream.Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
+        if (n <= 0) break;
+        left -= n;
+    }
+}
+
 void ReadAhead::Clear() {
     GInStream::EmptyForRead(bytes);
     position = 0;

@@ -41,6 +41,9 @@ int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit);
 // A clone of the source a stream reads from in clone; false when the source
 // cannot be cloned (clone null, or null for no source).
 bool CloneSource(const GMaybeOwned<GInStream>& source, std::unique_ptr<GInStream>& clone);
+// Reads and drops count bytes of stream, so a fresh clone stands where its
+// original stood; stops early at the end.
+void SkipDelivered(GInStream& stream, int64_t count);
 
 // Source bytes one at a time, read in chunks of a fixed size.
 class ReadAhead {

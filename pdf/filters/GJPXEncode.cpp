@@ -287,11 +287,6 @@ std::unique_ptr<GInStream> GJPXEncode::Clone() const {
     if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
     sourceClone->Reset();
     auto clone = std::make_unique<GJPXEncode>(std::move(sourceClone), image, params);
-    GBuffer skipped;
-    for (int64_t left = delivered; left > 0;) {
-        const int32_t n = clone->Read(skipped, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
-        if (n <= 0) break;
-        left -= n;
-    }
+    GFilterSupport::SkipDelivered(*clone, delivered);
     return clone;
 }
