@@ -194,18 +194,24 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
     if (number > kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
     maxObjectNumber = std::max(maxObjectNumber, number);
     CoverNumber(number, SlotLimit());
-    NumberSlot* slot = number < slots.size() ? &slots[number] : nullptr;
-    uint16_t* highest = highestGeneration.Find(number);
-    if (!highest) {
-        highestGeneration.Set(number, generation);
-    } else {
-        *highest = std::max(*highest, generation);
-    }
+    // A covered number keeps its state and, while it has one generation, its
+    // highest generation in its slot alone; the hash maps hold them for the
+    // others.
+    NumberSlot* const numberSlot = number < slots.size() ? &slots[number] : nullptr;
+    NumberSlot* slot = numberSlot;
     GAObjectID id(number, generation);
     Entry* entry = entries.Find(id);
+    if (!numberSlot) {
+        uint16_t* highest = highestGeneration.Find(number);
+        if (!highest) highest = &highestGeneration.Set(number, generation);
+        *highest = std::max(*highest, generation);
+    }
     if (!entry) {
         entry = &entries.Set(id, Entry());
         if (slot && (slot->flags & NumberSlot::kHasEntry)) {
+            uint16_t* highest = highestGeneration.Find(number);
+            if (!highest) highest = &highestGeneration.Set(number, slot->generation);
+            *highest = std::max({*highest, slot->generation, generation});
             slot->flags |= NumberSlot::kMoreGenerations;
             slot = nullptr;
         }
@@ -225,16 +231,17 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
         slot->value = value;
     }
     if (generation == 65535 || number == 0) return;
-    int32_t* state = numberState.Find(number);
+    int32_t* state = const_cast<int32_t*>(FindState(number));
     if (!state) {
-        state = &numberState.Set(number, inUse ? -1 : generation);
+        if (numberSlot) {
+            numberSlot->flags |= NumberSlot::kHasState;
+            numberSlot->state = inUse ? -1 : generation;
+        } else {
+            numberState.Set(number, inUse ? -1 : generation);
+        }
     } else if (*state != -1) {
         int32_t candidate = inUse ? static_cast<uint16_t>(generation + 1) : generation;
         if (candidate > *state) *state = candidate;
-    }
-    if (number < slots.size()) {
-        slots[number].flags |= NumberSlot::kHasState;
-        slots[number].state = *state;
     }
 }
 
@@ -246,8 +253,15 @@ void GAXRefOriginal::SortFreeList() {
 
 void GAXRefOriginal::BuildFreeList() {
     freeList.SetSize(0);
+    for (size_t number = 0; number < slots.size(); ++number) {
+        const NumberSlot& slot = slots[number];
+        if ((slot.flags & NumberSlot::kHasState) && slot.state != -1)
+            freeList.Append(GAObjectID(static_cast<uint32_t>(number), static_cast<uint16_t>(slot.state)));
+    }
+    // What the map holds for covered numbers was copied into their slots.
     numberState.ForEach([&](const uint32_t& number, const int32_t& state) {
-        if (state != -1) freeList.Append(GAObjectID(number, static_cast<uint16_t>(state)));
+        if (number >= slots.size() && state != -1)
+            freeList.Append(GAObjectID(number, static_cast<uint16_t>(state)));
     });
     SortFreeList();
 }

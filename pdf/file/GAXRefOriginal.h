@@ -103,12 +103,13 @@ private:
         int64_t value = 0;
     };
 
-    // Per object number below the flat index's size, a copy of what the hash
-    // maps hold: the entry when the number has one generation only, and the
-    // number's state. Numbers are dense in real files, so lookups in number
-    // order touch neighbouring slots instead of scattered buckets. Numbers
-    // beyond it, and numbers of several generations, are looked up in the
-    // hash maps, which also keep the table order.
+    // Per object number below the flat index's size: a copy of the entry
+    // when the number has one generation only (the hash map keeps every
+    // entry, in table order), and the number's state, which the state map
+    // then no longer holds. Numbers are dense in real files, so lookups in
+    // number order touch neighbouring slots instead of scattered buckets.
+    // Numbers beyond the index, and numbers of several generations, are
+    // looked up in the hash maps.
     struct NumberSlot {
         enum : uint8_t { kHasEntry = 1, kHasState = 2, kMoreGenerations = 4 };
         uint8_t flags = 0;

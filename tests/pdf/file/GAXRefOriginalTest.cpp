@@ -103,6 +103,7 @@ TEST_F(GAXRefOriginalTest, AnswersStayAcrossTheFlatIndexGrowth) {
     table.AddEntry(100000, 2, 40, true, false, false);
     table.AddEntry(100000, 1, 0, false, false, false);
     table.AddEntry(5000000, 0, 30, true, true, true);
+    table.AddEntry(5000001, 3, 0, false, false, false);
     table.AddEntry(9, 4, 0, false, false, false);
     table.AddEntry(9, 2, 25, true, false, false);
     table.AddEntry(11, 0, 35, true, false, true);
@@ -156,8 +157,10 @@ TEST_F(GAXRefOriginalTest, AnswersStayAcrossTheFlatIndexGrowth) {
     GArray<GAObjectID> free;
     table.BuildFreeList();
     table.GetFreeObjectIds(free);
-    ASSERT_EQ(free.GetCount(), 1);
-    EXPECT_EQ(free[0], GAObjectID(9, 4));
+    ASSERT_EQ(free.GetCount(), 2);
+    EXPECT_EQ(free[0], GAObjectID(5000001, 3));
+    EXPECT_EQ(free[1], GAObjectID(9, 4));
+    EXPECT_EQ(table.GetMaxGeneration(5000001), 3);
 }
 
 TEST_F(GAXRefOriginalTest, ObjectNumbersAreCapped) {
