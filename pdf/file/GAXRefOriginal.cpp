@@ -32,14 +32,79 @@ std::unique_ptr<GOutStream> GAXRefOriginal::CreateKeyPatch(const GAObjectID&, co
     throw GAExLowLevel(GAExceptionCode::kReadOnlyCreate);
 }
 
+GAXRefOriginal::Entry GAXRefOriginal::Find(const GAObjectID& id) const {
+    const uint32_t number = id.GetNumber();
+    if (number < slots.size()) {
+        const NumberSlot& slot = slots[number];
+        if ((slot.flags & NumberSlot::kHasEntry) && slot.generation == id.generation)
+            return Entry{slot.entryFlags, slot.generation, slot.value};
+        if (!(slot.flags & NumberSlot::kMoreGenerations)) return Entry{};
+    }
+    const Entry* entry = entries.Find(id);
+    return entry ? *entry : Entry{};
+}
+
+const int32_t* GAXRefOriginal::FindState(uint32_t number) const {
+    if (number < slots.size()) {
+        const NumberSlot& slot = slots[number];
+        return (slot.flags & NumberSlot::kHasState) ? &slot.state : nullptr;
+    }
+    return numberState.Find(number);
+}
+
+// The flat index grows with the entries, or to what the file's size can
+// hold, never to what a crafted number asks for.
+size_t GAXRefOriginal::SlotLimit() const {
+    return std::max(2 * static_cast<size_t>(entries.GetCount()) + 65536,
+                    static_cast<size_t>(std::max<int64_t>(endOffset, 0) / 8));
+}
+
+// Grows the flat index to hold the number when it is below the limit, and
+// copies into the new slots what the hash maps already hold for them.
+void GAXRefOriginal::CoverNumber(uint32_t number, size_t limit) {
+    const size_t oldSize = slots.size();
+    if (number < oldSize || number >= limit) return;
+    const size_t newSize =
+        std::min(limit, std::max({static_cast<size_t>(number) + 1, oldSize + oldSize / 2, size_t{1024}}));
+    slots.resize(newSize);
+    auto inRange = [&](uint32_t n) { return n >= oldSize && n < newSize; };
+    entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
+        if (!inRange(id.GetNumber())) return;
+        NumberSlot& slot = slots[id.GetNumber()];
+        if (slot.flags & NumberSlot::kHasEntry) {
+            slot.flags |= NumberSlot::kMoreGenerations;
+        } else {
+            slot.flags |= NumberSlot::kHasEntry;
+            slot.entryFlags = entry.flags;
+            slot.generation = id.generation;
+            slot.value = entry.value;
+        }
+    });
+    numberState.ForEach([&](const uint32_t& n, const int32_t& state) {
+        if (!inRange(n)) return;
+        slots[n].flags |= NumberSlot::kHasState;
+        slots[n].state = state;
+    });
+}
+
+void GAXRefOriginal::ExpectNumbers(int64_t first, int64_t count) {
+    if (first < 0 || count <= 0 || first + count - 1 > kMaxObjectNumber) return;
+    CoverNumber(static_cast<uint32_t>(first + count - 1), SlotLimit());
+}
+
 uint16_t GAXRefOriginal::GetMaxGeneration(uint32_t number) const {
+    if (number < slots.size()) {
+        const NumberSlot& slot = slots[number];
+        if (!(slot.flags & NumberSlot::kMoreGenerations))
+            return (slot.flags & NumberSlot::kHasEntry) ? slot.generation : 0;
+    }
     const uint16_t* generation = highestGeneration.Find(number);
     return generation ? *generation : 0;
 }
 
 int64_t GAXRefOriginal::GetOffset(const GAObjectID& id) const {
-    const Entry* entry = Find(id);
-    return entry ? headerOffset + entry->value : 0;
+    const Entry entry = Find(id);
+    return entry.flags ? headerOffset + entry.value : 0;
 }
 
 GAObjectID GAXRefOriginal::GetFirstObject() const {
@@ -74,7 +139,7 @@ GAObjectID GAXRefOriginal::TakeFreeObjectId() {
 }
 
 bool GAXRefOriginal::ReleaseObjectId(const GAObjectID& id) {
-    const int32_t* state = numberState.Find(id.GetNumber());
+    const int32_t* state = FindState(id.GetNumber());
     if (!state || *state != id.generation) return false;
     freeList.Append(GAObjectID(id.GetNumber(), id.generation));
     SortFreeList();
@@ -82,7 +147,7 @@ bool GAXRefOriginal::ReleaseObjectId(const GAObjectID& id) {
 }
 
 bool GAXRefOriginal::IsInUse(const GAObjectID& id) const {
-    const int32_t* state = numberState.Find(id.GetNumber());
+    const int32_t* state = FindState(id.GetNumber());
     if (state && *state != -1) return false;
     return IsListedInUse(id);
 }
@@ -90,24 +155,21 @@ bool GAXRefOriginal::IsInUse(const GAObjectID& id) const {
 void GAXRefOriginal::GetFreeObjectIds(GArray<GAObjectID>& out) const { out = freeList; }
 
 bool GAXRefOriginal::IsListedInUse(const GAObjectID& id) const {
-    const Entry* entry = Find(id);
-    return entry && (entry->flags & Entry::kInUse);
+    return (Find(id).flags & Entry::kInUse) != 0;
 }
 
 bool GAXRefOriginal::IsCompressed(const GAObjectID& id) const {
-    const Entry* entry = Find(id);
-    return entry && (entry->flags & Entry::kCompressed);
+    return (Find(id).flags & Entry::kCompressed) != 0;
 }
 
 bool GAXRefOriginal::IsInXRefStream(const GAObjectID& id) const {
-    const Entry* entry = Find(id);
-    return entry && (entry->flags & Entry::kFromStream);
+    return (Find(id).flags & Entry::kFromStream) != 0;
 }
 
 GAObjectID GAXRefOriginal::GetObjectStreamId(const GAObjectID& id) const {
-    const Entry* entry = Find(id);
-    if (!entry) return GAObjectID();
-    return GAObjectID(static_cast<uint32_t>(entry->value), 0);
+    const Entry entry = Find(id);
+    if (!entry.flags) return GAObjectID();
+    return GAObjectID(static_cast<uint32_t>(entry.value), 0);
 }
 
 void GAXRefOriginal::GetObjectStreamIds(GArray<GAObjectID>& out) const {
@@ -131,25 +193,52 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
                               bool compressed, bool inXRefStream) {
     if (number > kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
     maxObjectNumber = std::max(maxObjectNumber, number);
-    uint16_t* highest = highestGeneration.Find(number);
-    if (!highest) {
-        highestGeneration.Set(number, generation);
-    } else {
-        *highest = std::max(*highest, generation);
-    }
+    CoverNumber(number, SlotLimit());
+    // A covered number keeps its state and, while it has one generation, its
+    // highest generation in its slot alone; the hash maps hold them for the
+    // others.
+    NumberSlot* const numberSlot = number < slots.size() ? &slots[number] : nullptr;
+    NumberSlot* slot = numberSlot;
     GAObjectID id(number, generation);
     Entry* entry = entries.Find(id);
-    if (!entry) entry = &entries.Set(id, Entry());
+    if (!numberSlot) {
+        uint16_t* highest = highestGeneration.Find(number);
+        if (!highest) highest = &highestGeneration.Set(number, generation);
+        *highest = std::max(*highest, generation);
+    }
+    if (!entry) {
+        entry = &entries.Set(id, Entry());
+        if (slot && (slot->flags & NumberSlot::kHasEntry)) {
+            uint16_t* highest = highestGeneration.Find(number);
+            if (!highest) highest = &highestGeneration.Set(number, slot->generation);
+            *highest = std::max({*highest, slot->generation, generation});
+            slot->flags |= NumberSlot::kMoreGenerations;
+            slot = nullptr;
+        }
+    } else if (slot && !((slot->flags & NumberSlot::kHasEntry) && slot->generation == generation)) {
+        slot = nullptr;
+    }
     if (entry->flags & Entry::kDefined) return;
     entry->flags =
         static_cast<uint8_t>((inUse ? Entry::kInUse : 0) | Entry::kDefined |
                              (compressed ? Entry::kCompressed : 0) | (inXRefStream ? Entry::kFromStream : 0));
     entry->generation = generation;
     entry->value = value;
+    if (slot) {
+        slot->flags |= NumberSlot::kHasEntry;
+        slot->entryFlags = entry->flags;
+        slot->generation = generation;
+        slot->value = value;
+    }
     if (generation == 65535 || number == 0) return;
-    int32_t* state = numberState.Find(number);
+    int32_t* state = const_cast<int32_t*>(FindState(number));
     if (!state) {
-        numberState.Set(number, inUse ? -1 : generation);
+        if (numberSlot) {
+            numberSlot->flags |= NumberSlot::kHasState;
+            numberSlot->state = inUse ? -1 : generation;
+        } else {
+            numberState.Set(number, inUse ? -1 : generation);
+        }
     } else if (*state != -1) {
         int32_t candidate = inUse ? static_cast<uint16_t>(generation + 1) : generation;
         if (candidate > *state) *state = candidate;
@@ -164,8 +253,15 @@ void GAXRefOriginal::SortFreeList() {
 
 void GAXRefOriginal::BuildFreeList() {
     freeList.SetSize(0);
+    for (size_t number = 0; number < slots.size(); ++number) {
+        const NumberSlot& slot = slots[number];
+        if ((slot.flags & NumberSlot::kHasState) && slot.state != -1)
+            freeList.Append(GAObjectID(static_cast<uint32_t>(number), static_cast<uint16_t>(slot.state)));
+    }
+    // What the map holds for covered numbers was copied into their slots.
     numberState.ForEach([&](const uint32_t& number, const int32_t& state) {
-        if (state != -1) freeList.Append(GAObjectID(number, static_cast<uint16_t>(state)));
+        if (number >= slots.size() && state != -1)
+            freeList.Append(GAObjectID(number, static_cast<uint16_t>(state)));
     });
     SortFreeList();
 }
@@ -197,6 +293,10 @@ void GAXRefOriginal::RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offset
             return;
         }
         entry.value = *found;
+        if (id.GetNumber() < slots.size()) {
+            NumberSlot& slot = slots[id.GetNumber()];
+            if ((slot.flags & NumberSlot::kHasEntry) && slot.generation == id.generation) slot.value = *found;
+        }
     });
     if (missing) GAThrowFileError(GAExceptionCode::kCorruptXRef);
 }

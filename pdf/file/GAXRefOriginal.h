@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -74,6 +75,9 @@ public:
     // number above kMaxObjectNumber.
     void AddEntry(uint32_t number, uint16_t generation, int64_t value, bool inUse, bool compressed,
                   bool inXRefStream);
+    // A subsection of count numbers from first follows: room for them is
+    // made at once, within a bound of the file's size.
+    void ExpectNumbers(int64_t first, int64_t count);
     void BuildFreeList();
     void SetTrailer(const GADict& dict) { trailer = dict; }
     void SetSecondTrailer(const GADict& dict) { secondTrailer = dict; }
@@ -99,7 +103,27 @@ private:
         int64_t value = 0;
     };
 
-    const Entry* Find(const GAObjectID& id) const { return entries.Find(id); }
+    // Per object number below the flat index's size: a copy of the entry
+    // when the number has one generation only (the hash map keeps every
+    // entry, in table order), and the number's state, which the state map
+    // then no longer holds. Numbers are dense in real files, so lookups in
+    // number order touch neighbouring slots instead of scattered buckets.
+    // Numbers beyond the index, and numbers of several generations, are
+    // looked up in the hash maps.
+    struct NumberSlot {
+        enum : uint8_t { kHasEntry = 1, kHasState = 2, kMoreGenerations = 4 };
+        uint8_t flags = 0;
+        uint8_t entryFlags = 0;
+        uint16_t generation = 0;
+        int32_t state = 0;
+        int64_t value = 0;
+    };
+
+    // The entry of the id; flags 0 without one.
+    Entry Find(const GAObjectID& id) const;
+    const int32_t* FindState(uint32_t number) const;
+    void CoverNumber(uint32_t number, size_t limit);
+    size_t SlotLimit() const;
     void SortFreeList();
 
     GAPDFFile* file;
@@ -115,5 +139,6 @@ private:
     GArray<GAObjectID> freeList;
     GArray<GAObjectID> xrefStreamIds;
     GHashMap<uint32_t, uint16_t> highestGeneration;
+    std::vector<NumberSlot> slots;
     GArray<int64_t> revisionEnds;
 };

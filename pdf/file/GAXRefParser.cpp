@@ -124,6 +124,7 @@ public:
             int64_t count = 0;
             if (!Number(first) || !SkipSeparators() || !Number(count)) return false;
             if (first + count - 1 > GAXRefOriginal::kMaxObjectNumber) return false;
+            table.ExpectNumbers(first, count);
             for (int64_t i = 0; i < count; ++i) {
                 int64_t offset = 0;
                 int64_t generation = 0;
@@ -311,6 +312,7 @@ int64_t GAXRefParser::ReadSubsections(GTokenizer& tokenizer) {
         int64_t count = tokenizer.GetInt64Value();
         if (count < 0) GAThrowFileError(GAExceptionCode::kNoXRefCount);
         if (first < 0) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        table.ExpectNumbers(first, count);
         for (int64_t i = 0; i < count; ++i) {
             if (NextSignificant(tokenizer) != GTokenizer::kInteger || tokenizer.GetInt64Value() < 0) {
                 GAThrowFileError(GAExceptionCode::kNoXRefCount);
@@ -361,6 +363,7 @@ void GAXRefParser::ReadStreamEntries(GInStream& data, const GArray<int32_t>& wid
         const int64_t first = pairs[p];
         const int64_t count = pairs[p + 1];
         if (first < 0 || count < 0) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+        table.ExpectNumbers(first, count);
         for (int64_t i = 0; i < count; ++i) {
             if (!reader.Take(entrySize, entry)) return;
             if (++recorded > kMaxStreamEntries) GAThrowFileError(GAExceptionCode::kCorruptXRef);

@@ -96,6 +96,73 @@ TEST_F(GAXRefOriginalTest, RelocatesOffsets) {
     EXPECT_EQ(CodeOf([&] { table.RelocateOffsets(offsets); }), GAExceptionCode::kCorruptXRef);
 }
 
+// Numbers far beyond the entries are looked up in the hash maps alone until
+// the table grows past them; numbers with several generations likewise. Every
+// answer stays the same across the growth.
+TEST_F(GAXRefOriginalTest, AnswersStayAcrossTheFlatIndexGrowth) {
+    table.AddEntry(100000, 2, 40, true, false, false);
+    table.AddEntry(100000, 1, 0, false, false, false);
+    table.AddEntry(5000000, 0, 30, true, true, true);
+    table.AddEntry(5000001, 3, 0, false, false, false);
+    table.AddEntry(9, 4, 0, false, false, false);
+    table.AddEntry(9, 2, 25, true, false, false);
+    table.AddEntry(11, 0, 35, true, false, true);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        struct Case {
+            GAObjectID id;
+            int64_t offset;
+            bool inUse;
+            bool compressed;
+            bool fromStream;
+        };
+        const Case cases[] = {
+            {GAObjectID(100000, 2), 140, true, false, false},
+            {GAObjectID(100000, 1), 100, false, false, false},
+            {GAObjectID(100000, 0), 0, false, false, false},
+            {GAObjectID(5000000, 0), 130, true, true, true},
+            {GAObjectID(9, 4), 100, false, false, false},
+            {GAObjectID(9, 2), 125, false, false, false},
+            {GAObjectID(11, 0), 135, true, false, true},
+            {GAObjectID(11, 1), 0, false, false, false},
+            {GAObjectID(12, 0), 0, false, false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id.GetNumber());
+            EXPECT_EQ(table.GetOffset(c.id), c.offset);
+            EXPECT_EQ(table.IsInUse(c.id), c.inUse);
+            EXPECT_EQ(table.IsCompressed(c.id), c.compressed);
+            EXPECT_EQ(table.IsInXRefStream(c.id), c.fromStream);
+        }
+        // Listed in use, but a newer section freed the number.
+        EXPECT_TRUE(table.IsListedInUse(GAObjectID(9, 2)));
+        EXPECT_EQ(table.GetObjectStreamId(GAObjectID(5000000, 0)), GAObjectID(30, 0));
+        EXPECT_EQ(table.GetMaxGeneration(100000), 2);
+        EXPECT_EQ(table.GetMaxGeneration(9), 4);
+        EXPECT_EQ(table.GetMaxGeneration(11), 0);
+        EXPECT_EQ(table.GetMaxGeneration(12), 0);
+        EXPECT_FALSE(table.ReleaseObjectId(GAObjectID(100000, 2)));
+        EXPECT_FALSE(table.ReleaseObjectId(GAObjectID(12, 0)));
+    };
+    check("before");
+    table.ExpectNumbers(20, 60000);
+    for (uint32_t n = 20; n < 60020; ++n) table.AddEntry(n, 0, n, true, false, false);
+    table.AddEntry(150000, 0, 45, true, false, false);
+    check("after");
+    EXPECT_EQ(table.GetOffset(GAObjectID(150000, 0)), 145);
+    EXPECT_EQ(table.GetOffset(GAObjectID(60019, 0)), 60119);
+    // A count no file of this size holds makes no room for it.
+    table.ExpectNumbers(0, GAXRefOriginal::kMaxObjectNumber);
+    check("after a huge count");
+    GArray<GAObjectID> free;
+    table.BuildFreeList();
+    table.GetFreeObjectIds(free);
+    ASSERT_EQ(free.GetCount(), 2);
+    EXPECT_EQ(free[0], GAObjectID(5000001, 3));
+    EXPECT_EQ(free[1], GAObjectID(9, 4));
+    EXPECT_EQ(table.GetMaxGeneration(5000001), 3);
+}
+
 TEST_F(GAXRefOriginalTest, ObjectNumbersAreCapped) {
     table.AddEntry(GAXRefOriginal::kMaxObjectNumber, 0, 10, true, false, false);
     EXPECT_EQ(
