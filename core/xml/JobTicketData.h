@@ -8,8 +8,8 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "core/runtime/services/BaseMetadataManager.h"
 #include "core/runtime/VandrelExport.h"
+#include "core/runtime/services/BaseMetadataManager.h"
 
 // The values of a job that travel with it between the server's processes
 // and that the job ticket's document no longer keeps, with their flat form:

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/runtime/services/SavableXmlDocument.h"
 #include "core/runtime/VandrelExport.h"
+#include "core/runtime/services/SavableXmlDocument.h"
 #include "core/xml/SNode.h"
 
 struct _xmlDoc;

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 
-#include "core/runtime/logging/LibXmlLogRedirecter.h"
 #include "core/runtime/VandrelExport.h"
+#include "core/runtime/logging/LibXmlLogRedirecter.h"
 
 struct _xmlNode;
 struct _xmlAttr;
