@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -202,8 +204,9 @@ TEST_F(IJTFiles, EveryFailureReportsItsTextAndOperation) {
             if (got.rfind(c.report, 0) != 0) continue;
             found = true;
             EXPECT_EQ(m.severity, c.severity) << got;
-            if (c.path == broken)
+            if (c.path == broken) {
                 EXPECT_NE(got.find(". File: " + broken.toStdString() + "|load"), std::string::npos);
+            }
         }
         EXPECT_TRUE(found) << c.report;
     }
@@ -232,6 +235,40 @@ TEST_F(IJTFiles, EveryFailureReportsItsTextAndOperation) {
     EXPECT_TRUE(testhost::TakeHostMessages().empty());
 }
 
+// The handler may load a ticket itself: the load-save lock is released first.
+QString gInnerPath;
+bool gInnerLoaded = false;
+void LoadFromHandler() {
+    if (gInnerPath.isEmpty()) return;
+    IJT inner;
+    gInnerLoaded = inner.load(gInnerPath, false);
+}
+
+TEST_F(IJTFiles, FamiliesHearOfNamesFamiliesAndNotifyingLoads) {
+    auto& families = testhost::HostFamilies();
+    families.take();
+    std::unique_ptr<IJT> ticket(IJT::createEmptyIJT());
+    ticket->setFamilyID("fam");
+    ticket->setActiveFileName("/in/_K3Q7P_a.pdf");
+    ASSERT_TRUE(ticket->save());
+    using Update = std::pair<QString, QString>;
+    EXPECT_EQ(families.take(), (std::vector<Update>{{"", "fam"}, {"K3Q7P", "fam"}}));
+
+    const QString path = ticket->getFileName();
+    IJT quiet;
+    ASSERT_TRUE(quiet.load(path, false));
+    EXPECT_TRUE(families.take().empty());
+
+    gInnerPath = path;
+    families.hook = LoadFromHandler;
+    std::unique_ptr<IJT> opened(IJT::open("K3Q7P.ijt", false, true));
+    families.hook = nullptr;
+    gInnerPath.clear();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(gInnerLoaded);
+    EXPECT_EQ(families.take(), (std::vector<Update>{{"K3Q7P", "fam"}}));
+}
+
 TEST(IJTTest, DuplicateIsDeepAndLeavesTheSource) {
     std::unique_ptr<IJT> ticket(IJT::createEmptyIJT());
     ticket->setActiveFileName("/in/_K3Q7P_a.pdf");
@@ -258,6 +295,47 @@ TEST(IJTTest, UpdatePathReplacesOnlyTheLeadingPrefixWithCase) {
     EXPECT_EQ(root.evalToString("string(/IJT/Master/A/@V)"), QStringLiteral("/Jobs/In/a.pdf"));
     EXPECT_EQ(root.evalToString("string(/IJT/Master/B/@V)"), QStringLiteral("/done"));
     EXPECT_EQ(root.evalToString("string(/IJT/Master/C)"), QStringLiteral("x/jobs/in"));
+}
+
+// Run in a process of its own by the test below: the setting is read once,
+// at the first state change, and kept.
+TEST(IJTTicketLoggingChild, StateChangedFollowsTheFirstRead) {
+    const QByteArray on = qgetenv("VANDREL_TICKET_LOGGING");
+    if (on.isEmpty()) return;
+    QSettings().setValue("TicketLogging", on == "1");
+    QSettings().sync();
+    IJT ticket;
+    ticket.setState(MXCore::IJTStateMoved);
+    QSettings().setValue("TicketLogging", on != "1");
+    QSettings().sync();
+    SElement root = ticket.document().documentElement();
+    const QString first = root.attribute("StateChanged");
+    root.removeAttribute("StateChanged");
+    ticket.setState(MXCore::IJTStateFailed);
+    const QString second = root.attribute("StateChanged");
+    if (on == "1") {
+        EXPECT_EQ(first.size(), 23);
+        EXPECT_EQ(second.size(), 23);
+    } else {
+        EXPECT_TRUE(first.isNull());
+        EXPECT_TRUE(second.isNull());
+    }
+}
+
+TEST(IJTTest, TicketLoggingOnAndOffInTwoProcesses) {
+    for (const char* on : {"1", "0"}) {
+        QTemporaryDir config;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VANDREL_TICKET_LOGGING", on);
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
+                    {"--gtest_filter=IJTTicketLoggingChild.*"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitCode(), 0) << on << "\n" << child.readAll().toStdString();
+    }
 }
 
 }  // namespace
