@@ -8,8 +8,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../../support/ToolTestSupport.h"
 #include "../runtime/services/TestHostServices.h"
@@ -267,6 +270,32 @@ TEST_F(IJTFiles, FamiliesHearOfNamesFamiliesAndNotifyingLoads) {
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(gInnerLoaded);
     EXPECT_EQ(families.take(), (std::vector<Update>{{"K3Q7P", "fam"}}));
+}
+
+TEST_F(IJTFiles, ConcurrentSavesAndLoadsSeeWholeTickets) {
+    std::unique_ptr<IJT> ticket(IJT::createEmptyIJT());
+    ticket->setActiveFileName("/in/_K3Q7P_a.pdf");
+    ASSERT_TRUE(ticket->save());
+    const QString path = ticket->getFileName();
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                if (t % 2 == 0) {
+                    std::unique_ptr<IJT> own(IJT::createEmptyIJT());
+                    own->setActiveFileName(QString("/in/_K3Q7P_%1.pdf").arg(i));
+                    if (!own->saveToFile(path)) ++failures;
+                } else {
+                    IJT read;
+                    if (!read.load(path, false) || read.getJobId() != "K3Q7P") ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    testhost::HostFamilies().take();
 }
 
 TEST(IJTTest, DuplicateIsDeepAndLeavesTheSource) {
