@@ -165,6 +165,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "SMap",
                              "SDocument",
                              "JobTicketData",
+                             "MXCore::IJT",
                              "MXCore::LibXmlLogRedirecter"})
         EXPECT_TRUE(names.HasClass(name)) << name;
 
@@ -296,7 +297,8 @@ protected:
     static void ExpectHostRan(const Result& run) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
-                                 "document: Header 4", "job data: 5 items", "property set: 0", "stopped"})
+                                 "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt",
+                                 "property set: 0", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 

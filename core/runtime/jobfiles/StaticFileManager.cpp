@@ -6,12 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "core/runtime/jobfiles/Flow.h"
-#include "core/runtime/jobfiles/IJT.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
-#include "core/runtime/logging/ProblemJobInfo.h"
 #include "core/runtime/services/BaseFileHandler.h"
-#include "core/vocabulary/XMLValues.h"
 
 namespace MXCore {
 
@@ -39,13 +35,6 @@ void MakeOwnerWritable(const QFileInfo& entry) {
     if (entry.isSymLink()) return;
     const QFile::Permissions now = QFile::permissions(entry.absoluteFilePath());
     if ((now & owner) != owner) QFile::setPermissions(entry.absoluteFilePath(), now | owner);
-}
-
-// The ticket's copy in a problem-jobs folder, when it names one that exists.
-bool HasExistingProblemCopy(const IJT& ticket) {
-    ProblemJobDetails details;
-    if (!ticket.getProblemJobDetails(details)) return false;
-    return !details.pathInProblemJobFolder.isEmpty() && QFileInfo::exists(details.pathInProblemJobFolder);
 }
 
 }  // namespace
@@ -159,27 +148,6 @@ bool StaticFileManager::cleanupDir(const QString& folder, bool removeSelf) {
     MakeOwnerWritable(self);
     QDir parent = self.absoluteDir();
     return parent.rmdir(self.fileName());
-}
-
-bool StaticFileManager::isExistingProblemJob(const IJT* ticket) {
-    return ticket && HasExistingProblemCopy(*ticket);
-}
-
-bool StaticFileManager::fileIsAccessible(const IJT* ticket) {
-    if (!ticket) return false;
-    const QString active = ticket->getActiveFileName();
-    if (!QFileInfo::exists(active) && !HasExistingProblemCopy(*ticket)) return false;
-    return !getPrefix(QFileInfo(active).fileName()).isEmpty();
-}
-
-int StaticFileManager::getJobState(const IJT* ticket, const Flow* flow) {
-    if (!ticket || !flow || !fileIsAccessible(ticket)) return 0;
-    if (HasExistingProblemCopy(*ticket)) return 2;
-    const QString folderId = flow->findFolderObjectId(ticket->getActiveFileName());
-    if (folderId.isEmpty()) return 1;
-    if (!flow->getOutgoingConnections(folderId).isEmpty()) return 2;
-    const QString type = flow->getFlowObject(folderId).getFieldAsString(QStringLiteral("Type"), {});
-    return type == XMLValues::RECYCLEBIN || type == XMLValues::ARCHIVEHIERARCHY ? 2 : 1;
 }
 
 }  // namespace MXCore

@@ -1,11 +1,13 @@
 // A host of the library: starts it, installs its services, uses them and
 // stops it again.
 #include <QCoreApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/jobs/IJT.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ProcessHelper.h"
@@ -97,6 +99,18 @@ int main(int argc, char** argv) {
     JobTicketData data;
     data.hostNumber = 7;
     std::printf("job data: %d items\n", int(data.serialize().size()));
+
+    // A job ticket, saved in the tickets folder and opened again by name.
+    MXCore::IJT::setDir(folder.filePath("tickets"));
+    MXCore::IJT* ticket = MXCore::IJT::createEmptyIJT();
+    ticket->setActiveFileName(folder.filePath("_K3Q7P_job.pdf"));
+    const bool ticketSaved = ticket->save();
+    delete ticket;
+    QString ticketPath;
+    MXCore::IJT* opened = MXCore::IJT::open("K3Q7P.ijt", ticketPath);
+    std::printf("ticket: %s %s\n", ticketSaved && opened ? "yes" : "no",
+                qPrintable(QFileInfo(ticketPath).dir().dirName() + "/" + QFileInfo(ticketPath).fileName()));
+    delete opened;
 
     PropertySetsDir sets(folder.path());
     std::printf("property set: %s\n", qPrintable(QFileInfo(sets.CreateNew()).fileName()));

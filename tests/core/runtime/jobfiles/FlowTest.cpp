@@ -4,11 +4,8 @@
 
 #include "../services/TestHostServices.h"
 #include "core/runtime/jobfiles/Flow.h"
-#include "core/runtime/jobfiles/IJT.h"
-#include "core/runtime/logging/ProblemJobInfo.h"
 
 using MXCore::Flow;
-using MXCore::IJT;
 
 namespace {
 
@@ -47,18 +44,6 @@ TEST(FlowTest, AutomanagedFolderWithoutItsPathIsReported) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].operation, QStringLiteral("Invalid folder path"));
     EXPECT_EQ(reports[0].arguments, QList<QString>{"getFolderPath"});
-}
-
-TEST(IJTTest, TicketWithoutMasterHasNoDetails) {
-    testhost::TakeHostMessages();
-    const IJT empty;
-    MXCore::ProblemJobDetails details;
-    EXPECT_FALSE(empty.getProblemJobDetails(details));
-    EXPECT_TRUE(empty.getActiveFileName().isEmpty());
-    const auto reports = testhost::TakeHostMessages();
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].arguments, QList<QString>{"getProblemJobDetails"});
-    EXPECT_EQ(reports[1].arguments, QList<QString>{"getActiveFileName"});
 }
 
 }  // namespace

@@ -9,12 +9,9 @@
 
 #include "../services/TestHostServices.h"
 #include "core/runtime/jobfiles/Flow.h"
-#include "core/runtime/jobfiles/IJT.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
-#include "core/runtime/logging/ProblemJobInfo.h"
 
 using MXCore::Flow;
-using MXCore::IJT;
 using MXCore::StaticFileManager;
 
 namespace {
@@ -164,114 +161,6 @@ TEST_F(StaticFileManagerFiles, CleanupNeverFollowsLinks) {
     EXPECT_FALSE(StaticFileManager::cleanupDir("", false));
     EXPECT_FALSE(StaticFileManager::cleanupDir(kept, false));
     EXPECT_FALSE(StaticFileManager::cleanupDir(dir.filePath("missing"), false));
-}
-
-IJT Ticket(const QString& active, const QString& problemCopy = QString(), bool master = true) {
-    QDomDocument document;
-    QDomElement root = document.createElement("IJT");
-    document.appendChild(root);
-    if (master) {
-        QDomElement section = document.createElement("Master");
-        root.appendChild(section);
-        QDomElement name = document.createElement("ActiveFileName");
-        name.appendChild(document.createTextNode(active));
-        section.appendChild(name);
-        if (!problemCopy.isNull()) {
-            QDomElement details = document.createElement("ProblemJobDetails");
-            details.setAttribute("PathInProblemJobFolder", problemCopy);
-            details.setAttribute("ProblemModule", "Mod");
-            QDomElement message = document.createElement("LogMessage");
-            message.setAttribute("type", "error");
-            message.setAttribute("operation", "Failed '%11' '%12'");
-            message.setAttribute("argument", "a,b");
-            details.appendChild(message);
-            section.appendChild(details);
-        }
-    }
-    return IJT(document);
-}
-
-// A flow with an end folder, a recycle bin, an archive, and a folder that
-// moves its jobs on to the end folder.
-Flow TestFlow(const QString& base) {
-    const QString xml = QString(R"(<Data Id="f">
-  <Header><Fields/></Header>
-  <Object Id="1" Class="object"><Fields><Type>Folder</Type><Path>%1/moving/</Path></Fields></Object>
-  <Object Id="2" Class="object"><Fields><Type>Folder</Type><Path>%1/end</Path></Fields></Object>
-  <Object Id="3" Class="object"><Fields><Type>RecycleBin</Type><Path>#automanaged#</Path></Fields></Object>
-  <Object Id="4" Class="object"><Fields><Type>ArchiveHierarchy</Type><Path>%1/archive</Path></Fields></Object>
-  <Object Id="5" Class="object"><Fields><Type>recyclebin</Type><Path>%1/lower</Path></Fields></Object>
-  <Object Id="9" Class="connection"><Fields><Type>Move</Type><Sourceobject>1</Sourceobject><Destobject>2</Destobject></Fields></Object>
-</Data>)")
-                            .arg(base);
-    QDomDocument document;
-    EXPECT_TRUE(document.setContent(xml));
-    // The recycle bin's folder is managed by the host.
-    QDomElement bin = document.documentElement().elementsByTagName("Object").at(2).toElement();
-    bin.firstChildElement("Fields").firstChildElement("Path").setAttribute("AutomanagedPath", base + "/bin");
-    return Flow(document);
-}
-
-TEST_F(StaticFileManagerFiles, JobStateFollowsTheTable) {
-    const QString base = dir.path();
-    const Flow flow = TestFlow(base);
-    const QString problemCopy = make("problems/_AB12C_p.pdf");
-    const struct {
-        const char* where;  // the job file, made unless it starts with "!"
-        bool problem;
-        int state;
-    } cases[] = {
-        {"moving/_AB12C_a.pdf", false, 2},   // a folder with an outgoing connection
-        {"end/_AB12C_a.pdf", false, 1},      // an ordinary end folder
-        {"bin/_AB12C_a.pdf", false, 2},      // recycle bin, no connection
-        {"archive/sub/_AB12C_a", false, 2},  // archive, deeper down
-        {"lower/_AB12C_a.pdf", false, 1},    // the type compares with case
-        {"elsewhere/_AB12C_a.pdf", false, 1},
-        {"end/no-prefix.pdf", false, 0},
-        {"!end/_AB12C_gone.pdf", false, 0},
-        {"!end/_AB12C_gone.pdf", true, 2},  // only its problem copy is left
-        {"end/_AB12C_b.pdf", true, 2},
-    };
-    for (const auto& c : cases) {
-        QString where = QString::fromLatin1(c.where);
-        const bool missing = where.startsWith('!');
-        if (missing) where.remove(0, 1);
-        const QString path = missing ? dir.filePath(where) : make(where);
-        const IJT ticket = Ticket(path, c.problem ? problemCopy : QString());
-        EXPECT_EQ(StaticFileManager::getJobState(&ticket, &flow), c.state) << c.where << " " << c.problem;
-    }
-    const IJT plain = Ticket(make("end/_AB12C_c.pdf"));
-    EXPECT_EQ(StaticFileManager::getJobState(nullptr, &flow), 0);
-    EXPECT_EQ(StaticFileManager::getJobState(&plain, nullptr), 0);
-}
-
-TEST_F(StaticFileManagerFiles, ProblemJobsAndAccessibility) {
-    const QString copy = make("problems/_AB12C_p.pdf");
-    const QString job = make("in/_AB12C_p.pdf");
-    const IJT problem = Ticket(job, copy);
-    EXPECT_TRUE(StaticFileManager::isExistingProblemJob(&problem));
-    EXPECT_TRUE(StaticFileManager::fileIsAccessible(&problem));
-    MXCore::ProblemJobDetails details;
-    ASSERT_TRUE(problem.getProblemJobDetails(details));
-    EXPECT_EQ(details.problemModule, QStringLiteral("Mod"));
-    EXPECT_EQ(details.logMessage.severity, MXCore::Severity::Error);
-    EXPECT_EQ(details.logMessage.arguments, (QList<QString>{"a", "b"}));
-
-    const IJT stale = Ticket(job, dir.filePath("problems/missing"));
-    EXPECT_FALSE(StaticFileManager::isExistingProblemJob(&stale));
-    const IJT none = Ticket(job);
-    EXPECT_FALSE(StaticFileManager::isExistingProblemJob(&none));
-    EXPECT_FALSE(StaticFileManager::isExistingProblemJob(nullptr));
-    const IJT unprefixed = Ticket(make("in/plain.pdf"));
-    EXPECT_FALSE(StaticFileManager::fileIsAccessible(&unprefixed));
-
-    testhost::TakeHostMessages();
-    const IJT broken = Ticket(job, QString(), false);
-    EXPECT_FALSE(StaticFileManager::fileIsAccessible(&broken));
-    const auto reports = testhost::TakeHostMessages();
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports[0].operation, QStringLiteral("Missing master section in IJT"));
-    EXPECT_EQ(reports[0].arguments, QList<QString>{"getActiveFileName"});
 }
 
 TEST_F(StaticFileManagerFiles, FolderLookupTakesTheFirstElementInDocumentOrder) {

@@ -24,4 +24,11 @@ std::vector<MXCore::LogMessage> TakeHostMessages() {
     return manager->logger.take();
 }
 
+RecordingFamilies& HostFamilies() {
+    static RecordingFamilies none;
+    auto* families = dynamic_cast<RecordingFamilies*>(MXCore::BaseJobFamiliesHandler::instance());
+    if (!families) ADD_FAILURE() << "the host's job-families handler is not installed";
+    return families ? *families : none;
+}
+
 }  // namespace testhost

@@ -9,6 +9,7 @@
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
+#include "core/runtime/services/BaseJobFamiliesHandler.h"
 #include "core/runtime/services/BaseLogManager.h"
 
 // A test host's log service: its default logger keeps every message it is
@@ -88,11 +89,37 @@ public:
     RecordingLogger logger;
 };
 
-// The default services, with the recording log manager.
+// A job-families handler that keeps the job and family ids it is told, and
+// runs a test's hook on each.
+class RecordingFamilies : public MXCore::BaseJobFamiliesHandler {
+public:
+    void updateJobFamily(const QString& jobId, const QString& familyId) override {
+        {
+            QMutexLocker hold(&lock);
+            updates.emplace_back(jobId, familyId);
+        }
+        if (hook) hook();
+    }
+    std::vector<std::pair<QString, QString>> take() {
+        QMutexLocker hold(&lock);
+        return std::exchange(updates, {});
+    }
+    void (*hook)() = nullptr;
+
+private:
+    QMutex lock;
+    std::vector<std::pair<QString, QString>> updates;
+};
+
+// The default services, with the recording log manager and families handler.
 class HostFactory : public MXCore::SimpleInstancesFactory {
 public:
     MXCore::BaseLogManager* createLogManager() override { return new RecordingLogManager; }
+    MXCore::BaseJobFamiliesHandler* createJobFamiliesHandler() override { return new RecordingFamilies; }
 };
+
+// The handler the library tells of job families.
+RecordingFamilies& HostFamilies();
 
 // The messages the host's default logger has received since the last call.
 std::vector<MXCore::LogMessage> TakeHostMessages();

@@ -1,0 +1,68 @@
+#pragma once
+
+// The body of the job ticket fuzz target, shared with the test that replays
+// its seeds. Answers false when an invariant breaks.
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "SmallStack.h"
+#include "core/jobs/IJT.h"
+#include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/xml/SDocument.h"
+
+namespace vandrelfuzz {
+
+struct TicketRun {
+    QString path;
+    bool ok = true;
+};
+
+// Loads the file as a ticket and uses what a host reads of it.
+inline void* UseTicketFile(void* argument) {
+    auto* run = static_cast<TicketRun*>(argument);
+    MXCore::IJT ticket;
+    if (!ticket.load(run->path, false)) return nullptr;
+    ticket.getState();
+    const QString active = ticket.getActiveFileName();
+    const QString id = ticket.getJobId();
+    if (!id.isEmpty() && id.size() != 5) run->ok = false;
+    ticket.getActiveFileNameTime();
+    ticket.getFamilyID();
+    ticket.getFileName();
+    MXCore::ProblemJobDetails details;
+    ticket.getProblemJobDetails(details);
+    std::unique_ptr<MXCore::IJT> copy(ticket.duplicate());
+    // The copy holds the root element and everything below it.
+    const QString all = QStringLiteral("count(/*/descendant-or-self::node() | /*/descendant-or-self::*/@*)");
+    if (copy->document().evalToNumber(all) != ticket.document().evalToNumber(all)) run->ok = false;
+    if (!active.isEmpty()) ticket.updatePath(active, QStringLiteral("/moved"));
+    ticket.setProblemJobDetails(details);
+    ticket.document().getContent();
+    return nullptr;
+}
+
+inline bool FuzzTicketOpen(const uint8_t* data, size_t size) {
+    static QTemporaryDir dir;
+    if (!dir.isValid()) return false;
+    // Lookups never leave the tickets folder, whatever the name.
+    MXCore::IJT::setDir(dir.filePath("tickets"));
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size < 16 ? size : 16));
+    const QString resolved = MXCore::IJT::getIJTPath(name);
+    if (!resolved.isEmpty() && !resolved.startsWith(dir.filePath("tickets") + "/")) return false;
+
+    TicketRun run{dir.filePath("fuzz.ijt")};
+    {
+        QFile file(run.path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    if (!RunOnSmallStack(UseTicketFile, &run)) return false;
+    return run.ok;
+}
+
+}  // namespace vandrelfuzz
