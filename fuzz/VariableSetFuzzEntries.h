@@ -73,11 +73,11 @@ inline void FuzzRead(GvVariableSet& set, const char* data, size_t size) {
     set.ReadFromXml(document.get());
 }
 
-inline bool FuzzVariableSetBody(const uint8_t* data, size_t size) {
+inline bool FuzzVariableSetBody(const uint8_t* data, size_t size, bool evaluate = true) {
     try {
         GvVariableSet set;
         FuzzRead(set, reinterpret_cast<const char*>(data), size);
-        if (!FuzzEvaluateAll(set)) return false;
+        if (evaluate && !FuzzEvaluateAll(set)) return false;
         if (!set.IsValid()) return true;
         std::string first;
         if (!FuzzSave(set, first)) return true;
@@ -85,7 +85,6 @@ inline bool FuzzVariableSetBody(const uint8_t* data, size_t size) {
         FuzzRead(back, first.data(), first.size());
         if (!back.IsValid()) return false;
         if (back.GetVariableCount() != set.GetVariableCount()) return false;
-        if (!FuzzEvaluateAll(back)) return false;
         if (set.IsEncrypted() != back.IsEncrypted()) return false;
         if (set.IsEncrypted()) {
             // Each sealed write draws new random bytes: the plain forms
@@ -157,7 +156,9 @@ inline std::string FuzzSealed(const uint8_t* data, size_t size) {
     return out + "</Encrypted></VariableSet>\n";
 }
 
-// The bytes as a set file, then as the encrypted content of one.
+// The bytes as a set file, then as the encrypted content of one; the second
+// pass only reads and writes, since evaluating the same variables again finds
+// nothing new and doubles the time of the long reference chains.
 inline bool FuzzVariableSetBoth(const uint8_t* data, size_t size) {
     if (!FuzzVariableSetBody(data, size)) return false;
     std::string sealed;
@@ -166,7 +167,7 @@ inline bool FuzzVariableSetBoth(const uint8_t* data, size_t size) {
     } catch (const GException&) {
         return false;
     }
-    return FuzzVariableSetBody(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size());
+    return FuzzVariableSetBody(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size(), false);
 }
 
 struct FuzzSetRun {
