@@ -3,37 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "../../../fuzz/FilterFuzzEntries.h"
-
-namespace {
-
-using Entry = bool (*)(const uint8_t*, size_t);
-
-void Replay(const char* target, Entry entry) {
-    const std::filesystem::path folder = std::filesystem::path(VANDREL_FUZZ_CORPUS) / target;
-    int seeds = 0;
-    for (const auto& file : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(file.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << file.path();
-        ++seeds;
-    }
-    EXPECT_GT(seeds, 0) << target;
-    EXPECT_TRUE(entry(nullptr, 0)) << target;
-}
-
-}  // namespace
+#include "support/FuzzReplay.h"
 
 TEST(FilterFuzzCorpusReplay, EveryTarget) {
-    Replay("ASCII85DecodeFuzz", vandrelfuzz::FuzzASCII85Decode);
-    Replay("LZWDecodeFuzz", vandrelfuzz::FuzzLZWDecode);
-    Replay("RunLengthDecodeFuzz", vandrelfuzz::FuzzRunLengthDecode);
-    Replay("PredictorDecodeFuzz", vandrelfuzz::FuzzPredictorDecode);
-    Replay("AESDecryptFuzz", vandrelfuzz::FuzzAESDecrypt);
-    Replay("RC4DecryptFuzz", vandrelfuzz::FuzzRC4Decrypt);
+    fuzzreplay::Replay("ASCII85DecodeFuzz", vandrelfuzz::FuzzASCII85Decode);
+    fuzzreplay::Replay("LZWDecodeFuzz", vandrelfuzz::FuzzLZWDecode);
+    fuzzreplay::Replay("RunLengthDecodeFuzz", vandrelfuzz::FuzzRunLengthDecode);
+    fuzzreplay::Replay("PredictorDecodeFuzz", vandrelfuzz::FuzzPredictorDecode);
+    fuzzreplay::Replay("AESDecryptFuzz", vandrelfuzz::FuzzAESDecrypt);
+    fuzzreplay::Replay("RC4DecryptFuzz", vandrelfuzz::FuzzRC4Decrypt);
 }
