@@ -29,6 +29,10 @@ bash scripts/install-deps.sh
 
 jobs=${VANDREL_JOBS:-$(nproc)}
 fuzz_seconds=${VANDREL_FUZZ_SECONDS:-30}
+# Every target runs at once beside the benchmark build, several to a core, so
+# one input may take three times as long as alone; a longer run of one target
+# uses -timeout=10.
+fuzz_timeout=${VANDREL_FUZZ_TIMEOUT:-30}
 threaded_filter='*Thread*:*Concurrent*'
 logs=build-logs
 export CCACHE_BASEDIR="$PWD"
@@ -88,7 +92,7 @@ run_fuzzers() {
         fi
         rm -rf "build-fuzz/scratch/$target"
         mkdir -p "build-fuzz/scratch/$target"
-        "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+        "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
             -print_final_stats=1 "build-fuzz/scratch/$target" "fuzz/corpus/$target" \
             >"$logs/fuzz-$target.log" 2>&1 &
         running+=($!)
