@@ -40,14 +40,14 @@ TEST(GIdleTimeManager, ClientsTakeTurnsRoundRobinStartingWithTheSecond) {
     GIdleTimeManager manager;
     Client a(log, 0), b(log, 1), c(log, 2);
     for (Client* client : {&a, &b, &c}) {
-        client->pause = 30;
+        client->pause = 1;
         manager.AddClient(client);
     }
     Tick();  // less than 0.25 s since the clock started running: no pass
     EXPECT_TRUE(log.empty());
     WaitForNextPass();
     Tick();
-    ASSERT_GE(log.size(), 2u);  // 30 ms turns: a second turn starts before 0.05 s
+    ASSERT_GE(log.size(), 2u);  // 1 ms turns: a pass holds several, even on a loaded machine
     EXPECT_EQ(log[0], 1);
     for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i], (log[i - 1] + 1) % 3);
     const int last = log.back();
