@@ -15,6 +15,29 @@ using C = GAPDFPathComponent;
 
 bool IsSpace(unsigned char b) { return b == 8 || b == 9 || b == 10 || b == 11 || b == 13 || b == 32; }
 
+// The escapes of a key, one table for the parser and the printer: the byte a
+// backslash stands before, and what it means.
+constexpr struct {
+    char written;
+    unsigned char byte;
+} kKeyEscapes[] = {{' ', ' '}, {'#', '#'}, {'(', '('}, {')', ')'},   {'*', '*'}, {'+', '+'}, {'.', '.'},
+                   {'/', '/'}, {'?', '?'}, {'[', '['}, {'\\', '\\'}, {']', ']'}, {'|', '|'}, {'{', '{'},
+                   {'}', '}'}, {'f', 12},  {'n', 10},  {'r', 13},    {'t', 9}};
+
+// The byte of an escape, or -1 for one the syntax has not.
+int Unescaped(unsigned char written) {
+    for (const auto& e : kKeyEscapes)
+        if (static_cast<unsigned char>(e.written) == written) return e.byte;
+    return -1;
+}
+
+// What follows the backslash of a byte written escaped, or 0 when it stands as it is.
+char Escaped(unsigned char byte) {
+    for (const auto& e : kKeyEscapes)
+        if (e.byte == byte) return e.written;
+    return 0;
+}
+
 bool IsOperator(C::Kind kind) {
     return kind == C::ZeroOrMore || kind == C::OneOrMore || kind == C::Optional || kind == C::Or;
 }
@@ -282,42 +305,13 @@ private:
                 case '\\': {
                     if (pos + 1 >= length) Fail(GAExceptionCode::kPathUnfinishedEscape);
                     const unsigned char e = data[pos + 1];
-                    unsigned char out;
-                    switch (e) {
-                        case ' ':
-                        case '#':
-                        case '(':
-                        case ')':
-                        case '*':
-                        case '+':
-                        case '.':
-                        case '/':
-                        case '?':
-                        case '[':
-                        case '\\':
-                        case ']':
-                        case '|':
-                        case '{':
-                        case '}':
-                            out = e;
-                            break;
-                        case 'f':
-                            out = 12;
-                            break;
-                        case 'n':
-                            out = 10;
-                            break;
-                        case 'r':
-                            out = 13;
-                            break;
-                        case 't':
-                            out = 9;
-                            break;
-                        default:
-                            Fail(GAExceptionCode::kPathKeyEscape);
-                            return;
+                    const int out = Unescaped(e);
+                    if (out < 0) {
+                        Fail(GAExceptionCode::kPathKeyEscape);
+                        return;
                     }
-                    key.Append(&out, 1);
+                    const unsigned char byte = static_cast<unsigned char>(out);
+                    key.Append(&byte, 1);
                     any = true;
                     pos += 2;
                     break;
@@ -447,39 +441,10 @@ void PrintKey(const GName& key, std::string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.GetData());
     for (int i = 0; i < text.GetLength(); ++i) {
         const unsigned char b = p[i];
-        switch (b) {
-            case 9:
-                out += "\\t";
-                continue;
-            case 10:
-                out += "\\n";
-                continue;
-            case 12:
-                out += "\\f";
-                continue;
-            case 13:
-                out += "\\r";
-                continue;
-            case ' ':
-            case '#':
-            case '(':
-            case ')':
-            case '*':
-            case '+':
-            case '.':
-            case '/':
-            case '?':
-            case '[':
-            case '\\':
-            case ']':
-            case '{':
-            case '|':
-            case '}':
-                out += '\\';
-                out += static_cast<char>(b);
-                continue;
-            default:
-                break;
+        if (const char escape = Escaped(b)) {
+            out += '\\';
+            out += escape;
+            continue;
         }
         if (b >= 32 && b <= 126) {
             out += static_cast<char>(b);
