@@ -1,23 +1,11 @@
 #include "certification/EncryptionLayer/GCryptLib.h"
 
-#include "base/startup/GBaseLib.h"
-#include "base/startup/GStartCount.h"
+#include "base/startup/GBaseLibStart.h"
 
-namespace {
+using Starts = GBaseLibStart<GCryptLib>;
 
-GStartCount& Starts() {
-    static GStartCount starts;
-    return starts;
-}
+bool GCryptLib::Initialize() { return Starts::Initialize(); }
 
-bool Start() { return GBaseLib::Initialize(); }
+void GCryptLib::Terminate() { Starts::Terminate(); }
 
-void Stop() { GBaseLib::Terminate(); }
-
-}  // namespace
-
-bool GCryptLib::Initialize() { return Starts().Start(Start); }
-
-void GCryptLib::Terminate() { Starts().Stop(Stop); }
-
-int32_t GCryptLib::GetStartCount() { return Starts().Count(); }
+int32_t GCryptLib::GetStartCount() { return Starts::GetStartCount(); }

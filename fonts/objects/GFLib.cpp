@@ -1,23 +1,11 @@
 #include "fonts/objects/GFLib.h"
 
-#include "base/startup/GBaseLib.h"
-#include "base/startup/GStartCount.h"
+#include "base/startup/GBaseLibStart.h"
 
-namespace {
+using Starts = GBaseLibStart<GFLib>;
 
-GStartCount& Starts() {
-    static GStartCount starts;
-    return starts;
-}
+bool GFLib::Initialize() { return Starts::Initialize(); }
 
-bool Start() { return GBaseLib::Initialize(); }
+void GFLib::Terminate() { Starts::Terminate(); }
 
-void Stop() { GBaseLib::Terminate(); }
-
-}  // namespace
-
-bool GFLib::Initialize() { return Starts().Start(Start); }
-
-void GFLib::Terminate() { Starts().Stop(Stop); }
-
-int32_t GFLib::GetStartCount() { return Starts().Count(); }
+int32_t GFLib::GetStartCount() { return Starts::GetStartCount(); }

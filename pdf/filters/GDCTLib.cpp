@@ -1,23 +1,11 @@
 #include "pdf/filters/GDCTLib.h"
 
-#include "base/startup/GBaseLib.h"
-#include "base/startup/GStartCount.h"
+#include "base/startup/GBaseLibStart.h"
 
-namespace {
+using Starts = GBaseLibStart<GDCTLib>;
 
-GStartCount& Starts() {
-    static GStartCount starts;
-    return starts;
-}
+bool GDCTLib::Initialize() { return Starts::Initialize(); }
 
-bool Start() { return GBaseLib::Initialize(); }
+void GDCTLib::Terminate() { Starts::Terminate(); }
 
-void Stop() { GBaseLib::Terminate(); }
-
-}  // namespace
-
-bool GDCTLib::Initialize() { return Starts().Start(Start); }
-
-void GDCTLib::Terminate() { Starts().Stop(Stop); }
-
-int32_t GDCTLib::GetStartCount() { return Starts().Count(); }
+int32_t GDCTLib::GetStartCount() { return Starts::GetStartCount(); }

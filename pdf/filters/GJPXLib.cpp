@@ -1,23 +1,11 @@
 #include "pdf/filters/GJPXLib.h"
 
-#include "base/startup/GBaseLib.h"
-#include "base/startup/GStartCount.h"
+#include "base/startup/GBaseLibStart.h"
 
-namespace {
+using Starts = GBaseLibStart<GJPXLib>;
 
-GStartCount& Starts() {
-    static GStartCount starts;
-    return starts;
-}
+bool GJPXLib::Initialize() { return Starts::Initialize(); }
 
-bool Start() { return GBaseLib::Initialize(); }
+void GJPXLib::Terminate() { Starts::Terminate(); }
 
-void Stop() { GBaseLib::Terminate(); }
-
-}  // namespace
-
-bool GJPXLib::Initialize() { return Starts().Start(Start); }
-
-void GJPXLib::Terminate() { Starts().Stop(Stop); }
-
-int32_t GJPXLib::GetStartCount() { return Starts().Count(); }
+int32_t GJPXLib::GetStartCount() { return Starts::GetStartCount(); }
