@@ -166,7 +166,12 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "SDocument",
                              "JobTicketData",
                              "MXCore::IJT",
-                             "MXCore::LibXmlLogRedirecter"})
+                             "MXCore::LibXmlLogRedirecter",
+                             "MarloxSupportCommon::XmlField",
+                             "MarloxSupportCommon::MarloxFields",
+                             "MarloxSupportCommon::ValueDescriptionData",
+                             "MarloxSupportCommon::TimeValidator",
+                             "MarloxSupportCommon::EditorFixedValues"})
         EXPECT_TRUE(names.HasClass(name)) << name;
 
     const std::set<std::string> exported = ExportedSymbols();
@@ -185,7 +190,9 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
          {"ProcessHelper::parseCommandLine(QString const&)", "PropertySetsDir::CreateNew()",
           "MXCore::XMLKey::ERROR_", "MXCore::XMLValues::BOOLEV", "MXCore::XMLKey::RK_LDAP_DISTINGUICHED_NAME",
           "SDocument::staticMetaObject", "MXCore::FileUpdateWatcher::staticMetaObject",
-          "vtable for MXCore::FileUpdateWatcher"})
+          "vtable for MXCore::FileUpdateWatcher",
+          "MarloxSupportCommon::ParseValueList(QString const&, QString&, bool*)",
+          "vtable for MarloxSupportCommon::IPropertyValidator"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
 }
 

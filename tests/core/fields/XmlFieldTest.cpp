@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <thread>
+#include <vector>
 
 #include "core/fields/XmlField.h"
 
@@ -136,6 +138,25 @@ TEST(XmlFieldTest, NullFieldAnswersEmptyAndIgnoresEdits) {
     EXPECT_TRUE(field.GetAttributeNames().isEmpty());
     EXPECT_EQ(field.GetSubtype(), "");
     EXPECT_TRUE(field.CloneElement().isNull());
+}
+
+// Threads that share one field object take turns on its element.
+TEST(XmlFieldTest, ConcurrentAccessThroughOneField) {
+    QDomDocument document;
+    XmlField field(Parse(document, "<P>v</P>"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&field, t] {
+            const QString name = QStringLiteral("A%1").arg(t);
+            for (int i = 0; i < 200; ++i) {
+                field.SetAttribute(name, QString::number(i));
+                EXPECT_EQ(field.GetAttribute(name), QString::number(i));
+                EXPECT_EQ(field.GetValue(), "v");
+                field.GetSubtype();
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(field.GetAttributeNames().size(), 8);
 }
 
 }  // namespace
