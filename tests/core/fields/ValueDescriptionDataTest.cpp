@@ -119,7 +119,8 @@ TEST(ValueDescriptionDataTest, OAuth2) {
 }
 
 TEST(ValueDescriptionDataTest, ValueListWriter) {
-    const QStringList values{"TIFF (*.tif;*.tiff)", "Job Folder", "odd )(x", "a & <b> \"c\"\ttab", ""};
+    const QStringList values{"TIFF (*.tif;*.tiff)", "Job Folder", "odd )(x",
+                             "a & <b> \"c\"\ttab",  "",           "line\r\nnext ]]> \u00e9\U0001F600"};
     const QString written = MakeValueListDescription("types", values, "12.1");
     EXPECT_FALSE(written.startsWith("<?xml"));
     EXPECT_TRUE(written.startsWith("<ValueDescription")) << written.toStdString();
@@ -133,7 +134,8 @@ TEST(ValueDescriptionDataTest, ValueListWriter) {
     EXPECT_EQ(fields.GetFields().size(), values.size());
     QStringList patterns;
     for (const XmlField& field : fields.GetFields()) patterns.append(field.GetAttribute("patterns"));
-    EXPECT_EQ(patterns, (QStringList{"*.tif;*.tiff", "Job Folder", "x", "a & <b> \"c\"\ttab", ""}));
+    EXPECT_EQ(patterns, (QStringList{"*.tif;*.tiff", "Job Folder", "x", "a & <b> \"c\"\ttab", "",
+                                     "line\r\nnext ]]> \u00e9\U0001F600"}));
     EXPECT_TRUE(written.contains(R"(MarloxVersion="12.1")"));
 
     const QString plain = MakeValueListDescription("regexp", {"^a$"}, "");
@@ -142,7 +144,7 @@ TEST(ValueDescriptionDataTest, ValueListWriter) {
 }
 
 TEST(ValueDescriptionDataTest, EmailInfoWriter) {
-    const QList<EmailInfoEntry> entries{{"Body <b>", "a@b.cc;c@d.ee", "Sub folder", true},
+    const QList<EmailInfoEntry> entries{{"Body <b>", "a@b.cc;c@d.ee", "Sub\nfolder\t'\"", true},
                                         {"", "", "", false}};
     const QString written = MakeEmailInfoDescription("mapeinfoedit", entries);
     EXPECT_TRUE(written.contains(R"(UseHtml="No")"));

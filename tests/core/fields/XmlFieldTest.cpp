@@ -93,7 +93,9 @@ TEST(XmlFieldTest, CopiesShareTheElement) {
     XmlField assigned;
     EXPECT_TRUE(assigned.IsNull());
     assigned = field;
-    assigned = assigned;
+    const XmlField& same = assigned;
+    assigned = same;  // self-assignment keeps the handle
+    EXPECT_FALSE(assigned.IsNull());
     assigned.SetAttribute("K", "v");
     EXPECT_EQ(field.GetAttribute("K"), "v");
 }
