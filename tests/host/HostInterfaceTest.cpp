@@ -166,6 +166,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "SDocument",
                              "JobTicketData",
                              "MXCore::IJT",
+                             "MXCore::FlowDefinitions",
                              "MXCore::LibXmlLogRedirecter",
                              "MarloxSupportCommon::XmlField",
                              "MarloxSupportCommon::MarloxFields",
@@ -190,6 +191,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
          {"ProcessHelper::parseCommandLine(QString const&)", "PropertySetsDir::CreateNew()",
           "MXCore::XMLKey::ERROR_", "MXCore::XMLValues::BOOLEV", "MXCore::XMLKey::RK_LDAP_DISTINGUICHED_NAME",
           "SDocument::staticMetaObject", "MXCore::FileUpdateWatcher::staticMetaObject",
+          "MXCore::migrateRegExpPattern(QString const&, QString const&)",
           "vtable for MXCore::FileUpdateWatcher",
           "MarloxSupportCommon::ParseValueList(QString const&, QString&, bool*)",
           "vtable for MarloxSupportCommon::IPropertyValidator"})
@@ -305,7 +307,7 @@ protected:
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
                                  "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt",
-                                 "property set: 0", "stopped"})
+                                 "property set: 0", "flow definitions: 12", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/flow/FlowDefinitions.h"
 #include "core/jobs/IJT.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
@@ -114,6 +116,13 @@ int main(int argc, char** argv) {
 
     PropertySetsDir sets(folder.path());
     std::printf("property set: %s\n", qPrintable(QFileInfo(sets.CreateNew()).fileName()));
+
+    // The built-in flow definitions are there to open by their resource
+    // paths while the library is loaded.
+    int definitions = 0;
+    for (const MXCore::FlowDefinitions::Definition& definition : MXCore::FlowDefinitions::all())
+        definitions += QFile::exists(definition.path);
+    std::printf("flow definitions: %d\n", definitions);
 
     // Last, the library stops; the services go at process exit.
     delete library;
