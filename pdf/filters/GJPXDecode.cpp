@@ -199,8 +199,11 @@ void GJPXDecode::DecodeBand() {
     open.Open(codestream);
     opj_image_t& image = *open.image;
     if (image.numcomps != static_cast<uint32_t>(d.components)) Fail();
-    if (!opj_set_decode_area(open.codec, &image, originX, originY + top, originX + d.width,
-                             originY + top + rows) ||
+    // A band of the whole image needs no decode area: OpenJPEG then takes
+    // its plain path over every tile.
+    const bool whole = rows == d.height;
+    if ((!whole && !opj_set_decode_area(open.codec, &image, originX, originY + top, originX + d.width,
+                                        originY + top + rows)) ||
         !opj_decode(open.codec, open.stream, &image) || !opj_end_decompress(open.codec, open.stream)) {
         Fail();
     }
@@ -215,6 +218,29 @@ void GJPXDecode::DecodeBand() {
     pendingStart = 0;
     pending.SetLength(static_cast<int>(rowBytes * rows));
     auto* out = reinterpret_cast<unsigned char*>(pending.GetWritableData());
+    const int64_t pixels = int64_t{d.width} * rows;
+    if (d.bitDepth == 8) {
+        // Whole bytes: rows follow each other without fill, so the band is
+        // one run of pixels, each its components in turn.
+        const int32_t n = d.components;
+        if (n == 3) {
+            const int32_t* c0 = image.comps[0].data;
+            const int32_t* c1 = image.comps[1].data;
+            const int32_t* c2 = image.comps[2].data;
+            for (int64_t i = 0; i < pixels; ++i, out += 3) {
+                out[0] = static_cast<unsigned char>(c0[i]);
+                out[1] = static_cast<unsigned char>(c1[i]);
+                out[2] = static_cast<unsigned char>(c2[i]);
+            }
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t* from = image.comps[k].data;
+                unsigned char* to = out + k;
+                for (int64_t i = 0; i < pixels; ++i, to += n) *to = static_cast<unsigned char>(from[i]);
+            }
+        }
+        return;
+    }
     std::memset(out, 0, static_cast<size_t>(rowBytes * rows));
     uint32_t mask = d.bitDepth == 32 ? 0xFFFFFFFFu : ((1u << d.bitDepth) - 1);
     for (int32_t y = 0; y < rows; ++y) {
