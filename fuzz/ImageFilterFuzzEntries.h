@@ -98,7 +98,7 @@ inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
             if (globals.GetLength()) g = std::make_unique<GMemoryInStream>(globals);
             return std::make_unique<GJBIG2Decode>(s.Clone(), std::move(g), limits);
         },
-        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451});
+        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451, 2452});
 }
 
 inline bool FuzzJBIG2Decode(const uint8_t* data, size_t size) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 int GJBIG2StreamInput::GetChar() {
@@ -186,6 +187,8 @@ public:
             width = height = 0;
             throw GMemoryException();
         }
+        // Data without a page information segment holds no image at all.
+        if (!image) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
         complete = !errors.fatal && segmentsComplete;
     }
 

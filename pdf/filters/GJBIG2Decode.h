@@ -54,10 +54,10 @@ public:
                                                  const GJBIG2Limits& limits = {});
     virtual ~GJBIG2Decoder() = default;
 
-    // Decodes the page again from the start of the page data.
+    // Decodes the page again from the start of the page data; 2452 when it
+    // holds no page.
     virtual void Reset() = 0;
-    // The page bitmap, 1 for black, rows of (width + 7) / 8 bytes; empty
-    // when the data holds no page.
+    // The page bitmap, 1 for black, rows of (width + 7) / 8 bytes.
     virtual const GBuffer& GetPage() const = 0;
     virtual int32_t GetWidth() const = 0;
     virtual int32_t GetHeight() const = 0;
@@ -69,7 +69,9 @@ public:
 };
 
 // The JBIG2Decode filter: the page bitmap, row by row, 0 for black and 1 for
-// white (the decoder's bits inverted). The page is decoded at construction.
+// white (the decoder's bits inverted). The page is decoded at construction
+// and by Reset: data that holds no page (no page information segment)
+// throws GSimpleException 2452 there.
 class GJBIG2Decode : public GInStream {
 public:
     // Both borrowed; globals may be null.

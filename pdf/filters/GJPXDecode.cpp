@@ -9,36 +9,42 @@
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GStreamUtils.h"
+#include "pdf/filters/GJPXBoxes.h"
 
 namespace {
 
 [[noreturn]] void Fail() { throw GSimpleException(GExceptionCode::kInvalidDecodeData); }
 
-// OpenJPEG pulls through these; the user data is the source stream.
-OPJ_SIZE_T ReadSource(void* buffer, OPJ_SIZE_T count, void* user) {
-    auto* source = static_cast<GInStream*>(user);
-    int32_t ask = static_cast<int32_t>(std::min<OPJ_SIZE_T>(count, 1 << 20));
-    GBuffer chunk;
-    int32_t got = source->Read(chunk, ask);
-    if (got <= 0) return static_cast<OPJ_SIZE_T>(-1);
-    std::memcpy(buffer, chunk.GetData(), static_cast<size_t>(got));
+// OpenJPEG reads the codestream held in memory through these.
+struct Cursor {
+    const GBuffer* data;
+    int64_t at;
+};
+
+OPJ_SIZE_T ReadCodestream(void* buffer, OPJ_SIZE_T count, void* user) {
+    auto* c = static_cast<Cursor*>(user);
+    const int64_t left = c->data->GetLength() - c->at;
+    if (left <= 0) return static_cast<OPJ_SIZE_T>(-1);
+    const int64_t got = std::min<int64_t>(left, static_cast<int64_t>(std::min<OPJ_SIZE_T>(count, INT32_MAX)));
+    std::memcpy(buffer, c->data->GetData() + c->at, static_cast<size_t>(got));
+    c->at += got;
     return static_cast<OPJ_SIZE_T>(got);
 }
 
-OPJ_OFF_T SkipSource(OPJ_OFF_T count, void* user) {
-    if (count <= 0) return 0;
-    int64_t skipped = static_cast<GInStream*>(user)->Skip(count);
-    return skipped > 0 ? skipped : -1;
+OPJ_OFF_T SkipCodestream(OPJ_OFF_T count, void* user) {
+    auto* c = static_cast<Cursor*>(user);
+    const int64_t left = c->data->GetLength() - c->at;
+    if (count <= 0 || left <= 0) return count == 0 ? 0 : -1;
+    const int64_t skipped = std::min<int64_t>(count, left);
+    c->at += skipped;
+    return skipped;
 }
 
-OPJ_BOOL SeekSource(OPJ_OFF_T offset, void* user) {
-    auto* source = static_cast<GInStream*>(user);
-    source->Reset();
-    return offset <= 0 || source->Skip(offset) == offset;
-}
-
-bool StartsWith(const GBuffer& head, const char* magic, int n) {
-    return head.GetLength() >= n && std::memcmp(head.GetData(), magic, static_cast<size_t>(n)) == 0;
+OPJ_BOOL SeekCodestream(OPJ_OFF_T offset, void* user) {
+    auto* c = static_cast<Cursor*>(user);
+    if (offset < 0 || offset > c->data->GetLength()) return OPJ_FALSE;
+    c->at = offset;
+    return OPJ_TRUE;
 }
 
 // Writes one sample of depth bits at bit position bit of row.
@@ -55,60 +61,6 @@ inline void PutSample(unsigned char* row, int64_t bit, int32_t depth, uint32_t v
     }
 }
 
-uint64_t BigEndian(const char* p, int n) {
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return v;
-}
-
-// The colour specification of a JP2 header: the first colr box inside jp2h,
-// an enumerated space or an ICC profile. Boxes with impossible lengths end
-// the scan; nothing is read past the codestream box.
-void ReadColourBox(GInStream& source, GJPXImageInfo& info) {
-    constexpr uint64_t kMaxHeader = uint64_t{16} << 20;
-    source.Reset();
-    GBuffer head;
-    for (int guard = 0; guard < 64; ++guard) {
-        if (source.Read(head, 8) != 8) return;
-        uint64_t length = BigEndian(head.GetData(), 4);
-        uint64_t type = BigEndian(head.GetData() + 4, 4);
-        uint64_t headerBytes = 8;
-        if (length == 1) {
-            if (source.Read(head, 8) != 8) return;
-            length = BigEndian(head.GetData(), 8);
-            headerBytes = 16;
-        }
-        if (type == 0x6A703263 /* jp2c */ || length == 0 || length < headerBytes) return;
-        uint64_t content = length - headerBytes;
-        if (type != 0x6A703268 /* jp2h */) {
-            if (source.Skip(static_cast<int64_t>(content)) != static_cast<int64_t>(content)) return;
-            continue;
-        }
-        if (content > kMaxHeader) return;
-        GBuffer body;
-        if (source.Read(body, static_cast<int32_t>(content)) != static_cast<int32_t>(content)) return;
-        const char* p = body.GetData();
-        uint64_t at = 0;
-        while (at + 8 <= content) {
-            uint64_t sub = BigEndian(p + at, 4);
-            uint64_t subType = BigEndian(p + at + 4, 4);
-            if (sub < 8 || sub > content - at) return;
-            if (subType == 0x636F6C72 /* colr */ && sub >= 11) {
-                const char* c = p + at + 8;
-                if (c[0] == 1 && sub >= 15) {
-                    info.colorSpaceCode = static_cast<int32_t>(BigEndian(c + 3, 4));
-                } else if (c[0] == 2 || c[0] == 3) {
-                    info.colorSpaceCode = GJPXImageInfo::kICC;
-                    info.iccProfile.Assign(c + 3, static_cast<int>(sub - 11));
-                }
-                return;
-            }
-            at += sub;
-        }
-        return;
-    }
-}
-
 }  // namespace
 
 // The codec objects of one open, released together whatever path leaves.
@@ -116,24 +68,24 @@ struct GJPXDecode::Codec {
     opj_stream_t* stream = nullptr;
     opj_codec_t* codec = nullptr;
     opj_image_t* image = nullptr;
+    Cursor cursor{nullptr, 0};
 
     Codec() = default;
+    // Reads the header of the codestream, which must outlive the codec.
     // Throws 2452 with whatever was made left to the destructor.
-    void Open(GInStream& source, int64_t length, bool jp2) {
-        source.Reset();
+    void Open(const GBuffer& codestream) {
+        cursor = {&codestream, 0};
         stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
         if (!stream) Fail();
-        opj_stream_set_user_data(stream, &source, nullptr);
-        opj_stream_set_user_data_length(stream, static_cast<OPJ_UINT64>(length));
-        opj_stream_set_read_function(stream, ReadSource);
-        opj_stream_set_skip_function(stream, SkipSource);
-        opj_stream_set_seek_function(stream, SeekSource);
-        codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+        opj_stream_set_user_data(stream, &cursor, nullptr);
+        opj_stream_set_user_data_length(stream, static_cast<OPJ_UINT64>(codestream.GetLength()));
+        opj_stream_set_read_function(stream, ReadCodestream);
+        opj_stream_set_skip_function(stream, SkipCodestream);
+        opj_stream_set_seek_function(stream, SeekCodestream);
+        codec = opj_create_decompress(OPJ_CODEC_J2K);
         if (!codec) Fail();
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
-        // The consumer reads palettes and channel definitions itself.
-        parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
         if (!opj_setup_decoder(codec, &parameters) || !opj_read_header(stream, codec, &image) || !image) {
             Fail();
         }
@@ -158,21 +110,30 @@ GJPXDecode::GJPXDecode(std::unique_ptr<GInStream> adopted)
 GJPXDecode::~GJPXDecode() = default;
 
 void GJPXDecode::Open() {
+    // The boxes first: a JP2 file gives its colour specification and its
+    // codestream box; anything else is taken as a bare codestream.
     source->Reset();
-    GBuffer head;
-    source->Read(head, 12);
-    if (StartsWith(head, "\x00\x00\x00\x0cjP  \r\n\x87\n", 12)) {
-        jp2 = true;
-    } else if (StartsWith(head, "\xff\x4f\xff\x51", 4)) {
-        jp2 = false;
-    } else {
-        Fail();
+    codestream.SetLength(0);
+    bool boxes = false;
+    bool found = false;
+    GJPXHeader header;
+    try {
+        GJPXParser parser(*source);
+        boxes = parser.IsOk();
+        if (boxes) header = parser.GetHeader();
+        found = parser.HasCodestream();
+        if (found) codestream = parser.GetCodestream();
+    } catch (const GException&) {
+        found = false;
     }
-    source->Reset();
-    sourceLength = GStreamUtils::GetLength(*source);
+    if (!found) {
+        codestream.SetLength(0);
+        GStreamUtils::ReadAll(*source, codestream);
+    }
+    if (codestream.GetLength() < 2 || std::memcmp(codestream.GetData(), "\xff\x4f", 2) != 0) Fail();
 
     Codec open;
-    open.Open(*source, sourceLength, jp2);
+    open.Open(codestream);
     const opj_image_t& image = *open.image;
     if (image.numcomps == 0 || image.x1 <= image.x0 || image.y1 <= image.y0) Fail();
     uint32_t width = image.x1 - image.x0;
@@ -192,7 +153,12 @@ void GJPXDecode::Open() {
     made->height = static_cast<int32_t>(height);
     made->components = static_cast<int32_t>(image.numcomps);
     made->bitDepth = static_cast<int32_t>(precision);
-    if (jp2) ReadColourBox(*source, *made);
+    // Size and depth are the codestream's, whatever the image header box
+    // says, so rows always fit the samples; the colour comes from the boxes.
+    if (boxes) {
+        made->colorSpaceCode = header.GetColorSpaceCode();
+        made->iccProfile = header.GetICCProfile();
+    }
     info = made;
     originX = static_cast<int32_t>(image.x0);
     originY = static_cast<int32_t>(image.y0);
@@ -230,11 +196,14 @@ void GJPXDecode::DecodeBand() {
     int64_t rowBytes = d.GetRowBytes();
     // Every band starts over with a fresh decompressor that skips to it.
     Codec open;
-    open.Open(*source, sourceLength, jp2);
+    open.Open(codestream);
     opj_image_t& image = *open.image;
     if (image.numcomps != static_cast<uint32_t>(d.components)) Fail();
-    if (!opj_set_decode_area(open.codec, &image, originX, originY + top, originX + d.width,
-                             originY + top + rows) ||
+    // A band of the whole image needs no decode area: OpenJPEG then takes
+    // its plain path over every tile.
+    const bool whole = rows == d.height;
+    if ((!whole && !opj_set_decode_area(open.codec, &image, originX, originY + top, originX + d.width,
+                                        originY + top + rows)) ||
         !opj_decode(open.codec, open.stream, &image) || !opj_end_decompress(open.codec, open.stream)) {
         Fail();
     }
@@ -249,6 +218,29 @@ void GJPXDecode::DecodeBand() {
     pendingStart = 0;
     pending.SetLength(static_cast<int>(rowBytes * rows));
     auto* out = reinterpret_cast<unsigned char*>(pending.GetWritableData());
+    const int64_t pixels = int64_t{d.width} * rows;
+    if (d.bitDepth == 8) {
+        // Whole bytes: rows follow each other without fill, so the band is
+        // one run of pixels, each its components in turn.
+        const int32_t n = d.components;
+        if (n == 3) {
+            const int32_t* c0 = image.comps[0].data;
+            const int32_t* c1 = image.comps[1].data;
+            const int32_t* c2 = image.comps[2].data;
+            for (int64_t i = 0; i < pixels; ++i, out += 3) {
+                out[0] = static_cast<unsigned char>(c0[i]);
+                out[1] = static_cast<unsigned char>(c1[i]);
+                out[2] = static_cast<unsigned char>(c2[i]);
+            }
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t* from = image.comps[k].data;
+                unsigned char* to = out + k;
+                for (int64_t i = 0; i < pixels; ++i, to += n) *to = static_cast<unsigned char>(from[i]);
+            }
+        }
+        return;
+    }
     std::memset(out, 0, static_cast<size_t>(rowBytes * rows));
     uint32_t mask = d.bitDepth == 32 ? 0xFFFFFFFFu : ((1u << d.bitDepth) - 1);
     for (int32_t y = 0; y < rows; ++y) {

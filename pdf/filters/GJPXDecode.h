@@ -10,11 +10,13 @@
 
 // Decodes JPEG 2000 data (a JP2 file or a bare codestream) into sample rows,
 // one band of tile rows at a time, so an image of any height needs memory for
-// one band only. Rows run top to bottom, pixels left to right, each pixel its
-// components in codestream order; every sample takes exactly the image's bit
-// depth (big-endian across bytes, packed most significant bit first below 8
-// bits), and a row ends on a byte boundary with zero fill bits. Values come
-// out as coded: no palette lookup, channel reordering or colour conversion.
+// one band only. The boxes of a JP2 file are read by GJPXParser, which gives
+// the colour specification and the codestream; OpenJPEG sees only the bare
+// codestream, held in memory. Data that is not a JP2 file the parser can
+// walk to its codestream box is tried as a bare codestream. Rows run top to bottom, pixels left to right,
+// each pixel its components in codestream order; every sample takes exactly the image's bit depth (big-endian
+// across bytes, packed most significant bit first below 8 bits), and a row ends on a byte boundary with zero
+// fill bits. Values come out as coded: no palette lookup, channel reordering or colour conversion.
 //
 // Corrupt data, subsampled, signed or mixed-precision components, depths
 // above 32 bits, rows wider than kMaxBandSamples and tiles beyond
@@ -52,8 +54,8 @@ private:
 
     GMaybeOwned<GInStream> source;
     GJPXImageInfoRef info;
-    int64_t sourceLength = 0;
-    bool jp2 = false;
+    // The bare codestream OpenJPEG reads.
+    GBuffer codestream;
     int32_t originX = 0;
     int32_t originY = 0;
     int32_t tileHeight = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -84,11 +85,11 @@ std::string Markers(const std::string& jpeg) {
     return found;
 }
 
-// The JPEG without its APP14 (Adobe) segment.
-std::string WithoutAdobe(const std::string& jpeg) {
+// The JPEG without its APP14 (Adobe) segment, or another marker's.
+std::string WithoutAdobe(const std::string& jpeg, uint8_t marker = 0xEE) {
     for (size_t at = 2; at + 4 <= jpeg.size() && uint8_t(jpeg[at]) == 0xFF;) {
         const size_t length = 2 + (uint8_t(jpeg[at + 2]) << 8 | uint8_t(jpeg[at + 3]));
-        if (uint8_t(jpeg[at + 1]) == 0xEE) return jpeg.substr(0, at) + jpeg.substr(at + length);
+        if (uint8_t(jpeg[at + 1]) == marker) return jpeg.substr(0, at) + jpeg.substr(at + length);
         at += length;
     }
     return jpeg;
@@ -106,6 +107,80 @@ std::string ToYCbCr(const std::string& rgb) {
     }
     return out;
 }
+
+// The JPEG with an Adobe APP14 segment of the given transform flag in place
+// of any it had, right after the start of image.
+std::string WithAdobe(const std::string& jpeg, int transform) {
+    const std::string bare = WithoutAdobe(jpeg);
+    // Marker, length 14, "Adobe", version 100, both flag words 0.
+    std::string app14 = "\xFF\xEE";
+    app14 += std::string("\x00\x0E", 2) + "Adobe" + std::string("\x00\x64\x00\x00\x00\x00", 6);
+    app14 += static_cast<char>(transform);
+    return bare.substr(0, 2) + app14 + bare.substr(2);
+}
+
+// Makes JPEGs from raw samples and decodes them with Pillow. "make MODE W H
+// RAW OUT" codes at quality 95 without subsampling; "decode IN FORM OUT"
+// writes the samples: FORM "stored" hands out the values as coded (YCbCr
+// kept for three components, CMYK without Pillow's inversion), "plain"
+// Pillow's own conversion.
+const char* const kPillowScript = R"(import sys
+from PIL import Image
+if sys.argv[1] == "make":
+    mode, w, h, raw, out = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
+    Image.frombytes(mode, (w, h), open(raw, "rb").read()).save(out, "JPEG", quality=95, subsampling=0)
+else:
+    im = Image.open(sys.argv[2])
+    if sys.argv[3] == "stored" and im.mode == "RGB":
+        im.draft("YCbCr", im.size)
+    im.load()
+    data = im.tobytes("raw", "CMYK;I") if im.mode == "CMYK" else im.tobytes()
+    open(sys.argv[4], "wb").write(data)
+)";
+
+// Pillow through a python3 that has it: the one on the path, else Debian's,
+// which the install script gives the module.
+class Pillow {
+public:
+    Pillow() {
+        imagetest::WriteFile(dir.File("pillow.py"), kPillowScript);
+        std::string out;
+        for (const char* python : {"python3", "/usr/bin/python3"}) {
+            if (tooltest::RunTool(std::string(python) + " -c 'import PIL' 2>/dev/null", out)) {
+                command = std::string(python) + " " + dir.File("pillow.py");
+                return;
+            }
+        }
+    }
+    bool Available() const { return !command.empty(); }
+
+    bool Make(const char* mode, int w, int h, const std::string& raw, std::string& jpeg) const {
+        imagetest::WriteFile(dir.File("raw"), raw);
+        if (!tooltest::RunTool(command + " make " + mode + " " + std::to_string(w) + " " + std::to_string(h) +
+                                   " " + dir.File("raw") + " " + dir.File("made.jpg") + " 2>&1",
+                               log))
+            return false;
+        jpeg = imagetest::ReadFile(dir.File("made.jpg"));
+        return !jpeg.empty();
+    }
+
+    bool Decode(const std::string& jpeg, const char* form, std::string& samples) const {
+        imagetest::WriteFile(dir.File("in.jpg"), jpeg);
+        if (!tooltest::RunTool(
+                command + " decode " + dir.File("in.jpg") + " " + form + " " + dir.File("out.raw") + " 2>&1",
+                log))
+            return false;
+        samples = imagetest::ReadFile(dir.File("out.raw"));
+        return true;
+    }
+
+    // The output of the last run.
+    mutable std::string log;
+
+private:
+    ScratchDir dir;
+    std::string command;
+};
 
 TEST(GDCTDecode, ColourTransformWithoutAdobeMarker) {
     if (!tooltest::RequireTool("cjpeg") || !tooltest::RequireTool("djpeg")) GTEST_SKIP();
@@ -151,6 +226,75 @@ TEST(GDCTDecode, FourComponentsConvertOnlyWithTransformOne) {
     std::string expected;
     for (size_t i = 0; i < k.size(); ++i) expected += ycc.substr(3 * i, 3) + k[i];
     EXPECT_LE(MaxDifference(stored, expected), 8);
+}
+
+// Pillow's JPEGs (JFIF for grey and RGB, an Adobe marker with transform 0
+// for CMYK), with the marker taken out or put in: the colour-transform table
+// applies only without the marker. Each case names the file Pillow decodes
+// to the expected samples.
+TEST(GDCTDecode, PillowFilesFollowTheColourTransformTable) {
+    if (!tooltest::RequireTool("python3")) TOOLTEST_ORACLE_UNAVAILABLE("python3 is missing");
+    const Pillow pillow;
+    if (!pillow.Available()) TOOLTEST_ORACLE_UNAVAILABLE("python3-pil is missing");
+    const int w = 37, h = 22;
+    std::string rgb, cmyk, grey;
+    if (!pillow.Make("RGB", w, h, Samples(w, h, 3), rgb) ||
+        !pillow.Make("CMYK", w, h, Samples(w, h, 4), cmyk) || !pillow.Make("L", w, h, Samples(w, h, 1), grey))
+        TOOLTEST_ORACLE_UNAVAILABLE("Pillow could not write JPEGs: " + pillow.log);
+    ASSERT_EQ(Markers(rgb).find('\xEE'), std::string::npos);
+    ASSERT_NE(Markers(rgb).find('\xE0'), std::string::npos);
+    ASSERT_NE(Markers(cmyk).find('\xEE'), std::string::npos);
+    const std::string bareCmyk = WithoutAdobe(cmyk);
+    // A JFIF segment outweighs an Adobe one in the library: the marker-0
+    // cases go without it.
+    const std::string rgbAdobe0 = WithAdobe(WithoutAdobe(rgb, 0xE0), 0);
+    const struct {
+        const char* name;
+        std::string jpeg;
+        int32_t transform;
+        std::string oracle;  // the file Pillow decodes for the expectation
+        const char* form;
+    } cases[] = {
+        {"RGB, no marker, absent", rgb, -1, rgb, "plain"},
+        {"RGB, no marker, 1", rgb, 1, rgb, "plain"},
+        {"RGB, no marker, 0", rgb, 0, rgb, "stored"},
+        {"RGB, marker 1, 0", WithAdobe(rgb, 1), 0, rgb, "plain"},
+        {"RGB, marker 1, absent", WithAdobe(rgb, 1), -1, rgb, "plain"},
+        {"RGB, marker 0, absent", rgbAdobe0, -1, rgb, "stored"},
+        {"RGB, marker 0, 1", rgbAdobe0, 1, rgb, "stored"},
+        {"RGB, JFIF and marker 0, 0", WithAdobe(rgb, 0), 0, rgb, "plain"},
+        {"CMYK, marker 0, absent", cmyk, -1, cmyk, "stored"},
+        {"CMYK, marker 0, 1", cmyk, 1, cmyk, "stored"},
+        {"CMYK, marker 0, 0", cmyk, 0, cmyk, "stored"},
+        {"CMYK, no marker, absent", bareCmyk, -1, cmyk, "stored"},
+        {"CMYK, no marker, 0", bareCmyk, 0, cmyk, "stored"},
+        {"CMYK, no marker, 1", bareCmyk, 1, WithAdobe(bareCmyk, 2), "stored"},
+        {"CMYK, marker 2, 0", WithAdobe(bareCmyk, 2), 0, WithAdobe(bareCmyk, 2), "stored"},
+        {"grey, absent", grey, -1, grey, "plain"},
+        {"grey, 0", grey, 0, grey, "plain"},
+        {"grey, 1", grey, 1, grey, "plain"},
+    };
+    std::map<std::pair<std::string, std::string>, std::string> decoded;
+    for (const auto& c : cases) {
+        const auto key = std::make_pair(c.oracle, std::string(c.form));
+        if (!decoded.count(key) && !pillow.Decode(c.oracle, c.form, decoded[key]))
+            TOOLTEST_ORACLE_UNAVAILABLE("Pillow could not decode: " + pillow.log);
+        std::string ours;
+        EXPECT_EQ(testsupport::CodeOf([&] { ours = Decode(c.jpeg, c.transform); }), 0) << c.name;
+        EXPECT_LE(MaxDifference(ours, decoded[key]), 1) << c.name;
+    }
+    // The table is not idle: converted and stored samples differ widely.
+    std::string stored, converted;
+    ASSERT_TRUE(pillow.Decode(rgb, "stored", stored) && pillow.Decode(rgb, "plain", converted));
+    EXPECT_GT(MaxDifference(stored, converted), 40);
+    ASSERT_TRUE(pillow.Decode(cmyk, "stored", stored) &&
+                pillow.Decode(WithAdobe(bareCmyk, 2), "stored", converted));
+    EXPECT_GT(MaxDifference(stored, converted), 40);
+    // Pillow's CMYK is coded inverted, Adobe's way; the stored values are
+    // the inverted input.
+    std::string inverted = Samples(w, h, 4);
+    for (char& v : inverted) v = static_cast<char>(255 - uint8_t(v));
+    EXPECT_LE(MaxDifference(Decode(cmyk, -1), inverted), 8);
 }
 
 TEST(GDCTDecode, AdobeMarkerOverridesTheParameter) {

@@ -126,9 +126,12 @@ TEST(GJBIG2Decode, EmptyPagesAndTruncation) {
     // Only the page information: the default pixel everywhere.
     EXPECT_EQ(Decode(PageInfo(20, 3)), std::string(9, '\xFF'));
     EXPECT_EQ(Decode(PageInfo(16, 2, true)), std::string(4, '\0'));
-    // No page information: nothing.
-    EXPECT_EQ(Decode(""), "");
-    EXPECT_EQ(Decode(Globals()), "");
+    // No page information: a damaged page, not an empty one.
+    const std::string globals = Globals();
+    for (const std::string& data : {std::string(), globals, Region(1, 8, 8, 0, 0), std::string("\0\0\0")}) {
+        EXPECT_EQ(testsupport::CodeOf([&] { Decode(data); }), 2452) << filtertest::ToHex(data);
+        EXPECT_EQ(testsupport::CodeOf([&] { Decode(data, &globals); }), 2452) << filtertest::ToHex(data);
+    }
     // Region data cut short: a page of full size, reported incomplete.
     const std::string page = PageInfo(64, 30) + Region(1, 64, 30, 0, 0);
     bool complete = true;

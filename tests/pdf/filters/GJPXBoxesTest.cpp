@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ImageFilterTestSupport.h"
+#include "JPXTestEncoder.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/filters/GJPXBoxes.h"
 #include "pdf/filters/GJPXEncode.h"
@@ -12,25 +13,12 @@ namespace {
 
 using filtertest::Bytes;
 
-std::string U32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-std::string Box(const std::string& type, const std::string& content) {
-    return U32(uint32_t(content.size() + 8)) + type + content;
-}
-
-const std::string kSignature = Box("jP  ", "\x0D\x0A\x87\x0A");
-const std::string kFtyp = Box("ftyp", "jp2 " + U32(0) + "jp2 ");
-
-std::string Ihdr(uint32_t w, uint32_t h, uint16_t n, uint8_t bpc) {
-    return Box("ihdr", U32(h) + U32(w) + std::string{char(n >> 8), char(n), char(bpc), 7, 0, 0});
-}
-
-std::string Colr(int method, int precedence, int approximation, uint32_t space) {
-    return Box("colr", std::string{char(method), char(precedence), char(approximation)} + U32(space));
-}
+using jpxtest::Box;
+using jpxtest::Colr;
+using jpxtest::Ihdr;
+using jpxtest::kFtyp;
+using jpxtest::kSignature;
+using jpxtest::U32;
 
 struct Parsed {
     bool ok;

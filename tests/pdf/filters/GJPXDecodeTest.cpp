@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "FilterTestSupport.h"
 #include "JPXTestEncoder.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-GBuffer Bytes(const std::string& s) { return GBuffer(s.data(), static_cast<int>(s.size())); }
+using filtertest::Bytes;
 
 std::string ReadAll(GInStream& in, int32_t chunk) {
     std::string all;
@@ -67,6 +68,85 @@ TEST(GJPXDecode, CodestreamAndJP2DecodeBandByBandToTheSamples) {
         decoder.Reset();
         EXPECT_EQ(ReadAll(decoder, 1), whole);
     }
+}
+
+// JP2 files built around one codestream: the description takes its colour
+// from the colour specification the boxes rank first, and the samples are
+// the codestream's whatever the length form of its box.
+TEST(GJPXDecode, ColourSpecificationPrecedenceDescribesTheImage) {
+    using jpxtest::Box;
+    using jpxtest::Colr;
+    jpxtest::Image spec;
+    spec.width = 8;
+    spec.height = 6;
+    spec.components = 3;
+    const std::string stream = jpxtest::Encode(spec);
+    ASSERT_FALSE(stream.empty());
+    const std::string profile = Box("colr", std::string("\x02\x05\x01", 3) + "PROFILE");
+    const std::string vendor = Box("colr", std::string("\x04\x03\x01", 3) + "VENDORDATA");
+    const struct {
+        const char* name;
+        std::string colours;
+        int32_t code;
+        const char* icc;
+    } cases[] = {
+        {"precedence 2 before 0", Colr(1, 0, 1, 17) + Colr(1, 2, 1, 16), GJPXImageInfo::kSRGB, ""},
+        {"approximation 1 before 2", Colr(1, 1, 2, 12) + Colr(1, 1, 1, 14), GJPXImageInfo::kCIELab, ""},
+        {"profile first", profile + Colr(1, 0, 1, 16), GJPXImageInfo::kICC, "PROFILE"},
+        {"profile ranked below", Colr(1, 6, 1, 12) + profile, GJPXImageInfo::kCMYK, ""},
+        {"sYCC", Colr(1, 0, 1, 18), GJPXImageInfo::kUnknown, ""},
+        {"vendor method first", vendor + Colr(1, 0, 1, 16), GJPXImageInfo::kUnknown, ""},
+        {"no colour box", "", GJPXImageInfo::kUnknown, ""},
+    };
+    const std::string head = jpxtest::kSignature + jpxtest::kFtyp;
+    const std::string codestreamBoxes[] = {
+        Box("jp2c", stream),
+        jpxtest::U32(0) + "jp2c" + stream,
+        jpxtest::U32(1) + "jp2c" + jpxtest::U32(0) + jpxtest::U32(uint32_t(16 + stream.size())) + stream,
+    };
+    for (const auto& c : cases) {
+        for (const std::string& jp2c : codestreamBoxes) {
+            GBuffer data = Bytes(head + Box("jp2h", jpxtest::Ihdr(8, 6, 3, 7) + c.colours) + jp2c);
+            GMemoryInStream source(data);
+            GJPXDecode decoder(source);
+            GJPXImageInfoRef info = decoder.GetImageInfo();
+            EXPECT_EQ(info->colorSpaceCode, c.code) << c.name;
+            EXPECT_EQ(std::string(info->iccProfile.GetData(), size_t(info->iccProfile.GetLength())), c.icc)
+                << c.name;
+            EXPECT_EQ(ReadAll(decoder, 1000), Expected8(spec)) << c.name;
+        }
+    }
+    // A bare codestream has no colour specification.
+    GBuffer bare = Bytes(stream);
+    GMemoryInStream source(bare);
+    EXPECT_EQ(GJPXDecode(source).GetImageInfo()->colorSpaceCode, GJPXImageInfo::kUnknown);
+}
+
+// Header boxes the description cannot hold end the walk before the
+// codestream box; the file, tried as a bare codestream, then fails.
+TEST(GJPXDecode, UnsupportedHeaderBoxesFail) {
+    using jpxtest::Box;
+    const std::string stream = jpxtest::Encode(jpxtest::Image{});
+    const std::string head = jpxtest::kSignature + jpxtest::kFtyp;
+    const std::string ihdr = jpxtest::Ihdr(4, 4, 1, 7);
+    const std::string headers[] = {
+        Box("jp2h", ihdr + Box("bpcc", "\x07")),
+        Box("jp2h", jpxtest::Box("ihdr", jpxtest::U32(4) + jpxtest::U32(4) + std::string("\0\1\7\1\0\0", 6))),
+    };
+    for (const std::string& h : headers) {
+        GBuffer data = Bytes(head + h + Box("jp2c", stream));
+        EXPECT_EQ(testsupport::CodeOf([&] {
+                      GMemoryInStream source(data);
+                      GJPXDecode decoder(source);
+                  }),
+                  2452)
+            << filtertest::ToHex(h);
+    }
+    // The same file without them decodes.
+    GBuffer good = Bytes(head + Box("jp2h", ihdr) + Box("jp2c", stream));
+    GMemoryInStream source(good);
+    GJPXDecode decoder(source);
+    EXPECT_EQ(ReadAll(decoder, 100), Expected8(jpxtest::Image{}));
 }
 
 TEST(GJPXDecode, SamplesArePackedAtTheBitDepth) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Encodes small JPEG 2000 images with OpenJPEG's own encoder, so the decoder
-// is tested against data it did not make.
+// is tested against data it did not make; builds JP2 boxes by hand around
+// them.
 
 #include <openjpeg.h>
 
@@ -105,6 +106,26 @@ inline std::string Encode(const Image& spec) {
     opj_destroy_codec(codec);
     opj_image_destroy(image);
     return ok ? sink.bytes : std::string();
+}
+
+inline std::string U32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+inline std::string Box(const std::string& type, const std::string& content) {
+    return U32(uint32_t(content.size() + 8)) + type + content;
+}
+
+inline const std::string kSignature = Box("jP  ", "\x0D\x0A\x87\x0A");
+inline const std::string kFtyp = Box("ftyp", "jp2 " + U32(0) + "jp2 ");
+
+inline std::string Ihdr(uint32_t w, uint32_t h, uint16_t n, uint8_t bpc) {
+    return Box("ihdr", U32(h) + U32(w) + std::string{char(n >> 8), char(n), char(bpc), 7, 0, 0});
+}
+
+inline std::string Colr(int method, int precedence, int approximation, uint32_t space) {
+    return Box("colr", std::string{char(method), char(precedence), char(approximation)} + U32(space));
 }
 
 }  // namespace jpxtest
