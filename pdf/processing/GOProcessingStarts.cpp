@@ -3,18 +3,55 @@
 #include <exempi/xmp.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 std::atomic<bool> traversalReady{false};
 
+struct Stacks {
+    std::mutex lock;
+    std::vector<GODocument*> documents;
+};
+
+Stacks& Traversal() {
+    static Stacks stacks;
+    return stacks;
+}
+
 }  // namespace
 
 void GOTraversalContext::Initialize() { traversalReady.store(true); }
 
-void GOTraversalContext::Reset() { traversalReady.store(false); }
+void GOTraversalContext::Reset() {
+    {
+        std::lock_guard<std::mutex> hold(Traversal().lock);
+        Traversal().documents.clear();
+    }
+    traversalReady.store(false);
+}
 
 bool GOTraversalContext::IsInitialized() { return traversalReady.load(); }
+
+int32_t GOTraversalContext::PushDocument(GODocument* document) {
+    std::lock_guard<std::mutex> hold(Traversal().lock);
+    const auto token = static_cast<int32_t>(Traversal().documents.size());
+    Traversal().documents.push_back(document);
+    return token;
+}
+
+void GOTraversalContext::Pop(int32_t token) {
+    std::lock_guard<std::mutex> hold(Traversal().lock);
+    std::vector<GODocument*>& documents = Traversal().documents;
+    if (token >= 0 && static_cast<size_t>(token) < documents.size())
+        documents.resize(static_cast<size_t>(token));
+}
+
+GODocument* GOTraversalContext::GetDocument() {
+    std::lock_guard<std::mutex> hold(Traversal().lock);
+    return Traversal().documents.empty() ? nullptr : Traversal().documents.back();
+}
 
 void GOContentTokenizer::RegisterStrings() {}
 

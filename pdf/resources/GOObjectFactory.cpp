@@ -1,14 +1,24 @@
 #include "pdf/resources/GOObjectFactory.h"
 
+#include "pdf/interactive/GOInteractiveForm.h"
+
 namespace {
 
 GOObjectFactory* instance = nullptr;
 
 }  // namespace
 
+GOObjectFactory::GOObjectFactory() = default;
+
 GOObjectFactory::~GOObjectFactory() = default;
 
-void GOObjectFactory::ReleaseDocument(const GADoc&) {}
+void GOObjectFactory::ReleaseDocument(const GADoc& doc) { forms.erase(doc.GetDocImp()); }
+
+GOInteractiveFormManager* GOObjectFactory::GetInteractiveFormManager(const GADoc& doc) {
+    std::unique_ptr<GOInteractiveFormManager>& form = forms[doc.GetDocImp()];
+    if (!form) form = std::make_unique<GOInteractiveFormManager>(doc);
+    return form.get();
+}
 
 GOObjectFactory* GOObjectFactory::GetInstance() { return instance; }
 
