@@ -89,7 +89,10 @@ GOXMPReadResult GOXMPMetadata::GetLangAltDefault(const GOXMPNamespace& ns, const
                                                  GString& value) const {
     XmpText text(xmp_string_new());
     uint32_t options = 0;
-    if (meta == nullptr || !xmp_get_array_item(meta, ns.uri, name, 1, text.get(), &options)) return Failed();
+    if (meta == nullptr || !xmp_get_property(meta, ns.uri, name, text.get(), &options)) return Failed();
+    // Indexing a simple value is a bad path.
+    if (!XMP_IS_PROP_ARRAY(options)) return kGOXMPWrongForm;
+    if (!xmp_get_array_item(meta, ns.uri, name, 1, text.get(), &options)) return Failed();
     value = Utf8(text);
     return kGOXMPFound;
 }
