@@ -16,6 +16,7 @@
 #include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GAObjectKey.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOProcessingStarts.h"
@@ -378,13 +379,9 @@ void GODocument::ReleaseOCProperties() {
 
 namespace {
 
-// Two handles of one object: the same number, or the same implementation.
+// Two handles of one object.
 bool SameObject(const GAObject& a, const GAObject& b) {
-    if (!a.IsValid() || !b.IsValid()) return false;
-    if (a.IsIndirect() && b.IsIndirect())
-        return a.GetObjectNumber() == b.GetObjectNumber() &&
-               a.GetGenerationNumber() == b.GetGenerationNumber();
-    return a.IsSame(b);
+    return a.IsValid() && b.IsValid() && GAObjectKey(a) == GAObjectKey(b);
 }
 
 }  // namespace

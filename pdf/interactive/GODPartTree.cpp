@@ -1,13 +1,13 @@
 #include "pdf/interactive/GODPartTree.h"
 
-#include <set>
 #include <unordered_map>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GAObjectKey.h"
 
 namespace {
 
@@ -25,15 +25,10 @@ const GBuffer kDPartRootName("DPartRoot");
 
 constexpr int32_t kMaxPageTreeDepth = 256;
 
-// The identity of an object: its number when it has one, else its
-// implementation.
-using ObjectKey = std::pair<int64_t, const void*>;
-
-ObjectKey KeyOf(const GAObject& object) {
-    if (object.IsIndirect())
-        return {(int64_t(object.GetObjectNumber()) << 16) | object.GetGenerationNumber(), nullptr};
-    return {-1, object.GetImp()};
-}
+struct KeyHash {
+    size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
+};
+using ObjectSet = std::unordered_set<GAObjectKey, KeyHash>;
 
 // The page dictionaries of the document in page order, each tree node
 // visited once.
@@ -46,27 +41,22 @@ public:
 
     // The page's index; -1 when it is no page of the tree.
     int32_t IndexOf(const GAObject& page) const {
-        auto found = indexes.find(KeyOf(page));
+        auto found = indexes.find(GAObjectKey(page));
         return found == indexes.end() ? -1 : found->second;
     }
     const GADict& Get(int32_t index) const { return pages[static_cast<size_t>(index)]; }
     int32_t GetCount() const { return static_cast<int32_t>(pages.size()); }
 
 private:
-    struct KeyHash {
-        size_t operator()(const ObjectKey& key) const {
-            return std::hash<int64_t>()(key.first) ^ std::hash<const void*>()(key.second);
-        }
-    };
-
     void Walk(const GADict& node, int32_t depth) {
-        if (depth > kMaxPageTreeDepth || !visited.insert(KeyOf(node)).second) throw GAExWrongObjectType();
+        if (depth > kMaxPageTreeDepth || !visited.insert(GAObjectKey(node)).second)
+            throw GAExWrongObjectType();
         const GAObject type = node.Get(kType);
         const GAObject kids = node.Get(kKids);
         const bool intermediate = type.GetType() == kGANameType ? GAName(type).GetBytes() == kPagesName
                                                                 : kids.GetType() == kGAArrayType;
         if (!intermediate) {
-            indexes.emplace(KeyOf(node), static_cast<int32_t>(pages.size()));
+            indexes.emplace(GAObjectKey(node), static_cast<int32_t>(pages.size()));
             pages.push_back(node);
             return;
         }
@@ -80,8 +70,8 @@ private:
     }
 
     std::vector<GADict> pages;
-    std::unordered_map<ObjectKey, int32_t, KeyHash> indexes;
-    std::set<ObjectKey> visited;
+    std::unordered_map<GAObjectKey, int32_t, KeyHash> indexes;
+    ObjectSet visited;
 };
 
 class Dissolver {
@@ -89,11 +79,11 @@ public:
     Dissolver(const GADoc& doc, int32_t pageCount) : pages(doc), pageCount(pageCount) {}
 
     void Dissolve(GADict node, int32_t depth) {
-        if (depth > GODPartNode::kMaxDepth || !visited.insert(KeyOf(node)).second)
+        if (depth > GODPartNode::kMaxDepth || !visited.insert(GAObjectKey(node)).second)
             throw GAExWrongObjectType();
         int32_t first = -1;
         int32_t last = -1;
-        std::set<ObjectKey> ranged;
+        ObjectSet ranged;
         Range(node, first, last, depth, ranged);
         for (int32_t i = first < 0 ? 0 : first; i <= last && i < pageCount && i < pages.GetCount(); ++i)
             GADict(pages.Get(i)).Remove(kDPart);
@@ -117,8 +107,7 @@ public:
 
 private:
     // The pages a node covers: its own Start and End, else its children's.
-    void Range(const GADict& node, int32_t& first, int32_t& last, int32_t depth,
-               std::set<ObjectKey>& ranged) {
+    void Range(const GADict& node, int32_t& first, int32_t& last, int32_t depth, ObjectSet& ranged) {
         if (depth > GODPartNode::kMaxDepth) throw GAExWrongObjectType();
         const GAObject start = node.Get(kStart);
         if (start.GetType() == kGADictType) {
@@ -137,7 +126,7 @@ private:
             const GAArray children(group);
             for (int32_t c = 0; c < children.GetCount(); ++c) {
                 const GAObject child = children.Get(c);
-                if (child.GetType() == kGADictType && ranged.insert(KeyOf(child)).second)
+                if (child.GetType() == kGADictType && ranged.insert(GAObjectKey(child)).second)
                     Range(GADict(child), first, last, depth + 1, ranged);
             }
         }
@@ -150,7 +139,7 @@ private:
 
     PageList pages;
     int32_t pageCount;
-    std::set<ObjectKey> visited;
+    ObjectSet visited;
 };
 
 }  // namespace

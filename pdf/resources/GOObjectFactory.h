@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -20,7 +21,8 @@ public:
     // Drops every cached object of doc.
     virtual void ReleaseDocument(const GADoc& doc);
 
-    // The form of doc, made on first use and kept until doc is released.
+    // The form of doc, made on first use and kept until doc is released
+    // (the cache takes a lock; the form is used by one thread at a time).
     GOInteractiveFormManager* GetInteractiveFormManager(const GADoc& doc);
 
     // Null while the engine is stopped.
@@ -29,5 +31,6 @@ public:
     static void SetInstance(GOObjectFactory* factory);
 
 private:
+    std::mutex lock;
     std::unordered_map<const GADocImp*, std::unique_ptr<GOInteractiveFormManager>> forms;
 };
