@@ -24,6 +24,7 @@
 #include "pdf/objects/GAString.h"
 #include "pdf/processing/GOProcessingStarts.h"
 #include "pdf/processing/GOVisitor.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -57,22 +58,7 @@ public:
         for (int page : pages) kids += std::to_string(page) + " 0 R ";
         objects[0] = "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>";
         objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
-        std::string out = "%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<size_t> offsets;
-        for (size_t i = 0; i < objects.size(); ++i) {
-            offsets.push_back(out.size());
-            out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const size_t xref = out.size();
-        out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (size_t offset : offsets) {
-            char line[24];
-            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-            out += line;
-        }
-        out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
-               " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        return out;
+        return ClassicPdf(objects, version, trailerExtra);
     }
 
 private:
