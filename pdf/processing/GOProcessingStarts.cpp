@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "pdf/document/GOXMPMetadata.h"
 
 namespace {
 
@@ -59,6 +62,24 @@ void GOContentTokenizer::Terminate() {}
 
 void GORegisterContentMessages() {}
 
-bool GOXMPToolkit::Initialize() { return xmp_init(); }
+bool GOXMPToolkit::Initialize() {
+    if (!xmp_init()) return false;
+    // The namespaces the toolkit does not know by itself.
+    for (const GOXMPNamespace* ns : {&GOXMPNamespaces::kPDFVT, &GOXMPNamespaces::kXML,
+                                     &GOXMPNamespaces::kPDFE, &GOXMPNamespaces::kPDFUA}) {
+        std::string prefix(ns->prefix);
+        if (!prefix.empty() && prefix.back() == ':') prefix.pop_back();
+        XmpStringPtr registered = xmp_string_new();
+        // False without an error: known already under another prefix.
+        const bool failed =
+            !xmp_register_namespace(ns->uri, prefix.c_str(), registered) && xmp_get_error() != 0;
+        xmp_string_free(registered);
+        if (failed) {
+            xmp_terminate();
+            return false;
+        }
+    }
+    return true;
+}
 
 void GOXMPToolkit::Terminate() { xmp_terminate(); }

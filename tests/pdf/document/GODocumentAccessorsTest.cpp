@@ -1,3 +1,4 @@
+#include <exempi/xmp.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -427,6 +428,27 @@ TEST_F(GODocumentAccessorsTest, PdfVtAndVersionTests) {
             EXPECT_EQ(Tool("pdfinfo -meta '" + path + "'"), c.packet);
         }
     }
+}
+
+TEST_F(GODocumentAccessorsTest, ANamespaceKnownUnderAnotherPrefixDoesNotStopTheStart) {
+    // The toolkit outlives the engine (the library's start-up holds it) and
+    // learned the PDF/VT namespace from a packet, under the packet's prefix.
+    GOLib::Terminate();
+    ASSERT_TRUE(xmp_init());
+    const std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:vt=\"http://www.npes.org/pdfvt/ns/id/\">"
+        "<vt:GTS_PDFVTVersion>PDF/VT-2</vt:GTS_PDFVTVersion></rdf:Description></rdf:RDF></x:xmpmeta>";
+    XmpPtr parsed = xmp_new(packet.data(), packet.size());
+    ASSERT_NE(parsed, nullptr);
+    xmp_free(parsed);
+    EXPECT_TRUE(GOLib::Initialize());
+    {
+        GODocument doc(filetest::P(WithPacket("prefix.pdf", packet)));
+        EXPECT_TRUE(doc.IsPDFVT());
+    }
+    xmp_terminate();
 }
 
 TEST_F(GODocumentAccessorsTest, FormFieldsFollowTheAcroFormsFieldsArray) {
