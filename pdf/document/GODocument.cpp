@@ -333,7 +333,7 @@ void GODocument::GetFormFields(GArray<GRef<GOInteractiveFormField>>& fields) {
     GOInteractiveFormManager(doc).GetFields(fields);
 }
 
-GRef<GODPartTree> GODocument::GetDPartTree() {
+GRef<GODPartTree> GODocument::GetDPartTree() const {
     if (!dpartTree && doc.GetRoot().Has(kDPartRoot))
         dpartTree = GRef<GODPartTree>(new GODPartTree(doc, false));
     return dpartTree;

@@ -128,7 +128,8 @@ public:
     void GetFormFields(GArray<GRef<GOInteractiveFormField>>& fields);
     // The document-part tree, loaded on first use when the catalog has a
     // DPartRoot; null otherwise.
-    GRef<GODPartTree> GetDPartTree();
+    GRef<GODPartTree> GetDPartTree() const;
+    GRef<GODPartTree> GetDPartTree() { return static_cast<const GODocument*>(this)->GetDPartTree(); }
     // A new tree object over the catalog's DPartRoot, or over a new empty
     // root that goes into the catalog (modify or owner right needed).
     GRef<GODPartTree> CreateDPartTree();
@@ -178,7 +179,8 @@ private:
     GOPageIndexMap* pageIndexMap = nullptr;
     // While above 0 the optional-content properties stay.
     int32_t ocLockCount = 0;
-    GRef<GODPartTree> dpartTree;
+    // Loaded on first use, also through a const document.
+    mutable GRef<GODPartTree> dpartTree;
     // The Metadata stream last parsed, and its parse.
     GAObject xmpStream;
     std::unique_ptr<GOXMPMetadata> parsedXMP;

@@ -545,6 +545,7 @@ TEST_F(GODocumentAccessorsTest, DocumentPartTreesLoadAreMadeAndRemoved) {
         GRef<GODPartTree> loaded = doc.GetDPartTree();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(doc.GetDPartTree().Get(), loaded.Get());
+        EXPECT_EQ(static_cast<const GODocument&>(doc).GetDPartTree().Get(), loaded.Get());
         EXPECT_FALSE(doc.GetGADoc().IsModified());
         // A new tree object over the same root replaces the loaded one.
         GRef<GODPartTree> made = doc.CreateDPartTree();
