@@ -9,7 +9,7 @@
 
 inline std::string ClassicPdf(const std::vector<std::string>& objects, const std::string& version = "1.7",
                               const std::string& trailerExtra = "") {
-    std::string pdf = "%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n";
+    std::string pdf = "%PDF-" + version + "\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
         offsets.push_back(pdf.size());
@@ -22,7 +22,8 @@ inline std::string ClassicPdf(const std::vector<std::string>& objects, const std
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
         pdf += line;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
-           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" +
+           (trailerExtra.empty() ? "" : " " + trailerExtra) + " >>\nstartxref\n" + std::to_string(xref) +
+           "\n%%EOF\n";
     return pdf;
 }
