@@ -1,8 +1,11 @@
 #pragma once
 
 // The graphics document's fuzz entry: fuzzed bytes opened as a graphics
-// document, then the catalog completed, the pages counted, the page tree
-// normalised and every permission checked. The engine must run.
+// document, then every permission checked, the accessors read (kinds, the
+// Info values of the XMP packet, the PDF/VT test, form fields, the
+// document-part tree, optional content), the document-part tree dissolved,
+// the catalog completed, the pages counted and the page tree normalised.
+// The engine must run.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,10 +15,53 @@
 #include <string>
 
 #include "base/core/GException.h"
+#include "base/core/GExceptionHandler.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
+#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/processing/GOVisitor.h"
 
 namespace vandrelfuzz {
+
+// Runs f; a GException it throws is an answer, not a fault.
+template <class F>
+void Tolerant(F&& f) {
+    try {
+        f();
+    } catch (const GException&) {
+    }
+}
+
+struct GraphicsDocFuzzVisitor : GOVisitor {
+    struct Drop : GExceptionHandler {
+        void OnException(GException&) override {}
+        void OnMemoryException(GMemoryException&) override {}
+        void OnSimpleException(GSimpleException&) override {}
+    } handler;
+    void VisitDocument(GODocument* document) override { document->IsPDFVT(); }
+    GExceptionHandler* GetExceptionHandler() override { return &handler; }
+};
+
+inline void FuzzGraphicsDocAccessors(GODocument& doc) {
+    (void)doc.GetKindSet();
+    (void)doc.MapPageIndex(-1);
+    for (int i = 0; i < kGOInfoXMPMappingCount; ++i)
+        Tolerant([&] { (void)doc.GetInfoString(*GOInfoXMPMappings()[i].key); });
+    Tolerant([&] { (void)doc.IsPDF2OrVT(); });
+    GraphicsDocFuzzVisitor visitor;
+    Tolerant([&] { doc.Accept(&visitor); });
+    Tolerant([&] {
+        GArray<GRef<GOInteractiveFormField>> fields;
+        doc.GetFormFields(fields);
+    });
+    Tolerant([&] {
+        if (GRef<GODPartTree> tree = doc.GetDPartTree()) (void)tree->GetRootNode();
+    });
+    Tolerant([&] { (void)doc.GetOCProperties(); });
+    Tolerant([&] { doc.RemoveDPartTree(); });
+    Tolerant([&] { doc.ClearCachedState(false); });
+}
 
 inline bool FuzzGraphicsDoc(const uint8_t* data, size_t size) {
     std::string path = "/tmp/godocfuzz-XXXXXX";
@@ -36,6 +82,7 @@ inline bool FuzzGraphicsDoc(const uint8_t* data, size_t size) {
             } catch (const GException&) {
             }
         }
+        FuzzGraphicsDocAccessors(doc);
         try {
             doc.EnsureCatalog();
         } catch (const GException&) {

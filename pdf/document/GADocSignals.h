@@ -19,6 +19,35 @@ constexpr int32_t kDidSave = 706;
 constexpr int32_t kWillClose = 707;
 // After the last close (GADoc).
 constexpr int32_t kDidClose = 708;
+
+// The document as a whole is about to change (GADoc): two ids.
+constexpr int32_t kWillChange = 700;
+constexpr int32_t kWillChangeAgain = 702;
+// The document as a whole has changed (GADoc): two ids.
+constexpr int32_t kDidChange = 701;
+constexpr int32_t kDidChangeAgain = 703;
+// Pages are about to be inserted / have been inserted
+// (GADocInsertPagesMessage): two ids each.
+constexpr int32_t kWillInsertPages = 712;
+constexpr int32_t kDidInsertPages = 713;
+constexpr int32_t kWillInsertPagesAgain = 714;
+constexpr int32_t kDidInsertPagesAgain = 715;
+// Pages have been deleted / are about to be (GADocDeletePagesMessage).
+constexpr int32_t kDidDeletePages = 716;
+constexpr int32_t kWillDeletePages = 719;
+// Pages are about to be replaced / have been (GADocReplacePagesMessage).
+constexpr int32_t kWillReplacePages = 717;
+constexpr int32_t kDidReplacePages = 718;
+// Pages are about to be moved / have been (GADocMovePagesMessage).
+constexpr int32_t kWillMovePages = 720;
+constexpr int32_t kDidMovePages = 721;
+// Pages have changed; the change type says how (GADocDidChangePagesMessage).
+constexpr int32_t kDidChangePages = 722;
+// The content of one page has been modified (GPair<GADoc, int>): two ids.
+constexpr int32_t kPageContentChanged = 737;
+constexpr int32_t kPageContentChangedAgain = 738;
+// The optional content has changed (GAOCDidChangeMessage).
+constexpr int32_t kOCDidChange = 752;
 }  // namespace GADocSignal
 
 struct GADocWillSaveMessage {
@@ -30,6 +59,44 @@ struct GADocDidSaveMessage {
     GADoc doc;
     int32_t value = 0;
     bool flag = false;
+};
+
+// Pages of source, first to last, go in after index after of doc.
+struct GADocInsertPagesMessage {
+    GADoc doc;
+    int32_t after = 0;
+    GADoc source;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t extra = 0;
+};
+
+struct GADocDeletePagesMessage {
+    GADoc doc;
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+struct GADocReplacePagesMessage {
+    GADoc doc;
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+struct GADocMovePagesMessage {
+    GADoc doc;
+};
+
+struct GADocDidChangePagesMessage {
+    GADoc doc;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t extra = 0;
+    int32_t changeType = 0;
+};
+
+struct GAOCDidChangeMessage {
+    GADoc doc;
 };
 
 // Sends the document on one of the GADoc signals.

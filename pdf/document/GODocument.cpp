@@ -5,12 +5,22 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/core/GExceptionHandler.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentInfo.h"
+#include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPageIndexMap.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GAObjectKey.h"
 #include "pdf/objects/GAObjectUtils.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
@@ -111,6 +121,7 @@ private:
 
 GODocument::GODocument(int) : countedUser(true) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
+    ConnectReceivers();
     doc.Open();
     EnsureCatalog();
     SetFileType(GFileTypeRegistry::FindByID(kPdfFileTypeID));
@@ -119,22 +130,30 @@ GODocument::GODocument(int) : countedUser(true) {
 
 GODocument::GODocument(const GPathName& path) : doc(path), countedUser(true) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
+    ConnectReceivers();
     Register();
 }
 
 GODocument::GODocument(const GPathName& path, const GBuffer& password)
     : doc(path, password, true), countedUser(true) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
+    ConnectReceivers();
     Register();
 }
 
 GODocument::GODocument(const GADoc& wrapped, int counted) : doc(wrapped), countedUser(counted != 0) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
+    ConnectReceivers();
     if (countedUser) doc.Open();
     Register();
 }
 
 GODocument::~GODocument() {
+    try {
+        GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(this);
+    } catch (const GException&) {
+        // An observer's failure does not keep the document alive.
+    }
     const bool last = Documents().Remove(doc);
     try {
         ClearCachedState(last);
@@ -142,7 +161,93 @@ GODocument::~GODocument() {
     } catch (const GException&) {
         // A destructor reports nothing; the document is gone either way.
     }
+    // No message reaches the document once its own part is gone.
+    DisconnectReceivers();
     imp.reset();
+}
+
+void GODocument::ConnectReceivers() {
+    using namespace GADocSignal;
+    GReceiver<GADocWillSaveMessage>::Connect(kWillSave);
+    GReceiver<GADoc>::Connect(kReleaseObjects);
+    GReceiver<GADocDidSaveMessage>::Connect(kDidSave);
+    for (int32_t id : {kWillChange, kWillChangeAgain, kDidChange, kDidChangeAgain, kWillClose})
+        GReceiver<GADoc>::Connect(id);
+    for (int32_t id : {kPageContentChanged, kPageContentChangedAgain})
+        GReceiver<GPair<GADoc, int>>::Connect(id);
+    for (int32_t id : {kWillInsertPages, kWillInsertPagesAgain, kDidInsertPages, kDidInsertPagesAgain})
+        GReceiver<GADocInsertPagesMessage>::Connect(id);
+    for (int32_t id : {kWillDeletePages, kDidDeletePages}) GReceiver<GADocDeletePagesMessage>::Connect(id);
+    for (int32_t id : {kWillMovePages, kDidMovePages}) GReceiver<GADocMovePagesMessage>::Connect(id);
+    GReceiver<GADocDidChangePagesMessage>::Connect(kDidChangePages);
+    for (int32_t id : {kWillReplacePages, kDidReplacePages}) GReceiver<GADocReplacePagesMessage>::Connect(id);
+    GReceiver<GAOCDidChangeMessage>::Connect(kOCDidChange);
+}
+
+namespace {
+
+template <class M>
+void DisconnectAll(GReceiver<M>& receiver) {
+    for (int32_t id : receiver.GetIDs()) receiver.Disconnect(id);
+}
+
+}  // namespace
+
+void GODocument::DisconnectReceivers() {
+    try {
+        DisconnectAll<GADocWillSaveMessage>(*this);
+        DisconnectAll<GADoc>(*this);
+        DisconnectAll<GADocDidSaveMessage>(*this);
+        DisconnectAll<GPair<GADoc, int>>(*this);
+        DisconnectAll<GADocInsertPagesMessage>(*this);
+        DisconnectAll<GADocDeletePagesMessage>(*this);
+        DisconnectAll<GADocMovePagesMessage>(*this);
+        DisconnectAll<GADocDidChangePagesMessage>(*this);
+        DisconnectAll<GADocReplacePagesMessage>(*this);
+        DisconnectAll<GAOCDidChangeMessage>(*this);
+    } catch (const GException&) {
+        // The receivers' own destructors disconnect what is left.
+    }
+}
+
+const GOObjectKindSet& GODocument::GetKindSet() const {
+    static const GOObjectKindSet kinds = GOObject::GetKindSet() | GOObjectKindSet(GOObjectKind::kDocument);
+    return kinds;
+}
+
+GOObject* GODocument::Clone(GOCloneStrategy*) { return nullptr; }
+
+void GODocument::Accept(GOVisitor* visitor) {
+    struct Current {
+        int32_t token;
+        ~Current() { GOTraversalContext::Pop(token); }
+    } current{GOTraversalContext::PushDocument(this)};
+    try {
+        visitor->VisitDocument(this);
+    } catch (const GException&) {
+        GExceptionHandler* handler = visitor->GetExceptionHandler();
+        if (handler == nullptr) throw;
+        handler->Handle();
+    }
+}
+
+// The handlers of the object layer's messages come with the document's
+// change messages; until then the document only listens.
+void GODocument::Receive(int32_t, const GADoc&) {}
+void GODocument::Receive(int32_t, const GADocWillSaveMessage&) {}
+void GODocument::Receive(int32_t, const GADocDidSaveMessage&) {}
+void GODocument::Receive(int32_t, const GPair<GADoc, int>&) {}
+void GODocument::Receive(int32_t, const GADocInsertPagesMessage&) {}
+void GODocument::Receive(int32_t, const GADocMovePagesMessage&) {}
+void GODocument::Receive(int32_t, const GADocDeletePagesMessage&) {}
+void GODocument::Receive(int32_t, const GADocDidChangePagesMessage&) {}
+void GODocument::Receive(int32_t, const GADocReplacePagesMessage&) {}
+void GODocument::Receive(int32_t, const GAOCDidChangeMessage&) {}
+
+void GODocument::Update(GSubjectT<>*, int32_t) {}
+
+int32_t GODocument::MapPageIndex(int32_t index) const {
+    return pageIndexMap == nullptr ? index : pageIndexMap->FromPageIndex(index);
 }
 
 void GODocument::Register() { Documents().Add(doc); }
@@ -197,6 +302,16 @@ void GODocument::UpdatePageCount() {
 }
 
 void GODocument::ClearCachedState(bool releaseFactoryCache) {
+    xmpStream.Reset();
+    parsedXMP.reset();
+    dpartTree = nullptr;
+    if (ocProperties) {
+        try {
+            if (ocProperties->GetImp()->HasLostAllGroups()) doc.GetRoot().Remove(kOCProperties);
+        } catch (const GException&) {
+        }
+        ReleaseOCProperties();
+    }
     pageCount = -1;
     if (releaseFactoryCache && GOObjectFactory::GetInstance() != nullptr)
         GOObjectFactory::GetInstance()->ReleaseDocument(doc);
@@ -208,4 +323,109 @@ bool GODocument::NormalizePageTree() {
     const bool changed = normalizer.Step(doc.GetRoot().GetDict(kPages), 0);
     pageTreeNormalized = true;
     return changed;
+}
+
+void GODocument::GetFormFields(GArray<GRef<GOInteractiveFormField>>& fields) {
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
+        factory->GetInteractiveFormManager(doc)->GetFields(fields);
+        return;
+    }
+    GOInteractiveFormManager(doc).GetFields(fields);
+}
+
+GRef<GODPartTree> GODocument::GetDPartTree() const {
+    if (!dpartTree && doc.GetRoot().Has(kDPartRoot))
+        dpartTree = GRef<GODPartTree>(new GODPartTree(doc, false));
+    return dpartTree;
+}
+
+GRef<GODPartTree> GODocument::CreateDPartTree() {
+    CheckPermissions(GOPermission::kModify);
+    GRef<GODPartTree> tree(new GODPartTree(doc, true));
+    dpartTree = tree;
+    doc.GetRoot().Put(kDPartRoot, tree->GetRootDict());
+    return tree;
+}
+
+void GODocument::RemoveDPartTree() {
+    const GRef<GODPartTree> tree = GetDPartTree();
+    if (!tree) return;
+    CheckPermissions(GOPermission::kModify);
+    if (GRef<GODPartNode> root = tree->GetRootNode()) {
+        UpdatePageCount();
+        root->DissolveKeepingPages(pageCount < 0 ? 0 : pageCount);
+    }
+    dpartTree = nullptr;
+    doc.GetRoot().Remove(kDPartRoot);
+}
+
+GOOCProperties* GODocument::GetOCProperties(bool create) {
+    LoadOCProperties(create);
+    return ocProperties.get();
+}
+
+void GODocument::LoadOCProperties(bool create) {
+    if (ocProperties) return;
+    const GAObject found = doc.GetRoot().Get(kOCProperties);
+    if (found.GetType() == kGADictType)
+        ocProperties = std::make_unique<GOOCProperties>(doc, GADict(found));
+    else if (create)
+        ocProperties = std::make_unique<GOOCProperties>(doc);
+}
+
+void GODocument::ReleaseOCProperties() {
+    if (ocLockCount <= 0) ocProperties.reset();
+}
+
+namespace {
+
+// Two handles of one object.
+bool SameObject(const GAObject& a, const GAObject& b) {
+    return a.IsValid() && b.IsValid() && GAObjectKey(a) == GAObjectKey(b);
+}
+
+}  // namespace
+
+GOXMPMetadata* GODocument::GetParsedXMPMetadata() {
+    const GAObject entry = doc.GetRoot().Get(kMetadata);
+    if (parsedXMP && SameObject(entry, xmpStream)) return parsedXMP.get();
+    parsedXMP.reset();
+    xmpStream.Reset();
+    if (entry.GetType() != kGAStreamType) return nullptr;
+    GBuffer packet;
+    GAStream(entry).GetData(packet);
+    parsedXMP = std::make_unique<GOXMPMetadata>(packet);
+    xmpStream = entry;
+    return parsedXMP.get();
+}
+
+GOXMPReadResult GODocument::GetXMPInfoValue(const GName& key, GString& text) {
+    const GOXMPMetadata* meta = GetParsedXMPMetadata();
+    if (meta == nullptr) return kGOXMPAbsent;
+    if (!(key == kAuthor)) return GetXMPValueAsText(*meta, key, text);
+    // Authors are an ordered list; an unordered one is read too.
+    GArray<GString> authors;
+    const GOXMPReadResult result = meta->GetSeq(GOXMPNamespaces::kDC, "creator", authors);
+    if (result == kGOXMPWrongForm) meta->GetBag(GOXMPNamespaces::kDC, "creator", authors);
+    text = JoinInfoList(authors);
+    return result;
+}
+
+GString GODocument::GetInfoString(const GName& key) {
+    GString text;
+    GetXMPInfoValue(key, text);
+    return text;
+}
+
+bool GODocument::IsPDFVT() {
+    GString version;
+    if (GetXMPInfoValue(kGTSPDFVTVersion, version) != kGOXMPFound) return false;
+    return version == GString("PDF/VT-1") || version == GString("PDF/VT-2");
+}
+
+bool GODocument::IsPDF2OrVT() {
+    int32_t major = 0;
+    int32_t minor = 0;
+    GetVersion(major, minor);
+    return major > 1 || IsPDFVT();
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/core/GArray.h"
+#include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
@@ -44,6 +45,11 @@ public:
         GAStream(value).GetData(packet);
         return true;
     }
+};
+
+class GONativeOCPropertiesImp : public GOOCPropertiesImp {
+public:
+    using GOOCPropertiesImp::GOOCPropertiesImp;
 };
 
 class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {};
@@ -90,6 +96,11 @@ std::unique_ptr<GODocumentImp> GONativeObjectImpFactory::CreateDocumentImp(GODoc
 
 std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp(GOXMPMetadata*) {
     return std::make_unique<GONativeXMPMetadataImp>();
+}
+
+std::unique_ptr<GOOCPropertiesImp> GONativeObjectImpFactory::CreateOCPropertiesImp(
+    GOOCProperties* properties) {
+    return std::make_unique<GONativeOCPropertiesImp>(properties);
 }
 
 GODigitalSignatureSupportImp* GONativeObjectImpFactory::GetDigitalSignatureSupport() { return support.get(); }

@@ -6,6 +6,8 @@
 #include "pdf/objects/GADoc.h"
 
 class GODocument;
+class GOOCProperties;
+class GOOCPropertiesImp;
 class GOXMPMetadata;
 
 // The part of a document that depends on its storage format.
@@ -56,6 +58,7 @@ public:
 
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
+    virtual std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) = 0;
     // Owned by the factory.
     virtual GODigitalSignatureSupportImp* GetDigitalSignatureSupport() = 0;
 
@@ -76,6 +79,7 @@ public:
 
     std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) override;
     std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
+    std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) override;
     GODigitalSignatureSupportImp* GetDigitalSignatureSupport() override;
 
 private:

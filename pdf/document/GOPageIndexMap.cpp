@@ -1,0 +1,3 @@
+#include "pdf/document/GOPageIndexMap.h"
+
+GOPageIndexMap::~GOPageIndexMap() = default;

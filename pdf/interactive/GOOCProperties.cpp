@@ -1,0 +1,35 @@
+#include "pdf/interactive/GOOCProperties.h"
+
+#include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/objects/GAArray.h"
+
+namespace {
+
+const GName kOCGs("OCGs");
+
+}  // namespace
+
+GOOCPropertiesImp::GOOCPropertiesImp(GOOCProperties* properties)
+    : properties(properties), loadedGroupCount(properties->GetGroupCount()) {}
+
+GOOCPropertiesImp::~GOOCPropertiesImp() = default;
+
+bool GOOCPropertiesImp::HasLostAllGroups() const {
+    return loadedGroupCount > 0 && properties->GetGroupCount() == 0;
+}
+
+GOOCProperties::GOOCProperties(const GADoc& doc, const GADict& dict) : doc(doc), dict(dict) {
+    imp = GOObjectImpFactory::GetInstance()->CreateOCPropertiesImp(this);
+}
+
+GOOCProperties::GOOCProperties(const GADoc& doc) : doc(doc), dict(doc, kGADirect) {
+    dict.Put(kOCGs, GAArray(doc, kGADirect));
+    imp = GOObjectImpFactory::GetInstance()->CreateOCPropertiesImp(this);
+}
+
+GOOCProperties::~GOOCProperties() = default;
+
+int32_t GOOCProperties::GetGroupCount() const {
+    const GAObject groups = dict.Get(kOCGs);
+    return groups.GetType() == kGAArrayType ? GAArray(groups).GetCount() : 0;
+}

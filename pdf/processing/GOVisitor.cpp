@@ -1,0 +1,3 @@
+#include "pdf/processing/GOVisitor.h"
+
+GOVisitor::~GOVisitor() = default;
