@@ -124,6 +124,13 @@ inline bool FuzzTextProperty(const uint8_t* data, size_t size) {
     return run.ok;
 }
 
+// A text as the condition XML carries it: white space alone keeps its
+// characters but for line ends, which XML makes line feeds.
+inline QString Carried(const QString& text) {
+    if (!text.trimmed().isEmpty()) return text;
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 inline bool SameCondition(const Condition& a, const Condition& b) {
     if (a.precedence != b.precedence || a.operators != b.operators || a.items.size() != b.items.size())
         return false;

@@ -53,6 +53,13 @@ QString LegacyLeftSide(const QDomNode& row) {
     return variable.formatVariableAsText();
 }
 
+// The DOM reader drops text that is only white space, so such a text goes
+// into a CDATA section, which it keeps (with its line ends normalised).
+QDomNode TextNode(QDomDocument& document, const QString& text) {
+    if (!text.isEmpty() && text.trimmed().isEmpty()) return document.createCDATASection(text);
+    return document.createTextNode(text);
+}
+
 }  // namespace
 
 QString VariableHelper::getXMLfromCondition(const Condition& condition) {
@@ -73,10 +80,10 @@ QString VariableHelper::getXMLfromCondition(const Condition& condition) {
         row.setAttribute(Key::VARIABLETYPE, item.variableType);
         QDomElement value = document.createElement(Key::COMPARISONVALUE);
         value.setAttribute(Key::VALUETYPE, item.valueType);
-        value.appendChild(document.createTextNode(item.comparisonValue));
+        value.appendChild(TextNode(document, item.comparisonValue));
         row.appendChild(value);
         QDomElement left = document.createElement(Key::LEFTSIDEEXPRESSION);
-        left.appendChild(document.createTextNode(item.leftSideExpression));
+        left.appendChild(TextNode(document, item.leftSideExpression));
         row.appendChild(left);
         items.appendChild(row);
     }

@@ -181,6 +181,15 @@ TEST(ConditionXmlTest, WrittenConditionsReadBackEqual) {
 
     // The numbering and the layout, one space per level.
     EXPECT_TRUE(xml.startsWith("<Condition Precedence=\"1\">\n <Items>\n  <ConditionItem ")) << S(xml);
+    // Texts of white space alone survive as well; their line ends become
+    // line feeds.
+    Condition spaces;
+    spaces.items = {Row(" ", 0, "\t ", 0, 3), Row("\u00a0", 0, "\r\n", 0, 3), Row("", 0, "x", 0, 3)};
+    const Read spaced = ReadXml(VariableHelper::getXMLfromCondition(spaces));
+    ASSERT_TRUE(spaced.ok) << S(spaced.error);
+    spaces.items[1].comparisonValue = "\n";
+    EXPECT_EQ(S(Dump(spaced.condition)), S(Dump(spaces)));
+
     const QString empty = VariableHelper::getXMLfromCondition(Condition());
     EXPECT_EQ(S(empty), "<Condition Precedence=\"0\">\n <Items/>\n <Operators/>\n</Condition>\n");
     const Read none = ReadXml(empty);
