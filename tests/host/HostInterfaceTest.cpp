@@ -166,6 +166,16 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "SDocument",
                              "JobTicketData",
                              "MXCore::IJT",
+                             "MXCore::TextPropertyParser",
+                             "MXCore::TextArgumentParser",
+                             "MXCore::CachingVariableParser",
+                             "MXCore::VariableHelper",
+                             "MXCore::CalculationContext",
+                             "NodeJSScriptExpressionProcessor",
+                             "Variable",
+                             "Argument",
+                             "SQLEscaper",
+                             "Condition",
                              "MXCore::LibXmlLogRedirecter"})
         EXPECT_TRUE(names.HasClass(name)) << name;
 

@@ -19,6 +19,7 @@
 
 using MXCore::VariableHelper;
 using variabletest::Dump;
+using variabletest::Row;
 using variabletest::S;
 namespace VM = MXCore::VariableMessages;
 
@@ -129,16 +130,6 @@ TEST(VariableHelperTest, ValidationFindsTheVariableStrictlyAroundAPosition) {
     EXPECT_TRUE(bad.variables.isEmpty());
     EXPECT_EQ(bad.start, 0);
     EXPECT_EQ(bad.end, 0);
-}
-
-ConditionItem Row(QString left, int operation, QString value, int valueType, int variableType) {
-    ConditionItem item;
-    item.leftSideExpression = left;
-    item.variableOperation = operation;
-    item.comparisonValue = value;
-    item.valueType = valueType;
-    item.variableType = variableType;
-    return item;
 }
 
 QString Dump(const Condition& c) {

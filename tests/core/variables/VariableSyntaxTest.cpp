@@ -15,6 +15,7 @@
 #include "support/ToolTestSupport.h"
 
 using variabletest::Dump;
+using variabletest::Row;
 using variabletest::S;
 
 namespace {
@@ -133,26 +134,16 @@ TEST(VariableTest, WrittenFormParsesBackToTheSameVariable) {
     }
 }
 
-ConditionItem Row(int operation, int valueType, int variableType, QString left = {}, QString value = {}) {
-    ConditionItem item;
-    item.leftSideExpression = left;
-    item.variableOperation = operation;
-    item.comparisonValue = value;
-    item.valueType = valueType;
-    item.variableType = variableType;
-    return item;
-}
-
 TEST(ConditionTest, CodesAreCheckedAsTheEvaluatorTakesThem) {
-    EXPECT_TRUE(Row(0, 0, 0).isValid());
-    EXPECT_TRUE(Row(7, 2, 5).isValid());
-    EXPECT_FALSE(Row(-1, 0, 0).isValid());
-    EXPECT_FALSE(Row(0, -1, 0).isValid());
-    EXPECT_FALSE(Row(0, 0, -1).isValid());
+    EXPECT_TRUE(Row({}, 0, {}, 0, 0).isValid());
+    EXPECT_TRUE(Row({}, 7, {}, 2, 5).isValid());
+    EXPECT_FALSE(Row({}, -1, {}, 0, 0).isValid());
+    EXPECT_FALSE(Row({}, 0, {}, -1, 0).isValid());
+    EXPECT_FALSE(Row({}, 0, {}, 0, -1).isValid());
     EXPECT_TRUE(ConditionItem().isEmpty());
-    EXPECT_TRUE(Row(0, 0, 0, "[A.B]").isEmpty());
-    EXPECT_TRUE(Row(0, 0, 0, {}, "v").isEmpty());
-    EXPECT_FALSE(Row(0, 0, 0, "[A.B]", "v").isEmpty());
+    EXPECT_TRUE(Row("[A.B]", 0, {}, 0, 0).isEmpty());
+    EXPECT_TRUE(Row({}, 0, "v", 0, 0).isEmpty());
+    EXPECT_FALSE(Row("[A.B]", 0, "v", 0, 0).isEmpty());
 
     Condition condition;
     EXPECT_TRUE(condition.isValid());
@@ -166,7 +157,7 @@ TEST(ConditionTest, CodesAreCheckedAsTheEvaluatorTakesThem) {
         p.precedence = bad;
         EXPECT_FALSE(p.isValid()) << bad;
     }
-    condition.items = {Row(0, 0, 0)};
+    condition.items = {Row({}, 0, {}, 0, 0)};
     condition.precedence = 1;
     condition.clear();
     EXPECT_TRUE(condition.items.isEmpty());

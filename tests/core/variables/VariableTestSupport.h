@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+#include "core/variables/Condition.h"
 #include "core/variables/Variable.h"
 
 namespace variabletest {
@@ -44,6 +45,17 @@ inline QString Filled(const VariableError& error, const QString& place) {
     const QString values[] = {place, error.text12, error.text13, error.text14, error.text15, error.text16};
     for (int i = 0; i < 6; ++i) text.replace("%1" + QString::number(i + 1), values[i]);
     return text;
+}
+
+inline ConditionItem Row(const QString& left, int operation, const QString& value, int valueType,
+                         int variableType) {
+    ConditionItem item;
+    item.leftSideExpression = left;
+    item.variableOperation = operation;
+    item.comparisonValue = value;
+    item.valueType = valueType;
+    item.variableType = variableType;
+    return item;
 }
 
 }  // namespace variabletest
