@@ -12,10 +12,11 @@
 
 struct Variable;
 
-// A text with variables: its literal parts ("[[" already reduced to "[")
-// and, for each variable in order, its text as written and its parse. A
-// parse holds one literal part more than variables: part 0, variable 0,
-// part 1, ... up to the last part, empty parts included.
+// A text with variables: its literal parts (a doubled opening bracket
+// already reduced to one) and, for each variable in order, its text as
+// written and its parse. A parse holds one literal part more than
+// variables: part 0, variable 0, part 1, ... up to the last part, empty
+// parts included.
 struct VANDREL_EXPORT ParsedTextProperty {
     QList<QString> texts;
     QList<QPair<QString, Variable>> variables;

@@ -15,8 +15,8 @@ class VANDREL_EXPORT VariableHelper {
 public:
     // Parses text (not through the cache) and lists its variables, each
     // followed by those nested in its arguments. When position lies strictly
-    // inside a variable, that variable and its extent [start, end) are
-    // returned and the listing stops there. False with the parse error.
+    // inside a variable, that variable, its start and the index past its end
+    // are returned and the listing stops there. False with the parse error.
     static bool validateTextProperty(const QString& text, int position, Variable& variable,
                                      QList<VariableError>& errors, int& start, int& end,
                                      QList<Variable>& variables);
