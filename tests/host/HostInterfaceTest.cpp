@@ -172,7 +172,18 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MarloxSupportCommon::MarloxFields",
                              "MarloxSupportCommon::ValueDescriptionData",
                              "MarloxSupportCommon::TimeValidator",
-                             "MarloxSupportCommon::EditorFixedValues"})
+                             "MarloxSupportCommon::EditorFixedValues",
+                             "MXCore::TextPropertyParser",
+                             "MXCore::TextArgumentParser",
+                             "MXCore::CachingVariableParser",
+                             "MXCore::VariableHelper",
+                             "MXCore::CalculationContext",
+                             "NodeJSScriptExpressionProcessor",
+                             "Variable",
+                             "Argument",
+                             "SQLEscaper",
+                             "Condition"})
+
         EXPECT_TRUE(names.HasClass(name)) << name;
 
     const std::set<std::string> exported = ExportedSymbols();
