@@ -26,9 +26,14 @@ function(vandrel_marked_headers out)
       if(at EQUAL -1)
         continue()
       endif()
+      # The lines as a list. Brackets and semicolons would join or split its
+      # items, and no rule below reads them.
+      string(REPLACE "[" "@" text "${text}")
+      string(REPLACE "]" "@" text "${text}")
+      string(REPLACE ";" " " text "${text}")
+      string(REPLACE "\n" ";" lines "${text}")
       # The namespaces open at each line, by the depth of braces at which
       # each opened.
-      file(STRINGS ${header} lines)
       set(names_here "")
       set(depth 0)
       set(stack "")
