@@ -283,7 +283,7 @@ bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
 bool GANativeObjectFactory::IsObjectModified(const GAObjectID& id) const {
     if (table->IsModified(id)) return true;
     const GRef<GAObjectImp>* object = objects.Find(Plain(id));
-    const auto* native = object ? dynamic_cast<const GAObjectNativeImp*>(object->Get()) : nullptr;
+    const GAObjectNativeImp* native = object ? GAObjectNativeImp::From(object->Get()) : nullptr;
     return native && native->IsModifiedMarked();
 }
 
