@@ -7,11 +7,13 @@
 // Pair: one allocation and free of the same size, 1 and 4 threads.
 // Batch: 1,000 allocations, then their frees in allocation order.
 // RandomFree: 1,000,000 blocks of 8 to 128 bytes, freed in random order.
-// MixedRing: 60 % of 8 to 128 bytes, 30 % of 129 to 2,048, 10 % of 2,049 to
-// 8,192, on 1, 8 and 14 threads; each thread frees three quarters of its
-// blocks itself (a window of 256 live blocks, oldest first) and hands the
+// MixedRing/8192: 60 % of 8 to 128 bytes, 30 % of 129 to 2,048, 10 % of
+// 2,049 to 8,192, on 1, 8 and 14 threads; each thread frees three quarters of
+// its blocks itself (a window of 256 live blocks, oldest first) and hands the
 // rest to the next thread over a ring of its own, which the next thread frees.
 // The rings take no lock. Scaling is the items per second against one thread.
+// MixedRing/2048 draws the last 10 % from 129 to 2,048 bytes as well: the
+// same traffic without the blocks GAllocator hands to the system allocator.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -218,9 +220,9 @@ struct alignas(64) Ring {
 constexpr int kMaxRingThreads = 14;
 Ring gRings[kMaxRingThreads];
 
-// Sizes per thread, in the mix above.
-const std::vector<uint32_t>& MixedSizes(int thread) {
-    static const std::vector<std::vector<uint32_t>> all = [] {
+// Sizes per thread, in the mix above, up to top (8192 or 2048).
+const std::vector<uint32_t>& MixedSizes(int thread, int64_t top) {
+    static const auto make = [](bool large) {
         std::vector<std::vector<uint32_t>> v(kMaxRingThreads);
         for (int t = 0; t < kMaxRingThreads; ++t) {
             std::mt19937 rng(1000 + t);
@@ -229,15 +231,17 @@ const std::vector<uint32_t>& MixedSizes(int thread) {
                 const uint32_t r = rng() % 100;
                 if (r < 60)
                     s = 8 + rng() % 121;
-                else if (r < 90)
+                else if (r < 90 || !large)
                     s = 129 + rng() % 1920;
                 else
                     s = 2049 + rng() % 6144;
             }
         }
         return v;
-    }();
-    return all[thread];
+    };
+    static const std::vector<std::vector<uint32_t>> withLarge = make(true);
+    static const std::vector<std::vector<uint32_t>> withoutLarge = make(false);
+    return (top > 2048 ? withLarge : withoutLarge)[thread];
 }
 
 void MixedRing(benchmark::State& state, const Contender* c) {
@@ -246,7 +250,7 @@ void MixedRing(benchmark::State& state, const Contender* c) {
     const FreeFn release = c->free;
     const int threads = state.threads();
     const int me = state.thread_index();
-    const std::vector<uint32_t>& sizes = MixedSizes(me);
+    const std::vector<uint32_t>& sizes = MixedSizes(me, state.range(0));
     Ring& out = gRings[(me + 1) % threads];
     Ring& in = gRings[me];
     constexpr uint32_t kWindow = 256;
@@ -292,6 +296,8 @@ int Register() {
             ->UseRealTime();
         for (int threads : {1, 8, 14})
             benchmark::RegisterBenchmark(("MixedRing/" + n).c_str(), MixedRing, &c)
+                ->Arg(8192)
+                ->Arg(2048)
                 ->Threads(threads)
                 ->UseRealTime();
     }

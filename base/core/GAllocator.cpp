@@ -55,10 +55,13 @@ constexpr int32_t kFreeCreditMax = 16384;
 constexpr int kMediumCount = static_cast<int>((kListMax - kPoolMax) / 8);
 // A thread keeps up to limit free medium blocks per size; the limit starts
 // here and doubles each time the size goes to the shared store, up to the
-// blocks of kMediumCacheBytes and at most kMediumSlots.
+// blocks of kMediumCacheBytes and at most kMediumSlots. All sizes together
+// hold at most kMediumThreadBytes: a free past that first gives half of every
+// size to the stores.
 constexpr uint32_t kMediumStartLimit = 16;
 constexpr uint32_t kMediumSlots = 1024;
-constexpr uint64_t kMediumCacheBytes = 262144;
+constexpr uint64_t kMediumCacheBytes = 2097152;
+constexpr uint64_t kMediumThreadBytes = 4194304;
 // Free blocks a size's shared store keeps as pointers (pool sizes: before
 // they go back to the pools; medium sizes: before they go on its list).
 constexpr uint32_t kTransferMax = 4 * kCacheMaxLimit;
@@ -247,24 +250,59 @@ struct GAllocatorPool {
 
 // One thread's free blocks of each pool size, as stacks of pointers: the
 // thread pushes and pops without a lock and without touching the blocks.
+// Every stack starts in one block beside the bins, so the tops of a thread's
+// stacks share a few pages; a stack whose limit grows past it moves to an
+// array of its own.
 struct GAllocatorThreadCache {
     struct Bin {
+        void** slots;
         uint32_t count;
         uint32_t limit;
+        uint32_t capacity;
     };
     // Frees the thread may still count on its own, and what it was granted.
     int32_t credit;
     int32_t granted;
     uint32_t epoch;
+    // Bytes of the medium blocks held, at their rounded sizes.
+    uint64_t mediumBytes;
     Bin bins[kPoolCount];
     Bin medium[kMediumCount];
-    // The blocks of pool i at storage + i * kCacheMaxLimit, of medium size i
-    // at mediumStorage + i * kMediumSlots.
-    void* storage[kPoolCount * kCacheMaxLimit];
-    void* mediumStorage[kMediumCount * kMediumSlots];
+    void* initial[kPoolCount * kCacheStartLimit + kMediumCount * kMediumStartLimit];
 
-    void** Slots(int index) { return storage + index * kCacheMaxLimit; }
-    void** MediumSlots(int index) { return mediumStorage + index * kMediumSlots; }
+    bool IsInitial(const Bin& bin) const {
+        return bin.slots >= initial && bin.slots < initial + sizeof(initial) / sizeof(initial[0]);
+    }
+    // Raises the bin's limit, moving its stack to a larger array when needed;
+    // without the memory for one the limit stays.
+    void Grow(Bin& bin, uint32_t limit) {
+        if (limit > bin.capacity) {
+            auto* slots = static_cast<void**>(std::malloc(limit * sizeof(void*)));
+            if (!slots) return;
+            std::memcpy(slots, bin.slots, bin.count * sizeof(void*));
+            if (!IsInitial(bin)) std::free(bin.slots);
+            bin.slots = slots;
+            bin.capacity = limit;
+        }
+        bin.limit = limit;
+    }
+    void** MediumHome(int index) {
+        return initial + kPoolCount * kCacheStartLimit + index * kMediumStartLimit;
+    }
+    // Moves a stack of at most limit blocks back to its place in the first block.
+    void Shrink(Bin& bin, void** home, uint32_t limit) {
+        if (IsInitial(bin) || bin.count > limit) return;
+        std::memcpy(home, bin.slots, bin.count * sizeof(void*));
+        std::free(bin.slots);
+        bin.slots = home;
+        bin.capacity = bin.limit = limit;
+    }
+    void FreeStacks() {
+        for (Bin& bin : bins)
+            if (!IsInitial(bin)) std::free(bin.slots);
+        for (Bin& bin : medium)
+            if (!IsInitial(bin)) std::free(bin.slots);
+    }
 };
 
 namespace {
@@ -353,6 +391,7 @@ struct GAllocator::Imp {
     void SpillBin(GAllocatorThreadCache& cache, int index, uint32_t n);
     uint32_t TakeTransfer(int index, void** out, uint32_t n);
     void FlushMedium(GAllocatorThreadCache& cache, int index, uint32_t n);
+    void TrimMedium(GAllocatorThreadCache& cache);
     // Each answers whether this free is the one that brings the full
     // compaction; none needs the lock.
     bool AddFrees(int64_t n);
@@ -381,6 +420,7 @@ void GAllocator::Imp::ReleaseThreadCache(void*) {
         allocator.imp->DrainCache(*cache);
     }
     const bool compact = allocator.imp->ReportFrees(*cache, 0);
+    cache->FreeStacks();
     std::free(cache);
     if (compact) allocator.Compact(-1);
 }
@@ -502,7 +542,7 @@ void GAllocator::Imp::DrainBin(GAllocatorThreadCache& cache, int index, uint32_t
     n = std::min(n, bin.count);
     GAllocatorPool& pool = pools[index];
     // The oldest blocks go; the ones freed last stay for reuse.
-    void** slots = cache.Slots(index);
+    void** slots = bin.slots;
     for (uint32_t i = 0; i < n; ++i) PutBlock(pool, slots[i]);
     std::memmove(slots, slots + n, (bin.count - n) * sizeof(void*));
     bin.count -= n;
@@ -546,7 +586,7 @@ void GAllocator::Imp::CheckEpochUnlocked(GAllocatorThreadCache& cache) {
 void GAllocator::Imp::SpillBin(GAllocatorThreadCache& cache, int index, uint32_t n) {
     GAllocatorThreadCache::Bin& bin = cache.bins[index];
     n = std::min(n, bin.count);
-    void** slots = cache.Slots(index);
+    void** slots = bin.slots;
     Transfer& t = transfers[index];
     bool moved = false;
     {
@@ -579,7 +619,7 @@ void GAllocator::Imp::FlushMedium(GAllocatorThreadCache& cache, int index, uint3
     GAllocatorThreadCache::Bin& bin = cache.medium[index];
     n = std::min(n, bin.count);
     if (n == 0) return;
-    void** slots = cache.MediumSlots(index);
+    void** slots = bin.slots;
     {
         Transfer& t = medium[index];
         GSpinLocker locked(t.lock);
@@ -587,6 +627,18 @@ void GAllocator::Imp::FlushMedium(GAllocatorThreadCache& cache, int index, uint3
     }
     std::memmove(slots, slots + n, (bin.count - n) * sizeof(void*));
     bin.count -= n;
+    cache.mediumBytes -= n * MediumSize(index);
+}
+
+// Half of every medium size goes to the stores and every limit halves, so
+// sizes the thread uses little go back to their place in the first block.
+void GAllocator::Imp::TrimMedium(GAllocatorThreadCache& cache) {
+    for (int i = 0; i < kMediumCount; ++i) {
+        GAllocatorThreadCache::Bin& bin = cache.medium[i];
+        FlushMedium(cache, i, (bin.count + 1) / 2);
+        bin.limit = std::max(bin.limit / 2, kMediumStartLimit);
+        if (bin.limit == kMediumStartLimit) cache.Shrink(bin, cache.MediumHome(i), kMediumStartLimit);
+    }
 }
 
 bool GAllocator::Imp::AddFrees(int64_t n) {
@@ -634,15 +686,15 @@ GAllocatorThreadCache* GAllocator::Imp::CurrentCache() {
     // through the pools.
     auto* cache = static_cast<GAllocatorThreadCache*>(std::malloc(sizeof(GAllocatorThreadCache)));
     if (!cache) return nullptr;
-    for (int i = 0; i < kPoolCount; ++i) {
-        cache->bins[i].count = 0;
-        cache->bins[i].limit = kCacheStartLimit;
-    }
-    for (auto& bin : cache->medium) bin = {0, kMediumStartLimit};
+    for (int i = 0; i < kPoolCount; ++i)
+        cache->bins[i] = {cache->initial + i * kCacheStartLimit, 0, kCacheStartLimit, kCacheStartLimit};
+    for (int i = 0; i < kMediumCount; ++i)
+        cache->medium[i] = {cache->MediumHome(i), 0, kMediumStartLimit, kMediumStartLimit};
+    cache->mediumBytes = 0;
     cache->credit = cache->granted = 0;
     cache->epoch = gDrainEpoch.load(std::memory_order_relaxed);
     if (pthread_setspecific(cacheKey, cache) != 0) {
-        std::free(cache);
+        std::free(cache);  // no stack of its own yet
         return nullptr;
     }
     tCache = cache;
@@ -659,11 +711,11 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         CheckEpochUnlocked(*cache);
         GAllocatorThreadCache::Bin& bin = cache->bins[index];
         if (bin.count == 0) {
-            bin.count = TakeTransfer(index, cache->Slots(index), std::max<uint32_t>(bin.limit / 2, 1));
-            if (bin.count > 0 && bin.limit < kCacheMaxLimit) bin.limit *= 2;
+            bin.count = TakeTransfer(index, bin.slots, std::max<uint32_t>(bin.limit / 2, 1));
+            if (bin.count > 0 && bin.limit < kCacheMaxLimit) cache->Grow(bin, bin.limit * 2);
         }
         if (bin.count > 0) {
-            block = cache->Slots(index)[--bin.count];
+            block = bin.slots[--bin.count];
             HandOut(block, size, pool.blockSize);
             return block;
         }
@@ -673,14 +725,14 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         if (cache) {
             CheckEpoch(*cache);
             GAllocatorThreadCache::Bin& bin = cache->bins[index];
-            void** slots = cache->Slots(index);
             if (bin.count == 0) {
+                void** slots = bin.slots;
                 bin.count = TakeBlocks(pool, slots, std::max<uint32_t>(bin.limit / 2, 1));
                 // The lowest address is handed out first.
                 std::reverse(slots, slots + bin.count);
-                if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
+                if (bin.limit < kCacheMaxLimit) cache->Grow(bin, bin.limit * 2);
             }
-            if (bin.count > 0) block = slots[--bin.count];
+            if (bin.count > 0) block = bin.slots[--bin.count];
         } else {
             TakeBlocks(pool, &block, 1);
         }
@@ -691,12 +743,16 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         GAllocatorChunk* chunk = NewChunk(pool.blockSize);
         GMutexLocker lock(mutex);
         AddChunk(pool, chunk);
-        if (cache && cache == tCache) {
-            GAllocatorThreadCache::Bin& bin = cache->bins[index];
-            void** slots = cache->Slots(index);
-            bin.count += TakeBlocks(pool, slots + bin.count, std::max<uint32_t>(bin.limit / 2, 1));
-            std::reverse(slots, slots + bin.count);
-            block = slots[--bin.count];
+        GAllocatorThreadCache::Bin* bin = cache && cache == tCache ? &cache->bins[index] : nullptr;
+        // A low-memory receiver run by the chunk's allocation may have filled the stack.
+        const uint32_t want =
+            bin ? std::min(std::max<uint32_t>(bin->limit / 2, 1), bin->capacity - bin->count) : 0;
+        if (want > 0) {
+            void** fresh = bin->slots + bin->count;
+            const uint32_t got = TakeBlocks(pool, fresh, want);
+            std::reverse(fresh, fresh + got);
+            bin->count += got;
+            block = bin->slots[--bin->count];
         } else {
             TakeBlocks(pool, &block, 1);
         }
@@ -721,9 +777,9 @@ bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
     GAllocatorThreadCache::Bin& bin = cache->bins[index];
     if (bin.count >= bin.limit) {
         SpillBin(*cache, index, bin.limit / 2);
-        if (bin.limit < kCacheMaxLimit) bin.limit *= 2;
+        if (bin.limit < kCacheMaxLimit) cache->Grow(bin, bin.limit * 2);
     }
-    cache->Slots(index)[bin.count++] = ptr;
+    bin.slots[bin.count++] = ptr;
     return ReportFrees(*cache, 1);
 }
 
@@ -735,12 +791,15 @@ void* GAllocator::Imp::AllocateMedium(uint64_t size) {
     if (GAllocatorThreadCache* cache = CurrentCache()) {
         CheckEpochUnlocked(*cache);
         GAllocatorThreadCache::Bin& bin = cache->medium[index];
-        void** slots = cache->MediumSlots(index);
+        void** slots = bin.slots;
         if (bin.count == 0) {
             GSpinLocker locked(t.lock);
             bin.count = t.TakeLocked(slots, bin.limit / 2);
         }
-        if (bin.count > 0) block = slots[--bin.count];
+        if (bin.count > 0) {
+            block = slots[--bin.count];
+            cache->mediumBytes += bin.count * rounded;
+        }
     } else {
         GSpinLocker locked(t.lock);
         t.TakeLocked(&block, 1);
@@ -765,11 +824,13 @@ bool GAllocator::Imp::FreeMedium(void* ptr, uint64_t size) {
     }
     CheckEpochUnlocked(*cache);
     GAllocatorThreadCache::Bin& bin = cache->medium[index];
+    if (cache->mediumBytes >= kMediumThreadBytes) TrimMedium(*cache);
     if (bin.count >= bin.limit) {
         FlushMedium(*cache, index, bin.limit / 2);
-        bin.limit = std::min(bin.limit * 2, MediumMaxLimit(index));
+        cache->Grow(bin, std::min(bin.limit * 2, MediumMaxLimit(index)));
     }
-    cache->MediumSlots(index)[bin.count++] = ptr;
+    bin.slots[bin.count++] = ptr;
+    cache->mediumBytes += MediumSize(index);
     return ReportFrees(*cache, 1);
 }
 
@@ -813,7 +874,7 @@ void* GAllocator::Allocate(uint64_t size) {
             const int index = PoolIndex(size);
             GAllocatorThreadCache::Bin& bin = cache->bins[index];
             if (__builtin_expect(bin.count > 0, 1)) {
-                void* block = cache->Slots(index)[--bin.count];
+                void* block = bin.slots[--bin.count];
                 HandOut(block, size, RoundUp8(size));
                 return block;
             }
@@ -825,7 +886,8 @@ void* GAllocator::Allocate(uint64_t size) {
             const int index = MediumIndex(size);
             GAllocatorThreadCache::Bin& bin = cache->medium[index];
             if (__builtin_expect(bin.count > 0, 1)) {
-                void* block = cache->MediumSlots(index)[--bin.count];
+                void* block = bin.slots[--bin.count];
+                cache->mediumBytes -= RoundUp8(size);
                 HandOut(block, size, RoundUp8(size));
                 return block;
             }
@@ -844,17 +906,18 @@ void GAllocator::Free(void* ptr, uint64_t size) {
                 if (__builtin_expect(bin.count < bin.limit, 1)) {
                     CheckNotFree(ptr, size);
                     Poison(ptr, RoundUp8(size));
-                    cache->Slots(index)[bin.count++] = ptr;
+                    bin.slots[bin.count++] = ptr;
                     --cache->credit;
                     return;
                 }
             } else if (size - 1 < kListMax && size != 0) {
                 const int index = MediumIndex(size);
                 GAllocatorThreadCache::Bin& bin = cache->medium[index];
-                if (__builtin_expect(bin.count < bin.limit, 1)) {
+                if (__builtin_expect(bin.count < bin.limit && cache->mediumBytes < kMediumThreadBytes, 1)) {
                     CheckNotFree(static_cast<char*>(ptr) + kLinkBytes, size);
                     Poison(ptr, RoundUp8(size));
-                    cache->MediumSlots(index)[bin.count++] = ptr;
+                    bin.slots[bin.count++] = ptr;
+                    cache->mediumBytes += RoundUp8(size);
                     --cache->credit;
                     return;
                 }

@@ -15,13 +15,24 @@ GThreadTable<GExceptionContext*>& Stacks() {
     return table;
 }
 
+// The calling thread's stack once the table has given it out. Stacks are
+// never taken out of the table, so the pointer stays good for the thread's
+// life, and every push and pop after the first skips the table's lock.
+thread_local GArray<GExceptionContext*>* tStack = nullptr;
+
 }  // namespace
 
 GExceptionContext::~GExceptionContext() = default;
 
-GArray<GExceptionContext*>& GExceptionContext::GetThreadStack() { return *Stacks().GetForCurrentThread(); }
+GArray<GExceptionContext*>& GExceptionContext::GetThreadStack() {
+    if (!tStack) tStack = Stacks().GetForCurrentThread();
+    return *tStack;
+}
 
-GArray<GExceptionContext*>* GExceptionContext::FindThreadStack() { return Stacks().FindForCurrentThread(); }
+GArray<GExceptionContext*>* GExceptionContext::FindThreadStack() {
+    if (!tStack) tStack = Stacks().FindForCurrentThread();
+    return tStack;
+}
 
 void GExceptionContext::PushRecord(GExceptionContext* record) {
     try {

@@ -90,30 +90,26 @@ bool GTokenizer::NextChunk() {
     return true;
 }
 
-int32_t GTokenizer::NextToken() {
+int32_t GTokenizer::ReadToken() {
     kind = kEnd;
-    textReady = false;
-    if (pendingKind != kWord) {
-        textData = &pendingByte;
-        textLength = 1;
-        kind = pendingKind;
-        pendingKind = kWord;
-        consumed += 1;
-        return kind;
-    }
     textData = nullptr;
     textLength = 0;
     if (ended) return kEnd;
     if (cursor < chunkEnd) {
-        // The common tokens, whole in this chunk, in one pass: a delimiter, and
-        // an unsigned integer of up to 18 digits that a delimiter ends.
+        // The common tokens, whole in this chunk, in one pass: an unsigned
+        // integer of up to 18 digits and a one-byte keyword, each ended by a
+        // delimiter (delimiters themselves are taken inline).
         const char* p = cursor;
-        if (isDelimiter[static_cast<uint8_t>(*p)]) {
-            textData = p;
-            textLength = 1;
-            cursor = p + 1;
-            consumed += 1;
-            return kind = kDelimiter;
+        if (p + 1 < chunkEnd && isDelimiter[static_cast<uint8_t>(p[1])]) {
+            if (const int32_t code = byteKeyword[static_cast<uint8_t>(*p)]; code >= 0) {
+                textData = p;
+                textLength = 1;
+                pendingByte = p[1];
+                pendingKind = kDelimiter;
+                cursor = p + 2;
+                consumed += 1;
+                return kind = code;
+            }
         }
         if (IsDigit(*p) && !digitKeyword) {
             const char* limit = chunkEnd - p > 18 ? p + 18 : chunkEnd;

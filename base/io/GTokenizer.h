@@ -46,8 +46,26 @@ public:
     GTokenizer& operator=(const GTokenizer&) = delete;
     ~GTokenizer();
 
-    // Reads the next token and returns its kind.
-    int32_t NextToken();
+    // Reads the next token and returns its kind. The delimiter that ended the
+    // last token and a delimiter next in the chunk take no call.
+    int32_t NextToken() {
+        textReady = false;
+        if (pendingKind != kWord) {
+            textData = &pendingByte;
+            textLength = 1;
+            kind = pendingKind;
+            pendingKind = kWord;
+            consumed += 1;
+            return kind;
+        }
+        if (cursor < chunkEnd && isDelimiter[static_cast<uint8_t>(*cursor)]) {
+            textData = cursor++;
+            textLength = 1;
+            consumed += 1;
+            return kind = kDelimiter;
+        }
+        return ReadToken();
+    }
 
     // The text of the last token, copied out of the input on first asking:
     // tokens are classified and numbers read where the input lies.
@@ -74,6 +92,8 @@ public:
 private:
     void Init(const GHashMap<GBuffer, int>& keywords, const GArray<char>& delimiters);
     bool NextChunk();
+    // NextToken past its inline cases.
+    int32_t ReadToken();
     int32_t Classify(const char* p, int32_t length);
     void TakeText() const;
 

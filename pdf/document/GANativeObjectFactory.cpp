@@ -283,7 +283,7 @@ bool GANativeObjectFactory::IsRegistered(const GAObjectID& id) const {
 bool GANativeObjectFactory::IsObjectModified(const GAObjectID& id) const {
     if (table->IsModified(id)) return true;
     const GRef<GAObjectImp>* object = objects.Find(Plain(id));
-    const auto* native = object ? dynamic_cast<const GAObjectNativeImp*>(object->Get()) : nullptr;
+    const GAObjectNativeImp* native = object ? GAObjectNativeImp::From(object->Get()) : nullptr;
     return native && native->IsModifiedMarked();
 }
 
@@ -448,7 +448,8 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
         streamBytesTotal -= streamBytes.front().size;
         streamBytes.erase(streamBytes.begin());
     }
-    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release())});
+    const GBuffer* kept = bytes.get();
+    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release()), kept});
     streamBytesTotal += size;
     return *streamBytes.back().data;
 }
@@ -513,12 +514,17 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
         index.entries.begin(), index.entries.end(), id.GetNumber(),
         [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
     if (entry == index.entries.end() || entry->number != id.GetNumber()) return 0;
-    auto data = std::make_unique<GPartialInStream>(ObjectStreamBytes(streamId).Clone(), entry->start,
-                                                   entry->end - entry->start);
+    ObjectStreamBytes(streamId);
+    // The object's bytes in place: nothing evicts the decoded data while the
+    // parse runs, since housekeeping waits for the end of this operation.
+    GBuffer range;
+    range.Attach(streamBytes.back().bytes->GetData() + entry->start,
+                 static_cast<int>(entry->end - entry->start));
+    GMemoryInStream data(range);
     GANativeObjectBuilder builder;
     GAObject object;
     try {
-        object = builder.Parse(data.get());
+        object = builder.Parse(&data);
     } catch (const GASimpleException& e) {
         if (e.GetCode() != GAExceptionCode::kParserError) throw;
         return -1;

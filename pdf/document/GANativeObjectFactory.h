@@ -246,6 +246,8 @@ private:
         int64_t size = 0;
         // A memory stream; parses read clones of it.
         std::unique_ptr<GInStream> data;
+        // The bytes data reads, which it owns.
+        const GBuffer* bytes = nullptr;
     };
     std::vector<DecodedObjectStream> streamBytes;
     int64_t streamBytesTotal = 0;

@@ -82,13 +82,13 @@ void AccumulateElement(GAObjectImp* element, GAHashContext& context) {
 
 bool ElementUnreferenced(const GAObjectImp* element) {
     if (!element || IsReference(element) || element->GetType() == kGANullType) return true;
-    const auto* native = dynamic_cast<const GAObjectNativeImp*>(element);
+    const GAObjectNativeImp* native = GAObjectNativeImp::From(element);
     return native ? native->IsUnreferenced() : element->GetRefCount() == 1;
 }
 
 bool ElementSwappable(const GAObjectImp* element) {
     if (!element) return true;
-    const auto* native = dynamic_cast<const GAObjectNativeImp*>(element);
+    const GAObjectNativeImp* native = GAObjectNativeImp::From(element);
     return native ? native->IsSwappable() : element->GetRefCount() < 2;
 }
 

@@ -13,6 +13,7 @@ GANullImp* GAObjectImp::AsNull() { return nullptr; }
 GANumberImp* GAObjectImp::AsNumber() { return nullptr; }
 GAStreamImp* GAObjectImp::AsStream() { return nullptr; }
 GAStringImp* GAObjectImp::AsString() { return nullptr; }
+GAObjectNativeImp* GAObjectImp::AsNative() { return nullptr; }
 
 GAObjectHasher::~GAObjectHasher() = default;
 

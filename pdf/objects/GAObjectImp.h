@@ -16,6 +16,7 @@ class GADoc;
 class GADocImp;
 class GAEquivalenceStrategy;
 class GANameImp;
+class GAObjectNativeImp;
 class GANullImp;
 class GANumberImp;
 class GAObject;
@@ -71,6 +72,9 @@ public:
     virtual GANumberImp* AsNumber();
     virtual GAStreamImp* AsStream();
     virtual GAStringImp* AsString();
+    // The file-backed implementation's common part, else null; a virtual call
+    // where a cast would search the class hierarchy.
+    virtual GAObjectNativeImp* AsNative();
 };
 
 // Computes the structural hash of contained objects. Containers lower depth

@@ -67,8 +67,6 @@ int64_t WriteInteger(GOutStream& out, int64_t value) {
 // The base.
 GAObjectNativeImp::~GAObjectNativeImp() = default;
 
-GAObjectNativeImp* GAObjectNativeImp::From(GAObjectImp* imp) { return dynamic_cast<GAObjectNativeImp*>(imp); }
-
 GRef<GAObjectImp> GAObjectNativeImp::KnownCopy(GAObjectImp* self, GACloneStrategy& strategy,
                                                const GADoc& target) {
     GAObject copy;

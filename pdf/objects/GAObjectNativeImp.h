@@ -166,7 +166,11 @@ public:
     // A copy of self the strategy holds in target, else an empty reference.
     static GRef<GAObjectImp> KnownCopy(GAObjectImp* self, GACloneStrategy& strategy, const GADoc& target);
     // The native part of an implementation, or null.
-    static GAObjectNativeImp* From(GAObjectImp* imp);
+    static GAObjectNativeImp* From(GAObjectImp* imp) { return imp ? imp->AsNative() : nullptr; }
+    static const GAObjectNativeImp* From(const GAObjectImp* imp) {
+        return imp ? const_cast<GAObjectImp*>(imp)->AsNative() : nullptr;
+    }
+    GAObjectNativeImp* AsNative() override { return this; }
 
 protected:
     // The document's link, kept across containers.

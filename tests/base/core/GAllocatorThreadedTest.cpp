@@ -244,6 +244,35 @@ TEST_F(GAllocatorThreaded, EndingThreadsGiveTheirFullCachesBack) {
     ExpectEveryNewChunkReleased();
 }
 
+// A thread keeps a batch of a thousand medium blocks of one size for reuse,
+// but no more than 4 MiB of medium blocks over all sizes.
+TEST_F(GAllocatorThreaded, MediumCacheOfAThreadHoldsABatchWithinItsBudget) {
+    int32_t afterBatches = 0;
+    int32_t afterSizes = 0;
+    std::thread([&] {
+        std::vector<void*> held(1000);
+        for (int round = 0; round < 3; ++round) {
+            for (void*& p : held) p = Alloc().Allocate(2048);
+            for (void* p : held) Alloc().Free(p, 2048);
+        }
+        afterBatches = GAllocator::GetCachedBlocksForTesting();
+        std::vector<std::pair<void*, uint64_t>> mixed;
+        for (int round = 0; round < 3; ++round) {
+            for (uint64_t size : {2048, 2040, 2032, 2024})
+                for (int i = 0; i < 1000; ++i) mixed.push_back({Alloc().Allocate(size), size});
+            for (auto& [p, size] : mixed) Alloc().Free(p, size);
+            mixed.clear();
+        }
+        afterSizes = GAllocator::GetCachedBlocksForTesting();
+    }).join();
+    EXPECT_GE(afterBatches, 500);
+    EXPECT_LE(afterBatches, 1024);
+    EXPECT_GT(afterSizes, 1000);
+    EXPECT_LE(int64_t{afterSizes} * 2024, 4194304 + 2048);
+    // The ended thread's blocks wait in the stores; a full compaction frees them.
+    EXPECT_GE(Alloc().Compact(-1), int64_t{afterSizes} * 2024);
+}
+
 // Frees are counted over all threads: the ones cached by threads that ended
 // are all in the count, and the count wraps once at the compacting free.
 TEST_F(GAllocatorThreaded, FreesOfEveryThreadAreCounted) {

@@ -143,6 +143,46 @@ TEST(GTokenizer, KeywordsAndDelimiters) {
     EXPECT_EQ(tokens[6].text, "\n");
 }
 
+// One-byte keywords wherever they can stand: before a delimiter, inside a
+// longer word, at the end of the input, and before and after a chunk border.
+TEST(GTokenizer, OneByteKeywordsInEveryPosition) {
+    GHashMap<GBuffer, int> keywords;
+    keywords.Set(Bytes("n"), 0);
+    keywords.Set(Bytes("f"), 1);
+    struct Case {
+        std::string input;
+        std::vector<int32_t> kinds;
+    };
+    const std::string pad(1022, ' ');
+    const std::vector<int32_t> padKinds(1022, -1);
+    auto padded = [&](std::vector<int32_t> tail) {
+        std::vector<int32_t> all = padKinds;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"0000000037 00001 n\r\n", {-4, -1, -4, -1, 0, -1, -1}},
+        {"f n", {1, -1, 0}},
+        {"nf n\tx", {-3, -1, 0, -1, -3}},
+        {pad + "n f", padded({0, -1, 1})},       // the keyword is the chunk's last but one byte
+        {pad + " n f", padded({-1, 0, -1, 1})},  // its delimiter opens the next chunk
+        {pad + "fn f", padded({-3, -1, 1})},     // a word across the border
+    };
+    for (const Case& c : cases) {
+        GBuffer data = Bytes(c.input);
+        GTokenizer tokenizer(data, keywords, GTokenizer::DefaultDelimiters);
+        std::vector<int32_t> kinds;
+        std::string text;
+        for (int32_t kind; (kind = tokenizer.NextToken()) != GTokenizer::kEnd;) {
+            kinds.push_back(kind);
+            text += Str(tokenizer.GetTokenText());
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.input.size();
+        EXPECT_EQ(text, c.input);
+        EXPECT_EQ(tokenizer.GetConsumed(), static_cast<int64_t>(c.input.size()));
+    }
+}
+
 TEST(GTokenizer, ZeroBytesAreDelimitersInsideTheData) {
     auto tokens = Tokens(std::string("ab\0cd\0", 6));
     ASSERT_EQ(tokens.size(), 4u);
