@@ -210,12 +210,14 @@ bool SkipValue(Lexer& lexer, Lexer::Kind kind) {
 }
 
 // The Type of the dictionary object in bytes; false unless the bytes are
-// "id obj << ... >> endobj" with Type once, as a name.
-bool ReadType(const char* bytes, int32_t length, const GAObjectID& id, GBuffer& type) {
+// "id obj << ... >> endobj" (framed) or "<< ... >>" with Type once, as a
+// name.
+bool ReadType(const char* bytes, int32_t length, const GAObjectID& id, bool framed, GBuffer& type) {
     Lexer lexer(bytes, length);
     int64_t number = 0;
     int64_t generation = 0;
-    if (!lexer.Header(number, generation) || number != id.GetNumber() || generation != id.generation)
+    if (framed &&
+        (!lexer.Header(number, generation) || number != id.GetNumber() || generation != id.generation))
         return false;
     if (lexer.Next() != Lexer::kDictOpen) return false;
     int32_t types = 0;
@@ -231,7 +233,9 @@ bool ReadType(const char* bytes, int32_t length, const GAObjectID& id, GBuffer& 
         }
         if (!SkipValue(lexer, value)) return false;
     }
-    return types == 1 && lexer.Next() == Lexer::kWord && lexer.Is("endobj");
+    if (types != 1) return false;
+    const Lexer::Kind after = lexer.Next();
+    return framed ? after == Lexer::kWord && lexer.Is("endobj") : after == Lexer::kEnd;
 }
 
 }  // namespace
@@ -258,7 +262,12 @@ bool GANativeTypePeek::ElementType(const GAArray& array, int32_t index, GBuffer&
     if (id.GetNumber() == 0 || factory->IsRegistered(id) || table.IsModified(id) || !table.IsInUse(id))
         return false;
     const GAXRefOriginal& original = table.GetOriginal();
-    if (original.IsCompressed(id)) return false;
+    if (original.IsCompressed(id)) {
+        const char* data = nullptr;
+        int32_t length = 0;
+        return factory->FindCompressedBytes(id, data, length) && length <= kMaxObjectBytes &&
+               ReadType(data, length, id, false, type);
+    }
     const int64_t offset = original.GetOffset(id);
     if (offset <= 0) return false;
     if (!window) window = std::make_unique<GAScanWindow>(*doc.GetFile());
@@ -267,5 +276,5 @@ bool GANativeTypePeek::ElementType(const GAArray& array, int32_t index, GBuffer&
     const int64_t left = window->GetFileSize() - offset;
     window->Ensure(static_cast<int32_t>(left < kMaxObjectBytes ? left : kMaxObjectBytes));
     const int32_t available = window->Available() < kMaxObjectBytes ? window->Available() : kMaxObjectBytes;
-    return ReadType(window->Data(), available, id, type);
+    return ReadType(window->Data(), available, id, true, type);
 }

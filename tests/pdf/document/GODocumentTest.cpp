@@ -309,21 +309,25 @@ TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = folder.Native("kids.pdf");
-        filetest::WriteFile(path, PdfWithTable({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", c.three,
-                                                c.four, page, c.six}));
+        const std::string raw =
+            PdfWithTable({"<< /Type /Catalog /Pages 2 0 R >>",
+                          "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", c.three, c.four, page, c.six});
+        const std::string classic = folder.Native("kids.pdf");
+        filetest::WriteFile(classic, raw);
+        // The same objects in object streams (as qpdf writes them, which may
+        // mend some).
+        const std::string packed = QpdfFixture("kids-objstm.pdf", raw, "--object-streams=generate");
         // What the walk answers, and which objects then hold inherited
         // values.
-        auto run = [&](bool loadFirst) {
+        auto run = [&](const std::string& path, bool loadFirst) {
             GODocument doc(filetest::P(path));
             if (loadFirst)
-                for (int32_t n = 1; n <= 6; ++n) doc.GetGADoc().GetObject(n);
+                for (int32_t n = 1; n <= 12; ++n) doc.GetGADoc().GetObject(n);
             std::string answer;
             bool changed = false;
             const int32_t code = testsupport::CodeOf([&] { changed = doc.NormalizePageTree(); });
             answer = code != 0 ? "code " + std::to_string(code) : changed ? "true" : "false";
-            for (int32_t n = 3; n <= 5; ++n) {
+            for (int32_t n = 1; n <= 12; ++n) {
                 const GAObject object = doc.GetGADoc().GetObject(n);
                 if (object.GetType() != kGADictType) continue;
                 for (const char* key : {"MediaBox", "CropBox", "Rotate"})
@@ -331,7 +335,10 @@ TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
             }
             return answer;
         };
-        EXPECT_EQ(run(false), run(true));
+        EXPECT_EQ(run(classic, false), run(classic, true));
+        if (!packed.empty()) {
+            EXPECT_EQ(run(packed, false), run(packed, true)) << "object streams";
+        }
     }
     // A bare root over plain pages loads none of them.
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
