@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,26 +33,6 @@ std::string NestedTreePdf() {
            page + "9" + page +
            "20 0 obj\n<< /Length 0 >>\nstream\n\nendstream\nendobj\n"
            "trailer\n<< /Root 1 0 R /Size 21 >>\n%%EOF\n";
-}
-
-// A file of the given objects (numbered from 1) with its own
-// cross-reference table; object 1 is the catalog.
-std::string PdfWithTable(const std::vector<std::string>& objects) {
-    std::string out = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (size_t offset : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
 }
 
 class GODocumentTest : public PdfDocTest {
@@ -310,8 +289,9 @@ TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string raw =
-            PdfWithTable({"<< /Type /Catalog /Pages 2 0 R >>",
-                          "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", c.three, c.four, page, c.six});
+            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", c.three, c.four, page, c.six},
+                       "<< /Size 7 /Root 1 0 R >>");
         const std::string classic = folder.Native("kids.pdf");
         filetest::WriteFile(classic, raw);
         // The same objects in object streams (as qpdf writes them, which may
@@ -349,7 +329,8 @@ TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 50 >>";
     const std::string many = folder.Native("many.pdf");
-    filetest::WriteFile(many, PdfWithTable(objects));
+    filetest::WriteFile(
+        many, ClassicPdf(objects, "<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>"));
     GODocument doc(filetest::P(many));
     EXPECT_FALSE(doc.NormalizePageTree());
     EXPECT_LT(Native(doc.GetGADoc()).GetLoadedCount(), 10);
