@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "base/io/GFileSystem.h"
 #include "pdf/document/GADocNativeFactory.h"
@@ -38,28 +36,6 @@ inline std::string RawPagesPdf(int n, const std::function<std::string(int)>& con
     return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
            kids + "] /Count " + std::to_string(n) + " >>\nendobj\n" + objects +
            "trailer\n<< /Root 1 0 R /Size " + std::to_string(3 + 2 * n) + " >>\n%%EOF\n";
-}
-
-// A classic file of the given object bodies, numbered from 1, with its own
-// cross-reference table. trailer is the text after the "trailer" keyword,
-// and shift moves one entry's offset (object shifted) by that many bytes.
-inline std::string ClassicPdf(const std::vector<std::string>& bodies, const std::string& trailer,
-                              int shifted = 0, int shift = 0) {
-    std::string out = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n",
-                      offsets[i] + (static_cast<int>(i) + 1 == shifted ? shift : 0));
-        out += entry;
-    }
-    return out + "trailer\n" + trailer + "\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 class PdfDocTest : public ::testing::Test {

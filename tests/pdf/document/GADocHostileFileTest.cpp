@@ -25,6 +25,27 @@
 namespace {
 
 // A classic file of the bodies (object i + 1 each) with a correct table;
+// trailer is the text after the "trailer" keyword, and shift moves one
+// entry's offset (object shifted) by that many bytes.
+std::string ClassicPdf(const std::vector<std::string>& bodies, const std::string& trailer, int shifted = 0,
+                       int shift = 0) {
+    std::string out = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n",
+                      offsets[i] + (static_cast<int>(i) + 1 == shifted ? shift : 0));
+        out += entry;
+    }
+    return out + "trailer\n" + trailer + "\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
 // Catalog 1, page tree 2, one page 3 with its contents 4.
 std::vector<std::string> OnePage(const std::string& catalogExtra = "") {
     return {"<< /Type /Catalog /Pages 2 0 R " + catalogExtra + ">>",

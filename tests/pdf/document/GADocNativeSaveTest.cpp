@@ -29,6 +29,7 @@
 #include "pdf/objects/GAObjectImp.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
@@ -334,7 +335,7 @@ std::string EncryptedWithoutId(int32_t level) {
         "<< /Filter /Standard /V " + std::to_string(v.v) + " /R " + std::to_string(v.r) + " /Length " +
             std::to_string(v.keyLength * 8) + " /O " + hex(v.o) + " /U " + hex(v.u) + " /P " +
             std::to_string(v.p) + " >>"};
-    return ClassicPdf(bodies, "<< /Size 7 /Root 1 0 R /Info 5 0 R /Encrypt 6 0 R >>");
+    return ClassicPdf(bodies, "1.4", "/Info 5 0 R /Encrypt 6 0 R");
 }
 
 TEST_F(GADocNativeSaveTest, AnEncryptedFileWithoutIdentifierKeepsItsKeysInItsCopies) {

@@ -12,6 +12,7 @@
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAStream.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -291,7 +292,7 @@ TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
         const std::string raw =
             ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>",
                         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", c.three, c.four, page, c.six},
-                       "<< /Size 7 /Root 1 0 R >>");
+                       "1.4");
         const std::string classic = folder.Native("kids.pdf");
         filetest::WriteFile(classic, raw);
         // The same objects in object streams (as qpdf writes them, which may
@@ -329,8 +330,7 @@ TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 50 >>";
     const std::string many = folder.Native("many.pdf");
-    filetest::WriteFile(
-        many, ClassicPdf(objects, "<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>"));
+    filetest::WriteFile(many, ClassicPdf(objects, "1.4"));
     GODocument doc(filetest::P(many));
     EXPECT_FALSE(doc.NormalizePageTree());
     EXPECT_LT(Native(doc.GetGADoc()).GetLoadedCount(), 10);
