@@ -4,8 +4,8 @@
 // document, then every permission checked, the accessors read (kinds, the
 // Info values of the XMP packet, the PDF/VT test, form fields, the
 // document-part tree, optional content), the document-part tree dissolved,
-// the catalog completed, the pages counted and the page tree normalised.
-// The engine must run.
+// the catalog completed, the pages counted, the page tree normalised and
+// the trailer read again. The engine must run.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GExceptionHandler.h"
 #include "base/io/GPathName.h"
@@ -90,6 +91,13 @@ inline bool FuzzGraphicsDoc(const uint8_t* data, size_t size) {
         doc.UpdatePageCount();
         try {
             doc.NormalizePageTree();
+        } catch (const GException&) {
+        }
+        // The trailer read again, then the catalog once more.
+        try {
+            doc.GetGADoc().ReloadTrailer(GBuffer());
+            doc.GetGADoc().IsCatalogRecovered();
+            doc.UpdatePageCount();
         } catch (const GException&) {
         }
     } catch (const GException&) {

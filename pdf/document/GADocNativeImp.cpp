@@ -120,6 +120,7 @@ void GADocNativeImp::LoadFile() {
     auto openedFactory =
         std::make_unique<GANativeObjectFactory>(this, *table, opened.scanner.get(), writable, password.bytes);
     file = std::move(openedFile);
+    catalogRecovered = opened.catalogRecovered;
     xref = std::move(opened.xref);
     scanner = std::move(opened.scanner);
     update = std::move(openedUpdate);
@@ -366,6 +367,22 @@ void GADocNativeImp::SetID(const GBuffer& first, const GBuffer& second) {
     array.Append(b);
     GetTrailer().Put(kID, array);
     modified = true;
+}
+
+void GADocNativeImp::ReloadTrailer(const GBuffer& value) {
+    OpenIfClosed();
+    GAOpenedCrossReference reread = GAOpenCrossReference(*file);
+    xref->SetTrailer(reread.xref->GetTrailer());
+    catalogRecovered = reread.catalogRecovered;
+    InvalidatePermissions();
+    try {
+        factory->SetPassword(value);
+    } catch (...) {
+        // A password the handler refuses leaves the one that opened it.
+        factory->SetPassword(password.bytes);
+        throw;
+    }
+    password = value;
 }
 
 bool GADocNativeImp::WasRebuilt() const { return rebuiltBeforeClose || scanner != nullptr; }

@@ -67,6 +67,10 @@ public:
     const GFileType* GetMacFileInfo() override { return nullptr; }
     bool SetMacFileInfo(const GFileType*) override { return true; }
     bool WasRebuilt() const override;
+    bool IsCatalogRecovered() const override { return catalogRecovered; }
+    // Opens the file first when it is closed; the password is kept for
+    // later opens.
+    void ReloadTrailer(const GBuffer& password) override;
     bool IsLinearized() override;
 
     bool IsEncrypted() override;
@@ -161,6 +165,7 @@ private:
     bool writable;
     bool deleteFileOnDestroy;
     bool rebuiltBeforeClose = false;
+    bool catalogRecovered = false;
     int32_t keepDepth = 0;
     int32_t currentMajor = 0;
     int32_t currentMinor = 0;

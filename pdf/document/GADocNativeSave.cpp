@@ -222,6 +222,8 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     CloseFile();
     // The file written is whole, whatever the old one was.
     rebuiltBeforeClose = false;
+    // A new document's temporary file is left behind for the written one.
+    if (deleteFileOnDestroy && !same) GFileSystem::DeleteNoThrow(path);
     path = target;
     deleteFileOnDestroy = false;
     modified = false;

@@ -99,5 +99,12 @@ struct GAOCDidChangeMessage {
     GADoc doc;
 };
 
+// A signature field of the document and its signature value.
+struct GADocDigSignatureMessage {
+    GADoc doc;
+    GADict field;
+    GAObject value;
+};
+
 // Sends the document on one of the GADoc signals.
 void GASendDocSignal(int32_t id, const GADoc& doc);

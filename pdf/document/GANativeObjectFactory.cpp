@@ -541,6 +541,29 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
     return 1;
 }
 
+bool GANativeObjectFactory::FindCompressedBytes(const GAObjectID& raw, const char*& data, int32_t& length) {
+    const GAObjectID id = Plain(raw);
+    if (!table->IsCompressed(id) || !table->IsInUse(id)) return false;
+    const GAObjectID streamId = table->GetObjectStreamId(id);
+    if (streamId == id) return false;
+    try {
+        const ObjectStreamIndex& index = IndexObjectStream(streamId);
+        auto entry = std::lower_bound(
+            index.entries.begin(), index.entries.end(), id.GetNumber(),
+            [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
+        if (entry == index.entries.end() || entry->number != id.GetNumber()) return false;
+        ObjectStreamBytes(streamId);
+        const GBuffer* bytes = streamBytes.back().bytes;
+        if (!bytes || entry->end > static_cast<uint32_t>(bytes->GetLength())) return false;
+        data = bytes->GetData() + entry->start;
+        length = static_cast<int32_t>(entry->end - entry->start);
+        return true;
+    } catch (const GException&) {
+        // The load that needs the object meets the failure again.
+        return false;
+    }
+}
+
 GAObjectImp* GANativeObjectFactory::LoadFromObjectStream(const GAObjectID& streamId, const GAObjectID& id) {
     ObjectStreamIndex& index = IndexObjectStream(streamId);
     GAObjectImp* result = nullptr;

@@ -166,6 +166,12 @@ public:
     std::unique_ptr<GInStream> OpenStreamObjectData(GAObjectImp* stream, const GAObjectID& id, bool decoded);
     // The decoded data of the stream object of id.
     std::unique_ptr<GInStream> OpenStream(const GAObjectID& id);
+    // Where a compressed object's bytes lie in its object stream's decoded
+    // data, as the stream's header places them (the stream is decoded and
+    // indexed as a load does it); valid until the next load. False when the
+    // object is not compressed, the header does not name it or the stream
+    // cannot be read.
+    bool FindCompressedBytes(const GAObjectID& id, const char*& data, int32_t& length);
     // Where a loaded stream's data starts in the file, or -1.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
     GAStreamImp* CreateStream(const GAObject& dict, GInStream& source, bool alreadyEncoded,

@@ -1,5 +1,6 @@
 #include "pdf/document/GODocument.h"
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -7,6 +8,8 @@
 
 #include "base/core/GExceptionHandler.h"
 #include "base/io/GFileTypeRegistry.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GANativeTypePeek.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GODocumentSignals.h"
@@ -90,8 +93,13 @@ public:
         if (!visited.insert(NodeKey(node)).second) throw GAExWrongObjectType();
         const GAArray kids = node.GetArray(kKids);
         bool changed = false;
+        bool inherits = false;
+        for (const GName* key : {&kResources, &kMediaBox, &kCropBox, &kRotate}) inherits |= node.Has(*key);
         const int32_t count = kids.GetCount();
         for (int32_t i = 0; i < count; ++i) {
+            // A kid that receives nothing and is no Pages node is left as
+            // it is: it need not be loaded.
+            if (!inherits && depth < GODocument::kMaxPageTreeDepth && IsLeaf(kids, i)) continue;
             GADict kid(kids.Get(i));
             for (const GName* key : {&kResources, &kMediaBox, &kCropBox, &kRotate}) {
                 if (!node.Has(*key) || kid.Has(*key)) continue;
@@ -107,6 +115,17 @@ public:
     }
 
 private:
+    // Whether the kid is known, without loading it, to be a dictionary whose
+    // Type is a name other than Pages.
+    bool IsLeaf(const GAArray& kids, int32_t index) {
+        if (!peek) {
+            auto* native = dynamic_cast<GADocNativeImp*>(doc.GetDocImp());
+            if (!native) return false;
+            peek = std::make_unique<GANativeTypePeek>(*native);
+        }
+        return peek->ElementType(kids, index, peekedType) && peekedType != GODocumentValue::kPages;
+    }
+
     static GAObject Checked(const GADict& node, const GName& key) {
         if (&key == &kResources) return node.GetDict(key);
         if (&key == &kRotate) return node.GetNumber(key);
@@ -115,6 +134,8 @@ private:
 
     const GADoc& doc;
     std::set<std::pair<int64_t, const void*>> visited;
+    std::unique_ptr<GANativeTypePeek> peek;
+    GBuffer peekedType;
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ GANativeRecoveryScanner::~GANativeRecoveryScanner() = default;
 void GANativeRecoveryScanner::Scan() {
     GAFileStructureScanner scanner(file);
     GAObjectSkimmer skimmer(scanner.GetWindow());
-    for (const char* key : {"Linearized", "Type", "Prev", "XRefStm"}) skimmer.Watch(key);
+    for (const char* key : {"Linearized", "Type", "Prev", "XRefStm", "Pages"}) skimmer.Watch(key);
 
     GArray<int64_t> tables;
     GArray<int64_t> streams;
@@ -74,6 +74,11 @@ void GANativeRecoveryScanner::Scan() {
             if (result.kind == GASkimToken::kDictOpen || result.kind == GASkimToken::kStream) {
                 const GASkimValue* type = result.Find("Type");
                 if (IsName(type, "Catalog")) catalogs.Append(id);
+                // A catalog that lost its Type still names its page tree.
+                const GASkimValue* pages = result.Find("Pages");
+                if (!type && result.kind == GASkimToken::kDictOpen && pages &&
+                    pages->token == GASkimToken::kReference)
+                    untypedCatalogs.Append(id);
                 if (IsName(type, "ObjStm") && result.kind == GASkimToken::kStream &&
                     objectStreamSet.Insert(id))
                     objectStreams.Append(id);
@@ -203,8 +208,9 @@ void GANativeRecoveryScanner::AddObjectStreamContents(GAXRefOriginal& xref) {
 }
 
 bool GANativeRecoveryScanner::GetLastCatalog(GAObjectID& id) const {
-    if (catalogs.IsEmpty()) return false;
-    id = catalogs[catalogs.GetCount() - 1];
+    const GArray<GAObjectID>& found = catalogs.IsEmpty() ? untypedCatalogs : catalogs;
+    if (found.IsEmpty()) return false;
+    id = found[found.GetCount() - 1];
     return true;
 }
 

@@ -39,7 +39,8 @@ public:
 
     // A new table for the file.
     std::unique_ptr<GAXRefOriginal> BuildXRef();
-    // False when the scan met no catalog.
+    // The last dictionary typed Catalog; without one, the last untyped
+    // dictionary whose Pages is a reference. False when there is neither.
     bool GetLastCatalog(GAObjectID& id) const;
     // A stream at the offset found for the id (at the header when none was
     // found).
@@ -71,6 +72,7 @@ private:
     GHashMap<int64_t, int64_t> streamOffsets;
     GHashMap<int64_t, int64_t> trailerMap;
     GArray<GAObjectID> catalogs;
+    GArray<GAObjectID> untypedCatalogs;
     GArray<GAObjectID> objectStreams;
     GHashMap<GAObjectID, int64_t> objects;
     GArray<Damage> damage;

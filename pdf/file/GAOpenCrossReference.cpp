@@ -29,6 +29,7 @@ GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file) {
         if (!opened.scanner) opened.scanner = std::make_unique<GANativeRecoveryScanner>(file);
         if (opened.scanner->GetLastCatalog(catalog)) {
             trailer.Put("Root", GAObject(new GANativeIndirectReference(catalog)));
+            opened.catalogRecovered = true;
         }
     }
     return opened;

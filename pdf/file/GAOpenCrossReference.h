@@ -21,6 +21,8 @@ struct GAOpenedCrossReference {
     // The table came from the scan.
     bool rebuilt = false;
     bool IsRebuilt() const { return rebuilt; }
+    // The trailer had no Root and received the catalog the scan found.
+    bool catalogRecovered = false;
 };
 
 // The scan's failure (a file without a header) passes on.

@@ -89,6 +89,13 @@ void GAXRefOriginal::CoverNumber(uint32_t number, size_t limit) {
 
 void GAXRefOriginal::ExpectNumbers(int64_t first, int64_t count) {
     if (first < 0 || count <= 0 || first + count - 1 > kMaxObjectNumber) return;
+    // The first subsection sizes the entries at once instead of growing
+    // them step by step, within what the file can hold: a table entry takes
+    // 20 bytes.
+    if (entries.GetCount() == 0 && count > kPresizeAbove) {
+        const int64_t room = std::min<int64_t>(count, std::max<int64_t>(endOffset, 0) / 20);
+        if (room > kPresizeAbove) entries = GHashMap<GAObjectID, Entry>(static_cast<int32_t>(room));
+    }
     CoverNumber(static_cast<uint32_t>(first + count - 1), SlotLimit());
 }
 

@@ -119,6 +119,9 @@ private:
         int64_t value = 0;
     };
 
+    // Subsections longer than this size the entries ahead.
+    static constexpr int64_t kPresizeAbove = 64;
+
     // The entry of the id; flags 0 without one.
     Entry Find(const GAObjectID& id) const;
     const int32_t* FindState(uint32_t number) const;

@@ -43,6 +43,8 @@ public:
     // The Info policy, then the implementation's save.
     void Save(const GADocSaveParams& params);
     bool PrepareInfoForSave() { return Imp()->PrepareInfoForSave(); }
+    // The Info policy step run before an Info write; true when Info changed.
+    bool ApplyInfoPolicy() { return Imp()->PrepareInfoForSave(); }
     const GFileType* GetMacFileInfo() const { return Imp()->GetMacFileInfo(); }
     bool SetMacFileInfo(const GFileType* type) { return Imp()->SetMacFileInfo(type); }
 
@@ -96,6 +98,8 @@ public:
     // The first revision ending less than 7 bytes from offset, or -1.
     int32_t FindRevision(int64_t offset) const;
     bool WasRebuilt() const { return Imp()->WasRebuilt(); }
+    bool IsCatalogRecovered() const { return Imp()->IsCatalogRecovered(); }
+    void ReloadTrailer(const GBuffer& password) { Imp()->ReloadTrailer(password); }
     bool IsLinearized() const;
 
     bool IsEncrypted() const { return Imp()->IsEncrypted(); }

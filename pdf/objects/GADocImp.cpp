@@ -215,6 +215,8 @@ bool GADocImp::StripInfo(bool keepCreationDate) {
     return !doomed.IsEmpty();
 }
 
+void GADocImp::ReloadTrailer(const GBuffer&) {}
+
 bool GADocImp::PrepareInfoForSave() {
     int32_t policy = settings.GetInfoPolicy();
     if (policy == 3) {

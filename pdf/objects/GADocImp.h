@@ -87,6 +87,13 @@ public:
     virtual const GFileType* GetMacFileInfo() = 0;
     virtual bool SetMacFileInfo(const GFileType* type) = 0;
     virtual bool WasRebuilt() const = 0;
+    // The trailer had no Root when the file was opened, and the catalog was
+    // found by scanning the file.
+    virtual bool IsCatalogRecovered() const { return false; }
+    // Reads the trailer again from the file and sets up decryption again
+    // with the password when it holds Encrypt; edits of the trailer go. A
+    // document without a file has nothing to read.
+    virtual void ReloadTrailer(const GBuffer& password);
     virtual bool IsLinearized() = 0;
 
     virtual bool IsEncrypted() = 0;

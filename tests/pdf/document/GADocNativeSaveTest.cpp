@@ -29,6 +29,7 @@
 #include "pdf/objects/GAObjectImp.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
@@ -334,22 +335,7 @@ std::string EncryptedWithoutId(int32_t level) {
         "<< /Filter /Standard /V " + std::to_string(v.v) + " /R " + std::to_string(v.r) + " /Length " +
             std::to_string(v.keyLength * 8) + " /O " + hex(v.o) + " /U " + hex(v.u) + " /P " +
             std::to_string(v.p) + " >>"};
-    std::string out = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 7\n0000000000 65535 f \n";
-    char entry[32];
-    for (size_t offset : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    out += "trailer\n<< /Size 7 /Root 1 0 R /Info 5 0 R /Encrypt 6 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return ClassicPdf(bodies, "1.4", "/Info 5 0 R /Encrypt 6 0 R");
 }
 
 TEST_F(GADocNativeSaveTest, AnEncryptedFileWithoutIdentifierKeepsItsKeysInItsCopies) {

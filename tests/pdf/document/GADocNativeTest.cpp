@@ -15,6 +15,7 @@
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GOLib.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -130,6 +131,86 @@ TEST_F(GADocNativeTest, PostScriptWrappedAndRootlessFilesOpen) {
         EXPECT_EQ(WalkPages(doc).size(), 2u);
         doc.Close();
     }
+}
+
+TEST_F(GADocNativeTest, ARootlessTrailerRecoversTheCatalogItsPagesName) {
+    const std::string raw = RawPagesPdf(3, [](int) { return ""; });
+    auto without = [](std::string text, const std::string& part) {
+        const size_t at = text.find(part);
+        text.replace(at, part.size(), std::string(part.size(), ' '));
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool recovered;
+    };
+    const std::string rootless = without(raw, "/Root 1 0 R");
+    // The rooted file has a table of its own: its trailer is read, not
+    // rebuilt.
+    const std::string rooted = Fixture("plain.pdf", 3);
+    for (const Case& c :
+         std::vector<Case>{{"rooted", rooted.empty() ? "" : filetest::ReadFile(rooted), false},
+                           {"typed", rootless, true},
+                           {"untyped", without(rootless, "/Type /Catalog"), true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes.empty()) continue;
+        filetest::WriteFile(folder.Native("recover.pdf"), c.bytes);
+        GADoc doc(folder.Path("recover.pdf"));
+        EXPECT_EQ(doc.IsCatalogRecovered(), c.recovered);
+        GADict root = doc.GetRoot();
+        EXPECT_EQ(root.GetObjectNumber(), 1);
+        EXPECT_EQ(root.GetDict("Pages").GetNumber("Count").GetInt(), 3);
+        EXPECT_FALSE(doc.IsModified());
+        doc.Close();
+    }
+}
+
+TEST_F(GADocNativeTest, SavingANewDocumentRemovesItsTemporaryFile) {
+    const std::string target = folder.Native("saved.pdf");
+    std::string temporary;
+    {
+        GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+        temporary = filetest::NativeOf(doc.GetPathName());
+        doc.GetRoot();
+        doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+        EXPECT_FALSE(filetest::Exists(temporary));
+        EXPECT_EQ(filetest::NativeOf(doc.GetPathName()), target);
+        doc.Close();
+    }
+    GADocNativeFactory::GetInstance()->Sweep();
+    // The written file is the caller's and stays.
+    EXPECT_TRUE(filetest::Exists(target));
+    GADoc again(filetest::P(target));
+    EXPECT_TRUE(again.GetRoot().IsValid());
+    again.Close();
+}
+
+TEST_F(GADocNativeTest, ReloadTrailerReadsTheFileAgainAndItsEncryption) {
+    const std::string plain = Fixture("plain.pdf", 2);
+    if (plain.empty()) GTEST_SKIP();
+    GADoc doc(filetest::P(plain));
+    GBuffer first;
+    GBuffer second;
+    doc.GetID(first, second);
+    doc.SetID(GBuffer("a"), GBuffer("b"));
+    doc.ReloadTrailer(GBuffer());
+    GBuffer reread;
+    doc.GetID(reread, second);
+    EXPECT_EQ(reread, first);
+    EXPECT_EQ(doc.GetRoot().GetDict("Pages").GetNumber("Count").GetInt(), 2);
+    doc.Close();
+
+    const std::string encrypted = Fixture("aes.pdf", 3, "--encrypt user owner 128 --use-aes=y --");
+    GADoc locked(filetest::P(encrypted), GBuffer("user"), false);
+    EXPECT_EQ(locked.GetPermissions() & 0x100, 0);
+    // The owner password now opens the handler the trailer names.
+    locked.ReloadTrailer(GBuffer("owner"));
+    EXPECT_NE(locked.GetPermissions() & 0x100, 0);
+    EXPECT_EQ(WalkPages(locked).size(), 3u);
+    EXPECT_EQ(testsupport::CodeOf([&] { locked.ReloadTrailer(GBuffer("wrong")); }),
+              GAExceptionCode::kUnknownPassword);
+    locked.Close();
 }
 
 TEST_F(GADocNativeTest, FailuresLeaveNoDocumentAndNoFile) {

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "base/io/GFileType.h"
+#include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAStream.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -67,14 +69,13 @@ TEST_F(GODocumentTest, ANewDocumentHasACompleteCatalog) {
         EXPECT_EQ(doc.GetFileType()->GetKindID(), 1);
         doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(target), 0, 0));
     }
-    // Saving a new document leaves the temporary file it was made in (a
-    // fault of the object layer's save, seen with a bare GADoc too); it goes
-    // here so that the fixture's check sees the rest.
+    // The saved document's temporary file went with the save.
     GADocNativeFactory::GetInstance()->Sweep();
-    for (auto& entry : std::filesystem::directory_iterator(folder.Native("tmp")))
-        if (entry.path().filename().string().rfind("Orv_NewDoc_", 0) == 0 &&
-            entry.path().filename() != scratchFile)
-            std::filesystem::remove(entry.path());
+    for (auto& entry : std::filesystem::directory_iterator(folder.Native("tmp"))) {
+        if (entry.path().filename().string().rfind("Orv_NewDoc_", 0) == 0) {
+            EXPECT_EQ(entry.path().filename(), scratchFile);
+        }
+    }
     if (!tooltest::RequireTool("qpdf")) return;
     EXPECT_NE(Tool("qpdf --check '" + target + "'").find("No syntax or stream encoding errors"),
               std::string::npos);
@@ -198,6 +199,24 @@ TEST_F(GODocumentTest, EnsureCatalogCountsKidsWhenCountIsMissing) {
     EXPECT_EQ(doc.GetCachedPageCount(), 3);
 }
 
+TEST_F(GODocumentTest, ARecoveredCatalogWithoutTypeKeepsItsPages) {
+    // No cross-reference, no Root, and a catalog that lost its Type.
+    std::string raw = RawPagesPdf(3, [](int) { return ""; });
+    for (const std::string part : {"/Root 1 0 R", "/Type /Catalog"})
+        raw.replace(raw.find(part), part.size(), std::string(part.size(), ' '));
+    const std::string path = folder.Native("untyped.pdf");
+    filetest::WriteFile(path, raw);
+    GODocument doc(filetest::P(path));
+    EXPECT_TRUE(doc.GetGADoc().IsCatalogRecovered());
+    doc.EnsureCatalog();
+    EXPECT_EQ(doc.GetCachedPageCount(), 3);
+    GADict root = doc.GetGADoc().GetRoot();
+    EXPECT_EQ(root.GetObjectNumber(), 1);
+    EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("Catalog"));
+    EXPECT_FALSE(doc.NormalizePageTree());
+    EXPECT_EQ(root.GetDict("Pages").GetArray("Kids").GetCount(), 3);
+}
+
 TEST_F(GODocumentTest, NormalizePageTreeMovesInheritedValuesOntoThePages) {
     const std::string path = QpdfFixture("nested.pdf", NestedTreePdf(), "");
     if (path.empty()) return;
@@ -241,6 +260,80 @@ TEST_F(GODocumentTest, NormalizePageTreeMovesInheritedValuesOntoThePages) {
     };
     EXPECT_FALSE(boxes(before).empty());
     EXPECT_EQ(boxes(after), boxes(before));
+}
+
+TEST_F(GODocumentTest, NormalizePageTreeAnswersAlikeWithKidsLoadedOrNot) {
+    // Objects 1 and 2 are the catalog and a root Pages without inheritable
+    // values over kids 3 and 4; 5 is a page and 6 a spare.
+    struct Case {
+        const char* name;
+        std::string three;
+        std::string four;
+        std::string six;
+    };
+    const std::string page = "<< /Type /Page /Parent 2 0 R >>";
+    const std::string inner = "<< /Type /Pages /Kids [5 0 R] /Count 1 /MediaBox [0 0 10 10] >>";
+    const std::vector<Case> cases = {
+        {"plain pages", page, page, "null"},
+        {"Pages below the root", page, inner, "null"},
+        {"a second Type wins", "<< /Type /Page /Type /Pages /Kids [5 0 R] /Rotate 90 >>", page, "null"},
+        {"an escaped name", "<< /Type /Pa#67es /Kids [5 0 R] /Rotate 90 >>", page, "null"},
+        {"Type by reference", "<< /Type 6 0 R /Kids [5 0 R] /CropBox [0 0 5 5] >>", page, "/Pages"},
+        {"strings and comments", "<< /Type /Page /T (a\\) endobj /Type /Pages) % /Type /Pages\n /U <41> >>",
+         page, "null"},
+        {"nested values", "<< /Type /Page /A << /Type /Pages /B [1 2 [3 4 R]] >> /C 1 0 R >>", page, "null"},
+        {"a number", "42", page, "null"},
+        {"no Type", "<< /Parent 2 0 R >>", page, "null"},
+        {"a stream", "<< /Type /Page /Length 0 >>\nstream\n\nendstream", page, "null"},
+        {"a null Type", "<< /Type /Pages /Type null >>", page, "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw =
+            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", c.three, c.four, page, c.six},
+                       "1.4");
+        const std::string classic = folder.Native("kids.pdf");
+        filetest::WriteFile(classic, raw);
+        // The same objects in object streams (as qpdf writes them, which may
+        // mend some).
+        const std::string packed = QpdfFixture("kids-objstm.pdf", raw, "--object-streams=generate");
+        // What the walk answers, and which objects then hold inherited
+        // values.
+        auto run = [&](const std::string& path, bool loadFirst) {
+            GODocument doc(filetest::P(path));
+            if (loadFirst)
+                for (int32_t n = 1; n <= 12; ++n) doc.GetGADoc().GetObject(n);
+            std::string answer;
+            bool changed = false;
+            const int32_t code = testsupport::CodeOf([&] { changed = doc.NormalizePageTree(); });
+            answer = code != 0 ? "code " + std::to_string(code) : changed ? "true" : "false";
+            for (int32_t n = 1; n <= 12; ++n) {
+                const GAObject object = doc.GetGADoc().GetObject(n);
+                if (object.GetType() != kGADictType) continue;
+                for (const char* key : {"MediaBox", "CropBox", "Rotate"})
+                    if (GADict(object).Has(key)) answer += " " + std::to_string(n) + key;
+            }
+            return answer;
+        };
+        EXPECT_EQ(run(classic, false), run(classic, true));
+        if (!packed.empty()) {
+            EXPECT_EQ(run(packed, false), run(packed, true)) << "object streams";
+        }
+    }
+    // A bare root over plain pages loads none of them.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int32_t i = 0; i < 50; ++i) {
+        kids += std::to_string(3 + i) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 50 >>";
+    const std::string many = folder.Native("many.pdf");
+    filetest::WriteFile(many, ClassicPdf(objects, "1.4"));
+    GODocument doc(filetest::P(many));
+    EXPECT_FALSE(doc.NormalizePageTree());
+    EXPECT_LT(Native(doc.GetGADoc()).GetLoadedCount(), 10);
 }
 
 TEST_F(GODocumentTest, NormalizePageTreeFailsOnCyclesAndDeepTrees) {
