@@ -710,6 +710,17 @@ int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept
         return static_cast<int32_t>(i);
     } else {
         uint32_t i = from;
+        if (!(m[i] & kOccupied)) return static_cast<int32_t>(i);
+        // A short run: eight slot words at a time (bit 7 of each is its
+        // occupied bit).
+        for (int words = 0; words < 8 && i + 8 <= n; ++words, i += 8) {
+            uint64_t x;
+            __builtin_memcpy(&x, m + i, 8);
+            if (const uint64_t freeBits = ~x & 0x8080808080808080ull)
+                return static_cast<int32_t>(i + (__builtin_ctzll(freeBits) >> 3));
+        }
+        // A long one: by its skips.
+        const uint32_t start = i;
         uint32_t jumps = 0;
         while (m[i] & kOccupied) {
             i += SkipLength(m[i]);
@@ -719,7 +730,7 @@ int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept
         // The same way again, each slot on it now vouching for the run up
         // to the free one.
         if (jumps > 1) {
-            uint32_t j = from;
+            uint32_t j = start;
             while (j != i) {
                 const uint32_t step = SkipLength(m[j]);
                 const uint32_t left = i >= j ? i - j : i + n - j;
