@@ -719,7 +719,9 @@ int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept
             if (const uint64_t freeBits = ~x & 0x8080808080808080ull)
                 return static_cast<int32_t>(i + (__builtin_ctzll(freeBits) >> 3));
         }
-        // A long one: by its skips.
+        // A long one: by its skips, from where the words ended (the run may
+        // have reached the last slot).
+        if (i == n) i = 0;
         const uint32_t start = i;
         uint32_t jumps = 0;
         while (m[i] & kOccupied) {

@@ -690,3 +690,22 @@ TEST(GHashMapTest, LongRunsOfSequentialKeysKeepTheFirstFreeSlotLayout) {
     check();
     for (int64_t k : present) ASSERT_NE(m.Find(k), nullptr) << k;
 }
+
+// A run of occupied slots that ends at the last slot: the search for a free
+// slot wraps to the first one, for every run length around the eight-word
+// steps of the search.
+TEST(GHashMapTest, RunsEndingAtTheLastSlotWrapToTheFirst) {
+    for (uint32_t run = 1; run <= 80; ++run) {
+        GSet<uint32_t> s(200);
+        const uint32_t cap = static_cast<uint32_t>(s.GetCapacity());
+        ASSERT_GT(cap * 3 / 4, run + 2);
+        for (uint32_t k = cap - run; k < cap; ++k) ASSERT_TRUE(s.Insert(k));
+        // Homed at the run's first slot, so it lands past the end.
+        ASSERT_TRUE(s.Insert(2 * cap - run)) << run;
+        ASSERT_EQ(s.GetCapacity(), static_cast<int32_t>(cap));
+        EXPECT_TRUE(s.IsOccupied(0)) << run;
+        for (uint32_t k = cap - run; k < cap; ++k) EXPECT_TRUE(s.Find(k)) << run;
+        EXPECT_TRUE(s.Find(2 * cap - run)) << run;
+        EXPECT_EQ(s.GetCount(), static_cast<int32_t>(run + 1));
+    }
+}
