@@ -14,6 +14,7 @@
 #include "base/io/GSafeSave.h"
 #include "base/io/GStreamUtils.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GALinearizedSave.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -883,6 +884,11 @@ void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incrementa
         if (record.mergedInto >= 0) record.out = info.Records()[static_cast<size_t>(record.mergedInto)].out;
 }
 
+int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
+                            const GASaveInfo& info) {
+    return WriteObject(out, record, object, info);
+}
+
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info) {
     static const GName kRoot("Root"), kMetadata("Metadata");
     // The catalog's Metadata stream goes last.
@@ -985,6 +991,9 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
         offset = WriteHeader(out, major, minor);
     }
     if (merge) MergeIdenticalObjects(source, info);
+    // A linearised file numbers, orders and writes its objects itself; a
+    // document without pages is written plainly.
+    if (linearize && !incremental && LinearizedSaver::Save(source, info, trailer, out, offset, 0)) return;
     AssignObjectNumbers(source, info, incremental);
     BuildObjectStreams(source, info, incremental);
     const int64_t xrefOffset = WriteBody(out, offset, source, info);

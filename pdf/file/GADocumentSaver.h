@@ -152,6 +152,10 @@ void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info);
 // the file's numbers and asks its table for the generations of reused ones.
 void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incremental);
 GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool incremental);
+// One indirect object as the save prints it ("\r", number, " obj", body,
+// "\rendobj"); returns the bytes written.
+int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
+                            const GASaveInfo& info);
 // Writes the body after offset (bytes already in out) and returns where the
 // cross-reference section starts.
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info);
