@@ -43,6 +43,7 @@ const GName kNames("Names");
 const GName kDests("Dests");
 
 LinearizedSaver::FaultHook gFaultHook = nullptr;
+int64_t gOffsetBase = 0;
 
 void Checkpoint(int32_t step) {
     if (gFaultHook) gFaultHook(step);
@@ -383,6 +384,7 @@ LinearizationPlan::LinearizationPlan(GASaveSource& s, GASaveInfo& i)
 namespace LinearizedSaver {
 
 void SetFaultHook(FaultHook hook) { gFaultHook = hook; }
+void SetOffsetBase(int64_t base) { gOffsetBase = base; }
 
 bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
     ::PlanObjects objects(plan);
@@ -888,6 +890,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
           int32_t firstPage) {
     LinearizationPlan plan(source, info);
     if (!PlanObjects(plan, firstPage)) return false;
+    const int64_t headerEnd = gOffsetBase + headerLength;
     std::vector<GASaveRecord>& records = info.Records();
 
     // Numbers: parts 7 to 9 from 1, the linearisation dictionary, parts 4
@@ -968,7 +971,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     const size_t firstPageRecord = plan.pages[0];
     bool fits = false;
     for (int pass = 0; pass < 16 && !fits; ++pass) {
-        const int64_t front = headerLength + linReserve;  // the first-page section
+        const int64_t front = headerEnd + linReserve;  // the first-page section
         const int64_t partsStart = front + firstReserve;
         for (const size_t index : order) inputs.location[index] = partsStart + relative[index];
 
@@ -1012,7 +1015,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
         AppendDecimal(firstBytes, size - linNumber);
         firstBytes += '\r';
         std::vector<int64_t> entries(static_cast<size_t>(size - linNumber), 0);
-        entries[0] = headerLength + 1;
+        entries[0] = headerEnd + 1;
         for (const int32_t part : {4, 6})
             for (const size_t index : plan.sections[static_cast<size_t>(part)].Objects())
                 entries[records[index].out.GetNumber() - linNumber] = finalOffset(index);

@@ -121,7 +121,7 @@ std::map<std::string, std::string> ShownValues(const std::string& text) {
 // The integer after "/key " in the linearisation dictionary at the front.
 int64_t LinKey(const std::string& bytes, const std::string& key) {
     const size_t at = bytes.find("/" + key + " ");
-    if (at == std::string::npos || at > 1024) return -1;
+    if (at == std::string::npos || (key != "Prev" && at > 1024)) return -1;
     return std::stoll(bytes.substr(at + key.size() + 2));
 }
 
@@ -140,11 +140,13 @@ protected:
         return texts;
     }
 
-    std::string SaveLinearized(const std::string& source, const std::string& name) {
+    // linearized: whether the saved file states its own length (not so
+    // when the offsets start high).
+    std::string SaveLinearized(const std::string& source, const std::string& name, bool linearized = true) {
         const std::string target = folder.Native(name);
         GADoc doc(filetest::P(source), GBuffer(), true);
         doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0));
-        EXPECT_TRUE(doc.IsLinearized());
+        EXPECT_EQ(doc.IsLinearized(), linearized);
         doc.Close();
         return target;
     }
@@ -235,6 +237,71 @@ TEST_F(GALinearizedSaveTest, AThousandPagesFromQpdf) {
     ASSERT_FALSE(source.empty());
     const std::string target = SaveLinearized(source, "many-lin.pdf");
     ExpectLinearized(source, target);
+}
+
+// The numbers after "xref" CR: first number, count, then the 20-byte entries.
+std::vector<std::pair<int64_t, int64_t>> XRefEntries(const std::string& bytes, size_t at) {
+    std::vector<std::pair<int64_t, int64_t>> entries;
+    size_t p = at + 5;
+    const int64_t first = std::stoll(bytes.substr(p));
+    p = bytes.find(' ', p) + 1;
+    const int64_t count = std::stoll(bytes.substr(p));
+    p = bytes.find('\r', p) + 1;
+    for (int64_t k = 0; k < count; ++k, p += 20)
+        entries.emplace_back(first + k, std::stoll(bytes.substr(p, 10)));
+    return entries;
+}
+
+// Offsets past 1 GB (ten digits): the front reservations grow and every
+// stated offset, less the start, lands where it should; past 4 GiB the hint
+// tables cannot state them and the save fails, leaving the target.
+TEST_F(GALinearizedSaveTest, LargeOffsetsGrowTheReservations) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string source = QpdfFixture(
+        "many.pdf", RawPagesPdf(1000, [](int i) { return "0 0 m " + std::to_string(i) + " 1 l S"; }), "");
+    ASSERT_FALSE(source.empty());
+    const int64_t base = 1000000000;
+    LinearizedSaver::SetOffsetBase(base);
+    const std::string target = SaveLinearized(source, "high.pdf", false);
+    const std::string bytes = filetest::ReadFile(target);
+    EXPECT_EQ(LinKey(bytes, "L") - base, static_cast<int64_t>(bytes.size()));
+    auto objectAt = [&](int64_t offset, int64_t number) {
+        const size_t at = static_cast<size_t>(offset - base);
+        return at > 0 && at < bytes.size() && bytes[at - 1] == '\r' &&
+               bytes.compare(at, std::to_string(number).size() + 6, std::to_string(number) + " 0 obj") == 0;
+    };
+    const size_t firstXRef = bytes.find("xref\r");
+    const size_t mainXRef = bytes.rfind(" xref\r") + 1;
+    ASSERT_LT(firstXRef, mainXRef);
+    const auto front = XRefEntries(bytes, firstXRef);
+    const auto main = XRefEntries(bytes, mainXRef);
+    EXPECT_GT(main.size(), 1000u);
+    for (const auto& [number, offset] : front) EXPECT_TRUE(objectAt(offset, number)) << number;
+    for (size_t k = 1; k < main.size(); ++k) EXPECT_TRUE(objectAt(main[k].second, main[k].first)) << k;
+    const size_t t = static_cast<size_t>(LinKey(bytes, "T") - base);
+    EXPECT_EQ(bytes.compare(t, 20, "\r0000000000 65535 f\r"), 0);
+    const size_t h = bytes.find("/H [ ");
+    const int64_t hintOffset = std::stoll(bytes.substr(h + 5));
+    const int64_t hintLength = std::stoll(bytes.substr(bytes.find(' ', h + 5)));
+    EXPECT_TRUE(objectAt(hintOffset, front.back().first));
+    EXPECT_EQ(bytes[static_cast<size_t>(hintOffset + hintLength - base - 1)], '\r');
+    EXPECT_EQ(bytes.compare(static_cast<size_t>(LinKey(bytes, "E") - base), 1, "\r"), 0);
+    EXPECT_EQ(LinKey(bytes, "Prev") - base, static_cast<int64_t>(mainXRef));
+    const size_t startxref = bytes.rfind("startxref\r");
+    EXPECT_EQ(std::stoll(bytes.substr(startxref + 10)) - base, static_cast<int64_t>(firstXRef));
+    // The dictionary outgrew its first reservation and is still followed by
+    // the first-page section, with spaces between.
+    EXPECT_GT(static_cast<int64_t>(firstXRef) - static_cast<int64_t>(bytes.find("\rendobj")),
+              static_cast<int64_t>(0));
+
+    LinearizedSaver::SetOffsetBase(int64_t(5000000000));
+    {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        EXPECT_ANY_THROW(doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0)));
+        doc.Close();
+    }
+    LinearizedSaver::SetOffsetBase(0);
+    EXPECT_EQ(filetest::ReadFile(target), bytes);
 }
 
 // Inherited attributes reach every page, a kid without Type included, and
