@@ -10,11 +10,13 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/io/GSafeSave.h"
 #include "base/io/GStreamUtils.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GALinearizedSave.h"
+#include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -911,6 +913,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
         offset += WriteObject(out, record, object, info);
+        Drain(out, info);
     };
     for (GASaveRecord& record : info.Records()) {
         if (record.excluded || record.container != 0) continue;
@@ -926,6 +929,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     for (GAPackedStream& stream : info.packed) {
         stream.offset = offset + 1;
         offset += WritePackedStream(out, stream, info);
+        Drain(out, info);
     }
     if (last) write(*last);
     out += '\r';
@@ -959,8 +963,12 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
     }
 }
 
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge,
-                  const GASaveSecurity* security, bool linearize) {
+namespace {
+
+int64_t gOffsetBase = 0;
+
+void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* sink, int32_t compression,
+              bool merge, const GASaveSecurity* security, bool linearize) {
     GADict trailer = source.GetTrailer();
     if (!trailer.IsValid() || trailer.GetType() != kGADictType)
         throw GASimpleException(GAExceptionCode::kNoTrailer);
@@ -977,23 +985,26 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     GASaveInfo info;
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
+    info.sink = sink;
     GatherSaveSet(source, info, compression, merge, linearize);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
-        GBuffer original;
-        source.GetFileBytes(original);
         // Offsets count from the header, which need not start the file.
-        offset = original.GetLength() - xref->GetHeaderOffset();
+        offset = source.GetFileSize() - xref->GetHeaderOffset();
     } else {
         int32_t major = 1, minor = 7;
         source.GetVersion(major, minor);
-        offset = WriteHeader(out, major, minor);
+        offset = WriteHeader(out, major, minor) + gOffsetBase;
     }
     if (merge) MergeIdenticalObjects(source, info);
     // A linearised file numbers, orders and writes its objects itself; a
     // document without pages is written plainly.
-    if (linearize && !incremental && LinearizedSaver::Save(source, info, trailer, out, offset, 0)) return;
+    if (linearize && !incremental &&
+        LinearizedSaver::Save(source, info, trailer, out, offset - gOffsetBase, 0)) {
+        Drain(out, info, true);
+        return;
+    }
     AssignObjectNumbers(source, info, incremental);
     BuildObjectStreams(source, info, incremental);
     const int64_t xrefOffset = WriteBody(out, offset, source, info);
@@ -1005,6 +1016,7 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (stream) {
         WriteXRefStream(out, incremental ? xref : nullptr, trailer, xrefOffset,
                         NextObjectNumber(source, info, incremental), info, incremental, previous);
+        Drain(out, info, true);
         return;
     }
     int32_t count = 0;
@@ -1013,6 +1025,42 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (incremental)
         size = std::max<int64_t>(count, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
     WriteTrailer(out, trailer, info, previous, xrefOffset, size);
+    Drain(out, info, true);
+}
+
+}  // namespace
+
+void SetOffsetBase(int64_t base) { gOffsetBase = base; }
+
+void CopyFileBytes(GAPDFFile& file, GOutStream& out) {
+    const int64_t size = file.GetSize();
+    file.SetPosition(0);
+    GBuffer piece;
+    for (int64_t done = 0; done < size;) {
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(size - done, 1 << 20));
+        piece.SetLength(0);
+        if (file.Read(piece, want) != want) throw GASimpleException(GAExceptionCode::kParserError);
+        out.Write(piece);
+        done += want;
+    }
+}
+int64_t GetOffsetBase() { return gOffsetBase; }
+
+void Drain(GBuffer& out, const GASaveInfo& info, bool all) {
+    if (!info.sink || out.GetLength() == 0 || (!all && out.GetLength() < (1 << 20))) return;
+    info.sink->Write(out);
+    out.SetLength(0);
+}
+
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge,
+                  const GASaveSecurity* security, bool linearize) {
+    SaveInto(source, incremental, out, nullptr, compression, merge, security, linearize);
+}
+
+void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int32_t compression, bool merge,
+                  const GASaveSecurity* security, bool linearize) {
+    GBuffer out;
+    SaveInto(source, incremental, out, &sink, compression, merge, security, linearize);
 }
 
 namespace {
@@ -1059,18 +1107,26 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* p
     security.Prepare(source, params);
     const bool incremental =
         params.IsIncremental() && source.GetXRef() && !source.IsRebuilt() && !security.IsChanged();
+    const bool linearize = (params.GetFlags() & GADocSaveParams::kLinearized) != 0;
+    if (!incremental) {
+        // The objects go to the new file as they are written.
+        GSafeSave::WriteFile(target, [&](GOutStream& sink) {
+            SaveToStream(source, false, sink, params.GetCompression(), params.IsMergeIdentical(), &security,
+                         linearize);
+        });
+        return;
+    }
     GBuffer bytes;
     SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security,
-                 (params.GetFlags() & GADocSaveParams::kLinearized) != 0);
-    if (!incremental) {
-        GSafeSave::WriteFile(target, bytes);
-    } else if (SamePath(target, own)) {
+                 linearize);
+    if (SamePath(target, own)) {
         AppendToFile(target, bytes);
     } else {
-        GBuffer whole;
-        source.GetFileBytes(whole);
-        whole += bytes;
-        GSafeSave::WriteFile(target, whole);
+        // The old bytes copied in pieces, then the update.
+        GSafeSave::WriteFile(target, [&](GOutStream& sink) {
+            source.CopyFile(sink);
+            sink.Write(bytes);
+        });
     }
 }
 

@@ -43,7 +43,6 @@ const GName kNames("Names");
 const GName kDests("Dests");
 
 LinearizedSaver::FaultHook gFaultHook = nullptr;
-int64_t gOffsetBase = 0;
 
 void Checkpoint(int32_t step) {
     if (gFaultHook) gFaultHook(step);
@@ -384,7 +383,6 @@ LinearizationPlan::LinearizationPlan(GASaveSource& s, GASaveInfo& i)
 namespace LinearizedSaver {
 
 void SetFaultHook(FaultHook hook) { gFaultHook = hook; }
-void SetOffsetBase(int64_t base) { gOffsetBase = base; }
 
 bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
     ::PlanObjects objects(plan);
@@ -857,7 +855,7 @@ public:
         out.reset();
     }
     // Appends bytes [from, to) of the file to target in 100 KiB reads.
-    void CopyTo(GBuffer& target, int64_t from, int64_t to) {
+    void CopyTo(GBuffer& target, int64_t from, int64_t to, const GASaveInfo& info) {
         Checkpoint(kCopy);
         GFileInStream in(path);
         if (from > 0 && in.Skip(from) != from) throw GSimpleException(kTooLarge);
@@ -869,6 +867,7 @@ public:
             if (got <= 0) throw GSimpleException(kTooLarge);
             target += chunk;
             left -= got;
+            DocumentSaver::Drain(target, info);
         }
     }
 
@@ -890,7 +889,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
           int32_t firstPage) {
     LinearizationPlan plan(source, info);
     if (!PlanObjects(plan, firstPage)) return false;
-    const int64_t headerEnd = gOffsetBase + headerLength;
+    const int64_t headerEnd = DocumentSaver::GetOffsetBase() + headerLength;
     std::vector<GASaveRecord>& records = info.Records();
 
     // Numbers: parts 7 to 9 from 1, the linearisation dictionary, parts 4
@@ -1089,9 +1088,9 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     AppendSpaces(hintBytes, hintReserve - hintBytes.GetLength());
     out += linBytes;
     out += firstBytes;
-    temporary.CopyTo(out, 0, endOf4);
+    temporary.CopyTo(out, 0, endOf4, info);
     out += hintBytes;
-    temporary.CopyTo(out, endOf4, fileSize);
+    temporary.CopyTo(out, endOf4, fileSize, info);
     out += tail;
     return true;
 }

@@ -81,9 +81,6 @@ namespace LinearizedSaver {
 enum Step : int32_t { kTemporaryFile = 1, kHintTables = 2, kCopy = 3 };
 using FaultHook = void (*)(int32_t step);
 void SetFaultHook(FaultHook hook);
-// Tests: every offset the file states counts from base bytes before its
-// header (as if that much came first), so that large-file values occur.
-void SetOffsetBase(int64_t base);
 
 // Places every written record of info (merged duplicates excepted) into
 // the parts of the file; the page tree's inheritable attributes are moved

@@ -13,6 +13,7 @@
 #include "base/core/GException.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GALinearizedSave.h"
 #include "pdf/objects/GADoc.h"
 #include "support/FileTestSupport.h"
@@ -261,7 +262,7 @@ TEST_F(GALinearizedSaveTest, LargeOffsetsGrowTheReservations) {
         "many.pdf", RawPagesPdf(1000, [](int i) { return "0 0 m " + std::to_string(i) + " 1 l S"; }), "");
     ASSERT_FALSE(source.empty());
     const int64_t base = 1000000000;
-    LinearizedSaver::SetOffsetBase(base);
+    DocumentSaver::SetOffsetBase(base);
     const std::string target = SaveLinearized(source, "high.pdf", false);
     const std::string bytes = filetest::ReadFile(target);
     EXPECT_EQ(LinKey(bytes, "L") - base, static_cast<int64_t>(bytes.size()));
@@ -294,14 +295,59 @@ TEST_F(GALinearizedSaveTest, LargeOffsetsGrowTheReservations) {
     EXPECT_GT(static_cast<int64_t>(firstXRef) - static_cast<int64_t>(bytes.find("\rendobj")),
               static_cast<int64_t>(0));
 
-    LinearizedSaver::SetOffsetBase(int64_t(5000000000));
+    DocumentSaver::SetOffsetBase(int64_t(5000000000));
     {
         GADoc doc(filetest::P(source), GBuffer(), true);
         EXPECT_ANY_THROW(doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0)));
         doc.Close();
     }
-    LinearizedSaver::SetOffsetBase(0);
+    DocumentSaver::SetOffsetBase(0);
     EXPECT_EQ(filetest::ReadFile(target), bytes);
+}
+
+// A full save whose offsets pass ten digits ends in a cross-reference
+// stream whose entries, less the start, name the objects where they stand.
+TEST_F(GALinearizedSaveTest, OffsetsPastTenDigitsGetACrossReferenceStream) {
+    if (!HaveTools() || !tooltest::RequireTool("python3")) GTEST_SKIP();
+    const std::string source = QpdfFixture("shared.pdf", WithInfo(SharedFont()), "");
+    ASSERT_FALSE(source.empty());
+    const int64_t base = 9999999000;
+    DocumentSaver::SetOffsetBase(base);
+    const std::string target = folder.Native("far.pdf");
+    {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+        doc.Close();
+    }
+    DocumentSaver::SetOffsetBase(0);
+    const std::string script =
+        "import re, sys, zlib\n"
+        "data = open(sys.argv[1], 'rb').read(); base = int(sys.argv[2])\n"
+        "start = int(data[data.rindex(b'startxref') + 10:].split()[0]) - base\n"
+        "head = data[start:data.index(b'stream', start)]\n"
+        "assert b'/Type /XRef' in head, head\n"
+        "w = [int(x) for x in re.search(rb'/W\\s*\\[\\s*([0-9\\s]+)\\]', head).group(1).split()]\n"
+        "index = [int(x) for x in re.search(rb'/Index\\s*\\[\\s*([0-9\\s]+)\\]', head).group(1).split()]\n"
+        "body = data[data.index(b'stream\\n', start) + 7:]\n"
+        "raw = zlib.decompressobj().decompress(body)\n"
+        "cols = sum(w); rows = []; prev = bytes(cols)\n"
+        "for i in range(0, len(raw), cols + 1):\n"
+        "    row = bytes((a + b) & 255 for a, b in zip(raw[i + 1:i + 1 + cols], prev)); rows.append(row); "
+        "prev = row\n"
+        "numbers = [n for s, c in zip(index[::2], index[1::2]) for n in range(s, s + c)]\n"
+        "checked = 0\n"
+        "for n, row in zip(numbers, rows):\n"
+        "    if row[0] != 1: continue\n"
+        "    at = int.from_bytes(row[1:1 + w[1]], 'big') - base\n"
+        "    assert data[at:].startswith(str(n).encode() + b' 0 obj'), (n, at)\n"
+        "    checked += 1\n"
+        "print(w[1], checked)\n";
+    filetest::WriteFile(folder.Native("check.py"), script);
+    const std::string out = tooltest::RunCommand("python3 '" + folder.Native("check.py") + "' '" + target +
+                                                 "' " + std::to_string(base) + " 2>&1");
+    // Five-byte offsets, and every object found.
+    EXPECT_EQ(out.substr(0, 2), "5 ") << out;
+    EXPECT_GE(std::atoi(out.c_str() + 2), 11) << out;
 }
 
 // Inherited attributes reach every page, a kid without Type included, and
