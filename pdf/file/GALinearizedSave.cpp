@@ -21,6 +21,7 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GAObjectInlineImp.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAValueWalk.h"
 
@@ -260,18 +261,24 @@ void GatherPages(PlanObjects& objects, const GAObject& root, std::vector<size_t>
         if (record >= 0 && !seen.insert(static_cast<size_t>(record)).second) continue;
         const GAObject type = dict.Get(kType);
         GAObject kids = objects.Resolve(dict.Get(kKids));
-        const bool isNode = IsNameValue(type, "Pages") ||
-                            (!IsNameValue(type, "Page") && kids.IsValid() && kids.GetType() == kGAArrayType);
+        const bool hasKids = kids.IsValid() && kids.GetType() == kGAArrayType;
+        const bool typeless = !type.IsValid() || type.GetType() == kGANullType;
+        const bool isNode = IsNameValue(type, "Pages") || (typeless && hasKids);
+        // A dictionary of another type (a catalog met through a broken
+        // tree) is neither.
+        if (!isNode && !typeless && !IsNameValue(type, "Page")) continue;
         if (!isNode) {
             if (record < 0) continue;
             pages.push_back(static_cast<size_t>(record));
-            if (!IsNameValue(type, "Page"))
-                dict.Put(kType, GAName(dict.GetDoc(), GBuffer("Page"), kGADirect));
+            const GADoc doc = dict.GetDoc();
+            if (typeless)
+                dict.Put(kType, doc.IsValid() ? GAObject(GAName(doc, GBuffer("Page"), kGADirect))
+                                              : GAObject(new GANameInlineImp(nullptr, GBuffer("Page"))));
             for (const auto& [key, inherited] : frames.back()) {
                 if (dict.Has(key)) continue;
                 // A direct value has one place: the page gets a copy.
                 GAObject copy = inherited;
-                GAImportInto(copy, dict.GetDoc(), dict.GetImp()->IsInline());
+                if (doc.IsValid()) GAImportInto(copy, doc, dict.GetImp()->IsInline());
                 dict.Put(key, copy);
             }
             continue;
