@@ -15,6 +15,7 @@
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GALinearizedSave.h"
+#include "pdf/file/GASecuritySettings.h"
 #include "pdf/objects/GADoc.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -227,6 +228,35 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
         ASSERT_FALSE(source.empty());
         const std::string target = SaveLinearized(source, std::string(c.name) + "-lin.pdf");
         ExpectLinearized(source, target);
+    }
+}
+
+// New encryption: the objects and the hint stream are enciphered, and qpdf
+// checks the linearisation with the password.
+TEST_F(GALinearizedSaveTest, EncryptedFilesAreLinearizedToo) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string source = QpdfFixture("plain.pdf", WithInfo(SharedFont()), "");
+    ASSERT_FALSE(source.empty());
+    for (const int32_t level : {2, 3, 4}) {
+        SCOPED_TRACE(level);
+        const std::string target = folder.Native("secret-" + std::to_string(level) + ".pdf");
+        {
+            GADoc doc(filetest::P(source), GBuffer(), true);
+            GADocSaveParams params(GADocSaveParams::kLinearized, filetest::P(target), 0, 0);
+            params.SetUserPassword(GBuffer("u"));
+            params.SetOwnerPassword(GBuffer("o"));
+            params.SetEncryptionSettings(GASecuritySettings(level, 0, 0, 0, 0));
+            doc.Save(params);
+            doc.Close();
+        }
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --password=u --check-linearization '" + target + "' 2>&1", check))
+            << check;
+        EXPECT_NE(check.find("no linearization errors"), std::string::npos) << check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --password=u --check '" + target + "' 2>&1", check)) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+        EXPECT_EQ(tooltest::RunCommand("mutool draw -p u -F txt -o - '" + target + "' 2>&1"),
+                  tooltest::RunCommand("mutool draw -F txt -o - '" + source + "' 2>&1"));
     }
 }
 
