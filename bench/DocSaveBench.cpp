@@ -83,12 +83,8 @@ const std::string& ImageFile() {
         const int side = 3162;  // 3162 x 3162 grey samples, about 10 MB
         std::string data(static_cast<size_t>(side) * side, '\0');
         for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 2654435761u) >> 24);
-        std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<size_t> offsets;
-        auto object = [&](const std::string& body) {
-            offsets.push_back(out.size());
-            out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-        };
+        vandrelfuzz::TestPdfWriter writer;
+        auto object = [&](const std::string& body) { writer.Object(body); };
         object("<< /Type /Catalog /Pages 2 0 R >>");
         object("<< /Type /Pages /Kids [3 0 R 6 0 R 9 0 R] /Count 3 >>");
         for (int p = 0; p < 3; ++p) {
@@ -102,16 +98,7 @@ const std::string& ImageFile() {
                    std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
                    std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
         }
-        const size_t xref = out.size();
-        out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-        char entry[32];
-        for (const size_t offset : offsets) {
-            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-            out += entry;
-        }
-        out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-               std::to_string(xref) + "\n%%EOF\n";
-        std::ofstream(file, std::ios::binary) << out;
+        std::ofstream(file, std::ios::binary) << writer.Finish();
         return file;
     }();
     return path;

@@ -66,18 +66,21 @@ GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
     return records[it->second];
 }
 
-namespace {
-
-void AppendDecimal(GBuffer& out, int64_t value) {
+void DocumentSaver::AppendDecimal(GBuffer& out, int64_t value) {
     const std::string text = std::to_string(value);
     out.Append(text.data(), static_cast<int>(text.size()));
 }
 
-void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
+void DocumentSaver::AppendPadded(GBuffer& out, int64_t value, size_t digits) {
     std::string text = std::to_string(value);
     if (text.size() < digits) text.insert(0, digits - text.size(), '0');
     out.Append(text.data(), static_cast<int>(text.size()));
 }
+
+namespace {
+
+using DocumentSaver::AppendDecimal;
+using DocumentSaver::AppendPadded;
 
 const GName& LengthKey();
 
@@ -245,6 +248,8 @@ int32_t BytesFor(uint64_t value) {
 }  // namespace
 
 namespace DocumentSaver {
+
+GBuffer Deflate(const GBuffer& raw) { return ::Deflate(std::make_unique<GMemoryInStream>(raw)); }
 
 bool NamesObject(const GAObject& value) {
     return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
@@ -447,7 +452,7 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     }
     const int32_t columns = 1 + w2 + w3;
     const GBuffer encoded =
-        Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
+        ::Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
     out += " 0 obj\r<< /Root";

@@ -119,6 +119,11 @@ public:
 };
 
 namespace DocumentSaver {
+// Decimal digits of value; with digits, zeros in front up to that many.
+void AppendDecimal(GBuffer& out, int64_t value);
+void AppendPadded(GBuffer& out, int64_t value, size_t digits);
+// Flate at level 6, whole.
+GBuffer Deflate(const GBuffer& raw);
 // A stored reference, or an indirect object a file-backed container hands
 // out itself: either names an object of the file.
 bool NamesObject(const GAObject& value);

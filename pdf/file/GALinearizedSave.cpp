@@ -62,16 +62,8 @@ bool IsDictValue(const GAObject& value) {
     return value.IsValid() && (value.GetType() == kGADictType || value.GetType() == kGAStreamType);
 }
 
-void AppendDecimal(GBuffer& out, int64_t value) {
-    const std::string text = std::to_string(value);
-    out.Append(text.data(), static_cast<int>(text.size()));
-}
-
-void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
-    std::string text = std::to_string(value);
-    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
-    out.Append(text.data(), static_cast<int>(text.size()));
-}
+using DocumentSaver::AppendDecimal;
+using DocumentSaver::AppendPadded;
 
 void AppendSpaces(GBuffer& out, int64_t count) {
     if (count <= 0) return;
@@ -883,13 +875,6 @@ private:
     std::unique_ptr<GFileOutStream> out;
 };
 
-GBuffer DeflateBytes(const GBuffer& raw) {
-    GFlateEncode encoder(std::make_unique<GMemoryInStream>(raw), 6);
-    GBuffer out;
-    GStreamUtils::ReadAll(encoder, out);
-    return out;
-}
-
 }  // namespace
 
 bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer& out, int64_t headerLength,
@@ -985,7 +970,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
         GBuffer data;
         std::vector<std::pair<std::string, int64_t>> keys;
         BuildHintStream(plan, inputs, data, keys);
-        GBuffer encoded = DeflateBytes(data);
+        GBuffer encoded = DocumentSaver::Deflate(data);
         if (info.security) info.security->EncryptData(encoded, GAObjectID(hintNumber, 0));
         hintBytes.SetLength(0);
         hintBytes += '\r';
