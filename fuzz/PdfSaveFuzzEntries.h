@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -80,10 +81,13 @@ inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
             return true;
         }
         const std::string bytes(saved.GetData(), static_cast<size_t>(saved.GetLength()));
-        // A linearised file states its own length at the front.
-        const size_t lin = bytes.find("/Linearized 1 /L ");
-        if ((mode & 32) != 0 && lin != std::string::npos && lin < 1024 &&
-            std::strtoll(bytes.c_str() + lin + 17, nullptr, 10) != static_cast<long long>(bytes.size()))
+        // A linearised file (its first object the linearisation dictionary)
+        // states its own length at the front.
+        const char* const kFront = " 0 obj\r<< /Linearized 1 /L ";
+        const size_t lin = bytes.find(kFront);
+        if ((mode & 32) != 0 && lin != std::string::npos && lin < 1024 && bytes.find(" 0 obj") == lin &&
+            std::strtoll(bytes.c_str() + lin + std::strlen(kFront), nullptr, 10) !=
+                static_cast<long long>(bytes.size()))
             return false;
         MemoryPDFFile file(bytes);
         GAOpenedCrossReference opened = GAOpenCrossReference(file);
