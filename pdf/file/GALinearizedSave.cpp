@@ -11,11 +11,8 @@
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
-#include "base/io/GFlateEncode.h"
-#include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GPathName.h"
-#include "base/io/GStreamUtils.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -106,9 +103,9 @@ struct ReferenceList {
 enum class Strategy { kDefault, kPage };
 
 // The plan's access to the save's objects.
-class PlanObjects {
+class PlanAccess {
 public:
-    explicit PlanObjects(LinearizationPlan& p) : plan(p), pageFlags(p.info.Records().size(), false) {}
+    explicit PlanAccess(LinearizationPlan& p) : plan(p), pageFlags(p.info.Records().size(), false) {}
 
     // The record a value names (merged duplicates give their survivor); -1
     // for a direct value or an object outside the save.
@@ -225,7 +222,7 @@ private:
 // inheritable attributes moved from the tree's nodes to every page. A kid
 // without a Type is a page unless it has Kids of its own, so that no page
 // loses what its ancestors gave it.
-void GatherPages(PlanObjects& objects, const GAObject& root, std::vector<size_t>& pages) {
+void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>& pages) {
     static const GName kInherited[] = {GName("Resources"), GName("MediaBox"), GName("CropBox"),
                                        GName("Rotate")};
     using Frame = std::vector<std::pair<GName, GAObject>>;
@@ -366,6 +363,31 @@ size_t LinearizedSection::ObjectAt(size_t index) const {
     throw GSimpleException(kTooLarge);
 }
 
+void LinearizedSection::NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const {
+    for (const auto& group : groups)
+        for (const size_t record : group) records[record].out = GAObjectID(next++, 0);
+}
+
+int64_t LinearizedSection::WriteObjects(GOutStream& out, int64_t offset, GASaveSource& source,
+                                        GASaveInfo& info) const {
+    GBuffer chunk;
+    for (const auto& group : groups) {
+        for (const size_t index : group) {
+            GASaveRecord& record = info.Records()[index];
+            GASaveObject object = source.Load(record.id, true);
+            if (info.security) info.security->EncryptObject(object, record.id, record.out);
+            record.offset = offset + 1;
+            offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info);
+            if (chunk.GetLength() >= 1 << 20) {
+                out.Write(chunk);
+                chunk.SetLength(0);
+            }
+        }
+    }
+    if (chunk.GetLength() > 0) out.Write(chunk);
+    return offset;
+}
+
 std::vector<size_t> LinearizedSection::Objects() const {
     std::vector<size_t> all;
     all.reserve(count);
@@ -384,7 +406,7 @@ namespace LinearizedSaver {
 void SetFaultHook(FaultHook hook) { gFaultHook = hook; }
 
 bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
-    ::PlanObjects objects(plan);
+    PlanAccess objects(plan);
     GADict trailer = plan.source.GetTrailer();
     const GAObject rootRef = trailer.Get(kRoot);
     const int64_t catalogRecord = objects.RecordOf(rootRef);
@@ -887,13 +909,10 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     // Numbers: parts 7 to 9 from 1, the linearisation dictionary, parts 4
     // and 6, the hint stream last.
     uint32_t next = 1;
-    auto numberPart = [&](int32_t part) {
-        for (const size_t record : plan.sections[static_cast<size_t>(part)].Objects())
-            records[record].out = GAObjectID(next++, 0);
-    };
-    for (const int32_t part : {7, 8, 9}) numberPart(part);
+    for (const int32_t part : {7, 8, 9})
+        plan.sections[static_cast<size_t>(part)].NumberObjects(records, next);
     const uint32_t linNumber = next++;
-    for (const int32_t part : {4, 6}) numberPart(part);
+    for (const int32_t part : {4, 6}) plan.sections[static_cast<size_t>(part)].NumberObjects(records, next);
     const uint32_t hintNumber = next;
     const int64_t size = static_cast<int64_t>(next) + 1;
     for (GASaveRecord& record : records)
@@ -906,23 +925,12 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     std::vector<size_t> order;
     {
         GFileOutStream& file = temporary.Output();
-        GBuffer chunk;
         for (int32_t part = 4; part <= 11; ++part) {
-            for (const size_t index : plan.sections[static_cast<size_t>(part)].Objects()) {
-                GASaveRecord& record = records[index];
-                GASaveObject object = source.Load(record.id, true);
-                if (info.security) info.security->EncryptObject(object, record.id, record.out);
-                record.offset = position + 1;
-                position += DocumentSaver::WriteIndirectObject(chunk, record, object, info);
-                order.push_back(index);
-                if (chunk.GetLength() >= 1 << 20) {
-                    file.Write(chunk);
-                    chunk.SetLength(0);
-                }
-            }
+            position = plan.sections[static_cast<size_t>(part)].WriteObjects(file, position, source, info);
+            const std::vector<size_t> objects = plan.sections[static_cast<size_t>(part)].Objects();
+            order.insert(order.end(), objects.begin(), objects.end());
             endOfPart[part] = position;
         }
-        file.Write(chunk);
         file.Flush();
         temporary.Close();
     }

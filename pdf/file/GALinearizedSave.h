@@ -13,6 +13,8 @@
 #include "base/core/GBuffer.h"
 #include "pdf/file/GADocumentSaver.h"
 
+class GOutStream;
+
 // One part of a linearised file: its objects (indices of save records) in
 // groups, one group per page where the part holds pages.
 class LinearizedSection {
@@ -34,6 +36,11 @@ public:
     size_t ObjectAt(size_t index) const;
     // Every object in section order.
     std::vector<size_t> Objects() const;
+    // Output numbers from next on, generation 0, in section order.
+    void NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const;
+    // Prints the objects to out, the first at offset; each record's offset
+    // becomes its print's start plus 1. Returns the offset after the last.
+    int64_t WriteObjects(GOutStream& out, int64_t offset, GASaveSource& source, GASaveInfo& info) const;
 
 private:
     int32_t number;
