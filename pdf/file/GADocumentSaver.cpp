@@ -164,9 +164,11 @@ bool IsDictLike(const GAObject& value) {
 }
 
 // Writes one indirect object (starting with its CR) and returns the bytes written.
+// With direct, a large stream's data goes to it straight after what out
+// holds, never copied into out.
 int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
-                    const GASaveInfo& info) {
-    const int start = out.GetLength();
+                    const GASaveInfo& info, GOutStream* direct = nullptr) {
+    int64_t start = out.GetLength();
     out += '\r';
     WriteOutputId(out, record.out);
     out += " obj";
@@ -176,7 +178,15 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
         AppendDecimal(out, object.data.GetLength());
         EndDict(out);
         out += "\rstream\n";
-        out += object.data;
+        if (direct && object.data.GetLength() >= (1 << 16)) {
+            direct->Write(out);
+            start -= out.GetLength();
+            out.SetLength(0);
+            direct->Write(object.data);
+            start -= object.data.GetLength();
+        } else {
+            out += object.data;
+        }
         out += "\rendstream";
     } else {
         const int valueStart = out.GetLength();
@@ -892,8 +902,8 @@ void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incrementa
 }
 
 int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
-                            const GASaveInfo& info) {
-    return WriteObject(out, record, object, info);
+                            const GASaveInfo& info, GOutStream* direct) {
+    return WriteObject(out, record, object, info, direct);
 }
 
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info) {
@@ -917,7 +927,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         GASaveObject object = source.Load(record.id, true);
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
-        offset += WriteObject(out, record, object, info);
+        offset += WriteObject(out, record, object, info, info.sink);
         Drain(out, info);
     };
     for (GASaveRecord& record : info.Records()) {

@@ -175,9 +175,10 @@ void Drain(GBuffer& out, const GASaveInfo& info, bool all = false);
 void SetOffsetBase(int64_t base);
 int64_t GetOffsetBase();
 // One indirect object as the save prints it ("\r", number, " obj", body,
-// "\rendobj"); returns the bytes written.
+// "\rendobj"); returns the bytes written. With direct, what out holds and a
+// large stream's data are written to direct on the way (out keeps the rest).
 int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
-                            const GASaveInfo& info);
+                            const GASaveInfo& info, GOutStream* direct = nullptr);
 // Writes the body after offset (bytes already in out) and returns where the
 // cross-reference section starts.
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info);

@@ -377,7 +377,7 @@ int64_t LinearizedSection::WriteObjects(GOutStream& out, int64_t offset, GASaveS
             GASaveObject object = source.Load(record.id, true);
             if (info.security) info.security->EncryptObject(object, record.id, record.out);
             record.offset = offset + 1;
-            offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info);
+            offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info, &out);
             if (chunk.GetLength() >= 1 << 20) {
                 out.Write(chunk);
                 chunk.SetLength(0);

@@ -231,6 +231,41 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
     }
 }
 
+// A stream large enough to go to the file past the save's buffer: the
+// pages render the same after a full and a linearised save.
+TEST_F(GALinearizedSaveTest, LargeStreamsReachTheFileWhole) {
+    if (!HaveTools()) GTEST_SKIP();
+    std::string samples(300 * 300 * 3, '\0');
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>((i * 7919) % 251);
+    const std::string raw = Objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /XObject << /I 5 0 R >> >> "
+         "/Contents 4 0 R >>",
+         Stream("", "q 300 0 0 300 0 0 cm /I Do Q"),
+         Stream("/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceRGB "
+                "/BitsPerComponent 8",
+                samples)});
+    const std::string source = QpdfFixture("image.pdf", raw, "--compress-streams=n");
+    ASSERT_FALSE(source.empty());
+    const std::string rendered =
+        tooltest::RunCommand("mutool draw -r 36 -F pnm -o - '" + source + "' 2>/dev/null");
+    ASSERT_GT(rendered.size(), 1000u);
+    for (const int32_t flags : {0, static_cast<int32_t>(GADocSaveParams::kLinearized)}) {
+        SCOPED_TRACE(flags);
+        const std::string target = folder.Native("image-" + std::to_string(flags) + ".pdf");
+        {
+            GADoc doc(filetest::P(source), GBuffer(), true);
+            doc.Save(GADocSaveParams(flags, filetest::P(target), 0, 0));
+            doc.Close();
+        }
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", check)) << check;
+        EXPECT_EQ(tooltest::RunCommand("mutool draw -r 36 -F pnm -o - '" + target + "' 2>/dev/null"),
+                  rendered);
+    }
+    ExpectLinearized(source, folder.Native("image-4.pdf"));
+}
+
 // New encryption: the objects and the hint stream are enciphered, and qpdf
 // checks the linearisation with the password.
 TEST_F(GALinearizedSaveTest, EncryptedFilesAreLinearizedToo) {
