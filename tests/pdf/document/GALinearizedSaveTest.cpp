@@ -64,6 +64,21 @@ std::string WithInfo(std::string raw) {
     return raw.insert(at, "11 0 obj\n<< /Title (Shared) >>\nendobj\n");
 }
 
+// Three pages, each with a font of its own, all three alike (merged into one).
+std::string IdenticalFonts() {
+    std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [3 0 R 6 0 R 9 0 R] /Count 3 >>"};
+    for (int i = 0; i < 3; ++i) {
+        const int page = 3 + 3 * i;
+        bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F " +
+                         std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) +
+                         " 0 R >>");
+        bodies.push_back(Stream("", "BT /F 9 Tf (p" + std::to_string(i) + ") Tj ET"));
+        bodies.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    }
+    return Objects(bodies);
+}
+
 std::string Outlines() {
     return Objects({"<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R /PageMode /UseOutlines >>",
                     "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
@@ -144,10 +159,11 @@ protected:
 
     // linearized: whether the saved file states its own length (not so
     // when the offsets start high).
-    std::string SaveLinearized(const std::string& source, const std::string& name, bool linearized = true) {
+    std::string SaveLinearized(const std::string& source, const std::string& name, bool linearized = true,
+                               int32_t moreFlags = 0) {
         const std::string target = folder.Native(name);
         GADoc doc(filetest::P(source), GBuffer(), true);
-        doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0));
+        doc.Save(GADocSaveParams(GADocSaveParams::kLinearized | moreFlags, filetest::P(target), 0, 0));
         EXPECT_EQ(doc.IsLinearized(), linearized);
         doc.Close();
         return target;
@@ -213,6 +229,7 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
         const char* name;
         std::string raw;
         const char* qpdfArgs;
+        int32_t flags = 0;
     };
     const std::vector<Case> cases = {
         {"one-page", RawPagesPdf(1, [](int) { return std::string("0 0 m 1 1 l S"); }), ""},
@@ -221,13 +238,18 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
         {"thumbnails", Thumbnails(), ""},
         {"embedded", EmbeddedFile(), ""},
         {"object-streams", WithInfo(SharedFont()), "--object-streams=generate"},
+        {"merged-fonts", IdenticalFonts(), "", GADocSaveParams::kMergeIdentical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = QpdfFixture(std::string(c.name) + ".pdf", c.raw, c.qpdfArgs);
         ASSERT_FALSE(source.empty());
-        const std::string target = SaveLinearized(source, std::string(c.name) + "-lin.pdf");
+        const std::string target = SaveLinearized(source, std::string(c.name) + "-lin.pdf", true, c.flags);
         ExpectLinearized(source, target);
+        if (c.flags & GADocSaveParams::kMergeIdentical) {
+            const std::string bytes = filetest::ReadFile(target);
+            EXPECT_EQ(bytes.find("/Courier"), bytes.rfind("/Courier")) << "one font after merging";
+        }
     }
 }
 
