@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/core/GException.h"
+#include "base/core/GProgressCenter.h"
 #include "base/io/GBitWriter.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
@@ -102,6 +103,16 @@ struct ReferenceList {
 
 enum class Strategy { kDefault, kPage };
 
+// A progress step of weight 0 around one walk: a cancel request ends the
+// save at its start.
+class WalkStep {
+public:
+    WalkStep() { GProgressCenter::BeginStep(0); }
+    ~WalkStep() { GProgressCenter::EndStep(); }
+    WalkStep(const WalkStep&) = delete;
+    WalkStep& operator=(const WalkStep&) = delete;
+};
+
 // The plan's access to the save's objects.
 class PlanAccess {
 public:
@@ -135,6 +146,7 @@ public:
     }
     // From the record first, or (first < 0) from what the direct value start refers to.
     void GatherFrom(int64_t first, const GAObject& start, Strategy strategy, std::vector<size_t>& out) {
+        const WalkStep step;
         std::vector<size_t> stack;
         std::unordered_set<size_t> seen;
         std::vector<GAObjectID> refs;
@@ -230,6 +242,7 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
         GAObject node;
         bool leave = false;
     };
+    const WalkStep walk;
     std::vector<Frame> frames(1);
     frames.reserve(12);
     std::vector<Step> steps{{root, false}};

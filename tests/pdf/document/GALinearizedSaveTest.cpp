@@ -11,6 +11,7 @@
 
 #include "../../../fuzz/DocFuzzEntries.h"
 #include "base/core/GException.h"
+#include "base/core/GProgressCenter.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
@@ -437,6 +438,55 @@ TEST_F(GALinearizedSaveTest, OffsetsPastTenDigitsGetACrossReferenceStream) {
     EXPECT_GE(std::atoi(out.c_str() + 2), 11) << out;
 }
 
+// No linearisation temporary file in the temporary folder.
+size_t SaveTemporaries(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Orv_SavingLinearized_", 0) == 0) ++n;
+    return n;
+}
+
+// Counts the steps of weight 0 and, from the step abortAt on, cancels.
+class CountingCenter final : public GDefaultProgressCenter {
+public:
+    void OnBeginStep(double weight) override {
+        if (weight == 0 && ++walks == abortAt) throw GAbortException();
+        GDefaultProgressCenter::OnBeginStep(weight);
+    }
+    int walks = 0;
+    int abortAt = -1;
+};
+
+// The walks of the placement are progress steps: a cancel there ends the
+// save with the target as it was.
+TEST_F(GALinearizedSaveTest, ACancelDuringThePlacementLeavesTheTarget) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string source = QpdfFixture("source.pdf", WithInfo(SharedFont()), "");
+    ASSERT_FALSE(source.empty());
+    const std::string target = folder.Native("target.pdf");
+    CountingCenter center;
+    GProgressCenter* before = GProgressCenter::SetDefault(&center);
+    {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0));
+        doc.Close();
+    }
+    const int walks = center.walks;
+    // The page tree, each of the three pages and the later groups.
+    EXPECT_GE(walks, 5);
+    const std::string saved = filetest::ReadFile(target);
+    center.walks = 0;
+    center.abortAt = 3;
+    {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        EXPECT_ANY_THROW(doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0)));
+        doc.Close();
+    }
+    GProgressCenter::SetDefault(before);
+    EXPECT_EQ(filetest::ReadFile(target), saved);
+    EXPECT_EQ(SaveTemporaries(folder.Native("tmp")), 0u);
+}
+
 // Inherited attributes reach every page, a kid without Type included, and
 // leave the tree's nodes.
 TEST_F(GALinearizedSaveTest, InheritedAttributesMoveToThePages) {
@@ -479,14 +529,6 @@ TEST_F(GALinearizedSaveTest, InheritedAttributesMoveToThePages) {
         EXPECT_NE(pages[p].find("/CropBox"), std::string::npos) << pages[p];
     }
     for (const std::string& page : pages) EXPECT_NE(page.find("/MediaBox"), std::string::npos) << page;
-}
-
-// No linearisation temporary file in the temporary folder.
-size_t SaveTemporaries(const std::string& folder) {
-    size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("Orv_SavingLinearized_", 0) == 0) ++n;
-    return n;
 }
 
 struct FaultCase {
