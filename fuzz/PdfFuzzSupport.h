@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -52,16 +53,38 @@ private:
 
 namespace vandrelfuzz {
 
+// A PDF file written object by object (numbered from 1 in order), closed
+// by a classic cross-reference table whose trailer names object 1 as Root.
+class TestPdfWriter {
+public:
+    void Object(const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    std::string Finish() {
+        const size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        char entry[32];
+        for (size_t offset : offsets) {
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+            out += entry;
+        }
+        out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+               std::to_string(xref) + "\n%%EOF\n";
+        return std::move(out);
+    }
+
+private:
+    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+};
+
 // A PDF file of pages pages, each with its own content stream and resources,
 // and a classic cross-reference table. Objects: 1 catalog, 2 page tree, then
 // per page its page, contents and resources.
 inline std::string MakeTestPdf(int pages) {
-    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
+    TestPdfWriter writer;
+    auto object = [&](const std::string& body) { writer.Object(body); };
     object("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
@@ -76,16 +99,7 @@ inline std::string MakeTestPdf(int pages) {
             "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ProcSet [/PDF /Text] "
             ">>");
     }
-    size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (size_t offset : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return writer.Finish();
 }
 
 // A hybrid file: a classic table for objects 1 to 7 and a cross-reference

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -39,8 +41,8 @@ inline bool LoadFailures(const std::string& bytes, GArray<GAObjectID>& failed, b
 
 inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
     const std::string original(reinterpret_cast<const char*>(data), size);
-    // The last byte picks object streams, merging, an incremental update and
-    // new encryption.
+    // The last byte picks object streams, merging, an incremental update,
+    // new encryption and (bit 32, a full save) linearisation.
     const uint8_t mode = size ? data[size - 1] : 0;
     bool incremental = (mode & 4) != 0;
     GBuffer saved;
@@ -61,7 +63,7 @@ inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
         incremental = incremental && !rebuilt && !security.IsChanged();
         if (incremental) LoadFailures(original, failedBefore, rebuilt);
         DocumentSaver::SaveToBuffer(source, incremental && !rebuilt, saved, (mode & 1) ? 3 : 0,
-                                    (mode & 2) != 0, &security);
+                                    (mode & 2) != 0, &security, (mode & 32) != 0);
     } catch (const GException&) {
         return true;
     }
@@ -78,7 +80,16 @@ inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
                 if (!failedBefore.Contains(id)) return false;
             return true;
         }
-        MemoryPDFFile file(std::string(saved.GetData(), static_cast<size_t>(saved.GetLength())));
+        const std::string bytes(saved.GetData(), static_cast<size_t>(saved.GetLength()));
+        // A linearised file (its first object the linearisation dictionary)
+        // states its own length at the front.
+        const char* const kFront = " 0 obj\r<< /Linearized 1 /L ";
+        const size_t lin = bytes.find(kFront);
+        if ((mode & 32) != 0 && lin != std::string::npos && lin < 1024 && bytes.find(" 0 obj") == lin &&
+            std::strtoll(bytes.c_str() + lin + std::strlen(kFront), nullptr, 10) !=
+                static_cast<long long>(bytes.size()))
+            return false;
+        MemoryPDFFile file(bytes);
         GAOpenedCrossReference opened = GAOpenCrossReference(file);
         if (opened.IsRebuilt()) return false;
         GAObjectLoader loader(*opened.xref, opened.scanner.get());

@@ -2,10 +2,36 @@
 
 #include "base/core/GBuffer.h"
 #include "base/io/GFileSystem.h"
+#include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PUNIXSafeSave.h"
 
 void GSafeSave::WriteFile(const GPathName& target, const GBuffer& bytes) {
     GFileSystem::CheckAbsolute(target);
     PUNIXSafeSave::WriteFile(target.GetNativeBytes(), bytes);
+}
+
+namespace {
+
+// The pieces a producer writes, handed on to the new file.
+class PieceStream final : public GOutStream {
+public:
+    explicit PieceStream(const PUNIXSafeSave::PieceWriter& w) : write(w) {}
+    int32_t Write(const GBuffer& data) override {
+        write(data.GetData(), static_cast<size_t>(data.GetLength()));
+        return data.GetLength();
+    }
+
+private:
+    const PUNIXSafeSave::PieceWriter& write;
+};
+
+}  // namespace
+
+void GSafeSave::WriteFile(const GPathName& target, const std::function<void(GOutStream&)>& produce) {
+    GFileSystem::CheckAbsolute(target);
+    PUNIXSafeSave::WriteFile(target.GetNativeBytes(), [&produce](const PUNIXSafeSave::PieceWriter& write) {
+        PieceStream stream(write);
+        produce(stream);
+    });
 }

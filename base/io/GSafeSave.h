@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class GBuffer;
+class GOutStream;
 class GPathName;
 
 namespace GSafeSave {
@@ -11,4 +14,7 @@ namespace GSafeSave {
 // the new file is removed, the target stays as it was, and the error is
 // thrown (GException family).
 void WriteFile(const GPathName& target, const GBuffer& bytes);
+// The same with the bytes written by produce to the stream it is given, as
+// they come; an exception from produce fails the save the same way.
+void WriteFile(const GPathName& target, const std::function<void(GOutStream&)>& produce);
 }  // namespace GSafeSave

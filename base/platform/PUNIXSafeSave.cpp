@@ -83,6 +83,13 @@ private:
 }  // namespace
 
 void PUNIXSafeSave::WriteFile(const GBuffer& nativePath, const GBuffer& bytes) {
+    WriteFile(nativePath, [&bytes](const PieceWriter& write) {
+        write(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+    });
+}
+
+void PUNIXSafeSave::WriteFile(const GBuffer& nativePath,
+                              const std::function<void(const PieceWriter&)>& produce) {
     std::string requested(nativePath.GetData(), static_cast<size_t>(nativePath.GetLength()));
     if (requested.empty() || requested.find('\0') != std::string::npos || requested.back() == '/')
         Fail(EINVAL);
@@ -102,7 +109,7 @@ void PUNIXSafeSave::WriteFile(const GBuffer& nativePath, const GBuffer& bytes) {
     }
 
     TempFile temp(folder);
-    temp.Write(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+    produce([&temp](const char* bytes, size_t length) { temp.Write(bytes, length); });
     // A new file keeps mkostemp's 0600, as the file layer's new files do.
     if (exists) temp.Chmod(old.st_mode & 07777);
     temp.Finish();

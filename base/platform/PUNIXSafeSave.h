@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 class GBuffer;
 
 // The POSIX half of the whole-file safe save (GSafeSave): a private sibling
@@ -11,4 +14,9 @@ namespace PUNIXSafeSave {
 // so the link stays. Failures throw PUNIXSystemException with the target's
 // old contents untouched and the new file removed.
 void WriteFile(const GBuffer& nativePath, const GBuffer& bytes);
+// The same with the bytes handed over in pieces: produce gets a writer of
+// pieces and is run once; whatever it throws passes on, the target
+// untouched.
+using PieceWriter = std::function<void(const char* bytes, size_t length)>;
+void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWriter&)>& produce);
 }  // namespace PUNIXSafeSave

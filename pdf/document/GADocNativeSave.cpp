@@ -82,15 +82,8 @@ public:
         GAPDFFile* file = doc.GetFile();
         return file->GetStartXRef(file->GetSize());
     }
-    void GetFileBytes(GBuffer& out) override {
-        GAPDFFile* file = doc.GetFile();
-        const int64_t size = file->GetSize();
-        if (size > 0x7FFFFFFF) throw GASimpleException(GAExceptionCode::kParserError);
-        out.SetLength(0);
-        file->SetPosition(0);
-        if (file->Read(out, static_cast<int32_t>(size)) != size)
-            throw GASimpleException(GAExceptionCode::kParserError);
-    }
+    int64_t GetFileSize() override { return doc.GetFile()->GetSize(); }
+    void CopyFile(GOutStream& out) override { DocumentSaver::CopyFileBytes(*doc.GetFile(), out); }
     const GPathName& GetPathName() override { return path; }
     bool IsRebuilt() override { return doc.WasRebuilt(); }
     const GAStdSecurityHandler* GetSecurityHandler() override { return factory.GetSecurityHandler(); }

@@ -10,10 +10,13 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/io/GSafeSave.h"
 #include "base/io/GStreamUtils.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GALinearizedSave.h"
+#include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -63,18 +66,21 @@ GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
     return records[it->second];
 }
 
-namespace {
-
-void AppendDecimal(GBuffer& out, int64_t value) {
+void DocumentSaver::AppendDecimal(GBuffer& out, int64_t value) {
     const std::string text = std::to_string(value);
     out.Append(text.data(), static_cast<int>(text.size()));
 }
 
-void AppendPadded(GBuffer& out, int64_t value, size_t digits) {
+void DocumentSaver::AppendPadded(GBuffer& out, int64_t value, size_t digits) {
     std::string text = std::to_string(value);
     if (text.size() < digits) text.insert(0, digits - text.size(), '0');
     out.Append(text.data(), static_cast<int>(text.size()));
 }
+
+namespace {
+
+using DocumentSaver::AppendDecimal;
+using DocumentSaver::AppendPadded;
 
 const GName& LengthKey();
 
@@ -158,9 +164,11 @@ bool IsDictLike(const GAObject& value) {
 }
 
 // Writes one indirect object (starting with its CR) and returns the bytes written.
+// With direct, a large stream's data goes to it straight after what out
+// holds, never copied into out.
 int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
-                    const GASaveInfo& info) {
-    const int start = out.GetLength();
+                    const GASaveInfo& info, GOutStream* direct = nullptr) {
+    int64_t start = out.GetLength();
     out += '\r';
     WriteOutputId(out, record.out);
     out += " obj";
@@ -170,7 +178,15 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
         AppendDecimal(out, object.data.GetLength());
         EndDict(out);
         out += "\rstream\n";
-        out += object.data;
+        if (direct && object.data.GetLength() >= (1 << 16)) {
+            direct->Write(out);
+            start -= out.GetLength();
+            out.SetLength(0);
+            direct->Write(object.data);
+            start -= object.data.GetLength();
+        } else {
+            out += object.data;
+        }
         out += "\rendstream";
     } else {
         const int valueStart = out.GetLength();
@@ -242,6 +258,8 @@ int32_t BytesFor(uint64_t value) {
 }  // namespace
 
 namespace DocumentSaver {
+
+GBuffer Deflate(const GBuffer& raw) { return ::Deflate(std::make_unique<GMemoryInStream>(raw)); }
 
 bool NamesObject(const GAObject& value) {
     return value.IsValid() && (value.GetType() == kGAReferenceType || value.IsIndirect());
@@ -444,7 +462,7 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     }
     const int32_t columns = 1 + w2 + w3;
     const GBuffer encoded =
-        Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
+        ::Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
     out += " 0 obj\r<< /Root";
@@ -883,6 +901,11 @@ void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incrementa
         if (record.mergedInto >= 0) record.out = info.Records()[static_cast<size_t>(record.mergedInto)].out;
 }
 
+int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
+                            const GASaveInfo& info, GOutStream* direct) {
+    return WriteObject(out, record, object, info, direct);
+}
+
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info) {
     static const GName kRoot("Root"), kMetadata("Metadata");
     // The catalog's Metadata stream goes last.
@@ -904,7 +927,8 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         GASaveObject object = source.Load(record.id, true);
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
-        offset += WriteObject(out, record, object, info);
+        offset += WriteObject(out, record, object, info, info.sink);
+        Drain(out, info);
     };
     for (GASaveRecord& record : info.Records()) {
         if (record.excluded || record.container != 0) continue;
@@ -920,6 +944,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     for (GAPackedStream& stream : info.packed) {
         stream.offset = offset + 1;
         offset += WritePackedStream(out, stream, info);
+        Drain(out, info);
     }
     if (last) write(*last);
     out += '\r';
@@ -953,8 +978,12 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
     }
 }
 
-void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge,
-                  const GASaveSecurity* security, bool linearize) {
+namespace {
+
+int64_t gOffsetBase = 0;
+
+void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* sink, int32_t compression,
+              bool merge, const GASaveSecurity* security, bool linearize) {
     GADict trailer = source.GetTrailer();
     if (!trailer.IsValid() || trailer.GetType() != kGADictType)
         throw GASimpleException(GAExceptionCode::kNoTrailer);
@@ -971,20 +1000,26 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     GASaveInfo info;
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
+    info.sink = sink;
     GatherSaveSet(source, info, compression, merge, linearize);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
-        GBuffer original;
-        source.GetFileBytes(original);
         // Offsets count from the header, which need not start the file.
-        offset = original.GetLength() - xref->GetHeaderOffset();
+        offset = source.GetFileSize() - xref->GetHeaderOffset();
     } else {
         int32_t major = 1, minor = 7;
         source.GetVersion(major, minor);
-        offset = WriteHeader(out, major, minor);
+        offset = WriteHeader(out, major, minor) + gOffsetBase;
     }
     if (merge) MergeIdenticalObjects(source, info);
+    // A linearised file numbers, orders and writes its objects itself; a
+    // document without pages is written plainly.
+    if (linearize && !incremental &&
+        LinearizedSaver::Save(source, info, trailer, out, offset - gOffsetBase, 0)) {
+        Drain(out, info, true);
+        return;
+    }
     AssignObjectNumbers(source, info, incremental);
     BuildObjectStreams(source, info, incremental);
     const int64_t xrefOffset = WriteBody(out, offset, source, info);
@@ -996,6 +1031,7 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (stream) {
         WriteXRefStream(out, incremental ? xref : nullptr, trailer, xrefOffset,
                         NextObjectNumber(source, info, incremental), info, incremental, previous);
+        Drain(out, info, true);
         return;
     }
     int32_t count = 0;
@@ -1004,6 +1040,42 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
     if (incremental)
         size = std::max<int64_t>(count, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
     WriteTrailer(out, trailer, info, previous, xrefOffset, size);
+    Drain(out, info, true);
+}
+
+}  // namespace
+
+void SetOffsetBase(int64_t base) { gOffsetBase = base; }
+
+void CopyFileBytes(GAPDFFile& file, GOutStream& out) {
+    const int64_t size = file.GetSize();
+    file.SetPosition(0);
+    GBuffer piece;
+    for (int64_t done = 0; done < size;) {
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(size - done, 1 << 20));
+        piece.SetLength(0);
+        if (file.Read(piece, want) != want) throw GASimpleException(GAExceptionCode::kParserError);
+        out.Write(piece);
+        done += want;
+    }
+}
+int64_t GetOffsetBase() { return gOffsetBase; }
+
+void Drain(GBuffer& out, const GASaveInfo& info, bool all) {
+    if (!info.sink || out.GetLength() == 0 || (!all && out.GetLength() < (1 << 20))) return;
+    info.sink->Write(out);
+    out.SetLength(0);
+}
+
+void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression, bool merge,
+                  const GASaveSecurity* security, bool linearize) {
+    SaveInto(source, incremental, out, nullptr, compression, merge, security, linearize);
+}
+
+void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int32_t compression, bool merge,
+                  const GASaveSecurity* security, bool linearize) {
+    GBuffer out;
+    SaveInto(source, incremental, out, &sink, compression, merge, security, linearize);
 }
 
 namespace {
@@ -1050,18 +1122,26 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* p
     security.Prepare(source, params);
     const bool incremental =
         params.IsIncremental() && source.GetXRef() && !source.IsRebuilt() && !security.IsChanged();
+    const bool linearize = (params.GetFlags() & GADocSaveParams::kLinearized) != 0;
+    if (!incremental) {
+        // The objects go to the new file as they are written.
+        GSafeSave::WriteFile(target, [&](GOutStream& sink) {
+            SaveToStream(source, false, sink, params.GetCompression(), params.IsMergeIdentical(), &security,
+                         linearize);
+        });
+        return;
+    }
     GBuffer bytes;
     SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security,
-                 (params.GetFlags() & GADocSaveParams::kLinearized) != 0);
-    if (!incremental) {
-        GSafeSave::WriteFile(target, bytes);
-    } else if (SamePath(target, own)) {
+                 linearize);
+    if (SamePath(target, own)) {
         AppendToFile(target, bytes);
     } else {
-        GBuffer whole;
-        source.GetFileBytes(whole);
-        whole += bytes;
-        GSafeSave::WriteFile(target, whole);
+        // The old bytes copied in pieces, then the update.
+        GSafeSave::WriteFile(target, [&](GOutStream& sink) {
+            source.CopyFile(sink);
+            sink.Write(bytes);
+        });
     }
 }
 

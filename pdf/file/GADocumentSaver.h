@@ -10,7 +10,9 @@
 #include "pdf/objects/GAObjectID.h"
 
 class GADocSaveParams;
+class GOutStream;
 class GASaveSecurity;
+class GAPDFFile;
 class GAStdSecurityHandler;
 class GAXRefOriginal;
 class GPathName;
@@ -64,6 +66,9 @@ public:
     bool refsAsMarks = false;
     // Enciphers the objects written; null writes them as they are.
     const GASaveSecurity* security = nullptr;
+    // Where the bytes go as they are made (see Drain); null keeps them all
+    // in the caller's buffer.
+    GOutStream* sink = nullptr;
     // An update keeps a reference to an object outside the save set as it
     // stands (the file still holds what it names); a full save writes null.
     bool keepOutsideRefs = false;
@@ -100,8 +105,10 @@ public:
     virtual bool IsModified(const GAObjectID& id) = 0;
     // Offset of the file's newest cross-reference section (for Prev).
     virtual int64_t GetLastXRefOffset() = 0;
-    // The bytes of the file as read, for an incremental save to another target.
-    virtual void GetFileBytes(GBuffer& out) = 0;
+    // The length of the file as read, and its bytes copied in pieces, for
+    // an incremental save (to another target).
+    virtual int64_t GetFileSize() = 0;
+    virtual void CopyFile(GOutStream& out) = 0;
     virtual const GPathName& GetPathName() = 0;
     // The file lost its table and was rebuilt: only full saves.
     virtual bool IsRebuilt() { return false; }
@@ -112,6 +119,11 @@ public:
 };
 
 namespace DocumentSaver {
+// Decimal digits of value; with digits, zeros in front up to that many.
+void AppendDecimal(GBuffer& out, int64_t value);
+void AppendPadded(GBuffer& out, int64_t value, size_t digits);
+// Flate at level 6, whole.
+GBuffer Deflate(const GBuffer& raw);
 // A stored reference, or an indirect object a file-backed container hands
 // out itself: either names an object of the file.
 bool NamesObject(const GAObject& value);
@@ -152,6 +164,21 @@ void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info);
 // the file's numbers and asks its table for the generations of reused ones.
 void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incremental);
 GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool incremental);
+// The bytes of a file from its start, read and written in 1 MiB pieces; a
+// file that ends early throws.
+void CopyFileBytes(GAPDFFile& file, GOutStream& out);
+// Hands what out holds to the save's sink once it holds a good part (all of
+// it with all set); without a sink out keeps everything.
+void Drain(GBuffer& out, const GASaveInfo& info, bool all = false);
+// Tests: the offsets a full save states count from base bytes before its
+// header, as if that much came first.
+void SetOffsetBase(int64_t base);
+int64_t GetOffsetBase();
+// One indirect object as the save prints it ("\r", number, " obj", body,
+// "\rendobj"); returns the bytes written. With direct, what out holds and a
+// large stream's data are written to direct on the way (out keeps the rest).
+int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
+                            const GASaveInfo& info, GOutStream* direct = nullptr);
 // Writes the body after offset (bytes already in out) and returns where the
 // cross-reference section starts.
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info);
@@ -167,5 +194,9 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* s
 // The bytes a save writes (the whole file, or only the update). Without a
 // prepared security the file keeps the encryption it has.
 void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t compression = 0,
+                  bool merge = false, const GASaveSecurity* security = nullptr, bool linearize = false);
+// The same bytes written to sink as the objects are serialised, each
+// object's bytes released once written.
+void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int32_t compression = 0,
                   bool merge = false, const GASaveSecurity* security = nullptr, bool linearize = false);
 }  // namespace DocumentSaver

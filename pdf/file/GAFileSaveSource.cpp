@@ -80,12 +80,8 @@ bool GAFileSaveSource::IsModified(const GAObjectID& id) {
 
 int64_t GAFileSaveSource::GetLastXRefOffset() { return file->GetStartXRef(file->GetSize()); }
 
-void GAFileSaveSource::GetFileBytes(GBuffer& out) {
-    const int64_t size = file->GetSize();
-    if (size > 0x7FFFFFFF) throw GASimpleException(GAExceptionCode::kParserError);
-    out.SetLength(0);
-    file->SetPosition(0);
-    file->Read(out, static_cast<int32_t>(size));
-}
+int64_t GAFileSaveSource::GetFileSize() { return file->GetSize(); }
+
+void GAFileSaveSource::CopyFile(GOutStream& out) { DocumentSaver::CopyFileBytes(*file, out); }
 
 bool GAFileSaveSource::IsRebuilt() { return opened->IsRebuilt(); }

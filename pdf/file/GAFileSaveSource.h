@@ -29,7 +29,8 @@ public:
     const GAXRefOriginal* GetXRef() override;
     bool IsModified(const GAObjectID& id) override;
     int64_t GetLastXRefOffset() override;
-    void GetFileBytes(GBuffer& out) override;
+    int64_t GetFileSize() override;
+    void CopyFile(GOutStream& out) override;
     const GPathName& GetPathName() override { return path; }
     bool IsRebuilt() override;
 

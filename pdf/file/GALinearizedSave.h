@@ -1,0 +1,112 @@
+#pragma once
+
+// The linearised save: the objects placed into the parts of a linearised
+// file (document-level objects, first page, other pages, shared objects,
+// the rest), the hint tables that locate them, and the file assembled from
+// a temporary file of the placed objects and the pieces in front of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/core/GBuffer.h"
+#include "pdf/file/GADocumentSaver.h"
+
+class GOutStream;
+
+// One part of a linearised file: its objects (indices of save records) in
+// groups, one group per page where the part holds pages.
+class LinearizedSection {
+public:
+    explicit LinearizedSection(int32_t number) : number(number) {}
+
+    int32_t GetNumber() const { return number; }
+    // Appends to the current group (a pending new group is opened first).
+    void AddObject(size_t record);
+    // The next object added opens a new group.
+    void StartNewGroup() { pending = true; }
+    // Opens the pending group now, so that it exists even when empty.
+    void CloseGroup();
+    size_t GroupCount() const { return groups.size(); }
+    const std::vector<size_t>& Group(size_t g) const { return groups[g]; }
+    size_t ObjectCount() const { return count; }
+    // Index in the whole section of the object at position in group.
+    size_t GlobalIndex(size_t group, size_t position) const;
+    size_t ObjectAt(size_t index) const;
+    // Every object in section order.
+    std::vector<size_t> Objects() const;
+    // Output numbers from next on, generation 0, in section order.
+    void NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const;
+    // Prints the objects to out, the first at offset; each record's offset
+    // becomes its print's start plus 1. Returns the offset after the last.
+    int64_t WriteObjects(GOutStream& out, int64_t offset, GASaveSource& source, GASaveInfo& info) const;
+
+private:
+    int32_t number;
+    bool pending = true;
+    std::vector<std::vector<size_t>> groups;
+    size_t count = 0;
+};
+
+// Where the plan put a record: section 0 is none.
+struct LinearizedPlace {
+    uint8_t section = 0;
+    uint32_t group = 0;
+    uint32_t position = 0;
+};
+
+// The placement of one linearised save.
+struct LinearizationPlan {
+    struct HintGroup {
+        std::string key;     // "O", "A", ... for generic and extended groups
+        int64_t first = -1;  // record index of the first object added
+        uint32_t count = 0;
+        std::vector<size_t> shared;  // records in parts 6 or 8 it refers to
+    };
+
+    LinearizationPlan(GASaveSource& source, GASaveInfo& info);
+
+    GASaveSource& source;
+    GASaveInfo& info;
+    std::vector<LinearizedSection> sections;  // 0 to 11
+    std::vector<LinearizedPlace> places;      // by record index
+    std::vector<size_t> pages;                // page records in document order
+    std::vector<std::vector<size_t>> pageObjects;
+    std::vector<std::vector<size_t>> pageShared;
+    std::vector<std::vector<size_t>> thumbnails;
+    std::vector<size_t> sharedThumbnails;
+    std::vector<HintGroup> generic;
+    std::vector<HintGroup> extended;
+    std::vector<HintGroup> embedded;
+    std::vector<size_t> boundary;  // records no gathering enters
+    bool useOutlines = false;
+};
+
+namespace LinearizedSaver {
+// Steps a test can make fail (the hook throws).
+enum Step : int32_t { kTemporaryFile = 1, kHintTables = 2, kCopy = 3 };
+using FaultHook = void (*)(int32_t step);
+void SetFaultHook(FaultHook hook);
+
+// Places every written record of info (merged duplicates excepted) into
+// the parts of the file; the page tree's inheritable attributes are moved
+// down to the pages. False when the document has no page to show first.
+bool PlanObjects(LinearizationPlan& plan, int32_t firstPage);
+
+// Bits of the hint stream for the numbered and placed objects: location
+// gives an object's offset as the tables count it, length its byte length
+// with what follows it up to the next object.
+struct HintInputs {
+    std::vector<int64_t> location;  // by record index
+    std::vector<int64_t> length;    // by record index
+};
+void BuildHintStream(const LinearizationPlan& plan, const HintInputs& inputs, GBuffer& data,
+                     std::vector<std::pair<std::string, int64_t>>& keys);
+
+// Writes the whole linearised file after the header (headerLength bytes,
+// already in out). False, with nothing written, when the document has no
+// page (the caller then writes a plain file).
+bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer& out, int64_t headerLength,
+          int32_t firstPage);
+}  // namespace LinearizedSaver
