@@ -88,7 +88,14 @@ bool ValueDescriptionData::OnStartElement(const QString& name, const QXmlStreamA
         currentDataField.tag = attributes.value(Key::DATAFIELD_TAG).toString();
         text.clear();
     } else if (name == Key::OAUTH2) {
-        oauth2 = OAuth2PropertyData();
+        // Member by member: GCC 12 takes a whole-record move of the optionals
+        // for a read of uninitialised bytes under ThreadSanitizer.
+        oauth2.clientId.reset();
+        oauth2.clientSecret.reset();
+        oauth2.redirectPorts.reset();
+        oauth2.authEndpoint.reset();
+        oauth2.tokenEndpoint.reset();
+        oauth2.scopes.reset();
         oauth2.authorized = attributes.value(Key::AUTHORIZED) == Values::BOOL_TRUE;
     } else if (name == Key::CLIENTID || name == Key::CLIENTSECRET || name == Key::AUTHENDPOINT ||
                name == Key::TOKENENDPOINT || name == Key::SCOPE || name == Key::PORT) {
