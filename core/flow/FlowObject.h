@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -85,6 +87,24 @@ public:
     bool hasNonHoldOutgoingConnection() const;
     QStringList getPOP3Accounts() const;
 
+    // The properties in display order, every master before its dependents
+    // (hidden, unnamed and repeated properties left out); masters receives
+    // each listed tag, true when a listed property names it as its master.
+    // The logger may be null.
+    QList<FlowObjectField> getSortedFields(ILogInterface* logger, QHash<QString, bool>& masters) const;
+    // A master up the property's chain is dynamic; a cycle of masters ends
+    // the walk with false.
+    bool HasDynamicPredecessor(const QString& tag) const;
+    // The property's chain of masters is relevant and its own condition holds
+    // on its master's value; a property on a cycle of masters is not
+    // relevant. dynamicValues holds the values calculated for dynamic
+    // properties.
+    bool CheckDependencyRecursively(const FlowObjectField& field,
+                                    const std::optional<QHash<QString, QString>>& dynamicValues,
+                                    ILogInterface* logger) const;
+    static bool CheckDependency(const QString& masterValue, const QString& masterType,
+                                const QString& dependencyValue, const QString& condition);
+
     // The "Path" property (an automanaged one gives its "AutomanagedPath");
     // empty for an object without one, reported unless quiet.
     QString getFolderPath(bool quiet) const;
@@ -92,6 +112,9 @@ public:
 private:
     QDomElement fieldsElement() const;
     QDomElement findField(const QString& tag) const;
+    bool checkDependency(const FlowObjectField& field,
+                         const std::optional<QHash<QString, QString>>& dynamicValues, ILogInterface* logger,
+                         QSet<QString>& walked) const;
 
     const Flow* mFlow = nullptr;
     QDomElement mElement;
