@@ -114,6 +114,12 @@ public:
     // The flow's folder inside baseDir, created when missing; empty on failure.
     QString getFlowBaseFolder(const QString& baseDir) const;
 
+    // A new flow with this flow's id and name for processing one element: a
+    // stripped header, the element, then each incoming connection's source
+    // and the connection, then each outgoing connection's destination and the
+    // connection, all stripped of what plays no part in processing.
+    Flow* createProcessingSubFlow(const QString& elementId) const;
+
     // The "Id" of the first element whose folder holds path; empty when none
     // does or path is empty.
     QString findFolderObjectId(const QString& path) const;
