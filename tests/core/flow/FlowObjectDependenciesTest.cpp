@@ -2,22 +2,15 @@
 
 #include <memory>
 
-#include "../runtime/services/TestHostServices.h"
+#include "FlowTestSupport.h"
 #include "core/flow/Flow.h"
 
+using flowtest::WithFields;
 using MXCore::Flow;
 using MXCore::FlowObject;
 using MXCore::FlowObjectField;
 
 namespace {
-
-std::unique_ptr<Flow> WithFields(const QString& fields) {
-    std::unique_ptr<Flow> flow(Flow::openFromString(
-        QStringLiteral("<Data><Object Id=\"1\" Class=\"object\"><Fields>%1</Fields></Object></Data>")
-            .arg(fields)));
-    EXPECT_TRUE(flow);
-    return flow;
-}
 
 QStringList Tags(const QList<FlowObjectField>& fields) {
     QStringList tags;

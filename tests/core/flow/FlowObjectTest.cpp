@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "../runtime/services/TestHostServices.h"
+#include "FlowTestSupport.h"
 #include "core/flow/Flow.h"
 #include "core/jobs/IJT.h"
 #include "support/ToolTestSupport.h"
 
+using flowtest::Messages;
 using MXCore::FieldCalculationInfo;
 using MXCore::Flow;
 using MXCore::FlowObject;
@@ -17,26 +18,12 @@ using MXCore::FlowObjectField;
 
 namespace {
 
-std::unique_ptr<Flow> Parsed(const QString& objects) {
-    std::unique_ptr<Flow> flow(Flow::openFromString(
-        QStringLiteral("<Data Id=\"F\"><Header><Fields/></Header>%1</Data>").arg(objects)));
-    EXPECT_TRUE(flow);
-    return flow;
-}
-
-QStringList Messages() {
-    QStringList texts;
-    for (const auto& m : testhost::TakeHostMessages())
-        texts.append(m.operation + u'|' + m.arguments.value(0));
-    return texts;
-}
-
 // Default objects by kind ("Folder") and by source and connection kind
 // ("Folder>Move"), kept in a flow of their own.
 class FakeDefaults : public MXCore::BaseFlowStaticManager {
 public:
     FakeDefaults()
-        : flow(Parsed(R"(
+        : flow(flowtest::FlowOf(R"(
 <Object Id="d1" Class="object"><Fields><Name Type="string">Default name</Name><Hold>No</Hold></Fields></Object>
 <Object Id="d2" Class="connection"><Fields><Name>After a folder</Name></Fields></Object>
 <Object Id="d3" Class="connection"><Fields><Name>After a checkpoint</Name></Fields></Object>)")) {
@@ -62,7 +49,7 @@ private:
 
 TEST(FlowObjectDefaultsTest, ElementsAndConnectionsByTheirSourcesKind) {
     FakeDefaults defaults;
-    std::unique_ptr<Flow> flow = Parsed(R"(
+    std::unique_ptr<Flow> flow = flowtest::FlowOf(R"(
 <Object Id="1" Class="object"><Fields><Type>Folder</Type></Fields></Object>
 <Object Id="2" Class="object"><Fields><Type>Checkpoint</Type></Fields></Object>
 <Object Id="3" Class="connection"><Fields><Type>Move</Type><Sourceobject>1</Sourceobject></Fields></Object>
@@ -104,7 +91,7 @@ TEST(FlowObjectDefaultsTest, ElementsAndConnectionsByTheirSourcesKind) {
 }
 
 TEST(FlowObjectReadsTest, TypedReads) {
-    std::unique_ptr<Flow> flow = Parsed(R"(
+    std::unique_ptr<Flow> flow = flowtest::FlowOf(R"(
 <Object Id="1" Class="object"><Fields>
 <B1 Type="bool">TRUE</B1><B2 Type="Bool">no</B2><B3 Type="string">true</B3>
 <I1>2147483648</I1><I2>-12</I2><D1>2.5</D1>
@@ -125,7 +112,7 @@ c</M><P>abc</P><L><![CDATA[<ValueDescription Type="list"><Value>x</Value><Value>
     EXPECT_TRUE(object.clone2().getFieldAsString("B1", job).isEmpty());
     EXPECT_EQ(Messages(), QStringList{"Flow pointer is null|getFieldAsString"});
 
-    std::unique_ptr<Flow> bools = Parsed(R"(<Object Id="1" Class="object"><Fields>
+    std::unique_ptr<Flow> bools = flowtest::FlowOf(R"(<Object Id="1" Class="object"><Fields>
 <a>Yes</a><b>TRUE</b><c>1</c><d>on</d><e>2</e><f> yes</f><g/></Fields></Object>)");
     for (const char* tag : {"a", "b", "c"})
         EXPECT_TRUE(bools->getFlowObject("1").getFieldAsBool(tag, {})) << tag;
@@ -153,7 +140,8 @@ c</M><P>abc</P><L><![CDATA[<ValueDescription Type="list"><Value>x</Value><Value>
 }
 
 TEST(FlowObjectReadsTest, RegularExpressionValuesWarnWithThePropertyName) {
-    std::unique_ptr<Flow> flow = Parsed(R"(<Object Id="1" Class="object"><Fields><R Editor="regexp"><![CDATA[
+    std::unique_ptr<Flow> flow =
+        flowtest::FlowOf(R"(<Object Id="1" Class="object"><Fields><R Editor="regexp"><![CDATA[
 <ValueDescription Type="regexp"><Value>a{,3}</Value></ValueDescription>]]></R></Fields></Object>)");
     Messages();
     EXPECT_TRUE(flow->getFlowObject("1").getFieldAsString("R", {}).contains("a{,3}"));
@@ -175,7 +163,7 @@ TEST(FlowObjectReadsTest, RegularExpressionValuesWarnWithThePropertyName) {
 }
 
 TEST(FlowObjectFieldsTest, EditingFields) {
-    std::unique_ptr<Flow> flow = Parsed(
+    std::unique_ptr<Flow> flow = flowtest::FlowOf(
         R"(<Object Id="1" Class="object"><Fields><A/><!-- c --><B x="1" y="2"/><A/><A/></Fields></Object>)");
     FlowObject object = flow->getFlowObject("1");
     Messages();
@@ -192,7 +180,7 @@ TEST(FlowObjectFieldsTest, EditingFields) {
     EXPECT_FALSE(object.getField("B").HasAttribute("x"));
     EXPECT_TRUE(object.getField("B").HasAttribute("y"));
     std::unique_ptr<Flow> other =
-        Parsed(R"(<Object Id="2" Class="object"><Fields><C>v</C></Fields></Object>)");
+        flowtest::FlowOf(R"(<Object Id="2" Class="object"><Fields><C>v</C></Fields></Object>)");
     EXPECT_TRUE(object.addField(other->getFlowObject("2").getField("C")));
     EXPECT_EQ(object.getFieldAsString("C", {}), QStringLiteral("v"));
     object.removeAllFields();
@@ -201,7 +189,7 @@ TEST(FlowObjectFieldsTest, EditingFields) {
 
 TEST(FlowObjectFieldsTest, ElementIconRoundTripsAsBase64) {
     if (!tooltest::RequireTool("python3")) TOOLTEST_ORACLE_UNAVAILABLE("python3 is not installed");
-    std::unique_ptr<Flow> flow = Parsed(R"(<Object Id="1" Class="object"><Fields/></Object>)");
+    std::unique_ptr<Flow> flow = flowtest::FlowOf(R"(<Object Id="1" Class="object"><Fields/></Object>)");
     FlowObject object = flow->getFlowObject("1");
     EXPECT_TRUE(object.extractDefaultElementIcon().isEmpty());
     QByteArray icon;
@@ -264,7 +252,7 @@ TEST(FlowObjectFieldsTest, ClearingTheOAuthAuthorisation) {
 }
 
 TEST(FlowObjectFieldsTest, PropertyRules) {
-    std::unique_ptr<Flow> flow = Parsed(R"(<Object Id="1" Class="object"><Fields>
+    std::unique_ptr<Flow> flow = flowtest::FlowOf(R"(<Object Id="1" Class="object"><Fields>
 <S Subtype="scriptexp">1</S><T1 Subtype="sltextwithvar">plain</T1><T2 Subtype="sltextwithvar">[Job.Name]</T2>
 <E Editor="dbrequest;x"/><U Subtype="DBRequest"/><O1 Opaque="TRUE"/><O2 Opaque="yes"/><N>text</N>
 <F LocalizedTagName="L" Validation="V" Editor="inline;x" Type="string">val</F>
@@ -305,9 +293,9 @@ TEST(FlowObjectFieldsTest, MergeTable) {
         {R"(Editor="a")", "", "old", ""},                           // two missing types are equal
     };
     for (const Case& c : cases) {
-        std::unique_ptr<Flow> flow = Parsed(QStringLiteral(R"(<Object Id="1" Class="object"><Fields>
+        std::unique_ptr<Flow> flow = flowtest::FlowOf(QStringLiteral(R"(<Object Id="1" Class="object"><Fields>
 <New %1><![CDATA[new]]></New><Old %2>old</Old></Fields></Object>)")
-                                                .arg(c.fresh, c.saved));
+                                                          .arg(c.fresh, c.saved));
         FlowObjectField fresh = flow->getFlowObject("1").getField("New");
         fresh.Merge(flow->getFlowObject("1").getField("Old"));
         EXPECT_EQ(fresh.GetValue(), QString(c.text)) << c.fresh << " / " << c.saved;

@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "../runtime/services/TestHostServices.h"
+#include "FlowTestSupport.h"
 #include "core/flow/Flow.h"
 #include "core/flow/FlowDefinitions.h"
 #include "support/FileSizeLimit.h"
 #include "support/ToolTestSupport.h"
 
+using flowtest::FlowOf;
+using flowtest::Messages;
 using MXCore::Flow;
 using MXCore::FlowObject;
 using MXCore::FlowUpdateInfo;
@@ -34,21 +36,6 @@ QString Connection(const QString& id, const QString& from, const QString& to) {
         id, "connection",
         QStringLiteral("<Type>Move</Type><Sourceobject>%1</Sourceobject><Destobject>%2</Destobject>")
             .arg(from, to));
-}
-
-std::unique_ptr<Flow> FlowOf(const QString& objects, const QString& header = {}) {
-    std::unique_ptr<Flow> flow(Flow::openFromString(
-        QStringLiteral("<Data Id=\"F\"><Header><Fields>%1</Fields></Header>%2</Data>").arg(header, objects)));
-    EXPECT_TRUE(flow);
-    return flow;
-}
-
-// The messages of the default logger since the last call, as "message|operation".
-QStringList Messages() {
-    QStringList texts;
-    for (const auto& m : testhost::TakeHostMessages())
-        texts.append(m.operation + u'|' + m.arguments.value(0));
-    return texts;
 }
 
 std::string S(const QString& text) { return text.toStdString(); }
