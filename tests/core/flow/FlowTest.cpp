@@ -130,6 +130,24 @@ TEST(FlowDocumentTest, LoadingRefusesAndKeepsTheFlowAsItWas) {
     EXPECT_EQ(Messages(), QStringList{"Failed open file: /nonexistent/f.xml|load"});
 }
 
+TEST(FlowDocumentTest, DeeplyNestedTextsAreRefused) {
+    const auto nested = [](int depth, const QString& inner) {
+        return QStringLiteral("<Data>") + QString("<a x='>'>").repeated(depth - 1) + inner +
+               QString("</a>").repeated(depth - 1) + "</Data>";
+    };
+    // Comments, CDATA, empty elements and quoted ">" do not count.
+    const QString inner = "<!-- <b><b> --><![CDATA[<b><b>]]><?pi <b>?><c/><c a=\"/\"/>";
+    std::unique_ptr<Flow> flow(Flow::openFromString(nested(256, inner)));
+    EXPECT_TRUE(flow);
+    Messages();
+    flow.reset(Flow::openFromString(nested(257, {})));
+    EXPECT_FALSE(flow);
+    EXPECT_EQ(Messages(),
+              QStringList{"Parse error: the elements nest deeper than 256 levels|loadFromString"});
+    std::unique_ptr<Flow> empty(Flow::createEmptyFlow("1"));
+    EXPECT_TRUE(empty->createFromXml("<Object>" + QString("<a>").repeated(300) + "</Object>").isNull());
+}
+
 TEST(FlowDocumentTest, ControlCharactersAreStripped) {
     std::unique_ptr<Flow> flow =
         FlowOf(Object("1", "object", QStringLiteral("<A>x\x0By\x0Cz\x01</A><B>a\tb\nc</B>")));
