@@ -251,6 +251,31 @@ TEST(FlowObjectFieldsTest, ClearingTheOAuthAuthorisation) {
     EXPECT_TRUE(flow->getHeader().hasField("Name"));
 }
 
+TEST(FlowObjectFieldsTest, HoldOfOutgoingConnectionsAndMailAccounts) {
+    const auto connection = [](int id, const char* hold) {
+        return QStringLiteral(
+                   "<Object Id=\"%1\" Class=\"connection\"><Fields><Sourceobject>1</Sourceobject>"
+                   "<Hold>%2</Hold></Fields></Object>")
+            .arg(id)
+            .arg(hold);
+    };
+    const QString element = R"(<Object Id="1" Class="object"><Fields><POP3Accounts><![CDATA[
+<ValueDescription Type="list"><Value>a@x</Value><Value>b@x</Value></ValueDescription>]]></POP3Accounts></Fields></Object>)";
+    std::unique_ptr<Flow> flow = flowtest::FlowOf(element);
+    EXPECT_FALSE(flow->getFlowObject("1").hasNonHoldOutgoingConnection());
+    EXPECT_EQ(flow->getFlowObject("1").getPOP3Accounts(), (QStringList{"a@x", "b@x"}));
+    flow = flowtest::FlowOf(element + connection(2, "Yes") + connection(3, "TRUE") + connection(4, "1"));
+    EXPECT_FALSE(flow->getFlowObject("1").hasNonHoldOutgoingConnection());
+    for (const char* hold : {"No", ""}) {
+        flow = flowtest::FlowOf(element + connection(2, "Yes") + connection(3, hold));
+        EXPECT_TRUE(flow->getFlowObject("1").hasNonHoldOutgoingConnection()) << hold;
+    }
+    Messages();
+    EXPECT_FALSE(flow->getFlowObject("1").clone2().hasNonHoldOutgoingConnection());
+    EXPECT_EQ(Messages(), QStringList{"Flow pointer is null|getOutgoingConnections"});
+    EXPECT_TRUE(flowtest::WithFields("<POP3Accounts/>")->getFlowObject("1").getPOP3Accounts().isEmpty());
+}
+
 TEST(FlowObjectFieldsTest, PropertyRules) {
     std::unique_ptr<Flow> flow = flowtest::FlowOf(R"(<Object Id="1" Class="object"><Fields>
 <S Subtype="scriptexp">1</S><T1 Subtype="sltextwithvar">plain</T1><T2 Subtype="sltextwithvar">[Job.Name]</T2>
