@@ -1,7 +1,7 @@
 #include <QFileInfo>
 
+#include "core/flow/Flow.h"
 #include "core/jobs/IJT.h"
-#include "core/runtime/jobfiles/Flow.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
 #include "core/vocabulary/XMLValues.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/FlowRegExpFuzzEntries.h"
+#include "../../../fuzz/FlowTextFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
@@ -9,5 +10,7 @@ namespace {
 TEST(FlowFuzzCorpusReplay, RegExpValues) {
     fuzzreplay::Replay("FlowRegExpFuzz", vandrelfuzz::FuzzFlowRegExp);
 }
+
+TEST(FlowFuzzCorpusReplay, FlowTexts) { fuzzreplay::Replay("FlowTextFuzz", vandrelfuzz::FuzzFlowText); }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "../runtime/services/TestHostServices.h"
+#include "core/flow/Flow.h"
 #include "core/jobs/IJT.h"
-#include "core/runtime/jobfiles/Flow.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
 #include "core/xml/SDocument.h"
@@ -64,28 +64,26 @@ std::unique_ptr<IJT> Ticket(const QString& active, const QString& problemCopy = 
 
 // A flow with an end folder, a recycle bin, an archive, and a folder that
 // moves its jobs on to the end folder.
-Flow TestFlow(const QString& base) {
+std::unique_ptr<Flow> TestFlow(const QString& base) {
     const QString xml = QString(R"(<Data Id="f">
   <Header><Fields/></Header>
   <Object Id="1" Class="object"><Fields><Type>Folder</Type><Path>%1/moving/</Path></Fields></Object>
   <Object Id="2" Class="object"><Fields><Type>Folder</Type><Path>%1/end</Path></Fields></Object>
-  <Object Id="3" Class="object"><Fields><Type>RecycleBin</Type><Path>#automanaged#</Path></Fields></Object>
+  <Object Id="3" Class="object"><Fields><Type>RecycleBin</Type><Path AutomanagedPath="%1/bin">#automanaged#</Path></Fields></Object>
   <Object Id="4" Class="object"><Fields><Type>ArchiveHierarchy</Type><Path>%1/archive</Path></Fields></Object>
   <Object Id="5" Class="object"><Fields><Type>recyclebin</Type><Path>%1/lower</Path></Fields></Object>
   <Object Id="9" Class="connection"><Fields><Type>Move</Type><Sourceobject>1</Sourceobject><Destobject>2</Destobject></Fields></Object>
 </Data>)")
                             .arg(base);
-    QDomDocument document;
-    EXPECT_TRUE(document.setContent(xml));
     // The recycle bin's folder is managed by the host.
-    QDomElement bin = document.documentElement().elementsByTagName("Object").at(2).toElement();
-    bin.firstChildElement("Fields").firstChildElement("Path").setAttribute("AutomanagedPath", base + "/bin");
-    return Flow(document);
+    std::unique_ptr<Flow> flow(Flow::openFromString(xml));
+    EXPECT_TRUE(flow);
+    return flow;
 }
 
 TEST_F(StaticFileManagerFiles, JobStateFollowsTheTable) {
     const QString base = dir.path();
-    const Flow flow = TestFlow(base);
+    const std::unique_ptr<Flow> flow = TestFlow(base);
     const QString problemCopy = make("problems/_AB12C_p.pdf");
     const struct {
         const char* where;  // the job file, made unless it starts with "!"
@@ -109,11 +107,11 @@ TEST_F(StaticFileManagerFiles, JobStateFollowsTheTable) {
         if (missing) where.remove(0, 1);
         const QString path = missing ? dir.filePath(where) : make(where);
         const auto ticket = Ticket(path, c.problem ? problemCopy : QString());
-        EXPECT_EQ(StaticFileManager::getJobState(ticket.get(), &flow), c.state)
+        EXPECT_EQ(StaticFileManager::getJobState(ticket.get(), flow.get()), c.state)
             << c.where << " " << c.problem;
     }
     const auto plain = Ticket(make("end/_AB12C_c.pdf"));
-    EXPECT_EQ(StaticFileManager::getJobState(nullptr, &flow), 0);
+    EXPECT_EQ(StaticFileManager::getJobState(nullptr, flow.get()), 0);
     EXPECT_EQ(StaticFileManager::getJobState(plain.get(), nullptr), 0);
 }
 

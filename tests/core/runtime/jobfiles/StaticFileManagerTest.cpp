@@ -2,16 +2,13 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "../services/TestHostServices.h"
-#include "core/runtime/jobfiles/Flow.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 
-using MXCore::Flow;
 using MXCore::StaticFileManager;
 
 namespace {
@@ -161,23 +158,6 @@ TEST_F(StaticFileManagerFiles, CleanupNeverFollowsLinks) {
     EXPECT_FALSE(StaticFileManager::cleanupDir("", false));
     EXPECT_FALSE(StaticFileManager::cleanupDir(kept, false));
     EXPECT_FALSE(StaticFileManager::cleanupDir(dir.filePath("missing"), false));
-}
-
-TEST_F(StaticFileManagerFiles, FolderLookupTakesTheFirstElementInDocumentOrder) {
-    QDomDocument document;
-    ASSERT_TRUE(document.setContent(QString(R"(<Data>
-  <Object Id="7" Class="object"><Fields><Path></Path></Fields></Object>
-  <Object Id="8" Class="object"><Fields><Type>Folder</Type></Fields></Object>
-  <Object Id="1" Class="object"><Fields><Path>%1/a</Path></Fields></Object>
-  <Object Id="2" Class="object"><Fields><Path>%1/a/b</Path></Fields></Object>
-</Data>)")
-                                        .arg(dir.path())));
-    const Flow flow(document);
-    EXPECT_EQ(flow.findFolderObjectId(dir.path() + "/a/b/c.pdf"), QStringLiteral("1"));
-    EXPECT_EQ(flow.findFolderObjectId(dir.path() + "/ab"), QString());
-    EXPECT_EQ(flow.findFolderObjectId(QString()), QString());
-    // Elements without a folder never match, not even the current folder.
-    EXPECT_EQ(flow.findFolderObjectId(QDir::currentPath() + "/x"), QString());
 }
 
 }  // namespace

@@ -24,6 +24,15 @@ std::vector<MXCore::LogMessage> TakeHostMessages() {
     return manager->logger.take();
 }
 
+void SetHostFlowDefaults(MXCore::BaseFlowStaticManager* defaults) {
+    auto* host = dynamic_cast<DelegatingFlowDefaults*>(MXCore::BaseFlowStaticManager::instance());
+    if (!host) {
+        ADD_FAILURE() << "the host's flow static manager is not installed";
+        return;
+    }
+    host->target = defaults;
+}
+
 RecordingFamilies& HostFamilies() {
     static RecordingFamilies none;
     auto* families = dynamic_cast<RecordingFamilies*>(MXCore::BaseJobFamiliesHandler::instance());

@@ -8,6 +8,7 @@
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/runtime/services/BaseFlowStaticManager.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/runtime/services/BaseJobFamiliesHandler.h"
 #include "core/runtime/services/BaseLogManager.h"
@@ -111,15 +112,32 @@ private:
     std::vector<std::pair<QString, QString>> updates;
 };
 
+// A flow static manager that hands out the default objects of the manager a
+// test puts in target, and none while target is null.
+class DelegatingFlowDefaults : public MXCore::BaseFlowStaticManager {
+public:
+    MXCore::FlowObject* getDefaultFlowObject(const QString& type) override {
+        return target ? target->getDefaultFlowObject(type) : nullptr;
+    }
+    MXCore::FlowObject* getDefaultFlowObject(const QString& sourceType, const QString& type) override {
+        return target ? target->getDefaultFlowObject(sourceType, type) : nullptr;
+    }
+    MXCore::BaseFlowStaticManager* target = nullptr;
+};
+
 // The default services, with the recording log manager and families handler.
 class HostFactory : public MXCore::SimpleInstancesFactory {
 public:
+    MXCore::BaseFlowStaticManager* createFlowStaticManager() override { return new DelegatingFlowDefaults; }
     MXCore::BaseLogManager* createLogManager() override { return new RecordingLogManager; }
     MXCore::BaseJobFamiliesHandler* createJobFamiliesHandler() override { return new RecordingFamilies; }
 };
 
 // The handler the library tells of job families.
 RecordingFamilies& HostFamilies();
+
+// The manager whose default objects the host hands out (null: none).
+void SetHostFlowDefaults(MXCore::BaseFlowStaticManager* defaults);
 
 // The messages the host's default logger has received since the last call.
 std::vector<MXCore::LogMessage> TakeHostMessages();
