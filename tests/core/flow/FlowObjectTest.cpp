@@ -325,7 +325,9 @@ TEST(FlowObjectFieldsTest, MergeTable) {
         fresh.Merge(flow->getFlowObject("1").getField("Old"));
         EXPECT_EQ(fresh.GetValue(), QString(c.text)) << c.fresh << " / " << c.saved;
         EXPECT_EQ(fresh.HasAttribute("Subtype"), c.subtype != nullptr) << c.fresh << " / " << c.saved;
-        if (c.subtype) EXPECT_EQ(fresh.GetAttribute("Subtype"), QString(c.subtype));
+        if (c.subtype) {
+            EXPECT_EQ(fresh.GetAttribute("Subtype"), QString(c.subtype));
+        }
     }
 }
 
