@@ -79,9 +79,14 @@ public:
     GvValue GetVariableValue(const GString& name);
 
 private:
+    GvValue GetOutermost(const GString& name);
+
     GvVariableEngine* engine;
     GvEnvironmentMap* environments;
     GvVariableEngine::State* state;
     GString currentVariableName;
     GSet<GString> inProgress;
+    // Names left by the failure on its way out, innermost first.
+    GArray<GString> failing;
+    bool recording = false;
 };
