@@ -105,7 +105,9 @@ const std::string& ChainBytes() {
                 operators += Constant(root, "1", "Number");
             } else {
                 operators += Parent("variable", root, {root + 1});
-                operators += Constant(root + 1, "V" + std::to_string(i + 1), "String");
+                std::string next("V");
+                next += std::to_string(i + 1);
+                operators += Constant(root + 1, next, "String");
             }
         }
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VariableSet "
