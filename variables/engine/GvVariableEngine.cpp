@@ -136,9 +136,9 @@ private:
 
 }  // namespace
 
-GvValue GvEnvironmentVariable::GetVariableValue(const GString& name) {
+GvValue GvEnvironmentVariable::GetReferencedValue(const GString& name) {
+    if (recording == 0) return GetVariableValue(name);
     if (const GvValue* cached = state->values.Find(name)) return *cached;
-    if (inProgress.IsEmpty() && !recording) return GetOutermost(name);
     FailingScope failed(failing, name);
     try {
         if (!engine) throw GvException(GvMessage::kNoVariableSet);
@@ -169,25 +169,27 @@ GvValue GvEnvironmentVariable::GetVariableValue(const GString& name) {
     }
 }
 
-// Only the outermost request catches: every name a failure leaves on its way
-// out waits in the failing list and gets the one message here, so that a
-// failure deep in a chain of references is not thrown again at every level.
-// No operator swallows a failure of its arguments.
-GvValue GvEnvironmentVariable::GetOutermost(const GString& name) {
-    recording = true;
+// Only a request catches, not each reference in it: every name a failure
+// leaves on its way out waits in the failing list and gets the one message
+// here, so that a failure deep in a chain of references is not thrown again
+// at every level. No operator swallows a failure of its arguments.
+GvValue GvEnvironmentVariable::GetVariableValue(const GString& name) {
+    if (const GvValue* cached = state->values.Find(name)) return *cached;
+    const int32_t mark = failing.GetCount();
+    ++recording;
     try {
-        GvValue value = GetVariableValue(name);
-        recording = false;
+        GvValue value = GetReferencedValue(name);
+        --recording;
         return value;
     } catch (const GException& e) {
-        recording = false;
+        --recording;
         const GLocalizedString message = e.GetFullMessage();
-        for (const GString& failed : failing) state->errors.Set(failed, message);
-        failing.SetSize(0);
+        for (int32_t i = mark; i < failing.GetCount(); ++i) state->errors.Set(failing[i], message);
+        failing.SetSize(mark);
         throw;
     } catch (...) {
-        recording = false;
-        failing.SetSize(0);
+        --recording;
+        failing.SetSize(mark);
         throw;
     }
 }

@@ -77,10 +77,11 @@ public:
     // result type and cached. A failure is recorded as the name's error and
     // raised again.
     GvValue GetVariableValue(const GString& name);
+    // The same for a reference inside an evaluation: a failure is recorded
+    // by the request it belongs to.
+    GvValue GetReferencedValue(const GString& name);
 
 private:
-    GvValue GetOutermost(const GString& name);
-
     GvVariableEngine* engine;
     GvEnvironmentMap* environments;
     GvVariableEngine::State* state;
@@ -88,5 +89,6 @@ private:
     GSet<GString> inProgress;
     // Names left by the failure on its way out, innermost first.
     GArray<GString> failing;
-    bool recording = false;
+    // Requests under way.
+    int32_t recording = 0;
 };

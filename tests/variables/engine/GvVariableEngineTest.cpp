@@ -167,7 +167,35 @@ public:
     std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<Throwing>(*this); }
 };
 
+// Asks the variable environment for a variable and swallows its failure.
+class Swallowing : public GvOperator {
+public:
+    GName GetID() const override { return kTestFailing; }
+    GName GetEnvironmentID() const override { return GvIds::kEnvironmentVariable; }
+    GvValue Evaluate(GvEnvironment& environment, GvArguments&) override {
+        try {
+            static_cast<GvEnvironmentVariable&>(environment).GetVariableValue(U("Bad"));
+        } catch (const GException&) {
+        }
+        return Int(1);
+    }
+    std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<Swallowing>(*this); }
+};
+
 }  // namespace
+
+// A request made inside another one records its own failure, even when the
+// asker goes on.
+TEST_F(VariableEngineTest, FailureOfANestedRequestIsRecordedThere) {
+    Define("Bad", [](GvOperatorGraph& g) { Ref(g, "Missing"); });
+    Define("Outer", [](GvOperatorGraph& g) { g.AddOperator(std::make_shared<Swallowing>()); });
+    GvVariableEngine engine(&set);
+    EXPECT_EQ(engine.Evaluate(U("Outer")).ToInt(), 1);
+    EXPECT_EQ(ErrorOf(engine, "Outer"), "<none>");
+    EXPECT_EQ(ErrorOf(engine, "Bad"), ErrorOf(engine, "Missing"));
+    EXPECT_NE(ErrorOf(engine, "Bad"), "<none>");
+    EXPECT_EQ(engine.GetState().errors.GetCount(), 2);
+}
 
 // A failure at the end of a chain is recorded for every variable on the way,
 // with the message the caller gets; nothing stays behind for later requests.
