@@ -2,7 +2,9 @@
 // lengths and texts, sums and comparisons over them, and references to
 // earlier variables) loaded, every variable evaluated, and saved, beside
 // libxml2 parsing the same bytes into a tree and writing that tree out
-// again.
+// again. The chain case does the same with 2,000 variables each referring
+// to the next, asked for first to last, so that the early ones fail at the
+// depth limit.
 //
 //   bench_VariableSetBench --benchmark_out=sets.json
 //   bench/ratios.py --base Engine sets.json
@@ -14,6 +16,7 @@
 
 #include <string>
 
+#include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "presets/database/GxfXml.h"
 #include "variables/engine/GvLib.h"
@@ -86,9 +89,38 @@ const std::string& SetBytes() {
     return bytes;
 }
 
-void Set_LoadEvaluateSave_Engine(benchmark::State& state) {
+constexpr int kChain = 2000;
+
+const std::string& ChainBytes() {
+    static const std::string bytes = [] {
+        std::string variables;
+        std::string operators;
+        for (int i = 0; i < kChain; ++i) {
+            const int root = 2 * i + 1;
+            variables += "<Variable><Name>V" + std::to_string(i) +
+                         "</Name><ResultType>Variant</ResultType><SourceType>com.orvanta.variabletype."
+                         "inline</SourceType><SourceVersion>1</SourceVersion><OperatorID>" +
+                         std::to_string(root) + "</OperatorID></Variable>";
+            if (i + 1 == kChain) {
+                operators += Constant(root, "1", "Number");
+            } else {
+                operators += Parent("variable", root, {root + 1});
+                std::string next("V");
+                next += std::to_string(i + 1);
+                operators += Constant(root + 1, next, "String");
+            }
+        }
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VariableSet "
+               "xmlns=\"urn:bench\"><Version>1</Version>"
+               "<Name xml:lang=\"en-US\">Chain</Name><Variables>" +
+               variables + "</Variables><Operators>" + operators + "</Operators></VariableSet>";
+    }();
+    return bytes;
+}
+
+void LoadEvaluateSave(benchmark::State& state, const std::string& (*source)()) {
     GvLib::Initialize();
-    const std::string& bytes = SetBytes();
+    const std::string& bytes = source();
     for (auto _ : state) {
         GvVariableSet set;
         GxfXmlDocument document = GxfXmlReadMemory(GBuffer(bytes.data(), static_cast<int>(bytes.size())));
@@ -98,8 +130,11 @@ void Set_LoadEvaluateSave_Engine(benchmark::State& state) {
         GArray<GString> names;
         set.GetVariableNames(names);
         for (const GString& name : names) {
-            GvVariant value = engine.Evaluate(name);
-            benchmark::DoNotOptimize(value);
+            try {
+                GvVariant value = engine.Evaluate(name);
+                benchmark::DoNotOptimize(value);
+            } catch (const GException&) {
+            }
         }
         GBuffer saved = set.SaveToBuffer();
         benchmark::DoNotOptimize(saved.GetLength());
@@ -107,8 +142,8 @@ void Set_LoadEvaluateSave_Engine(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-void Set_LoadEvaluateSave_Libxml2(benchmark::State& state) {
-    const std::string& bytes = SetBytes();
+void LoadWrite_Libxml2(benchmark::State& state, const std::string& (*source)()) {
+    const std::string& bytes = source();
     for (auto _ : state) {
         xmlDocPtr document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                            XML_PARSE_NONET | XML_PARSE_NOBLANKS);
@@ -124,9 +159,13 @@ void Set_LoadEvaluateSave_Libxml2(benchmark::State& state) {
 
 // Named with the contender last, for bench/ratios.py.
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("Set/LoadEvaluateSave/Engine", Set_LoadEvaluateSave_Engine)
+    benchmark::RegisterBenchmark("Set/LoadEvaluateSave/Engine", LoadEvaluateSave, SetBytes)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Set/LoadEvaluateSave/Libxml2", Set_LoadEvaluateSave_Libxml2)
+    benchmark::RegisterBenchmark("Set/LoadEvaluateSave/Libxml2", LoadWrite_Libxml2, SetBytes)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Chain/LoadEvaluateSave/Engine", LoadEvaluateSave, ChainBytes)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Chain/LoadEvaluateSave/Libxml2", LoadWrite_Libxml2, ChainBytes)
         ->Unit(benchmark::kMillisecond);
     return true;
 }();

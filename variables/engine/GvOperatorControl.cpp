@@ -116,7 +116,7 @@ GvValue GvOperatorVariable::Evaluate(GvEnvironment& environment, GvArguments& ar
     if (arguments.GetCount() > 0) name = arguments.GetValue(0).ToString();
     GvEnvironmentVariable* variables = AsVariableEnvironment(environment);
     if (!variables) throw GvException(GvMessage::kNoVariableSet);
-    return variables->GetVariableValue(name);
+    return variables->GetReferencedValue(name);
 }
 
 std::unique_ptr<GvOperator> GvOperatorVariable::Clone() const {

@@ -177,30 +177,37 @@ GvValue GvOperatorEngine::EvaluateNumber(GvEnvironmentMap& environments, Memo& m
     }
     Arguments arguments(environments, memo, number, op, depth);
     DepthScope scope(depth);
-    try {
-        GvValue result = EvaluateInEnvironment(environments, op, arguments);
-        MemoEntry& done = memo.entries[number];
-        done.value = result;
-        done.state = 2;
-        ++memo.done;
-        return result;
-    } catch (...) {
-        memo.entries[number].state = 0;
-        throw;
-    }
+    // A failure leaves the entry unasked; no catch, so that a failure deep in
+    // nested references is not thrown again at every level on its way out.
+    struct Unmark {
+        Memo& memo;
+        int32_t number;
+        bool done = false;
+        ~Unmark() {
+            if (!done) memo.entries[number].state = 0;
+        }
+    } unmark{memo, number};
+    GvValue result = EvaluateInEnvironment(environments, op, arguments);
+    MemoEntry& done = memo.entries[number];
+    done.value = result;
+    done.state = 2;
+    ++memo.done;
+    unmark.done = true;
+    return result;
 }
 
 GvValue GvOperatorEngine::EvaluateInEnvironment(GvEnvironmentMap& environments, GvOperator& op,
                                                 GvArguments& arguments) {
     GvEnvironment& environment = environments.GetEnvironment(op.GetEnvironmentID());
     EnvironmentScope scope(environment);
+    // A GException that is no std::exception passes without being caught.
     try {
         return op.Evaluate(environment, arguments);
-    } catch (const GException&) {
-        throw;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& e) {
+        if (dynamic_cast<const GException*>(&e)) throw;
         throw GMemoryException();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (dynamic_cast<const GException*>(&e)) throw;
         throw GvException(GvMessage::kEvaluationError, op.GetID());
     }
 }

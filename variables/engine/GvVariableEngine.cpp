@@ -1,5 +1,7 @@
 #include "variables/engine/GvVariableEngine.h"
 
+#include <exception>
+
 #include "base/core/GException.h"
 #include "variables/engine/GvAppliedVariableSet.h"
 #include "variables/engine/GvException.h"
@@ -106,10 +108,38 @@ private:
     const GString& name;
 };
 
+// Puts the name on the failing list when an exception leaves its
+// evaluation, except a std::exception that is no GException: an operator
+// above turns that into one, and only the names from there up get its
+// message.
+class FailingScope {
+public:
+    FailingScope(GArray<GString>& failing, const GString& name)
+        : failing(failing), name(name), exceptions(std::uncaught_exceptions()) {}
+    ~FailingScope() {
+        if (skip || std::uncaught_exceptions() <= exceptions) return;
+        try {
+            failing.Append(name);
+        } catch (...) {
+        }
+    }
+    FailingScope(const FailingScope&) = delete;
+    FailingScope& operator=(const FailingScope&) = delete;
+
+    bool skip = false;
+
+private:
+    GArray<GString>& failing;
+    const GString& name;
+    int exceptions;
+};
+
 }  // namespace
 
-GvValue GvEnvironmentVariable::GetVariableValue(const GString& name) {
+GvValue GvEnvironmentVariable::GetReferencedValue(const GString& name) {
+    if (recording == 0) return GetVariableValue(name);
     if (const GvValue* cached = state->values.Find(name)) return *cached;
+    FailingScope failed(failing, name);
     try {
         if (!engine) throw GvException(GvMessage::kNoVariableSet);
         GvVariableSet& set = engine->GetVariableSet();
@@ -132,8 +162,34 @@ GvValue GvEnvironmentVariable::GetVariableValue(const GString& name) {
         state->values.Set(name, value);
         state->errors.Remove(name);
         return value;
+    } catch (const std::exception& e) {
+        // Not reached by a GvException, which is no std::exception.
+        if (!dynamic_cast<const GException*>(&e)) failed.skip = true;
+        throw;
+    }
+}
+
+// Only a request catches, not each reference in it: every name a failure
+// leaves on its way out waits in the failing list and gets the one message
+// here, so that a failure deep in a chain of references is not thrown again
+// at every level. No operator swallows a failure of its arguments.
+GvValue GvEnvironmentVariable::GetVariableValue(const GString& name) {
+    if (const GvValue* cached = state->values.Find(name)) return *cached;
+    const int32_t mark = failing.GetCount();
+    ++recording;
+    try {
+        GvValue value = GetReferencedValue(name);
+        --recording;
+        return value;
     } catch (const GException& e) {
-        state->errors.Set(name, e.GetFullMessage());
+        --recording;
+        const GLocalizedString message = e.GetFullMessage();
+        for (int32_t i = mark; i < failing.GetCount(); ++i) state->errors.Set(failing[i], message);
+        failing.SetSize(mark);
+        throw;
+    } catch (...) {
+        --recording;
+        failing.SetSize(mark);
         throw;
     }
 }

@@ -77,6 +77,9 @@ public:
     // result type and cached. A failure is recorded as the name's error and
     // raised again.
     GvValue GetVariableValue(const GString& name);
+    // The same for a reference inside an evaluation: a failure is recorded
+    // by the request it belongs to.
+    GvValue GetReferencedValue(const GString& name);
 
 private:
     GvVariableEngine* engine;
@@ -84,4 +87,8 @@ private:
     GvVariableEngine::State* state;
     GString currentVariableName;
     GSet<GString> inProgress;
+    // Names left by the failure on its way out, innermost first.
+    GArray<GString> failing;
+    // Requests under way.
+    int32_t recording = 0;
 };

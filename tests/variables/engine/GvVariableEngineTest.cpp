@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "GvTestSupport.h"
@@ -156,6 +157,77 @@ TEST_F(VariableEngineTest, FailuresAreRecordedAndTriedAgain) {
     EXPECT_EQ(ErrorOf(engine, "A"), "<none>");
 }
 
+namespace {
+
+// A leaf that fails with a std::exception.
+class Throwing : public GvOperator {
+public:
+    GName GetID() const override { return kTestFailing; }
+    GvValue Evaluate(GvEnvironment&, GvArguments&) override { throw std::runtime_error("no"); }
+    std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<Throwing>(*this); }
+};
+
+// Asks the variable environment for a variable and swallows its failure.
+class Swallowing : public GvOperator {
+public:
+    GName GetID() const override { return kTestFailing; }
+    GName GetEnvironmentID() const override { return GvIds::kEnvironmentVariable; }
+    GvValue Evaluate(GvEnvironment& environment, GvArguments&) override {
+        try {
+            static_cast<GvEnvironmentVariable&>(environment).GetVariableValue(U("Bad"));
+        } catch (const GException&) {
+        }
+        return Int(1);
+    }
+    std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<Swallowing>(*this); }
+};
+
+}  // namespace
+
+// A request made inside another one records its own failure, even when the
+// asker goes on.
+TEST_F(VariableEngineTest, FailureOfANestedRequestIsRecordedThere) {
+    Define("Bad", [](GvOperatorGraph& g) { Ref(g, "Missing"); });
+    Define("Outer", [](GvOperatorGraph& g) { g.AddOperator(std::make_shared<Swallowing>()); });
+    GvVariableEngine engine(&set);
+    EXPECT_EQ(engine.Evaluate(U("Outer")).ToInt(), 1);
+    EXPECT_EQ(ErrorOf(engine, "Outer"), "<none>");
+    EXPECT_EQ(ErrorOf(engine, "Bad"), ErrorOf(engine, "Missing"));
+    EXPECT_NE(ErrorOf(engine, "Bad"), "<none>");
+    EXPECT_EQ(engine.GetState().errors.GetCount(), 2);
+}
+
+// A failure at the end of a chain is recorded for every variable on the way,
+// with the message the caller gets; nothing stays behind for later requests.
+TEST_F(VariableEngineTest, FailuresDeepInAChainAreRecordedAtEveryLevel) {
+    struct Case {
+        bool standard;
+        int32_t code;
+    };
+    Define("Fine", [](GvOperatorGraph& g) { g.AddOperator(Const(Int(2))); });
+    for (const Case& c : {Case{false, 4380117}, Case{true, 4380104}}) {
+        // A -> B -> C -> End, with the case's number after each name.
+        auto named = [&c](const char* base) { return base + std::to_string(c.code); };
+        Define(named("End").c_str(), [&c](GvOperatorGraph& g) {
+            if (c.standard)
+                g.AddOperator(std::make_shared<Throwing>());
+            else
+                g.AddOperator(std::make_shared<Failing>());
+        });
+        Define(named("C").c_str(), [&](GvOperatorGraph& g) { Ref(g, named("End").c_str()); });
+        Define(named("B").c_str(), [&](GvOperatorGraph& g) { Ref(g, named("C").c_str()); });
+        Define(named("A").c_str(), [&](GvOperatorGraph& g) { Ref(g, named("B").c_str()); });
+        GvVariableEngine engine(&set);
+        std::string text;
+        EXPECT_EQ(CodeOf(engine, named("A").c_str(), &text), c.code);
+        for (const char* name : {"A", "B", "C", "End"})
+            EXPECT_EQ(ErrorOf(engine, named(name).c_str()), text) << name;
+        EXPECT_EQ(engine.Evaluate(U("Fine")).ToInt(), 2);
+        EXPECT_EQ(engine.GetState().errors.GetCount(), 4);
+        EXPECT_EQ(ErrorOf(engine, "Fine"), "<none>");
+    }
+}
+
 TEST_F(VariableEngineTest, SetValueConvertsToTheResultType) {
     Define(
         "L", [](GvOperatorGraph&) {}, GvVariableTypes::kLength);
@@ -202,6 +274,133 @@ TEST_F(VariableEngineTest, LongReferenceChainsStopAtTheDepthLimit) {
     GvVariableEngine engine(&set);
     EXPECT_EQ(CodeOf(engine, "V0"), 4380111);
     EXPECT_EQ(engine.Evaluate(U("V1990")).ToInt(), 1);
+}
+
+namespace {
+
+// A leaf that answers a fixed text and counts its evaluations.
+class CountedText : public GvOperator {
+public:
+    CountedText(const GvValue& value, int64_t* runs) : value(value), runs(runs) {}
+    GName GetID() const override { return kTestConstant; }
+    GvValue Evaluate(GvEnvironment&, GvArguments&) override {
+        ++*runs;
+        return value;
+    }
+    std::unique_ptr<GvOperator> Clone() const override { return std::make_unique<CountedText>(*this); }
+
+private:
+    GvValue value;
+    int64_t* runs;
+};
+
+}  // namespace
+
+// Every variable of a set asked for in turn costs a bounded number of
+// operator evaluations: successes are kept; a request cut by the depth limit
+// walks at most that far, since such a failure depends on the depth the
+// variable is reached at and cannot be kept.
+TEST_F(VariableEngineTest, EvaluatingEveryVariableGrowsLinearly) {
+    struct Run {
+        int64_t operators = 0;
+        int32_t failed = 0;
+        int64_t root = 0;
+        int32_t errors = 0;
+        int32_t values = 0;
+        GString firstError;
+    };
+    auto evaluate = [](GvVariableSet& target, const GArray<GString>& names, Run& run) {
+        GvVariableEngine engine(&target);
+        for (const GString& name : names) {
+            try {
+                GvVariant value = engine.Evaluate(name);
+                if (run.root == 0) run.root = value.ToInt();
+            } catch (const GException&) {
+                ++run.failed;
+            }
+        }
+        run.errors = engine.GetState().errors.GetCount();
+        run.values = engine.GetState().values.GetCount();
+        if (const GLocalizedString* error = engine.GetState().errors.Find(names[0]))
+            run.firstError = error->GetText();
+    };
+    auto reference = [](GvOperatorGraph& graph, const char* name, int64_t* runs) {
+        GvOperatorPtr ref = GvOperatorEngine::CreateSharedOperator(GvOperatorVariable::kID);
+        graph.AddOperator(ref);
+        graph.AppendChild(ref, std::make_shared<CountedText>(Text(name), runs));
+        return ref;
+    };
+    auto name = [](const char* prefix, int i) { return std::string(prefix) + std::to_string(i); };
+    // V0 refers to V1, ..., the last is a number; asked first to last, or
+    // last to first.
+    auto chain = [&](int count, bool backwards) {
+        GvVariableSet chained;
+        Run run;
+        GArray<GString> names;
+        for (int i = 0; i < count; ++i) {
+            GString n = U(name("V", i).c_str());
+            chained.AddVariable(n, GvVariableTypeIds::kInline, GvVariableTypes::kVariant);
+            auto graph = std::make_shared<GvOperatorGraph>();
+            if (i + 1 == count)
+                graph->AddOperator(std::make_shared<CountedText>(Int(1), &run.operators));
+            else
+                reference(*graph, name("V", i + 1).c_str(), &run.operators);
+            chained.SetGraph(n, graph);
+        }
+        chained.GetVariableNames(names);
+        if (backwards) {
+            GArray<GString> reversed;
+            for (int32_t i = names.GetCount(); i-- > 0;) reversed.Append(names[i]);
+            names = reversed;
+        }
+        evaluate(chained, names, run);
+        return run;
+    };
+    // Root adds W0 ... Wn-1, each of which refers to Hub.
+    auto fanIn = [&](int count) {
+        GvVariableSet wide;
+        Run run;
+        GString rootName = U("Root");
+        GString hubName = U("Hub");
+        wide.AddVariable(rootName, GvVariableTypeIds::kInline, GvVariableTypes::kVariant);
+        auto root = std::make_shared<GvOperatorGraph>();
+        GvOperatorPtr add = Node(*root, GvOperatorBuiltIn::kAdd, {});
+        for (int i = 0; i < count; ++i) {
+            GString n = U(name("W", i).c_str());
+            root->AppendChild(add, reference(*root, name("W", i).c_str(), &run.operators));
+            wide.AddVariable(n, GvVariableTypeIds::kInline, GvVariableTypes::kVariant);
+            auto graph = std::make_shared<GvOperatorGraph>();
+            reference(*graph, "Hub", &run.operators);
+            wide.SetGraph(n, graph);
+        }
+        wide.SetGraph(rootName, root);
+        wide.AddVariable(hubName, GvVariableTypeIds::kInline, GvVariableTypes::kVariant);
+        auto hub = std::make_shared<GvOperatorGraph>();
+        hub->AddOperator(std::make_shared<CountedText>(Int(1), &run.operators));
+        wide.SetGraph(hubName, hub);
+        GArray<GString> names;
+        wide.GetVariableNames(names);
+        evaluate(wide, names, run);
+        return run;
+    };
+    const int32_t limit = GvOperatorEngine::kMaxDepth;
+    // The last limit variables answer; each earlier one walks until the
+    // limit cuts it, never further.
+    const Run forwards = chain(2000, false);
+    EXPECT_EQ(forwards.failed, 2000 - limit);
+    EXPECT_LE(forwards.operators, int64_t{2000} * limit);
+    EXPECT_EQ(forwards.errors, 2000 - limit);
+    EXPECT_EQ(forwards.values, limit);
+    EXPECT_EQ(Utf8(forwards.firstError), "Infinite recursion while evaluating 'test.operator.constant'.");
+    for (int count : {2000, 4000}) {
+        const Run backwards = chain(count, true);
+        EXPECT_EQ(backwards.failed, 0) << count;
+        EXPECT_EQ(backwards.operators, count) << count;
+        const Run wide = fanIn(count);
+        EXPECT_EQ(wide.failed, 0) << count;
+        EXPECT_EQ(wide.root, count) << count;
+        EXPECT_EQ(wide.operators, 2 * int64_t{count} + 1) << count;
+    }
 }
 
 TEST_F(VariableEngineTest, FailOperatorMessages) {
