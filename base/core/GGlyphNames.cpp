@@ -1,9 +1,12 @@
 #include "base/core/GGlyphNames.h"
 
+#include <atomic>
+
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
 #include "base/core/GHashMap.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/io/GEncodingTables.h"
 
 uint8_t GGlyphTables::macRomanReverse[256] = {};
@@ -15,6 +18,12 @@ GHashMap<GCharCode, GBuffer>* GGlyphTables::codeToGlyphName = nullptr;
 GHashMap<GCharCode, GArray<GBuffer>>* GGlyphTables::codeToGlyphNames = nullptr;
 
 namespace {
+
+// Armed: the hash tables are built at the first lookup. Built: they stand
+// and are read without the lock.
+GRecursiveMutex buildLock;
+std::atomic<bool> armed{false};
+std::atomic<bool> built{false};
 
 // Sizes given to the code tables up front, so that the build never regrows
 // them; the built-in lists fill them with 3,286 and 588 codes.
@@ -88,13 +97,29 @@ bool GIsPreferredGlyphName(const char* current, int32_t currentLength, const cha
     return candidateLength < currentLength;
 }
 
-void GBuildGlyphTables() {
+namespace {
+
+void FillAllReverse() {
     FillReverse(GGlyphTables::macRomanReverse, GEncodingTables::kMacRomanUnicode);
     FillReverse(GGlyphTables::winAnsiReverse, GEncodingTables::kWinAnsiUnicode);
     FillReverse(GGlyphTables::pdfDocReverse, GEncodingTables::kPDFDocUnicode);
+}
 
+void FreeHashTables() {
+    delete GGlyphTables::compatibilityMap;
+    GGlyphTables::compatibilityMap = nullptr;
+    delete GGlyphTables::glyphNameToCode;
+    GGlyphTables::glyphNameToCode = nullptr;
+    delete GGlyphTables::codeToGlyphName;
+    GGlyphTables::codeToGlyphName = nullptr;
+    delete GGlyphTables::codeToGlyphNames;
+    GGlyphTables::codeToGlyphNames = nullptr;
+}
+
+// Under the lock.
+void BuildHashTables() {
     // A second build without a stop in between starts afresh.
-    GFreeGlyphTables();
+    FreeHashTables();
 
     GGlyphTables::compatibilityMap = new GHashMap<GCharCode, GCharCode>(kGCompatibilityCount);
     for (const GCompatibilityPair* pair = GCompatibilityList; pair->character != 0; ++pair) {
@@ -108,26 +133,55 @@ void GBuildGlyphTables() {
     for (const GGlyphListEntry* entry = GGlyphList; entry->name != nullptr; ++entry) {
         AddName(Borrowed(entry->name), CodeOf(entry->value));
     }
+    built.store(true, std::memory_order_release);
+}
+
+// Whether the hash tables stand, building them when they are armed.
+bool Ready() {
+    if (built.load(std::memory_order_acquire)) return true;
+    if (!armed.load(std::memory_order_acquire)) return false;
+    GMutexLocker hold(buildLock);
+    if (!built.load(std::memory_order_relaxed) && armed.load(std::memory_order_relaxed)) {
+        try {
+            BuildHashTables();
+        } catch (...) {
+            FreeHashTables();
+            throw;
+        }
+    }
+    return built.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void GBuildGlyphTables() {
+    FillAllReverse();
+    GMutexLocker hold(buildLock);
+    built.store(false, std::memory_order_release);
+    BuildHashTables();
+    armed.store(true, std::memory_order_release);
+}
+
+void GArmGlyphTables() {
+    FillAllReverse();
+    GMutexLocker hold(buildLock);
+    armed.store(true, std::memory_order_release);
 }
 
 void GFreeGlyphTables() {
-    delete GGlyphTables::compatibilityMap;
-    GGlyphTables::compatibilityMap = nullptr;
-    delete GGlyphTables::glyphNameToCode;
-    GGlyphTables::glyphNameToCode = nullptr;
-    delete GGlyphTables::codeToGlyphName;
-    GGlyphTables::codeToGlyphName = nullptr;
-    delete GGlyphTables::codeToGlyphNames;
-    GGlyphTables::codeToGlyphNames = nullptr;
+    GMutexLocker hold(buildLock);
+    armed.store(false, std::memory_order_release);
+    built.store(false, std::memory_order_release);
+    FreeHashTables();
 }
 
 bool GFindGlyphCode(const GBuffer& name, GCharCode& code) {
-    if (!GGlyphTables::glyphNameToCode) return false;
+    if (!Ready()) return false;
     return GGlyphTables::glyphNameToCode->Find(name, code);
 }
 
 bool GFindGlyphNames(const GCharCode& code, GArray<GBuffer>& names) {
-    if (!GGlyphTables::codeToGlyphName) return false;
+    if (!Ready()) return false;
     if (const GBuffer* name = GGlyphTables::codeToGlyphName->Find(code)) {
         names.Append(*name);
         return true;
@@ -140,6 +194,6 @@ bool GFindGlyphNames(const GCharCode& code, GArray<GBuffer>& names) {
 }
 
 bool GFindCompatibility(const GCharCode& code, GCharCode& replacement) {
-    if (!GGlyphTables::compatibilityMap) return false;
+    if (!Ready()) return false;
     return GGlyphTables::compatibilityMap->Find(code, replacement);
 }

@@ -18,8 +18,10 @@ class GHashMap;
 // two units (4 bytes). The glyph names are buffers that borrow the built-in
 // strings.
 //
-// GBuildGlyphTables runs at the base library's start, GFreeGlyphTables at its
-// stop; in between the tables are read-only and need no lock.
+// GArmGlyphTables runs at the base library's start, GFreeGlyphTables at its
+// stop. Armed, the hash tables are built (under a lock, once) by the first
+// lookup; built, they are read-only and read without the lock.
+// GBuildGlyphTables builds them at once.
 struct GGlyphTables {
     // For a character value from 1 to 255, the lowest byte code whose value
     // it is; 0 when none. Filled at the first build, kept until unload.
@@ -27,7 +29,8 @@ struct GGlyphTables {
     static uint8_t winAnsiReverse[256];
     static uint8_t pdfDocReverse[256];
 
-    // Null outside the library's start and stop.
+    // Null outside the library's start and stop, and before the first
+    // lookup of an armed start.
     static GHashMap<GCharCode, GCharCode>* compatibilityMap;
     static GHashMap<GBuffer, GCharCode>* glyphNameToCode;
     // A code that has exactly one name.
@@ -37,6 +40,7 @@ struct GGlyphTables {
 };
 
 void GBuildGlyphTables();
+void GArmGlyphTables();
 void GFreeGlyphTables();
 
 // Whether candidate should stand before current as a code's name: a plain

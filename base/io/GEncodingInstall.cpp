@@ -12,13 +12,14 @@
 
 void GEncoding::InstallStandardEncodings() {
     // MacExpert and Standard take their values from the glyph names through
-    // the Unicode encoding, which must be in its slot before them.
+    // the Unicode encoding, which must be in its slot before them; they are
+    // made at their first use.
     SetASCII(new GASCIIEncoding());
     GMacRomanEncoding::Set(new GMacRomanEncoding());
     GPDFDocEncoding::Set(new GPDFDocEncoding());
     SetUnicode(new GUnicodeEncoding());
-    GMacExpertEncoding::Set(new GMacExpertEncoding());
-    GStandardEncoding::SetShared(new GStandardEncoding());
+    GMacExpertEncoding::Arm();
+    GStandardEncoding::Arm();
     SetUTF8(new GUTF8Encoding());
     GWinAnsiEncoding::SetShared(new GWinAnsiEncoding());
 }

@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "base/core/GRecursiveMutex.h"
 #include "base/core/GRef.h"
 
 // A process-wide slot for one shared encoding: holds one counted reference
-// and gives it back at process exit.
+// and gives it back at process exit. An armed slot makes its encoding at the
+// first Get (once, under a lock); Set disarms it.
 template <class Encoding>
 class GEncodingSlot {
 public:
@@ -14,9 +16,33 @@ public:
     GEncodingSlot(const GEncodingSlot&) = delete;
     GEncodingSlot& operator=(const GEncodingSlot&) = delete;
 
-    Encoding* Get() const { return encoding.load(std::memory_order_acquire); }
+    Encoding* Get() {
+        if (Encoding* e = encoding.load(std::memory_order_acquire)) return e;
+        if (maker.load(std::memory_order_acquire) == nullptr) return nullptr;
+        GMutexLocker hold(lock);
+        if (Encoding* e = encoding.load(std::memory_order_acquire)) return e;
+        Encoding* (*make)() = maker.load(std::memory_order_relaxed);
+        if (make == nullptr) return nullptr;
+        GRef<Encoding> made(make());
+        encoding.store(made.Leak(), std::memory_order_release);
+        return encoding.load(std::memory_order_relaxed);
+    }
+
+    // Empties the slot; Get makes the encoding when it is next asked.
+    void Arm(Encoding* (*make)()) {
+        GMutexLocker hold(lock);
+        Replace(nullptr);
+        maker.store(make, std::memory_order_release);
+    }
 
     void Set(Encoding* e) {
+        GMutexLocker hold(lock);
+        maker.store(nullptr, std::memory_order_release);
+        Replace(e);
+    }
+
+private:
+    void Replace(Encoding* e) {
         // The reference to the new one comes first, so that setting the
         // encoding already held never frees it.
         GRef<Encoding> held(e);
@@ -24,6 +50,7 @@ public:
             GRef<Encoding>::Adopt(encoding.exchange(held.Leak(), std::memory_order_acq_rel));
     }
 
-private:
     std::atomic<Encoding*> encoding{nullptr};
+    std::atomic<Encoding* (*)()> maker{nullptr};
+    GRecursiveMutex lock;
 };

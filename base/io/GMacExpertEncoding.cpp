@@ -29,3 +29,7 @@ GMacExpertEncoding::~GMacExpertEncoding() = default;
 GMacExpertEncoding* GMacExpertEncoding::Get() { return gSlot.Get(); }
 
 void GMacExpertEncoding::Set(GMacExpertEncoding* encoding) { gSlot.Set(encoding); }
+
+void GMacExpertEncoding::Arm() {
+    gSlot.Arm([]() -> GMacExpertEncoding* { return new GMacExpertEncoding(); });
+}

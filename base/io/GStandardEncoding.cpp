@@ -28,3 +28,7 @@ GStandardEncoding::~GStandardEncoding() = default;
 GStandardEncoding* GStandardEncoding::Get() { return gSlot.Get(); }
 
 void GStandardEncoding::SetShared(GStandardEncoding* encoding) { gSlot.Set(encoding); }
+
+void GStandardEncoding::Arm() {
+    gSlot.Arm([]() -> GStandardEncoding* { return new GStandardEncoding(); });
+}

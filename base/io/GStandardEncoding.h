@@ -15,4 +15,7 @@ public:
     // Adds a reference to the new instance, then releases the old one (null
     // empties the slot).
     static void SetShared(GStandardEncoding* encoding);
+    // Empties the slot; the instance is made at the next Get (its values
+    // come from the glyph names, whose tables are built at first use).
+    static void Arm();
 };

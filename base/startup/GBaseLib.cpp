@@ -81,7 +81,7 @@ void RunStartSteps(Level& done) {
     done = kPlatform;
 
     Trace("start glyph names");
-    GBuildGlyphTables();
+    GArmGlyphTables();
     done = kGlyphNames;
 
     Trace("start signals");

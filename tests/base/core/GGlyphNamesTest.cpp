@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -63,6 +65,9 @@ TEST(GGlyphNames, BuiltInListsHaveTheirCounts) {
 }
 
 TEST(GGlyphNames, TablesHoldEveryEntry) {
+    // The start arms the tables; the first lookup builds them.
+    GCharCode first;
+    ASSERT_TRUE(CodeOfName("A", first));
     ASSERT_NE(GGlyphTables::glyphNameToCode, nullptr);
     EXPECT_EQ(GGlyphTables::glyphNameToCode->GetCount(), 4650);
     EXPECT_EQ(GGlyphTables::compatibilityMap->GetCount(), 675);
@@ -185,6 +190,47 @@ TEST(GGlyphNames, FreeAndRebuild) {
     GBuildGlyphTables();
     EXPECT_EQ(GGlyphTables::glyphNameToCode->GetCount(), 4650);
     EXPECT_EQ(NamesOf(0x0020), (std::vector<std::string>{"space", "spacehackarabic"}));
+}
+
+// Armed, nothing is built until a lookup, which any of the three kinds
+// makes; lookups from several threads build the tables once.
+TEST(GGlyphNames, ArmedTablesBuildAtTheFirstLookupConcurrent) {
+    using Lookup = bool (*)();
+    const Lookup lookups[] = {
+        [] {
+            GCharCode code;
+            return CodeOfName("space", code) && code == Code(0x20);
+        },
+        [] { return NamesOf(0x0041) == std::vector<std::string>{"A"}; },
+        [] {
+            GCharCode out;
+            return GFindCompatibility(Code(0xFB01), out);
+        },
+    };
+    for (Lookup lookup : lookups) {
+        GFreeGlyphTables();
+        GArmGlyphTables();
+        EXPECT_EQ(GGlyphTables::glyphNameToCode, nullptr);
+        EXPECT_EQ(GGlyphTables::compatibilityMap, nullptr);
+        EXPECT_TRUE(lookup());
+        ASSERT_NE(GGlyphTables::glyphNameToCode, nullptr);
+        EXPECT_EQ(GGlyphTables::glyphNameToCode->GetCount(), 4650);
+        EXPECT_EQ(GGlyphTables::compatibilityMap->GetCount(), 675);
+    }
+    GFreeGlyphTables();
+    GCharCode code;
+    EXPECT_FALSE(CodeOfName("A", code));
+    GArmGlyphTables();
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            GCharCode mine;
+            if (CodeOfName("A", mine) && mine == Code(0x41)) ++found;
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(found.load(), 4);
+    EXPECT_EQ(GGlyphTables::glyphNameToCode->GetCount(), 4650);
 }
 
 // The tables against the Unicode database as python's unicodedata reads it,
