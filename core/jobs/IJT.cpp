@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include "core/jobs/TicketTime.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
@@ -27,7 +28,7 @@ namespace {
 
 QMutex subdirMutex;
 
-QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")); }
+QString Now() { return TicketNow(); }
 
 // Read once per process, at the first state change.
 bool TicketLogging() {
@@ -343,8 +344,7 @@ bool IJT::setProblemJobDetails(const ProblemJobDetails& details) {
     const auto put = [&message](const char* name, const QString& value) {
         if (!value.isEmpty()) message.setAttribute(QString::fromLatin1(name), value);
     };
-    const QDateTime time =
-        QDateTime::fromString(details.problemTime, QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+    const QDateTime time = TicketTimeOf(details.problemTime);
     if (time.isValid()) put("time", time.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
     put("type", SeverityToString(log.severity));
     const auto& fields = LogTextFields();

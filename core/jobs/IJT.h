@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <memory>
 
+#include "core/jobs/IJTAction.h"
+#include "core/jobs/Occurrence.h"
 #include "core/runtime/VandrelExport.h"
 
 class SDocument;
@@ -13,6 +17,7 @@ class SElement;
 namespace MXCore {
 
 struct ProblemJobDetails;
+class Flow;
 
 enum IJTState {
     IJTStateMoved = 1,
@@ -73,6 +78,82 @@ public:
     // Replaces the element; false only without a Master section.
     bool setProblemJobDetails(const ProblemJobDetails& details);
 
+    // A new, unsaved ticket for an arriving job; flow may be null.
+    static IJT* createIJT(const QString& originalFileName, const Flow* flow, unsigned long long arrivalStamp);
+    static IJT* createIJT(const QString& originalFileName, const QString& flowId, const QString& flowName,
+                          unsigned long long arrivalStamp);
+
+    QString getOriginalFileName() const;
+    void setOriginalFileName(const QString& name);
+    QString getOriginalPath() const;
+    void setOriginalPath(const QString& path);
+    unsigned long long getArrivalStamp();
+    // Cached only once the write reached the Master section.
+    void setArrivalStamp(unsigned long long stamp);
+    long long getPriority() const;
+    void setPriority(long long priority);
+    int getOutputFileCount() const;
+    void setOutputFileCount(int count);
+    QString getActiveActionId() const;
+    void setActiveActionId(const QString& id);
+    QString getCheckpointEnterTime() const;
+    void setCheckpointEnterTime();
+    // The element's text; its Name attribute goes into name.
+    QString getTimeStamp(QString& name) const;
+    void setTimeStamp(const QString& text, const QString& name);
+
+    QString getFlowId() const;
+    void setFlowId(const QString& id);
+    QString getFlowName() const;
+    void setFlowName(const QString& name);
+    void setFlowInfo(const QString& id, const QString& name);
+    QString getCopiedForConnection() const;
+    void setCopiedForConnection(const QString& value);
+    QString getCheckTime() const;
+    void setCheckTime(const QString& time);
+    void clearCheckTime();
+
+    void setElementTime(const QString& elementId);
+    // Invalid when the recorded element is another one.
+    QDateTime getElementTime(const QString& elementId) const;
+
+    QString getActiveElementId() const;
+    QString getActiveActionType() const;
+    bool failedOnce() const;
+    // Both save the ticket when there is an active action.
+    void setFailedOnce(bool failed);
+    bool putOnHold() const;
+    void setPutOnHold();
+
+    // The active file, or its copy in the problem-jobs folder when only
+    // that exists.
+    QString getActualFileName() const;
+
+    // Action list.
+    IJTAction addAction(const QString& sourceObject, const QString& elementId, const QString& sourceFileName,
+                        const QString& type, const QString& priority);
+    // Ascending by numeric id; a later action replaces an earlier one of
+    // the same number.
+    QList<IJTAction> getActionList() const;
+    IJTAction getActiveAction();
+    IJTAction getActiveAction() const;
+    bool isActionListEmpty() const;
+    QString getLastActionStatus() const;
+    void setLastActionStatus(const QString& status);
+    void addActionParameters(const QString& name, const QString& value);
+    void removeLastActionIfInvalid();
+    int getActiveActionThreadPriority() const;
+
+    // Occurrence list; an empty type means every type.
+    void addOccurrence(const OccurrenceFullInfo& occurrence);
+    QList<OccurrenceFullInfo> getOccurrenceList(const QString& type) const;
+    OccurrenceFullInfo getFirstOccurrence() const;
+    // Removes the last occurrence from the document.
+    OccurrenceFullInfo takeLastOccurrence() const;
+    // The latest by time, the last in the list among equals; without one,
+    // a default record with an invalid time.
+    OccurrenceFullInfo getMostRecentOccurrence(const QString& type) const;
+
     SDocument& document() const { return *mDocument; }
 
     static QString m_sDirTickets;
@@ -82,10 +163,14 @@ private:
     // Null, after reporting it, when the ticket has no Master section.
     SElement master(const char* operation) const;
     SElement masterChild(const QString& name, const char* operation, bool create);
+    QString masterText(const QString& name, const char* operation) const;
+    bool setMasterText(const QString& name, const QString& text, const char* operation);
+    SElement actionList() const;
+    SElement occurrenceList(const char* operation) const;
     void notifyFamilies() const;
 
-    qint64 mPriority = 0;
-    bool mPriorityCached = false;
+    mutable qint64 mPriority = 0;
+    mutable bool mPriorityCached = false;
     quint64 mArrivalStamp = 0;
     bool mArrivalStampCached = false;
     QString mFileBaseName;
