@@ -42,6 +42,29 @@ inline void* UseTicketFile(void* argument) {
     if (copy->document().evalToNumber(all) != ticket.document().evalToNumber(all)) run->ok = false;
     if (!active.isEmpty()) ticket.updatePath(active, QStringLiteral("/moved"));
     ticket.setProblemJobDetails(details);
+    // Master data, actions and occurrences as a host reads them.
+    ticket.getPriority();
+    ticket.getArrivalStamp();
+    ticket.getOutputFileCount();
+    QString name;
+    ticket.getTimeStamp(name);
+    ticket.getElementTime(ticket.getActiveElementId());
+    ticket.failedOnce();
+    ticket.getActiveActionThreadPriority();
+    for (MXCore::IJTAction& action : ticket.getActionList()) action.checkTimeOut(30);
+    ticket.getLastActionStatus();
+    ticket.removeLastActionIfInvalid();
+    const QList<MXCore::OccurrenceFullInfo> occurrences = ticket.getOccurrenceList(QString());
+    ticket.getMostRecentOccurrence(QString());
+    // The 16-value form carries every record unchanged.
+    for (const MXCore::OccurrenceFullInfo& occurrence : occurrences) {
+        QVariantList values = occurrence.serialize();
+        MXCore::OccurrenceFullInfo back;
+        if (!back.deserialize(values) || !values.isEmpty() || back.serialize() != occurrence.serialize())
+            run->ok = false;
+    }
+    if (ticket.takeLastOccurrence().type != (occurrences.isEmpty() ? QString() : occurrences.last().type))
+        run->ok = false;
     ticket.document().getContent();
     return nullptr;
 }
