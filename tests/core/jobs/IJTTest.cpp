@@ -349,6 +349,21 @@ TEST(IJTTicketLoggingChild, StateChangedFollowsTheFirstRead) {
         EXPECT_TRUE(first.isNull());
         EXPECT_TRUE(second.isNull());
     }
+    // New actions read the setting on their own, at the first one: it now
+    // holds the opposite value, and keeps it.
+    std::unique_ptr<IJT> ticketWithActions(IJT::createEmptyIJT());
+    const QString created =
+        ticketWithActions->addAction("s", "e", "/a", "T", "Normal").getProperty("Created");
+    QSettings().setValue("TicketLogging", on == "1");
+    QSettings().sync();
+    const QString later = ticketWithActions->addAction("s", "e", "/a", "T", "Normal").getProperty("Created");
+    if (on == "1") {
+        EXPECT_TRUE(created.isEmpty());
+        EXPECT_TRUE(later.isEmpty());
+    } else {
+        EXPECT_EQ(created.size(), 23);
+        EXPECT_EQ(later.size(), 23);
+    }
 }
 
 TEST(IJTTest, TicketLoggingOnAndOffInTwoProcesses) {
