@@ -2,8 +2,10 @@
 // 16-value form and the ticket's list operations.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
 
+#include "../../support/ToolTestSupport.h"
 #include "TicketTestSupport.h"
 #include "core/flow/FlowObject.h"
 #include "core/jobs/IJT.h"
@@ -202,4 +204,35 @@ TEST(OccurrencesTest, CommonPartComesFromTheActionBeforeTheObject) {
     OccurrenceCommonInfo noFlow("Detected", nullptr, "mod", nullptr, nullptr);
     EXPECT_TRUE(noFlow.flowName.isEmpty());
     EXPECT_TRUE(noFlow.elementId.isEmpty());
+}
+
+TEST(OccurrencesTest, SavedTicketPassesXmllintAndReadsBackTheSame) {
+    QTemporaryDir dir;
+    IJT::setDir(dir.filePath("tickets"));
+    auto ticket = Ticket();
+    ticket->setActiveFileName(dir.filePath("_K3Q7P_a.pdf"));
+    for (const char* type : {"Detected", "Produced", "Moved", "Processed", "Failed"}) {
+        OccurrenceFullInfo o = Filled(type);
+        o.module = "a<b & \"c\" 'd'";
+        o.user = "\xc3\xa9t\xc3\xa9\t";
+        ticket->addOccurrence(o);
+    }
+    ASSERT_TRUE(ticket->save());
+    const QString path = ticket->getFileName();
+    if (tooltest::RequireTool("xmllint")) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("xmllint --noout '" + path.toStdString() + "' 2>&1", out)) << out;
+        EXPECT_EQ(
+            tooltest::RunCommand("xmllint --xpath 'count(/IJT/OccurrenceList/Occurrence[@SuccessLevel])' '" +
+                                 path.toStdString() + "'"),
+            "2");
+    }
+    std::unique_ptr<IJT> reopened(IJT::open(path, true, false));
+    ASSERT_TRUE(reopened);
+    const QList<OccurrenceFullInfo> before = ticket->getOccurrenceList({});
+    const QList<OccurrenceFullInfo> after = reopened->getOccurrenceList({});
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].serialize(), before[i].serialize()) << i;
+    IJT::setDir(QString());
+    Messages();
 }
