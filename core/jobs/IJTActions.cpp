@@ -182,6 +182,9 @@ void IJT::removeLastActionIfInvalid() {
     setActiveActionId(actions.at(actions.size() - 2).attribute(kId));
 }
 
+QString IJT::getActiveElementId() const { return getActiveAction().getProperty(kObjectId); }
+QString IJT::getActiveActionType() const { return getActiveAction().getProperty(kType); }
+
 int IJT::getActiveActionThreadPriority() const {
     const IJTAction action = getActiveAction();
     if (action.isNull()) return 3;

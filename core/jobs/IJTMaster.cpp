@@ -18,8 +18,6 @@ const QString kActiveElement = QStringLiteral("ActiveElement");
 const QString kElementId = QStringLiteral("ElementId");
 const QString kStarted = QStringLiteral("Started");
 const QString kName = QStringLiteral("Name");
-const QString kObjectId = QStringLiteral("ObjectId");
-const QString kType = QStringLiteral("Type");
 const QString kTrue = QStringLiteral("true");
 
 }  // namespace
@@ -158,8 +156,6 @@ QDateTime IJT::getElementTime(const QString& elementId) const {
     return {};
 }
 
-QString IJT::getActiveElementId() const { return getActiveAction().getProperty(kObjectId); }
-QString IJT::getActiveActionType() const { return getActiveAction().getProperty(kType); }
 bool IJT::failedOnce() const { return getActiveAction().getProperty(XMLKey::FAILEDONCE) == kTrue; }
 bool IJT::putOnHold() const { return getActiveAction().getProperty(XMLKey::PUTONHOLD) == kTrue; }
 
