@@ -1,5 +1,8 @@
 #include "core/flow/FileFilter.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "core/fields/MarloxFields.h"
 #include "core/fields/ValueDescriptionData.h"
 #include "core/flow/FlowObject.h"
@@ -37,6 +40,26 @@ Pointer FromValues(const FlowObject& object, const QString& property) {
 Pointer ScriptFilterOf(const FlowObject& object, const QString& property) {
     return FileFilter::getScriptExpressionFilter(object.getFlow(), object.getProperty(kId),
                                                  object.getFieldAsString(property, {}));
+}
+
+bool IsOneOf(const QString& text, std::initializer_list<const char*> fixed) {
+    return std::any_of(fixed.begin(), fixed.end(), [&](const char* one) { return Is(text, one); });
+}
+
+// The filter of a connection's mask: a condition (where masks know them), a
+// script, a fixed text for all or no items, else the value list.
+Pointer MaskFilter(const FlowObject& object, const QString& property, bool conditions,
+                   std::initializer_list<const char*> allTexts, std::initializer_list<const char*> noTexts) {
+    const FlowObjectField field = object.getField(property, true);
+    if (field.IsNull()) return {};
+    const QString subtype = field.GetSubtype();
+    if (conditions && subtype == kConditionWithVar)
+        return Pointer(new ConditionWithVariablesFilter(object, property));
+    if (subtype == kScriptExp) return ScriptFilterOf(object, property);
+    const QString text = object.getFieldAsString(property, {});
+    if (IsOneOf(text, allTexts)) return Make<AllFilesFilter>();
+    if (IsOneOf(text, noTexts)) return Make<NoFilesFilter>();
+    return FromValues(object, property);
 }
 
 }  // namespace
@@ -86,69 +109,18 @@ Pointer FileFilter::getSkipFoldersFilter(const QString& value) {
 }
 
 void FileFilter::getFromActionFileFilters(const FlowObject& object, Pointer& include, Pointer& exclude) {
-    include.reset();
-    exclude.reset();
-    const FlowObjectField includeField = object.getField(XMLKey::INCLUDEMASK, true);
-    if (!includeField.IsNull()) {
-        const QString subtype = includeField.GetSubtype();
-        const QString text = object.getFieldAsString(XMLKey::INCLUDEMASK, {});
-        if (subtype == kConditionWithVar)
-            include = Pointer(new ConditionWithVariablesFilter(object, XMLKey::INCLUDEMASK));
-        else if (subtype == kScriptExp)
-            include = ScriptFilterOf(object, XMLKey::INCLUDEMASK);
-        else if (Is(text, "All Files") || Is(text, "All Other Files"))
-            include = Make<AllFilesFilter>();
-        else if (Is(text, "No Files"))
-            include = Make<NoFilesFilter>();
-        else
-            include = FromValues(object, XMLKey::INCLUDEMASK);
-    }
-    const FlowObjectField excludeField = object.getField(XMLKey::EXCLUDEMASK, true);
-    if (!excludeField.IsNull()) {
-        const QString subtype = excludeField.GetSubtype();
-        const QString text = object.getFieldAsString(XMLKey::EXCLUDEMASK, {});
-        if (subtype == kConditionWithVar)
-            exclude = Pointer(new ConditionWithVariablesFilter(object, XMLKey::EXCLUDEMASK));
-        else if (subtype == kScriptExp)
-            exclude = ScriptFilterOf(object, XMLKey::EXCLUDEMASK);
-        else if (Is(text, "No Files"))
-            exclude = Make<NoFilesFilter>();
-        else if (Is(text, "All Files"))
-            exclude = Make<AllFilesFilter>();
-        else
-            exclude = FromValues(object, XMLKey::EXCLUDEMASK);
-    }
+    include = MaskFilter(object, XMLKey::INCLUDEMASK, true, {"All Files", "All Other Files"}, {"No Files"});
+    exclude = MaskFilter(object, XMLKey::EXCLUDEMASK, true, {"All Files"}, {"No Files"});
     if (!include) include = Make<AllFilesFilter>();
     if (!exclude) exclude = Make<NoFilesFilter>();
 }
 
 void FileFilter::getFromActionFolderFilters(const FlowObject& object, Pointer& include, Pointer& exclude) {
-    include.reset();
-    exclude.reset();
-    const FlowObjectField includeField = object.getField(XMLKey::INCLUDEFOLDERMASK, true);
-    if (!includeField.IsNull()) {
-        const QString text = object.getFieldAsString(XMLKey::INCLUDEFOLDERMASK, {});
-        if (includeField.GetSubtype() == kScriptExp)
-            include = ScriptFilterOf(object, XMLKey::INCLUDEFOLDERMASK);
-        else if (Is(text, "All Folders"))
-            include = Make<AllFilesFilter>();
-        else if (Is(text, "No Folders") || Is(text, "All Other Folders"))
-            include = Make<NoFilesFilter>();
-        else
-            include = FromValues(object, XMLKey::INCLUDEFOLDERMASK);
-    }
-    const FlowObjectField excludeField = object.getField(XMLKey::EXCLUDEFOLDERMASK, true);
-    if (!excludeField.IsNull()) {
-        const QString text = object.getFieldAsString(XMLKey::EXCLUDEFOLDERMASK, {});
-        if (excludeField.GetSubtype() == kScriptExp)
-            exclude = ScriptFilterOf(object, XMLKey::EXCLUDEFOLDERMASK);
-        else if (Is(text, "No Folders"))
-            exclude = Make<NoFilesFilter>();
-        else if (Is(text, "All Folders"))
-            exclude = Make<AllFilesFilter>();
-        else
-            exclude = FromValues(object, XMLKey::EXCLUDEFOLDERMASK);
-    }
+    // Under "All Other Folders" the caller lets a folder through that no
+    // sibling connection takes.
+    include = MaskFilter(object, XMLKey::INCLUDEFOLDERMASK, false, {"All Folders"},
+                         {"No Folders", "All Other Folders"});
+    exclude = MaskFilter(object, XMLKey::EXCLUDEFOLDERMASK, false, {"All Folders"}, {"No Folders"});
 }
 
 }  // namespace MXCore
