@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <QSharedPointer>
+#include <algorithm>
 
 #include "core/flow/FileFilter.h"
 #include "core/flow/Flow.h"
