@@ -120,6 +120,12 @@ public:
     // connection, all stripped of what plays no part in processing.
     Flow* createProcessingSubFlow(const QString& elementId) const;
 
+    // The folder of the element with that id; empty for an unknown id.
+    QString getFolderPath(const QString& id) const;
+    // The mail-receive, submit-hierarchy and folder elements that leave their
+    // originals in place, then every FTP-receive element.
+    QList<FlowObject> getLeaveOriginalsObjects() const;
+
     // The "Id" of the first element whose folder holds path; empty when none
     // does or path is empty.
     QString findFolderObjectId(const QString& path) const;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "core/flow/FileFilters.h"
 #include "core/flow/FlowObjectField.h"
 #include "core/runtime/VandrelExport.h"
 
@@ -104,6 +106,27 @@ public:
                                     ILogInterface* logger) const;
     static bool CheckDependency(const QString& masterValue, const QString& masterType,
                                 const QString& dependencyValue, const QString& condition);
+
+    // A connection on hold, an element with a problem process or whose
+    // connections cannot pass a job on, is not enabled.
+    bool isEnabled() const;
+    // The include, then the exclude file filter of a connection.
+    FilterResult checkFileFilters(const QFileInfo& item, const IJT* ticket) const;
+    // The folder parts of relativePath through the connection's folder
+    // filters; under "All Other Folders" a folder no sibling takes passes.
+    FilterResult checkFolderFilters(const QFileInfo& item, const QString& relativePath, bool lastPartIsFolder,
+                                    const QList<FlowObject>* siblingConnections, const IJT* ticket) const;
+    // A connection: its folder and file filters; an element: the first of its
+    // outgoing connections that does not refuse.
+    FilterResult canTransmit(const QFileInfo& item, const QString& relativePath, bool lastPartIsFolder,
+                             const QList<FlowObject>* siblingConnections, const IJT* ticket) const;
+    FilterResult canTransmitFile(const QFileInfo& item, const IJT* ticket, const QString& relativePath,
+                                 bool lastPartIsFolder) const;
+    FilterResult canTransmitJob(const QFileInfo& item, const IJT* ticket, const QString& relativePath,
+                                bool lastPartIsFolder, const QList<FlowObject>* siblingConnections) const;
+    QList<FlowObject> getIncomingConnections() const;
+    bool canHaveLeaveOriginalsProperty() const;
+    bool hasFolderPath() const;
 
     // The "Path" property (an automanaged one gives its "AutomanagedPath");
     // empty for an object without one, reported unless quiet.

@@ -1,6 +1,7 @@
 // The seeds of the flow fuzz targets, replayed through their entries.
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/FlowMaskFuzzEntries.h"
 #include "../../../fuzz/FlowRegExpFuzzEntries.h"
 #include "../../../fuzz/FlowTextFuzzEntries.h"
 #include "support/FuzzReplay.h"
@@ -12,5 +13,7 @@ TEST(FlowFuzzCorpusReplay, RegExpValues) {
 }
 
 TEST(FlowFuzzCorpusReplay, FlowTexts) { fuzzreplay::Replay("FlowTextFuzz", vandrelfuzz::FuzzFlowText); }
+
+TEST(FlowFuzzCorpusReplay, FilterMasks) { fuzzreplay::Replay("FlowMaskFuzz", vandrelfuzz::FuzzFlowMask); }
 
 }  // namespace

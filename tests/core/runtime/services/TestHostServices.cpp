@@ -33,6 +33,20 @@ void SetHostFlowDefaults(MXCore::BaseFlowStaticManager* defaults) {
     host->target = defaults;
 }
 
+DelegatingProblemProcesses& HostProblemProcesses() {
+    static DelegatingProblemProcesses none;
+    auto* host = dynamic_cast<DelegatingProblemProcesses*>(MXCore::BaseProblemProcessManager::instance());
+    if (!host) ADD_FAILURE() << "the host's problem-process manager is not installed";
+    return host ? *host : none;
+}
+
+DelegatingScriptEvaluator& HostScriptEvaluator() {
+    static DelegatingScriptEvaluator none;
+    auto* host = dynamic_cast<DelegatingScriptEvaluator*>(MXCore::BaseScriptExpressionEvaluator::instance());
+    if (!host) ADD_FAILURE() << "the host's script-expression evaluator is not installed";
+    return host ? *host : none;
+}
+
 RecordingFamilies& HostFamilies() {
     static RecordingFamilies none;
     auto* families = dynamic_cast<RecordingFamilies*>(MXCore::BaseJobFamiliesHandler::instance());

@@ -2,6 +2,8 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/runtime/services/BaseJobFamiliesHandler.h"
 #include "core/runtime/services/BaseLogManager.h"
+#include "core/runtime/services/BaseProblemProcessManager.h"
+#include "core/runtime/services/BaseScriptExpressionEvaluator.h"
 
 // A test host's log service: its default logger keeps every message it is
 // given, as the log message types carry it.
@@ -125,9 +129,38 @@ public:
     MXCore::BaseFlowStaticManager* target = nullptr;
 };
 
+// A problem-process manager that asks a test's function (none: no element
+// has a problem process).
+class DelegatingProblemProcesses : public MXCore::BaseProblemProcessManager {
+public:
+    bool hasProblemProcess(const QString& flow, const QString& elementId) override {
+        return target && target(flow, elementId);
+    }
+    std::function<bool(const QString&, const QString&)> target;
+};
+
+// A script-expression evaluator that answers a test's function (none: not
+// available).
+class DelegatingScriptEvaluator : public MXCore::BaseScriptExpressionEvaluator {
+public:
+    bool isAvailable() override { return bool(target); }
+    QVariant evaluate(const QString& expression, MXCore::Flow*, const QString&, MXCore::IJT* ticket, QString*,
+                      MXCore::ILogInterface*, const MXCore::Context&) override {
+        return target ? target(expression, ticket) : QVariant();
+    }
+    QVariant evaluate(const QString&, void*) override { return {}; }
+    std::function<QVariant(const QString&, const MXCore::IJT*)> target;
+};
+
 // The default services, with the recording log manager and families handler.
 class HostFactory : public MXCore::SimpleInstancesFactory {
 public:
+    MXCore::BaseProblemProcessManager* createProblemProcessManager() override {
+        return new DelegatingProblemProcesses;
+    }
+    MXCore::BaseScriptExpressionEvaluator* createScriptExpressionEvaluator() override {
+        return new DelegatingScriptEvaluator;
+    }
     MXCore::BaseFlowStaticManager* createFlowStaticManager() override { return new DelegatingFlowDefaults; }
     MXCore::BaseLogManager* createLogManager() override { return new RecordingLogManager; }
     MXCore::BaseJobFamiliesHandler* createJobFamiliesHandler() override { return new RecordingFamilies; }
@@ -138,6 +171,10 @@ RecordingFamilies& HostFamilies();
 
 // The manager whose default objects the host hands out (null: none).
 void SetHostFlowDefaults(MXCore::BaseFlowStaticManager* defaults);
+
+// The host's problem processes and script evaluator, for a test to set.
+DelegatingProblemProcesses& HostProblemProcesses();
+DelegatingScriptEvaluator& HostScriptEvaluator();
 
 // The messages the host's default logger has received since the last call.
 std::vector<MXCore::LogMessage> TakeHostMessages();

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "FlowTestSupport.h"
+#include "base/filehandler/PcExchange.h"
+#include "core/flow/FileFilters.h"
+#include "core/jobs/IJT.h"
+#include "core/variables/NodeJSScriptExpressionProcessor.h"
+
+using namespace MXCore;
+
+namespace {
+
+void Touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// The error messages of the default logger since the last call, as
+// "severity|message|argument".
+QStringList Errors() {
+    QStringList texts;
+    for (const auto& m : testhost::TakeHostMessages())
+        texts.append(QString::number(int(m.severity)) + u'|' + m.operation + u'|' + m.arguments.value(0));
+    return texts;
+}
+
+class FileFiltersTest : public ::testing::Test {
+protected:
+    void SetUp() override { testhost::TakeHostMessages(); }
+    void TearDown() override {
+        testhost::HostScriptEvaluator().target = nullptr;
+        delete NodeJSScriptExpressionProcessor::mInstance.exchange(nullptr);
+        Orvanta::PcExchange::release();
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+class FakeNodeJS : public NodeJSScriptExpressionProcessor {
+public:
+    explicit FakeNodeJS(QVariant answer) : answer(std::move(answer)) {}
+    QVariant CalculateValue(const QString&, const CalculationContext& context) override {
+        seenTicket = context.ticket;
+        seenElement = context.elementId;
+        return answer;
+    }
+    QVariant answer;
+    const IJT* seenTicket = nullptr;
+    QString seenElement;
+};
+
+TEST_F(FileFiltersTest, ResultsAndKindCodesKeepTheirNumbers) {
+    EXPECT_EQ(int(Match), 0);
+    EXPECT_EQ(int(NoMatch), 1);
+    EXPECT_EQ(int(Failed), 2);
+    auto flow = flowtest::WithFields({});
+    const FlowObject object = flow->getFlowObject(QStringLiteral("1"));
+    const AllFilesFilter all;
+    const NoFilesFilter none;
+    const FilePatternsFilter patterns({});
+    const FileTypesFilter types({});
+    const RegExpFilesFilter expressions({});
+    const ScriptExpressionFilter script(nullptr, {}, {}, false);
+    const ConditionWithVariablesFilter condition(object, QStringLiteral("X"));
+    const IFileFilter* filters[] = {&all, &none, &patterns, &types, &expressions, &script, &condition};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(int(filters[i]->getType()), i);
+        EXPECT_FALSE(filters[i]->mUseTemporaryIJT);
+    }
+    EXPECT_EQ(all.match(QFileInfo(QStringLiteral("x")), nullptr), Match);
+    EXPECT_EQ(none.match(QFileInfo(QStringLiteral("x")), nullptr), NoMatch);
+}
+
+TEST_F(FileFiltersTest, PatternsAndExpressionsMatchTheNameWithoutItsJobPrefix) {
+    struct Case {
+        bool regexp;
+        QStringList values;
+        QString name;
+        FilterResult expected;
+    };
+    const Case cases[] = {
+        {false, {}, "a.pdf", NoMatch},
+        {false, {"*.PDF"}, "_AB12C_Report.pdf", Match},
+        {false, {"*.txt", "R*"}, "_AB12C_Report.pdf", Match},
+        {false, {"_*"}, "_AB12C_Report.pdf", NoMatch},
+        {false, {"*.pdf"}, "a.pdf.txt", NoMatch},
+        {false, {"[!a]*"}, "b.pdf", Match},
+        {false, {"[!a]*"}, "a.pdf", NoMatch},
+        {false, {"a+b(1).pdf"}, "a+b(1).pdf", Match},
+        {false, {"?.pdf"}, "ab.pdf", NoMatch},
+        {true, {}, "report", NoMatch},
+        {true, {"report"}, "report", Match},
+        {true, {"report"}, "my report.pdf", NoMatch},
+        {true, {"/REPORT/i"}, "Report", Match},
+        {true, {"/report/"}, "report", NoMatch},
+        {true, {"Rep.*"}, "_AB12C_Report.pdf", Match},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<IFileFilter> filter;
+        if (c.regexp)
+            filter = std::make_unique<RegExpFilesFilter>(c.values);
+        else
+            filter = std::make_unique<FilePatternsFilter>(c.values);
+        EXPECT_EQ(filter->match(QFileInfo(Path(c.name)), nullptr), c.expected)
+            << c.values.join(u';').toStdString() << " on " << c.name.toStdString();
+    }
+}
+
+TEST_F(FileFiltersTest, FileTypesLookOneLevelIntoAFolder) {
+    Touch(Path("direct/a.pdf"));
+    Touch(Path("deep/sub/a.pdf"));
+    Touch(Path("hidden/.a.pdf"));
+    QDir().mkpath(Path("empty"));
+    const FileTypesFilter pdf({"*.pdf"});
+    const FileTypesFilter withJobFolders({"Job Folder", "*.pdf"});
+    const FileTypesFilter misspelt({"job folder"});
+    for (const char* folder : {"direct", "deep", "hidden", "empty"})
+        EXPECT_EQ(withJobFolders.match(QFileInfo(Path(folder)), nullptr), Match) << folder;
+    EXPECT_EQ(pdf.match(QFileInfo(Path("direct")), nullptr), Match);
+    EXPECT_EQ(pdf.match(QFileInfo(Path("deep")), nullptr), NoMatch);
+    EXPECT_EQ(pdf.match(QFileInfo(Path("hidden")), nullptr), NoMatch);
+    EXPECT_EQ(pdf.match(QFileInfo(Path("empty")), nullptr), NoMatch);
+    EXPECT_EQ(pdf.match(QFileInfo(Path("direct/a.pdf")), nullptr), Match);
+    // Only "Job Folder" spelt so names job folders; otherwise it is a pattern.
+    EXPECT_EQ(misspelt.match(QFileInfo(Path("empty")), nullptr), NoMatch);
+    EXPECT_EQ(misspelt.match(QFileInfo(Path("Job Folder")), nullptr), Match);
+}
+
+TEST_F(FileFiltersTest, FileTypesTakeTheExtensionOfThePlantedMacType) {
+    const QString table = Path("table.xml");
+    {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<T><Record Type='Zq9w' Creator='Xy7u' PCExtension='pdf'/></T>");
+    }
+    Orvanta::PcExchange::initialize(table);
+    const auto plant = [](const QString& path) {
+        char info[32] = {};
+        std::memcpy(info, "Zq9wXy7u", 8);
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(::setxattr(native.constData(), "user.com.apple.FinderInfo", info, 32, 0), 0);
+    };
+    Touch(Path("scan"));
+    plant(Path("scan"));
+    Touch(Path("a.PDF"));
+    plant(Path("a.PDF"));
+    Touch(Path("plain"));
+    Touch(Path("folder/scan"));
+    plant(Path("folder/scan"));
+    EXPECT_EQ(FileTypesFilter({"*.pdf"}).match(QFileInfo(Path("scan")), nullptr), Match);
+    EXPECT_EQ(FileTypesFilter({"*.pdf"}).match(QFileInfo(Path("folder")), nullptr), Match);
+    EXPECT_EQ(FileTypesFilter({"*.pdf"}).match(QFileInfo(Path("plain")), nullptr), NoMatch);
+    // The own suffix gives the same extension: only the own name is tried.
+    EXPECT_EQ(FileTypesFilter({"*.PDF.pdf"}).match(QFileInfo(Path("a.PDF")), nullptr), NoMatch);
+    EXPECT_EQ(FileTypesFilter({"a.PDF"}).match(QFileInfo(Path("a.PDF")), nullptr), Match);
+}
+
+TEST_F(FileFiltersTest, ScriptExpressionsMatchOnlyTrueTexts) {
+    const auto ticket = std::unique_ptr<IJT>(IJT::createEmptyIJT());
+    const ScriptExpressionFilter filter(nullptr, QStringLiteral("1"), QStringLiteral("expr"), false);
+    const QFileInfo item(Path("a.pdf"));
+    // No evaluator available: never a match.
+    EXPECT_EQ(filter.match(item, ticket.get()), NoMatch);
+    struct Case {
+        QVariant value;
+        FilterResult expected;
+    };
+    const Case cases[] = {{"1", Match},       {"TRUE", Match},  {"Yes", Match}, {true, Match},
+                          {1, Match},         {"on", NoMatch},  {"", NoMatch},  {QVariant(), NoMatch},
+                          {"false", NoMatch}, {"yes ", NoMatch}};
+    for (const Case& c : cases) {
+        testhost::HostScriptEvaluator().target = [&](const QString& expression, const IJT* seen) {
+            EXPECT_EQ(expression, "expr");
+            EXPECT_EQ(seen, ticket.get());
+            return c.value;
+        };
+        EXPECT_EQ(filter.match(item, ticket.get()), c.expected) << c.value.toString().toStdString();
+    }
+    EXPECT_TRUE(Errors().isEmpty());
+    // An empty expression is not evaluated and logs nothing.
+    int calls = 0;
+    testhost::HostScriptEvaluator().target = [&](const QString&, const IJT*) {
+        ++calls;
+        return QVariant("yes");
+    };
+    EXPECT_EQ(ScriptExpressionFilter(nullptr, {}, {}, false).match(item, nullptr), NoMatch);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(Errors().isEmpty());
+}
+
+TEST_F(FileFiltersTest, TicketMessagesComeAsErrorsWithTheAbsolutePath) {
+    const QFileInfo item(Path("a.pdf"));
+    const QString path = item.absoluteFilePath();
+    const auto ticket = std::unique_ptr<IJT>(IJT::createEmptyIJT());
+    const IJT* seen = nullptr;
+    testhost::HostScriptEvaluator().target = [&](const QString&, const IJT* t) {
+        seen = t;
+        return QVariant("yes");
+    };
+    ScriptExpressionFilter script(nullptr, QStringLiteral("1"), QStringLiteral("expr"), false);
+    EXPECT_EQ(script.match(item, nullptr), Match);
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(Errors(),
+              QStringList{"3|IJT object is not available in the script expression filter for '%1'|" + path});
+
+    script.mUseTemporaryIJT = true;
+    EXPECT_EQ(script.match(item, ticket.get()), Match);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen, ticket.get());
+    EXPECT_EQ(Errors(),
+              QStringList{"3|Unexpected IJT object in the script expression filter for '%1'|" + path});
+    EXPECT_EQ(script.match(item, nullptr), Match);
+    EXPECT_TRUE(Errors().isEmpty());
+
+    auto* node = new FakeNodeJS(true);
+    NodeJSScriptExpressionProcessor::mInstance = node;
+    ScriptExpressionFilter nodeScript(nullptr, QStringLiteral("7"), QStringLiteral("expr"), true);
+    nodeScript.mUseTemporaryIJT = true;
+    EXPECT_EQ(nodeScript.match(item, ticket.get()), NoMatch);
+    EXPECT_EQ(Errors(),
+              QStringList{"3|IJT object is not available in the Node.js script expression filter for '%1'|" +
+                          path});
+
+    auto flow = flowtest::WithFields(QStringLiteral("<Cond>yes</Cond>"));
+    ConditionWithVariablesFilter condition(flow->getFlowObject(QStringLiteral("1")), QStringLiteral("Cond"));
+    EXPECT_EQ(condition.match(item, nullptr), Match);
+    EXPECT_EQ(
+        Errors(),
+        QStringList{"3|IJT object is not available in the condition with variables filter for '%1'|" + path});
+    condition.mUseTemporaryIJT = true;
+    EXPECT_EQ(condition.match(item, ticket.get()), Match);
+    EXPECT_EQ(Errors(),
+              QStringList{"3|Unexpected IJT object in the condition with variables filter for '%1'|" + path});
+    EXPECT_EQ(condition.match(item, nullptr), Match);
+    EXPECT_TRUE(Errors().isEmpty());
+}
+
+TEST_F(FileFiltersTest, NodeJSExpressionsWithoutATruthValueFail) {
+    const QFileInfo item(Path("a.pdf"));
+    const auto ticket = std::unique_ptr<IJT>(IJT::createEmptyIJT());
+    const ScriptExpressionFilter filter(nullptr, QStringLiteral("7"), QStringLiteral("expr"), true);
+    // No processor installed: never a match.
+    EXPECT_EQ(filter.match(item, ticket.get()), NoMatch);
+    auto* node = new FakeNodeJS(true);
+    NodeJSScriptExpressionProcessor::mInstance = node;
+    EXPECT_EQ(filter.match(item, ticket.get()), Match);
+    EXPECT_EQ(node->seenTicket, ticket.get());
+    EXPECT_EQ(node->seenElement, "7");
+    node->answer = false;
+    EXPECT_EQ(filter.match(item, ticket.get()), NoMatch);
+    node->answer = QVariant();
+    EXPECT_EQ(filter.match(item, ticket.get()), Failed);
+    EXPECT_TRUE(Errors().join(u'\n').contains("cannot be converted to bool"));
+}
+
+TEST_F(FileFiltersTest, ConditionsReadTheCopiedProperty) {
+    auto flow = flowtest::WithFields(QStringLiteral("<A>TRUE</A><B>1</B><C>no</C><D></D>"));
+    const FlowObject object = flow->getFlowObject(QStringLiteral("1"));
+    const auto ticket = std::unique_ptr<IJT>(IJT::createEmptyIJT());
+    const QFileInfo item(Path("a.pdf"));
+    const std::pair<const char*, FilterResult> cases[] = {
+        {"A", Match}, {"B", Match}, {"C", NoMatch}, {"D", NoMatch}, {"Missing", NoMatch}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(ConditionWithVariablesFilter(object, QString::fromLatin1(name)).match(item, ticket.get()),
+                  expected)
+            << name;
+}
+
+}  // namespace
