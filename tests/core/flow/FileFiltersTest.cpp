@@ -141,9 +141,9 @@ TEST_F(FileFiltersTest, FileTypesTakeTheExtensionOfThePlantedMacType) {
         file.write("<T><Record Type='Zq9w' Creator='Xy7u' PCExtension='pdf'/></T>");
     }
     Orvanta::PcExchange::initialize(table);
-    const auto plant = [](const QString& path) {
+    const auto plant = [](const QString& path, const char* codes = "Zq9wXy7u") {
         char info[32] = {};
-        std::memcpy(info, "Zq9wXy7u", 8);
+        std::memcpy(info, codes, 8);
         const QByteArray native = QFile::encodeName(path);
         ASSERT_EQ(::setxattr(native.constData(), "user.com.apple.FinderInfo", info, 32, 0), 0);
     };
@@ -151,7 +151,10 @@ TEST_F(FileFiltersTest, FileTypesTakeTheExtensionOfThePlantedMacType) {
     plant(Path("scan"));
     Touch(Path("a.PDF"));
     plant(Path("a.PDF"));
+    // A type and creator the table does not hold (a file without any reads
+    // as "????", which the table's lookup may take as a wildcard).
     Touch(Path("plain"));
+    plant(Path("plain"), "Abcd1234");
     Touch(Path("folder/scan"));
     plant(Path("folder/scan"));
     EXPECT_EQ(FileTypesFilter({"*.pdf"}).match(QFileInfo(Path("scan")), nullptr), Match);
