@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "FuzzInputFile.h"
 #include "base/core/GException.h"
 #include "base/core/GRef.h"
 #include "base/io/GInStream.h"
@@ -86,16 +87,9 @@ int32_t WalkDocPages(GADocNativeImp& doc, F&& onPage, int32_t limit = 1000000) {
 }
 
 inline bool FuzzDocOpen(const uint8_t* data, size_t size) {
-    std::string path = "/tmp/docfuzz-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) return true;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    const FuzzInputFile input("docfuzz", data, size);
+    if (input.Path().empty()) return true;
+    const std::string& path = input.Path();
     {
         GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
         auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
@@ -111,7 +105,6 @@ inline bool FuzzDocOpen(const uint8_t* data, size_t size) {
         } catch (const GException&) {
         }
     }
-    ::unlink(path.c_str());
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzInputFile.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GExceptionHandler.h"
@@ -65,16 +66,9 @@ inline void FuzzGraphicsDocAccessors(GODocument& doc) {
 }
 
 inline bool FuzzGraphicsDoc(const uint8_t* data, size_t size) {
-    std::string path = "/tmp/godocfuzz-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) return true;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    const FuzzInputFile input("godocfuzz", data, size);
+    if (input.Path().empty()) return true;
+    const std::string& path = input.Path();
     try {
         GODocument doc{GPathName(path.c_str())};
         for (uint32_t bit = 1; bit <= 0x100; bit <<= 1) {
@@ -102,7 +96,6 @@ inline bool FuzzGraphicsDoc(const uint8_t* data, size_t size) {
         }
     } catch (const GException&) {
     }
-    ::unlink(path.c_str());
     return true;
 }
 
