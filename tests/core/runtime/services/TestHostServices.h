@@ -16,6 +16,7 @@
 #include "core/runtime/services/BaseLogManager.h"
 #include "core/runtime/services/BaseProblemProcessManager.h"
 #include "core/runtime/services/BaseScriptExpressionEvaluator.h"
+#include "core/runtime/services/BaseVariableEvaluator.h"
 
 // A test host's log service: its default logger keeps every message it is
 // given, as the log message types carry it.
@@ -152,6 +153,59 @@ public:
     std::function<QVariant(const QString&, const MXCore::IJT*)> target;
 };
 
+// A variable evaluator that hands every call to a test's function (none:
+// the null-object answers). Each call comes as its operation's name and its
+// arguments in order; a pointer argument as the pointer.
+class DelegatingVariableEvaluator : public MXCore::SimpleVariableEvaluator {
+public:
+    struct Call {
+        QString operation;
+        QVariantList arguments;
+        DataEscaper* escaper = nullptr;
+        QList<QString>* rows = nullptr;
+        QString* detail = nullptr;
+    };
+    QString evaluateText(const QString& text, const QString& localizedName, MXCore::Flow* flow,
+                         const QString& objectId, MXCore::IJT* ticket, MXCore::ILogInterface* logger,
+                         const MXCore::Context& context, DataEscaper* escaper) override {
+        Call call{"evaluateText",
+                  {text, localizedName, Pointer(flow), objectId, Pointer(ticket), Pointer(logger),
+                   Pointer(&context)}};
+        call.escaper = escaper;
+        return target ? target(call).toString() : QString();
+    }
+    QVariant evaluateValue(const QString& value, MXCore::Flow* flow, const QString& objectId,
+                           MXCore::IJT* ticket, MXCore::ILogInterface* logger, const QString& localizedName,
+                           const MXCore::Context& context) override {
+        Call call{"evaluateValue",
+                  {value, Pointer(flow), objectId, Pointer(ticket), Pointer(logger), localizedName,
+                   Pointer(&context)}};
+        return target ? target(call) : QVariant();
+    }
+    QString evaluateCondition(const QString& condition, const QString& localizedName, MXCore::Flow* flow,
+                              const QString& objectId, MXCore::IJT* ticket, MXCore::ILogInterface* logger,
+                              const MXCore::Context& context) override {
+        Call call{"evaluateCondition",
+                  {condition, localizedName, Pointer(flow), objectId, Pointer(ticket), Pointer(logger),
+                   Pointer(&context)}};
+        return target ? target(call).toString() : QString();
+    }
+    // The function fills the rows and the detail through the call; its
+    // answer's truth value is the result.
+    bool runDatabaseRequest(const QString& statement, MXCore::Flow* flow, MXCore::IJT* ticket,
+                            const QVariant& connection, const MXCore::Context& context, QList<QString>& rows,
+                            QString& detail) override {
+        Call call{"runDatabaseRequest",
+                  {statement, Pointer(flow), Pointer(ticket), connection, Pointer(&context)}};
+        call.rows = &rows;
+        call.detail = &detail;
+        return target && target(call).toBool();
+    }
+    static QVariant Pointer(const void* pointer) { return QVariant::fromValue(quintptr(pointer)); }
+
+    std::function<QVariant(const Call&)> target;
+};
+
 // The default services, with the recording log manager and families handler.
 class HostFactory : public MXCore::SimpleInstancesFactory {
 public:
@@ -162,6 +216,9 @@ public:
         return new DelegatingScriptEvaluator;
     }
     MXCore::BaseFlowStaticManager* createFlowStaticManager() override { return new DelegatingFlowDefaults; }
+    MXCore::BaseVariableEvaluator* createVariableEvaluator() override {
+        return new DelegatingVariableEvaluator;
+    }
     MXCore::BaseLogManager* createLogManager() override { return new RecordingLogManager; }
     MXCore::BaseJobFamiliesHandler* createJobFamiliesHandler() override { return new RecordingFamilies; }
 };
@@ -175,6 +232,7 @@ void SetHostFlowDefaults(MXCore::BaseFlowStaticManager* defaults);
 // The host's problem processes and script evaluator, for a test to set.
 DelegatingProblemProcesses& HostProblemProcesses();
 DelegatingScriptEvaluator& HostScriptEvaluator();
+DelegatingVariableEvaluator& HostVariableEvaluator();
 
 // The messages the host's default logger has received since the last call.
 std::vector<MXCore::LogMessage> TakeHostMessages();
