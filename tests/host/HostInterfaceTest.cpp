@@ -172,6 +172,16 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::FlowObjectField",
                              "MXCore::XmlFieldHelper",
                              "MXCore::MarloxFieldValueEngine",
+                             "MXCore::MarloxFieldValue",
+                             "MXCore::FieldValueChecker",
+                             "MXCore::VariableChecker",
+                             "MXCore::ScriptExpressionChecker",
+                             "MXCore::ValueFromDatasetChecker",
+                             "MXCore::DatabaseRequestChecker",
+                             "MXCore::LocationInfo",
+                             "MXCore::DBRequest",
+                             "MXCore::DBVariableHelper",
+                             "DataSourceFields",
                              "MXCore::LibXmlLogRedirecter",
                              "MarloxSupportCommon::XmlField",
                              "MarloxSupportCommon::MarloxFields",
@@ -321,9 +331,11 @@ protected:
     // The host program's run: exit status 0 and every step reported.
     static void ExpectHostRan(const Result& run) {
         ASSERT_EQ(run.status, 0) << run.output;
-        for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
-                                 "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt",
-                                 "property set: 0", "flow definitions: 12", "stopped"})
+        for (const char* step :
+             {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
+              "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
+              "flow definitions: 12",
+              "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 

@@ -18,6 +18,7 @@
 #include "core/runtime/services/BaseLogManager.h"
 #include "core/runtime/services/SimpleFileHandler.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
+#include "core/variables/DBRequest.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
@@ -123,6 +124,13 @@ int main(int argc, char** argv) {
     for (const MXCore::FlowDefinitions::Definition& definition : MXCore::FlowDefinitions::all())
         definitions += QFile::exists(definition.path);
     std::printf("flow definitions: %d\n", definitions);
+
+    // A stored database request as the variable a property text holds.
+    MXCore::DBRequest request;
+    request.SetConnection("DSN");
+    request.SetSqlStatement("select 1");
+    std::printf("database request: %s\n",
+                qPrintable(MXCore::DBVariableHelper::ToVariable(request).formatVariableAsText()));
 
     // Last, the library stops; the services go at process exit.
     delete library;
