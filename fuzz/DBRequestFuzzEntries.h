@@ -33,15 +33,19 @@ inline void* UseDBRequest(void* argument) {
 
     if (request.IsValid()) {
         // The request through its variable's text and back, where the text
-        // can carry it (a NUL ends a text with variables).
+        // carries it: a value with both kinds of quote has no written form,
+        // and a NUL ends a text with variables.
         const QString connection = request.GetConnection();
         const QString statement = request.GetSqlStatement();
         const QString written = MXCore::DBVariableHelper::ToVariable(request).formatVariableAsText();
         QList<Variable> variables;
         MXCore::DBVariableHelper::FromStringWithVariable(written, variables);
-        MXCore::DBRequest back;
-        if (!connection.contains(QChar()) && !statement.contains(QChar())) {
-            if (variables.isEmpty() || !MXCore::DBVariableHelper::FromVariable(variables.first(), back) ||
+        const auto writable = [](const QString& value) {
+            return !value.contains(QChar()) && !(value.contains(u'"') && value.contains(u'\''));
+        };
+        if (!variables.isEmpty() && writable(connection) && writable(statement)) {
+            MXCore::DBRequest back;
+            if (!MXCore::DBVariableHelper::FromVariable(variables.first(), back) ||
                 back.GetConnection() != connection || back.GetSqlStatement() != statement)
                 run->ok = false;
         }

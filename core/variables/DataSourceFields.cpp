@@ -1,5 +1,7 @@
 #include "core/variables/DataSourceFields.h"
 
+#include <QSet>
+
 #include "core/fields/FieldValues.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/vocabulary/XMLValues.h"
@@ -33,9 +35,11 @@ MarloxSupportCommon::XmlField DataSourceFields::createDataSourceField(const QStr
 }
 
 QString DataSourceFields::GenerateTagKey(const QString&) {
+    QSet<QString> taken;
+    for (const MarloxSupportCommon::XmlField& field : GetFields()) taken.insert(field.GetTagName());
     // Ends after at most one number more than the description has fields.
     for (;;) {
         const QString tag = kTagTemplate.arg(mNextNumber++);
-        if (!HasField(tag)) return tag;
+        if (!taken.contains(tag)) return tag;
     }
 }
