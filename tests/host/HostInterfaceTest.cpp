@@ -170,6 +170,9 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::Flow",
                              "MXCore::FlowObject",
                              "MXCore::FlowObjectField",
+                             "MXCore::FlowAdditionalMetadata",
+                             "MXCore::EmailInfoHelper",
+                             "ManageableThread",
                              "MXCore::XmlFieldHelper",
                              "MXCore::MarloxFieldValueEngine",
                              "MXCore::LibXmlLogRedirecter",
@@ -210,7 +213,8 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
           "MXCore::migrateRegExpPattern(QString const&, QString const&)",
           "vtable for MXCore::FileUpdateWatcher",
           "MarloxSupportCommon::ParseValueList(QString const&, QString&, bool*)",
-          "vtable for MarloxSupportCommon::IPropertyValidator"})
+          "vtable for MarloxSupportCommon::IPropertyValidator", "ManageableThread::staticMetaObject",
+          "DecodeEncodedWordsInText(QString const&)"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
 }
 

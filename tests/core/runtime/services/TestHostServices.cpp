@@ -47,6 +47,13 @@ DelegatingScriptEvaluator& HostScriptEvaluator() {
     return host ? *host : none;
 }
 
+DelegatingVariableEvaluator& HostVariableEvaluator() {
+    static DelegatingVariableEvaluator none;
+    auto* host = dynamic_cast<DelegatingVariableEvaluator*>(MXCore::BaseVariableEvaluator::instance());
+    if (!host) ADD_FAILURE() << "the host's variable evaluator is not installed";
+    return host ? *host : none;
+}
+
 RecordingFamilies& HostFamilies() {
     static RecordingFamilies none;
     auto* families = dynamic_cast<RecordingFamilies*>(MXCore::BaseJobFamiliesHandler::instance());

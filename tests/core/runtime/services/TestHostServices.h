@@ -16,6 +16,8 @@
 #include "core/runtime/services/BaseLogManager.h"
 #include "core/runtime/services/BaseProblemProcessManager.h"
 #include "core/runtime/services/BaseScriptExpressionEvaluator.h"
+#include "core/runtime/services/BaseVariableEvaluator.h"
+#include "core/runtime/services/Context.h"
 
 // A test host's log service: its default logger keeps every message it is
 // given, as the log message types carry it.
@@ -152,6 +154,22 @@ public:
     std::function<QVariant(const QString&, const MXCore::IJT*)> target;
 };
 
+// A variable evaluator whose texts a test's function evaluates (none: the
+// simple evaluator's answers).
+class DelegatingVariableEvaluator : public MXCore::SimpleVariableEvaluator {
+public:
+    QString evaluateText(const QString& text, const QString& localizedName, MXCore::Flow* flow,
+                         const QString& objectId, MXCore::IJT* ticket, MXCore::ILogInterface* logger,
+                         const MXCore::Context& context, DataEscaper* escaper) override {
+        if (textTarget) return textTarget(text, localizedName, flow, objectId, ticket, context);
+        return SimpleVariableEvaluator::evaluateText(text, localizedName, flow, objectId, ticket, logger,
+                                                     context, escaper);
+    }
+    std::function<QString(const QString&, const QString&, MXCore::Flow*, const QString&, MXCore::IJT*,
+                          const MXCore::Context&)>
+        textTarget;
+};
+
 // The default services, with the recording log manager and families handler.
 class HostFactory : public MXCore::SimpleInstancesFactory {
 public:
@@ -162,6 +180,9 @@ public:
         return new DelegatingScriptEvaluator;
     }
     MXCore::BaseFlowStaticManager* createFlowStaticManager() override { return new DelegatingFlowDefaults; }
+    MXCore::BaseVariableEvaluator* createVariableEvaluator() override {
+        return new DelegatingVariableEvaluator;
+    }
     MXCore::BaseLogManager* createLogManager() override { return new RecordingLogManager; }
     MXCore::BaseJobFamiliesHandler* createJobFamiliesHandler() override { return new RecordingFamilies; }
 };
@@ -175,6 +196,7 @@ void SetHostFlowDefaults(MXCore::BaseFlowStaticManager* defaults);
 // The host's problem processes and script evaluator, for a test to set.
 DelegatingProblemProcesses& HostProblemProcesses();
 DelegatingScriptEvaluator& HostScriptEvaluator();
+DelegatingVariableEvaluator& HostVariableEvaluator();
 
 // The messages the host's default logger has received since the last call.
 std::vector<MXCore::LogMessage> TakeHostMessages();
