@@ -25,16 +25,28 @@ bool WithinDepth(const QString& text, QString* error) {
 
 }  // namespace
 
-bool NestsWithin(const QString& text, int limit) {
-    QXmlStreamReader reader(text);
+namespace {
+
+bool ReaderNestsWithin(QXmlStreamReader& reader, int limit) {
     int depth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement && ++depth > limit) return false;
         if (token == QXmlStreamReader::EndElement) --depth;
-        if (reader.hasError()) break;
     }
     return true;
+}
+
+}  // namespace
+
+bool NestsWithin(const QString& text, int limit) {
+    QXmlStreamReader reader(text);
+    return ReaderNestsWithin(reader, limit);
+}
+
+bool NestsWithin(const QByteArray& bytes, int limit) {
+    QXmlStreamReader reader(bytes);
+    return ReaderNestsWithin(reader, limit);
 }
 
 QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QString* error) {

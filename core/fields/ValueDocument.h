@@ -16,5 +16,7 @@ QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QStr
 // children recursively, so the depth bounds the stack. A malformed text
 // passes, for the DOM parser to report.
 bool NestsWithin(const QString& text, int limit);
+// The same of XML bytes, read in the encoding they declare.
+bool NestsWithin(const QByteArray& bytes, int limit);
 
 }  // namespace MarloxSupportCommon
