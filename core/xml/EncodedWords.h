@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "base/core/VandrelExport.h"
+#include "core/runtime/VandrelExport.h"
 
 // The encoded words of mail headers (RFC 2047): "=?charset?Q?text?=" and
 // "=?charset?B?text?=". None of these throws or logs.
