@@ -1,0 +1,13 @@
+// The seeds of the services' fuzz targets, replayed through their entries.
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/ExtEditorFileFuzzEntries.h"
+#include "support/FuzzReplay.h"
+
+namespace {
+
+TEST(ServicesFuzzCorpusReplay, ExtEditorFiles) {
+    fuzzreplay::Replay("ExtEditorFileFuzz", vandrelfuzz::FuzzExtEditorFile);
+}
+
+}  // namespace
