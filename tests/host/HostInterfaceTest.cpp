@@ -174,6 +174,8 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::EmailInfoHelper",
                              "ManageableThread",
                              "ExtEditorConfiguration",
+                             "MXCore::MarloxSettings",
+                             "MXCore::MarloxSettingsGroup",
                              "BasicDataGatherer",
                              "BasicStatusInformer",
                              "MXCore::XmlFieldHelper",

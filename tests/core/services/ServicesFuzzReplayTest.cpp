@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/ExtEditorFileFuzzEntries.h"
+#include "../../../fuzz/SettingsDocumentFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
 
 TEST(ServicesFuzzCorpusReplay, ExtEditorFiles) {
     fuzzreplay::Replay("ExtEditorFileFuzz", vandrelfuzz::FuzzExtEditorFile);
+}
+
+TEST(ServicesFuzzCorpusReplay, SettingsDocuments) {
+    fuzzreplay::Replay("SettingsDocumentFuzz", vandrelfuzz::FuzzSettingsDocument);
 }
 
 }  // namespace
