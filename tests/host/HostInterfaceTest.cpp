@@ -176,6 +176,9 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "ExtEditorConfiguration",
                              "MXCore::MarloxSettings",
                              "MXCore::MarloxSettingsGroup",
+                             "MXCore::BasicRequest",
+                             "MXCore::RequestGroup",
+                             "MXCore::BasicRequestCollector",
                              "BasicDataGatherer",
                              "BasicStatusInformer",
                              "MXCore::XmlFieldHelper",
@@ -219,7 +222,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
           "vtable for MXCore::FileUpdateWatcher",
           "MarloxSupportCommon::ParseValueList(QString const&, QString&, bool*)",
           "vtable for MarloxSupportCommon::IPropertyValidator", "ManageableThread::staticMetaObject",
-          "DecodeEncodedWordsInText(QString const&)"})
+          "MXCore::RequestGroup::staticMetaObject", "DecodeEncodedWordsInText(QString const&)"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
 }
 

@@ -3,6 +3,7 @@
 
 #include "../../../fuzz/ExtEditorFileFuzzEntries.h"
 #include "../../../fuzz/SettingsDocumentFuzzEntries.h"
+#include "../../../fuzz/StatusAnswerFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
@@ -13,6 +14,10 @@ TEST(ServicesFuzzCorpusReplay, ExtEditorFiles) {
 
 TEST(ServicesFuzzCorpusReplay, SettingsDocuments) {
     fuzzreplay::Replay("SettingsDocumentFuzz", vandrelfuzz::FuzzSettingsDocument);
+}
+
+TEST(ServicesFuzzCorpusReplay, StatusAnswers) {
+    fuzzreplay::Replay("StatusAnswerFuzz", vandrelfuzz::FuzzStatusAnswer);
 }
 
 }  // namespace
