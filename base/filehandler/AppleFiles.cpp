@@ -32,20 +32,6 @@ const char* const kUnknownError = "unknown error";
 const char* const kUnknownSystemError = "unknown system error";
 const char* const kResourceFork = "user.com.apple.ResourceFork";
 
-// Turns termination of a worker thread off for one copy or move.
-class NoTermination {
-public:
-    NoTermination() : managed(ManageableThread::IsCurrent()) {
-        if (managed) ManageableThread::SetTerminationEnabled(false);
-    }
-    ~NoTermination() {
-        if (managed) ManageableThread::SetTerminationEnabled(true);
-    }
-
-private:
-    bool managed;
-};
-
 bool ExistsNoFollow(const QByteArray& native) { return PItemStatus::Of(native.constData(), false).Exists(); }
 
 // The fault seam of the tests: a full disk half-way through the bytes.
@@ -104,7 +90,7 @@ bool AppleFiles::copyFile(const QString& source, const QString& folder, const QS
         error = kInitFailed;
         return false;
     }
-    NoTermination noTermination;
+    ManageableThread::TerminationGuard noTermination;
     try {
         QString target = Join(folder, cleanName);
         GPathName from = GQt::ToGPathName(source, true);
@@ -150,7 +136,7 @@ bool AppleFiles::move(const QString& source, const QString& folder, const QStrin
         error = kInitFailed;
         return false;
     }
-    NoTermination noTermination;
+    ManageableThread::TerminationGuard noTermination;
     if (int fault = Orvanta::FileHandlerTesting::Fault("move", source)) {
         error = QString::fromLocal8Bit(std::strerror(fault));
         return false;

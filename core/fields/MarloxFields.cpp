@@ -16,24 +16,38 @@ namespace {
 constexpr int kMaxValueDepth = 256;
 
 bool WithinDepth(const QString& text, QString* error) {
-    QXmlStreamReader reader(text);
+    if (NestsWithin(text, kMaxValueDepth)) return true;
+    if (error)
+        *error = QStringLiteral("Parse error: ") +
+                 QStringLiteral("elements nested deeper than %1 levels").arg(kMaxValueDepth);
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+bool ReaderNestsWithin(QXmlStreamReader& reader, int limit) {
     int depth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxValueDepth) {
-            if (error)
-                *error = QStringLiteral("Parse error: ") +
-                         QStringLiteral("elements nested deeper than %1 levels").arg(kMaxValueDepth);
-            return false;
-        }
+        if (token == QXmlStreamReader::StartElement && ++depth > limit) return false;
         if (token == QXmlStreamReader::EndElement) --depth;
-        // Syntax errors are left to the DOM parser, whose message is reported.
-        if (reader.hasError()) break;
     }
     return true;
 }
 
 }  // namespace
+
+bool NestsWithin(const QString& text, int limit) {
+    QXmlStreamReader reader(text);
+    return ReaderNestsWithin(reader, limit);
+}
+
+bool NestsWithin(const QByteArray& bytes, int limit) {
+    QXmlStreamReader reader(bytes);
+    return ReaderNestsWithin(reader, limit);
+}
 
 QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QString* error) {
     if (!WithinDepth(text, error)) {

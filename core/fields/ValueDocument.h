@@ -11,4 +11,12 @@ namespace MarloxSupportCommon {
 // given): "Parse error: ..." or the root-tag message.
 QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QString* error);
 
+// Whether the elements of an XML text nest no deeper than limit. Texts are
+// checked before the DOM is built: its node tree frees and walks its
+// children recursively, so the depth bounds the stack. A malformed text
+// passes, for the DOM parser to report.
+bool NestsWithin(const QString& text, int limit);
+// The same of XML bytes, read in the encoding they declare.
+bool NestsWithin(const QByteArray& bytes, int limit);
+
 }  // namespace MarloxSupportCommon

@@ -1,8 +1,8 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
-#include <QXmlStreamReader>
 
+#include "core/fields/ValueDocument.h"
 #include "core/variables/VariableHelper.h"
 #include "core/variables/VariableMessages.h"
 #include "core/vocabulary/XMLKey.h"
@@ -16,18 +16,6 @@ namespace Key = XMLKey;
 // Deeper documents are refused as libxml2 refuses them; the DOM frees its
 // nodes recursively, so the depth bounds the stack.
 constexpr int kMaxDepth = 256;
-
-bool NestsWithin(const QString& xml, int limit) {
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit) return false;
-        if (token == QXmlStreamReader::EndElement) --depth;
-    }
-    // A malformed text is the DOM's to report.
-    return true;
-}
 
 // A decimal attribute; 0 when it is absent, not a number or out of range.
 int ReadInt(const QDomElement& element, const QString& name) {
@@ -103,7 +91,7 @@ bool VariableHelper::getConditionFromXML(const QString& xml, Condition& conditio
         return true;
     }
     QDomDocument document;
-    if (!NestsWithin(xml, kMaxDepth) || !document.setContent(xml, true)) {
+    if (!MarloxSupportCommon::NestsWithin(xml, kMaxDepth) || !document.setContent(xml, true)) {
         // A damaged condition must not read as no condition.
         condition.clear();
         error = VariableMessages::CONDITION_NOT_XML;

@@ -170,6 +170,17 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::Flow",
                              "MXCore::FlowObject",
                              "MXCore::FlowObjectField",
+                             "MXCore::FlowAdditionalMetadata",
+                             "MXCore::EmailInfoHelper",
+                             "ManageableThread",
+                             "ExtEditorConfiguration",
+                             "MXCore::MarloxSettings",
+                             "MXCore::MarloxSettingsGroup",
+                             "MXCore::BasicRequest",
+                             "MXCore::RequestGroup",
+                             "MXCore::BasicRequestCollector",
+                             "BasicDataGatherer",
+                             "BasicStatusInformer",
                              "MXCore::XmlFieldHelper",
                              "MXCore::MarloxFieldValueEngine",
                              "MXCore::MarloxFieldValue",
@@ -220,7 +231,8 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
           "MXCore::migrateRegExpPattern(QString const&, QString const&)",
           "vtable for MXCore::FileUpdateWatcher",
           "MarloxSupportCommon::ParseValueList(QString const&, QString&, bool*)",
-          "vtable for MarloxSupportCommon::IPropertyValidator"})
+          "vtable for MarloxSupportCommon::IPropertyValidator", "ManageableThread::staticMetaObject",
+          "MXCore::RequestGroup::staticMetaObject", "DecodeEncodedWordsInText(QString const&)"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
 }
 

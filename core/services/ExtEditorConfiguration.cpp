@@ -1,0 +1,66 @@
+#include "core/services/ExtEditorConfiguration.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QFile>
+#include <QSaveFile>
+
+#include "core/fields/ValueDocument.h"
+
+namespace {
+
+const QString kRoot = QStringLiteral("MarloxExternalEditor");
+const QString kPathsForExport = QStringLiteral("PathsForExport");
+const QString kPath = QStringLiteral("Path");
+const QString kId = QStringLiteral("id");
+
+// Deeper files are refused before the DOM is built (it recurses).
+constexpr int kMaxDepth = 256;
+
+}  // namespace
+
+ExtEditorConfiguration::ExtEditorConfiguration(const QString& path) { Parse(path); }
+
+ExtEditorConfiguration::~ExtEditorConfiguration() = default;
+
+void ExtEditorConfiguration::Parse(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    if (!MarloxSupportCommon::NestsWithin(bytes, kMaxDepth)) return;
+    QDomDocument document;
+    if (!document.setContent(bytes, false)) return;
+    const QDomElement paths = document.documentElement().firstChildElement(kPathsForExport);
+    if (paths.isNull()) return;
+    const QDomNodeList entries = paths.elementsByTagName(kPath);
+    for (int i = 0; i < entries.size(); ++i) {
+        const QDomElement entry = entries.at(i).toElement();
+        mPaths.insert(entry.attribute(kId), entry.text());
+    }
+    mValid = true;
+}
+
+QStringList ExtEditorConfiguration::GetPaths() const { return mPaths.values(); }
+
+bool ExtEditorConfiguration::Save(const QString& path) const {
+    QDomDocument document;
+    QDomElement root = document.createElement(kRoot);
+    document.appendChild(root);
+    QDomElement paths = document.createElement(kPathsForExport);
+    root.appendChild(paths);
+    for (auto it = mPaths.cbegin(); it != mPaths.cend(); ++it) {
+        QDomElement entry = document.createElement(kPath);
+        entry.setAttribute(kId, it.key());
+        entry.appendChild(document.createTextNode(it.value()));
+        paths.appendChild(entry);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = document.toByteArray(1);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
