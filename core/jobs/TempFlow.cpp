@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <memory>
 
 #include "core/flow/Flow.h"
@@ -47,7 +46,7 @@ SavedTempFlow::~SavedTempFlow() {
 QString SavedTempFlow::getXmlFilePath() const {
     const Flow* flow = getFlow();
     if (!flow) return QString();
-    QMutexLocker hold(&mMutex);
+    std::lock_guard<std::mutex> hold(mMutex);
     if (mXmlFilePath.isEmpty()) {
         // One pass over both, so that a "%" in the id stays as it is.
         const QString base = QStringLiteral("Temp%2Flow_%1").arg(flow->getId(), getOwnerName());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
+#include <mutex>
 
 #include "base/core/GMaybeOwned.h"
 #include "core/runtime/VandrelExport.h"
@@ -50,7 +50,7 @@ public:
     virtual QString getOwnerName() const;
 
 private:
-    mutable QMutex mMutex;
+    mutable std::mutex mMutex;
     mutable QString mXmlFilePath;
 };
 
