@@ -286,7 +286,8 @@ bool Flow::save(const QString& path) {
 }
 
 bool Flow::saveCopy(const QString& path) const {
-    if (path.isEmpty()) return false;
+    // The system would take a name with a NUL byte for the part before it.
+    if (path.isEmpty() || path.contains(QChar(0))) return false;
     // The open is the existence check: it makes the file or fails, and never
     // follows a link, so a name planted in a shared folder is not written.
     const QByteArray native = QFile::encodeName(path);
@@ -305,8 +306,11 @@ bool Flow::saveCopy(const QString& path) const {
         stream.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
     file.close();
     // The file is this call's own: a short one goes again.
-    if (!written) ::unlink(native.constData());
-    return written;
+    if (!written || file.error() != QFileDevice::NoError) {
+        ::unlink(native.constData());
+        return false;
+    }
+    return true;
 }
 
 QString Flow::toXmlString() const { return mDocument->toString(1); }

@@ -222,6 +222,11 @@ TEST_F(TempFlowTest, CopiesAreNeverWrittenThroughALink) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
 
+    // A NUL byte would cut the name short.
+    const QString cut = QDir(dir.path()).absoluteFilePath("cut");
+    EXPECT_FALSE(flow->saveCopy(cut + QChar(0) + "tail"));
+    EXPECT_FALSE(QFileInfo::exists(cut));
+
     // The owner-only mode holds whatever the umask.
     const mode_t old = ::umask(0);
     const QString open = QDir(dir.path()).absoluteFilePath("open");
