@@ -1,5 +1,8 @@
 #include "core/flow/Flow.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
@@ -283,14 +286,31 @@ bool Flow::save(const QString& path) {
 }
 
 bool Flow::saveCopy(const QString& path) const {
-    if (path.isEmpty() || QFileInfo::exists(path)) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    // The system would take a name with a NUL byte for the part before it.
+    if (path.isEmpty() || path.contains(QChar(0))) return false;
+    // The open is the existence check: it makes the file or fails, and never
+    // follows a link, so a name planted in a shared folder is not written.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(native.constData());
+        return false;
+    }
     QTextStream stream(&file);
     mDocument->save(stream, 1, QDomNode::EncodingFromDocument);
     stream.flush();
+    const bool written =
+        stream.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
     file.close();
-    return stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    // The file is this call's own: a short one goes again.
+    if (!written || file.error() != QFileDevice::NoError) {
+        ::unlink(native.constData());
+        return false;
+    }
+    return true;
 }
 
 QString Flow::toXmlString() const { return mDocument->toString(1); }

@@ -52,7 +52,8 @@ public:
     bool updateFromFile(const QString& path);
     // Through the host's file handler.
     bool save(const QString& path);
-    // A new file only; never overwrites.
+    // A new file only, made for its owner alone (0600) and never through a
+    // link; never overwrites, and a failed write leaves no file.
     bool saveCopy(const QString& path) const;
     QString toXmlString() const;
     // Writes text as UTF-8 through a save file; a short write cancels it and
