@@ -17,23 +17,26 @@ constexpr int kMaxValueDepth = 256;
 
 bool WithinDepth(const QString& text, QString* error) {
     QXmlStreamReader reader(text);
+    if (WithinXmlDepth(reader, kMaxValueDepth)) return true;
+    if (error)
+        *error = QStringLiteral("Parse error: ") +
+                 QStringLiteral("elements nested deeper than %1 levels").arg(kMaxValueDepth);
+    return false;
+}
+
+}  // namespace
+
+bool WithinXmlDepth(QXmlStreamReader& reader, int maxDepth) {
     int depth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxValueDepth) {
-            if (error)
-                *error = QStringLiteral("Parse error: ") +
-                         QStringLiteral("elements nested deeper than %1 levels").arg(kMaxValueDepth);
-            return false;
-        }
+        if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) return false;
         if (token == QXmlStreamReader::EndElement) --depth;
         // Syntax errors are left to the DOM parser, whose message is reported.
         if (reader.hasError()) break;
     }
     return true;
 }
-
-}  // namespace
 
 QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QString* error) {
     if (!WithinDepth(text, error)) {
