@@ -180,6 +180,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MarloxSupportCommon::EditorFixedValues",
                              "StringCipher",
                              "CipherKey",
+                             "ZipHelper",
                              "MXCore::TextPropertyParser",
                              "MXCore::TextArgumentParser",
                              "MXCore::CachingVariableParser",
