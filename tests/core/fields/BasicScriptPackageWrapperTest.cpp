@@ -248,6 +248,8 @@ TEST_F(BasicScriptPackageWrapperTest, ChangeTypeOfAPackedPackage) {
     std::string out;
     if (!tooltest::RequireTool("unzip")) TOOLTEST_ORACLE_UNAVAILABLE("unzip");
     EXPECT_TRUE(tooltest::RunTool("unzip -tq '" + tmp.Native("p.zip") + "'", out)) << out;
+    if (!tooltest::RequireTool("7z")) TOOLTEST_ORACLE_UNAVAILABLE("7z");
+    EXPECT_TRUE(tooltest::RunTool("7z t -bso0 -bsp0 '" + tmp.Native("p.zip") + "' 2>&1", out)) << out;
     ASSERT_TRUE(tooltest::RunTool("cd '" + Out() + "' && unzip -q '" + tmp.Native("p.zip") + "'", out))
         << out;
     const M::ScriptPackageManifest back(Q(tmp.Native("out/manifest.xml")), true);
