@@ -25,28 +25,24 @@ bool WithinDepth(const QString& text, QString* error) {
 
 }  // namespace
 
-namespace {
-
-bool ReaderNestsWithin(QXmlStreamReader& reader, int limit) {
+bool WithinXmlDepth(QXmlStreamReader& reader, int maxDepth) {
     int depth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit) return false;
+        if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) return false;
         if (token == QXmlStreamReader::EndElement) --depth;
     }
     return true;
 }
 
-}  // namespace
-
 bool NestsWithin(const QString& text, int limit) {
     QXmlStreamReader reader(text);
-    return ReaderNestsWithin(reader, limit);
+    return WithinXmlDepth(reader, limit);
 }
 
 bool NestsWithin(const QByteArray& bytes, int limit) {
     QXmlStreamReader reader(bytes);
-    return ReaderNestsWithin(reader, limit);
+    return WithinXmlDepth(reader, limit);
 }
 
 QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QString* error) {

@@ -23,6 +23,7 @@ namespace MXCore {
 class Flow;
 class IJT;
 class ILogInterface;
+class ScriptPackageWrapper;
 
 // What a typed property read calculates against; a value-initialised one
 // reads the stored text.
@@ -132,7 +133,26 @@ public:
     // empty for an object without one, reported unless quiet.
     QString getFolderPath(bool quiet) const;
 
+    // Adds the properties of an object description ("Object" with its
+    // "Fields") until one is refused.
+    bool injectPropertiesFromXML(const QString& objectDescription);
+    // Rebuilds a scripted element's properties from the generic script
+    // element's description and the package's declaration; the element's
+    // name, description, debug settings, abort timeout, package path,
+    // position and icon stay, and with keepValues the user's values of the
+    // script's own properties too.
+    bool injectScriptProperties(const ScriptPackageWrapper& package, const QString& scriptElementDescription,
+                                bool keepValues);
+    // Adds the connection properties the package declares, with the values of
+    // the previous connection when there is one.
+    bool injectScriptConnectProp(const ScriptPackageWrapper& package, const FlowObject* previousConnection);
+    // Sets the flags (never clears them) from the declaration's
+    // "PerformanceTuning" and "ExecutionMode".
+    void checkPerformanceTuning(const QDomElement& declarationPart, bool& performanceTuning,
+                                bool& concurrent) const;
+
 private:
+    void restoreKeptProperties(QHash<QString, FlowObjectField>& saved, bool withPackagePath);
     QDomElement fieldsElement() const;
     QDomElement findField(const QString& tag) const;
     bool checkDependency(const FlowObjectField& field,

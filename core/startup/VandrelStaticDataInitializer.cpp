@@ -15,6 +15,7 @@
 #include "base/filehandler/PcExchange.h"
 #include "base/startup/GBaseLib.h"
 #include "certification/workflow/GpwtCore.h"
+#include "core/fields/BasicScriptPackageWrapper.h"
 #include "core/runtime/branding/FlavorAndBranding.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
@@ -101,6 +102,7 @@ VandrelStaticDataInitializer::VandrelStaticDataInitializer(
         ReportFailure("the certification core did not start: " + MessageOf(e));
     }
     PrepareScriptPackageValue();
+    MarloxSupportCommon::InitScriptPackagePassword();
     // The toolkit's core and its file handlers start together; a failure
     // leaves both stopped.
     if (xmp_init())

@@ -4,10 +4,11 @@
 
 #include "core/runtime/VandrelExport.h"
 
-// The process-wide value with which script packages are unpacked. The
-// library carries no such secret of its own: the host configures it at run
-// time (SetScriptPackageValue); the start-up prepares the slot.
+// The process-wide value with which script packages are unpacked: the
+// start-up prepares the slot and fills it from the site's package password
+// (a setting of the string cipher); a host may set another value afterwards
+// (SetScriptPackageValue).
 void PrepareScriptPackageValue();
 VANDREL_EXPORT void SetScriptPackageValue(const QString& value);
-// Empty until the host has configured a value.
+// Empty until the start-up or the host has set a value.
 VANDREL_EXPORT QString ScriptPackageValue();

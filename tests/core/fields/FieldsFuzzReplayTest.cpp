@@ -1,6 +1,7 @@
 // The seeds of the property fields' fuzz target, replayed through its entry.
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/CipherFuzzEntries.h"
 #include "../../../fuzz/FieldsFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -8,6 +9,11 @@ namespace {
 
 TEST(FieldsFuzzCorpusReplay, ValueDescription) {
     fuzzreplay::Replay("ValueDescriptionFuzz", vandrelfuzz::FuzzValueDescription);
+}
+
+TEST(FieldsFuzzCorpusReplay, DecipherValue) {
+    fuzzreplay::Replay("DecipherValueFuzz", vandrelfuzz::FuzzDecipherValue);
+    StringCipher::ResetSecrets();
 }
 
 }  // namespace

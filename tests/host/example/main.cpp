@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/fields/ScriptPackageManifest.h"
+#include "core/fields/StringCipher.h"
 #include "core/flow/FlowDefinitions.h"
 #include "core/jobs/IJT.h"
+#include "core/jobs/ScriptPackageWrapper.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ProcessHelper.h"
@@ -117,6 +120,24 @@ int main(int argc, char** argv) {
 
     PropertySetsDir sets(folder.path());
     std::printf("property set: %s\n", qPrintable(QFileInfo(sets.CreateNew()).fileName()));
+
+    // A value enciphered with the site's pass phrase, and deciphered again.
+    const QString sealed = StringCipher::EncipherValue("host", StringCipher::kIterations);
+    std::printf("cipher: %s\n",
+                StringCipher::DecipherValue(sealed, StringCipher::kIterations) == "host" ? "yes" : "no");
+
+    // A script package manifest written enciphered and read back; a package
+    // that is not there.
+    MarloxSupportCommon::ScriptPackageManifest manifest;
+    MarloxSupportCommon::SetElementTextByTagName(manifest.document, "ScriptPackageType", "Script");
+    const bool manifestWritten = manifest.write(folder.filePath("manifest.xml"), true);
+    const MarloxSupportCommon::ScriptPackageManifest manifestRead(folder.filePath("manifest.xml"), false);
+    std::printf("manifest: %s\n", manifestWritten && manifestRead.encoded
+                                      ? qPrintable(MarloxSupportCommon::GetElementTextByTagName(
+                                            manifestRead.document, "ScriptPackageType"))
+                                      : "none");
+    const MXCore::ScriptPackageWrapper package(folder.filePath("none.sscript"), 1, QString());
+    std::printf("script package: %s\n", qPrintable(package.getErrorText()));
 
     // The built-in flow definitions are there to open by their resource
     // paths while the library is loaded.
