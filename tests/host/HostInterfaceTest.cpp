@@ -212,6 +212,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
           "MarloxSupportCommon::ParseValueList(QString const&, QString&, bool*)",
           "vtable for MarloxSupportCommon::IPropertyValidator"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
+    EXPECT_TRUE(exported.count("MXCore::datasetTypeOfModelName(QString const&)"));
 }
 
 // What the layers instantiate of the standard library, Boost and Qt
@@ -325,6 +326,7 @@ protected:
                                  "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt",
                                  "property set: 0", "flow definitions: 12", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
+        EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;
