@@ -13,6 +13,7 @@
 #include "SmallStack.h"
 #include "core/jobs/IJT.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
 
 namespace vandrelfuzz {
@@ -21,6 +22,23 @@ struct TicketRun {
     QString path;
     bool ok = true;
 };
+
+// Upgrades an old ticket: the result is the record's flag, a move always
+// changes the document, an upgraded ticket is version 4 and a second pass
+// finds nothing.
+inline void UpgradeTicket(MXCore::IJT& ticket, TicketRun& run) {
+    const QString before = ticket.document().documentElement().attribute(QStringLiteral("IJTVersion"));
+    JobTicketData data;
+    bool changed = false;
+    const bool moved = ticket.removeObsoleteData(data, changed);
+    if (moved != data.modified || (moved && !changed)) run.ok = false;
+    const QString after = ticket.document().documentElement().attribute(QStringLiteral("IJTVersion"));
+    if (changed ? after != QStringLiteral("4") : after != before) run.ok = false;
+    JobTicketData again;
+    bool changedAgain = false;
+    if (changed && (ticket.removeObsoleteData(again, changedAgain) || changedAgain || again.modified))
+        run.ok = false;
+}
 
 // Loads the file as a ticket and uses what a host reads of it.
 inline void* UseTicketFile(void* argument) {
@@ -40,6 +58,8 @@ inline void* UseTicketFile(void* argument) {
     // The copy holds the root element and everything below it.
     const QString all = QStringLiteral("count(/*/descendant-or-self::node() | /*/descendant-or-self::*/@*)");
     if (copy->document().evalToNumber(all) != ticket.document().evalToNumber(all)) run->ok = false;
+    // The copy, still as loaded, is upgraded as a host does after opening.
+    UpgradeTicket(*copy, *run);
     if (!active.isEmpty()) ticket.updatePath(active, QStringLiteral("/moved"));
     ticket.setProblemJobDetails(details);
     // Master data, actions and occurrences as a host reads them.
