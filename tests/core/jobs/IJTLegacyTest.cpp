@@ -174,12 +174,14 @@ TEST_F(IJTLegacyTest, EachVersionMovesItsEntriesIntoTheJobData) {
         ASSERT_TRUE(data.stateTime.has_value());
         EXPECT_EQ(*data.stateTime, stamp);
         EXPECT_EQ(data.stateTime->timeSpec(), Qt::UTC);
-        EXPECT_EQ(Datasets(data),
-                  c.datasets ? QStringList{"Job 4 job.kp2", "Low 3 low.xml", "Xmp 2 a.xmp"} : QStringList{});
+        const QStringList all{"Job 4 job.kp2", "Low 3 low.xml", "Xmp 2 a.xmp"};
+        EXPECT_EQ(Datasets(data), c.datasets ? all : QStringList{});
         EXPECT_FALSE(data.hostNumber.has_value());
         EXPECT_TRUE(Messages().isEmpty());
         const std::string asked = SavedAndAsked(*ticket, kLegacyLeft);
-        if (!asked.empty()) EXPECT_EQ(asked, std::string(c.left) + "|4|/in/_K3Q7P_a.pdf|Moved");
+        if (!asked.empty()) {
+            EXPECT_EQ(asked, std::string(c.left) + "|4|/in/_K3Q7P_a.pdf|Moved");
+        }
 
         // Once upgraded, a second pass finds nothing to do.
         JobTicketData again;
@@ -273,7 +275,9 @@ TEST_F(IJTLegacyTest, SingleEntriesAndWhetherTheyCountAsAMove) {
         {"produced without origin",
          "<Master/><OccurrenceList><Occurrence Type=\"Produced\" Time=\"x\"/></OccurrenceList></IJT>",
          true,
-         {{JobTicketData::cOriginPrivateDataTag, QString("")}}},
+         // The first occurrence is produced too; its broken time writes empty.
+         {{JobTicketData::cInitiatedPrivateDataTag, QString()},
+          {JobTicketData::cOriginPrivateDataTag, QString("")}}},
         {"first occurrence moved",
          "<Master/><OccurrenceList><Occurrence Type=\"Moved\" Time=\"04.03.2026 05:06:07.000\"/>"
          "<Occurrence Type=\"Detected\" Time=\"04.03.2026 06:06:07.000\"/></OccurrenceList></IJT>",
@@ -357,5 +361,7 @@ TEST_F(IJTLegacyTest, MissingSectionsSkipTheirSteps) {
     const QString m = "Missing occurrence list section in IJT|";
     EXPECT_EQ(Messages(), (QStringList{m + "getFirstOccurrence", m + "getOccurrenceList"}));
     const std::string asked = SavedAndAsked(*ticket, "concat(/IJT/@IJTVersion,\"|\",count(/IJT/*))");
-    if (!asked.empty()) EXPECT_EQ(asked, "4|0");
+    if (!asked.empty()) {
+        EXPECT_EQ(asked, "4|0");
+    }
 }

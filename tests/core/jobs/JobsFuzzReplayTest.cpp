@@ -22,7 +22,9 @@ TEST(JobsFuzzCorpusReplay, OccurrenceStreamReadsQtsOwnForm) {
     record.origin = "o";
     record.successLevel = 3;
     QVariantList values = record.serialize();
-    values << QVariant() << QByteArray("b") << QDate(2026, 1, 2) << 1.5 << true << QVariantList{1} << 7;
+    values << QVariant() << QByteArray("b") << QDate(2026, 1, 2) << 1.5 << true;
+    values.append(QVariant(QVariantList{1}));
+    values << 7;
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
