@@ -24,20 +24,27 @@ struct TicketRun {
 };
 
 // Upgrades an old ticket: the result is the record's flag, a move always
-// changes the document, an upgraded ticket is version 4 and a second pass
-// finds nothing.
+// changes the document, an upgraded ticket's own version attribute is "4"
+// and, when that is the attribute the ticket reads (not one of another
+// namespace under the same name), a second pass finds nothing.
 inline void UpgradeTicket(MXCore::IJT& ticket, TicketRun& run) {
-    const QString before = ticket.document().documentElement().attribute(QStringLiteral("IJTVersion"));
+    SElement root = ticket.document().documentElement();
+    const QString name = QStringLiteral("IJTVersion");
+    const QString before = root.attribute(name);
     JobTicketData data;
     bool changed = false;
     const bool moved = ticket.removeObsoleteData(data, changed);
     if (moved != data.modified || (moved && !changed)) run.ok = false;
-    const QString after = ticket.document().documentElement().attribute(QStringLiteral("IJTVersion"));
-    if (changed ? after != QStringLiteral("4") : after != before) run.ok = false;
+    if (!changed) {
+        if (root.attribute(name) != before) run.ok = false;
+        return;
+    }
+    if (ticket.document().evalToString(QStringLiteral("string(/*/@IJTVersion)")) != QStringLiteral("4"))
+        run.ok = false;
+    if (root.attribute(name) != QStringLiteral("4")) return;
     JobTicketData again;
     bool changedAgain = false;
-    if (changed && (ticket.removeObsoleteData(again, changedAgain) || changedAgain || again.modified))
-        run.ok = false;
+    if (ticket.removeObsoleteData(again, changedAgain) || changedAgain || again.modified) run.ok = false;
 }
 
 // Loads the file as a ticket and uses what a host reads of it.
