@@ -13,6 +13,7 @@
 #include "SmallStack.h"
 #include "core/jobs/IJT.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
 
 namespace vandrelfuzz {
@@ -21,6 +22,30 @@ struct TicketRun {
     QString path;
     bool ok = true;
 };
+
+// Upgrades an old ticket: the result is the record's flag, a move always
+// changes the document, an upgraded ticket's own version attribute is "4"
+// and, when that is the attribute the ticket reads (not one of another
+// namespace under the same name), a second pass finds nothing.
+inline void UpgradeTicket(MXCore::IJT& ticket, TicketRun& run) {
+    SElement root = ticket.document().documentElement();
+    const QString name = QStringLiteral("IJTVersion");
+    const QString before = root.attribute(name);
+    JobTicketData data;
+    bool changed = false;
+    const bool moved = ticket.removeObsoleteData(data, changed);
+    if (moved != data.modified || (moved && !changed)) run.ok = false;
+    if (!changed) {
+        if (root.attribute(name) != before) run.ok = false;
+        return;
+    }
+    if (ticket.document().evalToString(QStringLiteral("string(/*/@IJTVersion)")) != QStringLiteral("4"))
+        run.ok = false;
+    if (root.attribute(name) != QStringLiteral("4")) return;
+    JobTicketData again;
+    bool changedAgain = false;
+    if (ticket.removeObsoleteData(again, changedAgain) || changedAgain || again.modified) run.ok = false;
+}
 
 // Loads the file as a ticket and uses what a host reads of it.
 inline void* UseTicketFile(void* argument) {
@@ -40,6 +65,8 @@ inline void* UseTicketFile(void* argument) {
     // The copy holds the root element and everything below it.
     const QString all = QStringLiteral("count(/*/descendant-or-self::node() | /*/descendant-or-self::*/@*)");
     if (copy->document().evalToNumber(all) != ticket.document().evalToNumber(all)) run->ok = false;
+    // The copy, still as loaded, is upgraded as a host does after opening.
+    UpgradeTicket(*copy, *run);
     if (!active.isEmpty()) ticket.updatePath(active, QStringLiteral("/moved"));
     ticket.setProblemJobDetails(details);
     // Master data, actions and occurrences as a host reads them.

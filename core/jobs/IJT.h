@@ -10,6 +10,7 @@
 #include "core/jobs/Occurrence.h"
 #include "core/runtime/VandrelExport.h"
 
+class JobTicketData;
 class SDocument;
 class SNode;
 class SElement;
@@ -153,6 +154,12 @@ public:
     // The latest by time, the last in the list among equals; without one,
     // a default record with an invalid time.
     OccurrenceFullInfo getMostRecentOccurrence(const QString& type) const;
+
+    // Upgrades a ticket older than version 4 in memory: the job data it kept
+    // moves into data and leaves the document. changed tells whether the
+    // document changed and wants saving; true when anything moved, as
+    // data's flag then says too. Newer tickets are left as they are.
+    bool removeObsoleteData(JobTicketData& data, bool& changed);
 
     SDocument& document() const { return *mDocument; }
 

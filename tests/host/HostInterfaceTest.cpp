@@ -247,6 +247,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
           "vtable for MarloxSupportCommon::IPropertyValidator", "ManageableThread::staticMetaObject",
           "MXCore::RequestGroup::staticMetaObject", "DecodeEncodedWordsInText(QString const&)"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
+    EXPECT_TRUE(exported.count("MXCore::datasetTypeOfModelName(QString const&)"));
 }
 
 // What the layers instantiate of the standard library, Boost and Qt
@@ -362,6 +363,7 @@ protected:
               "script package: script does not exist", "flow definitions: 12",
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
+        EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

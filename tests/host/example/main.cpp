@@ -13,6 +13,7 @@
 #include "core/flow/FlowDefinitions.h"
 #include "core/jobs/IJT.h"
 #include "core/jobs/ScriptPackageWrapper.h"
+#include "core/metadata/DatasetTypes.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ProcessHelper.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     JobTicketData data;
     data.hostNumber = 7;
     std::printf("job data: %d items\n", int(data.serialize().size()));
+    std::printf("dataset type: %d\n", MXCore::datasetTypeOfModelName("XMP"));
 
     // A job ticket, saved in the tickets folder and opened again by name.
     MXCore::IJT::setDir(folder.filePath("tickets"));
