@@ -1,10 +1,10 @@
-#include "core/runtime/logging/MarloxLogFormatter.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "core/runtime/logging/MarloxLogFormatter.h"
 
 namespace {
 
