@@ -187,7 +187,10 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "Variable",
                              "Argument",
                              "SQLEscaper",
-                             "Condition"})
+                             "Condition",
+                             "MarloxLogger",
+                             "TaskDescription",
+                             "MXCore::StaticLocalizeManager"})
 
         EXPECT_TRUE(names.HasClass(name)) << name;
 
