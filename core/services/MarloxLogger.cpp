@@ -279,7 +279,7 @@ QString MarloxLogger::formatMessage(const QDateTime& moment, const LogMessage& m
     text.reserve(128 + message.operation.size() + message.folder.size() + message.file.size());
     AppendTime(text, moment);
     text += QLatin1Char(' ');
-    text += MXCore::SeverityToString(message.severity);
+    text += QLatin1String(MXCore::SeverityText(message.severity));
     text += QLatin1Char(' ');
     text += message.module;
     text += QLatin1Char('\n');

@@ -43,14 +43,14 @@ StartLanguageSetting& StartLanguage() {
     return setting;
 }
 
-// The entries of the root, sorted by name ignoring case, without "." and
-// "..": those would make the root a language of its own and point the
-// documentation outside it.
+// The entries of the root as QDir lists them by default (sorted by name
+// ignoring case, hidden ones left out), but without "." and "..": those
+// would make the root a language of its own and point the documentation
+// outside it.
 QStringList RootEntries() {
     QDir root(State().root);
     if (!root.exists()) return {};
-    return root.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name | QDir::IgnoreCase);
+    return root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
 QString DisplayNameIn(const QString& translatorFile) {
@@ -97,8 +97,8 @@ QList<QString> LanguageFolders() {
 QString LanguageNameOfFolder(const QString& folderName) {
     const QDir strings(StringsDir(folderName));
     if (strings.exists()) {
-        const QStringList files = strings.entryList(
-            {QStringLiteral("Common*.qm")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList files =
+            strings.entryList({QStringLiteral("Common*.qm")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& file : files) {
             const QString name = DisplayNameIn(strings.filePath(file));
             if (!name.isEmpty()) return name;
