@@ -147,6 +147,21 @@ TEST(LoggerTransferTest, ShortOrBadFormsAreRefusedWhole) {
         EXPECT_EQ(MarloxLogger::deserializeForScriptExecutor(executor, &manager), nullptr) << id.typeName();
         EXPECT_EQ(executor.size(), 31);
     }
+    // A severity beyond 32 bits reads as 0 rather than wrapping.
+    for (const QVariant& severity :
+         {QVariant(qlonglong(0x100000003LL)), QVariant(qulonglong(0xFFFFFFFFFFFFFFFFull)),
+          QVariant(qulonglong(0x80000000u)), QVariant("x")}) {
+        QList<QVariant> server = source.serialize(true);
+        server[0] = severity;
+        MarloxLogger target(6, TaskDescription(), nullptr, &manager);
+        ASSERT_TRUE(target.deserializeForServer(server));
+        EXPECT_EQ(static_cast<int>(target.getLastMessage().severity), 0) << severity.toString().toStdString();
+    }
+    QList<QVariant> negative = source.serialize(true);
+    negative[0] = QVariant(qlonglong(-2));
+    MarloxLogger asserting(6, TaskDescription(), nullptr, &manager);
+    ASSERT_TRUE(asserting.deserializeForServer(negative));
+    EXPECT_EQ(asserting.getLastMessage().severity, Severity::Assert);
     QList<QVariant> textId = source.serialize(false);
     textId[0] = QString("12");
     std::unique_ptr<MarloxLogger> fromText(MarloxLogger::deserializeForScriptExecutor(textId, &manager));
