@@ -82,7 +82,7 @@ QString TimeText(const QDateTime& moment) {
     return text;
 }
 
-void AppendLine(QString& text, QLatin1String label, const QString& value) {
+void AppendLine(QString& text, QStringView label, const QString& value) {
     if (value.isEmpty()) return;
     text += label;
     text += value;
@@ -276,7 +276,13 @@ TaskDescription MarloxLogger::getTaskDescription() const { return taskDescriptio
 
 QString MarloxLogger::formatMessage(const QDateTime& moment, const LogMessage& message) {
     QString text;
-    text.reserve(128 + message.operation.size() + message.folder.size() + message.file.size());
+    // Room for every line but a message that its arguments make longer.
+    qsizetype room = 160 + message.module.size() + 2 * message.operation.size();
+    for (const QString* member : {&message.flow, &message.element, &message.ticket, &message.file,
+                                  &message.folder, &message.outfile, &message.outfolder, &message.user})
+        room += 2 * member->size();
+    for (const QString& argument : message.arguments) room += argument.size();
+    text.reserve(room);
     AppendTime(text, moment);
     text += QLatin1Char(' ');
     text += QLatin1String(MXCore::SeverityText(message.severity));
@@ -284,16 +290,15 @@ QString MarloxLogger::formatMessage(const QDateTime& moment, const LogMessage& m
     text += message.module;
     text += QLatin1Char('\n');
     if (!message.operation.isEmpty())
-        AppendLine(text, QLatin1String("    Message: "),
-                   MXCore::StaticLocalizeManager::GetLogMessage(message));
-    AppendLine(text, QLatin1String("    Flow: "), message.flow);
-    AppendLine(text, QLatin1String("    Element: "), message.element);
-    AppendLine(text, QLatin1String("    Ticket: "), message.ticket);
-    AppendLine(text, QLatin1String("    File: "), message.file);
-    AppendLine(text, QLatin1String("    Folder: "), message.folder);
-    AppendLine(text, QLatin1String("    Outfile: "), message.outfile);
-    AppendLine(text, QLatin1String("    Outfolder: "), message.outfolder);
-    AppendLine(text, QLatin1String("    User: "), message.user);
+        AppendLine(text, u"    Message: ", MXCore::StaticLocalizeManager::GetLogMessage(message));
+    AppendLine(text, u"    Flow: ", message.flow);
+    AppendLine(text, u"    Element: ", message.element);
+    AppendLine(text, u"    Ticket: ", message.ticket);
+    AppendLine(text, u"    File: ", message.file);
+    AppendLine(text, u"    Folder: ", message.folder);
+    AppendLine(text, u"    Outfile: ", message.outfile);
+    AppendLine(text, u"    Outfolder: ", message.outfolder);
+    AppendLine(text, u"    User: ", message.user);
     return text;
 }
 

@@ -1,10 +1,11 @@
 #include "core/services/StaticLocalizeManager.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <QMap>
+#include <QStringEncoder>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,33 +19,48 @@ namespace {
 constexpr int kFormatterArguments = 9;
 const QString kLoggingContext = QStringLiteral("Logging");
 
-std::string_view View(const QByteArray& bytes) {
-    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 QString Translated(const QString& text, bool translate) {
     if (!translate || text.isEmpty()) return text;
     return TranslateText(kLoggingContext, text, -1);
 }
 
 // The one road to the formatter: the template, nine arguments (missing ones
-// empty, later ones dropped) and the four places, all as UTF-8.
+// empty, later ones dropped) and the four places, all as UTF-8 in one buffer.
 QString Fill(const QString& messageText, const QList<QString>& arguments, const QString& folder,
              const QString& outFolder, const QString& outFile, const QString& user, bool translate) {
-    const QByteArray templateBytes = Translated(messageText, translate).toUtf8();
-    std::array<QByteArray, kFormatterArguments> argumentBytes;
-    std::array<std::string_view, kFormatterArguments> views;
-    for (int n = 0; n < kFormatterArguments; ++n) {
-        if (n < arguments.size()) argumentBytes[n] = Translated(arguments.at(n), translate).toUtf8();
-        views[n] = View(argumentBytes[n]);
+    constexpr int kTexts = 1 + kFormatterArguments + 4;
+    static const QString kNone;
+    std::array<QString, 1 + kFormatterArguments> translated;
+    std::array<const QString*, kTexts> texts{};
+    texts[0] = &messageText;
+    for (int n = 0; n < kFormatterArguments; ++n)
+        texts[1 + n] = n < arguments.size() ? &arguments.at(n) : &kNone;
+    texts[1 + kFormatterArguments] = &folder;
+    texts[2 + kFormatterArguments] = &outFolder;
+    texts[3 + kFormatterArguments] = &outFile;
+    texts[4 + kFormatterArguments] = &user;
+    if (translate) {
+        for (int i = 0; i <= kFormatterArguments; ++i) {
+            translated[i] = Translated(*texts[i], true);
+            texts[i] = &translated[i];
+        }
     }
-    const QByteArray folderBytes = folder.toUtf8();
-    const QByteArray outFolderBytes = outFolder.toUtf8();
-    const QByteArray outFileBytes = outFile.toUtf8();
-    const QByteArray userBytes = user.toUtf8();
-    const std::string filled =
-        MarloxLogFormatter::FormatMessage(View(templateBytes), views, View(folderBytes), View(outFolderBytes),
-                                          View(outFileBytes), View(userBytes));
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype space = 0;
+    for (const QString* text : texts) space += encoder.requiredSpace(text->size());
+    const std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(space) + 1]);
+    std::array<std::string_view, kTexts> views;
+    char* out = bytes.get();
+    for (int i = 0; i < kTexts; ++i) {
+        char* begin = out;
+        out = encoder.appendToBuffer(out, *texts[i]);
+        views[i] = std::string_view(begin, static_cast<std::size_t>(out - begin));
+    }
+    std::array<std::string_view, kFormatterArguments> argumentViews;
+    for (int n = 0; n < kFormatterArguments; ++n) argumentViews[n] = views[1 + n];
+    const std::string filled = MarloxLogFormatter::FormatMessage(
+        views[0], argumentViews, views[1 + kFormatterArguments], views[2 + kFormatterArguments],
+        views[3 + kFormatterArguments], views[4 + kFormatterArguments]);
     return QString::fromUtf8(filled.data(), static_cast<qsizetype>(filled.size()));
 }
 
