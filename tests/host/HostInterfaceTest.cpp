@@ -93,8 +93,9 @@ struct ExportedNames {
                 if (symbol == prefix + c) return true;
             if (StartsWith(symbol, "construction vtable for ") && EndsWith(symbol, "-in-" + c)) return true;
         }
+        // A function that returns std::string carries the ABI tag in its name.
         for (const std::string& f : functions)
-            if (StartsWith(symbol, f + "(")) return true;
+            if (StartsWith(symbol, f + "(") || StartsWith(symbol, f + "[abi:cxx11](")) return true;
         return std::find(variables.begin(), variables.end(), symbol) != variables.end();
     }
 };
@@ -221,7 +222,10 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "Variable",
                              "Argument",
                              "SQLEscaper",
-                             "Condition"})
+                             "Condition",
+                             "MarloxLogger",
+                             "TaskDescription",
+                             "MXCore::StaticLocalizeManager"})
 
         EXPECT_TRUE(names.HasClass(name)) << name;
 

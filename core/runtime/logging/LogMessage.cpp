@@ -45,12 +45,14 @@ const std::array<LogTextField, 10>& LogTextFields() {
     return fields;
 }
 
-QString SeverityToString(Severity severity) {
+const char* SeverityText(Severity severity) {
     for (const SeverityName& name : kSeverityNames) {
-        if (name.severity == severity) return QString::fromLatin1(name.text);
+        if (name.severity == severity) return name.text;
     }
-    return QStringLiteral("info");
+    return "info";
 }
+
+QString SeverityToString(Severity severity) { return QString::fromLatin1(SeverityText(severity)); }
 
 Severity StringToSeverity(const QString& text) {
     for (const SeverityName& name : kSeverityNames) {

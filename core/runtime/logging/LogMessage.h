@@ -22,6 +22,8 @@ enum class Severity : qint32 {
 // "assert", "debug", "info", ...; 0 and any value outside the enumeration
 // read as "info".
 VANDREL_EXPORT QString SeverityToString(Severity severity);
+// The same text as a static Latin-1 string.
+VANDREL_EXPORT const char* SeverityText(Severity severity);
 // Case-sensitive; any other text gives Info.
 VANDREL_EXPORT Severity StringToSeverity(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "core/runtime/logging/ProblemJobInfo.h"
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -32,9 +33,15 @@ QList<QVariant> LogMessageToVariants(const LogMessage& message) {
 LogMessage LogMessageFromVariants(const QList<QVariant>& values) {
     LogMessage message;
     const auto at = [&values](int index) { return index < values.size() ? values.at(index) : QVariant(); };
+    // A severity out of the 32-bit range reads as 0 rather than wrapping.
     bool number = false;
-    const int severity = at(0).toInt(&number);
-    message.severity = static_cast<Severity>(number ? severity : 0);
+    const QVariant severity = at(0);
+    const bool isUnsigned = severity.typeId() == QMetaType::ULongLong ||
+                            severity.typeId() == QMetaType::ULong || severity.typeId() == QMetaType::UInt;
+    const qlonglong value =
+        isUnsigned ? qlonglong(qMin<qulonglong>(severity.toULongLong(&number), qulonglong(INT_MAX) + 1))
+                   : severity.toLongLong(&number);
+    message.severity = static_cast<Severity>(number && value >= INT_MIN && value <= INT_MAX ? int(value) : 0);
     message.module = at(1).toString();
     message.operation = at(2).toString();
     message.arguments = at(3).toStringList();
