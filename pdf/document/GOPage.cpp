@@ -71,13 +71,14 @@ private:
 };
 
 // Calls step with the page and each ancestor, nearest first, until it
-// returns true; a cycle or a too deep chain ends the walk like a missing
-// Parent.
+// returns true; a cycle or a too deep chain fails with the object layer's
+// wrong-type error.
 template <class F>
 void WalkUp(const GADict& page, F&& step) {
     GOPageTree::VisitedSet seen;
     GADict node = page;
-    for (int32_t depth = 0; seen.TryEnter(node, depth); ++depth) {
+    for (int32_t depth = 0;; ++depth) {
+        seen.Enter(node, depth);
         if (step(node)) return;
         const GAObject parent = node.Get(kParent);
         if (parent.GetType() != kGADictType) return;
@@ -473,15 +474,18 @@ void GOPage::UnlinkArticleBeads() {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         if (list.Get(i).GetType() != kGADictType) continue;
         GADict bead = list.GetDict(i);
-        // The next bead off the page: a ring that never comes back to the
-        // bead ends like one that does.
+        // The next bead off the page; a chain that loops without coming
+        // back to the bead fails with the object layer's wrong-type error
+        // (the beads unlinked before stay so).
         GADict next;
         GOPageTree::VisitedSet seen;
         GAObject step = bead.Get(kN);
         seen.TryEnter(bead, 0);
-        for (int32_t depth = 1;
-             step.GetType() == kGADictType && seen.TryEnter(step, 0) && depth <= GOPageTree::kMaxBeads;
-             ++depth) {
+        for (int32_t depth = 1; step.GetType() == kGADictType && depth <= GOPageTree::kMaxBeads; ++depth) {
+            if (!seen.TryEnter(step, 0)) {
+                if (GOPageTree::IsSameObject(step, bead)) break;
+                throw GAExWrongObjectType();
+            }
             const GADict candidate(step);
             if (!onThisPage(candidate)) {
                 next = candidate;

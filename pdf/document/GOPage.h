@@ -27,8 +27,10 @@ class GOPageImp;
 // own entries, 8 for Text annotations, 32 for Rotate (1122101 when 8 is
 // refused, 1122100 otherwise), and change nothing when refused.
 //
-// Walks up the Parent chain (Rotate, boxes, resources) stop at a cycle or
-// beyond the page tree's depth limit as at a missing Parent.
+// Walks up the Parent chain (Rotate, boxes, resources) fail at a cycle or
+// beyond the page tree's depth limit with the object layer's wrong-type
+// error, which the readers of Rotate and the boxes take as the end of the
+// chain.
 class GOPage : public GOObject, public GRefCount, public GOContainer, public GOTransparencyGroup {
 public:
     enum PageBoxType : int32_t { kMediaBox = 1, kCropBox = 2, kArtBox = 3, kTrimBox = 4, kBleedBox = 5 };

@@ -57,7 +57,8 @@ GAArray NewRectArray(const GADoc& doc, const GRect& box) {
 bool Inherits(int32_t type) { return type == GOPage::kMediaBox || type == GOPage::kCropBox; }
 
 // The first array under key on the page or, for inherited boxes, its
-// ancestors; a cycle or a too deep chain ends the walk.
+// ancestors; a cycle or a too deep chain gives the wrong-type error, which
+// the readers take as no entry.
 GAObject FindBoxEntry(const GADict& page, int32_t type) {
     const GName& key = GOPage::GetBoxKey(type);
     if (!Inherits(type)) {
@@ -66,7 +67,8 @@ GAObject FindBoxEntry(const GADict& page, int32_t type) {
     }
     GOPageTree::VisitedSet seen;
     GADict node = page;
-    for (int32_t depth = 0; seen.TryEnter(node, depth); ++depth) {
+    for (int32_t depth = 0;; ++depth) {
+        seen.Enter(node, depth);
         const GAObject value = node.Get(key);
         if (IsArray(value)) return value;
         const GAObject parent = node.Get(kParent);
@@ -168,9 +170,20 @@ void GOPage::SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) {
 GRect GOPage::GetInheritedBox(int32_t type) const { return InheritedBox(type, 0); }
 
 GRect GOPage::InheritedBox(int32_t type, int32_t hops) const {
-    if (HasPageBox(type)) {
+    // HasPageBox and the read share one walk up the Parent chain.
+    GAObject entry;
+    bool has = false;
+    try {
+        entry = FindBoxEntry(dict, type);
+        has = entry.IsValid();
+    } catch (const GAException&) {
+    }
+    if (Inherits(type)) {
+        const GADict view = GetViewModeDict();
+        if (view.IsValid() && view.Has(FlagOf(type))) has = view.Has(GetBoxKey(type));
+    }
+    if (has) {
         try {
-            const GAObject entry = FindBoxEntry(dict, type);
             return entry.IsValid() ? ReadRect(entry) : GRect();
         } catch (const GAException&) {
             return GRect();

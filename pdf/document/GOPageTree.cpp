@@ -53,7 +53,17 @@ void VisitedSet::Enter(const GAObject& node, int32_t depth) {
 }
 
 bool VisitedSet::TryEnter(const GAObject& node, int32_t depth) {
-    return depth <= kMaxDepth && seen.insert(Identity(node)).second;
+    if (depth > kMaxDepth) return false;
+    const std::pair<int64_t, const void*> id = GOPageTree::Identity(node);
+    for (int32_t i = 0; i < used; ++i) {
+        if (first[i] == id) return false;
+    }
+    if (!more.empty() && more.count(id) != 0) return false;
+    if (used < kInPlace) {
+        first[used++] = id;
+        return true;
+    }
+    return more.insert(id).second;
 }
 
 GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* path) {

@@ -47,7 +47,13 @@ public:
     bool TryEnter(const GAObject& node, int32_t depth);
 
 private:
-    std::set<std::pair<int64_t, const void*>> seen;
+    using Identity = std::pair<int64_t, const void*>;
+    // Most walks are short: the first identities are searched in place, the
+    // set takes the rest.
+    static constexpr int32_t kInPlace = 32;
+    Identity first[kInPlace];
+    int32_t used = 0;
+    std::set<Identity> more;
 };
 
 // The page with index k below root, skipping whole subtrees by their Count,

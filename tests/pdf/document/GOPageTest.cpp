@@ -465,3 +465,29 @@ TEST_F(GOPageTest, CacheSharesPagesAndPurgesOnlyUnheldOnes) {
     EXPECT_EQ(id1.GetLength(), 0);
     EXPECT_EQ(id2.GetLength(), 0);
 }
+
+TEST_F(GOPageTest, LoopingParentChainsAndBeadsEndBounded) {
+    const std::string path =
+        Write("loops.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R /Threads [8 0 R] >>",
+                          "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                          // Parent 4 and 5 point at each other above the page.
+                          "<< /Type /Page /Parent 4 0 R /B [6 0 R] >>",
+                          "<< /Type /Pages /Parent 5 0 R /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] /Count 1 >>",
+                          // A bead whose chain loops without coming back to it.
+                          "<< /P 3 0 R /N 7 0 R /V 7 0 R /T 8 0 R >>", "<< /P 3 0 R /N 9 0 R /V 6 0 R >>",
+                          "<< /F 6 0 R >>", "<< /P 3 0 R /N 7 0 R >>"}));
+    GODocument doc{filetest::P(path)};
+    const GADict dict = doc.FindPageDict(0);
+    ASSERT_TRUE(dict.IsValid());
+    GRef<GOPage> page(new GOPage(&doc, dict, 0));
+    EXPECT_EQ(page->GetRotate(), 0);
+    EXPECT_FALSE(page->HasPageBox(GOPage::kCropBox));
+    EXPECT_EQ(CodeOf([&] { page->GetPageBox(GOPage::kMediaBox); }), 1119000);
+    // The constructor made the page's own manager before the loop ended the
+    // walk to the inherited ones.
+    EXPECT_NE(page->GetResourceManager(), nullptr);
+    EXPECT_EQ(CodeOf([&] { page->UnlinkArticleBeads(); }), 1000000);
+    EXPECT_EQ(CodeOf([&] { doc.GetPageIndexOfDict(dict); }), 1000000);
+}
