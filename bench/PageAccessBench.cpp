@@ -2,8 +2,9 @@
 // nodes pass MediaBox, CropBox and Rotate down: our side gets each page from
 // the document, its five boxes (clipped, as pdfinfo shows them) and its
 // default matrix; beside it pdfinfo -box -f 1 -l 10000 and mutool pages on
-// the same file. Each run is a child process of its own (peak_rss_kb as in
-// the other PDF benchmarks). Ratios: bench/ratios.py --base Ours.
+// the same file, and our engine start and open alone. Each run is a child
+// process of its own (peak_rss_kb as
+// in the other PDF benchmarks). Ratios: bench/ratios.py --base Ours.
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,22 @@ pdfbench::Usage Ours(const std::string& path, int pages) {
     });
 }
 
+// The engine's start, the open and the page count alone: the part of Ours
+// that does not grow with the pages got.
+pdfbench::Usage OpenOnly(const std::string& path, int pages) {
+    return pdfbench::RunChild([&] {
+        if (!GOLib::Initialize()) return false;
+        bool ok = true;
+        {
+            GODocument doc{GPathName(path.c_str())};
+            ok = doc.GetPageCount() == pages;
+        }
+        GADocNativeFactory::GetInstance()->Sweep();
+        GOLib::Terminate();
+        return ok;
+    });
+}
+
 pdfbench::Usage Pdfinfo(const std::string& path, int pages) {
     return pdfbench::RunTool({"pdfinfo", "-box", "-f", "1", "-l", std::to_string(pages), path});
 }
@@ -137,7 +154,7 @@ pdfbench::Usage MutoolPages(const std::string& path, int) {
 
 const int registered = [] {
     const std::pair<const char*, pdfbench::Run> contenders[] = {
-        {"Ours", Ours}, {"pdfinfo", Pdfinfo}, {"mutool", MutoolPages}};
+        {"Ours", Ours}, {"OpenOnly", OpenOnly}, {"pdfinfo", Pdfinfo}, {"mutool", MutoolPages}};
     for (const auto& [name, run] : contenders) {
         benchmark::RegisterBenchmark((std::string("PageAccess/") + name).c_str(),
                                      [run = run](benchmark::State& state) {
@@ -147,7 +164,7 @@ const int registered = [] {
             ->Unit(benchmark::kMillisecond);
     }
     DeepTreeFile();
-    return 3;
+    return 4;
 }();
 
 }  // namespace
