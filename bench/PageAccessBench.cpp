@@ -3,8 +3,8 @@
 // the document, its five boxes (clipped, as pdfinfo shows them) and its
 // default matrix; beside it pdfinfo -box -f 1 -l 10000 and mutool pages on
 // the same file, and our engine start and open alone. Each run is a child
-// process of its own (peak_rss_kb as
-// in the other PDF benchmarks). Ratios: bench/ratios.py --base Ours.
+// process of its own (peak_rss_kb as in the other PDF benchmarks). Ratios:
+// bench/ratios.py --base Ours.
 
 #include <benchmark/benchmark.h>
 
