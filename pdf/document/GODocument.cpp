@@ -14,7 +14,9 @@
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageIndexMap.h"
+#include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/interactive/GOOCProperties.h"
@@ -22,6 +24,7 @@
 #include "pdf/objects/GAObjectKey.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/processing/GOProcessingStarts.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
@@ -71,10 +74,6 @@ Registry& Documents() {
     return registry;
 }
 
-bool IsName(const GAObject& value, const GBuffer& bytes) {
-    return value.GetType() == kGANameType && GAName(value).GetBytes() == bytes;
-}
-
 // The identity of a node for the cycle check: its object number when it
 // has one, else its implementation.
 std::pair<int64_t, const void*> NodeKey(const GAObject& node) {
@@ -89,7 +88,7 @@ public:
 
     bool Step(GADict node, int32_t depth) {
         if (depth > GODocument::kMaxPageTreeDepth) throw GAExWrongObjectType();
-        if (!IsName(node.GetName(kType), GODocumentValue::kPages)) return false;
+        if (!GOPageTree::IsInnerNode(node)) return false;
         if (!visited.insert(NodeKey(node)).second) throw GAExWrongObjectType();
         const GAArray kids = node.GetArray(kKids);
         bool changed = false;
@@ -333,6 +332,8 @@ void GODocument::ClearCachedState(bool releaseFactoryCache) {
         }
         ReleaseOCProperties();
     }
+    pinnedPages.SetSize(0);
+    PurgeUnusedPages();
     pageCount = -1;
     if (releaseFactoryCache && GOObjectFactory::GetInstance() != nullptr)
         GOObjectFactory::GetInstance()->ReleaseDocument(doc);
@@ -449,4 +450,155 @@ bool GODocument::IsPDF2OrVT() {
     int32_t minor = 0;
     GetVersion(major, minor);
     return major > 1 || IsPDFVT();
+}
+
+namespace {
+
+constexpr int32_t kCouldNotAcquirePage = 1119000;
+
+}  // namespace
+
+int32_t GODocument::ToPageIndex(int32_t number) const {
+    return pageIndexMap == nullptr ? number : pageIndexMap->ToPageIndex(number);
+}
+
+GRef<GOPage> GODocument::GetPage(int32_t number) {
+    const int32_t k = ToPageIndex(number);
+    try {
+        auto cached = pageCache.find(k);
+        if (cached != pageCache.end() && cached->second) return cached->second;
+        PurgeUnusedPages();
+        if (k < 0) throw GOSimpleException(kCouldNotAcquirePage);
+        const GADict dict = FindPageDict(k);
+        if (!dict.IsValid()) throw GOSimpleException(kCouldNotAcquirePage);
+        GRef<GOPage> page(new GOPage(this, dict, k));
+        page->SetStoredIndex(k);
+        pageCache[k] = page;
+        return page;
+    } catch (const GAException&) {
+        throw GOSimpleException(kCouldNotAcquirePage);
+    }
+}
+
+GADict GODocument::FindPageDict(int32_t index) {
+    if (pageCount == -1) UpdatePageCount();
+    const GADict root = doc.GetRoot().GetDict(kPages);
+    return GOPageTree::FindPage(root, pageCount < 0 ? 0 : pageCount, index, nullptr);
+}
+
+int32_t GODocument::GetPageIndexOfDict(const GADict& page) {
+    const int64_t index = GOPageTree::IndexOfPage(page);
+    return index > INT32_MAX ? INT32_MAX : static_cast<int32_t>(index);
+}
+
+GAObject GODocument::LookupNameTree(const GADict& root, const GBuffer& key) {
+    GOPageTree::VisitedSet seen;
+    GADict node = root;
+    for (int32_t depth = 0;; ++depth) {
+        seen.Enter(node, depth);
+        if (node.Has(kNames)) break;
+        // A node with neither Names nor Kids ends the lookup.
+        if (node.Get(kKids).GetType() != kGAArrayType) return GAObject();
+        const GAArray kids = node.GetArray(kKids);
+        bool descended = false;
+        for (int32_t i = 0; i < kids.GetCount(); ++i) {
+            const GADict kid = kids.GetDict(i);
+            const GBuffer upper = kid.GetArray(kLimits).GetString(1).GetBytes();
+            if (!(upper < key)) {
+                node = kid;
+                descended = true;
+                break;
+            }
+        }
+        if (!descended) return GAObject();
+    }
+    const GAArray names = node.GetArray(kNames);
+    const int32_t pairs = names.GetCount() / 2;
+    for (int32_t i = 0; i < pairs; ++i) {
+        const GAObject name = names.Get(2 * i);
+        if (name.GetType() == kGAStringType && GAString(name).GetBytes() == key) return names.Get(2 * i + 1);
+    }
+    return GAObject();
+}
+
+GRef<GOPage> GODocument::GetPageForDestination(const GAObject& destination) {
+    GAObject target;
+    const GADict root = doc.GetRoot();
+    switch (destination.GetType()) {
+        case kGAArrayType:
+            target = destination;
+            break;
+        case kGANameType:
+            if (root.Has(kDests)) {
+                GName name;
+                name.Assign(GAName(destination).GetBytes());
+                target = root.GetDict(kDests).Get(name);
+            }
+            break;
+        case kGAStringType:
+            if (root.Has(kNames) && root.GetDict(kNames).Has(kDests))
+                target =
+                    LookupNameTree(root.GetDict(kNames).GetDict(kDests), GAString(destination).GetBytes());
+            break;
+        default:
+            break;
+    }
+    if (!target.IsValid() || target.GetType() == kGANullType) return nullptr;
+    if (target.GetType() == kGADictType) target = GADict(target).GetArray(kD);
+    if (target.GetType() != kGAArrayType || GAArray(target).GetCount() == 0) return nullptr;
+    const GAObject first = GAArray(target).Get(0);
+    if (first.GetType() != kGADictType || !GOPageTree::IsPage(GADict(first))) return nullptr;
+    const GADict dict(first);
+    const int32_t index = GetPageIndexOfDict(dict);
+    // One page has one live object: the cached one when there is one.
+    auto cached = pageCache.find(index);
+    if (cached != pageCache.end() && cached->second &&
+        GOPageTree::IsSameObject(cached->second->GetDict(), dict))
+        return cached->second;
+    GRef<GOPage> page(new GOPage(this, dict, index));
+    if (cached == pageCache.end()) pageCache[index] = page;
+    return page;
+}
+
+void GODocument::PurgeUnusedPages() {
+    if (pageIndexMap != nullptr) return;
+    ++cacheWalks;
+    for (auto it = pageCache.begin(); it != pageCache.end();) {
+        const GRef<GOPage>& page = it->second;
+        if (!page || page->GetRefCount() != 1 || pinnedPages.Contains(it->first)) {
+            ++it;
+            continue;
+        }
+        try {
+            page->NotifyReleased();
+        } catch (const GException&) {
+            // A receiver's failure does not keep the page.
+        }
+        it = pageCache.erase(it);
+    }
+    --cacheWalks;
+}
+
+void GODocument::RemoveCachedPage(int32_t index) { pageCache.erase(index); }
+
+int32_t GODocument::GetPageCount() {
+    if (pageCount == -1) UpdatePageCount();
+    const int32_t hidden = pageIndexMap == nullptr ? 0 : pageIndexMap->GetHiddenPageCount();
+    return pageCount - hidden;
+}
+
+GADict GODocument::GetPageDict(int32_t index) {
+    const int32_t k = ToPageIndex(index);
+    auto cached = pageCache.find(k);
+    if (cached != pageCache.end() && cached->second) return cached->second->GetDict();
+    return FindPageDict(k);
+}
+
+void GODocument::PinPage(int32_t index) { pinnedPages.Append(ToPageIndex(index)); }
+
+void GODocument::UnpinPage(int32_t index) { pinnedPages.Remove(ToPageIndex(index)); }
+
+void GODocument::SetPDFVersion(int32_t major, int32_t minor) {
+    CheckPermissions(GOPermission::kModify);
+    doc.SetVersion(major, minor);
 }

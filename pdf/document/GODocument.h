@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -13,6 +14,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/document/GADocSignals.h"
+#include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/objects/GADoc.h"
@@ -23,6 +25,7 @@ class GName;
 class GODocumentImp;
 class GOInteractiveFormField;
 class GOOCProperties;
+class GOPage;
 class GOPageIndexMap;
 
 // The graphics-layer view of one PDF document. Whoever makes it owns it;
@@ -158,8 +161,57 @@ public:
     // PDF 2 or later, or PDF/VT.
     bool IsPDF2OrVT();
 
+    // The page object of a caller's page number, shared while anybody holds
+    // it; 1119000 when there is no such page or the tree is broken.
+    virtual GRef<GOPage> GetPage(int32_t number);
+    // The page an explicit destination (array), a named one (Dests) or a
+    // string one (the Dests name tree) goes to; the cached object when the
+    // page is cached. Null when it names nothing.
+    virtual GRef<GOPage> GetPageForDestination(const GAObject& destination);
+    // The map's page index of a number; the number itself without a map.
+    int32_t ToPageIndex(int32_t number) const;
+    // Drops the cached pages that nobody else holds and that are not
+    // pinned (each sent 314 first); nothing while a page-index map is set.
+    void PurgeUnusedPages();
+    // The page dictionary of a page index; invalid when there is none. A
+    // leaf that is no page, a cycle or a too deep tree gives 1000000.
+    GADict FindPageDict(int32_t index);
+    // The page index of a page dictionary, from its Parent chain.
+    int32_t GetPageIndexOfDict(const GADict& page);
+    // The value of key in the name tree under root; null when absent.
+    static GAObject LookupNameTree(const GADict& root, const GBuffer& key);
+    // The pages held by the cache now.
+    int32_t GetCachedPageObjectCount() const { return static_cast<int32_t>(pageCache.size()); }
+    // Takes the cache entry of index out (its page released).
+    void RemoveCachedPage(int32_t index);
+
+    // The page count less the pages the index map hides.
+    int32_t GetPageCount();
+    // The dictionary of the (mapped) page index: the cached page's, else
+    // the page tree's.
+    GADict GetPageDict(int32_t index);
+    // Pinned pages stay cached; each pin needs its own unpin.
+    void PinPage(int32_t index);
+    void UnpinPage(int32_t index);
+    void LockOCProperties() { ++ocLockCount; }
+    void UnlockOCProperties() { --ocLockCount; }
+    void SetOptionFlag(bool value) { optionFlag = value; }
+    bool GetOptionFlag() const { return optionFlag; }
+    void GetFileID(GBuffer& first, GBuffer& second) const { doc.GetID(first, second); }
+    void GetPDFVersion(int32_t& major, int32_t& minor) const { doc.GetVersion(major, minor); }
+    // Modify or owner right needed, as for the other catalog writes.
+    void SetPDFVersion(int32_t major, int32_t minor);
+    bool IsCatalogRecovered() const { return doc.IsCatalogRecovered(); }
+    bool IsLinearized() const { return doc.IsLinearized(); }
+    void ReloadTrailer(const GBuffer& password) { doc.ReloadTrailer(password); }
+    // The box fallbacks of pages without their own.
+    const GOPageBoxFallbacks& GetBoxFallbacks() const { return boxFallbacks; }
+    void SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) { boxFallbacks = fallbacks; }
+
     // The deepest Pages tree NormalizePageTree walks.
     static constexpr int32_t kMaxPageTreeDepth = 256;
+    // The deepest name tree a lookup walks.
+    static constexpr int32_t kMaxNameTreeDepth = 256;
 
     // How many documents wrap doc now.
     static int32_t GetWrapperCount(const GADoc& doc);
@@ -179,6 +231,12 @@ private:
     GOPageIndexMap* pageIndexMap = nullptr;
     // While above 0 the optional-content properties stay.
     int32_t ocLockCount = 0;
+    bool optionFlag = false;
+    GOPageBoxFallbacks boxFallbacks;
+    std::unordered_map<int32_t, GRef<GOPage>> pageCache;
+    GArray<int32_t> pinnedPages;
+    // Raised while the cache is walked.
+    int32_t cacheWalks = 0;
     // Loaded on first use, also through a const document.
     mutable GRef<GODPartTree> dpartTree;
     // The Metadata stream last parsed, and its parse.

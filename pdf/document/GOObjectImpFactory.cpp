@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "base/core/GArray.h"
+#include "pdf/document/GONativeDocumentImp.h"
+#include "pdf/document/GOPageImp.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"
@@ -18,11 +20,6 @@ const GName kSubtype("Subtype");
 std::mutex slotLock;
 GOObjectImpFactory* instance = nullptr;
 bool instanceOwned = false;
-
-class GONativeDocumentImp : public GODocumentImp {
-public:
-    using GODocumentImp::GODocumentImp;
-};
 
 class GONativeXMPMetadataImp : public GOXMPMetadataImp {
 public:
@@ -89,6 +86,10 @@ bool GOObjectImpFactory::HasInstance() {
 GONativeObjectImpFactory::GONativeObjectImpFactory() : support(new GONativeDigitalSignatureSupportImp) {}
 
 GONativeObjectImpFactory::~GONativeObjectImpFactory() = default;
+
+std::unique_ptr<GOPageImp> GONativeObjectImpFactory::CreatePageImp(GOPage* page) {
+    return std::make_unique<GONativePageImp>(page);
+}
 
 std::unique_ptr<GODocumentImp> GONativeObjectImpFactory::CreateDocumentImp(GODocument* document) {
     return std::make_unique<GONativeDocumentImp>(document);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GRect.h"
+#include "base/core/GRef.h"
 #include "pdf/objects/GADoc.h"
 
 class GODocument;
+class GOPage;
+class GOPageImp;
 class GOOCProperties;
 class GOOCPropertiesImp;
 class GOXMPMetadata;
@@ -19,6 +24,13 @@ public:
     GODocumentImp& operator=(const GODocumentImp&) = delete;
 
     GODocument* GetDocument() const { return document; }
+
+    // The page-tree edits; the document checks permissions, normalises the
+    // tree, keeps its cache and count and sends the messages.
+    virtual void RemovePage(const GRef<GOPage>& page) = 0;
+    virtual void InsertNewPage(int32_t index, const GRect& mediaBox) = 0;
+    virtual void InsertPage(int32_t index, const GRef<GOPage>& page) = 0;
+    virtual void MovePage(int32_t to, int32_t from) = 0;
 
 private:
     GODocument* document;
@@ -56,6 +68,7 @@ public:
     GOObjectImpFactory(const GOObjectImpFactory&) = delete;
     GOObjectImpFactory& operator=(const GOObjectImpFactory&) = delete;
 
+    virtual std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) = 0;
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
     virtual std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) = 0;
@@ -77,6 +90,7 @@ public:
     GONativeObjectImpFactory();
     ~GONativeObjectImpFactory() override;
 
+    std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) override;
     std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) override;
     std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
     std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) override;

@@ -41,8 +41,20 @@ private:
     uint32_t words[3] = {0, 0, 0};
 };
 
-// The kinds the document layer names.
+// The kinds the model's classes name.
 namespace GOObjectKind {
 constexpr int32_t kObject = 1;
 constexpr int32_t kDocument = 2;
+constexpr int32_t kPage = 3;
+constexpr int32_t kContainer = 4;
+constexpr int32_t kContent = 5;
+constexpr int32_t kSoftMaskContent = 10;
+constexpr int32_t kContentObject = 12;
+constexpr int32_t kMark = 16;
+constexpr int32_t kElement = 18;
+constexpr int32_t kForm = 28;
+constexpr int32_t kClippingGroup = 49;
+constexpr int32_t kTextClippingGroup = 50;
+constexpr int32_t kUnknownObject = 55;
+constexpr int32_t kPatternColorSpace = 72;
 }  // namespace GOObjectKind

@@ -2,10 +2,14 @@
 
 class GExceptionHandler;
 class GODocument;
+class GOMark;
+class GOPage;
+class GOProcessingStrategy;
+class GOUnknownObject;
 
 // A walk over the graphics model: each model object's Accept calls the
-// operation for its kind. The operations for pages, contents and their
-// objects join with those objects.
+// operation for its kind. The operations other than the document's do
+// nothing unless a visitor wants them.
 class GOVisitor {
 public:
     GOVisitor() = default;
@@ -16,4 +20,11 @@ public:
     virtual void VisitDocument(GODocument* document) = 0;
     // Decides on the exceptions the operations throw; null lets them pass.
     virtual GExceptionHandler* GetExceptionHandler() = 0;
+
+    virtual void VisitPageBegin(GOPage* page);
+    virtual void VisitPageEnd(GOPage* page);
+    virtual void VisitMark(GOMark* mark);
+    virtual void VisitUnknownObject(GOUnknownObject* object);
+    // What the walk processes and replaces; null: nothing beyond the visits.
+    virtual GOProcessingStrategy* GetProcessingStrategy();
 };

@@ -1,6 +1,8 @@
 #include "pdf/resources/GOObjectFactory.h"
 
+#include "pdf/color/GOColorSpaceResource.h"
 #include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/resources/GOResource.h"
 
 namespace {
 
@@ -14,7 +16,19 @@ GOObjectFactory::~GOObjectFactory() = default;
 
 void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     std::unique_ptr<GOInteractiveFormManager> drop;
+    std::unordered_map<GAObjectKey, GRef<GOPropertiesResource>, KeyHash> dropProperties;
+    std::unordered_map<GAObjectKey, GRef<GOColorSpaceResource>, KeyHash> dropSpaces;
     std::lock_guard<std::mutex> hold(lock);
+    auto spaces = colorSpaces.find(doc.GetDocImp());
+    if (spaces != colorSpaces.end()) {
+        dropSpaces.swap(spaces->second);
+        colorSpaces.erase(spaces);
+    }
+    auto listed = properties.find(doc.GetDocImp());
+    if (listed != properties.end()) {
+        dropProperties.swap(listed->second);
+        properties.erase(listed);
+    }
     auto found = forms.find(doc.GetDocImp());
     if (found == forms.end()) return;
     drop = std::move(found->second);
@@ -26,6 +40,24 @@ GOInteractiveFormManager* GOObjectFactory::GetInteractiveFormManager(const GADoc
     std::unique_ptr<GOInteractiveFormManager>& form = forms[doc.GetDocImp()];
     if (!form) form = std::make_unique<GOInteractiveFormManager>(doc);
     return form.get();
+}
+
+GRef<GOPropertiesResource> GOObjectFactory::GetPropertiesResource(const GADict& dict) {
+    const GAObjectKey key(dict);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GOPropertiesResource>& slot = properties[dict.GetDoc().GetDocImp()][key];
+    if (!slot) slot = GMakeRef<GOPropertiesResource>(dict);
+    return slot;
+}
+
+GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object) {
+    const GADoc doc = object.GetDoc();
+    if (!doc.GetDocImp()) return GMakeRef<GOColorSpaceResource>(object);
+    const GAObjectKey key(object);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GOColorSpaceResource>& slot = colorSpaces[doc.GetDocImp()][key];
+    if (!slot) slot = GMakeRef<GOColorSpaceResource>(object);
+    return slot;
 }
 
 GOObjectFactory* GOObjectFactory::GetInstance() { return instance; }

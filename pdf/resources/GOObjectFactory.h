@@ -5,9 +5,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/core/GRef.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAObjectKey.h"
 
 class GOInteractiveFormManager;
+class GOColorSpaceResource;
+class GOPropertiesResource;
+class GOResource;
 
 // The process-wide cache that turns PDF objects into graphics-layer objects.
 // The engine's start makes it and its stop deletes it.
@@ -24,6 +30,12 @@ public:
     // The form of doc, made on first use and kept until doc is released
     // (the cache takes a lock; the form is used by one thread at a time).
     GOInteractiveFormManager* GetInteractiveFormManager(const GADoc& doc);
+    // The Properties resource of a property-list dictionary of a document,
+    // made on first use and kept until its document is released.
+    GRef<GOPropertiesResource> GetPropertiesResource(const GADict& dict);
+    // The colour space of a PDF object (a name or an array), made on first
+    // use; for a direct object of no document it is not cached.
+    GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
 
     // Null while the engine is stopped.
     static GOObjectFactory* GetInstance();
@@ -33,4 +45,11 @@ public:
 private:
     std::mutex lock;
     std::unordered_map<const GADocImp*, std::unique_ptr<GOInteractiveFormManager>> forms;
+    struct KeyHash {
+        size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
+    };
+    std::unordered_map<const GADocImp*, std::unordered_map<GAObjectKey, GRef<GOPropertiesResource>, KeyHash>>
+        properties;
+    std::unordered_map<const GADocImp*, std::unordered_map<GAObjectKey, GRef<GOColorSpaceResource>, KeyHash>>
+        colorSpaces;
 };

@@ -1,0 +1,3 @@
+#include "pdf/content/GOCloneStrategy.h"
+
+GOCloneStrategy::~GOCloneStrategy() = default;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GRef.h"
+#include "pdf/processing/GOObjectKindSet.h"
+
+class GOCloneStrategy;
+class GOColorSpaceResource;
+class GOContent;
+class GOResourceManager;
+class GOVisitor;
+
+// The owner of a content (a page, a form, an appearance, a soft mask, a
+// tiling pattern, a glyph): it knows the graphic-state parameters its
+// content uses and keeps its default colour spaces at hand.
+class GOContainer {
+public:
+    // Bits of the graphic-state parameters.
+    using ParameterMask = uint64_t;
+
+    GOContainer();
+    // The masks and flags copied; the default colour spaces mapped through
+    // strategy.
+    GOContainer(const GOContainer& other, GOCloneStrategy* strategy);
+    virtual ~GOContainer();
+    GOContainer& operator=(const GOContainer&) = delete;
+
+    // The content, built on first use.
+    virtual GOContent* GetContent() = 0;
+    virtual GOResourceManager* GetResourceManager() = 0;
+    // Stores the three masks and marks the usage known.
+    virtual void SetParameterUsage(ParameterMask used, ParameterMask nestedUsed, ParameterMask nestedOther);
+    // {container}.
+    virtual const GOObjectKindSet& GetKindSet() const;
+    // Hands the content to visitor.
+    virtual void Process(GOVisitor* visitor) = 0;
+
+    // Each keeps a reference and stores the space in the ColorSpace category
+    // of the resources (null removes it).
+    void SetDefaultCMYK(GOColorSpaceResource* space);
+    void SetDefaultGray(GOColorSpaceResource* space);
+    void SetDefaultRGB(GOColorSpaceResource* space);
+    GOColorSpaceResource* GetDefaultCMYK() const { return defaultCMYK.Get(); }
+    GOColorSpaceResource* GetDefaultGray() const { return defaultGray.Get(); }
+    GOColorSpaceResource* GetDefaultRGB() const { return defaultRGB.Get(); }
+    // Reads the three from the resource manager; all null without one.
+    void UpdateDefaultColorSpaces();
+
+    void SetInheritedParameters(ParameterMask mask) { inherited = mask; }
+    ParameterMask GetInheritedParameters() const { return inherited; }
+    ParameterMask GetUsedParameters() const { return used; }
+    ParameterMask GetNestedUsedParameters() const { return nestedUsed; }
+    ParameterMask GetNestedOtherParameters() const { return nestedOther; }
+    ParameterMask GetNestedSetParameters() const { return nestedSet; }
+    void SetNestedSetParameters(ParameterMask mask) { nestedSet = mask; }
+    bool IsUsageKnown() const { return usageKnown; }
+    // Fills the nested masks from the forms of the content, computing a
+    // form's usage first when it is not known. Forms nested deeper than
+    // kMaxNesting, or in a cycle, count as using every parameter.
+    void ComputeParameterUsage();
+
+    static constexpr int32_t kMaxNesting = 256;
+
+protected:
+    void SetUsageKnown(bool known) { usageKnown = known; }
+
+private:
+    void ComputeParameterUsage(int32_t depth);
+
+    ParameterMask nestedSet = 0;
+    ParameterMask used = 0;
+    ParameterMask nestedUsed = 0;
+    ParameterMask nestedOther = ~ParameterMask(0);
+    GRef<GOColorSpaceResource> defaultCMYK;
+    GRef<GOColorSpaceResource> defaultGray;
+    GRef<GOColorSpaceResource> defaultRGB;
+    bool usageKnown = true;
+    // Set while the usage is computed: a form met again is in a cycle.
+    bool computing = false;
+    ParameterMask inherited = 0;
+};

@@ -1,0 +1,3 @@
+#include "pdf/content/GOTransparencyGroup.h"
+
+GOTransparencyGroup::~GOTransparencyGroup() = default;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GPoint.h"
+#include "base/core/GRect.h"
+
+// A quadrilateral of four points, for hit tests; closed is 1 for a closed
+// one.
+struct GQuad {
+    GQuad() = default;
+    // (x0, y0), (x1, y0), (x1, y1), (x0, y1), closed.
+    explicit GQuad(const GRect& rect)
+        : closed(1), points{{rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}} {}
+
+    // The smallest rectangle holding the four points.
+    GRect GetBounds() const;
+
+    int32_t closed = 0;
+    GPoint points[4];
+};

@@ -1,0 +1,522 @@
+#include "pdf/document/GOPage.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "base/core/GSignal.h"
+#include "pdf/color/GOColorSpaceResource.h"
+#include "pdf/content/GOCloneStrategy.h"
+#include "pdf/content/GOContent.h"
+#include "pdf/content/GOProgressStep.h"
+#include "pdf/content/GOVisitGuard.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPageImp.h"
+#include "pdf/document/GOPageTree.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GODPartTree.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GABool.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVisitor.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GOResourceManager.h"
+
+namespace {
+
+using GODocumentKey::kParent;
+using GODocumentKey::kResources;
+using GODocumentKey::kRotate;
+using GODocumentKey::kType;
+
+const GName kViewModeSupport("VQTR:ViewModeSupport");
+const GName kUsingAltContents("UsingAltContents");
+const GName kPieceInfo("PieceInfo");
+const GName kLastModified("LastModified");
+const GName kGroup("Group");
+const GName kCS("CS");
+const GName kS("S");
+const GName kI("I");
+const GName kK("K");
+const GName kAnnots("Annots");
+const GName kDPart("DPart");
+const GName kUserUnit("UserUnit");
+const GName kB("B");
+const GName kN("N");
+const GName kV("V");
+const GName kP("P");
+const GName kT("T");
+const GName kF("F");
+const GName kThreads("Threads");
+const GBuffer kTransparency("Transparency");
+
+constexpr int32_t kGroupColorSpaceFailed = 1121000;
+
+// The content of a page until the content interpreter fills it.
+class GOPageContent : public GOContent {
+public:
+    using GOContent::GOContent;
+    GOObject* Clone(GOCloneStrategy* strategy) override { return new GOPageContent(*this, strategy); }
+    void Accept(GOVisitor* visitor) override { Process(visitor, false); }
+
+private:
+    GOPageContent(const GOPageContent& source, GOCloneStrategy* strategy) : GOContent(source, strategy) {}
+};
+
+// Calls step with the page and each ancestor, nearest first, until it
+// returns true; a cycle or a too deep chain fails with the object layer's
+// wrong-type error.
+template <class F>
+void WalkUp(const GADict& page, F&& step) {
+    GOPageTree::VisitedSet seen;
+    GADict node = page;
+    for (int32_t depth = 0;; ++depth) {
+        seen.Enter(node, depth);
+        if (step(node)) return;
+        const GAObject parent = node.Get(kParent);
+        if (parent.GetType() != kGADictType) return;
+        node = GADict(parent);
+    }
+}
+
+bool IsArray(const GAObject& value) { return value.IsValid() && value.GetType() == kGAArrayType; }
+
+GAArray NewRectArray(const GADoc& doc, const GRect& box) {
+    GAArray array(doc, kGADirect);
+    for (double v : {box.x0, box.y0, box.x1, box.y1}) array.Append(GANumber(doc, kGADirect, v));
+    return array;
+}
+
+}  // namespace
+
+GOPage::GOPage(GODocument* owner, const GRect& mediaBox) : document(owner) {
+    GADoc& doc = document->GetGADoc();
+    dict = GADict(doc, kGAIndirect);
+    dict.Put(kType, GAName(doc, GODocumentValue::kPage, kGADirect));
+    dict.Put(kResources, GADict(doc, kGADirect));
+    dict.Put(GODocumentKey::kMediaBox, NewRectArray(doc, mediaBox));
+    imp = GOObjectImpFactory::GetInstance()->CreatePageImp(this);
+    UpdateDefaultColorSpaces();
+}
+
+GOPage::GOPage(GODocument* owner, const GADict& page, int32_t index)
+    : storedIndex(index), dict(page), document(owner) {
+    imp = GOObjectImpFactory::GetInstance()->CreatePageImp(this);
+    try {
+        UpdateDefaultColorSpaces();
+    } catch (const GAException&) {
+        // A malformed ColorSpace category leaves the defaults unset.
+    }
+}
+
+GOPage::GOPage(const GOPage& other, GOCloneStrategy* strategy)
+    : GOObject(other), GOContainer(other, strategy), dict(other.dict) {
+    if (other.content && strategy != nullptr) {
+        content.reset(strategy->CloneContent(other.content.get()));
+        if (content) content->SetContainer(this);
+    }
+    imp = GOObjectImpFactory::GetInstance()->CreatePageImp(this);
+}
+
+GOPage::~GOPage() { ReleaseCaches(); }
+
+void GOPage::ReleaseCaches() {
+    content.reset();
+    resources.reset();
+    groupColorSpace = nullptr;
+    if (annotations) {
+        for (int32_t i = annotations->GetCount() - 1; i >= 0; --i) delete (*annotations)[i];
+        annotations.reset();
+    }
+    ClearSelection();
+}
+
+const GOObjectKindSet& GOPage::GetKindSet() const {
+    static const GOObjectKindSet kinds =
+        GOObject::GetKindSet() | GOObjectKindSet(GOObjectKind::kPage) | GOContainer::GetKindSet();
+    return kinds;
+}
+
+GOObject* GOPage::Clone(GOCloneStrategy* strategy) { return new GOPage(*this, strategy); }
+
+void GOPage::Accept(GOVisitor* visitor) {
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    if (strategy != nullptr && strategy->ProcessesResources()) {
+        if (GOColorSpaceResource* space = GetGroupColorSpace()) {
+            if (strategy->WantsResource(space, visitor)) {
+                GRef<GOColorSpaceResource> old(space);
+                auto* replacement =
+                    static_cast<GOColorSpaceResource*>(strategy->ProcessResource(space, visitor));
+                strategy->ReportReplacement(old.Get(), replacement);
+                if (IsSelected()) SetGroupColorSpace(replacement);
+                strategy->EndStep();
+            }
+        }
+    }
+    {
+        GOProgressStep step(0.05);
+        GOVisitGuarded(visitor, [&] { visitor->VisitPageBegin(this); });
+    }
+    {
+        GOProgressStep step(0.85);
+        GOVisitGuarded(visitor, [&] {
+            if (GOContent* own = GetContent()) own->Accept(visitor);
+        });
+    }
+    {
+        GOProgressStep step(0.05);
+        GArray<GOAnnotation*>& list = GetAnnotations();
+        GArrayIterator<GOAnnotation*> it(list);
+        GOAnnotation* annotation = nullptr;
+        while (it.Next(annotation)) annotation->Accept(visitor);
+    }
+    GOProgressStep step(0.05);
+    GOVisitGuarded(visitor, [&] { visitor->VisitPageEnd(this); });
+}
+
+GOContent* GOPage::GetContent() {
+    if (!content) content = std::make_unique<GOPageContent>(this);
+    return content.get();
+}
+
+GOResourceManager* GOPage::GetResourceManager() {
+    if (resources) return resources.get();
+    GADict own;
+    const GADict view = GetViewModeDict();
+    if (view.IsValid() && view.Has(kUsingAltContents)) {
+        if (view.Get(kResources).GetType() == kGADictType) own = view.GetDict(kResources);
+    } else if (dict.Get(kResources).GetType() == kGADictType) {
+        own = dict.GetDict(kResources);
+    }
+    const GADoc doc = dict.GetDoc();
+    resources =
+        own.IsValid() ? std::make_unique<GOResourceManager>(own) : std::make_unique<GOResourceManager>(doc);
+    GOResourceManager* child = resources.get();
+    const GAObject first = dict.Get(kParent);
+    if (first.GetType() != kGADictType) return resources.get();
+    WalkUp(GADict(first), [&](const GADict& node) {
+        if (node.Get(kResources).GetType() == kGADictType) {
+            auto parent = std::make_unique<GOResourceManager>(node.GetDict(kResources));
+            GOResourceManager* next = parent.get();
+            child->SetParent(std::move(parent));
+            child = next;
+        }
+        return false;
+    });
+    return resources.get();
+}
+
+void GOPage::CheckPermissions(uint32_t wanted) const {
+    if (document != nullptr) document->CheckPermissions(wanted);
+}
+
+bool GOPage::IsTransparencyGroup() const {
+    const GAObject group = dict.Get(kGroup);
+    if (group.GetType() != kGADictType) return false;
+    const GAObject s = GADict(group).Get(kS);
+    return s.GetType() == kGANameType && GAName(s).GetBytes() == kTransparency;
+}
+
+void GOPage::RemoveTransparencyGroup() {
+    if (!IsTransparencyGroup()) return;
+    CheckPermissions(GOPermission::kModify);
+    dict.Remove(kGroup);
+    groupColorSpace = nullptr;
+}
+
+GADict GOPage::GetOrCreateGroupDict() {
+    const GAObject group = dict.Get(kGroup);
+    const GADoc doc = dict.GetDoc();
+    if (group.GetType() == kGADictType) {
+        GADict existing(group);
+        if (IsTransparencyGroup()) return existing;
+        CheckPermissions(GOPermission::kModify);
+        existing.Put(kS, GAName(doc, kTransparency, kGADirect));
+        return existing;
+    }
+    CheckPermissions(GOPermission::kModify);
+    GADict made(doc, kGAIndirect);
+    made.Put(kS, GAName(doc, kTransparency, kGADirect));
+    dict.Put(kGroup, made);
+    return made;
+}
+
+void GOPage::MakeTransparencyGroup() { GetOrCreateGroupDict(); }
+
+GOColorSpaceResource* GOPage::GetGroupColorSpace() {
+    if (groupColorSpace) return groupColorSpace.Get();
+    const GAObject group = dict.Get(kGroup);
+    if (group.GetType() != kGADictType) return nullptr;
+    const GAObject cs = GADict(group).Get(kCS);
+    if (cs.GetType() == kGANullType) return nullptr;
+    GRef<GOColorSpaceResource> space = GOObjectFactory::GetInstance() != nullptr
+                                           ? GOObjectFactory::GetInstance()->GetColorSpace(cs)
+                                           : GMakeRef<GOColorSpaceResource>(cs);
+    if (!space || !space->IsUniform()) return nullptr;
+    groupColorSpace = space;
+    return groupColorSpace.Get();
+}
+
+void GOPage::SetGroupColorSpace(GOColorSpaceResource* space) {
+    CheckPermissions(GOPermission::kModify);
+    try {
+        if (space == nullptr) {
+            const GAObject group = dict.Get(kGroup);
+            if (group.GetType() == kGADictType) GADict(group).Remove(kCS);
+            groupColorSpace = nullptr;
+            return;
+        }
+        GADict group = GetOrCreateGroupDict();
+        GAObject object = space->GetObject();
+        GAImportInto(object, dict.GetDoc(), false);
+        group.Put(kCS, object);
+        groupColorSpace.Reset(space);
+    } catch (const GAException&) {
+        throw GOSimpleException(kGroupColorSpaceFailed);
+    }
+}
+
+bool GOPage::IsKnockoutGroup() const {
+    const GAObject group = dict.Get(kGroup);
+    if (group.GetType() != kGADictType) return false;
+    const GAObject k = GADict(group).Get(kK);
+    return k.GetType() == kGABoolType && GABool(k).GetValue();
+}
+
+bool GOPage::IsIsolatedGroup() const {
+    const GAObject group = dict.Get(kGroup);
+    if (group.GetType() != kGADictType) return false;
+    const GAObject i = GADict(group).Get(kI);
+    return i.GetType() != kGABoolType || GABool(i).GetValue();
+}
+
+void GOPage::SetKnockoutGroup(bool knockout) {
+    CheckPermissions(GOPermission::kModify);
+    GetOrCreateGroupDict().Put(kK, GABool(dict.GetDoc(), knockout, kGADirect));
+}
+
+void GOPage::SetIsolatedGroup(bool isolated) {
+    CheckPermissions(GOPermission::kModify);
+    GetOrCreateGroupDict().Put(kI, GABool(dict.GetDoc(), isolated, kGADirect));
+}
+
+int32_t GOPage::GetPageIndex() const {
+    return document != nullptr ? document->MapPageIndex(storedIndex) : storedIndex;
+}
+
+GADict GOPage::GetViewModeDict() const {
+    const GAObject view = dict.Get(kViewModeSupport);
+    return view.GetType() == kGADictType ? GADict(view) : GADict();
+}
+
+GADict GOPage::GetViewModeDict(bool create) {
+    GADict view = static_cast<const GOPage*>(this)->GetViewModeDict();
+    if (view.IsValid() || !create) return view;
+    view = GADict(dict.GetDoc(), kGAIndirect);
+    dict.Put(kViewModeSupport, view);
+    return view;
+}
+
+int32_t GOPage::GetRotate() const {
+    int32_t rotate = 0;
+    try {
+        WalkUp(dict, [&](const GADict& node) {
+            const GAObject value = node.Get(kRotate);
+            if (value.GetType() != kGANumberType) return false;
+            rotate = GANumber(value).GetInt();
+            return true;
+        });
+    } catch (const GAException&) {
+    }
+    return rotate;
+}
+
+void GOPage::SetRotate(int32_t degrees) {
+    CheckPermissions(GOPermission::kAssemble);
+    imp->SetRotate(degrees);
+}
+
+void GOPage::ClearRotate() {
+    if (GetRotate() == 0) return;
+    CheckPermissions(GOPermission::kAssemble);
+    imp->SetRotate(0);
+}
+
+double GOPage::GetUserUnit() const {
+    double unit = 1;
+    GetUserUnit(unit);
+    return unit;
+}
+
+bool GOPage::GetUserUnit(double& unit) const {
+    unit = 1;
+    if (!dict.Has(kUserUnit)) return false;
+    unit = dict.GetNumber(kUserUnit).GetValue();
+    return true;
+}
+
+void GOPage::SetUserUnit(double unit) {
+    CheckPermissions(GOPermission::kModify);
+    dict.Put(kUserUnit, GANumber(dict.GetDoc(), kGADirect, unit));
+}
+
+bool GOPage::RemoveUserUnit() {
+    CheckPermissions(GOPermission::kModify);
+    if (!dict.Has(kUserUnit)) return false;
+    dict.Remove(kUserUnit);
+    return true;
+}
+
+GArray<GOAnnotation*>& GOPage::GetAnnotations() {
+    if (annotations) return *annotations;
+    auto list = std::make_unique<GArray<GOAnnotation*>>();
+    const GAObject annots = dict.Get(kAnnots);
+    if (IsArray(annots)) {
+        const GAArray array(annots);
+        try {
+            for (int32_t i = 0; i < array.GetCount(); ++i) {
+                auto annotation = std::make_unique<GOAnnotation>(array.GetDict(i));
+                annotation->SetPage(dict);
+                list->Append(annotation.release());
+            }
+        } catch (...) {
+            for (GOAnnotation* made : *list) delete made;
+            throw;
+        }
+    }
+    annotations = std::move(list);
+    return *annotations;
+}
+
+int32_t GOPage::GetAnnotCount() { return GetAnnotations().GetCount(); }
+
+GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index]; }
+
+void GOPage::AddAnnot(GOAnnotation* annotation) {
+    std::unique_ptr<GOAnnotation> held(annotation);
+    CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
+                                                                             : GOPermission::kModify);
+    imp->AddAnnotation(annotation);
+    if (annotations) annotations->Append(held.release());
+    annotation->SetPage(dict);
+}
+
+bool GOPage::RemoveAnnot(GOAnnotation* annotation) {
+    CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
+                                                                             : GOPermission::kModify);
+    const bool removed = imp->RemoveAnnotation(annotation);
+    if (annotations && annotations->Remove(annotation)) delete annotation;
+    return removed;
+}
+
+bool GOPage::HasPieceInfo() const { return dict.Has(kPieceInfo); }
+
+void GOPage::GetPieceInfoKeys(GArray<GBuffer>& keys) const {
+    keys.SetSize(0);
+    try {
+        const GAObject info = dict.Get(kPieceInfo);
+        if (info.GetType() != kGADictType) return;
+        GADictIterator it{GADict(info)};
+        GName key;
+        while (it.NextKey(key)) keys.Append(key.GetText());
+    } catch (const GAException&) {
+    }
+}
+
+void GOPage::RemovePieceInfoEntry(const char* key) {
+    CheckPermissions(GOPermission::kModify);
+    try {
+        const GAObject info = dict.Get(kPieceInfo);
+        if (info.GetType() == kGADictType) GADict(info).Remove(GName(key));
+    } catch (const GAException&) {
+    }
+}
+
+void GOPage::RemovePieceInfo() {
+    CheckPermissions(GOPermission::kModify);
+    dict.Remove(kPieceInfo);
+}
+
+void GOPage::TagLastModified() {
+    GADoc doc = dict.GetDoc();
+    doc.TagObject(dict, kLastModified);
+}
+
+GRef<GODPartNode> GOPage::GetDPartNode() const {
+    if (document == nullptr || dict.Get(kDPart).GetType() != kGADictType) return nullptr;
+    if (!document->GetDPartTree()) return nullptr;
+    return GRef<GODPartNode>(new GODPartNode(dict.GetDoc(), dict.GetDict(kDPart)));
+}
+
+void GOPage::SetDPartNode(const GODPartNode& node) {
+    CheckPermissions(GOPermission::kModify);
+    if (GOPageTree::IsSameObject(dict.Get(kDPart), node.GetDict())) return;
+    dict.Put(kDPart, node.GetDict());
+}
+
+void GOPage::RemoveDPart() {
+    CheckPermissions(GOPermission::kModify);
+    dict.Remove(kDPart);
+}
+
+void GOPage::UnlinkArticleBeads() {
+    const GAObject beads = dict.Get(kB);
+    if (!IsArray(beads)) return;
+    const GAArray list(beads);
+    auto onThisPage = [&](const GADict& bead) { return GOPageTree::IsSameObject(bead.Get(kP), dict); };
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (list.Get(i).GetType() != kGADictType) continue;
+        GADict bead = list.GetDict(i);
+        // The next bead off the page; a chain that loops without coming
+        // back to the bead fails with the object layer's wrong-type error
+        // (the beads unlinked before stay so).
+        GADict next;
+        GOPageTree::VisitedSet seen;
+        GAObject step = bead.Get(kN);
+        seen.TryEnter(bead, 0);
+        for (int32_t depth = 1; step.GetType() == kGADictType && depth <= GOPageTree::kMaxBeads; ++depth) {
+            if (!seen.TryEnter(step, 0)) {
+                if (GOPageTree::IsSameObject(step, bead)) break;
+                throw GAExWrongObjectType();
+            }
+            const GADict candidate(step);
+            if (!onThisPage(candidate)) {
+                next = candidate;
+                break;
+            }
+            step = candidate.Get(kN);
+        }
+        const GAObject previous = bead.Get(kV);
+        if (previous.GetType() == kGADictType && next.IsValid()) {
+            GADict prev(previous);
+            if (!onThisPage(prev)) {
+                next.Put(kV, prev);
+                prev.Put(kN, next);
+            }
+        }
+        const GAObject thread = bead.Get(kT);
+        if (thread.GetType() != kGADictType) continue;
+        if (next.IsValid()) {
+            GADict(thread).Put(kF, next);
+            continue;
+        }
+        const GAObject threads = dict.GetDoc().GetRoot().Get(kThreads);
+        if (!IsArray(threads)) continue;
+        GAArray all(threads);
+        for (int32_t t = 0; t < all.GetCount(); ++t) {
+            if (GOPageTree::IsSameObject(all.Get(t), thread)) {
+                all.Remove(t);
+                break;
+            }
+        }
+    }
+}
+
+void GOPage::NotifyReleased() { GSignal<GRef<GOPage>>::Instance(kReleasedSignal)->Send(GRef<GOPage>(this)); }

@@ -1,0 +1,407 @@
+// The page's boxes and its default matrix.
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "base/core/GSignal.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOPage.h"
+#include "pdf/document/GOPageImp.h"
+#include "pdf/document/GOPageTree.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOAnnotation.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GABool.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
+
+namespace {
+
+using GODocumentKey::kParent;
+using GODocumentKey::kRotate;
+
+const GName kViewModeSupport("VQTR:ViewModeSupport");
+const GName kUsingAltContents("UsingAltContents");
+const GName kUsingAltCropBox("UsingAltCropBox");
+const GName kUsingAltMediaBox("UsingAltMediaBox");
+const GName kMediaBoxKey("MediaBox");
+const GName kCropBoxKey("CropBox");
+const GName kArtBoxKey("ArtBox");
+const GName kTrimBoxKey("TrimBox");
+const GName kBleedBoxKey("BleedBox");
+const GName kAnnots("Annots");
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int32_t kNoPage = 1119000;
+// How many fallbacks a read follows before it takes the MediaBox: more
+// than any valid table needs.
+constexpr int32_t kMaxFallbacks = 5;
+
+bool IsArray(const GAObject& value) { return value.IsValid() && value.GetType() == kGAArrayType; }
+
+GRect ReadRect(const GAObject& value) {
+    GRect rect;
+    GAGetRectangle(GAArray(value), rect);
+    return rect;
+}
+
+GAArray NewRectArray(const GADoc& doc, const GRect& box) {
+    GAArray array(doc, kGADirect);
+    for (double v : {box.x0, box.y0, box.x1, box.y1}) array.Append(GANumber(doc, kGADirect, v));
+    return array;
+}
+
+bool Inherits(int32_t type) { return type == GOPage::kMediaBox || type == GOPage::kCropBox; }
+
+// The first array under key on the page or, for inherited boxes, its
+// ancestors; a cycle or a too deep chain gives the wrong-type error, which
+// the readers take as no entry.
+GAObject FindBoxEntry(const GADict& page, int32_t type) {
+    const GName& key = GOPage::GetBoxKey(type);
+    if (!Inherits(type)) {
+        const GAObject own = page.Get(key);
+        return IsArray(own) ? own : GAObject();
+    }
+    GOPageTree::VisitedSet seen;
+    GADict node = page;
+    for (int32_t depth = 0;; ++depth) {
+        seen.Enter(node, depth);
+        const GAObject value = node.Get(key);
+        if (IsArray(value)) return value;
+        const GAObject parent = node.Get(kParent);
+        if (parent.GetType() != kGADictType) break;
+        node = GADict(parent);
+    }
+    return GAObject();
+}
+
+bool Inside(const GRect& box, const GRect& media) {
+    return box.x0 >= media.x0 && box.x1 <= media.x1 && box.y0 >= media.y0 && box.y1 <= media.y1;
+}
+
+bool Overlaps(const GRect& box, const GRect& media) {
+    return box.x1 >= media.x0 && box.x0 <= media.x1 && box.y1 >= media.y0 && box.y0 <= media.y1;
+}
+
+GRect Intersect(const GRect& a, const GRect& b) {
+    GRect r{std::fmax(a.x0, b.x0), std::fmax(a.y0, b.y0), std::fmin(a.x1, b.x1), std::fmin(a.y1, b.y1)};
+    if (r.x1 < r.x0 || r.y1 < r.y0) return GRect();
+    return r;
+}
+
+void Grow(GRect& into, const GRect& box) {
+    if (box.IsEmpty()) return;
+    if (into.IsEmpty()) {
+        into = box;
+        return;
+    }
+    into.x0 = std::fmin(into.x0, box.x0);
+    into.y0 = std::fmin(into.y0, box.y0);
+    into.x1 = std::fmax(into.x1, box.x1);
+    into.y1 = std::fmax(into.y1, box.y1);
+}
+
+// Changes inside it leave the document's unsaved-changes flag alone.
+class KeepModified {
+public:
+    explicit KeepModified(GADoc doc) : doc(std::move(doc)) { this->doc.BeginKeepModified(); }
+    ~KeepModified() { doc.EndKeepModified(); }
+    KeepModified(const KeepModified&) = delete;
+    KeepModified& operator=(const KeepModified&) = delete;
+
+private:
+    GADoc doc;
+};
+
+const GName& FlagOf(int32_t type) { return type == GOPage::kMediaBox ? kUsingAltMediaBox : kUsingAltCropBox; }
+
+void SendBoxChanged(GOPage* page, int32_t type) {
+    GSignal<GOPageBoxSignal>::Instance(GOPage::kBoxChangedSignal)
+        ->Send(GOPageBoxSignal{GRef<GOPage>(page), type});
+}
+
+}  // namespace
+
+const GName& GOPage::GetBoxKey(int32_t type) {
+    switch (type) {
+        case kCropBox:
+            return kCropBoxKey;
+        case kArtBox:
+            return kArtBoxKey;
+        case kTrimBox:
+            return kTrimBoxKey;
+        case kBleedBox:
+            return kBleedBoxKey;
+        default:
+            return kMediaBoxKey;
+    }
+}
+
+bool GOPage::HasBoxEntry(int32_t type) const {
+    try {
+        return FindBoxEntry(dict, type).IsValid();
+    } catch (const GAException&) {
+        return false;
+    }
+}
+
+bool GOPage::HasPageBox(int32_t type) const {
+    if (Inherits(type)) {
+        const GADict view = GetViewModeDict();
+        if (view.IsValid() && view.Has(FlagOf(type))) return view.Has(GetBoxKey(type));
+    }
+    return HasBoxEntry(type);
+}
+
+const GOPageBoxFallbacks& GOPage::GetBoxFallbacks() const {
+    if (ownFallbacks) return *ownFallbacks;
+    if (document != nullptr) return document->GetBoxFallbacks();
+    static const GOPageBoxFallbacks defaults;
+    return defaults;
+}
+
+void GOPage::SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) {
+    ownFallbacks = std::make_unique<GOPageBoxFallbacks>(fallbacks);
+}
+
+GRect GOPage::GetInheritedBox(int32_t type) const { return InheritedBox(type, 0); }
+
+GRect GOPage::InheritedBox(int32_t type, int32_t hops) const {
+    // HasPageBox and the read share one walk up the Parent chain.
+    GAObject entry;
+    bool has = false;
+    try {
+        entry = FindBoxEntry(dict, type);
+        has = entry.IsValid();
+    } catch (const GAException&) {
+    }
+    if (Inherits(type)) {
+        const GADict view = GetViewModeDict();
+        if (view.IsValid() && view.Has(FlagOf(type))) has = view.Has(GetBoxKey(type));
+    }
+    if (has) {
+        try {
+            return entry.IsValid() ? ReadRect(entry) : GRect();
+        } catch (const GAException&) {
+            return GRect();
+        }
+    }
+    if (type == kMediaBox || type < kMediaBox || type > kBleedBox) throw GOSimpleException(kNoPage);
+    // A fallback table with a cycle ends at the MediaBox.
+    if (hops >= kMaxFallbacks) return InheritedBox(kMediaBox, hops);
+    return StoredBox(GetBoxFallbacks().Get(type), hops + 1);
+}
+
+GRect GOPage::StoredBox(int32_t type, int32_t hops) const {
+    const GADict view = GetViewModeDict();
+    if (type == kMediaBox || type < kMediaBox || type > kBleedBox) {
+        if (view.IsValid() && view.Has(kUsingAltMediaBox))
+            return IsArray(view.Get(kMediaBoxKey)) ? ReadRect(view.Get(kMediaBoxKey)) : GRect();
+        return InheritedBox(kMediaBox, hops);
+    }
+    if (type == kCropBox && view.IsValid() && view.Has(kUsingAltCropBox))
+        return IsArray(view.Get(kCropBoxKey)) ? ReadRect(view.Get(kCropBoxKey))
+                                              : InheritedBox(kMediaBox, hops);
+    return InheritedBox(type, hops);
+}
+
+GRect GOPage::GetPageBox(int32_t type, bool clip, int32_t space) const {
+    GRect box = StoredBox(type, 0);
+    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, GetInheritedBox(kMediaBox));
+    if (space == kPageSpace) box.Transform(GetDefaultMatrix());
+    return box;
+}
+
+void GOPage::SetPageBox(int32_t type, const GRect& box, bool adjust) {
+    CheckPermissions(GOPermission::kModify);
+    ResolveAltBox(kCropBox);
+    ResolveAltBox(kMediaBox);
+    imp->SetPageBox(type, box);
+    SendBoxChanged(this, type);
+    if (!adjust) return;
+    // Read after the write: the new box takes part.
+    const GRect media = GetPageBox(kMediaBox);
+    const GRect crop = GetPageBox(kCropBox);
+    const GRect bleed = GetInheritedBox(kBleedBox);
+    const GRect trim = GetInheritedBox(kTrimBox);
+    const GRect art = GetInheritedBox(kArtBox);
+    if (type == kMediaBox || type < kMediaBox || type > kBleedBox) {
+        const std::pair<int32_t, GRect> others[] = {
+            {kCropBox, crop}, {kBleedBox, bleed}, {kTrimBox, trim}, {kArtBox, art}};
+        for (const auto& [other, rect] : others) {
+            if (other == kCropBox ? !HasPageBox(other) : !HasBoxEntry(other)) continue;
+            if (Inside(rect, media)) continue;
+            if (Overlaps(rect, media))
+                SetPageBox(other, Intersect(rect, media), false);
+            else
+                RemovePageBox(other);
+        }
+        return;
+    }
+    if (Inside(crop, media) && Inside(bleed, media) && Inside(trim, media) && Inside(art, media)) return;
+    // The MediaBox only grows: slug and marks outside the other boxes stay.
+    GRect grown = media;
+    for (const GRect& rect : {crop, bleed, trim, art}) Grow(grown, rect);
+    SetPageBox(kMediaBox, grown, false);
+}
+
+void GOPage::RemovePageBox(int32_t type) {
+    CheckPermissions(GOPermission::kModify);
+    if (type == kCropBox) ResolveAltBox(kCropBox);
+    imp->RemovePageBox(type);
+    SendBoxChanged(this, type);
+}
+
+void GOPage::TransformPageBoxes(const GMatrix& m) {
+    CheckPermissions(GOPermission::kModify);
+    ResolveAltBox(kCropBox);
+    ResolveAltBox(kMediaBox);
+    for (int32_t type = kMediaBox; type <= kBleedBox; ++type) {
+        if (!HasPageBox(type)) continue;
+        GRect box = GetPageBox(type);
+        SetPageBox(type, box.Transform(m), false);
+    }
+}
+
+void GOPage::SetAltPageBox(int32_t type, const GRect& box) {
+    if (!Inherits(type)) return;
+    CheckPermissions(GOPermission::kModify);
+    KeepModified keep(dict.GetDoc());
+    GADict view = GetViewModeDict(true);
+    if (!view.Has(FlagOf(type))) {
+        if (HasPageBox(type)) view.Put(GetBoxKey(type), NewRectArray(dict.GetDoc(), GetPageBox(type)));
+        view.Put(FlagOf(type), GABool(dict.GetDoc(), true, kGADirect));
+    }
+    imp->SetPageBox(type, box);
+}
+
+void GOPage::ResolveAltBox(int32_t type) {
+    if (!Inherits(type)) return;
+    GADict view = GetViewModeDict();
+    if (!view.IsValid()) return;
+    CheckPermissions(GOPermission::kModify);
+    KeepModified keep(dict.GetDoc());
+    const GName& key = GetBoxKey(type);
+    if (view.Has(FlagOf(type))) {
+        const GAObject saved = view.Get(key);
+        if (IsArray(saved)) {
+            imp->SetPageBox(type, ReadRect(saved));
+            view.Remove(key);
+        } else if (type == kCropBox) {
+            dict.Remove(kCropBoxKey);
+        }
+        view.Remove(FlagOf(type));
+    }
+    if (!view.Has(kUsingAltContents) && !view.Has(kUsingAltCropBox) && !view.Has(kUsingAltMediaBox))
+        dict.Remove(kViewModeSupport);
+}
+
+GMatrix GOPage::Matrix(double unit) const {
+    GMatrix m;
+    const int32_t r = GetRotate();
+    if (r % 360 != 0) {
+        if (r == 90 || r == -270) {
+            m = {0, -1, 1, 0, 0, 0};
+        } else if (r == 180 || r == -180) {
+            m = {-1, 0, 0, -1, 0, 0};
+        } else if (r == 270 || r == -90) {
+            m = {0, 1, -1, 0, 0, 0};
+        } else {
+            const double t = -static_cast<double>(r) * 0.017453292519943295;
+            m = {std::cos(t), std::sin(t), -std::sin(t), std::cos(t), 0, 0};
+        }
+        const GRect media = GetPageBox(kMediaBox);
+        GRect turned = media;
+        turned.Transform(m);
+        m.e = media.x0 - turned.x0;
+        m.f = media.y0 - turned.y0;
+    }
+    if (unit != 1) {
+        m.a *= unit;
+        m.b *= unit;
+        m.c *= unit;
+        m.d *= unit;
+        m.e *= unit;
+        m.f *= unit;
+    }
+    return m;
+}
+
+GMatrix GOPage::GetDefaultMatrix() const { return Matrix(GetUserUnit()); }
+
+GMatrix GOPage::GetRotationMatrix() const { return Matrix(1); }
+
+void GOPage::BoxExtent(int32_t type, double& w, double& h) const {
+    const GRect box = GetPageBox(type, type != kMediaBox);
+    if (box.IsUnbounded()) {
+        w = h = kInfinity;
+        return;
+    }
+    w = box.x1 - box.x0;
+    h = box.y1 - box.y0;
+}
+
+GONativePageImp::~GONativePageImp() = default;
+GOPageImp::~GOPageImp() = default;
+
+void GONativePageImp::SetPageBox(int32_t type, const GRect& box) {
+    GADict dict = GetPage()->GetDict();
+    dict.Put(GOPage::GetBoxKey(type), NewRectArray(dict.GetDoc(), box));
+}
+
+void GONativePageImp::RemovePageBox(int32_t type) {
+    GOPage* page = GetPage();
+    GADict dict = page->GetDict();
+    switch (type) {
+        case GOPage::kArtBox:
+        case GOPage::kTrimBox:
+        case GOPage::kBleedBox:
+            dict.Remove(GOPage::GetBoxKey(type));
+            return;
+        case GOPage::kCropBox:
+            if (!page->HasPageBox(type)) return;
+            if (page->GetDocument() != nullptr) page->GetDocument()->NormalizePageTree();
+            dict.Remove(kCropBoxKey);
+            return;
+        default:
+            return;
+    }
+}
+
+void GONativePageImp::AddAnnotation(GOAnnotation* annotation) {
+    GADict dict = GetPage()->GetDict();
+    GAObject annots = dict.Get(kAnnots);
+    if (!IsArray(annots)) {
+        annots = GAArray(dict.GetDoc(), kGAIndirect);
+        dict.Put(kAnnots, annots);
+    }
+    GAArray(annots).Append(annotation->GetDict());
+}
+
+bool GONativePageImp::RemoveAnnotation(GOAnnotation* annotation) {
+    GADict dict = GetPage()->GetDict();
+    const GAObject annots = dict.Get(kAnnots);
+    if (!IsArray(annots)) return false;
+    GAArray array(annots);
+    bool removed = false;
+    for (int32_t i = 0; i < array.GetCount(); ++i) {
+        if (GOPageTree::IsSameObject(array.Get(i), annotation->GetDict())) {
+            array.Remove(i);
+            removed = true;
+            break;
+        }
+    }
+    if (array.GetCount() == 0) dict.Remove(kAnnots);
+    return removed;
+}
+
+void GONativePageImp::SetRotate(int32_t degrees) {
+    int32_t r = degrees % 360;
+    if (r < 0) r += 360;
+    if (r == GetPage()->GetRotate()) return;
+    GADict dict = GetPage()->GetDict();
+    dict.Put(kRotate, GANumber(dict.GetDoc(), kGADirect, r));
+}

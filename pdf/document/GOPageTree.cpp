@@ -1,0 +1,129 @@
+#include "pdf/document/GOPageTree.h"
+
+#include <cstdint>
+
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectKey.h"
+
+namespace GOPageTree {
+
+using namespace GODocumentKey;
+
+namespace {
+
+bool TypeIs(const GAObject& type, const GBuffer& bytes) {
+    return type.GetType() == kGANameType && GAName(type).GetBytes() == bytes;
+}
+
+std::pair<int64_t, const void*> Identity(const GAObject& node) {
+    if (node.IsIndirect())
+        return {(int64_t(node.GetObjectNumber()) << 16) | node.GetGenerationNumber(), nullptr};
+    return {-1, node.GetImp()};
+}
+
+}  // namespace
+
+bool IsInnerNode(const GADict& node) {
+    const GAObject type = node.Get(kType);
+    if (type.GetType() == kGANameType) return GAName(type).GetBytes() == GODocumentValue::kPages;
+    return type.GetType() == kGANullType && node.Get(kKids).GetType() == kGAArrayType;
+}
+
+bool IsPage(const GADict& node) {
+    return !IsInnerNode(node) && TypeIs(node.Get(kType), GODocumentValue::kPage);
+}
+
+bool IsSameObject(const GAObject& a, const GAObject& b) {
+    return a.IsValid() && b.IsValid() && GAObjectKey(a) == GAObjectKey(b);
+}
+
+int64_t LeafCount(const GADict& node) {
+    if (!IsInnerNode(node)) return 1;
+    const GAObject count = node.Get(kCount);
+    if (count.GetType() != kGANumberType) return 0;
+    const int64_t n = GANumber(count).GetInt64();
+    return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : n;
+}
+
+void VisitedSet::Enter(const GAObject& node, int32_t depth) {
+    if (!TryEnter(node, depth)) throw GAExWrongObjectType();
+}
+
+bool VisitedSet::TryEnter(const GAObject& node, int32_t depth) {
+    if (depth > kMaxDepth) return false;
+    const std::pair<int64_t, const void*> id = GOPageTree::Identity(node);
+    for (int32_t i = 0; i < used; ++i) {
+        if (first[i] == id) return false;
+    }
+    if (!more.empty() && more.count(id) != 0) return false;
+    if (used < kInPlace) {
+        first[used++] = id;
+        return true;
+    }
+    return more.insert(id).second;
+}
+
+GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* path) {
+    if (k < 0) return GADict();
+    VisitedSet visited;
+    GADict node = root;
+    GAArray kids;
+    bool haveKids = false;
+    int32_t depth = 0;
+    int32_t i = 0;
+    int64_t passed = 0;
+    visited.Enter(node, depth);
+    while (passed < total) {
+        if (!IsInnerNode(node)) {
+            if (!TypeIs(node.Get(kType), GODocumentValue::kPage)) throw GAExWrongObjectType();
+            if (passed == k) return node;
+            ++passed;
+            ++i;
+        } else {
+            const int64_t count = LeafCount(node);
+            if (passed + count <= k) {
+                passed += count;
+                ++i;
+            } else {
+                kids = node.GetArray(kKids);
+                haveKids = true;
+                ++depth;
+                if (path != nullptr) path->Append(GOPageTreeStep{node, -1});
+                i = 0;
+            }
+        }
+        if (!haveKids || i >= kids.GetCount()) return GADict();
+        node = kids.GetDict(i);
+        visited.Enter(node, depth);
+        if (path != nullptr) (*path)[path->GetCount() - 1].kid = i;
+    }
+    return GADict();
+}
+
+int64_t IndexOfPage(const GADict& page) {
+    VisitedSet visited;
+    int64_t index = 0;
+    GADict node = page;
+    int32_t depth = 0;
+    visited.Enter(node, depth);
+    while (node.Get(kParent).GetType() == kGADictType) {
+        const GADict parent = node.GetDict(kParent);
+        visited.Enter(parent, ++depth);
+        const GAArray kids = parent.GetArray(kKids);
+        const int32_t n = kids.GetCount();
+        int32_t at = 0;
+        for (; at < n; ++at) {
+            const GAObject kid = kids.Get(at);
+            if (IsSameObject(kid, node)) break;
+            index += kid.GetType() == kGADictType ? LeafCount(GADict(kid)) : 1;
+        }
+        if (at == n) throw GAExWrongObjectType();
+        node = parent;
+    }
+    return index;
+}
+
+}  // namespace GOPageTree

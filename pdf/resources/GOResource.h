@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/core/GRefCount.h"
+#include "pdf/content/GOObject.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObject.h"
+
+// A named resource of a content: a model object over its PDF object, shared
+// by reference count and cached by the object factory.
+class GOResource : public GOObject, public GRefCount {
+public:
+    explicit GOResource(const GAObject& object) : object(object) {}
+    ~GOResource() override;
+
+    const GAObject& GetObject() const { return object; }
+    GAObject& GetObject() { return object; }
+
+    void Accept(GOVisitor*) override {}
+
+private:
+    GAObject object;
+};
+
+// A property list of marked content, named in the Properties category.
+class GOPropertiesResource : public GOResource {
+public:
+    explicit GOPropertiesResource(const GADict& dict) : GOResource(dict) {}
+    ~GOPropertiesResource() override;
+
+    GADict GetDict() const { return GADict(GetObject()); }
+    // A copy over the same dictionary, which the strategy may copy.
+    GOObject* Clone(GOCloneStrategy* strategy) override;
+};

@@ -1,0 +1,15 @@
+// Replays the checked-in seeds of the page access fuzz target through the
+// entry function the fuzzer calls.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/PageAccessFuzzEntries.h"
+#include "pdf/document/GOLib.h"
+#include "support/FuzzReplay.h"
+
+TEST(PageAccessFuzzCorpusReplay, Open) {
+    ASSERT_TRUE(GOLib::Initialize());
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PageAccessFuzz", vandrelfuzz::FuzzPageAccess);
+    EXPECT_TRUE(vandrelfuzz::FuzzPageAccess(nullptr, 0));
+    GOLib::Terminate();
+}
