@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/core/GException.h"
+#include "base/core/GString.h"
 #include "base/filehandler/AppleFiles.h"
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/GQt.h"
-#include "base/core/GString.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
 #include "core/runtime/services/BaseFileHandler.h"
