@@ -170,6 +170,11 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::Flow",
                              "MXCore::FlowObject",
                              "MXCore::FlowObjectField",
+                             "MXCore::CachedFlowObject",
+                             "MXCore::CachedFlowsManager",
+                             "MXCore::LeaveOriginalInfo",
+                             "MXCore::LeaveOriginalsList",
+                             "MXCore::Validation",
                              "MXCore::XmlFieldHelper",
                              "MXCore::MarloxFieldValueEngine",
                              "MXCore::LibXmlLogRedirecter",
@@ -323,7 +328,8 @@ protected:
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
                                  "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt",
-                                 "property set: 0", "flow definitions: 12", "stopped"})
+                                 "property set: 0", "flow definitions: 12", "leave originals: yes 1",
+                                 "file type valid: yes", "flow cache: shared 1", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 
