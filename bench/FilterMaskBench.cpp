@@ -39,7 +39,12 @@ std::vector<std::string> Names() {
         }
         const std::string stem = stems[i % 6];
         name += stem;
-        name += stem == "job-" ? std::to_string(i % 100 + 5).substr(0, 2) : " " + std::to_string(i);
+        if (stem == "job-") {
+            name += std::to_string(i % 100 + 5).substr(0, 2);
+        } else {
+            name += ' ';
+            name += std::to_string(i);
+        }
         name += extensions[(i / 6) % 7];
         names.push_back(name);
     }

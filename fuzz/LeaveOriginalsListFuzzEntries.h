@@ -27,7 +27,9 @@ inline bool SameEntry(const MXCore::LeaveOriginalInfo& a, const MXCore::LeaveOri
     // Dates go out to the second, and only those the ISO form can hold.
     const QString written = a.fileDate.isValid() ? a.fileDate.toString(Qt::ISODate) : QString();
     if (written.isEmpty()) return !b.fileDate.isValid();
-    return b.fileDate.isValid() && b.fileDate.toSecsSinceEpoch() == a.fileDate.toSecsSinceEpoch();
+    // Before 1970 the seconds since the epoch round toward zero: compare
+    // the times with their milliseconds dropped.
+    return b.fileDate == a.fileDate.addMSecs(-a.fileDate.time().msec());
 }
 
 inline void* UseLeaveOriginalsFile(void* argument) {
