@@ -32,9 +32,9 @@ inline void* UseMask(void* argument) {
     // The mask taken as one wildcard answers as Qt's expression of it; with
     // at most three "*" the expression never backtracks for long.
     const QString pattern = mask.left(64);
-    if (pattern.count(u'*') <= 3) {
+    const QRegularExpression expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    if (pattern.count(u'*') <= 3 && expression.isValid()) {
         const MXCore::FilePatternsFilter wildcard({pattern});
-        const QRegularExpression expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
         for (qsizetype i = 0; i < lines.size() && i < 16; ++i) {
             const QString bare = MXCore::StaticFileManager::fileNameWithoutPrefix(lines[i]);
             const bool matched =

@@ -83,9 +83,15 @@ bool PlainWildcardMatches(QStringView pattern, QStringView name) {
     return true;
 }
 
+// An expression that does not compile matches nothing (and is not asked,
+// which would warn on every name).
+bool Matches(const QRegularExpression& expression, const QString& name) {
+    return expression.isValid() && expression.match(name).hasMatch();
+}
+
 bool AnyMatches(const QList<QRegularExpression>& expressions, const QString& name) {
     for (const QRegularExpression& expression : expressions)
-        if (expression.match(name).hasMatch()) return true;
+        if (Matches(expression, name)) return true;
     return false;
 }
 
@@ -139,7 +145,7 @@ bool FilePatternsFilter::matchesName(const QString& name) const {
             continue;
         }
         if (!copy) copy = code.isEmpty() ? name : bare.toString();
-        if (mPatterns[i].match(*copy).hasMatch()) return true;
+        if (Matches(mPatterns[i], *copy)) return true;
     }
     return false;
 }

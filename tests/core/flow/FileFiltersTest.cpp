@@ -280,6 +280,18 @@ TEST_F(FileFiltersTest, ConditionsReadTheCopiedProperty) {
 
 // Names of ASCII letters are matched without the regular expression; the
 // answers must stay those of Qt's wildcard expressions, whatever the name.
+// A character set left open makes no expression: it matches nothing.
+TEST(FilePatternsFilterTest, AnOpenCharacterSetMatchesNothing) {
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            ADD_FAILURE() << "Qt warned: " << text.toStdString();
+        });
+    const FilePatternsFilter filter({"[ab", "*.pdf"});
+    EXPECT_EQ(filter.match(QFileInfo("/nonexistent/[ab"), nullptr), NoMatch);
+    EXPECT_EQ(filter.match(QFileInfo("/nonexistent/\u00e4.pdf"), nullptr), Match);
+    qInstallMessageHandler(previous);
+}
+
 TEST(FilePatternsFilterTest, WildcardsAnswerAsTheirRegularExpressions) {
     const QStringList patterns = {"*.pdf", "*.PDF", "job-??.tif", "*proof*", "~*",  "a*b*c",   "*",    "?",
                                   "",      "*a*a*", "[ab]*",      "*k*",     "s*",  "*.p?f",   "a\\b", "*/x",
