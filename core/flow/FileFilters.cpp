@@ -61,9 +61,15 @@ bool PartAt(QStringView part, QStringView name, qsizetype at) {
 // last at the end, and each part between takes its first place after the
 // one before.
 bool PlainWildcardMatches(QStringView pattern, QStringView name) {
-    const qsizetype firstStar = pattern.indexOf(u'*');
-    if (firstStar < 0) return pattern.size() == name.size() && PartAt(pattern, name, 0);
-    const qsizetype lastStar = pattern.lastIndexOf(u'*');
+    // Patterns are short: plain loops find their "*" faster than a search.
+    const auto starFrom = [pattern](qsizetype from) {
+        while (from < pattern.size() && pattern[from] != u'*') ++from;
+        return from;
+    };
+    const qsizetype firstStar = starFrom(0);
+    if (firstStar == pattern.size()) return pattern.size() == name.size() && PartAt(pattern, name, 0);
+    qsizetype lastStar = pattern.size() - 1;
+    while (pattern[lastStar] != u'*') --lastStar;
     const QStringView head = pattern.first(firstStar);
     const QStringView tail = pattern.sliced(lastStar + 1);
     if (head.size() + tail.size() > name.size()) return false;
@@ -71,7 +77,7 @@ bool PlainWildcardMatches(QStringView pattern, QStringView name) {
     const qsizetype end = name.size() - tail.size();
     qsizetype at = head.size();
     for (qsizetype from = firstStar + 1; from < lastStar;) {
-        const qsizetype next = pattern.indexOf(u'*', from);
+        const qsizetype next = starFrom(from);
         const QStringView part = pattern.sliced(from, next - from);
         from = next + 1;
         if (part.isEmpty()) continue;
