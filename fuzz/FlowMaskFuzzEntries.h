@@ -2,10 +2,11 @@
 
 // The body of the fuzz target for filter masks: the first line is a mask
 // value as a folder's skip list holds it, each further line a name matched
-// against the filter it builds. Shared with the test that replays its
+// against the filter it builds, and against the mask as one wildcard. Shared with the test that replays its
 // seeds. Answers false when an invariant breaks.
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "SmallStack.h"
 #include "core/flow/FileFilter.h"
+#include "core/runtime/jobfiles/StaticFileManager.h"
 
 namespace vandrelfuzz {
 
@@ -25,6 +27,22 @@ inline void* UseMask(void* argument) {
     auto* run = static_cast<MaskRun*>(argument);
     QStringList lines = run->text.split(u'\n');
     const QString mask = lines.takeFirst();
+    // Qt refuses (and warns about) a path that holds a NUL.
+    for (QString& line : lines) line = line.left(64).replace(u'/', u'_').replace(QChar(0), u'_');
+    // The mask taken as one wildcard answers as Qt's expression of it; with
+    // at most three "*" the expression never backtracks for long.
+    const QString pattern = mask.left(64);
+    const QRegularExpression expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    if (pattern.count(u'*') <= 3 && expression.isValid()) {
+        const MXCore::FilePatternsFilter wildcard({pattern});
+        for (qsizetype i = 0; i < lines.size() && i < 16; ++i) {
+            const QString bare = MXCore::StaticFileManager::fileNameWithoutPrefix(lines[i]);
+            const bool matched =
+                wildcard.match(QFileInfo(QStringLiteral("/nonexistent-mask-fuzz/") + lines[i]), nullptr) ==
+                MXCore::Match;
+            if (matched != expression.match(bare).hasMatch()) run->ok = false;
+        }
+    }
     const MXCore::FileFilter::Pointer filter = MXCore::FileFilter::getSkipFoldersFilter(mask);
     if (!filter) return nullptr;
     // Matching an arbitrary regular expression is not bounded; those only
@@ -33,7 +51,7 @@ inline void* UseMask(void* argument) {
     // Names stay short and in a folder that does not exist, so that no
     // pattern backtracks for long and the file-types filter finds no file.
     for (qsizetype i = 0; i < lines.size() && i < 16; ++i) {
-        const QString name = lines[i].left(64).replace(u'/', u'_');
+        const QString& name = lines[i];
         const MXCore::FilterResult result =
             filter->match(QFileInfo(QStringLiteral("/nonexistent-mask-fuzz/") + name), nullptr);
         if (result == MXCore::Failed) run->ok = false;

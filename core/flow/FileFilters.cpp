@@ -27,9 +27,77 @@ QRegularExpression Wildcard(const QString& pattern) {
 
 QString MatchName(const QFileInfo& item) { return StaticFileManager::fileNameWithoutPrefix(item.fileName()); }
 
+// Whether the wildcard pattern compares the same without its regular
+// expression on a plain name: ASCII without a character set ("[...]").
+bool IsPlainWildcard(const QString& pattern) {
+    for (QChar c : pattern)
+        if (c.unicode() > 0x7f || c == u'[') return false;
+    return true;
+}
+
+// ASCII without "/": no letter of it has a case partner outside ASCII, and
+// "*" and "?" take every character of it.
+bool IsPlainName(QStringView name) {
+    for (QChar c : name)
+        if (c.unicode() > 0x7f || c == u'/') return false;
+    return true;
+}
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+// Whether the part of a plain wildcard between two "*" (in small letters)
+// stands in the name at that place.
+bool PartAt(QStringView part, QStringView name, qsizetype at) {
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const char16_t c = part[i].unicode();
+        if (c != u'?' && c != FoldAscii(name[at + i].unicode())) return false;
+    }
+    return true;
+}
+
+// A plain wildcard (in small letters) over a plain name, as its regular
+// expression answers: the whole name, "*" any run, "?" any one character,
+// the rest itself in either case. The first part stands at the start, the
+// last at the end, and each part between takes its first place after the
+// one before.
+bool PlainWildcardMatches(QStringView pattern, QStringView name) {
+    // Patterns are short: plain loops find their "*" faster than a search.
+    const auto starFrom = [pattern](qsizetype from) {
+        while (from < pattern.size() && pattern[from] != u'*') ++from;
+        return from;
+    };
+    const qsizetype firstStar = starFrom(0);
+    if (firstStar == pattern.size()) return pattern.size() == name.size() && PartAt(pattern, name, 0);
+    qsizetype lastStar = pattern.size() - 1;
+    while (pattern[lastStar] != u'*') --lastStar;
+    const QStringView head = pattern.first(firstStar);
+    const QStringView tail = pattern.sliced(lastStar + 1);
+    if (head.size() + tail.size() > name.size()) return false;
+    if (!PartAt(head, name, 0) || !PartAt(tail, name, name.size() - tail.size())) return false;
+    const qsizetype end = name.size() - tail.size();
+    qsizetype at = head.size();
+    for (qsizetype from = firstStar + 1; from < lastStar;) {
+        const qsizetype next = starFrom(from);
+        const QStringView part = pattern.sliced(from, next - from);
+        from = next + 1;
+        if (part.isEmpty()) continue;
+        qsizetype place = at;
+        while (place + part.size() <= end && !PartAt(part, name, place)) ++place;
+        if (place + part.size() > end) return false;
+        at = place + part.size();
+    }
+    return true;
+}
+
+// An expression that does not compile matches nothing (and is not asked,
+// which would warn on every name).
+bool Matches(const QRegularExpression& expression, const QString& name) {
+    return expression.isValid() && expression.match(name).hasMatch();
+}
+
 bool AnyMatches(const QList<QRegularExpression>& expressions, const QString& name) {
     for (const QRegularExpression& expression : expressions)
-        if (expression.match(name).hasMatch()) return true;
+        if (Matches(expression, name)) return true;
     return false;
 }
 
@@ -61,11 +129,31 @@ FilterResult NoFilesFilter::match(const QFileInfo&, const IJT*) const { return N
 
 FilePatternsFilter::FilePatternsFilter(const QList<QString>& patterns) {
     mPatterns.reserve(patterns.size());
-    for (const QString& pattern : patterns) mPatterns.append(Wildcard(pattern));
+    mPlainPatterns.reserve(patterns.size());
+    for (const QString& pattern : patterns) {
+        mPatterns.append(Wildcard(pattern));
+        mPlainPatterns.append(IsPlainWildcard(pattern) ? std::optional<QString>(pattern.toLower())
+                                                       : std::nullopt);
+    }
 }
 
 bool FilePatternsFilter::matchesName(const QString& name) const {
-    return AnyMatches(mPatterns, StaticFileManager::fileNameWithoutPrefix(name));
+    // The name without its job prefix ("_" code "_"), copied only for the
+    // expressions.
+    const QString code = StaticFileManager::getPrefix(name);
+    const QStringView bare = code.isEmpty() ? QStringView(name) : QStringView(name).sliced(code.size() + 2);
+    const bool plain = IsPlainName(bare);
+    std::optional<QString> copy;
+    for (qsizetype i = 0; i < mPatterns.size(); ++i) {
+        const std::optional<QString>& wildcard = mPlainPatterns[i];
+        if (plain && wildcard) {
+            if (PlainWildcardMatches(*wildcard, bare)) return true;
+            continue;
+        }
+        if (!copy) copy = code.isEmpty() ? name : bare.toString();
+        if (Matches(mPatterns[i], *copy)) return true;
+    }
+    return false;
 }
 
 FilterResult FilePatternsFilter::match(const QFileInfo& item, const IJT*) const {
@@ -78,6 +166,7 @@ FileTypesFilter::FileTypesFilter(const QList<QString>& patterns) : FilePatternsF
         if (mPatterns[i].pattern() == jobFolder) {
             mJobFolders = true;
             mPatterns.removeAt(i);
+            mPlainPatterns.removeAt(i);
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/runtime/VandrelExport.h"
 
@@ -69,6 +70,9 @@ protected:
     bool matchesName(const QString& name) const;
 
     QList<QRegularExpression> mPatterns;
+    // Beside each expression its pattern in small letters, when a plain name
+    // may be matched without the expression.
+    QList<std::optional<QString>> mPlainPatterns;
 };
 
 // The patterns of file types: a folder matches by "Job Folder" or by a

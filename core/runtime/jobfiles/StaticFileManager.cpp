@@ -16,11 +16,13 @@ namespace {
 constexpr int kCodeLength = 5;
 constexpr int kPrefixLength = kCodeLength + 2;
 const QString kJobPrefixFormat = QStringLiteral("_%1_");
-const QString kJobCodePatternText = QStringLiteral("^[A-Z0-9]{%1}$");
 
-const QRegularExpression& JobCodePattern() {
-    static const QRegularExpression pattern(kJobCodePatternText.arg(kCodeLength));
-    return pattern;
+// A job code: kCodeLength capital letters A to Z or digits.
+bool IsJobCode(QStringView code) {
+    if (code.size() != kCodeLength) return false;
+    for (QChar c : code)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;
+    return true;
 }
 
 QString Tidy(const QString& path) {
@@ -41,10 +43,9 @@ void MakeOwnerWritable(const QFileInfo& entry) {
 
 QString StaticFileManager::getPrefix(const QString& name) {
     if (name.size() < kPrefixLength + 1) return {};
-    const QString code = name.mid(1, kCodeLength);
-    if (name[0] == QLatin1Char('_') && name[kPrefixLength - 1] == QLatin1Char('_') &&
-        JobCodePattern().match(code).hasMatch())
-        return code;
+    const QStringView code = QStringView(name).mid(1, kCodeLength);
+    if (name[0] == QLatin1Char('_') && name[kPrefixLength - 1] == QLatin1Char('_') && IsJobCode(code))
+        return code.toString();
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "base/filehandler/PcExchange.h"
 #include "core/flow/FileFilters.h"
 #include "core/jobs/IJT.h"
+#include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/variables/NodeJSScriptExpressionProcessor.h"
 
 using namespace MXCore;
@@ -274,6 +276,60 @@ TEST_F(FileFiltersTest, ConditionsReadTheCopiedProperty) {
         EXPECT_EQ(ConditionWithVariablesFilter(object, QString::fromLatin1(name)).match(item, ticket.get()),
                   expected)
             << name;
+}
+
+// Names of ASCII letters are matched without the regular expression; the
+// answers must stay those of Qt's wildcard expressions, whatever the name.
+// A character set left open makes no expression: it matches nothing.
+TEST(FilePatternsFilterTest, AnOpenCharacterSetMatchesNothing) {
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            ADD_FAILURE() << "Qt warned: " << text.toStdString();
+        });
+    const FilePatternsFilter filter({"[ab", "*.pdf"});
+    EXPECT_EQ(filter.match(QFileInfo("/nonexistent/[ab"), nullptr), NoMatch);
+    EXPECT_EQ(filter.match(QFileInfo("/nonexistent/\u00e4.pdf"), nullptr), Match);
+    qInstallMessageHandler(previous);
+}
+
+TEST(FilePatternsFilterTest, WildcardsAnswerAsTheirRegularExpressions) {
+    const QStringList patterns = {"*.pdf", "*.PDF", "job-??.tif", "*proof*", "~*",  "a*b*c",   "*",    "?",
+                                  "",      "*a*a*", "[ab]*",      "*k*",     "s*",  "*.p?f",   "a\\b", "*/x",
+                                  "**",    "*?",    "a*",         "*c",      "ss*", "STRASSE*"};
+    const QStringList names = {"report.pdf",
+                               "REPORT.PDF",
+                               "_AB12C_report.pdf",
+                               "_ab12c_report.pdf",
+                               "_AB12C_",
+                               "job-12.tif",
+                               "job-1.tif",
+                               "Proofs",
+                               "x~y",
+                               "~lock",
+                               "abc",
+                               "aXbYc",
+                               "ac",
+                               "a",
+                               "",
+                               "aaa",
+                               "a.pdf.txt",
+                               "b",
+                               QString(QChar(0x212A)) + "elvin",
+                               QString(QChar(0x17F)) + "tra" + QChar(0xDF) + "e.pdf",
+                               QString::fromUtf8("\xc3\x84.pdf"),
+                               "a\\b",
+                               "a\nb",
+                               "a.p\nf",
+                               "x\x01y"};
+    for (const QString& pattern : patterns) {
+        const FilePatternsFilter filter({pattern});
+        const QRegularExpression expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+        for (const QString& name : names) {
+            const bool expected = expression.match(StaticFileManager::fileNameWithoutPrefix(name)).hasMatch();
+            EXPECT_EQ(filter.match(QFileInfo("/nonexistent/" + name), nullptr) == Match, expected)
+                << pattern.toStdString() << " " << name.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "../../../fuzz/FlowMaskFuzzEntries.h"
 #include "../../../fuzz/FlowRegExpFuzzEntries.h"
 #include "../../../fuzz/FlowTextFuzzEntries.h"
+#include "../../../fuzz/LeaveOriginalsListFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
@@ -15,5 +16,9 @@ TEST(FlowFuzzCorpusReplay, RegExpValues) {
 TEST(FlowFuzzCorpusReplay, FlowTexts) { fuzzreplay::Replay("FlowTextFuzz", vandrelfuzz::FuzzFlowText); }
 
 TEST(FlowFuzzCorpusReplay, FilterMasks) { fuzzreplay::Replay("FlowMaskFuzz", vandrelfuzz::FuzzFlowMask); }
+
+TEST(FlowFuzzCorpusReplay, LeaveOriginalsLists) {
+    fuzzreplay::Replay("LeaveOriginalsListFuzz", vandrelfuzz::FuzzLeaveOriginalsList);
+}
 
 }  // namespace

@@ -448,4 +448,19 @@ TEST(FlowElementsTest, AutomanagedFolderWithoutItsPathIsReported) {
     EXPECT_EQ(Messages(), QStringList{"Invalid folder path|getFolderPath"});
 }
 
+TEST(FlowElementsTest, PlainFolderWithAnEmptyPathIsReported) {
+    std::unique_ptr<Flow> flow =
+        FlowOf(Object("1", "object", "<Path></Path>") + Object("2", "object", "<Path>/in</Path>") +
+               Object("3", "object", ""));
+    Messages();
+    EXPECT_TRUE(flow->getFlowObject("1").getFolderPath(true).isEmpty());
+    EXPECT_TRUE(Messages().isEmpty()) << "quiet";
+    EXPECT_TRUE(flow->getFlowObject("1").getFolderPath(false).isEmpty());
+    EXPECT_EQ(Messages(), QStringList{"Invalid folder path|getFolderPath"});
+    // A path, or no path property at all, is not reported.
+    EXPECT_EQ(flow->getFlowObject("2").getFolderPath(false), "/in");
+    EXPECT_TRUE(flow->getFlowObject("3").getFolderPath(false).isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
 }  // namespace

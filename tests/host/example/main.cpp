@@ -1,6 +1,7 @@
 // A host of the library: starts it, installs its services, uses them and
 // stops it again.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -10,7 +11,10 @@
 
 #include "core/fields/ScriptPackageManifest.h"
 #include "core/fields/StringCipher.h"
+#include "core/flow/CachedFlowsManager.h"
 #include "core/flow/FlowDefinitions.h"
+#include "core/flow/FlowObjectField.h"
+#include "core/flow/LeaveOriginalsList.h"
 #include "core/jobs/IJT.h"
 #include "core/jobs/ScriptPackageWrapper.h"
 #include "core/metadata/DatasetTypes.h"
@@ -23,6 +27,7 @@
 #include "core/runtime/services/SimpleFileHandler.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/variables/DBRequest.h"
+#include "core/variables/Validation.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
@@ -154,6 +159,35 @@ int main(int argc, char** argv) {
     request.SetSqlStatement("select 1");
     std::printf("database request: %s\n",
                 qPrintable(MXCore::DBVariableHelper::ToVariable(request).formatVariableAsText()));
+    // A leave-originals list written and read back, a value checked against
+    // the built-in file types, and a cache of loaded flows.
+    {
+        const QString listPath = folder.filePath("originals.xml");
+        MXCore::LeaveOriginalsList* list = MXCore::LeaveOriginalsList::create(listPath, folder.path());
+        const bool added = list && list->addRow(folder.filePath("a.pdf"), QDateTime::currentDateTimeUtc(), 1);
+        delete list;
+        MXCore::LeaveOriginalsList* reopened = MXCore::LeaveOriginalsList::open(listPath);
+        std::printf("leave originals: %s %d\n", added ? "yes" : "no",
+                    reopened ? int(reopened->getStoredFilesPath().size()) : -1);
+        delete reopened;
+    }
+    PropertyDefinition fileType;
+    fileType.subtype = "filetype";
+    fileType.value = "Adobe PDF (*.pdf)";
+    std::printf("file type valid: %s\n",
+                MXCore::Validation(true, false).isValid(fileType, nullptr) ? "yes" : "no");
+    struct HostFlowCache : MXCore::CachedFlowsManager {
+        quint32 getCacheSize() override { return 4; }
+        MXCore::CachedFlowObject* loadFlow(const QString&, const QString&) override {
+            ++loads;
+            return new MXCore::CachedFlowObject;
+        }
+        int loads = 0;
+    } cache;
+    const QString flowPath = folder.filePath("originals.xml");
+    const bool shared =
+        cache.getCachedFlowPrivate(flowPath, "k") == cache.getCachedFlowPrivate(flowPath, "k");
+    std::printf("flow cache: %s %d\n", shared ? "shared" : "apart", cache.loads);
 
     // Last, the library stops; the services go at process exit.
     delete library;
