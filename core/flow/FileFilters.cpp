@@ -137,11 +137,10 @@ FilePatternsFilter::FilePatternsFilter(const QList<QString>& patterns) {
     }
 }
 
-bool FilePatternsFilter::matchesName(const QString& name) const {
+bool FilePatternsFilter::matchesName(QStringView name) const {
     // The name without its job prefix ("_" code "_"), copied only for the
     // expressions.
-    const QString code = StaticFileManager::getPrefix(name);
-    const QStringView bare = code.isEmpty() ? QStringView(name) : QStringView(name).sliced(code.size() + 2);
+    const QStringView bare = name.sliced(StaticFileManager::prefixLength(name));
     const bool plain = IsPlainName(bare);
     std::optional<QString> copy;
     for (qsizetype i = 0; i < mPatterns.size(); ++i) {
@@ -150,14 +149,18 @@ bool FilePatternsFilter::matchesName(const QString& name) const {
             if (PlainWildcardMatches(*wildcard, bare)) return true;
             continue;
         }
-        if (!copy) copy = code.isEmpty() ? name : bare.toString();
+        if (!copy) copy = bare.toString();
         if (Matches(mPatterns[i], *copy)) return true;
     }
     return false;
 }
 
 FilterResult FilePatternsFilter::match(const QFileInfo& item, const IJT*) const {
-    return matchesName(item.fileName()) ? Match : NoMatch;
+    // A plain path's name is what follows its last "/", as QFileInfo gives
+    // it, seen without a copy; a resource path asks QFileInfo.
+    const QString path = item.filePath();
+    if (path.startsWith(u':')) return matchesName(item.fileName()) ? Match : NoMatch;
+    return matchesName(QStringView(path).sliced(path.lastIndexOf(u'/') + 1)) ? Match : NoMatch;
 }
 
 FileTypesFilter::FileTypesFilter(const QList<QString>& patterns) : FilePatternsFilter(patterns) {

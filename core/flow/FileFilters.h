@@ -67,7 +67,7 @@ public:
 
 protected:
     // The first pattern that covers the name without its job prefix.
-    bool matchesName(const QString& name) const;
+    bool matchesName(QStringView name) const;
 
     QList<QRegularExpression> mPatterns;
     // Beside each expression its pattern in small letters, when a plain name

@@ -41,12 +41,16 @@ void MakeOwnerWritable(const QFileInfo& entry) {
 
 }  // namespace
 
-QString StaticFileManager::getPrefix(const QString& name) {
-    if (name.size() < kPrefixLength + 1) return {};
-    const QStringView code = QStringView(name).mid(1, kCodeLength);
+qsizetype StaticFileManager::prefixLength(QStringView name) {
+    if (name.size() < kPrefixLength + 1) return 0;
+    const QStringView code = name.mid(1, kCodeLength);
     if (name[0] == QLatin1Char('_') && name[kPrefixLength - 1] == QLatin1Char('_') && IsJobCode(code))
-        return code.toString();
-    return {};
+        return kPrefixLength;
+    return 0;
+}
+
+QString StaticFileManager::getPrefix(const QString& name) {
+    return prefixLength(name) ? name.mid(1, kCodeLength) : QString();
 }
 
 QString StaticFileManager::generateFileName(const QString& name, const QString& code, bool strip,

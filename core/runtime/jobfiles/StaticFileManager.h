@@ -19,6 +19,9 @@ public:
 
     // The code of the name's prefix, or a null text.
     static QString getPrefix(const QString& name);
+    // The length of the name's job prefix ("_", the code, "_"), 0 when it
+    // has none.
+    static qsizetype prefixLength(QStringView name);
     // "_" + code + "_" + name; strip removes the name's own prefix first
     // (reported, unless quiet, when it has none). The code is not checked.
     static QString generateFileName(const QString& name, const QString& code, bool strip, bool quiet);
