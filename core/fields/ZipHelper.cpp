@@ -112,22 +112,23 @@ bool Extract(const QString& archive, const QString& destinationPath, const std::
         if (!name) return false;
         const QString target = name->isEmpty() ? QString() : QDir::cleanPath(run.rule(*name));
         if (!target.isEmpty() && Inside(target, destination)) {
-            const ZipReader::SaveResult saved = reader.saveCurrentEntry(target, destination);
+            QString path;
+            const ZipReader::SaveResult saved = reader.saveCurrentEntry(target, destination, &path);
             if (saved == ZipReader::SaveResult::Failed) return false;
             if (saved == ZipReader::SaveResult::Saved) {
                 if (added) {
-                    const QByteArray native = QFile::encodeName(target);
+                    const QByteArray native = QFile::encodeName(path);
                     struct stat st;
                     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
                         ::chmod(native.constData(), (st.st_mode & 07777) | added);
                 }
-                if (written.contains(target)) {
+                if (written.contains(path)) {
                     if (run.flat)
-                        _log_debug("Entry '" + *name + "' replaced the file extracted before it: " + target,
+                        _log_debug("Entry '" + *name + "' replaced the file extracted before it: " + path,
                                    "ZipHelper::ExtractFilesFlat");
                 } else {
-                    written.insert(target);
-                    extracted.append(target);
+                    written.insert(path);
+                    extracted.append(path);
                 }
                 ++run.extracted;
             }

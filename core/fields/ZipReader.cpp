@@ -389,7 +389,8 @@ bool ZipReader::readCurrentEntry(QByteArray& data, qint64 maxBytes) {
     return copyData(entry, -1, &data, maxBytes);
 }
 
-ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, const QString& rootPath) {
+ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, const QString& rootPath,
+                                                  QString* written) {
     if (!mHandle) return SaveResult::Failed;
     Entry entry;
     if (!readEntry(entry)) return SaveResult::Failed;
@@ -400,6 +401,7 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
         return SaveResult::Skipped;
     const QStringList parts = target.mid(root.size()).split('/', Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains("..")) return SaveResult::Skipped;
+    if (written) *written = target;
 
     // The walk goes by folder descriptors below the root, so that no link
     // in the destination is followed, whatever else changes it meanwhile.

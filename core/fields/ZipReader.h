@@ -46,7 +46,8 @@ public:
     // and the file is opened without following a link. Dates come from the
     // entry; a Unix mode from the entry is kept to its permission bits less
     // the umask. A file whose data fails is removed.
-    SaveResult saveCurrentEntry(const QString& target, const QString& root);
+    // written receives the path saved to, its control characters made "_".
+    SaveResult saveCurrentEntry(const QString& target, const QString& root, QString* written = nullptr);
 
 private:
     struct Entry;
