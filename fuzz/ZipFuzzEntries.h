@@ -56,8 +56,8 @@ inline bool FuzzZipExtractBody(const uint8_t* data, size_t size) {
     {
         QFile file(QString::fromStdString(archive.string()));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        if (size > 0 &&
-            file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+        if (size > 0 && file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+                            static_cast<qint64>(size))
             return false;
     }
     ZipHelper::ExtractFiles(QString::fromStdString(archive.string()), QString::fromStdString(out.string()),
