@@ -218,7 +218,7 @@ bool Compress(const QString& sourcePath, const QString& archive, const QString& 
 bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
                              const std::optional<QString>& password, bool collapse, unsigned permissions,
                              qint64 maxTotalBytes) {
-    const QDir dir(destination);
+    const QDir dir(QDir(destination).absolutePath());
     QStringList folders;
     Extraction run;
     run.rule = [&](const QString& name) -> QString {
@@ -240,7 +240,7 @@ bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
 bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
                              const QRegularExpression& filter, const std::optional<QString>& password,
                              unsigned permissions, qint64 maxTotalBytes) {
-    const QDir dir(destination);
+    const QDir dir(QDir(destination).absolutePath());
     Extraction run;
     run.rule = [&](const QString& name) {
         return filter.match(name).hasMatch() ? dir.filePath(name) : QString();
@@ -251,7 +251,7 @@ bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
 bool ZipHelper::ExtractFilesFlat(const QString& archive, const QString& destination, const QStringList& names,
                                  const std::optional<QString>& password, unsigned permissions,
                                  qint64 maxTotalBytes) {
-    const QDir dir(destination);
+    const QDir dir(QDir(destination).absolutePath());
     Extraction run;
     run.flat = true;
     run.rule = [&](const QString& name) {

@@ -130,6 +130,14 @@ TEST_F(ZipHelperTest, PythonArchiveNamesAndTraversal) {
     ZipReader reader(Q(tmp.Native("a.zip")));
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.entryCount(), 10);
+
+    // A destination relative to the working folder.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Q(tmp.Native(""))));
+    const bool relative = ZipHelper::ExtractFiles("a.zip", "rel", std::nullopt, false, 0);
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(relative);
+    EXPECT_EQ(ReadFile(tmp.Native("rel/a/b.txt")), "ab");
 }
 
 TEST_F(ZipHelperTest, LinksInTheDestinationAreNeverFollowed) {
