@@ -308,6 +308,7 @@ TEST_F(ZipHelperTest, WrittenArchivesPassUnzipZipinfoAnd7z) {
     filetest::MakeFolder(pkg + "/sub");
     WriteFile(pkg + "/a.txt", std::string(3000, 'a'));
     WriteFile(pkg + "/sub/b.txt", "b");
+    WriteFile(pkg + "/sub/empty", "");
     WriteFile(pkg + "/\xc3\xa9.txt", "e");
     ::chmod((pkg + "/a.txt").c_str(), 0750);
     const char finder[32] = "TEXTttxt";
@@ -352,6 +353,7 @@ TEST_F(ZipHelperTest, WrittenArchivesPassUnzipZipinfoAnd7z) {
                                             c.password.password() ? QString("pw") : QString(), false, 0))
             << c.name;
         EXPECT_EQ(ReadFile(back + "/New/a.txt"), std::string(3000, 'a'));
+        EXPECT_EQ(ReadFile(back + "/New/sub/empty"), "");
         EXPECT_EQ(ModeOf(back + "/New/a.txt"), 0750 & ~ZipFileMode::Umask());
         EXPECT_FALSE(Exists(back + "/__MACOSX"));
         char read[32] = {};
