@@ -154,6 +154,7 @@ ZipReader::~ZipReader() {
 bool ZipReader::open() {
     if (mPath.isEmpty()) return false;
     mEndOfList = false;
+    mCurrentValid = false;
     if (mHandle) close();
     mHandle = unzOpen64(mPath.constData());
     mEmpty = !mHandle && IsEmptyArchive(mPath);
@@ -161,6 +162,7 @@ bool ZipReader::open() {
 }
 
 bool ZipReader::close() {
+    mCurrentValid = false;
     mEndOfList = false;
     if (mEmpty) {
         mEmpty = false;
@@ -175,6 +177,7 @@ bool ZipReader::close() {
 bool ZipReader::isOpen() const { return mHandle != nullptr || mEmpty; }
 
 bool ZipReader::gotoFirstEntry() {
+    mCurrentValid = false;
     mEndOfList = mEmpty;
     if (!mHandle) return false;
     // minizip reads a first record even where the directory holds none.
@@ -189,6 +192,7 @@ bool ZipReader::gotoFirstEntry() {
 }
 
 bool ZipReader::gotoNextEntry() {
+    mCurrentValid = false;
     mEndOfList = mEmpty;
     if (!mHandle) return false;
     const int result = unzGoToNextFile(static_cast<unzFile>(mHandle));
@@ -205,15 +209,27 @@ qint64 ZipReader::entryCount() const {
     return qint64(info.number_entry);
 }
 
+// The current entry's record, read once per position.
 bool ZipReader::readEntry(Entry& entry) {
     if (!mHandle) return false;
-    auto* handle = static_cast<unzFile>(mHandle);
-    if (unzGetCurrentFileInfo64(handle, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
-    entry.rawName.resize(qsizetype(entry.info.size_filename));
-    entry.extra.resize(qsizetype(entry.info.size_file_extra));
-    return unzGetCurrentFileInfo64(handle, &entry.info, entry.rawName.data(), uLong(entry.rawName.size()),
-                                   entry.extra.data(), uLong(entry.extra.size()), nullptr, 0) == UNZ_OK;
+    if (!mCurrent) {
+        mCurrent = std::make_unique<Entry>();
+        mNames.resize(0x10000);
+        mExtras.resize(0x10000);
+    }
+    if (!mCurrentValid) {
+        Entry& current = *mCurrent;
+        if (unzGetCurrentFileInfo64(static_cast<unzFile>(mHandle), &current.info, mNames.data(),
+                                    uLong(mNames.size()), mExtras.data(), uLong(mExtras.size()), nullptr,
+                                    0) != UNZ_OK ||
+            current.info.size_filename > mNames.size() || current.info.size_file_extra > mExtras.size())
+            return false;
+        current.rawName = QByteArray(mNames.data(), qsizetype(current.info.size_filename));
+        current.extra = QByteArray(mExtras.data(), qsizetype(current.info.size_file_extra));
+        mCurrentValid = true;
+    }
+    entry = *mCurrent;
+    return true;
 }
 
 std::optional<QString> ZipReader::currentEntryName() {

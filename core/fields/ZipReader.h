@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One zip archive opened for reading over minizip, moving forward through
 // its entries. Entries with traditional encryption and with WinZip AES
@@ -61,6 +62,10 @@ private:
     std::optional<QByteArray> mPassword;
     bool mEndOfList = false;
     bool mEmpty = false;
+    std::unique_ptr<Entry> mCurrent;
+    bool mCurrentValid = false;
+    std::vector<char> mNames;
+    std::vector<char> mExtras;
     qint64 mSizeLimit = -1;
     qint64 mWritten = 0;
 };
