@@ -38,10 +38,19 @@ void MergeMacMetadata(const QString& destination, const QStringList& extracted, 
     const QSet<QString> mine(extracted.begin(), extracted.end());
     const QString archiveFolder = destination + '/' + kMacOSX;
     for (const QString& item : extracted) {
-        if (Inside(item, archiveFolder) || QFileInfo(item).fileName().startsWith(kCompanionPrefix)) continue;
-        QString beside = AppleFiles::getAppleDoublePath(item);
+        if (Inside(item, archiveFolder)) continue;
+        const qsizetype slash = item.lastIndexOf('/');
+        const QString folder = item.left(slash), name = item.mid(slash + 1);
+        if (name.startsWith(kCompanionPrefix)) continue;
+        // Only companions that this extraction wrote count, so the set
+        // decides before the file system is asked.
+        QString beside, archived;
+        if (mine.contains(folder + '/' + kCompanionPrefix + name))
+            beside = AppleFiles::getAppleDoublePath(item);
         if (!mine.contains(beside)) beside.clear();
-        QString archived = AppleDouble::findArchiveCompanion(item, destination);
+        const QString inArchive =
+            archiveFolder + folder.mid(destination.size()) + '/' + kCompanionPrefix + name;
+        if (mine.contains(inArchive)) archived = AppleDouble::findArchiveCompanion(item, destination);
         if (!mine.contains(archived)) archived.clear();
         if (beside.isEmpty() && archived.isEmpty()) continue;
 

@@ -421,7 +421,10 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
 
     // The walk goes by folder descriptors below the root, so that no link
     // in the destination is followed, whatever else changes it meanwhile.
-    if (!QDir().mkpath(root)) return SaveResult::Failed;
+    if (root != mRootMade) {
+        if (!QDir().mkpath(root)) return SaveResult::Failed;
+        mRootMade = root;
+    }
     FdCloser dir{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return SaveResult::Failed;
     const qsizetype folders = folder ? parts.size() : parts.size() - 1;
@@ -468,8 +471,9 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
         const struct timespec times[2] = {{when, 0}, {when, 0}};
         ::futimens(file.fd, times);
     }
+    if (!mUmask) mUmask = ZipFileMode::Umask();
     const std::optional<mode_t> mode =
-        ZipFileMode::ExtractedMode(int(entry.info.version >> 8), uint32_t(entry.info.external_fa));
+        ZipFileMode::ExtractedMode(int(entry.info.version >> 8), uint32_t(entry.info.external_fa), *mUmask);
     if (mode) ::fchmod(file.fd, *mode);
     if (::close(file.fd) != 0) {
         file.fd = -1;

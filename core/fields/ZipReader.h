@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -66,6 +68,8 @@ private:
     bool mCurrentValid = false;
     std::vector<char> mNames;
     std::vector<char> mExtras;
+    std::optional<mode_t> mUmask;
+    QString mRootMade;
     qint64 mSizeLimit = -1;
     qint64 mWritten = 0;
 };
