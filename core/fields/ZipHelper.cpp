@@ -15,6 +15,7 @@
 #include "base/filehandler/AppleDouble.h"
 #include "base/filehandler/AppleFiles.h"
 #include "base/filehandler/FileHandler.h"
+#include "base/filehandler/FileNameText.h"
 #include "base/filehandler/GQt.h"
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipReader.h"
@@ -91,7 +92,8 @@ void MakeLeafFolders(const QString& destination, QStringList folders) {
         if (inner) continue;
         name.replace('\\', '/');
         const QString trimmed = name.endsWith('/') ? name.chopped(1) : name;
-        const QString leaf = trimmed.mid(trimmed.lastIndexOf('/') + 1);
+        // Made under the name its files were saved under.
+        const QString leaf = ReplaceFileNameControls(trimmed.mid(trimmed.lastIndexOf('/') + 1));
         if (leaf.isEmpty() || leaf == "." || leaf == "..") continue;
         QDir(destination).mkdir(leaf);
     }
