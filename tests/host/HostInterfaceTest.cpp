@@ -324,9 +324,10 @@ protected:
     // The host program's run: exit status 0 and every step reported.
     static void ExpectHostRan(const Result& run) {
         ASSERT_EQ(run.status, 0) << run.output;
-        for (const char* step : {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
-                                 "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt",
-                                 "property set: 0", "cipher: yes", "zip: yes", "flow definitions: 12", "stopped"})
+        for (const char* step :
+             {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
+              "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
+              "cipher: yes", "zip: yes", "flow definitions: 12", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 
