@@ -18,12 +18,12 @@ mode_t ZipFileMode::Umask() {
     return 022;
 }
 
-std::optional<mode_t> ZipFileMode::ExtractedMode(int system, uint32_t externalAttributes) {
+std::optional<mode_t> ZipFileMode::ExtractedMode(int system, uint32_t externalAttributes, mode_t umask) {
     if ((system == 0 || system == 10) && externalAttributes > 0x400000) system = 3;
     if (!IsUnixSystem(system)) return std::nullopt;
     const mode_t bits = mode_t((externalAttributes >> 16) & 0777);
     if (bits == 0) return std::nullopt;
-    return bits & ~Umask();
+    return bits & ~umask;
 }
 
 mode_t ZipFileMode::AddedPermissions(uint32_t permissions) {

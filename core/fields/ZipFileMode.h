@@ -18,7 +18,7 @@ public:
     // The mode for a file from an entry of the system that made it, or none
     // when the entry carries no Unix mode (0777 and the umask applied).
     // MS-DOS and NTFS entries whose attributes exceed 0x400000 carry one.
-    static std::optional<mode_t> ExtractedMode(int system, uint32_t externalAttributes);
+    static std::optional<mode_t> ExtractedMode(int system, uint32_t externalAttributes, mode_t umask);
     // The permission bits that the extraction's permissions argument (a
     // Unix mode in bits 16 to 24) adds, less the umask.
     static mode_t AddedPermissions(uint32_t permissions);

@@ -15,6 +15,7 @@
 #include "base/filehandler/AppleDouble.h"
 #include "base/filehandler/AppleFiles.h"
 #include "base/filehandler/FileHandler.h"
+#include "base/filehandler/FileNameText.h"
 #include "base/filehandler/GQt.h"
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipReader.h"
@@ -38,10 +39,19 @@ void MergeMacMetadata(const QString& destination, const QStringList& extracted, 
     const QSet<QString> mine(extracted.begin(), extracted.end());
     const QString archiveFolder = destination + '/' + kMacOSX;
     for (const QString& item : extracted) {
-        if (Inside(item, archiveFolder) || QFileInfo(item).fileName().startsWith(kCompanionPrefix)) continue;
-        QString beside = AppleFiles::getAppleDoublePath(item);
+        if (Inside(item, archiveFolder)) continue;
+        const qsizetype slash = item.lastIndexOf('/');
+        const QString folder = item.left(slash), name = item.mid(slash + 1);
+        if (name.startsWith(kCompanionPrefix)) continue;
+        // Only companions that this extraction wrote count, so the set
+        // decides before the file system is asked.
+        QString beside, archived;
+        if (mine.contains(folder + '/' + kCompanionPrefix + name))
+            beside = AppleFiles::getAppleDoublePath(item);
         if (!mine.contains(beside)) beside.clear();
-        QString archived = AppleDouble::findArchiveCompanion(item, destination);
+        const QString inArchive =
+            archiveFolder + folder.mid(destination.size()) + '/' + kCompanionPrefix + name;
+        if (mine.contains(inArchive)) archived = AppleDouble::findArchiveCompanion(item, destination);
         if (!mine.contains(archived)) archived.clear();
         if (beside.isEmpty() && archived.isEmpty()) continue;
 
@@ -82,7 +92,8 @@ void MakeLeafFolders(const QString& destination, QStringList folders) {
         if (inner) continue;
         name.replace('\\', '/');
         const QString trimmed = name.endsWith('/') ? name.chopped(1) : name;
-        const QString leaf = trimmed.mid(trimmed.lastIndexOf('/') + 1);
+        // Made under the name its files were saved under.
+        const QString leaf = ReplaceFileNameControls(trimmed.mid(trimmed.lastIndexOf('/') + 1));
         if (leaf.isEmpty() || leaf == "." || leaf == "..") continue;
         QDir(destination).mkdir(leaf);
     }
@@ -112,22 +123,23 @@ bool Extract(const QString& archive, const QString& destinationPath, const std::
         if (!name) return false;
         const QString target = name->isEmpty() ? QString() : QDir::cleanPath(run.rule(*name));
         if (!target.isEmpty() && Inside(target, destination)) {
-            const ZipReader::SaveResult saved = reader.saveCurrentEntry(target, destination);
+            QString path;
+            const ZipReader::SaveResult saved = reader.saveCurrentEntry(target, destination, &path);
             if (saved == ZipReader::SaveResult::Failed) return false;
             if (saved == ZipReader::SaveResult::Saved) {
                 if (added) {
-                    const QByteArray native = QFile::encodeName(target);
+                    const QByteArray native = QFile::encodeName(path);
                     struct stat st;
                     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
                         ::chmod(native.constData(), (st.st_mode & 07777) | added);
                 }
-                if (written.contains(target)) {
+                if (written.contains(path)) {
                     if (run.flat)
-                        _log_debug("Entry '" + *name + "' replaced the file extracted before it: " + target,
+                        _log_debug("Entry '" + *name + "' replaced the file extracted before it: " + path,
                                    "ZipHelper::ExtractFilesFlat");
                 } else {
-                    written.insert(target);
-                    extracted.append(target);
+                    written.insert(path);
+                    extracted.append(path);
                 }
                 ++run.extracted;
             }
@@ -217,7 +229,7 @@ bool Compress(const QString& sourcePath, const QString& archive, const QString& 
 bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
                              const std::optional<QString>& password, bool collapse, unsigned permissions,
                              qint64 maxTotalBytes) {
-    const QDir dir(destination);
+    const QDir dir(QDir(destination).absolutePath());
     QStringList folders;
     Extraction run;
     run.rule = [&](const QString& name) -> QString {
@@ -239,7 +251,7 @@ bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
 bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
                              const QRegularExpression& filter, const std::optional<QString>& password,
                              unsigned permissions, qint64 maxTotalBytes) {
-    const QDir dir(destination);
+    const QDir dir(QDir(destination).absolutePath());
     Extraction run;
     run.rule = [&](const QString& name) {
         return filter.match(name).hasMatch() ? dir.filePath(name) : QString();
@@ -250,7 +262,7 @@ bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
 bool ZipHelper::ExtractFilesFlat(const QString& archive, const QString& destination, const QStringList& names,
                                  const std::optional<QString>& password, unsigned permissions,
                                  qint64 maxTotalBytes) {
-    const QDir dir(destination);
+    const QDir dir(QDir(destination).absolutePath());
     Extraction run;
     run.flat = true;
     run.rule = [&](const QString& name) {

@@ -154,6 +154,7 @@ ZipReader::~ZipReader() {
 bool ZipReader::open() {
     if (mPath.isEmpty()) return false;
     mEndOfList = false;
+    mCurrentValid = false;
     if (mHandle) close();
     mHandle = unzOpen64(mPath.constData());
     mEmpty = !mHandle && IsEmptyArchive(mPath);
@@ -161,6 +162,7 @@ bool ZipReader::open() {
 }
 
 bool ZipReader::close() {
+    mCurrentValid = false;
     mEndOfList = false;
     if (mEmpty) {
         mEmpty = false;
@@ -175,6 +177,7 @@ bool ZipReader::close() {
 bool ZipReader::isOpen() const { return mHandle != nullptr || mEmpty; }
 
 bool ZipReader::gotoFirstEntry() {
+    mCurrentValid = false;
     mEndOfList = mEmpty;
     if (!mHandle) return false;
     // minizip reads a first record even where the directory holds none.
@@ -189,6 +192,7 @@ bool ZipReader::gotoFirstEntry() {
 }
 
 bool ZipReader::gotoNextEntry() {
+    mCurrentValid = false;
     mEndOfList = mEmpty;
     if (!mHandle) return false;
     const int result = unzGoToNextFile(static_cast<unzFile>(mHandle));
@@ -205,15 +209,27 @@ qint64 ZipReader::entryCount() const {
     return qint64(info.number_entry);
 }
 
+// The current entry's record, read once per position.
 bool ZipReader::readEntry(Entry& entry) {
     if (!mHandle) return false;
-    auto* handle = static_cast<unzFile>(mHandle);
-    if (unzGetCurrentFileInfo64(handle, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
-    entry.rawName.resize(qsizetype(entry.info.size_filename));
-    entry.extra.resize(qsizetype(entry.info.size_file_extra));
-    return unzGetCurrentFileInfo64(handle, &entry.info, entry.rawName.data(), uLong(entry.rawName.size()),
-                                   entry.extra.data(), uLong(entry.extra.size()), nullptr, 0) == UNZ_OK;
+    if (!mCurrent) {
+        mCurrent = std::make_unique<Entry>();
+        mNames.resize(0x10000);
+        mExtras.resize(0x10000);
+    }
+    if (!mCurrentValid) {
+        Entry& current = *mCurrent;
+        if (unzGetCurrentFileInfo64(static_cast<unzFile>(mHandle), &current.info, mNames.data(),
+                                    uLong(mNames.size()), mExtras.data(), uLong(mExtras.size()), nullptr,
+                                    0) != UNZ_OK ||
+            current.info.size_filename > mNames.size() || current.info.size_file_extra > mExtras.size())
+            return false;
+        current.rawName = QByteArray(mNames.data(), qsizetype(current.info.size_filename));
+        current.extra = QByteArray(mExtras.data(), qsizetype(current.info.size_file_extra));
+        mCurrentValid = true;
+    }
+    entry = *mCurrent;
+    return true;
 }
 
 std::optional<QString> ZipReader::currentEntryName() {
@@ -389,7 +405,8 @@ bool ZipReader::readCurrentEntry(QByteArray& data, qint64 maxBytes) {
     return copyData(entry, -1, &data, maxBytes);
 }
 
-ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, const QString& rootPath) {
+ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, const QString& rootPath,
+                                                  QString* written) {
     if (!mHandle) return SaveResult::Failed;
     Entry entry;
     if (!readEntry(entry)) return SaveResult::Failed;
@@ -400,10 +417,14 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
         return SaveResult::Skipped;
     const QStringList parts = target.mid(root.size()).split('/', Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains("..")) return SaveResult::Skipped;
+    if (written) *written = target;
 
     // The walk goes by folder descriptors below the root, so that no link
     // in the destination is followed, whatever else changes it meanwhile.
-    if (!QDir().mkpath(root)) return SaveResult::Failed;
+    if (root != mRootMade) {
+        if (!QDir().mkpath(root)) return SaveResult::Failed;
+        mRootMade = root;
+    }
     FdCloser dir{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return SaveResult::Failed;
     const qsizetype folders = folder ? parts.size() : parts.size() - 1;
@@ -450,8 +471,9 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
         const struct timespec times[2] = {{when, 0}, {when, 0}};
         ::futimens(file.fd, times);
     }
+    if (!mUmask) mUmask = ZipFileMode::Umask();
     const std::optional<mode_t> mode =
-        ZipFileMode::ExtractedMode(int(entry.info.version >> 8), uint32_t(entry.info.external_fa));
+        ZipFileMode::ExtractedMode(int(entry.info.version >> 8), uint32_t(entry.info.external_fa), *mUmask);
     if (mode) ::fchmod(file.fd, *mode);
     if (::close(file.fd) != 0) {
         file.fd = -1;

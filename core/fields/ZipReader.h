@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One zip archive opened for reading over minizip, moving forward through
 // its entries. Entries with traditional encryption and with WinZip AES
@@ -46,7 +49,8 @@ public:
     // and the file is opened without following a link. Dates come from the
     // entry; a Unix mode from the entry is kept to its permission bits less
     // the umask. A file whose data fails is removed.
-    SaveResult saveCurrentEntry(const QString& target, const QString& root);
+    // written receives the path saved to, its control characters made "_".
+    SaveResult saveCurrentEntry(const QString& target, const QString& root, QString* written = nullptr);
 
 private:
     struct Entry;
@@ -60,6 +64,12 @@ private:
     std::optional<QByteArray> mPassword;
     bool mEndOfList = false;
     bool mEmpty = false;
+    std::unique_ptr<Entry> mCurrent;
+    bool mCurrentValid = false;
+    std::vector<char> mNames;
+    std::vector<char> mExtras;
+    std::optional<mode_t> mUmask;
+    QString mRootMade;
     qint64 mSizeLimit = -1;
     qint64 mWritten = 0;
 };

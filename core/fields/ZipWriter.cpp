@@ -95,6 +95,17 @@ bool FileCrc(int fd, uLong& crc) {
 
 }  // namespace
 
+struct ZipWriter::State {
+    z_stream deflater{};
+    bool ready = false;
+    int level = 0;
+    std::vector<char> in = std::vector<char>(kChunk);
+    std::vector<char> out = std::vector<char>(kChunk);
+    ~State() {
+        if (ready) deflateEnd(&deflater);
+    }
+};
+
 ZipWriter::ZipWriter(const QString& path) : mPath(QFile::encodeName(QDir::cleanPath(path))) {}
 
 ZipWriter::~ZipWriter() { discard(); }
@@ -159,79 +170,81 @@ bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
 
     FdCloser file{::open(path.constData(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return false;
-    if (mPassword) {
-        // Encrypted entries go in raw, compressed and encrypted here.
-        const QByteArray record =
-            mAes ? WinZipAes::MakeRecord({2, kAesStrength, uint16_t(method)}) : QByteArray();
-        uLong crc = 0;
-        if (!mAes && !FileCrc(file.fd, crc)) return false;
-        if (zipOpenNewFileInZip4_64(handle, bytes.constData(), &fields, record.constData(),
-                                    uInt(record.size()), record.constData(), uInt(record.size()), nullptr,
-                                    method, level, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                    0, kVersionMadeBy, flags | 1, zip64) != ZIP_OK)
-            return false;
-        mWroteAes |= mAes;
-        const bool written = addEncryptedData(file.fd, st.st_size, crc);
-        // AES-2 entries leave the CRC 0: the MAC checks the data.
-        const int closed = zipCloseFileInZipRaw64(handle, ZPOS64_T(st.st_size), mAes ? 0 : crc);
-        return written && closed == ZIP_OK;
-    }
-
-    if (zipOpenNewFileInZip4_64(handle, bytes.constData(), &fields, nullptr, 0, nullptr, 0, nullptr, method,
-                                level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                kVersionMadeBy, flags, zip64) != ZIP_OK)
+    // Entries go in raw, compressed (and encrypted) here with one deflate
+    // state for the whole archive.
+    const bool aes = mPassword && mAes;
+    const bool traditional = mPassword && !mAes;
+    const QByteArray record = aes ? WinZipAes::MakeRecord({2, kAesStrength, uint16_t(method)}) : QByteArray();
+    uLong crc = 0;
+    if (traditional && !FileCrc(file.fd, crc)) return false;
+    if (zipOpenNewFileInZip4_64(handle, bytes.constData(), &fields, record.constData(), uInt(record.size()),
+                                record.constData(), uInt(record.size()), nullptr, method, level, 1,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                flags | (mPassword ? 1 : 0), zip64) != ZIP_OK)
         return false;
-    std::vector<char> buffer(kChunk);
-    bool good = true;
-    for (;;) {
-        size_t got = 0;
-        if (!ReadSome(file.fd, buffer.data(), buffer.size(), got)) good = false;
-        if (!good || got == 0) break;
-        if (zipWriteInFileInZip(handle, buffer.data(), unsigned(got)) != ZIP_OK) {
-            good = false;
-            break;
-        }
-    }
-    const int closed = zipCloseFileInZip(handle);
-    return good && closed == ZIP_OK;
+    mWroteAes |= aes;
+    uLong dataCrc = 0;
+    const bool written = addData(file.fd, st.st_size, crc, dataCrc) && (!traditional || dataCrc == crc);
+    // AES-2 entries leave the CRC 0: the MAC checks the data.
+    const int closed = zipCloseFileInZipRaw64(handle, ZPOS64_T(st.st_size), aes ? 0 : dataCrc);
+    return written && closed == ZIP_OK;
 }
 
-bool ZipWriter::addEncryptedData(int fd, qint64 size, uLong crc) {
+bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
     auto* handle = static_cast<zipFile>(mHandle);
-    uint8_t random[16];
-    try {
-        Botan::AutoSeeded_RNG rng;
-        rng.randomize(random, sizeof random);
-    } catch (...) {
-        return false;
-    }
+    crc = crc32(0, nullptr, 0);
     WinZipAes aes;
     std::optional<ZipTraditionalCipher> traditional;
-    uint8_t header[32];
-    unsigned headerSize = 0;
-    if (mAes) {
-        const int saltSize = WinZipAes::SaltSize(kAesStrength);
-        std::memcpy(header, random, size_t(saltSize));
-        if (!aes.start(*mPassword, kAesStrength, header, header + saltSize)) return false;
-        headerSize = unsigned(saltSize + WinZipAes::kCheckSize);
-    } else {
-        traditional.emplace(mPassword->constData(), size_t(mPassword->size()));
-        traditional->makeHeader(header, random, uint8_t(crc >> 24));
-        headerSize = ZipTraditionalCipher::kHeaderSize;
+    if (mPassword) {
+        uint8_t random[16];
+        try {
+            Botan::AutoSeeded_RNG rng;
+            rng.randomize(random, sizeof random);
+        } catch (...) {
+            return false;
+        }
+        uint8_t header[32];
+        unsigned headerSize = 0;
+        if (mAes) {
+            const int saltSize = WinZipAes::SaltSize(kAesStrength);
+            std::memcpy(header, random, size_t(saltSize));
+            if (!aes.start(*mPassword, kAesStrength, header, header + saltSize)) return false;
+            headerSize = unsigned(saltSize + WinZipAes::kCheckSize);
+        } else {
+            traditional.emplace(mPassword->constData(), size_t(mPassword->size()));
+            traditional->makeHeader(header, random, uint8_t(headerCrc >> 24));
+            headerSize = ZipTraditionalCipher::kHeaderSize;
+        }
+        if (zipWriteInFileInZip(handle, header, headerSize) != ZIP_OK) return false;
     }
-    if (zipWriteInFileInZip(handle, header, headerSize) != ZIP_OK) return false;
 
     const bool compress = mMethod != ZipCompressionMethod::Store;
-    z_stream deflater{};
     const int level = mLevel == ZipCompressionLevel::Default ? Z_DEFAULT_COMPRESSION : int(mLevel);
-    if (compress &&
-        deflateInit2(&deflater, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    std::vector<char> in(kChunk), out(kChunk);
+    if (!mState) mState = std::make_unique<State>();
+    State& state = *mState;
+    z_stream& deflater = state.deflater;
+    if (compress) {
+        if (state.ready && state.level != level) {
+            deflateEnd(&deflater);
+            state.ready = false;
+        }
+        if (state.ready) {
+            if (deflateReset(&deflater) != Z_OK) return false;
+        } else {
+            deflater = z_stream{};
+            if (deflateInit2(&deflater, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) !=
+                Z_OK)
+                return false;
+            state.ready = true;
+            state.level = level;
+        }
+    }
+    std::vector<char>& in = state.in;
+    std::vector<char>& out = state.out;
     const auto send = [&](char* data, size_t n) {
-        if (mAes)
+        if (mPassword && mAes)
             aes.encrypt(reinterpret_cast<uint8_t*>(data), n);
-        else
+        else if (traditional)
             traditional->encrypt(reinterpret_cast<uint8_t*>(data), n);
         return n == 0 || zipWriteInFileInZip(handle, data, unsigned(n)) == ZIP_OK;
     };
@@ -245,6 +258,7 @@ bool ZipWriter::addEncryptedData(int fd, qint64 size, uLong crc) {
         }
         read += qint64(got);
         last = got == 0;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(in.data()), uInt(got));
         if (!compress) {
             good = send(in.data(), got);
             continue;
@@ -259,9 +273,8 @@ bool ZipWriter::addEncryptedData(int fd, qint64 size, uLong crc) {
             good = result != Z_STREAM_ERROR && send(out.data(), out.size() - deflater.avail_out);
         } while (good && (deflater.avail_out == 0 || (last && result != Z_STREAM_END)));
     }
-    if (compress) deflateEnd(&deflater);
     if (!good || read != size) return false;
-    if (!mAes) return true;
+    if (!mPassword || !mAes) return true;
     uint8_t mac[WinZipAes::kMacSize];
     aes.finish(mac);
     return zipWriteInFileInZip(handle, mac, sizeof mac) == ZIP_OK;

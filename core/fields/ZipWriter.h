@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/fields/ZipPassword.h"
@@ -33,12 +34,14 @@ public:
     void discard();
 
 private:
-    bool addEncryptedData(int fd, qint64 size, unsigned long crc);
+    struct State;
+    bool addData(int fd, qint64 size, unsigned long headerCrc, unsigned long& crc);
     bool markAesEntries();
 
     QByteArray mPath;
     QByteArray mTempPath;
     void* mHandle = nullptr;
+    std::unique_ptr<State> mState;
     std::optional<QByteArray> mPassword;
     bool mAes = false;
     bool mWroteAes = false;

@@ -369,7 +369,7 @@ protected:
         for (const char* step :
              {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
               "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
-              "cipher: yes", "manifest: Script", "script package: script does not exist",
+              "cipher: yes", "zip: yes", "manifest: Script", "script package: script does not exist",
               "flow definitions: 12", "leave originals: yes 1", "file type valid: yes",
               "flow cache: shared 1",
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})

@@ -3,6 +3,7 @@
 
 #include "../../../fuzz/CipherFuzzEntries.h"
 #include "../../../fuzz/FieldsFuzzEntries.h"
+#include "../../../fuzz/ZipFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
@@ -14,6 +15,10 @@ TEST(FieldsFuzzCorpusReplay, ValueDescription) {
 TEST(FieldsFuzzCorpusReplay, DecipherValue) {
     fuzzreplay::Replay("DecipherValueFuzz", vandrelfuzz::FuzzDecipherValue);
     StringCipher::ResetSecrets();
+}
+
+TEST(FieldsFuzzCorpusReplay, ZipExtract) {
+    fuzzreplay::Replay("ZipExtractFuzz", vandrelfuzz::FuzzZipExtract);
 }
 
 }  // namespace

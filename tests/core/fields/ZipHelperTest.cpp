@@ -130,6 +130,14 @@ TEST_F(ZipHelperTest, PythonArchiveNamesAndTraversal) {
     ZipReader reader(Q(tmp.Native("a.zip")));
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.entryCount(), 10);
+
+    // A destination relative to the working folder.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Q(tmp.Native(""))));
+    const bool relative = ZipHelper::ExtractFiles("a.zip", "rel", std::nullopt, false, 0);
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(relative);
+    EXPECT_EQ(ReadFile(tmp.Native("rel/a/b.txt")), "ab");
 }
 
 TEST_F(ZipHelperTest, LinksInTheDestinationAreNeverFollowed) {
@@ -300,6 +308,7 @@ TEST_F(ZipHelperTest, WrittenArchivesPassUnzipZipinfoAnd7z) {
     filetest::MakeFolder(pkg + "/sub");
     WriteFile(pkg + "/a.txt", std::string(3000, 'a'));
     WriteFile(pkg + "/sub/b.txt", "b");
+    WriteFile(pkg + "/sub/empty", "");
     WriteFile(pkg + "/\xc3\xa9.txt", "e");
     ::chmod((pkg + "/a.txt").c_str(), 0750);
     const char finder[32] = "TEXTttxt";
@@ -344,6 +353,7 @@ TEST_F(ZipHelperTest, WrittenArchivesPassUnzipZipinfoAnd7z) {
                                             c.password.password() ? QString("pw") : QString(), false, 0))
             << c.name;
         EXPECT_EQ(ReadFile(back + "/New/a.txt"), std::string(3000, 'a'));
+        EXPECT_EQ(ReadFile(back + "/New/sub/empty"), "");
         EXPECT_EQ(ModeOf(back + "/New/a.txt"), 0750 & ~ZipFileMode::Umask());
         EXPECT_FALSE(Exists(back + "/__MACOSX"));
         char read[32] = {};

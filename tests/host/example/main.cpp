@@ -11,6 +11,7 @@
 
 #include "core/fields/ScriptPackageManifest.h"
 #include "core/fields/StringCipher.h"
+#include "core/fields/ZipHelper.h"
 #include "core/flow/CachedFlowsManager.h"
 #include "core/flow/FlowDefinitions.h"
 #include "core/flow/FlowObjectField.h"
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
                                       : "none");
     const MXCore::ScriptPackageWrapper package(folder.filePath("none.sscript"), 1, QString());
     std::printf("script package: %s\n", qPrintable(package.getErrorText()));
+    // The tickets folder archived and extracted again.
+    const QString zipped = folder.filePath("tickets.zip");
+    const bool zippedBack =
+        ZipHelper::CompressFiles(folder.filePath("tickets"), zipped, "tickets", ZipPassword(),
+                                 ZipCompressionLevel::Default, ZipCompressionMethod::Deflate) &&
+        ZipHelper::ExtractFiles(zipped, folder.filePath("unzipped"), std::nullopt, false, 0);
+    std::printf("zip: %s\n", zippedBack ? "yes" : "no");
 
     // The built-in flow definitions are there to open by their resource
     // paths while the library is loaded.
