@@ -286,23 +286,30 @@ bool BasicDataGatherer::gatherFlows() {
     return copyApplicationData(QStringLiteral("flows"), ForFlows);
 }
 
-bool BasicDataGatherer::gatherSettings() {
-    const QString folder = getFolderFor(ForSettings);
+bool BasicDataGatherer::openNewFile(FolderFor kind, const QString& name, QFile& file) {
+    const QString folder = getFolderFor(kind);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         setError(Tr("destination folder '%1' is invalid").arg(folder));
         return false;
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("ApplicationSettings.txt"));
+    const QString path = QDir(folder).filePath(name);
     if (QFileInfo::exists(path)) {
         setError(Tr("destination file '%1' already exists").arg(path));
         return false;
     }
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly)) {
         setError(Tr("failed to open file '%1' for writing").arg(path));
         return false;
     }
-    setStatus(Tr("generating '%1'").arg(QFileInfo(path).fileName()));
+    setStatus(Tr("generating '%1'").arg(name));
+    return true;
+}
+
+bool BasicDataGatherer::gatherSettings() {
+    QFile file;
+    if (!openNewFile(ForSettings, QStringLiteral("ApplicationSettings.txt"), file)) return false;
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
     QSettings second(m_Organization, m_SecondApplication);
     second.setFallbacksEnabled(false);
     QSettings first(m_Organization, m_FirstApplication);
@@ -344,22 +351,8 @@ bool BasicDataGatherer::gatherInternalLogs() {
 }
 
 bool BasicDataGatherer::generateReport(bool withLayout) {
-    const QString folder = getFolderFor(ForReport);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        setError(Tr("destination folder '%1' is invalid").arg(folder));
-        return false;
-    }
-    const QString path = QDir(folder).filePath(QStringLiteral("Report.txt"));
-    if (QFileInfo::exists(path)) {
-        setError(Tr("destination file '%1' already exists").arg(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly)) {
-        setError(Tr("failed to open file '%1' for writing").arg(path));
-        return false;
-    }
-    setStatus(Tr("generating '%1'").arg(QFileInfo(path).fileName()));
+    QFile file;
+    if (!openNewFile(ForReport, QStringLiteral("Report.txt"), file)) return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     out << "[Package Details]\n"

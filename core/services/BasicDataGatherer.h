@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QMutex>
 #include <QString>
 #include <QVariant>
@@ -109,6 +110,9 @@ public:
     bool copyFolder(const QString& relativePath, const QString& destination);
 
 private:
+    // The new file name in the step's folder, open for writing; false, with
+    // the error text set, when the folder is missing or the file exists.
+    bool openNewFile(FolderFor kind, const QString& name, QFile& file);
     void setStatus(const QString& text);
     void setError(const QString& text);
 
