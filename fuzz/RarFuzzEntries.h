@@ -16,29 +16,10 @@
 #include <string>
 #include <system_error>
 
+#include "FuzzScratch.h"
 #include "core/runtime/platform/RarHelper.h"
 
 namespace vandrelfuzz {
-
-// A folder of this process's own for the archives and their extraction,
-// removed at exit. The text outlives every static, so the exit handler can
-// still read it.
-inline const std::string& RarScratch() {
-    static const std::string* folder = [] {
-        const char* base = getenv("TMPDIR");
-        auto* pattern = new std::string(std::string(base && *base ? base : "/tmp") + "/rarfuzz-XXXXXX");
-        if (!mkdtemp(pattern->data())) {
-            pattern->clear();
-            return pattern;
-        }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(RarScratch(), ignored);
-        });
-        return pattern;
-    }();
-    return *folder;
-}
 
 // Whether every item under root is a plain file, a folder or a link whose
 // target stays under root, and no work folder is left.
@@ -66,7 +47,7 @@ inline bool ExtractedTreeIsSound(const std::filesystem::path& root) {
 // archive, a success leaves a sound tree under the destination only.
 inline bool FuzzRarExtract(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
-    const std::string& scratch = RarScratch();
+    const std::string& scratch = FuzzScratch();
     if (scratch.empty()) return false;
     const fs::path archive = fs::path(scratch) / "in.rar";
     const fs::path out = fs::path(scratch) / "out";

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "FuzzScratch.h"
 #include "SmallStack.h"
 #include "core/fields/ZipHelper.h"
 
@@ -22,32 +23,12 @@ namespace vandrelfuzz {
 // What one input may write; a deflate bomb stops there.
 constexpr qint64 kZipFuzzOutputLimit = 8 * 1024 * 1024;
 
-// A folder of this process's own for the archive and its extraction,
-// removed at exit. The text outlives every static, so the exit handler can
-// still read it.
-inline const std::string& ZipScratch() {
-    static const std::string* folder = [] {
-        const char* base = getenv("TMPDIR");
-        auto* pattern = new std::string(std::string(base && *base ? base : "/tmp") + "/zipfuzz-XXXXXX");
-        if (!mkdtemp(pattern->data())) {
-            pattern->clear();
-            return pattern;
-        }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ZipScratch(), ignored);
-        });
-        return pattern;
-    }();
-    return *folder;
-}
-
 // Extracts the bytes as an archive (collapsed when the input's size is odd),
 // with a password for encrypted entries: whatever the outcome, nothing lands
 // beside the destination, and the destination holds only files and folders.
 inline bool FuzzZipExtractBody(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
-    const std::string& scratch = ZipScratch();
+    const std::string& scratch = FuzzScratch();
     if (scratch.empty()) return false;
     const fs::path archive = fs::path(scratch) / "in.zip";
     const fs::path out = fs::path(scratch) / "out";
