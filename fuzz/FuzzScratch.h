@@ -7,8 +7,11 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -29,6 +32,21 @@ inline const std::string& FuzzScratch() {
         return pattern;
     }();
     return *folder;
+}
+
+// Writes the input as name in the scratch folder and empties its "out"
+// folder; false when either cannot be done.
+inline bool WriteScratchInput(const char* name, const uint8_t* data, size_t size,
+                              std::filesystem::path& input, std::filesystem::path& out) {
+    const std::string& scratch = FuzzScratch();
+    if (scratch.empty()) return false;
+    input = std::filesystem::path(scratch) / name;
+    out = std::filesystem::path(scratch) / "out";
+    std::error_code error;
+    std::filesystem::remove_all(out, error);
+    std::ofstream file(input, std::ios::binary | std::ios::trunc);
+    if (size > 0) file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return bool(file);
 }
 
 }  // namespace vandrelfuzz

@@ -47,19 +47,11 @@ inline bool ExtractedTreeIsSound(const std::filesystem::path& root) {
 // archive, a success leaves a sound tree under the destination only.
 inline bool FuzzRarExtract(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
+    fs::path archive;
+    fs::path out;
+    if (!WriteScratchInput("in.rar", data, size, archive, out)) return false;
     const std::string& scratch = FuzzScratch();
-    if (scratch.empty()) return false;
-    const fs::path archive = fs::path(scratch) / "in.rar";
-    const fs::path out = fs::path(scratch) / "out";
     std::error_code error;
-    fs::remove_all(out, error);
-    {
-        QFile file(QString::fromStdString(archive.string()));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        if (size > 0 && file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
-                            static_cast<qint64>(size))
-            return false;
-    }
     const bool ok = RarHelper::extractFiles(QString::fromStdString(archive.string()),
                                             QString::fromStdString(out.string()), QString());
     bool sound = true;

@@ -28,19 +28,11 @@ constexpr qint64 kZipFuzzOutputLimit = 8 * 1024 * 1024;
 // beside the destination, and the destination holds only files and folders.
 inline bool FuzzZipExtractBody(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
+    fs::path archive;
+    fs::path out;
+    if (!WriteScratchInput("in.zip", data, size, archive, out)) return false;
     const std::string& scratch = FuzzScratch();
-    if (scratch.empty()) return false;
-    const fs::path archive = fs::path(scratch) / "in.zip";
-    const fs::path out = fs::path(scratch) / "out";
     std::error_code error;
-    fs::remove_all(out, error);
-    {
-        QFile file(QString::fromStdString(archive.string()));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        if (size > 0 && file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
-                            static_cast<qint64>(size))
-            return false;
-    }
     ZipHelper::ExtractFiles(QString::fromStdString(archive.string()), QString::fromStdString(out.string()),
                             QStringLiteral("fuzz"), (size & 1) != 0, 0755u << 16, kZipFuzzOutputLimit);
     bool sound = true;

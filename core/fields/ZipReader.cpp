@@ -16,6 +16,7 @@
 
 #include "base/filehandler/FileNameText.h"
 #include "core/fields/WinZipAes.h"
+#include "core/fields/ZipFileIo.h"
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipTraditionalCipher.h"
 
@@ -101,18 +102,6 @@ struct FdCloser {
     }
 };
 
-bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
-    auto* out = static_cast<char*>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, out, size, off_t(offset));
-        if (n <= 0) return false;
-        out += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
-
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -131,7 +120,7 @@ bool IsEmptyArchive(const QByteArray& path) {
     struct stat st;
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || st.st_size < 22 || st.st_size > 22 + 0xFFFF) return false;
     std::vector<unsigned char> bytes(size_t(st.st_size));
-    if (!ReadAt(fd.fd, bytes.data(), bytes.size(), 0)) return false;
+    if (!ZipFileIo::ReadAt(fd.fd, bytes.data(), bytes.size(), 0)) return false;
     const unsigned char* p = bytes.data();
     return Get32(p) == 0x06054b50 && Get16(p + 8) == 0 && Get16(p + 10) == 0 && Get32(p + 12) == 0 &&
            Get32(p + 16) == 0 && size_t(22) + Get16(p + 20) == bytes.size();
@@ -295,7 +284,8 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     if (archive.fd < 0) return false;
     unsigned char central[46];
     const uint64_t centralAt = unzGetOffset64(static_cast<unzFile>(mHandle));
-    if (!ReadAt(archive.fd, central, sizeof central, centralAt) || Get32(central) != 0x02014b50) return false;
+    if (!ZipFileIo::ReadAt(archive.fd, central, sizeof central, centralAt) || Get32(central) != 0x02014b50)
+        return false;
     uint64_t localAt = Get32(central + 42);
     if (localAt == 0xFFFFFFFFu) {
         // The Zip64 record: the sizes that overflowed come first.
@@ -317,7 +307,8 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
         if (!found) return false;
     }
     unsigned char local[30];
-    if (!ReadAt(archive.fd, local, sizeof local, localAt) || Get32(local) != 0x04034b50) return false;
+    if (!ZipFileIo::ReadAt(archive.fd, local, sizeof local, localAt) || Get32(local) != 0x04034b50)
+        return false;
     uint64_t at = localAt + 30 + Get16(local + 26) + Get16(local + 28);
 
     const int saltSize = aesEntry ? WinZipAes::SaltSize(record.strength) : 0;
@@ -327,7 +318,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     if (entry.info.compressed_size < header + trailer) return false;
     uint64_t remaining = entry.info.compressed_size - header - trailer;
     uint8_t head[32];
-    if (!ReadAt(archive.fd, head, size_t(header), at)) return false;
+    if (!ZipFileIo::ReadAt(archive.fd, head, size_t(header), at)) return false;
     at += header;
 
     WinZipAes aes;
@@ -354,7 +345,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     bool good = true, ended = !deflated;
     while (good && remaining > 0) {
         const size_t n = size_t(std::min<uint64_t>(remaining, in.size()));
-        if (!ReadAt(archive.fd, in.data(), n, at)) {
+        if (!ZipFileIo::ReadAt(archive.fd, in.data(), n, at)) {
             good = false;
             break;
         }
@@ -388,7 +379,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     if (aesEntry) {
         uint8_t mac[WinZipAes::kMacSize], stored[WinZipAes::kMacSize];
         aes.finish(mac);
-        if (!ReadAt(archive.fd, stored, sizeof stored, at)) return false;
+        if (!ZipFileIo::ReadAt(archive.fd, stored, sizeof stored, at)) return false;
         unsigned char differ = 0;
         for (int i = 0; i < WinZipAes::kMacSize; ++i) differ |= mac[i] ^ stored[i];
         if (differ) return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/fields/WinZipAes.h"
+#include "core/fields/ZipFileIo.h"
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipTraditionalCipher.h"
 
@@ -41,18 +42,6 @@ uint64_t Get64(const unsigned char* p) { return uint64_t(Get32(p)) | uint64_t(Ge
 void Put16(unsigned char* p, uint16_t value) {
     p[0] = uint8_t(value);
     p[1] = uint8_t(value >> 8);
-}
-
-bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
-    auto* out = static_cast<char*>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, out, size, off_t(offset));
-        if (n <= 0) return false;
-        out += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
 }
 
 bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset) {
@@ -291,7 +280,7 @@ bool ZipWriter::markAesEntries() {
     const uint64_t size = uint64_t(st.st_size);
     const size_t tail = size_t(std::min<uint64_t>(size, 22 + 0xFFFF));
     std::vector<unsigned char> end(tail);
-    if (!ReadAt(fd.fd, end.data(), tail, size - tail)) return false;
+    if (!ZipFileIo::ReadAt(fd.fd, end.data(), tail, size - tail)) return false;
     qsizetype at = qsizetype(tail) - 22;
     while (at >= 0 && Get32(end.data() + at) != 0x06054b50) --at;
     if (at < 0) return false;
@@ -300,8 +289,8 @@ bool ZipWriter::markAesEntries() {
     if (offset == 0xFFFFFFFFu || count == 0xFFFF) {
         const uint64_t locatorAt = size - tail + uint64_t(at) - 20;
         unsigned char locator[20], record[56];
-        if (uint64_t(at) + (size - tail) < 20 || !ReadAt(fd.fd, locator, 20, locatorAt) ||
-            Get32(locator) != 0x07064b50 || !ReadAt(fd.fd, record, 56, Get64(locator + 8)) ||
+        if (uint64_t(at) + (size - tail) < 20 || !ZipFileIo::ReadAt(fd.fd, locator, 20, locatorAt) ||
+            Get32(locator) != 0x07064b50 || !ZipFileIo::ReadAt(fd.fd, record, 56, Get64(locator + 8)) ||
             Get32(record) != 0x06064b50)
             return false;
         count = Get64(record + 32);
@@ -309,16 +298,17 @@ bool ZipWriter::markAesEntries() {
     }
     for (uint64_t i = 0; i < count; ++i) {
         unsigned char central[46];
-        if (!ReadAt(fd.fd, central, 46, offset) || Get32(central) != 0x02014b50) return false;
+        if (!ZipFileIo::ReadAt(fd.fd, central, 46, offset) || Get32(central) != 0x02014b50) return false;
         const uint16_t nameSize = Get16(central + 28), extraSize = Get16(central + 30),
                        commentSize = Get16(central + 32);
         QByteArray extra(extraSize, '\0');
-        if (!ReadAt(fd.fd, extra.data(), extraSize, offset + 46 + nameSize)) return false;
+        if (!ZipFileIo::ReadAt(fd.fd, extra.data(), extraSize, offset + 46 + nameSize)) return false;
         WinZipAes::Record record;
         if (WinZipAes::FindRecord(extra, record) && Get16(central + 10) != WinZipAes::kMethod) {
             const uint32_t localAt = Get32(central + 42);
             unsigned char local[30];
-            if (localAt == 0xFFFFFFFFu || !ReadAt(fd.fd, local, 30, localAt) || Get32(local) != 0x04034b50)
+            if (localAt == 0xFFFFFFFFu || !ZipFileIo::ReadAt(fd.fd, local, 30, localAt) ||
+                Get32(local) != 0x04034b50)
                 return false;
             Put16(central + 6, kAesVersionNeeded);
             Put16(central + 10, WinZipAes::kMethod);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Reads of an archive's bytes by position, shared by its reader and writer.
+class ZipFileIo {
+public:
+    // Reads exactly size bytes at offset, retrying short reads; false at the
+    // end of the file or on an error.
+    static bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset);
+};
