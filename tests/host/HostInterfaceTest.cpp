@@ -193,6 +193,9 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MarloxSupportCommon::ValueDescriptionData",
                              "MarloxSupportCommon::TimeValidator",
                              "MarloxSupportCommon::EditorFixedValues",
+                             "StringCipher",
+                             "CipherKey",
+                             "ZipHelper",
                              "MXCore::TextPropertyParser",
                              "MXCore::TextArgumentParser",
                              "MXCore::CachingVariableParser",
@@ -339,7 +342,7 @@ protected:
         for (const char* step :
              {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
               "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
-              "flow definitions: 12",
+              "cipher: yes", "zip: yes", "flow definitions: 12",
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/fields/StringCipher.h"
+#include "core/fields/ZipHelper.h"
 #include "core/flow/FlowDefinitions.h"
 #include "core/jobs/IJT.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
@@ -117,6 +119,19 @@ int main(int argc, char** argv) {
 
     PropertySetsDir sets(folder.path());
     std::printf("property set: %s\n", qPrintable(QFileInfo(sets.CreateNew()).fileName()));
+
+    // A value enciphered with the site's pass phrase, and deciphered again.
+    const QString sealed = StringCipher::EncipherValue("host", StringCipher::kIterations);
+    std::printf("cipher: %s\n",
+                StringCipher::DecipherValue(sealed, StringCipher::kIterations) == "host" ? "yes" : "no");
+
+    // The tickets folder archived and extracted again.
+    const QString zipped = folder.filePath("tickets.zip");
+    const bool zippedBack =
+        ZipHelper::CompressFiles(folder.filePath("tickets"), zipped, "tickets", ZipPassword(),
+                                 ZipCompressionLevel::Default, ZipCompressionMethod::Deflate) &&
+        ZipHelper::ExtractFiles(zipped, folder.filePath("unzipped"), std::nullopt, false, 0);
+    std::printf("zip: %s\n", zippedBack ? "yes" : "no");
 
     // The built-in flow definitions are there to open by their resource
     // paths while the library is loaded.

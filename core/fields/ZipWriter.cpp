@@ -1,0 +1,362 @@
+#include "core/fields/ZipWriter.h"
+
+#include <botan/auto_rng.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/fields/WinZipAes.h"
+#include "core/fields/ZipFileMode.h"
+#include "core/fields/ZipTraditionalCipher.h"
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr uLong kVersionMadeBy = (3u << 8) | 30u;  // Unix, zip 3.0
+constexpr uLong kUtf8Flag = 0x0800;
+constexpr int kAesStrength = 3;
+constexpr uint16_t kAesVersionNeeded = 51;
+
+struct FdCloser {
+    int fd = -1;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+uint16_t Get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Get32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t Get64(const unsigned char* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
+void Put16(unsigned char* p, uint16_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
+bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
+    auto* out = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, out, size, off_t(offset));
+        if (n <= 0) return false;
+        out += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset) {
+    return ::pwrite(fd, buffer, size, off_t(offset)) == ssize_t(size);
+}
+
+bool ReadSome(int fd, char* buffer, size_t size, size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        got = size_t(n);
+        return true;
+    }
+}
+
+bool CopyFileInto(int from, int to) {
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        size_t got = 0;
+        if (!ReadSome(from, buffer.data(), buffer.size(), got)) return false;
+        if (got == 0) return true;
+        if (::write(to, buffer.data(), got) != ssize_t(got)) return false;
+    }
+}
+
+// The CRC-32 of a whole file, which traditional encryption needs before the
+// data.
+bool FileCrc(int fd, uLong& crc) {
+    crc = crc32(0, nullptr, 0);
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        size_t got = 0;
+        if (!ReadSome(fd, buffer.data(), buffer.size(), got)) return false;
+        if (got == 0) break;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(got));
+    }
+    return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
+}  // namespace
+
+struct ZipWriter::State {
+    z_stream deflater{};
+    bool ready = false;
+    int level = 0;
+    std::vector<char> in = std::vector<char>(kChunk);
+    std::vector<char> out = std::vector<char>(kChunk);
+    ~State() {
+        if (ready) deflateEnd(&deflater);
+    }
+};
+
+ZipWriter::ZipWriter(const QString& path) : mPath(QFile::encodeName(QDir::cleanPath(path))) {}
+
+ZipWriter::~ZipWriter() { discard(); }
+
+bool ZipWriter::open(bool append) {
+    if (mPath.isEmpty() || mHandle) return false;
+    QByteArray pattern = mPath + ".XXXXXX";
+    FdCloser temp{::mkstemp(pattern.data())};
+    if (temp.fd < 0) return false;
+    mTempPath = pattern;
+    if (append) {
+        FdCloser existing{::open(mPath.constData(), O_RDONLY | O_CLOEXEC)};
+        if (existing.fd < 0 || !CopyFileInto(existing.fd, temp.fd)) {
+            discard();
+            return false;
+        }
+    }
+    mHandle = zipOpen64(mTempPath.constData(), append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    if (!mHandle) discard();
+    return mHandle != nullptr;
+}
+
+void ZipWriter::setPassword(const ZipPassword& password) {
+    mAes = password.aes();
+    mPassword = password.password();
+}
+
+bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
+    if (!mHandle) return false;
+    QString name = nameInArchive;
+    while (name.startsWith('/') || name.startsWith('\\')) name.remove(0, 1);
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    struct stat st;
+    if (name.isEmpty() || ::stat(path.constData(), &st) != 0) return false;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !S_ISREG(st.st_mode)) return false;
+    if (folder && !name.endsWith('/')) name += '/';
+    const QByteArray bytes = name.toUtf8();
+    bool ascii = true;
+    for (const char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
+
+    zip_fileinfo fields{};
+    const QDateTime modified = info.lastModified();
+    fields.tmz_date.tm_year = uInt(modified.date().year());
+    fields.tmz_date.tm_mon = uInt(modified.date().month() - 1);
+    fields.tmz_date.tm_mday = uInt(modified.date().day());
+    fields.tmz_date.tm_hour = uInt(modified.time().hour());
+    fields.tmz_date.tm_min = uInt(modified.time().minute());
+    fields.tmz_date.tm_sec = uInt(modified.time().second());
+    fields.external_fa = uLong(st.st_mode & 0xFFFF) << 16 | (folder ? 0x10 : 0);
+    const uLong flags = ascii ? 0 : kUtf8Flag;
+    const int zip64 = st.st_size >= 0xFFFFFFFFLL ? 1 : 0;
+    auto* handle = static_cast<zipFile>(mHandle);
+    const int level = mLevel == ZipCompressionLevel::Default ? Z_DEFAULT_COMPRESSION : int(mLevel);
+    const int method = mMethod == ZipCompressionMethod::Store ? 0 : Z_DEFLATED;
+
+    if (folder)
+        return zipOpenNewFileInZip4_64(handle, bytes.constData(), &fields, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                       kVersionMadeBy, flags, 0) == ZIP_OK &&
+               zipCloseFileInZip(handle) == ZIP_OK;
+
+    FdCloser file{::open(path.constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return false;
+    // Entries go in raw, compressed (and encrypted) here with one deflate
+    // state for the whole archive.
+    const bool aes = mPassword && mAes;
+    const bool traditional = mPassword && !mAes;
+    const QByteArray record = aes ? WinZipAes::MakeRecord({2, kAesStrength, uint16_t(method)}) : QByteArray();
+    uLong crc = 0;
+    if (traditional && !FileCrc(file.fd, crc)) return false;
+    if (zipOpenNewFileInZip4_64(handle, bytes.constData(), &fields, record.constData(), uInt(record.size()),
+                                record.constData(), uInt(record.size()), nullptr, method, level, 1,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                flags | (mPassword ? 1 : 0), zip64) != ZIP_OK)
+        return false;
+    mWroteAes |= aes;
+    uLong dataCrc = 0;
+    const bool written = addData(file.fd, st.st_size, crc, dataCrc) && (!traditional || dataCrc == crc);
+    // AES-2 entries leave the CRC 0: the MAC checks the data.
+    const int closed = zipCloseFileInZipRaw64(handle, ZPOS64_T(st.st_size), aes ? 0 : dataCrc);
+    return written && closed == ZIP_OK;
+}
+
+bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
+    auto* handle = static_cast<zipFile>(mHandle);
+    crc = crc32(0, nullptr, 0);
+    WinZipAes aes;
+    std::optional<ZipTraditionalCipher> traditional;
+    if (mPassword) {
+        uint8_t random[16];
+        try {
+            Botan::AutoSeeded_RNG rng;
+            rng.randomize(random, sizeof random);
+        } catch (...) {
+            return false;
+        }
+        uint8_t header[32];
+        unsigned headerSize = 0;
+        if (mAes) {
+            const int saltSize = WinZipAes::SaltSize(kAesStrength);
+            std::memcpy(header, random, size_t(saltSize));
+            if (!aes.start(*mPassword, kAesStrength, header, header + saltSize)) return false;
+            headerSize = unsigned(saltSize + WinZipAes::kCheckSize);
+        } else {
+            traditional.emplace(mPassword->constData(), size_t(mPassword->size()));
+            traditional->makeHeader(header, random, uint8_t(headerCrc >> 24));
+            headerSize = ZipTraditionalCipher::kHeaderSize;
+        }
+        if (zipWriteInFileInZip(handle, header, headerSize) != ZIP_OK) return false;
+    }
+
+    const bool compress = mMethod != ZipCompressionMethod::Store;
+    const int level = mLevel == ZipCompressionLevel::Default ? Z_DEFAULT_COMPRESSION : int(mLevel);
+    if (!mState) mState = std::make_unique<State>();
+    State& state = *mState;
+    z_stream& deflater = state.deflater;
+    if (compress) {
+        if (state.ready && state.level != level) {
+            deflateEnd(&deflater);
+            state.ready = false;
+        }
+        if (state.ready) {
+            if (deflateReset(&deflater) != Z_OK) return false;
+        } else {
+            deflater = z_stream{};
+            if (deflateInit2(&deflater, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) !=
+                Z_OK)
+                return false;
+            state.ready = true;
+            state.level = level;
+        }
+    }
+    std::vector<char>& in = state.in;
+    std::vector<char>& out = state.out;
+    const auto send = [&](char* data, size_t n) {
+        if (mPassword && mAes)
+            aes.encrypt(reinterpret_cast<uint8_t*>(data), n);
+        else if (traditional)
+            traditional->encrypt(reinterpret_cast<uint8_t*>(data), n);
+        return n == 0 || zipWriteInFileInZip(handle, data, unsigned(n)) == ZIP_OK;
+    };
+    bool good = true;
+    qint64 read = 0;
+    for (bool last = false; good && !last;) {
+        size_t got = 0;
+        if (!ReadSome(fd, in.data(), in.size(), got)) {
+            good = false;
+            break;
+        }
+        read += qint64(got);
+        last = got == 0;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(in.data()), uInt(got));
+        if (!compress) {
+            good = send(in.data(), got);
+            continue;
+        }
+        deflater.next_in = reinterpret_cast<Bytef*>(in.data());
+        deflater.avail_in = uInt(got);
+        int result = Z_OK;
+        do {
+            deflater.next_out = reinterpret_cast<Bytef*>(out.data());
+            deflater.avail_out = uInt(out.size());
+            result = deflate(&deflater, last ? Z_FINISH : Z_NO_FLUSH);
+            good = result != Z_STREAM_ERROR && send(out.data(), out.size() - deflater.avail_out);
+        } while (good && (deflater.avail_out == 0 || (last && result != Z_STREAM_END)));
+    }
+    if (!good || read != size) return false;
+    if (!mPassword || !mAes) return true;
+    uint8_t mac[WinZipAes::kMacSize];
+    aes.finish(mac);
+    return zipWriteInFileInZip(handle, mac, sizeof mac) == ZIP_OK;
+}
+
+// minizip writes no method 99, so the AES entries go in with their
+// compression's method and are marked afterwards, in the central directory
+// and in their local headers.
+bool ZipWriter::markAesEntries() {
+    FdCloser fd{::open(mTempPath.constData(), O_RDWR | O_CLOEXEC)};
+    if (fd.fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0 || st.st_size < 22) return false;
+    const uint64_t size = uint64_t(st.st_size);
+    const size_t tail = size_t(std::min<uint64_t>(size, 22 + 0xFFFF));
+    std::vector<unsigned char> end(tail);
+    if (!ReadAt(fd.fd, end.data(), tail, size - tail)) return false;
+    qsizetype at = qsizetype(tail) - 22;
+    while (at >= 0 && Get32(end.data() + at) != 0x06054b50) --at;
+    if (at < 0) return false;
+    uint64_t count = Get16(end.data() + at + 10);
+    uint64_t offset = Get32(end.data() + at + 16);
+    if (offset == 0xFFFFFFFFu || count == 0xFFFF) {
+        const uint64_t locatorAt = size - tail + uint64_t(at) - 20;
+        unsigned char locator[20], record[56];
+        if (uint64_t(at) + (size - tail) < 20 || !ReadAt(fd.fd, locator, 20, locatorAt) ||
+            Get32(locator) != 0x07064b50 || !ReadAt(fd.fd, record, 56, Get64(locator + 8)) ||
+            Get32(record) != 0x06064b50)
+            return false;
+        count = Get64(record + 32);
+        offset = Get64(record + 48);
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        unsigned char central[46];
+        if (!ReadAt(fd.fd, central, 46, offset) || Get32(central) != 0x02014b50) return false;
+        const uint16_t nameSize = Get16(central + 28), extraSize = Get16(central + 30),
+                       commentSize = Get16(central + 32);
+        QByteArray extra(extraSize, '\0');
+        if (!ReadAt(fd.fd, extra.data(), extraSize, offset + 46 + nameSize)) return false;
+        WinZipAes::Record record;
+        if (WinZipAes::FindRecord(extra, record) && Get16(central + 10) != WinZipAes::kMethod) {
+            const uint32_t localAt = Get32(central + 42);
+            unsigned char local[30];
+            if (localAt == 0xFFFFFFFFu || !ReadAt(fd.fd, local, 30, localAt) || Get32(local) != 0x04034b50)
+                return false;
+            Put16(central + 6, kAesVersionNeeded);
+            Put16(central + 10, WinZipAes::kMethod);
+            Put16(local + 4, kAesVersionNeeded);
+            Put16(local + 8, WinZipAes::kMethod);
+            if (!WriteAt(fd.fd, central, 46, offset) || !WriteAt(fd.fd, local, 30, localAt)) return false;
+        }
+        offset += 46 + nameSize + extraSize + commentSize;
+    }
+    return ::fsync(fd.fd) == 0;
+}
+
+bool ZipWriter::close() {
+    if (!mHandle) return false;
+    const int closed = zipClose(static_cast<zipFile>(mHandle), nullptr);
+    mHandle = nullptr;
+    bool good = closed == ZIP_OK && (!mWroteAes || markAesEntries());
+    if (good) {
+        struct stat st;
+        const mode_t mode =
+            ::stat(mPath.constData(), &st) == 0 ? (st.st_mode & 0777) : (0666 & ~ZipFileMode::Umask());
+        good = ::chmod(mTempPath.constData(), mode) == 0 &&
+               ::rename(mTempPath.constData(), mPath.constData()) == 0;
+    }
+    if (good)
+        mTempPath.clear();
+    else
+        discard();
+    return good;
+}
+
+void ZipWriter::discard() {
+    if (mHandle) {
+        zipClose(static_cast<zipFile>(mHandle), nullptr);
+        mHandle = nullptr;
+    }
+    if (!mTempPath.isEmpty()) {
+        ::unlink(mTempPath.constData());
+        mTempPath.clear();
+    }
+}
