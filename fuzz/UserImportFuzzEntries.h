@@ -62,8 +62,9 @@ inline void* UseUserImport(void* argument) {
     std::unique_ptr<IReader> reader = OpenUserReader(run->xml, input.Path(), parsed);
     user->ImportData(reader.get());
     plain->ImportData(reader.get());
-    // A group that is not a directory's never makes users.
-    if (db.users.size() != usersBefore) run->ok = false;
+    // A group that is not a directory's, after the file set its flag, never
+    // makes users.
+    if (!plain->IsLdapItem() && db.users.size() != usersBefore) run->ok = false;
     directory->ImportData(reader.get());
 
     if (!parsed && (user->Serialize() != before || !db.roles.isEmpty() || db.users.size() != usersBefore))

@@ -308,7 +308,7 @@ void ClientUser::ImportData(IReader* reader) {
         bool ok = false;
         QString password =
             StringCipher::DecipherValue(reader->Value(Keys::kUserPassword), StringCipher::kIterations, &ok);
-        if (ok && !password.isNull()) SetUserPassword(password);
+        if (ok) SetUserPassword(password);
         WipeText(password);
     }
     IfPresent(reader, Keys::kUserEmail, [this](const QString& v) { SetUserEmail(v); });

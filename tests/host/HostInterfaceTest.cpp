@@ -349,7 +349,8 @@ protected:
              {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
               "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
               "cipher: yes", "zip: yes", "flow definitions: 12",
-              "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
+              "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "users: yes -1",
+              "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
     }
 

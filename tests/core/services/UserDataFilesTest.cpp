@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../runtime/services/TestHostServices.h"
 #include "core/fields/StringCipher.h"
+#include "core/runtime/logging/LogMessage.h"
 #include "core/services/FakeUserDatabase.h"
 #include "core/services/UserDataFiles.h"
 #include "support/ToolTestSupport.h"
@@ -183,6 +185,11 @@ TEST_F(UserDataFiles, ImportRulesForFlagsAccessAndPasswords) {
     ClientUserPtr user = target.MakeUser("bert");
     ASSERT_TRUE(Import(Form::Xml, Path("good.xml"), [&](IReader* r) { user->ImportData(r); }));
     EXPECT_EQ(user->GetUserPassword(), "fromfile");
+    // An empty password that was exported imports as empty.
+    Write(Path("empty.xml"), "<Export><Entry User_fpassword=\"" +
+                                 StringCipher::EncipherValue("", 4096).toUtf8() + "\"/></Export>");
+    ASSERT_TRUE(Import(Form::Xml, Path("empty.xml"), [&](IReader* r) { user->ImportData(r); }));
+    EXPECT_EQ(user->GetUserPassword(), "");
 }
 
 TEST_F(UserDataFiles, FileThatDoesNotParseChangesNothing) {
@@ -263,7 +270,12 @@ TEST_F(GroupFiles, DirectoryGroupsExportNoMembersAndCreateUnknownManagers) {
         EXPECT_FALSE(Read(path).contains("Group_member_item"));
         FakeUserDatabase into;
         ClientGroupPtr copy = into.MakeGroup("directory");
+        testhost::TakeHostMessages();
         ASSERT_TRUE(Import(form, path, [&](IReader* r) { copy->ImportData(r); }));
+        const std::vector<LogMessage> logged = testhost::TakeHostMessages();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].severity, Severity::Info);
+        EXPECT_TRUE(logged[0].operation.contains("'carl'")) << logged[0].operation.toStdString();
         EXPECT_TRUE(copy->IsLdapItem());
         const qint32 made = into.GetUserIdByName("carl");
         ASSERT_NE(made, -1);
