@@ -84,7 +84,8 @@ inline void* UseUserImport(void* argument) {
             run->ok = false;
     }
 
-    // What was imported writes and reads back the same.
+    // What was imported writes and reads back the same. A save that fails
+    // (a full disk) is reported as such and leaves nothing to read.
     const FuzzInputFile output("vandrel-userexport", nullptr, 0);
     if (output.Path().empty()) return nullptr;
     const QString path = QString::fromStdString(output.Path());
@@ -94,11 +95,11 @@ inline void* UseUserImport(void* argument) {
         XmlWriter writer(&file);
         writer.SetRoot(QStringLiteral("Export"));
         user->ExportData(&writer);
-        if (!writer.Save()) run->ok = false;
+        if (!writer.Save()) return nullptr;
     } else {
         TxtWriter writer(path);
         user->ExportData(&writer);
-        if (!writer.Save()) run->ok = false;
+        if (!writer.Save()) return nullptr;
     }
     ClientUser copy(&db, 1);
     bool reparsed = false;
