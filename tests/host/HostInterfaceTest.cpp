@@ -197,6 +197,17 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::XmlFieldHelper",
                              "MXCore::MarloxFieldValueEngine",
                              "MXCore::MarloxFieldValue",
+                             "MXCore::BaseClientItem",
+                             "MXCore::ClientUser",
+                             "MXCore::ClientGroup",
+                             "MXCore::ClientPoint",
+                             "MXCore::UserDBManager",
+                             "MXCore::IWriter",
+                             "MXCore::IReader",
+                             "MXCore::XmlWriter",
+                             "MXCore::TxtWriter",
+                             "MXCore::XmlReader",
+                             "MXCore::TxtReader",
                              "MXCore::FieldValueChecker",
                              "MXCore::VariableChecker",
                              "MXCore::ScriptExpressionChecker",
@@ -371,7 +382,7 @@ protected:
               "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
               "cipher: yes", "zip: yes", "manifest: Script", "script package: script does not exist",
               "flow definitions: 12", "leave originals: yes 1", "file type valid: yes",
-              "flow cache: shared 1",
+              "flow cache: shared 1", "users: yes -1",
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
         EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;

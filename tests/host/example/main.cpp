@@ -26,6 +26,8 @@
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/runtime/services/BaseLogManager.h"
 #include "core/runtime/services/SimpleFileHandler.h"
+#include "core/services/ClientItems.h"
+#include "core/services/UserDataFiles.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/variables/DBRequest.h"
 #include "core/variables/Validation.h"
@@ -196,6 +198,18 @@ int main(int argc, char** argv) {
     const bool shared =
         cache.getCachedFlowPrivate(flowPath, "k") == cache.getCachedFlowPrivate(flowPath, "k");
     std::printf("flow cache: %s %d\n", shared ? "shared" : "apart", cache.loads);
+
+    // A group without a database exported to XML, and a flow's record.
+    QFile users(folder.filePath("users.xml"));
+    bool exported = users.open(QIODevice::WriteOnly);
+    MXCore::XmlWriter writer(&users);
+    writer.SetRoot("Users");
+    MXCore::ClientGroup group;
+    group.ExportData(&writer);
+    exported = exported && writer.Save();
+    users.close();
+    const MXCore::ClientPoint point("flow", "0", "Checkpoint");
+    std::printf("users: %s %d\n", exported ? "yes" : "no", point.GetPointId());
 
     // Last, the library stops; the services go at process exit.
     delete library;
