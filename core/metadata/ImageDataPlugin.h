@@ -14,7 +14,7 @@ namespace MXCore {
 class VANDREL_EXPORT IImageDataPlugin {
 public:
     // Thrown when a file cannot be read at all; it carries nothing.
-    class VANDREL_EXPORT ImageDataPluginException {};
+    class ImageDataPluginException {};
 
     virtual ~IImageDataPlugin();
 

@@ -8,7 +8,7 @@ namespace MXCore {
 // through libjpeg; no image data is decoded.
 class VANDREL_EXPORT JPEGDataPlugin : public IImageDataPlugin {
 public:
-    class VANDREL_EXPORT JPEGDataPluginException : public ImageDataPluginException {};
+    class JPEGDataPluginException : public ImageDataPluginException {};
 
     QString typeHint() const override;
     // Throws JPEGDataPluginException when the file cannot be opened; false

@@ -9,7 +9,7 @@ namespace MXCore {
 // Reads the chunks of a PNG file before its image data through libpng.
 class VANDREL_EXPORT PNGDataPlugin : public IImageDataPlugin {
 public:
-    class VANDREL_EXPORT PNGDataPluginException : public ImageDataPluginException {};
+    class PNGDataPluginException : public ImageDataPluginException {};
 
     QString typeHint() const override;
     // False for a file of fewer than 8 bytes or without the PNG signature;

@@ -11,7 +11,7 @@ namespace MXCore {
 // warning handlers of its own handle.
 class VANDREL_EXPORT TIFFDataPlugin : public IImageDataPlugin {
 public:
-    class VANDREL_EXPORT TIFFDataPluginException : public ImageDataPluginException {};
+    class TIFFDataPluginException : public ImageDataPluginException {};
 
     // What the last open recorded of its file.
     struct Record {

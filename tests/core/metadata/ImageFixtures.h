@@ -4,7 +4,6 @@
 // made byte by byte, JPEG and PNG through libjpeg and libpng, TIFF byte by
 // byte so that any tag can be left out.
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdint>
@@ -13,6 +12,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
 
 namespace imagefixtures {
 
