@@ -330,6 +330,25 @@ TEST_F(ImageDataTest, TruncatedFilesFailWithoutData) {
     EXPECT_THROW(reader.open(Q(file("cut.png")), data, true), PNGDataPlugin::PNGDataPluginException);
 }
 
+TEST(FillImageDataTest, ColorSpaceIsSRGBOnlyForRGBWithAnSRGBProfile) {
+    const struct {
+        int mode;
+        const char* profile;
+        int space;
+    } cases[] = {
+        {3, "sRGB IEC61966-2.1", 1}, {3, "my srgb v4", 1}, {3, "", 65535},     {3, "Adobe RGB (1998)", 65535},
+        {4, "sRGB", 65535},          {1, "sRGB", 65535},   {9, "sRGB", 65535}, {kNoColorMode, "sRGB", 65535}};
+    for (const auto& c : cases) {
+        DataMap data{{"other", 7}, {"photoshop:ColorMode", 99}};
+        fillImageData(data, 1, 2, 3, c.mode, c.profile);
+        EXPECT_EQ(data.value("exif:ColorSpace"), QVariant(c.space)) << c.mode << " " << c.profile;
+        EXPECT_EQ(data.value("other"), QVariant(7));
+        // The mode key is replaced, or left as it was for no mode.
+        EXPECT_EQ(data.value("photoshop:ColorMode").toInt(), c.mode == kNoColorMode ? 99 : c.mode);
+        EXPECT_EQ(data.contains("photoshop:ICCProfile"), *c.profile != 0);
+    }
+}
+
 TEST(ImageDataNamespaceTest, KnownPrefixesOnly) {
     EXPECT_EQ(imageDataNamespace("exif:ColorSpace"), "http://ns.adobe.com/exif/1.0/");
     EXPECT_EQ(imageDataNamespace("exifEX:Gamma"), "http://cipa.jp/exif/1.0/");
