@@ -241,7 +241,11 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "Condition",
                              "MarloxLogger",
                              "TaskDescription",
-                             "MXCore::StaticLocalizeManager"})
+                             "MXCore::StaticLocalizeManager",
+                             "MXCore::IImageDataPlugin",
+                             "MXCore::JPEGDataPlugin",
+                             "MXCore::PNGDataPlugin",
+                             "MXCore::TIFFDataPlugin"})
 
         EXPECT_TRUE(names.HasClass(name)) << name;
 
@@ -268,6 +272,8 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
           "MXCore::RequestGroup::staticMetaObject", "DecodeEncodedWordsInText(QString const&)"})
         EXPECT_TRUE(exported.count(symbol)) << symbol;
     EXPECT_TRUE(exported.count("MXCore::datasetTypeOfModelName(QString const&)"));
+    EXPECT_TRUE(
+        exported.count("MXCore::extractImageData(QMap<QString, QVariant>&, QString const&, QString const&)"));
 }
 
 // What the layers instantiate of the standard library, Boost and Qt
@@ -386,6 +392,7 @@ protected:
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
         EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("image data: 0"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

@@ -19,6 +19,7 @@
 #include "core/jobs/IJT.h"
 #include "core/jobs/ScriptPackageWrapper.h"
 #include "core/metadata/DatasetTypes.h"
+#include "core/metadata/ImageDataPlugin.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ProcessHelper.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     data.hostNumber = 7;
     std::printf("job data: %d items\n", int(data.serialize().size()));
     std::printf("dataset type: %d\n", MXCore::datasetTypeOfModelName("XMP"));
+    QMap<QString, QVariant> imageData;
+    std::printf("image data: %d\n",
+                int(MXCore::extractImageData(imageData, folder.filePath("none.jpg"), "JPEG")));
 
     // A job ticket, saved in the tickets folder and opened again by name.
     MXCore::IJT::setDir(folder.filePath("tickets"));
