@@ -6,7 +6,8 @@
 #                   UndefinedBehaviorSanitizer (gcc, Debug), run with CTest
 #   3. build-tsan/  the threaded tests under ThreadSanitizer
 #   4. build-fuzz/  every libFuzzer target (clang), each run on its seeds for
-#                   VANDREL_FUZZ_SECONDS (30) seconds, all at once
+#                   VANDREL_FUZZ_SECONDS (30) seconds, as many at once as
+#                   the memory holds (VANDREL_FUZZ_JOBS)
 #   5. build-bench/ the benchmarks (Release), built but not run
 #
 # Every build treats compiler warnings as errors (VANDREL_WERROR).
@@ -29,10 +30,17 @@ bash scripts/install-deps.sh
 
 jobs=${VANDREL_JOBS:-$(nproc)}
 fuzz_seconds=${VANDREL_FUZZ_SECONDS:-30}
-# Every target runs at once beside the benchmark build, several to a core, so
-# one input may take three times as long as alone; a longer run of one target
-# uses -timeout=10.
+# The targets run beside the benchmark build and the tests, several to a
+# core, so one input may take three times as long as alone; a longer run of
+# one target uses -timeout=10.
 fuzz_timeout=${VANDREL_FUZZ_TIMEOUT:-30}
+# How many targets run at once: each may grow to its 2 GiB limit, so the
+# machine's available memory decides, with 2.5 GiB a target (beside the tests
+# and the benchmark build), and never more than the cores.
+fuzz_memory_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+fuzz_jobs=${VANDREL_FUZZ_JOBS:-$(( fuzz_memory_kib / (2560 * 1024) ))}
+[ "$fuzz_jobs" -gt "$jobs" ] && fuzz_jobs=$jobs
+[ "$fuzz_jobs" -lt 1 ] && fuzz_jobs=1
 threaded_filter='*Thread*:*Concurrent*'
 logs=build-logs
 export CCACHE_BASEDIR="$PWD"
@@ -80,27 +88,43 @@ run_threaded() {
 
 fuzz_targets() { for f in fuzz/*.cpp; do basename "$f" .cpp; done; }
 
-# Runs every target at once; fails when one finds a fault or has no seeds.
+# Runs one target on its seeds; its log and its outcome go to the logs.
+run_fuzzer() {
+    local target=$1
+    rm -rf "build-fuzz/scratch/$target"
+    mkdir -p "build-fuzz/scratch/$target"
+    if "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
+        -print_final_stats=1 "build-fuzz/scratch/$target" "fuzz/corpus/$target" \
+        >"$logs/fuzz-$target.log" 2>&1; then
+        echo ok >"$logs/fuzz-$target.outcome"
+    else
+        echo failed >"$logs/fuzz-$target.outcome"
+    fi
+}
+
+# Runs the targets, fuzz_jobs at a time; fails when one finds a fault or has
+# no seeds.
 run_fuzzers() {
-    local target failed=0
-    local -a running=() started=()
+    local target failed=0 running=0
+    local -a started=()
     for target in "$@"; do
         if [ ! -d "fuzz/corpus/$target" ]; then
             echo "$target: no seed folder fuzz/corpus/$target"
             failed=1
             continue
         fi
-        rm -rf "build-fuzz/scratch/$target"
-        mkdir -p "build-fuzz/scratch/$target"
-        "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
-            -print_final_stats=1 "build-fuzz/scratch/$target" "fuzz/corpus/$target" \
-            >"$logs/fuzz-$target.log" 2>&1 &
-        running+=($!)
+        rm -f "$logs/fuzz-$target.outcome"
+        run_fuzzer "$target" &
         started+=("$target")
+        running=$((running + 1))
+        if [ "$running" -ge "$fuzz_jobs" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
     done
-    for i in "${!running[@]}"; do
-        target=${started[$i]}
-        if wait "${running[$i]}"; then
+    wait || true
+    for target in "${started[@]}"; do
+        if [ "$(cat "$logs/fuzz-$target.outcome" 2>/dev/null)" = ok ]; then
             echo "$target: $(grep -h 'stat::number_of_executed_units' "$logs/fuzz-$target.log" | awk '{print $2}') runs, no fault"
         else
             echo "$target: FAILED"
