@@ -1,6 +1,8 @@
 #include "core/metadata/XMLMetadata.h"
 
+#include <libxml/globals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
@@ -34,6 +36,25 @@ struct FreeContext {
 };
 using Result = std::unique_ptr<xmlXPathObject, FreeResult>;
 using Context = std::unique_ptr<xmlXPathContext, FreeContext>;
+
+// The XPath engine also prints some failures (an unknown function) through
+// the generic handler; its structured report reaches the log already, so
+// the printed copy is dropped while an expression is evaluated.
+void DropGeneric(void*, const char*, ...) {}
+
+class QuietGenericErrors {
+public:
+    QuietGenericErrors() : handler(xmlGenericError), context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, &DropGeneric);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(context, handler); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc handler;
+    void* context;
+};
 
 const QString kJdfNamespace = QStringLiteral("http://www.CIP4.org/JDFSchema_1_1");
 
@@ -115,7 +136,11 @@ QVariant LIBXMLMetadata::evalXPath(const QString& expression, EvalType type, Pre
     Context context(prepareContext(map, operation));
     if (!context) return {};
     const QByteArray text = expression.toUtf8();
-    Result result(xmlXPathEvalExpression(Xml(text), context.get()));
+    Result result;
+    {
+        QuietGenericErrors quiet;
+        result.reset(xmlXPathEvalExpression(Xml(text), context.get()));
+    }
     if (!result) {
         _log_assert(QStringLiteral("Failed to evaluate XPath expression: ") + expression, operation);
         return {};
@@ -170,7 +195,11 @@ QVariant JDFMetadata::evalXLocPath(const QString& path, PrefixMap* map) {
     Context context(prepareContext(map, operation));
     if (!context) return NullText();
     const QByteArray text = path.toUtf8();
-    Result result(xmlXPathEval(Xml(text), context.get()));
+    Result result;
+    {
+        QuietGenericErrors quiet;
+        result.reset(xmlXPathEval(Xml(text), context.get()));
+    }
     QString failure;
     if (!result)
         failure = QStringLiteral("Failed to evaluate XPath expression: ");

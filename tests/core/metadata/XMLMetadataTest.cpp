@@ -102,6 +102,16 @@ TEST(XMLMetadataTest, MissingBrokenAndEmptyDatasetsReport) {
     EXPECT_FALSE(good.evalXPath("", MXCore::EvalString, nullptr).isValid());
     EXPECT_EQ(good.evalToString("/a/[", nullptr), "");
     EXPECT_TRUE(TakeTexts().contains("Failed to evaluate XPath expression: /a/[|evalXPath"));
+
+    // An unknown function is reported to the log, not printed.
+    JDFMetadata jdf(good.getPath());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(good.evalToString("nosuch()", nullptr), "");
+    EXPECT_TRUE(jdf.getString("nosuch()", nullptr).isNull());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const QStringList texts = TakeTexts();
+    EXPECT_TRUE(texts.contains("Failed to evaluate XPath expression: nosuch()|evalXPath"));
+    EXPECT_TRUE(texts.contains("Failed to evaluate XPath expression: nosuch()|evalXLocPath"));
 }
 
 TEST(XMLMetadataTest, ValidityLeavesTheDatasetUnloadedAndLoadRereads) {
