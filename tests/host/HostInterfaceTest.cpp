@@ -370,10 +370,9 @@ protected:
     static void ExpectHostRan(const Result& run) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* step :
-             {"started", "process: ", "saved: yes", "log: assert Failed to save XML file",
-              "document: Header 4", "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0",
-              "cipher: yes", "manifest: Script", "script package: script does not exist",
-              "flow definitions: 12",
+             {"started", "process: ", "saved: yes", "log: assert Failed to save XML file", "document: Header 4",
+              "job data: 5 items", "ticket: yes Q/K3Q7P.ijt", "property set: 0", "cipher: yes", "manifest: Script",
+              "script package: script does not exist", "flow definitions: 12",
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
         EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
