@@ -399,6 +399,10 @@ SMap* SDocument::createDefaultMap() const {
 
 SMap* SDocument::createEmptyMap() const { return new SMap; }
 
+_xmlDoc* SDocument::parseFile(const QString& path, bool removeBlanks) {
+    return ReadFile(path, removeBlanks ? kNoBlanks : 0);
+}
+
 QString SDocument::EvaluateXPath(const QByteArray& xml, const QString& expression) {
     SDocument document;
     QString error;

@@ -79,6 +79,9 @@ public:
     // The string value of the expression on the parsed bytes; empty on any
     // failure.
     static QString EvaluateXPath(const QByteArray& xml, const QString& expression);
+    // The parsed file, owned by the caller (xmlFreeDoc), with the safe
+    // options of every parse here; null when it does not parse.
+    static _xmlDoc* parseFile(const QString& path, bool removeBlanks);
 
     _xmlNode* cachedRootElement() const { return rootElement; }
 

@@ -245,7 +245,16 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::IImageDataPlugin",
                              "MXCore::JPEGDataPlugin",
                              "MXCore::PNGDataPlugin",
-                             "MXCore::TIFFDataPlugin"})
+                             "MXCore::TIFFDataPlugin",
+
+                             "MXCore::Metadata",
+                             "MXCore::PrefixMap",
+                             "MXCore::LIBXMLMetadata",
+                             "MXCore::XMLMetadata",
+                             "MXCore::JDFMetadata",
+                             "MXCore::JSONMetadata",
+                             "MXCore::OpaqueMetadata",
+                             "MarloxMetadataManager"})
 
         EXPECT_TRUE(names.HasClass(name)) << name;
 
@@ -393,6 +402,7 @@ protected:
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
         EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("image data: 0"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("json dataset: JSON 20"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

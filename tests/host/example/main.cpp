@@ -20,6 +20,7 @@
 #include "core/jobs/ScriptPackageWrapper.h"
 #include "core/metadata/DatasetTypes.h"
 #include "core/metadata/ImageDataPlugin.h"
+#include "core/metadata/JSONMetadata.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ProcessHelper.h"
@@ -119,6 +120,16 @@ int main(int argc, char** argv) {
     QMap<QString, QVariant> imageData;
     std::printf("image data: %d\n",
                 int(MXCore::extractImageData(imageData, folder.filePath("none.jpg"), "JPEG")));
+    // A JSON dataset, read with a JSON pointer.
+    {
+        QFile json(folder.filePath("J000.json"));
+        json.open(QIODevice::WriteOnly);
+        json.write("{\"a\": [10, 20]}");
+        json.close();
+        MXCore::JSONMetadata dataset(json.fileName());
+        std::printf("json dataset: %s %s\n", qPrintable(dataset.getModel()),
+                    qPrintable(dataset.evaluate("/a/1").toString()));
+    }
 
     // A job ticket, saved in the tickets folder and opened again by name.
     MXCore::IJT::setDir(folder.filePath("tickets"));
