@@ -11,14 +11,11 @@
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/xml/SDocument.h"
+#include "core/xml/XmlText.h"
 
 namespace MXCore {
 
 namespace {
-
-QString Utf8(const xmlChar* text) {
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
-}
 
 void PutFirst(PrefixMap* map, const QString& prefix, const QString& uri) {
     if (!map->isKnown(prefix)) map->put(prefix, uri);
@@ -145,32 +142,15 @@ PrefixMap* Metadata::createEmptyMap() {
 void Metadata::collectNamespaces(_xmlNode* start, PrefixMap* map) {
     if (!start || !map) return;
     const MetadataType type = getType();
-    // Pre-order over the subtree of the start, then of each following
-    // sibling, without recursion: deep documents keep a flat stack.
-    xmlNode* const stop = start->parent;
-    xmlNode* current = start;
-    while (current) {
-        if (current->type == XML_ELEMENT_NODE) {
-            for (xmlNs* ns = current->nsDef; ns; ns = ns->next) {
-                const QString prefix = Utf8(ns->prefix);
-                const QString uri = Utf8(ns->href);
-                if (!prefix.isEmpty()) {
-                    PutFirst(map, prefix, uri);
-                } else if (type == MetadataType::XML || type == MetadataType::JDF) {
-                    PutFirst(map, QStringLiteral("default_marlox_ns"), uri);
-                    PutFirst(map, QStringLiteral("dn"), uri);
-                    if (type == MetadataType::JDF) PutFirst(map, QStringLiteral("jdf"), uri);
-                }
-            }
-            if (current->children) {
-                current = current->children;
-                continue;
-            }
+    xmltext::ForEachNamespaceDeclaration(start, [&](const QString& prefix, const QString& uri) {
+        if (!prefix.isEmpty()) {
+            PutFirst(map, prefix, uri);
+        } else if (type == MetadataType::XML || type == MetadataType::JDF) {
+            PutFirst(map, QStringLiteral("default_marlox_ns"), uri);
+            PutFirst(map, QStringLiteral("dn"), uri);
+            if (type == MetadataType::JDF) PutFirst(map, QStringLiteral("jdf"), uri);
         }
-        while (current && current != stop && !current->next) current = current->parent;
-        if (!current || current == stop) break;
-        current = current->next;
-    }
+    });
 }
 
 void Metadata::setLinked(bool linked) { mLinked = linked; }

@@ -363,31 +363,14 @@ void SDocument::collectNamespaces(_xmlNode* start, SMap* map) {
     if (!start || !map) return;
     static const QString kDefaultPrefixes[] = {QStringLiteral("default_marlox_ns"), QStringLiteral("dn"),
                                                QStringLiteral("jdf")};
-    // Depth first in document order, without recursion: the subtree of the
-    // start, then each following sibling's.
-    xmlNode* const stop = start->parent;
-    xmlNode* current = start;
-    while (current) {
-        if (current->type == XML_ELEMENT_NODE) {
-            for (xmlNs* ns = current->nsDef; ns; ns = ns->next) {
-                const QString prefix = Text(ns->prefix);
-                const QString uri = Text(ns->href);
-                if (prefix.isEmpty()) {
-                    for (const QString& key : kDefaultPrefixes)
-                        if (!map->contains(key) || map->get(key).isEmpty()) map->put(key, uri);
-                } else if (!map->contains(prefix) || prefix.toLower() == QLatin1String("jdf")) {
-                    map->put(prefix, uri);
-                }
-            }
-            if (current->children) {
-                current = current->children;
-                continue;
-            }
+    xmltext::ForEachNamespaceDeclaration(start, [map](const QString& prefix, const QString& uri) {
+        if (prefix.isEmpty()) {
+            for (const QString& key : kDefaultPrefixes)
+                if (!map->contains(key) || map->get(key).isEmpty()) map->put(key, uri);
+        } else if (!map->contains(prefix) || prefix.toLower() == QLatin1String("jdf")) {
+            map->put(prefix, uri);
         }
-        while (current && current != stop && !current->next) current = current->parent;
-        if (!current || current == stop) break;
-        current = current->next;
-    }
+    });
 }
 
 SMap* SDocument::createDefaultMap() const {

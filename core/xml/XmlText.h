@@ -22,6 +22,28 @@ inline const xmlChar* Xml(const QByteArray& bytes) {
     return reinterpret_cast<const xmlChar*>(bytes.constData());
 }
 
+// Calls visit(prefix, uri) for every namespace declaration in document
+// order, over the subtree of the start and then each following sibling's,
+// without recursion: deep documents keep a flat stack.
+template <typename Visit>
+void ForEachNamespaceDeclaration(xmlNode* start, Visit visit) {
+    if (!start) return;
+    xmlNode* const stop = start->parent;
+    xmlNode* current = start;
+    while (current) {
+        if (current->type == XML_ELEMENT_NODE) {
+            for (xmlNs* ns = current->nsDef; ns; ns = ns->next) visit(Text(ns->prefix), Text(ns->href));
+            if (current->children) {
+                current = current->children;
+                continue;
+            }
+        }
+        while (current && current != stop && !current->next) current = current->parent;
+        if (!current || current == stop) break;
+        current = current->next;
+    }
+}
+
 // The namespace of an element or attribute node; null for other kinds,
 // whose structures hold no namespace.
 inline xmlNs* NamespaceOf(const xmlNode* node) {
