@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QTranslator>
+#include <memory>
 #include <string>
 
 #include "support/ToolTestSupport.h"
@@ -51,6 +54,30 @@ inline bool CompileTranslator(const QString& qmPath, const QList<Message>& messa
                              output) &&
            QFile::exists(qmPath);
 }
+
+// A translator loaded from a .qm file and installed in the application,
+// which is made when the test has none; both go with the object.
+class InstalledTranslator {
+public:
+    explicit InstalledTranslator(const QString& qmPath) {
+        if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
+        installed = translator.load(qmPath) && QCoreApplication::installTranslator(&translator);
+    }
+    ~InstalledTranslator() {
+        if (installed) QCoreApplication::removeTranslator(&translator);
+    }
+    InstalledTranslator(const InstalledTranslator&) = delete;
+    InstalledTranslator& operator=(const InstalledTranslator&) = delete;
+
+    bool installed = false;
+
+private:
+    int argc = 1;
+    char name[5] = "test";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    QTranslator translator;
+};
 
 }  // namespace translatortest
 

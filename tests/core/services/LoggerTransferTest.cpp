@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <memory>
 
+#include "LoggerTestSupport.h"
 #include "core/runtime/services/BaseLogManager.h"
 #include "core/services/MarloxLogger.h"
 
@@ -12,17 +13,6 @@ using MXCore::LogMessage;
 using MXCore::Severity;
 
 namespace {
-
-TaskDescription Job() {
-    TaskDescription job;
-    job.module = "TaskModule";
-    job.ticket = "AB12C";
-    job.flow = "Flow 1";
-    job.element = "Mover 1";
-    job.folder = "/jobs/in";
-    job.file = "_AB12C_a.pdf";
-    return job;
-}
 
 ProblemJobInfo* Record() {
     auto* problem = new ProblemJobInfo;

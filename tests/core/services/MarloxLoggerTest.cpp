@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoggerTestSupport.h"
 #include "core/flow/Flow.h"
 #include "core/flow/FlowObject.h"
 #include "core/jobs/IJT.h"
@@ -53,17 +54,6 @@ public:
     MXCore::ILogInterface* echo = nullptr;
     MXCore::SimpleLogger fallback;
 };
-
-TaskDescription Job() {
-    TaskDescription job;
-    job.module = "TaskModule";
-    job.ticket = "AB12C";
-    job.flow = "Flow 1";
-    job.element = "Mover 1";
-    job.folder = "/jobs/in";
-    job.file = "_AB12C_a.pdf";
-    return job;
-}
 
 QDateTime Moment() { return QDateTime(QDate(2024, 2, 1), QTime(9, 5, 3, 7), QTimeZone::utc()); }
 

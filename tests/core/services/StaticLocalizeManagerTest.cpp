@@ -106,14 +106,8 @@ TEST(StaticLocalizeManagerTest, TranslatesTemplateArgumentsAndTypesInTheirContex
              {"Logging", "file", "", "Datei"},
              {"Logging", "/out", "", "never"},
              {"Types", "Warning", "", "Warnung"}}));
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    QTranslator translator;
-    ASSERT_TRUE(translator.load(qm));
-    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    translatortest::InstalledTranslator translator(qm);
+    ASSERT_TRUE(translator.installed);
     LogRecord record;
     record.operation = "Cannot move '%1' to '%3'";
     record.arguments = {"file"};
@@ -124,7 +118,6 @@ TEST(StaticLocalizeManagerTest, TranslatesTemplateArgumentsAndTypesInTheirContex
               "Cannot move 'Datei' to '%3'");
     EXPECT_EQ(StaticLocalizeManager::getLocalizedType("warning", "Types"), "Warnung");
     EXPECT_EQ(StaticLocalizeManager::getLocalizedType("warning", "Logging"), "Warning");
-    QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

@@ -131,18 +131,13 @@ TEST(TranslateTextTest, UsesInstalledTranslatorsWithoutCarriageReturns) {
         qm, {{"Logging", "Line one\nLine two", "", "Zeile eins\nZeile zwei"},
              {"Logging", "Mover", "", "Verschieber"}}));
     EXPECT_EQ(TranslateText("Logging", "Line one\r\nLine two", -1), "Line one\nLine two");
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    QTranslator translator;
-    ASSERT_TRUE(translator.load(qm));
-    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
-    EXPECT_EQ(TranslateText("Logging", "Line one\r\nLine two", -1), "Zeile eins\nZeile zwei");
-    EXPECT_EQ(TranslateText("Logging", "Mover", -1), "Verschieber");
-    EXPECT_EQ(TranslateText("Other", "Mover", -1), "Mover");
-    QCoreApplication::removeTranslator(&translator);
+    {
+        translatortest::InstalledTranslator translator(qm);
+        ASSERT_TRUE(translator.installed);
+        EXPECT_EQ(TranslateText("Logging", "Line one\r\nLine two", -1), "Zeile eins\nZeile zwei");
+        EXPECT_EQ(TranslateText("Logging", "Mover", -1), "Verschieber");
+        EXPECT_EQ(TranslateText("Other", "Mover", -1), "Mover");
+    }
     EXPECT_EQ(TranslateText("Logging", "Mover", -1), "Mover");
 }
 
