@@ -88,7 +88,8 @@ void GAXRefOriginal::CoverNumber(uint32_t number, size_t limit) {
 }
 
 void GAXRefOriginal::ExpectNumbers(int64_t first, int64_t count) {
-    if (first < 0 || count <= 0 || first + count - 1 > kMaxObjectNumber) return;
+    // Compared without a sum, which a subsection's count could overflow.
+    if (first < 0 || count <= 0 || first > kMaxObjectNumber || count - 1 > kMaxObjectNumber - first) return;
     // The first subsection sizes the entries at once instead of growing
     // them step by step, within what the file can hold: a table entry takes
     // 20 bytes.
