@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "MetadataTestHost.h"
@@ -158,18 +158,16 @@ TEST(MarloxMetadataManagerTest, ConcurrentCreationsNeverShareAName) {
     MarloxMetadataManager managers[2];
     for (auto& m : managers) m.setDatasetFolder(folder.dir.path());
     std::vector<QString> made[4];
-    std::vector<QThread*> threads;
+    // Standard threads: ThreadSanitizer sees their joins (Qt is not
+    // instrumented, so a QThread's wait orders nothing for it).
+    std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.push_back(QThread::create([&, t] {
+        threads.emplace_back([&, t] {
             for (int i = 0; i < 25; ++i)
                 made[t].push_back(managers[t % 2].getDatasetFilenameForCreate("J", MetadataType::JSON,
                                                                               QString(), QString()));
-        }));
-    for (QThread* thread : threads) thread->start();
-    for (QThread* thread : threads) {
-        thread->wait();
-        delete thread;
-    }
+        });
+    for (std::thread& thread : threads) thread.join();
     std::set<QString> names;
     for (const auto& list : made) names.insert(list.begin(), list.end());
     EXPECT_EQ(names.size(), 100u);
