@@ -5,9 +5,7 @@
 //
 //   bench/ratios.py --base Ours zip.json
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <QString>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "core/fields/ZipHelper.h"
 
 namespace {
@@ -70,23 +69,7 @@ const std::string& Source() {
 
 // A program run in a folder with its output dropped; true when it exits 0.
 bool Run(const std::vector<std::string>& args, const std::string& folder) {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-        }
-        if (::chdir(folder.c_str()) != 0) ::_exit(127);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return benchchild::RunTool(args, folder).peakKb >= 0;
 }
 
 const std::string& ZipMade() {
