@@ -78,6 +78,104 @@ GAObject FindBoxEntry(const GADict& page, int32_t type) {
     return GAObject();
 }
 
+// What one read of the boxes needs, each part read once: the page's
+// view-mode dictionary and the inherited MediaBox, CropBox and Rotate, found
+// together by one walk up the Parent chain. Every key's answer is the one a
+// walk of its own gives: it ends where the key is found, and a cycle, a too
+// deep chain or an unreadable value ends it with no entry (Rotate 0). A read
+// lives within one call: nothing is written while it is used.
+class BoxRead {
+public:
+    enum Key : uint32_t { kMediaKey = 1, kCropKey = 2, kRotateKey = 4 };
+
+    // together: the keys the first walk collects at once.
+    BoxRead(const GOPage& page, uint32_t together) : page(page), together(together) {}
+
+    const GOPage& Page() const { return page; }
+
+    const GADict& View() {
+        if (!viewRead) {
+            view = page.GetViewModeDict();
+            viewRead = true;
+        }
+        return view;
+    }
+
+    // The array FindBoxEntry finds, or none where it finds none or fails.
+    GAObject Entry(int32_t type) {
+        if (!Inherits(type)) {
+            try {
+                const GAObject own = page.GetDict().Get(GOPage::GetBoxKey(type));
+                return IsArray(own) ? own : GAObject();
+            } catch (const GAException&) {
+                return GAObject();
+            }
+        }
+        const bool media = type == GOPage::kMediaBox;
+        Walk(media ? kMediaKey : kCropKey);
+        return media ? mediaEntry : cropEntry;
+    }
+
+    int32_t Rotate() {
+        Walk(kRotateKey);
+        return rotate;
+    }
+
+private:
+    void Walk(uint32_t key) {
+        if ((walked & key) != 0) return;
+        uint32_t open = (key | together) & ~walked;
+        walked |= open;
+        try {
+            GOPageTree::VisitedSet seen;
+            GADict node = page.GetDict();
+            for (int32_t depth = 0; open != 0; ++depth) {
+                seen.Enter(node, depth);
+                if ((open & kMediaKey) != 0 && Look(node, kMediaBoxKey, mediaEntry)) open &= ~kMediaKey;
+                if ((open & kCropKey) != 0 && Look(node, kCropBoxKey, cropEntry)) open &= ~kCropKey;
+                if ((open & kRotateKey) != 0 && LookRotate(node)) open &= ~kRotateKey;
+                if (open == 0) break;
+                const GAObject parent = node.Get(kParent);
+                if (parent.GetType() != kGADictType) break;
+                node = GADict(parent);
+            }
+        } catch (const GAException&) {
+            // The keys still open have no entry.
+        }
+    }
+
+    // True when the walk for key ends at node.
+    static bool Look(const GADict& node, const GName& key, GAObject& found) {
+        try {
+            const GAObject value = node.Get(key);
+            if (!IsArray(value)) return false;
+            found = value;
+        } catch (const GAException&) {
+        }
+        return true;
+    }
+
+    bool LookRotate(const GADict& node) {
+        try {
+            const GAObject value = node.Get(kRotate);
+            if (value.GetType() != kGANumberType) return false;
+            rotate = GANumber(value).GetInt();
+        } catch (const GAException&) {
+            rotate = 0;
+        }
+        return true;
+    }
+
+    const GOPage& page;
+    const uint32_t together;
+    uint32_t walked = 0;
+    bool viewRead = false;
+    GADict view;
+    GAObject mediaEntry;
+    GAObject cropEntry;
+    int32_t rotate = 0;
+};
+
 bool Inside(const GRect& box, const GRect& media) {
     return box.x0 >= media.x0 && box.x1 <= media.x1 && box.y0 >= media.y0 && box.y1 <= media.y1;
 }
@@ -117,6 +215,84 @@ private:
 };
 
 const GName& FlagOf(int32_t type) { return type == GOPage::kMediaBox ? kUsingAltMediaBox : kUsingAltCropBox; }
+
+GRect Stored(BoxRead& read, int32_t type, int32_t hops);
+
+// The box as the page and its ancestors hold it, else by the fallbacks,
+// hops of them into the read.
+GRect Inherited(BoxRead& read, int32_t type, int32_t hops) {
+    const GAObject entry = read.Entry(type);
+    bool has = entry.IsValid();
+    if (Inherits(type)) {
+        const GADict& view = read.View();
+        if (view.IsValid() && view.Has(FlagOf(type))) has = view.Has(GOPage::GetBoxKey(type));
+    }
+    if (has) {
+        try {
+            return entry.IsValid() ? ReadRect(entry) : GRect();
+        } catch (const GAException&) {
+            return GRect();
+        }
+    }
+    if (type == GOPage::kMediaBox || type < GOPage::kMediaBox || type > GOPage::kBleedBox)
+        throw GOSimpleException(kNoPage);
+    // A fallback table with a cycle ends at the MediaBox.
+    if (hops >= kMaxFallbacks) return Inherited(read, GOPage::kMediaBox, hops);
+    return Stored(read, read.Page().GetBoxFallbacks().Get(type), hops + 1);
+}
+
+// The box as stored, the view-mode box in place of the real one.
+GRect Stored(BoxRead& read, int32_t type, int32_t hops) {
+    const GADict& view = read.View();
+    if (type == GOPage::kMediaBox || type < GOPage::kMediaBox || type > GOPage::kBleedBox) {
+        if (view.IsValid() && view.Has(kUsingAltMediaBox))
+            return IsArray(view.Get(kMediaBoxKey)) ? ReadRect(view.Get(kMediaBoxKey)) : GRect();
+        return Inherited(read, GOPage::kMediaBox, hops);
+    }
+    if (type == GOPage::kCropBox && view.IsValid() && view.Has(kUsingAltCropBox))
+        return IsArray(view.Get(kCropBoxKey)) ? ReadRect(view.Get(kCropBoxKey))
+                                              : Inherited(read, GOPage::kMediaBox, hops);
+    return Inherited(read, type, hops);
+}
+
+GMatrix MatrixOf(BoxRead& read, double unit) {
+    GMatrix m;
+    const int32_t r = read.Rotate();
+    if (r % 360 != 0) {
+        if (r == 90 || r == -270) {
+            m = {0, -1, 1, 0, 0, 0};
+        } else if (r == 180 || r == -180) {
+            m = {-1, 0, 0, -1, 0, 0};
+        } else if (r == 270 || r == -90) {
+            m = {0, 1, -1, 0, 0, 0};
+        } else {
+            const double t = -static_cast<double>(r) * 0.017453292519943295;
+            m = {std::cos(t), std::sin(t), -std::sin(t), std::cos(t), 0, 0};
+        }
+        const GRect media = Stored(read, GOPage::kMediaBox, 0);
+        GRect turned = media;
+        turned.Transform(m);
+        m.e = media.x0 - turned.x0;
+        m.f = media.y0 - turned.y0;
+    }
+    if (unit != 1) {
+        m.a *= unit;
+        m.b *= unit;
+        m.c *= unit;
+        m.d *= unit;
+        m.e *= unit;
+        m.f *= unit;
+    }
+    return m;
+}
+
+// The keys a read of type collects in its first walk.
+uint32_t KeysFor(int32_t type, bool clip, int32_t space) {
+    uint32_t keys =
+        type == GOPage::kMediaBox && !clip ? BoxRead::kMediaKey : BoxRead::kMediaKey | BoxRead::kCropKey;
+    if (space == GOPage::kPageSpace) keys |= BoxRead::kRotateKey;
+    return keys;
+}
 
 void SendBoxChanged(GOPage* page, int32_t type) {
     GSignal<GOPageBoxSignal>::Instance(GOPage::kBoxChangedSignal)
@@ -170,48 +346,24 @@ void GOPage::SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) {
 GRect GOPage::GetInheritedBox(int32_t type) const { return InheritedBox(type, 0); }
 
 GRect GOPage::InheritedBox(int32_t type, int32_t hops) const {
-    // HasPageBox and the read share one walk up the Parent chain.
-    GAObject entry;
-    bool has = false;
-    try {
-        entry = FindBoxEntry(dict, type);
-        has = entry.IsValid();
-    } catch (const GAException&) {
-    }
-    if (Inherits(type)) {
-        const GADict view = GetViewModeDict();
-        if (view.IsValid() && view.Has(FlagOf(type))) has = view.Has(GetBoxKey(type));
-    }
-    if (has) {
-        try {
-            return entry.IsValid() ? ReadRect(entry) : GRect();
-        } catch (const GAException&) {
-            return GRect();
-        }
-    }
-    if (type == kMediaBox || type < kMediaBox || type > kBleedBox) throw GOSimpleException(kNoPage);
-    // A fallback table with a cycle ends at the MediaBox.
-    if (hops >= kMaxFallbacks) return InheritedBox(kMediaBox, hops);
-    return StoredBox(GetBoxFallbacks().Get(type), hops + 1);
+    BoxRead read(*this, KeysFor(type, false, kStoredSpace));
+    return Inherited(read, type, hops);
 }
 
 GRect GOPage::StoredBox(int32_t type, int32_t hops) const {
-    const GADict view = GetViewModeDict();
-    if (type == kMediaBox || type < kMediaBox || type > kBleedBox) {
-        if (view.IsValid() && view.Has(kUsingAltMediaBox))
-            return IsArray(view.Get(kMediaBoxKey)) ? ReadRect(view.Get(kMediaBoxKey)) : GRect();
-        return InheritedBox(kMediaBox, hops);
-    }
-    if (type == kCropBox && view.IsValid() && view.Has(kUsingAltCropBox))
-        return IsArray(view.Get(kCropBoxKey)) ? ReadRect(view.Get(kCropBoxKey))
-                                              : InheritedBox(kMediaBox, hops);
-    return InheritedBox(type, hops);
+    BoxRead read(*this, KeysFor(type, false, kStoredSpace));
+    return Stored(read, type, hops);
 }
 
 GRect GOPage::GetPageBox(int32_t type, bool clip, int32_t space) const {
-    GRect box = StoredBox(type, 0);
-    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, GetInheritedBox(kMediaBox));
-    if (space == kPageSpace) box.Transform(GetDefaultMatrix());
+    // The box, its clip and its matrix share one walk up the Parent chain.
+    BoxRead read(*this, KeysFor(type, clip, space));
+    GRect box = Stored(read, type, 0);
+    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, Inherited(read, kMediaBox, 0));
+    if (space == kPageSpace) {
+        const double unit = GetUserUnit();
+        box.Transform(MatrixOf(read, unit));
+    }
     return box;
 }
 
@@ -300,34 +452,8 @@ void GOPage::ResolveAltBox(int32_t type) {
 }
 
 GMatrix GOPage::Matrix(double unit) const {
-    GMatrix m;
-    const int32_t r = GetRotate();
-    if (r % 360 != 0) {
-        if (r == 90 || r == -270) {
-            m = {0, -1, 1, 0, 0, 0};
-        } else if (r == 180 || r == -180) {
-            m = {-1, 0, 0, -1, 0, 0};
-        } else if (r == 270 || r == -90) {
-            m = {0, 1, -1, 0, 0, 0};
-        } else {
-            const double t = -static_cast<double>(r) * 0.017453292519943295;
-            m = {std::cos(t), std::sin(t), -std::sin(t), std::cos(t), 0, 0};
-        }
-        const GRect media = GetPageBox(kMediaBox);
-        GRect turned = media;
-        turned.Transform(m);
-        m.e = media.x0 - turned.x0;
-        m.f = media.y0 - turned.y0;
-    }
-    if (unit != 1) {
-        m.a *= unit;
-        m.b *= unit;
-        m.c *= unit;
-        m.d *= unit;
-        m.e *= unit;
-        m.f *= unit;
-    }
-    return m;
+    BoxRead read(*this, BoxRead::kRotateKey | BoxRead::kMediaKey);
+    return MatrixOf(read, unit);
 }
 
 GMatrix GOPage::GetDefaultMatrix() const { return Matrix(GetUserUnit()); }

@@ -15,7 +15,22 @@ using namespace GODocumentKey;
 namespace {
 
 bool TypeIs(const GAObject& type, const GBuffer& bytes) {
-    return type.GetType() == kGANameType && GAName(type).GetBytes() == bytes;
+    return type.GetType() == kGANameType && GAName(type).IsEqual(bytes);
+}
+
+// IsInnerNode with the node's Type already read.
+bool IsInner(const GADict& node, const GAObject& type) {
+    const GAObjectType kind = type.GetType();
+    if (kind == kGANameType) return GAName(type).IsEqual(GODocumentValue::kPages);
+    return kind == kGANullType && node.Get(kKids).GetType() == kGAArrayType;
+}
+
+// LeafCount of an intermediate node.
+int64_t InnerCount(const GADict& node) {
+    const GAObject count = node.Get(kCount);
+    if (count.GetType() != kGANumberType) return 0;
+    const int64_t n = GANumber(count).GetInt64();
+    return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : n;
 }
 
 std::pair<int64_t, const void*> Identity(const GAObject& node) {
@@ -26,27 +41,18 @@ std::pair<int64_t, const void*> Identity(const GAObject& node) {
 
 }  // namespace
 
-bool IsInnerNode(const GADict& node) {
-    const GAObject type = node.Get(kType);
-    if (type.GetType() == kGANameType) return GAName(type).GetBytes() == GODocumentValue::kPages;
-    return type.GetType() == kGANullType && node.Get(kKids).GetType() == kGAArrayType;
-}
+bool IsInnerNode(const GADict& node) { return IsInner(node, node.Get(kType)); }
 
 bool IsPage(const GADict& node) {
-    return !IsInnerNode(node) && TypeIs(node.Get(kType), GODocumentValue::kPage);
+    const GAObject type = node.Get(kType);
+    return !IsInner(node, type) && TypeIs(type, GODocumentValue::kPage);
 }
 
 bool IsSameObject(const GAObject& a, const GAObject& b) {
     return a.IsValid() && b.IsValid() && GAObjectKey(a) == GAObjectKey(b);
 }
 
-int64_t LeafCount(const GADict& node) {
-    if (!IsInnerNode(node)) return 1;
-    const GAObject count = node.Get(kCount);
-    if (count.GetType() != kGANumberType) return 0;
-    const int64_t n = GANumber(count).GetInt64();
-    return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : n;
-}
+int64_t LeafCount(const GADict& node) { return IsInnerNode(node) ? InnerCount(node) : 1; }
 
 void VisitedSet::Enter(const GAObject& node, int32_t depth) {
     if (!TryEnter(node, depth)) throw GAExWrongObjectType();
@@ -77,13 +83,15 @@ GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* pa
     int64_t passed = 0;
     visited.Enter(node, depth);
     while (passed < total) {
-        if (!IsInnerNode(node)) {
-            if (!TypeIs(node.Get(kType), GODocumentValue::kPage)) throw GAExWrongObjectType();
+        // One read of Type tells the node's kind and whether a leaf is a page.
+        const GAObject type = node.Get(kType);
+        if (!IsInner(node, type)) {
+            if (!TypeIs(type, GODocumentValue::kPage)) throw GAExWrongObjectType();
             if (passed == k) return node;
             ++passed;
             ++i;
         } else {
-            const int64_t count = LeafCount(node);
+            const int64_t count = InnerCount(node);
             if (passed + count <= k) {
                 passed += count;
                 ++i;
