@@ -40,12 +40,13 @@ double StoredCoordinate(double v) {
     return v;
 }
 
+// The integers -1e9 and 1e9 stand for the unbounded ends. A number is its
+// value alone, so one read of it tells them.
 double ReadCoordinate(const GANumber& n) {
-    if (n.IsInteger()) {
-        if (n.GetInt() == -1000000000) return -INFINITY;
-        if (n.GetInt() == 1000000000) return INFINITY;
-    }
-    return n.GetValue();
+    const double value = n.GetValue();
+    if (value == -1000000000.0) return -INFINITY;
+    if (value == 1000000000.0) return INFINITY;
+    return value;
 }
 
 GAObject NewNumber(const GAObject& container, double v) { return GANumber(container.GetDoc(), kGADirect, v); }

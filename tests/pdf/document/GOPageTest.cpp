@@ -491,3 +491,49 @@ TEST_F(GOPageTest, LoopingParentChainsAndBeadsEndBounded) {
     EXPECT_EQ(CodeOf([&] { page->UnlinkArticleBeads(); }), 1000000);
     EXPECT_EQ(CodeOf([&] { doc.GetPageIndexOfDict(dict); }), 1000000);
 }
+
+TEST_F(GOPageTest, EachInheritedKeyEndsWhereItsOwnWalkWould) {
+    // Nodes 4 and 5 are each other's Parent above the page. The page's own
+    // MediaBox, and the CropBox and Rotate of node 4, are found before the
+    // loop; node 5's entries are never reached.
+    const std::string found =
+        Write("found.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                          "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 600 800] >>",
+                          "<< /Type /Pages /Parent 5 0 R /Kids [3 0 R] /Count 1 "
+                          "/CropBox [10 10 500 900] /Rotate 90 >>",
+                          "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] /Count 1 "
+                          "/MediaBox [0 0 1 1] /Rotate 180 >>"}));
+    {
+        GODocument doc{filetest::P(found)};
+        GRef<GOPage> page(new GOPage(&doc, doc.FindPageDict(0), 0));
+        EXPECT_EQ(Rect(page->GetPageBox(GOPage::kMediaBox)), "0.00 0.00 600.00 800.00");
+        EXPECT_EQ(Rect(page->GetPageBox(GOPage::kCropBox)), "10.00 10.00 500.00 900.00");
+        EXPECT_EQ(Rect(page->GetPageBox(GOPage::kArtBox, true)), "10.00 10.00 500.00 800.00");
+        EXPECT_EQ(page->GetRotate(), 90);
+        const GMatrix m = page->GetDefaultMatrix();
+        EXPECT_EQ(Rect(GRect{m.a, m.b, m.c, m.d}), "0.00 -1.00 1.00 0.00");
+        EXPECT_DOUBLE_EQ(m.e, 0);
+        EXPECT_DOUBLE_EQ(m.f, 600);
+        EXPECT_EQ(Rect(Clean(page->GetPageBox(GOPage::kMediaBox, false, GOPage::kPageSpace))),
+                  "0.00 0.00 800.00 600.00");
+    }
+    // The same loop with no MediaBox below it: the CropBox still reads, the
+    // MediaBox and every box clipped to it fail, and Rotate is 0.
+    const std::string missing =
+        Write("missing.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                          "<< /Type /Page /Parent 4 0 R >>",
+                          "<< /Type /Pages /Parent 5 0 R /Kids [3 0 R] /Count 1 /CropBox [10 10 500 700] >>",
+                          "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] /Count 1 >>"}));
+    GODocument doc{filetest::P(missing)};
+    GRef<GOPage> page(new GOPage(&doc, doc.FindPageDict(0), 0));
+    EXPECT_EQ(Rect(page->GetPageBox(GOPage::kCropBox)), "10.00 10.00 500.00 700.00");
+    EXPECT_EQ(Rect(page->GetPageBox(GOPage::kTrimBox)), "10.00 10.00 500.00 700.00");
+    EXPECT_EQ(CodeOf([&] { page->GetPageBox(GOPage::kMediaBox); }), 1119000);
+    EXPECT_EQ(CodeOf([&] { page->GetPageBox(GOPage::kTrimBox, true); }), 1119000);
+    EXPECT_EQ(page->GetRotate(), 0);
+    const GMatrix m = page->GetDefaultMatrix();
+    EXPECT_EQ(Rect(GRect{m.a, m.b, m.c, m.d}), "1.00 0.00 0.00 1.00");
+    EXPECT_EQ(m.e + m.f, 0);
+}
