@@ -446,17 +446,23 @@ TEST_F(HostInstallTest, HeadersCompileAlone) {
     ASSERT_EQ(flags.status, 0) << flags.output;
     std::string cflags = flags.output.substr(0, flags.output.find('\n'));
     const fs::path include = Prefix() / "include/vandrel";
-    std::string commands;
+    // One source a line, compiled a few at a time: ctest runs other tests
+    // beside this one, and a compiler per header at once exhausts memory.
+    const fs::path list = Scratch("headers.txt");
+    std::ofstream sources(list);
     int count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(include)) {
         if (entry.path().extension() != ".h") continue;
         const fs::path source = Scratch("header" + std::to_string(count++) + ".cpp");
         std::ofstream(source) << "#include \"" << fs::relative(entry.path(), include).string() << "\"\n";
-        commands += Quote(VANDREL_CXX) + " -std=c++20 -fsyntax-only -Wall " + cflags + " " +
-                    Quote(source.string()) + " || echo " + Quote("failed: " + entry.path().string()) + " &\n";
+        sources << source.string() << "\n";
     }
+    sources.close();
     ASSERT_GT(count, 4);
-    Result compiled = RunCommand("{\n" + commands + "wait\n}");
+    const std::string compile = Quote(VANDREL_CXX) + " -std=c++20 -fsyntax-only -Wall " + cflags +
+                                " \"$0\" || { echo \"failed: $0\"; head -n 1 \"$0\"; }";
+    Result compiled = RunCommand("xargs -a " + Quote(list.string()) + " -d '\\n' -n 1 -P 4 sh -c " +
+                                 Quote(compile) + " 2>&1");
     EXPECT_EQ(compiled.output.find("failed"), std::string::npos) << compiled.output;
 }
 
