@@ -55,6 +55,13 @@ TEST_F(XMPMetadataTest, TheFilesDeclarationsWinOverTheTable) {
     EXPECT_EQ(map->get("dc"), "urn:vandrel:own-dc");
     EXPECT_EQ(map->get("photoshop"), "http://ns.adobe.com/photoshop/1.0/");
 
+    // The toolkit keeps "dc" for Dublin Core, so the file's own "dc" is
+    // registered under another prefix, and paths are rewritten to it.
+    QString toolkitPath;
+    EXPECT_EQ(dataset.getSchemaNS("dc:format", map.get(), toolkitPath), "urn:vandrel:own-dc");
+    EXPECT_NE(toolkitPath, "dc:format");
+    EXPECT_EQ(dataset.getString("dc:format", nullptr).toString(), "x");
+
     PrefixMap empty;
     empty.put("dc", "");
     XMPMetadata::fillNSMap(&empty);
