@@ -1,6 +1,7 @@
 #include "core/variables/VariableSetStorage.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
@@ -33,11 +34,15 @@ const QString kDuplicateDepotSet = QStringLiteral(
     "set.");
 
 // The file's modification time in ms since the epoch; -1 when no file is
-// there.
+// there. QFile answers in UTC, without the time-zone conversions of
+// QFileInfo's local times, which would double the cost of a lookup.
+qint64 ModificationTime(const QString& path) {
+    const QDateTime time = QFile(path).fileTime(QFileDevice::FileModificationTime);
+    return time.isValid() ? time.toMSecsSinceEpoch() : -1;
+}
+
 qint64 FileModificationTime(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return -1;
-    return info.lastModified().toMSecsSinceEpoch();
+    return QFileInfo(path).isFile() ? ModificationTime(path) : -1;
 }
 
 bool IsSetFileName(const QString& name) { return name.endsWith(QLatin1String(".ovs"), Qt::CaseInsensitive); }
@@ -107,13 +112,13 @@ VariableSetStorage::SetsByName VariableSetStorage::IndexByName(QList<QSharedPoin
 
 QList<QSharedPointer<VariableSet>> VariableSetStorage::UpdateFromFolders(bool& changed) {
     ++mActivity.folderWalks;
-    const QStringList paths = FindSetFiles();
-    const QSet<QString> found(paths.begin(), paths.end());
-    QSet<QString> pending = found;
+    const QHash<QString, qint64> found = FindSetFiles();
+    QSet<QString> pending;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) pending.insert(it.key());
     QList<QSharedPointer<VariableSet>> sets;
     changed = false;
     for (const QSharedPointer<VariableSet>& set : mSetsByName) {
-        sets.append(RefreshSet(set, changed));
+        sets.append(RefreshSet(set, found, changed));
         pending.remove(set->GetFilePath());
     }
     // Failures of files that are gone are forgotten.
@@ -122,8 +127,7 @@ QList<QSharedPointer<VariableSet>> VariableSetStorage::UpdateFromFolders(bool& c
     QStringList fresh(pending.begin(), pending.end());
     fresh.sort();
     for (const QString& path : fresh) {
-        const qint64 modified = FileModificationTime(path);
-        if (modified < 0) continue;
+        const qint64 modified = found.value(path);
         const auto failed = mFailedFiles.constFind(path);
         if (failed != mFailedFiles.constEnd() && failed.value() == modified) continue;
         QSharedPointer<VariableSet> set = LoadVariableSet(path, modified);
@@ -134,8 +138,8 @@ QList<QSharedPointer<VariableSet>> VariableSetStorage::UpdateFromFolders(bool& c
     return sets;
 }
 
-QStringList VariableSetStorage::FindSetFiles() const {
-    QStringList paths;
+QHash<QString, qint64> VariableSetStorage::FindSetFiles() const {
+    QHash<QString, qint64> found;
     for (const QString& folder : mFolders) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
         // Without QDir::Hidden, dot-files and dot-folders stay out.
@@ -143,17 +147,22 @@ QStringList VariableSetStorage::FindSetFiles() const {
         while (walk.hasNext()) {
             walk.next();
             const QFileInfo info = walk.fileInfo();
-            if (IsSetFileName(info.fileName())) paths.append(info.absoluteFilePath());
+            if (!IsSetFileName(info.fileName())) continue;
+            const QString path = info.absoluteFilePath();
+            const qint64 modified = ModificationTime(path);
+            if (modified >= 0) found.insert(path, modified);
         }
     }
-    return paths;
+    return found;
 }
 
 QSharedPointer<VariableSet> VariableSetStorage::RefreshSet(const QSharedPointer<VariableSet>& set,
+                                                           const QHash<QString, qint64>& found,
                                                            bool& changed) {
     const QString path = set->GetFilePath();
     if (path.isEmpty()) return set;
-    const qint64 modified = FileModificationTime(path);
+    const auto walked = found.constFind(path);
+    const qint64 modified = walked != found.constEnd() ? walked.value() : FileModificationTime(path);
     if (modified < 0) {
         changed = true;
         return {};

@@ -54,8 +54,10 @@ public:
 private:
     static SetsByName IndexByName(QList<QSharedPointer<VariableSet>> sets);
     QList<QSharedPointer<VariableSet>> UpdateFromFolders(bool& changed);
-    QStringList FindSetFiles() const;
-    QSharedPointer<VariableSet> RefreshSet(const QSharedPointer<VariableSet>& set, bool& changed);
+    // The set files below the folders, with their modification times.
+    QHash<QString, qint64> FindSetFiles() const;
+    QSharedPointer<VariableSet> RefreshSet(const QSharedPointer<VariableSet>& set,
+                                           const QHash<QString, qint64>& found, bool& changed);
     // Null when the file does not load; the failure is then remembered.
     QSharedPointer<VariableSet> LoadVariableSet(const QString& path, qint64 modified);
     static VariableDefinition ToVariableDefinition(const QString& setName, const QString& path,
