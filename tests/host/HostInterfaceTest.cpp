@@ -239,6 +239,8 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "Argument",
                              "SQLEscaper",
                              "Condition",
+                             "MXCore::VariableSetStorage",
+                             "MXCore::VariableSetManager",
                              "MarloxLogger",
                              "TaskDescription",
                              "MXCore::StaticLocalizeManager",
@@ -401,6 +403,7 @@ protected:
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
         EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("variable sets: 12 yes"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("image data: 0"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("json dataset: JSON 20"), std::string::npos) << run.output;
     }

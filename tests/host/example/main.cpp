@@ -33,6 +33,7 @@
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/variables/DBRequest.h"
 #include "core/variables/Validation.h"
+#include "core/variables/VariableSetManager.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
@@ -225,6 +226,14 @@ int main(int argc, char** argv) {
     users.close();
     const MXCore::ClientPoint point("flow", "0", "Checkpoint");
     std::printf("users: %s %d\n", exported ? "yes" : "no", point.GetPointId());
+
+    // The variable sets: the depot's groups, and none from a folder without
+    // set files.
+    {
+        MXCore::VariableSetManager variables({folder.filePath("Variable Sets")});
+        std::printf("variable sets: %d %s\n", int(variables.GetVariableSetNames().size()),
+                    variables.HasVariable("job.name") ? "yes" : "no");
+    }
 
     // Last, the library stops; the services go at process exit.
     delete library;
