@@ -58,6 +58,10 @@ public:
     // The value a script sees for a text of a VariableType; dates in
     // milliseconds since the epoch, or as a QDateTime with nullWhenEmpty.
     static QVariant convertToJSType(const QString& text, int type, bool nullWhenEmpty);
+    // The VariableType of the one variable that text is, from the
+    // process-wide variable set manager; false, with type untouched, when
+    // text is not one variable or no definition has its name.
+    static bool getVariableType(const QString& text, int& type);
 };
 
 }  // namespace MXCore

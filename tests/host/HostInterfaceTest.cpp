@@ -233,6 +233,12 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::TextArgumentParser",
                              "MXCore::CachingVariableParser",
                              "MXCore::VariableHelper",
+                             "MXCore::VariableDefinition",
+                             "MXCore::LibraryDefinition",
+                             "MXCore::IVariable",
+                             "MXCore::IVariableSet",
+                             "MXCore::VariableDefinitionWrapper",
+                             "MXCore::VariableSet",
                              "MXCore::CalculationContext",
                              "NodeJSScriptExpressionProcessor",
                              "Variable",
@@ -406,6 +412,7 @@ protected:
         EXPECT_NE(run.output.find("variable sets: 12 yes"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("image data: 0"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("json dataset: JSON 20"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("variable depot: 259 12 12 A.PDF"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

@@ -15,6 +15,7 @@
 #include "VariableTestSupport.h"
 #include "core/variables/VariableHelper.h"
 #include "core/variables/VariableMessages.h"
+#include "core/variables/VariableSetManager.h"
 
 using MXCore::VariableDefinition;
 using MXCore::VariableHelper;
@@ -436,6 +437,39 @@ TEST_F(VariableFormattingTest, ScriptValuesFollowTheConversionTable) {
     ASSERT_EQ(errors.size(), 6u);
     EXPECT_EQ(errors[0].rfind("Error happened when converting value to boolean: error code '", 0), 0u);
     EXPECT_EQ(errors[2].rfind("Error happened when converting value to integer: error code '", 0), 0u);
+}
+
+// Types come from the process-wide manager, here one over the depot alone.
+TEST_F(VariableFormattingTest, VariableTypesComeFromTheirDefinitions) {
+    MXCore::VariableSetManager* before =
+        MXCore::VariableSetManager::mInstance.exchange(new MXCore::VariableSetManager(QList<QString>()));
+    struct Case {
+        const char* text;
+        bool known;
+        int type;
+    };
+    const std::vector<Case> cases = {
+        {"[Job.Name]", true, VT::Text},
+        {"[job.bytecount]", true, VT::Integer},
+        {"[Marlox.Calculation:Expression='1+1']", true, VT::Rational},
+        {"[Stats.PageRotation]", true, VT::Text},
+        {"[Doc.Created:Format='yyyy']", true, VT::Date},
+        {"[Iptc.Title]", true, VT::Text},
+        {"[Job.IsFile]", true, VT::Boolean},
+        {"x[Job.Name]", false, 0},
+        {"[Job.Name][Job.Path]", false, 0},
+        {"[Job.Unknown]", false, 0},
+        {"[Job]", false, 0},
+        {"[Job.Name", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int type = -7;
+        EXPECT_EQ(VariableHelper::getVariableType(c.text, type), c.known);
+        EXPECT_EQ(type, c.known ? c.type : -7);
+    }
+    delete MXCore::VariableSetManager::mInstance.exchange(before);
 }
 
 }  // namespace
