@@ -43,4 +43,30 @@ const QString NODEJS_NOT_A_STRING = QStringLiteral(
 const QString NODEJS_NOT_A_BOOL = QStringLiteral(
     "Failed to calculate the Node.js script expression: the returned value cannot be converted to bool");
 
+const QString DEPOT_OPEN_FAILED = QStringLiteral("Failed to open file");
+const QString DEPOT_PARSE_ERROR = QStringLiteral("Parse error: ");
+const QString DEPOT_NOT_A_DEPOT = QStringLiteral("The file is not a variable depot data file");
+const QString UNKNOWN_VARIABLE_TYPE = QStringLiteral("Unknown variable type");
+
+const QString FORMAT_INVALID_ARGUMENT =
+    QStringLiteral("Invalid argument '%14' value '%15' for variable '%16' in '%11'");
+const QString FORMAT_EMPTY_ARGUMENT =
+    QStringLiteral("Empty argument '%14' value for variable '%16' in '%11'");
+const QString FORMAT_INDEX_OUT_OF_RANGE =
+    QStringLiteral("Index '%14' in variable '%15' is out of range in '%11'");
+const QString FORMAT_PRECISION_OUT_OF_RANGE =
+    QStringLiteral("Precision '%14' in variable '%15' is out of range in '%11'");
+const QString FORMAT_UNKNOWN_RESULT_TYPE = QStringLiteral("Unknown result type in variable '%14' in '%11'");
+const QString CONVERT_BOOLEAN_FAILED = QStringLiteral("Error happened when converting string to boolean: %1");
+const QString CONVERT_INTEGER_FALLBACK =
+    QStringLiteral("Cannot convert integer using XMP library (probably the number is too long): %1");
+const QString CONVERT_DATE_EMPTY = QStringLiteral("Cannot convert '%11' to date; variable '%12' is empty");
+const QString CONVERT_VALUE_TO_DATE_FAILED =
+    QStringLiteral("Error happened when converting value to date: %1");
+const QString CONVERT_VALUE_TO_BOOLEAN_FAILED =
+    QStringLiteral("Error happened when converting value to boolean: %1");
+const QString CONVERT_VALUE_TO_INTEGER_FAILED =
+    QStringLiteral("Error happened when converting value to integer: %1");
+const QString CONVERT_ERROR_CODE = QStringLiteral("error code '%1'");
+
 }  // namespace MXCore::VariableMessages

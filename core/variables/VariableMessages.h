@@ -35,4 +35,25 @@ extern const QString CONDITION_INVALID_ROW;
 extern const QString NODEJS_NOT_A_STRING;
 extern const QString NODEJS_NOT_A_BOOL;
 
+// The variable depot's reader and the type of a variable-set variable.
+extern const QString DEPOT_OPEN_FAILED;
+extern const QString DEPOT_PARSE_ERROR;
+extern const QString DEPOT_NOT_A_DEPOT;
+extern const QString UNKNOWN_VARIABLE_TYPE;
+
+// Formatting of variable values.
+extern const QString FORMAT_INVALID_ARGUMENT;
+extern const QString FORMAT_EMPTY_ARGUMENT;
+extern const QString FORMAT_INDEX_OUT_OF_RANGE;
+extern const QString FORMAT_PRECISION_OUT_OF_RANGE;
+extern const QString FORMAT_UNKNOWN_RESULT_TYPE;
+// Logged, with "%1" and up.
+extern const QString CONVERT_BOOLEAN_FAILED;
+extern const QString CONVERT_INTEGER_FALLBACK;
+extern const QString CONVERT_DATE_EMPTY;
+extern const QString CONVERT_VALUE_TO_DATE_FAILED;
+extern const QString CONVERT_VALUE_TO_BOOLEAN_FAILED;
+extern const QString CONVERT_VALUE_TO_INTEGER_FAILED;
+extern const QString CONVERT_ERROR_CODE;
+
 }  // namespace MXCore::VariableMessages

@@ -233,12 +233,20 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::TextArgumentParser",
                              "MXCore::CachingVariableParser",
                              "MXCore::VariableHelper",
+                             "MXCore::VariableDefinition",
+                             "MXCore::LibraryDefinition",
+                             "MXCore::IVariable",
+                             "MXCore::IVariableSet",
+                             "MXCore::VariableDefinitionWrapper",
+                             "MXCore::VariableSet",
                              "MXCore::CalculationContext",
                              "NodeJSScriptExpressionProcessor",
                              "Variable",
                              "Argument",
                              "SQLEscaper",
                              "Condition",
+                             "MXCore::VariableSetStorage",
+                             "MXCore::VariableSetManager",
                              "MarloxLogger",
                              "TaskDescription",
                              "MXCore::StaticLocalizeManager",
@@ -402,9 +410,11 @@ protected:
               "database request: [Database.TextIndexed:Connection=\"DSN\",SQL=\"select 1\"]", "stopped"})
             EXPECT_NE(run.output.find(step), std::string::npos) << step << " in\n" << run.output;
         EXPECT_NE(run.output.find("dataset type: 2"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("variable sets: 12 yes"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("image data: 0"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("json dataset: JSON 20"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("xmp dataset: XMP image/png"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("variable depot: 259 12 12 A.PDF"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

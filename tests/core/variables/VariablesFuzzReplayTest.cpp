@@ -2,6 +2,7 @@
 // entries.
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/VariableFormatFuzzEntries.h"
 #include "../../../fuzz/VariablesFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -13,6 +14,10 @@ TEST(VariablesFuzzCorpusReplay, TextProperty) {
 
 TEST(VariablesFuzzCorpusReplay, ConditionXml) {
     fuzzreplay::Replay("ConditionXmlFuzz", vandrelfuzz::FuzzConditionXml);
+}
+
+TEST(VariablesFuzzCorpusReplay, VariableFormat) {
+    fuzzreplay::Replay("VariableFormatFuzz", vandrelfuzz::FuzzVariableFormat);
 }
 
 }  // namespace

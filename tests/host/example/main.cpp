@@ -34,6 +34,10 @@
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/variables/DBRequest.h"
 #include "core/variables/Validation.h"
+#include "core/variables/VariableDepot.h"
+#include "core/variables/VariableHelper.h"
+#include "core/variables/VariableSet.h"
+#include "core/variables/VariableSetManager.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
@@ -198,6 +202,34 @@ int main(int argc, char** argv) {
     request.SetSqlStatement("select 1");
     std::printf("database request: %s\n",
                 qPrintable(MXCore::DBVariableHelper::ToVariable(request).formatVariableAsText()));
+    // The built-in variable depot, one of its groups as a set, and a value
+    // formatted by its arguments.
+    {
+        QList<MXCore::VariableDefinition> definitions;
+        QMap<QString, QString> sections;
+        MXCore::LibraryDefinitionMap libraries;
+        MXCore::ReadVariableDepot(MXCore::VARIABLE_DEPOT_RESOURCE, definitions, sections, libraries);
+        QList<QSharedPointer<MXCore::VariableDefinitionWrapper>> job;
+        for (const MXCore::VariableDefinition& definition : definitions)
+            if (MXCore::GetVariableGroupName(definition.Name) == "Job")
+                job.append(QSharedPointer<MXCore::VariableDefinitionWrapper>::create(definition));
+        MXCore::VariableSet set;
+        set.SetVariables(job);
+        Variable variable;
+        variable.name = "Job.Name";
+        Argument argument;
+        argument.name = "Case";
+        argument.value = "upper";
+        variable.arguments.append(argument);
+        QList<VariableError> errors;
+        const QSharedPointer<MXCore::IVariable> name = set.GetVariable("name");
+        MXCore::VariableDefinition definition;
+        definition.Type = name ? name->GetType() : -1;
+        std::printf(
+            "variable depot: %d %d %d %s\n", int(definitions.size()), int(sections.size()),
+            int(libraries.size()),
+            qPrintable(MXCore::VariableHelper::formatResult(QString("a.pdf"), variable, definition, errors)));
+    }
     // A leave-originals list written and read back, a value checked against
     // the built-in file types, and a cache of loaded flows.
     {
@@ -239,6 +271,14 @@ int main(int argc, char** argv) {
     users.close();
     const MXCore::ClientPoint point("flow", "0", "Checkpoint");
     std::printf("users: %s %d\n", exported ? "yes" : "no", point.GetPointId());
+
+    // The variable sets: the depot's groups, and none from a folder without
+    // set files.
+    {
+        MXCore::VariableSetManager variables({folder.filePath("Variable Sets")});
+        std::printf("variable sets: %d %s\n", int(variables.GetVariableSetNames().size()),
+                    variables.HasVariable("job.name") ? "yes" : "no");
+    }
 
     // Last, the library stops; the services go at process exit.
     delete library;
