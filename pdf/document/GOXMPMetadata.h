@@ -85,8 +85,9 @@ public:
     // exception passes as raised.
     void Serialize(GBuffer& out);
     // Replaces the packet and notifies aspect 10. A packet that does not
-    // parse raises 1119500 and keeps the old one; an empty packet gives an
-    // empty object.
+    // parse, or one with a namespace URI the toolkit cannot write back (a
+    // quote, "&", "<", ">" or a control character), raises 1119500 and keeps
+    // the old one; an empty packet gives an empty object.
     void SetPacket(const GBuffer& packet);
     // Reads the document's Metadata stream into the object: true when there
     // is one. A stream that cannot be read leaves the packet as it was

@@ -221,7 +221,12 @@ TEST_F(GOXMPMetadataTest, APacketThatDoesNotParseIsRefusedAndTheOldOneStays) {
     Watcher watcher;
     meta.Attach(&watcher, 0);
     meta.SetText(ns::kPDF, "Producer", GString("kept"));
-    for (const char* bad : {"<not xmp", "plain text", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF>"}) {
+    // The toolkit would write the quoted URI into its packet as it is.
+    const char* quotedURI =
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:e='http://example.invalid/a\"b/'><e:p>v</e:p></rdf:Description></rdf:RDF>";
+    for (const char* bad :
+         {"<not xmp", "plain text", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF>", quotedURI}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(CodeOf([&] { meta.SetPacket(GBuffer(bad)); }), 1119500);
         GString producer;
