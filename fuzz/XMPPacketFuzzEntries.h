@@ -3,9 +3,11 @@
 // The body of the fuzz target for the PDF engine's XMP object: the bytes go
 // in as a packet through SetPacket, every getter reads the Info rows, the
 // trapping state and each top-level property, the object is serialised and
-// the packet read back, and the two objects must agree on every answer and
-// on every leaf of a walk. A packet that is refused leaves the object as it
-// was. Runs on the small stack. Answers false when an invariant breaks.
+// the packet read back and written again: the packets the toolkit writes
+// must read back to objects that agree on every answer, every leaf of a
+// walk and every byte written. A packet that is refused leaves the object
+// as it was. Runs on the small stack. Answers false when an invariant
+// breaks.
 
 #include <cstddef>
 #include <cstdint>
@@ -111,19 +113,36 @@ inline void* UseXMPPacket(void* argument) {
                 run->ok = false;
             return nullptr;
         }
-        const std::vector<std::pair<std::string, std::string>> names = XMPTopLevel(meta);
-        const std::vector<std::string> answers = XMPAllAnswers(meta, names);
-        const std::vector<std::string> leaves = XMPLeaves(meta);
+        // Every getter answers on the packet as read.
+        (void)XMPAllAnswers(meta, XMPTopLevel(meta));
         GBuffer written;
-        meta.Serialize(written);
+        try {
+            meta.Serialize(written);
+        } catch (const GException& e) {
+            // Deep structures that would be written deeper than they can be
+            // read again.
+            if (e.GetCode() != GOXMPExceptionCode::kSerialize) run->ok = false;
+            return nullptr;
+        }
+        // The toolkit normalises what it reads (aliases, simple values of
+        // array properties), so the packet it wrote is the fixed point: read
+        // back and written again, it gives the same answers, leaves and
+        // bytes.
         GOXMPMetadata again;
         again.SetPacket(written);
-        if (XMPTopLevel(again) != names || XMPAllAnswers(again, names) != answers ||
-            XMPLeaves(again) != leaves)
-            run->ok = false;
+        const std::vector<std::pair<std::string, std::string>> names = XMPTopLevel(again);
+        const std::vector<std::string> answers = XMPAllAnswers(again, names);
+        const std::vector<std::string> leaves = XMPLeaves(again);
         GBuffer rewritten;
         again.Serialize(rewritten);
-        if (!(rewritten == written)) run->ok = false;
+        GOXMPMetadata third;
+        third.SetPacket(rewritten);
+        if (XMPTopLevel(third) != names || XMPAllAnswers(third, names) != answers ||
+            XMPLeaves(third) != leaves)
+            run->ok = false;
+        GBuffer last;
+        third.Serialize(last);
+        if (!(last == rewritten)) run->ok = false;
     } catch (const GException&) {
         // A packet written by the toolkit that it cannot read again.
         run->ok = false;

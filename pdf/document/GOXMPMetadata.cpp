@@ -121,12 +121,54 @@ bool HasWritableNamespaces(const GXmpMeta& meta) {
     return true;
 }
 
+// The toolkit reads nested elements recursively: a packet nested deeper is
+// refused before it is read, and none is written.
+constexpr int kMaxNesting = 512;
+
+// The deepest element nesting of the bytes, counted on their tags (quoted
+// attribute values skipped); never below the true depth.
+int Nesting(const char* bytes, size_t length) {
+    int depth = 0;
+    int deepest = 0;
+    bool inTag = false;
+    char quote = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (!inTag) {
+            if (c != '<' || i + 1 >= length) continue;
+            const char next = bytes[i + 1];
+            if (next == '/') {
+                --depth;
+            } else if (next != '?' && next != '!') {
+                inTag = true;
+                if (++depth > deepest) deepest = depth;
+            }
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            inTag = false;
+            if (i > 0 && bytes[i - 1] == '/') --depth;
+        }
+    }
+    return deepest;
+}
+
 // A packet as a toolkit object; an empty one for a packet that does not
 // parse (or that could not be written again), with parsed false. The empty
 // packet is the empty object.
 GXmpMeta Parse(const GBuffer& packet, bool& parsed) {
     parsed = true;
     if (packet.GetLength() == 0) return GXmpMeta();
+    if (Nesting(packet.GetData(), static_cast<size_t>(packet.GetLength())) > kMaxNesting) {
+        parsed = false;
+        return GXmpMeta();
+    }
     try {
         GXmpMeta meta =
             GXmpMeta::Parse(std::string_view(packet.GetData(), static_cast<size_t>(packet.GetLength())));
@@ -194,11 +236,17 @@ bool GOXMPMetadata::IsEmpty() const {
 
 void GOXMPMetadata::Serialize(GBuffer& out) {
     Notify(kWillSerialize);
+    std::string packet;
     try {
-        out = Bytes(meta.Serialize(0, kPadding, "", "", 0));
+        packet = meta.Serialize(0, kPadding, "", "", 0);
     } catch (const GXmpError&) {
         throw GOSimpleException(GOXMPExceptionCode::kSerialize);
     }
+    // Structures nest deeper when written than when read: a packet that
+    // could not be read again is not written.
+    if (Nesting(packet.data(), packet.size()) > kMaxNesting)
+        throw GOSimpleException(GOXMPExceptionCode::kSerialize);
+    out = Bytes(packet);
 }
 
 void GOXMPMetadata::SetPacket(const GBuffer& packet) {

@@ -234,6 +234,23 @@ TEST_F(GOXMPMetadataTest, APacketThatDoesNotParseIsRefusedAndTheOldOneStays) {
         EXPECT_EQ(Utf8(producer), "kept");
     }
     EXPECT_TRUE(watcher.aspects.empty());
+    // Nesting deeper than 512 elements is refused before the toolkit reads
+    // it; arrays nest as deep when written again.
+    // Three elements around count levels of three.
+    auto nested = [](int levels) {
+        std::string body;
+        for (int i = 0; i < levels; ++i) body += "<e:s><rdf:Seq><rdf:li rdf:parseType='Resource'>";
+        body += "<e:v>x</e:v>";
+        for (int i = 0; i < levels; ++i) body += "</rdf:li></rdf:Seq></e:s>";
+        return "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+               "rdf:about='' xmlns:e='http://example.invalid/e/'>" +
+               body + "</rdf:Description></rdf:RDF>";
+    };
+    EXPECT_EQ(CodeOf([&] { meta.SetPacket(Buf(nested(170))); }), 1119500);
+    GOXMPMetadata deep(Buf(nested(169)));
+    EXPECT_TRUE(deep.DoesPropertyExist(GOXMPNamespace{"http://example.invalid/e/", "e:"}, "s"));
+    GOXMPMetadata again(Buf(Serialized(deep)));
+    EXPECT_TRUE(again.DoesPropertyExist(GOXMPNamespace{"http://example.invalid/e/", "e:"}, "s"));
     // An empty packet is the empty object; a good one replaces.
     meta.SetPacket(GBuffer());
     EXPECT_TRUE(meta.IsEmpty());
