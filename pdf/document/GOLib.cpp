@@ -30,8 +30,13 @@ namespace {
 using Row = GStringFileManager::StringRow;
 
 const Row kMessageRows[] = {
+    {1119004, "Invalid info string"},
+    {1119500, "XMP metadata error"},
     {1119501, "Error while initializing XMP library"},
     {1119502, "Error while finalizing XMP library"},
+    {1119503, "Unknown XMP schema URI reference"},
+    {1119504, "Bad input value for XMP metadata"},
+    {1119505, "Unable to serialize XMP metadata to xml"},
     {1122100, "Document permissions don't allow modifying document"},
     {1122101, "Document permissions don't allow modifying annotations"},
     {1130500, "Separation: %1 (Registration color)"},
