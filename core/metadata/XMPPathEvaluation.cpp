@@ -141,6 +141,8 @@ QVariant XMPMetadata::evalXMPPath(const QString& path, XMPEvalType type, PrefixM
                 path);
             return answer;
         }
+        // Read as it was checked: dc:subject/* is dc:subject.
+        toolkitPath.remove(QStringLiteral("/*"));
         return Evaluate(*meta, ns, toolkitPath.toStdString(), type, arguments, answer);
     } catch (const GXmpError& error) {
         Log(Severity::Error, QStringLiteral("XMP SDK error happened when evaluating XMP location path: %1"),
