@@ -1,5 +1,8 @@
-#include <exempi/xmp.h>
 #include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/core/GXmpToolkit.h"
 
 namespace {
 
@@ -7,8 +10,11 @@ namespace {
 // runs it for a host.
 class XmpToolkitEnvironment : public testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(xmp_init()); }
-    void TearDown() override { xmp_terminate(); }
+    void SetUp() override { toolkit = std::make_unique<GXmpToolkitScope>(); }
+    void TearDown() override { toolkit.reset(); }
+
+private:
+    std::unique_ptr<GXmpToolkitScope> toolkit;
 };
 
 [[maybe_unused]] testing::Environment* const kToolkit =
