@@ -329,8 +329,10 @@ TEST(EmbeddedXMPMetadataThreadTest, OnlyWritableOpensTakeTheTwoSidedLock) {
     std::thread writer;
     {
         DualMutexLocker host(true);
-        EmbeddedXMPMetadata reader(jpeg, false);
-        EXPECT_TRUE(reader.isValid());
+        {
+            EmbeddedXMPMetadata reader(jpeg, false);
+            EXPECT_TRUE(reader.isValid());
+        }
         writer = std::thread([&] {
             EmbeddedXMPMetadata model(jpeg, true);
             opened = model.isWritable();
