@@ -495,7 +495,7 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
     QFile source(target);
     bool copied = copy.open() && source.open(QIODevice::ReadOnly);
     while (copied && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
+        const QByteArray chunk = source.read(qMin<qint64>(source.bytesAvailable(), 1 << 16));
         copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
     }
     copied = copied && copy.flush();
