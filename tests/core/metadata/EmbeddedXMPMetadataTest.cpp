@@ -280,7 +280,8 @@ TEST(EmbeddedXMPMetadataTest, WritableLoadsAndTheirEnd) {
                                         "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
                                         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
                                         "<rdf:Description rdf:about='' "
-                                        "xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='a/b'/>"
+                                        "xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='a/b' "
+                                        "xmlns:job='urn:example:job' job:lane='4'/>"
                                         "</rdf:RDF></x:xmpmeta>"));
     XMPMetadata file(packet);
     EmbeddedXMPMetadata readOnly(jpeg, false);
@@ -289,6 +290,12 @@ TEST(EmbeddedXMPMetadataTest, WritableLoadsAndTheirEnd) {
     EXPECT_FALSE(replaced.loadFromXMPMetadata(nullptr));
     ASSERT_TRUE(replaced.loadFromXMPMetadata(&file));
     EXPECT_EQ(replaced.getString("dc:format", nullptr).toString(), "a/b");
+    // The loaded packet's own declarations join the built-in prefixes.
+    std::unique_ptr<PrefixMap> map(replaced.createDefaultMap());
+    EXPECT_EQ(map->get("job"), "urn:example:job");
+    EXPECT_EQ(map->get("dc"), "http://purl.org/dc/elements/1.1/");
+    EXPECT_EQ(replaced.getString("job:lane", nullptr).toString(), "4");
+    EXPECT_TRUE(replaced.setString("job:lane", nullptr, "5"));
 }
 
 TEST(EmbeddedXMPMetadataTest, InPlaceHandlersWriteThroughACopy) {
