@@ -473,10 +473,17 @@ bool EmbeddedXMPMetadata::finishWriting(bool reload) {
 
 bool EmbeddedXMPMetadata::writeBack() {
     if (mHandlerFlags & XMP_FMT_ALLOW_SAFE_UPDATE) {
-        // The toolkit writes a copy in the file's folder and swaps it in.
+        // The toolkit writes a copy in the file's folder and swaps it in; the
+        // copy gets the process's default mode, so the file's own is put back.
+        const std::filesystem::path file(
+            ToFileSystemName(QFileInfo(mFilePath).absoluteFilePath()).toStdString());
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(file, error);
         if (xmp_files_put_xmp(mXMPFiles->Get(), mXMPObject->Get()) &&
-            xmp_files_close(mXMPFiles->Get(), XMP_CLOSE_SAFEUPDATE))
+            xmp_files_close(mXMPFiles->Get(), XMP_CLOSE_SAFEUPDATE)) {
+            if (!error) std::filesystem::permissions(file, status.permissions(), error);
             return true;
+        }
         logToolkitError("XMP SDK error happened when saving XMP metadata: %1", GXmpLastErrorID());
         return false;
     }

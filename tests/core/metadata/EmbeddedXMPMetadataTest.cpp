@@ -255,10 +255,17 @@ TEST(EmbeddedXMPMetadataTest, WritableLoadsAndTheirEnd) {
         EXPECT_EQ(side.getConcatArray("dc:creator", ", "), "Ann");
     }
 
+    ::chmod(QFile::encodeName(jpeg).constData(), 0640);
+    const long inode = Inode(jpeg);
     EmbeddedXMPMetadata model(jpeg, true);
     ASSERT_TRUE(model.isWritable());
     ASSERT_TRUE(model.setString("dc:format", nullptr, "image/jpeg"));
     EXPECT_TRUE(model.finishWriting(true));
+    // Replaced by the toolkit's safe update, with the file's own mode.
+    EXPECT_NE(Inode(jpeg), inode);
+    struct stat s {};
+    ASSERT_EQ(::stat(QFile::encodeName(jpeg).constData(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0640u);
     EXPECT_FALSE(model.isWritable());
     EXPECT_TRUE(model.isValid());
     EXPECT_EQ(model.getString("dc:format", nullptr).toString(), "image/jpeg");
