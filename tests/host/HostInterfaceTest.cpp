@@ -263,6 +263,9 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::JSONMetadata",
                              "MXCore::OpaqueMetadata",
                              "MXCore::XMPMetadata",
+                             "MXCore::EmbeddedXMPMetadata",
+                             "MXCore::StaticMetadataManager",
+                             "MXCore::EmailData",
                              "MarloxMetadataManager"})
 
         EXPECT_TRUE(names.HasClass(name)) << name;
@@ -415,6 +418,7 @@ protected:
         EXPECT_NE(run.output.find("json dataset: JSON 20"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("xmp dataset: XMP image/png"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("variable depot: 259 12 12 A.PDF"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("embedded dataset: 1 0 72"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

@@ -19,8 +19,10 @@
 #include "core/jobs/IJT.h"
 #include "core/jobs/ScriptPackageWrapper.h"
 #include "core/metadata/DatasetTypes.h"
+#include "core/metadata/EmbeddedXMPMetadata.h"
 #include "core/metadata/ImageDataPlugin.h"
 #include "core/metadata/JSONMetadata.h"
+#include "core/metadata/StaticMetadataManager.h"
 #include "core/metadata/XMPMetadata.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
@@ -147,6 +149,13 @@ int main(int argc, char** argv) {
         MXCore::XMPMetadata dataset(xmp.fileName());
         std::printf("xmp dataset: %s %s\n", qPrintable(dataset.getModel()),
                     qPrintable(dataset.getString("dc:format", nullptr).toString()));
+    }
+    // A job folder's embedded XMP: valid, never writable.
+    {
+        MXCore::EmbeddedXMPMetadata dataset(folder.path(), true);
+        bool read = false;
+        std::printf("embedded dataset: %d %d %g\n", int(dataset.isValid()), int(dataset.isWritable()),
+                    MXCore::parseNumberOrRatio(QStringLiteral("144/2"), read));
     }
 
     // A job ticket, saved in the tickets folder and opened again by name.

@@ -1,0 +1,548 @@
+#include "core/metadata/EmbeddedXMPMetadata.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QTimeZone>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "base/core/GXmpToolkit.h"
+#include "core/metadata/ImageDataPlugin.h"
+#include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/platform/DualMutex.h"
+#include "core/xml/TextEncodings.h"
+
+namespace MXCore {
+
+namespace {
+
+const char* const kXmpNamespace = "http://ns.adobe.com/xap/1.0/";
+// An array may be filled up to an index this far beyond its items; a larger
+// gap is refused rather than made item by item.
+constexpr int kMaxPlaceholders = 65536;
+
+void logMessage(Severity severity, const QString& message, const QString& argument) {
+    if (ILogInterface* logger = DefaultCoreLogger()) logger->log(severity, message, argument, false);
+}
+
+// The toolkit's file information. Its handler flags combine enumerators, so
+// they are read as plain numbers, never as the enumeration.
+bool fileInfo(XmpFilePtr file, uint32_t* type, uint32_t* flags) {
+    static_assert(sizeof(XmpFileType) == sizeof(uint32_t) &&
+                  sizeof(XmpFileFormatOptions) == sizeof(uint32_t));
+    uint32_t options = 0;
+    return xmp_files_get_file_info(file, nullptr, reinterpret_cast<XmpOpenFileOptions*>(&options),
+                                   reinterpret_cast<XmpFileType*>(type),
+                                   reinterpret_cast<XmpFileFormatOptions*>(flags));
+}
+
+QString errorCode(int id) { return QStringLiteral("error code '%1'").arg(id); }
+
+void logToolkitError(const char* message, int id) {
+    logMessage(Severity::Error, QString::fromLatin1(message), errorCode(id));
+}
+
+// The toolkit's failure of the last call, when there is one.
+void logLastError(const char* message) {
+    if (GXmpLastErrorID() != 0) logToolkitError(message, GXmpLastErrorID());
+}
+
+// A date-time as XMP text to the second with its offset, "Z" for UTC.
+std::string dateText(const QDateTime& value) {
+    const QDateTime seconds = value.addMSecs(-value.time().msec());
+    const int offset = seconds.offsetFromUtc();
+    if (offset == 0) return seconds.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'")).toStdString();
+    const int minutes = offset < 0 ? -offset / 60 : offset / 60;
+    return (seconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
+            QStringLiteral("%1:%2")
+                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0')))
+        .toStdString();
+}
+
+// The options that make an empty node of a struct or array type.
+uint32_t nodeOptions(XMPModifyType type) {
+    switch (type) {
+        case XMPModifyStruct:
+            return XMP_PROP_VALUE_IS_STRUCT;
+        case XMPModifyUnorderedArray:
+            return XMP_PROP_VALUE_IS_ARRAY;
+        case XMPModifyOrderedArray:
+            return XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED;
+        case XMPModifyAlternateArray:
+            return XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED | XMP_PROP_ARRAY_IS_ALT;
+        default:
+            return 0;
+    }
+}
+
+// Sets the value that stands for a missing array item of the type.
+void setPlaceholder(GXmpMeta& xmp, const std::string& ns, const std::string& path, XMPModifyType type) {
+    switch (type) {
+        case XMPModifyNumber:
+            xmp.SetProperty(ns, path, "0");
+            break;
+        case XMPModifyBoolean:
+            xmp.SetProperty(ns, path, "False");
+            break;
+        case XMPModifyDate:
+            xmp.SetProperty(ns, path, dateText(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)));
+            break;
+        case XMPModifyStruct:
+        case XMPModifyUnorderedArray:
+        case XMPModifyOrderedArray:
+        case XMPModifyAlternateArray:
+            xmp.SetProperty(ns, path, std::string(), nodeOptions(type));
+            break;
+        default:
+            xmp.SetProperty(ns, path, std::string());
+            break;
+    }
+}
+
+// Whether the arguments fit the type.
+bool argumentsFit(XMPModifyType type, const QList<QVariant>& arguments) {
+    switch (type) {
+        case XMPModifyString:
+        case XMPModifyBoolean:
+            return arguments.size() == 1;
+        case XMPModifyNumber:
+            return arguments.size() == 2 && arguments[1].toInt() >= 0;
+        case XMPModifyDate:
+            return arguments.size() == 1 && arguments[0].toDateTime().isValid();
+        case XMPModifyLocalizedText:
+            return arguments.size() == 3;
+        default:
+            return true;
+    }
+}
+
+bool usesArrayPreparation(XMPModifyType type) {
+    return type != XMPModifyLocalizedText && type != XMPModifyRemove;
+}
+
+}  // namespace
+
+EmbeddedXMPMetadata::EmbeddedXMPMetadata() : XMPMetadata(QString()) {}
+
+EmbeddedXMPMetadata::EmbeddedXMPMetadata(const QString& path, bool writable) : XMPMetadata(QString()) {
+    mFilePath = path;
+    mWritable = writable;
+    loadXMP();
+}
+
+EmbeddedXMPMetadata::~EmbeddedXMPMetadata() {
+    EmbeddedXMPMetadata::finishWriting(false);
+    mXMPObject.reset();
+    mWritable = false;
+}
+
+bool EmbeddedXMPMetadata::attachQDomDocument(QDomDocument*) { return false; }
+
+QString EmbeddedXMPMetadata::getPath() const { return mFilePath; }
+
+bool EmbeddedXMPMetadata::isEmbedded() { return true; }
+
+bool EmbeddedXMPMetadata::isWritable() { return mWritable; }
+
+bool EmbeddedXMPMetadata::isValid() { return !mFilePath.isEmpty() && mXMPObject != nullptr; }
+
+std::unique_ptr<GXmpMeta> EmbeddedXMPMetadata::getXMPObject(QString&) const {
+    if (!mXMPObject) return nullptr;
+    return std::make_unique<GXmpMeta>(mXMPObject->Share());
+}
+
+PrefixMap* EmbeddedXMPMetadata::createDefaultMapPrivate() {
+    auto* map = new PrefixMap;
+    if (!isValid()) {
+        fillNSMap(map);
+        return map;
+    }
+    std::string packet;
+    try {
+        packet = mXMPObject->Serialize();
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when loading XMP metadata: %1", e.GetID());
+        fillNSMap(map);
+        return map;
+    }
+    xmlDocPtr document = xmlReadMemory(packet.data(), int(packet.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!document) {
+        _log_assert(QStringLiteral("Failed parse xml file: ") + mFilePath,
+                    QStringLiteral("createDefaultMapPrivate"));
+        return map;
+    }
+    collectNamespaces(xmlDocGetRootElement(document), map);
+    xmlFreeDoc(document);
+    fillNSMap(map);
+    return map;
+}
+
+void EmbeddedXMPMetadata::loadXMP() {
+    QMutexLocker hold(&mMutex);
+    mXMPObject.reset();
+    mXMPFiles.reset();
+    mHandlerFlags = 0;
+    const QFileInfo info(mFilePath);
+    if (mFilePath.isEmpty() || !info.exists()) {
+        mWritable = false;
+        return;
+    }
+    if (info.isDir()) {
+        mWritable = false;
+        mXMPObject = std::make_unique<GXmpMeta>();
+        return;
+    }
+    const QString format = loadXmpUsingSdk();
+    try {
+        updateWithExtractedData(info.absoluteFilePath(), format);
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when loading XMP metadata: %1", e.GetID());
+    }
+}
+
+QString EmbeddedXMPMetadata::loadXmpUsingSdk() {
+    auto file = std::make_unique<GXmpFile>();
+    const QByteArray name = ToFileSystemName(mFilePath);
+    bool open = false;
+    uint32_t type = XMP_FT_UNKNOWN;
+    {
+        std::unique_ptr<DualMutexLocker> side;
+        if (mWritable) side = std::make_unique<DualMutexLocker>(false);
+        const int options = XMP_OPEN_STRICTLY | (mWritable ? XMP_OPEN_FORUPDATE : 0);
+        uint32_t flags = 0;
+        open = xmp_files_open(file->Get(), name.constData(), XmpOpenFileOptions(options)) &&
+               fileInfo(file->Get(), &type, &flags);
+        if (!open) logLastError("XMP SDK error happened when loading XMP metadata: %1");
+        mHandlerFlags = flags;
+    }
+    QString format;
+    if (open && type == XMP_FT_JPEG) format = QStringLiteral("JPEG");
+    if (open && type == XMP_FT_TIFF) format = QStringLiteral("TIFF");
+    if (open && type == XMP_FT_PNG) format = QStringLiteral("PNG");
+    mXMPObject = std::make_unique<GXmpMeta>();
+    if (!open) {
+        mWritable = false;
+        return QString();
+    }
+    if (!xmp_files_get_xmp(file->Get(), mXMPObject->Get()))
+        logLastError("XMP SDK error happened when loading XMP metadata: %1");
+    mXMPFiles = std::move(file);
+    if (mWritable) mWritable = checkIfWritable();
+    if (mWritable) return format;
+    if (!xmp_files_close(mXMPFiles->Get(), XMP_CLOSE_NOOPTION))
+        logLastError("XMP SDK error happened when loading XMP metadata: %1");
+    mXMPFiles.reset();
+    return format;
+}
+
+bool EmbeddedXMPMetadata::checkIfWritable() {
+    if (!isValid() || !mXMPFiles) return false;
+    uint32_t type = 0;
+    uint32_t flags = 0;
+    if (!fileInfo(mXMPFiles->Get(), &type, &flags)) {
+        logLastError("XMP SDK error happened when checking if dataset is writable: %1");
+        return false;
+    }
+    if (flags & XMP_FMT_CAN_INJECT_XMP) return true;
+    try {
+        GXmpString scratch;
+        const bool holdsXmp = xmp_files_get_xmp_xmpstring(mXMPFiles->Get(), scratch.Get(), nullptr);
+        if (!holdsXmp) logLastError("XMP SDK error happened when checking if dataset is writable: %1");
+        return holdsXmp && (flags & XMP_FMT_CAN_EXPAND);
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when checking if dataset is writable: %1", e.GetID());
+    }
+    return false;
+}
+
+void EmbeddedXMPMetadata::updateWithExtractedData(const QString& absolutePath, const QString& format) {
+    QMap<QString, QVariant> data;
+    if (!extractImageData(data, absolutePath, format)) return;
+    if (!mXMPObject) {
+        mWritable = false;
+        mXMPObject = std::make_unique<GXmpMeta>();
+    }
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        mXMPObject->SetProperty(imageDataNamespace(it.key()).toStdString(), it.key().toStdString(),
+                                it.value().toString().toStdString());
+}
+
+bool EmbeddedXMPMetadata::loadFromXMPMetadata(const XMPMetadata* other) {
+    if (!other || !mWritable) return false;
+    try {
+        QString errorText;
+        std::unique_ptr<GXmpMeta> replacement = other->getXMPObject(errorText);
+        if (!replacement) return false;
+        mXMPObject = std::move(replacement);
+        return true;
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when replacing XMP metadata: %1", e.GetID());
+    } catch (...) {
+        if (ILogInterface* logger = DefaultCoreLogger())
+            logger->log(Severity::Error, QStringLiteral("Unknown error happened when replacing XMP metadata"),
+                        false);
+    }
+    return false;
+}
+
+void EmbeddedXMPMetadata::unloadXMP() {
+    QMutexLocker hold(&mMutex);
+    finishWriting(false);
+    mXMPObject.reset();
+    mWritable = false;
+}
+
+bool EmbeddedXMPMetadata::setString(const QString& path, PrefixMap* map, const QString& text) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyString, map, {text}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setNumber(const QString& path, PrefixMap* map, double number, int decimals) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyNumber, map, {number, decimals}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setBoolean(const QString& path, PrefixMap* map, bool value) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyBoolean, map, {value}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setDate(const QString& path, PrefixMap* map, const QDateTime& date) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyDate, map, {date}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setLocalizedText(const QString& path, PrefixMap* map, const QString& text,
+                                           const QString& genericLanguage, const QString& specificLanguage) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyLocalizedText, map, {text, genericLanguage, specificLanguage})
+        .toBool();
+}
+
+bool EmbeddedXMPMetadata::setStruct(const QString& path, PrefixMap* map) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyStruct, map, {}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setUnorderedArray(const QString& path, PrefixMap* map) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyUnorderedArray, map, {}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setOrderedArray(const QString& path, PrefixMap* map) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyOrderedArray, map, {}).toBool();
+}
+
+bool EmbeddedXMPMetadata::setAlternateArray(const QString& path, PrefixMap* map) {
+    QMutexLocker hold(&mMutex);
+    return modifyXMPPath(path, XMPModifyAlternateArray, map, {}).toBool();
+}
+
+void EmbeddedXMPMetadata::removeProperty(const QString& path, PrefixMap* map) {
+    QMutexLocker hold(&mMutex);
+    modifyXMPPath(path, XMPModifyRemove, map, {});
+}
+
+QVariant EmbeddedXMPMetadata::modifyXMPPath(const QString& path, XMPModifyType type, PrefixMap* map,
+                                            QList<QVariant> arguments) {
+    bool result = false;
+    if (path.isEmpty() || !isValid() || !isWritable()) return result;
+    if (type < XMPModifyString || type > XMPModifyRemove || !argumentsFit(type, arguments)) return result;
+    QString errorText;
+    const std::unique_ptr<GXmpMeta> handle = getXMPObject(errorText);
+    if (!handle) return result;
+    try {
+        if (!validateXMPLocationPath(path, false)) {
+            logMessage(Severity::Warning, QStringLiteral("Invalid syntax of xmp path '%1'"), path);
+            return result;
+        }
+        QString toolkitPath;
+        const std::string ns = getSchemaNS(path, map, toolkitPath);
+        if (ns.empty()) {
+            logMessage(Severity::Warning,
+                       QStringLiteral("Namespace prefix for xmp path '%1' can not be resolved"), path);
+            return result;
+        }
+        if (usesArrayPreparation(type) && !fillArrayUpToIndex(ns, toolkitPath, type, *handle)) return result;
+        const std::string target = toolkitPath.toStdString();
+        switch (type) {
+            case XMPModifyString:
+                handle->SetProperty(ns, target, arguments[0].toString().toStdString());
+                break;
+            case XMPModifyNumber:
+                handle->SetProperty(
+                    ns, target,
+                    QString::number(arguments[0].toDouble(), 'f', arguments[1].toInt()).toStdString());
+                break;
+            case XMPModifyBoolean:
+                handle->SetProperty(ns, target, arguments[0].toBool() ? "True" : "False");
+                break;
+            case XMPModifyDate:
+                // UTC with "Z", so that no reader takes it for local time.
+                handle->SetProperty(ns, target, dateText(arguments[0].toDateTime().toUTC()));
+                break;
+            case XMPModifyLocalizedText:
+                handle->SetLocalizedText(ns, target, arguments[1].toString().toStdString(),
+                                         arguments[2].toString().toStdString(),
+                                         arguments[0].toString().toStdString());
+                break;
+            case XMPModifyStruct:
+            case XMPModifyUnorderedArray:
+            case XMPModifyOrderedArray:
+            case XMPModifyAlternateArray:
+                handle->SetProperty(ns, target, std::string(), nodeOptions(type));
+                break;
+            case XMPModifyRemove:
+                handle->DeleteProperty(ns, target);
+                break;
+        }
+        result = type == XMPModifyRemove || handle->HasProperty(ns, target);
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when modifying XMP metadata: %1", e.GetID());
+        return false;
+    } catch (...) {
+        if (ILogInterface* logger = DefaultCoreLogger())
+            logger->log(Severity::Error, QStringLiteral("Unknown error happened when modifying XMP metadata"),
+                        false);
+        return false;
+    }
+    if (!result) return result;
+    try {
+        const std::string now = dateText(QDateTime::currentDateTime());
+        for (const char* name : {"xmp:MetadataDate", "xmp:ModifyDate"}) {
+            QString toolkitPath;
+            const std::string ns = getSchemaNS(QString::fromLatin1(name), map, toolkitPath);
+            handle->SetProperty(ns.empty() ? std::string(kXmpNamespace) : ns, toolkitPath.toStdString(), now);
+        }
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when modifying XMP metadata: %1", e.GetID());
+    }
+    return result;
+}
+
+bool EmbeddedXMPMetadata::fillArrayUpToIndex(const std::string& ns, const QString& toolkitPath,
+                                             XMPModifyType type, GXmpMeta& handle) {
+    static const QRegularExpression indexed(
+        QStringLiteral(R"(^\s*(\w*:?\w+)\s*(?:\/\*)?\s*\[\s*(\d+)\s*\]\s*$)"));
+    QStringList pieces = QString(toolkitPath).remove(QStringLiteral("/*")).split(u'/');
+    const QRegularExpressionMatch match = indexed.match(pieces.last());
+    if (!match.hasMatch()) return true;
+    bool fits = false;
+    const int index = match.captured(2).toInt(&fits);
+    const int n = fits ? index : 0;
+    pieces.removeLast();
+    QString arrayPath = pieces.join(u'/');
+    if (!arrayPath.isEmpty()) arrayPath += u'/';
+    arrayPath += match.captured(1);
+    const std::string array = arrayPath.toStdString();
+    if (!handle.GetProperty(ns, array, nullptr, nullptr)) return false;
+    const int count = handle.CountArrayItems(ns, array);
+    if (n - count > kMaxPlaceholders) return false;
+    for (int i = count + 1; i < n; ++i) {
+        const std::string item = array + "[" + std::to_string(i) + "]";
+        setPlaceholder(handle, ns, item, type);
+        if (!handle.HasProperty(ns, item)) return false;
+    }
+    return true;
+}
+
+bool EmbeddedXMPMetadata::finishWriting(bool reload) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mXMPObject) return true;
+    if (!mXMPFiles) return false;
+    const bool written = writeBack();
+    mXMPFiles.reset();
+    mWritable = false;
+    // The loaded object is the model's own: it already holds what was
+    // written, so nothing is read again.
+    (void)reload;
+    return written;
+}
+
+bool EmbeddedXMPMetadata::writeBack() {
+    if (mHandlerFlags & XMP_FMT_ALLOW_SAFE_UPDATE) {
+        // The toolkit writes a copy in the file's folder and swaps it in; the
+        // copy gets the process's default mode, so the file's own is put back.
+        const std::filesystem::path file(
+            ToFileSystemName(QFileInfo(mFilePath).absoluteFilePath()).toStdString());
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(file, error);
+        if (xmp_files_put_xmp(mXMPFiles->Get(), mXMPObject->Get()) &&
+            xmp_files_close(mXMPFiles->Get(), XMP_CLOSE_SAFEUPDATE)) {
+            if (!error) std::filesystem::permissions(file, status.permissions(), error);
+            return true;
+        }
+        logToolkitError("XMP SDK error happened when saving XMP metadata: %1", GXmpLastErrorID());
+        return false;
+    }
+    // The handler updates in place: the open file is let go unwritten, and a
+    // copy takes the XMP and replaces it.
+    xmp_files_close(mXMPFiles->Get(), XMP_CLOSE_NOOPTION);
+    mXMPFiles.reset();
+    return writeThroughCopy();
+}
+
+bool EmbeddedXMPMetadata::writeThroughCopy() {
+    const QFileInfo info(mFilePath);
+    const QString target = info.absoluteFilePath();
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    QFile source(target);
+    bool copied = copy.open() && source.open(QIODevice::ReadOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(qMin<qint64>(source.bytesAvailable(), 1 << 16));
+        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    }
+    copied = copied && copy.flush();
+    source.close();
+    if (!copied) {
+        logMessage(Severity::Error, QStringLiteral("XMP SDK error happened when saving XMP metadata: %1"),
+                   QStringLiteral("cannot copy '%1'").arg(target));
+        return false;
+    }
+    copy.close();
+    const QByteArray copyName = ToFileSystemName(copy.fileName());
+    bool put = false;
+    try {
+        GXmpFile file;
+        bool open = false;
+        {
+            DualMutexLocker side(false);
+            open = xmp_files_open(file.Get(), copyName.constData(),
+                                  XmpOpenFileOptions(XMP_OPEN_STRICTLY | XMP_OPEN_FORUPDATE));
+        }
+        put = open && xmp_files_put_xmp(file.Get(), mXMPObject->Get()) &&
+              xmp_files_close(file.Get(), XMP_CLOSE_NOOPTION);
+        if (!put) logToolkitError("XMP SDK error happened when saving XMP metadata: %1", GXmpLastErrorID());
+    } catch (const GXmpError& e) {
+        logToolkitError("XMP SDK error happened when saving XMP metadata: %1", e.GetID());
+    }
+    if (!put) return false;
+    const std::filesystem::path from(copyName.toStdString());
+    const std::filesystem::path to(ToFileSystemName(target).toStdString());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(to, error);
+    if (!error) std::filesystem::permissions(from, status.permissions(), error);
+    std::filesystem::rename(from, to, error);
+    if (error) {
+        logMessage(Severity::Error, QStringLiteral("XMP SDK error happened when saving XMP metadata: %1"),
+                   QStringLiteral("cannot replace '%1'").arg(target));
+        return false;
+    }
+    copy.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace MXCore
