@@ -1,6 +1,7 @@
 #include "core/metadata/JSONMetadata.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/XMLMetadata.h"
+#include "core/metadata/XMPMetadata.h"
 
 namespace MXCore {
 
@@ -15,8 +16,7 @@ Metadata* Metadata::Create(MetadataType type, const QString& path) {
         case MetadataType::JSON:
             return new JSONMetadata(path);
         case MetadataType::XMP:
-            // The XMP model is made here once it is built.
-            return nullptr;
+            return new XMPMetadata(path);
         case MetadataType::Certification:
             // Certification data is made by its own constructor.
             return nullptr;

@@ -262,6 +262,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::JDFMetadata",
                              "MXCore::JSONMetadata",
                              "MXCore::OpaqueMetadata",
+                             "MXCore::XMPMetadata",
                              "MarloxMetadataManager"})
 
         EXPECT_TRUE(names.HasClass(name)) << name;
@@ -413,6 +414,7 @@ protected:
         EXPECT_NE(run.output.find("image data: 0"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("json dataset: JSON 20"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("variable depot: 259 12 12 A.PDF"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("xmp dataset: XMP image/png"), std::string::npos) << run.output;
     }
 
     static fs::path* scratch;

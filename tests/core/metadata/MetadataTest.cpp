@@ -31,7 +31,7 @@ TEST(MetadataTest, FactoryMakesTheModelOfEachTypeAndNoneForOthers) {
     const struct {
         int type;
         const char* model;
-    } made[] = {{0, "XML"}, {1, "JDF"}, {3, "Opaque"}, {5, "JSON"}};
+    } made[] = {{0, "XML"}, {1, "JDF"}, {2, "XMP"}, {3, "Opaque"}, {5, "JSON"}};
     for (const auto& c : made) {
         auto dataset = Make(c.type, path);
         ASSERT_TRUE(dataset) << c.type;
@@ -42,9 +42,9 @@ TEST(MetadataTest, FactoryMakesTheModelOfEachTypeAndNoneForOthers) {
         EXPECT_FALSE(dataset->isEmbedded());
         EXPECT_FALSE(dataset->isWritable());
     }
-    // Certification data has its own constructor; the XMP model is not
-    // made here yet; other numbers have no model.
-    for (int type : {2, 4, 6, -1, 100}) EXPECT_EQ(Make(type, path), nullptr) << type;
+    // Certification data has its own constructor; other numbers have no
+    // model.
+    for (int type : {4, 6, -1, 100}) EXPECT_EQ(Make(type, path), nullptr) << type;
     auto opaque = Make(3, QString());
     ASSERT_TRUE(opaque);
     EXPECT_FALSE(opaque->hasValidData());

@@ -21,6 +21,7 @@
 #include "core/metadata/DatasetTypes.h"
 #include "core/metadata/ImageDataPlugin.h"
 #include "core/metadata/JSONMetadata.h"
+#include "core/metadata/XMPMetadata.h"
 #include "core/runtime/jobfiles/PropertySetsDir.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ProcessHelper.h"
@@ -133,6 +134,19 @@ int main(int argc, char** argv) {
         MXCore::JSONMetadata dataset(json.fileName());
         std::printf("json dataset: %s %s\n", qPrintable(dataset.getModel()),
                     qPrintable(dataset.evaluate("/a/1").toString()));
+    }
+    // An XMP dataset, read with a location path.
+    {
+        QFile xmp(folder.filePath("J000.xmp"));
+        xmp.open(QIODevice::WriteOnly);
+        xmp.write(
+            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+            "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:format>image/png</dc:format>"
+            "</rdf:Description></rdf:RDF>");
+        xmp.close();
+        MXCore::XMPMetadata dataset(xmp.fileName());
+        std::printf("xmp dataset: %s %s\n", qPrintable(dataset.getModel()),
+                    qPrintable(dataset.getString("dc:format", nullptr).toString()));
     }
 
     // A job ticket, saved in the tickets folder and opened again by name.
