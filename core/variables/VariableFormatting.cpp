@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/core/GXmpToolkit.h"
+#include "core/metadata/XMPValues.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/logging/LogMessage.h"
@@ -140,33 +141,6 @@ void ApplyCase(QString& text, bool everyWord) {
         if (text[i].isLetter() && !text[i - 1].isLetter()) text[i] = text[i].toUpper();
 }
 
-// "a" or "a/b"; only the first "/" splits.
-double ToRational(const QString& text, bool* ok) {
-    const qsizetype slash = text.indexOf(u'/');
-    if (slash < 0) return text.toDouble(ok);
-    bool leftOk = false;
-    bool rightOk = false;
-    const double left = text.left(slash).toDouble(&leftOk);
-    const double right = text.mid(slash + 1).toDouble(&rightOk);
-    *ok = leftOk && rightOk;
-    return *ok ? left / right : 0.0;
-}
-
-// The date-time of the toolkit's record: missing date fields are today's
-// (UTC), the result is UTC.
-QDateTime FromXmpDateTime(const XmpDateTime& value) {
-    const QDate today = QDateTime::currentDateTimeUtc().date();
-    const QDate date(value.year != 0 ? value.year : today.year(),
-                     value.month != 0 ? value.month : today.month(),
-                     value.day != 0 ? value.day : today.day());
-    const QTime time(value.hour, value.minute, value.second, value.nanoSecond / 1000000);
-    QDateTime result(date, time, Qt::UTC);
-    if (value.tzSign != 0 && result.isValid())
-        result = result.addSecs(-qint64(value.tzSign) *
-                                (qint64(value.tzHour) * 3600 + qint64(value.tzMinute) * 60));
-    return result;
-}
-
 std::optional<double> Infinity(const QString& text) {
     const QString lower = text.toLower();
     if (lower == QLatin1String("inf") || lower == QLatin1String("infinity"))
@@ -248,7 +222,7 @@ QString FormatRational(const QString& text, const Variable& variable, QList<Vari
         return QString();
     }
     if (text.isEmpty()) return QString();
-    const double number = ToRational(text, &ok);
+    const double number = toRational(text, &ok);
     return ok ? QString::number(number, 'f', int(precision)) : QString();
 }
 
@@ -366,7 +340,7 @@ QDateTime VariableHelper::parseDateTime(const QString& text, bool assumeLocalTim
         Log(Severity::Error, VM::CONVERT_VALUE_TO_DATE_FAILED, {conversion.reason()});
         return QDateTime();
     }
-    QDateTime result = FromXmpDateTime(value);
+    QDateTime result = fromXMPDateTime(value);
     // A time without a zone is the local time of the wall clock.
     if (assumeLocalTime && value.tzSign == 0 && text.contains(u'T') && !text.contains(u'Z'))
         result.setTimeSpec(Qt::LocalTime);
@@ -400,7 +374,7 @@ QVariant VariableHelper::convertToJSType(const QString& text, int type, bool nul
             if (empty) return nullWhenEmpty ? QVariant() : QVariant(0.0);
             if (const auto infinity = Infinity(text)) return QVariant(*infinity);
             bool ok = false;
-            const double value = ToRational(text, &ok);
+            const double value = toRational(text, &ok);
             if (ok) return QVariant(value);
             return nullWhenEmpty ? QVariant() : QVariant(0.0);
         }

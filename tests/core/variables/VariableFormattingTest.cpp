@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/variables/VariableHelper.h"
 #include "core/variables/VariableMessages.h"
 #include "core/variables/VariableSetManager.h"
+#include "support/EnvScope.h"
 
 using MXCore::VariableDefinition;
 using MXCore::VariableHelper;
@@ -63,10 +65,15 @@ class VariableFormattingTest : public testing::Test {
 protected:
     // Local time is fixed for the cases that read or show it.
     void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
         tzset();
         testhost::TakeHostMessages();
     }
+    void TearDown() override {
+        zone.reset();
+        tzset();
+    }
+
+    std::optional<testsupport::EnvScope> zone{std::in_place, "TZ", "Europe/Berlin"};
 };
 
 struct TextCase {
