@@ -16,6 +16,7 @@
 #include "base/io/GFileTypeSniffer.h"
 #include "base/io/GPathName.h"
 #include "core/metadata/ImageDataPlugin.h"
+#include "core/metadata/XMPValues.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/xml/TextEncodings.h"
@@ -196,16 +197,7 @@ bool StaticMetadataManager::isPDF(const QString& path) {
     return false;
 }
 
-double parseNumberOrRatio(const QString& text, bool& ok) {
-    const qsizetype slash = text.indexOf(u'/');
-    if (slash < 0) return text.toDouble(&ok);
-    bool leftOk = false;
-    bool rightOk = false;
-    const double left = text.left(slash).toDouble(&leftOk);
-    const double right = text.mid(slash + 1).toDouble(&rightOk);
-    ok = leftOk && rightOk;
-    return ok ? left / right : 0.0;
-}
+double parseNumberOrRatio(const QString& text, bool& ok) { return toRational(text, &ok); }
 
 QStringList extractEmailAddresses(const QString& text) {
     static const QRegularExpression address(QStringLiteral(
