@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "FuzzScratch.h"
+#include "QuietXmpToolkit.h"
 #include "SmallStack.h"
 #include "base/core/GXmpToolkit.h"
 #include "core/metadata/EmbeddedXMPMetadata.h"
@@ -55,14 +55,8 @@ inline void* UseEmbeddedXMP(void* argument) {
 }
 
 inline bool FuzzEmbeddedXMP(const uint8_t* data, size_t size) {
-    // The toolkit prints its errors to std::cerr; the fuzzer's own reports
-    // go to the stream's file descriptor and stay.
-    static const bool quiet = [] {
-        std::cerr.rdbuf(nullptr);
-        return true;
-    }();
+    SilenceXmpToolkit();
     static GXmpToolkitScope toolkit;
-    (void)quiet;
     if (size == 0) return true;
     static const char* const names[] = {"input.jpg", "input.png", "input.tif"};
     std::filesystem::path input;

@@ -1,13 +1,11 @@
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 
+#include "QuietXmpToolkit.h"
 #include "VariableFormatFuzzEntries.h"
 
-// The XMP toolkit writes the reason of every refused conversion to
-// std::cerr; libFuzzer reports through C stdio, which stays.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::cerr.rdbuf(nullptr);
+    vandrelfuzz::SilenceXmpToolkit();
     return 0;
 }
 

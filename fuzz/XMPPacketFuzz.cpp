@@ -1,13 +1,12 @@
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 
+#include "QuietXmpToolkit.h"
 #include "XMPPacketFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The toolkit prints the text of every error it reports to std::cerr.
-    std::cerr.rdbuf(nullptr);
+    vandrelfuzz::SilenceXmpToolkit();
     GOLib::Initialize();
     return 0;
 }
