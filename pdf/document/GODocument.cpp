@@ -322,6 +322,7 @@ void GODocument::UpdatePageCount() {
 }
 
 void GODocument::ClearCachedState(bool releaseFactoryCache) {
+    outputIntents.Clear();
     xmpStream.Reset();
     parsedXMP.reset();
     dpartTree = nullptr;

@@ -11,6 +11,7 @@
 #include "pdf/objects/GAObjectKey.h"
 
 class GOInteractiveFormManager;
+class GOOutputIntent;
 class GOColorSpaceResource;
 class GOPropertiesResource;
 class GOResource;
@@ -36,6 +37,10 @@ public:
     // The colour space of a PDF object (a name or an array), made on first
     // use; for a direct object of no document it is not cached.
     GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
+
+    // A new intent over a dictionary (the caller owns it); null when the
+    // object layer fails.
+    GOOutputIntent* CreateOutputIntent(const GAObject& dict);
 
     // Null while the engine is stopped.
     static GOObjectFactory* GetInstance();
