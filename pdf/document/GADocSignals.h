@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GSignal.h"
 #include "pdf/objects/GADoc.h"
 
 class GADocSaveParams;
@@ -87,6 +88,13 @@ struct GADocMovePagesMessage {
     GADoc doc;
 };
 
+// The change types of GADocDidChangePagesMessage after which the page
+// objects of the changed pages are released.
+namespace GADocPagesChange {
+constexpr int32_t kFirstReleasing = 7;
+constexpr int32_t kLastReleasing = 10;
+}  // namespace GADocPagesChange
+
 struct GADocDidChangePagesMessage {
     GADoc doc;
     int32_t first = 0;
@@ -108,3 +116,9 @@ struct GADocDigSignatureMessage {
 
 // Sends the document on one of the GADoc signals.
 void GASendDocSignal(int32_t id, const GADoc& doc);
+
+// Sends a message on the signal of its type with id.
+template <class M>
+void GASendDocMessage(int32_t id, const M& message) {
+    GSignal<M>::Instance(id)->Send(message);
+}

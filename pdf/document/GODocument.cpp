@@ -251,21 +251,6 @@ void GODocument::Accept(GOVisitor* visitor) {
     }
 }
 
-// The handlers of the object layer's messages come with the document's
-// change messages; until then the document only listens.
-void GODocument::Receive(int32_t, const GADoc&) {}
-void GODocument::Receive(int32_t, const GADocWillSaveMessage&) {}
-void GODocument::Receive(int32_t, const GADocDidSaveMessage&) {}
-void GODocument::Receive(int32_t, const GPair<GADoc, int>&) {}
-void GODocument::Receive(int32_t, const GADocInsertPagesMessage&) {}
-void GODocument::Receive(int32_t, const GADocMovePagesMessage&) {}
-void GODocument::Receive(int32_t, const GADocDeletePagesMessage&) {}
-void GODocument::Receive(int32_t, const GADocDidChangePagesMessage&) {}
-void GODocument::Receive(int32_t, const GADocReplacePagesMessage&) {}
-void GODocument::Receive(int32_t, const GAOCDidChangeMessage&) {}
-
-void GODocument::Update(GSubjectT<>*, int32_t) {}
-
 int32_t GODocument::MapPageIndex(int32_t index) const {
     return pageIndexMap == nullptr ? index : pageIndexMap->FromPageIndex(index);
 }
@@ -411,13 +396,21 @@ bool SameObject(const GAObject& a, const GAObject& b) {
 
 GOXMPMetadata* GODocument::GetParsedXMPMetadata() {
     const GAObject entry = doc.GetRoot().Get(kMetadata);
-    if (parsedXMP && SameObject(entry, xmpStream)) return parsedXMP.get();
+    // A damaged packet stays unparsed (null) while the catalog keeps it.
+    if (SameObject(entry, xmpStream)) return parsedXMP.get();
     parsedXMP.reset();
     xmpStream.Reset();
     if (entry.GetType() != kGAStreamType) return nullptr;
     GBuffer packet;
     GAStream(entry).GetData(packet);
-    parsedXMP = std::make_unique<GOXMPMetadata>(packet);
+    auto parsed = std::make_unique<GOXMPMetadata>();
+    try {
+        parsed->SetPacket(packet);
+    } catch (const GOSimpleException&) {
+        xmpStream = entry;
+        return nullptr;
+    }
+    parsedXMP = std::move(parsed);
     xmpStream = entry;
     return parsedXMP.get();
 }

@@ -15,6 +15,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/document/GADocSignals.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/document/GOSignatureParams.h"
@@ -154,12 +155,84 @@ public:
     // Deletes it unless it is locked.
     void ReleaseOCProperties();
 
-    // The XMP value of an Info key as text, from the catalog's Metadata
-    // stream alone; empty when absent.
-    GString GetInfoString(const GName& key);
+    // Document information, kept in step on both sides: the Info dictionary
+    // and the XMP packet of the catalog's Metadata stream. Reads of the XMP
+    // side go through the parsed cache (the catalog's stream), writes
+    // through the shared XMP object; every write of the shared object puts
+    // its packet back into the catalog, and a failure of that write passes
+    // to the caller.
+    //
+    // The shared XMP object (the object factory's for the PDF document):
+    // the cached one, else one read from the Metadata stream (which decides
+    // the authority), else with create a new empty one; null when there is
+    // none. The document observes it.
+    GOXMPMetadata* GetXMPMetadata(bool create);
+    // The value of a key from the side that wins (see IsXMPAuthoritative).
+    GString GetInfoValue(const GName& key);
+    void GetInfoValueList(const GName& key, GArray<GString>& list);
+    // Modify or owner right needed (1122100, nothing changed); then the XMP
+    // side, the Info side (with the caller's text) and the packet write.
+    // An XMP date row with a text that is no PDF date raises 1119004 before
+    // anything is written.
+    void SetInfoValue(const GName& key, const GString& text);
+    void SetInfoValueList(const GName& key, const GArray<GString>& list);
+    // Removes the key on both sides (modify or owner right needed); true
+    // when either side held it.
+    bool RemoveInfoValue(const GName& key);
+    GOTrapped GetTrapped();
+    // Modify or owner right needed; unknown removes the value.
+    void SetTrapped(GOTrapped state);
+    // The XMP side wins: its MetadataDate (or ModifyDate) is not earlier
+    // than the Info ModDate. Without a parsed packet the Info side wins.
+    bool IsXMPAuthoritative();
+    // Brings both sides into step from the side that wins, key by key; true
+    // when anything was written (the packet then goes into the catalog).
+    // Without keepAllAuthors only the first creator stays.
+    bool SynchronizeInfoAndXMP(bool keepAllAuthors);
+    // Writes the shared object's packet into the catalog, when there is one.
+    void WriteXMPMetadata();
+    // Empties the shared object, writes its packet (which the Info side then
+    // fills again), and drops it and the parsed cache.
+    void ReleaseXMPMetadata();
+
+    // The Info side alone: a string under key (decoded); false otherwise.
+    bool GetInfoDictValue(const GName& key, GString& text) const;
+    GString GetInfoDictValue(const GName& key) const;
+    // ModDate through the object layer (a text that is no PDF date writes
+    // the current time); any other key as a text string, the Info
+    // dictionary made when missing.
+    void SetInfoDictValue(const GName& key, const GString& text);
+    // The XMP side alone, from the parsed cache.
     GOXMPReadResult GetXMPInfoValue(const GName& key, GString& text);
+    // The text of GetXMPInfoValue; empty when absent.
+    GString GetInfoString(const GName& key);
+    GOXMPReadResult GetXMPInfoList(const GName& key, GArray<GString>& list);
+    // The XMP side alone, on the shared object (made when missing); no
+    // permission check and no packet write.
+    void SetXMPInfoValue(const GName& key, const GString& text);
+    void SetXMPInfoList(const GName& key, const GArray<GString>& list);
+    GOTrapped GetXMPTrapped();
+    GOTrapped GetInfoTrapped() const;
+    GOXMPReadResult GetXMPTrapped(GOTrapped& state);
+    bool GetInfoTrapped(GOTrapped& state) const;
+    GOXMPReadResult GetXMPTrappedText(GBuffer& text);
+    // The bytes of a name or a string.
+    bool GetInfoTrappedText(GBuffer& text) const;
+    // The empty text removes.
+    void SetXMPTrappedText(const GBuffer& text);
+    void SetInfoTrappedText(const GBuffer& text);
+    // The authority as decided now.
+    GOInfoAuthority GetInfoAuthority() const { return infoAuthority; }
+    // Set by a successful SetInfoValue of ModDate: the save keeps that date
+    // and the MetadataDate follows it.
+    bool HasExplicitModDate() const { return explicitModDate; }
+    void SetExplicitModDate(bool value) { explicitModDate = value; }
+    // Raised while the document itself inserts pages of another document.
+    bool IsInsertingPages() const { return insertingPages; }
+    void SetInsertingPages(bool value) { insertingPages = value; }
+
     // The parse of the catalog's Metadata stream, kept while the catalog
-    // holds that stream; null without one.
+    // holds that stream; null without one, or when it does not parse.
     GOXMPMetadata* GetParsedXMPMetadata();
     // The XMP GTS_PDFVTVersion is exactly "PDF/VT-1" or "PDF/VT-2".
     bool IsPDFVT();
@@ -232,8 +305,6 @@ public:
     // the right is there.
     void InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count, bool forms,
                      GOCloneStrategy* strategy);
-    // True while InsertPages runs.
-    bool IsInsertingPages() const { return ownInsertion; }
     // Kept (a copy) for the next save only.
     void SetSignatureParams(const GOSignatureParams& params);
     bool HasSignatureParams() const { return signatureParams != nullptr; }
@@ -276,6 +347,18 @@ public:
     static int32_t GetWrapperCount(const GADoc& doc);
 
 private:
+    void DecideXMPAuthority();
+    void DecideXMPAuthorityIfUndecided();
+    // The synchronisation pass; tolerant goes on after a failed write.
+    bool DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors);
+    // The shared object, made when missing; 1119500 without an object
+    // factory.
+    GOXMPMetadata& SharedXMPMetadata();
+    // A message about this document's GADoc.
+    bool IsOwn(const GADoc& other) const { return other.GetDocImp() == doc.GetDocImp(); }
+    void SendDocumentSignal(int32_t id);
+    void SendPageSignal(int32_t id, int32_t index);
+
     void Register();
     // Gives every cached page and pin a new index: rule answers the new
     // index, or -1 to drop it.
@@ -309,6 +392,11 @@ private:
     GAObject xmpStream;
     std::unique_ptr<GOXMPMetadata> parsedXMP;
     std::unique_ptr<GOSignatureParams> signatureParams;
-    bool ownInsertion = false;
     GOOutputIntentList outputIntents;
+    // Which side of the document information wins.
+    GOInfoAuthority infoAuthority = kGOInfoUndecided;
+    bool explicitModDate = false;
+    // Raised while the document inserts pages of another document; the
+    // insertion messages then keep the cached state.
+    bool insertingPages = false;
 };

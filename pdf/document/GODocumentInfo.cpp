@@ -1,9 +1,17 @@
 #include "pdf/document/GODocumentInfo.h"
 
+#include <exception>
 #include <string>
 
+#include "base/core/GDateValue.h"
 #include "base/io/GEncoding.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GAString.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
@@ -55,21 +63,92 @@ GOXMPReadResult ReadRow(const GOXMPMetadata& meta, const GOInfoXMPMapping& row, 
     return result;
 }
 
-GOXMPReadResult ReadRows(const GOXMPMetadata& meta, const GName& key, GArray<GString>& items, bool& joined) {
+GOXMPReadResult ReadRows(const GOXMPMetadata& meta, const GName& key, GArray<GString>& items,
+                         GOXMPValueKind& kind) {
     GOXMPReadResult result = kGOXMPAbsent;
     items.SetSize(0);
     for (const GOInfoXMPMapping& row : kMappings) {
         if (!(*row.key == key)) continue;
         result = ReadRow(meta, row, items);
-        joined = row.kind == kGOXMPSeq || row.kind == kGOXMPBag;
+        kind = row.kind;
         if (result == kGOXMPFound) break;
     }
     return result;
 }
 
+std::string ToUtf8(const GString& text) {
+    GBuffer bytes;
+    text.ConvertTo(bytes, GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+GString FromUtf8(const std::string& text) {
+    return GString::FromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+bool IsTrimmed(char c) { return (c >= 0x08 && c <= 0x0B) || c == 0x0D || c == 0x20; }
+
+const GOInfoXMPMapping& MetadataDateRow() {
+    for (const GOInfoXMPMapping& row : kMappings)
+        if (*row.key == kMetadataDate) return row;
+    return kMappings[0];
+}
+
 }  // namespace
 
 const GOInfoXMPMapping* GOInfoXMPMappings() { return kMappings; }
+
+void SplitInfoList(const GString& text, GArray<GString>& items) {
+    items.SetSize(0);
+    const std::string bytes = ToUtf8(text);
+    std::string item;
+    bool quoted = false;
+    bool afterQuote = false;
+    // The separators and quotes are ASCII, which no UTF-8 sequence holds.
+    for (char c : bytes) {
+        if (c == '"') {
+            if (afterQuote) item += '"';
+            quoted = !quoted;
+            afterQuote = !afterQuote;
+        } else if ((c == ',' || c == ';') && !quoted) {
+            // A quote that closed the item does not run on into the next.
+            items.Append(FromUtf8(item));
+            item.clear();
+            afterQuote = false;
+        } else {
+            item += c;
+            afterQuote = false;
+        }
+    }
+    items.Append(FromUtf8(item));
+}
+
+void CleanInfoList(GArray<GString>& items) {
+    for (int32_t i = items.GetCount(); i-- > 0;) {
+        std::string item = ToUtf8(items[i]);
+        size_t begin = 0;
+        size_t end = item.size();
+        while (begin < end && IsTrimmed(item[begin])) ++begin;
+        while (end > begin && IsTrimmed(item[end - 1])) --end;
+        if (begin == end) {
+            items.RemoveAt(i);
+            continue;
+        }
+        if (begin > 0 || end < item.size()) items[i] = FromUtf8(item.substr(begin, end - begin));
+    }
+}
+
+GOTrapped TrappedFromText(const GBuffer& text) {
+    if (text == GBuffer("True")) return kGOTrappedTrue;
+    if (text == GBuffer("False")) return kGOTrappedFalse;
+    return kGOTrappedUnknown;
+}
+
+GBuffer TrappedToText(GOTrapped state) {
+    if (state == kGOTrappedTrue) return GBuffer("True");
+    if (state == kGOTrappedFalse) return GBuffer("False");
+    return GBuffer();
+}
 
 GString JoinInfoList(const GArray<GString>& items) {
     std::string out;
@@ -78,7 +157,8 @@ GString JoinInfoList(const GArray<GString>& items) {
         items[i].ConvertTo(bytes, GEncoding::GetUTF8());
         const std::string item(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
         if (i > 0) out += ',';
-        if (item.find_first_of(",\"") == std::string::npos) {
+        // A semicolon separates too when split again.
+        if (item.find_first_of(",;\"") == std::string::npos) {
             out += item;
             continue;
         }
@@ -94,9 +174,524 @@ GString JoinInfoList(const GArray<GString>& items) {
 
 GOXMPReadResult GetXMPValueAsText(const GOXMPMetadata& meta, const GName& key, GString& text) {
     GArray<GString> items;
-    bool joined = false;
-    const GOXMPReadResult result = ReadRows(meta, key, items, joined);
+    GOXMPValueKind kind = kGOXMPText;
+    const GOXMPReadResult result = ReadRows(meta, key, items, kind);
     if (result != kGOXMPFound) return result;
-    text = joined ? JoinInfoList(items) : items[0];
+    text = kind == kGOXMPSeq || kind == kGOXMPBag ? JoinInfoList(items) : items[0];
     return result;
+}
+
+GOXMPReadResult GetXMPValueAsList(const GOXMPMetadata& meta, const GName& key, GArray<GString>& items) {
+    GOXMPValueKind kind = kGOXMPText;
+    const GOXMPReadResult result = ReadRows(meta, key, items, kind);
+    if (result == kGOXMPFound && kind == kGOXMPText) {
+        const GString text = items[0];
+        SplitInfoList(text, items);
+    }
+    return result;
+}
+
+void SetXMPValueFromText(GOXMPMetadata& meta, const GOInfoXMPMapping& row, const GString& text) {
+    GOXMPMetadata::RegisterNamespace(*row.ns);
+    switch (row.kind) {
+        case kGOXMPDate:
+            meta.SetDate(*row.ns, row.property, text);
+            return;
+        case kGOXMPLangAlt:
+            meta.SetLangAltDefault(*row.ns, row.property, text);
+            return;
+        case kGOXMPSeq:
+        case kGOXMPBag: {
+            GArray<GString> items;
+            SplitInfoList(text, items);
+            if (row.kind == kGOXMPSeq)
+                meta.SetSeq(*row.ns, row.property, items);
+            else
+                meta.SetBag(*row.ns, row.property, items);
+            return;
+        }
+        case kGOXMPText:
+            meta.SetText(*row.ns, row.property, text);
+            return;
+    }
+}
+
+void SetXMPValueFromList(GOXMPMetadata& meta, const GOInfoXMPMapping& row, const GArray<GString>& items) {
+    GOXMPMetadata::RegisterNamespace(*row.ns);
+    switch (row.kind) {
+        case kGOXMPDate:
+        case kGOXMPLangAlt:
+            if (items.IsEmpty()) {
+                meta.DeleteProperty(*row.ns, row.property);
+                return;
+            }
+            SetXMPValueFromText(meta, row, items[0]);
+            return;
+        case kGOXMPSeq:
+            meta.SetSeq(*row.ns, row.property, items);
+            return;
+        case kGOXMPBag:
+            meta.SetBag(*row.ns, row.property, items);
+            return;
+        case kGOXMPText:
+            meta.SetText(*row.ns, row.property, JoinInfoList(items));
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The document's information on both sides.
+
+namespace {
+
+// Runs one write of the synchronisation pass; a tolerant pass goes on after
+// a failure.
+template <class F>
+void Attempt(bool tolerant, F write) {
+    if (!tolerant) {
+        write();
+        return;
+    }
+    try {
+        write();
+    } catch (const GException&) {
+    }
+}
+
+// The Info text is the list as the setters write it.
+bool InStep(const GString& info, const GArray<GString>& list) {
+    GArray<GString> split;
+    SplitInfoList(info, split);
+    CleanInfoList(split);
+    if (split.GetCount() != list.GetCount()) return false;
+    for (int32_t i = 0; i < split.GetCount(); ++i)
+        if (!(split[i] == list[i])) return false;
+    return true;
+}
+
+// The Author rows as a list, an unordered creator list counted as found.
+GOXMPReadResult ReadAuthors(const GOXMPMetadata& meta, GArray<GString>& list) {
+    GOXMPValueKind kind = kGOXMPSeq;
+    GOXMPReadResult result = ReadRows(meta, kAuthor, list, kind);
+    if (result != kGOXMPWrongForm) return result;
+    meta.GetBag(GOXMPNamespaces::kDC, "creator", list);
+    return list.IsEmpty() ? kGOXMPWrongForm : kGOXMPFound;
+}
+
+}  // namespace
+
+GOXMPMetadata& GODocument::SharedXMPMetadata() {
+    GOXMPMetadata* meta = GetXMPMetadata(true);
+    if (meta == nullptr) throw GOSimpleException(GOXMPExceptionCode::kError);
+    return *meta;
+}
+
+GOXMPMetadata* GODocument::GetXMPMetadata(bool create) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    GOXMPMetadata* meta = factory->GetXMPMetadata(doc, false, false);
+    if (meta == nullptr) {
+        meta = factory->GetXMPMetadata(doc, false, true);
+        if (meta != nullptr) DecideXMPAuthority();
+    }
+    if (meta == nullptr && create) meta = factory->GetXMPMetadata(doc, true, false);
+    if (meta != nullptr && !GetSubjects().Contains(meta)) meta->Attach(this, 0);
+    return meta;
+}
+
+void GODocument::DecideXMPAuthority() {
+    if (GetParsedXMPMetadata() == nullptr) {
+        infoAuthority = kGOInfoWins;
+        return;
+    }
+    GDateValue xmpDate;
+    xmpDate.SetDate(1, 1, 1980, false);
+    GDateValue infoDate = xmpDate;
+    GString text;
+    for (const GName* key : {&kMetadataDate, &kModDate}) {
+        if (GetXMPInfoValue(*key, text) != kGOXMPFound || text.IsEmpty()) continue;
+        xmpDate.FromPDFString(GBuffer(ToUtf8(text).c_str()));
+        break;
+    }
+    GString info;
+    if (GetInfoDictValue(kModDate, info) && !info.IsEmpty())
+        infoDate.FromPDFString(GBuffer(ToUtf8(info).c_str()));
+    infoAuthority = infoDate.Compare(xmpDate) > 0 ? kGOInfoWins : kGOXMPWins;
+}
+
+void GODocument::DecideXMPAuthorityIfUndecided() {
+    if (infoAuthority == kGOInfoUndecided) DecideXMPAuthority();
+}
+
+bool GODocument::IsXMPAuthoritative() {
+    DecideXMPAuthorityIfUndecided();
+    return infoAuthority == kGOXMPWins;
+}
+
+bool GODocument::GetInfoDictValue(const GName& key, GString& text) const {
+    try {
+        if (!doc.HasInfo()) return false;
+        const GAObject value = GADict(doc.GetInfo()).Get(key);
+        if (value.GetType() != kGAStringType) return false;
+        GAString(value).GetText(text);
+        return true;
+    } catch (const GAException&) {
+        return false;
+    }
+}
+
+GString GODocument::GetInfoDictValue(const GName& key) const {
+    GString text;
+    GetInfoDictValue(key, text);
+    return text;
+}
+
+void GODocument::SetInfoDictValue(const GName& key, const GString& text) {
+    if (key == kModDate) {
+        GDateValue date(true);
+        date.zoneSign = 1;
+        date.zoneHours = 0;
+        date.zoneMinutes = 0;
+        date.FromPDFString(GBuffer(ToUtf8(text).c_str()));
+        doc.SetModDate(date);
+        return;
+    }
+    doc.ApplyInfoPolicy();
+    doc.GetOrCreateInfo().Put(key, GAString(doc, text, kGADirect));
+}
+
+GOXMPReadResult GODocument::GetXMPInfoList(const GName& key, GArray<GString>& list) {
+    list.SetSize(0);
+    const GOXMPMetadata* meta = GetParsedXMPMetadata();
+    if (meta == nullptr) return kGOXMPAbsent;
+    if (key == kKeywords) return meta->GetBag(GOXMPNamespaces::kDC, "subject", list);
+    if (!(key == kAuthor)) return GetXMPValueAsList(*meta, key, list);
+    GOXMPValueKind kind = kGOXMPSeq;
+    const GOXMPReadResult result = ReadRows(*meta, key, list, kind);
+    if (result == kGOXMPWrongForm) meta->GetBag(GOXMPNamespaces::kDC, "creator", list);
+    return result;
+}
+
+GString GODocument::GetInfoValue(const GName& key) {
+    GString value;
+    const GOXMPReadResult result = GetXMPInfoValue(key, value);
+    DecideXMPAuthorityIfUndecided();
+    if (infoAuthority == kGOXMPWins && result == kGOXMPFound) return value;
+    GString info;
+    if (!GetInfoDictValue(key, info)) return value;
+    if (!(key == kAuthor) || result == kGOXMPAbsent) return info;
+    GArray<GString> creators;
+    if (GetXMPInfoList(kAuthor, creators) == kGOXMPAbsent || creators.IsEmpty() || !(creators[0] == info))
+        return info;
+    return value;
+}
+
+void GODocument::GetInfoValueList(const GName& key, GArray<GString>& list) {
+    list.SetSize(0);
+    const GOXMPReadResult result = GetXMPInfoList(key, list);
+    const bool author = key == kAuthor;
+    GString info;
+    if (result == kGOXMPFound || (result == kGOXMPWrongForm && author)) {
+        DecideXMPAuthorityIfUndecided();
+        if (infoAuthority == kGOXMPWins || !GetInfoDictValue(key, info)) return;
+        if (author) {
+            if (!list.IsEmpty() && list[0] == info) return;
+            list.SetSize(0);
+            list.Append(info);
+            return;
+        }
+        SplitInfoList(info, list);
+        CleanInfoList(list);
+        return;
+    }
+    list.SetSize(0);
+    if (!GetInfoDictValue(key, info)) return;
+    if (author) {
+        list.Append(info);
+        return;
+    }
+    SplitInfoList(info, list);
+    CleanInfoList(list);
+}
+
+void GODocument::SetXMPInfoValue(const GName& key, const GString& text) {
+    GOXMPMetadata& meta = SharedXMPMetadata();
+    if (key == kAuthor || key == kKeywords) {
+        GArray<GString> items;
+        SplitInfoList(text, items);
+        CleanInfoList(items);
+        if (key == kKeywords) {
+            GOXMPMetadata::RegisterNamespace(GOXMPNamespaces::kPDF);
+            GOXMPMetadata::RegisterNamespace(GOXMPNamespaces::kDC);
+            meta.SetBag(GOXMPNamespaces::kDC, "subject", items);
+            meta.SetText(GOXMPNamespaces::kPDF, "Keywords", text);
+            return;
+        }
+        SetXMPInfoList(key, items);
+        return;
+    }
+    for (const GOInfoXMPMapping& row : kMappings)
+        if (*row.key == key) SetXMPValueFromText(meta, row, text);
+}
+
+void GODocument::SetXMPInfoList(const GName& key, const GArray<GString>& list) {
+    GOXMPMetadata& meta = SharedXMPMetadata();
+    for (const GOInfoXMPMapping& row : kMappings)
+        if (*row.key == key) SetXMPValueFromList(meta, row, list);
+}
+
+void GODocument::SetInfoValue(const GName& key, const GString& text) {
+    CheckPermissions(GOPermission::kModify);
+    // Both sides keep the caller's text; Author and Keywords go into XMP as
+    // their cleaned lists.
+    SetXMPInfoValue(key, text);
+    SetInfoDictValue(key, text);
+    const bool wasExplicit = explicitModDate;
+    if (key == kModDate) explicitModDate = true;
+    try {
+        WriteXMPMetadata();
+    } catch (...) {
+        explicitModDate = wasExplicit;
+        throw;
+    }
+}
+
+void GODocument::SetInfoValueList(const GName& key, const GArray<GString>& list) {
+    CheckPermissions(GOPermission::kModify);
+    SetXMPInfoList(key, list);
+    GString info;
+    if (!list.IsEmpty()) info = key == kAuthor ? list[0] : JoinInfoList(list);
+    SetInfoDictValue(key, info);
+    WriteXMPMetadata();
+}
+
+bool GODocument::RemoveInfoValue(const GName& key) {
+    CheckPermissions(GOPermission::kModify);
+    bool removed = false;
+    GOXMPMetadata* meta = GetXMPMetadata(false);
+    if (meta != nullptr) {
+        for (const GOInfoXMPMapping& row : kMappings)
+            if (*row.key == key && meta->DoesPropertyExist(*row.ns, row.property))
+                removed = meta->DeleteProperty(*row.ns, row.property) || removed;
+    }
+    if (doc.HasInfo()) {
+        GADict info(doc.GetInfo());
+        if (info.Has(key)) {
+            info.Remove(key);
+            removed = true;
+        }
+    }
+    if (meta != nullptr) WriteXMPMetadata();
+    return removed;
+}
+
+GOXMPReadResult GODocument::GetXMPTrappedText(GBuffer& text) {
+    text = GBuffer();
+    const GOXMPMetadata* meta = GetParsedXMPMetadata();
+    if (meta == nullptr) return kGOXMPAbsent;
+    return meta->GetProperty(GOXMPNamespaces::kPDF, "Trapped", text);
+}
+
+bool GODocument::GetInfoTrappedText(GBuffer& text) const {
+    try {
+        if (!doc.HasInfo()) return false;
+        const GAObject value = GADict(doc.GetInfo()).Get(kTrapped);
+        if (value.GetType() == kGANameType) {
+            text = GAName(value).GetBytes();
+            return true;
+        }
+        if (value.GetType() == kGAStringType) {
+            text = GAString(value).GetBytes();
+            return true;
+        }
+    } catch (const GAException&) {
+    }
+    return false;
+}
+
+GOXMPReadResult GODocument::GetXMPTrapped(GOTrapped& state) {
+    GBuffer text;
+    const GOXMPReadResult result = GetXMPTrappedText(text);
+    state = result == kGOXMPFound ? TrappedFromText(text) : kGOTrappedUnknown;
+    return result;
+}
+
+bool GODocument::GetInfoTrapped(GOTrapped& state) const {
+    GBuffer text;
+    const bool found = GetInfoTrappedText(text);
+    state = found ? TrappedFromText(text) : kGOTrappedUnknown;
+    return found;
+}
+
+GOTrapped GODocument::GetXMPTrapped() {
+    GOTrapped state = kGOTrappedUnknown;
+    GetXMPTrapped(state);
+    return state;
+}
+
+GOTrapped GODocument::GetInfoTrapped() const {
+    GOTrapped state = kGOTrappedUnknown;
+    GetInfoTrapped(state);
+    return state;
+}
+
+GOTrapped GODocument::GetTrapped() {
+    GBuffer text;
+    const GOXMPReadResult result = GetXMPTrappedText(text);
+    if (result != kGOXMPFound) text = GBuffer();
+    DecideXMPAuthorityIfUndecided();
+    if (!(infoAuthority == kGOXMPWins && result != kGOXMPAbsent)) {
+        GBuffer info;
+        if (GetInfoTrappedText(info)) text = info;
+    }
+    return TrappedFromText(text);
+}
+
+void GODocument::SetXMPTrappedText(const GBuffer& text) {
+    GOXMPMetadata& meta = SharedXMPMetadata();
+    if (text.GetLength() == 0) {
+        meta.DeleteProperty(GOXMPNamespaces::kPDF, "Trapped");
+        return;
+    }
+    GOXMPMetadata::RegisterNamespace(GOXMPNamespaces::kPDF);
+    meta.SetText(GOXMPNamespaces::kPDF, "Trapped", text);
+}
+
+void GODocument::SetInfoTrappedText(const GBuffer& text) {
+    doc.ApplyInfoPolicy();
+    if (text.GetLength() == 0) {
+        if (doc.HasInfo()) GADict(doc.GetInfo()).Remove(kTrapped);
+        return;
+    }
+    doc.GetOrCreateInfo().Put(kTrapped, GAName(doc, text, kGADirect));
+}
+
+void GODocument::SetTrapped(GOTrapped state) {
+    CheckPermissions(GOPermission::kModify);
+    const GBuffer text = TrappedToText(state);
+    SetXMPTrappedText(text);
+    SetInfoTrappedText(text);
+    WriteXMPMetadata();
+}
+
+void GODocument::WriteXMPMetadata() {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
+    if (meta != nullptr) meta->WriteToDocument(doc);
+}
+
+void GODocument::ReleaseXMPMetadata() {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
+    std::exception_ptr failure;
+    if (meta != nullptr) {
+        try {
+            meta->SetPacket(GBuffer());
+            meta->WriteToDocument(doc);
+        } catch (const GException&) {
+            failure = std::current_exception();
+        }
+        meta->Detach(this);
+    }
+    xmpStream.Reset();
+    parsedXMP.reset();
+    if (factory != nullptr) factory->RemoveXMPMetadata(doc);
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool GODocument::SynchronizeInfoAndXMP(bool keepAllAuthors) {
+    const bool wrote = DoSynchronizeInfoAndXMP(false, keepAllAuthors);
+    if (wrote) WriteXMPMetadata();
+    return wrote;
+}
+
+bool GODocument::DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors) {
+    GOXMPMetadata* meta = nullptr;
+    Attempt(tolerant, [&] {
+        meta = GetXMPMetadata(false);
+        if (meta != nullptr) {
+            infoAuthority = kGOInfoUndecided;
+            return;
+        }
+        infoAuthority = kGOInfoWins;
+        meta = GetXMPMetadata(true);
+    });
+    bool wrote = false;
+    const GName* keys = GODocumentInfoKeys();
+    for (int i = 0; i < kGODocumentInfoKeyCount; ++i) {
+        const GName& key = keys[i];
+        GString value;
+        const GOXMPReadResult result = meta == nullptr ? kGOXMPAbsent : GetXMPValueAsText(*meta, key, value);
+        DecideXMPAuthorityIfUndecided();
+        if (!(infoAuthority == kGOXMPWins && result == kGOXMPFound)) {
+            GString info;
+            if (GetInfoDictValue(key, info))
+                value = info;
+            else if (result != kGOXMPFound)
+                continue;
+        }
+        Attempt(tolerant, [&] { SetXMPInfoValue(key, value); });
+        wrote = true;
+        Attempt(tolerant, [&] { SetInfoDictValue(key, value); });
+    }
+
+    // Authors.
+    GArray<GString> authors;
+    const GOXMPReadResult found = meta == nullptr ? kGOXMPAbsent : ReadAuthors(*meta, authors);
+    if (!keepAllAuthors && authors.GetCount() > 1) authors.SetSize(1);
+    DecideXMPAuthorityIfUndecided();
+    GString info;
+    const bool hasInfo = GetInfoDictValue(kAuthor, info);
+    GString infoAuthor;
+    bool write = true;
+    if (found == kGOXMPFound && infoAuthority == kGOXMPWins) {
+        // The Info text stays when it already says the same.
+        infoAuthor = hasInfo && InStep(info, authors) ? info : authors[0];
+    } else if (hasInfo) {
+        if (found != kGOXMPFound || (!authors.IsEmpty() && !(authors[0] == info) && !InStep(info, authors))) {
+            authors.SetSize(0);
+            authors.Append(info);
+        }
+        infoAuthor = info;
+    } else if (found == kGOXMPFound) {
+        infoAuthor = authors[0];
+    } else {
+        write = false;
+    }
+    if (write) {
+        Attempt(tolerant, [&] { SetXMPInfoList(kAuthor, authors); });
+        Attempt(tolerant, [&] { SetInfoDictValue(kAuthor, infoAuthor); });
+        wrote = true;
+    }
+
+    // Trapping.
+    GBuffer trapped;
+    const GOXMPReadResult trappedFound =
+        meta == nullptr ? kGOXMPAbsent : meta->GetProperty(GOXMPNamespaces::kPDF, "Trapped", trapped);
+    write = true;
+    if (!(infoAuthority == kGOXMPWins && trappedFound == kGOXMPFound)) {
+        GBuffer infoTrapped;
+        if (GetInfoTrappedText(infoTrapped))
+            trapped = infoTrapped;
+        else if (trappedFound != kGOXMPFound)
+            write = false;
+    }
+    if (write) {
+        if (trappedFound == kGOXMPWrongForm && trapped.GetLength() == 0) trapped = GBuffer();
+        Attempt(tolerant, [&] { SetXMPTrappedText(trapped); });
+        Attempt(tolerant, [&] { SetInfoTrappedText(trapped); });
+        wrote = true;
+    }
+    return wrote;
+}
+
+void GODocument::Update(GSubjectT<>* subject, int32_t aspect) {
+    if (aspect != GOXMPMetadata::kWillSerialize) return;
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
+    if (meta == nullptr || subject != static_cast<GSubjectT<>*>(meta)) return;
+    GString date;
+    if (explicitModDate) GetInfoDictValue(kModDate, date);
+    SetXMPValueFromText(*meta, MetadataDateRow(), date);
+    DoSynchronizeInfoAndXMP(true, true);
 }

@@ -1,9 +1,15 @@
 #include "pdf/document/GOXMPMetadata.h"
 
-#include <exempi/xmp.h>
-
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/core/GDateValue.h"
+#include "base/io/GEncoding.h"
+#include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOSimpleException.h"
 
 namespace GOXMPNamespaces {
 const GOXMPNamespace kDC{"http://purl.org/dc/elements/1.1/", "dc:"};
@@ -20,39 +26,192 @@ const GOXMPNamespace kXML{"http://www.w3.org/XML/1998/namespace", "xml:"};
 
 namespace {
 
-// The toolkit's id of a bad path (it reports ids negated).
-constexpr int kBadXPath = 102;
+// The toolkit's ids.
+constexpr int kToolkitBadValue = 5;
+constexpr int kToolkitBadSchema = 101;
+constexpr int kToolkitBadXPath = 102;
 
-struct StringDeleter {
-    void operator()(_XmpString* text) const { xmp_string_free(text); }
-};
-using XmpText = std::unique_ptr<_XmpString, StringDeleter>;
+// Options of the toolkit.
+constexpr uint32_t kDeleteExisting = 0x20000000;
+constexpr uint32_t kArrayUnordered = 0x200;
+constexpr uint32_t kArrayOrdered = 0x400;
+constexpr uint32_t kIterJustChildren = 0x100;
+constexpr uint32_t kIterJustLeafNodes = 0x200;
+constexpr uint32_t kPadding = 75;
 
-// The result of a failed toolkit read: a bad path is the wrong form, any
-// other error (or none: the property is missing) absent.
-GOXMPReadResult Failed() { return -xmp_get_error() == kBadXPath ? kGOXMPWrongForm : kGOXMPAbsent; }
+// The result of a failed toolkit read: a bad path is the wrong form.
+GOXMPReadResult Failed(const GXmpError& error) {
+    return error.GetID() == kToolkitBadXPath ? kGOXMPWrongForm : kGOXMPAbsent;
+}
 
-GString Utf8(const XmpText& text) { return GString::FromUTF8(xmp_string_cstr(text.get())); }
+// A toolkit failure of a writer.
+[[noreturn]] void Rethrow(const GXmpError& error) {
+    const int id = error.GetID();
+    throw GOSimpleException(id == kToolkitBadValue    ? GOXMPExceptionCode::kBadValue
+                            : id == kToolkitBadSchema ? GOXMPExceptionCode::kUnknownSchema
+                                                      : GOXMPExceptionCode::kError);
+}
+
+// Runs a toolkit write, its failure mapped.
+template <class F>
+void Write(F write) {
+    try {
+        write();
+    } catch (const GXmpError& error) {
+        Rethrow(error);
+    }
+}
+
+std::string ToUtf8(const GString& text) {
+    GBuffer bytes;
+    text.ConvertTo(bytes, GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+GString FromUtf8(const std::string& text) {
+    return GString::FromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+GBuffer Bytes(const std::string& text) { return GBuffer(text.data(), static_cast<int>(text.size())); }
+
+// A prefix without its colon, as the toolkit takes it.
+std::string BarePrefix(const char* prefix) {
+    std::string bare(prefix == nullptr ? "" : prefix);
+    if (!bare.empty() && bare.back() == ':') bare.pop_back();
+    return bare;
+}
+
+// A packet as a toolkit object; an empty one for a packet that does not
+// parse, with parsed false. The empty packet is the empty object.
+GXmpMeta Parse(const GBuffer& packet, bool& parsed) {
+    parsed = true;
+    if (packet.GetLength() == 0) return GXmpMeta();
+    try {
+        return GXmpMeta::Parse(std::string_view(packet.GetData(), static_cast<size_t>(packet.GetLength())));
+    } catch (const GXmpError&) {
+        parsed = false;
+        return GXmpMeta();
+    }
+}
+
+void RegisterAll(const GArray<GOXMPNamespace>& namespaces) {
+    for (int32_t i = 0; i < namespaces.GetCount(); ++i) GOXMPMetadata::RegisterNamespace(namespaces[i]);
+}
+
+// The ISO 8601 text of a date in its own zone; "Z" for a zero offset.
+std::string IsoDate(const GDateValue& date) {
+    int day = date.day;
+    int month = date.month;
+    int year = date.year;
+    int hour = date.hour;
+    int minute = date.minute;
+    int second = date.second;
+    const bool utc = date.zoneHours == 0 && date.zoneMinutes == 0;
+    if (!utc)
+        GDateValue::ShiftToZone(day, month, year, hour, minute, second, date.zoneSign, date.zoneHours,
+                                date.zoneMinutes);
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute,
+                          second);
+    if (utc)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "Z");
+    else
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%c%02d:%02d",
+                      date.zoneSign < 0 ? '-' : '+', date.zoneHours, date.zoneMinutes);
+    return text;
+}
 
 }  // namespace
 
-GOXMPMetadata::GOXMPMetadata() : meta(xmp_new_empty()) {}
+GOXMPMetadata::GOXMPMetadata() : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {}
 
 GOXMPMetadata::GOXMPMetadata(const GBuffer& packet)
-    : meta(xmp_new(packet.GetData(), static_cast<size_t>(packet.GetLength()))) {
-    if (meta == nullptr) meta = xmp_new_empty();
+    : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {
+    bool parsed = false;
+    meta = Parse(packet, parsed);
 }
 
-GOXMPMetadata::~GOXMPMetadata() {
-    if (meta != nullptr) xmp_free(meta);
+GOXMPMetadata::GOXMPMetadata(const GBuffer& packet, const GArray<GOXMPNamespace>& namespaces)
+    : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {
+    RegisterAll(namespaces);
+    bool parsed = false;
+    meta = Parse(packet, parsed);
+}
+
+GOXMPMetadata::~GOXMPMetadata() = default;
+
+bool GOXMPMetadata::IsEmpty() const {
+    try {
+        GXmpIterator walk(meta, "", "", kIterJustChildren);
+        return !walk.Next(nullptr, nullptr, nullptr, nullptr);
+    } catch (const GXmpError&) {
+        return true;
+    }
+}
+
+void GOXMPMetadata::Serialize(GBuffer& out) {
+    Notify(kWillSerialize);
+    try {
+        out = Bytes(meta.Serialize(0, kPadding, "", "", 0));
+    } catch (const GXmpError&) {
+        throw GOSimpleException(GOXMPExceptionCode::kSerialize);
+    }
+}
+
+void GOXMPMetadata::SetPacket(const GBuffer& packet) {
+    bool parsed = false;
+    GXmpMeta replacement = Parse(packet, parsed);
+    if (!parsed) throw GOSimpleException(GOXMPExceptionCode::kError);
+    meta = std::move(replacement);
+    Notify(kPacketReplaced);
+}
+
+bool GOXMPMetadata::ReadFromDocument(const GADoc& from) {
+    doc = from;
+    GBuffer packet;
+    bool found = false;
+    try {
+        found = imp->ReadDocumentXMP(doc, packet);
+    } catch (const GException&) {
+        return false;
+    }
+    try {
+        SetPacket(packet);
+    } catch (const GException&) {
+        // A damaged stream leaves the packet as it was.
+    }
+    return found;
+}
+
+void GOXMPMetadata::WriteToDocument(GADoc& to) {
+    doc = to;
+    GBuffer packet;
+    Serialize(packet);
+    imp->WriteDocumentXMP(doc, packet);
+    Notify(kWrittenToDocument);
+}
+
+void GOXMPMetadata::RegisterNamespacesAndReparse(const GArray<GOXMPNamespace>& namespaces) {
+    GBuffer packet;
+    Serialize(packet);
+    RegisterAll(namespaces);
+    bool parsed = false;
+    GXmpMeta replacement = Parse(packet, parsed);
+    if (!parsed) return;
+    meta = std::move(replacement);
+    Notify(kPacketReplaced);
 }
 
 GOXMPReadResult GOXMPMetadata::GetProperty(const GOXMPNamespace& ns, const char* name, GBuffer& value) const {
-    XmpText text(xmp_string_new());
+    std::string text;
     uint32_t options = 0;
-    if (meta == nullptr || !xmp_get_property(meta, ns.uri, name, text.get(), &options)) return Failed();
+    try {
+        if (!meta.GetProperty(ns.uri, name, &text, &options)) return kGOXMPAbsent;
+    } catch (const GXmpError& error) {
+        return Failed(error);
+    }
     if (XMP_IS_PROP_ARRAY(options)) return kGOXMPWrongForm;
-    value = GBuffer(xmp_string_cstr(text.get()));
+    value = Bytes(text);
     return kGOXMPFound;
 }
 
@@ -69,8 +228,11 @@ GOXMPReadResult GOXMPMetadata::GetDate(const GOXMPNamespace& ns, const char* nam
     if (exists != kGOXMPFound) return exists;
     if (text.GetLength() == 0) return kGOXMPAbsent;
     XmpDateTime date{};
-    uint32_t options = 0;
-    if (!xmp_get_property_date(meta, ns.uri, name, &date, &options)) return Failed();
+    try {
+        if (!meta.GetPropertyDate(ns.uri, name, &date)) return kGOXMPAbsent;
+    } catch (const GXmpError& error) {
+        return Failed(error);
+    }
     char out[96];
     const int zoneHour = date.tzSign == 0 ? 0 : date.tzHour;
     const int zoneMinute = date.tzSign == 0 ? 0 : date.tzMinute;
@@ -87,13 +249,17 @@ GOXMPReadResult GOXMPMetadata::GetDate(const GOXMPNamespace& ns, const char* nam
 
 GOXMPReadResult GOXMPMetadata::GetLangAltDefault(const GOXMPNamespace& ns, const char* name,
                                                  GString& value) const {
-    XmpText text(xmp_string_new());
+    std::string text;
     uint32_t options = 0;
-    if (meta == nullptr || !xmp_get_property(meta, ns.uri, name, text.get(), &options)) return Failed();
-    // Indexing a simple value is a bad path.
-    if (!XMP_IS_PROP_ARRAY(options)) return kGOXMPWrongForm;
-    if (!xmp_get_array_item(meta, ns.uri, name, 1, text.get(), &options)) return Failed();
-    value = Utf8(text);
+    try {
+        if (!meta.GetProperty(ns.uri, name, nullptr, &options)) return kGOXMPAbsent;
+        // Indexing a simple value is a bad path.
+        if (!XMP_IS_PROP_ARRAY(options)) return kGOXMPWrongForm;
+        if (!meta.GetArrayItem(ns.uri, name, 1, &text)) return kGOXMPAbsent;
+    } catch (const GXmpError& error) {
+        return Failed(error);
+    }
+    value = FromUtf8(text);
     return kGOXMPFound;
 }
 
@@ -110,16 +276,206 @@ GOXMPReadResult GOXMPMetadata::GetSeq(const GOXMPNamespace& ns, const char* name
 GOXMPReadResult GOXMPMetadata::GetArray(const GOXMPNamespace& ns, const char* name, bool ordered,
                                         GArray<GString>& items) const {
     items.SetSize(0);
-    XmpText text(xmp_string_new());
-    uint32_t options = 0;
-    if (meta == nullptr || !xmp_get_property(meta, ns.uri, name, text.get(), &options)) return Failed();
-    if (!XMP_IS_PROP_ARRAY(options) || XMP_IS_ARRAY_ORDERED(options) != ordered) return kGOXMPWrongForm;
-    for (int32_t index = 1;; ++index) {
-        if (!xmp_get_array_item(meta, ns.uri, name, index, text.get(), &options)) {
-            if (xmp_get_error() != 0) return Failed();
-            break;
-        }
-        items.Append(Utf8(text));
+    try {
+        uint32_t options = 0;
+        if (!meta.GetProperty(ns.uri, name, nullptr, &options)) return kGOXMPAbsent;
+        if (!XMP_IS_PROP_ARRAY(options) || XMP_IS_ARRAY_ORDERED(options) != ordered) return kGOXMPWrongForm;
+        std::string text;
+        for (int32_t index = 1; meta.GetArrayItem(ns.uri, name, index, &text); ++index)
+            items.Append(FromUtf8(text));
+    } catch (const GXmpError& error) {
+        return Failed(error);
     }
     return items.IsEmpty() ? kGOXMPAbsent : kGOXMPFound;
+}
+
+void GOXMPMetadata::SetText(const GOXMPNamespace& ns, const char* name, const GString& value) {
+    Write([&] { meta.SetProperty(ns.uri, name, ToUtf8(value), kDeleteExisting); });
+}
+
+void GOXMPMetadata::SetText(const GOXMPNamespace& ns, const char* name, const GBuffer& value) {
+    const std::string text(value.GetData(), static_cast<size_t>(value.GetLength()));
+    Write([&] { meta.SetProperty(ns.uri, name, text, kDeleteExisting); });
+}
+
+void GOXMPMetadata::SetDate(const GOXMPNamespace& ns, const char* name, const GString& pdfDate) {
+    // The current time, shown in UTC.
+    GDateValue date(true);
+    date.zoneSign = 1;
+    date.zoneHours = 0;
+    date.zoneMinutes = 0;
+    if (!pdfDate.IsEmpty()) {
+        GBuffer text;
+        pdfDate.ConvertTo(text, GEncoding::GetUTF8());
+        if (date.FromPDFString(text) == 0) throw GOSimpleException(GOXMPExceptionCode::kInvalidInfoString);
+    }
+    // The text keeps its zone ("Z" for UTC), which a toolkit date would drop.
+    Write([&] { meta.SetProperty(ns.uri, name, IsoDate(date), kDeleteExisting); });
+}
+
+void GOXMPMetadata::SetLangAltDefault(const GOXMPNamespace& ns, const char* name, const GString& value) {
+    Write([&] {
+        meta.DeleteProperty(ns.uri, name);
+        meta.SetLocalizedText(ns.uri, name, "", "x-default", ToUtf8(value));
+    });
+}
+
+void GOXMPMetadata::SetBag(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items) {
+    SetArray(ns, name, items, kArrayUnordered);
+}
+
+void GOXMPMetadata::SetSeq(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items) {
+    SetArray(ns, name, items, kArrayOrdered);
+}
+
+void GOXMPMetadata::SetArray(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items,
+                             uint32_t form) {
+    Write([&] {
+        meta.DeleteProperty(ns.uri, name);
+        for (int32_t i = 0; i < items.GetCount(); ++i)
+            meta.AppendArrayItem(ns.uri, name, form, ToUtf8(items[i]));
+    });
+}
+
+bool GOXMPMetadata::DeleteProperty(const GOXMPNamespace& ns, const char* name) {
+    try {
+        meta.DeleteProperty(ns.uri, name);
+        return true;
+    } catch (const GXmpError&) {
+        return false;
+    }
+}
+
+bool GOXMPMetadata::DoesPropertyExist(const GOXMPNamespace& ns, const char* name) const {
+    try {
+        return meta.HasProperty(ns.uri, name);
+    } catch (const GXmpError&) {
+        return false;
+    }
+}
+
+bool GOXMPMetadata::GetNamespacePrefix(const char* uri, GBuffer& prefix) {
+    std::string text;
+    if (!GXmpNamespacePrefix(uri, &text)) return false;
+    prefix = Bytes(text);
+    return true;
+}
+
+bool GOXMPMetadata::GetNamespaceURI(const char* prefix, GBuffer& uri) {
+    std::string text;
+    if (!GXmpPrefixNamespace(BarePrefix(prefix), &text)) return false;
+    uri = Bytes(text);
+    return true;
+}
+
+bool GOXMPMetadata::RegisterNamespace(const char* uri, const char* prefix) {
+    const std::string suggested = BarePrefix(prefix);
+    try {
+        return GXmpRegisterNamespace(uri, suggested) == suggested + ":";
+    } catch (const GXmpError& error) {
+        throw GOSimpleException(error.GetID() == kToolkitBadValue ? GOXMPExceptionCode::kBadValue
+                                                                  : GOXMPExceptionCode::kError);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+// The toolkit walk, shared by copies of an iterator, with its own handle on
+// the tree it walks (declared first, so that it goes last).
+struct GOXMPPropertyIterator::Walk {
+    Walk(const GXmpMeta& walked, const std::string& ns, uint32_t options)
+        : tree(walked.Share()), iterator(tree, ns, "", options) {}
+
+    GXmpMeta tree;
+    GXmpIterator iterator;
+};
+
+GOXMPPropertyIterator::GOXMPPropertyIterator(GOXMPMetadata& meta, const GBuffer& ns, bool childrenOnly)
+    : ns(ns), childrenOnly(childrenOnly) {
+    const std::string uri(ns.GetData(), static_cast<size_t>(ns.GetLength()));
+    Start(meta, uri.c_str(), childrenOnly ? kIterJustChildren : kIterJustLeafNodes);
+}
+
+GOXMPPropertyIterator::GOXMPPropertyIterator(GOXMPMetadata& meta, const char* ns)
+    : GOXMPPropertyIterator(meta, GBuffer(ns == nullptr ? "" : ns), false) {}
+
+GOXMPPropertyIterator::GOXMPPropertyIterator(GOXMPMetadata& meta, bool topLevelOnly)
+    : topLevelOnly(topLevelOnly) {
+    Start(meta, "", topLevelOnly ? 0 : kIterJustLeafNodes);
+}
+
+void GOXMPPropertyIterator::Start(GOXMPMetadata& walked, const char* uri, uint32_t options) {
+    meta = &walked;
+    try {
+        walk = std::make_shared<Walk>(walked.meta, uri, options);
+    } catch (const GXmpError& error) {
+        Rethrow(error);
+    }
+    Advance();
+}
+
+namespace {
+
+// The property name of a path's first step: "dc:creator[2]/..." gives
+// "creator"; empty without a prefixed first step.
+std::string TopLevelName(const std::string& path) {
+    const std::string first = path.substr(0, path.find('/'));
+    const size_t colon = first.find(':');
+    if (colon == std::string::npos || first.find(':', colon + 1) != std::string::npos) return "";
+    const std::string name = first.substr(colon + 1);
+    return name.substr(0, name.find('['));
+}
+
+}  // namespace
+
+void GOXMPPropertyIterator::Advance() {
+    std::string nodeNs;
+    std::string nodePath;
+    std::string nodeValue;
+    for (;;) {
+        bool next = false;
+        try {
+            next = walk && walk->iterator.Next(&nodeNs, &nodePath, &nodeValue, nullptr);
+        } catch (const GXmpError&) {
+            next = false;
+        }
+        if (!next) {
+            entry.reset();
+            walk.reset();
+            return;
+        }
+        const GBuffer uri = Bytes(nodeNs);
+        if (!topLevelOnly) {
+            entry = GOXMPPropertyEntry{uri, Bytes(nodePath), Bytes(nodeValue)};
+            return;
+        }
+        const GBuffer name = Bytes(TopLevelName(nodePath));
+        if (!entry || !(entry->ns == uri) || !(entry->path == name)) {
+            entry = GOXMPPropertyEntry{uri, name, Bytes(nodeValue)};
+            return;
+        }
+    }
+}
+
+GOXMPPropertyIterator& GOXMPPropertyIterator::operator++() {
+    Advance();
+    return *this;
+}
+
+GOXMPPropertyIterator GOXMPPropertyIterator::operator++(int) {
+    GOXMPPropertyIterator before(*this);
+    Advance();
+    return before;
+}
+
+bool GOXMPPropertyIterator::operator==(const GOXMPPropertyIterator& other) const {
+    if (AtEnd() || other.AtEnd()) return AtEnd() && other.AtEnd();
+    return meta == other.meta && ns == other.ns && childrenOnly == other.childrenOnly &&
+           topLevelOnly == other.topLevelOnly && entry->ns == other.entry->ns &&
+           entry->path == other.entry->path && entry->value == other.entry->value;
+}
+
+const GOXMPPropertyIterator& GOXMPPropertyIterator::End() {
+    static const GOXMPPropertyIterator end;
+    return end;
 }

@@ -2,6 +2,7 @@
 
 #include "pdf/color/GOColorSpaceResource.h"
 #include "pdf/document/GOOutputIntent.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/resources/GOResource.h"
@@ -17,6 +18,7 @@ GOObjectFactory::GOObjectFactory() = default;
 GOObjectFactory::~GOObjectFactory() = default;
 
 void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
+    RemoveXMPMetadata(doc);
     std::unique_ptr<GOInteractiveFormManager> drop;
     std::unordered_map<GAObjectKey, GRef<GOPropertiesResource>, KeyHash> dropProperties;
     std::unordered_map<GAObjectKey, GRef<GOColorSpaceResource>, KeyHash> dropSpaces;
@@ -42,6 +44,44 @@ GOInteractiveFormManager* GOObjectFactory::GetInteractiveFormManager(const GADoc
     std::unique_ptr<GOInteractiveFormManager>& form = forms[doc.GetDocImp()];
     if (!form) form = std::make_unique<GOInteractiveFormManager>(doc);
     return form.get();
+}
+
+GOXMPMetadata* GOObjectFactory::GetXMPMetadata(const GADoc& doc, bool create, bool load) {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = xmp.find(doc.GetDocImp());
+        if (found != xmp.end()) return found->second.second.get();
+    }
+    if (!load && !create) return nullptr;
+    // Read outside the lock; the stream may be large.
+    std::unique_ptr<GOXMPMetadata> made = std::make_unique<GOXMPMetadata>();
+    if (!load || !made->ReadFromDocument(doc)) {
+        if (!create) return nullptr;
+        made = std::make_unique<GOXMPMetadata>();
+    }
+    std::unique_ptr<GOXMPMetadata> spare;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& slot = xmp[doc.GetDocImp()];
+    if (slot.second) {
+        spare = std::move(made);
+    } else {
+        slot.first = doc;
+        slot.second = std::move(made);
+    }
+    return slot.second.get();
+}
+
+void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
+    std::pair<GADoc, std::unique_ptr<GOXMPMetadata>> drop;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = xmp.find(doc.GetDocImp());
+        if (found == xmp.end()) return;
+        drop = std::move(found->second);
+        xmp.erase(found);
+    }
+    // Its observers are detached as it goes, outside the lock.
+    drop.second.reset();
 }
 
 GRef<GOPropertiesResource> GOObjectFactory::GetPropertiesResource(const GADict& dict) {

@@ -15,6 +15,7 @@ class GOOutputIntent;
 class GOColorSpaceResource;
 class GOPropertiesResource;
 class GOResource;
+class GOXMPMetadata;
 
 // The process-wide cache that turns PDF objects into graphics-layer objects.
 // The engine's start makes it and its stop deletes it.
@@ -42,6 +43,14 @@ public:
     // object layer fails.
     GOOutputIntent* CreateOutputIntent(const GAObject& dict);
 
+    // The XMP object of doc. When none is cached and load is set, one is
+    // read from the catalog's Metadata stream and kept when there is one;
+    // otherwise, with create, a new empty one is kept. Null when nothing is
+    // kept. The object stays until doc is released or it is removed.
+    GOXMPMetadata* GetXMPMetadata(const GADoc& doc, bool create, bool load);
+    // Deletes the cached XMP object of doc.
+    void RemoveXMPMetadata(const GADoc& doc);
+
     // Null while the engine is stopped.
     static GOObjectFactory* GetInstance();
     // Deletes the factory held before.
@@ -50,6 +59,8 @@ public:
 private:
     std::mutex lock;
     std::unordered_map<const GADocImp*, std::unique_ptr<GOInteractiveFormManager>> forms;
+    // Each with the document it belongs to, so that its address stays its own.
+    std::unordered_map<const GADocImp*, std::pair<GADoc, std::unique_ptr<GOXMPMetadata>>> xmp;
     struct KeyHash {
         size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
     };

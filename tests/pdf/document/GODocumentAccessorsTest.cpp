@@ -159,13 +159,16 @@ TEST_F(GODocumentAccessorsTest, ReceiversAreConnectedInTheirOrderAndLeaveWithThe
         for (size_t j = 0; j < parts[i].ids.size(); ++j)
             EXPECT_EQ(parts[i].receivers(parts[i].ids[j]), before[i][j] + 1);
     }
-    // The object layer's save reaches the document's receivers.
+    // The object layer's save reaches the document's receivers: 307 for
+    // its start; the destruction sends one more.
     ga.Save(GADocSaveParams(0, filetest::P(folder.Native("saved.pdf")), 0, 0));
-    EXPECT_TRUE(collector.seen.empty());
-    delete doc;
     ASSERT_EQ(collector.seen.size(), 1u);
-    EXPECT_EQ(collector.seen[0].first, GODocumentSignal::kWillChange);
-    EXPECT_EQ(collector.seen[0].second, doc);
+    delete doc;
+    ASSERT_EQ(collector.seen.size(), 2u);
+    for (const auto& seen : collector.seen) {
+        EXPECT_EQ(seen.first, GODocumentSignal::kWillChange);
+        EXPECT_EQ(seen.second, doc);
+    }
     for (size_t i = 0; i < parts.size(); ++i)
         for (size_t j = 0; j < parts[i].ids.size(); ++j)
             EXPECT_EQ(parts[i].receivers(parts[i].ids[j]), before[i][j]) << parts[i].name;
@@ -378,9 +381,9 @@ TEST_F(GODocumentAccessorsTest, TheParsedPacketFollowsTheCatalogsMetadataStream)
     ga.GetRoot().Remove("Metadata");
     EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
     EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
-    // Bytes that are no XMP give an empty packet.
+    // Bytes that are no XMP count as no packet.
     ga.GetRoot().Put("Metadata", GAStream(ga, dict, GBuffer("<not xmp"), none, false));
-    ASSERT_NE(doc.GetParsedXMPMetadata(), nullptr);
+    EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
     EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
 }
 

@@ -17,6 +17,7 @@
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PageTreePdf.h"
@@ -301,4 +302,44 @@ TEST_F(GODocumentPageEditsTest, ARemovedPageLeavesItsDocumentPartsRange) {
     EXPECT_FALSE(node.Has("Start")) << "a one-page range goes";
     EXPECT_FALSE(node.Has("End"));
     EXPECT_EQ(doc.GetPageCount(), 0);
+}
+
+TEST_F(GODocumentPageEditsTest, ASaveStampsModDateAndMetadataDateInUTC) {
+    const std::string saved = folder.Native("stamped.pdf");
+    {
+        GODocument doc{filetest::P(Write("flat.pdf", pagetree::FlatTree(2)))};
+        doc.SetInfoValue(GODocumentKey::kTitle, GString("Stamped"));
+        doc.RemovePage(1);
+        doc.Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
+        EXPECT_FALSE(doc.HasExplicitModDate()) << "the stamp is no explicit date";
+    }
+    if (!tooltest::RequireTool("exiftool")) return;
+    const std::string out = tooltest::RunCommand("exiftool -a -G1 -s -PDF:ModifyDate -XMP-xmp:MetadataDate "
+                                                 "-XMP-xmp:ModifyDate -PDF:Title '" +
+                                                 saved + "' 2>&1");
+    std::smatch info;
+    std::smatch metadata;
+    ASSERT_TRUE(std::regex_search(out, info, std::regex(R"(\[PDF\]\s+ModifyDate\s+: (\S+ \S+))"))) << out;
+    ASSERT_TRUE(std::regex_search(out, metadata, std::regex(R"(\[XMP-xmp\]\s+MetadataDate\s+: (\S+ \S+))")))
+        << out;
+    EXPECT_EQ(info[1].str(), metadata[1].str()) << out;
+    EXPECT_EQ(info[1].str().back(), 'Z') << "UTC keeps its zone: " << out;
+    EXPECT_NE(out.find("Stamped"), std::string::npos) << out;
+    if (tooltest::RequireTool("qpdf")) {
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", check)) << check;
+        EXPECT_EQ(QpdfOrder(saved), (std::vector<int>{0}));
+    }
+}
+
+TEST_F(GODocumentPageEditsTest, AFailedDateWriteLeavesTheSaveUnwritten) {
+    GODocument doc{filetest::P(Write("flat.pdf", pagetree::FlatTree(1)))};
+    doc.SetInfoValue(GODocumentKey::kModDate, GString("D:20240506070809Z"));
+    ASSERT_TRUE(doc.HasExplicitModDate());
+    // The explicit date is then spoilt behind the document's back.
+    GADict info(doc.GetGADoc().GetInfo());
+    info.Put(GODocumentKey::kModDate, GAString(doc.GetGADoc(), GBuffer("yesterday"), kGADirect));
+    const std::string target = folder.Native("never.pdf");
+    EXPECT_NE(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0)); }), 0);
+    EXPECT_FALSE(filetest::Exists(target)) << "nothing is written after a failed date write";
 }

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <exempi/xmp.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+// A thin C++ face of the XMP toolkit (exempi): owning handles for its
+// objects, strings, iterators and files, and one exception for its failures.
+//
+// The toolkit reports through a bool and a per-thread error id that it
+// stores negated and without any text (it prints the text to stderr itself).
+// Here a call that the toolkit refuses throws GXmpError with the id made
+// positive again, the number the toolkit's error table uses (201 for bad XML,
+// 102 for a bad path); a lookup that merely finds nothing answers false.
+
+// The toolkit's error: its id and nothing more.
+class GXmpError : public std::exception {
+public:
+    explicit GXmpError(int id);
+    // Positive, as in the toolkit's error table (0: unknown).
+    int GetID() const noexcept { return id; }
+    // "XMP toolkit error <id>".
+    const char* what() const noexcept override { return text.c_str(); }
+
+private:
+    int id;
+    std::string text;
+};
+
+// The id of the toolkit's last failure on this thread, made positive; 0 when
+// the last call that resets it succeeded.
+int GXmpLastErrorID() noexcept;
+// Throws GXmpError with the last id on this thread.
+[[noreturn]] void GXmpThrowLastError();
+
+// A toolkit string (XmpStringPtr), owned.
+class GXmpString {
+public:
+    GXmpString();
+    ~GXmpString();
+    GXmpString(GXmpString&& other) noexcept;
+    GXmpString& operator=(GXmpString&& other) noexcept;
+    GXmpString(const GXmpString&) = delete;
+    GXmpString& operator=(const GXmpString&) = delete;
+
+    XmpStringPtr Get() const noexcept { return text; }
+    // The bytes as the toolkit holds them (UTF-8).
+    std::string Str() const;
+
+private:
+    XmpStringPtr text;
+};
+
+// An XMP object (XmpPtr), owned. Move-only; Share gives a second handle on
+// the same object.
+class GXmpMeta {
+public:
+    // A new empty object.
+    GXmpMeta();
+    // Adopts an object of the toolkit (null holds nothing).
+    explicit GXmpMeta(XmpPtr adopted) noexcept : meta(adopted) {}
+    ~GXmpMeta();
+    GXmpMeta(GXmpMeta&& other) noexcept;
+    GXmpMeta& operator=(GXmpMeta&& other) noexcept;
+    GXmpMeta(const GXmpMeta&) = delete;
+    GXmpMeta& operator=(const GXmpMeta&) = delete;
+
+    // A new object holding the packet (a whole x:xmpmeta or a bare rdf:RDF).
+    // Throws GXmpError when the toolkit refuses the bytes.
+    static GXmpMeta Parse(std::string_view packet);
+
+    // A second handle on the same object: changes through either are seen by
+    // both, and the object lives until its last handle goes (xmp_copy).
+    GXmpMeta Share() const;
+    // An independent object with the same properties (through a serialised
+    // packet).
+    GXmpMeta Clone() const;
+
+    XmpPtr Get() const noexcept { return meta; }
+    explicit operator bool() const noexcept { return meta != nullptr; }
+    // Hands the object over to the caller, who frees it with xmp_free.
+    XmpPtr Release() noexcept;
+
+    // The packet as the toolkit writes it. newline, indent and baseIndent as
+    // the toolkit's SerializeToBuffer takes them: "" for its defaults.
+    std::string Serialize(uint32_t options = 0, uint32_t padding = 0, const char* newline = "",
+                          const char* indent = "", int32_t baseIndent = 0) const;
+
+    // Lookups: false when the property is absent; value and options may be null.
+    bool GetProperty(const std::string& ns, const std::string& path, std::string* value,
+                     uint32_t* options = nullptr) const;
+    bool GetPropertyDate(const std::string& ns, const std::string& path, XmpDateTime* value,
+                         uint32_t* options = nullptr) const;
+    // Item index 1-based, as in the toolkit.
+    bool GetArrayItem(const std::string& ns, const std::string& path, int32_t index, std::string* value,
+                      uint32_t* options = nullptr) const;
+    bool GetLocalizedText(const std::string& ns, const std::string& path, const std::string& genericLang,
+                          const std::string& specificLang, std::string* actualLang, std::string* value,
+                          uint32_t* options = nullptr) const;
+    bool HasProperty(const std::string& ns, const std::string& path) const;
+    // Items of the array at path, counted one by one (the toolkit has no
+    // count); 0 when it is absent or no array.
+    int32_t CountArrayItems(const std::string& ns, const std::string& path) const;
+
+    // Changes. A struct or array node (XMP_PROP_VALUE_IS_STRUCT or _ARRAY)
+    // is made with an empty value, never null, which the toolkit reads.
+    void SetProperty(const std::string& ns, const std::string& path, const std::string& value,
+                     uint32_t options = 0);
+    void SetPropertyDate(const std::string& ns, const std::string& path, const XmpDateTime& value,
+                         uint32_t options = 0);
+    void SetLocalizedText(const std::string& ns, const std::string& path, const std::string& genericLang,
+                          const std::string& specificLang, const std::string& value, uint32_t options = 0);
+    void AppendArrayItem(const std::string& ns, const std::string& path, uint32_t arrayOptions,
+                         const std::string& value, uint32_t itemOptions = 0);
+    // Removing an absent property is no error.
+    void DeleteProperty(const std::string& ns, const std::string& path);
+
+private:
+    XmpPtr meta = nullptr;
+};
+
+// A walk over an object's nodes (XmpIteratorPtr), owned. The object must
+// outlive the walk.
+class GXmpIterator {
+public:
+    // ns and path may be empty: the whole object or the whole schema.
+    GXmpIterator(const GXmpMeta& meta, const std::string& ns, const std::string& path, uint32_t options);
+    ~GXmpIterator();
+    GXmpIterator(const GXmpIterator&) = delete;
+    GXmpIterator& operator=(const GXmpIterator&) = delete;
+
+    // The next node; false at the end. Any out-argument may be null.
+    bool Next(std::string* ns, std::string* path, std::string* value, uint32_t* options);
+    // Skips the rest of the current subtree or of its siblings
+    // (XMP_ITER_SKIPSUBTREE, XMP_ITER_SKIPSIBLINGS).
+    void Skip(XmpIterSkipOptions options);
+
+    XmpIteratorPtr Get() const noexcept { return iterator; }
+
+private:
+    XmpIteratorPtr iterator;
+};
+
+// A toolkit file handle (XmpFilePtr), owned; freed without saving.
+class GXmpFile {
+public:
+    GXmpFile();
+    ~GXmpFile();
+    GXmpFile(GXmpFile&& other) noexcept;
+    GXmpFile& operator=(GXmpFile&& other) noexcept;
+    GXmpFile(const GXmpFile&) = delete;
+    GXmpFile& operator=(const GXmpFile&) = delete;
+
+    XmpFilePtr Get() const noexcept { return file; }
+
+private:
+    XmpFilePtr file;
+};
+
+// The process-wide namespace registry. Registering keeps the namespace for
+// the whole process; an already registered one keeps its prefix.
+//
+// The prefix under which the toolkit keeps ns, with its ":" (which may differ
+// from the suggested one: "xap" gives "xmp:"). Throws GXmpError when the
+// toolkit refuses the pair.
+std::string GXmpRegisterNamespace(const std::string& ns, const std::string& suggestedPrefix);
+// The registered prefix of ns (with ":"), false when ns is not registered.
+bool GXmpNamespacePrefix(const std::string& ns, std::string* prefix);
+// The namespace of a registered prefix (given with or without ":"), false
+// when it is unknown.
+bool GXmpPrefixNamespace(const std::string& prefix, std::string* ns);
+
+// Starts the toolkit for its lifetime (the toolkit counts starts and stops).
+// Throws GXmpError when it does not start.
+class GXmpToolkitScope {
+public:
+    GXmpToolkitScope();
+    ~GXmpToolkitScope();
+    GXmpToolkitScope(const GXmpToolkitScope&) = delete;
+    GXmpToolkitScope& operator=(const GXmpToolkitScope&) = delete;
+};
