@@ -255,10 +255,9 @@ TEST_F(GODocumentPageEditsTest, SaveSignalsInOrderAndASignedSaveWritesNothing) {
     {
         Recorder recorder;
         doc.Save(GADocSaveParams(0, filetest::P(folder.Native("plain.pdf")), 0, 0));
-        ASSERT_GE(recorder.seen.size(), 3u);
-        EXPECT_EQ(recorder.seen[0], "317:params");
-        EXPECT_EQ(recorder.seen[1], "307");
-        EXPECT_EQ(recorder.seen.back(), "308");
+        // The document's own 307 and 308 around the object layer's save,
+        // whose will-save and did-save messages give one each too.
+        EXPECT_EQ(recorder.seen, (std::vector<std::string>{"317:params", "307", "307", "308", "308"}));
     }
     const std::string signedPath = folder.Native("signed.pdf");
     doc.SetSignatureParams(
