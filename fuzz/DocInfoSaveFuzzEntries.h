@@ -6,6 +6,7 @@
 // both sides synchronised, the document saved, and the saved file opened
 // again and read and synchronised once more. The engine must run.
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -87,10 +88,23 @@ struct DocInfoSaveRun {
     uint8_t choice;
 };
 
+// A fresh file name for the saved document. A save makes its file durable
+// (fsync), which can stall for seconds on a busy disk: a memory-backed
+// folder is taken when there is one.
+inline std::string SavedFileName() {
+    std::string name =
+        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/docinfofuzz-XXXXXX" : "/tmp/docinfofuzz-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return std::string();
+    ::close(fd);
+    return name;
+}
+
 inline void* RunDocInfoSave(void* argument) {
     const auto* run = static_cast<const DocInfoSaveRun*>(argument);
     const QuietErrorStream quiet;
-    const std::string saved = run->path + ".saved";
+    const std::string saved = SavedFileName();
+    if (saved.empty()) return nullptr;
     bool wrote = false;
     try {
         GODocument doc{GPathName(run->path.c_str())};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -365,6 +366,10 @@ private:
     template <class Rule>
     void RekeyPages(Rule&& rule);
     int32_t InsertionIndex(int32_t number) const;
+    // The page list the edits keep beside the tree, made when it is out of
+    // date; false when the tree's counts disagree with it.
+    bool EnsurePageList();
+    bool IsPageListCurrent() const;
     void StampSaveDates();
     void RefreshDocumentParts();
     void ConnectReceivers();
@@ -393,6 +398,10 @@ private:
     std::unique_ptr<GOXMPMetadata> parsedXMP;
     std::unique_ptr<GOSignatureParams> signatureParams;
     GOOutputIntentList outputIntents;
+    // The page dictionaries in page order while a run of edits goes on;
+    // current while its generation is the implementation's.
+    std::vector<GADict> pageList;
+    int64_t pageListGeneration = -1;
     // Which side of the document information wins.
     GOInfoAuthority infoAuthority = kGOInfoUndecided;
     bool explicitModDate = false;

@@ -3,9 +3,11 @@
 
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/objects/GAException.h"
@@ -54,6 +56,19 @@ void GODocument::RekeyPages(Rule&& rule) {
     --cacheWalks;
 }
 
+bool GODocument::IsPageListCurrent() const {
+    return pageListGeneration >= 0 && imp && pageListGeneration == imp->GetTreeGeneration();
+}
+
+bool GODocument::EnsurePageList() {
+    if (IsPageListCurrent()) return true;
+    pageList.clear();
+    pageListGeneration = -1;
+    if (!GOPageTree::CollectPages(doc.GetRoot().GetDict(GODocumentKey::kPages), pageList)) return false;
+    pageListGeneration = imp->GetTreeGeneration();
+    return true;
+}
+
 int32_t GODocument::InsertionIndex(int32_t number) const {
     const int32_t index = ToPageIndex(number);
     if (index >= 0 || pageIndexMap == nullptr) return index;
@@ -71,6 +86,7 @@ void GODocument::RemovePage(int32_t number) {
     if (k < 0) return;
     GADict dict;
     try {
+        EnsurePageList();
         dict = FindPageDict(k);
     } catch (const GAException&) {
         throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
@@ -86,7 +102,12 @@ void GODocument::RemovePage(int32_t number) {
             int32_t last = 0;
             if (node->GetPageRange(first, last) && first <= k && k <= last) node->DropPage(k - first);
         }
+        const bool listed = IsPageListCurrent();
         imp->RemovePage(page);
+        if (listed && static_cast<size_t>(k) < pageList.size()) {
+            pageList.erase(pageList.begin() + k);
+            pageListGeneration = imp->GetTreeGeneration();
+        }
         RekeyPages([k](int32_t i) { return i == k ? -1 : i > k ? i - 1 : i; });
         SendPageNumber(GODocumentSignal::kDidDeletePage, this, number);
         UpdatePageCount();
@@ -154,7 +175,15 @@ void GODocument::MovePage(int32_t to, int32_t from) {
         if (pageCount == -1) UpdatePageCount();
         // Indexes outside the tree move nothing.
         if (t >= 0 && f >= 0 && t < pageCount && f < pageCount && t != f) {
+            const bool listed = EnsurePageList();
             imp->MovePage(t, f);
+            if (listed && static_cast<size_t>(t) < pageList.size() &&
+                static_cast<size_t>(f) < pageList.size()) {
+                const GADict moved = pageList[static_cast<size_t>(f)];
+                pageList.erase(pageList.begin() + f);
+                pageList.insert(pageList.begin() + t, moved);
+                pageListGeneration = imp->GetTreeGeneration();
+            }
             RekeyPages([t, f](int32_t i) {
                 if (i == f) return t;
                 if (t <= i && i < f) return i + 1;

@@ -11,11 +11,13 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
@@ -313,9 +315,10 @@ TEST_F(GODocumentPageEditsTest, ASaveStampsModDateAndMetadataDateInUTC) {
         EXPECT_FALSE(doc.HasExplicitModDate()) << "the stamp is no explicit date";
     }
     if (!tooltest::RequireTool("exiftool")) return;
-    const std::string out = tooltest::RunCommand("exiftool -a -G1 -s -PDF:ModifyDate -XMP-xmp:MetadataDate "
-                                                 "-XMP-xmp:ModifyDate -PDF:Title '" +
-                                                 saved + "' 2>&1");
+    const std::string out = tooltest::RunCommand(
+        "exiftool -a -G1 -s -PDF:ModifyDate -XMP-xmp:MetadataDate "
+        "-XMP-xmp:ModifyDate -PDF:Title '" +
+        saved + "' 2>&1");
     std::smatch info;
     std::smatch metadata;
     ASSERT_TRUE(std::regex_search(out, info, std::regex(R"(\[PDF\]\s+ModifyDate\s+: (\S+ \S+))"))) << out;
@@ -341,4 +344,22 @@ TEST_F(GODocumentPageEditsTest, AFailedDateWriteLeavesTheSaveUnwritten) {
     const std::string target = folder.Native("never.pdf");
     EXPECT_NE(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0)); }), 0);
     EXPECT_FALSE(filetest::Exists(target)) << "nothing is written after a failed date write";
+}
+
+TEST_F(GODocumentPageEditsTest, ThePageListOfTheEditsFollowsEditsMadeBesideIt) {
+    GODocument doc{filetest::P(Write("flat.pdf", pagetree::FlatTree(12)))};
+    doc.RemovePage(11);
+    doc.MovePage(0, 10);
+    EXPECT_EQ(Order(doc), (std::vector<int>{10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // A page put into the tree by the implementation itself.
+    GADict page(doc.GetGADoc(), kGAIndirect);
+    page.Put(kType, GAName(doc.GetGADoc(), GODocumentValue::kPage, kGADirect));
+    GAArray box(doc.GetGADoc(), kGADirect);
+    for (int v : {0, 0, 177, 200}) box.Append(GANumber(doc.GetGADoc(), kGADirect, v));
+    page.Put(kMediaBox, box);
+    static_cast<GONativeDocumentImp*>(doc.GetImp())->InsertPageDict(1, page);
+    EXPECT_EQ(Order(doc), (std::vector<int>{10, 77, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    doc.RemovePage(1);
+    doc.RemovePage(0);
+    EXPECT_EQ(Order(doc), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
