@@ -18,8 +18,8 @@ GString NowAsPDFDate() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    const GDateValue value(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec, 0,
-                           0, 0);
+    const GDateValue value(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                           utc.tm_sec, 0, 0, 0);
     GBuffer text;
     value.ToPDFString(text);
     return GString(text);
