@@ -677,7 +677,6 @@ bool GODocument::DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors) {
             write = false;
     }
     if (write) {
-        if (trappedFound == kGOXMPWrongForm && trapped.GetLength() == 0) trapped = GBuffer();
         Attempt(tolerant, [&] { SetXMPTrappedText(trapped); });
         Attempt(tolerant, [&] { SetInfoTrappedText(trapped); });
         wrote = true;

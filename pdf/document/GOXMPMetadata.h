@@ -65,7 +65,7 @@ public:
 
     // An empty packet.
     GOXMPMetadata();
-    // A packet the toolkit cannot parse gives an empty object.
+    // A packet that SetPacket would refuse gives an empty object.
     explicit GOXMPMetadata(const GBuffer& packet);
     // Registers every namespace first (1119500 or 1119504 when the toolkit
     // refuses one), then parses as above.
@@ -81,12 +81,14 @@ public:
     bool IsEmpty() const;
 
     // Notifies aspect 11, then writes the packet with its wrapper and 75
-    // bytes of padding. A toolkit failure is 1119505; an observer's
-    // exception passes as raised.
+    // bytes of padding. A toolkit failure, or a packet nested deeper than
+    // SetPacket reads, is 1119505; an observer's exception passes as raised.
     void Serialize(GBuffer& out);
     // Replaces the packet and notifies aspect 10. A packet that does not
-    // parse raises 1119500 and keeps the old one; an empty packet gives an
-    // empty object.
+    // parse, one nested deeper than 512 elements, or one with a namespace
+    // URI the toolkit cannot write back (a quote, "&", "<", ">" or a control
+    // character), raises 1119500 and keeps the old one; an empty packet
+    // gives an empty object.
     void SetPacket(const GBuffer& packet);
     // Reads the document's Metadata stream into the object: true when there
     // is one. A stream that cannot be read leaves the packet as it was

@@ -221,7 +221,12 @@ TEST_F(GOXMPMetadataTest, APacketThatDoesNotParseIsRefusedAndTheOldOneStays) {
     Watcher watcher;
     meta.Attach(&watcher, 0);
     meta.SetText(ns::kPDF, "Producer", GString("kept"));
-    for (const char* bad : {"<not xmp", "plain text", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF>"}) {
+    // The toolkit would write the quoted URI into its packet as it is.
+    const char* quotedURI =
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:e='http://example.invalid/a\"b/'><e:p>v</e:p></rdf:Description></rdf:RDF>";
+    for (const char* bad :
+         {"<not xmp", "plain text", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF>", quotedURI}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(CodeOf([&] { meta.SetPacket(GBuffer(bad)); }), 1119500);
         GString producer;
@@ -229,6 +234,23 @@ TEST_F(GOXMPMetadataTest, APacketThatDoesNotParseIsRefusedAndTheOldOneStays) {
         EXPECT_EQ(Utf8(producer), "kept");
     }
     EXPECT_TRUE(watcher.aspects.empty());
+    // Nesting deeper than 512 elements is refused before the toolkit reads
+    // it; arrays nest as deep when written again.
+    // Three elements around count levels of three.
+    auto nested = [](int levels) {
+        std::string body;
+        for (int i = 0; i < levels; ++i) body += "<e:s><rdf:Seq><rdf:li rdf:parseType='Resource'>";
+        body += "<e:v>x</e:v>";
+        for (int i = 0; i < levels; ++i) body += "</rdf:li></rdf:Seq></e:s>";
+        return "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+               "rdf:about='' xmlns:e='http://example.invalid/e/'>" +
+               body + "</rdf:Description></rdf:RDF>";
+    };
+    EXPECT_EQ(CodeOf([&] { meta.SetPacket(Buf(nested(170))); }), 1119500);
+    GOXMPMetadata deep(Buf(nested(169)));
+    EXPECT_TRUE(deep.DoesPropertyExist(GOXMPNamespace{"http://example.invalid/e/", "e:"}, "s"));
+    GOXMPMetadata again(Buf(Serialized(deep)));
+    EXPECT_TRUE(again.DoesPropertyExist(GOXMPNamespace{"http://example.invalid/e/", "e:"}, "s"));
     // An empty packet is the empty object; a good one replaces.
     meta.SetPacket(GBuffer());
     EXPECT_TRUE(meta.IsEmpty());

@@ -1,0 +1,15 @@
+// Replays the checked-in seeds of the XMP packet fuzz target through the
+// entry function the fuzzer calls.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/XMPPacketFuzzEntries.h"
+#include "pdf/document/GOLib.h"
+#include "support/FuzzReplay.h"
+
+TEST(XMPPacketFuzzCorpusReplay, Packets) {
+    ASSERT_TRUE(GOLib::Initialize());
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "XMPPacketFuzz", vandrelfuzz::FuzzXMPPacket);
+    EXPECT_TRUE(vandrelfuzz::FuzzXMPPacket(nullptr, 0));
+    GOLib::Terminate();
+}
