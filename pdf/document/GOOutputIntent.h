@@ -52,8 +52,8 @@ public:
     GAObject GetDestOutputProfileRef() const;
     void SetDestOutputProfileRef(const GAObject& reference);
     void RemoveDestOutputProfileRef();
-    // Appends the non-empty F texts of the URL file specifications of the
-    // profile reference's URLs.
+    // Appends the non-empty F texts of the entries of the profile
+    // reference's URLs whose FS is URL.
     void GetDestOutputProfileURLs(GArray<GString>& out) const;
 
     const GADict& GetDict() const { return dict; }
