@@ -307,6 +307,9 @@ void GODocument::UpdatePageCount() {
 }
 
 void GODocument::ClearCachedState(bool releaseFactoryCache) {
+    outputIntents.Clear();
+    pageList.clear();
+    pageListGeneration = -1;
     xmpStream.Reset();
     parsedXMP.reset();
     dpartTree = nullptr;
@@ -474,6 +477,10 @@ GRef<GOPage> GODocument::GetPage(int32_t number) {
 }
 
 GADict GODocument::FindPageDict(int32_t index) {
+    if (IsPageListCurrent())
+        return index >= 0 && static_cast<size_t>(index) < pageList.size()
+                   ? pageList[static_cast<size_t>(index)]
+                   : GADict();
     if (pageCount == -1) UpdatePageCount();
     const GADict root = doc.GetRoot().GetDict(kPages);
     return GOPageTree::FindPage(root, pageCount < 0 ? 0 : pageCount, index, nullptr);

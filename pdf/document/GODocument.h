@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GPair.h"
+#include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
@@ -15,14 +17,18 @@
 #include "pdf/content/GOObject.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocumentInfo.h"
+#include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
+#include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
 
+class GADocSaveParams;
 class GFileType;
 class GName;
+class GOCloneStrategy;
 class GODocumentImp;
 class GOInteractiveFormField;
 class GOOCProperties;
@@ -266,6 +272,8 @@ public:
     // Pinned pages stay cached; each pin needs its own unpin.
     void PinPage(int32_t index);
     void UnpinPage(int32_t index);
+    // The pinned page indexes, one entry per pin.
+    const GArray<int32_t>& GetPinnedPages() const { return pinnedPages; }
     void LockOCProperties() { ++ocLockCount; }
     void UnlockOCProperties() { --ocLockCount; }
     void SetOptionFlag(bool value) { optionFlag = value; }
@@ -280,6 +288,56 @@ public:
     // The box fallbacks of pages without their own.
     const GOPageBoxFallbacks& GetBoxFallbacks() const { return boxFallbacks; }
     void SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) { boxFallbacks = fallbacks; }
+
+    // Page edits ask the assemble or owner right (1122100 before anything is
+    // sent or changed) and take the caller's page numbers, which their
+    // signals carry. The page cache and the pins follow the new order; a
+    // removed page's pins go with it. Object-layer failures become 1119003
+    // (remove, insert) or 1119005 (move).
+    // A number past the last page gives 1119000; a number the index map
+    // does not know does nothing.
+    void RemovePage(int32_t number);
+    void InsertNewPage(int32_t number, const GRect& mediaBox);
+    // The page object takes the new index and joins the cache.
+    void InsertPage(int32_t number, const GRef<GOPage>& page);
+    // The page at from becomes the page at to.
+    void MovePage(int32_t to, int32_t from);
+    // Copying pages from another document is not available: 1119001 once
+    // the right is there.
+    void InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count, bool forms,
+                     GOCloneStrategy* strategy);
+    // Kept (a copy) for the next save only.
+    void SetSignatureParams(const GOSignatureParams& params);
+    bool HasSignatureParams() const { return signatureParams != nullptr; }
+    // Signals 317 and 307, stamps the dates, drops the cached state, saves
+    // through the object layer and signals 308. A failure of the date
+    // writes other than a refused right leaves before anything is written.
+    // With signature parameters held it raises 1130600 and writes nothing
+    // (there is no signed save); the parameters are dropped either way.
+    void Save(const GADocSaveParams& params);
+
+    // The catalog's OutputIntents. The document owns the intents it hands
+    // out; they stay valid until their element is replaced or removed
+    // through the document or the cached state is dropped. The edits ask
+    // the modify or owner right (1122100); the removals signal 316.
+    int32_t GetOutputIntentCount();
+    // The cached intent of an element; null for an element that is no
+    // dictionary.
+    GOOutputIntent* GetOutputIntent(const GAObject& element);
+    // Appends one per element, null for those that are no dictionaries.
+    void GetOutputIntents(GArray<GOOutputIntent*>& out);
+    // The elements whose S has these bytes.
+    int32_t CountOutputIntents(const GBuffer& subtype);
+    // A new indirect intent (Type OutputIntent) appended to the list.
+    GOOutputIntent* AddOutputIntent();
+    // Take the intent over, also when the right is refused; an index past
+    // the end pads with nulls.
+    void AppendOutputIntent(GOOutputIntent* intent);
+    void SetOutputIntent(int32_t index, GOOutputIntent* intent);
+    // Nothing for an index outside the list.
+    void RemoveOutputIntent(int32_t index);
+    // True when the catalog had OutputIntents.
+    bool RemoveOutputIntents();
 
     // The deepest Pages tree NormalizePageTree walks.
     static constexpr int32_t kMaxPageTreeDepth = 256;
@@ -303,6 +361,17 @@ private:
     void SendPageSignal(int32_t id, int32_t index);
 
     void Register();
+    // Gives every cached page and pin a new index: rule answers the new
+    // index, or -1 to drop it.
+    template <class Rule>
+    void RekeyPages(Rule&& rule);
+    int32_t InsertionIndex(int32_t number) const;
+    // The page list the edits keep beside the tree, made when it is out of
+    // date; false when the tree's counts disagree with it.
+    bool EnsurePageList();
+    bool IsPageListCurrent() const;
+    void StampSaveDates();
+    void RefreshDocumentParts();
     void ConnectReceivers();
     void DisconnectReceivers();
 
@@ -327,6 +396,12 @@ private:
     // The Metadata stream last parsed, and its parse.
     GAObject xmpStream;
     std::unique_ptr<GOXMPMetadata> parsedXMP;
+    std::unique_ptr<GOSignatureParams> signatureParams;
+    GOOutputIntentList outputIntents;
+    // The page dictionaries in page order while a run of edits goes on;
+    // current while its generation is the implementation's.
+    std::vector<GADict> pageList;
+    int64_t pageListGeneration = -1;
     // Which side of the document information wins.
     GOInfoAuthority infoAuthority = kGOInfoUndecided;
     bool explicitModDate = false;

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+#include "base/core/GPair.h"
+
+class GADocSaveParams;
+class GODocument;
+
 // Ids of the process-wide signals a graphics document sends, with their
 // payloads. Every one is sent synchronously on the sender's thread.
 namespace GODocumentSignal {
@@ -33,3 +38,8 @@ constexpr int32_t kDidMovePage = 319;
 // (GSignal<GPair<GODocument*, int>>).
 constexpr int32_t kAnnotationsWritten = 321;
 }  // namespace GODocumentSignal
+
+// The payloads of the page and save signals.
+using GOPageNumberMessage = GPair<GODocument*, int>;
+using GOMovePageMessage = GPair<GODocument*, GPair<int, int>>;
+using GOSaveMessage = GPair<GODocument*, const GADocSaveParams*>;

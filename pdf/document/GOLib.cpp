@@ -30,7 +30,11 @@ namespace {
 using Row = GStringFileManager::StringRow;
 
 const Row kMessageRows[] = {
+    {1119000, "Could not acquire page"},
+    {1119001, "Could not insert page"},
+    {1119003, "Could not remove page"},
     {1119004, "Invalid info string"},
+    {1119005, "Could not move page"},
     {1119500, "XMP metadata error"},
     {1119501, "Error while initializing XMP library"},
     {1119502, "Error while finalizing XMP library"},

@@ -1,5 +1,6 @@
 #include "pdf/document/GONativeDocumentImp.h"
 
+#include "base/core/GArray.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOPage.h"
@@ -66,6 +67,7 @@ void GONativeDocumentImp::InsertPage(int32_t index, const GRef<GOPage>& page) {
 }
 
 void GONativeDocumentImp::InsertPageDict(int32_t index, GADict page) {
+    TreeChanged();
     GADict root = GetRoot();
     // An empty tree gets fresh Kids; Kids that hold anything are kept,
     // whatever Count says.
@@ -166,8 +168,52 @@ void GONativeDocumentImp::RebalancePageTree(GADict node) {
 }
 
 bool GONativeDocumentImp::RemovePageDict(const GADict& page) {
+    TreeChanged();
+    if (RemoveThroughParents(page)) return true;
     GOPageTree::VisitedSet seen;
     return RemoveFromPageTree(GetRoot(), page, seen, 0);
+}
+
+bool GONativeDocumentImp::RemoveThroughParents(const GADict& page) {
+    // The page's Parent, when it lists the page, leads to the root without
+    // a walk over the whole tree.
+    const GAObject up = page.Get(kParent);
+    if (up.GetType() != kGADictType || !IsInnerNode(GADict(up))) return false;
+    GADict parent(up);
+    const GAObject list = parent.Get(kKids);
+    if (list.GetType() != kGAArrayType) return false;
+    GAArray kids(list);
+    int32_t at = kids.GetCount() - 1;
+    while (at >= 0 && !IsSameObject(kids.Get(at), page)) --at;
+    if (at < 0) return false;
+    // The chain up must end at the root, without a cycle.
+    GArray<GADict> chain;
+    GOPageTree::VisitedSet seen;
+    const GADict root = GetRoot();
+    for (GADict node = parent;; node = node.GetDict(kParent)) {
+        if (!seen.TryEnter(node, chain.GetCount())) return false;
+        chain.Append(node);
+        if (IsSameObject(node, root)) break;
+        if (node.Get(kParent).GetType() != kGADictType) return false;
+    }
+    kids.Remove(at);
+    for (int32_t level = 0; level < chain.GetCount(); ++level) {
+        GADict node = chain[level];
+        const int64_t left = LeafCount(node) - 1;
+        SetCount(node, left < 0 ? 0 : left);
+        // An emptied intermediate node leaves its parent, as the walk does.
+        if (left <= 0 && level + 1 < chain.GetCount()) {
+            GADict above = chain[level + 1];
+            const GAArray aboveKids = above.GetArray(kKids);
+            for (int32_t i = aboveKids.GetCount() - 1; i >= 0; --i) {
+                if (IsSameObject(aboveKids.Get(i), node)) {
+                    RemoveKid(above, i);
+                    break;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 bool GONativeDocumentImp::RemoveFromPageTree(GADict node, const GADict& page, GOPageTree::VisitedSet& seen,
@@ -196,6 +242,7 @@ bool GONativeDocumentImp::RemoveFromPageTree(GADict node, const GADict& page, GO
 }
 
 void GONativeDocumentImp::MovePage(int32_t to, int32_t from) {
+    TreeChanged();
     GOPageTreePath target;
     GOPageTreePath source;
     if (!FindPagePath(to, target) || !FindPagePath(from, source)) return;

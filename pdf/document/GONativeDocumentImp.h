@@ -48,4 +48,7 @@ private:
     void RebalancePageTree(GADict node);
     GADict SplitPageTreeNode(GADict& node);
     bool RemoveFromPageTree(GADict node, const GADict& page, GOPageTree::VisitedSet& seen, int32_t depth);
+    // Through the page's Parent chain; false (nothing changed) when the
+    // chain does not list the page or does not reach the root.
+    bool RemoveThroughParents(const GADict& page);
 };

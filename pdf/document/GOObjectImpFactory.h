@@ -32,8 +32,16 @@ public:
     virtual void InsertPage(int32_t index, const GRef<GOPage>& page) = 0;
     virtual void MovePage(int32_t to, int32_t from) = 0;
 
+    // Raised by every change the implementation makes to the page tree, so
+    // that a list of the pages kept beside it can tell it is out of date.
+    int64_t GetTreeGeneration() const { return treeGeneration; }
+
+protected:
+    void TreeChanged() { ++treeGeneration; }
+
 private:
     GODocument* document;
+    int64_t treeGeneration = 0;
 };
 
 // How a document's XMP packet is stored.

@@ -13,6 +13,7 @@
 #include "pdf/content/GOContainer.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/content/GOTransparencyGroup.h"
+#include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/objects/GADict.h"
 
@@ -157,9 +158,24 @@ public:
         return kFitsNeither;
     }
 
+    // The page's own OutputIntents, as the document's: the page owns the
+    // intents it hands out; the edits ask the modify or owner right; the
+    // removals signal kOutputIntentsRemovedSignal with the page.
+    int32_t GetOutputIntentCount() const;
+    GOOutputIntent* GetOutputIntent(const GAObject& element);
+    void GetOutputIntents(GArray<GOOutputIntent*>& out);
+    int32_t CountOutputIntents(const GBuffer& subtype);
+    GOOutputIntent* AddOutputIntent();
+    void AppendOutputIntent(GOOutputIntent* intent);
+    void SetOutputIntent(int32_t index, GOOutputIntent* intent);
+    void RemoveOutputIntent(int32_t index);
+    bool RemoveOutputIntents();
+
     // Signals: 311 per box written or removed, 314 on release.
     static constexpr int32_t kBoxChangedSignal = 311;
     static constexpr int32_t kReleasedSignal = 314;
+    // GSignal<GRef<GOPage>>.
+    static constexpr int32_t kOutputIntentsRemovedSignal = 320;
 
 private:
     void CheckPermissions(uint32_t wanted) const;
@@ -180,6 +196,7 @@ private:
     std::unique_ptr<GOPageImp> imp;
     GRef<GOColorSpaceResource> groupColorSpace;
     std::unique_ptr<GArray<GOAnnotation*>> annotations;
+    GOOutputIntentList outputIntents;
 };
 
 using GOPageBoxSignal = GPair<GRef<GOPage>, int32_t>;

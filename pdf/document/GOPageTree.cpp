@@ -111,6 +111,45 @@ GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* pa
     return GADict();
 }
 
+bool CollectPages(const GADict& root, std::vector<GADict>& pages) {
+    pages.clear();
+    VisitedSet visited;
+    visited.Enter(root, 0);
+    if (!IsInnerNode(root)) {
+        if (!TypeIs(root.Get(kType), GODocumentValue::kPage)) throw GAExWrongObjectType();
+        pages.push_back(root);
+        return true;
+    }
+    struct Level {
+        GADict node;
+        GAArray kids;
+        int32_t next;
+        size_t first;
+    };
+    std::vector<Level> stack;
+    stack.push_back(Level{root, root.GetArray(kKids), 0, 0});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next >= top.kids.GetCount()) {
+            if (static_cast<int64_t>(pages.size() - top.first) != LeafCount(top.node)) {
+                pages.clear();
+                return false;
+            }
+            stack.pop_back();
+            continue;
+        }
+        const GADict kid = top.kids.GetDict(top.next++);
+        if (IsInnerNode(kid)) {
+            visited.Enter(kid, static_cast<int32_t>(stack.size()));
+            stack.push_back(Level{kid, kid.GetArray(kKids), 0, pages.size()});
+        } else {
+            if (!TypeIs(kid.Get(kType), GODocumentValue::kPage)) throw GAExWrongObjectType();
+            pages.push_back(kid);
+        }
+    }
+    return true;
+}
+
 int64_t IndexOfPage(const GADict& page) {
     VisitedSet visited;
     int64_t index = 0;

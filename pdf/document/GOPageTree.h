@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "pdf/objects/GAArray.h"
@@ -61,6 +62,11 @@ private:
 // Invalid when there is none; a leaf that is no page, a cycle or a too deep
 // tree throws the wrong-type error.
 GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* path);
+
+// The pages below root in page order, as FindPage numbers them; false, with
+// pages emptied, when a Count disagrees with the pages below it. A leaf that
+// is no page, a cycle or a too deep tree throws the wrong-type error.
+bool CollectPages(const GADict& root, std::vector<GADict>& pages);
 
 // The index of a page dictionary from its Parent chain.
 int64_t IndexOfPage(const GADict& page);

@@ -20,6 +20,8 @@ const GName kEnd("End");
 const GName kType("Type");
 const GName kPages("Pages");
 const GName kKids("Kids");
+const GName kDPM("DPM");
+const GName kGTSManaged("GTS_Managed");
 const GBuffer kPagesName("Pages");
 const GBuffer kDPartRootName("DPartRoot");
 
@@ -142,7 +144,67 @@ private:
     ObjectSet visited;
 };
 
+// Calls leaf on every node without DParts below node, depth first.
+template <class Leaf>
+void WalkLeaves(const GADict& node, int32_t depth, ObjectSet& visited, Leaf&& leaf) {
+    if (depth > GODPartNode::kMaxDepth || !visited.insert(GAObjectKey(node)).second)
+        throw GAExWrongObjectType();
+    const GAObject parts = node.Get(kDParts);
+    if (parts.GetType() != kGAArrayType) {
+        leaf(node);
+        return;
+    }
+    const GAArray groups(parts);
+    for (int32_t g = 0; g < groups.GetCount(); ++g) {
+        const GAObject group = groups.Get(g);
+        if (group.GetType() != kGAArrayType) continue;
+        const GAArray children(group);
+        for (int32_t c = 0; c < children.GetCount(); ++c) {
+            const GAObject child = children.Get(c);
+            if (child.GetType() == kGADictType) WalkLeaves(GADict(child), depth + 1, visited, leaf);
+        }
+    }
+}
+
 }  // namespace
+
+bool GODPartNode::GetPageRange(int32_t& first, int32_t& last) const {
+    const GAObject start = dict.Get(kStart);
+    if (start.GetType() != kGADictType) return false;
+    const PageList pages(doc);
+    first = pages.IndexOf(start);
+    if (first < 0) return false;
+    const GAObject end = dict.Get(kEnd);
+    last = end.GetType() == kGADictType ? pages.IndexOf(end) : first;
+    if (last < first) last = first;
+    return true;
+}
+
+void GODPartNode::DropPage(int32_t offset) {
+    int32_t first = 0;
+    int32_t last = 0;
+    if (!GetPageRange(first, last) || offset < 0 || offset > last - first) return;
+    if (first == last) {
+        dict.Remove(kStart);
+        dict.Remove(kEnd);
+        return;
+    }
+    const PageList pages(doc);
+    if (offset == 0)
+        dict.Put(kStart, pages.Get(first + 1));
+    else if (offset == last - first)
+        dict.Put(kEnd, pages.Get(last - 1));
+}
+
+void GODPartTree::RefreshManagedLeaves() {
+    const GRef<GODPartNode> node = GetRootNode();
+    if (!node) return;
+    ObjectSet visited;
+    WalkLeaves(node->GetDict(), 0, visited, [](GADict leaf) {
+        const GAObject dpm = leaf.Get(kDPM);
+        if (dpm.GetType() == kGADictType && GADict(dpm).Has(kGTSManaged)) GADict(dpm).Remove(kGTSManaged);
+    });
+}
 
 void GODPartNode::DissolveKeepingPages(int32_t pageCount) {
     Dissolver dissolver(doc, pageCount);

@@ -20,6 +20,14 @@ public:
     // A cyclic or too deep tree gives the wrong-type error.
     void DissolveKeepingPages(int32_t pageCount);
 
+    // The page indexes of the node's own Start and End (End defaults to
+    // Start); false for a node without a Start page in the tree.
+    bool GetPageRange(int32_t& first, int32_t& last) const;
+    // Takes the page at offset from the range's start out of the range: the
+    // range's ends move inwards, and a one-page range goes. Nothing for an
+    // offset outside the range.
+    void DropPage(int32_t offset);
+
     // The deepest tree DissolveKeepingPages walks.
     static constexpr int32_t kMaxDepth = 256;
 
@@ -39,6 +47,10 @@ public:
     const GADict& GetRootDict() const { return root; }
     // The root's DPartRootNode; null when it has none.
     GRef<GODPartNode> GetRootNode() const;
+    // Walks the nodes depth first; every leaf whose DPM holds GTS_Managed
+    // loses that entry. A cyclic or too deep tree gives the wrong-type
+    // error.
+    void RefreshManagedLeaves();
 
 private:
     GADoc doc;

@@ -1,8 +1,10 @@
 #include "pdf/resources/GOObjectFactory.h"
 
 #include "pdf/color/GOColorSpaceResource.h"
+#include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/resources/GOResource.h"
 
 namespace {
@@ -88,6 +90,14 @@ GRef<GOPropertiesResource> GOObjectFactory::GetPropertiesResource(const GADict& 
     GRef<GOPropertiesResource>& slot = properties[dict.GetDoc().GetDocImp()][key];
     if (!slot) slot = GMakeRef<GOPropertiesResource>(dict);
     return slot;
+}
+
+GOOutputIntent* GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
+    try {
+        return new GOOutputIntent(GADict(dict));
+    } catch (const GAException&) {
+        return nullptr;
+    }
 }
 
 GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object) {

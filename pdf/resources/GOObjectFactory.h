@@ -11,6 +11,7 @@
 #include "pdf/objects/GAObjectKey.h"
 
 class GOInteractiveFormManager;
+class GOOutputIntent;
 class GOColorSpaceResource;
 class GOPropertiesResource;
 class GOResource;
@@ -37,6 +38,10 @@ public:
     // The colour space of a PDF object (a name or an array), made on first
     // use; for a direct object of no document it is not cached.
     GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
+
+    // A new intent over a dictionary (the caller owns it); null when the
+    // object layer fails.
+    GOOutputIntent* CreateOutputIntent(const GAObject& dict);
 
     // The XMP object of doc. When none is cached and load is set, one is
     // read from the catalog's Metadata stream and kept when there is one;

@@ -1,0 +1,81 @@
+#include <ctime>
+#include <memory>
+
+#include "base/core/GDateValue.h"
+#include "base/core/GSignal.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOSignatureParams.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/interactive/GODPartTree.h"
+
+namespace {
+
+// The current UTC time as a PDF date ("D:...Z").
+GString NowAsPDFDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    const GDateValue value(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                           utc.tm_sec, 0, 0, 0);
+    GBuffer text;
+    value.ToPDFString(text);
+    return GString(text);
+}
+
+}  // namespace
+
+GOSignatureErrorSink::~GOSignatureErrorSink() = default;
+
+void GODocument::SetSignatureParams(const GOSignatureParams& params) {
+    signatureParams = std::make_unique<GOSignatureParams>(params);
+}
+
+void GODocument::RefreshDocumentParts() {
+    int32_t major = 0;
+    int32_t minor = 0;
+    GetVersion(major, minor);
+    if (major <= 1 && !IsPDFVT()) return;
+    if (const GRef<GODPartTree> tree = GetDPartTree()) tree->RefreshManagedLeaves();
+}
+
+void GODocument::StampSaveDates() {
+    using namespace GODocumentKey;
+    if (GetXMPMetadata(false) == nullptr) return;
+    try {
+        const bool wasExplicit = HasExplicitModDate();
+        const GString date = wasExplicit ? GetInfoValue(kModDate) : NowAsPDFDate();
+        if (IsPDFVT()) SetXMPInfoValue(kGTSPDFVTModDate, date);
+        // The packet written here takes the date as its MetadataDate too.
+        SetInfoValue(kModDate, date);
+        SetExplicitModDate(wasExplicit);
+        SetXMPInfoValue(kMetadataDate, date);
+    } catch (const GOSimpleException& e) {
+        // A refused right ends the stamping, not the save.
+        if (e.GetCode() != GOExceptionCode::kNoModifyPermission &&
+            e.GetCode() != GOExceptionCode::kNoAnnotatePermission)
+            throw;
+    }
+}
+
+void GODocument::Save(const GADocSaveParams& params) {
+    if (signatureParams) {
+        // There is no signed save, and a plain one would pass for signed.
+        signatureParams.reset();
+        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
+    }
+    GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{this, &params});
+    UpdatePageCount();
+    GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(this);
+    try {
+        RefreshDocumentParts();
+    } catch (const GException&) {
+        // The document parts stay as they were.
+    }
+    StampSaveDates();
+    ClearCachedState(true);
+    doc.Save(params);
+    GSignal<GODocument*>::Instance(GODocumentSignal::kDidChange)->Send(this);
+}

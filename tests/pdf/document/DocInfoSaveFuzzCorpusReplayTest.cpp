@@ -1,0 +1,15 @@
+// Replays the checked-in seeds of the document information fuzz target
+// through the entry function the fuzzer calls.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/DocInfoSaveFuzzEntries.h"
+#include "pdf/document/GOLib.h"
+#include "support/FuzzReplay.h"
+
+TEST(DocInfoSaveFuzzCorpusReplay, Open) {
+    ASSERT_TRUE(GOLib::Initialize());
+    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "DocInfoSaveFuzz", vandrelfuzz::FuzzDocInfoSave);
+    EXPECT_TRUE(vandrelfuzz::FuzzDocInfoSave(nullptr, 0));
+    GOLib::Terminate();
+}
