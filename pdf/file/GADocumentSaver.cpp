@@ -414,7 +414,6 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
 int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
                         const GAObjectID& own, const GASaveInfo& info, bool incremental,
                         int64_t previousOffset) {
-    static const GName kRoot("Root"), kInfo("Info"), kID("ID"), kEncrypt("Encrypt");
     std::vector<GAXRefEntry> entries;
     CollectXRefEntries(xref, info, entries, incremental, false);
     const uint32_t k = own.GetNumber();
@@ -425,9 +424,21 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     int64_t size = static_cast<int64_t>(entries.size());
     if (incremental && xref)
         size = std::max<int64_t>(size, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
+    XRefStreamPart part;
+    part.size = size;
+    part.previousOffset = incremental ? previousOffset : 0;
+    part.startxref = ownOffset;
+    return WriteXRefStreamPart(out, entries, trailer, own, info, part);
+}
+
+int64_t WriteXRefStreamPart(GBuffer& out, const std::vector<GAXRefEntry>& entries, GADict trailer,
+                            const GAObjectID& own, const GASaveInfo& info, const XRefStreamPart& part) {
+    static const GName kRoot("Root"), kInfo("Info"), kID("ID"), kEncrypt("Encrypt");
+    const size_t end = std::min(entries.size(), part.end);
     uint64_t maxSecond = 0;
     bool wideThird = false;
-    for (const GAXRefEntry& entry : entries) {
+    for (size_t n = part.first; n < end; ++n) {
+        const GAXRefEntry& entry = entries[n];
         if (!(entry.flags & GAXRefEntry::kPresent)) continue;
         maxSecond = std::max<uint64_t>(maxSecond, static_cast<uint64_t>(entry.offset));
         if (entry.generation >= 256) wideThird = true;
@@ -439,18 +450,18 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     auto put = [&raw](uint64_t value, int32_t width) {
         for (int32_t i = width - 1; i >= 0; --i) raw += static_cast<char>((value >> (8 * i)) & 0xFF);
     };
-    for (size_t s = 0; s < entries.size();) {
+    for (size_t s = part.first; s < end;) {
         if (!(entries[s].flags & GAXRefEntry::kPresent)) {
             ++s;
             continue;
         }
-        size_t end = s;
-        while (end < entries.size() && (entries[end].flags & GAXRefEntry::kPresent)) ++end;
+        size_t run = s;
+        while (run < end && (entries[run].flags & GAXRefEntry::kPresent)) ++run;
         if (index.GetLength() > 0) index += ' ';
         AppendDecimal(index, static_cast<int64_t>(s));
         index += ' ';
-        AppendDecimal(index, static_cast<int64_t>(end - s));
-        for (; s < end; ++s) {
+        AppendDecimal(index, static_cast<int64_t>(run - s));
+        for (; s < run; ++s) {
             const GAXRefEntry& entry = entries[s];
             const int type = (entry.flags & GAXRefEntry::kCompressed) ? 2
                              : (entry.flags & GAXRefEntry::kInUse)    ? 1
@@ -465,23 +476,26 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
         ::Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
-    out += " 0 obj\r<< /Root";
-    WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
-    GAObject infoValue = trailer.Get(kInfo);
-    if (NamesObject(infoValue)) {
-        out += " /Info";
-        WriteValueImp(out, infoValue, info, false, nullptr);
+    out += " 0 obj\r<<";
+    if (part.trailerKeys) {
+        out += " /Root";
+        WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
+        GAObject infoValue = trailer.Get(kInfo);
+        if (NamesObject(infoValue)) {
+            out += " /Info";
+            WriteValueImp(out, infoValue, info, false, nullptr);
+        }
     }
     if (trailer.Has(kID)) {
         out += " /ID";
         WriteValueImp(out, trailer.Get(kID), info, false, nullptr);
     }
-    if (trailer.Has(kEncrypt)) {
+    if (part.trailerKeys && trailer.Has(kEncrypt)) {
         out += " /Encrypt";
         WriteValueImp(out, trailer.Get(kEncrypt), info, false, nullptr);
     }
     out += " /Type /XRef /Size ";
-    AppendDecimal(out, size);
+    AppendDecimal(out, part.size);
     out += " /W\r[ 1 ";
     AppendDecimal(out, w2);
     out += ' ';
@@ -489,9 +503,9 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     out += "\r] /Index\r[ ";
     out += index;
     out += "\r]";
-    if (incremental && previousOffset > 0) {
+    if (part.previousOffset > 0) {
         out += " /Prev ";
-        AppendDecimal(out, previousOffset);
+        AppendDecimal(out, part.previousOffset);
     }
     out += " /Filter /FlateDecode /DecodeParms\r<< /Predictor 12 /Columns ";
     AppendDecimal(out, columns);
@@ -499,9 +513,12 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     AppendDecimal(out, encoded.GetLength());
     out += "\r>>\rstream\n";
     out += encoded;
-    out += "\nendstream\rendobj\rstartxref\r";
-    AppendDecimal(out, ownOffset);
-    out += "\r%%EOF\r\n";
+    out += "\nendstream\rendobj";
+    if (part.startxref >= 0) {
+        out += "\rstartxref\r";
+        AppendDecimal(out, part.startxref);
+        out += "\r%%EOF\r\n";
+    }
     return out.GetLength() - start;
 }
 
@@ -675,13 +692,13 @@ GatherFrame OpenFrame(SaveObjects& objects, const GAObject& value, GAVisitor& vi
 
 }  // namespace
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge, bool linearize) {
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
     static const GName kFields("Fields"), kAnnots("Annots");
     static const GName kRoot("Root"), kInfo("Info");
     GADict trailer = source.GetTrailer();
     SaveObjects objects(source, info);
     std::vector<std::unique_ptr<GAVisitor>> fixes;
-    if (linearize || compression == 1 || compression == 2) {
+    if (compression == 1 || compression == 2) {
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 2));
     } else {
         if (compression == 3) fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 2, true, 1));
@@ -962,20 +979,29 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
             open = &info.packed.back();
             open->out = NextObjectNumber(source, info, incremental);
         }
-        record.container = open->out.GetNumber();
-        record.index = static_cast<uint32_t>(open->count);
-        AppendDecimal(open->header, record.out.GetNumber());
-        open->header += ' ';
-        AppendDecimal(open->header, open->data.GetLength());
-        open->header += ' ';
-        GASaveObject object = source.Load(record.id, false);
-        // Every content starts with one delimiter, which First and the offsets pass over.
-        const int contentStart = open->data.GetLength();
-        WriteValueImp(open->data, object.value, info, true, nullptr);
-        const char lead = open->data.GetLength() > contentStart ? open->data.GetData()[contentStart] : 0;
-        if (lead != ' ' && lead != '\r') open->data.Replace(contentStart, 0, " ", 1);
-        if (++open->count == 100) open = nullptr;
+        PackObject(*open, record, source, info);
+        if (open->count == 100) open = nullptr;
     }
+}
+
+void PackObject(GAPackedStream& stream, GASaveRecord& record, GASaveSource& source, const GASaveInfo& info) {
+    record.container = stream.out.GetNumber();
+    record.index = static_cast<uint32_t>(stream.count);
+    AppendDecimal(stream.header, record.out.GetNumber());
+    stream.header += ' ';
+    AppendDecimal(stream.header, stream.data.GetLength());
+    stream.header += ' ';
+    GASaveObject object = source.Load(record.id, false);
+    // Every content starts with one delimiter, which First and the offsets pass over.
+    const int contentStart = stream.data.GetLength();
+    WriteValueImp(stream.data, object.value, info, true, nullptr);
+    const char lead = stream.data.GetLength() > contentStart ? stream.data.GetData()[contentStart] : 0;
+    if (lead != ' ' && lead != '\r') stream.data.Replace(contentStart, 0, " ", 1);
+    ++stream.count;
+}
+
+int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASaveInfo& info) {
+    return ::WritePackedStream(out, stream, info);
 }
 
 namespace {
@@ -1001,7 +1027,7 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
     info.sink = sink;
-    GatherSaveSet(source, info, compression, merge, linearize);
+    GatherSaveSet(source, info, compression, merge);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
