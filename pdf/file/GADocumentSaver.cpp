@@ -18,6 +18,7 @@
 #include "pdf/file/GALinearizedSave.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GASaveSecurity.h"
+#include "pdf/file/GASaveVisitors.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GPNGEncode.h"
@@ -692,11 +693,47 @@ GatherFrame OpenFrame(SaveObjects& objects, const GAObject& value, GAVisitor& vi
 
 }  // namespace
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
+}  // namespace DocumentSaver
+
+GAVGatherSaveInfo::GAVGatherSaveInfo(GASaveSource& s, GASaveInfo& i, bool m) : source(s), info(i), merge(m) {}
+
+GAVGatherSaveInfo::~GAVGatherSaveInfo() = default;
+
+bool GAVGatherSaveInfo::Enter(const GAObjectID& id, const GAObject& value, bool stream) {
     static const GName kFields("Fields"), kAnnots("Annots");
+    if (info.Find(id)) return false;
+    bool added = false;
+    GASaveRecord& record = info.Add(id, added);
+    if (keys.back() == kFields || keys.back() == kAnnots) record.keep = true;
+    if (!stream && value.GetType() == kGADictType && GADict(value).GetCount() == 0) record.keep = true;
+    if (merge) {
+        GASaveObject object{value, stream, GBuffer()};
+        if (stream) object.data = source.Load(id, true).data;
+        GBuffer content;
+        ContentBytes(object, content);
+        record.hash = HashBytes(content);
+        CollectReferences(value, record.pending, true, stream);
+    }
+    return true;
+}
+
+void GAVGatherSaveInfo::BeginArray(const GAArray&) { keys.emplace_back(); }
+void GAVGatherSaveInfo::BeginDict(const GADict&) { keys.emplace_back(); }
+void GAVGatherSaveInfo::DictKey(const GName& key) { keys.back() = key; }
+void GAVGatherSaveInfo::EndArray(const GAArray&) {
+    if (keys.size() > 1) keys.pop_back();
+}
+void GAVGatherSaveInfo::EndDict(const GADict&) {
+    if (keys.size() > 1) keys.pop_back();
+}
+
+namespace DocumentSaver {
+
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
     static const GName kRoot("Root"), kInfo("Info");
     GADict trailer = source.GetTrailer();
     SaveObjects objects(source, info);
+    GAVGatherSaveInfo gather(source, info, merge);
     std::vector<std::unique_ptr<GAVisitor>> fixes;
     if (compression == 1 || compression == 2) {
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 2));
@@ -706,6 +743,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 1, false, 1));
     }
     GArray<GAVisitor*> list;
+    list.Append(&gather);
     for (const auto& fix : fixes) list.Append(fix.get());
     GAVisitorBlock block(list);
 
@@ -743,33 +781,25 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         const size_t i = frame.next++;
         GAObject value = frame.items[i];
         if (!value.IsValid()) continue;
-        GASaveRecord* record = nullptr;
+        bool entered = false;
         if (NamesObject(value)) {
             const GAObjectID id(static_cast<uint32_t>(value.GetObjectNumber()),
                                 static_cast<uint16_t>(value.GetGenerationNumber()));
             if (info.Find(id)) continue;
             value = objects.Load(id);
             if (!value.IsValid()) continue;
-            bool added = false;
-            record = &info.Add(id, added);
-            if (frame.kind == GatherFrame::kDict && (frame.keys[i] == kFields || frame.keys[i] == kAnnots))
-                record->keep = true;
-            const bool stream = objects.IsStream(value);
-            if (!stream && value.GetType() == kGADictType && GADict(value).GetCount() == 0)
-                record->keep = true;
-            if (merge) {
-                GASaveObject object{value, stream, GBuffer()};
-                if (stream) object.data = source.Load(id, true).data;
-                GBuffer content;
-                ContentBytes(object, content);
-                record->hash = HashBytes(content);
-                CollectReferences(value, record->pending, true, stream);
-            }
+            entered = true;
         }
         if (frame.kind == GatherFrame::kDict) block.DictKey(frame.keys[i]);
         if (frame.kind == GatherFrame::kArray) block.ArrayIndex(static_cast<int32_t>(i));
+        if (entered) {
+            const GAObject item = frame.items[i];
+            gather.Enter(GAObjectID(static_cast<uint32_t>(item.GetObjectNumber()),
+                                    static_cast<uint16_t>(item.GetGenerationNumber())),
+                         value, objects.IsStream(value));
+        }
         const GAObjectType type = value.GetType();
-        if (type == kGADictType || type == kGAArrayType || (record && type == kGAReferenceType)) {
+        if (type == kGADictType || type == kGAArrayType || (entered && type == kGAReferenceType)) {
             GatherFrame opened = OpenFrame(objects, value, block);
             stack.push_back(std::move(opened));
         } else {

@@ -15,6 +15,7 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GPathName.h"
 #include "pdf/file/GASaveSecurity.h"
+#include "pdf/file/GASaveVisitors.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -78,15 +79,15 @@ int32_t Bits(uint64_t value) {
     return n;
 }
 
-// The references of one object, in the order they stand; at the top of a
-// page, Parent and Thumb are passed over.
+// Reports the references of one object, in the order they stand; at the
+// top of a page, Parent and Thumb are passed over.
 struct ReferenceList {
-    std::vector<GAObjectID>& out;
+    GAVisitor& visitor;
     bool pageTop = false;
     int depth = 0;
     bool skipping = false;
     void Reference(const GAObject& item) {
-        if (!skipping) out.push_back(IdOf(item));
+        if (!skipping) visitor.Visit(item);
         skipping = false;
     }
     void Scalar(const GAObject&) { skipping = false; }
@@ -149,23 +150,19 @@ public:
         const WalkStep step;
         std::vector<size_t> stack;
         std::unordered_set<size_t> seen;
-        std::vector<GAObjectID> refs;
-        auto push = [&](const std::vector<GAObjectID>& ids) {
-            for (size_t k = ids.size(); k-- > 0;) {
-                int64_t index = plan.info.IndexOf(ids[k]);
-                if (index < 0) continue;
-                const GASaveRecord& record = plan.info.Records()[static_cast<size_t>(index)];
-                if (record.mergedInto >= 0) index = record.mergedInto;
-                stack.push_back(static_cast<size_t>(index));
-            }
+        // What one object refers to, pushed so that the first comes first.
+        std::vector<size_t> met;
+        GAVGatherObjects gather(plan.info, met);
+        auto push = [&]() {
+            for (size_t k = met.size(); k-- > 0;) stack.push_back(met[k]);
+            met.clear();
         };
         if (first >= 0) {
             stack.push_back(static_cast<size_t>(first));
         } else if (start.IsValid()) {
-            refs.clear();
-            ReferenceList list{refs};
+            ReferenceList list{gather};
             GAWalkValue(start, true, nullptr, list);
-            push(refs);
+            push();
         }
         while (!stack.empty()) {
             const size_t index = stack.back();
@@ -176,11 +173,10 @@ public:
             out.push_back(index);
             GASaveObject object = Load(index);
             if (!object.value.IsValid()) continue;
-            refs.clear();
-            ReferenceList list{refs};
+            ReferenceList list{gather};
             list.pageTop = isStart && strategy == Strategy::kPage;
             GAWalkValue(object.value, true, object.isStream ? &kLength : nullptr, list);
-            push(refs);
+            push();
         }
     }
 
@@ -230,21 +226,21 @@ private:
     std::vector<bool> pageFlags;
 };
 
-// The page tree walked from the catalog's Pages: pages listed in order, the
-// inheritable attributes moved from the tree's nodes to every page. A kid
-// without a Type is a page unless it has Kids of its own, so that no page
-// loses what its ancestors gave it.
+// The page tree walked from the catalog's Pages, entering Kids only, for
+// the visitor that lists the pages and moves the inherited attributes.
 void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>& pages) {
-    static const GName kInherited[] = {GName("Resources"), GName("MediaBox"), GName("CropBox"),
-                                       GName("Rotate")};
-    using Frame = std::vector<std::pair<GName, GAObject>>;
     struct Step {
         GAObject node;
         bool leave = false;
     };
     const WalkStep walk;
-    std::vector<Frame> frames(1);
-    frames.reserve(12);
+    int64_t current = -1;
+    GAVGatherLinearizedSaveInfo gather(
+        pages, [&](const GADict&) { return current; },
+        [&](const GADict& dict) {
+            const GAObject kids = objects.Resolve(dict.Get(kKids));
+            return kids.IsValid() && kids.GetType() == kGAArrayType;
+        });
     std::vector<Step> steps{{root, false}};
     std::unordered_set<size_t> seen;
     while (!steps.empty()) {
@@ -254,54 +250,21 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
         if (!value.IsValid() || value.GetType() != kGADictType) continue;
         GADict dict(value);
         if (step.leave) {
-            for (const auto& [key, inherited] : frames.back())
-                if (dict.Has(key)) dict.Remove(key);
-            frames.pop_back();
+            gather.EndDict(dict);
             continue;
         }
-        const int64_t record = objects.RecordOf(step.node);
-        if (record >= 0 && !seen.insert(static_cast<size_t>(record)).second) continue;
-        const GAObject type = dict.Get(kType);
-        GAObject kids = objects.Resolve(dict.Get(kKids));
-        const bool hasKids = kids.IsValid() && kids.GetType() == kGAArrayType;
-        const bool typeless = !type.IsValid() || type.GetType() == kGANullType;
-        const bool isNode = IsNameValue(type, "Pages") || (typeless && hasKids);
-        // A dictionary of another type (a catalog met through a broken
-        // tree) is neither.
-        if (!isNode && !typeless && !IsNameValue(type, "Page")) continue;
-        if (!isNode) {
-            if (record < 0) continue;
-            pages.push_back(static_cast<size_t>(record));
-            const GADoc doc = dict.GetDoc();
-            if (typeless)
-                dict.Put(kType, doc.IsValid() ? GAObject(GAName(doc, GBuffer("Page"), kGADirect))
-                                              : GAObject(new GANameInlineImp(nullptr, GBuffer("Page"))));
-            for (const auto& [key, inherited] : frames.back()) {
-                if (dict.Has(key)) continue;
-                // A direct value has one place: the page gets a copy.
-                GAObject copy = inherited;
-                if (doc.IsValid()) GAImportInto(copy, doc, dict.GetImp()->IsInline());
-                dict.Put(key, copy);
-            }
+        current = objects.RecordOf(step.node);
+        if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) continue;
+        gather.BeginDict(dict);
+        if (!gather.IsNode()) {
+            gather.EndDict(dict);
             continue;
         }
-        Frame frame = frames.back();
-        for (const GName& key : kInherited) {
-            if (!dict.Has(key)) continue;
-            const GAObject own = dict.Get(key);
-            auto it = std::find_if(frame.begin(), frame.end(),
-                                   [&](const auto& entry) { return entry.first == key; });
-            if (it != frame.end())
-                it->second = own;
-            else
-                frame.emplace_back(key, own);
-        }
-        frames.push_back(std::move(frame));
         steps.push_back({step.node, true});
-        if (kids.IsValid() && kids.GetType() == kGAArrayType) {
-            GAArray array(kids);
-            for (int32_t i = array.GetCount(); i-- > 0;) steps.push_back({array.Get(i), false});
-        }
+        const GAObject kids = objects.Resolve(dict.Get(kKids));
+        if (!kids.IsValid() || kids.GetType() != kGAArrayType) continue;
+        GAArray array(kids);
+        for (int32_t i = array.GetCount(); i-- > 0;) steps.push_back({array.Get(i), false});
     }
 }
 
@@ -361,6 +324,79 @@ std::vector<size_t> GroupRecords(const LinearizationPlan& plan, const Linearizat
 }
 
 }  // namespace
+
+GAVGatherObjects::GAVGatherObjects(const GASaveInfo& i, std::vector<size_t>& o) : info(i), out(o) {}
+
+GAVGatherObjects::~GAVGatherObjects() = default;
+
+void GAVGatherObjects::Visit(const GAObject& object) {
+    if (!DocumentSaver::NamesObject(object)) return;
+    int64_t index = info.IndexOf(IdOf(object));
+    if (index < 0) return;
+    const GASaveRecord& record = info.Records()[static_cast<size_t>(index)];
+    if (record.mergedInto >= 0) index = record.mergedInto;
+    out.push_back(static_cast<size_t>(index));
+}
+
+GAVGatherLinearizedSaveInfo::GAVGatherLinearizedSaveInfo(std::vector<size_t>& p, RecordOf r, HasKids k)
+    : pages(p), record(std::move(r)), kids(std::move(k)), frames(1) {
+    frames.reserve(12);
+}
+
+GAVGatherLinearizedSaveInfo::~GAVGatherLinearizedSaveInfo() = default;
+
+void GAVGatherLinearizedSaveInfo::BeginDict(const GADict& d) {
+    static const GName kInherited[] = {GName("Resources"), GName("MediaBox"), GName("CropBox"),
+                                       GName("Rotate")};
+    GADict dict(d);
+    const GAObject type = dict.Get(kType);
+    const bool typeless = !type.IsValid() || type.GetType() == kGANullType;
+    lastIsNode = IsNameValue(type, "Pages") || (typeless && kids(dict));
+    nodes.push_back(lastIsNode);
+    if (lastIsNode) {
+        Frame frame = frames.back();
+        for (const GName& key : kInherited) {
+            if (!dict.Has(key)) continue;
+            const GAObject own = dict.Get(key);
+            auto it = std::find_if(frame.begin(), frame.end(),
+                                   [&](const auto& entry) { return entry.first == key; });
+            if (it != frame.end())
+                it->second = own;
+            else
+                frame.emplace_back(key, own);
+        }
+        frames.push_back(std::move(frame));
+        return;
+    }
+    // A dictionary of another type (a catalog met through a broken tree)
+    // is no page.
+    if (!typeless && !IsNameValue(type, "Page")) return;
+    const int64_t index = record(dict);
+    if (index < 0) return;
+    pages.push_back(static_cast<size_t>(index));
+    const GADoc doc = dict.GetDoc();
+    if (typeless)
+        dict.Put(kType, doc.IsValid() ? GAObject(GAName(doc, GBuffer("Page"), kGADirect))
+                                      : GAObject(new GANameInlineImp(nullptr, GBuffer("Page"))));
+    for (const auto& [key, inherited] : frames.back()) {
+        if (dict.Has(key)) continue;
+        // A direct value has one place: the page gets a copy.
+        GAObject copy = inherited;
+        if (doc.IsValid()) GAImportInto(copy, doc, dict.GetImp()->IsInline());
+        dict.Put(key, copy);
+    }
+}
+
+void GAVGatherLinearizedSaveInfo::EndDict(const GADict& d) {
+    if (nodes.empty()) return;
+    const bool node = nodes.back();
+    nodes.pop_back();
+    if (!node || frames.size() < 2) return;
+    GADict dict(d);
+    for (const auto& [key, inherited] : frames.back())
+        if (dict.Has(key)) dict.Remove(key);
+    frames.pop_back();
+}
 
 void LinearizedSection::AddObject(size_t record) {
     CloseGroup();
