@@ -1137,7 +1137,27 @@ void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int3
 namespace {
 
 // Appends to the own file; on any failure the file is cut back to its old length.
-void AppendToFile(const GPathName& path, const GBuffer& bytes) {
+// The file being appended to: a write that fails says the file cannot take
+// the update.
+class AppendSink final : public GOutStream {
+public:
+    explicit AppendSink(GFileOutStream& f) : file(f) {}
+    int32_t Write(const GBuffer& data) override {
+        try {
+            return file.Write(data);
+        } catch (const GException&) {
+            throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+        }
+    }
+
+private:
+    GFileOutStream& file;
+};
+
+// Appends what write produces, as it comes; on any failure the file is cut
+// back to its old length.
+template <typename Write>
+void AppendToFile(const GPathName& path, const Write& write) {
     std::unique_ptr<GFileOutStream> out;
     int64_t oldSize = -1;
     try {
@@ -1147,16 +1167,25 @@ void AppendToFile(const GPathName& path, const GBuffer& bytes) {
     } catch (const GException&) {
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
-    try {
-        out->Write(bytes);
-        out->Flush();
-        out->Sync();
-    } catch (const GException&) {
+    auto cutBack = [&] {
         try {
             out->Truncate(oldSize);
         } catch (const GException&) {
             // The save fails all the same.
         }
+    };
+    try {
+        AppendSink sink(*out);
+        write(static_cast<GOutStream&>(sink));
+    } catch (...) {
+        cutBack();
+        throw;
+    }
+    try {
+        out->Flush();
+        out->Sync();
+    } catch (const GException&) {
+        cutBack();
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
     try {
@@ -1187,16 +1216,18 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* p
         });
         return;
     }
-    GBuffer bytes;
-    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security,
-                 linearize);
+    // The update goes to its file as it is written.
+    auto update = [&](GOutStream& sink) {
+        SaveToStream(source, true, sink, params.GetCompression(), params.IsMergeIdentical(), &security,
+                     linearize);
+    };
     if (SamePath(target, own)) {
-        AppendToFile(target, bytes);
+        AppendToFile(target, update);
     } else {
         // The old bytes copied in pieces, then the update.
         GSafeSave::WriteFile(target, [&](GOutStream& sink) {
             source.CopyFile(sink);
-            sink.Write(bytes);
+            update(sink);
         });
     }
 }

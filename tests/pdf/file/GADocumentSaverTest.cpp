@@ -18,6 +18,7 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -805,6 +806,18 @@ TEST_F(GADocumentSaverTest, FailedSaveLeavesTargetAndNoTemporaryFile) {
         EXPECT_THROW(DocumentSaver::Save(rodoc, GADocSaveParams(GADocSaveParams::kIncremental)), GAException);
         EXPECT_EQ(filetest::ReadFile(ro), original);
     }
+    // The update is appended as it is written; a file that runs out of room
+    // part-way is cut back to what it was.
+    const std::string full = folder.Native("full.pdf");
+    filetest::WriteFile(full, original);
+    {
+        GAFileSaveSource fulldoc(filetest::P(full));
+        const filetest::FileSizeLimit limit(original.size() + 8);
+        EXPECT_EQ(testsupport::CodeOf(
+                      [&] { DocumentSaver::Save(fulldoc, GADocSaveParams(GADocSaveParams::kIncremental)); }),
+                  GAExceptionCode::kSaveReadOnly);
+    }
+    EXPECT_EQ(filetest::ReadFile(full), original);
 }
 
 }  // namespace
