@@ -38,6 +38,8 @@
 #include "pdf/objects/GAVFixObjectCompressionForOldAcrobats.h"
 #include "pdf/objects/GAValueWalk.h"
 
+GASaveObject GASaveSource::LoadToWrite(const GAObjectID& id, bool) { return Load(id, true); }
+
 GASaveSource::~GASaveSource() = default;
 
 GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
@@ -176,10 +178,31 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
     if (object.isStream) {
         WriteValueImp(out, object.value, info, true, &LengthKey());
         out += " /Length ";
-        AppendDecimal(out, object.data.GetLength());
+        AppendDecimal(out, object.pieces ? object.piecesLength : object.data.GetLength());
         EndDict(out);
         out += "\rstream\n";
-        if (direct && object.data.GetLength() >= (1 << 16)) {
+        if (object.pieces) {
+            // Copied through in pieces; a source that ends early fails the save.
+            if (direct) {
+                direct->Write(out);
+                start -= out.GetLength();
+                out.SetLength(0);
+            }
+            GBuffer piece;
+            int64_t left = object.piecesLength;
+            while (left > 0) {
+                const int32_t got =
+                    object.pieces->Read(piece, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
+                if (got <= 0) throw GASimpleException(GAExceptionCode::kParserError);
+                left -= got;
+                if (direct) {
+                    direct->Write(piece);
+                    start -= got;
+                } else {
+                    out += piece;
+                }
+            }
+        } else if (direct && object.data.GetLength() >= (1 << 16)) {
             direct->Write(out);
             start -= out.GetLength();
             out.SetLength(0);
@@ -707,7 +730,9 @@ bool GAVGatherSaveInfo::Enter(const GAObjectID& id, const GAObject& value, bool 
     if (keys.back() == kFields || keys.back() == kAnnots) record.keep = true;
     if (!stream && value.GetType() == kGADictType && GADict(value).GetCount() == 0) record.keep = true;
     if (merge) {
-        GASaveObject object{value, stream, GBuffer()};
+        GASaveObject object;
+        object.value = value;
+        object.isStream = stream;
         if (stream) object.data = source.Load(id, true).data;
         GBuffer content;
         ContentBytes(object, content);
@@ -971,7 +996,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     }
     GASaveRecord* last = nullptr;
     auto write = [&](GASaveRecord& record) {
-        GASaveObject object = source.Load(record.id, true);
+        GASaveObject object = source.LoadToWrite(record.id, !info.security);
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
         offset += WriteObject(out, record, object, info, info.sink);

@@ -10,6 +10,7 @@
 #include "pdf/objects/GAObjectID.h"
 
 class GADocSaveParams;
+class GInStream;
 class GOutStream;
 class GASaveSecurity;
 class GAPDFFile;
@@ -88,6 +89,10 @@ struct GASaveObject {
     GAObject value;
     bool isStream = false;
     GBuffer data;
+    // Instead of data, a large stream's stored bytes to be copied through in
+    // pieces: piecesLength of them.
+    std::shared_ptr<GInStream> pieces;
+    int64_t piecesLength = 0;
 };
 
 // What a save reads: the trailer, objects by identity, and for incremental
@@ -99,6 +104,9 @@ public:
     // An empty value when the identity names no object; a stream's data is
     // read only when withData is set.
     virtual GASaveObject Load(const GAObjectID& id, bool withData) = 0;
+    // An object to be written; with inPieces a large stream may come with
+    // its data to be read in pieces. By default the data is loaded whole.
+    virtual GASaveObject LoadToWrite(const GAObjectID& id, bool inPieces);
     virtual void GetVersion(int32_t& major, int32_t& minor) = 0;
     // The file's table; null for a document that has no file.
     virtual const GAXRefOriginal* GetXRef() = 0;

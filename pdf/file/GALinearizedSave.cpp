@@ -460,7 +460,7 @@ int64_t LinearizedSection::WriteObjects(GOutStream& out, int64_t offset, GASaveS
                 offset += DocumentSaver::WritePackedStream(chunk, stream, info);
             } else {
                 GASaveRecord& record = info.Records()[index];
-                GASaveObject object = source.Load(record.id, true);
+                GASaveObject object = source.LoadToWrite(record.id, !info.security);
                 if (info.security) info.security->EncryptObject(object, record.id, record.out);
                 record.offset = offset + 1;
                 offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info, &out);

@@ -292,18 +292,19 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
     }
 }
 
-// A stream large enough to go to the file past the save's buffer: the
-// pages render the same after a full and a linearised save.
+// A stream large enough to go to the file past the save's buffer, read in
+// pieces: the pages render the same after a full and a linearised save.
 TEST_F(GALinearizedSaveTest, LargeStreamsReachTheFileWhole) {
     if (!HaveTools()) GTEST_SKIP();
-    std::string samples(300 * 300 * 3, '\0');
+    // Over 1 MiB: copied through in pieces.
+    std::string samples(600 * 600 * 3, '\0');
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>((i * 7919) % 251);
     const std::string raw = Objects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /XObject << /I 5 0 R >> >> "
          "/Contents 4 0 R >>",
          Stream("", "q 300 0 0 300 0 0 cm /I Do Q"),
-         Stream("/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceRGB "
+         Stream("/Type /XObject /Subtype /Image /Width 600 /Height 600 /ColorSpace /DeviceRGB "
                 "/BitsPerComponent 8",
                 samples)});
     const std::string source = QpdfFixture("image.pdf", raw, "--compress-streams=n");
