@@ -571,7 +571,10 @@ public:
         // objects ends in an object (not in a missing one, null or a cycle).
         if (value.IsValid() && value.GetType() == kGAReferenceType && !EndsInObject(key)) value.Reset();
         byId[key] = value;
-        if (value.IsValid()) known[value.GetImp()] = Known{key, object.isStream};
+        if (value.IsValid()) {
+            known[value.GetImp()] = Known{key, object.isStream};
+            if (!value.IsIndirect()) (value.GetType() == kGADictType ? directDicts : directOthers) = true;
+        }
         return value;
     }
     bool EndsInObject(const GAObjectID& start) {
@@ -601,7 +604,12 @@ public:
         return it != known.end() && it->second.stream;
     }
     bool Find(const GAObject& object, GAObjectID& id) const {
-        auto it = object.IsValid() ? known.find(object.GetImp()) : known.end();
+        if (!object.IsValid()) return false;
+        // Most values a walk reports are direct ones, which need no look-up
+        // while every loaded object is indirect (or of another kind).
+        if (!object.IsIndirect() && !(object.GetType() == kGADictType ? directDicts : directOthers))
+            return false;
+        auto it = known.find(object.GetImp());
         if (it == known.end()) return false;
         id = it->second.id;
         return true;
@@ -638,6 +646,10 @@ private:
         bool stream = false;
     };
     std::unordered_map<const GAObjectImp*, Known> known;
+    // Whether a loaded object is a direct dictionary (a stream's) or another
+    // direct value (of a document-less source).
+    bool directDicts = false;
+    bool directOthers = false;
     std::unordered_map<GAObjectID, GAObject, GAObjectIDHash> byId;
     std::unordered_map<GAObjectID, bool, GAObjectIDHash> chainEnds;
 };
