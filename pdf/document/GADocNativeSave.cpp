@@ -86,6 +86,10 @@ public:
         if (!stream || GAHasExternalData(stream->GetDict())) return Load(id, true);
         const int64_t length = stream->GetDataHolder()->GetDataLength();
         if (length < (1 << 20)) return Load(id, true);
+        // Data that ends before its Length (a damaged file) is loaded whole,
+        // so that Length says what is written.
+        std::unique_ptr<GInStream> probe = stream->OpenStoredBytes();
+        if (!probe || probe->Skip(length) != length) return Load(id, true);
         GASaveObject object;
         object.value = stream->GetDict();
         object.isStream = true;

@@ -328,6 +328,31 @@ TEST_F(GALinearizedSaveTest, LargeStreamsReachTheFileWhole) {
     ExpectLinearized(source, folder.Native("image-4.pdf"));
 }
 
+// A large stream whose Length runs past the end of its data (a damaged file)
+// is saved with the data there is, its Length saying so.
+TEST_F(GALinearizedSaveTest, ALargeStreamCutShortIsSavedAsItIs) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string data(1200000, 'x');
+    std::string raw =
+        Objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                 "<< /Length 1300000 >>\nstream\n" + data});
+    const std::string source = folder.Native("cut.pdf");
+    filetest::WriteFile(source, raw.substr(0, raw.find("endobj", raw.find("4 0 obj"))));
+    for (const int32_t flags : {0, static_cast<int32_t>(GADocSaveParams::kLinearized)}) {
+        SCOPED_TRACE(flags);
+        const std::string target = folder.Native("cut-" + std::to_string(flags) + ".pdf");
+        {
+            GADoc doc(filetest::P(source), GBuffer(), true);
+            doc.Save(GADocSaveParams(flags, filetest::P(target), 0, 0));
+            doc.Close();
+        }
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", check)) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+    }
+}
+
 // New encryption: the objects, the object streams and the hint stream are
 // enciphered, and qpdf checks the linearisation with the password.
 TEST_F(GALinearizedSaveTest, EncryptedFilesAreLinearizedToo) {
