@@ -75,6 +75,30 @@ public:
         return object;
     }
 
+    // A large stream of a file without encryption, whose data lies in the
+    // stream itself, is copied through in pieces.
+    GASaveObject LoadToWrite(const GAObjectID& id, bool inPieces) override {
+        if (!inPieces || factory.GetSecurityHandler()) return Load(id, true);
+        GAObject value = factory.GetObject(id);
+        auto* stream = value.IsValid() && value.GetType() == kGAStreamType
+                           ? dynamic_cast<GAStreamNativeImp*>(value.GetImp())
+                           : nullptr;
+        if (!stream || GAHasExternalData(stream->GetDict())) return Load(id, true);
+        const int64_t length = stream->GetDataHolder()->GetDataLength();
+        if (length < (1 << 20)) return Load(id, true);
+        // Data that ends before its Length (a damaged file) is loaded whole,
+        // so that Length says what is written.
+        std::unique_ptr<GInStream> probe = stream->OpenStoredBytes();
+        if (!probe || probe->Skip(length) != length) return Load(id, true);
+        GASaveObject object;
+        object.value = stream->GetDict();
+        object.isStream = true;
+        object.pieces = stream->OpenStoredBytes();
+        object.piecesLength = length;
+        if (!object.pieces) return Load(id, true);
+        return object;
+    }
+
     void GetVersion(int32_t& major, int32_t& minor) override { doc.GetVersion(major, minor); }
     const GAXRefOriginal* GetXRef() override { return xref; }
     bool IsModified(const GAObjectID& id) override { return factory.IsObjectModified(id); }

@@ -18,6 +18,7 @@
 #include "pdf/file/GALinearizedSave.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GASaveSecurity.h"
+#include "pdf/file/GASaveVisitors.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GPNGEncode.h"
@@ -36,6 +37,8 @@
 #include "pdf/objects/GAString.h"
 #include "pdf/objects/GAVFixObjectCompressionForOldAcrobats.h"
 #include "pdf/objects/GAValueWalk.h"
+
+GASaveObject GASaveSource::LoadToWrite(const GAObjectID& id, bool) { return Load(id, true); }
 
 GASaveSource::~GASaveSource() = default;
 
@@ -175,10 +178,31 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
     if (object.isStream) {
         WriteValueImp(out, object.value, info, true, &LengthKey());
         out += " /Length ";
-        AppendDecimal(out, object.data.GetLength());
+        AppendDecimal(out, object.pieces ? object.piecesLength : object.data.GetLength());
         EndDict(out);
         out += "\rstream\n";
-        if (direct && object.data.GetLength() >= (1 << 16)) {
+        if (object.pieces) {
+            // Copied through in pieces; a source that ends early fails the save.
+            if (direct) {
+                direct->Write(out);
+                start -= out.GetLength();
+                out.SetLength(0);
+            }
+            GBuffer piece;
+            int64_t left = object.piecesLength;
+            while (left > 0) {
+                const int32_t got =
+                    object.pieces->Read(piece, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
+                if (got <= 0) throw GASimpleException(GAExceptionCode::kParserError);
+                left -= got;
+                if (direct) {
+                    direct->Write(piece);
+                    start -= got;
+                } else {
+                    out += piece;
+                }
+            }
+        } else if (direct && object.data.GetLength() >= (1 << 16)) {
             direct->Write(out);
             start -= out.GetLength();
             out.SetLength(0);
@@ -414,7 +438,6 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
 int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
                         const GAObjectID& own, const GASaveInfo& info, bool incremental,
                         int64_t previousOffset) {
-    static const GName kRoot("Root"), kInfo("Info"), kID("ID"), kEncrypt("Encrypt");
     std::vector<GAXRefEntry> entries;
     CollectXRefEntries(xref, info, entries, incremental, false);
     const uint32_t k = own.GetNumber();
@@ -425,9 +448,21 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     int64_t size = static_cast<int64_t>(entries.size());
     if (incremental && xref)
         size = std::max<int64_t>(size, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
+    XRefStreamPart part;
+    part.size = size;
+    part.previousOffset = incremental ? previousOffset : 0;
+    part.startxref = ownOffset;
+    return WriteXRefStreamPart(out, entries, trailer, own, info, part);
+}
+
+int64_t WriteXRefStreamPart(GBuffer& out, const std::vector<GAXRefEntry>& entries, GADict trailer,
+                            const GAObjectID& own, const GASaveInfo& info, const XRefStreamPart& part) {
+    static const GName kRoot("Root"), kInfo("Info"), kID("ID"), kEncrypt("Encrypt");
+    const size_t end = std::min(entries.size(), part.end);
     uint64_t maxSecond = 0;
     bool wideThird = false;
-    for (const GAXRefEntry& entry : entries) {
+    for (size_t n = part.first; n < end; ++n) {
+        const GAXRefEntry& entry = entries[n];
         if (!(entry.flags & GAXRefEntry::kPresent)) continue;
         maxSecond = std::max<uint64_t>(maxSecond, static_cast<uint64_t>(entry.offset));
         if (entry.generation >= 256) wideThird = true;
@@ -439,18 +474,18 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     auto put = [&raw](uint64_t value, int32_t width) {
         for (int32_t i = width - 1; i >= 0; --i) raw += static_cast<char>((value >> (8 * i)) & 0xFF);
     };
-    for (size_t s = 0; s < entries.size();) {
+    for (size_t s = part.first; s < end;) {
         if (!(entries[s].flags & GAXRefEntry::kPresent)) {
             ++s;
             continue;
         }
-        size_t end = s;
-        while (end < entries.size() && (entries[end].flags & GAXRefEntry::kPresent)) ++end;
+        size_t run = s;
+        while (run < end && (entries[run].flags & GAXRefEntry::kPresent)) ++run;
         if (index.GetLength() > 0) index += ' ';
         AppendDecimal(index, static_cast<int64_t>(s));
         index += ' ';
-        AppendDecimal(index, static_cast<int64_t>(end - s));
-        for (; s < end; ++s) {
+        AppendDecimal(index, static_cast<int64_t>(run - s));
+        for (; s < run; ++s) {
             const GAXRefEntry& entry = entries[s];
             const int type = (entry.flags & GAXRefEntry::kCompressed) ? 2
                              : (entry.flags & GAXRefEntry::kInUse)    ? 1
@@ -465,23 +500,26 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
         ::Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
-    out += " 0 obj\r<< /Root";
-    WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
-    GAObject infoValue = trailer.Get(kInfo);
-    if (NamesObject(infoValue)) {
-        out += " /Info";
-        WriteValueImp(out, infoValue, info, false, nullptr);
+    out += " 0 obj\r<<";
+    if (part.trailerKeys) {
+        out += " /Root";
+        WriteValueImp(out, trailer.Get(kRoot), info, false, nullptr);
+        GAObject infoValue = trailer.Get(kInfo);
+        if (NamesObject(infoValue)) {
+            out += " /Info";
+            WriteValueImp(out, infoValue, info, false, nullptr);
+        }
     }
     if (trailer.Has(kID)) {
         out += " /ID";
         WriteValueImp(out, trailer.Get(kID), info, false, nullptr);
     }
-    if (trailer.Has(kEncrypt)) {
+    if (part.trailerKeys && trailer.Has(kEncrypt)) {
         out += " /Encrypt";
         WriteValueImp(out, trailer.Get(kEncrypt), info, false, nullptr);
     }
     out += " /Type /XRef /Size ";
-    AppendDecimal(out, size);
+    AppendDecimal(out, part.size);
     out += " /W\r[ 1 ";
     AppendDecimal(out, w2);
     out += ' ';
@@ -489,9 +527,9 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     out += "\r] /Index\r[ ";
     out += index;
     out += "\r]";
-    if (incremental && previousOffset > 0) {
+    if (part.previousOffset > 0) {
         out += " /Prev ";
-        AppendDecimal(out, previousOffset);
+        AppendDecimal(out, part.previousOffset);
     }
     out += " /Filter /FlateDecode /DecodeParms\r<< /Predictor 12 /Columns ";
     AppendDecimal(out, columns);
@@ -499,9 +537,12 @@ int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer
     AppendDecimal(out, encoded.GetLength());
     out += "\r>>\rstream\n";
     out += encoded;
-    out += "\nendstream\rendobj\rstartxref\r";
-    AppendDecimal(out, ownOffset);
-    out += "\r%%EOF\r\n";
+    out += "\nendstream\rendobj";
+    if (part.startxref >= 0) {
+        out += "\rstartxref\r";
+        AppendDecimal(out, part.startxref);
+        out += "\r%%EOF\r\n";
+    }
     return out.GetLength() - start;
 }
 
@@ -530,7 +571,10 @@ public:
         // objects ends in an object (not in a missing one, null or a cycle).
         if (value.IsValid() && value.GetType() == kGAReferenceType && !EndsInObject(key)) value.Reset();
         byId[key] = value;
-        if (value.IsValid()) known[value.GetImp()] = Known{key, object.isStream};
+        if (value.IsValid()) {
+            known[value.GetImp()] = Known{key, object.isStream};
+            if (!value.IsIndirect()) (value.GetType() == kGADictType ? directDicts : directOthers) = true;
+        }
         return value;
     }
     bool EndsInObject(const GAObjectID& start) {
@@ -560,7 +604,12 @@ public:
         return it != known.end() && it->second.stream;
     }
     bool Find(const GAObject& object, GAObjectID& id) const {
-        auto it = object.IsValid() ? known.find(object.GetImp()) : known.end();
+        if (!object.IsValid()) return false;
+        // Most values a walk reports are direct ones, which need no look-up
+        // while every loaded object is indirect (or of another kind).
+        if (!object.IsIndirect() && !(object.GetType() == kGADictType ? directDicts : directOthers))
+            return false;
+        auto it = known.find(object.GetImp());
         if (it == known.end()) return false;
         id = it->second.id;
         return true;
@@ -597,6 +646,10 @@ private:
         bool stream = false;
     };
     std::unordered_map<const GAObjectImp*, Known> known;
+    // Whether a loaded object is a direct dictionary (a stream's) or another
+    // direct value (of a document-less source).
+    bool directDicts = false;
+    bool directOthers = false;
     std::unordered_map<GAObjectID, GAObject, GAObjectIDHash> byId;
     std::unordered_map<GAObjectID, bool, GAObjectIDHash> chainEnds;
 };
@@ -675,13 +728,51 @@ GatherFrame OpenFrame(SaveObjects& objects, const GAObject& value, GAVisitor& vi
 
 }  // namespace
 
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge, bool linearize) {
+}  // namespace DocumentSaver
+
+GAVGatherSaveInfo::GAVGatherSaveInfo(GASaveSource& s, GASaveInfo& i, bool m) : source(s), info(i), merge(m) {}
+
+GAVGatherSaveInfo::~GAVGatherSaveInfo() = default;
+
+bool GAVGatherSaveInfo::Enter(const GAObjectID& id, const GAObject& value, bool stream) {
     static const GName kFields("Fields"), kAnnots("Annots");
+    if (info.Find(id)) return false;
+    bool added = false;
+    GASaveRecord& record = info.Add(id, added);
+    if (keys.back() == kFields || keys.back() == kAnnots) record.keep = true;
+    if (!stream && value.GetType() == kGADictType && GADict(value).GetCount() == 0) record.keep = true;
+    if (merge) {
+        GASaveObject object;
+        object.value = value;
+        object.isStream = stream;
+        if (stream) object.data = source.Load(id, true).data;
+        GBuffer content;
+        ContentBytes(object, content);
+        record.hash = HashBytes(content);
+        CollectReferences(value, record.pending, true, stream);
+    }
+    return true;
+}
+
+void GAVGatherSaveInfo::BeginArray(const GAArray&) { keys.emplace_back(); }
+void GAVGatherSaveInfo::BeginDict(const GADict&) { keys.emplace_back(); }
+void GAVGatherSaveInfo::DictKey(const GName& key) { keys.back() = key; }
+void GAVGatherSaveInfo::EndArray(const GAArray&) {
+    if (keys.size() > 1) keys.pop_back();
+}
+void GAVGatherSaveInfo::EndDict(const GADict&) {
+    if (keys.size() > 1) keys.pop_back();
+}
+
+namespace DocumentSaver {
+
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, bool merge) {
     static const GName kRoot("Root"), kInfo("Info");
     GADict trailer = source.GetTrailer();
     SaveObjects objects(source, info);
+    GAVGatherSaveInfo gather(source, info, merge);
     std::vector<std::unique_ptr<GAVisitor>> fixes;
-    if (linearize || compression == 1 || compression == 2) {
+    if (compression == 1 || compression == 2) {
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 2));
     } else {
         if (compression == 3) fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 2, true, 1));
@@ -689,6 +780,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 1, false, 1));
     }
     GArray<GAVisitor*> list;
+    list.Append(&gather);
     for (const auto& fix : fixes) list.Append(fix.get());
     GAVisitorBlock block(list);
 
@@ -726,33 +818,25 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
         const size_t i = frame.next++;
         GAObject value = frame.items[i];
         if (!value.IsValid()) continue;
-        GASaveRecord* record = nullptr;
+        bool entered = false;
         if (NamesObject(value)) {
             const GAObjectID id(static_cast<uint32_t>(value.GetObjectNumber()),
                                 static_cast<uint16_t>(value.GetGenerationNumber()));
             if (info.Find(id)) continue;
             value = objects.Load(id);
             if (!value.IsValid()) continue;
-            bool added = false;
-            record = &info.Add(id, added);
-            if (frame.kind == GatherFrame::kDict && (frame.keys[i] == kFields || frame.keys[i] == kAnnots))
-                record->keep = true;
-            const bool stream = objects.IsStream(value);
-            if (!stream && value.GetType() == kGADictType && GADict(value).GetCount() == 0)
-                record->keep = true;
-            if (merge) {
-                GASaveObject object{value, stream, GBuffer()};
-                if (stream) object.data = source.Load(id, true).data;
-                GBuffer content;
-                ContentBytes(object, content);
-                record->hash = HashBytes(content);
-                CollectReferences(value, record->pending, true, stream);
-            }
+            entered = true;
         }
         if (frame.kind == GatherFrame::kDict) block.DictKey(frame.keys[i]);
         if (frame.kind == GatherFrame::kArray) block.ArrayIndex(static_cast<int32_t>(i));
+        if (entered) {
+            const GAObject item = frame.items[i];
+            gather.Enter(GAObjectID(static_cast<uint32_t>(item.GetObjectNumber()),
+                                    static_cast<uint16_t>(item.GetGenerationNumber())),
+                         value, objects.IsStream(value));
+        }
         const GAObjectType type = value.GetType();
-        if (type == kGADictType || type == kGAArrayType || (record && type == kGAReferenceType)) {
+        if (type == kGADictType || type == kGAArrayType || (entered && type == kGAReferenceType)) {
             GatherFrame opened = OpenFrame(objects, value, block);
             stack.push_back(std::move(opened));
         } else {
@@ -924,7 +1008,7 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
     }
     GASaveRecord* last = nullptr;
     auto write = [&](GASaveRecord& record) {
-        GASaveObject object = source.Load(record.id, true);
+        GASaveObject object = source.LoadToWrite(record.id, !info.security);
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
         offset += WriteObject(out, record, object, info, info.sink);
@@ -962,20 +1046,29 @@ void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental
             open = &info.packed.back();
             open->out = NextObjectNumber(source, info, incremental);
         }
-        record.container = open->out.GetNumber();
-        record.index = static_cast<uint32_t>(open->count);
-        AppendDecimal(open->header, record.out.GetNumber());
-        open->header += ' ';
-        AppendDecimal(open->header, open->data.GetLength());
-        open->header += ' ';
-        GASaveObject object = source.Load(record.id, false);
-        // Every content starts with one delimiter, which First and the offsets pass over.
-        const int contentStart = open->data.GetLength();
-        WriteValueImp(open->data, object.value, info, true, nullptr);
-        const char lead = open->data.GetLength() > contentStart ? open->data.GetData()[contentStart] : 0;
-        if (lead != ' ' && lead != '\r') open->data.Replace(contentStart, 0, " ", 1);
-        if (++open->count == 100) open = nullptr;
+        PackObject(*open, record, source, info);
+        if (open->count == 100) open = nullptr;
     }
+}
+
+void PackObject(GAPackedStream& stream, GASaveRecord& record, GASaveSource& source, const GASaveInfo& info) {
+    record.container = stream.out.GetNumber();
+    record.index = static_cast<uint32_t>(stream.count);
+    AppendDecimal(stream.header, record.out.GetNumber());
+    stream.header += ' ';
+    AppendDecimal(stream.header, stream.data.GetLength());
+    stream.header += ' ';
+    GASaveObject object = source.Load(record.id, false);
+    // Every content starts with one delimiter, which First and the offsets pass over.
+    const int contentStart = stream.data.GetLength();
+    WriteValueImp(stream.data, object.value, info, true, nullptr);
+    const char lead = stream.data.GetLength() > contentStart ? stream.data.GetData()[contentStart] : 0;
+    if (lead != ' ' && lead != '\r') stream.data.Replace(contentStart, 0, " ", 1);
+    ++stream.count;
+}
+
+int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASaveInfo& info) {
+    return ::WritePackedStream(out, stream, info);
 }
 
 namespace {
@@ -1001,7 +1094,7 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
     info.sink = sink;
-    GatherSaveSet(source, info, compression, merge, linearize);
+    GatherSaveSet(source, info, compression, merge);
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
@@ -1081,7 +1174,27 @@ void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int3
 namespace {
 
 // Appends to the own file; on any failure the file is cut back to its old length.
-void AppendToFile(const GPathName& path, const GBuffer& bytes) {
+// The file being appended to: a write that fails says the file cannot take
+// the update.
+class AppendSink final : public GOutStream {
+public:
+    explicit AppendSink(GFileOutStream& f) : file(f) {}
+    int32_t Write(const GBuffer& data) override {
+        try {
+            return file.Write(data);
+        } catch (const GException&) {
+            throw GASimpleException(GAExceptionCode::kSaveReadOnly);
+        }
+    }
+
+private:
+    GFileOutStream& file;
+};
+
+// Appends what write produces, as it comes; on any failure the file is cut
+// back to its old length.
+template <typename Write>
+void AppendToFile(const GPathName& path, const Write& write) {
     std::unique_ptr<GFileOutStream> out;
     int64_t oldSize = -1;
     try {
@@ -1091,16 +1204,25 @@ void AppendToFile(const GPathName& path, const GBuffer& bytes) {
     } catch (const GException&) {
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
-    try {
-        out->Write(bytes);
-        out->Flush();
-        out->Sync();
-    } catch (const GException&) {
+    auto cutBack = [&] {
         try {
             out->Truncate(oldSize);
         } catch (const GException&) {
             // The save fails all the same.
         }
+    };
+    try {
+        AppendSink sink(*out);
+        write(static_cast<GOutStream&>(sink));
+    } catch (...) {
+        cutBack();
+        throw;
+    }
+    try {
+        out->Flush();
+        out->Sync();
+    } catch (const GException&) {
+        cutBack();
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
     try {
@@ -1131,16 +1253,18 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* p
         });
         return;
     }
-    GBuffer bytes;
-    SaveToBuffer(source, incremental, bytes, params.GetCompression(), params.IsMergeIdentical(), &security,
-                 linearize);
+    // The update goes to its file as it is written.
+    auto update = [&](GOutStream& sink) {
+        SaveToStream(source, true, sink, params.GetCompression(), params.IsMergeIdentical(), &security,
+                     linearize);
+    };
     if (SamePath(target, own)) {
-        AppendToFile(target, bytes);
+        AppendToFile(target, update);
     } else {
         // The old bytes copied in pieces, then the update.
         GSafeSave::WriteFile(target, [&](GOutStream& sink) {
             source.CopyFile(sink);
-            sink.Write(bytes);
+            update(sink);
         });
     }
 }

@@ -10,6 +10,7 @@
 #include "pdf/objects/GAObjectID.h"
 
 class GADocSaveParams;
+class GInStream;
 class GOutStream;
 class GASaveSecurity;
 class GAPDFFile;
@@ -88,6 +89,10 @@ struct GASaveObject {
     GAObject value;
     bool isStream = false;
     GBuffer data;
+    // Instead of data, a large stream's stored bytes to be copied through in
+    // pieces: piecesLength of them.
+    std::shared_ptr<GInStream> pieces;
+    int64_t piecesLength = 0;
 };
 
 // What a save reads: the trailer, objects by identity, and for incremental
@@ -99,6 +104,9 @@ public:
     // An empty value when the identity names no object; a stream's data is
     // read only when withData is set.
     virtual GASaveObject Load(const GAObjectID& id, bool withData) = 0;
+    // An object to be written; with inPieces a large stream may come with
+    // its data to be read in pieces. By default the data is loaded whole.
+    virtual GASaveObject LoadToWrite(const GAObjectID& id, bool inPieces);
     virtual void GetVersion(int32_t& major, int32_t& minor) = 0;
     // The file's table; null for a document that has no file.
     virtual const GAXRefOriginal* GetXRef() = 0;
@@ -144,10 +152,9 @@ void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info);
 // Walks the trailer and records every indirect object reached. Compression
 // 3 marks what lies under the catalog for object streams except the
 // catalog, page-tree nodes, pages and number trees; 0 keeps the file's
-// choices; 1, 2 and linearising keep everything reached at top level. The
-// catalog, the information dictionary and what lies only under it stay out.
-void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0, bool merge = false,
-                   bool linearize = false);
+// choices; 1 and 2 keep everything reached at top level. The catalog, the
+// information dictionary and what lies only under it stay out.
+void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression = 0, bool merge = false);
 // Gives every object whose content and referenced objects equal those of an
 // earlier one that object's number; cycles and kept objects never merge away,
 // nor do the objects the process's merge-candidate strategy refuses.
@@ -155,10 +162,27 @@ void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info);
 // Packs the marked objects into object streams of at most 100 objects.
 void BuildObjectStreams(GASaveSource& source, GASaveInfo& info, bool incremental);
 int32_t ObjectStreamCount(int32_t count);
+// Appends record to stream: its number and place to the header, its value
+// to the data; the record learns its container and index.
+void PackObject(GAPackedStream& stream, GASaveRecord& record, GASaveSource& source, const GASaveInfo& info);
+// The object stream as an indirect object ("\r", number, " obj" ... "\rendobj").
+int64_t WritePackedStream(GBuffer& out, const GAPackedStream& stream, const GASaveInfo& info);
 // The cross-reference stream at ownOffset under ownNumber, with the end of file.
 int64_t WriteXRefStream(GBuffer& out, const GAXRefOriginal* xref, GADict trailer, int64_t ownOffset,
                         const GAObjectID& ownNumber, const GASaveInfo& info, bool incremental,
                         int64_t previousOffset);
+// Which entries a cross-reference stream lists and what it says besides.
+struct XRefStreamPart {
+    size_t first = 0;  // entries [first, end)
+    size_t end = static_cast<size_t>(-1);
+    int64_t size = 0;
+    int64_t previousOffset = 0;  // Prev when positive
+    int64_t startxref = -1;      // the end of file naming this offset when not negative
+    bool trailerKeys = true;     // Root, Info and Encrypt (ID is always written)
+};
+// A cross-reference stream of the given entries.
+int64_t WriteXRefStreamPart(GBuffer& out, const std::vector<GAXRefEntry>& entries, GADict trailer,
+                            const GAObjectID& ownNumber, const GASaveInfo& info, const XRefStreamPart& part);
 void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info);
 // A full save numbers from 1 with generation 0; an incremental one keeps
 // the file's numbers and asks its table for the generations of reused ones.

@@ -45,9 +45,7 @@ GASaveObject GAFileSaveSource::Load(const GAObjectID& id, bool withData) {
     if (length.IsValid() && length.GetType() == kGAReferenceType)
         length = loader->Load(GAObjectID(static_cast<uint32_t>(length.GetObjectNumber()),
                                          static_cast<uint16_t>(length.GetGenerationNumber())));
-    int64_t count = length.IsValid() && length.GetType() == kGANumberType
-                        ? static_cast<int64_t>(GANumber(length).GetValue())
-                        : 0;
+    int64_t count = length.IsValid() && length.GetType() == kGANumberType ? GANumber(length).GetInt64() : 0;
     const int64_t size = file->GetSize();
     if (count < 0 || data > size) count = 0;
     if (count > size - data) count = size - data;

@@ -15,6 +15,7 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GPathName.h"
 #include "pdf/file/GASaveSecurity.h"
+#include "pdf/file/GASaveVisitors.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -78,15 +79,15 @@ int32_t Bits(uint64_t value) {
     return n;
 }
 
-// The references of one object, in the order they stand; at the top of a
-// page, Parent and Thumb are passed over.
+// Reports the references of one object, in the order they stand; at the
+// top of a page, Parent and Thumb are passed over.
 struct ReferenceList {
-    std::vector<GAObjectID>& out;
+    GAVisitor& visitor;
     bool pageTop = false;
     int depth = 0;
     bool skipping = false;
     void Reference(const GAObject& item) {
-        if (!skipping) out.push_back(IdOf(item));
+        if (!skipping) visitor.Visit(item);
         skipping = false;
     }
     void Scalar(const GAObject&) { skipping = false; }
@@ -149,23 +150,19 @@ public:
         const WalkStep step;
         std::vector<size_t> stack;
         std::unordered_set<size_t> seen;
-        std::vector<GAObjectID> refs;
-        auto push = [&](const std::vector<GAObjectID>& ids) {
-            for (size_t k = ids.size(); k-- > 0;) {
-                int64_t index = plan.info.IndexOf(ids[k]);
-                if (index < 0) continue;
-                const GASaveRecord& record = plan.info.Records()[static_cast<size_t>(index)];
-                if (record.mergedInto >= 0) index = record.mergedInto;
-                stack.push_back(static_cast<size_t>(index));
-            }
+        // What one object refers to, pushed so that the first comes first.
+        std::vector<size_t> met;
+        GAVGatherObjects gather(plan.info, met);
+        auto push = [&]() {
+            for (size_t k = met.size(); k-- > 0;) stack.push_back(met[k]);
+            met.clear();
         };
         if (first >= 0) {
             stack.push_back(static_cast<size_t>(first));
         } else if (start.IsValid()) {
-            refs.clear();
-            ReferenceList list{refs};
+            ReferenceList list{gather};
             GAWalkValue(start, true, nullptr, list);
-            push(refs);
+            push();
         }
         while (!stack.empty()) {
             const size_t index = stack.back();
@@ -176,11 +173,10 @@ public:
             out.push_back(index);
             GASaveObject object = Load(index);
             if (!object.value.IsValid()) continue;
-            refs.clear();
-            ReferenceList list{refs};
+            ReferenceList list{gather};
             list.pageTop = isStart && strategy == Strategy::kPage;
             GAWalkValue(object.value, true, object.isStream ? &kLength : nullptr, list);
-            push(refs);
+            push();
         }
     }
 
@@ -230,21 +226,21 @@ private:
     std::vector<bool> pageFlags;
 };
 
-// The page tree walked from the catalog's Pages: pages listed in order, the
-// inheritable attributes moved from the tree's nodes to every page. A kid
-// without a Type is a page unless it has Kids of its own, so that no page
-// loses what its ancestors gave it.
+// The page tree walked from the catalog's Pages, entering Kids only, for
+// the visitor that lists the pages and moves the inherited attributes.
 void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>& pages) {
-    static const GName kInherited[] = {GName("Resources"), GName("MediaBox"), GName("CropBox"),
-                                       GName("Rotate")};
-    using Frame = std::vector<std::pair<GName, GAObject>>;
     struct Step {
         GAObject node;
         bool leave = false;
     };
     const WalkStep walk;
-    std::vector<Frame> frames(1);
-    frames.reserve(12);
+    int64_t current = -1;
+    GAVGatherLinearizedSaveInfo gather(
+        pages, [&](const GADict&) { return current; },
+        [&](const GADict& dict) {
+            const GAObject kids = objects.Resolve(dict.Get(kKids));
+            return kids.IsValid() && kids.GetType() == kGAArrayType;
+        });
     std::vector<Step> steps{{root, false}};
     std::unordered_set<size_t> seen;
     while (!steps.empty()) {
@@ -254,54 +250,21 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
         if (!value.IsValid() || value.GetType() != kGADictType) continue;
         GADict dict(value);
         if (step.leave) {
-            for (const auto& [key, inherited] : frames.back())
-                if (dict.Has(key)) dict.Remove(key);
-            frames.pop_back();
+            gather.EndDict(dict);
             continue;
         }
-        const int64_t record = objects.RecordOf(step.node);
-        if (record >= 0 && !seen.insert(static_cast<size_t>(record)).second) continue;
-        const GAObject type = dict.Get(kType);
-        GAObject kids = objects.Resolve(dict.Get(kKids));
-        const bool hasKids = kids.IsValid() && kids.GetType() == kGAArrayType;
-        const bool typeless = !type.IsValid() || type.GetType() == kGANullType;
-        const bool isNode = IsNameValue(type, "Pages") || (typeless && hasKids);
-        // A dictionary of another type (a catalog met through a broken
-        // tree) is neither.
-        if (!isNode && !typeless && !IsNameValue(type, "Page")) continue;
-        if (!isNode) {
-            if (record < 0) continue;
-            pages.push_back(static_cast<size_t>(record));
-            const GADoc doc = dict.GetDoc();
-            if (typeless)
-                dict.Put(kType, doc.IsValid() ? GAObject(GAName(doc, GBuffer("Page"), kGADirect))
-                                              : GAObject(new GANameInlineImp(nullptr, GBuffer("Page"))));
-            for (const auto& [key, inherited] : frames.back()) {
-                if (dict.Has(key)) continue;
-                // A direct value has one place: the page gets a copy.
-                GAObject copy = inherited;
-                if (doc.IsValid()) GAImportInto(copy, doc, dict.GetImp()->IsInline());
-                dict.Put(key, copy);
-            }
+        current = objects.RecordOf(step.node);
+        if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) continue;
+        gather.BeginDict(dict);
+        if (!gather.IsNode()) {
+            gather.EndDict(dict);
             continue;
         }
-        Frame frame = frames.back();
-        for (const GName& key : kInherited) {
-            if (!dict.Has(key)) continue;
-            const GAObject own = dict.Get(key);
-            auto it = std::find_if(frame.begin(), frame.end(),
-                                   [&](const auto& entry) { return entry.first == key; });
-            if (it != frame.end())
-                it->second = own;
-            else
-                frame.emplace_back(key, own);
-        }
-        frames.push_back(std::move(frame));
         steps.push_back({step.node, true});
-        if (kids.IsValid() && kids.GetType() == kGAArrayType) {
-            GAArray array(kids);
-            for (int32_t i = array.GetCount(); i-- > 0;) steps.push_back({array.Get(i), false});
-        }
+        const GAObject kids = objects.Resolve(dict.Get(kKids));
+        if (!kids.IsValid() || kids.GetType() != kGAArrayType) continue;
+        GAArray array(kids);
+        for (int32_t i = array.GetCount(); i-- > 0;) steps.push_back({array.Get(i), false});
     }
 }
 
@@ -348,7 +311,92 @@ private:
     GBitWriter writer;
 };
 
+// The objects of a hint group in file order.
+std::vector<size_t> GroupRecords(const LinearizationPlan& plan, const LinearizationPlan::HintGroup& group) {
+    std::vector<size_t> list;
+    if (group.first < 0 || group.count == 0) return list;
+    const LinearizedPlace& place = plan.places[static_cast<size_t>(group.first)];
+    const LinearizedSection& section = plan.sections[place.section];
+    const size_t start = section.GlobalIndex(place.group, place.position);
+    for (uint32_t k = 0; k < group.count && start + k < section.ObjectCount(); ++k)
+        list.push_back(section.ObjectAt(start + k));
+    return list;
+}
+
 }  // namespace
+
+GAVGatherObjects::GAVGatherObjects(const GASaveInfo& i, std::vector<size_t>& o) : info(i), out(o) {}
+
+GAVGatherObjects::~GAVGatherObjects() = default;
+
+void GAVGatherObjects::Visit(const GAObject& object) {
+    if (!DocumentSaver::NamesObject(object)) return;
+    int64_t index = info.IndexOf(IdOf(object));
+    if (index < 0) return;
+    const GASaveRecord& record = info.Records()[static_cast<size_t>(index)];
+    if (record.mergedInto >= 0) index = record.mergedInto;
+    out.push_back(static_cast<size_t>(index));
+}
+
+GAVGatherLinearizedSaveInfo::GAVGatherLinearizedSaveInfo(std::vector<size_t>& p, RecordOf r, HasKids k)
+    : pages(p), record(std::move(r)), kids(std::move(k)), frames(1) {
+    frames.reserve(12);
+}
+
+GAVGatherLinearizedSaveInfo::~GAVGatherLinearizedSaveInfo() = default;
+
+void GAVGatherLinearizedSaveInfo::BeginDict(const GADict& d) {
+    static const GName kInherited[] = {GName("Resources"), GName("MediaBox"), GName("CropBox"),
+                                       GName("Rotate")};
+    GADict dict(d);
+    const GAObject type = dict.Get(kType);
+    const bool typeless = !type.IsValid() || type.GetType() == kGANullType;
+    lastIsNode = IsNameValue(type, "Pages") || (typeless && kids(dict));
+    nodes.push_back(lastIsNode);
+    if (lastIsNode) {
+        Frame frame = frames.back();
+        for (const GName& key : kInherited) {
+            if (!dict.Has(key)) continue;
+            const GAObject own = dict.Get(key);
+            auto it = std::find_if(frame.begin(), frame.end(),
+                                   [&](const auto& entry) { return entry.first == key; });
+            if (it != frame.end())
+                it->second = own;
+            else
+                frame.emplace_back(key, own);
+        }
+        frames.push_back(std::move(frame));
+        return;
+    }
+    // A dictionary of another type (a catalog met through a broken tree)
+    // is no page.
+    if (!typeless && !IsNameValue(type, "Page")) return;
+    const int64_t index = record(dict);
+    if (index < 0) return;
+    pages.push_back(static_cast<size_t>(index));
+    const GADoc doc = dict.GetDoc();
+    if (typeless)
+        dict.Put(kType, doc.IsValid() ? GAObject(GAName(doc, GBuffer("Page"), kGADirect))
+                                      : GAObject(new GANameInlineImp(nullptr, GBuffer("Page"))));
+    for (const auto& [key, inherited] : frames.back()) {
+        if (dict.Has(key)) continue;
+        // A direct value has one place: the page gets a copy.
+        GAObject copy = inherited;
+        if (doc.IsValid()) GAImportInto(copy, doc, dict.GetImp()->IsInline());
+        dict.Put(key, copy);
+    }
+}
+
+void GAVGatherLinearizedSaveInfo::EndDict(const GADict& d) {
+    if (nodes.empty()) return;
+    const bool node = nodes.back();
+    nodes.pop_back();
+    if (!node || frames.size() < 2) return;
+    GADict dict(d);
+    for (const auto& [key, inherited] : frames.back())
+        if (dict.Has(key)) dict.Remove(key);
+    frames.pop_back();
+}
 
 void LinearizedSection::AddObject(size_t record) {
     CloseGroup();
@@ -376,21 +424,47 @@ size_t LinearizedSection::ObjectAt(size_t index) const {
     throw GSimpleException(kTooLarge);
 }
 
+void LinearizedSection::SetGroups(std::vector<std::vector<size_t>> replaced) {
+    groups = std::move(replaced);
+    count = 0;
+    for (const auto& group : groups) count += group.size();
+}
+
 void LinearizedSection::NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const {
     for (const auto& group : groups)
         for (const size_t record : group) records[record].out = GAObjectID(next++, 0);
 }
 
+void LinearizedSection::NumberPacked(std::vector<GASaveRecord>& records, uint32_t& next,
+                                     const LinearizedPacks& packs) const {
+    for (const auto& group : groups)
+        for (const size_t record : group) {
+            auto it = packs.find(record);
+            if (it != packs.end())
+                for (const size_t member : it->second) records[member].out = GAObjectID(next++, 0);
+        }
+}
+
 int64_t LinearizedSection::WriteObjects(GOutStream& out, int64_t offset, GASaveSource& source,
-                                        GASaveInfo& info) const {
+                                        GASaveInfo& info, const LinearizedPacks* packs) const {
     GBuffer chunk;
     for (const auto& group : groups) {
         for (const size_t index : group) {
-            GASaveRecord& record = info.Records()[index];
-            GASaveObject object = source.Load(record.id, true);
-            if (info.security) info.security->EncryptObject(object, record.id, record.out);
-            record.offset = offset + 1;
-            offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info, &out);
+            auto pack = packs ? packs->find(index) : LinearizedPacks::const_iterator();
+            if (packs && pack != packs->end()) {
+                GAPackedStream stream;
+                stream.out = info.Records()[index].out;
+                for (const size_t member : pack->second)
+                    DocumentSaver::PackObject(stream, info.Records()[member], source, info);
+                info.Records()[index].offset = offset + 1;
+                offset += DocumentSaver::WritePackedStream(chunk, stream, info);
+            } else {
+                GASaveRecord& record = info.Records()[index];
+                GASaveObject object = source.LoadToWrite(record.id, !info.security);
+                if (info.security) info.security->EncryptObject(object, record.id, record.out);
+                record.offset = offset + 1;
+                offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info, &out);
+            }
             if (chunk.GetLength() >= 1 << 20) {
                 out.Write(chunk);
                 chunk.SetLength(0);
@@ -479,27 +553,17 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
         }
     }
 
-    // 5. Document-level objects.
+    // 5. Document-level objects: the catalog and everything reachable from
+    // the keys a reader needs to open the document (pages apart), also what
+    // the first page shares with them, such as the widgets of a form.
     if (catalogRecord >= 0) {
         objects.Add(static_cast<size_t>(catalogRecord), 4);
         for (const char* name : {"ViewerPreferences", "PageMode", "Threads", "OpenAction", "AcroForm"}) {
             const GName key(name);
             const GAObject value = catalog.Get(key);
             if (!value.IsValid() || value.GetType() == kGANullType) continue;
-            const int64_t record = objects.RecordOf(value);
-            if (record >= 0 && !objects.Placed(static_cast<size_t>(record)))
-                objects.Add(static_cast<size_t>(record), 4);
-            if (key == GName("Threads")) {
-                GAObject threads = objects.Resolve(value);
-                if (threads.IsValid() && threads.GetType() == kGAArrayType) {
-                    GAArray items(threads);
-                    for (int32_t i = 0; i < items.GetCount(); ++i) {
-                        const int64_t thread = objects.RecordOf(items.Get(i));
-                        if (thread >= 0 && !objects.Placed(static_cast<size_t>(thread)))
-                            objects.Add(static_cast<size_t>(thread), 4);
-                    }
-                }
-            }
+            int64_t first = -1;
+            objects.AddReachable(value, 4, first);
             if (key == GName("PageMode") && IsNameValue(objects.Resolve(value), "UseOutlines"))
                 plan.useOutlines = true;
         }
@@ -615,6 +679,53 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
     return true;
 }
 
+void PackObjects(LinearizationPlan& plan) {
+    std::vector<GASaveRecord>& records = plan.info.Records();
+    const size_t total = records.size();
+    std::vector<bool> apart(total, false);
+    auto keepApart = [&](const std::vector<size_t>& list) {
+        for (const size_t record : list) apart[record] = true;
+    };
+    for (const auto* groups : {&plan.generic, &plan.extended, &plan.embedded})
+        for (const auto& group : *groups) keepApart(GroupRecords(plan, group));
+    for (const auto& list : plan.thumbnails) keepApart(list);
+    keepApart(plan.sharedThumbnails);
+    plan.unitOf.assign(total, -1);
+    for (const int32_t part : {4, 6, 7, 9}) {
+        LinearizedSection& section = plan.sections[static_cast<size_t>(part)];
+        std::vector<std::vector<size_t>> groups;
+        bool any = false;
+        for (size_t g = 0; g < section.GroupCount(); ++g) {
+            std::vector<size_t> kept;
+            int64_t unit = -1;
+            for (const size_t record : section.Group(g)) {
+                const GASaveRecord& r = records[record];
+                if (!r.compressed || r.excluded || r.mergedInto >= 0 || apart[record]) {
+                    kept.push_back(record);
+                    continue;
+                }
+                if (unit < 0 || plan.packs[static_cast<size_t>(unit)].size() == 100) {
+                    unit = static_cast<int64_t>(records.size());
+                    records.emplace_back();
+                    kept.push_back(static_cast<size_t>(unit));
+                }
+                plan.packs[static_cast<size_t>(unit)].push_back(record);
+                plan.unitOf[record] = unit;
+                any = true;
+            }
+            groups.push_back(std::move(kept));
+        }
+        if (!any) continue;
+        section.SetGroups(std::move(groups));
+        plan.places.resize(records.size());
+        for (size_t g = 0; g < section.GroupCount(); ++g)
+            for (size_t k = 0; k < section.Group(g).size(); ++k)
+                plan.places[section.Group(g)[k]] = {static_cast<uint8_t>(part), static_cast<uint32_t>(g),
+                                                    static_cast<uint32_t>(k)};
+    }
+    plan.places.resize(records.size());
+}
+
 void BuildHintStream(const LinearizationPlan& plan, const HintInputs& in, GBuffer& data,
                      std::vector<std::pair<std::string, int64_t>>& keys) {
     Checkpoint(kHintTables);
@@ -633,11 +744,13 @@ void BuildHintStream(const LinearizationPlan& plan, const HintInputs& in, GBuffe
         for (const size_t record : objects) length += in.length[record];
         return length;
     };
+    // An object stream stands for its members, once.
     auto identifiers = [&](const std::vector<size_t>& list) {
         std::vector<int64_t> ids;
         for (const size_t record : list) {
-            auto it = identifier.find(record);
-            if (it != identifier.end()) ids.push_back(it->second);
+            auto it = identifier.find(plan.UnitOf(record));
+            if (it != identifier.end() && std::find(ids.begin(), ids.end(), it->second) == ids.end())
+                ids.push_back(it->second);
         }
         return ids;
     };
@@ -776,17 +889,7 @@ void BuildHintStream(const LinearizationPlan& plan, const HintInputs& in, GBuffe
         bits.Align();
     }
 
-    // The objects of a group in file order.
-    auto groupObjects = [&](const LinearizationPlan::HintGroup& group) {
-        std::vector<size_t> list;
-        if (group.first < 0 || group.count == 0) return list;
-        const LinearizedPlace& place = plan.places[static_cast<size_t>(group.first)];
-        const LinearizedSection& section = plan.sections[place.section];
-        const size_t start = section.GlobalIndex(place.group, place.position);
-        for (uint32_t k = 0; k < group.count && start + k < section.ObjectCount(); ++k)
-            list.push_back(section.ObjectAt(start + k));
-        return list;
-    };
+    auto groupObjects = [&](const LinearizationPlan::HintGroup& group) { return GroupRecords(plan, group); };
     auto genericTable = [&](HintBits& bits, const LinearizationPlan::HintGroup& group) {
         if (group.count == 0 || group.first < 0) {
             bits.Put(0, 32);
@@ -916,18 +1019,31 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
           int32_t firstPage) {
     LinearizationPlan plan(source, info);
     if (!PlanObjects(plan, firstPage)) return false;
+    PackObjects(plan);
+    // Object streams need cross-reference streams: one for the first page
+    // in front, the main one at the end.
+    const bool streams = !plan.packs.empty();
     const int64_t headerEnd = DocumentSaver::GetOffsetBase() + headerLength;
     std::vector<GASaveRecord>& records = info.Records();
 
-    // Numbers: parts 7 to 9 from 1, the linearisation dictionary, parts 4
-    // and 6, the hint stream last.
+    // Numbers: parts 7 to 9 from 1, the main cross-reference stream, the
+    // objects packed there; the linearisation dictionary, the first-page
+    // cross-reference stream, parts 4 and 6, the hint stream, the objects
+    // packed there. Each cross-reference stream lists the packed objects
+    // after all others.
     uint32_t next = 1;
     for (const int32_t part : {7, 8, 9})
         plan.sections[static_cast<size_t>(part)].NumberObjects(records, next);
+    const uint32_t mainXRefNumber = streams ? next++ : 0;
+    for (const int32_t part : {7, 8, 9})
+        plan.sections[static_cast<size_t>(part)].NumberPacked(records, next, plan.packs);
     const uint32_t linNumber = next++;
+    const uint32_t firstXRefNumber = streams ? next++ : 0;
     for (const int32_t part : {4, 6}) plan.sections[static_cast<size_t>(part)].NumberObjects(records, next);
-    const uint32_t hintNumber = next;
-    const int64_t size = static_cast<int64_t>(next) + 1;
+    const uint32_t hintNumber = next++;
+    for (const int32_t part : {4, 6})
+        plan.sections[static_cast<size_t>(part)].NumberPacked(records, next, plan.packs);
+    const int64_t size = static_cast<int64_t>(next);
     for (GASaveRecord& record : records)
         if (record.mergedInto >= 0) record.out = records[static_cast<size_t>(record.mergedInto)].out;
 
@@ -939,7 +1055,8 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     {
         GFileOutStream& file = temporary.Output();
         for (int32_t part = 4; part <= 11; ++part) {
-            position = plan.sections[static_cast<size_t>(part)].WriteObjects(file, position, source, info);
+            position = plan.sections[static_cast<size_t>(part)].WriteObjects(file, position, source, info,
+                                                                             &plan.packs);
             const std::vector<size_t> objects = plan.sections[static_cast<size_t>(part)].Objects();
             order.insert(order.end(), objects.begin(), objects.end());
             endOfPart[part] = position;
@@ -1017,51 +1134,102 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
             return partsStart + relative[index] + (isPart4(index) ? 0 : hintReserve);
         };
         const int64_t tailStart = partsStart + hintReserve + fileSize;
+        int64_t xrefZero = 0;
 
         // The first-page section: its objects, then the trailer whose Prev
         // names the main section.
         firstBytes.SetLength(0);
-        firstBytes += "xref\r";
-        AppendDecimal(firstBytes, linNumber);
-        firstBytes += ' ';
-        AppendDecimal(firstBytes, size - linNumber);
-        firstBytes += '\r';
-        std::vector<int64_t> entries(static_cast<size_t>(size - linNumber), 0);
-        entries[0] = headerEnd + 1;
-        for (const int32_t part : {4, 6})
-            for (const size_t index : plan.sections[static_cast<size_t>(part)].Objects())
-                entries[records[index].out.GetNumber() - linNumber] = finalOffset(index);
-        entries.back() = hintStart + 1;
-        for (const int64_t offset : entries) {
-            AppendPadded(firstBytes, offset, 10);
-            firstBytes += " 00000 n\r\n";
-        }
-        DocumentSaver::WriteTrailer(firstBytes, trailer, info, tailStart + 1, 0, size);
-        if (firstBytes.GetLength() > firstReserve) {
-            firstReserve = firstBytes.GetLength() + 16;
-            continue;
-        }
+        if (streams) {
+            std::vector<GAXRefEntry> all(static_cast<size_t>(size));
+            auto inUse = [&](uint32_t number, int64_t offset) {
+                all[number].flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent;
+                all[number].generation = 0;
+                all[number].offset = offset;
+            };
+            auto place = [&](const std::vector<size_t>& objects) {
+                for (const size_t index : objects) {
+                    inUse(records[index].out.GetNumber(), finalOffset(index));
+                    auto pack = plan.packs.find(index);
+                    if (pack == plan.packs.end()) continue;
+                    for (const size_t member : pack->second) {
+                        GAXRefEntry& entry = all[records[member].out.GetNumber()];
+                        entry.flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent | GAXRefEntry::kCompressed;
+                        entry.generation = static_cast<uint16_t>(records[member].index);
+                        entry.offset = records[member].container;
+                    }
+                }
+            };
+            all[0].flags = GAXRefEntry::kPresent;
+            all[0].generation = 65535;
+            inUse(linNumber, headerEnd + 1);
+            inUse(firstXRefNumber, front + 1);
+            for (const int32_t part : {4, 6}) place(plan.sections[static_cast<size_t>(part)].Objects());
+            inUse(hintNumber, hintStart + 1);
+            firstBytes += '\r';
+            DocumentSaver::XRefStreamPart first;
+            first.first = linNumber;
+            first.size = size;
+            first.previousOffset = tailStart + 1;
+            DocumentSaver::WriteXRefStreamPart(firstBytes, all, trailer, GAObjectID(firstXRefNumber, 0), info,
+                                               first);
+            if (firstBytes.GetLength() > firstReserve) {
+                firstReserve = firstBytes.GetLength() + 16;
+                continue;
+            }
+            for (const int32_t part : {7, 8, 9}) place(plan.sections[static_cast<size_t>(part)].Objects());
+            inUse(mainXRefNumber, tailStart + 1);
+            tail.SetLength(0);
+            tail += '\r';
+            DocumentSaver::XRefStreamPart main;
+            main.end = linNumber;
+            main.size = linNumber;
+            main.startxref = front + 1;
+            main.trailerKeys = false;
+            DocumentSaver::WriteXRefStreamPart(tail, all, trailer, GAObjectID(mainXRefNumber, 0), info, main);
+            xrefZero = tailStart;
+        } else {
+            firstBytes += "xref\r";
+            AppendDecimal(firstBytes, linNumber);
+            firstBytes += ' ';
+            AppendDecimal(firstBytes, size - linNumber);
+            firstBytes += '\r';
+            std::vector<int64_t> entries(static_cast<size_t>(size - linNumber), 0);
+            entries[0] = headerEnd + 1;
+            for (const int32_t part : {4, 6})
+                for (const size_t index : plan.sections[static_cast<size_t>(part)].Objects())
+                    entries[records[index].out.GetNumber() - linNumber] = finalOffset(index);
+            entries.back() = hintStart + 1;
+            for (const int64_t offset : entries) {
+                AppendPadded(firstBytes, offset, 10);
+                firstBytes += " 00000 n\r\n";
+            }
+            DocumentSaver::WriteTrailer(firstBytes, trailer, info, tailStart + 1, 0, size);
+            if (firstBytes.GetLength() > firstReserve) {
+                firstReserve = firstBytes.GetLength() + 16;
+                continue;
+            }
 
-        // The tail: the main section of parts 7 to 9.
-        tail.SetLength(0);
-        tail += " xref\r0 ";
-        AppendDecimal(tail, linNumber);
-        tail += '\r';
-        const int64_t xrefZero = tailStart + tail.GetLength() - 1;
-        std::vector<int64_t> mainEntries(linNumber, 0);
-        for (const int32_t part : {7, 8, 9})
-            for (const size_t index : plan.sections[static_cast<size_t>(part)].Objects())
-                mainEntries[records[index].out.GetNumber()] = finalOffset(index);
-        tail += "0000000000 65535 f\r\n";
-        for (uint32_t k = 1; k < linNumber; ++k) {
-            AppendPadded(tail, mainEntries[k], 10);
-            tail += " 00000 n\r\n";
+            // The tail: the main section of parts 7 to 9.
+            tail.SetLength(0);
+            tail += " xref\r0 ";
+            AppendDecimal(tail, linNumber);
+            tail += '\r';
+            xrefZero = tailStart + tail.GetLength() - 1;
+            std::vector<int64_t> mainEntries(linNumber, 0);
+            for (const int32_t part : {7, 8, 9})
+                for (const size_t index : plan.sections[static_cast<size_t>(part)].Objects())
+                    mainEntries[records[index].out.GetNumber()] = finalOffset(index);
+            tail += "0000000000 65535 f\r\n";
+            for (uint32_t k = 1; k < linNumber; ++k) {
+                AppendPadded(tail, mainEntries[k], 10);
+                tail += " 00000 n\r\n";
+            }
+            tail += "trailer\r\r<< /Size ";
+            AppendDecimal(tail, linNumber);
+            tail += "\r>>\rstartxref\r";
+            AppendDecimal(tail, front);
+            tail += "\r%%EOF\r\n";
         }
-        tail += "trailer\r\r<< /Size ";
-        AppendDecimal(tail, linNumber);
-        tail += "\r>>\rstartxref\r";
-        AppendDecimal(tail, front);
-        tail += "\r%%EOF\r\n";
 
         // The linearisation dictionary.
         const size_t part6Count = plan.sections[6].ObjectCount();

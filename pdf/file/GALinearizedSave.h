@@ -8,12 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/core/GBuffer.h"
 #include "pdf/file/GADocumentSaver.h"
 
 class GOutStream;
+
+// The records an object stream of a linearised save holds, by the record
+// that stands for the stream.
+using LinearizedPacks = std::unordered_map<size_t, std::vector<size_t>>;
 
 // One part of a linearised file: its objects (indices of save records) in
 // groups, one group per page where the part holds pages.
@@ -36,11 +41,16 @@ public:
     size_t ObjectAt(size_t index) const;
     // Every object in section order.
     std::vector<size_t> Objects() const;
-    // Output numbers from next on, generation 0, in section order.
+    // Replaces the groups (the objects keep their order).
+    void SetGroups(std::vector<std::vector<size_t>> replaced);
+    // Output numbers from next on, generation 0, in section order; then
+    // (NumberPacked) those of the objects packed into its object streams.
     void NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const;
+    void NumberPacked(std::vector<GASaveRecord>& records, uint32_t& next, const LinearizedPacks& packs) const;
     // Prints the objects to out, the first at offset; each record's offset
     // becomes its print's start plus 1. Returns the offset after the last.
-    int64_t WriteObjects(GOutStream& out, int64_t offset, GASaveSource& source, GASaveInfo& info) const;
+    int64_t WriteObjects(GOutStream& out, int64_t offset, GASaveSource& source, GASaveInfo& info,
+                         const LinearizedPacks* packs = nullptr) const;
 
 private:
     int32_t number;
@@ -81,6 +91,14 @@ struct LinearizationPlan {
     std::vector<HintGroup> embedded;
     std::vector<size_t> boundary;  // records no gathering enters
     bool useOutlines = false;
+    // Object streams: records added for them after the source's records,
+    // and by record the one whose stream holds it (-1 for none).
+    LinearizedPacks packs;
+    std::vector<int64_t> unitOf;
+    // A record, or the object stream holding it.
+    size_t UnitOf(size_t record) const {
+        return record < unitOf.size() && unitOf[record] >= 0 ? static_cast<size_t>(unitOf[record]) : record;
+    }
 };
 
 namespace LinearizedSaver {
@@ -93,6 +111,12 @@ void SetFaultHook(FaultHook hook);
 // the parts of the file; the page tree's inheritable attributes are moved
 // down to the pages. False when the document has no page to show first.
 bool PlanObjects(LinearizationPlan& plan, int32_t firstPage);
+
+// Packs the records marked for object streams into streams of at most 100,
+// one part (and page) each, so that a stream belongs where each member
+// does; the objects of the hint tables' groups and the shared objects of
+// later pages stay apart. The streams join the plan as records of their own.
+void PackObjects(LinearizationPlan& plan);
 
 // Bits of the hint stream for the numbered and placed objects: location
 // gives an object's offset as the tables count it, length its byte length

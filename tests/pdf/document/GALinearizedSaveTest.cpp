@@ -116,6 +116,23 @@ std::string EmbeddedFile() {
                     Stream("/Type /EmbeddedFile", "attached text\n")});
 }
 
+// A text field whose widget sits on the first page, its appearance beside it;
+// the second page has a widget of its own.
+std::string FirstPageForm() {
+    return Objects(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R] /DA (/Helv 0 Tf 0 g) >> "
+         "/OpenAction [3 0 R /Fit] >>",
+         "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R] /Contents 4 0 R >>",
+         Stream("", "0 0 m 10 10 l S"),
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ann) /Rect [10 10 150 30] /P 3 0 R "
+         "/AP << /N 6 0 R >> >>",
+         Stream("/Type /XObject /Subtype /Form /BBox [0 0 140 20]", "BT /Helv 9 Tf 2 6 Td (Ann) Tj ET"),
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [8 0 R] /Contents 9 0 R >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /Rect [10 10 30 30] /P 7 0 R >>",
+         Stream("", "0 0 m 20 20 l S")});
+}
+
 struct LinValues {
     std::map<std::string, int64_t> values;
 };
@@ -161,10 +178,12 @@ protected:
     // linearized: whether the saved file states its own length (not so
     // when the offsets start high).
     std::string SaveLinearized(const std::string& source, const std::string& name, bool linearized = true,
-                               int32_t moreFlags = 0) {
+                               int32_t moreFlags = 0, int32_t compression = 0) {
         const std::string target = folder.Native(name);
         GADoc doc(filetest::P(source), GBuffer(), true);
-        doc.Save(GADocSaveParams(GADocSaveParams::kLinearized | moreFlags, filetest::P(target), 0, 0));
+        GADocSaveParams params(GADocSaveParams::kLinearized | moreFlags, filetest::P(target), 0, 0);
+        params.SetCompression(compression);
+        doc.Save(params);
         EXPECT_EQ(doc.IsLinearized(), linearized);
         doc.Close();
         return target;
@@ -176,6 +195,7 @@ protected:
         std::string check;
         EXPECT_TRUE(tooltest::RunTool("qpdf --check-linearization '" + target + "' 2>&1", check)) << check;
         EXPECT_NE(check.find("no linearization errors"), std::string::npos) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
         std::string full;
         EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", full)) << full;
         EXPECT_EQ(full.find("WARNING"), std::string::npos) << full;
@@ -231,6 +251,8 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
         std::string raw;
         const char* qpdfArgs;
         int32_t flags = 0;
+        int32_t compression = 0;
+        bool packed = false;  // object streams in the saved file
     };
     const std::vector<Case> cases = {
         {"one-page", RawPagesPdf(1, [](int) { return std::string("0 0 m 1 1 l S"); }), ""},
@@ -238,15 +260,31 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
         {"outlines", Outlines(), ""},
         {"thumbnails", Thumbnails(), ""},
         {"embedded", EmbeddedFile(), ""},
-        {"object-streams", WithInfo(SharedFont()), "--object-streams=generate"},
+        {"object-streams", WithInfo(SharedFont()), "--object-streams=generate", 0, 0, true},
+        {"packed", WithInfo(SharedFont()), "", 0, 3, true},
+        {"packed-outlines", Outlines(), "", 0, 3, false},
+        {"packed-thumbnails", Thumbnails(), "", 0, 3, false},
+        {"packed-embedded", EmbeddedFile(), "", 0, 3, true},
         {"merged-fonts", IdenticalFonts(), "", GADocSaveParams::kMergeIdentical},
+        {"form", FirstPageForm(), ""},
+        {"packed-form", FirstPageForm(), "", 0, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = QpdfFixture(std::string(c.name) + ".pdf", c.raw, c.qpdfArgs);
         ASSERT_FALSE(source.empty());
-        const std::string target = SaveLinearized(source, std::string(c.name) + "-lin.pdf", true, c.flags);
+        const std::string target =
+            SaveLinearized(source, std::string(c.name) + "-lin.pdf", true, c.flags, c.compression);
         ExpectLinearized(source, target);
+        const std::string saved = filetest::ReadFile(target);
+        // Object streams come with a first-page and a main cross-reference stream.
+        EXPECT_EQ(saved.find("/Type /ObjStm") != std::string::npos, c.packed);
+        if (c.packed) {
+            const size_t first = saved.find("/Type /XRef");
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_NE(saved.find("/Type /XRef", first + 1), std::string::npos);
+            EXPECT_EQ(saved.find("trailer"), std::string::npos);
+        }
         if (c.flags & GADocSaveParams::kMergeIdentical) {
             const std::string bytes = filetest::ReadFile(target);
             EXPECT_EQ(bytes.find("/Courier"), bytes.rfind("/Courier")) << "one font after merging";
@@ -254,18 +292,19 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
     }
 }
 
-// A stream large enough to go to the file past the save's buffer: the
-// pages render the same after a full and a linearised save.
+// A stream large enough to go to the file past the save's buffer, read in
+// pieces: the pages render the same after a full and a linearised save.
 TEST_F(GALinearizedSaveTest, LargeStreamsReachTheFileWhole) {
     if (!HaveTools()) GTEST_SKIP();
-    std::string samples(300 * 300 * 3, '\0');
+    // Over 1 MiB: copied through in pieces.
+    std::string samples(600 * 600 * 3, '\0');
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>((i * 7919) % 251);
     const std::string raw = Objects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /XObject << /I 5 0 R >> >> "
          "/Contents 4 0 R >>",
          Stream("", "q 300 0 0 300 0 0 cm /I Do Q"),
-         Stream("/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceRGB "
+         Stream("/Type /XObject /Subtype /Image /Width 600 /Height 600 /ColorSpace /DeviceRGB "
                 "/BitsPerComponent 8",
                 samples)});
     const std::string source = QpdfFixture("image.pdf", raw, "--compress-streams=n");
@@ -289,8 +328,33 @@ TEST_F(GALinearizedSaveTest, LargeStreamsReachTheFileWhole) {
     ExpectLinearized(source, folder.Native("image-4.pdf"));
 }
 
-// New encryption: the objects and the hint stream are enciphered, and qpdf
-// checks the linearisation with the password.
+// A large stream whose Length runs past the end of its data (a damaged file)
+// is saved with the data there is, its Length saying so.
+TEST_F(GALinearizedSaveTest, ALargeStreamCutShortIsSavedAsItIs) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string data(1200000, 'x');
+    std::string raw =
+        Objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                 "<< /Length 1300000 >>\nstream\n" + data});
+    const std::string source = folder.Native("cut.pdf");
+    filetest::WriteFile(source, raw.substr(0, raw.find("endobj", raw.find("4 0 obj"))));
+    for (const int32_t flags : {0, static_cast<int32_t>(GADocSaveParams::kLinearized)}) {
+        SCOPED_TRACE(flags);
+        const std::string target = folder.Native("cut-" + std::to_string(flags) + ".pdf");
+        {
+            GADoc doc(filetest::P(source), GBuffer(), true);
+            doc.Save(GADocSaveParams(flags, filetest::P(target), 0, 0));
+            doc.Close();
+        }
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", check)) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+    }
+}
+
+// New encryption: the objects, the object streams and the hint stream are
+// enciphered, and qpdf checks the linearisation with the password.
 TEST_F(GALinearizedSaveTest, EncryptedFilesAreLinearizedToo) {
     if (!HaveTools()) GTEST_SKIP();
     const std::string source = QpdfFixture("plain.pdf", WithInfo(SharedFont()), "");
@@ -304,6 +368,8 @@ TEST_F(GALinearizedSaveTest, EncryptedFilesAreLinearizedToo) {
             params.SetUserPassword(GBuffer("u"));
             params.SetOwnerPassword(GBuffer("o"));
             params.SetEncryptionSettings(GASecuritySettings(level, 0, 0, 0, 0));
+            // Object streams, enciphered whole.
+            params.SetCompression(3);
             doc.Save(params);
             doc.Close();
         }

@@ -18,6 +18,7 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -206,6 +207,28 @@ TEST_F(GADocumentSaverTest, FullSaveRenumbersFromOneInOrder) {
     if (!HaveQpdf()) return;
     ExpectChecks(target);
     EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "'"), "1");
+}
+
+// The gathering visitor keeps apart the direct value of Annots or Fields
+// and an empty dictionary, not what such an array holds.
+TEST_F(GADocumentSaverTest, GatheringKeepsAnnotsFieldsAndEmptyDictionariesApart) {
+    const std::string source = folder.Native("in.pdf");
+    filetest::WriteFile(
+        source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields 6 0 R >> >>"},
+                                 {2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"},
+                                 {3, "<< /Type /Page /Parent 2 0 R /Annots 4 0 R /Resources 7 0 R >>"},
+                                 {4, "[5 0 R]"},
+                                 {5, "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] >>"},
+                                 {6, "[5 0 R]"},
+                                 {7, "<< >>"}},
+                                1));
+    GAFileSaveSource doc(filetest::P(source));
+    GASaveInfo info;
+    DocumentSaver::GatherSaveSet(doc, info);
+    std::map<uint32_t, bool> kept;
+    for (const GASaveRecord& record : info.Records()) kept[record.id.GetNumber()] = record.keep;
+    EXPECT_EQ(kept, (std::map<uint32_t, bool>{
+                        {1, false}, {2, false}, {3, false}, {4, true}, {5, false}, {6, true}, {7, true}}));
 }
 
 TEST_F(GADocumentSaverTest, FullSaveKeepsObjectsAndStreamsAsQpdfSeesThem) {
@@ -805,6 +828,18 @@ TEST_F(GADocumentSaverTest, FailedSaveLeavesTargetAndNoTemporaryFile) {
         EXPECT_THROW(DocumentSaver::Save(rodoc, GADocSaveParams(GADocSaveParams::kIncremental)), GAException);
         EXPECT_EQ(filetest::ReadFile(ro), original);
     }
+    // The update is appended as it is written; a file that runs out of room
+    // part-way is cut back to what it was.
+    const std::string full = folder.Native("full.pdf");
+    filetest::WriteFile(full, original);
+    {
+        GAFileSaveSource fulldoc(filetest::P(full));
+        const filetest::FileSizeLimit limit(original.size() + 8);
+        EXPECT_EQ(testsupport::CodeOf(
+                      [&] { DocumentSaver::Save(fulldoc, GADocSaveParams(GADocSaveParams::kIncremental)); }),
+                  GAExceptionCode::kSaveReadOnly);
+    }
+    EXPECT_EQ(filetest::ReadFile(full), original);
 }
 
 }  // namespace
