@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/core/GDateValue.h"
-#include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOSimpleException.h"
@@ -76,16 +75,6 @@ GOXMPReadResult ReadRows(const GOXMPMetadata& meta, const GName& key, GArray<GSt
     return result;
 }
 
-std::string ToUtf8(const GString& text) {
-    GBuffer bytes;
-    text.ConvertTo(bytes, GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
-GString FromUtf8(const std::string& text) {
-    return GString::FromUTF8(text.data(), static_cast<int>(text.size()));
-}
-
 bool IsTrimmed(char c) { return (c >= 0x08 && c <= 0x0B) || c == 0x0D || c == 0x20; }
 
 const GOInfoXMPMapping& MetadataDateRow() {
@@ -100,7 +89,7 @@ const GOInfoXMPMapping* GOInfoXMPMappings() { return kMappings; }
 
 void SplitInfoList(const GString& text, GArray<GString>& items) {
     items.SetSize(0);
-    const std::string bytes = ToUtf8(text);
+    const std::string bytes = GOXMPUtf8(text);
     std::string item;
     bool quoted = false;
     bool afterQuote = false;
@@ -112,7 +101,7 @@ void SplitInfoList(const GString& text, GArray<GString>& items) {
             afterQuote = !afterQuote;
         } else if ((c == ',' || c == ';') && !quoted) {
             // A quote that closed the item does not run on into the next.
-            items.Append(FromUtf8(item));
+            items.Append(GOXMPFromUtf8(item));
             item.clear();
             afterQuote = false;
         } else {
@@ -120,12 +109,12 @@ void SplitInfoList(const GString& text, GArray<GString>& items) {
             afterQuote = false;
         }
     }
-    items.Append(FromUtf8(item));
+    items.Append(GOXMPFromUtf8(item));
 }
 
 void CleanInfoList(GArray<GString>& items) {
     for (int32_t i = items.GetCount(); i-- > 0;) {
-        std::string item = ToUtf8(items[i]);
+        std::string item = GOXMPUtf8(items[i]);
         size_t begin = 0;
         size_t end = item.size();
         while (begin < end && IsTrimmed(item[begin])) ++begin;
@@ -134,7 +123,7 @@ void CleanInfoList(GArray<GString>& items) {
             items.RemoveAt(i);
             continue;
         }
-        if (begin > 0 || end < item.size()) items[i] = FromUtf8(item.substr(begin, end - begin));
+        if (begin > 0 || end < item.size()) items[i] = GOXMPFromUtf8(item.substr(begin, end - begin));
     }
 }
 
@@ -153,9 +142,7 @@ GBuffer TrappedToText(GOTrapped state) {
 GString JoinInfoList(const GArray<GString>& items) {
     std::string out;
     for (int32_t i = 0; i < items.GetCount(); ++i) {
-        GBuffer bytes;
-        items[i].ConvertTo(bytes, GEncoding::GetUTF8());
-        const std::string item(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+        const std::string item = GOXMPUtf8(items[i]);
         if (i > 0) out += ',';
         // A semicolon separates too when split again.
         if (item.find_first_of(",;\"") == std::string::npos) {
@@ -310,12 +297,12 @@ void GODocument::DecideXMPAuthority() {
     GString text;
     for (const GName* key : {&kMetadataDate, &kModDate}) {
         if (GetXMPInfoValue(*key, text) != kGOXMPFound || text.IsEmpty()) continue;
-        xmpDate.FromPDFString(GBuffer(ToUtf8(text).c_str()));
+        xmpDate.FromPDFString(GBuffer(GOXMPUtf8(text).c_str()));
         break;
     }
     GString info;
     if (GetInfoDictValue(kModDate, info) && !info.IsEmpty())
-        infoDate.FromPDFString(GBuffer(ToUtf8(info).c_str()));
+        infoDate.FromPDFString(GBuffer(GOXMPUtf8(info).c_str()));
     infoAuthority = infoDate.Compare(xmpDate) > 0 ? kGOInfoWins : kGOXMPWins;
 }
 
@@ -352,7 +339,7 @@ void GODocument::SetInfoDictValue(const GName& key, const GString& text) {
         date.zoneSign = 1;
         date.zoneHours = 0;
         date.zoneMinutes = 0;
-        date.FromPDFString(GBuffer(ToUtf8(text).c_str()));
+        date.FromPDFString(GBuffer(GOXMPUtf8(text).c_str()));
         doc.SetModDate(date);
         return;
     }

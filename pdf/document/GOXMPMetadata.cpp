@@ -63,16 +63,6 @@ void Write(F write) {
     }
 }
 
-std::string ToUtf8(const GString& text) {
-    GBuffer bytes;
-    text.ConvertTo(bytes, GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
-GString FromUtf8(const std::string& text) {
-    return GString::FromUTF8(text.data(), static_cast<int>(text.size()));
-}
-
 GBuffer Bytes(const std::string& text) { return GBuffer(text.data(), static_cast<int>(text.size())); }
 
 // A prefix without its colon, as the toolkit takes it.
@@ -207,6 +197,16 @@ std::string IsoDate(const GDateValue& date) {
 }
 
 }  // namespace
+
+std::string GOXMPUtf8(const GString& text) {
+    GBuffer bytes;
+    text.ConvertTo(bytes, GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+GString GOXMPFromUtf8(const std::string& text) {
+    return GString::FromUTF8(text.data(), static_cast<int>(text.size()));
+}
 
 GOXMPMetadata::GOXMPMetadata() : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {}
 
@@ -350,7 +350,7 @@ GOXMPReadResult GOXMPMetadata::GetLangAltDefault(const GOXMPNamespace& ns, const
     } catch (const GXmpError& error) {
         return Failed(error);
     }
-    value = FromUtf8(text);
+    value = GOXMPFromUtf8(text);
     return kGOXMPFound;
 }
 
@@ -373,7 +373,7 @@ GOXMPReadResult GOXMPMetadata::GetArray(const GOXMPNamespace& ns, const char* na
         if (!XMP_IS_PROP_ARRAY(options) || XMP_IS_ARRAY_ORDERED(options) != ordered) return kGOXMPWrongForm;
         std::string text;
         for (int32_t index = 1; meta.GetArrayItem(ns.uri, name, index, &text); ++index)
-            items.Append(FromUtf8(text));
+            items.Append(GOXMPFromUtf8(text));
     } catch (const GXmpError& error) {
         return Failed(error);
     }
@@ -381,7 +381,7 @@ GOXMPReadResult GOXMPMetadata::GetArray(const GOXMPNamespace& ns, const char* na
 }
 
 void GOXMPMetadata::SetText(const GOXMPNamespace& ns, const char* name, const GString& value) {
-    Write([&] { meta.SetProperty(ns.uri, name, ToUtf8(value), kDeleteExisting); });
+    Write([&] { meta.SetProperty(ns.uri, name, GOXMPUtf8(value), kDeleteExisting); });
 }
 
 void GOXMPMetadata::SetText(const GOXMPNamespace& ns, const char* name, const GBuffer& value) {
@@ -407,7 +407,7 @@ void GOXMPMetadata::SetDate(const GOXMPNamespace& ns, const char* name, const GS
 void GOXMPMetadata::SetLangAltDefault(const GOXMPNamespace& ns, const char* name, const GString& value) {
     Write([&] {
         meta.DeleteProperty(ns.uri, name);
-        meta.SetLocalizedText(ns.uri, name, "", "x-default", ToUtf8(value));
+        meta.SetLocalizedText(ns.uri, name, "", "x-default", GOXMPUtf8(value));
     });
 }
 
@@ -424,7 +424,7 @@ void GOXMPMetadata::SetArray(const GOXMPNamespace& ns, const char* name, const G
     Write([&] {
         meta.DeleteProperty(ns.uri, name);
         for (int32_t i = 0; i < items.GetCount(); ++i)
-            meta.AppendArrayItem(ns.uri, name, form, ToUtf8(items[i]));
+            meta.AppendArrayItem(ns.uri, name, form, GOXMPUtf8(items[i]));
     });
 }
 

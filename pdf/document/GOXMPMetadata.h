@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -41,6 +42,10 @@ constexpr int32_t kSerialize = 1119505;
 // A date text that is no PDF date.
 constexpr int32_t kInvalidInfoString = 1119004;
 }  // namespace GOXMPExceptionCode
+
+// A text as the UTF-8 bytes the toolkit takes, and such bytes as a text.
+std::string GOXMPUtf8(const GString& text);
+GString GOXMPFromUtf8(const std::string& text);
 
 // What a read of an XMP property found.
 enum GOXMPReadResult : int32_t {

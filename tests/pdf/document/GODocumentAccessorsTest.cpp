@@ -7,13 +7,13 @@
 #include "base/core/GException.h"
 #include "base/core/GExceptionHandler.h"
 #include "base/core/GSignal.h"
-#include "base/io/GEncoding.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOPageIndexMap.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/interactive/GOOCProperties.h"
@@ -77,12 +77,6 @@ std::string Packet(const std::string& body) {
            "xmlns:pdfvtid=\"http://www.npes.org/pdfvt/ns/id/\" "
            "xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\">" +
            body + "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
-}
-
-std::string Utf8(const GString& text) {
-    GBuffer bytes;
-    text.ConvertTo(bytes, GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
 
 class GODocumentAccessorsTest : public PdfDocTest {
@@ -335,7 +329,7 @@ TEST_F(GODocumentAccessorsTest, InfoStringsComeFromTheXmpPacketAlone) {
         SCOPED_TRACE(c.key.GetText().GetCString());
         GString text;
         EXPECT_EQ(doc.GetXMPInfoValue(c.key, text), c.result);
-        EXPECT_EQ(Utf8(doc.GetInfoString(c.key)), c.text);
+        EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(c.key)), c.text);
     }
     EXPECT_FALSE(doc.GetGADoc().IsModified());
 
@@ -357,11 +351,11 @@ TEST_F(GODocumentAccessorsTest, OtherFormsOfListsAndAlternatives) {
     // An unordered author list is read, and said to be of the other form.
     GString text;
     EXPECT_EQ(doc.GetXMPInfoValue(GODocumentKey::kAuthor, text), kGOXMPWrongForm);
-    EXPECT_EQ(Utf8(text), "A,B");
+    EXPECT_EQ(GOXMPUtf8(text), "A,B");
     // Item 1 whatever its language.
-    EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kTitle)), "Titre");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kTitle)), "Titre");
     // The first row found gives the keywords.
-    EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kKeywords)), "k1; k2");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kKeywords)), "k1; k2");
 }
 
 TEST_F(GODocumentAccessorsTest, TheParsedPacketFollowsTheCatalogsMetadataStream) {
@@ -370,21 +364,21 @@ TEST_F(GODocumentAccessorsTest, TheParsedPacketFollowsTheCatalogsMetadataStream)
     GOXMPMetadata* first = doc.GetParsedXMPMetadata();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(doc.GetParsedXMPMetadata(), first);
-    EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kProducer)), "First");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "First");
     // A new stream replaces the parse; none drops it.
     GADoc& ga = doc.GetGADoc();
     const std::string second = Packet("<pdf:Producer>Second</pdf:Producer>");
     GADict dict(ga, kGADirect);
     const GArray<GAFilter> none;
     ga.GetRoot().Put("Metadata", GAStream(ga, dict, GBuffer(second.c_str()), none, false));
-    EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kProducer)), "Second");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "Second");
     ga.GetRoot().Remove("Metadata");
     EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
-    EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
     // Bytes that are no XMP count as no packet.
     ga.GetRoot().Put("Metadata", GAStream(ga, dict, GBuffer("<not xmp"), none, false));
     EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
-    EXPECT_EQ(Utf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
 }
 
 TEST_F(GODocumentAccessorsTest, PdfVtAndVersionTests) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
@@ -24,17 +24,11 @@ using namespace GODocumentKey;
 namespace ns = GOXMPNamespaces;
 using testsupport::CodeOf;
 
-std::string Utf8(const GString& text) {
-    GBuffer bytes;
-    text.ConvertTo(bytes, GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
 GString U(const std::string& text) { return GString::FromUTF8(text.c_str()); }
 
 std::vector<std::string> Items(const GArray<GString>& list) {
     std::vector<std::string> items;
-    for (int32_t i = 0; i < list.GetCount(); ++i) items.push_back(Utf8(list[i]));
+    for (int32_t i = 0; i < list.GetCount(); ++i) items.push_back(GOXMPUtf8(list[i]));
     return items;
 }
 
@@ -95,7 +89,7 @@ protected:
 };
 
 TEST_F(GODocumentInfoTest, ListsJoinSplitAndCleanWithQuoting) {
-    EXPECT_EQ(Utf8(JoinInfoList(List({"a", "b,c", "d\"e", ""}))), "a,\"b,c\",\"d\"\"e\",");
+    EXPECT_EQ(GOXMPUtf8(JoinInfoList(List({"a", "b,c", "d\"e", ""}))), "a,\"b,c\",\"d\"\"e\",");
     struct Case {
         const char* text;
         std::vector<std::string> split;
@@ -177,7 +171,7 @@ TEST_F(GODocumentInfoTest, TheNineteenRowsGoBothWays) {
         EXPECT_TRUE(doc.IsXMPAuthoritative());
         for (const Row& row : rows) {
             SCOPED_TRACE(row.key.GetText().GetCString());
-            EXPECT_EQ(Utf8(doc.GetInfoValue(row.key)), row.value);
+            EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(row.key)), row.value);
         }
         GArray<GString> keywords;
         doc.GetInfoValueList(kKeywords, keywords);
@@ -192,11 +186,11 @@ TEST_F(GODocumentInfoTest, TheNineteenRowsGoBothWays) {
         EXPECT_EQ(doc.GetXMPInfoValue(row.key, xmp), kGOXMPFound);
         // MetadataDate is stamped by every packet write.
         if (!(row.key == kMetadataDate)) {
-            EXPECT_EQ(Utf8(xmp), row.value);
+            EXPECT_EQ(GOXMPUtf8(xmp), row.value);
         }
         GString info;
         EXPECT_TRUE(doc.GetInfoDictValue(row.key, info));
-        EXPECT_EQ(Utf8(info), row.value);
+        EXPECT_EQ(GOXMPUtf8(info), row.value);
     }
     GArray<GString> subject;
     EXPECT_EQ(doc.GetParsedXMPMetadata()->GetBag(ns::kDC, "subject", subject), kGOXMPFound);
@@ -232,36 +226,36 @@ TEST_F(GODocumentInfoTest, TheLaterSideWinsAndEqualOrMissingDatesGiveXmp) {
                                      "</rdf:Alt></dc:title>"),
                  info)));
         EXPECT_EQ(doc.IsXMPAuthoritative(), c.xmpWins);
-        EXPECT_EQ(Utf8(doc.GetInfoValue(kTitle)), c.xmpWins ? "XMP title" : "Info title");
+        EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(kTitle)), c.xmpWins ? "XMP title" : "Info title");
     }
     // Without XMP the Info side wins and is what is read.
     GODocument plain(filetest::P(File("plain.pdf", "", "/Title (Only Info)")));
     EXPECT_FALSE(plain.IsXMPAuthoritative());
-    EXPECT_EQ(Utf8(plain.GetInfoValue(kTitle)), "Only Info");
+    EXPECT_EQ(GOXMPUtf8(plain.GetInfoValue(kTitle)), "Only Info");
     EXPECT_EQ(plain.GetParsedXMPMetadata(), nullptr);
     // The first write makes the packet and its stream.
     plain.SetInfoValue(kTitle, U("New"));
     ASSERT_NE(plain.GetParsedXMPMetadata(), nullptr);
-    EXPECT_EQ(Utf8(plain.GetInfoString(kTitle)), "New");
+    EXPECT_EQ(GOXMPUtf8(plain.GetInfoString(kTitle)), "New");
 }
 
 TEST_F(GODocumentInfoTest, AuthorsAndKeywordsKeepTheCallersTextInInfo) {
     GODocument doc(filetest::P(File("authors.pdf", "", "/Producer (x)")));
     doc.SetInfoValue(kAuthor, U("Doe, John"));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kAuthor)), "Doe, John");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "Doe, John");
     GArray<GString> creators;
     EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"Doe", "John"}));
-    EXPECT_EQ(Utf8(doc.GetInfoValue(kAuthor)), "Doe, John");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(kAuthor)), "Doe, John");
 
     doc.SetInfoValue(kAuthor, U("Ann; Bob"));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kAuthor)), "Ann; Bob");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "Ann; Bob");
     EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"Ann", "Bob"}));
 
     doc.SetInfoValue(kKeywords, U("k1, k2"));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kKeywords)), "k1, k2");
-    EXPECT_EQ(Utf8(doc.GetInfoString(kKeywords)), "k1, k2");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kKeywords)), "k1, k2");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(kKeywords)), "k1, k2");
     EXPECT_EQ(doc.GetXMPInfoList(kKeywords, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"k1", "k2"}));
     // Without pdf:Keywords the subjects are joined.
@@ -269,15 +263,15 @@ TEST_F(GODocumentInfoTest, AuthorsAndKeywordsKeepTheCallersTextInInfo) {
     doc.WriteXMPMetadata();
     GString keywords;
     EXPECT_EQ(doc.GetXMPInfoValue(kKeywords, keywords), kGOXMPFound);
-    EXPECT_EQ(Utf8(keywords), "k1,k2");
+    EXPECT_EQ(GOXMPUtf8(keywords), "k1,k2");
 
     // A list writes every row; Info takes the first author or the join.
     doc.SetInfoValueList(kAuthor, List({"X, Y", "Z"}));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kAuthor)), "X, Y");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "X, Y");
     EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"X, Y", "Z"}));
     doc.SetInfoValueList(kKeywords, List({"a", "b,c"}));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kKeywords)), "a,\"b,c\"");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kKeywords)), "a,\"b,c\"");
     // Removing goes from both sides.
     EXPECT_TRUE(doc.RemoveInfoValue(kKeywords));
     EXPECT_FALSE(doc.GetInfoDictValue(kKeywords, keywords));
@@ -309,7 +303,7 @@ TEST_F(GODocumentInfoTest, ModDateIsExplicitOnlyAfterASuccessfulWrite) {
     GODocument doc(filetest::P(File("moddate.pdf", "", "/ModDate (D:20200101000000Z)")));
     EXPECT_EQ(CodeOf([&] { doc.SetInfoValue(kModDate, U("not a date")); }), 1119004);
     EXPECT_FALSE(doc.HasExplicitModDate());
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kModDate)), "D:20200101000000Z");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kModDate)), "D:20200101000000Z");
     EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
 
     // A packet write that fails reaches the caller and sets nothing.
@@ -327,9 +321,9 @@ TEST_F(GODocumentInfoTest, ModDateIsExplicitOnlyAfterASuccessfulWrite) {
     // The packet's MetadataDate follows the explicit date.
     GString date;
     EXPECT_EQ(doc.GetXMPInfoValue(kMetadataDate, date), kGOXMPFound);
-    EXPECT_EQ(Utf8(date), "D:20250102030405Z");
+    EXPECT_EQ(GOXMPUtf8(date), "D:20250102030405Z");
     EXPECT_EQ(doc.GetXMPInfoValue(kModDate, date), kGOXMPFound);
-    EXPECT_EQ(Utf8(date), "D:20250102030405Z");
+    EXPECT_EQ(GOXMPUtf8(date), "D:20250102030405Z");
 }
 
 TEST_F(GODocumentInfoTest, WritesNeedTheModifyRight) {
@@ -355,14 +349,14 @@ TEST_F(GODocumentInfoTest, SynchronisingFillsTheLosingSide) {
                     "<pdf:Producer>XMP producer</pdf:Producer><pdf:Trapped>True</pdf:Trapped>"),
              "/Producer (Info producer) /Title (Info title)")));
     EXPECT_TRUE(doc.SynchronizeInfoAndXMP(false));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kProducer)), "XMP producer");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kProducer)), "XMP producer");
     // Info alone had a title: it goes into XMP.
-    EXPECT_EQ(Utf8(doc.GetInfoString(kTitle)), "Info title");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(kTitle)), "Info title");
     // Only the first creator stays.
     GArray<GString> creators;
     EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"A"}));
-    EXPECT_EQ(Utf8(doc.GetInfoDictValue(kAuthor)), "A");
+    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "A");
     EXPECT_EQ(doc.GetInfoTrapped(), kGOTrappedTrue);
 
     // An unordered creator list is read as the authors, and the Info author
@@ -370,7 +364,7 @@ TEST_F(GODocumentInfoTest, SynchronisingFillsTheLosingSide) {
     GODocument bag(filetest::P(File(
         "bag.pdf", Packet("<dc:creator><rdf:Bag><rdf:li>P</rdf:li><rdf:li>Q</rdf:li></rdf:Bag></dc:creator>"),
         "/Author (P)")));
-    EXPECT_EQ(Utf8(bag.GetInfoValue(kAuthor)), "P,Q");
+    EXPECT_EQ(GOXMPUtf8(bag.GetInfoValue(kAuthor)), "P,Q");
     GArray<GString> list;
     bag.GetInfoValueList(kAuthor, list);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"P", "Q"}));

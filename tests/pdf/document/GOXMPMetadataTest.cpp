@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/core/GDateValue.h"
-#include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOSimpleException.h"
@@ -23,12 +22,6 @@ namespace {
 namespace ns = GOXMPNamespaces;
 using testsupport::CodeOf;
 
-std::string Utf8(const GString& text) {
-    GBuffer bytes;
-    text.ConvertTo(bytes, GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
 std::string Str(const GBuffer& bytes) {
     return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
@@ -43,7 +36,7 @@ GArray<GString> List(const std::vector<std::string>& items) {
 
 std::vector<std::string> Items(const GArray<GString>& list) {
     std::vector<std::string> items;
-    for (int32_t i = 0; i < list.GetCount(); ++i) items.push_back(Utf8(list[i]));
+    for (int32_t i = 0; i < list.GetCount(); ++i) items.push_back(GOXMPUtf8(list[i]));
     return items;
 }
 
@@ -114,7 +107,7 @@ TEST_F(GOXMPMetadataTest, TypedValuesRoundTripAndReadBackInTheirForms) {
         SCOPED_TRACE(c.name);
         GString value;
         EXPECT_EQ(meta.GetText(c.space, c.name, value), c.result);
-        EXPECT_EQ(Utf8(value), c.value);
+        EXPECT_EQ(GOXMPUtf8(value), c.value);
     }
 
     struct DateCase {
@@ -135,13 +128,13 @@ TEST_F(GOXMPMetadataTest, TypedValuesRoundTripAndReadBackInTheirForms) {
         SCOPED_TRACE(c.name);
         GString value;
         EXPECT_EQ(meta.GetDate(ns::kXMP, c.name, value), kGOXMPFound);
-        EXPECT_EQ(Utf8(value), c.pdf);
+        EXPECT_EQ(GOXMPUtf8(value), c.pdf);
         EXPECT_NE(packet.find(c.iso), std::string::npos) << packet;
     }
 
     GString title;
     EXPECT_EQ(meta.GetLangAltDefault(ns::kDC, "title", title), kGOXMPFound);
-    EXPECT_EQ(Utf8(title), "Title");
+    EXPECT_EQ(GOXMPUtf8(title), "Title");
     GArray<GString> items;
     EXPECT_EQ(meta.GetSeq(ns::kDC, "creator", items), kGOXMPFound);
     EXPECT_EQ(Items(items), (std::vector<std::string>{"Doe, John", "Roe"}));
@@ -188,12 +181,12 @@ TEST_F(GOXMPMetadataTest, WritersMapToolkitFailuresAndBadDates) {
     // The failed date left the old one.
     GString date;
     EXPECT_EQ(meta.GetDate(ns::kXMP, "ModifyDate", date), kGOXMPFound);
-    EXPECT_EQ(Utf8(date), "D:20240506070809Z");
+    EXPECT_EQ(GOXMPUtf8(date), "D:20240506070809Z");
     // An empty date text is now, in UTC.
     meta.SetDate(ns::kXMP, "MetadataDate", GString());
     EXPECT_EQ(meta.GetDate(ns::kXMP, "MetadataDate", date), kGOXMPFound);
-    EXPECT_EQ(Utf8(date).size(), 17u);
-    EXPECT_EQ(Utf8(date).back(), 'Z');
+    EXPECT_EQ(GOXMPUtf8(date).size(), 17u);
+    EXPECT_EQ(GOXMPUtf8(date).back(), 'Z');
 }
 
 TEST_F(GOXMPMetadataTest, ALanguageAlternativeBecomesOneDefaultItem) {
@@ -206,7 +199,7 @@ TEST_F(GOXMPMetadataTest, ALanguageAlternativeBecomesOneDefaultItem) {
         "</rdf:Description></rdf:RDF></x:xmpmeta>"));
     GString title;
     EXPECT_EQ(meta.GetLangAltDefault(ns::kDC, "title", title), kGOXMPFound);
-    EXPECT_EQ(Utf8(title), "Titel");
+    EXPECT_EQ(GOXMPUtf8(title), "Titel");
     meta.SetLangAltDefault(ns::kDC, "title", GString("New"));
     // One walk over the property's nodes: one item, its language x-default.
     std::vector<std::string> paths;
@@ -231,7 +224,7 @@ TEST_F(GOXMPMetadataTest, APacketThatDoesNotParseIsRefusedAndTheOldOneStays) {
         EXPECT_EQ(CodeOf([&] { meta.SetPacket(GBuffer(bad)); }), 1119500);
         GString producer;
         EXPECT_EQ(meta.GetText(ns::kPDF, "Producer", producer), kGOXMPFound);
-        EXPECT_EQ(Utf8(producer), "kept");
+        EXPECT_EQ(GOXMPUtf8(producer), "kept");
     }
     EXPECT_TRUE(watcher.aspects.empty());
     // Nesting deeper than 512 elements is refused before the toolkit reads
@@ -314,7 +307,7 @@ TEST_F(GOXMPMetadataTest, WritingIntoADocumentReportsEveryFailure) {
     EXPECT_TRUE(reread.ReadFromDocument(doc));
     GString producer;
     EXPECT_EQ(reread.GetText(ns::kPDF, "Producer", producer), kGOXMPFound);
-    EXPECT_EQ(Utf8(producer), "first");
+    EXPECT_EQ(GOXMPUtf8(producer), "first");
     // No stream: false, and an empty packet.
     doc.GetRoot().Remove("Metadata");
     EXPECT_FALSE(reread.ReadFromDocument(doc));
@@ -408,17 +401,17 @@ TEST_F(GOXMPMetadataTest, PacketsOfOtherWritersReadAsTheyDo) {
     GString text;
     GArray<GString> items;
     EXPECT_EQ(meta.GetLangAltDefault(ns::kDC, "title", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "Ex Title");
+    EXPECT_EQ(GOXMPUtf8(text), "Ex Title");
     EXPECT_EQ(meta.GetSeq(ns::kDC, "creator", items), kGOXMPFound);
     EXPECT_EQ(Items(items), (std::vector<std::string>{"A", "B, C"}));
     EXPECT_EQ(meta.GetBag(ns::kDC, "subject", items), kGOXMPFound);
     EXPECT_EQ(Items(items), (std::vector<std::string>{"k1", "k2"}));
     EXPECT_EQ(meta.GetDate(ns::kXMP, "CreateDate", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "D:20240506070809+02'00'");
+    EXPECT_EQ(GOXMPUtf8(text), "D:20240506070809+02'00'");
     EXPECT_EQ(meta.GetDate(ns::kXMP, "ModifyDate", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "D:20240506000000Z");
+    EXPECT_EQ(GOXMPUtf8(text), "D:20240506000000Z");
     EXPECT_EQ(meta.GetText(ns::kPDF, "Producer", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "P");
+    EXPECT_EQ(GOXMPUtf8(text), "P");
 
     // Our packet, written back, reads the same in exiftool.
     meta.SetDate(ns::kXMP, "MetadataDate", GString("D:20250101000000Z"));
@@ -446,24 +439,24 @@ TEST_F(GOXMPMetadataTest, PacketsOfOtherWritersReadAsTheyDo) {
     GOXMPMetadata* shared = doc.GetXMPMetadata(false);
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->GetLangAltDefault(ns::kDC, "title", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "Mark Title");
+    EXPECT_EQ(GOXMPUtf8(text), "Mark Title");
     EXPECT_EQ(shared->GetSeq(ns::kDC, "creator", items), kGOXMPFound);
     EXPECT_EQ(Items(items), (std::vector<std::string>{"Ann Ames"}));
     EXPECT_EQ(shared->GetLangAltDefault(ns::kDC, "description", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "Mark Subject");
+    EXPECT_EQ(GOXMPUtf8(text), "Mark Subject");
     EXPECT_EQ(shared->GetText(ns::kPDF, "Keywords", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "alpha, beta");
+    EXPECT_EQ(GOXMPUtf8(text), "alpha, beta");
     EXPECT_EQ(shared->GetText(ns::kXMP, "CreatorTool", text), kGOXMPFound);
-    EXPECT_EQ(Utf8(text), "Mark Tool");
+    EXPECT_EQ(GOXMPUtf8(text), "Mark Tool");
     EXPECT_EQ(shared->GetDate(ns::kXMP, "CreateDate", text), kGOXMPFound);
     GString infoDate;
     ASSERT_TRUE(doc.GetInfoDictValue(GODocumentKey::kCreationDate, infoDate));
     // The same instant on both sides (ghostscript writes UTC in XMP).
     GDateValue xmpValue;
     GDateValue infoValue;
-    ASSERT_NE(xmpValue.FromPDFString(GBuffer(Utf8(text).c_str())), 0);
-    ASSERT_NE(infoValue.FromPDFString(GBuffer(Utf8(infoDate).c_str())), 0);
-    EXPECT_EQ(xmpValue.Compare(infoValue), 0) << Utf8(text) << " " << Utf8(infoDate);
+    ASSERT_NE(xmpValue.FromPDFString(GBuffer(GOXMPUtf8(text).c_str())), 0);
+    ASSERT_NE(infoValue.FromPDFString(GBuffer(GOXMPUtf8(infoDate).c_str())), 0);
+    EXPECT_EQ(xmpValue.Compare(infoValue), 0) << GOXMPUtf8(text) << " " << GOXMPUtf8(infoDate);
     ExpectWellFormed(Serialized(*shared));
 }
 
