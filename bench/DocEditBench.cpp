@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GraphicsEngineBench.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GName.h"
 #include "base/core/GString.h"
@@ -28,14 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class F>
-bool WithEngine(F&& body) {
-    if (!GOLib::Initialize()) return false;
-    const bool ok = body();
-    GADocNativeFactory::GetInstance()->Sweep();
-    GOLib::Terminate();
-    return ok;
-}
+using pdfbench::WithEngine;
 
 // The sources: n one-page files in a folder, or the single 10,000-page file.
 std::vector<std::string> Sources(int files) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchChild.h"
+#include "BenchScratch.h"
 #include "base/core/GXmpToolkit.h"
 #include "core/metadata/EmbeddedXMPMetadata.h"
 #include "core/metadata/ImageFixtures.h"
@@ -25,18 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 1000;
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "embeddedxmpbench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(Folder(), ignored);
-        });
-        return pattern;
-    }();
-    return folder;
-}
+const std::string& Folder() { return benchscratch::Folder("embeddedxmpbench"); }
 
 // The files, each with dc:creator and dc:title set by the model.
 const std::vector<QString>& Files() {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "GraphicsEngineBench.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
@@ -18,14 +19,7 @@
 
 namespace {
 
-template <class F>
-bool WithEngine(F&& body) {
-    if (!GOLib::Initialize()) return false;
-    const bool ok = body();
-    GADocNativeFactory::GetInstance()->Sweep();
-    GOLib::Terminate();
-    return ok;
-}
+using pdfbench::WithEngine;
 
 pdfbench::Usage Ours(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {

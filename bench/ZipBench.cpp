@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchChild.h"
+#include "BenchScratch.h"
 #include "core/fields/ZipHelper.h"
 
 namespace {
@@ -26,18 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 10000;
 constexpr size_t kFileSize = 20 * 1000;
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zipbench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(Folder(), ignored);
-        });
-        return pattern;
-    }();
-    return folder;
-}
+const std::string& Folder() { return benchscratch::Folder("zipbench"); }
 
 // The files, in 100 folders of 100.
 const std::string& Source() {

@@ -1,0 +1,20 @@
+#pragma once
+
+// The graphics engine started around a benchmark's body, and its documents
+// swept before the stop.
+
+#include "pdf/document/GADocNativeFactory.h"
+#include "pdf/document/GOLib.h"
+
+namespace pdfbench {
+
+template <class F>
+bool WithEngine(F&& body) {
+    if (!GOLib::Initialize()) return false;
+    const bool ok = body();
+    GADocNativeFactory::GetInstance()->Sweep();
+    GOLib::Terminate();
+    return ok;
+}
+
+}  // namespace pdfbench
