@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,8 @@ inline Bytes iccProfile(const std::string& description, bool mluc = false, const
             }
     }
     while (tag.size() % 4) tag.push_back(0);
-    Bytes p(132 + 12, 0);
+    // Header, tag table and tag, sized at once.
+    Bytes p(132 + 12 + tag.size(), 0);
     std::memcpy(&p[4], "none", 4);
     putBig32(p, 8, 0x02100000);
     std::memcpy(&p[12], "mntr", 4);
@@ -80,7 +82,7 @@ inline Bytes iccProfile(const std::string& description, bool mluc = false, const
     std::memcpy(&p[132], "desc", 4);
     putBig32(p, 136, 144);
     putBig32(p, 140, static_cast<uint32_t>(tag.size()));
-    p.insert(p.end(), tag.begin(), tag.end());
+    std::copy(tag.begin(), tag.end(), p.begin() + 144);
     putBig32(p, 0, static_cast<uint32_t>(p.size()));
     return p;
 }
