@@ -3,6 +3,7 @@
 #include <exempi/xmperrors.h>
 
 #include <new>
+#include <set>
 #include <utility>
 
 namespace {
@@ -27,6 +28,12 @@ uint32_t WithImpliedBits(uint32_t options) {
     if (options & XMP_PROP_ARRAY_IS_ALT) options |= XMP_PROP_ARRAY_IS_ORDERED;
     if (options & XMP_PROP_ARRAY_IS_ORDERED) options |= XMP_PROP_VALUE_IS_ARRAY;
     return options;
+}
+
+bool IsWritableURI(const std::string& uri) {
+    for (unsigned char c : uri)
+        if (c < 0x20 || c == '"' || c == '&' || c == '<' || c == '>') return false;
+    return true;
 }
 
 }  // namespace
@@ -78,6 +85,13 @@ GXmpMeta GXmpMeta::Parse(std::string_view packet) {
     XmpPtr parsed = xmp_new(packet.data(), packet.size());
     if (parsed == nullptr) GXmpThrowLastError();
     return GXmpMeta(parsed);
+}
+
+GXmpMeta GXmpMeta::ParseWritable(std::string_view packet) {
+    if (GXmpNesting(packet) > kGXmpMaxNesting) throw GXmpError(-XMPErr_BadXML);
+    GXmpMeta parsed = Parse(packet);
+    if (!GXmpHasWritableNamespaces(parsed)) throw GXmpError(-XMPErr_BadXML);
+    return parsed;
 }
 
 GXmpMeta GXmpMeta::Share() const {
@@ -252,6 +266,66 @@ bool GXmpPrefixNamespace(const std::string& prefix, std::string* ns) {
     if (!xmp_prefix_namespace_uri(Text(prefix), out.Get())) return false;
     if (ns) *ns = out.Str();
     return true;
+}
+
+bool GXmpHasWritableNamespaces(const GXmpMeta& meta) {
+    std::set<std::string> prefixes;
+    std::set<std::string> uris;
+    GXmpIterator walk(meta, "", "", 0);
+    std::string ns;
+    std::string path;
+    while (walk.Next(&ns, &path, nullptr, nullptr)) {
+        uris.insert(ns);
+        for (size_t start = 0; start < path.size();) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            size_t at = start;
+            if (at < end && path[at] == '?') ++at;
+            const size_t colon = path.find(':', at);
+            if (colon != std::string::npos && colon < end && path[at] != '[')
+                prefixes.insert(path.substr(at, colon - at));
+            start = end + 1;
+        }
+    }
+    for (const std::string& prefix : prefixes) {
+        std::string uri;
+        if (GXmpPrefixNamespace(prefix, &uri)) uris.insert(uri);
+    }
+    for (const std::string& uri : uris)
+        if (!IsWritableURI(uri)) return false;
+    return true;
+}
+
+int GXmpNesting(std::string_view bytes) {
+    int depth = 0;
+    int deepest = 0;
+    bool inTag = false;
+    char quote = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (!inTag) {
+            if (c != '<' || i + 1 >= bytes.size()) continue;
+            const char next = bytes[i + 1];
+            if (next == '/') {
+                --depth;
+            } else if (next != '?' && next != '!') {
+                inTag = true;
+                if (++depth > deepest) deepest = depth;
+            }
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            inTag = false;
+            if (i > 0 && bytes[i - 1] == '/') --depth;
+        }
+    }
+    return deepest;
 }
 
 GXmpToolkitScope::GXmpToolkitScope() {

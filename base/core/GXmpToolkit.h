@@ -72,6 +72,10 @@ public:
     // A new object holding the packet (a whole x:xmpmeta or a bare rdf:RDF).
     // Throws GXmpError when the toolkit refuses the bytes.
     static GXmpMeta Parse(std::string_view packet);
+    // Parse for outside bytes: also refuses (GXmpError 201) a packet nested
+    // deeper than kGXmpMaxNesting and one using a namespace that could not
+    // be written back (GXmpHasWritableNamespaces).
+    static GXmpMeta ParseWritable(std::string_view packet);
 
     // A second handle on the same object: changes through either are seen by
     // both, and the object lives until its last handle goes (xmp_copy).
@@ -173,6 +177,18 @@ bool GXmpNamespacePrefix(const std::string& ns, std::string* prefix);
 // The namespace of a registered prefix (given with or without ":"), false
 // when it is unknown.
 bool GXmpPrefixNamespace(const std::string& prefix, std::string* ns);
+
+// The toolkit reads nested elements recursively: deeper packets are not read.
+inline constexpr int kGXmpMaxNesting = 512;
+// The deepest element nesting of packet bytes, counted on their tags (quoted
+// attribute values skipped); never below the true depth.
+int GXmpNesting(std::string_view bytes);
+// Whether every namespace the object's nodes use (their schemas and the
+// prefixes of each step of their paths) can be written: the toolkit writes
+// URIs unescaped, so one holding a quote, an ampersand, an angle bracket or
+// a control character would give a packet that is no XML or reads back as
+// another URI.
+bool GXmpHasWritableNamespaces(const GXmpMeta& meta);
 
 // Starts the toolkit for its lifetime (the toolkit counts starts and stops).
 // Throws GXmpError when it does not start.

@@ -144,7 +144,8 @@ std::unique_ptr<GXmpMeta> XMPMetadata::getXMPObject(QString& errorText) const {
         return nullptr;
     }
     try {
-        return std::make_unique<GXmpMeta>(GXmpMeta::Parse(std::string_view(bytes.constData(), bytes.size())));
+        return std::make_unique<GXmpMeta>(
+            GXmpMeta::ParseWritable(std::string_view(bytes.constData(), bytes.size())));
     } catch (const GXmpError& error) {
         // The toolkit gives no message, only its id.
         errorText = QStringLiteral("XMP SDK error occurred when reading XMP metadata");

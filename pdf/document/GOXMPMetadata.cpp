@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,97 +71,15 @@ std::string BarePrefix(const char* prefix) {
     return bare;
 }
 
-// The toolkit writes namespace URIs into attributes as they are: one with a
-// quote, an ampersand, an angle bracket or a control character would make
-// a packet that is no XML, or that reads back as another URI.
-bool IsWritableURI(const std::string& uri) {
-    for (unsigned char c : uri)
-        if (c < 0x20 || c == '"' || c == '&' || c == '<' || c == '>') return false;
-    return true;
-}
-
-// Every namespace the object's nodes use (their schemas and the prefixes of
-// each step of their paths) can be written.
-bool HasWritableNamespaces(const GXmpMeta& meta) {
-    std::set<std::string> prefixes;
-    std::set<std::string> uris;
-    GXmpIterator walk(meta, "", "", 0);
-    std::string ns;
-    std::string path;
-    while (walk.Next(&ns, &path, nullptr, nullptr)) {
-        uris.insert(ns);
-        for (size_t start = 0; start < path.size();) {
-            size_t end = path.find('/', start);
-            if (end == std::string::npos) end = path.size();
-            size_t at = start;
-            if (at < end && path[at] == '?') ++at;
-            const size_t colon = path.find(':', at);
-            if (colon != std::string::npos && colon < end && path[at] != '[')
-                prefixes.insert(path.substr(at, colon - at));
-            start = end + 1;
-        }
-    }
-    for (const std::string& prefix : prefixes) {
-        std::string uri;
-        if (GXmpPrefixNamespace(prefix, &uri)) uris.insert(uri);
-    }
-    for (const std::string& uri : uris)
-        if (!IsWritableURI(uri)) return false;
-    return true;
-}
-
-// The toolkit reads nested elements recursively: a packet nested deeper is
-// refused before it is read, and none is written.
-constexpr int kMaxNesting = 512;
-
-// The deepest element nesting of the bytes, counted on their tags (quoted
-// attribute values skipped); never below the true depth.
-int Nesting(const char* bytes, size_t length) {
-    int depth = 0;
-    int deepest = 0;
-    bool inTag = false;
-    char quote = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = bytes[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (!inTag) {
-            if (c != '<' || i + 1 >= length) continue;
-            const char next = bytes[i + 1];
-            if (next == '/') {
-                --depth;
-            } else if (next != '?' && next != '!') {
-                inTag = true;
-                if (++depth > deepest) deepest = depth;
-            }
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            inTag = false;
-            if (i > 0 && bytes[i - 1] == '/') --depth;
-        }
-    }
-    return deepest;
-}
-
 // A packet as a toolkit object; an empty one for a packet that does not
 // parse (or that could not be written again), with parsed false. The empty
 // packet is the empty object.
 GXmpMeta Parse(const GBuffer& packet, bool& parsed) {
     parsed = true;
     if (packet.GetLength() == 0) return GXmpMeta();
-    if (Nesting(packet.GetData(), static_cast<size_t>(packet.GetLength())) > kMaxNesting) {
-        parsed = false;
-        return GXmpMeta();
-    }
     try {
-        GXmpMeta meta =
-            GXmpMeta::Parse(std::string_view(packet.GetData(), static_cast<size_t>(packet.GetLength())));
-        if (HasWritableNamespaces(meta)) return meta;
+        return GXmpMeta::ParseWritable(
+            std::string_view(packet.GetData(), static_cast<size_t>(packet.GetLength())));
     } catch (const GXmpError&) {
     }
     parsed = false;
@@ -244,8 +161,7 @@ void GOXMPMetadata::Serialize(GBuffer& out) {
     }
     // Structures nest deeper when written than when read: a packet that
     // could not be read again is not written.
-    if (Nesting(packet.data(), packet.size()) > kMaxNesting)
-        throw GOSimpleException(GOXMPExceptionCode::kSerialize);
+    if (GXmpNesting(packet) > kGXmpMaxNesting) throw GOSimpleException(GOXMPExceptionCode::kSerialize);
     out = Bytes(packet);
 }
 

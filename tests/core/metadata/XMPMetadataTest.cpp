@@ -68,7 +68,18 @@ TEST_F(XMPMetadataTest, TheFilesDeclarationsWinOverTheTable) {
     EXPECT_EQ(empty.get("dc"), "http://purl.org/dc/elements/1.1/");
 }
 
+// A packet whose struct nests deeper than the toolkit may read.
+QByteArray DeepPacket(int levels) {
+    QByteArray packet =
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:vt='urn:vt'><vt:S rdf:parseType='Resource'>";
+    for (int i = 0; i < levels; ++i) packet += "<vt:S rdf:parseType='Resource'>";
+    for (int i = 0; i < levels; ++i) packet += "</vt:S>";
+    return packet + "</vt:S></rdf:Description></rdf:RDF>";
+}
+
 TEST_F(XMPMetadataTest, ObjectFailuresGiveTextAndLog) {
+    const QString unreadable = "XMP SDK error happened when reading XMP metadata: %1|error code '201'";
     const struct {
         const char* name;
         QByteArray bytes;
@@ -77,8 +88,14 @@ TEST_F(XMPMetadataTest, ObjectFailuresGiveTextAndLog) {
     } cases[] = {
         {"missing.xmp", {}, "Failed to open the dataset file", "Failed to open the dataset file '%1'|"},
         {"bad.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF",
-         "XMP SDK error occurred when reading XMP metadata",
-         "XMP SDK error happened when reading XMP metadata: %1|error code '201'"},
+         "XMP SDK error occurred when reading XMP metadata", unreadable},
+        // The toolkit would write these URIs unescaped: a packet that reads
+        // back otherwise, or not at all.
+        {"quote.xmp",
+         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+         "xmlns:vt='urn:a\"b'><vt:R1>x</vt:R1></rdf:Description></rdf:RDF>",
+         "XMP SDK error occurred when reading XMP metadata", unreadable},
+        {"deep.xmp", DeepPacket(600), "XMP SDK error occurred when reading XMP metadata", unreadable},
     };
     for (const auto& c : cases) {
         const QString path = c.bytes.isNull() ? folder.path(c.name) : folder.write(c.name, c.bytes);
