@@ -1,6 +1,7 @@
 // GHashMap against std::unordered_map, absl::flat_hash_map and
 // tsl::robin_map: insertion, and lookups that hit and miss, for int64 keys
-// (random, sequential and strided) and for short byte-string keys.
+// (random, sequential in random and in their own order, and strided) and for
+// short byte-string keys.
 
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
@@ -63,6 +64,19 @@ const IntKeys& SequentialIntKeys(int64_t n) {
         std::mt19937_64 rng(7);
         std::shuffle(k.present.begin(), k.present.end(), rng);
         k.hits = Shuffled(k.present, 2);
+    }
+    return k;
+}
+
+// Sequential keys stored in their own order, as the PDF engine numbers its
+// objects; looked up in another order.
+const IntKeys& InOrderIntKeys(int64_t n) {
+    static std::unordered_map<int64_t, IntKeys> cache;
+    IntKeys& k = cache[n];
+    if (k.present.empty()) {
+        for (int64_t i = 0; i < n; ++i) k.present.push_back(i);
+        for (int64_t i = 0; i < n; ++i) k.absent.push_back(n + i);
+        k.hits = Shuffled(k.present, 5);
     }
     return k;
 }
@@ -237,7 +251,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void IntSizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Arg(60000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    // 65,776 entries grow a table of 87,701 slots to 350,843.
+    b->Arg(1000)->Arg(10000)->Arg(60000)->Arg(65775)->Arg(65776)->Arg(100000)->Arg(1000000)->Unit(
+        benchmark::kMicrosecond);
 }
 
 // Every operation on one kind of int64 keys, for each map.
@@ -265,6 +281,7 @@ void RegisterInt(const char* keys) {
 const int kRegistered = [] {
     RegisterInt<RandomIntKeys>("Random");
     RegisterInt<SequentialIntKeys>("Sequential");
+    RegisterInt<InOrderIntKeys>("InOrder");
     RegisterInt<StridedIntKeys>("Strided");
     return 0;
 }();

@@ -95,41 +95,6 @@ int32_t GTokenizer::ReadToken() {
     textData = nullptr;
     textLength = 0;
     if (ended) return kEnd;
-    if (cursor < chunkEnd) {
-        // The common tokens, whole in this chunk, in one pass: an unsigned
-        // integer of up to 18 digits and a one-byte keyword, each ended by a
-        // delimiter (delimiters themselves are taken inline).
-        const char* p = cursor;
-        if (p + 1 < chunkEnd && isDelimiter[static_cast<uint8_t>(p[1])]) {
-            if (const int32_t code = byteKeyword[static_cast<uint8_t>(*p)]; code >= 0) {
-                textData = p;
-                textLength = 1;
-                pendingByte = p[1];
-                pendingKind = kDelimiter;
-                cursor = p + 2;
-                consumed += 1;
-                return kind = code;
-            }
-        }
-        if (IsDigit(*p) && !digitKeyword) {
-            const char* limit = chunkEnd - p > 18 ? p + 18 : chunkEnd;
-            uint64_t value = 0;
-            const char* q = p;
-            for (; q < limit && IsDigit(*q); ++q) value = value * 10 + static_cast<uint64_t>(*q - '0');
-            if (q < chunkEnd && isDelimiter[static_cast<uint8_t>(*q)]) {
-                textData = p;
-                textLength = static_cast<int32_t>(q - p);
-                integerPart = static_cast<int64_t>(value);
-                fraction = 0;
-                sign = 1;
-                pendingByte = *q;
-                pendingKind = kDelimiter;
-                cursor = q + 1;
-                consumed += textLength;
-                return kind = kInteger;
-            }
-        }
-    }
     // Set while the token spans chunks: its bytes are gathered in tokenText.
     bool gathered = false;
     for (;;) {

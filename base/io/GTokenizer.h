@@ -47,7 +47,8 @@ public:
     ~GTokenizer();
 
     // Reads the next token and returns its kind. The delimiter that ended the
-    // last token and a delimiter next in the chunk take no call.
+    // last token, a delimiter next in the chunk, and a one-byte keyword or an
+    // unsigned integer whole in the chunk before a delimiter take no call.
     int32_t NextToken() {
         textReady = false;
         if (pendingKind != kWord) {
@@ -58,11 +59,47 @@ public:
             consumed += 1;
             return kind;
         }
-        if (cursor < chunkEnd && isDelimiter[static_cast<uint8_t>(*cursor)]) {
-            textData = cursor++;
-            textLength = 1;
-            consumed += 1;
-            return kind = kDelimiter;
+        if (cursor < chunkEnd) {
+            if (isDelimiter[static_cast<uint8_t>(*cursor)]) {
+                textData = cursor++;
+                textLength = 1;
+                consumed += 1;
+                return kind = kDelimiter;
+            }
+            // A one-byte keyword ended by a delimiter.
+            if (cursor + 1 < chunkEnd && isDelimiter[static_cast<uint8_t>(cursor[1])]) {
+                if (const int32_t code = byteKeyword[static_cast<uint8_t>(*cursor)]; code >= 0) {
+                    textData = cursor;
+                    textLength = 1;
+                    pendingByte = cursor[1];
+                    pendingKind = kDelimiter;
+                    cursor += 2;
+                    consumed += 1;
+                    return kind = code;
+                }
+            }
+            // An unsigned integer of up to 18 digits, whole in this chunk
+            // and ended by a delimiter, read in one pass.
+            if (static_cast<unsigned>(*cursor - '0') <= 9 && !digitKeyword) {
+                const char* p = cursor;
+                const char* limit = chunkEnd - p > 18 ? p + 18 : chunkEnd;
+                uint64_t value = 0;
+                const char* q = p;
+                for (unsigned d; q < limit && (d = static_cast<unsigned>(*q - '0')) <= 9; ++q)
+                    value = value * 10 + d;
+                if (q < chunkEnd && isDelimiter[static_cast<uint8_t>(*q)]) {
+                    textData = p;
+                    textLength = static_cast<int32_t>(q - p);
+                    integerPart = static_cast<int64_t>(value);
+                    fraction = 0;
+                    sign = 1;
+                    pendingByte = *q;
+                    pendingKind = kDelimiter;
+                    cursor = q + 1;
+                    consumed += textLength;
+                    return kind = kInteger;
+                }
+            }
         }
         return ReadToken();
     }
