@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "StreamTestSupport.h"
@@ -92,6 +93,13 @@ TEST(GTokenizer, NumberKindsAndValues) {
         {"0.12345678901234567890", -5, 0, 0.123456789012345678},
         {"1.123456789012345678xyz", -5, 1, 1.123456789012345678},
         {"1.12345678901234567x", -3, 0, 0},
+        // Before a delimiter: eighteen digits and fewer are read in one
+        // pass, longer runs and runs ended by another byte as above.
+        {"999999999999999999 1", -4, 999999999999999999, 999999999999999999.0},
+        {"9223372036854775807 1", -4, INT64_MAX, 9223372036854775807.0},
+        {"9223372036854775808 1", -3, 0, 0},
+        {"0000000000000000000000042 1", -4, 42, 42},
+        {"12\xB0 1", -3, 0, 0},
     };
     for (const auto& c : cases) {
         GBuffer data = Bytes(c.text);
@@ -104,7 +112,12 @@ TEST(GTokenizer, NumberKindsAndValues) {
         if (c.kind == -4 || c.kind == -5) {
             EXPECT_DOUBLE_EQ(tokenizer.GetRealValue(), c.real) << c.text;
         }
-        EXPECT_EQ(tokenizer.GetConsumed(), static_cast<int64_t>(strlen(c.text)));
+        EXPECT_EQ(tokenizer.GetConsumed(), static_cast<int64_t>(strcspn(c.text, " ")));
+        if (strchr(c.text, ' ')) {
+            EXPECT_EQ(tokenizer.NextToken(), GTokenizer::kDelimiter) << c.text;
+            EXPECT_EQ(tokenizer.NextToken(), GTokenizer::kInteger) << c.text;
+            EXPECT_EQ(tokenizer.GetInt64Value(), 1) << c.text;
+        }
     }
 }
 
