@@ -191,6 +191,56 @@ TEST_F(GAllocatorThreaded, MediumBlocksFreedOnOtherThreadsAllComeBackConcurrentl
     EXPECT_EQ(Alloc().Compact(-1), 0);
 }
 
+// Threads that end while their blocks are still out leave them usable: other
+// threads check and free them later, and once those end too, every chunk and
+// every medium block goes back with a full compaction.
+TEST_F(GAllocatorThreaded, BlocksOfEndedThreadsAreFreedByOtherThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 6000;
+    std::vector<Block> blocks[kThreads];
+    auto make = [&](int t) {
+        unsigned seed = 7u * (t + 3);
+        for (int i = 0; i < kPerThread; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint64_t size = i % 3 == 0 ? 129 + (seed >> 8) % 1920 : 1 + (seed >> 8) % 128;
+            auto tag = static_cast<unsigned char>(seed >> 24);
+            auto* p = static_cast<unsigned char*>(Alloc().Allocate(size));
+            std::memset(p, tag, size);
+            blocks[t].push_back({p, size, tag});
+        }
+    };
+    std::vector<std::thread> makers;
+    for (int t = 0; t < kThreads; ++t) makers.emplace_back(make, t);
+    for (auto& t : makers) t.join();
+
+    // Every block was out at once: the medium ones are distinct blocks.
+    int64_t mediumBytes = 0;
+    for (const auto& list : blocks)
+        for (const Block& b : list)
+            if (b.size > 128) mediumBytes += static_cast<int64_t>((b.size + 7) / 8 * 8);
+    std::atomic<int> corrupt{0};
+    auto release = [&](int t) {
+        // Each thread frees the blocks of another, the newest first.
+        const std::vector<Block>& list = blocks[(t + 1) % kThreads];
+        for (auto b = list.rbegin(); b != list.rend(); ++b) {
+            for (uint64_t i = 0; i < b->size; ++i)
+                if (b->p[i] != b->tag) {
+                    ++corrupt;
+                    break;
+                }
+            Alloc().Free(b->p, b->size);
+        }
+    };
+    std::vector<std::thread> releasers;
+    for (int t = 0; t < kThreads; ++t) releasers.emplace_back(release, t);
+    for (auto& t : releasers) t.join();
+
+    EXPECT_EQ(corrupt.load(), 0);
+    const int64_t made = ChunkCounter::chunks.load();
+    EXPECT_GE(Alloc().Compact(-1), made * kChunk + mediumBytes) << made << " chunks made";
+    EXPECT_EQ(Alloc().Compact(-1), 0);
+}
+
 // A key made after the allocator's: its destructor runs after the thread's
 // cache went back, and still allocates and frees.
 struct LateExitWork {
