@@ -47,9 +47,8 @@ public:
     // Objects a parse made count towards the next full collection.
     void CountCreated(int32_t count) { collectCounter += count; }
     bool IsEnabled() const { return enabled > 0; }
-    // Full collections run so far, and the objects the last one kept.
+    // Full collections run so far.
     int64_t GetCollectionCount() const { return collections; }
-    int32_t GetKeptByLastCollection() const { return kept; }
 
     // Lowers the enabled counter for a scope: no housekeeping inside.
     class Pause {
