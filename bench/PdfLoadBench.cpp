@@ -21,6 +21,7 @@
 #include "PdfBenchSupport.h"
 #include "base/startup/GBaseLib.h"
 #include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GALib.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeXRefParser.h"
@@ -105,6 +106,22 @@ pdfbench::Usage Document(const std::string& path, int pages) {
 }
 
 const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}}, kPageCounts);
+
+// PdfLoad/Document on the largest file at collect intervals of 250 to
+// 1,000,000 (the third argument, set in the parent so that the child starts
+// with it): bench/ratios.py --base 1000 over the PdfLoadInterval rows.
+const int intervalRegistered = [] {
+    auto* bench = benchmark::RegisterBenchmark("PdfLoadInterval/Document", [](benchmark::State& state) {
+        const int32_t kept = GALib::GetCollectInterval();
+        GALib::SetCollectInterval(static_cast<int32_t>(state.range(2)));
+        pdfbench::Measure(state, Document);
+        GALib::SetCollectInterval(kept);
+    });
+    for (int form : {pdfbench::kClassic, pdfbench::kObjectStreams})
+        for (int interval : {250, 1000, 2500, 10000, 100000, 1000000}) bench->Args({form, 100000, interval});
+    bench->UseRealTime()->Unit(benchmark::kMillisecond);
+    return 1;
+}();
 
 // A damaged file of many object streams (no table: opening it rebuilds the
 // table by scanning), by its count of streams, made once.

@@ -15,8 +15,9 @@ GANativeHousekeeper::GANativeHousekeeper(GANativeLoadedObjects& loaded, GAXRef& 
 void GANativeHousekeeper::Step(bool force) {
     Pause pause(*this);
     if (++discardCounter >= discardInterval) DiscardOne();
-    if (!force && ++collectCounter < collectInterval) return;
+    if (!force && ++collectCounter < CollectDue()) return;
     collectCounter = 0;
+    ++collections;
     while (DiscardOne()) {
     }
     GArray<GAObjectID> drop;
@@ -37,6 +38,7 @@ void GANativeHousekeeper::Step(bool force) {
         object = GRef<GAObjectImp>();
         SwapOut(raw);
     }
+    kept = objects.GetCount();
 }
 
 void GANativeHousekeeper::Collect() {

@@ -20,7 +20,7 @@ public:
     GANativeHousekeeper(const GANativeHousekeeper&) = delete;
     GANativeHousekeeper& operator=(const GANativeHousekeeper&) = delete;
 
-    // Process-wide intervals (10,000 and 1,000 at start).
+    // Process-wide intervals (1,000 and 1,000 at start).
     static int32_t GetCollectInterval() { return collectInterval; }
     static void SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
     static int32_t GetDiscardInterval() { return discardInterval; }
@@ -32,7 +32,7 @@ public:
     void Tick(bool force) {
         if (enabled <= 0) return;
         // Most steps only count: no call for them.
-        if (!force && discardCounter + 1 < discardInterval && collectCounter + 1 < collectInterval) {
+        if (!force && discardCounter + 1 < discardInterval && collectCounter + 1 < CollectDue()) {
             ++discardCounter;
             ++collectCounter;
             return;
@@ -47,6 +47,8 @@ public:
     // Objects a parse made count towards the next full collection.
     void CountCreated(int32_t count) { collectCounter += count; }
     bool IsEnabled() const { return enabled > 0; }
+    // Full collections run so far.
+    int64_t GetCollectionCount() const { return collections; }
 
     // Lowers the enabled counter for a scope: no housekeeping inside.
     class Pause {
@@ -63,11 +65,17 @@ public:
 private:
     // A step that may discard or collect.
     void Step(bool force);
+    // The steps between two full collections: the interval, and at least
+    // as many as the objects the last one kept, so that a table of many
+    // held objects is walked once per as many steps as it holds, not over
+    // and over.
+    int32_t CollectDue() const { return kept > collectInterval ? kept : collectInterval; }
 
-    // A full collection every 10,000 steps keeps a walk of a large file near
-    // the memory of a small one, at no measurable cost in time; the discard
-    // search looks only through new objects no container refers to.
-    static inline int32_t collectInterval = 10000;
+    // A full collection every 1,000 steps keeps a walk of a large file near
+    // the memory of a small one and is faster than rarer ones (the table
+    // stays small); the discard search looks only through new objects no
+    // container refers to.
+    static inline int32_t collectInterval = 1000;
     static inline int32_t discardInterval = 1000;
 
     GANativeLoadedObjects& objects;
@@ -76,4 +84,6 @@ private:
     int32_t collectCounter = 0;
     int32_t discardCounter = 0;
     int32_t enabled = 1;
+    int32_t kept = 0;
+    int64_t collections = 0;
 };

@@ -53,7 +53,7 @@ public:
                           bool writable, const GBuffer& password);
     ~GANativeObjectFactory() override;
 
-    // Process-wide housekeeping intervals (10,000 and 1,000 at start).
+    // Process-wide housekeeping intervals (1,000 and 1,000 at start).
     static int32_t GetCollectInterval() { return GANativeHousekeeper::GetCollectInterval(); }
     static void SetCollectInterval(int32_t value) { GANativeHousekeeper::SetCollectInterval(value); }
     static int32_t GetDiscardInterval() { return GANativeHousekeeper::GetDiscardInterval(); }
@@ -136,6 +136,8 @@ public:
     bool DiscardOne() { return housekeeper.DiscardOne(); }
     void SwapOut(GAObjectImp* object) { housekeeper.SwapOut(object); }
     void Purge() { housekeeper.Purge(); }
+    // Full collections run so far.
+    int64_t GetCollectionCount() const { return housekeeper.GetCollectionCount(); }
     // Signal 102: low memory.
     void Receive(int32_t id, const GEmptyMessage& message) override;
 

@@ -538,6 +538,45 @@ TEST_F(GANativeObjectFactoryTest, ObjectStreamWalkWithASmallCollectIntervalStays
     doc.Close();
 }
 
+// Held objects space the full collections: with every page held, a pass
+// waits as many steps as the table kept, so a small interval does not walk
+// the held pages again every few loads; what nobody holds still goes.
+TEST_F(GANativeObjectFactoryTest, HeldObjectsSpaceTheFullCollections) {
+    constexpr int kPageCount = 2000;
+    IntervalScope intervals(10, 1000000);
+    GADoc doc(filetest::P(Pages(kPageCount)));
+    GANativeObjectFactory& factory = Factory(doc);
+    GAArray kids(GADict(doc.GetRoot().Get("Pages")).Get("Kids"));
+    std::vector<GADict> held;
+    for (int32_t i = 0; i < kids.GetCount(); ++i) held.push_back(GADict(kids.Get(i)));
+    // Three rounds over every page's content: 6,000 loads, which with the
+    // objects their parses make count some 18,000 steps, a pass every 10
+    // without the held pages.
+    const int64_t before = factory.GetCollectionCount();
+    int32_t peak = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < kPageCount; ++i) {
+            const std::string text = ReadStream(doc, held[static_cast<size_t>(i)].Get("Contents"));
+            ASSERT_NE(text.find("(Page " + std::to_string(i + 1) + ")"), std::string::npos) << i;
+            peak = std::max(peak, factory.GetLoadedCount());
+        }
+    }
+    const int64_t passes = factory.GetCollectionCount() - before;
+    EXPECT_GE(passes, 2);
+    EXPECT_LE(passes, 20);
+    EXPECT_LT(peak, 2 * kPageCount + 20);
+    // Let go of the pages: the next pass drops them, and passes come at the
+    // interval again.
+    held.clear();
+    kids = GAArray();
+    factory.Tick(true);
+    EXPECT_LT(factory.GetLoadedCount(), 10);
+    const int64_t after = factory.GetCollectionCount();
+    for (int32_t i = 0; i < 100; ++i) doc.GetObject(3 + 3 * i);
+    EXPECT_GE(factory.GetCollectionCount() - after, 9);
+    doc.Close();
+}
+
 // DiscardOne looks only through new objects no container refers to: it
 // deletes those nothing holds and gives their numbers back, and never
 // touches what a container or a handle holds, nor what was read.
