@@ -161,22 +161,46 @@ bool PlainWildcards::matches(const Pattern& pattern, const char16_t* name, qsize
     qsizetype at = head.size;
     for (uint32_t p = pattern.begin + 1; p + 1 < pattern.end; ++p) {
         const Part& part = mParts[p];
-        const qsizetype last = stop - part.size;
-        qsizetype place = at;
-        if (part.first == kAny) {
-            while (place <= last && !partAt(part, name + place)) ++place;
-        } else {
-            // Skips to the places of the part's first character.
-            while (place <= last) {
-                const char16_t c = name[place];
-                if ((c == part.first || c == part.firstUpper) && partAt(part, name + place)) break;
-                ++place;
-            }
-        }
-        if (place > last) return false;
+        const qsizetype place = find(part, name, at, stop - part.size, size);
+        if (place < 0) return false;
         at = place + part.size;
     }
     return true;
+}
+
+qsizetype PlainWildcards::find(const Part& part, const char16_t* name, qsizetype from, qsizetype last,
+                               qsizetype size) const {
+    qsizetype place = from;
+    if (part.first == kAny) {
+        while (place <= last && !partAt(part, name + place)) ++place;
+        return place <= last ? place : -1;
+    }
+#if defined(__SSE2__)
+    // Eight places a step, tried only where the part's first character
+    // stands.
+    const __m128i small = _mm_set1_epi16(short(part.first));
+    const __m128i capital = _mm_set1_epi16(short(part.firstUpper));
+    while (place <= last && place + 8 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + place));
+        unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, small), _mm_cmpeq_epi16(block, capital))));
+        while (hits) {
+            const qsizetype candidate = place + __builtin_ctz(hits) / 2;
+            if (candidate > last) return -1;
+            if (partAt(part, name + candidate)) return candidate;
+            // Both bytes of the lane.
+            hits &= hits - 1;
+            hits &= hits - 1;
+        }
+        place += 8;
+    }
+#endif
+    // Skips to the places of the part's first character.
+    for (; place <= last; ++place) {
+        const char16_t c = name[place];
+        if ((c == part.first || c == part.firstUpper) && partAt(part, name + place)) return place;
+    }
+    return -1;
 }
 
 bool PlainWildcards::anyMatches(QStringView name) const {

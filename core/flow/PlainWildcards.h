@@ -62,6 +62,10 @@ private:
     [[gnu::always_inline]] inline bool partAt(const Part& part, const char16_t* name) const;
     [[gnu::always_inline]] inline bool matches(const Pattern& pattern, const char16_t* name,
                                                qsizetype size) const;
+    // The first place from "from" up to "last" where the middle part stands
+    // in the name of "size" characters; -1 where there is none.
+    qsizetype find(const Part& part, const char16_t* name, qsizetype from, qsizetype last,
+                   qsizetype size) const;
 
     std::vector<Chunk> mChunks;
     std::vector<Part> mParts;
