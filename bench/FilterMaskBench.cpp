@@ -1,11 +1,15 @@
 // 100,000 generated job names (with and without the unique job prefix)
 // matched through an include mask and an exclude mask built by the flow
 // model's file filters, beside a plain loop of fnmatch(3) with the same
-// patterns over the same names. Both count the names that the include takes
-// and the exclude lets through; the counts must agree.
+// patterns over the same items, whose names it takes as a user would. A
+// second fnmatch loop runs over the names as plain strings, without the
+// items, for what fnmatch costs alone. All count the names that the include
+// takes and the exclude lets through; the counts must agree.
 #include <benchmark/benchmark.h>
 #include <fnmatch.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
@@ -53,40 +57,53 @@ std::vector<std::string> Names() {
 
 // What fnmatch matches: the job prefix ("_" five letters or digits "_") is
 // not part of the name, as the filters see it.
-const char* WithoutPrefix(const std::string& name) {
-    if (name.size() > 7 && name[0] == '_' && name[6] == '_') {
+const char* WithoutPrefix(const char* name, size_t size) {
+    if (size > 7 && name[0] == '_' && name[6] == '_') {
         for (int i = 1; i < 6; ++i) {
             const char c = name[i];
-            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return name.c_str();
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return name;
         }
-        return name.c_str() + 7;
+        return name + 7;
     }
-    return name.c_str();
+    return name;
 }
 
-int64_t FnmatchCount(const std::vector<std::string>& names) {
+struct FnmatchMasks {
     std::vector<std::string> include, exclude;
-    for (const QString& p : kInclude) include.push_back(p.toStdString());
-    for (const QString& p : kExclude) exclude.push_back(p.toStdString());
+
+    FnmatchMasks() {
+        for (const QString& p : kInclude) include.push_back(p.toStdString());
+        for (const QString& p : kExclude) exclude.push_back(p.toStdString());
+    }
+
+    static bool Any(const std::vector<std::string>& patterns, const char* name) {
+        for (const std::string& p : patterns)
+            if (::fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0) return true;
+        return false;
+    }
+
+    bool Takes(const char* name) const { return Any(include, name) && !Any(exclude, name); }
+};
+
+// The names as plain strings, without QFileInfo: what fnmatch costs alone.
+int64_t FnmatchCount(const std::vector<std::string>& names) {
+    const FnmatchMasks masks;
     int64_t taken = 0;
-    for (const std::string& full : names) {
-        const char* name = WithoutPrefix(full);
-        bool in = false;
-        for (const std::string& p : include) {
-            if (::fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0) {
-                in = true;
-                break;
-            }
-        }
-        if (!in) continue;
-        bool out = false;
-        for (const std::string& p : exclude) {
-            if (::fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0) {
-                out = true;
-                break;
-            }
-        }
-        if (!out) ++taken;
+    for (const std::string& full : names)
+        if (masks.Takes(WithoutPrefix(full.c_str(), full.size()))) ++taken;
+    return taken;
+}
+
+// The items the filters get, as a user holding them would hand their names
+// to fnmatch: the path in the file system's encoding, from its last "/".
+int64_t FnmatchItemsCount(const QList<QFileInfo>& items) {
+    const FnmatchMasks masks;
+    int64_t taken = 0;
+    for (const QFileInfo& item : items) {
+        const QByteArray path = QFile::encodeName(item.filePath());
+        const qsizetype slash = path.lastIndexOf('/');
+        const char* name = path.constData() + slash + 1;
+        if (masks.Takes(WithoutPrefix(name, size_t(path.size() - slash - 1)))) ++taken;
     }
     return taken;
 }
@@ -101,34 +118,54 @@ int64_t FilterCount(const QList<QFileInfo>& items, const MXCore::FileFilter::Poi
     return taken;
 }
 
-QList<QFileInfo> Items(const std::vector<std::string>& names) {
+// One set of names and items for every benchmark, built once, so that each
+// walks the same memory.
+struct Fixture {
+    std::vector<std::string> names = Names();
     QList<QFileInfo> items;
-    items.reserve(qsizetype(names.size()));
-    for (const std::string& name : names)
-        items.append(QFileInfo(QStringLiteral("/hot/") + QString::fromStdString(name)));
-    return items;
+    int64_t expected = 0;
+
+    Fixture() {
+        items.reserve(qsizetype(names.size()));
+        for (const std::string& name : names)
+            items.append(QFileInfo(QStringLiteral("/hot/") + QString::fromStdString(name)));
+        expected = FnmatchCount(names);
+    }
+};
+
+const Fixture& Shared() {
+    static const Fixture fixture;
+    return fixture;
 }
 
 void Masks_Ours(benchmark::State& state) {
-    const std::vector<std::string> names = Names();
-    const QList<QFileInfo> items = Items(names);
+    const Fixture& fixture = Shared();
     const auto include = MXCore::FileFilter::getFileFilterByType(QStringLiteral("patterns"), kInclude);
     const auto exclude = MXCore::FileFilter::getFileFilterByType(QStringLiteral("patterns"), kExclude);
-    const int64_t expected = FnmatchCount(names);
-    if (FilterCount(items, include, exclude) != expected) {
+    if (FilterCount(fixture.items, include, exclude) != fixture.expected) {
         state.SkipWithError("the filters and fnmatch disagree");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(FilterCount(items, include, exclude));
-    state.counters["taken"] = double(expected);
+    for (auto _ : state) benchmark::DoNotOptimize(FilterCount(fixture.items, include, exclude));
+    state.counters["taken"] = double(fixture.expected);
     state.SetItemsProcessed(state.iterations() * kNames);
 }
 
 void Masks_Fnmatch(benchmark::State& state) {
-    const std::vector<std::string> names = Names();
-    int64_t taken = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(taken = FnmatchCount(names));
-    state.counters["taken"] = double(taken);
+    const Fixture& fixture = Shared();
+    if (FnmatchItemsCount(fixture.items) != fixture.expected) {
+        state.SkipWithError("fnmatch disagrees on the items");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(FnmatchItemsCount(fixture.items));
+    state.counters["taken"] = double(fixture.expected);
+    state.SetItemsProcessed(state.iterations() * kNames);
+}
+
+void Masks_FnmatchStrings(benchmark::State& state) {
+    const Fixture& fixture = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(FnmatchCount(fixture.names));
+    state.counters["taken"] = double(fixture.expected);
     state.SetItemsProcessed(state.iterations() * kNames);
 }
 
@@ -136,3 +173,4 @@ void Masks_Fnmatch(benchmark::State& state) {
 
 BENCHMARK(Masks_Ours)->Name("Masks/Ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Masks_Fnmatch)->Name("Masks/fnmatch")->Unit(benchmark::kMillisecond);
+BENCHMARK(Masks_FnmatchStrings)->Name("Masks/fnmatch_strings")->Unit(benchmark::kMillisecond);

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QVariant>
+#include <optional>
 
 #include "base/filehandler/MacFileTypes.h"
 #include "core/flow/FlowObject.h"
+#include "core/flow/PlainWildcards.h"
 #include "core/flow/PropertyRegularExpression.h"
 #include "core/jobs/IJT.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
@@ -27,66 +29,10 @@ QRegularExpression Wildcard(const QString& pattern) {
 
 QString MatchName(const QFileInfo& item) { return StaticFileManager::fileNameWithoutPrefix(item.fileName()); }
 
-// Whether the wildcard pattern compares the same without its regular
-// expression on a plain name: ASCII without a character set ("[...]").
-bool IsPlainWildcard(const QString& pattern) {
-    for (QChar c : pattern)
-        if (c.unicode() > 0x7f || c == u'[') return false;
-    return true;
-}
-
-// ASCII without "/": no letter of it has a case partner outside ASCII, and
-// "*" and "?" take every character of it.
-bool IsPlainName(QStringView name) {
-    for (QChar c : name)
-        if (c.unicode() > 0x7f || c == u'/') return false;
-    return true;
-}
-
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
-
-// Whether the part of a plain wildcard between two "*" (in small letters)
-// stands in the name at that place.
-bool PartAt(QStringView part, QStringView name, qsizetype at) {
-    for (qsizetype i = 0; i < part.size(); ++i) {
-        const char16_t c = part[i].unicode();
-        if (c != u'?' && c != FoldAscii(name[at + i].unicode())) return false;
-    }
-    return true;
-}
-
-// A plain wildcard (in small letters) over a plain name, as its regular
-// expression answers: the whole name, "*" any run, "?" any one character,
-// the rest itself in either case. The first part stands at the start, the
-// last at the end, and each part between takes its first place after the
-// one before.
-bool PlainWildcardMatches(QStringView pattern, QStringView name) {
-    // Patterns are short: plain loops find their "*" faster than a search.
-    const auto starFrom = [pattern](qsizetype from) {
-        while (from < pattern.size() && pattern[from] != u'*') ++from;
-        return from;
-    };
-    const qsizetype firstStar = starFrom(0);
-    if (firstStar == pattern.size()) return pattern.size() == name.size() && PartAt(pattern, name, 0);
-    qsizetype lastStar = pattern.size() - 1;
-    while (pattern[lastStar] != u'*') --lastStar;
-    const QStringView head = pattern.first(firstStar);
-    const QStringView tail = pattern.sliced(lastStar + 1);
-    if (head.size() + tail.size() > name.size()) return false;
-    if (!PartAt(head, name, 0) || !PartAt(tail, name, name.size() - tail.size())) return false;
-    const qsizetype end = name.size() - tail.size();
-    qsizetype at = head.size();
-    for (qsizetype from = firstStar + 1; from < lastStar;) {
-        const qsizetype next = starFrom(from);
-        const QStringView part = pattern.sliced(from, next - from);
-        from = next + 1;
-        if (part.isEmpty()) continue;
-        qsizetype place = at;
-        while (place + part.size() <= end && !PartAt(part, name, place)) ++place;
-        if (place + part.size() > end) return false;
-        at = place + part.size();
-    }
-    return true;
+// The length of the unique job prefix ("_" code "_") the name starts with,
+// asked of the file manager only for names that may carry one.
+qsizetype PrefixLength(QStringView name) {
+    return name.size() > 7 && name[0] == u'_' && name[6] == u'_' ? StaticFileManager::prefixLength(name) : 0;
 }
 
 // An expression that does not compile matches nothing (and is not asked,
@@ -127,40 +73,54 @@ FilterResult AllFilesFilter::match(const QFileInfo&, const IJT*) const { return 
 
 FilterResult NoFilesFilter::match(const QFileInfo&, const IJT*) const { return NoMatch; }
 
-FilePatternsFilter::FilePatternsFilter(const QList<QString>& patterns) {
+FilePatternsFilter::FilePatternsFilter(const QList<QString>& patterns)
+    : mPlain(std::make_unique<PlainWildcards>()) {
     mPatterns.reserve(patterns.size());
-    mPlainPatterns.reserve(patterns.size());
-    for (const QString& pattern : patterns) {
-        mPatterns.append(Wildcard(pattern));
-        mPlainPatterns.append(IsPlainWildcard(pattern) ? std::optional<QString>(pattern.toLower())
-                                                       : std::nullopt);
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        mPatterns.append(Wildcard(patterns[i]));
+        if (PlainWildcards::isPlainPattern(patterns[i]))
+            mPlain->add(patterns[i], i);
+        else
+            mExpressionOnly.append(i);
     }
 }
 
-bool FilePatternsFilter::matchesName(QStringView name) const {
-    // The name without its job prefix ("_" code "_"), copied only for the
-    // expressions.
-    const QStringView bare = name.sliced(StaticFileManager::prefixLength(name));
-    const bool plain = IsPlainName(bare);
-    std::optional<QString> copy;
-    for (qsizetype i = 0; i < mPatterns.size(); ++i) {
-        const std::optional<QString>& wildcard = mPlainPatterns[i];
-        if (plain && wildcard) {
-            if (PlainWildcardMatches(*wildcard, bare)) return true;
-            continue;
-        }
-        if (!copy) copy = bare.toString();
-        if (Matches(mPatterns[i], *copy)) return true;
+FilePatternsFilter::~FilePatternsFilter() = default;
+
+void FilePatternsFilter::removePattern(qsizetype index) {
+    mPatterns.removeAt(index);
+    mPlain->remove(index);
+    mExpressionOnly.removeOne(index);
+    for (qsizetype& other : mExpressionOnly)
+        if (other > index) --other;
+}
+
+bool FilePatternsFilter::matchesBareName(QStringView name, bool plain) const {
+    if (plain) {
+        if (mPlain->anyMatches(name)) return true;
+        if (mExpressionOnly.isEmpty()) return false;
+        const QString copy = name.toString();
+        for (qsizetype i : mExpressionOnly)
+            if (Matches(mPatterns[i], copy)) return true;
+        return false;
     }
-    return false;
+    return AnyMatches(mPatterns, name.toString());
+}
+
+bool FilePatternsFilter::matchesName(QStringView name) const {
+    const QStringView bare = name.sliced(PrefixLength(name));
+    return matchesBareName(bare, PlainWildcards::isPlainName(bare));
 }
 
 FilterResult FilePatternsFilter::match(const QFileInfo& item, const IJT*) const {
     // A plain path's name is what follows its last "/", as QFileInfo gives
-    // it, seen without a copy; a resource path asks QFileInfo.
+    // it, seen without a copy and checked for ASCII on the way; a resource
+    // path asks QFileInfo.
     const QString path = item.filePath();
-    if (path.startsWith(u':')) return matchesName(item.fileName()) ? Match : NoMatch;
-    return matchesName(QStringView(path).sliced(path.lastIndexOf(u'/') + 1)) ? Match : NoMatch;
+    if (!path.isEmpty() && path.front() == u':') return matchesName(item.fileName()) ? Match : NoMatch;
+    bool plain = false;
+    const QStringView name = PlainWildcards::lastName(path, plain);
+    return matchesBareName(name.sliced(PrefixLength(name)), plain) ? Match : NoMatch;
 }
 
 FileTypesFilter::FileTypesFilter(const QList<QString>& patterns) : FilePatternsFilter(patterns) {
@@ -168,8 +128,7 @@ FileTypesFilter::FileTypesFilter(const QList<QString>& patterns) : FilePatternsF
     for (qsizetype i = 0; i < mPatterns.size(); ++i) {
         if (mPatterns[i].pattern() == jobFolder) {
             mJobFolders = true;
-            mPatterns.removeAt(i);
-            mPlainPatterns.removeAt(i);
+            removePattern(i);
             break;
         }
     }

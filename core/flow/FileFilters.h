@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <memory>
-#include <optional>
 
 #include "core/runtime/VandrelExport.h"
 
@@ -14,6 +13,7 @@ namespace MXCore {
 class Flow;
 class FlowObject;
 class IJT;
+class PlainWildcards;
 
 // A filter's answer: the item matches, does not match, or the filter could
 // not be evaluated.
@@ -62,17 +62,26 @@ public:
 class VANDREL_EXPORT FilePatternsFilter : public IFileFilter {
 public:
     explicit FilePatternsFilter(const QList<QString>& patterns);
+    ~FilePatternsFilter() override;
     FilterResult match(const QFileInfo& item, const IJT* ticket) const override;
     FileFilterType getType() const override { return FilePatterns; }
 
 protected:
     // The first pattern that covers the name without its job prefix.
     bool matchesName(QStringView name) const;
+    void removePattern(qsizetype index);
 
     QList<QRegularExpression> mPatterns;
-    // Beside each expression its pattern in small letters, when a plain name
-    // may be matched without the expression.
-    QList<std::optional<QString>> mPlainPatterns;
+
+private:
+    // Whether a pattern covers the name already without its job prefix;
+    // "plain" when it holds only ASCII and no "/".
+    bool matchesBareName(QStringView name, bool plain) const;
+
+    // The patterns that plain names are matched by without their
+    // expressions, and the indexes of the others.
+    std::unique_ptr<PlainWildcards> mPlain;
+    QList<qsizetype> mExpressionOnly;
 };
 
 // The patterns of file types: a folder matches by "Job Folder" or by a

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstring>
+#include <random>
 
 #include "FlowTestSupport.h"
 #include "base/filehandler/PcExchange.h"
@@ -293,9 +294,14 @@ TEST(FilePatternsFilterTest, AnOpenCharacterSetMatchesNothing) {
 }
 
 TEST(FilePatternsFilterTest, WildcardsAnswerAsTheirRegularExpressions) {
-    const QStringList patterns = {"*.pdf", "*.PDF", "job-??.tif", "*proof*", "~*",  "a*b*c",   "*",    "?",
-                                  "",      "*a*a*", "[ab]*",      "*k*",     "s*",  "*.p?f",   "a\\b", "*/x",
-                                  "**",    "*?",    "a*",         "*c",      "ss*", "STRASSE*"};
+    const QStringList patterns = {"*.pdf",      "*.PDF",    "job-??.tif",  "*proof*",
+                                  "~*",         "a*b*c",    "*",           "?",
+                                  "",           "*a*a*",    "[ab]*",       "*k*",
+                                  "s*",         "*.p?f",    "a\\b",        "*/x",
+                                  "**",         "*?",       "a*",          "*c",
+                                  "ss*",        "STRASSE*", "report*.pdf", "?EPORT?.p?f",
+                                  "a?cd?fgh?j", "abcdefgh", "*abcd*efgh*", "*pro?f*",
+                                  "*.?",        "*????*",   "*?.PDF",      "cover*proof*12*"};
     const QStringList names = {"report.pdf",
                                "REPORT.PDF",
                                "_AB12C_report.pdf",
@@ -320,7 +326,19 @@ TEST(FilePatternsFilterTest, WildcardsAnswerAsTheirRegularExpressions) {
                                "a\\b",
                                "a\nb",
                                "a.p\nf",
-                               "x\x01y"};
+                               "x\x01y",
+                               "Report1.pdf",
+                               "_AB12C_Report12.PDF",
+                               "cover proof 12.PDF",
+                               "_AB12C_cover proof.pdf",
+                               "abcdefgh",
+                               "ABCDEFGHIJ",
+                               "aBcDxfGhyj",
+                               "xxABCDxEFGHyy",
+                               "abcdefghabcd",
+                               "ProoF",
+                               QString::fromUtf8("a longer name \xc3\xa4.pdf"),
+                               QString::fromUtf8("\xc3\xa4 and a longer plain tail.pdf")};
     for (const QString& pattern : patterns) {
         const FilePatternsFilter filter({pattern});
         const QRegularExpression expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
@@ -328,6 +346,88 @@ TEST(FilePatternsFilterTest, WildcardsAnswerAsTheirRegularExpressions) {
             const bool expected = expression.match(StaticFileManager::fileNameWithoutPrefix(name)).hasMatch();
             EXPECT_EQ(filter.match(QFileInfo("/nonexistent/" + name), nullptr) == Match, expected)
                 << pattern.toStdString() << " " << name.toStdString();
+        }
+    }
+}
+
+// The name is what follows the last "/" of the path, whatever the folders
+// hold and however long the path is.
+TEST(FilePatternsFilterTest, TheNameIsThePathPastItsLastSlash) {
+    const QStringList folders = {"",
+                                 "/",
+                                 "rel/",
+                                 "/x/",
+                                 QString::fromUtf8("/n\xc3\xa4m\xc3\xa9/"),
+                                 QString::fromUtf8("/n\xc3\xa4m\xc3\xa9 of a long folder/"),
+                                 "/a folder name past eight characters/"};
+    const QStringList names = {
+        "a.pdf",  "report.pdf", "_AB12C_report.pdf", QString::fromUtf8("\xc3\xa4.pdf"),
+        "x.txt",  "proof.pdf",  "a long report.pdf", QString::fromUtf8("long \xc3\xa4 report.pdf"),
+        "R.PDF1", "reportpdf"};
+    const FilePatternsFilter filter({"*.pdf", "r?port*"});
+    const QRegularExpression pdf =
+        QRegularExpression::fromWildcard(QStringLiteral("*.pdf"), Qt::CaseInsensitive);
+    const QRegularExpression report =
+        QRegularExpression::fromWildcard(QStringLiteral("r?port*"), Qt::CaseInsensitive);
+    for (const QString& folder : folders) {
+        for (const QString& name : names) {
+            const QString bare = StaticFileManager::fileNameWithoutPrefix(name);
+            const bool expected = pdf.match(bare).hasMatch() || report.match(bare).hasMatch();
+            EXPECT_EQ(filter.match(QFileInfo(folder + name), nullptr) == Match, expected)
+                << (folder + name).toStdString();
+        }
+    }
+}
+
+// "Job Folder" leaves the file-types patterns wherever it stands among
+// wildcards with and without character sets; the others keep answering.
+TEST(FilePatternsFilterTest, JobFolderLeavesThePatternsAroundIt) {
+    struct Case {
+        QStringList values;
+        const char* name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{"[x]*", "Job Folder", "*.ps"}, "a.ps", true},
+        {{"[x]*", "Job Folder", "*.ps"}, "x1", true},
+        {{"[x]*", "Job Folder", "*.ps"}, "Job Folder", false},
+        {{"[x]*", "Job Folder", "*.ps"}, "b.txt", false},
+        {{"*.pdf", "[x]*", "Job Folder", "*.ps", "Job Folder"}, "Job Folder", true},
+        {{"*.pdf", "[x]*", "Job Folder", "*.ps", "Job Folder"}, "a.PS", true},
+        {{"*.pdf", "[x]*", "Job Folder", "*.ps", "Job Folder"}, "b.pdf", true},
+        {{"*.pdf", "[x]*", "Job Folder", "*.ps", "Job Folder"}, "b.txt", false},
+        {{"Job Folder", "[!j]*"}, "Job Folder", false},
+        {{"Job Folder", "[!j]*"}, "a.txt", true},
+    };
+    for (const Case& c : cases) {
+        const FileTypesFilter filter(c.values);
+        EXPECT_EQ(filter.match(QFileInfo(QStringLiteral("/nonexistent/") + c.name), nullptr) == Match,
+                  c.expected)
+            << c.values.join(u';').toStdString() << " on " << c.name;
+    }
+}
+
+// Random plain patterns and names over a few characters, so that parts
+// repeat, overlap and fall on every width the matcher compares at once.
+TEST(FilePatternsFilterTest, RandomPlainWildcardsAnswerAsTheirRegularExpressions) {
+    std::mt19937 random(12345);
+    const auto text = [&random](const char* alphabet, int longest) {
+        const int size = int(random() % unsigned(longest + 1));
+        const size_t letters = std::strlen(alphabet);
+        QString result;
+        for (int i = 0; i < size; ++i) result += QChar(alphabet[random() % letters]);
+        return result;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        const QStringList patterns = {text("aAb?*.", 12), text("ab*?", 6)};
+        const FilePatternsFilter filter(patterns);
+        const QRegularExpression first = QRegularExpression::fromWildcard(patterns[0], Qt::CaseInsensitive);
+        const QRegularExpression second = QRegularExpression::fromWildcard(patterns[1], Qt::CaseInsensitive);
+        for (int n = 0; n < 12; ++n) {
+            const QString name = text("aAbB.", 20);
+            const bool expected = first.match(name).hasMatch() || second.match(name).hasMatch();
+            ASSERT_EQ(filter.match(QFileInfo("/nonexistent/" + name), nullptr) == Match, expected)
+                << patterns.join(u';').toStdString() << " on " << name.toStdString();
         }
     }
 }
