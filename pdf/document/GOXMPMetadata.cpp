@@ -270,7 +270,13 @@ void GOXMPMetadata::KeepWrittenAnswer(const GOXMPNamespace& ns, const char* name
 
 bool GOXMPMetadata::GetWrittenAnswer(const GAObject& entry, const GOXMPNamespace& ns, const char* name,
                                      bool date, GOXMPReadResult& result, GString& value) const {
-    if (!written.IsValid() || !entry.IsValid() || !(GAObjectKey(entry) == GAObjectKey(written))) return false;
+    try {
+        if (!written.IsValid() || !entry.IsValid() || !(GAObjectKey(entry) == GAObjectKey(written)))
+            return false;
+    } catch (const GException&) {
+        // The stream written belongs to a document that is gone.
+        return false;
+    }
     for (const Kept& property : kept) {
         if (property.ns != &ns || std::string_view(property.name) != name) continue;
         if (!property.readsBack) return false;
