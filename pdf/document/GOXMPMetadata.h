@@ -107,7 +107,8 @@ public:
     void WriteToDocument(GADoc& doc);
     // The document last read from or written to.
     const GADoc& GetDocument() const { return doc; }
-    // A simple property, no alias, whose answers WriteToDocument keeps.
+    // A simple property, no alias, whose answers WriteToDocument keeps (ns
+    // and name are kept by reference: they outlive the object).
     void KeepWrittenAnswer(const GOXMPNamespace& ns, const char* name);
     // What GetText (date false) or GetDate (date true) of a kept property
     // answers on the parse of the packet last written, without that parse:
