@@ -4,7 +4,9 @@
 // document, every Info key read and written (with the value found, a list
 // text with quotes and commas, a PDF date and the empty text), Trapped set,
 // both sides synchronised, the document saved, and the saved file opened
-// again and read and synchronised once more. The engine must run.
+// again and read and synchronised once more. After every write, what the
+// XMP object kept of the packet it wrote must agree with a parse of the
+// catalog's stream. The engine must run.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -59,9 +61,29 @@ private:
     std::streambuf* old;
 };
 
-inline void FuzzInfoWrites(GODocument& doc, uint8_t choice) {
+// The answers kept for the packet last written, where there are any, are
+// those of the parsed cache.
+inline bool WrittenAnswersAgree(GODocument& doc) {
+    bool agree = true;
+    Tolerant([&] {
+        for (const GName* key : {&GODocumentKey::kMetadataDate, &GODocumentKey::kGTSPDFVTVersion}) {
+            GOXMPReadResult kept = kGOXMPAbsent;
+            GString keptText;
+            if (!doc.GetWrittenXMPInfoValue(*key, kept, keptText)) continue;
+            GString parsedText;
+            const GOXMPReadResult parsed = doc.GetXMPInfoValue(*key, parsedText);
+            if (doc.GetParsedXMPMetadata() == nullptr || kept != parsed ||
+                (kept == kGOXMPFound && !(keptText == parsedText)))
+                agree = false;
+        }
+    });
+    return agree;
+}
+
+inline bool FuzzInfoWrites(GODocument& doc, uint8_t choice) {
     const GString texts[] = {GString("Doe, John, \"Jr.\""), GString("D:20240506070809Z"), GString()};
     int32_t round = 0;
+    bool agree = true;
     ForEachInfoKey([&](const GName& key) {
         GString found;
         Tolerant([&] { found = doc.GetInfoValue(key); });
@@ -69,10 +91,13 @@ inline void FuzzInfoWrites(GODocument& doc, uint8_t choice) {
         Tolerant([&] { doc.GetInfoValueList(key, list); });
         const int32_t pick = (choice + round++) % 4;
         Tolerant([&] { doc.SetInfoValue(key, pick == 3 ? found : texts[pick]); });
+        agree = WrittenAnswersAgree(doc) && agree;
     });
     Tolerant([&] { doc.SetTrapped(static_cast<GOTrapped>(choice % 3)); });
+    agree = WrittenAnswersAgree(doc) && agree;
     Tolerant([&] { (void)doc.GetTrapped(); });
     Tolerant([&] { (void)doc.SynchronizeInfoAndXMP((choice & 1) != 0); });
+    return WrittenAnswersAgree(doc) && agree;
 }
 
 inline void FuzzInfoReads(GODocument& doc) {
@@ -86,6 +111,7 @@ inline void FuzzInfoReads(GODocument& doc) {
 struct DocInfoSaveRun {
     std::string path;
     uint8_t choice;
+    bool ok = true;
 };
 
 // A fresh file name for the saved document. A save makes its file durable
@@ -101,14 +127,14 @@ inline std::string SavedFileName() {
 }
 
 inline void* RunDocInfoSave(void* argument) {
-    const auto* run = static_cast<const DocInfoSaveRun*>(argument);
+    auto* run = static_cast<DocInfoSaveRun*>(argument);
     const QuietErrorStream quiet;
     const std::string saved = SavedFileName();
     if (saved.empty()) return nullptr;
     bool wrote = false;
     try {
         GODocument doc{GPathName(run->path.c_str())};
-        FuzzInfoWrites(doc, run->choice);
+        run->ok = FuzzInfoWrites(doc, run->choice);
         doc.Save(GADocSaveParams(0, GPathName(saved.c_str()), 0, 0));
         wrote = true;
     } catch (const GException&) {
@@ -128,7 +154,7 @@ inline bool FuzzDocInfoSave(const uint8_t* data, size_t size) {
     const FuzzInputFile input("docinfofuzz", data, size);
     if (input.Path().empty()) return true;
     DocInfoSaveRun run{input.Path(), size > 0 ? data[size - 1] : uint8_t(0)};
-    return RunOnSmallStack(RunDocInfoSave, &run);
+    return RunOnSmallStack(RunDocInfoSave, &run) && run.ok;
 }
 
 }  // namespace vandrelfuzz

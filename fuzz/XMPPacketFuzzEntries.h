@@ -5,9 +5,10 @@
 // trapping state and each top-level property, the object is serialised and
 // the packet read back and written again: the packets the toolkit writes
 // must read back to objects that agree on every answer, every leaf of a
-// walk and every byte written. A packet that is refused leaves the object
-// as it was. Runs on the small stack. Answers false when an invariant
-// breaks.
+// walk and every byte written, and what a write into a document keeps of
+// the packet must be what a parse of the stream written answers. A packet
+// that is refused leaves the object as it was. Runs on the small stack.
+// Answers false when an invariant breaks.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,10 @@
 #include "SmallStack.h"
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/objects/GAStream.h"
 
 namespace vandrelfuzz {
 
@@ -97,6 +100,45 @@ inline std::vector<std::string> XMPAllAnswers(GOXMPMetadata& meta,
     return answers;
 }
 
+// The packet written into a new document from the packet's object: the
+// answers kept for the properties the document information reads are
+// those of a parse of the stream (which must then parse).
+inline bool KeptAnswersAgree(const GBuffer& packet) {
+    const GOXMPNamespace* namespaces[] = {&GOXMPNamespaces::kXMP, &GOXMPNamespaces::kPDFVT};
+    const char* names[] = {"MetadataDate", "GTS_PDFVTVersion"};
+    GODocument document(1);
+    GOXMPMetadata meta(packet);
+    for (int i = 0; i < 2; ++i) meta.KeepWrittenAnswer(*namespaces[i], names[i]);
+    try {
+        meta.WriteToDocument(document.GetGADoc());
+    } catch (const GException& e) {
+        return e.GetCode() == GOXMPExceptionCode::kSerialize;
+    }
+    const GAObject entry = document.GetGADoc().GetRoot().Get("Metadata");
+    GBuffer bytes;
+    GAStream(entry).GetData(bytes);
+    GOXMPMetadata parsed;
+    bool parses = true;
+    try {
+        parsed.SetPacket(bytes);
+    } catch (const GException&) {
+        parses = false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (bool date : {false, true}) {
+            GOXMPReadResult kept = kGOXMPAbsent;
+            GString keptText;
+            if (!meta.GetWrittenAnswer(entry, *namespaces[i], names[i], date, kept, keptText)) continue;
+            if (!parses) return false;
+            GString text;
+            const GOXMPReadResult read = date ? parsed.GetDate(*namespaces[i], names[i], text)
+                                              : parsed.GetText(*namespaces[i], names[i], text);
+            if (read != kept || (read == kGOXMPFound && !(text == keptText))) return false;
+        }
+    }
+    return true;
+}
+
 inline void* UseXMPPacket(void* argument) {
     auto* run = static_cast<XMPPacketRun*>(argument);
     try {
@@ -115,6 +157,7 @@ inline void* UseXMPPacket(void* argument) {
         }
         // Every getter answers on the packet as read.
         (void)XMPAllAnswers(meta, XMPTopLevel(meta));
+        if (!KeptAnswersAgree(run->packet)) run->ok = false;
         GBuffer written;
         try {
             meta.Serialize(written);

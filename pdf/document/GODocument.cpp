@@ -435,9 +435,29 @@ GString GODocument::GetInfoString(const GName& key) {
     return text;
 }
 
+bool GODocument::GetWrittenXMPInfoValue(const GName& key, GOXMPReadResult& result, GString& text) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    const GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
+    if (meta == nullptr) return false;
+    const GAObject entry = doc.GetRoot().Get(kMetadata);
+    if (SameObject(entry, xmpStream)) return false;
+    const GOInfoXMPMapping* row = nullptr;
+    for (int i = 0; i < kGOInfoXMPMappingCount; ++i) {
+        const GOInfoXMPMapping& candidate = GOInfoXMPMappings()[i];
+        if (!(*candidate.key == key)) continue;
+        if (row != nullptr) return false;
+        row = &candidate;
+    }
+    if (row == nullptr || (row->kind != kGOXMPDate && row->kind != kGOXMPText)) return false;
+    return meta->GetWrittenAnswer(entry, *row->ns, row->property, row->kind == kGOXMPDate, result, text);
+}
+
 bool GODocument::IsPDFVT() {
     GString version;
-    if (GetXMPInfoValue(kGTSPDFVTVersion, version) != kGOXMPFound) return false;
+    GOXMPReadResult result = kGOXMPAbsent;
+    if (!GetWrittenXMPInfoValue(kGTSPDFVTVersion, result, version))
+        result = GetXMPInfoValue(kGTSPDFVTVersion, version);
+    if (result != kGOXMPFound) return false;
     return version == GString("PDF/VT-1") || version == GString("PDF/VT-2");
 }
 

@@ -237,6 +237,11 @@ public:
     GOXMPMetadata* GetParsedXMPMetadata();
     // The XMP GTS_PDFVTVersion is exactly "PDF/VT-1" or "PDF/VT-2".
     bool IsPDFVT();
+    // The XMP side of a key of one row as the parsed cache would give it,
+    // answered by the shared object from the packet it last wrote (see
+    // GOXMPMetadata::GetWrittenAnswer) while the catalog holds that stream
+    // and the cache is not yet for it; false when it cannot answer.
+    bool GetWrittenXMPInfoValue(const GName& key, GOXMPReadResult& result, GString& text);
     // PDF 2 or later, or PDF/VT.
     bool IsPDF2OrVT();
 

@@ -282,12 +282,23 @@ GOXMPMetadata* GODocument::GetXMPMetadata(bool create) {
         if (meta != nullptr) DecideXMPAuthority();
     }
     if (meta == nullptr && create) meta = factory->GetXMPMetadata(doc, true, false);
-    if (meta != nullptr && !GetSubjects().Contains(meta)) meta->Attach(this, 0);
+    if (meta != nullptr && !GetSubjects().Contains(meta)) {
+        meta->Attach(this, 0);
+        // What the authority and the PDF/VT test read of each packet written.
+        meta->KeepWrittenAnswer(GOXMPNamespaces::kXMP, "MetadataDate");
+        meta->KeepWrittenAnswer(GOXMPNamespaces::kPDFVT, "GTS_PDFVTVersion");
+    }
     return meta;
 }
 
 void GODocument::DecideXMPAuthority() {
-    if (GetParsedXMPMetadata() == nullptr) {
+    // The packet this document's XMP object wrote gives its MetadataDate
+    // without a parse when it reads back as written.
+    GString written;
+    GOXMPReadResult writtenResult = kGOXMPAbsent;
+    const bool known = GetWrittenXMPInfoValue(kMetadataDate, writtenResult, written) &&
+                       writtenResult == kGOXMPFound && !written.IsEmpty();
+    if (!known && GetParsedXMPMetadata() == nullptr) {
         infoAuthority = kGOInfoWins;
         return;
     }
@@ -295,10 +306,14 @@ void GODocument::DecideXMPAuthority() {
     xmpDate.SetDate(1, 1, 1980, false);
     GDateValue infoDate = xmpDate;
     GString text;
-    for (const GName* key : {&kMetadataDate, &kModDate}) {
-        if (GetXMPInfoValue(*key, text) != kGOXMPFound || text.IsEmpty()) continue;
-        xmpDate.FromPDFString(GBuffer(GOXMPUtf8(text).c_str()));
-        break;
+    if (known) {
+        xmpDate.FromPDFString(GBuffer(GOXMPUtf8(written).c_str()));
+    } else {
+        for (const GName* key : {&kMetadataDate, &kModDate}) {
+            if (GetXMPInfoValue(*key, text) != kGOXMPFound || text.IsEmpty()) continue;
+            xmpDate.FromPDFString(GBuffer(GOXMPUtf8(text).c_str()));
+            break;
+        }
     }
     GString info;
     if (GetInfoDictValue(kModDate, info) && !info.IsEmpty())

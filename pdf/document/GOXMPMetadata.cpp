@@ -10,6 +10,8 @@
 #include "base/io/GEncoding.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObjectKey.h"
 
 namespace GOXMPNamespaces {
 const GOXMPNamespace kDC{"http://purl.org/dc/elements/1.1/", "dc:"};
@@ -113,6 +115,73 @@ std::string IsoDate(const GDateValue& date) {
     return text;
 }
 
+const GName kMetadata("Metadata");
+
+// Whether packet bytes the toolkit wrote read back to the same tree without
+// a parse to tell: well-formed UTF-8, no control character but the line
+// feed, no character reference, entities only of the five named ones, and
+// attribute values (namespace URIs among them) without a quote, an
+// ampersand or an angle bracket, so that none is normalised and every
+// namespace can be written again.
+bool ReadsBackAsWritten(std::string_view bytes) {
+    static constexpr std::string_view kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    bool inTag = false;
+    char quote = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            // A lead byte and its continuation bytes, shortest form only,
+            // no surrogates and nothing above U+10FFFF.
+            const int length = c >= 0xC2 && c <= 0xDF   ? 2
+                               : c >= 0xE0 && c <= 0xEF ? 3
+                               : c >= 0xF0 && c <= 0xF4 ? 4
+                                                        : 0;
+            if (length == 0 || i + static_cast<size_t>(length) > bytes.size()) return false;
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+                (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+                return false;
+            for (int k = 1; k < length; ++k)
+                if ((static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]) & 0xC0) != 0x80)
+                    return false;
+            i += static_cast<size_t>(length);
+            continue;
+        }
+        if (c < 0x20 && (c != '\n' || quote != 0)) return false;
+        if (quote != 0) {
+            if (c == static_cast<unsigned char>(quote))
+                quote = 0;
+            else if (c == '"' || c == '\'' || c == '&' || c == '<' || c == '>')
+                return false;
+        } else if (inTag) {
+            if (c == '"' || c == '\'')
+                quote = static_cast<char>(c);
+            else if (c == '>')
+                inTag = false;
+            else if (c == '&' || c == '<')
+                return false;
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c == '&') {
+            bool named = false;
+            for (std::string_view entity : kEntities)
+                named = named || bytes.substr(i, entity.size()) == entity;
+            if (!named) return false;
+        }
+        ++i;
+    }
+    return !inTag && quote == 0;
+}
+
+bool HasSurroundingSpace(const GBuffer& value) {
+    const int32_t n = value.GetLength();
+    if (n == 0) return false;
+    const char first = value.GetData()[0];
+    const char last = value.GetData()[n - 1];
+    return first == ' ' || first == '\n' || last == ' ' || last == '\n';
+}
+
 }  // namespace
 
 std::string GOXMPUtf8(const GString& text) {
@@ -190,11 +259,68 @@ bool GOXMPMetadata::ReadFromDocument(const GADoc& from) {
     return found;
 }
 
+void GOXMPMetadata::KeepWrittenAnswer(const GOXMPNamespace& ns, const char* name) {
+    for (const Kept& property : kept)
+        if (property.ns == &ns && std::string_view(property.name) == name) return;
+    Kept property;
+    property.ns = &ns;
+    property.name = name;
+    kept.push_back(property);
+}
+
+bool GOXMPMetadata::GetWrittenAnswer(const GAObject& entry, const GOXMPNamespace& ns, const char* name,
+                                     bool date, GOXMPReadResult& result, GString& value) const {
+    try {
+        if (!written.IsValid() || !entry.IsValid() || !(GAObjectKey(entry) == GAObjectKey(written)))
+            return false;
+    } catch (const GException&) {
+        // The stream written belongs to a document that is gone.
+        return false;
+    }
+    for (const Kept& property : kept) {
+        if (property.ns != &ns || std::string_view(property.name) != name) continue;
+        if (!property.readsBack) return false;
+        result = date ? property.date : property.text;
+        if (result == kGOXMPFound) value = date ? property.dateValue : property.textValue;
+        return true;
+    }
+    return false;
+}
+
+std::vector<GOXMPMetadata::Kept> GOXMPMetadata::KeepAnswers(const std::string& packet) const {
+    std::vector<Kept> answers = kept;
+    const bool clean = ReadsBackAsWritten(packet);
+    for (Kept& property : answers) {
+        GBuffer raw;
+        const GOXMPReadResult found = GetProperty(*property.ns, property.name, raw);
+        property.readsBack = clean && !(found == kGOXMPFound && HasSurroundingSpace(raw));
+        if (!property.readsBack) continue;
+        property.text = GetText(*property.ns, property.name, property.textValue);
+        property.date = GetDate(*property.ns, property.name, property.dateValue);
+    }
+    return answers;
+}
+
 void GOXMPMetadata::WriteToDocument(GADoc& to) {
     doc = to;
     GBuffer packet;
     Serialize(packet);
+    // The answers as serialised: observers of the write may change the
+    // object afterwards. Until the new stream is in, the old answers stay
+    // those of the catalog's stream.
+    std::vector<Kept> answers;
+    if (!kept.empty())
+        answers = KeepAnswers(std::string(packet.GetData(), static_cast<size_t>(packet.GetLength())));
+    written.Reset();
     imp->WriteDocumentXMP(doc, packet);
+    if (!kept.empty()) {
+        try {
+            written = doc.GetRoot().Get(kMetadata);
+            kept = std::move(answers);
+        } catch (const GException&) {
+            // Readers parse the stream then.
+        }
+    }
     Notify(kWrittenToDocument);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -11,6 +12,7 @@
 #include "base/core/GSubjectT.h"
 #include "base/core/GXmpToolkit.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAObject.h"
 
 class GOXMPMetadataImp;
 
@@ -105,6 +107,17 @@ public:
     void WriteToDocument(GADoc& doc);
     // The document last read from or written to.
     const GADoc& GetDocument() const { return doc; }
+    // A simple property, no alias, whose answers WriteToDocument keeps (ns
+    // and name are kept by reference: they outlive the object).
+    void KeepWrittenAnswer(const GOXMPNamespace& ns, const char* name);
+    // What GetText (date false) or GetDate (date true) of a kept property
+    // answers on the parse of the packet last written, without that parse:
+    // false unless entry is the stream of that write and the packet's bytes
+    // read back as written (valid UTF-8, no control character but the line
+    // feed, no character reference, no quote, ampersand or angle bracket in
+    // an attribute value) with the value free of surrounding white space.
+    bool GetWrittenAnswer(const GAObject& entry, const GOXMPNamespace& ns, const char* name, bool date,
+                          GOXMPReadResult& result, GString& value) const;
     // Serialises (aspect 11), registers the namespaces and parses the packet
     // again; the new object replaces the old one (aspect 10).
     void RegisterNamespacesAndReparse(const GArray<GOXMPNamespace>& namespaces);
@@ -155,9 +168,24 @@ private:
     GOXMPReadResult GetArray(const GOXMPNamespace& ns, const char* name, bool ordered,
                              GArray<GString>& items) const;
     void SetArray(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items, uint32_t form);
+    // The answers of a kept property as the object was serialised.
+    struct Kept {
+        const GOXMPNamespace* ns = nullptr;
+        const char* name = "";
+        bool readsBack = false;
+        GOXMPReadResult text = kGOXMPAbsent;
+        GString textValue;
+        GOXMPReadResult date = kGOXMPAbsent;
+        GString dateValue;
+    };
+    std::vector<Kept> KeepAnswers(const std::string& packet) const;
+
     std::unique_ptr<GOXMPMetadataImp> imp;
     GXmpMeta meta;
     GADoc doc;
+    std::vector<Kept> kept;
+    // The catalog entry of the last write (invalid while none holds).
+    GAObject written;
 };
 
 // One node of a walk: its namespace URI, its path (or its name for a walk

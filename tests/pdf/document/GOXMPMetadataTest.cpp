@@ -314,6 +314,104 @@ TEST_F(GOXMPMetadataTest, WritingIntoADocumentReportsEveryFailure) {
     EXPECT_TRUE(reread.IsEmpty());
 }
 
+TEST_F(GOXMPMetadataTest, AnswersKeptForAWrittenPacketAreThoseOfItsParse) {
+    struct Case {
+        const char* name;
+        std::string value;
+        // The bytes written read back as written.
+        bool clean;
+        // The value too: its answers are kept.
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"ISO date", "2024-05-06T10:00:00Z", true, true},
+        {"date with zone", "2024-05-06T12:00:00+02:00", true, true},
+        {"not a date", "soon", true, true},
+        {"escaped text", "a < b & \"c\" > d", true, true},
+        {"empty", "", true, true},
+        // The toolkit keeps a space for it.
+        {"control character", std::string("one\x01two"), true, true},
+        {"surrounding space", " 2024-05-06T10:00:00Z", true, false},
+        // Written as character references or normalised when read.
+        {"line feed inside", "one\ntwo", false, false},
+        {"carriage return", "one\rtwo", false, false},
+        {"tab", "one\ttwo", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GODocument document(1);
+        GADoc& doc = document.GetGADoc();
+        GOXMPMetadata meta;
+        meta.KeepWrittenAnswer(ns::kXMP, "MetadataDate");
+        meta.KeepWrittenAnswer(ns::kPDF, "Producer");
+        meta.SetText(ns::kXMP, "MetadataDate", GBuffer(c.value.data(), static_cast<int>(c.value.size())));
+        meta.WriteToDocument(doc);
+        const GAObject entry = doc.GetRoot().Get("Metadata");
+        GOXMPMetadata parsed;
+        const bool parses = parsed.ReadFromDocument(doc) && !parsed.IsEmpty();
+        for (bool date : {false, true}) {
+            GOXMPReadResult result = kGOXMPWrongForm;
+            GString value;
+            ASSERT_EQ(meta.GetWrittenAnswer(entry, ns::kXMP, "MetadataDate", date, result, value), c.kept);
+            if (!c.kept) continue;
+            ASSERT_TRUE(parses);
+            GString expected;
+            EXPECT_EQ(result, date ? parsed.GetDate(ns::kXMP, "MetadataDate", expected)
+                                   : parsed.GetText(ns::kXMP, "MetadataDate", expected));
+            if (result == kGOXMPFound) {
+                EXPECT_EQ(GOXMPUtf8(value), GOXMPUtf8(expected));
+            }
+        }
+        // An absent kept property of a clean packet is absent; one not kept,
+        // or another entry, has no answer.
+        GOXMPReadResult result = kGOXMPFound;
+        GString value;
+        EXPECT_EQ(meta.GetWrittenAnswer(entry, ns::kPDF, "Producer", false, result, value), c.clean);
+        if (c.clean) {
+            EXPECT_EQ(result, kGOXMPAbsent);
+        }
+        EXPECT_FALSE(meta.GetWrittenAnswer(entry, ns::kPDF, "Creator", false, result, value));
+        EXPECT_FALSE(meta.GetWrittenAnswer(doc.GetRoot(), ns::kXMP, "MetadataDate", false, result, value));
+    }
+}
+
+TEST_F(GOXMPMetadataTest, KeptAnswersFollowTheStreamInTheCatalog) {
+    GODocument document(1);
+    GADoc& doc = document.GetGADoc();
+    GOXMPMetadata meta;
+    meta.KeepWrittenAnswer(ns::kXMP, "MetadataDate");
+    meta.SetText(ns::kXMP, "MetadataDate", GString("2024-05-06T10:00:00Z"));
+    meta.WriteToDocument(doc);
+    const GAObject first = doc.GetRoot().Get("Metadata");
+    GOXMPReadResult result = kGOXMPAbsent;
+    GString value;
+    // Changes after the write are not what the stream holds.
+    meta.SetText(ns::kXMP, "MetadataDate", GString("2030-01-01T00:00:00Z"));
+    ASSERT_TRUE(meta.GetWrittenAnswer(first, ns::kXMP, "MetadataDate", true, result, value));
+    EXPECT_EQ(GOXMPUtf8(value), "D:20240506100000Z");
+    // A write that fails keeps the answers of the stream still there.
+    Watcher watcher;
+    watcher.throwOnSerialize = true;
+    meta.Attach(&watcher, 0);
+    EXPECT_EQ(CodeOf([&] { meta.WriteToDocument(doc); }), 4711);
+    meta.Detach(&watcher);
+    ASSERT_TRUE(
+        meta.GetWrittenAnswer(doc.GetRoot().Get("Metadata"), ns::kXMP, "MetadataDate", true, result, value));
+    EXPECT_EQ(GOXMPUtf8(value), "D:20240506100000Z");
+    // The next write answers for its own stream only.
+    meta.WriteToDocument(doc);
+    EXPECT_FALSE(meta.GetWrittenAnswer(first, ns::kXMP, "MetadataDate", true, result, value));
+    ASSERT_TRUE(
+        meta.GetWrittenAnswer(doc.GetRoot().Get("Metadata"), ns::kXMP, "MetadataDate", true, result, value));
+    EXPECT_EQ(GOXMPUtf8(value), "D:20300101000000Z");
+    // A namespace the packet cannot carry back gives no answer.
+    GOXMPMetadata::RegisterNamespace("http://example.com/a>b/", "odd:");
+    meta.SetText(GOXMPNamespace{"http://example.com/a>b/", "odd:"}, "x", GString("y"));
+    meta.WriteToDocument(doc);
+    EXPECT_FALSE(
+        meta.GetWrittenAnswer(doc.GetRoot().Get("Metadata"), ns::kXMP, "MetadataDate", true, result, value));
+}
+
 TEST_F(GOXMPMetadataTest, ADamagedMetadataStreamGivesAnEmptyObjectAndNoParse) {
     const std::string path = folder.Native("damaged.pdf");
     const std::string bad = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF";
