@@ -774,15 +774,35 @@ private:
 
 // One container the gathering walk is inside, its members taken when entered.
 // Its items are as stored: a reference's target is read only when the walk
-// enters it.
+// enters it. A dictionary's or array's items are taken one by one as the
+// walk comes to them (the frame holds the container); the trailer's, in the
+// order the walk wants, and an indirect reference's come listed.
 struct GatherFrame {
     enum Kind { kDict, kArray, kValue } kind;
     GAObject value;
     std::vector<GName> keys;
     std::vector<GAObject> items;
+    std::unique_ptr<GADictIteratorImp> entries;
+    int32_t count = -1;  // the array's length when taken one by one
     size_t next = 0;
     // The indirect object the frame is, forgotten once the frame is done.
     GAObjectID entered;
+
+    // The next item, its key and index; false past the last.
+    bool Next(GName& key, GAObject& item, size_t& index) {
+        if (entries) {
+            if (!entries->Next(key, item)) return false;
+        } else if (count >= 0) {
+            if (next >= static_cast<size_t>(count)) return false;
+            item = GAStoredArrayItem(GAArray(value), static_cast<int32_t>(next));
+        } else {
+            if (next == items.size()) return false;
+            if (kind == kDict) key = keys[next];
+            item = items[next];
+        }
+        index = next++;
+        return true;
+    }
 };
 
 GatherFrame OpenFrame(const GAObject& value, GAVisitor& visitor) {
@@ -792,20 +812,12 @@ GatherFrame OpenFrame(const GAObject& value, GAVisitor& visitor) {
     if (type == kGADictType) {
         frame.kind = GatherFrame::kDict;
         GADict dict(value);
-        std::unique_ptr<GADictIteratorImp> it(GAIterateStoredDict(dict));
-        GName key;
-        GAObject item;
-        while (it->Next(key, item)) {
-            frame.keys.push_back(key);
-            frame.items.push_back(item);
-        }
+        frame.entries = GAIterateStoredDict(dict);
         visitor.BeginDict(dict);
     } else if (type == kGAArrayType) {
         frame.kind = GatherFrame::kArray;
         GAArray array(value);
-        const int32_t count = array.GetCount();
-        frame.items.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) frame.items.push_back(GAStoredArrayItem(array, i));
+        frame.count = array.GetCount();
         visitor.BeginArray(array);
     } else {
         // An indirect object whose value is a reference leads on to its target.
@@ -862,7 +874,13 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     SaveObjects objects(source, info);
     GAVGatherSaveInfo gather(source, info, merge);
     std::vector<std::unique_ptr<GAVisitor>> fixes;
-    if (compression == 1 || compression == 2) {
+    // Clearing marks changes nothing when no object is marked: none packed
+    // in the file and none marked by this walk.
+    GArray<GAObjectID> packedInFile;
+    if (const GAXRefOriginal* xref = source.GetXRef()) xref->GetObjectStreamIds(packedInFile);
+    const bool anyMarked = packedInFile.GetCount() > 0 || compression == 3;
+    if (!anyMarked) {
+    } else if (compression == 1 || compression == 2) {
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 2));
     } else {
         if (compression == 3) fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 2, true, 1));
@@ -897,9 +915,12 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     block.BeginDict(trailer);
     std::vector<GatherFrame> stack;
     stack.push_back(std::move(top));
+    GName key;
+    GAObject value;
     while (!stack.empty()) {
         GatherFrame& frame = stack.back();
-        if (frame.next == frame.items.size()) {
+        size_t i = 0;
+        if (!frame.Next(key, value, i)) {
             if (frame.kind == GatherFrame::kDict) block.EndDict(GADict(frame.value));
             if (frame.kind == GatherFrame::kArray) block.EndArray(GAArray(frame.value));
             const GAObjectID done = frame.entered;
@@ -907,8 +928,6 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             if (!done.IsNull()) objects.Forget(done);
             continue;
         }
-        const size_t i = frame.next++;
-        GAObject value = frame.items[i];
         if (!value.IsValid()) continue;
         bool entered = false;
         GAObjectID id;
@@ -920,7 +939,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             if (!value.IsValid()) continue;
             entered = true;
         }
-        if (frame.kind == GatherFrame::kDict) block.DictKey(frame.keys[i]);
+        if (frame.kind == GatherFrame::kDict) block.DictKey(key);
         if (frame.kind == GatherFrame::kArray) block.ArrayIndex(static_cast<int32_t>(i));
         if (entered) {
             const bool stream = objects.IsStream(value);
