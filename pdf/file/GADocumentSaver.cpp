@@ -915,6 +915,10 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     block.BeginDict(trailer);
     std::vector<GatherFrame> stack;
     stack.push_back(std::move(top));
+    // A save that reads its objects again afterwards (the linearised writer
+    // walks them several times) keeps them loaded until the walk ends;
+    // one that keeps their values lets the factory drop each once entered.
+    const bool release = info.keepBodies;
     GName key;
     GAObject value;
     while (!stack.empty()) {
@@ -925,7 +929,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             if (frame.kind == GatherFrame::kArray) block.EndArray(GAArray(frame.value));
             const GAObjectID done = frame.entered;
             stack.pop_back();
-            if (!done.IsNull()) objects.Forget(done);
+            if (!done.IsNull() && release) objects.Forget(done);
             continue;
         }
         if (!value.IsValid()) continue;
@@ -957,7 +961,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             stack.push_back(std::move(opened));
         } else {
             block.Visit(value);
-            if (entered) objects.Forget(id);
+            if (entered && release) objects.Forget(id);
         }
     }
     block.EndDict(trailer);
