@@ -99,6 +99,30 @@ public:
         return object;
     }
 
+    // An unchanged stream of a file without encryption whose data lies in
+    // the file whole.
+    bool GetStoredData(const GAObjectID& id, int64_t& offset, int64_t& length) override {
+        if (factory.GetSecurityHandler() || factory.IsObjectModified(id)) return false;
+        GAObject value = factory.GetObject(id);
+        auto* stream = value.IsValid() && value.GetType() == kGAStreamType
+                           ? dynamic_cast<GAStreamNativeImp*>(value.GetImp())
+                           : nullptr;
+        if (!stream || stream->HasDataHolder() || GAHasExternalData(stream->GetDict())) return false;
+        const int64_t at = factory.GetStreamDataOffset(id);
+        const int64_t count = stream->GetDataLength();
+        const int64_t size = doc.GetFile()->GetSize();
+        if (at < 0 || count < 0 || at > size || count > size - at) return false;
+        offset = at;
+        length = count;
+        return true;
+    }
+    int32_t ReadFileBytes(int64_t offset, int32_t count, GBuffer& out) override {
+        GAPDFFile* file = doc.GetFile();
+        out.SetLength(0);
+        file->SetPosition(offset);
+        return file->Read(out, count);
+    }
+
     void GetVersion(int32_t& major, int32_t& minor) override { doc.GetVersion(major, minor); }
     const GAXRefOriginal* GetXRef() override { return xref; }
     bool IsModified(const GAObjectID& id) override { return factory.IsObjectModified(id); }

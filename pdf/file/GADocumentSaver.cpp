@@ -21,7 +21,6 @@
 #include "pdf/file/GASaveVisitors.h"
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAXRefOriginal.h"
-#include "pdf/filters/GPNGEncode.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADictInlineImp.h"
@@ -42,31 +41,37 @@ GASaveObject GASaveSource::LoadToWrite(const GAObjectID& id, bool) { return Load
 
 GASaveSource::~GASaveSource() = default;
 
+bool GASaveSource::GetStoredData(const GAObjectID&, int64_t&, int64_t&) { return false; }
+
+int32_t GASaveSource::ReadFileBytes(int64_t, int32_t, GBuffer& out) {
+    out.SetLength(0);
+    return 0;
+}
+
 GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
-    auto it = index.find(id);
-    return it == index.end() ? nullptr : &records[it->second];
+    const size_t* at = index.Find(id);
+    return at ? &records[*at] : nullptr;
 }
 
 const GASaveRecord* GASaveInfo::Find(const GAObjectID& id) const {
-    auto it = index.find(id);
-    return it == index.end() ? nullptr : &records[it->second];
+    const size_t* at = index.Find(id);
+    return at ? &records[*at] : nullptr;
 }
 
 int64_t GASaveInfo::IndexOf(const GAObjectID& id) const {
-    auto it = index.find(id);
-    return it == index.end() ? -1 : static_cast<int64_t>(it->second);
+    const size_t* at = index.Find(id);
+    return at ? static_cast<int64_t>(*at) : -1;
 }
 
 GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
-    auto [it, isNew] = index.emplace(id, records.size());
-    added = isNew;
-    if (isNew) {
+    const size_t at = index.Insert(id, records.size(), added);
+    if (added) {
         GASaveRecord record;
         record.id = GAObjectID(id.GetNumber(), id.generation);
         record.out = record.id;
         records.push_back(record);
     }
-    return records[it->second];
+    return records[at];
 }
 
 void DocumentSaver::AppendDecimal(GBuffer& out, int64_t value) {
@@ -84,6 +89,10 @@ namespace {
 
 using DocumentSaver::AppendDecimal;
 using DocumentSaver::AppendPadded;
+
+// What the save holds of its output before handing it on, and the size of
+// the pieces a large stream is copied in.
+constexpr int32_t kPiece = 256 * 1024;
 
 const GName& LengthKey();
 
@@ -119,8 +128,15 @@ struct SaveValueWriter {
     GAObjectWriter writer;
     GBuffer& out;
     const GASaveInfo& info;
+    // Keeping a value: its references go here, nothing written for them.
+    std::vector<GASaveInfo::Mark>* marks = nullptr;
+    int64_t start = 0;
 
     void Reference(const GAObject& item) {
+        if (marks) {
+            marks->push_back(GASaveInfo::Mark{static_cast<uint32_t>(out.GetLength() - start), IdOf(item)});
+            return;
+        }
         if (info.refsAsMarks) {
             out += " R";
             return;
@@ -152,7 +168,52 @@ struct SaveValueWriter {
 
 void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
     SaveValueWriter writer{GAObjectWriter(out), out, info};
-    GAWalkValue(value, top, skip, writer);
+    // A full save writes a reference to no object as null either way, so
+    // the targets need not be read.
+    GAWalkValue(value, top, skip, writer, !info.keepOutsideRefs && !info.refsAsMarks);
+}
+
+// Keeps the value of record (not a stream) in the save's bodies; past 1 GiB
+// of them the rest is read again when written.
+// A stream's dictionary is kept open and without Length, as WriteObject
+// writes it.
+void KeepBody(GASaveRecord& record, const GAObject& value, GASaveInfo& info) {
+    const int64_t start = info.bodies.GetLength();
+    const size_t firstMark = info.marks.size();
+    SaveValueWriter writer{GAObjectWriter(info.bodies), info.bodies, info, &info.marks, start};
+    GAWalkValue(value, true, record.stream ? &LengthKey() : nullptr, writer, true);
+    const int64_t length = info.bodies.GetLength() - start;
+    if (info.bodies.GetLength() > (1 << 30) || info.marks.size() > 0xFFFFFFFFu) {
+        info.bodies.SetLength(static_cast<int>(start));
+        info.marks.resize(firstMark);
+        info.keepBodies = false;
+        return;
+    }
+    record.body = start;
+    record.bodyLength = static_cast<uint32_t>(length);
+    record.firstMark = static_cast<uint32_t>(firstMark);
+    record.markCount = static_cast<uint32_t>(info.marks.size() - firstMark);
+    record.numberBody = value.GetType() == kGANumberType;
+}
+
+// A kept value with its references as the save writes them.
+void AppendBody(GBuffer& out, const GASaveRecord& record, const GASaveInfo& info) {
+    const char* bytes = info.bodies.GetData() + record.body;
+    GAObjectWriter writer(out);
+    uint32_t done = 0;
+    for (uint32_t m = 0; m < record.markCount; ++m) {
+        const GASaveInfo::Mark& mark = info.marks[record.firstMark + m];
+        out.Append(bytes + done, static_cast<int>(mark.at - done));
+        done = mark.at;
+        const GASaveRecord* target = info.Find(mark.id);
+        if (!target && !info.keepOutsideRefs) {
+            writer.Null();
+            continue;
+        }
+        const GAObjectID& written = target ? target->out : mark.id;
+        writer.Reference(written.GetNumber(), written.generation);
+    }
+    out.Append(bytes + done, static_cast<int>(record.bodyLength - done));
 }
 
 void EndDict(GBuffer& out) { out += "\r>>"; }
@@ -192,7 +253,7 @@ int64_t WriteObject(GBuffer& out, const GASaveRecord& record, const GASaveObject
             int64_t left = object.piecesLength;
             while (left > 0) {
                 const int32_t got =
-                    object.pieces->Read(piece, static_cast<int32_t>(std::min<int64_t>(left, 1 << 20)));
+                    object.pieces->Read(piece, static_cast<int32_t>(std::min<int64_t>(left, kPiece)));
                 if (got <= 0) throw GASimpleException(GAExceptionCode::kParserError);
                 left -= got;
                 if (direct) {
@@ -496,8 +557,23 @@ int64_t WriteXRefStreamPart(GBuffer& out, const std::vector<GAXRefEntry>& entrie
         }
     }
     const int32_t columns = 1 + w2 + w3;
-    const GBuffer encoded =
-        ::Deflate(std::make_unique<GPNGUpEncode>(std::make_unique<GMemoryInStream>(raw), columns, 1, 8));
+    // PNG Up prediction: each row starts with its filter type 2 and holds
+    // its bytes less those of the row above.
+    GBuffer predicted;
+    const int32_t rows = raw.GetLength() / columns;
+    predicted.SetLength(rows * (columns + 1));
+    {
+        const auto* from = reinterpret_cast<const uint8_t*>(raw.GetData());
+        auto* to = reinterpret_cast<uint8_t*>(predicted.GetWritableData());
+        for (int32_t r = 0; r < rows; ++r) {
+            *to++ = 2;
+            for (int32_t c = 0; c < columns; ++c) {
+                const uint8_t above = r > 0 ? from[-columns] : 0;
+                *to++ = static_cast<uint8_t>(*from++ - above);
+            }
+        }
+    }
+    const GBuffer encoded = DocumentSaver::Deflate(predicted);
     const int start = out.GetLength();
     AppendDecimal(out, own.GetNumber());
     out += " 0 obj\r<<";
@@ -599,6 +675,14 @@ public:
         for (const GAObjectID& id : chain) chainEnds[id] = ends;
         return ends;
     }
+    // The walk is done with the object of id: it is no longer kept here, so
+    // that the factory may drop it.
+    void Forget(const GAObjectID& id) {
+        auto it = byId.find(id);
+        if (it == byId.end()) return;
+        if (it->second.IsValid()) known.erase(it->second.GetImp());
+        byId.erase(it);
+    }
     bool IsStream(const GAObject& object) const {
         auto it = known.find(object.GetImp());
         return it != known.end() && it->second.stream;
@@ -636,7 +720,7 @@ public:
     }
 
     // The compression choices made during gathering, by identity.
-    std::unordered_map<GAObjectID, bool, GAObjectIDHash> choices;
+    GASaveIdTable<bool> choices;
     GASaveSource& source;
     GASaveInfo& info;
 
@@ -679,7 +763,7 @@ protected:
 
 public:
     static bool SaveCompressed(SaveObjects& objects, const GAObjectID& id) {
-        if (auto it = objects.choices.find(id); it != objects.choices.end()) return it->second;
+        if (const bool* choice = objects.choices.Find(id)) return *choice;
         const GAXRefOriginal* xref = objects.source.GetXRef();
         return xref && xref->IsCompressed(id);
     }
@@ -689,33 +773,51 @@ private:
 };
 
 // One container the gathering walk is inside, its members taken when entered.
+// Its items are as stored: a reference's target is read only when the walk
+// enters it. A dictionary's or array's items are taken one by one as the
+// walk comes to them (the frame holds the container); the trailer's, in the
+// order the walk wants, and an indirect reference's come listed.
 struct GatherFrame {
     enum Kind { kDict, kArray, kValue } kind;
     GAObject value;
     std::vector<GName> keys;
     std::vector<GAObject> items;
+    std::unique_ptr<GADictIteratorImp> entries;
+    int32_t count = -1;  // the array's length when taken one by one
     size_t next = 0;
+    // The indirect object the frame is, forgotten once the frame is done.
+    GAObjectID entered;
+
+    // The next item, its key and index; false past the last.
+    bool Next(GName& key, GAObject& item, size_t& index) {
+        if (entries) {
+            if (!entries->Next(key, item)) return false;
+        } else if (count >= 0) {
+            if (next >= static_cast<size_t>(count)) return false;
+            item = GAStoredArrayItem(GAArray(value), static_cast<int32_t>(next));
+        } else {
+            if (next == items.size()) return false;
+            if (kind == kDict) key = keys[next];
+            item = items[next];
+        }
+        index = next++;
+        return true;
+    }
 };
 
-GatherFrame OpenFrame(SaveObjects& objects, const GAObject& value, GAVisitor& visitor) {
+GatherFrame OpenFrame(const GAObject& value, GAVisitor& visitor) {
     GatherFrame frame;
     frame.value = value;
     const GAObjectType type = value.GetType();
     if (type == kGADictType) {
         frame.kind = GatherFrame::kDict;
         GADict dict(value);
-        std::unique_ptr<GADictIteratorImp> it(objects.NewDictIterator(dict));
-        GName key;
-        GAObject item;
-        while (it->Next(key, item)) {
-            frame.keys.push_back(key);
-            frame.items.push_back(item);
-        }
+        frame.entries = GAIterateStoredDict(dict);
         visitor.BeginDict(dict);
     } else if (type == kGAArrayType) {
         frame.kind = GatherFrame::kArray;
         GAArray array(value);
-        for (int32_t i = 0; i < array.GetCount(); ++i) frame.items.push_back(array.Get(i));
+        frame.count = array.GetCount();
         visitor.BeginArray(array);
     } else {
         // An indirect object whose value is a reference leads on to its target.
@@ -772,7 +874,13 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     SaveObjects objects(source, info);
     GAVGatherSaveInfo gather(source, info, merge);
     std::vector<std::unique_ptr<GAVisitor>> fixes;
-    if (compression == 1 || compression == 2) {
+    // Clearing marks changes nothing when no object is marked: none packed
+    // in the file and none marked by this walk.
+    GArray<GAObjectID> packedInFile;
+    if (const GAXRefOriginal* xref = source.GetXRef()) xref->GetObjectStreamIds(packedInFile);
+    const bool anyMarked = packedInFile.GetCount() > 0 || compression == 3;
+    if (!anyMarked) {
+    } else if (compression == 1 || compression == 2) {
         fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 0, false, 2));
     } else {
         if (compression == 3) fixes.push_back(std::make_unique<SaveCompressionFix>(objects, 2, true, 1));
@@ -807,40 +915,53 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     block.BeginDict(trailer);
     std::vector<GatherFrame> stack;
     stack.push_back(std::move(top));
+    // A save that reads its objects again afterwards (the linearised writer
+    // walks them several times) keeps them loaded until the walk ends;
+    // one that keeps their values lets the factory drop each once entered.
+    const bool release = info.keepBodies;
+    GName key;
+    GAObject value;
     while (!stack.empty()) {
         GatherFrame& frame = stack.back();
-        if (frame.next == frame.items.size()) {
+        size_t i = 0;
+        if (!frame.Next(key, value, i)) {
             if (frame.kind == GatherFrame::kDict) block.EndDict(GADict(frame.value));
             if (frame.kind == GatherFrame::kArray) block.EndArray(GAArray(frame.value));
+            const GAObjectID done = frame.entered;
             stack.pop_back();
+            if (!done.IsNull() && release) objects.Forget(done);
             continue;
         }
-        const size_t i = frame.next++;
-        GAObject value = frame.items[i];
         if (!value.IsValid()) continue;
         bool entered = false;
+        GAObjectID id;
         if (NamesObject(value)) {
-            const GAObjectID id(static_cast<uint32_t>(value.GetObjectNumber()),
-                                static_cast<uint16_t>(value.GetGenerationNumber()));
+            id = GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
+                            static_cast<uint16_t>(value.GetGenerationNumber()));
             if (info.Find(id)) continue;
             value = objects.Load(id);
             if (!value.IsValid()) continue;
             entered = true;
         }
-        if (frame.kind == GatherFrame::kDict) block.DictKey(frame.keys[i]);
+        if (frame.kind == GatherFrame::kDict) block.DictKey(key);
         if (frame.kind == GatherFrame::kArray) block.ArrayIndex(static_cast<int32_t>(i));
         if (entered) {
-            const GAObject item = frame.items[i];
-            gather.Enter(GAObjectID(static_cast<uint32_t>(item.GetObjectNumber()),
-                                    static_cast<uint16_t>(item.GetGenerationNumber())),
-                         value, objects.IsStream(value));
+            const bool stream = objects.IsStream(value);
+            gather.Enter(id, value, stream);
+            GASaveRecord& record = info.Records().back();
+            record.stream = stream;
+            if (info.keepBodies &&
+                (!stream || source.GetStoredData(id, record.dataOffset, record.dataLength)))
+                KeepBody(record, value, info);
         }
         const GAObjectType type = value.GetType();
         if (type == kGADictType || type == kGAArrayType || (entered && type == kGAReferenceType)) {
-            GatherFrame opened = OpenFrame(objects, value, block);
+            GatherFrame opened = OpenFrame(value, block);
+            if (entered) opened.entered = id;
             stack.push_back(std::move(opened));
         } else {
             block.Visit(value);
+            if (entered && release) objects.Forget(id);
         }
     }
     block.EndDict(trailer);
@@ -855,11 +976,8 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     };
     static const GName kEncrypt("Encrypt");
     for (const GName* key : {&kRoot, &kInfo, &kEncrypt}) keepOut(*key);
-    for (GASaveRecord& record : info.Records()) {
-        GAObject value = objects.Load(record.id);
-        record.compressed =
-            !objects.IsStream(value) && SaveCompressionFix::SaveCompressed(objects, record.id);
-    }
+    for (GASaveRecord& record : info.Records())
+        record.compressed = !record.stream && SaveCompressionFix::SaveCompressed(objects, record.id);
 }
 
 void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
@@ -1007,7 +1125,60 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         }
     }
     GASaveRecord* last = nullptr;
+    GBuffer piece;
     auto write = [&](GASaveRecord& record) {
+        if (record.body >= 0 && record.stream) {
+            // The dictionary kept, the stored bytes copied from the file.
+            record.offset = offset + 1;
+            int64_t start = out.GetLength();
+            out += '\r';
+            WriteOutputId(out, record.out);
+            out += " obj";
+            AppendBody(out, record, info);
+            out += " /Length ";
+            AppendDecimal(out, record.dataLength);
+            EndDict(out);
+            out += "\rstream\n";
+            const bool direct = info.sink && record.dataLength >= (1 << 16);
+            if (direct) {
+                offset += out.GetLength() - start;
+                info.sink->Write(out);
+                out.SetLength(0);
+                start = 0;
+            }
+            for (int64_t done = 0; done < record.dataLength;) {
+                const int32_t want =
+                    static_cast<int32_t>(std::min<int64_t>(record.dataLength - done, kPiece));
+                if (source.ReadFileBytes(record.dataOffset + done, want, piece) != want)
+                    throw GASimpleException(GAExceptionCode::kParserError);
+                done += want;
+                if (direct) {
+                    info.sink->Write(piece);
+                    offset += want;
+                } else {
+                    out += piece;
+                }
+            }
+            out += "\rendstream\rendobj";
+            offset += out.GetLength() - start;
+            Drain(out, info);
+            return;
+        }
+        if (record.body >= 0) {
+            record.offset = offset + 1;
+            const int64_t start = out.GetLength();
+            out += '\r';
+            WriteOutputId(out, record.out);
+            out += " obj";
+            const int64_t valueStart = out.GetLength();
+            AppendBody(out, record, info);
+            // An indirect number starts on its own line.
+            if (record.numberBody && out.GetLength() > valueStart) out.GetWritableData()[valueStart] = '\r';
+            out += "\rendobj";
+            offset += out.GetLength() - start;
+            Drain(out, info);
+            return;
+        }
         GASaveObject object = source.LoadToWrite(record.id, !info.security);
         if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
@@ -1058,10 +1229,14 @@ void PackObject(GAPackedStream& stream, GASaveRecord& record, GASaveSource& sour
     stream.header += ' ';
     AppendDecimal(stream.header, stream.data.GetLength());
     stream.header += ' ';
-    GASaveObject object = source.Load(record.id, false);
     // Every content starts with one delimiter, which First and the offsets pass over.
     const int contentStart = stream.data.GetLength();
-    WriteValueImp(stream.data, object.value, info, true, nullptr);
+    if (record.body >= 0) {
+        AppendBody(stream.data, record, info);
+    } else {
+        GASaveObject object = source.Load(record.id, false);
+        WriteValueImp(stream.data, object.value, info, true, nullptr);
+    }
     const char lead = stream.data.GetLength() > contentStart ? stream.data.GetData()[contentStart] : 0;
     if (lead != ' ' && lead != '\r') stream.data.Replace(contentStart, 0, " ", 1);
     ++stream.count;
@@ -1094,6 +1269,9 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
     info.sink = sink;
+    // Objects written as they are read need no second reading; an update,
+    // merging, encryption and the linearised writer read them again.
+    info.keepBodies = !incremental && !merge && !linearize && !info.security;
     GatherSaveSet(source, info, compression, merge);
     int64_t offset = 0;
     if (incremental) {
@@ -1155,7 +1333,7 @@ void CopyFileBytes(GAPDFFile& file, GOutStream& out) {
 int64_t GetOffsetBase() { return gOffsetBase; }
 
 void Drain(GBuffer& out, const GASaveInfo& info, bool all) {
-    if (!info.sink || out.GetLength() == 0 || (!all && out.GetLength() < (1 << 20))) return;
+    if (!info.sink || out.GetLength() == 0 || (!all && out.GetLength() < kPiece)) return;
     info.sink->Write(out);
     out.SetLength(0);
 }

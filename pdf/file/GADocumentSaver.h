@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,6 +41,17 @@ struct GASaveRecord {
     int64_t mergedInto = -1;          // index of the record that replaces it
     uint32_t hash = 0;                // content hash, references folded in by merging
     std::vector<GAObjectID> pending;  // references not yet folded into hash
+    bool stream = false;              // the object is a stream
+    // A value kept in file syntax while gathering (see GASaveInfo::bodies):
+    // where it starts there, or -1 when it is read again to be written.
+    int64_t body = -1;
+    uint32_t bodyLength = 0;
+    uint32_t firstMark = 0;  // its references in GASaveInfo::marks
+    uint32_t markCount = 0;
+    bool numberBody = false;  // the value is a number
+    // A stream kept so: where its stored bytes lie in the file, and how many.
+    int64_t dataOffset = -1;
+    int64_t dataLength = 0;
 };
 
 // An object stream the save made: its number, offsets and contents.
@@ -49,6 +61,54 @@ struct GAPackedStream {
     int32_t count = 0;
     GBuffer header;
     GBuffer data;
+};
+
+// Values by object identity: in a flat array indexed by object number for
+// numbers up to a bound that grows with the table (one generation each),
+// others in a hash map.
+template <class T>
+class GASaveIdTable {
+public:
+    T* Find(const GAObjectID& id) {
+        const uint32_t n = id.GetNumber();
+        if (n < flat.size() && flat[n].used && flat[n].generation == id.generation) return &flat[n].value;
+        if (others.empty()) return nullptr;
+        auto it = others.find(Key(id));
+        return it == others.end() ? nullptr : &it->second;
+    }
+    const T* Find(const GAObjectID& id) const { return const_cast<GASaveIdTable*>(this)->Find(id); }
+    // The value of id, made from made when new; added tells which.
+    T& Insert(const GAObjectID& id, const T& made, bool& added) {
+        if (T* found = Find(id)) {
+            added = false;
+            return *found;
+        }
+        added = true;
+        ++count;
+        const uint32_t n = id.GetNumber();
+        const size_t bound = std::max<size_t>(size_t{1} << 16, 8 * count);
+        if (n < bound && (n >= flat.size() || !flat[n].used)) {
+            if (n >= flat.size()) flat.resize(std::min(bound, std::max<size_t>(n + 1, 2 * flat.size())));
+            flat[n] = Slot{made, id.generation, true};
+            return flat[n].value;
+        }
+        return others.emplace(Key(id), made).first->second;
+    }
+    T& operator[](const GAObjectID& id) {
+        bool added = false;
+        return Insert(id, T(), added);
+    }
+
+private:
+    struct Slot {
+        T value{};
+        uint16_t generation = 0;
+        bool used = false;
+    };
+    static uint64_t Key(const GAObjectID& id) { return (uint64_t{id.GetNumber()} << 16) | id.generation; }
+    std::vector<Slot> flat;
+    std::unordered_map<uint64_t, T> others;
+    size_t count = 0;
 };
 
 // The save set: records in the order they are numbered and written.
@@ -74,13 +134,21 @@ public:
     // stands (the file still holds what it names); a full save writes null.
     bool keepOutsideRefs = false;
     int64_t IndexOf(const GAObjectID& id) const;
+    // A full save keeps, while gathering, the value of every object but a
+    // stream in file syntax without its references, which marks place (at
+    // an offset into the value, naming the object referred to); those
+    // objects are then written without being read again.
+    struct Mark {
+        uint32_t at;
+        GAObjectID id;
+    };
+    bool keepBodies = false;
+    GBuffer bodies;
+    std::vector<Mark> marks;
 
 private:
-    struct IdHash {
-        size_t operator()(const GAObjectID& id) const { return id.Hash(); }
-    };
     std::vector<GASaveRecord> records;
-    std::unordered_map<GAObjectID, size_t, IdHash> index;
+    GASaveIdTable<size_t> index;
 };
 
 // An object as the save writes it: its value and, for a stream (whose value
@@ -120,6 +188,13 @@ public:
     virtual const GPathName& GetPathName() = 0;
     // The file lost its table and was rebuilt: only full saves.
     virtual bool IsRebuilt() { return false; }
+    // Where the stored bytes of the stream id lie in the file, when they
+    // are to be written just as they lie there (the stream unchanged, in
+    // the file itself, not deciphered when read); false otherwise.
+    virtual bool GetStoredData(const GAObjectID& id, int64_t& offset, int64_t& length);
+    // Replaces out with count bytes of the file from offset; fewer only at
+    // its end.
+    virtual int32_t ReadFileBytes(int64_t offset, int32_t count, GBuffer& out);
     // The handler the file was opened with (then Load gives strings and
     // stream data deciphered); null for a file without encryption, or one
     // whose objects come as stored.

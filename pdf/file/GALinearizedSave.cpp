@@ -13,6 +13,7 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryOutStream.h"
+#include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASaveVisitors.h"
@@ -465,7 +466,7 @@ int64_t LinearizedSection::WriteObjects(GOutStream& out, int64_t offset, GASaveS
                 record.offset = offset + 1;
                 offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info, &out);
             }
-            if (chunk.GetLength() >= 1 << 20) {
+            if (chunk.GetLength() >= 256 * 1024) {
                 out.Write(chunk);
                 chunk.SetLength(0);
             }
@@ -991,20 +992,24 @@ public:
         if (out) out->Close();
         out.reset();
     }
-    // Appends bytes [from, to) of the file to target in 100 KiB reads.
+    // Appends bytes [from, to) of the file to target in 100 KiB reads; with
+    // a sink, what target holds goes first and the bytes straight after.
     void CopyTo(GBuffer& target, int64_t from, int64_t to, const GASaveInfo& info) {
         Checkpoint(kCopy);
         GFileInStream in(path);
         if (from > 0 && in.Skip(from) != from) throw GSimpleException(kTooLarge);
+        DocumentSaver::Drain(target, info, true);
         GBuffer chunk;
         int64_t left = to - from;
         while (left > 0) {
             const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, 100 * 1024));
             const int32_t got = in.Read(chunk, want);
             if (got <= 0) throw GSimpleException(kTooLarge);
-            target += chunk;
+            if (info.sink)
+                info.sink->Write(chunk);
+            else
+                target += chunk;
             left -= got;
-            DocumentSaver::Drain(target, info);
         }
     }
 

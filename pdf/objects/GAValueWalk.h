@@ -11,6 +11,11 @@
 // The entries of a dictionary: of a document through its factory, of a
 // loose one directly.
 std::unique_ptr<GADictIteratorImp> GAIterateDict(const GADict& dict);
+// The same with the values as a file-backed dictionary stores them: a
+// reference comes as the reference, its target not read.
+std::unique_ptr<GADictIteratorImp> GAIterateStoredDict(const GADict& dict);
+// The array's element as stored (see GAIterateStoredDict).
+GAObject GAStoredArrayItem(const GAArray& array, int32_t index);
 
 // One open container of GAWalkValue.
 struct GAValueWalkFrame {
@@ -32,8 +37,11 @@ struct GAValueWalkFrame {
 //                      key was passed over in it.
 // top: the value is the object itself, which being indirect does not make a
 // reference. skip: a key of the value's own dictionary the walk leaves out.
+// stored: references in file-backed containers are reported as they are
+// stored, their targets not read (one to no object is still a reference).
 template <class Receiver>
-void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& receiver) {
+void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& receiver,
+                 bool stored = false) {
     std::vector<GAValueWalkFrame> stack;
     auto enter = [&](const GAObject& item, bool isTop, const GName* skipKey) {
         if (!item.IsValid()) {
@@ -51,7 +59,8 @@ void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& r
             receiver.Open(false);
         } else if (type == kGADictType || type == kGAStreamType) {
             frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
-            frame.entries = GAIterateDict(GADict(frame.container));
+            frame.entries = stored ? GAIterateStoredDict(GADict(frame.container))
+                                   : GAIterateDict(GADict(frame.container));
             frame.skip = skipKey;
             receiver.Open(true);
         } else {
@@ -68,7 +77,7 @@ void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& r
         if (!frame.entries) {
             GAArray array(frame.container);
             if (frame.index < array.GetCount()) {
-                item = array.Get(frame.index++);
+                item = stored ? GAStoredArrayItem(array, frame.index++) : array.Get(frame.index++);
                 enter(item, false, nullptr);
                 continue;
             }

@@ -678,3 +678,61 @@ TEST_F(GADocNativeSaveTest, EditsReachTheSavedFileFullAndIncremental) {
         EXPECT_EQ(data, content);
     }
 }
+
+// An unchanged stream is copied from the file as it lies there: with bytes
+// before the header, an indirect Length, "endstream" inside the data and data
+// larger than the pieces it is copied in; a changed one is written anew.
+TEST_F(GADocNativeSaveTest, UnchangedStreamsAreCopiedAsStoredAndChangedOnesWrittenAnew) {
+    if (!HaveTools()) GTEST_SKIP();
+    std::string image(600000, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 2654435761u) >> 24);
+    const std::string inner = "% endstream\n0 0 m % endobj 1 0 R\n";
+    const std::vector<std::string> expected = {"0 0 m 5 5 l S", inner, "BT (edited) Tj ET"};
+    auto stream = [](const std::string& dict, const std::string& data, const std::string& length) {
+        return "<< " + dict + " /Length " + length + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R 6 0 R 7 0 R] "
+        "/Resources << /XObject << /Im 8 0 R >> >> >>",
+        stream("", expected[0], "5 0 R"),
+        std::to_string(expected[0].size()),
+        stream("", inner, std::to_string(inner.size())),
+        stream("", "BT (old) Tj ET", "14"),
+        stream("/Type /XObject /Subtype /Image /Width 1000 /Height 600 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 8",
+               image, std::to_string(image.size())),
+    };
+    auto text = [](const GBuffer& data) {
+        return std::string(data.GetData(), static_cast<size_t>(data.GetLength()));
+    };
+    for (const std::string prefix : {"", "garbage before the header\n"}) {
+        SCOPED_TRACE(prefix.empty() ? "header first" : "bytes before the header");
+        const std::string source = folder.Native("copied-source.pdf");
+        const std::string target = folder.Native("copied.pdf");
+        filetest::WriteFile(source, prefix + ClassicPdf(objects));
+        {
+            GADoc doc(filetest::P(source), GBuffer(), true);
+            GADict page(GAArray(GADict(doc.GetRoot().Get("Pages")).Get("Kids")).Get(0));
+            GAStream(GAArray(page.Get("Contents")).Get(2))
+                .SetData(GBuffer(expected[2].c_str()), GArray<GAFilter>(), false);
+            doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+            doc.Close();
+        }
+        ExpectValid(target, "");
+        GADoc saved{filetest::P(target)};
+        GADict page(GAArray(GADict(saved.GetRoot().Get("Pages")).Get("Kids")).Get(0));
+        GAArray contents(page.Get("Contents"));
+        ASSERT_EQ(contents.GetCount(), 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            GBuffer data;
+            GAStream(contents.Get(i)).GetData(data);
+            EXPECT_EQ(text(data), expected[static_cast<size_t>(i)]) << i;
+        }
+        GBuffer data;
+        GAStream(GADict(GADict(page.Get("Resources")).Get("XObject")).Get("Im")).GetData(data);
+        EXPECT_TRUE(text(data) == image);
+        saved.Close();
+    }
+}

@@ -102,6 +102,43 @@ TEST(GADocumentSaverSyntax, UnwrittenNumbersSplitTheTable) {
               "xref\r0 1\r0000000000 65535 f\r\n7 1\r0000000100 00000 n\r\n12 1\r0000000200 00000 n\r\n");
 }
 
+// The save set by identity: numbers past the flat part, several generations
+// of one number and the greatest numbers a key holds are told apart, and a
+// lone great number costs no array of its size.
+TEST(GASaveInfo, RecordsAreFoundByNumberAndGeneration) {
+    GASaveInfo info;
+    const std::vector<GAObjectID> ids = {
+        {1, 0}, {2, 0}, {2, 1}, {70000, 0}, {GAObjectID::kNumberMask, 65535}, {3, 7}, {500000, 2}, {4, 0},
+    };
+    for (size_t i = 0; i < ids.size(); ++i) {
+        bool added = false;
+        GASaveRecord& record = info.Add(ids[i], added);
+        EXPECT_TRUE(added) << i;
+        EXPECT_EQ(record.id, ids[i]);
+        info.Add(ids[i], added);
+        EXPECT_FALSE(added) << i;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(info.IndexOf(ids[i]), static_cast<int64_t>(i)) << i;
+        ASSERT_NE(info.Find(ids[i]), nullptr) << i;
+        EXPECT_EQ(info.Find(ids[i])->id, ids[i]) << i;
+    }
+    for (const GAObjectID& absent :
+         {GAObjectID(1, 1), GAObjectID(3, 0), GAObjectID(70000, 1), GAObjectID(5, 0),
+          GAObjectID(GAObjectID::kNumberMask, 0), GAObjectID(0, 0)}) {
+        EXPECT_EQ(info.Find(absent), nullptr) << absent.GetNumber() << " " << absent.generation;
+        EXPECT_EQ(info.IndexOf(absent), -1);
+    }
+    // Many records in a row stay in the flat part as it grows.
+    for (uint32_t n = 100; n < 200000; ++n) {
+        bool added = false;
+        info.Add(GAObjectID(n, 0), added);
+        ASSERT_EQ(added, n != 70000) << n;
+    }
+    EXPECT_EQ(info.IndexOf(GAObjectID(150000, 0)), static_cast<int64_t>(ids.size() + 150000 - 100 - 1));
+    EXPECT_EQ(info.Find(GAObjectID(2, 1))->id, GAObjectID(2, 1));
+}
+
 TEST(GADocSaveParams, IncrementalOnlyWithoutNewSecurity) {
     GADocSaveParams plain(GADocSaveParams::kIncremental);
     EXPECT_TRUE(plain.IsIncremental());
