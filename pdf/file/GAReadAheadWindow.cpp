@@ -47,7 +47,7 @@ int32_t GAReadAheadWindow::Read(int64_t offset, GBuffer& out, int32_t max) {
         }
         const int32_t want = max - total;
         if (offset != file.GetCachedPosition()) file.MoveTo(offset);
-        if (want >= kWindowSize) {
+        if (want >= kDirectRead) {
             // Large reads go straight into out when nothing came before.
             const int32_t got = file.Read(total == 0 ? out : chunk, std::min(want, kReadChunk));
             if (got <= 0) break;

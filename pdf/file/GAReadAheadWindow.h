@@ -15,8 +15,9 @@ class GSharedFileHolder;
 // together in the file are read with one system call instead of one each,
 // and walks that take turns between parts of the file (pages here, their
 // tree nodes there) keep a window in each. A read that no window holds
-// refills the one used least recently at its offset; requests of a window's
-// size or more go to the file directly. Everything runs under the file's
+// refills the one used least recently at its offset; one of kDirectRead
+// bytes or more that no window holds goes to the file directly, as
+// sequential readers ask. Everything runs under the file's
 // own lock, so streams may read on different threads.
 //
 // The bytes held are those the file had when they were read: whoever writes
@@ -25,6 +26,7 @@ class GAReadAheadWindow : public GThreadSafeRefCount, public GFastAllocatable {
 public:
     static constexpr int32_t kWindowSize = 16384;
     static constexpr int32_t kWindows = 8;
+    static constexpr int32_t kDirectRead = 4096;
 
     // Shares the open file (adding a reference to its holder).
     explicit GAReadAheadWindow(GSharedFileHolder* holder);

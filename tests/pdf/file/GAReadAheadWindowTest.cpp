@@ -59,7 +59,9 @@ TEST_F(GAReadAheadWindowTest, StreamsTakingTurnsReadTheFilesBytes) {
         positions.push_back(size * i / count + i);
         streams.push_back(file.OpenInStream(positions.back()));
     }
-    const int32_t sizes[] = {1, 7, 1024, kWindow - 1, kWindow, kWindow + 1, 3 * kWindow + 5};
+    const int32_t direct = GAReadAheadWindow::kDirectRead;
+    const int32_t sizes[] = {1,          7,           1024,        direct - 1,     direct,
+                             direct + 1, kWindow - 1, kWindow + 1, 3 * kWindow + 5};
     for (int32_t round = 0; round < 4; ++round) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t max = sizes[(round * count + i) % std::size(sizes)];
