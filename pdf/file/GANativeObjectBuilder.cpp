@@ -27,17 +27,22 @@ GAObject GANativeObjectBuilder::MakeReference(uint32_t target, uint16_t targetGe
     return GAObject(new GANativeIndirectReference(GAObjectID(target, targetGeneration)));
 }
 
+// The parser finishes containers innermost first: a container value is the
+// last one opened and still held, its container the one below it.
 void GANativeObjectBuilder::Nest(const GAObject& container, const GAObject& value) {
-    const auto inner = nesting.find(value.GetImp());
-    if (inner == nesting.end()) return;
-    int32_t& depth = nesting[container.GetImp()];
-    if (inner->second + 1 > depth) depth = inner->second + 1;
+    if (nesting.empty() || nesting.back().first != value.GetImp()) return;
+    const int32_t inner = nesting.back().second;
+    nesting.pop_back();
+    if (nesting.empty() || nesting.back().first != container.GetImp())
+        GAThrowFileError(GAExceptionCode::kParserError);
+    int32_t& depth = nesting.back().second;
+    if (inner + 1 > depth) depth = inner + 1;
     if (depth > kMaxNesting) GAThrowFileError(GAExceptionCode::kParserError);
 }
 
 GAObject GANativeObjectBuilder::MakeArray() {
     GAObject array(new GAArrayNativeImp());
-    nesting[array.GetImp()] = 1;
+    nesting.emplace_back(array.GetImp(), 1);
     return array;
 }
 
@@ -48,7 +53,7 @@ void GANativeObjectBuilder::Append(GAObject& array, GAObject& element) {
 
 GAObject GANativeObjectBuilder::MakeDict() {
     GAObject dict(new GADictNativeImp());
-    nesting[dict.GetImp()] = 1;
+    nesting.emplace_back(dict.GetImp(), 1);
     return dict;
 }
 
@@ -83,8 +88,8 @@ GAObject GANativeObjectBuilder::Parse(GInStream* input) {
     generation = 0;
     nesting.clear();
     struct Forget {
-        std::unordered_map<const GAObjectImp*, int32_t>& table;
-        ~Forget() { table.clear(); }
+        std::vector<std::pair<const GAObjectImp*, int32_t>>& open;
+        ~Forget() { open.clear(); }
     } forget{nesting};
     PdfObjectParser parser;
     GAObject object = parser.Parse<GAObject>(input, *this);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "pdf/file/PdfObjectParser.h"
 #include "pdf/objects/GAObject.h"
@@ -48,8 +49,9 @@ private:
     // Raises the container's nesting to hold value.
     void Nest(const GAObject& container, const GAObject& value);
 
-    // Containers of the current parse and how deep each one nests.
-    std::unordered_map<const GAObjectImp*, int32_t> nesting;
+    // The open containers of the current parse, outermost first, and how
+    // deep each one nests.
+    std::vector<std::pair<const GAObjectImp*, int32_t>> nesting;
     bool stream = false;
     bool identified = false;
     int64_t streamStart = 0;

@@ -5,8 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileBase.h"
-#include "base/io/GFileInStream.h"
-#include "base/io/GPartialInStream.h"
+#include "pdf/file/GAReadAheadWindow.h"
 
 namespace {
 
@@ -22,12 +21,13 @@ GANativePDFFile::GANativePDFFile(const GPathName& pathName) : path(pathName) {
     // A write reopens the descriptor for both.
     file.SetOpenFlags(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
     file.SetReopenPending(true);
+    window = GMakeRef<GAReadAheadWindow>(holder.Get());
 }
 
 GANativePDFFile::~GANativePDFFile() = default;
 
 std::unique_ptr<GInStream> GANativePDFFile::OpenInStream(int64_t offset) {
-    return std::make_unique<GPartialInStream>(std::make_unique<GFileInStream>(holder.Get()), offset, -1);
+    return window->OpenInStream(offset);
 }
 
 int64_t GANativePDFFile::GetSize() {
@@ -40,10 +40,7 @@ int64_t GANativePDFFile::GetSize() {
 }
 
 int32_t GANativePDFFile::Read(GBuffer& out, int32_t count) {
-    File& file = *holder->GetFile();
-    GMutexLocker lock(file.GetMutex());
-    file.MoveTo(position);
-    int32_t got = file.Read(out, count);
+    const int32_t got = window->Read(position, out, count);
     if (got <= 0) return -1;
     position += got;
     return got;
@@ -52,6 +49,7 @@ int32_t GANativePDFFile::Read(GBuffer& out, int32_t count) {
 int32_t GANativePDFFile::Write(const GBuffer& data) {
     File& file = *holder->GetFile();
     GMutexLocker lock(file.GetMutex());
+    window->Forget();
     file.MoveTo(position);
     int32_t wrote = file.Write(data);
     if (wrote > 0) position += wrote;

@@ -7,12 +7,14 @@
 #include "base/io/GPathName.h"
 #include "pdf/file/GAPDFFile.h"
 
+class GAReadAheadWindow;
 class GSharedFileHolder;
 
 // The PDF file of an opened document over one open file of the platform
 // layer, shared with every input stream opened on it: the file closes when
 // the last of them goes. Opened for reading; the first write reopens it for
-// reading and writing.
+// reading and writing. Reads go through one read-ahead window of the file,
+// which a write through this object drops.
 class GANativePDFFile : public GAPDFFile {
 public:
     // Opens the file; the platform's exception, naming the path, when it
@@ -35,6 +37,7 @@ public:
 private:
     GPathName path;
     GRef<GSharedFileHolder> holder;
+    GRef<GAReadAheadWindow> window;
     int64_t size = -1;
     // Its own, apart from the streams reading the same file.
     int64_t position = 0;

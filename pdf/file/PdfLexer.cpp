@@ -37,11 +37,34 @@ inline bool Is(int c, uint8_t cls) { return c >= 0 && (kClasses[c] & cls) != 0; 
 
 inline int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+// The buffers of a lexer at their first size, kept per thread between
+// lexers: most parses read one small object each, and a fresh lexer would
+// allocate both for every one.
+struct SpareBuffers {
+    std::unique_ptr<char[]> scan;
+    GBuffer read;
+};
+
+SpareBuffers& Spare() {
+    thread_local SpareBuffers spare;
+    return spare;
+}
+
 }  // namespace
 
 PdfLexer::PdfLexer() = default;
 
-PdfLexer::~PdfLexer() = default;
+PdfLexer::~PdfLexer() { GiveBack(); }
+
+void PdfLexer::GiveBack() {
+    SpareBuffers& spare = Spare();
+    if (buffer && capacity == kBufferSize && !spare.scan) {
+        spare.scan = std::move(buffer);
+        spare.read.Swap(readBuffer);
+    }
+    buffer.reset();
+    capacity = 0;
+}
 
 void PdfLexer::Restart() {
     start = 0;
@@ -54,8 +77,7 @@ void PdfLexer::Restart() {
 
 void PdfLexer::Destroy() {
     Restart();
-    buffer.reset();
-    capacity = 0;
+    GiveBack();
     readBuffer = GBuffer();
     bytes = GBuffer();
 }
@@ -70,7 +92,13 @@ int PdfLexer::AtSlow(int32_t k) {
 bool PdfLexer::Fill() {
     if (atEnd) return false;
     if (!buffer) {
-        buffer.reset(new char[kBufferSize + kSentinelBytes]);
+        SpareBuffers& spare = Spare();
+        if (spare.scan) {
+            buffer = std::move(spare.scan);
+            readBuffer.Swap(spare.read);
+        } else {
+            buffer.reset(new char[kBufferSize + kSentinelBytes]);
+        }
         capacity = kBufferSize;
     }
     if (start > 0) {

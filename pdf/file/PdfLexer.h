@@ -16,7 +16,8 @@ class GInStream;
 // A longest-match scanner over a read-ahead buffer with two NUL sentinels;
 // one token that outgrows the buffer doubles it. Syntax errors are the token
 // kBad with the offending byte left in place; the parser fails on it. The only
-// exceptions are those of the input stream and memory exhaustion.
+// exceptions are those of the input stream and memory exhaustion. A buffer
+// of the first size passes on to the thread's next lexer.
 class PdfLexer {
 public:
     // Token codes, as the parser numbers its terminals.
@@ -75,7 +76,7 @@ public:
 
     // Position 0, buffered bytes dropped: the next token is read fresh.
     void Restart();
-    // Frees the buffers as well.
+    // Lets go of the buffers as well.
     void Destroy();
 
     // Bytes consumed since the last restart.
@@ -95,6 +96,9 @@ private:
     // to the front and growing when the buffer is full; false at the end.
     bool Fill();
     bool MatchWord(int32_t k, const char* word, int32_t n);
+    // Hands a buffer of the first size to the thread's spare, when that is
+    // empty, and drops it otherwise.
+    void GiveBack();
 
     int32_t ScanNumber(int c);
     int32_t ScanKeyword(int c);

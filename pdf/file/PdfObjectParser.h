@@ -56,7 +56,9 @@ public:
 // Parser error". Nesting is tracked on the heap, never the call stack.
 class PdfObjectParser {
 public:
-    static constexpr int32_t kInitialStack = 200;
+    // Open containers room is made for before a parse: most objects nest a
+    // few deep, and the frames grow as needed.
+    static constexpr int32_t kInitialFrames = 8;
     static constexpr int32_t kMaxStack = 10000;
     static constexpr int32_t kMaxHexString = 65535;
     // References beyond these read as null; an object header beyond them

@@ -56,7 +56,7 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
     auto fail = [] { GAThrowFileError(GAExceptionCode::kParserError); };
 
     std::vector<OpenFrame> stack;
-    stack.reserve(kInitialStack);
+    stack.reserve(kInitialFrames);
     // The initial state and the symbols of the open frames.
     int32_t depth = 1;
     int32_t count = 0;
