@@ -54,17 +54,24 @@ const IntKeys& RandomIntKeys(int64_t n) {
     return k;
 }
 
+// Keys 0 to n-1 (absent: n to 2n-1), stored shuffled or in their own order.
+IntKeys MakeSequentialIntKeys(int64_t n, bool shuffled, unsigned hitSeed) {
+    IntKeys k;
+    for (int64_t i = 0; i < n; ++i) k.present.push_back(i);
+    for (int64_t i = 0; i < n; ++i) k.absent.push_back(n + i);
+    if (shuffled) {
+        std::mt19937_64 rng(7);
+        std::shuffle(k.present.begin(), k.present.end(), rng);
+    }
+    k.hits = Shuffled(k.present, hitSeed);
+    return k;
+}
+
 // Sequential keys: the identity hash spreads them perfectly.
 const IntKeys& SequentialIntKeys(int64_t n) {
     static std::unordered_map<int64_t, IntKeys> cache;
     IntKeys& k = cache[n];
-    if (k.present.empty()) {
-        for (int64_t i = 0; i < n; ++i) k.present.push_back(i);
-        for (int64_t i = 0; i < n; ++i) k.absent.push_back(n + i);
-        std::mt19937_64 rng(7);
-        std::shuffle(k.present.begin(), k.present.end(), rng);
-        k.hits = Shuffled(k.present, 2);
-    }
+    if (k.present.empty()) k = MakeSequentialIntKeys(n, true, 2);
     return k;
 }
 
@@ -73,11 +80,7 @@ const IntKeys& SequentialIntKeys(int64_t n) {
 const IntKeys& InOrderIntKeys(int64_t n) {
     static std::unordered_map<int64_t, IntKeys> cache;
     IntKeys& k = cache[n];
-    if (k.present.empty()) {
-        for (int64_t i = 0; i < n; ++i) k.present.push_back(i);
-        for (int64_t i = 0; i < n; ++i) k.absent.push_back(n + i);
-        k.hits = Shuffled(k.present, 5);
-    }
+    if (k.present.empty()) k = MakeSequentialIntKeys(n, false, 5);
     return k;
 }
 
