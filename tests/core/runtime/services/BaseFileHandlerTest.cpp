@@ -362,7 +362,9 @@ TEST_F(BaseFileHandlerTest, LockedFileHasNotArrivedAndIsNotWaitedFor) {
 }
 
 TEST_F(BaseFileHandlerTest, CreationDateOfAMissingFileIsNowAndIsReported) {
-    QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // Whole seconds: "now" comes from the coarse clock, which may lag a few
+    // milliseconds behind this one across a second's boundary.
+    QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 1);
     QDateTime date = handler.getFileCreatedDateTime(QFileInfo(Q(tmp.Native("missing"))));
     QDateTime after = QDateTime::currentDateTime().addSecs(1);
     EXPECT_GE(date, before);
