@@ -184,6 +184,11 @@ private:
             FlattenTrailingGroups(level.components);
             level.components.components.Append(c);
         } else if (!level.components.IsEmpty()) {
+            // An Or out of a flattened group ("( /a | )") that follows no
+            // group chooses nothing and prints as nothing: it is not kept,
+            // so that the text reads back as the same expression.
+            const GArray<C>& items = level.components.components;
+            if (kind == C::Or && items[items.GetCount() - 1].GetKind() != C::Group) return;
             level.components.components.Append(c);
         }
     }
