@@ -119,6 +119,8 @@ TEST_F(PathTextTest, PrintsCanonicalText) {
         {"( /a /b ) { dict }", "( /a /b ) { type = dict }"},
         {"( /a | /b ) { dict } /c", "( /a | /b ) { type = dict } /c"},
         {"/a | { dict } /b", "{ type = dict } /a | /b"},
+        // A choice left open inside parentheses chooses nothing.
+        {"/x ( /a | ) { dict }", "/x /a { type = dict }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
