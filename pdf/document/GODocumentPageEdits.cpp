@@ -22,6 +22,24 @@ void SendMove(int32_t id, GODocument* document, int32_t to, int32_t from) {
     GSignal<GOMovePageMessage>::Instance(id)->Send(GOMovePageMessage{document, GPair<int, int>{to, from}});
 }
 
+// An insertion between its two signals: a failure of the object layer
+// becomes 1119003, and the page count is read again on every way out.
+template <class Step>
+void InsertBetweenSignals(GODocument& document, int32_t number, Step&& step) {
+    SendPageNumber(GODocumentSignal::kWillInsertPage, &document, number);
+    try {
+        step();
+    } catch (const GAException&) {
+        document.UpdatePageCount();
+        throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
+    } catch (...) {
+        document.UpdatePageCount();
+        throw;
+    }
+    document.UpdatePageCount();
+    SendPageNumber(GODocumentSignal::kDidInsertPage, &document, number);
+}
+
 }  // namespace
 
 template <class Rule>
@@ -119,22 +137,13 @@ void GODocument::RemovePage(int32_t number) {
 
 void GODocument::InsertNewPage(int32_t number, const GRect& mediaBox) {
     CheckPermissions(GOPermission::kAssemble);
-    SendPageNumber(GODocumentSignal::kWillInsertPage, this, number);
-    try {
+    InsertBetweenSignals(*this, number, [&] {
         const int32_t k = InsertionIndex(number);
         if (k < 0) throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
         NormalizePageTree();
         imp->InsertNewPage(k, mediaBox);
         RekeyPages([k](int32_t i) { return i >= k ? i + 1 : i; });
-    } catch (const GAException&) {
-        UpdatePageCount();
-        throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
-    } catch (...) {
-        UpdatePageCount();
-        throw;
-    }
-    UpdatePageCount();
-    SendPageNumber(GODocumentSignal::kDidInsertPage, this, number);
+    });
 }
 
 void GODocument::InsertPage(int32_t number, const GRef<GOPage>& page) {
@@ -142,8 +151,7 @@ void GODocument::InsertPage(int32_t number, const GRef<GOPage>& page) {
     // Only a page of this document's own PDF document fits its tree.
     if (!page || !page->GetDict().IsValid() || page->GetDict().GetDoc().GetDocImp() != doc.GetDocImp())
         throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
-    SendPageNumber(GODocumentSignal::kWillInsertPage, this, number);
-    try {
+    InsertBetweenSignals(*this, number, [&] {
         int32_t k = InsertionIndex(number);
         if (k < 0) throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
         NormalizePageTree();
@@ -154,15 +162,7 @@ void GODocument::InsertPage(int32_t number, const GRef<GOPage>& page) {
         RekeyPages([k](int32_t i) { return i >= k ? i + 1 : i; });
         page->SetStoredIndex(k);
         pageCache.emplace(k, page);
-    } catch (const GAException&) {
-        UpdatePageCount();
-        throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
-    } catch (...) {
-        UpdatePageCount();
-        throw;
-    }
-    SendPageNumber(GODocumentSignal::kDidInsertPage, this, number);
-    UpdatePageCount();
+    });
 }
 
 void GODocument::MovePage(int32_t to, int32_t from) {
