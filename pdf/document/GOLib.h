@@ -8,8 +8,10 @@
 class GOLib {
 public:
     // True when the engine runs. A failed first start undoes the steps it
-    // did and leaves the count at 0; an XMP toolkit that does not start
-    // raises GOSimpleException 1119501 after the same undoing.
+    // did and leaves the count at 0; a failed XMP step raises
+    // GOSimpleException 1119501 after the same undoing. The XMP toolkit
+    // itself starts at the engine's first XMP object (GOXMPToolkit), which
+    // raises 1119501 when it does not start.
     static bool Initialize();
     static void Terminate();
     // Starts not yet matched by a stop.

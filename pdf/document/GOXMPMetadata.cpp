@@ -12,6 +12,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObjectKey.h"
+#include "pdf/processing/GOProcessingStarts.h"
 
 namespace GOXMPNamespaces {
 const GOXMPNamespace kDC{"http://purl.org/dc/elements/1.1/", "dc:"};
@@ -194,16 +195,25 @@ GString GOXMPFromUtf8(const std::string& text) {
     return GString::FromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-GOXMPMetadata::GOXMPMetadata() : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {}
+namespace {
 
-GOXMPMetadata::GOXMPMetadata(const GBuffer& packet)
-    : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {
+// The toolkit is started before the object's packet is made.
+std::unique_ptr<GOXMPMetadataImp> MakeImp(GOXMPMetadata* metadata) {
+    GOXMPToolkit::Require();
+    return GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(metadata);
+}
+
+}  // namespace
+
+GOXMPMetadata::GOXMPMetadata() : imp(MakeImp(this)) {}
+
+GOXMPMetadata::GOXMPMetadata(const GBuffer& packet) : imp(MakeImp(this)) {
     bool parsed = false;
     meta = Parse(packet, parsed);
 }
 
 GOXMPMetadata::GOXMPMetadata(const GBuffer& packet, const GArray<GOXMPNamespace>& namespaces)
-    : imp(GOObjectImpFactory::GetInstance()->CreateXMPMetadataImp(this)) {
+    : imp(MakeImp(this)) {
     RegisterAll(namespaces);
     bool parsed = false;
     meta = Parse(packet, parsed);
@@ -488,6 +498,7 @@ bool GOXMPMetadata::DoesPropertyExist(const GOXMPNamespace& ns, const char* name
 }
 
 bool GOXMPMetadata::GetNamespacePrefix(const char* uri, GBuffer& prefix) {
+    GOXMPToolkit::Require();
     std::string text;
     if (!GXmpNamespacePrefix(uri, &text)) return false;
     prefix = Bytes(text);
@@ -495,6 +506,7 @@ bool GOXMPMetadata::GetNamespacePrefix(const char* uri, GBuffer& prefix) {
 }
 
 bool GOXMPMetadata::GetNamespaceURI(const char* prefix, GBuffer& uri) {
+    GOXMPToolkit::Require();
     std::string text;
     if (!GXmpPrefixNamespace(BarePrefix(prefix), &text)) return false;
     uri = Bytes(text);
@@ -502,6 +514,7 @@ bool GOXMPMetadata::GetNamespaceURI(const char* prefix, GBuffer& uri) {
 }
 
 bool GOXMPMetadata::RegisterNamespace(const char* uri, const char* prefix) {
+    GOXMPToolkit::Require();
     const std::string suggested = BarePrefix(prefix);
     try {
         return GXmpRegisterNamespace(uri, suggested) == suggested + ":";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 
 namespace {
@@ -62,7 +63,20 @@ void GOContentTokenizer::Terminate() {}
 
 void GORegisterContentMessages() {}
 
-bool GOXMPToolkit::Initialize() {
+namespace {
+
+struct Toolkit {
+    std::mutex lock;
+    bool armed = false;
+    bool started = false;
+};
+
+Toolkit& XmpState() {
+    static Toolkit state;
+    return state;
+}
+
+bool StartToolkit() {
     if (!xmp_init()) return false;
     // The namespaces the toolkit does not know by itself.
     for (const GOXMPNamespace* ns : {&GOXMPNamespaces::kPDFVT, &GOXMPNamespaces::kXML,
@@ -82,4 +96,33 @@ bool GOXMPToolkit::Initialize() {
     return true;
 }
 
-void GOXMPToolkit::Terminate() { xmp_terminate(); }
+}  // namespace
+
+bool GOXMPToolkit::Initialize() {
+    Toolkit& state = XmpState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.armed = true;
+    return true;
+}
+
+void GOXMPToolkit::Terminate() {
+    Toolkit& state = XmpState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.started) xmp_terminate();
+    state.started = false;
+    state.armed = false;
+}
+
+void GOXMPToolkit::Require() {
+    Toolkit& state = XmpState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!state.armed || state.started) return;
+    if (!StartToolkit()) throw GOSimpleException(GOExceptionCode::kXMPInitialize);
+    state.started = true;
+}
+
+bool GOXMPToolkit::IsStarted() {
+    Toolkit& state = XmpState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.started;
+}

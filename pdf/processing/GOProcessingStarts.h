@@ -36,10 +36,19 @@ public:
 // The content layer's error texts.
 void GORegisterContentMessages();
 
-// The XMP toolkit as the engine uses it. Initialize is false when the
-// toolkit does not start; the toolkit counts its own starts.
+// The XMP toolkit as the engine uses it. The engine's start arms it and its
+// stop disarms it; the toolkit itself (with the namespaces it does not know
+// by itself) starts on the first Require between them, so that a process
+// that never reads metadata never loads the toolkit's code. Initialize is
+// false when the toolkit cannot start; the toolkit counts its own starts.
 class GOXMPToolkit {
 public:
     static bool Initialize();
     static void Terminate();
+    // Starts the toolkit when the engine is started and it is not yet;
+    // raises 1119501 when it does not start. Outside the engine's start it
+    // does nothing. Safe from any thread.
+    static void Require();
+    // True while the toolkit is started on the engine's behalf.
+    static bool IsStarted();
 };

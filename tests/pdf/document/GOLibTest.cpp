@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GString.h"
@@ -14,6 +15,7 @@
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/filters/GDCTLib.h"
 #include "pdf/filters/GJPXLib.h"
 #include "pdf/fontresources/GOFontFileManager.h"
@@ -92,6 +94,7 @@ protected:
         EXPECT_EQ(GOObjectFactory::GetInstance(), nullptr);
         EXPECT_FALSE(GOObjectImpFactory::HasInstance());
         EXPECT_FALSE(GAGetScratchDoc().IsValid());
+        EXPECT_FALSE(GOXMPToolkit::IsStarted());
     }
 };
 
@@ -189,6 +192,59 @@ TEST_F(GOLibTest, TheXmpToolkitCountsItsStarts) {
     ASSERT_NE(packet, nullptr);
     EXPECT_TRUE(xmp_set_property(packet, "http://purl.org/dc/elements/1.1/", "format", "application/pdf", 0));
     xmp_free(packet);
+    xmp_terminate();
+}
+
+// The prefix the toolkit knows for a namespace URI; empty when none.
+std::string PrefixOf(const GOXMPNamespace& ns) {
+    XmpStringPtr prefix = xmp_string_new();
+    std::string found;
+    if (xmp_namespace_prefix(ns.uri, prefix)) found = xmp_string_cstr(prefix);
+    xmp_string_free(prefix);
+    return found;
+}
+
+TEST_F(GOLibTest, TheXmpToolkitStartsAtTheFirstPacketAndStopsWithTheEngine) {
+    // Outside the engine's start a packet's need starts nothing.
+    GOXMPToolkit::Require();
+    EXPECT_FALSE(GOXMPToolkit::IsStarted());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(GOLib::Initialize());
+        EXPECT_FALSE(GOXMPToolkit::IsStarted());
+        {
+            GOXMPMetadata metadata;
+            EXPECT_TRUE(GOXMPToolkit::IsStarted());
+            // The namespaces the engine adds are known from then on.
+            EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFUA), "pdfuaid:");
+            EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFVT), "pdfvtid:");
+            metadata.SetPacket(GBuffer(
+                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>application/pdf</dc:format>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta>"));
+            GBuffer format;
+            EXPECT_EQ(metadata.GetProperty(GOXMPNamespaces::kDC, "format", format), kGOXMPFound);
+            EXPECT_EQ(format, GBuffer("application/pdf"));
+        }
+        // A second packet does not start it again; the stop ends it.
+        GOXMPToolkit::Require();
+        GOLib::Terminate();
+        ExpectAllStopped();
+    }
+}
+
+TEST_F(GOLibTest, ConcurrentFirstPacketsStartTheXmpToolkitOnce) {
+    ASSERT_TRUE(GOLib::Initialize());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([] { GOXMPToolkit::Require(); });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(GOXMPToolkit::IsStarted());
+    GOLib::Terminate();
+    // One stop ended the engine's one start: the toolkit's own count is
+    // back where it was, so a fresh start of it is its first again.
+    ExpectAllStopped();
+    ASSERT_TRUE(xmp_init());
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFUA), "");
     xmp_terminate();
 }
 
