@@ -70,8 +70,9 @@ public:
     explicit SharingBuilder(Shared& values) : shared(values) {}
 
     GAObject MakeInteger(int64_t value) override {
+        if (value < Shared::kFirstInteger || value >= Shared::kFirstInteger + Shared::kIntegers)
+            return GAInlineObjectBuilder::MakeInteger(value);
         const int64_t index = value - Shared::kFirstInteger;
-        if (index < 0 || index >= Shared::kIntegers) return GAInlineObjectBuilder::MakeInteger(value);
         GArray<GAObject>& integers = shared.integers;
         if (integers.IsEmpty()) integers.SetSize(static_cast<int32_t>(Shared::kIntegers));
         GAObject& kept = integers[static_cast<int32_t>(index)];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
@@ -193,10 +194,17 @@ struct TableFile {
 TEST(GAObjectLoaderTest, ObjectsShareOnlyScalarsThatCannotChange) {
     TableFile t(
         "%PDF-1.4\n1 0 obj << /Type /Page /N 7 /R 5 0 R /B true /S (x) /A [1] /Big 99999 >> endobj\n"
+        "3 0 obj [9223372036854775807 -9223372036854775808 -65 -64 4095 4096] endobj\n"
         "2 0 obj << /Type /Page /N 7 /R 5 0 R /B true /S (x) /A [1] /Big 99999 >> endobj\n");
     t.Add(1, 0, "1 0 obj");
     t.Add(2, 0, "2 0 obj");
+    t.Add(3, 0, "3 0 obj");
     GAObjectLoader loader(t.xref, nullptr);
+    // Integers at and past the ends of the shared range and of 64 bits.
+    GAArray ends(loader.Load(GAObjectID(3, 0)));
+    const int64_t values[] = {INT64_MAX, INT64_MIN, -65, -64, 4095, 4096};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(GANumber(ends.Get(i)).GetValue(), static_cast<double>(values[i])) << i;
     GADict one(loader.Load(GAObjectID(1, 0)));
     GADict two(loader.Load(GAObjectID(2, 0)));
     for (const char* key : {"Type", "N", "R", "B"}) EXPECT_TRUE(one.Get(key).IsSame(two.Get(key))) << key;
