@@ -19,7 +19,11 @@ class GInStream;
 // Loads the objects of an opened file through its cross-reference table, as
 // in-memory objects: at their offsets, with a second try at the offset the
 // recovery scan found, or out of their object streams, each stream loaded
-// whole. Every object loaded stays in its table.
+// whole. Every object loaded stays in its table, by object number (a dense
+// table up to twice the cross-reference's entries, a hash table beyond).
+// Scalars that cannot change (integers of a small range, booleans, short
+// names and recent references) are shared between the objects of one loader,
+// so its objects are for one thread at a time as a whole.
 class GAObjectLoader {
 public:
     // Neither is owned; the scanner may be null (then no second try).
@@ -64,7 +68,10 @@ public:
     // Where the data of a loaded stream object starts in the file; -1 for
     // anything else.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
-    int32_t GetLoadedCount() const { return loaded.GetCount(); }
+    int32_t GetLoadedCount() const { return loadedCount; }
+
+    // The scalars the loaded objects share; made and used inside the loader.
+    struct Shared;
 
 private:
     struct Header {
@@ -78,11 +85,23 @@ private:
     // The object stream's dictionary, its decoded data and its header.
     GAObject ReadHeader(const GAObjectID& streamId, Header& header);
     std::unique_ptr<GInStream> OpenStreamData(const GAObjectID& streamId, const GAObject& dict);
+    // The loaded object of an id, or null.
+    const GAObject* FindLoaded(const GAObjectID& id) const;
+    void Keep(const GAObjectID& id, const GAObject& object);
+    // Numbers below this go to the dense table.
+    int64_t DenseLimit() const;
 
     GAPDFFile& file;
     GAXRefOriginal& xref;
     GANativeRecoveryScanner* scanner;
-    GHashMap<GAObjectID, GAObject> loaded;
+    // By number, with the generation each was loaded under; an empty handle
+    // where none is. Ids whose number is past the dense table, or whose
+    // number holds another generation there, are in others.
+    GArray<GAObject> byNumber;
+    GArray<uint16_t> generations;
+    GHashMap<GAObjectID, GAObject> others;
+    int32_t loadedCount = 0;
+    std::unique_ptr<Shared> shared;
     GHashMap<GAObjectID, int64_t> streamData;
     const GAStdSecurityHandler* security = nullptr;
     GAObjectID encryptId;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
@@ -9,6 +10,8 @@
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GANumber.h"
 #include "support/ExceptionTestSupport.h"
@@ -172,6 +175,75 @@ TEST(GAObjectLoaderTest, ObjectStreamsHaveAMostDecodedSize) {
         EXPECT_EQ(CodeOf([&] { loader.LoadObjectStream(GAObjectID(9, 0)); }), GExceptionCode::kBufferTooLong);
         EXPECT_EQ(GANumber(loader.Load(GAObjectID(2, 0))).GetInt64(), 7);
     }
+}
+
+// Objects that stand at the offsets of their texts in content.
+struct TableFile {
+    explicit TableFile(std::string text) : content(std::move(text)), file(content), xref(&file) {}
+    void Add(uint32_t number, uint16_t generation, const std::string& at) {
+        const size_t offset = content.find(at);
+        ASSERT_NE(offset, std::string::npos) << at;
+        xref.AddEntry(number, generation, static_cast<int64_t>(offset), true, false, false);
+    }
+
+    std::string content;
+    MemoryPDFFile file;
+    GAXRefOriginal xref;
+};
+
+TEST(GAObjectLoaderTest, ObjectsShareOnlyScalarsThatCannotChange) {
+    TableFile t(
+        "%PDF-1.4\n1 0 obj << /Type /Page /N 7 /R 5 0 R /B true /S (x) /A [1] /Big 99999 >> endobj\n"
+        "3 0 obj [9223372036854775807 -9223372036854775808 -65 -64 4095 4096] endobj\n"
+        "2 0 obj << /Type /Page /N 7 /R 5 0 R /B true /S (x) /A [1] /Big 99999 >> endobj\n");
+    t.Add(1, 0, "1 0 obj");
+    t.Add(2, 0, "2 0 obj");
+    t.Add(3, 0, "3 0 obj");
+    GAObjectLoader loader(t.xref, nullptr);
+    // Integers at and past the ends of the shared range and of 64 bits.
+    GAArray ends(loader.Load(GAObjectID(3, 0)));
+    const int64_t values[] = {INT64_MAX, INT64_MIN, -65, -64, 4095, 4096};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(GANumber(ends.Get(i)).GetValue(), static_cast<double>(values[i])) << i;
+    GADict one(loader.Load(GAObjectID(1, 0)));
+    GADict two(loader.Load(GAObjectID(2, 0)));
+    for (const char* key : {"Type", "N", "R", "B"}) EXPECT_TRUE(one.Get(key).IsSame(two.Get(key))) << key;
+    for (const char* key : {"S", "A", "Big"}) EXPECT_FALSE(one.Get(key).IsSame(two.Get(key))) << key;
+    // A change to one container leaves the other as it was.
+    one.Put("N", one.Get("Big"));
+    GAArray(one.Get("A")).Put(0, one.Get("Big"));
+    EXPECT_EQ(GANumber(one.Get("N")).GetInt64(), 99999);
+    EXPECT_EQ(GANumber(two.Get("N")).GetInt64(), 7);
+    EXPECT_EQ(GANumber(GAArray(two.Get("A")).Get(0)).GetInt64(), 1);
+    EXPECT_TRUE(loader.Load(GAObjectID(1, 0)).IsSame(one));
+}
+
+TEST(GAObjectLoaderTest, KeepsEveryNumberAndGeneration) {
+    // Object 5000000 lies far past the table's entries, object 2 is in use
+    // under two generations, objects 4 and 3 fail, reported in number order.
+    TableFile t(
+        "%PDF-1.4\n4 0 obj ) endobj\n5000000 0 obj 90 endobj\n2 0 obj 20 endobj\n2 1 obj 21 endobj\n"
+        "3 0 obj ) endobj\n1 0 obj 10 endobj\n");
+    for (uint32_t n : {1u, 2u, 3u, 4u, 5000000u}) t.Add(n, 0, std::to_string(n) + " 0 obj");
+    t.Add(2, 1, "2 1 obj");
+    GAObjectLoader loader(t.xref, nullptr);
+    GArray<GAObjectID> failed;
+    EXPECT_EQ(loader.LoadAll(failed), 4);
+    ASSERT_EQ(failed.GetCount(), 2);
+    EXPECT_EQ(failed[0], GAObjectID(3, 0));
+    EXPECT_EQ(failed[1], GAObjectID(4, 0));
+    EXPECT_EQ(loader.GetLoadedCount(), 4);
+    const struct {
+        uint32_t number;
+        uint16_t generation;
+        int64_t value;
+    } cases[] = {{1, 0, 10}, {2, 0, 20}, {2, 1, 21}, {5000000, 0, 90}};
+    for (const auto& c : cases) {
+        GAObject object = loader.Load(GAObjectID(c.number, c.generation));
+        EXPECT_EQ(GANumber(object).GetInt64(), c.value) << c.number << " " << c.generation;
+        EXPECT_TRUE(loader.Load(GAObjectID(c.number, c.generation)).IsSame(object));
+    }
+    EXPECT_EQ(loader.GetLoadedCount(), 4);
 }
 
 }  // namespace
