@@ -8,12 +8,24 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "base/core/GBuffer.h"
 #include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PUNIXSystemException.h"
 
 namespace {
+
+PUNIXSafeSave::StepTrace gTrace = nullptr;
+
+void Trace(const char* step) {
+    if (gTrace) gTrace(step);
+}
+
+// Written bytes handed to the disk's write-back this often while a file that
+// is synced at the end is written, so that the final sync has less to wait
+// for.
+constexpr off_t kWriteBackStep = 2 << 20;
 
 [[noreturn]] void Fail(int error) { throw PUNIXSystemException(error != 0 ? error : EIO); }
 
@@ -32,7 +44,8 @@ std::string FinalTarget(const std::string& path) {
 // get that far.
 class TempFile {
 public:
-    explicit TempFile(const std::string& folder) : path(folder + "/.gsXXXXXX") {
+    // synced: the file replaces one, and its data is synced before it does.
+    TempFile(const std::string& folder, bool synced) : path(folder + "/.gsXXXXXX"), synced(synced) {
         descriptor = ::mkostemp(path.data(), O_CLOEXEC);
         if (descriptor == -1) {
             int error = errno;
@@ -54,30 +67,48 @@ public:
             if (written == -1 && errno == EINTR) continue;
             if (written <= 0) Fail(written == 0 ? ENOSPC : errno);
             done += static_cast<size_t>(written);
+            size += written;
         }
+        if (synced && size - startedTo >= kWriteBackStep) StartWriteBack();
     }
     void Chmod(mode_t mode) {
         if (::fchmod(descriptor, mode) != 0) Fail(errno);
     }
-    // Synced and closed: the bytes are on the disk before the name moves.
+    // Closed; when it replaces a file, its data synced first, so that a crash
+    // after the rename finds the new bytes whole, never an empty or short
+    // file in the old one's place.
     void Finish() {
-        int result;
-        do {
-            result = ::fsync(descriptor);
-        } while (result == -1 && errno == EINTR);
-        if (result != 0 && errno != EINVAL) Fail(errno);
-        int closing = descriptor;
-        descriptor = -1;
+        if (synced) {
+            int result;
+            do {
+                result = ::fdatasync(descriptor);
+            } while (result == -1 && errno == EINTR);
+            if (result != 0 && errno != EINVAL) Fail(errno);
+            Trace("sync");
+        }
+        int closing = std::exchange(descriptor, -1);
         if (::close(closing) != 0 && errno != EINTR) Fail(errno);
     }
     void RenameOver(const std::string& target) {
         if (::rename(path.c_str(), target.c_str()) != 0) Fail(errno);
         path.clear();
+        Trace("rename");
     }
 
 private:
+    // Only a start: the bytes are written back while the rest is produced.
+    // A system without it syncs all at the end.
+    void StartWriteBack() {
+        if (::sync_file_range(descriptor, startedTo, size - startedTo, SYNC_FILE_RANGE_WRITE) == 0)
+            Trace("write-back");
+        startedTo = size;
+    }
+
     std::string path;
+    bool synced;
     int descriptor;
+    off_t size = 0;
+    off_t startedTo = 0;
 };
 
 }  // namespace
@@ -108,18 +139,15 @@ void PUNIXSafeSave::WriteFile(const GBuffer& nativePath,
         }
     }
 
-    TempFile temp(folder);
+    // Only a replaced file is synced: a new one has no old contents a crash
+    // could cost. The folder is not synced: after a crash the name holds the
+    // old file or the new one, each whole.
+    TempFile temp(folder, exists);
     produce([&temp](const char* bytes, size_t length) { temp.Write(bytes, length); });
     // A new file keeps mkostemp's 0600, as the file layer's new files do.
     if (exists) temp.Chmod(old.st_mode & 07777);
     temp.Finish();
     temp.RenameOver(target);
-
-    // Makes the rename itself durable; a folder that cannot be synced has
-    // still got the whole new file.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir != -1) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
+
+void PUNIXSafeSave::SetStepTrace(StepTrace trace) { gTrace = trace; }

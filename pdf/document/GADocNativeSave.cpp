@@ -224,10 +224,14 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     OpenIfClosed();
     const GPathName target = params.GetPathString().IsEmpty() ? path : GPathName(params);
     const bool exists = GFileSystem::FileExistsNoThrow(target);
-    const bool same = exists && GFileSystem::IsSameFile(target, path);
+    // The own path needs no second look at the disk.
+    const bool same =
+        exists && (target.GetNativeBytes() == path.GetNativeBytes() || GFileSystem::IsSameFile(target, path));
     if (params.IsIncremental() && !writable && same)
         throw GASimpleException(GAExceptionCode::kIncrementalReadOnly);
-    if (GFileSystem::FolderExistsNoThrow(target) || (exists && !same && !GFileSystem::IsWritable(target)))
+    // A file that exists is no folder.
+    if ((!exists && GFileSystem::FolderExistsNoThrow(target)) ||
+        (exists && !same && !GFileSystem::IsWritable(target)))
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     UpdateFileID();
     StampDates();

@@ -1,9 +1,11 @@
 #include "pdf/file/GANativePDFTempFile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/core/GAllocator.h"
 #include "base/core/GArray.h"
+#include "base/core/GException.h"
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileBase.h"
 #include "base/io/GFileSystem.h"
@@ -38,11 +40,38 @@ int32_t GANativePDFTempFile::GetDefaultPageSize() { return defaultPageSize; }
 
 GANativePDFTempFile::GANativePDFTempFile(const GPathName& filePath)
     : path(filePath), index(*this), pageSize(defaultPageSize) {
-    GExceptionContextPathNameScope context(path);
-    file = std::make_unique<GFileBase<PUNIXFileImp>>(path, false);
-    file->OpenWith(GFileBase<PUNIXFileImp>::kRead | GFileBase<PUNIXFileImp>::kWrite |
-                   GFileBase<PUNIXFileImp>::kCreate);
+    Open();
     Connect(kLowMemorySignal);
+}
+
+GANativePDFTempFile::GANativePDFTempFile(std::function<GTempFileGuard()> make)
+    : makeFile(std::move(make)), index(*this), pageSize(defaultPageSize) {
+    Connect(kLowMemorySignal);
+}
+
+void GANativePDFTempFile::Open() {
+    GExceptionContextPathNameScope context(path);
+    auto opened = std::make_unique<GFileBase<PUNIXFileImp>>(path, false);
+    opened->OpenWith(GFileBase<PUNIXFileImp>::kRead | GFileBase<PUNIXFileImp>::kWrite |
+                     GFileBase<PUNIXFileImp>::kCreate);
+    file = std::move(opened);
+}
+
+GFileBase<PUNIXFileImp>& GANativePDFTempFile::File() {
+    if (!file) {
+        GTempFileGuard made = makeFile();
+        const GPathName madePath = made.GetPath();
+        path = madePath;
+        try {
+            Open();
+        } catch (...) {
+            path = GPathName();
+            throw;
+        }
+        // The file goes with this object from now on.
+        made.Release();
+    }
+    return *file;
 }
 
 GANativePDFTempFile::~GANativePDFTempFile() {
@@ -50,7 +79,7 @@ GANativePDFTempFile::~GANativePDFTempFile() {
     clean.RemoveAll();
     dirty.RemoveAll();
     file.reset();
-    GFileSystem::DeleteNoThrow(path);
+    if (!path.IsEmpty()) GFileSystem::DeleteNoThrow(path);
 }
 
 GBuffer* GANativePDFTempFile::FindPage(uint32_t page) {
@@ -63,11 +92,13 @@ void GANativePDFTempFile::CheckCacheLimit() {
 }
 
 bool GANativePDFTempFile::ReadPage(uint32_t page, GBuffer& out, int32_t offset, int32_t count) {
-    GMutexLocker lock(file->GetMutex());
+    GMutexLocker lock(mutex);
     FlagScope scope(busy);
     if (offset < 0 || count < 0 || offset > pageSize - count) return false;
     GBuffer* buffer = FindPage(page);
     if (!buffer) {
+        // Nothing was written out yet: the page does not exist.
+        if (!file) return false;
         GBuffer read;
         file->MoveTo(static_cast<int64_t>(page) * pageSize);
         if (file->Read(read, pageSize) < pageSize) return false;
@@ -79,7 +110,7 @@ bool GANativePDFTempFile::ReadPage(uint32_t page, GBuffer& out, int32_t offset, 
 }
 
 bool GANativePDFTempFile::WritePage(uint32_t page, const GBuffer& data, int32_t offset) {
-    GMutexLocker lock(file->GetMutex());
+    GMutexLocker lock(mutex);
     FlagScope scope(busy);
     // The page write checks its bounds.
     if (offset < 0 || offset > pageSize - data.GetLength()) return false;
@@ -90,7 +121,7 @@ bool GANativePDFTempFile::WritePage(uint32_t page, const GBuffer& data, int32_t 
             clean.Remove(page);
         } else {
             GBuffer fresh;
-            if (offset != 0 || data.GetLength() != pageSize) {
+            if (file && (offset != 0 || data.GetLength() != pageSize)) {
                 file->MoveTo(static_cast<int64_t>(page) * pageSize);
                 if (file->GetSize() > static_cast<int64_t>(page) * pageSize) file->Read(fresh, pageSize);
             }
@@ -107,13 +138,13 @@ bool GANativePDFTempFile::WritePage(uint32_t page, const GBuffer& data, int32_t 
 }
 
 void GANativePDFTempFile::DropPage(uint32_t page) {
-    GMutexLocker lock(file->GetMutex());
+    GMutexLocker lock(mutex);
     clean.Remove(page);
     dirty.Remove(page);
 }
 
 void GANativePDFTempFile::Flush() {
-    GMutexLocker lock(file->GetMutex());
+    GMutexLocker lock(mutex);
     FlagScope scope(busy);
     FlushLocked();
 }
@@ -124,6 +155,8 @@ void GANativePDFTempFile::FlushLocked() {
         explicit DepthScope(int32_t& d) : depth(d) { ++depth; }
         ~DepthScope() { --depth; }
     } depthScope(flushDepth);
+    // Made before any page leaves the cache, so a failure to make it loses none.
+    GFileBase<PUNIXFileImp>* out = dirty.GetCount() > 0 ? &File() : nullptr;
     GArray<uint32_t> pages;
     dirty.ForEach([&](const uint32_t& page, const GBuffer&) { pages.Append(page); });
     std::sort(pages.begin(), pages.end());
@@ -140,8 +173,8 @@ void GANativePDFTempFile::FlushLocked() {
             ++run;
             ++i;
         }
-        file->MoveTo(static_cast<int64_t>(first) * pageSize);
-        file->Write(block);
+        out->MoveTo(static_cast<int64_t>(first) * pageSize);
+        out->Write(block);
         ++writes;
     }
     clean.RemoveAll();
@@ -154,7 +187,6 @@ void GANativePDFTempFile::Receive(int32_t, const GEmptyMessage&) {
     // The file's lock comes before any look at its state.
     // Held by another thread: that thread is in a page operation, and the
     // mode alone is what it needs.
-    GRecursiveMutex& mutex = file->GetMutex();
     if (!mutex.TryLock()) return;
     struct Unlock {
         GRecursiveMutex& m;
@@ -162,6 +194,14 @@ void GANativePDFTempFile::Receive(int32_t, const GEmptyMessage&) {
     } unlock{mutex};
     if (busy || GetCachedPageCount() == 0) return;
     FlagScope scope(busy);
+    if (!file && dirty.GetCount() > 0) {
+        try {
+            File();
+        } catch (const GException&) {
+            // No file to write to: the pages stay in memory.
+            return;
+        }
+    }
     FlushLocked();
     GAllocator::GetInstance().SetMemoryReleased(true);
 }

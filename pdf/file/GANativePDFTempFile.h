@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
+#include "base/core/GRecursiveMutex.h"
 #include "base/core/GSignal.h"
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/file/GANativeTempStore.h"
 
 class PUNIXFileImp;
@@ -24,6 +27,10 @@ public:
 
     // Opens (creating) the file for reading and writing.
     explicit GANativePDFTempFile(const GPathName& path);
+    // The file is made by makeFile (a new file, guarded) when pages are first
+    // written out: a store whose pages all stay in memory makes none. A
+    // failure to make it throws from the page operation that needed it.
+    explicit GANativePDFTempFile(std::function<GTempFileGuard()> makeFile);
     ~GANativePDFTempFile() override;
 
     // out := count bytes from offset of the page; false when the page cannot
@@ -40,6 +47,7 @@ public:
 
     int32_t GetPageSize() const { return pageSize; }
     GANativeTempIndex& GetIndex() { return index; }
+    // Empty while a file made on demand is not made yet.
     const GPathName& GetPathName() const { return path; }
     int32_t GetCachedPageCount() const { return clean.GetCount() + dirty.GetCount(); }
     bool IsLowMemoryMode() const { return lowMemory; }
@@ -53,8 +61,12 @@ private:
     void FlushLocked();
     void CheckCacheLimit();
     GBuffer* FindPage(uint32_t page);
+    GFileBase<PUNIXFileImp>& File();
+    void Open();
 
+    GRecursiveMutex mutex;
     GPathName path;
+    std::function<GTempFileGuard()> makeFile;
     std::unique_ptr<GFileBase<PUNIXFileImp>> file;
     GANativeTempIndex index;
     int32_t pageSize;

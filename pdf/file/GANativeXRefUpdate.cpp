@@ -17,11 +17,12 @@ GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table) : 
 
 GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
     : fileXRef(&table), baseSize(fileXRef->GetMaxObjectNumber()), highest(baseSize) {
-    const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-    GTempFileGuard made = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")));
-    store = std::make_unique<GANativePDFTempFile>(made.GetPath());
-    // The store deletes its file.
-    made.Release();
+    // Most updates fit in the store's memory: its file is made only when
+    // pages must be written out.
+    store = std::make_unique<GANativePDFTempFile>([] {
+        const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
+        return GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")));
+    });
 }
 
 GANativeXRefUpdate::~GANativeXRefUpdate() = default;

@@ -19,11 +19,13 @@ class GOutStream;
 // The cross-reference of a document opened for an incremental update: the
 // file's own table untouched beneath, and the objects created, changed or
 // deleted since the open, whose bytes live in a private temporary object
-// store ("Orv_xRefUpdate_XXXXX", created exclusively, 0600, in the
-// temporary folder, removed with this object).
+// store: pages in memory, written out when there are too many or memory is
+// low to a file ("Orv_xRefUpdate_XXXXX", created exclusively, 0600, in the
+// temporary folder, when first needed; removed with this object).
 class GANativeXRefUpdate final : public GAXRef {
 public:
-    // Takes the table; the platform's exception when the store cannot be made.
+    // Takes the table. A store file that cannot be made fails the page
+    // write-out that needs it, with the platform's exception.
     explicit GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> fileXRef);
     // Over a table the caller keeps.
     explicit GANativeXRefUpdate(GAXRefOriginal& fileXRef);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/core/GException.h"
 #include "base/core/GSignal.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/file/GANativePDFTempFile.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "support/FileTestSupport.h"
@@ -159,6 +162,56 @@ TEST_F(TempStoreTest, TheFileGoesWithTheObject) {
     ASSERT_TRUE(filetest::Exists(folder.Native("Orv_xRefUpdate_00001")));
     file.reset();
     EXPECT_FALSE(filetest::Exists(folder.Native("Orv_xRefUpdate_00001")));
+}
+
+TEST(TempStoreOnDemand, TheFileIsMadeOnlyWhenPagesGoOut) {
+    TempFolder folder{"/tmp", "tempstore"};
+    ASSERT_TRUE(folder.IsValid());
+    int made = 0;
+    GANativePDFTempFile store([&] {
+        ++made;
+        return GTempFileGuard::CreateUnique(folder.Path("Orv_xRefUpdate_XXXXX"));
+    });
+    const GBuffer page = B(Pattern(1024));
+    GBuffer out;
+    // A page never written reads as missing, with or without a file.
+    EXPECT_FALSE(store.ReadPage(7, out, 0, 10));
+    // An empty flush and pages that stay in memory make no file.
+    store.Flush();
+    EXPECT_TRUE(store.WritePage(3, page, 0));
+    EXPECT_TRUE(store.WritePage(4, B("part"), 100));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(store.ReadPage(3, out, 0, 1024));
+        EXPECT_EQ(S(out), Pattern(1024));
+    }
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(store.GetPathName().IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Native()));
+
+    // The low-memory call writes them out: the file is made then, once.
+    GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage{});
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(store.GetCachedPageCount(), 0);
+    const std::string path = filetest::NativeOf(store.GetPathName());
+    EXPECT_EQ(filetest::ReadFile(path).size(), 5u * 1024);
+    EXPECT_EQ(filetest::ModeOf(path) & 0777, 0600u);
+    EXPECT_TRUE(store.ReadPage(4, out, 100, 4));
+    EXPECT_EQ(S(out), "part");
+    EXPECT_TRUE(store.WritePage(3, B("x"), 0));
+    store.Flush();
+    EXPECT_EQ(made, 1);
+}
+
+TEST(TempStoreOnDemand, AFileThatCannotBeMadeKeepsThePagesInMemory) {
+    GANativePDFTempFile store([]() -> GTempFileGuard { throw GException(GExceptionCode::kInvalidPath); });
+    EXPECT_TRUE(store.WritePage(1, B(Pattern(1024)), 0));
+    // The low-memory call cannot write them out and leaves them.
+    GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage{});
+    EXPECT_EQ(store.GetCachedPageCount(), 1);
+    EXPECT_ANY_THROW(store.Flush());
+    GBuffer out;
+    EXPECT_TRUE(store.ReadPage(1, out, 0, 1024));
+    EXPECT_EQ(S(out), Pattern(1024));
 }
 
 }  // namespace

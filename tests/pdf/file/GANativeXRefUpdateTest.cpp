@@ -58,10 +58,31 @@ protected:
     std::unique_ptr<GANativeXRefUpdate> update;
 };
 
-TEST_F(XRefUpdateTest, StoreFileIsPrivateAndNamed) {
+TEST_F(XRefUpdateTest, StoreFileIsMadeWhenPagesGoOutPrivateAndNamed) {
+    // Objects stored in memory make no file.
+    Write(update->CreateObjectStream(GAObjectID(1, 0)), "1 0 obj\n(uno)\nendobj\n");
+    EXPECT_TRUE(update->GetStore().GetPathName().IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Native()));
+    update->GetStore().Flush();
     const std::string path = filetest::NativeOf(update->GetStore().GetPathName());
     EXPECT_NE(path.find("/Orv_xRefUpdate_"), std::string::npos);
     EXPECT_EQ(filetest::ModeOf(path) & 0777, 0600u);
+    // Read back from the file once the memory copy is gone.
+    bool fromFile = true;
+    EXPECT_EQ(ReadAll(update->OpenObject(GAObjectID(1, 0), fromFile)), "1 0 obj\n(uno)\nendobj\n");
+}
+
+TEST_F(XRefUpdateTest, AStoreFileThatCannotBeMadeFailsTheWriteOutAndKeepsThePages) {
+    Write(update->CreateObjectStream(GAObjectID(1, 0)), "1 0 obj\n(uno)\nendobj\n");
+    // A plain file where the temporary folder should be.
+    filetest::WriteFile(folder.Native("plain"), "x");
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path("plain/tmp"));
+    EXPECT_ANY_THROW(update->GetStore().Flush());
+    EXPECT_TRUE(update->GetStore().GetPathName().IsEmpty());
+    bool fromFile = true;
+    EXPECT_EQ(ReadAll(update->OpenObject(GAObjectID(1, 0), fromFile)), "1 0 obj\n(uno)\nendobj\n");
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path());
+    std::filesystem::remove(folder.Native("plain"));
 }
 
 TEST_F(XRefUpdateTest, NewIdsNewVersionsAndDeletes) {
