@@ -464,7 +464,8 @@ GANativeObjectFactory::ObjectStreamIndex& GANativeObjectFactory::IndexObjectStre
     slot = std::make_unique<ObjectStreamIndex>();
     ObjectStreamIndex& index = *slot;
     try {
-        const GInStream& bytes = ObjectStreamBytes(streamId);
+        ObjectStreamBytes(streamId);
+        const GBuffer& bytes = *streamBytes.back().bytes;
         const int64_t size = streamBytes.back().size;
         GADict dict(GAObject(Load(streamId)));
         const int32_t count = dict.GetNumber("N").GetInt();
@@ -473,8 +474,7 @@ GANativeObjectFactory::ObjectStreamIndex& GANativeObjectFactory::IndexObjectStre
         // The pairs stand before First: a short header never reads the objects.
         GArray<uint32_t> numbers;
         GArray<int64_t> offsets;
-        if (!GAReadObjectStreamHeader(std::make_unique<GPartialInStream>(bytes.Clone(), 0, first), count,
-                                      numbers, offsets))
+        if (!GAReadObjectStreamHeader(bytes, first, count, numbers, offsets))
             GAThrowFileError(GAExceptionCode::kParserError);
         for (int32_t i = 0; i < numbers.GetCount(); ++i) {
             // An offset outside the data names nothing.
@@ -482,19 +482,39 @@ GANativeObjectFactory::ObjectStreamIndex& GANativeObjectFactory::IndexObjectStre
             const auto start = static_cast<uint32_t>(first + offsets[i]);
             index.entries.push_back({numbers[i], start, static_cast<uint32_t>(size)});
         }
-        // Each object ends where the next one in the data starts.
-        std::vector<uint32_t> starts;
-        starts.reserve(index.entries.size());
-        for (const ObjectStreamIndex::Entry& entry : index.entries) starts.push_back(entry.start);
-        std::sort(starts.begin(), starts.end());
-        for (ObjectStreamIndex::Entry& entry : index.entries) {
-            auto next = std::upper_bound(starts.begin(), starts.end(), entry.start);
-            if (next != starts.end()) entry.end = *next;
+        // Each object ends where the next one in the data starts. Writers
+        // list the objects by rising offset and number: such a header needs
+        // no sorting.
+        std::vector<ObjectStreamIndex::Entry>& entries = index.entries;
+        const auto byStart = [](const ObjectStreamIndex::Entry& a, const ObjectStreamIndex::Entry& b) {
+            return a.start < b.start;
+        };
+        const auto byNumber = [](const ObjectStreamIndex::Entry& a, const ObjectStreamIndex::Entry& b) {
+            return a.number < b.number;
+        };
+        if (std::is_sorted(entries.begin(), entries.end(), byStart)) {
+            // From the back: equal starts end where the next larger one starts.
+            bool larger = false;
+            uint32_t next = 0;
+            for (size_t i = entries.size(); i-- > 0;) {
+                if (i + 1 < entries.size() && entries[i + 1].start != entries[i].start) {
+                    next = entries[i + 1].start;
+                    larger = true;
+                }
+                if (larger) entries[i].end = next;
+            }
+        } else {
+            std::vector<uint32_t> starts;
+            starts.reserve(entries.size());
+            for (const ObjectStreamIndex::Entry& entry : entries) starts.push_back(entry.start);
+            std::sort(starts.begin(), starts.end());
+            for (ObjectStreamIndex::Entry& entry : entries) {
+                auto next = std::upper_bound(starts.begin(), starts.end(), entry.start);
+                if (next != starts.end()) entry.end = *next;
+            }
         }
-        std::stable_sort(index.entries.begin(), index.entries.end(),
-                         [](const ObjectStreamIndex::Entry& a, const ObjectStreamIndex::Entry& b) {
-                             return a.number < b.number;
-                         });
+        if (!std::is_sorted(entries.begin(), entries.end(), byNumber))
+            std::stable_sort(entries.begin(), entries.end(), byNumber);
         index.entries.shrink_to_fit();
     } catch (const GMemoryException&) {
         streamIndexes.erase(streamId.GetNumber());

@@ -1,6 +1,7 @@
 #include "pdf/document/GANativeTypePeek.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GANativeObjectFactory.h"
@@ -16,24 +17,31 @@ namespace {
 
 // The most bytes of one object the peek reads; a longer one is loaded.
 constexpr int32_t kMaxObjectBytes = 4096;
+// The file window the peek keeps: small enough to stay in the processor's
+// caches, large enough to hold many neighbouring objects.
+constexpr int32_t kWindowBytes = 65536;
 // The deepest nesting of containers inside the dictionary.
 constexpr int32_t kMaxNesting = 64;
 
-// Byte classes: PDF white space, delimiters.
+// Byte classes: PDF white space, delimiters, and the escape of names (a
+// regular byte the lexer does not take, so that its loops stop on it).
 constexpr uint8_t kSpace = 1;
 constexpr uint8_t kDelimiter = 2;
+constexpr uint8_t kEscape = 3;
 
 struct ByteClasses {
     uint8_t of[256] = {};
     constexpr ByteClasses() {
         for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'}) of[c] = kSpace;
         for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) of[c] = kDelimiter;
+        of[static_cast<unsigned char>('#')] = kEscape;
     }
 };
 constexpr ByteClasses kClasses;
 
 bool IsSpace(unsigned char c) { return kClasses.of[c] == kSpace; }
-bool IsRegular(unsigned char c) { return kClasses.of[c] == 0; }
+// A regular byte other than the escape.
+bool IsPlain(unsigned char c) { return kClasses.of[c] == 0; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // A lexer over the bytes of one object that knows just enough of the
@@ -56,6 +64,22 @@ public:
         }
         start = p;
         const int c = *p++;
+        // Names and words first: most tokens are one or the other.
+        if (c == '/') {
+            start = p;
+            while (p < end && IsPlain(*p)) ++p;
+            // Escaped names are left to the parser.
+            if (p < end && *p == '#') return kBad;
+            stop = p;
+            return kName;
+        }
+        if (IsPlain(static_cast<unsigned char>(c))) {
+            while (p < end && IsPlain(*p)) ++p;
+            // Words with the escape byte are no simple words either.
+            if (p < end && *p == '#') return kBad;
+            stop = p;
+            return kWord;
+        }
         switch (c) {
             case '<':
                 if (p < end && *p == '<') {
@@ -78,20 +102,8 @@ public:
                 return kArrayClose;
             case '(':
                 return Literal();
-            case '/':
-                start = p;
-                while (p < end && IsRegular(*p)) {
-                    // Escaped names are left to the parser.
-                    if (*p == '#') return kBad;
-                    ++p;
-                }
-                stop = p;
-                return kName;
             default:
-                if (!IsRegular(static_cast<unsigned char>(c))) return kBad;
-                while (p < end && IsRegular(*p)) ++p;
-                stop = p;
-                return kWord;
+                return kBad;
         }
     }
 
@@ -270,7 +282,7 @@ bool GANativeTypePeek::ElementType(const GAArray& array, int32_t index, GBuffer&
     }
     const int64_t offset = original.GetOffset(id);
     if (offset <= 0) return false;
-    if (!window) window = std::make_unique<GAScanWindow>(*doc.GetFile());
+    if (!window) window = std::make_unique<GAScanWindow>(*doc.GetFile(), kWindowBytes);
     window->MoveTo(offset);
     if (window->GetOffset() != offset) return false;
     const int64_t left = window->GetFileSize() - offset;

@@ -31,11 +31,12 @@ int64_t DigitsValue(const char* p, int32_t n, int64_t limit) {
 
 }  // namespace
 
-GAScanWindow::GAScanWindow(GAPDFFile& pdfFile) : file(pdfFile), fileSize(pdfFile.GetSize()) {}
+GAScanWindow::GAScanWindow(GAPDFFile& pdfFile, int32_t size)
+    : file(pdfFile), fileSize(pdfFile.GetSize()), windowSize(std::max(size, kMinimumBytes)) {}
 
 bool GAScanWindow::Reposition(int64_t offset, int32_t needed) {
     if (offset < 0 || offset >= fileSize) return false;
-    int32_t ask = needed > kWindowSize ? needed + kWindowSize : kWindowSize;
+    int32_t ask = needed > windowSize ? needed + windowSize : windowSize;
     file.SetPosition(offset);
     int32_t got = file.Read(bytes, ask);
     windowOffset = offset;

@@ -16,7 +16,9 @@ public:
     // Every token or candidate asks for this many bytes; fewer is the end.
     static constexpr int32_t kMinimumBytes = 9;
 
-    explicit GAScanWindow(GAPDFFile& file);
+    // Windows of windowSize bytes (at least kMinimumBytes); walks that read
+    // many small objects keep a small one in the processor's caches.
+    explicit GAScanWindow(GAPDFFile& file, int32_t windowSize = kWindowSize);
 
     // Reads a new window at a file offset; false when the offset is at or
     // behind the end of the file or fewer than needed bytes came.
@@ -49,6 +51,7 @@ private:
     GBuffer bytes;
     int64_t windowOffset = 0;
     int64_t fileSize;
+    int32_t windowSize;
     int32_t mark = 0;  // start of the current token
     int32_t end = 0;
 };

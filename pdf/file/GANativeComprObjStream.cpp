@@ -2,6 +2,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "base/io/GMemoryInStream.h"
 #include "base/io/GTokenizer.h"
 #include "pdf/file/PdfObjectParser.h"
 
@@ -90,4 +91,58 @@ bool GAReadObjectStreamHeader(std::unique_ptr<GInStream> data, int32_t count, GA
         offsets.Append(offset);
     }
     return true;
+}
+
+namespace {
+
+// The tokenizer's default delimiters: 9, 8, 11, 13, 10, 0 and 32 (not the
+// form feed).
+bool IsHeaderDelimiter(unsigned char c) { return c == ' ' || (c <= 13 && c >= 8 && c != 12) || c == 0; }
+
+// The common header of digits and delimiters alone, read straight from the
+// bytes; false when some other byte or a longer run of digits comes before
+// count pairs are read, which the tokenizer then reads from the start.
+bool ReadPlainHeader(const char* bytes, int64_t length, int32_t count, GArray<uint32_t>& numbers,
+                     GArray<int64_t>& offsets, bool& complete) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* end = p + length;
+    // Up to 18 digits cannot leave 64 bits, as the tokenizer reads them.
+    constexpr int64_t kMaxDigits = 18;
+    complete = false;
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t pair[2] = {0, 0};
+        for (int64_t& slot : pair) {
+            while (p < end && IsHeaderDelimiter(*p)) ++p;
+            // The end before a pair is complete: the header is short.
+            if (p == end) return true;
+            const unsigned char* start = p;
+            const unsigned char* stop = end - start > kMaxDigits ? start + kMaxDigits : end;
+            int64_t value = 0;
+            for (; p < stop && *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+            if (p == start || (p < end && !IsHeaderDelimiter(*p))) return false;
+            slot = value;
+        }
+        const bool valid = pair[0] > 0 && pair[0] <= PdfObjectParser::kMaxObjectNumber;
+        numbers.Append(valid ? static_cast<uint32_t>(pair[0]) : 0u);
+        offsets.Append(pair[1]);
+    }
+    complete = true;
+    return true;
+}
+
+}  // namespace
+
+bool GAReadObjectStreamHeader(const GBuffer& bytes, int64_t first, int32_t count, GArray<uint32_t>& numbers,
+                              GArray<int64_t>& offsets) {
+    const int64_t length = first < bytes.GetLength() ? first : bytes.GetLength();
+    const int32_t numbersBefore = numbers.GetCount();
+    const int32_t offsetsBefore = offsets.GetCount();
+    bool complete = false;
+    if (ReadPlainHeader(bytes.GetData(), length < 0 ? 0 : length, count, numbers, offsets, complete))
+        return complete;
+    numbers.SetSize(numbersBefore);
+    offsets.SetSize(offsetsBefore);
+    GBuffer head;
+    head.Attach(bytes.GetData(), static_cast<int>(length < 0 ? 0 : length));
+    return GAReadObjectStreamHeader(std::make_unique<GMemoryInStream>(head), count, numbers, offsets);
 }

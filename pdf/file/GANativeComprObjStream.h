@@ -38,3 +38,7 @@ private:
 // missing. Tokens other than integers are passed over.
 bool GAReadObjectStreamHeader(std::unique_ptr<GInStream> data, int32_t count, GArray<uint32_t>& numbers,
                               GArray<int64_t>& offsets);
+// The same for a decoded object stream in memory: the header is the bytes
+// before first (all of them when there are fewer).
+bool GAReadObjectStreamHeader(const GBuffer& bytes, int64_t first, int32_t count, GArray<uint32_t>& numbers,
+                              GArray<int64_t>& offsets);

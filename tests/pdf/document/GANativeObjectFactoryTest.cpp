@@ -451,6 +451,8 @@ TEST_F(GANativeObjectFactoryTest, ObjectStreamObjectsLoadWhenFirstAskedFor) {
     // The computed header is "4 0 5 28 6 38 7 41 8 48 ".
     const Case cases[] = {
         {"by the header", "", -1, 1},
+        // Neither by number nor by place: the ends come out the same.
+        {"a header out of order", "6 38 4 0 8 48 5 28 7 41 ", -1, 1},
         // Object 6's offset lies past the data: the positions decide, once.
         {"a place past the end", "4 0 5 28 6 9999 7 41 8 48 ", -1, 4},
         {"a header shorter than N", "4 0 5 28", -1, -1},
