@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/core/GRect.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObject.h"
+
+// What the box and matrix reads of one page looked up on the page and its
+// ancestors: the view-mode dictionary, the inherited MediaBox and CropBox
+// (as found and as read) and Rotate. Kept while GAChangeCount stands still;
+// stamp 0 keeps nothing.
+struct GOPageBoxMemo {
+    uint64_t stamp = 0;
+    bool walked = false;
+    bool viewRead = false;
+    GADict view;
+    GAObject mediaEntry;
+    GAObject cropEntry;
+    int32_t rotate = 0;
+    bool mediaRead = false;
+    bool cropRead = false;
+    GRect mediaRect;
+    GRect cropRect;
+};
+
+// What the walk up from one page-tree node found for the inherited MediaBox,
+// CropBox and Rotate; a document keeps the last one, so that the pages of
+// one node share it while GAChangeCount stands still.
+struct GOPageParentMemo {
+    uint64_t stamp = 0;
+    GADict node;
+    GAObject mediaEntry;
+    GAObject cropEntry;
+    int32_t rotate = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pdf/objects/GADict.h"
+
+// The page dictionaries of a page tree in page order, as GOPageTree::FindPage
+// finds them one by one: made once lookups repeat while no PDF object
+// changes (GAChangeCount), and dropped when one does. It is made only from a
+// tree on which FindPage answers every index alike: counts that agree with
+// the pages below them, no node met twice, no leaf that is no page, no node
+// deeper than the depth limit and nothing failing to read; on another tree
+// the lookups keep walking.
+class GOPageOrder {
+public:
+    // True when the order answers for root: page := the page of index, or
+    // invalid at or past total or the last page.
+    bool Find(const GADict& root, int64_t total, int64_t index, GADict& page);
+    void Clear();
+
+    // Lookups at one count before the order is made.
+    static constexpr int32_t kWalksBeforeOrder = 8;
+
+private:
+    // The order below root; false where FindPage could answer an index
+    // otherwise.
+    static bool Collect(const GADict& root, std::vector<GADict>& out, std::vector<GADict>& nodes);
+
+    std::vector<GADict> pages;
+    // The intermediate nodes, held with the pages: the pages' Parent walks
+    // find them loaded.
+    std::vector<GADict> nodes;
+    GADict root;
+    uint64_t stamp = 0;
+    int32_t walks = 0;
+    bool tried = false;
+    bool usable = false;
+};
