@@ -3,13 +3,15 @@
 #include <cstdint>
 
 #include "base/core/GRect.h"
+#include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObject.h"
 
 // What the box and matrix reads of one page looked up on the page and its
 // ancestors: the view-mode dictionary, the inherited MediaBox and CropBox
-// (as found and as read) and Rotate. Kept while GAChangeCount stands still;
-// stamp 0 keeps nothing.
+// (as found and as read) and Rotate, and the boxes as read (slots 1 to 5 by
+// type, 6 the inherited MediaBox) under the fallbacks they were read with.
+// Kept while GAChangeCount stands still; stamp 0 keeps nothing.
 struct GOPageBoxMemo {
     uint64_t stamp = 0;
     bool walked = false;
@@ -22,6 +24,9 @@ struct GOPageBoxMemo {
     bool cropRead = false;
     GRect mediaRect;
     GRect cropRect;
+    uint32_t keptMask = 0;
+    GRect kept[7];
+    GOPageBoxFallbacks fallbacks;
 };
 
 // What the walk up from one page-tree node found for the inherited MediaBox,

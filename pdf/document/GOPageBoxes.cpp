@@ -92,9 +92,24 @@ class GOPageBoxRead {
 public:
     explicit GOPageBoxRead(const GOPage& page) : page(page), memo(page.boxMemo) {
         const uint64_t now = GAChangeCount::Get();
-        if (memo.stamp == now) return;
-        memo = GOPageBoxMemo();
-        memo.stamp = now;
+        if (memo.stamp != now) {
+            memo = GOPageBoxMemo();
+            memo.stamp = now;
+        } else if (memo.keptMask != 0 && !(memo.fallbacks == page.GetBoxFallbacks())) {
+            memo.keptMask = 0;
+        }
+    }
+
+    // What read gives, kept in slot; a read that throws keeps nothing.
+    template <class Read>
+    GRect Keep(int32_t slot, Read&& read) {
+        const uint32_t bit = 1u << slot;
+        if ((memo.keptMask & bit) != 0) return memo.kept[slot];
+        const GRect rect = read();
+        if (memo.keptMask == 0) memo.fallbacks = page.GetBoxFallbacks();
+        memo.kept[slot] = rect;
+        memo.keptMask |= bit;
+        return rect;
     }
 
     const GOPage& Page() const { return page; }
@@ -326,6 +341,16 @@ GRect Stored(GOPageBoxRead& read, int32_t type, int32_t hops) {
     return Inherited(read, type, hops);
 }
 
+// Stored(type, 0) and Inherited(kMediaBox, 0), kept in the page's memo.
+GRect KeptStored(GOPageBoxRead& read, int32_t type) {
+    const int32_t slot = type < GOPage::kMediaBox || type > GOPage::kBleedBox ? GOPage::kMediaBox : type;
+    return read.Keep(slot, [&] { return Stored(read, slot, 0); });
+}
+
+GRect KeptInheritedMedia(GOPageBoxRead& read) {
+    return read.Keep(6, [&] { return Inherited(read, GOPage::kMediaBox, 0); });
+}
+
 GMatrix MatrixOf(GOPageBoxRead& read, double unit) {
     GMatrix m;
     const int32_t r = read.Rotate();
@@ -340,7 +365,7 @@ GMatrix MatrixOf(GOPageBoxRead& read, double unit) {
             const double t = -static_cast<double>(r) * 0.017453292519943295;
             m = {std::cos(t), std::sin(t), -std::sin(t), std::cos(t), 0, 0};
         }
-        const GRect media = Stored(read, GOPage::kMediaBox, 0);
+        const GRect media = KeptStored(read, GOPage::kMediaBox);
         GRect turned = media;
         turned.Transform(m);
         m.e = media.x0 - turned.x0;
@@ -421,8 +446,8 @@ GRect GOPage::StoredBox(int32_t type, int32_t hops) const {
 GRect GOPage::GetPageBox(int32_t type, bool clip, int32_t space) const {
     // The box, its clip and its matrix share one walk up the Parent chain.
     GOPageBoxRead read(*this);
-    GRect box = Stored(read, type, 0);
-    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, Inherited(read, kMediaBox, 0));
+    GRect box = KeptStored(read, type);
+    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, KeptInheritedMedia(read));
     if (space == kPageSpace) {
         const double unit = GetUserUnit();
         box.Transform(MatrixOf(read, unit));

@@ -205,6 +205,14 @@ TEST_F(GOPageMemoTest, InMemoryPagesFollowEditsToo) {
     GAArray(root.Get(kMediaBox)).Put(3, GANumber(doc, kGAInline, 50));
     page.Put(kCropBox, Box(doc, kGAInline, {10, 10, 90, 40}));
     EXPECT_EQ(Seen(object), "0 0 100 50 | 10 10 90 40 | 10 10 90 40 | 0 1 -1 0 50 0");
+    // Other fallbacks, no object edited: the TrimBox reads as the MediaBox.
+    EXPECT_EQ(Rect(object.GetPageBox(GOPage::kTrimBox)), "10 10 90 40");
+    GOPageBoxFallbacks fallbacks;
+    fallbacks.Set(GOPage::kTrimBox, GOPage::kMediaBox);
+    held->SetBoxFallbacks(fallbacks);
+    EXPECT_EQ(Rect(object.GetPageBox(GOPage::kTrimBox)), "0 0 100 50");
+    held->ClearBoxFallbacks();
+    EXPECT_EQ(Rect(object.GetPageBox(GOPage::kTrimBox)), "10 10 90 40");
     page.Remove(kParent);
     EXPECT_EQ(CodeOf([&] { object.GetPageBox(GOPage::kMediaBox); }), 1119000);
 }
