@@ -1,5 +1,7 @@
 #include "pdf/document/GOPageOrder.h"
 
+#include <algorithm>
+
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/objects/GAArray.h"
@@ -9,12 +11,18 @@
 bool GOPageOrder::Find(const GADict& tree, int64_t total, int64_t index, GADict& page) {
     const uint64_t now = GAChangeCount::Get();
     if (stamp != now || !GOPageTree::IsSameObject(root, tree)) {
+        if (tried) {
+            constexpr int64_t kMaxThreshold = 1 << 24;
+            const bool paid = usable && served * 16 >= static_cast<int64_t>(pages.size());
+            threshold = paid ? kWalksBeforeOrder
+                             : static_cast<int32_t>(std::min<int64_t>(int64_t(threshold) * 2, kMaxThreshold));
+        }
         Clear();
         stamp = now;
         root = tree;
     }
     if (!tried) {
-        if (++walks <= kWalksBeforeOrder) return false;
+        if (++walks <= threshold) return false;
         tried = true;
         usable = Collect(tree, pages, nodes);
         // Reading the tree changes no object.
@@ -24,6 +32,7 @@ bool GOPageOrder::Find(const GADict& tree, int64_t total, int64_t index, GADict&
         }
     }
     if (!usable) return false;
+    ++served;
     const int64_t end =
         total < static_cast<int64_t>(pages.size()) ? total : static_cast<int64_t>(pages.size());
     page = index >= 0 && index < end ? pages[static_cast<size_t>(index)] : GADict();
@@ -36,6 +45,7 @@ void GOPageOrder::Clear() {
     root = GADict();
     stamp = 0;
     walks = 0;
+    served = 0;
     tried = false;
     usable = false;
 }

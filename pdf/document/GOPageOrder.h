@@ -11,7 +11,10 @@
 // tree on which FindPage answers every index alike: counts that agree with
 // the pages below them, no node met twice, no leaf that is no page, no node
 // deeper than the depth limit and nothing failing to read; on another tree
-// the lookups keep walking.
+// the lookups keep walking. An order dropped before it answered a sixteenth
+// as many lookups as it holds pages, or one that could not be made, doubles the lookups the next one waits
+// for, so that edits between a few lookups never make each lookup cost a
+// whole tree.
 class GOPageOrder {
 public:
     // True when the order answers for root: page := the page of index, or
@@ -19,8 +22,10 @@ public:
     bool Find(const GADict& root, int64_t total, int64_t index, GADict& page);
     void Clear();
 
-    // Lookups at one count before the order is made.
+    // Lookups at one count before the first order is made.
     static constexpr int32_t kWalksBeforeOrder = 8;
+    // The lookups the next order waits for.
+    int32_t GetWalksBeforeOrder() const { return threshold; }
 
 private:
     // The order below root; false where FindPage could answer an index
@@ -34,6 +39,8 @@ private:
     GADict root;
     uint64_t stamp = 0;
     int32_t walks = 0;
+    int32_t threshold = kWalksBeforeOrder;
+    int64_t served = 0;
     bool tried = false;
     bool usable = false;
 };

@@ -260,3 +260,47 @@ TEST_F(GOPageMemoTest, RepeatedLookupsFollowTreeEditsAndKeepFindPageAnswers) {
         EXPECT_EQ(CodeOf([&] { again.FindPageDict(1); }), 1000000);
     }
 }
+
+TEST_F(GOPageMemoTest, AnOrderThatDoesNotPayMakesTheNextOneWaitLonger) {
+    // 40 pages under the root.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int32_t i = 0; i < 40; ++i) kids += std::to_string(i + 3) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Count 40 /Kids [" + kids + "] /MediaBox [0 0 1 1] >>");
+    for (int32_t i = 0; i < 40; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R >>");
+    GODocument doc{filetest::P(Write("forty.pdf", ClassicPdf(objects)))};
+    const GADict root = doc.GetGADoc().GetRoot().GetDict(GODocumentKey::kPages);
+    GADict scratch(doc.GetGADoc(), kGADirect);
+    GOPageOrder order;
+    // How many lookups walk before the order answers.
+    auto walksBeforeAnswer = [&] {
+        GADict page;
+        for (int32_t n = 0; n < 1000; ++n) {
+            if (order.Find(root, 40, n % 40, page)) {
+                EXPECT_TRUE(GOPageTree::IsSameObject(page, GOPageTree::FindPage(root, 40, n % 40, nullptr)));
+                return n;
+            }
+        }
+        return -1;
+    };
+    auto edit = [&] { scratch.Put(kRotate, GANumber(doc.GetGADoc(), kGADirect, 0)); };
+    EXPECT_EQ(walksBeforeAnswer(), GOPageOrder::kWalksBeforeOrder);
+    // Dropped after one answer for 40 pages: the next waits twice as long.
+    edit();
+    EXPECT_EQ(walksBeforeAnswer(), 2 * GOPageOrder::kWalksBeforeOrder);
+    edit();
+    EXPECT_EQ(walksBeforeAnswer(), 4 * GOPageOrder::kWalksBeforeOrder);
+    // One that answers enough lookups brings the wait back.
+    GADict page;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(order.Find(root, 40, i, page));
+    edit();
+    EXPECT_EQ(walksBeforeAnswer(), GOPageOrder::kWalksBeforeOrder);
+    // A tree the order cannot be made from doubles it too.
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(order.Find(root, 40, i, page));
+    GAArray(root.Get(kKids)).Put(1, GAArray(root.Get(kKids)).Get(0));
+    for (int32_t i = 0; i <= GOPageOrder::kWalksBeforeOrder; ++i) EXPECT_FALSE(order.Find(root, 40, 0, page));
+    EXPECT_EQ(order.GetWalksBeforeOrder(), GOPageOrder::kWalksBeforeOrder);
+    edit();
+    EXPECT_FALSE(order.Find(root, 40, 0, page));
+    EXPECT_EQ(order.GetWalksBeforeOrder(), 2 * GOPageOrder::kWalksBeforeOrder);
+}
