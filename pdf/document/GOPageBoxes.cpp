@@ -173,6 +173,8 @@ private:
         memo.walked = true;
         const uint64_t now = GAChangeCount::Get();
         uint32_t open = kAllKeys;
+        // A value that fails to read ends its own key's walk; a failure to
+        // go up ends the walk of every key still open.
         bool failed = false;
         GADict parent;
         try {
@@ -186,9 +188,10 @@ private:
             }
         } catch (const GAException&) {
             failed = true;
+            parent = GADict();
         }
         if (failed) memo.stamp = 0;
-        if (failed || !parent.IsValid()) return;
+        if (open == 0 || !parent.IsValid()) return;
         GOPageParentMemo* shared =
             page.GetDocument() != nullptr ? &page.GetDocument()->GetParentBoxMemo() : nullptr;
         GOPageParentMemo made;
