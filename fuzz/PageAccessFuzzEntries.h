@@ -3,8 +3,9 @@
 // The page access fuzz entry: fuzzed bytes opened as a graphics document,
 // then every page got (until the first that cannot be), with its five boxes
 // as stored and in page space, clipped and not, its rotation, user unit,
-// default matrix and annotations, and the pages of the outline's
-// destinations. The engine must run; the walk runs on a small stack.
+// default matrix and annotations (the kept reads checked against fresh
+// ones, the lookups by index against walks of the tree), and the pages of
+// the outline's destinations. The engine must run; the walk runs on a small stack.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/document/GOPageTree.h"
 #include "pdf/interactive/GOAnnotation.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -98,6 +100,64 @@ inline void FuzzOutline(GODocument& doc) {
     }
 }
 
+// What a read gives: the rectangle's bytes, or the failure's code.
+inline std::string BoxOutcome(const GOPage& page, int32_t type, bool clip, int32_t space) {
+    try {
+        const GRect box = page.GetPageBox(type, clip, space);
+        return std::string(reinterpret_cast<const char*>(&box), sizeof box);
+    } catch (const GException& e) {
+        return "failed " + std::to_string(e.GetCode());
+    }
+}
+
+inline std::string MatrixOutcome(const GOPage& page) {
+    try {
+        const GMatrix m = page.GetDefaultMatrix();
+        return std::string(reinterpret_cast<const char*>(&m), sizeof m);
+    } catch (const GException& e) {
+        return "failed " + std::to_string(e.GetCode());
+    }
+}
+
+// The page's kept reads (and the document's kept Parent walk) answer as a
+// page object of no document reads afresh.
+inline void CheckKeptReads(const GOPage& page) {
+    const GRef<GOPage> fresh(new GOPage(nullptr, page.GetDict(), page.GetStoredIndex()));
+    for (int32_t type = GOPage::kMediaBox; type <= GOPage::kBleedBox; ++type) {
+        for (bool clip : {false, true}) {
+            for (int32_t space : {GOPage::kStoredSpace, GOPage::kPageSpace}) {
+                if (BoxOutcome(page, type, clip, space) != BoxOutcome(*fresh, type, clip, space))
+                    __builtin_trap();
+            }
+        }
+    }
+    if (MatrixOutcome(page) != MatrixOutcome(*fresh)) __builtin_trap();
+}
+
+// The document's lookups by index (from its page order once they repeat)
+// answer as a walk of the tree by counts.
+inline void CheckLookups(GODocument& doc, int32_t count) {
+    GADict root;
+    PageTolerant([&] { root = doc.GetGADoc().GetRoot().GetDict(GName("Pages")); });
+    if (!root.IsValid()) return;
+    auto outcome = [](auto&& find) {
+        try {
+            const GADict page = find();
+            if (!page.IsValid()) return std::string("none");
+            const GAObjectKey key(page);
+            return std::to_string(key.number) + " " + std::to_string(key.generation) + " " +
+                   std::to_string(reinterpret_cast<uintptr_t>(key.object));
+        } catch (const GException& e) {
+            return "failed " + std::to_string(e.GetCode());
+        }
+    };
+    for (int32_t i = 0; i <= count && i < kMaxFuzzedPages; ++i) {
+        const std::string listed = outcome([&] { return doc.FindPageDict(i); });
+        const std::string walked = outcome([&] { return GOPageTree::FindPage(root, count, i, nullptr); });
+        if (listed != walked) __builtin_trap();
+    }
+}
+
 struct PageAccessRun {
     std::string path;
 };
@@ -116,7 +176,9 @@ inline void* RunPageAccess(void* argument) {
                 break;
             }
             FuzzPage(*page);
+            CheckKeptReads(*page);
         }
+        CheckLookups(doc, count < 0 ? 0 : count);
         FuzzOutline(doc);
         PageTolerant([&] { doc.PurgeUnusedPages(); });
     } catch (const GException&) {

@@ -24,9 +24,9 @@ GOContainer::GOContainer(const GOContainer& other, GOCloneStrategy* strategy)
       used(other.used),
       nestedUsed(other.nestedUsed),
       nestedOther(other.nestedOther),
-      defaultCMYK(Mapped(strategy, other.defaultCMYK.Get())),
-      defaultGray(Mapped(strategy, other.defaultGray.Get())),
-      defaultRGB(Mapped(strategy, other.defaultRGB.Get())),
+      defaultCMYK(Mapped(strategy, other.GetDefaultCMYK())),
+      defaultGray(Mapped(strategy, other.GetDefaultGray())),
+      defaultRGB(Mapped(strategy, other.GetDefaultRGB())),
       usageKnown(other.usageKnown),
       inherited(other.inherited) {}
 
@@ -48,21 +48,25 @@ const GOObjectKindSet& GOContainer::GetKindSet() const {
 }
 
 void GOContainer::SetDefaultCMYK(GOColorSpaceResource* space) {
+    SettleDefaultColorSpaces();
     defaultCMYK.Reset(space);
     if (GOResourceManager* manager = GetResourceManager()) manager->SetDefaultColorSpace(kDefaultCMYK, space);
 }
 
 void GOContainer::SetDefaultGray(GOColorSpaceResource* space) {
+    SettleDefaultColorSpaces();
     defaultGray.Reset(space);
     if (GOResourceManager* manager = GetResourceManager()) manager->SetDefaultColorSpace(kDefaultGray, space);
 }
 
 void GOContainer::SetDefaultRGB(GOColorSpaceResource* space) {
+    SettleDefaultColorSpaces();
     defaultRGB.Reset(space);
     if (GOResourceManager* manager = GetResourceManager()) manager->SetDefaultColorSpace(kDefaultRGB, space);
 }
 
 void GOContainer::UpdateDefaultColorSpaces() {
+    defaultsDeferred = false;
     GOResourceManager* manager = GetResourceManager();
     if (manager == nullptr) {
         defaultCMYK = nullptr;

@@ -41,9 +41,18 @@ public:
     void SetDefaultCMYK(GOColorSpaceResource* space);
     void SetDefaultGray(GOColorSpaceResource* space);
     void SetDefaultRGB(GOColorSpaceResource* space);
-    GOColorSpaceResource* GetDefaultCMYK() const { return defaultCMYK.Get(); }
-    GOColorSpaceResource* GetDefaultGray() const { return defaultGray.Get(); }
-    GOColorSpaceResource* GetDefaultRGB() const { return defaultRGB.Get(); }
+    GOColorSpaceResource* GetDefaultCMYK() const {
+        SettleDefaultColorSpaces();
+        return defaultCMYK.Get();
+    }
+    GOColorSpaceResource* GetDefaultGray() const {
+        SettleDefaultColorSpaces();
+        return defaultGray.Get();
+    }
+    GOColorSpaceResource* GetDefaultRGB() const {
+        SettleDefaultColorSpaces();
+        return defaultRGB.Get();
+    }
     // Reads the three from the resource manager; all null without one.
     void UpdateDefaultColorSpaces();
 
@@ -64,6 +73,16 @@ public:
 
 protected:
     void SetUsageKnown(bool known) { usageKnown = known; }
+    // The default colour spaces are read when first asked for, by
+    // ReadDeferredDefaultColorSpaces.
+    void DeferDefaultColorSpaces() { defaultsDeferred = true; }
+    virtual void ReadDeferredDefaultColorSpaces() { UpdateDefaultColorSpaces(); }
+    // Reads them now when they wait to be read.
+    void SettleDefaultColorSpaces() const {
+        if (!defaultsDeferred) return;
+        defaultsDeferred = false;
+        const_cast<GOContainer*>(this)->ReadDeferredDefaultColorSpaces();
+    }
 
 private:
     void ComputeParameterUsage(int32_t depth);
@@ -78,5 +97,6 @@ private:
     bool usageKnown = true;
     // Set while the usage is computed: a form met again is in a cycle.
     bool computing = false;
+    mutable bool defaultsDeferred = false;
     ParameterMask inherited = 0;
 };

@@ -7,6 +7,7 @@
 #include "base/io/GOutStream.h"
 #include "pdf/document/GANativeLoadedObjects.h"
 #include "pdf/file/GAXRef.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 
 GANativeHousekeeper::GANativeHousekeeper(GANativeLoadedObjects& loaded, GAXRef& xref, bool canWrite)
@@ -52,6 +53,7 @@ bool GANativeHousekeeper::DiscardOne() {
     if (!found) return false;
     const GAObjectID foundId = GANativeLoadedObjects::Plain(found->GetObjectID());
     GRef<GAObjectImp> keep(found);
+    GAChangeCount::Note();
     found->DropContents();
     table.ReleaseObjectId(foundId);
     objects.Remove(foundId);

@@ -22,6 +22,7 @@
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GFilterSupport.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GADefaultEquivStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
@@ -129,6 +130,8 @@ void GANativeObjectFactory::OpenSecurity() {
 }
 
 void GANativeObjectFactory::SetPassword(const GBuffer& value) {
+    // The objects read again may read otherwise.
+    GAChangeCount::Note();
     security.SetPassword(value);
     Purge();
     ForgetObjectStreams();
@@ -141,6 +144,7 @@ void GANativeObjectFactory::CheckWritable() const {
 
 // Creation.
 void GANativeObjectFactory::RegisterNew(GAObjectNativeImp* object) {
+    GAChangeCount::Note();
     {
         Pause pause(housekeeper);
         objects.EnterNew(Plain(object->GetObjectID()), object);
@@ -632,6 +636,7 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
 }
 
 void GANativeObjectFactory::PatchStoredKey(const GAObjectID& id, const GBuffer& key, const GBuffer& text) {
+    GAChangeCount::Note();
     std::unique_ptr<GOutStream> patch(table->CreateKeyPatch(Plain(id), key));
     if (!patch) throw GAExLowLevel(GAExceptionCode::kLowLevel);
     patch->Write(text);

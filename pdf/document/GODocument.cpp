@@ -310,6 +310,8 @@ void GODocument::ClearCachedState(bool releaseFactoryCache) {
     outputIntents.Clear();
     pageList.clear();
     pageListGeneration = -1;
+    pageOrder.Clear();
+    parentBoxMemo = GOPageParentMemo();
     xmpStream.Reset();
     parsedXMP.reset();
     dpartTree = nullptr;
@@ -503,6 +505,8 @@ GADict GODocument::FindPageDict(int32_t index) {
                    : GADict();
     if (pageCount == -1) UpdatePageCount();
     const GADict root = doc.GetRoot().GetDict(kPages);
+    GADict listed;
+    if (pageOrder.Find(root, pageCount < 0 ? 0 : pageCount, index, listed)) return listed;
     return GOPageTree::FindPage(root, pageCount < 0 ? 0 : pageCount, index, nullptr);
 }
 

@@ -19,6 +19,8 @@
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
+#include "pdf/document/GOPageBoxMemo.h"
+#include "pdf/document/GOPageOrder.h"
 #include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GODPartTree.h"
@@ -264,6 +266,8 @@ public:
     int32_t GetPageIndexOfDict(const GADict& page);
     // The value of key in the name tree under root; null when absent.
     static GAObject LookupNameTree(const GADict& root, const GBuffer& key);
+    // The page box reads' memo of the last Parent walked.
+    GOPageParentMemo& GetParentBoxMemo() { return parentBoxMemo; }
     // The pages held by the cache now.
     int32_t GetCachedPageObjectCount() const { return static_cast<int32_t>(pageCache.size()); }
     // Takes the cache entry of index out (its page released).
@@ -407,6 +411,9 @@ private:
     // current while its generation is the implementation's.
     std::vector<GADict> pageList;
     int64_t pageListGeneration = -1;
+    // The pages in order for repeated lookups while no object changes.
+    GOPageOrder pageOrder;
+    GOPageParentMemo parentBoxMemo;
     // Which side of the document information wins.
     GOInfoAuthority infoAuthority = kGOInfoUndecided;
     bool explicitModDate = false;

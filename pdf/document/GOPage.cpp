@@ -109,6 +109,10 @@ GOPage::GOPage(GODocument* owner, const GRect& mediaBox) : document(owner) {
 GOPage::GOPage(GODocument* owner, const GADict& page, int32_t index)
     : storedIndex(index), dict(page), document(owner) {
     imp = GOObjectImpFactory::GetInstance()->CreatePageImp(this);
+    DeferDefaultColorSpaces();
+}
+
+void GOPage::ReadDeferredDefaultColorSpaces() {
     try {
         UpdateDefaultColorSpaces();
     } catch (const GAException&) {
@@ -187,6 +191,10 @@ GOContent* GOPage::GetContent() {
 }
 
 GOResourceManager* GOPage::GetResourceManager() {
+    if (resources) return resources.get();
+    // The first manager is made by the read of the default colour spaces,
+    // which takes a failure of the walk to the inherited Resources.
+    SettleDefaultColorSpaces();
     if (resources) return resources.get();
     GADict own;
     const GADict view = GetViewModeDict();

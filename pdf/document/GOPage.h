@@ -15,6 +15,7 @@
 #include "pdf/content/GOTransparencyGroup.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
+#include "pdf/document/GOPageBoxMemo.h"
 #include "pdf/objects/GADict.h"
 
 class GOAnnotation;
@@ -177,7 +178,13 @@ public:
     // GSignal<GRef<GOPage>>.
     static constexpr int32_t kOutputIntentsRemovedSignal = 320;
 
+protected:
+    // A malformed ColorSpace category leaves the defaults unset.
+    void ReadDeferredDefaultColorSpaces() override;
+
 private:
+    friend class GOPageBoxRead;
+
     void CheckPermissions(uint32_t wanted) const;
     void BoxExtent(int32_t type, double& w, double& h) const;
     // The box as stored, hops fallbacks into the read.
@@ -197,6 +204,7 @@ private:
     GRef<GOColorSpaceResource> groupColorSpace;
     std::unique_ptr<GArray<GOAnnotation*>> annotations;
     GOOutputIntentList outputIntents;
+    mutable GOPageBoxMemo boxMemo;
 };
 
 using GOPageBoxSignal = GPair<GRef<GOPage>, int32_t>;

@@ -14,6 +14,7 @@
 #include "pdf/interactive/GOAnnotation.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
@@ -78,27 +79,47 @@ GAObject FindBoxEntry(const GADict& page, int32_t type) {
     return GAObject();
 }
 
-// What one read of the boxes needs, each part read once: the page's
-// view-mode dictionary and the inherited MediaBox, CropBox and Rotate, found
-// together by one walk up the Parent chain. Every key's answer is the one a
-// walk of its own gives: it ends where the key is found, and a cycle, a too
-// deep chain or an unreadable value ends it with no entry (Rotate 0). A read
-// lives within one call: nothing is written while it is used.
-class BoxRead {
-public:
-    enum Key : uint32_t { kMediaKey = 1, kCropKey = 2, kRotateKey = 4 };
+}  // namespace
 
-    // together: the keys the first walk collects at once.
-    BoxRead(const GOPage& page, uint32_t together) : page(page), together(together) {}
+// What the reads of the boxes need, each part read once and kept in the
+// page's memo while no PDF object changes: the page's view-mode dictionary
+// and the inherited MediaBox, CropBox and Rotate, found together by one walk
+// up the Parent chain. Every key's answer is the one a walk of its own
+// gives: it ends where the key is found, and a cycle, a too deep chain or an
+// unreadable value ends it with no entry (Rotate 0). A walk that met a
+// failure is not kept past the read.
+class GOPageBoxRead {
+public:
+    explicit GOPageBoxRead(const GOPage& page) : page(page), memo(page.boxMemo) {
+        const uint64_t now = GAChangeCount::Get();
+        if (memo.stamp != now) {
+            memo = GOPageBoxMemo();
+            memo.stamp = now;
+        } else if (memo.keptMask != 0 && !(memo.fallbacks == page.GetBoxFallbacks())) {
+            memo.keptMask = 0;
+        }
+    }
+
+    // What read gives, kept in slot; a read that throws keeps nothing.
+    template <class Read>
+    GRect Keep(int32_t slot, Read&& read) {
+        const uint32_t bit = 1u << slot;
+        if ((memo.keptMask & bit) != 0) return memo.kept[slot];
+        const GRect rect = read();
+        if (memo.keptMask == 0) memo.fallbacks = page.GetBoxFallbacks();
+        memo.kept[slot] = rect;
+        memo.keptMask |= bit;
+        return rect;
+    }
 
     const GOPage& Page() const { return page; }
 
     const GADict& View() {
-        if (!viewRead) {
-            view = page.GetViewModeDict();
-            viewRead = true;
+        if (!memo.viewRead) {
+            memo.view = page.GetViewModeDict();
+            memo.viewRead = true;
         }
-        return view;
+        return memo.view;
     }
 
     // The array FindBoxEntry finds, or none where it finds none or fails.
@@ -111,29 +132,95 @@ public:
                 return GAObject();
             }
         }
+        Walk();
+        return type == GOPage::kMediaBox ? memo.mediaEntry : memo.cropEntry;
+    }
+
+    // The rectangle of an array Entry gave; empty where it does not read.
+    GRect EntryRect(int32_t type, const GAObject& entry) {
         const bool media = type == GOPage::kMediaBox;
-        Walk(media ? kMediaKey : kCropKey);
-        return media ? mediaEntry : cropEntry;
+        if (Inherits(type) && (media ? memo.mediaRead : memo.cropRead))
+            return media ? memo.mediaRect : memo.cropRect;
+        GRect rect;
+        try {
+            rect = entry.IsValid() ? ReadRect(entry) : GRect();
+        } catch (const GAException&) {
+            rect = GRect();
+        }
+        if (Inherits(type)) {
+            (media ? memo.mediaRead : memo.cropRead) = true;
+            (media ? memo.mediaRect : memo.cropRect) = rect;
+        }
+        return rect;
     }
 
     int32_t Rotate() {
-        Walk(kRotateKey);
-        return rotate;
+        Walk();
+        return memo.rotate;
     }
 
 private:
-    void Walk(uint32_t key) {
-        if ((walked & key) != 0) return;
-        uint32_t open = (key | together) & ~walked;
-        walked |= open;
+    enum Key : uint32_t { kMediaKey = 1, kCropKey = 2, kRotateKey = 4 };
+    static constexpr uint32_t kAllKeys = kMediaKey | kCropKey | kRotateKey;
+
+    // The page first, then what the walk from its Parent finds for the keys
+    // still open: a walk of its own from there, or the document's memo of
+    // the last one. The page is not in that walk's visited set; where the
+    // chain above comes back to the page, it comes back through the page's
+    // Parent, and finds nothing more for the page's open keys.
+    void Walk() {
+        if (memo.walked) return;
+        memo.walked = true;
+        const uint64_t now = GAChangeCount::Get();
+        uint32_t open = kAllKeys;
+        // A value that fails to read ends its own key's walk; a failure to
+        // go up ends the walk of every key still open.
+        bool failed = false;
+        GADict parent;
         try {
             GOPageTree::VisitedSet seen;
-            GADict node = page.GetDict();
-            for (int32_t depth = 0; open != 0; ++depth) {
+            const GADict& own = page.GetDict();
+            seen.Enter(own, 0);
+            LookAll(own, open, memo.mediaEntry, memo.cropEntry, memo.rotate, failed);
+            if (open != 0) {
+                const GAObject up = own.Get(kParent);
+                if (up.GetType() == kGADictType) parent = GADict(up);
+            }
+        } catch (const GAException&) {
+            failed = true;
+            parent = GADict();
+        }
+        if (failed) memo.stamp = 0;
+        if (open == 0 || !parent.IsValid()) return;
+        GOPageParentMemo* shared =
+            page.GetDocument() != nullptr ? &page.GetDocument()->GetParentBoxMemo() : nullptr;
+        GOPageParentMemo made;
+        const GOPageParentMemo* above = &made;
+        if (shared != nullptr && shared->stamp == now && GOPageTree::IsSameObject(shared->node, parent)) {
+            above = shared;
+        } else if (WalkFrom(parent, made) && shared != nullptr && GAChangeCount::Get() == now) {
+            made.stamp = now;
+            made.node = parent;
+            *shared = made;
+        } else if (made.stamp == 0) {
+            memo.stamp = 0;
+        }
+        if ((open & kMediaKey) != 0) memo.mediaEntry = above->mediaEntry;
+        if ((open & kCropKey) != 0) memo.cropEntry = above->cropEntry;
+        if ((open & kRotateKey) != 0) memo.rotate = above->rotate;
+    }
+
+    // The walk of every key from node, one below the page; false when it
+    // met a failure (made.stamp stays 0 then).
+    static bool WalkFrom(const GADict& from, GOPageParentMemo& made) {
+        uint32_t open = kAllKeys;
+        bool failed = false;
+        try {
+            GOPageTree::VisitedSet seen;
+            GADict node = from;
+            for (int32_t depth = 1; open != 0; ++depth) {
                 seen.Enter(node, depth);
-                if ((open & kMediaKey) != 0 && Look(node, kMediaBoxKey, mediaEntry)) open &= ~kMediaKey;
-                if ((open & kCropKey) != 0 && Look(node, kCropBoxKey, cropEntry)) open &= ~kCropKey;
-                if ((open & kRotateKey) != 0 && LookRotate(node)) open &= ~kRotateKey;
+                LookAll(node, open, made.mediaEntry, made.cropEntry, made.rotate, failed);
                 if (open == 0) break;
                 const GAObject parent = node.Get(kParent);
                 if (parent.GetType() != kGADictType) break;
@@ -141,40 +228,48 @@ private:
             }
         } catch (const GAException&) {
             // The keys still open have no entry.
+            failed = true;
         }
+        made.stamp = failed ? 0 : 1;
+        return !failed;
+    }
+
+    static void LookAll(const GADict& node, uint32_t& open, GAObject& media, GAObject& crop, int32_t& rotate,
+                        bool& failed) {
+        if ((open & kMediaKey) != 0 && Look(node, kMediaBoxKey, media, failed)) open &= ~kMediaKey;
+        if ((open & kCropKey) != 0 && Look(node, kCropBoxKey, crop, failed)) open &= ~kCropKey;
+        if ((open & kRotateKey) != 0 && LookRotate(node, rotate, failed)) open &= ~kRotateKey;
     }
 
     // True when the walk for key ends at node.
-    static bool Look(const GADict& node, const GName& key, GAObject& found) {
+    static bool Look(const GADict& node, const GName& key, GAObject& found, bool& failed) {
         try {
             const GAObject value = node.Get(key);
             if (!IsArray(value)) return false;
             found = value;
         } catch (const GAException&) {
+            failed = true;
         }
         return true;
     }
 
-    bool LookRotate(const GADict& node) {
+    static bool LookRotate(const GADict& node, int32_t& rotate, bool& failed) {
         try {
             const GAObject value = node.Get(kRotate);
             if (value.GetType() != kGANumberType) return false;
             rotate = GANumber(value).GetInt();
         } catch (const GAException&) {
             rotate = 0;
+            failed = true;
         }
         return true;
     }
 
     const GOPage& page;
-    const uint32_t together;
-    uint32_t walked = 0;
-    bool viewRead = false;
-    GADict view;
-    GAObject mediaEntry;
-    GAObject cropEntry;
-    int32_t rotate = 0;
+    GOPageBoxMemo& memo;
 };
+
+namespace {
 
 bool Inside(const GRect& box, const GRect& media) {
     return box.x0 >= media.x0 && box.x1 <= media.x1 && box.y0 >= media.y0 && box.y1 <= media.y1;
@@ -216,24 +311,18 @@ private:
 
 const GName& FlagOf(int32_t type) { return type == GOPage::kMediaBox ? kUsingAltMediaBox : kUsingAltCropBox; }
 
-GRect Stored(BoxRead& read, int32_t type, int32_t hops);
+GRect Stored(GOPageBoxRead& read, int32_t type, int32_t hops);
 
 // The box as the page and its ancestors hold it, else by the fallbacks,
 // hops of them into the read.
-GRect Inherited(BoxRead& read, int32_t type, int32_t hops) {
+GRect Inherited(GOPageBoxRead& read, int32_t type, int32_t hops) {
     const GAObject entry = read.Entry(type);
     bool has = entry.IsValid();
     if (Inherits(type)) {
         const GADict& view = read.View();
         if (view.IsValid() && view.Has(FlagOf(type))) has = view.Has(GOPage::GetBoxKey(type));
     }
-    if (has) {
-        try {
-            return entry.IsValid() ? ReadRect(entry) : GRect();
-        } catch (const GAException&) {
-            return GRect();
-        }
-    }
+    if (has) return read.EntryRect(type, entry);
     if (type == GOPage::kMediaBox || type < GOPage::kMediaBox || type > GOPage::kBleedBox)
         throw GOSimpleException(kNoPage);
     // A fallback table with a cycle ends at the MediaBox.
@@ -242,7 +331,7 @@ GRect Inherited(BoxRead& read, int32_t type, int32_t hops) {
 }
 
 // The box as stored, the view-mode box in place of the real one.
-GRect Stored(BoxRead& read, int32_t type, int32_t hops) {
+GRect Stored(GOPageBoxRead& read, int32_t type, int32_t hops) {
     const GADict& view = read.View();
     if (type == GOPage::kMediaBox || type < GOPage::kMediaBox || type > GOPage::kBleedBox) {
         if (view.IsValid() && view.Has(kUsingAltMediaBox))
@@ -255,7 +344,17 @@ GRect Stored(BoxRead& read, int32_t type, int32_t hops) {
     return Inherited(read, type, hops);
 }
 
-GMatrix MatrixOf(BoxRead& read, double unit) {
+// Stored(type, 0) and Inherited(kMediaBox, 0), kept in the page's memo.
+GRect KeptStored(GOPageBoxRead& read, int32_t type) {
+    const int32_t slot = type < GOPage::kMediaBox || type > GOPage::kBleedBox ? GOPage::kMediaBox : type;
+    return read.Keep(slot, [&] { return Stored(read, slot, 0); });
+}
+
+GRect KeptInheritedMedia(GOPageBoxRead& read) {
+    return read.Keep(6, [&] { return Inherited(read, GOPage::kMediaBox, 0); });
+}
+
+GMatrix MatrixOf(GOPageBoxRead& read, double unit) {
     GMatrix m;
     const int32_t r = read.Rotate();
     if (r % 360 != 0) {
@@ -269,7 +368,7 @@ GMatrix MatrixOf(BoxRead& read, double unit) {
             const double t = -static_cast<double>(r) * 0.017453292519943295;
             m = {std::cos(t), std::sin(t), -std::sin(t), std::cos(t), 0, 0};
         }
-        const GRect media = Stored(read, GOPage::kMediaBox, 0);
+        const GRect media = KeptStored(read, GOPage::kMediaBox);
         GRect turned = media;
         turned.Transform(m);
         m.e = media.x0 - turned.x0;
@@ -284,14 +383,6 @@ GMatrix MatrixOf(BoxRead& read, double unit) {
         m.f *= unit;
     }
     return m;
-}
-
-// The keys a read of type collects in its first walk.
-uint32_t KeysFor(int32_t type, bool clip, int32_t space) {
-    uint32_t keys =
-        type == GOPage::kMediaBox && !clip ? BoxRead::kMediaKey : BoxRead::kMediaKey | BoxRead::kCropKey;
-    if (space == GOPage::kPageSpace) keys |= BoxRead::kRotateKey;
-    return keys;
 }
 
 void SendBoxChanged(GOPage* page, int32_t type) {
@@ -346,20 +437,20 @@ void GOPage::SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) {
 GRect GOPage::GetInheritedBox(int32_t type) const { return InheritedBox(type, 0); }
 
 GRect GOPage::InheritedBox(int32_t type, int32_t hops) const {
-    BoxRead read(*this, KeysFor(type, false, kStoredSpace));
+    GOPageBoxRead read(*this);
     return Inherited(read, type, hops);
 }
 
 GRect GOPage::StoredBox(int32_t type, int32_t hops) const {
-    BoxRead read(*this, KeysFor(type, false, kStoredSpace));
+    GOPageBoxRead read(*this);
     return Stored(read, type, hops);
 }
 
 GRect GOPage::GetPageBox(int32_t type, bool clip, int32_t space) const {
     // The box, its clip and its matrix share one walk up the Parent chain.
-    BoxRead read(*this, KeysFor(type, clip, space));
-    GRect box = Stored(read, type, 0);
-    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, Inherited(read, kMediaBox, 0));
+    GOPageBoxRead read(*this);
+    GRect box = KeptStored(read, type);
+    if (clip && type >= kCropBox && type <= kBleedBox) box = Intersect(box, KeptInheritedMedia(read));
     if (space == kPageSpace) {
         const double unit = GetUserUnit();
         box.Transform(MatrixOf(read, unit));
@@ -452,7 +543,7 @@ void GOPage::ResolveAltBox(int32_t type) {
 }
 
 GMatrix GOPage::Matrix(double unit) const {
-    BoxRead read(*this, BoxRead::kRotateKey | BoxRead::kMediaKey);
+    GOPageBoxRead read(*this);
     return MatrixOf(read, unit);
 }
 

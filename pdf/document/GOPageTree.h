@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,12 +49,17 @@ public:
 
 private:
     using Identity = std::pair<int64_t, const void*>;
+    struct IdentityHash {
+        size_t operator()(const Identity& id) const noexcept {
+            return std::hash<int64_t>()(id.first) ^ std::hash<const void*>()(id.second);
+        }
+    };
     // Most walks are short: the first identities are searched in place, the
-    // set takes the rest.
+    // hash set takes the rest.
     static constexpr int32_t kInPlace = 32;
     Identity first[kInPlace];
     int32_t used = 0;
-    std::set<Identity> more;
+    std::unordered_set<Identity, IdentityHash> more;
 };
 
 // The page with index k below root, skipping whole subtrees by their Count,

@@ -9,6 +9,7 @@
 #include "pdf/file/GANativePDFTempFile.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 
 GANativeXRefUpdate::GANativeXRefUpdate(std::unique_ptr<GAXRefOriginal> table) : GANativeXRefUpdate(*table) {
@@ -76,6 +77,8 @@ GAObjectID GANativeXRefUpdate::NewObjectID() {
 }
 
 bool GANativeXRefUpdate::DeleteObject(const GAObjectID& id) {
+    // References to the number read as null from now on.
+    GAChangeCount::Note();
     const GAObjectID plain = Plain(id);
     if (!fileXRef->ReleaseObjectId(plain)) {
         freed.Set(plain, plain.GetNumber() <= baseSize && fileXRef->IsInUse(plain));

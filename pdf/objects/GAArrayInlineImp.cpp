@@ -1,5 +1,6 @@
 #include "pdf/objects/GAArrayInlineImp.h"
 
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAConversionMap.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
@@ -27,6 +28,7 @@ GAArrayInlineImp::~GAArrayInlineImp() {
 
 void GAArrayInlineImp::Put(int32_t index, const GAObject& value) {
     if (index < 0) return;
+    GAChangeCount::Note();
     if (index >= elements.GetCount()) {
         const GANull null;
         while (index >= elements.GetCount()) elements.Append(GRef<GAObjectImp>(null.GetImp()));
@@ -38,13 +40,18 @@ void GAArrayInlineImp::Put(int32_t index, const GAObject& value) {
 void GAArrayInlineImp::Insert(int32_t index, const GAObject& value) {
     if (index < 0) return;
     if (index > elements.GetCount()) index = elements.GetCount();
+    GAChangeCount::Note();
     elements.InsertAt(index, Stored(value));
 }
 
-void GAArrayInlineImp::Append(const GAObject& value) { elements.Append(Stored(value)); }
+void GAArrayInlineImp::Append(const GAObject& value) {
+    GAChangeCount::Note();
+    elements.Append(Stored(value));
+}
 
 void GAArrayInlineImp::Remove(int32_t index) {
     if (index < 0 || index >= elements.GetCount()) return;
+    GAChangeCount::Note();
     // The element goes after the array is consistent again.
     GRef<GAObjectImp> removed = std::move(elements[index]);
     elements.RemoveAt(index);
@@ -69,6 +76,7 @@ void GAArrayInlineImp::RemoveObject(const GAObject& value) {
 }
 
 void GAArrayInlineImp::RemoveAll() {
+    GAChangeCount::Note();
     for (int32_t i = elements.GetCount(); i-- > 0;) {
         GRef<GAObjectImp> element = std::move(elements[i]);
         elements.RemoveLast();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/core/GArray.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAConversionMap.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
@@ -22,6 +23,7 @@ void GADictInlineImp::Put(const GName& key, const GAObject& value) {
         Remove(key);
         return;
     }
+    GAChangeCount::Note();
     GRef<GAObjectImp> stored(value.GetImp());
     if (GRef<GAObjectImp>* existing = entries.Find(key)) {
         existing->Swap(stored);
@@ -33,12 +35,14 @@ void GADictInlineImp::Put(const GName& key, const GAObject& value) {
 void GADictInlineImp::Remove(const GName& key) {
     GRef<GAObjectImp>* existing = entries.Find(key);
     if (!existing) return;
+    GAChangeCount::Note();
     // The value goes once the table is consistent again.
     GRef<GAObjectImp> removed = std::move(*existing);
     entries.Remove(key);
 }
 
 void GADictInlineImp::RemoveAll() {
+    GAChangeCount::Note();
     // Take the values out first: releasing one may run code that looks at
     // this dictionary.
     GArray<GRef<GAObjectImp>> removed;

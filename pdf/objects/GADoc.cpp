@@ -5,6 +5,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
 #include "base/io/GPathName.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAString.h"
@@ -69,7 +70,10 @@ GPathName GADoc::GetPathName() const { return Imp()->GetPathName(); }
 
 void GADoc::Save(const GADocSaveParams& params) {
     Imp()->PrepareInfoForSave();
+    GAChangeCount::Note();
     Imp()->Save(params);
+    // A save may number and read the objects anew.
+    GAChangeCount::Note();
 }
 
 bool GADoc::GetCreationDate(GDateValue& date) const { return ReadInfoDate(*this, kCreationDate, date); }

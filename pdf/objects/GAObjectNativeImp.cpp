@@ -4,6 +4,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/io/GOutStream.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -167,6 +168,7 @@ void GAObjectNativeImp::SetObjectKey(const GAObjectID& id) {
 
 void GAObjectNativeImp::MarkModified() {
     GANativeDocument& doc = GetNativeDocumentChecked();
+    GAChangeCount::Note();
     if (IsIndirect()) {
         keyWord |= kModifiedBit;
     } else if (GetBoundNumber() != 0) {

@@ -485,8 +485,8 @@ TEST_F(GOPageTest, LoopingParentChainsAndBeadsEndBounded) {
     EXPECT_EQ(page->GetRotate(), 0);
     EXPECT_FALSE(page->HasPageBox(GOPage::kCropBox));
     EXPECT_EQ(CodeOf([&] { page->GetPageBox(GOPage::kMediaBox); }), 1119000);
-    // The constructor made the page's own manager before the loop ended the
-    // walk to the inherited ones.
+    // The page's own manager was made before the loop ended the walk to the
+    // inherited ones.
     EXPECT_NE(page->GetResourceManager(), nullptr);
     EXPECT_EQ(CodeOf([&] { page->UnlinkArticleBeads(); }), 1000000);
     EXPECT_EQ(CodeOf([&] { doc.GetPageIndexOfDict(dict); }), 1000000);

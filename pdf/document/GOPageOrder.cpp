@@ -1,0 +1,98 @@
+#include "pdf/document/GOPageOrder.h"
+
+#include <algorithm>
+
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOPageTree.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAChangeCount.h"
+#include "pdf/objects/GAException.h"
+
+bool GOPageOrder::Find(const GADict& tree, int64_t total, int64_t index, GADict& page) {
+    const uint64_t now = GAChangeCount::Get();
+    if (stamp != now || !GOPageTree::IsSameObject(root, tree)) {
+        if (tried) {
+            constexpr int64_t kMaxThreshold = 1 << 24;
+            const bool paid = usable && served * 16 >= static_cast<int64_t>(pages.size());
+            threshold = paid ? kWalksBeforeOrder
+                             : static_cast<int32_t>(std::min<int64_t>(int64_t(threshold) * 2, kMaxThreshold));
+        }
+        Clear();
+        stamp = now;
+        root = tree;
+    }
+    if (!tried) {
+        if (++walks <= threshold) return false;
+        tried = true;
+        usable = Collect(tree, pages, nodes);
+        // Reading the tree changes no object.
+        if (GAChangeCount::Get() != now) {
+            Clear();
+            return false;
+        }
+    }
+    if (!usable) return false;
+    ++served;
+    const int64_t end =
+        total < static_cast<int64_t>(pages.size()) ? total : static_cast<int64_t>(pages.size());
+    page = index >= 0 && index < end ? pages[static_cast<size_t>(index)] : GADict();
+    return true;
+}
+
+void GOPageOrder::Clear() {
+    pages.clear();
+    nodes.clear();
+    root = GADict();
+    stamp = 0;
+    walks = 0;
+    served = 0;
+    tried = false;
+    usable = false;
+}
+
+bool GOPageOrder::Collect(const GADict& root, std::vector<GADict>& out, std::vector<GADict>& nodes) {
+    out.clear();
+    nodes.clear();
+    try {
+        // One visited set for every node, at the depths FindPage gives them:
+        // FindPage meets a part of these nodes, at the same depths.
+        GOPageTree::VisitedSet visited;
+        if (!visited.TryEnter(root, 0)) return false;
+        if (!GOPageTree::IsInnerNode(root)) {
+            if (!GOPageTree::IsPage(root)) return false;
+            out.push_back(root);
+            return true;
+        }
+        struct Level {
+            GADict node;
+            GAArray kids;
+            int32_t next;
+            size_t first;
+        };
+        std::vector<Level> stack;
+        stack.push_back(Level{root, root.GetArray(GODocumentKey::kKids), 0, 0});
+        while (!stack.empty()) {
+            Level& top = stack.back();
+            if (top.next >= top.kids.GetCount()) {
+                if (static_cast<int64_t>(out.size() - top.first) != GOPageTree::LeafCount(top.node)) break;
+                stack.pop_back();
+                continue;
+            }
+            const GADict kid = top.kids.GetDict(top.next++);
+            const int32_t depth = static_cast<int32_t>(stack.size());
+            if (!visited.TryEnter(kid, depth)) break;
+            if (GOPageTree::IsInnerNode(kid)) {
+                nodes.push_back(kid);
+                stack.push_back(Level{kid, kid.GetArray(GODocumentKey::kKids), 0, out.size()});
+            } else {
+                if (!GOPageTree::IsPage(kid)) break;
+                out.push_back(kid);
+            }
+        }
+        if (stack.empty()) return true;
+    } catch (const GAException&) {
+    }
+    out.clear();
+    nodes.clear();
+    return false;
+}

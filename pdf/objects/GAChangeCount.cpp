@@ -1,0 +1,3 @@
+#include "pdf/objects/GAChangeCount.h"
+
+std::atomic<uint64_t> GAChangeCount::count{1};

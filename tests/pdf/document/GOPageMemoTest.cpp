@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/core/GMatrix.h"
+#include "base/core/GRect.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOPage.h"
+#include "pdf/document/GOPageOrder.h"
+#include "pdf/document/GOPageTree.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAChangeCount.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
+#include "pdf/objects/GAStream.h"
+#include "support/ClassicPdf.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/GATestDoc.h"
+#include "support/PdfDocTestSupport.h"
+
+namespace {
+
+using testsupport::CodeOf;
+
+const GName kMediaBox("MediaBox");
+const GName kCropBox("CropBox");
+const GName kRotate("Rotate");
+const GName kParent("Parent");
+const GName kKids("Kids");
+const GName kUserUnit("UserUnit");
+
+class GOPageMemoTest : public PdfDocTest {
+protected:
+    GOPageMemoTest() : PdfDocTest("gopagememo") {}
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = folder.Native(name);
+        filetest::WriteFile(path, text);
+        return path;
+    }
+};
+
+std::string Rect(const GRect& r) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.0f %.0f %.0f %.0f", r.x0, r.y0, r.x1, r.y1);
+    return text;
+}
+
+std::string Matrix(const GMatrix& m) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%.0f %.0f %.0f %.0f %.0f %.0f", m.a + 0.0, m.b + 0.0, m.c + 0.0,
+                  m.d + 0.0, m.e + 0.0, m.f + 0.0);
+    return text;
+}
+
+// What a reader of the page sees: MediaBox, CropBox, ArtBox clipped, the
+// default matrix.
+std::string Seen(const GOPage& page) {
+    return Rect(page.GetPageBox(GOPage::kMediaBox)) + " | " + Rect(page.GetPageBox(GOPage::kCropBox)) +
+           " | " + Rect(page.GetPageBox(GOPage::kArtBox, true)) + " | " + Matrix(page.GetDefaultMatrix());
+}
+
+GAArray Box(const GADoc& doc, GAObjectStorage storage, std::initializer_list<double> values) {
+    GAArray array(doc, storage);
+    for (double v : values) array.Append(GANumber(doc, kGADirect, v));
+    return array;
+}
+
+// Edits of both container kinds, in memory and in a file: each moves the
+// count; reads leave it.
+void ExpectEditsMoveTheCount(const GADoc& doc, GAObjectStorage storage, const std::string& kind) {
+    GADict dict(doc, storage);
+    GAArray array(doc, storage);
+    // A direct value joins one container only: a new one for each.
+    auto number = [&] { return GANumber(doc, kGADirect, 7); };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"dict Put", [&] { dict.Put(kRotate, number()); }},
+        {"dict Put again", [&] { dict.Put(kRotate, GANumber(doc, kGADirect, 8)); }},
+        {"dict Remove", [&] { dict.Remove(kRotate); }},
+        {"dict RemoveAll",
+         [&] {
+             dict.Put(kCropBox, number());
+             dict.RemoveAll();
+         }},
+        {"array Append", [&] { array.Append(number()); }},
+        {"array Insert", [&] { array.Insert(0, number()); }},
+        {"array Put", [&] { array.Put(1, GANumber(doc, kGADirect, 9)); }},
+        {"array Remove", [&] { array.Remove(0); }},
+        {"array RemoveObject", [&] { array.RemoveObject(array.Get(0)); }},
+        {"array RemoveAll",
+         [&] {
+             array.Append(number());
+             array.RemoveAll();
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        const uint64_t before = GAChangeCount::Get();
+        edit();
+        EXPECT_NE(GAChangeCount::Get(), before) << kind << ": " << name;
+    }
+    dict.Put(kCropBox, array);
+    const uint64_t before = GAChangeCount::Get();
+    EXPECT_TRUE(dict.Has(kCropBox));
+    EXPECT_EQ(dict.Get(kCropBox).GetType(), kGAArrayType);
+    EXPECT_EQ(array.GetCount(), 0);
+    EXPECT_EQ(dict.GetCount(), 1);
+    EXPECT_EQ(GAChangeCount::Get(), before) << kind << ": reads";
+}
+
+}  // namespace
+
+TEST_F(GOPageMemoTest, EveryEditMovesTheChangeCountAndReadsDoNot) {
+    gatest::ScopedDoc memory;
+    ExpectEditsMoveTheCount(*memory, kGAInline, "in memory");
+
+    const std::string path =
+        Write("count.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>"}));
+    GODocument doc{filetest::P(path)};
+    ExpectEditsMoveTheCount(doc.GetGADoc(), kGADirect, "file, direct");
+    ExpectEditsMoveTheCount(doc.GetGADoc(), kGAIndirect, "file, indirect");
+
+    // A stream's dictionary is a dictionary like any other.
+    GAStream stream = GANewStream(GBuffer("abc"), doc.GetGADoc());
+    uint64_t before = GAChangeCount::Get();
+    stream.GetDict().Put(kRotate, GANumber(doc.GetGADoc(), kGADirect, 1));
+    EXPECT_NE(GAChangeCount::Get(), before) << "stream dictionary";
+
+    // Loading and reading pages, boxes and the matrix changes nothing.
+    before = GAChangeCount::Get();
+    const GRef<GOPage> page = doc.GetPage(0);
+    EXPECT_EQ(Seen(*page), "0 0 9 9 | 0 0 9 9 | 0 0 9 9 | 1 0 0 1 0 0");
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(GAChangeCount::Get(), before);
+}
+
+TEST_F(GOPageMemoTest, BoxReadsFollowEditsOfThePageItsAncestorsAndIndirectValues) {
+    // Two pages under node 3; the root holds an indirect MediaBox (object 6)
+    // and Rotate 90; node 3 a CropBox.
+    const std::string path =
+        Write("memo.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                          "<< /Type /Pages /Count 2 /Kids [3 0 R] /MediaBox 6 0 R /Rotate 90 >>",
+                          "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [4 0 R 5 0 R] "
+                          "/CropBox [10 10 500 700] >>",
+                          "<< /Type /Page /Parent 3 0 R >>", "<< /Type /Page /Parent 3 0 R >>",
+                          "[0 0 612 792]", "<< /Type /Pages /Count 0 /Kids [] /MediaBox [0 0 50 60] >>"}));
+    GODocument doc{filetest::P(path)};
+    const GRef<GOPage> first = doc.GetPage(0);
+    const GRef<GOPage> second = doc.GetPage(1);
+    const std::string start = "0 0 612 792 | 10 10 500 700 | 10 10 500 700 | 0 -1 1 0 0 612";
+    EXPECT_EQ(Seen(*first), start);
+    EXPECT_EQ(Seen(*second), start);
+
+    GADict node = first->GetDict().GetDict(kParent);
+    GADict root = node.GetDict(kParent);
+    // An ancestor's entry, through a dictionary handle: both pages, which
+    // share the node, see it.
+    node.Put(kCropBox, Box(doc.GetGADoc(), kGADirect, {20, 20, 400, 600}));
+    const std::string cropped = "0 0 612 792 | 20 20 400 600 | 20 20 400 600 | 0 -1 1 0 0 612";
+    EXPECT_EQ(Seen(*first), cropped);
+    EXPECT_EQ(Seen(*second), cropped);
+    // The indirect MediaBox edited in place, through an array handle.
+    GAArray media = root.GetArray(kMediaBox);
+    ASSERT_TRUE(media.IsIndirect());
+    media.Put(2, GANumber(doc.GetGADoc(), kGADirect, 300));
+    EXPECT_EQ(Seen(*second), "0 0 300 792 | 20 20 400 600 | 20 20 300 600 | 0 -1 1 0 0 300");
+    // The page's own entries.
+    GADict own = first->GetDict();
+    own.Put(kRotate, GANumber(doc.GetGADoc(), kGADirect, 180));
+    own.Put(kUserUnit, GANumber(doc.GetGADoc(), kGADirect, 2));
+    EXPECT_EQ(Seen(*first), "0 0 300 792 | 20 20 400 600 | 20 20 300 600 | -2 0 0 -2 600 1584");
+    EXPECT_EQ(Seen(*second), "0 0 300 792 | 20 20 400 600 | 20 20 300 600 | 0 -1 1 0 0 300");
+    // Another indirect node in place of the page's Parent: its MediaBox,
+    // none of the old chain's boxes, Rotate 0.
+    own.Put(kParent, doc.GetGADoc().GetObject(7));
+    EXPECT_EQ(Seen(*first), "0 0 50 60 | 0 0 50 60 | 0 0 50 60 | -2 0 0 -2 100 120");
+    // The root's Rotate removed: the second page stands upright.
+    root.Remove(kRotate);
+    EXPECT_EQ(Seen(*second), "0 0 300 792 | 20 20 400 600 | 20 20 300 600 | 1 0 0 1 0 0");
+    // The shared array emptied: no MediaBox is left to read.
+    media.RemoveAll();
+    EXPECT_EQ(Rect(second->GetPageBox(GOPage::kMediaBox)), "0 0 0 0");
+}
+
+TEST_F(GOPageMemoTest, InMemoryPagesFollowEditsToo) {
+    gatest::ScopedDoc memory;
+    const GADoc& doc = *memory;
+    GADict root(doc, kGAInline);
+    root.Put(kMediaBox, Box(doc, kGAInline, {0, 0, 100, 200}));
+    GADict page(doc, kGAInline);
+    page.Put(kParent, root);
+    const GRef<GOPage> held(new GOPage(nullptr, page, 0));
+    const GOPage& object = *held;
+    EXPECT_EQ(Seen(object), "0 0 100 200 | 0 0 100 200 | 0 0 100 200 | 1 0 0 1 0 0");
+    root.Put(kRotate, GANumber(doc, kGAInline, 270));
+    EXPECT_EQ(Seen(object), "0 0 100 200 | 0 0 100 200 | 0 0 100 200 | 0 1 -1 0 200 0");
+    GAArray(root.Get(kMediaBox)).Put(3, GANumber(doc, kGAInline, 50));
+    page.Put(kCropBox, Box(doc, kGAInline, {10, 10, 90, 40}));
+    EXPECT_EQ(Seen(object), "0 0 100 50 | 10 10 90 40 | 10 10 90 40 | 0 1 -1 0 50 0");
+    // Other fallbacks, no object edited: the TrimBox reads as the MediaBox.
+    EXPECT_EQ(Rect(object.GetPageBox(GOPage::kTrimBox)), "10 10 90 40");
+    GOPageBoxFallbacks fallbacks;
+    fallbacks.Set(GOPage::kTrimBox, GOPage::kMediaBox);
+    held->SetBoxFallbacks(fallbacks);
+    EXPECT_EQ(Rect(object.GetPageBox(GOPage::kTrimBox)), "0 0 100 50");
+    held->ClearBoxFallbacks();
+    EXPECT_EQ(Rect(object.GetPageBox(GOPage::kTrimBox)), "10 10 90 40");
+    page.Remove(kParent);
+    EXPECT_EQ(CodeOf([&] { object.GetPageBox(GOPage::kMediaBox); }), 1119000);
+}
+
+TEST_F(GOPageMemoTest, RepeatedLookupsFollowTreeEditsAndKeepFindPageAnswers) {
+    const std::string path =
+        Write("order.pdf", ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Count 3 /Kids [3 0 R 6 0 R] /MediaBox [0 0 1 1] >>",
+                                       "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [4 0 R 5 0 R] >>",
+                                       "<< /Type /Page /Parent 3 0 R /Rotate 90 >>",
+                                       "<< /Type /Page /Parent 3 0 R /Rotate 180 >>",
+                                       "<< /Type /Page /Parent 2 0 R /Rotate 270 >>"}));
+    GODocument doc{filetest::P(path)};
+    auto order = [&] {
+        std::string out;
+        for (int32_t i = 0; i <= 3; ++i) {
+            const GADict page = doc.FindPageDict(i);
+            out += page.IsValid() ? std::to_string(GANumber(page.Get(kRotate)).GetInt()) + " " : "- ";
+        }
+        return out;
+    };
+    for (int32_t i = 0; i <= GOPageOrder::kWalksBeforeOrder; ++i) EXPECT_EQ(order(), "90 180 270 - ");
+    // The inner node's kids swapped at the object layer.
+    GAArray kids = doc.FindPageDict(0).GetDict(kParent).GetArray(kKids);
+    const GAObject a = kids.Get(0);
+    kids.Put(0, kids.Get(1));
+    kids.Put(1, a);
+    for (int32_t i = 0; i <= GOPageOrder::kWalksBeforeOrder; ++i) EXPECT_EQ(order(), "180 90 270 - ");
+    // A Count that no longer agrees: lookups walk the counts as before.
+    doc.GetGADoc()
+        .GetRoot()
+        .GetDict(GODocumentKey::kPages)
+        .Put(GName("Count"), GANumber(doc.GetGADoc(), kGADirect, 2));
+    for (int32_t i = 0; i <= GOPageOrder::kWalksBeforeOrder; ++i) EXPECT_EQ(order(), "180 90 - - ");
+
+    // A page listed twice: the first is found, the second meets it again,
+    // however often it is asked for.
+    const std::string twice =
+        Write("twice.pdf", ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Count 2 /Kids [3 0 R 3 0 R] /MediaBox [0 0 1 1] >>",
+                                       "<< /Type /Page /Parent 2 0 R >>"}));
+    GODocument again{filetest::P(twice)};
+    for (int32_t i = 0; i <= 2 * GOPageOrder::kWalksBeforeOrder; ++i) {
+        EXPECT_TRUE(again.FindPageDict(0).IsValid());
+        EXPECT_EQ(CodeOf([&] { again.FindPageDict(1); }), 1000000);
+    }
+}
+
+TEST_F(GOPageMemoTest, AnOrderThatDoesNotPayMakesTheNextOneWaitLonger) {
+    // 40 pages under the root.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int32_t i = 0; i < 40; ++i) kids += std::to_string(i + 3) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Count 40 /Kids [" + kids + "] /MediaBox [0 0 1 1] >>");
+    for (int32_t i = 0; i < 40; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R >>");
+    GODocument doc{filetest::P(Write("forty.pdf", ClassicPdf(objects)))};
+    const GADict root = doc.GetGADoc().GetRoot().GetDict(GODocumentKey::kPages);
+    GADict scratch(doc.GetGADoc(), kGADirect);
+    GOPageOrder order;
+    // How many lookups walk before the order answers.
+    auto walksBeforeAnswer = [&] {
+        GADict page;
+        for (int32_t n = 0; n < 1000; ++n) {
+            if (order.Find(root, 40, n % 40, page)) {
+                EXPECT_TRUE(GOPageTree::IsSameObject(page, GOPageTree::FindPage(root, 40, n % 40, nullptr)));
+                return n;
+            }
+        }
+        return -1;
+    };
+    auto edit = [&] { scratch.Put(kRotate, GANumber(doc.GetGADoc(), kGADirect, 0)); };
+    EXPECT_EQ(walksBeforeAnswer(), GOPageOrder::kWalksBeforeOrder);
+    // Dropped after one answer for 40 pages: the next waits twice as long.
+    edit();
+    EXPECT_EQ(walksBeforeAnswer(), 2 * GOPageOrder::kWalksBeforeOrder);
+    edit();
+    EXPECT_EQ(walksBeforeAnswer(), 4 * GOPageOrder::kWalksBeforeOrder);
+    // One that answers enough lookups brings the wait back.
+    GADict page;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(order.Find(root, 40, i, page));
+    edit();
+    EXPECT_EQ(walksBeforeAnswer(), GOPageOrder::kWalksBeforeOrder);
+    // A tree the order cannot be made from doubles it too.
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(order.Find(root, 40, i, page));
+    GAArray(root.Get(kKids)).Put(1, GAArray(root.Get(kKids)).Get(0));
+    for (int32_t i = 0; i <= GOPageOrder::kWalksBeforeOrder; ++i) EXPECT_FALSE(order.Find(root, 40, 0, page));
+    EXPECT_EQ(order.GetWalksBeforeOrder(), GOPageOrder::kWalksBeforeOrder);
+    edit();
+    EXPECT_FALSE(order.Find(root, 40, 0, page));
+    EXPECT_EQ(order.GetWalksBeforeOrder(), 2 * GOPageOrder::kWalksBeforeOrder);
+}
