@@ -604,6 +604,9 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
     bool first = true;
     const char* separator = " ";
     bool joined = false;
+    // The component after a choice written bare though a type test follows
+    // it gets parentheses, so that it reads back after the choice.
+    bool wrapNext = false;
     auto flush = [&] {
         if (!held.present) return;
         if (alternation && !first && !joined) out += "| ";
@@ -640,6 +643,8 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
         }
         flush();
         held.present = true;
+        const bool wrapped = wrapNext;
+        wrapNext = false;
         switch (kind) {
             case C::Key:
                 PrintKey(c.GetKey(), held.text);
@@ -660,7 +665,7 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
                 // A type test after a "|" is an alternative only when read
                 // inside parentheses; written bare it goes ahead of the
                 // choice.
-                const bool alternative = alternation && !first;
+                const bool alternative = (alternation && !first) || wrapped;
                 held.text = alternative ? "( { type = " : "{ type = ";
                 held.bare = !alternative;
                 bool any = false;
@@ -675,6 +680,7 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
                 break;
             }
             case C::Group: {
+                const int32_t at = i;
                 const bool choice = i + 1 < components.GetCount() && components[i + 1].GetKind() == C::Or;
                 // An alternative holding steps that no parentheses give
                 // was a choice whose Or gave way to the alternative after
@@ -699,9 +705,21 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
                     choice && c.GetGroup() && !c.GetGroup()->IsEmpty() &&
                     c.GetGroup()->GetComponents()[c.GetGroup()->GetCount() - 1].GetKind() == C::Or &&
                     i + 1 < components.GetCount();
+                // A choice that begins with a type test and follows a
+                // group would flatten that group when read in parentheses
+                // of its own: both share them instead.
+                const bool withGroupBefore =
+                    choice && !alternation && !repeated && (typeTestNext || openEnd) && at > 0 &&
+                    components[at - 1].GetKind() == C::Group && c.GetGroup() && !c.GetGroup()->IsEmpty() &&
+                    c.GetGroup()->GetComponents()[0].GetKind() == C::TypeTest;
+                if (withGroupBefore) {
+                    held.text = std::move(inner);
+                    wrapNext = true;
+                    break;
+                }
                 // A repetition adds the parentheses; a choice at the top
                 // reads back without them.
-                if (!repeated && (!choice || alternation || typeTestNext || openEnd)) {
+                if (!repeated && (!choice || alternation || typeTestNext || openEnd || wrapped)) {
                     held.text = "( " + inner + " )";
                 } else {
                     held.text = std::move(inner);

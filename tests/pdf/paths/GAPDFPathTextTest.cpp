@@ -152,6 +152,11 @@ TEST_F(PathTextTest, OpenAndNestedChoicesReadBackAsParsed) {
         {"( /a /b ) { dict }*", "( /a /b ) { type = dict } *"},
         {"( /a | /b ) { dict } | /c", "( /a | /b ) { type = dict } | /c"},
         {"( /a | { dict } ) /y", "{ type = dict } /a /y"},
+        // A type test read while a choice after a group is open goes
+        // ahead of the choice; the group stays.
+        {"( /a /b ) { dict } | /c /d | { name }", "( /a /b ) { type = dict } | /c ( { type = name } ) /d |"},
+        {"( /a /b ) { dict } | /c ( { name } | /d )",
+         "( /a /b ) { type = dict } | /c ( { type = name } | /d )"},
         // A choice whose Or gave way to the alternative after it.
         {"/a | ( /b | ( /c /d ) ) /y", "/a | ( /b | ( /c /d ) ) /y"},
         {"/a | ( ( /b /c ) | /d ) /y", "/a | ( ( /b /c ) | /d ) /y"},
