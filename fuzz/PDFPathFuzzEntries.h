@@ -23,10 +23,8 @@ inline bool ReadsBack(const GBuffer& text, GAPDFPathExpression& out) {
 }
 
 // Parses a path expression (what an error leaves counts too). Its printed
-// text parses; from there on printing and parsing give back the same text.
-// The parses may still differ by what prints as nothing (an Or after no
-// group, a choice left open inside a group nested in a choice) or by a
-// choice written with one group less, so only texts are compared.
+// text reads back as an equal expression; from there on printing and
+// parsing give back the same text and an equal expression.
 inline bool FuzzPathExpressionBody(const uint8_t* data, size_t size) {
     const int32_t length = static_cast<int32_t>(size > 1 << 19 ? 1 << 19 : size);
     GAPDFPathExpression first;
@@ -39,10 +37,11 @@ inline bool FuzzPathExpressionBody(const uint8_t* data, size_t size) {
     first.ToString(text);
     GAPDFPathExpression second;
     if (!ReadsBack(text, second)) return false;
+    if (!(second == first)) return false;
     GBuffer canonical;
     second.ToString(canonical);
     GAPDFPathExpression third;
-    if (!ReadsBack(canonical, third)) return false;
+    if (!ReadsBack(canonical, third) || !(third == second)) return false;
     GBuffer again;
     third.ToString(again);
     return again == canonical;

@@ -113,6 +113,9 @@ private:
     struct Level {
         GAPDFPathExpression components;
         std::unique_ptr<GAPDFPathExpression> collector;
+        // The collector ends in the Or of a "|" that no alternative has
+        // followed yet.
+        bool open = false;
     };
 
     static void Take(GAPDFPathExpression& from, GAPDFPathExpression& target) {
@@ -126,8 +129,35 @@ private:
         while (!e.components.IsEmpty() && e.components[e.components.GetCount() - 1].GetKind() == C::Group) {
             C last(std::move(e.components[e.components.GetCount() - 1]));
             e.components.RemoveLast();
-            if (last.GetGroup()) {
-                for (const C& c : last.GetGroup()->GetComponents()) e.components.Append(c);
+            if (last.GetGroup()) Splice(*last.GetGroup(), e.components, 0);
+        }
+    }
+
+    // True for a group the add rule does not keep: empty, or nothing but
+    // operators after its first component.
+    static bool Unkept(const C& c, int32_t depth) {
+        if (c.GetKind() != C::Group || depth >= GAPDFPathExpression::kMaxNesting) return false;
+        if (!c.GetGroup() || c.GetGroup()->IsEmpty()) return true;
+        const GArray<C>& inner = c.GetGroup()->GetComponents();
+        for (int32_t i = 1; i < inner.GetCount(); ++i) {
+            if (!IsOperator(inner[i].GetKind())) return false;
+        }
+        return true;
+    }
+
+    // Appends the components of a flattened group as the add rule would
+    // have kept them had they been read at this level: a group it does not
+    // keep (one alternative left open, "( /a | )") gives its components,
+    // and an Or that then follows no group is dropped.
+    static void Splice(const GAPDFPathExpression& group, GArray<C>& out, int32_t depth) {
+        for (const C& c : group.GetComponents()) {
+            if (Unkept(c, depth)) {
+                if (c.GetGroup()) Splice(*c.GetGroup(), out, depth + 1);
+            } else if (c.GetKind() == C::Or &&
+                       (out.IsEmpty() || out[out.GetCount() - 1].GetKind() != C::Group)) {
+                continue;
+            } else {
+                out.Append(c);
             }
         }
     }
@@ -142,10 +172,26 @@ private:
     static void Close(Level& level) {
         FlattenTrailingGroups(level.components);
         if (level.collector && !level.collector->IsEmpty()) {
+            GArray<C>& alternatives = level.collector->components;
+            const int32_t count = alternatives.GetCount();
+            if (level.open && count >= 2 && alternatives[count - 2].GetKind() == C::Group) {
+                // An Or right after a group would make that group a choice
+                // of its own components: a "|" left open after a group is
+                // dropped, and a single alternative stands by itself.
+                alternatives.RemoveLast();
+                if (count == 2) {
+                    level.components.components.Append(std::move(alternatives[0]));
+                    level.collector.reset();
+                    level.open = false;
+                    FlattenTrailingGroups(level.components);
+                    return;
+                }
+            }
             level.components.components.Append(OwnedGroup(std::move(level.collector)));
             level.components.components.Append(C(C::Or));
         }
         level.collector.reset();
+        level.open = false;
     }
 
     void Add(const C& c) { Add(levels.back(), c, 0); }
@@ -169,16 +215,30 @@ private:
         if (level.collector) {
             GArray<C>& alternatives = level.collector->components;
             if (isOperator) {
+                // After a "|" no alternative has begun: nothing to repeat,
+                // and a second Or chooses nothing more. An Or out of a
+                // flattened group that follows no group is not kept either.
+                if (level.open) return;
+                if (kind == C::Or && (alternatives.IsEmpty() ||
+                                      alternatives[alternatives.GetCount() - 1].GetKind() != C::Group))
+                    return;
                 alternatives.Append(c);
                 return;
             }
-            if (!alternatives.IsEmpty() && alternatives[alternatives.GetCount() - 1].GetKind() == C::Or) {
-                alternatives[alternatives.GetCount() - 1] = c;
+            const int32_t count = alternatives.GetCount();
+            if (count > 0 && alternatives[count - 1].GetKind() == C::Or) {
+                // The Or of a flattened choice gives way to the next
+                // alternative, and the choice becomes steps; a "|" it
+                // left open would print as nothing there, so it goes.
+                if (!level.open && count >= 2) DropOpenEnd(alternatives[count - 2]);
+                alternatives[count - 1] = c;
+                level.open = false;
                 return;
             }
             level.components.components.Append(OwnedGroup(std::move(level.collector)));
             level.components.components.Append(C(C::Or));
             level.collector.reset();
+            level.open = false;
         }
         if (!isOperator) {
             FlattenTrailingGroups(level.components);
@@ -193,10 +253,23 @@ private:
         }
     }
 
+    // Removes the Or that ends a group after a component that is no group.
+    static void DropOpenEnd(C& c) {
+        if (c.GetKind() != C::Group || !c.GetGroup()) return;
+        const GArray<C>& inner = c.GetGroup()->GetComponents();
+        const int32_t count = inner.GetCount();
+        if (count < 2 || inner[count - 1].GetKind() != C::Or || inner[count - 2].GetKind() == C::Group)
+            return;
+        GAPDFPathExpression steps;
+        for (int32_t i = 0; i + 1 < count; ++i) steps.components.Append(inner[i]);
+        c = C(steps);
+    }
+
     void Alternate() {
         Level& level = levels.back();
         if (level.collector) {
-            level.collector->components.Append(C(C::Or));
+            if (!level.open) level.collector->components.Append(C(C::Or));
+            level.open = true;
             return;
         }
         GArray<C>& items = level.components.components;
@@ -208,6 +281,7 @@ private:
         while (items.GetCount() > start) items.RemoveLast();
         collector->components.Append(C(C::Or));
         level.collector = std::move(collector);
+        level.open = true;
     }
 
     bool At(int32_t offset, const char* text) const {
@@ -474,12 +548,37 @@ void TrimRight(std::string& text) {
 
 void Print(const GAPDFPathExpression& expression, bool alternation, std::string& out);
 
+// True when a group among the steps is followed by neither an operator, a
+// type test nor a choice that begins with a type test: steps read from a
+// text flatten such a group.
+bool GaveWay(const GAPDFPathExpression& steps) {
+    const GArray<C>& components = steps.GetComponents();
+    const int32_t count = components.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (components[i].GetKind() != C::Group) continue;
+        if (i + 1 == count) return true;
+        const C& next = components[i + 1];
+        if (IsOperator(next.GetKind()) || next.GetKind() == C::TypeTest) continue;
+        const bool choiceOfTypeTest = next.GetKind() == C::Group && i + 2 < count &&
+                                      components[i + 2].GetKind() == C::Or && next.GetGroup() &&
+                                      !next.GetGroup()->IsEmpty() &&
+                                      next.GetGroup()->GetComponents()[0].GetKind() == C::TypeTest;
+        if (!choiceOfTypeTest) return true;
+    }
+    return false;
+}
+
 // The text of one component and of the repetitions that wrap it.
 struct Held {
     std::string text;
     std::string suffixes;
     int32_t wraps = 0;
     bool present = false;
+    // A choice that the next alternative follows without a "|".
+    bool joins = false;
+    // A type test written bare: repetitions follow it without
+    // parentheses, which would make it read back as a step.
+    bool bare = false;
 
     void Flush(std::string& out, const char* separator) {
         if (!present) return;
@@ -491,6 +590,8 @@ struct Held {
         suffixes.clear();
         wraps = 0;
         present = false;
+        bare = false;
+        joins = false;
     }
 };
 
@@ -502,10 +603,15 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
     Held held;
     bool first = true;
     const char* separator = " ";
+    bool joined = false;
+    // The component after a choice written bare though a type test follows
+    // it gets parentheses, so that it reads back after the choice.
+    bool wrapNext = false;
     auto flush = [&] {
         if (!held.present) return;
-        if (alternation && !first) out += "| ";
+        if (alternation && !first && !joined) out += "| ";
         first = false;
+        joined = held.joins;
         held.Flush(out, separator);
     };
     for (int32_t i = 0; i < components.GetCount(); ++i) {
@@ -516,6 +622,11 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
             // The first repetition wraps the text; more of them follow it
             // as they stand, so that parentheses do not nest with the run.
             const char* op = kind == C::ZeroOrMore ? "*" : kind == C::OneOrMore ? "+" : "?";
+            if (held.bare) {
+                held.suffixes += " ";
+                held.suffixes += op;
+                continue;
+            }
             held.suffixes += held.wraps == 0 ? " )" : " ";
             held.suffixes += op;
             held.wraps = 1;
@@ -532,6 +643,8 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
         }
         flush();
         held.present = true;
+        const bool wrapped = wrapNext;
+        wrapNext = false;
         switch (kind) {
             case C::Key:
                 PrintKey(c.GetKey(), held.text);
@@ -549,7 +662,12 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
                 held.text = "...";
                 break;
             case C::TypeTest: {
-                held.text = "{ type = ";
+                // A type test after a "|" is an alternative only when read
+                // inside parentheses; written bare it goes ahead of the
+                // choice.
+                const bool alternative = (alternation && !first) || wrapped;
+                held.text = alternative ? "( { type = " : "{ type = ";
+                held.bare = !alternative;
                 bool any = false;
                 for (const TypeName& t : kTypeNames) {
                     if (c.GetTypes() & t.bit) {
@@ -558,22 +676,50 @@ void Print(const GAPDFPathExpression& expression, bool alternation, std::string&
                         any = true;
                     }
                 }
-                held.text += " }";
+                held.text += alternative ? " } )" : " }";
                 break;
             }
             case C::Group: {
+                const int32_t at = i;
                 const bool choice = i + 1 < components.GetCount() && components[i + 1].GetKind() == C::Or;
+                // An alternative holding steps that no parentheses give
+                // was a choice whose Or gave way to the alternative after
+                // it: written as that choice, with no "|" after it.
+                held.joins = alternation && !choice && c.GetGroup() && GaveWay(*c.GetGroup());
                 std::string inner;
-                if (c.GetGroup()) Print(*c.GetGroup(), choice, inner);
+                if (c.GetGroup()) Print(*c.GetGroup(), choice || held.joins, inner);
                 TrimRight(inner);
                 if (choice) ++i;
                 const bool repeated = i + 1 < components.GetCount() && IsPostfix(components[i + 1].GetKind());
                 // A type test read while a choice is open goes ahead of it.
+                const C* next = i + 1 < components.GetCount() ? &components[i + 1] : nullptr;
                 const bool typeTestNext =
-                    i + 1 < components.GetCount() && components[i + 1].GetKind() == C::TypeTest;
+                    next &&
+                    (next->GetKind() == C::TypeTest ||
+                     (next->GetKind() == C::Group && next->GetGroup() && !next->GetGroup()->IsEmpty() &&
+                      next->GetGroup()->GetComponents()[0].GetKind() == C::TypeTest));
+                // A choice whose group ends in an Or (left open, or ending
+                // in a choice of its own) reads back still open, so that a
+                // step after it would join it.
+                const bool openEnd =
+                    choice && c.GetGroup() && !c.GetGroup()->IsEmpty() &&
+                    c.GetGroup()->GetComponents()[c.GetGroup()->GetCount() - 1].GetKind() == C::Or &&
+                    i + 1 < components.GetCount();
+                // A choice that begins with a type test and follows a
+                // group would flatten that group when read in parentheses
+                // of its own: both share them instead.
+                const bool withGroupBefore =
+                    choice && !alternation && !repeated && (typeTestNext || openEnd) && at > 0 &&
+                    components[at - 1].GetKind() == C::Group && c.GetGroup() && !c.GetGroup()->IsEmpty() &&
+                    c.GetGroup()->GetComponents()[0].GetKind() == C::TypeTest;
+                if (withGroupBefore) {
+                    held.text = std::move(inner);
+                    wrapNext = true;
+                    break;
+                }
                 // A repetition adds the parentheses; a choice at the top
                 // reads back without them.
-                if (!repeated && (!choice || alternation || typeTestNext)) {
+                if (!repeated && (!choice || alternation || typeTestNext || openEnd || wrapped)) {
                     held.text = "( " + inner + " )";
                 } else {
                     held.text = std::move(inner);

@@ -130,6 +130,55 @@ TEST_F(PathTextTest, PrintsCanonicalText) {
     }
 }
 
+// Texts whose parse prints as a text that reads back as the same
+// expression: choices left open or nested, bars with no alternative after
+// them, and type tests inside choices.
+TEST_F(PathTextTest, OpenAndNestedChoicesReadBackAsParsed) {
+    struct Case {
+        const char* text;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"/x ( /a | ( /b | /c | ) ) /y", "/x ( /a | ( /b | /c | ) ) /y"},
+        {"/x ( /a | ( /b | ( /c | /d | ) ) ) /y", "/x ( /a | ( /b | ( /c | /d | ) ) ) /y"},
+        {"( /a | ( /b | /c ) ) /y", "( /a | ( /b | /c ) ) /y"},
+        {"/x ( /c /a | ) /y", "/x /c /a /y"},
+        {"/a | ( /b | /c | ) /y", "/a | ( /b /c ) | /y"},
+        {"( /a /b ) |", "/a /b"},
+        {"( /a /b ) | | /c", "( /a /b ) | /c"},
+        {"/a | + /b", "/a | /b"},
+        {"/a | | ( /b | )", "/a | /b"},
+        {"/x | ( { dict } )", "/x | ( { type = dict } )"},
+        {"( /a /b ) { dict }*", "( /a /b ) { type = dict } *"},
+        {"( /a | /b ) { dict } | /c", "( /a | /b ) { type = dict } | /c"},
+        {"( /a | { dict } ) /y", "{ type = dict } /a /y"},
+        // A type test read while a choice after a group is open goes
+        // ahead of the choice; the group stays.
+        {"( /a /b ) { dict } | /c /d | { name }", "( /a /b ) { type = dict } | /c ( { type = name } ) /d |"},
+        {"( /a /b ) { dict } | /c ( { name } | /d )",
+         "( /a /b ) { type = dict } | /c ( { type = name } | /d )"},
+        // A choice whose Or gave way to the alternative after it.
+        {"/a | ( /b | ( /c /d ) ) /y", "/a | ( /b | ( /c /d ) ) /y"},
+        {"/a | ( ( /b /c ) | /d ) /y", "/a | ( ( /b /c ) | /d ) /y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const E parsed = Parsed(c.text);
+        EXPECT_EQ(Printed(parsed), c.printed);
+        EXPECT_EQ(Parsed(c.printed), parsed);
+    }
+    // A bar left open after a group would make the group a choice of its
+    // steps; a "|" with nothing after it adds no alternative.
+    EXPECT_EQ(Parsed("( /a /b ) |"), (E{Key("a"), Key("b")}));
+    EXPECT_EQ(Parsed("/x | ( /a /b ) |"), (E{Grp(E{Key("x"), Grp(E{Key("a"), Key("b")})}), C(C::Or)}));
+    EXPECT_EQ(Parsed("/a | | /b"), (E{Grp(E{Key("a"), Key("b")}), C(C::Or)}));
+    EXPECT_EQ(Parsed("/a | *"), (E{Grp(E{Key("a"), C(C::Or)}), C(C::Or)}));
+    // The choice that gives way to the step after it stays as the syntax
+    // reads it.
+    EXPECT_EQ(Parsed("/a | ( /b | /c ) /y"),
+              (E{Grp(E{Key("a"), Grp(E{Key("b"), Key("c")}), Key("y")}), C(C::Or)}));
+}
+
 TEST_F(PathTextTest, PrintsBuiltExpressions) {
     EXPECT_EQ(Printed(E{Key("Root"), Key("Pages"), C(C::AnyIndex)}), "/Root /Pages [...]");
     EXPECT_EQ(Printed(E{Grp(E{Key("Kids"), C(C::AnyIndex)}), C(C::ZeroOrMore)}), "( /Kids [...] )*");
