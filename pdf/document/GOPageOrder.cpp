@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOPageTree.h"
-#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAException.h"
 
@@ -51,45 +49,8 @@ void GOPageOrder::Clear() {
 }
 
 bool GOPageOrder::Collect(const GADict& root, std::vector<GADict>& out, std::vector<GADict>& nodes) {
-    out.clear();
-    nodes.clear();
     try {
-        // One visited set for every node, at the depths FindPage gives them:
-        // FindPage meets a part of these nodes, at the same depths.
-        GOPageTree::VisitedSet visited;
-        if (!visited.TryEnter(root, 0)) return false;
-        if (!GOPageTree::IsInnerNode(root)) {
-            if (!GOPageTree::IsPage(root)) return false;
-            out.push_back(root);
-            return true;
-        }
-        struct Level {
-            GADict node;
-            GAArray kids;
-            int32_t next;
-            size_t first;
-        };
-        std::vector<Level> stack;
-        stack.push_back(Level{root, root.GetArray(GODocumentKey::kKids), 0, 0});
-        while (!stack.empty()) {
-            Level& top = stack.back();
-            if (top.next >= top.kids.GetCount()) {
-                if (static_cast<int64_t>(out.size() - top.first) != GOPageTree::LeafCount(top.node)) break;
-                stack.pop_back();
-                continue;
-            }
-            const GADict kid = top.kids.GetDict(top.next++);
-            const int32_t depth = static_cast<int32_t>(stack.size());
-            if (!visited.TryEnter(kid, depth)) break;
-            if (GOPageTree::IsInnerNode(kid)) {
-                nodes.push_back(kid);
-                stack.push_back(Level{kid, kid.GetArray(GODocumentKey::kKids), 0, out.size()});
-            } else {
-                if (!GOPageTree::IsPage(kid)) break;
-                out.push_back(kid);
-            }
-        }
-        if (stack.empty()) return true;
+        return GOPageTree::CollectPages(root, out, &nodes);
     } catch (const GAException&) {
     }
     out.clear();

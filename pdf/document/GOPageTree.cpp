@@ -111,12 +111,13 @@ GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* pa
     return GADict();
 }
 
-bool CollectPages(const GADict& root, std::vector<GADict>& pages) {
+bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GADict>* nodes) {
     pages.clear();
+    if (nodes) nodes->clear();
     VisitedSet visited;
     visited.Enter(root, 0);
     if (!IsInnerNode(root)) {
-        if (!TypeIs(root.Get(kType), GODocumentValue::kPage)) throw GAExWrongObjectType();
+        if (!IsPage(root)) throw GAExWrongObjectType();
         pages.push_back(root);
         return true;
     }
@@ -133,17 +134,21 @@ bool CollectPages(const GADict& root, std::vector<GADict>& pages) {
         if (top.next >= top.kids.GetCount()) {
             if (static_cast<int64_t>(pages.size() - top.first) != LeafCount(top.node)) {
                 pages.clear();
+                if (nodes) nodes->clear();
                 return false;
             }
             stack.pop_back();
             continue;
         }
         const GADict kid = top.kids.GetDict(top.next++);
-        if (IsInnerNode(kid)) {
-            visited.Enter(kid, static_cast<int32_t>(stack.size()));
+        const int32_t depth = static_cast<int32_t>(stack.size());
+        const bool inner = IsInnerNode(kid);
+        if (inner || nodes) visited.Enter(kid, depth);
+        if (inner) {
+            if (nodes) nodes->push_back(kid);
             stack.push_back(Level{kid, kid.GetArray(kKids), 0, pages.size()});
         } else {
-            if (!TypeIs(kid.Get(kType), GODocumentValue::kPage)) throw GAExWrongObjectType();
+            if (!IsPage(kid)) throw GAExWrongObjectType();
             pages.push_back(kid);
         }
     }

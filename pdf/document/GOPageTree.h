@@ -70,8 +70,10 @@ GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* pa
 
 // The pages below root in page order, as FindPage numbers them; false, with
 // pages emptied, when a Count disagrees with the pages below it. A leaf that
-// is no page, a cycle or a too deep tree throws the wrong-type error.
-bool CollectPages(const GADict& root, std::vector<GADict>& pages);
+// is no page, a cycle or a too deep tree throws the wrong-type error. Given
+// nodes, the intermediate nodes below root go there too, and a page met
+// twice fails as a cycle does.
+bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GADict>* nodes = nullptr);
 
 // The index of a page dictionary from its Parent chain.
 int64_t IndexOfPage(const GADict& page);
