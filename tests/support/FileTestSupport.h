@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
@@ -44,6 +46,15 @@ public:
 private:
     std::string folder;
 };
+
+// Every name in the folder, hidden ones included, sorted.
+inline std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline void WriteFile(const std::string& path, const std::string& content) {
     FILE* f = std::fopen(path.c_str(), "wb");

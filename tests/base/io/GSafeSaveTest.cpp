@@ -18,18 +18,10 @@
 
 namespace {
 
+using filetest::Names;
 using filetest::TempFolder;
 
 GBuffer Bytes(const std::string& s) { return GBuffer(s.data(), static_cast<int>(s.size())); }
-
-// Every name in the folder, hidden ones included.
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 using filetest::FileSizeLimit;
 

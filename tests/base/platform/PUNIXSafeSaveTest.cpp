@@ -12,6 +12,7 @@
 
 namespace {
 
+using filetest::Names;
 using filetest::TempFolder;
 
 std::vector<std::string>& Steps() {
@@ -48,14 +49,6 @@ public:
 };
 
 GBuffer NativePath(const std::string& path) { return GBuffer(path.data(), static_cast<int>(path.size())); }
-
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Writes size bytes of 'n' in pieces of a megabyte.
 void WriteBig(const std::string& target, size_t size) {

@@ -15,6 +15,7 @@
 #include "support/FileTestSupport.h"
 
 using namespace presettest;
+using filetest::Names;
 using filetest::P;
 
 namespace {
@@ -29,14 +30,6 @@ bool IsWorkingName(const std::string& name) {
         if (name[i] < '0' || name[i] > '9') return false;
     }
     return name.compare(name.size() - 4, 4, ".tmp") == 0;
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string PresetText(const std::string& name, const std::string& payload) {
