@@ -13,7 +13,6 @@
 #include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/io/GSafeSave.h"
-#include "base/io/GStreamUtils.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GALinearizedSave.h"
 #include "pdf/file/GAPDFFile.h"
@@ -310,7 +309,9 @@ uint32_t Fold(uint32_t h, uint32_t c) { return h ^ ((h << 6) + c + (h >> 2) + 0x
 GBuffer Deflate(std::unique_ptr<GInStream> adopted) {
     GFlateEncode encoder(std::move(adopted), 6);
     GBuffer out;
-    GStreamUtils::ReadAll(encoder, out);
+    GBuffer chunk;
+    // Read on from the start, without restarting the encoder as ReadAll does.
+    while (encoder.Read(chunk, GFlateEncode::kChunk) > 0) out += chunk;
     return out;
 }
 
