@@ -39,14 +39,17 @@ GAObject GAInlineObjectBuilder::MakeReference(uint32_t target, uint16_t targetGe
 
 GAObject GAInlineObjectBuilder::MakeArray() { return GAObject(new GAArrayInlineImp(nullptr)); }
 
-void GAInlineObjectBuilder::Append(GAObject& array, GAObject& element) { GAArray(array).Append(element); }
+// The containers filled are the ones MakeArray and MakeDict made.
+void GAInlineObjectBuilder::Append(GAObject& array, GAObject& element) {
+    static_cast<GAArrayInlineImp*>(array.GetImp()->AsArray())->Fill(element);
+}
 
 GAObject GAInlineObjectBuilder::MakeDict() { return GAObject(new GADictInlineImp(nullptr)); }
 
 void GAInlineObjectBuilder::Set(GAObject& dict, GBuffer& key, GAObject& value) {
     GName name;
     name.Assign(key);
-    GADict(dict).Put(name, value);
+    static_cast<GADictInlineImp*>(dict.GetImp()->AsDict())->Fill(name, value);
 }
 
 GAObject GAInlineObjectBuilder::MakeStream(GAObject& dict, int64_t dataStart) {

@@ -46,8 +46,10 @@ void GAArrayInlineImp::Insert(int32_t index, const GAObject& value) {
 
 void GAArrayInlineImp::Append(const GAObject& value) {
     GAChangeCount::Note();
-    elements.Append(Stored(value));
+    Fill(value);
 }
+
+void GAArrayInlineImp::Fill(const GAObject& value) { elements.Append(Stored(value)); }
 
 void GAArrayInlineImp::Remove(int32_t index) {
     if (index < 0 || index >= elements.GetCount()) return;

@@ -19,6 +19,9 @@ public:
     void Put(int32_t index, const GAObject& value) override;
     void Insert(int32_t index, const GAObject& value) override;
     void Append(const GAObject& value) override;
+    // Append to an array no reader has met yet, as a parser fills the one
+    // it made: no change is noted.
+    void Fill(const GAObject& value);
     void Remove(int32_t index) override;
     void RemoveObject(const GAObject& value) override;
     void RemoveAll() override;

@@ -18,12 +18,17 @@ GADictInlineImp::~GADictInlineImp() {
 }
 
 void GADictInlineImp::Put(const GName& key, const GAObject& value) {
+    // A removal notes itself, when it removes anything.
+    if (value.IsValid() && value.GetImp()->GetType() != kGANullType) GAChangeCount::Note();
+    Fill(key, value);
+}
+
+void GADictInlineImp::Fill(const GName& key, const GAObject& value) {
     // An empty handle counts as the null object.
     if (!value.IsValid() || value.GetImp()->GetType() == kGANullType) {
         Remove(key);
         return;
     }
-    GAChangeCount::Note();
     GRef<GAObjectImp> stored(value.GetImp());
     if (GRef<GAObjectImp>* existing = entries.Find(key)) {
         existing->Swap(stored);

@@ -19,6 +19,9 @@ public:
     ~GADictInlineImp() override;
 
     void Put(const GName& key, const GAObject& value) override;
+    // Put into a dictionary no reader has met yet, as a parser fills the
+    // one it made: nothing anyone kept can change, so no change is noted.
+    void Fill(const GName& key, const GAObject& value);
     void Remove(const GName& key) override;
     void RemoveAll() override;
     GAObject Get(const GName& key) const override;
