@@ -504,8 +504,9 @@ GADict GODocument::FindPageDict(int32_t index) {
                    ? pageList[static_cast<size_t>(index)]
                    : GADict();
     if (pageCount == -1) UpdatePageCount();
-    const GADict root = doc.GetRoot().GetDict(kPages);
     GADict listed;
+    if (pageOrder.FindKept(pageCount < 0 ? 0 : pageCount, index, listed)) return listed;
+    const GADict root = doc.GetRoot().GetDict(kPages);
     if (pageOrder.Find(root, pageCount < 0 ? 0 : pageCount, index, listed)) return listed;
     return GOPageTree::FindPage(root, pageCount < 0 ? 0 : pageCount, index, nullptr);
 }

@@ -30,12 +30,15 @@ struct GOPageBoxMemo {
 };
 
 // What the walk up from one page-tree node found for the inherited MediaBox,
-// CropBox and Rotate; a document keeps the last one, so that the pages of
-// one node share it while GAChangeCount stands still.
+// CropBox and Rotate, with the rectangles of the two boxes as read; a
+// document keeps the last one, so that the pages of one node share it while
+// GAChangeCount stands still.
 struct GOPageParentMemo {
     uint64_t stamp = 0;
     GADict node;
     GAObject mediaEntry;
     GAObject cropEntry;
     int32_t rotate = 0;
+    GRect mediaRect;
+    GRect cropRect;
 };

@@ -141,12 +141,7 @@ public:
         const bool media = type == GOPage::kMediaBox;
         if (Inherits(type) && (media ? memo.mediaRead : memo.cropRead))
             return media ? memo.mediaRect : memo.cropRect;
-        GRect rect;
-        try {
-            rect = entry.IsValid() ? ReadRect(entry) : GRect();
-        } catch (const GAException&) {
-            rect = GRect();
-        }
+        const GRect rect = RectOf(entry);
         if (Inherits(type)) {
             (media ? memo.mediaRead : memo.cropRead) = true;
             (media ? memo.mediaRect : memo.cropRect) = rect;
@@ -160,6 +155,14 @@ public:
     }
 
 private:
+    static GRect RectOf(const GAObject& entry) {
+        try {
+            return entry.IsValid() ? ReadRect(entry) : GRect();
+        } catch (const GAException&) {
+            return GRect();
+        }
+    }
+
     enum Key : uint32_t { kMediaKey = 1, kCropKey = 2, kRotateKey = 4 };
     static constexpr uint32_t kAllKeys = kMediaKey | kCropKey | kRotateKey;
 
@@ -196,17 +199,39 @@ private:
             page.GetDocument() != nullptr ? &page.GetDocument()->GetParentBoxMemo() : nullptr;
         GOPageParentMemo made;
         const GOPageParentMemo* above = &made;
-        if (shared != nullptr && shared->stamp == now && GOPageTree::IsSameObject(shared->node, parent)) {
+        if (shared != nullptr && shared->stamp == now &&
+            (shared->node.GetImp() == parent.GetImp() || GOPageTree::IsSameObject(shared->node, parent))) {
             above = shared;
-        } else if (WalkFrom(parent, made) && shared != nullptr && GAChangeCount::Get() == now) {
-            made.stamp = now;
-            made.node = parent;
-            *shared = made;
+        } else if (WalkFrom(parent, made) && shared != nullptr) {
+            // The rectangles are read once for all pages sharing the walk.
+            made.mediaRect = RectOf(made.mediaEntry);
+            made.cropRect = RectOf(made.cropEntry);
+            if (GAChangeCount::Get() == now) {
+                made.stamp = now;
+                made.node = parent;
+                *shared = made;
+                above = shared;
+            }
         } else if (made.stamp == 0) {
             memo.stamp = 0;
         }
-        if ((open & kMediaKey) != 0) memo.mediaEntry = above->mediaEntry;
-        if ((open & kCropKey) != 0) memo.cropEntry = above->cropEntry;
+        // A rectangle is the memo's only where the entry is: a page's own
+        // entry is read on first use.
+        const bool kept = above == shared;
+        if ((open & kMediaKey) != 0) {
+            memo.mediaEntry = above->mediaEntry;
+            if (kept) {
+                memo.mediaRect = above->mediaRect;
+                memo.mediaRead = true;
+            }
+        }
+        if ((open & kCropKey) != 0) {
+            memo.cropEntry = above->cropEntry;
+            if (kept) {
+                memo.cropRect = above->cropRect;
+                memo.cropRead = true;
+            }
+        }
         if ((open & kRotateKey) != 0) memo.rotate = above->rotate;
     }
 

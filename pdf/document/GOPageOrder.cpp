@@ -30,6 +30,15 @@ bool GOPageOrder::Find(const GADict& tree, int64_t total, int64_t index, GADict&
         }
     }
     if (!usable) return false;
+    return Serve(total, index, page);
+}
+
+bool GOPageOrder::FindKept(int64_t total, int64_t index, GADict& page) {
+    if (!usable || stamp != GAChangeCount::Get()) return false;
+    return Serve(total, index, page);
+}
+
+bool GOPageOrder::Serve(int64_t total, int64_t index, GADict& page) {
     ++served;
     const int64_t end =
         total < static_cast<int64_t>(pages.size()) ? total : static_cast<int64_t>(pages.size());

@@ -20,6 +20,10 @@ public:
     // True when the order answers for root: page := the page of index, or
     // invalid at or past total or the last page.
     bool Find(const GADict& root, int64_t total, int64_t index, GADict& page);
+    // Find without the root, answered only by an order made while no PDF
+    // object has changed since: the root it was made for is still the
+    // document's (a new catalog, Pages entry or trailer moves the count).
+    bool FindKept(int64_t total, int64_t index, GADict& page);
     void Clear();
 
     // Lookups at one count before the first order is made.
@@ -28,6 +32,8 @@ public:
     int32_t GetWalksBeforeOrder() const { return threshold; }
 
 private:
+    // The kept order's answer for index.
+    bool Serve(int64_t total, int64_t index, GADict& page);
     // The order below root; false where FindPage could answer an index
     // otherwise.
     static bool Collect(const GADict& root, std::vector<GADict>& out, std::vector<GADict>& nodes);

@@ -1,5 +1,6 @@
 #include "pdf/document/GOPageTree.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pdf/document/GODocumentConstants.h"
@@ -62,14 +63,28 @@ bool VisitedSet::TryEnter(const GAObject& node, int32_t depth) {
     if (depth > kMaxDepth) return false;
     const std::pair<int64_t, const void*> id = GOPageTree::Identity(node);
     for (int32_t i = 0; i < used; ++i) {
-        if (first[i] == id) return false;
+        if (firstNumbers[i] == id.first && firstImps[i] == id.second) return false;
     }
-    if (!more.empty() && more.count(id) != 0) return false;
     if (used < kInPlace) {
-        first[used++] = id;
+        firstNumbers[used] = id.first;
+        firstImps[used++] = id.second;
         return true;
     }
-    return more.insert(id).second;
+    // An indirect identity is (number << 16) | generation.
+    const bool numbered = id.second == nullptr && id.first >= 0 && (id.first & 0xFFFF) == 0;
+    const uint64_t number = numbered ? static_cast<uint64_t>(id.first) >> 16 : 0;
+    const size_t word = static_cast<size_t>(number >> 6);
+    const uint64_t bit = uint64_t(1) << (number & 63);
+    if (numbered && word < numbers.size() && (numbers[word] & bit) != 0) return false;
+    if (!more.empty() && more.count(id) != 0) return false;
+    ++entered;
+    if (numbered && static_cast<int64_t>(number) < kBitsAhead + 64 * entered) {
+        if (word >= numbers.size()) numbers.resize(std::max(word + 1, numbers.size() * 2), 0);
+        numbers[word] |= bit;
+        return true;
+    }
+    more.insert(id);
+    return true;
 }
 
 GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* path) {
@@ -142,13 +157,15 @@ bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GA
         }
         const GADict kid = top.kids.GetDict(top.next++);
         const int32_t depth = static_cast<int32_t>(stack.size());
-        const bool inner = IsInnerNode(kid);
+        // One read of Type tells the kid's kind and whether a leaf is a page.
+        const GAObject type = kid.Get(kType);
+        const bool inner = IsInner(kid, type);
         if (inner || nodes) visited.Enter(kid, depth);
         if (inner) {
             if (nodes) nodes->push_back(kid);
             stack.push_back(Level{kid, kid.GetArray(kKids), 0, pages.size()});
         } else {
-            if (!IsPage(kid)) throw GAExWrongObjectType();
+            if (!TypeIs(type, GODocumentValue::kPage)) throw GAExWrongObjectType();
             pages.push_back(kid);
         }
     }

@@ -54,11 +54,19 @@ private:
             return std::hash<int64_t>()(id.first) ^ std::hash<const void*>()(id.second);
         }
     };
-    // Most walks are short: the first identities are searched in place, the
-    // hash set takes the rest.
+    // Most walks are short: the first identities are searched in place.
+    // Past them, indirect objects of generation 0 whose numbers are dense
+    // enough take a bit each by number, and the hash set takes the rest.
     static constexpr int32_t kInPlace = 32;
-    Identity first[kInPlace];
+    // The bits may span 64 numbers per identity entered past the first,
+    // plus this many: linear in the walk, whatever the numbers are.
+    static constexpr int64_t kBitsAhead = 65536;
+    // Left unset: only the first used are read.
+    int64_t firstNumbers[kInPlace];
+    const void* firstImps[kInPlace];
     int32_t used = 0;
+    int64_t entered = 0;
+    std::vector<uint64_t> numbers;
     std::unordered_set<Identity, IdentityHash> more;
 };
 

@@ -9,6 +9,7 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/document/GOPageTree.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -277,4 +278,34 @@ TEST_F(GOPageTreeTest, BrokenTreesFailAsDecided) {
             EXPECT_EQ(e.GetCode(), GAExceptionCode::kWrongObjectType) << c.name;
         }
     }
+}
+
+// Past the identities kept in place, a repeat is still met: indirect pages
+// by number, direct ones by implementation, and a tree that lists an early
+// page again late fails its page order as a cycle does.
+TEST_F(GOPageTreeTest, RepeatsPastTheFirstIdentitiesAreMet) {
+    constexpr int kPages = 200;
+    GODocument doc{filetest::P(Write("flat.pdf", FlatTree(kPages)))};
+    GADict root = Root(doc);
+    const GAArray kids = root.GetArray(kKids);
+    GOPageTree::VisitedSet seen;
+    std::vector<GAObject> direct;
+    for (int i = 0; i < kPages; ++i) {
+        ASSERT_TRUE(seen.TryEnter(kids.GetDict(i), 1)) << i;
+        direct.push_back(GADict(doc.GetGADoc(), kGADirect));
+        ASSERT_TRUE(seen.TryEnter(direct.back(), 1)) << i;
+    }
+    for (int i = 0; i < kPages; ++i) {
+        EXPECT_FALSE(seen.TryEnter(kids.GetDict(i), 1)) << i;
+        EXPECT_FALSE(seen.TryEnter(direct[static_cast<size_t>(i)], 1)) << i;
+    }
+    EXPECT_FALSE(GOPageTree::VisitedSet().TryEnter(root, GOPageTree::kMaxDepth + 1));
+
+    std::vector<GADict> pages, nodes;
+    ASSERT_TRUE(GOPageTree::CollectPages(root, pages, &nodes));
+    EXPECT_EQ(pages.size(), static_cast<size_t>(kPages));
+    GAArray(root.Get(kKids)).Append(kids.Get(150));
+    root.Put(kCount, GANumber(doc.GetGADoc(), kGADirect, kPages + 1));
+    EXPECT_EQ(testsupport::CodeOf([&] { GOPageTree::CollectPages(root, pages, &nodes); }),
+              GAExceptionCode::kWrongObjectType);
 }
