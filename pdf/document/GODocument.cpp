@@ -311,7 +311,7 @@ void GODocument::ClearCachedState(bool releaseFactoryCache) {
     pageList.clear();
     pageListGeneration = -1;
     pageOrder.Clear();
-    parentBoxMemo = GOPageParentMemo();
+    for (GOPageParentMemo& memo : parentBoxMemos) memo = GOPageParentMemo();
     xmpStream.Reset();
     parsedXMP.reset();
     dpartTree = nullptr;

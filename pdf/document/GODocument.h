@@ -266,8 +266,9 @@ public:
     int32_t GetPageIndexOfDict(const GADict& page);
     // The value of key in the name tree under root; null when absent.
     static GAObject LookupNameTree(const GADict& root, const GBuffer& key);
-    // The page box reads' memo of the last Parent walked.
-    GOPageParentMemo& GetParentBoxMemo() { return parentBoxMemo; }
+    // The page box reads' memo of the last Parent walked (above 0), or of
+    // the last Parent's Parent (above 1).
+    GOPageParentMemo& GetParentBoxMemo(int32_t above = 0) { return parentBoxMemos[above != 0]; }
     // The pages held by the cache now.
     int32_t GetCachedPageObjectCount() const { return static_cast<int32_t>(pageCache.size()); }
     // Takes the cache entry of index out (its page released).
@@ -413,7 +414,7 @@ private:
     int64_t pageListGeneration = -1;
     // The pages in order for repeated lookups while no object changes.
     GOPageOrder pageOrder;
-    GOPageParentMemo parentBoxMemo;
+    GOPageParentMemo parentBoxMemos[2];
     // Which side of the document information wins.
     GOInfoAuthority infoAuthority = kGOInfoUndecided;
     bool explicitModDate = false;

@@ -30,8 +30,10 @@ struct GOPageBoxMemo {
 };
 
 // What the walk up from one page-tree node found for the inherited MediaBox,
-// CropBox and Rotate, with the rectangles of the two boxes as read; a
-// document keeps the last one, so that the pages of one node share it while
+// CropBox and Rotate, with the rectangles of the two boxes as read, and the
+// depth it went to (the node at 1); a document keeps the last one from a
+// page's Parent, so that the pages of one node share it, and the last one
+// from a Parent's Parent, so that the nodes of one node share that, while
 // GAChangeCount stands still.
 struct GOPageParentMemo {
     uint64_t stamp = 0;
@@ -39,6 +41,9 @@ struct GOPageParentMemo {
     GAObject mediaEntry;
     GAObject cropEntry;
     int32_t rotate = 0;
+    int32_t depth = 0;
+    bool mediaRead = false;
+    bool cropRead = false;
     GRect mediaRect;
     GRect cropRect;
 };

@@ -195,24 +195,20 @@ private:
         }
         if (failed) memo.stamp = 0;
         if (open == 0 || !parent.IsValid()) return;
-        GOPageParentMemo* shared =
-            page.GetDocument() != nullptr ? &page.GetDocument()->GetParentBoxMemo() : nullptr;
+        GODocument* document = page.GetDocument();
+        GOPageParentMemo* shared = document != nullptr ? &document->GetParentBoxMemo(0) : nullptr;
         GOPageParentMemo made;
         const GOPageParentMemo* above = &made;
-        if (shared != nullptr && shared->stamp == now &&
-            (shared->node.GetImp() == parent.GetImp() || GOPageTree::IsSameObject(shared->node, parent))) {
+        if (shared != nullptr && Kept(*shared, parent, now)) {
             above = shared;
-        } else if (WalkFrom(parent, made) && shared != nullptr) {
-            // The rectangles are read once for all pages sharing the walk.
-            made.mediaRect = RectOf(made.mediaEntry);
-            made.cropRect = RectOf(made.cropEntry);
-            if (GAChangeCount::Get() == now) {
-                made.stamp = now;
-                made.node = parent;
+        } else if (shared != nullptr) {
+            if (KeepWalk(parent, made, &document->GetParentBoxMemo(1), now)) {
                 *shared = made;
                 above = shared;
+            } else if (made.stamp == 0) {
+                memo.stamp = 0;
             }
-        } else if (made.stamp == 0) {
+        } else if (!WalkFrom(parent, made, nullptr, now)) {
             memo.stamp = 0;
         }
         // A rectangle is the memo's only where the entry is: a page's own
@@ -235,9 +231,36 @@ private:
         if ((open & kRotateKey) != 0) memo.rotate = above->rotate;
     }
 
+    // Whether memo is the walk from node at now.
+    static bool Kept(const GOPageParentMemo& memo, const GADict& node, uint64_t now) {
+        return memo.stamp == now &&
+               (memo.node.GetImp() == node.GetImp() || GOPageTree::IsSameObject(memo.node, node));
+    }
+
+    // WalkFrom with the rectangles read, kept as the walk from node at now:
+    // false, made.stamp 0, when the walk met a failure, and false, made not
+    // kept, when the count moved.
+    static bool KeepWalk(const GADict& node, GOPageParentMemo& made, GOPageParentMemo* upper, uint64_t now) {
+        if (!WalkFrom(node, made, upper, now)) return false;
+        // The rectangles are read once for all walks sharing this one.
+        if (!made.mediaRead) made.mediaRect = RectOf(made.mediaEntry);
+        if (!made.cropRead) made.cropRect = RectOf(made.cropEntry);
+        made.mediaRead = made.cropRead = true;
+        if (GAChangeCount::Get() != now) return false;
+        made.stamp = now;
+        made.node = node;
+        return true;
+    }
+
     // The walk of every key from node, one below the page; false when it
-    // met a failure (made.stamp stays 0 then).
-    static bool WalkFrom(const GADict& from, GOPageParentMemo& made) {
+    // met a failure (made.stamp stays 0 then). Given upper, the keys still
+    // open past from come from the walk from its Parent kept there (made
+    // and kept when upper is not for it): that walk goes over the same
+    // nodes, one higher; where it met no failure and stayed a level within
+    // the depth limit, the walk from from would have found the same and
+    // met none either (it could meet from again only after the Parent's
+    // walk had found every key).
+    static bool WalkFrom(const GADict& from, GOPageParentMemo& made, GOPageParentMemo* upper, uint64_t now) {
         uint32_t open = kAllKeys;
         bool failed = false;
         try {
@@ -245,11 +268,14 @@ private:
             GADict node = from;
             for (int32_t depth = 1; open != 0; ++depth) {
                 seen.Enter(node, depth);
+                made.depth = depth;
                 LookAll(node, open, made.mediaEntry, made.cropEntry, made.rotate, failed);
                 if (open == 0) break;
                 const GAObject parent = node.Get(kParent);
                 if (parent.GetType() != kGADictType) break;
                 node = GADict(parent);
+                if (depth == 1 && upper != nullptr && !failed && TakeUpper(node, open, made, *upper, now))
+                    break;
             }
         } catch (const GAException&) {
             // The keys still open have no entry.
@@ -257,6 +283,31 @@ private:
         }
         made.stamp = failed ? 0 : 1;
         return !failed;
+    }
+
+    // The keys still open from the kept walk from node (one above made's).
+    static bool TakeUpper(const GADict& node, uint32_t& open, GOPageParentMemo& made, GOPageParentMemo& upper,
+                          uint64_t now) {
+        if (!Kept(upper, node, now)) {
+            GOPageParentMemo fresh;
+            if (!KeepWalk(node, fresh, nullptr, now)) return false;
+            upper = fresh;
+        }
+        if (upper.depth + 1 > GOPageTree::kMaxDepth) return false;
+        if ((open & kMediaKey) != 0) {
+            made.mediaEntry = upper.mediaEntry;
+            made.mediaRect = upper.mediaRect;
+            made.mediaRead = true;
+        }
+        if ((open & kCropKey) != 0) {
+            made.cropEntry = upper.cropEntry;
+            made.cropRect = upper.cropRect;
+            made.cropRead = true;
+        }
+        if ((open & kRotateKey) != 0) made.rotate = upper.rotate;
+        made.depth = upper.depth + 1;
+        open = 0;
+        return true;
     }
 
     static void LookAll(const GADict& node, uint32_t& open, GAObject& media, GAObject& crop, int32_t& rotate,
