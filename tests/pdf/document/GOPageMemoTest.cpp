@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GException.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
 #include "pdf/document/GODocument.h"
@@ -303,4 +304,46 @@ TEST_F(GOPageMemoTest, AnOrderThatDoesNotPayMakesTheNextOneWaitLonger) {
     edit();
     EXPECT_FALSE(order.Find(root, 40, 0, page));
     EXPECT_EQ(order.GetWalksBeforeOrder(), 2 * GOPageOrder::kWalksBeforeOrder);
+}
+
+// A chain of nodes up to the root's MediaBox and Rotate, as long as the
+// depth limit lets a page below its lowest node but one read them: pages of
+// the document (whose walks share what the document keeps of the walks
+// above them) answer as pages of no document, which walk alone, in an order
+// where each reuses what the one before kept.
+TEST_F(GOPageMemoTest, SharedWalksKeepTheDepthLimitOfTheirOwn) {
+    const int32_t k = GOPageTree::kMaxDepth;
+    // Object 2 is node 0, the root; node i is object 2 + i; node k - 1 also
+    // holds node m; page a is under node k, b under m and c under node k - 1.
+    const int32_t m = k + 3, a = k + 4, b = k + 5, c = k + 6;
+    auto ref = [](int32_t n) { return std::to_string(n) + " 0 R"; };
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Count 0 /Kids [3 0 R] /MediaBox [0 0 300 400] "
+                                        "/Rotate 90 >>"};
+    for (int32_t i = 1; i <= k; ++i)
+        objects.push_back("<< /Type /Pages /Count 0 /Parent " + ref(1 + i) + " /Kids [] >>");
+    objects.push_back("<< /Type /Pages /Count 0 /Parent " + ref(1 + k) + " /Kids [] >>");
+    for (int32_t parent : {2 + k, m, 1 + k})
+        objects.push_back("<< /Type /Page /Parent " + ref(parent) + " >>");
+    GODocument doc{filetest::P(Write("deep.pdf", ClassicPdf(objects)))};
+    auto outcome = [](const GOPage& page) {
+        try {
+            return Rect(page.GetPageBox(GOPage::kCropBox, true)) + " | " + Matrix(page.GetDefaultMatrix());
+        } catch (const GException& e) {
+            return "failed " + std::to_string(e.GetCode());
+        }
+    };
+    const std::string reached = "0 0 300 400 | 0 -1 1 0 0 300";
+    for (const std::vector<int32_t>& order :
+         std::vector<std::vector<int32_t>>{{b, a, c}, {c, a, b}, {a, c, b}}) {
+        for (int32_t n : order) {
+            const GADict dict(doc.GetGADoc().GetObject(n));
+            const GRef<GOPage> page(new GOPage(&doc, dict, 0));
+            const GRef<GOPage> fresh(new GOPage(nullptr, dict, 0));
+            EXPECT_EQ(outcome(*page), outcome(*fresh)) << n;
+            EXPECT_EQ(outcome(*page) == reached, n == c) << n;
+        }
+        // A new count: nothing kept carries over to the next order.
+        GADict(doc.GetGADoc().GetObject(2)).Put(kUserUnit, GANumber(doc.GetGADoc(), kGADirect, 1));
+    }
 }
