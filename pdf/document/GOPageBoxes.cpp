@@ -355,8 +355,22 @@ bool Overlaps(const GRect& box, const GRect& media) {
     return box.x1 >= media.x0 && box.x0 <= media.x1 && box.y1 >= media.y0 && box.y0 <= media.y1;
 }
 
+// std::fmax and std::fmin, with the library call left for equal values
+// (signed zeros) and NaN.
+double Larger(double a, double b) {
+    if (a > b) return a;
+    if (b > a) return b;
+    return std::fmax(a, b);
+}
+
+double Smaller(double a, double b) {
+    if (a < b) return a;
+    if (b < a) return b;
+    return std::fmin(a, b);
+}
+
 GRect Intersect(const GRect& a, const GRect& b) {
-    GRect r{std::fmax(a.x0, b.x0), std::fmax(a.y0, b.y0), std::fmin(a.x1, b.x1), std::fmin(a.y1, b.y1)};
+    GRect r{Larger(a.x0, b.x0), Larger(a.y0, b.y0), Smaller(a.x1, b.x1), Smaller(a.y1, b.y1)};
     if (r.x1 < r.x0 || r.y1 < r.y0) return GRect();
     return r;
 }
