@@ -81,6 +81,11 @@ void GANativeHousekeeper::Purge() {
             if (value->GetRefCount() == 1) drop.Append(id);
         });
         if (drop.IsEmpty()) return;
+        // Nothing else holds any of them: no release can free another.
+        if (drop.GetCount() == objects.GetCount()) {
+            objects.RemoveAll();
+            return;
+        }
         for (const GAObjectID& id : drop) objects.Remove(id);
     }
 }

@@ -1,5 +1,8 @@
 #include "pdf/document/GANativeLoadedObjects.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "pdf/objects/GAObjectNativeImp.h"
 
 void GANativeLoadedObjects::EnterNew(const GAObjectID& id, GAObjectNativeImp* object) {
@@ -27,6 +30,21 @@ void GANativeLoadedObjects::Clear() {
     candidates.SetSize(0);
     candidateSlots.RemoveAll();
     memoryStreams.RemoveAll();
+}
+
+void GANativeLoadedObjects::RemoveAll() {
+    GArray<GRef<GAObjectImp>> gone;
+    gone.Reserve(loaded.GetCount());
+    loaded.ForEach([&](const GAObjectID&, GRef<GAObjectImp>& object) { gone.Append(std::move(object)); });
+    streamData.RemoveAll();
+    Clear();
+    // Released in the order of their memory, which is near the order they
+    // were read in: a destructor then mostly meets memory the last one
+    // brought in.
+    std::sort(gone.begin(), gone.end(), [](const GRef<GAObjectImp>& a, const GRef<GAObjectImp>& b) {
+        return std::less<const GAObjectImp*>()(a.Get(), b.Get());
+    });
+    for (GRef<GAObjectImp>& object : gone) object = GRef<GAObjectImp>();
 }
 
 void GANativeLoadedObjects::AddContainerRef(const GAObjectID& id) {

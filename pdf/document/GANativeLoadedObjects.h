@@ -43,6 +43,9 @@ public:
     void Remove(const GAObjectID& id);
     // Empties every table, releasing the objects after the tables are empty.
     void Clear();
+    // Remove of every object at once: the tables are emptied, then the
+    // objects released in table order.
+    void RemoveAll();
 
     // Container references of new indirect objects; -1 for an object
     // without an entry.

@@ -318,6 +318,7 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::
                                                      int64_t base, bool fromFile, bool& failed) {
     failed = false;
     GANativeObjectBuilder builder;
+    builder.BindTo(owner, IndirectKey(id));
     GAObject parsed;
     try {
         parsed = builder.Parse(stream.get());
@@ -335,15 +336,22 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::
         return nullptr;
     }
     GRef<GAObjectImp> object(parsed.GetImp());
-    if (builder.IsStream()) {
+    // The parse bound the contents already; a stream's data object is new.
+    const bool isStream = builder.IsStream();
+    if (isStream) {
         object = MakeLoadedStream(native, id, (fromFile ? base : 0) + builder.GetStreamStart(), fromFile);
         native = GAObjectNativeImp::From(object.Get());
     }
-    native->SetObjectKey(IndirectKey(id));
+    const GAObjectType type = object->GetType();
+    if (type == kGADictType || type == kGAArrayType) {
+        native->GAObjectNativeImp::SetObjectKey(IndirectKey(id));
+    } else {
+        native->SetObjectKey(IndirectKey(id));
+    }
     const GAObjectID key = Plain(id);
     objects.Enter(key, object);
     try {
-        native->SetDocument(owner);
+        if (isStream) native->SetDocument(owner);
         const GANativeCipher* cipher = security.GetCipher();
         if (cipher && fromFile && security.NeedsDecryption(object.Get(), id, trailer, *this))
             native->Decrypt(*cipher);
@@ -545,7 +553,9 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
     range.Attach(streamBytes.back().bytes->GetData() + entry->start,
                  static_cast<int>(entry->end - entry->start));
     GMemoryInStream data(range);
+    const GAObjectID key(id.GetNumber(), 0);
     GANativeObjectBuilder builder;
+    builder.BindTo(owner, IndirectKey(key));
     GAObject object;
     try {
         object = builder.Parse(&data);
@@ -557,10 +567,8 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
     if (!object.IsValid() || builder.HasIdentity()) return -1;
     GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
     if (!native || object.GetType() == kGANullType || object.GetType() == kGAReferenceType) return 1;
-    const GAObjectID key(id.GetNumber(), 0);
-    native->SetObjectKey(IndirectKey(key));
+    native->GAObjectNativeImp::SetObjectKey(IndirectKey(key));
     objects.Enter(key, GRef<GAObjectImp>(object.GetImp()));
-    native->SetDocument(owner);
     result = object.GetImp();
     return 1;
 }

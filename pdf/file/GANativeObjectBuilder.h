@@ -6,10 +6,17 @@
 
 #include "pdf/file/PdfObjectParser.h"
 #include "pdf/objects/GAObject.h"
+#include "pdf/objects/GAObjectID.h"
+
+class GANativeDocument;
+class GAObjectNativeImp;
 
 // Makes the parser's objects as file-backed objects, direct and without
 // document or key: the object factory gives them both after the parse.
 // A stream is answered as its dictionary; where its data starts is kept.
+// Bound to an indirect object, the builder gives every object it makes the
+// document and that object's key as it makes it, as the factory's walk
+// over the result would.
 //
 // File-backed containers walk their contents by recursion: containers nested
 // deeper than kMaxNesting fail the parse (1000110), so that every walk fits
@@ -45,7 +52,15 @@ public:
     // Parses one object from input (not owned).
     GAObject Parse(GInStream* input);
 
+    // The document (not owned) and the indirect object's key that every
+    // object of the following parses is bound to: the result then needs
+    // only its own key. A null document binds nothing.
+    void BindTo(GANativeDocument* document, const GAObjectID& indirectKey);
+    bool IsBound() const { return boundDocument != nullptr; }
+
 private:
+    // The made object, bound when the builder is.
+    GAObject Made(GAObjectNativeImp* object, bool reference = false);
     // Raises the container's nesting to hold value.
     void Nest(const GAObject& container, const GAObject& value);
 
@@ -58,4 +73,6 @@ private:
     uint32_t number = 0;
     uint16_t generation = 0;
     int32_t created = 0;
+    GANativeDocument* boundDocument = nullptr;
+    GAObjectID boundKey;
 };

@@ -50,7 +50,7 @@ public:
     // The first read after a restart: most objects are far smaller than a
     // whole read, and each is read afresh at its own offset. Reads double
     // from here up to kMaxRead.
-    static constexpr int32_t kFirstRead = 1024;
+    static constexpr int32_t kFirstRead = 256;
 
     PdfLexer();
     ~PdfLexer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -59,6 +60,7 @@ public:
     // Open containers room is made for before a parse: most objects nest a
     // few deep, and the frames grow as needed.
     static constexpr int32_t kInitialFrames = 8;
+    static constexpr size_t kKeptFrames = 64;
     static constexpr int32_t kMaxStack = 10000;
     static constexpr int32_t kMaxHexString = 65535;
     // References beyond these read as null; an object header beyond them

@@ -55,8 +55,19 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
     using OpenFrame = pdfparser::Open<Value>;
     auto fail = [] { GAThrowFileError(GAExceptionCode::kParserError); };
 
+    // The frames' room (when small) is kept on the thread from one parse to
+    // the next; a parse inside another makes its own.
+    static thread_local std::vector<OpenFrame> spare;
     std::vector<OpenFrame> stack;
+    stack.swap(spare);
     stack.reserve(kInitialFrames);
+    struct GiveBack {
+        std::vector<OpenFrame>& stack;
+        ~GiveBack() {
+            stack.clear();
+            if (stack.capacity() <= kKeptFrames) stack.swap(spare);
+        }
+    } giveBack{stack};
     // The initial state and the symbols of the open frames.
     int32_t depth = 1;
     int32_t count = 0;

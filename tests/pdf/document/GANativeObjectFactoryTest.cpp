@@ -28,6 +28,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 #include "pdf/objects/GAString.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -136,6 +137,78 @@ TEST_F(GANativeObjectFactoryTest, LoadCases) {
     EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObjectOffset(fresh.GetObjectNumber(), 0); }), 1000107);
     EXPECT_EQ(GADict(doc, kGADirect).GetCreationState(), -1);
     doc.Close();
+}
+
+// Values nested in an object read from the file belong to it and to the
+// document as the parse makes them: an edit at any depth marks that object
+// only, in a dictionary and in a stream's dictionary alike.
+TEST_F(GANativeObjectFactoryTest, NestedValuesBelongToTheirObjectAsRead) {
+    const std::string path = folder.Native("nested.pdf");
+    filetest::WriteFile(
+        path, ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                          "<< /A [1 [2 << /B (x) /C 5 0 R >>]] /N /Name >>",
+                          "<< /Length 3 /D [1 [2]] >>\nstream\nabc\nendstream", "42"}));
+    GADoc doc(filetest::P(path), GBuffer(), true);
+    GANativeObjectFactory& factory = Factory(doc);
+    const GADict object(doc.GetObject(3));
+    const GAArray outer(object.Get("A"));
+    const GADict inner(GAArray(outer.Get(1)).Get(1));
+    struct Case {
+        GAObject value;
+        uint32_t owner;
+    };
+    const GAObject stream = doc.GetObject(4);
+    const GAArray streamArray(GADict(stream).Get("D"));
+    const std::vector<Case> cases = {{object.Get("N"), 3},    {outer, 3},
+                                     {outer.Get(0), 3},       {inner, 3},
+                                     {inner.Get("B"), 3},     {streamArray, 4},
+                                     {streamArray.Get(1), 4}, {GAArray(streamArray.Get(1)).Get(0), 4}};
+    for (const Case& c : cases) {
+        const GAObjectNativeImp* native = GAObjectNativeImp::From(c.value.GetImp());
+        ASSERT_NE(native, nullptr);
+        EXPECT_TRUE(native->IsDirect());
+        EXPECT_EQ(native->GetBoundNumber(), c.owner);
+        EXPECT_EQ(c.value.GetDoc().GetImp(), doc.GetImp());
+    }
+    EXPECT_EQ(inner.GetNumber("C").GetInt(), 42);
+    EXPECT_EQ(doc.GetObject(3).GetObjectNumber(), 3);
+    EXPECT_FALSE(factory.IsObjectModified(GAObjectID(3, 0)));
+    GADict(inner).Put("E", GANull());
+    GADict(inner).Put("E", GAName(doc, GBuffer("F"), kGADirect));
+    EXPECT_TRUE(factory.IsObjectModified(GAObjectID(3, 0)));
+    EXPECT_FALSE(factory.IsObjectModified(GAObjectID(4, 0)));
+    GAArray(streamArray.Get(1)).Append(GAName(doc, GBuffer("G"), kGADirect));
+    EXPECT_TRUE(factory.IsObjectModified(GAObjectID(4, 0)));
+    EXPECT_FALSE(factory.IsObjectModified(GAObjectID(5, 0)));
+    EXPECT_EQ(ReadStream(doc, stream), "abc");
+    doc.Close();
+}
+
+// At close the objects only the document holds go, at once or one by one
+// when some are held; what is held outlives the document and raises 1000102.
+TEST_F(GANativeObjectFactoryTest, CloseReleasesWhatOnlyTheDocumentHolds) {
+    for (const bool holdIndirect : {false, true}) {
+        SCOPED_TRACE(holdIndirect);
+        GAArray kids;
+        GADict page;
+        {
+            GADoc doc(filetest::P(Pages(4)));
+            GADict pages(doc.GetRoot().Get("Pages"));
+            for (int32_t i = 0; i < 4; ++i) GADict(GAArray(pages.Get("Kids")).Get(i)).Get("Contents");
+            kids = GAArray(pages.Get("Kids"));
+            if (holdIndirect) page = GADict(kids.Get(2));
+            EXPECT_GT(Factory(doc).GetLoadedCount(), 4);
+            doc.Close();
+        }
+        GADocNativeFactory::GetInstance()->Sweep();
+        EXPECT_EQ(kids.GetCount(), 4);
+        EXPECT_EQ(testsupport::CodeOf([&] { kids.Get(0); }), 1000102);
+        EXPECT_EQ(testsupport::CodeOf([&] { kids.Append(GANull()); }), 1000102);
+        if (holdIndirect) {
+            EXPECT_TRUE(page.Has("Contents"));
+            EXPECT_EQ(testsupport::CodeOf([&] { page.GetDoc(); }), 1000102);
+        }
+    }
 }
 
 TEST_F(GANativeObjectFactoryTest, AnObjectAtAWrongOffsetIsFoundByTheScan) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,11 +227,11 @@ TEST(PdfLexerTest, ReadsInGrowingPiecesOfAtMost8192AndNeverPastTheRoom) {
     EXPECT_EQ(lexer.GetCapacity(), 65536);
     EXPECT_EQ(PdfLexer::kSentinelBytes, 2);
     // Small first reads, doubling up to the most.
-    ASSERT_GE(stream.asked.size(), 5u);
-    EXPECT_EQ(stream.asked[0], PdfLexer::kFirstRead);
-    EXPECT_EQ(stream.asked[1], 2 * PdfLexer::kFirstRead);
-    EXPECT_EQ(stream.asked[2], 4 * PdfLexer::kFirstRead);
-    EXPECT_EQ(stream.asked[3], PdfLexer::kMaxRead);
+    ASSERT_GE(stream.asked.size(), 7u);
+    for (size_t i = 0, want = PdfLexer::kFirstRead; i < 6;
+         ++i, want = std::min<size_t>(2 * want, PdfLexer::kMaxRead))
+        EXPECT_EQ(stream.asked[i], static_cast<int32_t>(want)) << i;
+    EXPECT_EQ(stream.asked[5], PdfLexer::kMaxRead);
     for (int32_t max : stream.asked) {
         EXPECT_GE(max, 1);
         EXPECT_LE(max, PdfLexer::kMaxRead);
