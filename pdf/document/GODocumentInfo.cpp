@@ -285,6 +285,16 @@ public:
         date.FromPDFString(bytes);
     }
 
+    // Whether a date lies after (1) or before (-1) the floor in every zone
+    // (local noon is within 25 hours of UTC noon), or near it (0).
+    static int SideOfFloor(const GDateValue& date) {
+        static const GDateValue kAfter(3, 1, 1980, 0, 0, 0, 1, 0, 0);
+        static const GDateValue kBefore(30, 12, 1979, 0, 0, 0, 1, 0, 0);
+        if (date.Compare(kAfter) >= 0) return 1;
+        if (date.Compare(kBefore) < 0) return -1;
+        return 0;
+    }
+
 private:
     static bool SameDate(const GDateValue& a, const GDateValue& b) {
         return a == b && a.zoneSign == b.zoneSign && a.zoneHours == b.zoneHours &&
@@ -363,6 +373,13 @@ void GODocument::DecideXMPAuthority() {
     // Two floors are equal, whatever the zone makes of them.
     if (!xmpRead && !infoRead) {
         infoAuthority = kGOXMPWins;
+        return;
+    }
+    // One side against the floor: a date clear of it needs no zone.
+    const int side = xmpRead == infoRead ? 0 : ArbitrationDates::SideOfFloor(xmpRead ? xmpDate : infoDate);
+    if (side != 0) {
+        // The side that read is the later one when it lies after the floor.
+        infoAuthority = (side > 0) == infoRead ? kGOInfoWins : kGOXMPWins;
         return;
     }
     if (!xmpRead) xmpDate = dates.Floor();

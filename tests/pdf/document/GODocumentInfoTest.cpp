@@ -240,6 +240,9 @@ TEST_F(GODocumentInfoTest, TheLaterSideWinsAndEqualOrMissingDatesGiveXmp) {
          "<xmp:MetadataDate>1980-01-01T16:59:59Z</xmp:MetadataDate>", "D:x", false},
         {"unreadable Info before an XMP date after the floor",
          "<xmp:MetadataDate>1980-01-01T17:00:01Z</xmp:MetadataDate>", "D:x", true},
+        {"XMP date only, long before the floor", "<xmp:MetadataDate>1970-01-01T00:00:00Z</xmp:MetadataDate>",
+         "", false},
+        {"Info date only, long before the floor", "", "D:19700101000000Z", true},
         {"Info after the floor of an XMP side without dates", "", "D:19800101170001Z", false},
         {"Info before the floor of an XMP side without dates", "", "D:19800101165959Z", true},
     };
