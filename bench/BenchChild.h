@@ -19,6 +19,8 @@ namespace benchchild {
 struct Usage {
     long peakKb = -1;
     double cpuMs = 0;
+    // The user-mode part of cpuMs.
+    double userMs = 0;
 };
 
 // Runs body in a child and answers what it used; a failed child (also by an
@@ -47,6 +49,7 @@ Usage RunChild(Body body) {
     auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
     used.peakKb = usage.ru_maxrss;
     used.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    used.userMs = ms(usage.ru_utime);
     return used;
 }
 

@@ -6,7 +6,13 @@
 // - RemoveOdd: every other page of the 10,000-page file removed and the
 //   file saved, beside qpdf in.pdf --pages . 1-z:odd -- out.pdf.
 // Each file is fresh for every run; the copies are made outside the timed
-// child. Ratios: bench/ratios.py --base Ours --counter cpu_ms.
+// child. Ratios: bench/ratios.py --base Ours --counter cpu_ms (user_ms for
+// the user-mode part alone).
+// The share of the data sync before each replacing rename: the same run
+// with bench/NoSyncPreload.c preloaded, which makes fdatasync a no-op in
+// this process and its children (exiftool does not sync):
+//   cc -O2 -shared -fPIC -o /tmp/nosync.so bench/NoSyncPreload.c
+//   LD_PRELOAD=/tmp/nosync.so build-bench/bench/bench_DocEditBench
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +135,7 @@ void Measure(benchmark::State& state, Run run, int files) {
     }
     pdfbench::Usage last;
     double cpuMs = 0;
+    double userMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<std::string> copies = FreshCopies(sources);
@@ -139,9 +146,11 @@ void Measure(benchmark::State& state, Run run, int files) {
             return;
         }
         cpuMs += last.cpuMs;
+        userMs += last.userMs;
     }
     state.counters["peak_rss_kb"] = static_cast<double>(last.peakKb);
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["user_ms"] = benchmark::Counter(userMs, benchmark::Counter::kAvgIterations);
 }
 
 int Register() {

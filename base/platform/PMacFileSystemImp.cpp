@@ -236,7 +236,24 @@ int16_t PMacFileSystemImp::ResolvePath(const GPathName& path, GPathName& resolve
     return kAccessDenied;
 }
 
+namespace {
+
+// The kind of an item the system reaches by the path as it stands: whatever
+// links it passes, the walk of ResolvePath ends at the same item. False when
+// the path does not reach one, and the walk then decides.
+bool ReachedDirectly(const GPathName& path, bool& isFolder) {
+    std::string native;
+    struct stat st;
+    if (!TryNative(path, native) || native.empty() || !Stat(native, st)) return false;
+    isFolder = S_ISDIR(st.st_mode);
+    return true;
+}
+
+}  // namespace
+
 bool PMacFileSystemImp::FolderExists(const GPathName& path) {
+    bool isFolder = false;
+    if (ReachedDirectly(path, isFolder)) return isFolder;
     PathContext context(path);
     GPathName resolved;
     int16_t code = ResolvePath(path, resolved);
@@ -248,12 +265,13 @@ bool PMacFileSystemImp::FolderExists(const GPathName& path) {
 }
 
 bool PMacFileSystemImp::FileExists(const GPathName& path) {
+    bool isFolder = true;
+    if (ReachedDirectly(path, isFolder)) return !isFolder;
     PathContext context(path);
     GPathName resolved;
     int16_t code = ResolvePath(path, resolved);
     if (code == kAccessDenied) return false;
     if (code == kFnfErr) return true;  // the path's own item is there, its target is not
-    bool isFolder = true;
     std::string native;
     struct stat st;
     if (code == kNoErr && TryNative(resolved, native) && Stat(native, st)) isFolder = S_ISDIR(st.st_mode);

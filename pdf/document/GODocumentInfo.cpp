@@ -256,6 +256,55 @@ bool InStep(const GString& info, const GArray<GString>& list) {
     return true;
 }
 
+// The dates the arbitration compares, each read over the floor date of
+// 1 January 1980, noon local time. Making the floor asks the C library for
+// the local zone, so it is made only for a text it shows through: one that
+// does not read, or one without a zone of its own.
+class ArbitrationDates {
+public:
+    const GDateValue& Floor() {
+        if (!made) {
+            floor.SetDate(1, 1, 1980, false);
+            made = true;
+        }
+        return floor;
+    }
+
+    void Read(const GString& text, GDateValue& date) {
+        const GBuffer bytes(GOXMPUtf8(text).c_str());
+        // A text that reads the same under two zones carries its own.
+        GDateValue east;
+        GDateValue west;
+        west.zoneSign = -1;
+        west.zoneHours = 1;
+        if (east.FromPDFString(bytes) != 0 && west.FromPDFString(bytes) != 0 && SameDate(east, west)) {
+            date = east;
+            return;
+        }
+        date = Floor();
+        date.FromPDFString(bytes);
+    }
+
+    // Whether a date lies after (1) or before (-1) the floor in every zone
+    // (local noon is within 25 hours of UTC noon), or near it (0).
+    static int SideOfFloor(const GDateValue& date) {
+        static const GDateValue kAfter(3, 1, 1980, 0, 0, 0, 1, 0, 0);
+        static const GDateValue kBefore(30, 12, 1979, 0, 0, 0, 1, 0, 0);
+        if (date.Compare(kAfter) >= 0) return 1;
+        if (date.Compare(kBefore) < 0) return -1;
+        return 0;
+    }
+
+private:
+    static bool SameDate(const GDateValue& a, const GDateValue& b) {
+        return a == b && a.zoneSign == b.zoneSign && a.zoneHours == b.zoneHours &&
+               a.zoneMinutes == b.zoneMinutes;
+    }
+
+    GDateValue floor;
+    bool made = false;
+};
+
 // The Author rows as a list, an unordered creator list counted as found.
 GOXMPReadResult ReadAuthors(const GOXMPMetadata& meta, GArray<GString>& list) {
     GOXMPValueKind kind = kGOXMPSeq;
@@ -302,22 +351,39 @@ void GODocument::DecideXMPAuthority() {
         infoAuthority = kGOInfoWins;
         return;
     }
+    ArbitrationDates dates;
     GDateValue xmpDate;
-    xmpDate.SetDate(1, 1, 1980, false);
-    GDateValue infoDate = xmpDate;
+    bool xmpRead = false;
     GString text;
     if (known) {
-        xmpDate.FromPDFString(GBuffer(GOXMPUtf8(written).c_str()));
+        dates.Read(written, xmpDate);
+        xmpRead = true;
     } else {
         for (const GName* key : {&kMetadataDate, &kModDate}) {
             if (GetXMPInfoValue(*key, text) != kGOXMPFound || text.IsEmpty()) continue;
-            xmpDate.FromPDFString(GBuffer(GOXMPUtf8(text).c_str()));
+            dates.Read(text, xmpDate);
+            xmpRead = true;
             break;
         }
     }
+    GDateValue infoDate;
     GString info;
-    if (GetInfoDictValue(kModDate, info) && !info.IsEmpty())
-        infoDate.FromPDFString(GBuffer(GOXMPUtf8(info).c_str()));
+    const bool infoRead = GetInfoDictValue(kModDate, info) && !info.IsEmpty();
+    if (infoRead) dates.Read(info, infoDate);
+    // Two floors are equal, whatever the zone makes of them.
+    if (!xmpRead && !infoRead) {
+        infoAuthority = kGOXMPWins;
+        return;
+    }
+    // One side against the floor: a date clear of it needs no zone.
+    const int side = xmpRead == infoRead ? 0 : ArbitrationDates::SideOfFloor(xmpRead ? xmpDate : infoDate);
+    if (side != 0) {
+        // The side that read is the later one when it lies after the floor.
+        infoAuthority = (side > 0) == infoRead ? kGOInfoWins : kGOXMPWins;
+        return;
+    }
+    if (!xmpRead) xmpDate = dates.Floor();
+    if (!infoRead) infoDate = dates.Floor();
     infoAuthority = infoDate.Compare(xmpDate) > 0 ? kGOInfoWins : kGOXMPWins;
 }
 
@@ -350,11 +416,14 @@ GString GODocument::GetInfoDictValue(const GName& key) const {
 
 void GODocument::SetInfoDictValue(const GName& key, const GString& text) {
     if (key == kModDate) {
-        GDateValue date(true);
-        date.zoneSign = 1;
-        date.zoneHours = 0;
-        date.zoneMinutes = 0;
-        date.FromPDFString(GBuffer(GOXMPUtf8(text).c_str()));
+        // A text that does not read stamps the current time, in UTC.
+        GDateValue date;
+        if (date.FromPDFString(GBuffer(GOXMPUtf8(text).c_str())) == 0) {
+            date = GDateValue(true);
+            date.zoneSign = 1;
+            date.zoneHours = 0;
+            date.zoneMinutes = 0;
+        }
         doc.SetModDate(date);
         return;
     }

@@ -97,9 +97,11 @@ TEST(PMacFileSystemImpTest, ExistenceTests) {
         bool file;
         bool folder;
     };
-    const Case cases[] = {{"folder", false, true},     {"file", true, false},     {"folderLink", false, true},
-                          {"fileLink", true, false},   {"dangling", true, false}, {"missing", false, false},
-                          {"file/below", false, false}};
+    const Case cases[] = {{"folder", false, true},      {"file", true, false},
+                          {"folderLink", false, true},  {"fileLink", true, false},
+                          {"dangling", true, false},    {"missing", false, false},
+                          {"file/below", false, false}, {"folderLink/../file", true, false},
+                          {"folderLink//", false, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(Imp::FileExists(temp.Path(c.name)), c.file) << c.name;
         EXPECT_EQ(Imp::FolderExists(temp.Path(c.name)), c.folder) << c.name;

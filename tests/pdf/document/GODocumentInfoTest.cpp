@@ -228,6 +228,33 @@ TEST_F(GODocumentInfoTest, TheLaterSideWinsAndEqualOrMissingDatesGiveXmp) {
         EXPECT_EQ(doc.IsXMPAuthoritative(), c.xmpWins);
         EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(kTitle)), c.xmpWins ? "XMP title" : "Info title");
     }
+    // A date without a zone compares by its figures as written; a side
+    // without a date that reads stands at noon on 1 January 1980, local time.
+    testsupport::EnvScope local{"TZ", "EST5"};
+    const std::vector<Case> localCases = {
+        {"zoneless Info later by its figures", "<xmp:MetadataDate>2024-05-06T10:30:00Z</xmp:MetadataDate>",
+         "D:20240506103100", false},
+        {"zoneless Info earlier by its figures", "<xmp:MetadataDate>2024-05-06T10:30:00Z</xmp:MetadataDate>",
+         "D:20240506102900", true},
+        {"unreadable Info after an XMP date before the floor",
+         "<xmp:MetadataDate>1980-01-01T16:59:59Z</xmp:MetadataDate>", "D:x", false},
+        {"unreadable Info before an XMP date after the floor",
+         "<xmp:MetadataDate>1980-01-01T17:00:01Z</xmp:MetadataDate>", "D:x", true},
+        {"XMP date only, long before the floor", "<xmp:MetadataDate>1970-01-01T00:00:00Z</xmp:MetadataDate>",
+         "", false},
+        {"Info date only, long before the floor", "", "D:19700101000000Z", true},
+        {"Info after the floor of an XMP side without dates", "", "D:19800101170001Z", false},
+        {"Info before the floor of an XMP side without dates", "", "D:19800101165959Z", true},
+    };
+    for (const Case& c : localCases) {
+        SCOPED_TRACE(c.name);
+        GODocument doc(filetest::P(
+            File("arbitrate-local.pdf",
+                 Packet(c.xmpDates + "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">XMP title</rdf:li>"
+                                     "</rdf:Alt></dc:title>"),
+                 "/Title (Info title) /ModDate (" + c.infoModDate + ")")));
+        EXPECT_EQ(doc.IsXMPAuthoritative(), c.xmpWins);
+    }
     // Without XMP the Info side wins and is what is read.
     GODocument plain(filetest::P(File("plain.pdf", "", "/Title (Only Info)")));
     EXPECT_FALSE(plain.IsXMPAuthoritative());
