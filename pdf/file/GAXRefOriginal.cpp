@@ -220,7 +220,7 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
                               bool compressed, bool inXRefStream) {
     if (number > kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
     maxObjectNumber = std::max(maxObjectNumber, number);
-    CoverNumber(number, SlotLimit());
+    if (number >= slots.size()) CoverNumber(number, SlotLimit());
     // A covered number keeps its state and, while it has one generation, its
     // highest generation in its slot alone; the hash maps hold them for the
     // others.

@@ -172,7 +172,9 @@ int32_t GPNGOptiDecode::Read(GBuffer& out, int32_t max) {
             }
             Unfilter(bytes[0], bytes + 1, last, count, bpp);
             if (length + int64_t{count} > room || !target) {
-                int64_t want = std::max<int64_t>({int64_t{length} + count, int64_t{room} * 2, 4096});
+                // Room for the rows in hand at once.
+                int64_t want = std::max<int64_t>(
+                    {int64_t{length} + count, int64_t{room} * 2, int64_t{length} + left, 4096});
                 want = std::min<int64_t>({want, int64_t{max} + rowLength, GBuffer::kMaxLength});
                 want = std::max<int64_t>(want, int64_t{length} + count);
                 out.SetLength(static_cast<int32_t>(want));
