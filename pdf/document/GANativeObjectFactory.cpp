@@ -460,7 +460,7 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
     auto bytes = std::make_unique<GBuffer>();
     {
         std::unique_ptr<GInStream> data(OpenStreamObjectData(stream.Get(), streamId, true));
-        GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes);
+        GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes, true);
     }
     const int64_t size = bytes->GetLength();
     while (!streamBytes.empty() && (streamBytes.size() >= kKeptDecodedStreams ||
