@@ -40,6 +40,8 @@ GAXRefOriginal::Entry GAXRefOriginal::Find(const GAObjectID& id) const {
             return Entry{slot.entryFlags, slot.generation, slot.value};
         if (!(slot.flags & NumberSlot::kMoreGenerations)) return Entry{};
     }
+    // Never beside a first enumeration on another thread.
+    MapAll();
     const Entry* entry = entries.Find(id);
     return entry ? *entry : Entry{};
 }

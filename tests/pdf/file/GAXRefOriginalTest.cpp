@@ -236,11 +236,18 @@ TEST_F(GAXRefOriginalTest, EnumeratesAlikeWhenEverEnumerated) {
 TEST_F(GAXRefOriginalTest, ConcurrentFirstEnumeration) {
     table.ExpectNumbers(0, 5000);
     for (uint32_t n = 1; n < 5000; ++n) table.AddEntry(n, 0, n, n % 5 != 0, false, true);
+    // Beyond the flat index: looked up in the hash map.
+    table.AddEntry(7000000, 0, 77, true, false, true);
     std::vector<GArray<GAObjectID>> seen(4);
     std::vector<std::thread> readers;
-    for (auto& ids : seen) readers.emplace_back([&] { table.GetInUseObjectIds(ids); });
+    for (auto& ids : seen) {
+        readers.emplace_back([&] {
+            EXPECT_EQ(table.GetOffset(GAObjectID(7000000, 0)), 177);
+            table.GetInUseObjectIds(ids);
+        });
+    }
     for (std::thread& reader : readers) reader.join();
-    ASSERT_EQ(seen[0].GetCount(), 4000);
+    ASSERT_EQ(seen[0].GetCount(), 4001);
     for (const auto& ids : seen) {
         ASSERT_EQ(ids.GetCount(), seen[0].GetCount());
         for (int32_t i = 0; i < ids.GetCount(); ++i) EXPECT_EQ(ids[i], seen[0][i]);
