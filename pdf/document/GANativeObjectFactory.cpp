@@ -78,6 +78,22 @@ struct GANativeObjectFactory::ObjectStreamIndex {
     // Every later load out of a stream that failed fails alike.
     std::exception_ptr failure;
     bool parsedWhole = false;
+
+    // The first entry of number; null without one. Writers number a
+    // stream's objects one after another: the place the first number
+    // gives is tried before the search.
+    const Entry* Find(uint32_t number) const {
+        if (entries.empty()) return nullptr;
+        if (number >= entries.front().number) {
+            const size_t guess = number - entries.front().number;
+            if (guess < entries.size() && entries[guess].number == number &&
+                (guess == 0 || entries[guess - 1].number != number))
+                return &entries[guess];
+        }
+        auto entry = std::lower_bound(entries.begin(), entries.end(), number,
+                                      [](const Entry& e, uint32_t n) { return e.number < n; });
+        return entry == entries.end() || entry->number != number ? nullptr : &*entry;
+    }
 };
 
 void GANativeObjectFactory::AddToFactoryList(GANativeObjectFactory* factory) {
@@ -452,7 +468,7 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
     auto bytes = std::make_unique<GBuffer>();
     {
         std::unique_ptr<GInStream> data(OpenStreamObjectData(stream.Get(), streamId, true));
-        GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes);
+        GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes, true);
     }
     const int64_t size = bytes->GetLength();
     while (!streamBytes.empty() && (streamBytes.size() >= kKeptDecodedStreams ||
@@ -542,10 +558,8 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
                                                      const GAObjectID& streamId, const GAObjectID& id,
                                                      GAObjectImp*& result) {
     result = nullptr;
-    auto entry = std::lower_bound(
-        index.entries.begin(), index.entries.end(), id.GetNumber(),
-        [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
-    if (entry == index.entries.end() || entry->number != id.GetNumber()) return 0;
+    const ObjectStreamIndex::Entry* entry = index.Find(id.GetNumber());
+    if (!entry) return 0;
     ObjectStreamBytes(streamId);
     // The object's bytes in place: nothing evicts the decoded data while the
     // parse runs, since housekeeping waits for the end of this operation.
@@ -580,10 +594,8 @@ bool GANativeObjectFactory::FindCompressedBytes(const GAObjectID& raw, const cha
     if (streamId == id) return false;
     try {
         const ObjectStreamIndex& index = IndexObjectStream(streamId);
-        auto entry = std::lower_bound(
-            index.entries.begin(), index.entries.end(), id.GetNumber(),
-            [](const ObjectStreamIndex::Entry& e, uint32_t number) { return e.number < number; });
-        if (entry == index.entries.end() || entry->number != id.GetNumber()) return false;
+        const ObjectStreamIndex::Entry* entry = index.Find(id.GetNumber());
+        if (!entry) return false;
         ObjectStreamBytes(streamId);
         const GBuffer* bytes = streamBytes.back().bytes;
         if (!bytes || entry->end > static_cast<uint32_t>(bytes->GetLength())) return false;

@@ -1,5 +1,7 @@
 #include "pdf/file/GANativeComprObjStream.h"
 
+#include <algorithm>
+
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "base/io/GMemoryInStream.h"
@@ -109,6 +111,12 @@ bool ReadPlainHeader(const char* bytes, int64_t length, int32_t count, GArray<ui
     // Up to 18 digits cannot leave 64 bits, as the tokenizer reads them.
     constexpr int64_t kMaxDigits = 18;
     complete = false;
+    // A pair takes at least three bytes: room for what the bytes can hold.
+    const int64_t room = std::min<int64_t>(count, length / 3 + 1);
+    if (room > 0) {
+        numbers.Reserve(numbers.GetCount() + static_cast<int32_t>(room));
+        offsets.Reserve(offsets.GetCount() + static_cast<int32_t>(room));
+    }
     for (int32_t i = 0; i < count; ++i) {
         int64_t pair[2] = {0, 0};
         for (int64_t& slot : pair) {

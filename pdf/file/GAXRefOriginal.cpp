@@ -40,6 +40,8 @@ GAXRefOriginal::Entry GAXRefOriginal::Find(const GAObjectID& id) const {
             return Entry{slot.entryFlags, slot.generation, slot.value};
         if (!(slot.flags & NumberSlot::kMoreGenerations)) return Entry{};
     }
+    // Never beside a first enumeration on another thread.
+    MapAll();
     const Entry* entry = entries.Find(id);
     return entry ? *entry : Entry{};
 }
@@ -55,7 +57,7 @@ const int32_t* GAXRefOriginal::FindState(uint32_t number) const {
 // The flat index grows with the entries, or to what the file's size can
 // hold, never to what a crafted number asks for.
 size_t GAXRefOriginal::SlotLimit() const {
-    return std::max(2 * static_cast<size_t>(entries.GetCount()) + 65536,
+    return std::max(2 * static_cast<size_t>(entryCount) + 65536,
                     static_cast<size_t>(std::max<int64_t>(endOffset, 0) / 8));
 }
 
@@ -87,15 +89,31 @@ void GAXRefOriginal::CoverNumber(uint32_t number, size_t limit) {
     });
 }
 
+void GAXRefOriginal::MapAll() const {
+    if (allMapped.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(mapMutex);
+    if (allMapped.load(std::memory_order_relaxed)) return;
+    for (const GAObjectID& id : unmapped) {
+        const NumberSlot& slot = slots[id.GetNumber()];
+        entries.Set(id, Entry{slot.entryFlags, slot.generation, slot.value});
+    }
+    unmapped.clear();
+    unmapped.shrink_to_fit();
+    allMapped.store(true, std::memory_order_release);
+}
+
 void GAXRefOriginal::ExpectNumbers(int64_t first, int64_t count) {
     // Compared without a sum, which a subsection's count could overflow.
     if (first < 0 || count <= 0 || first > kMaxObjectNumber || count - 1 > kMaxObjectNumber - first) return;
     // The first subsection sizes the entries at once instead of growing
     // them step by step, within what the file can hold: a table entry takes
     // 20 bytes.
-    if (entries.GetCount() == 0 && count > kPresizeAbove) {
+    if (entryCount == 0 && count > kPresizeAbove) {
         const int64_t room = std::min<int64_t>(count, std::max<int64_t>(endOffset, 0) / 20);
-        if (room > kPresizeAbove) entries = GHashMap<GAObjectID, Entry>(static_cast<int32_t>(room));
+        if (room > kPresizeAbove) {
+            entries = GHashMap<GAObjectID, Entry>(static_cast<int32_t>(room));
+            unmapped.reserve(static_cast<size_t>(room));
+        }
     }
     CoverNumber(static_cast<uint32_t>(first + count - 1), SlotLimit());
 }
@@ -118,6 +136,7 @@ int64_t GAXRefOriginal::GetOffset(const GAObjectID& id) const {
 GAObjectID GAXRefOriginal::GetFirstObject() const {
     GAObjectID first;
     int64_t lowest = 0;
+    MapAll();
     entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
         if ((entry.flags & Entry::kInUse) && !(entry.flags & Entry::kCompressed) && entry.value > 0 &&
             (first.IsNull() || entry.value < lowest)) {
@@ -183,6 +202,7 @@ GAObjectID GAXRefOriginal::GetObjectStreamId(const GAObjectID& id) const {
 void GAXRefOriginal::GetObjectStreamIds(GArray<GAObjectID>& out) const {
     out.SetSize(0);
     GSet<GAObjectID> seen;
+    MapAll();
     entries.ForEach([&](const GAObjectID&, const Entry& entry) {
         const GAObjectID stream(static_cast<uint32_t>(entry.value), 0);
         if ((entry.flags & Entry::kCompressed) && seen.Insert(stream)) out.Append(stream);
@@ -192,6 +212,7 @@ void GAXRefOriginal::GetObjectStreamIds(GArray<GAObjectID>& out) const {
 const GPathName& GAXRefOriginal::GetPathName() const { return file->GetPathName(); }
 
 void GAXRefOriginal::GetInUseObjectIds(GArray<GAObjectID>& out) const {
+    MapAll();
     entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
         if (entry.flags & Entry::kInUse) out.Append(id);
     });
@@ -201,13 +222,30 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
                               bool compressed, bool inXRefStream) {
     if (number > kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
     maxObjectNumber = std::max(maxObjectNumber, number);
-    CoverNumber(number, SlotLimit());
+    if (number >= slots.size()) CoverNumber(number, SlotLimit());
     // A covered number keeps its state and, while it has one generation, its
     // highest generation in its slot alone; the hash maps hold them for the
     // others.
     NumberSlot* const numberSlot = number < slots.size() ? &slots[number] : nullptr;
     NumberSlot* slot = numberSlot;
     GAObjectID id(number, generation);
+    if (numberSlot && (numberSlot->flags & NumberSlot::kHasEntry) && numberSlot->generation == generation)
+        return;  // Defined already: the first definition wins.
+    if (numberSlot && !(numberSlot->flags & NumberSlot::kHasEntry)) {
+        // The number's first generation: its slot alone holds it for now.
+        unmapped.push_back(id);
+        allMapped.store(false, std::memory_order_relaxed);
+        ++entryCount;
+        numberSlot->flags |= NumberSlot::kHasEntry;
+        numberSlot->entryFlags = static_cast<uint8_t>((inUse ? Entry::kInUse : 0) | Entry::kDefined |
+                                                      (compressed ? Entry::kCompressed : 0) |
+                                                      (inXRefStream ? Entry::kFromStream : 0));
+        numberSlot->generation = generation;
+        numberSlot->value = value;
+        NoteState(numberSlot, number, generation, inUse);
+        return;
+    }
+    MapAll();
     Entry* entry = entries.Find(id);
     if (!numberSlot) {
         uint16_t* highest = highestGeneration.Find(number);
@@ -215,6 +253,7 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
         *highest = std::max(*highest, generation);
     }
     if (!entry) {
+        ++entryCount;
         entry = &entries.Set(id, Entry());
         if (slot && (slot->flags & NumberSlot::kHasEntry)) {
             uint16_t* highest = highestGeneration.Find(number);
@@ -238,6 +277,10 @@ void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t valu
         slot->generation = generation;
         slot->value = value;
     }
+    NoteState(numberSlot, number, generation, inUse);
+}
+
+void GAXRefOriginal::NoteState(NumberSlot* numberSlot, uint32_t number, uint16_t generation, bool inUse) {
     if (generation == 65535 || number == 0) return;
     int32_t* state = const_cast<int32_t*>(FindState(number));
     if (!state) {
@@ -292,6 +335,7 @@ void GAXRefOriginal::AddXRefStreamId(const GAObjectID& id) { xrefStreamIds.AddUn
 
 void GAXRefOriginal::RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets, bool compressedToo) {
     bool missing = false;
+    MapAll();
     entries.ForEach([&](const GAObjectID& id, Entry& entry) {
         if (missing || !(entry.flags & Entry::kInUse) || entry.value <= 0) return;
         if (!compressedToo && (entry.flags & Entry::kCompressed)) return;

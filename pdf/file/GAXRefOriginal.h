@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -93,7 +95,7 @@ public:
     void RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offsets, bool compressedToo = true);
     void SetReconstructed(bool value) { reconstructed = value; }
     bool IsReconstructed() const { return reconstructed; }
-    int32_t GetEntryCount() const { return entries.GetCount(); }
+    int32_t GetEntryCount() const { return entryCount; }
 
 private:
     struct Entry {
@@ -126,6 +128,10 @@ private:
     Entry Find(const GAObjectID& id) const;
     const int32_t* FindState(uint32_t number) const;
     void CoverNumber(uint32_t number, size_t limit);
+    // Enters the ids held in their slots alone into the hash map.
+    void MapAll() const;
+    // Records what a new entry means for the number's state.
+    void NoteState(NumberSlot* numberSlot, uint32_t number, uint16_t generation, bool inUse);
     size_t SlotLimit() const;
     void SortFreeList();
 
@@ -137,7 +143,16 @@ private:
     int64_t headerOffset = 0;
     int64_t endOffset;
     uint32_t maxObjectNumber = 0;
-    GHashMap<GAObjectID, Entry> entries;
+    // Every entry, in slot order, but for those still in unmapped.
+    mutable GHashMap<GAObjectID, Entry> entries;
+    int32_t entryCount = 0;
+    // The ids of numbers with one generation, entered in their slots alone,
+    // in the order they came. Most tables are only looked up by number; the
+    // hash map takes them, in the same order (so it enumerates alike), when
+    // it is first enumerated or a number gains a second generation.
+    mutable std::vector<GAObjectID> unmapped;
+    mutable std::atomic<bool> allMapped{true};
+    mutable std::mutex mapMutex;
     GHashMap<uint32_t, int32_t> numberState;
     GArray<GAObjectID> freeList;
     GArray<GAObjectID> xrefStreamIds;

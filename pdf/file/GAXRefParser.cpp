@@ -75,19 +75,25 @@ class ChunkReader {
 public:
     explicit ChunkReader(GInStream& source) : stream(source) {}
 
-    // False when fewer than n bytes are left; n is at most 24.
-    bool Take(int32_t n, unsigned char* out) {
+    // The next n bytes (n at most 24), in place where the chunk holds them
+    // all, else copied into scratch; null when fewer are left.
+    const unsigned char* Take(int32_t n, unsigned char* scratch) {
+        if (chunk.GetLength() - position >= n) {
+            const auto* at = reinterpret_cast<const unsigned char*>(chunk.GetData()) + position;
+            position += n;
+            return at;
+        }
         for (int32_t i = 0; i < n; ++i) {
             if (position == chunk.GetLength()) {
                 if (ended || stream.Read(chunk, kChunk) <= 0) {
                     ended = true;
-                    return false;
+                    return nullptr;
                 }
                 position = 0;
             }
-            out[i] = static_cast<unsigned char>(chunk.GetData()[position++]);
+            scratch[i] = static_cast<unsigned char>(chunk.GetData()[position++]);
         }
-        return true;
+        return scratch;
     }
 
 private:
@@ -357,7 +363,7 @@ void GAXRefParser::ReadStreamEntries(GInStream& data, const GArray<int32_t>& wid
         }
     }
     ChunkReader reader(data);
-    unsigned char entry[24];
+    unsigned char scratch[24];
     int64_t recorded = 0;
     for (int32_t p = 0; p + 1 < pairs.GetCount(); p += 2) {
         const int64_t first = pairs[p];
@@ -365,7 +371,8 @@ void GAXRefParser::ReadStreamEntries(GInStream& data, const GArray<int32_t>& wid
         if (first < 0 || count < 0) GAThrowFileError(GAExceptionCode::kCorruptXRef);
         table.ExpectNumbers(first, count);
         for (int64_t i = 0; i < count; ++i) {
-            if (!reader.Take(entrySize, entry)) return;
+            const unsigned char* entry = reader.Take(entrySize, scratch);
+            if (!entry) return;
             if (++recorded > kMaxStreamEntries) GAThrowFileError(GAExceptionCode::kCorruptXRef);
             const int64_t number = first + i;
             if (number > GAXRefOriginal::kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);

@@ -69,12 +69,26 @@ int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponen
     return static_cast<int32_t>(bytes);
 }
 
-int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit) {
+int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit, bool direct) {
     constexpr int32_t kChunk = 102400;
     if (limit < 1) throw GSimpleException(GExceptionCode::kInvalidParameter);
     stream.Reset();
     GBuffer chunk;
     int64_t total = 0;
+    if (direct && out.GetLength() == 0) {
+        const int32_t got = stream.Read(out, static_cast<int32_t>(std::min<int64_t>(kChunk, limit + 1)));
+        if (got <= 0) {
+            GInStream::EmptyForRead(out);
+            return 0;
+        }
+        if (got > limit) {
+            GInStream::EmptyForRead(out);
+            ThrowOverLimit(limit);
+        }
+        // Bytes a source lends become out's own.
+        if (!out.OwnsStorage()) out.GetWritableData();
+        total = got;
+    }
     for (;;) {
         const auto ask = static_cast<int32_t>(std::min<int64_t>(kChunk, limit - total + 1));
         int32_t got = stream.Read(chunk, ask);

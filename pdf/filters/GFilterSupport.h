@@ -34,7 +34,10 @@ int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponen
 // throw GCustomException 40290 naming the limit, before the surplus is kept:
 // every caller says how much it expects. A limit below 1 throws
 // GSimpleException 40017 (invalid parameter). Returns the count appended.
-int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit);
+// With direct, an empty out takes the first piece the stream reads into it
+// without a copy, in storage that may be much larger than the data: for
+// buffers kept briefly.
+int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit, bool direct = false);
 // Throws the GCustomException 40290 of decoded data over a limit.
 [[noreturn]] void ThrowOverLimit(int64_t limit);
 

@@ -1,5 +1,6 @@
 #include "pdf/filters/GPNGOptiDecode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +24,10 @@ GPNGOptiDecode::GPNGOptiDecode(const GPNGOptiDecode& other, std::unique_ptr<GInS
       rowLength(other.rowLength),
       bpp(other.bpp),
       pending(other.pending),
-      prior(other.prior) {}
+      prior(other.prior),
+      raw(other.raw),
+      rawAt(other.rawAt),
+      sourceEnded(other.sourceEnded) {}
 
 GPNGOptiDecode::~GPNGOptiDecode() = default;
 
@@ -43,6 +47,9 @@ std::unique_ptr<GInStream> GPNGOptiDecode::Clone() const {
 void GPNGOptiDecode::Reset() {
     if (source) source->Reset();
     EmptyForRead(pending);
+    EmptyForRead(raw);
+    rawAt = 0;
+    sourceEnded = false;
     std::memset(prior.GetWritableData(), 0, static_cast<size_t>(rowLength));
 }
 
@@ -83,22 +90,104 @@ void GPNGOptiDecode::Unfilter(int type, uint8_t* row, const uint8_t* prior, int3
     }
 }
 
+namespace {
+
+// Source bytes asked for at once.
+constexpr int32_t kSourceChunk = 65536;
+
+}  // namespace
+
+bool GPNGOptiDecode::FillRow() {
+    const int32_t need = rowLength + 1;
+    while (raw.GetLength() - rawAt < need && !sourceEnded) {
+        // The rest of the bytes move to the front, and more come after them.
+        if (rawAt > 0) {
+            const int32_t left = raw.GetLength() - rawAt;
+            if (left > 0)
+                std::memmove(raw.GetWritableData(), raw.GetData() + rawAt, static_cast<size_t>(left));
+            raw.SetLength(left);
+            rawAt = 0;
+        }
+        GBuffer more;
+        int32_t got = -1;
+        try {
+            if (source) got = source->Read(more, std::max(kSourceChunk, need));
+        } catch (...) {
+            // The row the failure cut short is dropped.
+            EmptyForRead(raw);
+            rawAt = 0;
+            throw;
+        }
+        if (got <= 0) {
+            sourceEnded = true;
+            break;
+        }
+        if (raw.GetLength() == 0) {
+            raw.Swap(more);
+        } else {
+            raw.Append(more.GetData(), got);
+        }
+    }
+    return raw.GetLength() - rawAt > 0;
+}
+
 int32_t GPNGOptiDecode::Read(GBuffer& out, int32_t max) {
     if (max <= 0) {
         EmptyForRead(out);
         return -1;
     }
     GFilterSupport::TakePending(pending, out);
-    while (out.GetLength() < max && source) {
-        EmptyForRead(current);
-        const int32_t got = GFilterSupport::AppendFull(*source, current, rowLength + 1);
-        // A type byte without a row after it ends the data.
-        if (got <= 1) break;
-        const int32_t count = got - 1;
-        auto* bytes = reinterpret_cast<uint8_t*>(current.GetWritableData());
-        Unfilter(bytes[0], bytes + 1, reinterpret_cast<const uint8_t*>(prior.GetData()), count, bpp);
-        out.Append(bytes + 1, count);
-        std::memcpy(prior.GetWritableData(), bytes + 1, static_cast<size_t>(count));
+    // Rows are undone in place in raw, each against the one before it there,
+    // and copied out; out grows by doubling, never beyond the row that passes
+    // max. The last row undone is kept in prior before raw moves on.
+    int32_t length = out.GetLength();
+    int32_t room = length;
+    char* target = nullptr;
+    const int32_t whole = rowLength + 1;
+    bool ended = false;
+    while (!ended && length < max && FillRow()) {
+        uint8_t* const base = reinterpret_cast<uint8_t*>(raw.GetWritableData());
+        uint8_t* const kept = reinterpret_cast<uint8_t*>(prior.GetWritableData());
+        const uint8_t* last = kept;
+        int32_t lastCount = 0;
+        while (length < max) {
+            const int32_t left = raw.GetLength() - rawAt;
+            // A short row only where the source ended.
+            if (left <= 0 || (left < whole && !sourceEnded)) break;
+            const int32_t got = std::min(left, whole);
+            uint8_t* const bytes = base + rawAt;
+            rawAt += got;
+            // A type byte without a row after it ends the data.
+            if (got <= 1) {
+                ended = true;
+                break;
+            }
+            const int32_t count = got - 1;
+            if (bytes[0] > 4 || int64_t{length} + count > GBuffer::kMaxLength) {
+                // Thrown with prior and out as the rows before left them.
+                if (lastCount > 0) std::memcpy(kept, last, static_cast<size_t>(lastCount));
+                out.SetLength(length);
+                Unfilter(bytes[0], bytes + 1, last, count, bpp);
+                out.Append(bytes + 1, count);
+            }
+            Unfilter(bytes[0], bytes + 1, last, count, bpp);
+            if (length + int64_t{count} > room || !target) {
+                // Room for the rows in hand at once.
+                int64_t want = std::max<int64_t>(
+                    {int64_t{length} + count, int64_t{room} * 2, int64_t{length} + left, 4096});
+                want = std::min<int64_t>({want, int64_t{max} + rowLength, GBuffer::kMaxLength});
+                want = std::max<int64_t>(want, int64_t{length} + count);
+                out.SetLength(static_cast<int32_t>(want));
+                room = static_cast<int32_t>(want);
+                target = out.GetWritableData();
+            }
+            std::memcpy(target + length, bytes + 1, static_cast<size_t>(count));
+            length += count;
+            last = bytes + 1;
+            lastCount = count;
+        }
+        if (lastCount > 0) std::memcpy(kept, last, static_cast<size_t>(lastCount));
     }
+    out.SetLength(length);
     return GFilterSupport::HoldBack(out, max, pending);
 }

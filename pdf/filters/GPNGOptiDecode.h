@@ -30,11 +30,18 @@ public:
 private:
     GPNGOptiDecode(const GPNGOptiDecode& other, std::unique_ptr<GInStream> sourceClone);
     void Init(int32_t columns, int32_t colors, int32_t bitsPerComponent);
+    // Reads ahead until a whole row (type byte and row) is held, or the
+    // source ends; false when nothing is left.
+    bool FillRow();
 
     GMaybeOwned<GInStream> source;
     int32_t rowLength;
     int32_t bpp;
     GBuffer pending;
     GBuffer prior;
-    GBuffer current;
+    // Source bytes read ahead of the rows decoded, from rawAt on: the source
+    // is read in large pieces, not a row at a time.
+    GBuffer raw;
+    int32_t rawAt = 0;
+    bool sourceEnded = false;
 };

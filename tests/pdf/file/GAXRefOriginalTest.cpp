@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -183,3 +185,71 @@ TEST_F(GAXRefOriginalTest, AFilesOwnTableStoresNothing) {
 }
 
 }  // namespace
+
+// Entries the flat index holds alone join the hash map later, in the order
+// they came: a table enumerated after every entry and one enumerated only at
+// the end list the same ids in the same order.
+TEST_F(GAXRefOriginalTest, EnumeratesAlikeWhenEverEnumerated) {
+    GAXRefOriginal eager{&file};
+    std::vector<GAXRefOriginal*> tables{&table, &eager};
+    GArray<GAObjectID> scratch;
+    auto add = [&](uint32_t number, uint16_t generation, int64_t value, bool inUse, bool compressed) {
+        for (GAXRefOriginal* t : tables) t->AddEntry(number, generation, value, inUse, compressed, true);
+        scratch.SetSize(0);
+        eager.GetInUseObjectIds(scratch);
+    };
+    for (GAXRefOriginal* t : tables) t->ExpectNumbers(0, 3000);
+    // Two first objects at one offset: the enumeration order picks.
+    add(4, 0, 2, true, false);
+    add(6, 0, 2, true, false);
+    for (int n = 2999; n > 0; n -= 7) {
+        const auto number = static_cast<uint32_t>(n);
+        add(number, 0, n % 13 == 0 ? 40 + n % 3 : n, true, n % 13 == 0);
+    }
+    add(14, 1, 50, true, false);
+    add(2000000, 0, 60, true, false);
+    for (uint32_t n = 1; n < 3000; n += 3) add(n, 0, 70, true, false);
+    add(21, 2, 80, true, false);
+    table.AddEntry(5000, 0, 90, true, false, true);
+    eager.AddEntry(5000, 0, 90, true, false, true);
+    GArray<GAObjectID> lazyIds;
+    GArray<GAObjectID> eagerIds;
+    table.GetInUseObjectIds(lazyIds);
+    eager.GetInUseObjectIds(eagerIds);
+    ASSERT_EQ(lazyIds.GetCount(), eagerIds.GetCount());
+    for (int32_t i = 0; i < lazyIds.GetCount(); ++i) EXPECT_EQ(lazyIds[i], eagerIds[i]) << i;
+    GArray<GAObjectID> lazyStreams;
+    GArray<GAObjectID> eagerStreams;
+    table.GetObjectStreamIds(lazyStreams);
+    eager.GetObjectStreamIds(eagerStreams);
+    ASSERT_EQ(lazyStreams.GetCount(), 3);
+    for (int32_t i = 0; i < lazyStreams.GetCount(); ++i) EXPECT_EQ(lazyStreams[i], eagerStreams[i]);
+    EXPECT_EQ(table.GetFirstObject(), eager.GetFirstObject());
+    EXPECT_EQ(table.GetEntryCount(), eager.GetEntryCount());
+    EXPECT_EQ(table.GetOffset(GAObjectID(14, 1)), 150);
+    EXPECT_EQ(table.GetOffset(GAObjectID(14, 0)), 0);
+    EXPECT_EQ(table.GetOffset(GAObjectID(22, 0)), 170);
+}
+
+// Readers on several threads enumerate a table filled on one: the first
+// enumeration enters the entries once, for all of them.
+TEST_F(GAXRefOriginalTest, ConcurrentFirstEnumeration) {
+    table.ExpectNumbers(0, 5000);
+    for (uint32_t n = 1; n < 5000; ++n) table.AddEntry(n, 0, n, n % 5 != 0, false, true);
+    // Beyond the flat index: looked up in the hash map.
+    table.AddEntry(7000000, 0, 77, true, false, true);
+    std::vector<GArray<GAObjectID>> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& ids : seen) {
+        readers.emplace_back([&] {
+            EXPECT_EQ(table.GetOffset(GAObjectID(7000000, 0)), 177);
+            table.GetInUseObjectIds(ids);
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    ASSERT_EQ(seen[0].GetCount(), 4001);
+    for (const auto& ids : seen) {
+        ASSERT_EQ(ids.GetCount(), seen[0].GetCount());
+        for (int32_t i = 0; i < ids.GetCount(); ++i) EXPECT_EQ(ids[i], seen[0][i]);
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "FilterTestSupport.h"
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
@@ -58,4 +61,36 @@ TEST(GFilterSupport, DecodeAllStopsAtItsLimit) {
     GLZWDecode lzw(codedSource, true);
     GBuffer limited;
     EXPECT_THROW(GFilterSupport::DecodeAll(lzw, limited, 1 << 20), GException);
+}
+
+// The direct form reads the first piece into out itself: the bytes are out's
+// own after the source is gone, a longer source appends behind them, and the
+// limit holds as in the copying form.
+TEST(GFilterSupport, DecodeAllDirectOwnsWhatItReads) {
+    const std::string data = Pattern(300000, 7);
+    for (int64_t limit : {int64_t{1}, int64_t{99999}, int64_t{102400}, int64_t{300000}, int64_t{1} << 20}) {
+        GBuffer out;
+        int64_t code = 0;
+        {
+            GBuffer input = Bytes(data);
+            auto source = std::make_unique<GMemoryInStream>(input);
+            try {
+                EXPECT_EQ(GFilterSupport::DecodeAll(*source, out, limit, true), int64_t{300000});
+            } catch (const GException& e) {
+                code = e.GetCode();
+            }
+        }
+        if (limit < 300000) {
+            EXPECT_EQ(code, 40290) << limit;
+            EXPECT_LE(out.GetLength(), limit);
+        } else {
+            EXPECT_EQ(Str(out), data) << limit;
+        }
+    }
+    // A filled out appends as the copying form does.
+    GBuffer input = Bytes("tail");
+    GMemoryInStream source(input);
+    GBuffer out("head ");
+    EXPECT_EQ(GFilterSupport::DecodeAll(source, out, 10, true), 4);
+    EXPECT_EQ(Str(out), "head tail");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FilterTestSupport.h"
 #include "base/core/GException.h"
@@ -117,6 +119,38 @@ TEST(GPNGPredictor, CloneAndReset) {
     EXPECT_EQ(head + Drain(*clone, 7), plain);
     decoder.Reset();
     EXPECT_EQ(Drain(decoder), plain);
+}
+
+// The rows come out alike however the source splits its bytes and however
+// much each read asks for; a bad type throws once, the rows before it come
+// out first, and the row after it is undone against the one before the bad.
+TEST(GPNGPredictor, RowsAcrossSourcePiecesAndReadSizes) {
+    const std::string plain = Pattern(30005, 11);
+    const std::string coded = Encode(4, plain, 5, 1, 8);
+    for (int32_t max : {1, 5, 6, 7, 4096, 1 << 20}) {
+        for (const std::vector<int32_t>& pieces :
+             std::vector<std::vector<int32_t>>{{1}, {5, 6, 7}, {65536}, {70000, 3}}) {
+            ChoppyInStream source(coded, pieces);
+            GPNGOptiDecode decoder(source, 5, 1, 8);
+            EXPECT_EQ(Drain(decoder, max), plain) << max << " " << pieces[0];
+        }
+    }
+    // Up, Up with a bad type, then Up again: the third row adds to the first.
+    const std::string rows = Hex("02010203") + Hex("07090909") + Hex("02010101");
+    for (const std::vector<int32_t>& pieces : std::vector<std::vector<int32_t>>{{1}, {4096}}) {
+        ChoppyInStream source(rows, pieces);
+        GPNGOptiDecode decoder(source, 3, 1, 8);
+        GBuffer out;
+        ASSERT_EQ(decoder.Read(out, 3), 3);
+        EXPECT_EQ(std::string(out.GetData(), 3), Hex("010203"));
+        try {
+            decoder.Read(out, 3);
+            ADD_FAILURE() << "no exception";
+        } catch (const GException& e) {
+            EXPECT_EQ(e.GetCode(), 2457);
+        }
+        EXPECT_EQ(Drain(decoder, 3), Hex("020304"));
+    }
 }
 
 // Flate and LZW data under every predictor type decode here as in qpdf, and
