@@ -1,6 +1,9 @@
 #include "pdf/document/GANativeTypePeek.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "pdf/document/GADocNativeImp.h"
@@ -23,15 +26,24 @@ constexpr int32_t kWindowBytes = 65536;
 // The deepest nesting of containers inside the dictionary.
 constexpr int32_t kMaxNesting = 64;
 
-// Byte classes: PDF white space, delimiters, and the escape of names (a
-// regular byte the lexer does not take, so that its loops stop on it).
-constexpr uint8_t kSpace = 1;
-constexpr uint8_t kDelimiter = 2;
-constexpr uint8_t kEscape = 3;
+// Byte classes, as bits, so that one pass over a word collects what kinds
+// of bytes it holds: digits, the other bytes of numbers, all other regular
+// bytes; PDF white space, delimiters and the escape of names (a regular byte
+// the lexer does not take) end words and names.
+constexpr uint8_t kDigit = 1;
+constexpr uint8_t kNumberMark = 2;
+constexpr uint8_t kLetter = 4;
+constexpr uint8_t kSpace = 8;
+constexpr uint8_t kDelimiter = 16;
+constexpr uint8_t kEscape = 32;
+constexpr uint8_t kStop = kSpace | kDelimiter | kEscape;
 
 struct ByteClasses {
     uint8_t of[256] = {};
     constexpr ByteClasses() {
+        for (uint8_t& c : of) c = kLetter;
+        for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+        for (unsigned char c : {'+', '-', '.'}) of[c] = kNumberMark;
         for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'}) of[c] = kSpace;
         for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) of[c] = kDelimiter;
         of[static_cast<unsigned char>('#')] = kEscape;
@@ -39,48 +51,53 @@ struct ByteClasses {
 };
 constexpr ByteClasses kClasses;
 
-bool IsSpace(unsigned char c) { return kClasses.of[c] == kSpace; }
-// A regular byte other than the escape.
-bool IsPlain(unsigned char c) { return kClasses.of[c] == 0; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+uint8_t ClassOf(unsigned char c) { return kClasses.of[c]; }
 
 // A lexer over the bytes of one object that knows just enough of the
 // syntax to step over a dictionary; anything it does not know ends it.
+// Words are classified while they are read: integers (digits, with an
+// optional sign first), other numbers, and keywords (all other words).
 class Lexer {
 public:
-    enum Kind { kBad, kEnd, kDictOpen, kDictClose, kArrayOpen, kArrayClose, kString, kName, kWord };
+    enum Kind {
+        kBad,
+        kEnd,
+        kDictOpen,
+        kDictClose,
+        kArrayOpen,
+        kArrayClose,
+        kString,
+        kName,
+        kInteger,
+        kNumber,
+        kKeyword
+    };
 
     Lexer(const char* bytes, int32_t length)
         : p(reinterpret_cast<const unsigned char*>(bytes)), end(p + length) {}
 
     // The next token; the text of names (without the slash) and words is
     // [start, stop).
-    Kind Next() {
+    [[gnu::always_inline]] Kind Next() {
         for (;;) {
-            while (p < end && IsSpace(*p)) ++p;
+            while (p < end && (ClassOf(*p) & kSpace) != 0) ++p;
             if (p == end) return kEnd;
             if (*p != '%') break;
             while (p < end && *p != '\n' && *p != '\r') ++p;
         }
-        start = p;
-        const int c = *p++;
-        // Names and words first: most tokens are one or the other.
-        if (c == '/') {
-            start = p;
-            while (p < end && IsPlain(*p)) ++p;
-            // Escaped names are left to the parser.
-            if (p < end && *p == '#') return kBad;
-            stop = p;
-            return kName;
-        }
-        if (IsPlain(static_cast<unsigned char>(c))) {
-            while (p < end && IsPlain(*p)) ++p;
-            // Words with the escape byte are no simple words either.
-            if (p < end && *p == '#') return kBad;
-            stop = p;
-            return kWord;
-        }
+        const unsigned char c = *p;
+        const uint8_t first = ClassOf(c);
+        // Words first: with names, most tokens are one.
+        if ((first & kStop) == 0) return Word(c, first);
+        ++p;
         switch (c) {
+            case '/':
+                start = p;
+                while (p < end && (ClassOf(*p) & kStop) == 0) ++p;
+                // Escaped names are left to the parser.
+                if (p < end && *p == '#') return kBad;
+                stop = p;
+                return kName;
             case '<':
                 if (p < end && *p == '<') {
                     ++p;
@@ -107,52 +124,45 @@ public:
         }
     }
 
-    bool Is(const char* text) const {
-        const unsigned char* at = start;
-        for (; *text != 0; ++text, ++at)
-            if (at == stop || *at != static_cast<unsigned char>(*text)) return false;
-        return at == stop;
+    template <size_t N>
+    bool Is(const char (&text)[N]) const {
+        return stop - start == static_cast<ptrdiff_t>(N - 1) && std::memcmp(start, text, N - 1) == 0;
     }
-    bool IsInteger() const {
-        const unsigned char* at = start;
-        if (at < stop && (*at == '+' || *at == '-')) ++at;
-        if (at == stop) return false;
-        for (; at < stop; ++at)
-            if (!IsDigit(*at)) return false;
-        return true;
-    }
-    // A number, true, false or null.
-    bool IsSimpleWord() const {
-        if (*start >= 'a' && *start <= 'z') return Is("true") || Is("false") || Is("null");
-        bool digit = false;
-        for (const unsigned char* at = start; at < stop; ++at) {
-            if (IsDigit(*at)) {
-                digit = true;
-            } else if (*at != '+' && *at != '-' && *at != '.') {
-                return false;
-            }
-        }
-        return digit;
-    }
+    // The keywords true, false and null.
+    bool IsConstant() const { return Is("true") || Is("false") || Is("null"); }
     // Reads "number generation obj".
     bool Header(int64_t& number, int64_t& generation) {
-        if (Next() != kWord || !IsDigits(10)) return false;
+        if (Next() != kInteger || !IsDigits(10)) return false;
         number = Value();
-        if (Next() != kWord || !IsDigits(5)) return false;
+        if (Next() != kInteger || !IsDigits(5)) return false;
         generation = Value();
-        return Next() == kWord && Is("obj");
+        return Next() == kKeyword && Is("obj");
     }
-    const unsigned char* Position() const { return p; }
-    void Rewind(const unsigned char* at) { p = at; }
-    void CopyText(GBuffer& out) const { out.Assign(start, static_cast<int32_t>(stop - start)); }
+    // The text of the last name or word.
+    const unsigned char* Start() const { return start; }
+    int32_t Length() const { return static_cast<int32_t>(stop - start); }
 
 private:
-    bool IsDigits(int32_t most) const {
-        if (start == stop || stop - start > most) return false;
-        for (const unsigned char* at = start; at < stop; ++at)
-            if (!IsDigit(*at)) return false;
-        return true;
+    [[gnu::always_inline]] Kind Word(unsigned char c, uint8_t first) {
+        start = p++;
+        uint8_t rest = 0;
+        while (p < end) {
+            const uint8_t bits = ClassOf(*p);
+            if ((bits & kStop) != 0) break;
+            rest |= bits;
+            ++p;
+        }
+        // Words with the escape byte are no simple words.
+        if (p < end && *p == '#') return kBad;
+        stop = p;
+        // A digit or a sign first, and digits only after it.
+        if ((rest & ~kDigit) == 0 && (first == kDigit || (first == kNumberMark && c != '.' && rest != 0)))
+            return kInteger;
+        const uint8_t all = first | rest;
+        return (all & kLetter) == 0 && (all & kDigit) != 0 ? kNumber : kKeyword;
     }
+    // An integer's word without a sign, of at most most digits.
+    bool IsDigits(int32_t most) const { return *start != '+' && *start != '-' && stop - start <= most; }
     int64_t Value() const {
         int64_t value = 0;
         for (const unsigned char* at = start; at < stop; ++at) value = value * 10 + (*at - '0');
@@ -180,23 +190,9 @@ private:
     const unsigned char* stop = nullptr;
 };
 
-// Steps over one value whose first token is kind; false when it is none.
-bool SkipValue(Lexer& lexer, Lexer::Kind kind) {
-    if (kind == Lexer::kString || kind == Lexer::kName) return true;
-    if (kind == Lexer::kWord) {
-        if (!lexer.IsSimpleWord()) return false;
-        // "number generation R" is one value.
-        if (lexer.IsInteger()) {
-            const unsigned char* back = lexer.Position();
-            if (lexer.Next() == Lexer::kWord && lexer.IsInteger() && lexer.Next() == Lexer::kWord &&
-                lexer.Is("R"))
-                return true;
-            lexer.Rewind(back);
-        }
-        return true;
-    }
-    if (kind != Lexer::kDictOpen && kind != Lexer::kArrayOpen) return false;
-    // Inside, keys need no pairing: only the ends of containers count.
+// Steps over the rest of an array or dictionary whose opening was just
+// read. Inside, keys need no pairing: only the ends of containers count.
+bool SkipContainer(Lexer& lexer) {
     int32_t depth = 1;
     while (depth > 0) {
         switch (lexer.Next()) {
@@ -210,9 +206,11 @@ bool SkipValue(Lexer& lexer, Lexer::Kind kind) {
                 break;
             case Lexer::kString:
             case Lexer::kName:
+            case Lexer::kInteger:
+            case Lexer::kNumber:
                 break;
-            case Lexer::kWord:
-                if (!lexer.IsSimpleWord() && !lexer.Is("R")) return false;
+            case Lexer::kKeyword:
+                if (!lexer.IsConstant() && !lexer.Is("R")) return false;
                 break;
             default:
                 return false;
@@ -221,10 +219,18 @@ bool SkipValue(Lexer& lexer, Lexer::Kind kind) {
     return true;
 }
 
+// Where a read object's Type name lies in its bytes, and where the object
+// ends.
+struct Found {
+    int32_t name = 0;
+    int32_t nameLength = 0;
+    int32_t end = 0;
+};
+
 // The Type of the dictionary object in bytes; false unless the bytes are
 // "id obj << ... >> endobj" (framed) or "<< ... >>" with Type once, as a
 // name.
-bool ReadType(const char* bytes, int32_t length, const GAObjectID& id, bool framed, GBuffer& type) {
+bool ReadType(const char* bytes, int32_t length, const GAObjectID& id, bool framed, Found& found) {
     Lexer lexer(bytes, length);
     int64_t number = 0;
     int64_t generation = 0;
@@ -232,27 +238,144 @@ bool ReadType(const char* bytes, int32_t length, const GAObjectID& id, bool fram
         (!lexer.Header(number, generation) || number != id.GetNumber() || generation != id.generation))
         return false;
     if (lexer.Next() != Lexer::kDictOpen) return false;
-    int32_t types = 0;
-    for (;;) {
-        const Lexer::Kind key = lexer.Next();
-        if (key == Lexer::kDictClose) break;
+    const unsigned char* name = nullptr;
+    int32_t nameLength = 0;
+    // Each value's step reads the next key: "number generation R" is one
+    // value, which only the token after an integer tells.
+    Lexer::Kind key = lexer.Next();
+    while (key != Lexer::kDictClose) {
         if (key != Lexer::kName) return false;
         const bool isType = lexer.Is("Type");
         const Lexer::Kind value = lexer.Next();
         if (isType) {
-            if (value != Lexer::kName || ++types > 1) return false;
-            lexer.CopyText(type);
+            if (value != Lexer::kName || name != nullptr) return false;
+            name = lexer.Start();
+            nameLength = lexer.Length();
         }
-        if (!SkipValue(lexer, value)) return false;
+        switch (value) {
+            case Lexer::kString:
+            case Lexer::kName:
+            case Lexer::kNumber:
+                break;
+            case Lexer::kKeyword:
+                if (!lexer.IsConstant()) return false;
+                break;
+            case Lexer::kInteger:
+                key = lexer.Next();
+                if (key != Lexer::kInteger) continue;
+                if (lexer.Next() != Lexer::kKeyword || !lexer.Is("R")) return false;
+                break;
+            case Lexer::kDictOpen:
+            case Lexer::kArrayOpen:
+                if (!SkipContainer(lexer)) return false;
+                break;
+            default:
+                return false;
+        }
+        key = lexer.Next();
     }
-    if (types != 1) return false;
+    if (name == nullptr) return false;
     const Lexer::Kind after = lexer.Next();
-    return framed ? after == Lexer::kWord && lexer.Is("endobj") : after == Lexer::kEnd;
+    if (framed ? after != Lexer::kKeyword || !lexer.Is("endobj") : after != Lexer::kEnd) return false;
+    const auto* first = reinterpret_cast<const unsigned char*>(bytes);
+    found.name = static_cast<int32_t>(name - first);
+    found.nameLength = nameLength;
+    found.end = static_cast<int32_t>(lexer.Start() + lexer.Length() - first);
+    return true;
+}
+
+bool IsDigit(unsigned char c) { return ClassOf(c) == kDigit; }
+
+// The end of the run of digits at bytes[at], or at when there is none.
+int32_t DigitsEnd(const unsigned char* bytes, int32_t at) {
+    while (IsDigit(bytes[at])) ++at;
+    return at;
+}
+
+int64_t DigitsValue(const unsigned char* bytes, int32_t from, int32_t to) {
+    int64_t value = 0;
+    for (; from < to; ++from) value = value * 10 + (bytes[from] - '0');
+    return value;
+}
+
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHigh = ~kLow7;
+
+// Bit 7 of each byte set where the byte is not zero.
+uint64_t NonZeroBytes(uint64_t x) { return (((x & kLow7) + kLow7) | x) & kHigh; }
+
+// Bit 7 of each byte set where the byte is no digit: digits become 0 to 9
+// by the exclusive or, and only those stay below 128 when 118 is added.
+uint64_t NonDigitBytes(uint64_t x) {
+    const uint64_t t = x ^ 0x3030303030303030ULL;
+    return (((t & kLow7) + 0x7676767676767676ULL) | t) & kHigh;
 }
 
 }  // namespace
 
-GANativeTypePeek::GANativeTypePeek(GADocNativeImp& document) : doc(document) {}
+// Objects of one kind that a program writes one after another often differ
+// in their numbers only. A framed object the lexer read stands for the
+// shape of the next when it starts "number spaces generation spaces obj",
+// and its Type's name holds no digit. Digits are regular bytes of one class
+// that no keyword holds, and the lexer takes none of them apart, so bytes
+// that differ from the shape's only where both hold digits have the tokens,
+// the kinds of words and the Type of the shape: only the header's numbers
+// remain to compare.
+struct GANativeTypePeek::Shape {
+    GBuffer bytes;
+    int32_t numberEnd = 0;
+    int32_t generationStart = 0;
+    int32_t generationEnd = 0;
+    int32_t name = 0;
+    int32_t nameLength = 0;
+
+    // Keeps the object read at bytes when it can stand for the next.
+    void Remember(const char* data, int32_t end, int32_t typeName, int32_t typeNameLength) {
+        bytes.SetLength(0);
+        const auto* b = reinterpret_cast<const unsigned char*>(data);
+        if (end < 8 || !IsDigit(b[0])) return;
+        numberEnd = DigitsEnd(b, 0);
+        if (ClassOf(b[numberEnd]) != kSpace) return;
+        generationStart = numberEnd;
+        while (ClassOf(b[generationStart]) == kSpace) ++generationStart;
+        generationEnd = DigitsEnd(b, generationStart);
+        if (generationEnd == generationStart || ClassOf(b[generationEnd]) != kSpace) return;
+        int32_t at = generationEnd;
+        while (ClassOf(b[at]) == kSpace) ++at;
+        if (std::memcmp(b + at, "obj", 3) != 0) return;
+        for (int32_t k = 0; k < typeNameLength; ++k)
+            if (IsDigit(b[typeName + k])) return;
+        name = typeName;
+        nameLength = typeNameLength;
+        bytes.Assign(data, end);
+    }
+
+    // Whether the bytes hold an object of this shape with the number and
+    // generation of id, and nothing but a delimiter or white space behind.
+    bool Matches(const char* data, int32_t length, const GAObjectID& id) const {
+        const int32_t size = bytes.GetLength();
+        if (size == 0 || size > length) return false;
+        const auto* a = reinterpret_cast<const unsigned char*>(bytes.GetData());
+        const auto* b = reinterpret_cast<const unsigned char*>(data);
+        // The escape byte would continue the last word.
+        if (size < length && (ClassOf(b[size]) & (kSpace | kDelimiter)) == 0) return false;
+        // Eight bytes at a time; the last eight overlap the ones before.
+        for (int32_t i = 0;; i += 8) {
+            if (i + 8 >= size) i = size - 8;
+            uint64_t x = 0;
+            uint64_t y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y && (NonZeroBytes(x ^ y) & (NonDigitBytes(x) | NonDigitBytes(y))) != 0) return false;
+            if (i + 8 == size) break;
+        }
+        return DigitsValue(b, 0, numberEnd) == id.GetNumber() &&
+               DigitsValue(b, generationStart, generationEnd) == id.generation;
+    }
+};
+
+GANativeTypePeek::GANativeTypePeek(GADocNativeImp& document)
+    : doc(document), shape(std::make_unique<Shape>()) {}
 
 GANativeTypePeek::~GANativeTypePeek() = default;
 
@@ -277,8 +400,12 @@ bool GANativeTypePeek::ElementType(const GAArray& array, int32_t index, GBuffer&
     if (original.IsCompressed(id)) {
         const char* data = nullptr;
         int32_t length = 0;
-        return factory->FindCompressedBytes(id, data, length) && length <= kMaxObjectBytes &&
-               ReadType(data, length, id, false, type);
+        Found found;
+        if (!factory->FindCompressedBytes(id, data, length) || length > kMaxObjectBytes ||
+            !ReadType(data, length, id, false, found))
+            return false;
+        type.Assign(data + found.name, found.nameLength);
+        return true;
     }
     const int64_t offset = original.GetOffset(id);
     if (offset <= 0) return false;
@@ -288,5 +415,14 @@ bool GANativeTypePeek::ElementType(const GAArray& array, int32_t index, GBuffer&
     const int64_t left = window->GetFileSize() - offset;
     window->Ensure(static_cast<int32_t>(left < kMaxObjectBytes ? left : kMaxObjectBytes));
     const int32_t available = window->Available() < kMaxObjectBytes ? window->Available() : kMaxObjectBytes;
-    return ReadType(window->Data(), available, id, true, type);
+    const char* data = window->Data();
+    if (shape->Matches(data, available, id)) {
+        type.Assign(shape->bytes.GetData() + shape->name, shape->nameLength);
+        return true;
+    }
+    Found found;
+    if (!ReadType(data, available, id, true, found)) return false;
+    type.Assign(data + found.name, found.nameLength);
+    shape->Remember(data, found.end, found.name, found.nameLength);
+    return true;
 }

@@ -13,7 +13,8 @@ class GAScanWindow;
 
 // Reads the Type of dictionary objects of a file-backed document straight
 // from its file, without building them, for walks that pass over many
-// objects they need not load. One window of the file is kept between reads.
+// objects they need not load. One window of the file is kept between reads,
+// and the last object read, which often has the shape of the next.
 class GANativeTypePeek {
 public:
     // The document must stay open while the peek is used.
@@ -35,4 +36,8 @@ private:
     // The array asked last, and its file-backed form or null.
     const GAObjectImp* lastArray = nullptr;
     const GAArrayNativeImp* lastNative = nullptr;
+    // The last object read from the file, when it can stand for the shape
+    // of the next.
+    struct Shape;
+    std::unique_ptr<Shape> shape;
 };
