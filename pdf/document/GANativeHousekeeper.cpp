@@ -23,7 +23,7 @@ void GANativeHousekeeper::Step(bool force) {
     }
     GArray<GAObjectID> drop;
     GArray<GRef<GAObjectImp>> swap;
-    objects.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+    objects.ForEachAhead([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
         GAObjectNativeImp* native = GAObjectNativeImp::From(value.Get());
         if (!native || !native->IsUnreferenced()) return;
         if (!native->IsModifiedMarked()) {
@@ -77,7 +77,7 @@ void GANativeHousekeeper::Purge() {
     Pause pause(*this);
     for (;;) {
         GArray<GAObjectID> drop;
-        objects.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+        objects.ForEachAhead([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
             if (value->GetRefCount() == 1) drop.Append(id);
         });
         if (drop.IsEmpty()) return;

@@ -1,7 +1,9 @@
 #include "pdf/document/GANativeLoadedObjects.h"
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <bit>
+#include <utility>
 
 #include "pdf/objects/GAObjectNativeImp.h"
 
@@ -33,18 +35,51 @@ void GANativeLoadedObjects::Clear() {
 }
 
 void GANativeLoadedObjects::RemoveAll() {
-    GArray<GRef<GAObjectImp>> gone;
-    gone.Reserve(loaded.GetCount());
-    loaded.ForEach([&](const GAObjectID&, GRef<GAObjectImp>& object) { gone.Append(std::move(object)); });
+    // Both buffers first: once the references are taken out of the table
+    // nothing may throw before they are released.
+    std::vector<uintptr_t> gone;
+    std::vector<uintptr_t> spare;
+    gone.reserve(static_cast<size_t>(loaded.GetCount()));
+    spare.resize(static_cast<size_t>(loaded.GetCount()));
+    loaded.ForEach([&](const GAObjectID&, GRef<GAObjectImp>& object) {
+        gone.push_back(reinterpret_cast<uintptr_t>(object.Leak()));
+    });
     streamData.RemoveAll();
     Clear();
     // Released in the order of their memory, which is near the order they
     // were read in: a destructor then mostly meets memory the last one
     // brought in.
-    std::sort(gone.begin(), gone.end(), [](const GRef<GAObjectImp>& a, const GRef<GAObjectImp>& b) {
-        return std::less<const GAObjectImp*>()(a.Get(), b.Get());
-    });
-    for (GRef<GAObjectImp>& object : gone) object = GRef<GAObjectImp>();
+    SortByAddress(gone, spare);
+    for (uintptr_t object : gone) {
+        const GRef<GAObjectImp> last = GRef<GAObjectImp>::Adopt(reinterpret_cast<GAObjectImp*>(object));
+    }
+}
+
+void GANativeLoadedObjects::SortByAddress(std::vector<uintptr_t>& values, std::vector<uintptr_t>& spare) {
+    const size_t n = values.size();
+    if (n < 64) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    // Least significant digit first over the bits in which the addresses
+    // differ from the lowest, 11 bits a pass.
+    const uintptr_t low = *std::min_element(values.begin(), values.end());
+    uintptr_t differ = 0;
+    for (uintptr_t v : values) differ |= v - low;
+    if (differ == 0) return;
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    const int first = std::countr_zero(differ);
+    const int end = std::bit_width(differ);
+    std::array<uint32_t, kDigits> counts;
+    for (int shift = first; shift < end; shift += kDigitBits) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (uintptr_t v : values) ++counts[((v - low) >> shift) & (kDigits - 1)];
+        uint32_t at = 0;
+        for (uint32_t& count : counts) at += std::exchange(count, at);
+        for (uintptr_t v : values) spare[counts[((v - low) >> shift) & (kDigits - 1)]++] = v;
+        values.swap(spare);
+    }
 }
 
 void GANativeLoadedObjects::AddContainerRef(const GAObjectID& id) {

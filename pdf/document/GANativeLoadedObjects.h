@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -32,6 +33,41 @@ public:
     template <class F>
     void ForEach(F&& f) {
         loaded.ForEach(std::forward<F>(f));
+    }
+    // ForEach for a walk that reads every object: the objects a few entries
+    // ahead are brought into the cache meanwhile. f must not change the
+    // table.
+    template <class F>
+    void ForEachAhead(F&& f) {
+        GHashMap<GAObjectID, GRef<GAObjectImp>>::EnumerationScope scope(loaded);
+        // The slots fetched and not yet visited, oldest at next % kAhead.
+        int32_t waiting[kAhead];
+        int32_t next = 0;
+        int32_t queued = 0;
+        const int32_t capacity = loaded.GetCapacity();
+        for (int32_t slot = 0; slot < capacity; ++slot) {
+            if (!loaded.IsOccupied(slot)) continue;
+            __builtin_prefetch(loaded.GetValueAt(slot).Get());
+            if (queued == kAhead) {
+                const int32_t due = waiting[next];
+                waiting[next] = slot;
+                next = (next + 1) % kAhead;
+                f(loaded.GetKeyAt(due), loaded.GetValueAt(due));
+            } else {
+                waiting[queued++] = slot;
+            }
+        }
+        for (int32_t n = 0; n < queued; ++n) {
+            const int32_t due = waiting[(next + n) % kAhead];
+            f(loaded.GetKeyAt(due), loaded.GetValueAt(due));
+        }
+    }
+
+    // Room for expected objects while the table is still empty, so that
+    // filling it does not grow it step by step.
+    void Reserve(int32_t expected) {
+        if (loaded.IsEmpty() && expected > loaded.GetCapacity())
+            loaded = GHashMap<GAObjectID, GRef<GAObjectImp>>(expected);
     }
 
     // An object read from the file or the temporary store.
@@ -65,6 +101,9 @@ public:
     void SetCompression(const GAObjectID& id, bool value) { compression.Set(id, value); }
     void ForgetCompression(const GAObjectID& id) { compression.Remove(id); }
 
+    // Sorts values (addresses) ascending; spare holds as many values.
+    static void SortByAddress(std::vector<uintptr_t>& values, std::vector<uintptr_t>& spare);
+
     GSet<GAObjectImp*>& GetMemoryStreams() { return memoryStreams; }
 
     void SetStreamDataOffset(const GAObjectID& id, int64_t offset) { streamData.Set(id, offset); }
@@ -74,6 +113,9 @@ public:
     }
 
 private:
+    // How many objects ForEachAhead fetches before it needs them.
+    static constexpr int32_t kAhead = 16;
+
     void AddCandidate(GAObjectNativeImp* object);
     void RemoveCandidate(const GAObjectImp* object);
 

@@ -55,6 +55,9 @@ GAObjectID IndirectKey(const GAObjectID& id) {
     return key;
 }
 
+// The most objects the loaded-object table is sized for at open.
+constexpr int32_t kLoadedTableHint = 16384;
+
 GAObjectImp* SharedNull() { return GAObjectNativeImp::GetSharedNull(); }
 
 struct StreamHeader {
@@ -122,6 +125,9 @@ GANativeObjectFactory::GANativeObjectFactory(GADocNativeImp* doc, GAXRef& xref,
       owner(doc),
       scanner(recovery),
       writable(canWrite) {
+    // The table is sized for the objects the cross-reference table names,
+    // up to a bound: a large file of which little is read keeps a small one.
+    objects.Reserve(std::min(xref.GetOriginal().GetEntryCount(), kLoadedTableHint));
     OpenSecurity();
     AddToFactoryList(this);
     GReceiver<GEmptyMessage>::Connect(102);

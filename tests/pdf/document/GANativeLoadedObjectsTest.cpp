@@ -2,6 +2,8 @@
 // candidates and what leaves with an object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "base/core/GRef.h"
@@ -107,6 +109,68 @@ TEST_F(GANativeLoadedObjectsTest, ClearEmptiesEveryTableBeforeReleasing) {
     EXPECT_EQ(table.GetCandidateCount(), 0);
     EXPECT_EQ(table.GetCreationState(a.Get()), -1);
     EXPECT_EQ(a->GetRefCount(), 1);
+}
+
+TEST_F(GANativeLoadedObjectsTest, RemoveAllReleasesEveryReferenceOfTheTable) {
+    // Above and below the count where the address sort changes method.
+    for (uint32_t count : {0u, 1u, 63u, 64u, 300u}) {
+        std::vector<GRef<GAObjectImp>> held;
+        for (uint32_t n = 1; n <= count; ++n) {
+            GRef<GAObjectImp> object(new GANumberNativeImp(GAObjectID(n, 0), n));
+            table.Enter(GAObjectID(n, 0), object);
+            // Every other object only the table holds: RemoveAll frees it.
+            if (n % 2 == 0) held.push_back(object);
+        }
+        table.RemoveAll();
+        EXPECT_EQ(table.GetCount(), 0);
+        for (const GRef<GAObjectImp>& object : held) EXPECT_EQ(object->GetRefCount(), 1);
+    }
+}
+
+TEST(GANativeLoadedObjectsSort, SortsAddressesAscending) {
+    std::mt19937_64 random(7);
+    struct Case {
+        size_t count;
+        uintptr_t base;
+        uintptr_t spread;
+        uintptr_t step;
+    };
+    const Case cases[] = {
+        {10, 0x1000, 0xffff, 8},
+        {5000, 0x7f0000000000, 0x3ffffff, 16},
+        {5000, 0x1000, ~uintptr_t{0} >> 1, 1},
+        // Equal values, and values differing only in high bits.
+        {200, 0x5000, 0, 16},
+        {200, 0, uintptr_t{3}, uintptr_t{1} << 60},
+    };
+    for (const Case& c : cases) {
+        std::vector<uintptr_t> values;
+        for (size_t i = 0; i < c.count; ++i) values.push_back(c.base + (random() % (c.spread + 1)) * c.step);
+        std::vector<uintptr_t> expected = values;
+        std::sort(expected.begin(), expected.end());
+        std::vector<uintptr_t> spare(values.size());
+        GANativeLoadedObjects::SortByAddress(values, spare);
+        EXPECT_EQ(values, expected) << c.count << " values from " << c.base;
+    }
+}
+
+TEST_F(GANativeLoadedObjectsTest, ForEachAheadVisitsAsForEachDoes) {
+    for (uint32_t count : {0u, 1u, 15u, 16u, 17u, 500u}) {
+        GANativeLoadedObjects objects;
+        if (count > 100) objects.Reserve(static_cast<int32_t>(count));
+        for (uint32_t n = 1; n <= count; ++n)
+            objects.Enter(GAObjectID(n, 0), GRef<GAObjectImp>(new GANumberNativeImp(GAObjectID(n, 0), n)));
+        EXPECT_EQ(objects.GetCount(), static_cast<int32_t>(count));
+        std::vector<uint32_t> plain;
+        std::vector<uint32_t> ahead;
+        objects.ForEach([&](const GAObjectID& id, GRef<GAObjectImp>&) { plain.push_back(id.GetNumber()); });
+        objects.ForEachAhead([&](const GAObjectID& id, GRef<GAObjectImp>& value) {
+            EXPECT_EQ(GAObjectNativeImp::From(value.Get())->GetObjectID().GetNumber(), id.GetNumber());
+            ahead.push_back(id.GetNumber());
+        });
+        EXPECT_EQ(ahead, plain) << count;
+        EXPECT_EQ(plain.size(), count);
+    }
 }
 
 }  // namespace
