@@ -80,7 +80,7 @@ public:
     // Empties every table, releasing the objects after the tables are empty.
     void Clear();
     // Remove of every object at once: the tables are emptied, then the
-    // objects released in table order.
+    // objects released in the order of their addresses.
     void RemoveAll();
 
     // Container references of new indirect objects; -1 for an object
