@@ -55,6 +55,13 @@ protected:
         EXPECT_TRUE(std::filesystem::is_empty(folder.Native("tmp")));
     }
 
+    // Writes text to the file name in the test's folder; its path.
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = folder.Native(name);
+        filetest::WriteFile(path, text);
+        return path;
+    }
+
     // The file qpdf writes under name from the raw text with its arguments;
     // empty when qpdf is missing, fails or writes nothing, which fails the
     // test when oracles are required. Exit status 3 is qpdf's "succeeded

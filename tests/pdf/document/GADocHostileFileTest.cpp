@@ -60,11 +60,6 @@ class GADocHostileFileTest : public PdfDocTest {
 protected:
     GADocHostileFileTest() : PdfDocTest("vandrel-hostile-") {}
 
-    std::string Write(const std::string& name, const std::string& bytes) {
-        filetest::WriteFile(folder.Native(name), bytes);
-        return folder.Native(name);
-    }
-
     static int32_t Pages(const GADoc& doc) {
         return vandrelfuzz::WalkDocPages(Native(doc), [](const std::string&) {});
     }

@@ -83,11 +83,6 @@ class GODocumentAccessorsTest : public PdfDocTest {
 protected:
     GODocumentAccessorsTest() : PdfDocTest("godocaccess") {}
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder.Native(name);
-        filetest::WriteFile(path, text);
-        return path;
-    }
     // A file of one page whose catalog holds a Metadata stream of packet.
     std::string WithPacket(const std::string& name, const std::string& packet,
                            const std::string& version = "1.7", const std::string& trailerExtra = "") {

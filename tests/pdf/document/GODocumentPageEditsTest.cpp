@@ -66,11 +66,6 @@ class GODocumentPageEditsTest : public PdfDocTest {
 protected:
     GODocumentPageEditsTest() : PdfDocTest("gopageedits") {}
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder.Native(name);
-        filetest::WriteFile(path, text);
-        return path;
-    }
     // The pages' widths in tree order, less 100: their first indexes.
     static std::vector<int> Order(GODocument& doc) {
         doc.UpdatePageCount();

@@ -67,11 +67,6 @@ class GOOutputIntentTest : public PdfDocTest {
 protected:
     GOOutputIntentTest() : PdfDocTest("gooutputintent") {}
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder.Native(name);
-        filetest::WriteFile(path, text);
-        return path;
-    }
     // The OutputIntents of the catalog and of the first page as qpdf reads
     // them: "direct" or "shared" and the elements, references shown as R.
     std::pair<std::string, std::string> QpdfIntents(const std::string& path) {

@@ -39,12 +39,6 @@ const GName kUserUnit("UserUnit");
 class GOPageMemoTest : public PdfDocTest {
 protected:
     GOPageMemoTest() : PdfDocTest("gopagememo") {}
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder.Native(name);
-        filetest::WriteFile(path, text);
-        return path;
-    }
 };
 
 std::string Rect(const GRect& r) {

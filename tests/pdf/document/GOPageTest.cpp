@@ -53,12 +53,6 @@ std::string BoxesPdf() {
 class GOPageTest : public PdfDocTest {
 protected:
     GOPageTest() : PdfDocTest("gopage") {}
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder.Native(name);
-        filetest::WriteFile(path, text);
-        return path;
-    }
 };
 
 struct Signals : GReceiver<GOPageBoxSignal>, GReceiver<GRef<GOPage>> {

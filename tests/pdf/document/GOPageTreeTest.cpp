@@ -30,11 +30,6 @@ class GOPageTreeTest : public PdfDocTest {
 protected:
     GOPageTreeTest() : PdfDocTest("gopagetree") {}
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = folder.Native(name);
-        filetest::WriteFile(path, text);
-        return path;
-    }
     static GONativeDocumentImp& Imp(GODocument& doc) {
         return *static_cast<GONativeDocumentImp*>(doc.GetImp());
     }
