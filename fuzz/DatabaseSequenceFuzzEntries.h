@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/core/GException.h"
-#include "base/io/GEncoding.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "presets/database/GfmFileBaseFactory.h"
 #include "presets/database/GfmFileCollection.h"
@@ -35,17 +34,24 @@ inline std::set<std::string> SequenceDiskItems(const std::string& folder) {
     return items;
 }
 
-inline std::set<std::string> SequenceTreeItems(GfmFileDatabase& db, const std::string& folder) {
-    std::set<std::string> items;
+// Every entry below the root, by path relative to folder, in tree order:
+// the order of each collection's children.
+inline std::vector<std::string> SequenceTreeOrder(GfmFileDatabase& db, const std::string& folder) {
+    std::vector<std::string> items;
     GObservedTreeIterator<GRef<GfmFileBase>> walk(db.GetRootNode()->GetChild(0));
     while (walk.Next()) {
         const GfmFileBase* entry = walk.GetCurrent()->GetEntry().Get();
         if (!entry) continue;
-        const GBuffer bytes = entry->GetPath().GetPathString().ToBuffer(GEncoding::GetUTF8());
+        const GBuffer bytes = entry->GetPath().GetNativeBytes();
         const std::string path(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-        if (path.size() > folder.size()) items.insert(path.substr(folder.size()));
+        if (path.size() > folder.size()) items.push_back(path.substr(folder.size()));
     }
     return items;
+}
+
+inline std::set<std::string> SequenceTreeItems(GfmFileDatabase& db, const std::string& folder) {
+    const std::vector<std::string> order = SequenceTreeOrder(db, folder);
+    return std::set<std::string>(order.begin(), order.end());
 }
 
 // Counts the tree changes a rescan makes, re-sorting moves left out.
@@ -86,17 +92,25 @@ inline bool FuzzDatabaseSequence(const uint8_t* data, size_t size) {
     }();
     (void)registered;
     const std::string root = scratch + "/root";
+    const std::string cache = scratch + "/cfg.txt";
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove(cache, ignored);
+    std::filesystem::remove(scratch + "/cfg_SortingInfo.txt", ignored);
     std::filesystem::create_directories(root + "/Set", ignored);
     std::filesystem::create_directories(root + "/Other", ignored);
 
     size_t at = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     GFileType* type = GFileTypeRegistry::FindByID(42);
-    GfmFileDatabase db;
-    db.AddRootFolder(GPathName(root.c_str()), type, GPathName(), false);
-    db.GetRootNode();
+    auto open = [&] {
+        auto opened = std::make_unique<GfmFileDatabase>();
+        opened->AddRootFolder(GPathName(root.c_str()), type, GPathName(cache.c_str()), true);
+        opened->GetRootNode();
+        return opened;
+    };
+    std::unique_ptr<GfmFileDatabase> owned = open();
+    GfmFileDatabase& db = *owned;
     auto entries = [&] {
         std::vector<GObservedTreePosition> all;
         GfmEntryNode* top = db.GetRootNode()->GetChild(0);
@@ -156,11 +170,18 @@ inline bool FuzzDatabaseSequence(const uint8_t* data, size_t size) {
         }
         if (SequenceTreeItems(db, root) != SequenceDiskItems(root)) return false;
     }
+    // Neither a rescan nor a new database on the same files changes the
+    // order of any collection.
+    const std::vector<std::string> order = SequenceTreeOrder(db, root);
     SequenceChangeCounter counter(db);
     db.AttachWithoutRescan(&counter);
     db.Rescan(true);
     db.Detach(&counter);
-    return counter.changes == 0 && SequenceTreeItems(db, root) == SequenceDiskItems(root);
+    if (counter.changes != 0 || SequenceTreeItems(db, root) != SequenceDiskItems(root) ||
+        SequenceTreeOrder(db, root) != order)
+        return false;
+    owned.reset();
+    return SequenceTreeOrder(*open(), root) == order;
 }
 
 }  // namespace vandrelfuzz

@@ -18,6 +18,7 @@
 #include "base/io/GFileTypeRegistry.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
+#include "base/io/GStdConvert.h"
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmEntryFactory.h"
@@ -138,12 +139,32 @@ inline GBuffer WritePreset(FuzzPreset& preset) {
     return bytes;
 }
 
+// Well-formed UTF-8 of characters XML 1.0 allows.
+inline bool IsXmlText(const GBuffer& bytes) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.GetData());
+    const unsigned char* end = at + bytes.GetLength();
+    while (at < end) {
+        const uint32_t c = GStdConvert::DecodeUTF8(at, end);
+        if (!(c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+              (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF)))
+            return false;
+    }
+    return true;
+}
+
 // An XML preset from outside bytes. A preset read from them writes a file
 // that parses again and reads back with the same names, descriptions and
-// content.
+// content. The bytes themselves, escaped as a text, give allowed characters
+// only, at most eight bytes for one ("&#xfffd;"), three for a writer.
 inline bool FuzzXmlPreset(const uint8_t* data, size_t size) {
     GBuffer input;
     if (size > 0) input.Append(data, static_cast<int>(size));
+    const GString raw(input, GEncoding::GetUTF8(), true);
+    const GBuffer escaped = GxfXmlEscapeText(raw);
+    const GBuffer writable = GxfXmlWritableText(raw);
+    if (escaped.GetLength() > 8 * input.GetLength() || writable.GetLength() > 3 * input.GetLength() ||
+        !IsXmlText(escaped) || !IsXmlText(writable))
+        return false;
     FuzzPreset preset;
     {
         GxfXmlDocument document = GxfXmlReadMemory(input);

@@ -119,8 +119,11 @@ GfmEntryNode* GfmFileDatabase::DestinationOf(GObservedTreePosition& position, GO
     return node;
 }
 
-void GfmFileDatabase::RekeySortingInfo(int32_t rootIndex, const GPathName& from, const GPathName& to) {
-    if (GfmRootRecord* record = GetRootRecord(rootIndex)) record->sortingInfo.Rekey(from, to);
+void GfmFileDatabase::RekeySortingInfo(int32_t fromRoot, int32_t toRoot, const GPathName& from,
+                                       const GPathName& to) {
+    GfmRootRecord* source = GetRootRecord(fromRoot);
+    GfmRootRecord* target = GetRootRecord(toRoot);
+    if (source && target) source->sortingInfo.MoveFolder(from, to, target->sortingInfo);
 }
 
 void GfmFileDatabase::DiscardItem(const GPathName& path) {
@@ -217,13 +220,14 @@ bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
         }
     }
     const int32_t rootIndex = at[0];
+    // A moved folder's orders go first, so that its new subtree is built in them.
+    if (move && IsKind(entry.Get(), GfmEntryKind::Collection))
+        RekeySortingInfo(source[0], rootIndex, entry->GetPath(), targetPath);
     std::unique_ptr<GfmEntryNode> node = MakeNode(fresh, rootIndex);
     if (!move) {
         InsertNode(at, std::move(node), true);
         TellAdded(at);
     } else {
-        if (IsKind(entry.Get(), GfmEntryKind::Collection))
-            RekeySortingInfo(source[0], entry->GetPath(), targetPath);
         Change moving(Change::kMove, source, at);
         tree.Apply(moving);
         const GObservedTreePosition now = moving.target;
@@ -520,7 +524,7 @@ bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const G
                 AfterChange(change);
                 return false;
             }
-            RekeySortingInfo(working[0], entry->GetPath(), moved);
+            RekeySortingInfo(working[0], working[0], entry->GetPath(), moved);
             ReplaceNode(working, MakeNode(fresh, working[0]));
             TellAdded(working);
             out = moved;

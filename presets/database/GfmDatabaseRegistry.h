@@ -13,6 +13,9 @@ namespace GfmDatabaseRegistry {
 void Register(const GFileType* type, GfmFileDatabase* database);
 // Removes the type's entry when it names this database.
 void Unregister(const GFileType* type, GfmFileDatabase* database);
+// Removes every entry that names this database, whatever its type: a
+// database's destructor calls it.
+void UnregisterAll(GfmFileDatabase* database);
 GfmFileDatabase* Find(const GFileType* type);
 
 }  // namespace GfmDatabaseRegistry

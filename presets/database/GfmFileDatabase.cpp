@@ -58,8 +58,8 @@ GfmFileDatabase::~GfmFileDatabase() {
         } catch (const GException&) {
         }
     }
-    for (const GfmRootFolder& registration : registeredRoots)
-        GfmDatabaseRegistry::Unregister(registration.fileType, this);
+    // Registered for any type, with or without root folders of that type.
+    GfmDatabaseRegistry::UnregisterAll(this);
 }
 
 // --- Root folders ------------------------------------------------------------------

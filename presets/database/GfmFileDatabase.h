@@ -324,7 +324,9 @@ private:
     // The collection node a new child of parent goes into, links followed;
     // position and parent follow it. Null when it is none.
     GfmEntryNode* DestinationOf(GObservedTreePosition& position, GObservedTreePosition& parent);
-    void RekeySortingInfo(int32_t rootIndex, const GPathName& from, const GPathName& to);
+    // The sorting information of a folder and its sub-folders follows it
+    // from its old path in one root to its new path in another (or the same).
+    void RekeySortingInfo(int32_t fromRoot, int32_t toRoot, const GPathName& from, const GPathName& to);
     // A file or folder to the trash, or deleted at once on a network volume.
     static void DiscardItem(const GPathName& path);
 

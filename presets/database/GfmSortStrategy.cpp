@@ -1,6 +1,7 @@
 #include "presets/database/GfmSortStrategy.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/core/GException.h"
 #include "base/io/GBin2TextStream.h"
@@ -30,6 +31,62 @@ constexpr int32_t kMaxFileSize = 64 << 20;
 GString LastComponent(const GfmEntryNode* child) {
     const GfmFileBase* entry = child->GetEntry().Get();
     return entry ? entry->GetPath().GetName() : GString();
+}
+
+// How the manual order tells a child by its name: the exact bytes of its
+// path, and the composed (NFC) units of its name for a name that came back
+// composed from a UTF-16 file while the disk holds another form.
+struct NameKey {
+    GBuffer path;
+    GBuffer composed;
+};
+
+NameKey KeyOf(const GPathName& path) {
+    return NameKey{path.GetNativeBytes(), path.GetName().ToBuffer(GEncoding::GetUnicode())};
+}
+
+// The keys of a node's children in child order; a child without an entry
+// gets empty keys, which nothing matches.
+std::vector<NameKey> KeysOfChildren(const GfmEntryNode& node) {
+    std::vector<NameKey> keys;
+    keys.reserve(static_cast<size_t>(node.GetChildCount()));
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        const GfmFileBase* entry = node.GetChild(i)->GetEntry().Get();
+        keys.push_back(entry ? KeyOf(entry->GetPath()) : NameKey{});
+    }
+    return keys;
+}
+
+NameKey WantedKey(const GfmEntryNode& node, const GString& name) {
+    GPathName wanted(node.GetEntry()->GetPath());
+    wanted.AppendString(name);
+    NameKey key = KeyOf(wanted);
+    // A name that is not a last component ("x/y", "..") matches no child.
+    if (key.composed != name.ToBuffer(GEncoding::GetUnicode())) key.composed = GBuffer();
+    return key;
+}
+
+// The exact match searched circularly from the index after start, else the
+// first composed match; -1 when neither.
+int32_t FindKey(const std::vector<NameKey>& keys, const NameKey& wanted, int32_t start) {
+    const int32_t n = static_cast<int32_t>(keys.size());
+    if (n == 0 || wanted.path.GetLength() == 0) return -1;
+    auto at = [&](int32_t k) { return static_cast<int32_t>((static_cast<int64_t>(start) + k) % n + n) % n; };
+    for (int32_t k = 1; k <= n; ++k)
+        if (keys[static_cast<size_t>(at(k))].path == wanted.path) return at(k);
+    if (wanted.composed.GetLength() == 0) return -1;
+    for (int32_t k = 1; k <= n; ++k)
+        if (keys[static_cast<size_t>(at(k))].composed == wanted.composed) return at(k);
+    return -1;
+}
+
+// The same move as GObservedTreeNode::MoveChild.
+template <class T>
+void MoveItem(std::vector<T>& items, int32_t from, int32_t to) {
+    if (from == to) return;
+    T item = std::move(items[static_cast<size_t>(from)]);
+    items.erase(items.begin() + from);
+    items.insert(items.begin() + (from < to ? to - 1 : to), std::move(item));
 }
 
 }  // namespace
@@ -133,13 +190,23 @@ void GfmSortingInfoMap::Clear() {
     index.clear();
 }
 
-void GfmSortingInfoMap::Rekey(const GPathName& from, const GPathName& to) {
-    auto it = index.find(KeyOf(from));
-    if (it == index.end()) return;
-    std::unique_ptr<GfmSortingInfo> info = std::move(records[it->second].info);
-    records.erase(records.begin() + static_cast<std::ptrdiff_t>(it->second));
+void GfmSortingInfoMap::MoveFolder(const GPathName& from, const GPathName& to, GfmSortingInfoMap& target) {
+    const int32_t prefix = from.GetNativeBytes().GetLength();
+    std::vector<Record> moving;
+    std::vector<Record> kept;
+    for (Record& record : records)
+        (GfmPaths::IsInside(record.folder, from) ? moving : kept).push_back(std::move(record));
+    if (moving.empty()) return;
+    records = std::move(kept);
     Reindex();
-    GetOrCreate(to) = *info;
+    for (Record& record : moving) {
+        const GBuffer bytes = record.folder.GetNativeBytes();
+        GBuffer rebased = to.GetNativeBytes();
+        if (bytes.GetLength() > prefix) rebased.Append(bytes.GetData() + prefix, bytes.GetLength() - prefix);
+        GPathName folder;
+        folder.SetNativeBytes(rebased);
+        target.GetOrCreate(folder) = *record.info;
+    }
 }
 
 void GfmSortingInfoMap::Purge() {
@@ -303,26 +370,20 @@ void GfmManualSortStrategy::MoveChild(int32_t from, int32_t to) {
 }
 
 int32_t GfmManualSortStrategy::FindChildByName(const GString& name, int32_t start) const {
-    const int32_t n = node.GetChildCount();
-    if (n == 0 || !node.GetEntry()) return -1;
-    GPathName wanted(node.GetEntry()->GetPath());
-    wanted.AppendString(name);
-    const GString& text = wanted.GetPathString();
-    for (int32_t k = 1; k <= n; ++k) {
-        const int32_t i = static_cast<int32_t>((static_cast<int64_t>(start) + k) % n + n) % n;
-        const GfmFileBase* entry = node.GetChild(i)->GetEntry().Get();
-        if (entry && entry->GetPath().GetPathString().GetBuffer() == text.GetBuffer()) return i;
-    }
-    return -1;
+    if (node.GetChildCount() == 0 || !node.GetEntry()) return -1;
+    return FindKey(KeysOfChildren(node), WantedKey(node, name), start);
 }
 
 void GfmManualSortStrategy::Sort() {
+    if (!node.GetEntry()) return;
     const GArray<GString> list(info.GetOrderList());
+    std::vector<NameKey> keys = KeysOfChildren(node);
+    std::unordered_set<const GfmFileBase*> named;
     int32_t shift = 0;
     int32_t found = -1;
     bool missing = false;
     for (int32_t i = 0; i < list.GetCount(); ++i) {
-        found = FindChildByName(list[i], found);
+        found = FindKey(keys, WantedKey(node, list[i]), found);
         if (found < 0) {
             --shift;
             missing = true;
@@ -330,8 +391,19 @@ void GfmManualSortStrategy::Sort() {
         }
         if (found != i + shift) {
             MoveChildInTree(found, i + shift);
+            MoveItem(keys, found, i + shift);
             found = i + shift;
         }
+        named.insert(node.GetChild(found)->GetEntry().Get());
     }
-    if (missing || list.GetCount() != node.GetChildCount()) info.CaptureOrder(node);
+    if (!missing) {
+        if (list.GetCount() != node.GetChildCount()) info.CaptureOrder(node);
+        return;
+    }
+    // A name that matches no child may name an item that is away for now:
+    // the list keeps it, and the children it does not name join at its end.
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        if (!named.count(node.GetChild(i)->GetEntry().Get()))
+            info.GetOrderList().Append(LastComponent(node.GetChild(i)));
+    }
 }

@@ -62,8 +62,11 @@ public:
     GfmSortingInfo* Find(const GPathName& folder) const;
     int32_t GetCount() const { return static_cast<int32_t>(records.size()); }
     void Clear();
-    // Moves a folder's record to another folder path (rename, move).
-    void Rekey(const GPathName& from, const GPathName& to);
+    // Moves the records of a folder and of every folder below it to the
+    // folder's new path (rename, move), into target: this map, or another
+    // root's. A record already there for a new path is replaced.
+    void MoveFolder(const GPathName& from, const GPathName& to, GfmSortingInfoMap& target);
+    void Rekey(const GPathName& from, const GPathName& to) { MoveFolder(from, to, *this); }
 
     // Empties the map, then reads a sorting-info file; true when the header
     // ("InfoType" "SortingInfo", "Version" below 2) is good and no block
@@ -136,12 +139,16 @@ public:
     void OnChildAdded(int32_t index) override;
     void OnChildRenamed(int32_t index) override;
     void MoveChild(int32_t from, int32_t to) override;
-    // Named children first in the list's order, the others after them; the
-    // list is rewritten when it did not fit the children.
+    // Named children first in the list's order, the others after them. When
+    // every name was found but the count differs, the list is taken from
+    // the result; names no child matches stay in the list, and the children
+    // it does not name are added at its end.
     void Sort() override;
 
-    // The child whose path text is the folder's path with name appended,
-    // searched circularly from the index after start; -1 when absent.
+    // The child whose path is the folder's path with name appended, byte for
+    // byte, searched circularly from the index after start; failing that,
+    // the first whose name is the same text once both are composed (NFC), as
+    // a name read back from a UTF-16 file is; -1 when absent.
     int32_t FindChildByName(const GString& name, int32_t start) const;
 
 private:

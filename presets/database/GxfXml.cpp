@@ -10,6 +10,7 @@
 #include "base/core/GDateValue.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
+#include "base/io/GStdConvert.h"
 #include "base/io/GStringFileManager.h"
 
 namespace {
@@ -21,8 +22,6 @@ constexpr size_t kMaxNodeText = size_t{8} << 20;
 GString FromUtf8(const std::string& bytes) {
     return GString(bytes.data(), static_cast<int>(bytes.size()), GEncoding::GetUTF8(), true);
 }
-
-GBuffer Utf8Of(const GString& text) { return text.ToBuffer(GEncoding::GetUTF8()); }
 
 int32_t UnitCount(const GString& text) {
     GString units(text);
@@ -63,6 +62,70 @@ bool IsTrimmed(char c) { return (c >= 0x08 && c <= 0x0B) || c == 0x0D || c == 0x
 bool IsXmlChar(int c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Calls f(c, bytes, size) for each character of the text in order, with its
+// UTF-8 bytes. Byte texts (UTF-8, ASCII) are walked as they are held: a byte
+// that begins no well-formed UTF-8 sequence gives c = -1 with that one byte,
+// and the walk goes on with the next. Other texts are walked by their UTF-16
+// units, where a lone surrogate gives c = -1.
+template <class F>
+void WalkCharacters(const GString& text, F&& f) {
+    GEncoding* encoding = text.GetEncodingRef();
+    if (!encoding || text.IsEmpty()) return;
+    if (encoding == GEncoding::GetUTF8() || encoding == GEncoding::GetASCII()) {
+        const GBuffer& bytes = text.GetBuffer();
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes.GetData());
+        const unsigned char* end = at + bytes.GetLength();
+        while (at < end) {
+            const unsigned char* start = at;
+            const uint32_t c = GStdConvert::DecodeUTF8(at, end);
+            if (c >= GStdConvert::kIncomplete) {
+                at = start + 1;
+                f(-1, start, 1);
+            } else {
+                f(static_cast<int32_t>(c), start, static_cast<int>(at - start));
+            }
+        }
+        return;
+    }
+    const GBuffer units = text.ToBuffer(GEncoding::GetUnicode());
+    const int count = units.GetLength() / 2;
+    const auto* unit = reinterpret_cast<const uint16_t*>(units.GetData());
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = unit[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool paired =
+                c <= 0xDBFF && i + 1 < count && unit[i + 1] >= 0xDC00 && unit[i + 1] <= 0xDFFF;
+            if (!paired) {
+                f(-1, nullptr, 0);
+                continue;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit[++i] - 0xDC00);
+        }
+        unsigned char bytes[4];
+        int size;
+        if (c < 0x80) {
+            bytes[0] = static_cast<unsigned char>(c);
+            size = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            size = 2;
+        } else if (c < 0x10000) {
+            bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            size = 3;
+        } else {
+            bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            size = 4;
+        }
+        f(static_cast<int32_t>(c), bytes, size);
+    }
 }
 
 void DropGeneric(void*, const char*, ...) {}
@@ -159,7 +222,7 @@ void WriteLocalizedText(const GxfLocalizedTextList& list, xmlTextWriterPtr write
     for (const GxfLocalizedText& entry : list) {
         xmlTextWriterStartElement(writer, BAD_CAST elementName);
         if (!entry.tag.IsEmpty()) {
-            const GBuffer tag = GxfXmlEscapeText(entry.tag);
+            const GBuffer tag = GxfXmlWritableText(entry.tag);
             xmlTextWriterWriteAttribute(writer, BAD_CAST "xml:lang", BAD_CAST tag.GetCString());
         }
         GxfXmlWriteString(writer, entry.text);
@@ -239,32 +302,33 @@ GString GxfXmlNodeName(xmlNodePtr node) {
 }
 
 GBuffer GxfXmlEscapeText(const GString& text) {
-    static const char kReplacement[] = "\xEF\xBF\xBD";
-    const GBuffer bytes = Utf8Of(text);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.GetData());
-    const int length = bytes.GetLength();
     GBuffer out;
-    out.Reserve(length);
-    for (int at = 0; at < length;) {
-        int size = length - at;
-        const int c = xmlGetUTF8Char(data + at, &size);
-        if (c < 0 || size <= 0) {
-            out.Append(kReplacement, 3);
-            ++at;
-            continue;
+    WalkCharacters(text, [&out](int32_t c, const unsigned char* bytes, int size) {
+        if (c >= 0 && IsXmlChar(c)) {
+            out.Append(bytes, size);
+            return;
         }
-        if (IsXmlChar(c)) {
-            out.Append(data + at, size);
-        } else {
+        char reference[16];
+        const int n = std::snprintf(reference, sizeof reference, "&#x%x;", unsigned(c >= 0 ? c : 0xFFFD));
+        out.Append(reference, n);
+    });
+    return out;
+}
+
+GBuffer GxfXmlWritableText(const GString& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    GBuffer out;
+    WalkCharacters(text, [&out](int32_t c, const unsigned char* bytes, int size) {
+        if (c >= 0 && IsXmlChar(c))
+            out.Append(bytes, size);
+        else
             out.Append(kReplacement, 3);
-        }
-        at += size;
-    }
+    });
     return out;
 }
 
 int GxfXmlWriteString(xmlTextWriterPtr writer, const GString& text) {
-    const GBuffer bytes = GxfXmlEscapeText(text);
+    const GBuffer bytes = GxfXmlWritableText(text);
     return xmlTextWriterWriteString(writer, BAD_CAST bytes.GetCString());
 }
 

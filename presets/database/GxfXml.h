@@ -84,11 +84,17 @@ GString GxfXmlNodeText(xmlNodePtr node, bool clean);
 constexpr int32_t kGxfXmlEntityDepth = 16;
 // The node's local name as UTF-8; empty for a null node.
 GString GxfXmlNodeName(xmlNodePtr node);
-// The text as UTF-8 with every character that XML 1.0 does not allow (and
-// every byte that begins no UTF-8 sequence) replaced by U+FFFD, so that what
-// is written always parses again.
+// The text as UTF-8, walked character by character: a character XML 1.0
+// allows is copied, any other becomes "&#x" its code point in lower-case hex
+// ";" ("&#x1;"), and a byte that begins no well-formed UTF-8 sequence (or a
+// lone surrogate of a UTF-16 text) becomes "&#xfffd;", the walk going on
+// with the next. UTF-8 and ASCII texts are walked in the bytes they hold.
 GBuffer GxfXmlEscapeText(const GString& text);
-// Writes text through GxfXmlEscapeText; the writer's result.
+// The same walk for a text writer, which escapes markup itself: characters
+// XML 1.0 does not allow and bytes that begin no UTF-8 sequence become
+// U+FFFD, so that what is written always parses again.
+GBuffer GxfXmlWritableText(const GString& text);
+// Writes text through GxfXmlWritableText; the writer's result.
 int GxfXmlWriteString(xmlTextWriterPtr writer, const GString& text);
 // "2024-01-31T12:00:00", with "+01:00" or "-05:30" when the date has a zone.
 GBuffer GxfXmlDateTime(const GDateValue& date);

@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PresetTestSupport.h"
+#include "base/io/GFileType.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmFileBaseFactory.h"
@@ -173,4 +176,129 @@ TEST_F(ConfigurationInfoTest, WithoutConfigurationInfoNothingIsWritten) {
         db.AddRootFolder(work.Path("root"), SetType(), work.Path("cache/Presets.txt"), true);
     }
     EXPECT_FALSE(Exists(work.Native("cache/Presets.txt")));
+}
+
+namespace {
+
+std::string Ext() { return "." + Utf8(SetType()->GetExtension()); }
+
+// The names of a collection's children, in tree order; empty without one.
+std::vector<std::string> OrderOf(GfmFileDatabase& db, const GPathName& folder) {
+    std::vector<std::string> names;
+    GfmEntryNode* node = db.FindNode(folder, false);
+    for (int32_t i = 0; node && i < node->GetChildCount(); ++i)
+        names.push_back(Utf8(node->GetChild(i)->GetEntry()->GetPath().GetName()));
+    return names;
+}
+
+// The first child goes to the end; the new order.
+std::vector<std::string> MoveFirstToEnd(GfmFileDatabase& db, const GPathName& folder) {
+    GObservedTreePosition from;
+    EXPECT_TRUE(db.GetPosition(folder, from));
+    GObservedTreePosition to(from);
+    to.Append(db.GetNodeAt(from, false)->GetChildCount());
+    from.Append(0);
+    EXPECT_TRUE(db.MoveEntry(from, to));
+    return OrderOf(db, folder);
+}
+
+class Silent : public GObserverT<> {
+public:
+    void Update(Subject*, int32_t) override {}
+};
+
+// Two roots with a cache each: root holds Box (three presets and a folder
+// Inner with three more) and an empty Shelf; other is empty.
+struct OrderFolders {
+    OrderFolders() {
+        for (const char* folder : {"root", "root/Box", "root/Box/Inner", "root/Shelf", "other", "cache"})
+            MakeFolder(work.Native(folder));
+        for (const char* name : {"a", "b", "c"})
+            WriteFile(work.Native(std::string("root/Box/") + name + Ext()), PresetText(name));
+        for (const char* name : {"p", "q", "r"})
+            WriteFile(work.Native(std::string("root/Box/Inner/") + name + Ext()), PresetText(name));
+    }
+    std::unique_ptr<GfmFileDatabase> Open(bool useConfigurationInfo) {
+        auto db = std::make_unique<GfmFileDatabase>();
+        db->AddRootFolder(work.Path("root"), SetType(), work.Path("cache/cfg.txt"), useConfigurationInfo);
+        db->AddRootFolder(work.Path("other"), SetType(), work.Path("cache/other.txt"), useConfigurationInfo);
+        return db;
+    }
+    TempFolder work{"/tmp", "manualorder"};
+};
+
+}  // namespace
+
+TEST_F(ConfigurationInfoTest, ManualOrderSurvivesRestartsRenamesAndMoves) {
+    enum Keep { kCache, kSortingInfoOnly, kNoConfigurationInfo };
+    enum Action { kNothing, kRenamePreset, kRenameFolder, kMoveFolder, kMoveToOtherRoot };
+    struct Case {
+        Action action;
+        const char* box;  // where Box is afterwards
+    };
+    const Case cases[] = {
+        {kNothing, "root/Box"},          {kRenamePreset, "root/Box"},     {kRenameFolder, "root/Crate"},
+        {kMoveFolder, "root/Shelf/Box"}, {kMoveToOtherRoot, "other/Box"},
+    };
+    for (Keep keep : {kCache, kSortingInfoOnly, kNoConfigurationInfo}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "keep " << keep << ", action " << c.action);
+            OrderFolders f;
+            ASSERT_TRUE(f.work.IsValid());
+            std::unique_ptr<GfmFileDatabase> db = f.Open(keep != kNoConfigurationInfo);
+            std::vector<std::string> box = MoveFirstToEnd(*db, f.work.Path("root/Box"));
+            const std::vector<std::string> inner = MoveFirstToEnd(*db, f.work.Path("root/Box/Inner"));
+            ASSERT_EQ(box.size(), 4u);
+            GPathName out;
+            switch (c.action) {
+                case kNothing:
+                    break;
+                case kRenamePreset:
+                    ASSERT_TRUE(db->RenameEntry(f.work.Path("root/Box/b" + Ext()), Text("Bee"), out));
+                    for (std::string& name : box)
+                        if (name == "b" + Ext()) name = "Bee" + Ext();
+                    break;
+                case kRenameFolder:
+                    ASSERT_TRUE(db->RenameEntry(f.work.Path("root/Box"), Text("Crate"), out));
+                    break;
+                case kMoveFolder:
+                    ASSERT_TRUE(
+                        db->MoveIntoCollection(f.work.Path("root/Box"), f.work.Path("root/Shelf"), out));
+                    break;
+                case kMoveToOtherRoot:
+                    ASSERT_TRUE(db->MoveIntoCollection(f.work.Path("root/Box"), f.work.Path("other"), out));
+                    break;
+            }
+            const GPathName moved = f.work.Path(c.box);
+            const GPathName movedInner = f.work.Path(std::string(c.box) + "/Inner");
+            EXPECT_EQ(OrderOf(*db, moved), box) << "at once";
+            EXPECT_EQ(OrderOf(*db, movedInner), inner) << "at once";
+            db->Rescan(true);
+            EXPECT_EQ(OrderOf(*db, moved), box) << "after a rescan";
+            EXPECT_EQ(OrderOf(*db, movedInner), inner) << "after a rescan";
+            if (keep == kNoConfigurationInfo) {
+                db.reset();
+                EXPECT_FALSE(Exists(f.work.Native("cache/cfg_SortingInfo.txt")));
+                continue;
+            }
+            // Two starts: what one start reads back, it writes again.
+            for (int start = 0; start < 2; ++start) {
+                SCOPED_TRACE(testing::Message() << "start " << start);
+                db.reset();
+                ASSERT_TRUE(Exists(f.work.Native("cache/cfg_SortingInfo.txt")));
+                if (keep == kSortingInfoOnly) {
+                    std::filesystem::remove(f.work.Native("cache/cfg.txt"));
+                    std::filesystem::remove(f.work.Native("cache/other.txt"));
+                }
+                db = f.Open(true);
+                EXPECT_EQ(OrderOf(*db, moved), box);
+                EXPECT_EQ(OrderOf(*db, movedInner), inner);
+                Silent observer;
+                db->Attach(&observer, 0);  // a full rescan
+                EXPECT_EQ(OrderOf(*db, moved), box) << "with an observer";
+                EXPECT_EQ(OrderOf(*db, movedInner), inner) << "with an observer";
+                db->Detach(&observer);
+            }
+        }
+    }
 }

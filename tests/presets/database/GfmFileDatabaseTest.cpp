@@ -6,6 +6,7 @@
 
 #include "PresetTestSupport.h"
 #include "base/io/GFileTypeRegistry.h"
+#include "presets/database/GfmDatabaseRegistry.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileDatabase.h"
@@ -279,4 +280,29 @@ TEST_F(FileDatabaseTest, RemovingAnOriginalBreaksItsLinks) {
     db.ApplyChange(insert);
     db.AfterChange(insert);
     EXPECT_FALSE(db.FindLink(work.Path("root/l.ln_"))->IsBroken());
+}
+
+TEST_F(FileDatabaseTest, DestroyedDatabasesLeaveTheRegistry) {
+    GFileType* lists = GFileTypeRegistry::FindByID(5);
+    // Without root folders; the second replaces the first for sets.
+    auto first = std::make_unique<GfmFileDatabase>();
+    auto second = std::make_unique<GfmFileDatabase>();
+    GfmFileDatabase* const secondAddress = second.get();
+    GfmDatabaseRegistry::Register(SetType(), first.get());
+    GfmDatabaseRegistry::Register(SetType(), second.get());
+    GfmDatabaseRegistry::Register(lists, first.get());
+    first.reset();
+    EXPECT_EQ(GfmDatabaseRegistry::Find(SetType()), secondAddress) << "another database's entry stays";
+    EXPECT_EQ(GfmDatabaseRegistry::Find(lists), nullptr);
+    second.reset();
+    EXPECT_EQ(GfmDatabaseRegistry::Find(SetType()), nullptr);
+
+    // Registered for a type none of its root folders has.
+    MakeFolder(work.Native("root"));
+    auto rooted = std::make_unique<GfmFileDatabase>();
+    rooted->AddRootFolder(work.Path("root"), SetType(), GPathName(), false);
+    ASSERT_EQ(rooted->GetRootFolderCount(), 1);
+    GfmDatabaseRegistry::Register(lists, rooted.get());
+    rooted.reset();
+    EXPECT_EQ(GfmDatabaseRegistry::Find(lists), nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PresetTestSupport.h"
@@ -19,9 +20,9 @@ namespace {
 // An entry with a path and a shown name of its own.
 class NamedEntry : public GfmFileBase {
 public:
-    NamedEntry(const std::string& file, const std::string& shown) : GfmFileBase(GPathName(file.c_str())) {
-        name = Text(shown);
-    }
+    NamedEntry(const GPathName& file, const std::string& shown) : GfmFileBase(file) { name = Text(shown); }
+    NamedEntry(const std::string& file, const std::string& shown)
+        : NamedEntry(GPathName(file.c_str()), shown) {}
     GfmEntryKind GetKind() const override { return GfmEntryKind::File; }
     GFileType* GetFileType() const override { return nullptr; }
     bool IsOutdated() const override { return false; }
@@ -39,22 +40,27 @@ public:
     int moves = 0;
 };
 
-// A tree whose root holds one folder "/db" with files named by shown names.
+// A tree whose root holds one folder "/db" with files named by shown names;
+// with utf16, the paths are held in UTF-16, as a configuration-info file
+// gives them back.
 struct FolderTree {
-    explicit FolderTree(const std::vector<std::string>& names) {
+    explicit FolderTree(const std::vector<std::string>& names, bool utf16 = false) {
         GfmEntryTree::Change root(GfmEntryTree::Change::kReplaceRoot, GObservedTreePosition(),
                                   GObservedTreePosition());
         root.holder.Set(new GfmEntryNode(), true);
         tree.Apply(root);
-        Insert({0}, "/db", "db");
+        Insert({0}, "/db", "db", utf16);
         for (size_t i = 0; i < names.size(); ++i)
-            Insert({0, static_cast<int32_t>(i)}, "/db/" + names[i] + ".xml", names[i]);
+            Insert({0, static_cast<int32_t>(i)}, "/db/" + names[i] + ".xml", names[i], utf16);
     }
-    void Insert(std::initializer_list<int32_t> at, const std::string& path, const std::string& name) {
+    void Insert(std::initializer_list<int32_t> at, const std::string& path, const std::string& name,
+                bool utf16 = false) {
         GObservedTreePosition position;
         for (int32_t i : at) position.Append(i);
+        GString text = Text(path);
+        if (utf16) text.ToUnicode();
         GfmEntryTree::Change change(GfmEntryTree::Change::kInsert, GObservedTreePosition(), position);
-        change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(new NamedEntry(path, name))), true);
+        change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(new NamedEntry(GPathName(text), name))), true);
         tree.Apply(change);
     }
     GfmEntryNode& Folder() { return *tree.GetRoot()->GetChild(0); }
@@ -111,25 +117,68 @@ TEST(GfmSortStrategy, AlphabeticByLocalisedCaseSensitiveNames) {
 }
 
 TEST(GfmSortStrategy, ManualOrderFromTheList) {
+    using Names = std::vector<std::string>;
+    // As given; the list, or the paths, in UTF-16 as the files give them back.
+    enum Form { kGiven, kUtf16List, kUtf16Paths };
+    const std::string nfc = "\xC3\xA9";   // e acute, composed
+    const std::string nfd = "e\xCC\x81";  // the same, decomposed
     struct Case {
-        std::vector<std::string> list;
-        std::vector<std::string> order;
-        std::vector<std::string> listAfter;
+        Names children;
+        Names list;
+        Names order;
+        Names listAfter;
+        Form form;
     };
+    const Names abcd = {"a", "b", "c", "d"};
+    const Names cadb = {"c.xml", "a.xml", "d.xml", "b.xml"};
     const Case cases[] = {
         // Every child named: moved into that order, the list kept.
-        {{"c.xml", "a.xml", "d.xml", "b.xml"}, {"c", "a", "d", "b"}, {"c.xml", "a.xml", "d.xml", "b.xml"}},
-        // A name that is gone is dropped; unnamed children follow.
-        {{"d.xml", "gone.xml", "b.xml"}, {"d", "b", "a", "c"}, {"d.xml", "b.xml", "a.xml", "c.xml"}},
-        {{}, {"a", "b", "c", "d"}, {"a.xml", "b.xml", "c.xml", "d.xml"}},
+        {abcd, cadb, {"c", "a", "d", "b"}, cadb, kGiven},
+        {abcd, cadb, {"c", "a", "d", "b"}, cadb, kUtf16List},
+        {abcd, cadb, {"c", "a", "d", "b"}, cadb, kUtf16Paths},
+        // A name no child has stays in the list; unnamed children follow,
+        // and join the list at its end.
+        {abcd,
+         {"d.xml", "gone.xml", "b.xml"},
+         {"d", "b", "a", "c"},
+         {"d.xml", "gone.xml", "b.xml", "a.xml", "c.xml"},
+         kGiven},
+        {abcd,
+         {"gone.xml", "d.xml", "c.xml", "b.xml", "a.xml"},
+         {"d", "c", "b", "a"},
+         {"gone.xml", "d.xml", "c.xml", "b.xml", "a.xml"},
+         kUtf16Paths},
+        // Names tell case apart.
+        {abcd,
+         {"D.xml", "c.xml"},
+         {"c", "a", "b", "d"},
+         {"D.xml", "c.xml", "a.xml", "b.xml", "d.xml"},
+         kGiven},
+        {abcd, {}, abcd, {"a.xml", "b.xml", "c.xml", "d.xml"}, kGiven},
         // A name twice: the list is rewritten from the result.
-        {{"b.xml", "b.xml", "a.xml"}, {"b", "a", "c", "d"}, {"b.xml", "a.xml", "c.xml", "d.xml"}},
+        {abcd,
+         {"b.xml", "b.xml", "a.xml"},
+         {"b", "a", "c", "d"},
+         {"b.xml", "a.xml", "c.xml", "d.xml"},
+         kGiven},
+        // A decomposed name on disk is found by its composed form, which is
+        // what a UTF-16 list holds; the exact form wins where both exist.
+        {{"a", nfd}, {nfc + ".xml", "a.xml"}, {nfd, "a"}, {nfc + ".xml", "a.xml"}, kUtf16List},
+        {{nfc, nfd}, {nfd + ".xml", nfc + ".xml"}, {nfd, nfc}, {nfd + ".xml", nfc + ".xml"}, kGiven},
     };
     for (const Case& c : cases) {
-        FolderTree t({"a", "b", "c", "d"});
+        SCOPED_TRACE(testing::Message() << "form " << c.form << ", list of " << c.list.size());
+        FolderTree t(c.children, c.form == kUtf16Paths);
         GfmSortingInfo info;
         SetList(info, c.list);
+        if (c.form == kUtf16List) {
+            for (GString& name : info.GetOrderList()) name.ToUnicode();
+        }
         GfmManualSortStrategy strategy(t.Folder(), &t.tree, info);
+        strategy.Sort();
+        EXPECT_EQ(t.Order(), c.order);
+        EXPECT_EQ(ListOf(info), c.listAfter);
+        // Sorting again changes nothing.
         strategy.Sort();
         EXPECT_EQ(t.Order(), c.order);
         EXPECT_EQ(ListOf(info), c.listAfter);
@@ -227,6 +276,32 @@ TEST(GfmSortingInfoMap, FileRoundTripPurgeAndRekey) {
     EXPECT_EQ(read.Find(work.Path("a")), nullptr);
     ASSERT_NE(read.Find(work.Path("renamed")), nullptr);
     EXPECT_EQ(read.Find(work.Path("renamed"))->GetOrderList().GetCount(), 2);
+}
+
+TEST(GfmSortingInfoMap, FoldersMoveWithTheirSubFolders) {
+    GfmSortingInfoMap map;
+    for (const char* folder : {"/r/a", "/r/a/sub", "/r/a/sub/deeper", "/r/ab", "/r/b"})
+        SetList(map.GetOrCreate(GPathName(folder)), {folder});
+    SetList(map.GetOrCreate(GPathName("/r/c/sub")), {"old"});
+    map.Rekey(GPathName("/r/a"), GPathName("/r/c"));
+    EXPECT_EQ(map.GetCount(), 5);
+    EXPECT_EQ(map.Find(GPathName("/r/a")), nullptr);
+    EXPECT_EQ(map.Find(GPathName("/r/a/sub")), nullptr);
+    for (const auto& [now, was] : std::vector<std::pair<const char*, const char*>>{
+             {"/r/c", "/r/a"}, {"/r/c/sub", "/r/a/sub"}, {"/r/c/sub/deeper", "/r/a/sub/deeper"}}) {
+        ASSERT_NE(map.Find(GPathName(now)), nullptr) << now;
+        EXPECT_EQ(ListOf(*map.Find(GPathName(now))), std::vector<std::string>{was}) << "replaced";
+    }
+    ASSERT_NE(map.Find(GPathName("/r/ab")), nullptr) << "a name that only begins alike stays";
+
+    // Into another root's map.
+    GfmSortingInfoMap other;
+    map.MoveFolder(GPathName("/r/c/sub"), GPathName("/o/sub"), other);
+    EXPECT_EQ(map.Find(GPathName("/r/c/sub/deeper")), nullptr);
+    EXPECT_NE(map.Find(GPathName("/r/c")), nullptr);
+    EXPECT_EQ(other.GetCount(), 2);
+    ASSERT_NE(other.Find(GPathName("/o/sub/deeper")), nullptr);
+    EXPECT_EQ(ListOf(*other.Find(GPathName("/o/sub/deeper"))), std::vector<std::string>{"/r/a/sub/deeper"});
 }
 
 TEST(GfmSortingInfoMap, HeadersAndBadBlocks) {

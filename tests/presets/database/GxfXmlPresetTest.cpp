@@ -70,7 +70,8 @@ TEST_F(XmlPresetTest, SavedFilesPassXmllintAndReadBackEqual) {
                  "fen <&> \"A\""));
     }
     preset.SetDescription(Text("Line one\nline two \xE2\x82\xAC"));
-    preset.payload = Text("bits\x01 and \x1F pieces");  // control characters never reach the file
+    // Control characters never reach the file, nor bytes outside UTF-8.
+    preset.payload = Text("bits\x01 and \x1F pieces\xFF");
     const std::string path = folder.Native("Proof.xml");
     preset.SaveToFile(P(path));
 
@@ -95,7 +96,7 @@ TEST_F(XmlPresetTest, SavedFilesPassXmllintAndReadBackEqual) {
     EXPECT_FALSE(back.IsModified());
     EXPECT_TRUE(GxfXml::SameLocalizedTexts(back.GetNames(), preset.GetNames()));
     EXPECT_TRUE(GxfXml::SameLocalizedTexts(back.GetDescriptions(), preset.GetDescriptions()));
-    EXPECT_EQ(Utf8(back.payload), "bits\xEF\xBF\xBD and \xEF\xBF\xBD pieces");
+    EXPECT_EQ(Utf8(back.payload), "bits\xEF\xBF\xBD and \xEF\xBF\xBD pieces\xEF\xBF\xBD");
     EXPECT_EQ(back.GetReadVersion(), 2);
 }
 
@@ -303,24 +304,71 @@ TEST_F(XmlPresetTest, NodeTextAndNames) {
 }
 
 TEST(GxfXml, EscapingDatesAndTags) {
+    // How the text is held: UTF-8 bytes kept, ASCII bytes (as from a C
+    // string), or UTF-16 units (two bytes each, host order).
+    enum Form { kUtf8, kAscii, kUtf16 };
+    const std::string fffd = "&#xfffd;";
+    const std::string u = "\xEF\xBF\xBD";  // U+FFFD itself
     struct Case {
         std::string in;
-        std::string out;
+        Form form;
+        std::string escaped;
+        std::string writable;  // what a text writer is given
+    };
+    auto units = [](std::initializer_list<uint16_t> list) {
+        std::string bytes;
+        for (uint16_t unit : list) bytes.append(reinterpret_cast<const char*>(&unit), 2);
+        return bytes;
     };
     const Case cases[] = {
+        // Characters XML 1.0 does not allow.
         {"a\x01"
          "b",
-         "a\xEF\xBF\xBD"
-         "b"},                     // not allowed by XML 1.0
-        {"\xFF", "\xEF\xBF\xBD"},  // no UTF-8 sequence
-        {"t\tn\nr\r", "t\tn\nr\r"},
-        {"<&>", "<&>"},                    // the writer escapes markup
-        {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},  // U+FFFE
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+         kUtf8, "a&#x1;b", "a" + u + "b"},
+        {std::string("a\0b", 3), kUtf8, "a&#x0;b", "a" + u + "b"},
+        {"\x1F\x7F", kUtf8, "&#x1f;\x7F", u + "\x7F"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", kUtf8, "&#xfffe;&#xffff;", u + u},
+        // Allowed, at the edges of the ranges, and markup (the writer's).
+        {"t\tn\nr\r", kUtf8, "t\tn\nr\r", "t\tn\nr\r"},
+        {"<&>", kUtf8, "<&>", "<&>"},
+        {"\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD", kUtf8, "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD",
+         "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", kUtf8,
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        // Bytes that begin no UTF-8 sequence: one reference each, and the
+        // walk goes on with the next byte.
+        {"x\xFFy", kUtf8, "x" + fffd + "y", "x" + u + "y"},
+        {"x\xFFy", kAscii, "x" + fffd + "y", "x" + u + "y"},
+        {"\xFF", kUtf8, fffd, u},
+        {"\x80"
+         "a",
+         kUtf8, fffd + "a", u + "a"},           // a continuation byte
+        {"a\xC3", kUtf8, "a" + fffd, "a" + u},  // cut short at the end
+        {"\xE2\x82"
+         "b",
+         kUtf8, fffd + fffd + "b", u + u + "b"},  // cut short before a letter
+        {"\xF0\x9F\x98"
+         "\xC3\xA9",
+         kUtf8, fffd + fffd + fffd + "\xC3\xA9", u + u + u + "\xC3\xA9"},
+        {"\xC0\xAF", kUtf8, fffd + fffd, u + u},                                // overlong '/'
+        {"\xE0\x80\xAF", kUtf8, fffd + fffd + fffd, u + u + u},                 // overlong '/'
+        {"\xED\xA0\x80", kUtf8, fffd + fffd + fffd, u + u + u},                 // a surrogate
+        {"\xF4\x90\x80\x80", kUtf8, fffd + fffd + fffd + fffd, u + u + u + u},  // above U+10FFFF
+        {"\xC3\xA9", kAscii, "\xC3\xA9", "\xC3\xA9"},                           // ASCII bytes read as UTF-8
+        // UTF-16 text: a lone surrogate is one reference.
+        {units({'a', 0xD800, 'b'}), kUtf16, "a" + fffd + "b", "a" + u + "b"},
+        {units({0xDC00, 0xD83D, 0xDE00, 0xD83D}), kUtf16, fffd + "\xF0\x9F\x98\x80" + fffd,
+         u + "\xF0\x9F\x98\x80" + u},
+        {units({'a', 1, 0xE9}), kUtf16, "a&#x1;\xC3\xA9", "a" + u + "\xC3\xA9"},
     };
     for (const Case& c : cases) {
-        GString text(c.in.data(), static_cast<int>(c.in.size()), GEncoding::GetUTF8(), true);
-        EXPECT_EQ(Str(GxfXmlEscapeText(text)), c.out);
+        const int length = static_cast<int>(c.in.size());
+        GString text = c.form == kAscii   ? GString(GBuffer(c.in.data(), length))
+                       : c.form == kUtf16 ? GString(c.in.data(), length, GEncoding::GetUnicode(), true)
+                                          : GString(c.in.data(), length, GEncoding::GetUTF8(), true);
+        EXPECT_EQ(Str(GxfXmlEscapeText(text)), c.escaped) << c.escaped;
+        EXPECT_EQ(Str(GxfXmlWritableText(text)), c.writable) << c.escaped;
     }
     EXPECT_EQ(Str(GxfXmlDateTime(GDateValue(31, 1, 2024, 9, 8, 7, 0, 0, 0))), "2024-01-31T09:08:07");
     EXPECT_EQ(Str(GxfXmlDateTime(GDateValue(1, 12, 1999, 23, 0, 0, -1, 5, 30))), "1999-12-01T23:00:00-05:30");
