@@ -88,7 +88,7 @@ struct ReferenceList {
     int depth = 0;
     bool skipping = false;
     void Reference(const GAObject& item) {
-        if (!skipping) visitor.Visit(item);
+        if (!skipping) visitor.VisitObject(item);
         skipping = false;
     }
     void Scalar(const GAObject&) { skipping = false; }
@@ -330,7 +330,7 @@ GAVGatherObjects::GAVGatherObjects(const GASaveInfo& i, std::vector<size_t>& o) 
 
 GAVGatherObjects::~GAVGatherObjects() = default;
 
-void GAVGatherObjects::Visit(const GAObject& object) {
+void GAVGatherObjects::VisitObject(const GAObject& object) {
     if (!DocumentSaver::NamesObject(object)) return;
     int64_t index = info.IndexOf(IdOf(object));
     if (index < 0) return;
