@@ -112,11 +112,12 @@ inline bool FuzzJPXBoxesBody(const uint8_t* data, size_t size) {
     GMemoryInStream source(bytes);
     try {
         GJPXParser parser(source);
-        const GJPXHeader& h = parser.GetHeader();
+        const GJPXImageInfo& h = parser.GetImage();
         if (size_t(parser.GetCodestream().GetLength()) > size) return false;
-        if (h.colorSpecs.size() * 11 > size || h.channels.size() * 6 > size) return false;
-        for (size_t i = 1; i < h.colorSpecs.size(); ++i)
-            if (h.colorSpecs[i - 1].precedence < h.colorSpecs[i].precedence) return false;
+        if (h.colorSpecs->specs.size() * 11 > size || h.channels.size() * 6 > size) return false;
+        const std::vector<GJPXColorSpec>& specs = h.colorSpecs->specs;
+        for (size_t i = 1; i < specs.size(); ++i)
+            if (specs[i - 1].precedence < specs[i].precedence) return false;
         const int32_t code = h.GetColorSpaceCode();
         return code == -1 || code == 0 || code == 12 || code == 14 || code == 16 || code == 17;
     } catch (const GException& e) {
