@@ -84,6 +84,7 @@ inline bool FuzzCCITTDecode(const uint8_t* data, size_t size) {
 // The first byte splits the rest into global segments and page segments.
 // Pages are capped far below the filter's own limits, which only bound
 // memory: a page of 2^31 pixels takes longer to decode than a run may.
+// Only a page over them fails (2451); damaged data delivers what it holds.
 inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
     if (size == 0) return true;
     const size_t split = 1 + (size - 1) * data[0] / 256;
@@ -98,7 +99,7 @@ inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
             if (globals.GetLength()) g = std::make_unique<GMemoryInStream>(globals);
             return std::make_unique<GJBIG2Decode>(s.Clone(), std::move(g), limits);
         },
-        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451, 2452});
+        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451});
 }
 
 inline bool FuzzJBIG2Decode(const uint8_t* data, size_t size) {
