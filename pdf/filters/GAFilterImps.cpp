@@ -301,8 +301,7 @@ std::unique_ptr<GInStream> GAJPXFilterImp::Encode(GMaybeOwned<GInStream> s) {
     image->height = height;
     image->components = colors;
     image->bitDepth = bitsPerComponent;
-    image->colorSpaceCode = colorSpaceCode;
-    image->iccProfile = iccProfile;
+    image->SetColorSpace(colorSpaceCode, iccProfile);
     settings.image = image;
     settings.jpxQuality = quality;
     settings.lossless = lossless;
@@ -317,8 +316,8 @@ std::unique_ptr<GInStream> GAJPXFilterImp::Decode(GMaybeOwned<GInStream> s) {
             bitsPerComponent = info->bitDepth;
             width = info->width;
             height = info->height;
-            colorSpaceCode = info->colorSpaceCode;
-            if (colorSpaceCode == GJPXImageInfo::kICC) iccProfile = info->iccProfile;
+            colorSpaceCode = info->GetColorSpaceCode();
+            if (colorSpaceCode == GJPXImageInfo::kICC) iccProfile = info->GetICCProfile();
             lossless = true;
             quality = 1.0;
         }

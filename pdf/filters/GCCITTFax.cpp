@@ -259,6 +259,8 @@ struct GCCITTDecode::Codec {
     int32_t rowsDone = 0;
     bool ended = false;
     bool shortOfRows = false;
+    // Bits passed over on the way to an end-of-line code.
+    bool skipped = false;
     bool nextOneD = true;
 
     Codec(GInStream* s, const GCCITTParams& p) : source(s), params(p) {
@@ -383,9 +385,11 @@ struct GCCITTDecode::Codec {
     }
 
     // Steps over end-of-line codes (and their fill) before a row: false at
-    // the end of the data or of the block.
+    // the end of the data or of the block. With EndOfLine a Group 3 row
+    // starts only after such a code: bits before it are passed over.
     bool StartRow() {
         const bool groupFour = params.k < 0;
+        const bool needEOL = !groupFour && params.endOfLine;
         bool sawEOL = false;
         // With EncodedByteAlign a row starts on a byte boundary, unless an
         // end-of-line code ending on one (its fill more 0 bits) comes first.
@@ -400,7 +404,10 @@ struct GCCITTDecode::Codec {
                     continue;
                 }
             } else if (zeros < 11) {
-                break;
+                if (!needEOL || sawEOL) break;
+                skipped = true;
+                if (!Resync()) return false;
+                continue;
             }
             while (Available() > 0 && Peek(1) == 0) Consume(1);
             Consume(1);
@@ -496,7 +503,9 @@ GCCITTDecode::GCCITTDecode(std::unique_ptr<GInStream> src, const GCCITTParams& p
 
 GCCITTDecode::~GCCITTDecode() = default;
 
-bool GCCITTDecode::IsComplete() const { return !damaged && !(codec && codec->shortOfRows); }
+bool GCCITTDecode::IsComplete() const {
+    return !damaged && !(codec && (codec->shortOfRows || codec->skipped));
+}
 
 int32_t GCCITTDecode::Read(GBuffer& out, int32_t max) {
     GFilterSupport::TakePending(pending, out);

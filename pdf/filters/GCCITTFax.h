@@ -34,8 +34,10 @@ struct GCCITTParams {
 // after Rows rows when Rows is given without EndOfBlock, or when the data
 // ends. A damaged row comes out as the last good row (white before any) and
 // decoding goes on after the next end-of-line code; where there is none
-// (Group 4) the damaged row is the last. IsComplete then answers false,
-// as it does when the data ends before Rows rows.
+// (Group 4) the damaged row is the last. With EndOfLine, Group 3 data that
+// does not start with an end-of-line code where a row is due is no row:
+// it is passed over up to the next such code, as libtiff does. IsComplete
+// then answers false, as it does when the data ends before Rows rows.
 // Parameters out of range throw GSimpleException 2452 at construction.
 class GCCITTDecode : public GInStream {
 public:
@@ -52,8 +54,9 @@ public:
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
-    // False once a damaged row was met, or the data ended before Rows rows
-    // (since the start or the last Reset).
+    // False once a damaged row was met, bits were passed over for want of an
+    // end-of-line code, or the data ended before Rows rows (since the start
+    // or the last Reset).
     bool IsComplete() const;
 
     struct Codec;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ImageFilterTestSupport.h"
 #include "base/io/GMemoryInStream.h"
@@ -246,6 +247,89 @@ TEST(GCCITTDecode, DamagedRowRepeatsTheLastGoodRow) {
     expected.replace(10 * rowBytes, rowBytes, expected.substr(9 * rowBytes, rowBytes));
     EXPECT_EQ(Difference(rows, expected, width), "");
     EXPECT_FALSE(decoder.IsComplete());
+}
+
+// Data as a text of 0 and 1 bits, and back (the last byte filled with 0).
+std::string ToBits(const std::string& data) {
+    std::string bits;
+    for (size_t bit = 0; bit < data.size() * 8; ++bit)
+        bits += (uint8_t(data[bit / 8]) >> (7 - bit % 8)) & 1 ? '1' : '0';
+    return bits;
+}
+
+std::string FromBits(const std::string& bits) {
+    std::string data((bits.size() + 7) / 8, '\0');
+    for (size_t bit = 0; bit < bits.size(); ++bit)
+        if (bits[bit] == '1') data[bit / 8] |= static_cast<char>(0x80 >> (bit % 8));
+    return data;
+}
+
+// With EndOfLine, a Group 3 row whose end-of-line code is missing is no row:
+// libtiff passes over its bits up to the next code, and so do we. The rows
+// cut are followed by one-dimensional rows, which decode alike whatever
+// row stands above them.
+TEST(GCCITTDecode, RowsWithoutEndOfLineArePassedOverAsLibTiffDoes) {
+    if (!tooltest::RequireTool("tiffcp")) GTEST_SKIP();
+    const std::string eol = "000000000001";
+    // One two-dimensional row of 16 pixels (white 4, black 4, white 8), the
+    // same row again without its end-of-line code, then (when given) a white
+    // one-dimensional row and the end of the block.
+    const std::string good = eol + "0" +
+                             "001"
+                             "1011"
+                             "011"
+                             "1";
+    const std::string bare = "0" + std::string("111");
+    const std::string white = eol + "1" + "101010";
+    std::string block;
+    for (int i = 0; i < 6; ++i) block += eol + "1";
+    struct Case {
+        std::string name;
+        std::string data;
+        int32_t k;
+        int width;
+        int rows;  // what is decoded
+    };
+    std::vector<Case> cases = {
+        {"two-dimensional row, then one without its code", FromBits(good + bare + block), 2, 16, 1},
+        {"and a row after it", FromBits(good + bare + white + block), 2, 16, 2},
+        {"first row without its code", FromBits(bare + good + block), 2, 16, 1},
+    };
+    // Pages of 40 rows of our coding, the codes in front of some rows taken
+    // out (from the last, so that the positions found stay).
+    const int height = 40;
+    const struct {
+        int32_t k;
+        int width;
+        std::vector<size_t> cut;
+    } pages[] = {
+        {0, 1728, {7}}, {0, 1725, {0, 12, 13}}, {4, 1728, {3}}, {4, 1725, {7, 11, 39}}, {2, 300, {1, 39}}};
+    for (const auto& page : pages) {
+        GCCITTParams p = Params(page.k, page.width, true);
+        p.blackIs1 = true;
+        std::string bits = ToBits(Encode(Page(page.width, height), p));
+        const std::vector<size_t> eols = EndOfLines(FromBits(bits));
+        ASSERT_GE(eols.size(), size_t(height));
+        for (auto it = page.cut.rbegin(); it != page.cut.rend(); ++it) bits.erase(eols[*it], 12);
+        cases.push_back({"K " + std::to_string(page.k) + " width " + std::to_string(page.width),
+                         FromBits(bits), page.k, page.width, height - int(page.cut.size())});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GCCITTParams p = Params(c.k, c.width, true);
+        p.blackIs1 = true;
+        GBuffer bytes = Bytes(c.data);
+        GMemoryInStream source(bytes);
+        GCCITTDecode decoder(source, p);
+        const std::string rows = Drain(decoder);
+        const size_t rowBytes = (c.width + 7) / 8;
+        EXPECT_EQ(rows.size(), size_t(c.rows) * rowBytes);
+        EXPECT_FALSE(decoder.IsComplete());
+        std::string tiff;
+        if (!LibTiffDecode(c.data, c.width, c.rows, 3, c.k > 0 ? 1 : 0, tiff))
+            TOOLTEST_ORACLE_UNAVAILABLE("tiffcp failed");
+        EXPECT_EQ(Difference(Masked(rows, c.width), Masked(tiff, c.width), c.width), "");
+    }
 }
 
 TEST(GCCITTDecode, RowsAndEndOfBlock) {
