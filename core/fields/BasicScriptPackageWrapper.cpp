@@ -8,20 +8,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QXmlStreamReader>
 #include <cstdio>
 #include <optional>
 
 #include "core/fields/StringCipher.h"
-#include "core/fields/ValueDocument.h"
 #include "core/fields/ZipHelper.h"
 #include "core/runtime/platform/ScriptPackageValue.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
 
 namespace {
 
-constexpr int kMaxDeclarationDepth = 256;
 const QString kManifestFile = QStringLiteral("manifest.xml");
 const QString kDeclarationFile = QStringLiteral("ScriptDeclarationFile");
 const QString kIconFile = QStringLiteral("ScriptIconFile");
@@ -148,9 +146,7 @@ QString BasicScriptPackageWrapper::getDeclarationPart(const QString& section, bo
     QDomDocument document;
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    QXmlStreamReader reader(bytes);
-    if (bytes.isEmpty() || !WithinXmlDepth(reader, kMaxDeclarationDepth) ||
-        !document.setContent(bytes, true)) {
+    if (bytes.isEmpty() || !BoundedXml::ParseDom(document, bytes, true)) {
         error = QStringLiteral("cannot parse the declaration file");
         return QString();
     }

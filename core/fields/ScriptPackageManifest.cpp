@@ -2,16 +2,13 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include "core/fields/StringCipher.h"
-#include "core/fields/ValueDocument.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
 
 namespace {
-
-constexpr int kMaxManifestDepth = 256;
 
 const QString kManifestRoot = QStringLiteral("Manifest");
 const QString kProgramFiles = QStringLiteral("ScriptProgramFiles");
@@ -30,12 +27,7 @@ QByteArray ManifestPassPhrase() {
 }
 
 bool Parse(const QByteArray& bytes, QDomDocument& document) {
-    QXmlStreamReader reader(bytes);
-    if (!WithinXmlDepth(reader, kMaxManifestDepth)) {
-        document = QDomDocument();
-        return false;
-    }
-    return static_cast<bool>(document.setContent(bytes, true));
+    return BoundedXml::ParseDom(document, bytes, true);
 }
 
 QDomElement FirstBelowRoot(const QDomDocument& document, const QString& tag) {

@@ -20,6 +20,7 @@
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/vocabulary/XMLValues.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -72,67 +73,10 @@ Span FindLockedYes(const QString& text) {
     }
 }
 
-// Far deeper than any flow; the DOM walks its trees by recursion.
-constexpr int kMaxNesting = 256;
-
-qsizetype SkipPast(const QString& text, qsizetype at, QLatin1StringView end) {
-    const qsizetype found = text.indexOf(end, at);
-    return found < 0 ? text.size() : found + end.size();
-}
-
-// Whether the elements of the text nest no deeper than kMaxNesting, in one
-// pass: comments, CDATA, processing instructions and declarations are
-// skipped, quoted attribute values may hold ">".
-bool NestingWithinLimit(const QString& text) {
-    int depth = 0;
-    qsizetype at = 0;
-    const qsizetype size = text.size();
-    while ((at = text.indexOf(u'<', at)) >= 0) {
-        const QStringView rest = QStringView(text).mid(at);
-        if (rest.startsWith(u"<!--")) {
-            at = SkipPast(text, at + 4, QLatin1StringView("-->"));
-        } else if (rest.startsWith(u"<![CDATA[")) {
-            at = SkipPast(text, at + 9, QLatin1StringView("]]>"));
-        } else if (rest.startsWith(u"<?")) {
-            at = SkipPast(text, at + 2, QLatin1StringView("?>"));
-        } else if (rest.startsWith(u"</")) {
-            --depth;
-            at = SkipPast(text, at + 2, QLatin1StringView(">"));
-        } else {
-            const bool declaration = rest.startsWith(u"<!");
-            QChar quote;
-            qsizetype end = at + 1;
-            for (; end < size; ++end) {
-                const QChar c = text[end];
-                if (!quote.isNull()) {
-                    if (c == quote) quote = QChar();
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'>') {
-                    break;
-                }
-            }
-            if (!declaration && !(end < size && text[end - 1] == u'/') && ++depth > kMaxNesting) return false;
-            at = end + 1;
-        }
-        if (at >= size) break;
-    }
-    return true;
-}
-
-// Parses the text unless it nests too deeply.
-bool ParseLimited(QDomDocument& document, const QString& text, QString* error) {
-    if (!NestingWithinLimit(text)) {
-        *error = QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxNesting);
-        return false;
-    }
-    return document.setContent(text, true, error);
-}
-
 std::unique_ptr<QDomDocument> ParseFlowText(const QString& text, const QString& operation) {
     auto parsed = std::make_unique<QDomDocument>();
     QString error;
-    if (!ParseLimited(*parsed, text, &error)) {
+    if (!BoundedXml::ParseDom(*parsed, text, true, &error)) {
         _log_assert(QStringLiteral("Parse error: ") + error, operation);
         return nullptr;
     }
@@ -230,7 +174,7 @@ FlowObject Flow::createHeader() {
     }
     QDomDocument defaults;
     QString error;
-    if (!defaults.setContent(&file, false, &error)) {
+    if (!BoundedXml::ParseDom(defaults, &file, false, &error)) {
         _log_assert(QStringLiteral("Parse error: ") + error, operation);
         return {};
     }
@@ -499,7 +443,7 @@ FlowObject Flow::createFromXml(const QString& xml) {
     const QString operation = QStringLiteral("createFromXml");
     QDomDocument parsed;
     QString error;
-    if (!ParseLimited(parsed, xml, &error)) {
+    if (!BoundedXml::ParseDom(parsed, xml, true, &error)) {
         _log_assert(QStringLiteral("Parse error: ") + error, operation);
         return {};
     }

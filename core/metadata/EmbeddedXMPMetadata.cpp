@@ -20,6 +20,7 @@
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/platform/DualMutex.h"
+#include "core/xml/BoundedXml.h"
 #include "core/xml/TextEncodings.h"
 
 namespace MXCore {
@@ -176,7 +177,8 @@ PrefixMap* EmbeddedXMPMetadata::createDefaultMapPrivate() {
         fillNSMap(map);
         return map;
     }
-    xmlDocPtr document = xmlReadMemory(packet.data(), int(packet.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr document =
+        BoundedXml::ParseLibxml(QByteArray::fromStdString(packet), QByteArray(), XML_PARSE_NONET);
     if (!document) {
         _log_assert(QStringLiteral("Failed parse xml file: ") + mFilePath,
                     QStringLiteral("createDefaultMapPrivate"));

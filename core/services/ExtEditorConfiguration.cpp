@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "core/fields/ValueDocument.h"
+#include "core/xml/BoundedXml.h"
 
 namespace {
 
@@ -14,9 +14,6 @@ const QString kRoot = QStringLiteral("MarloxExternalEditor");
 const QString kPathsForExport = QStringLiteral("PathsForExport");
 const QString kPath = QStringLiteral("Path");
 const QString kId = QStringLiteral("id");
-
-// Deeper files are refused before the DOM is built (it recurses).
-constexpr int kMaxDepth = 256;
 
 }  // namespace
 
@@ -28,9 +25,8 @@ void ExtEditorConfiguration::Parse(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
-    if (!MarloxSupportCommon::NestsWithin(bytes, kMaxDepth)) return;
     QDomDocument document;
-    if (!document.setContent(bytes, false)) return;
+    if (!BoundedXml::ParseDom(document, bytes, false)) return;
     const QDomElement paths = document.documentElement().firstChildElement(kPathsForExport);
     if (paths.isNull()) return;
     const QDomNodeList entries = paths.elementsByTagName(kPath);

@@ -2,27 +2,17 @@
 
 #include <QFile>
 #include <QSettings>
-#include <QXmlStreamReader>
 #include <algorithm>
+
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
 namespace {
 
-// Deeper files are refused before the document model, which recurses over
-// the nesting, sees them; export files nest four levels below the host's.
+// Export files nest four levels below the host's; deeper ones are refused
+// before the document model, which recurses over the nesting, sees them.
 constexpr int kMaxXmlDepth = 64;
-
-bool WithinDepth(const QByteArray& content) {
-    QXmlStreamReader scan(content);
-    int depth = 0;
-    while (!scan.atEnd()) {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth) return false;
-        if (token == QXmlStreamReader::EndElement) --depth;
-    }
-    return !scan.hasError();
-}
 
 }  // namespace
 
@@ -100,10 +90,8 @@ bool XmlReader::SetContent(QFile* file) {
     m_current = QDomElement();
     m_document = QDomDocument();
     if (!file) return false;
-    const QByteArray content = file->readAll();
-    if (!WithinDepth(content)) return false;
     QDomDocument parsed;
-    if (!parsed.setContent(content)) return false;
+    if (!BoundedXml::ParseDom(parsed, file, false, nullptr, XmlLimits{kMaxXmlDepth})) return false;
     m_document = parsed;
     m_current = m_document.documentElement();
     return true;

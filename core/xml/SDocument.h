@@ -11,8 +11,9 @@
 struct _xmlDoc;
 struct _xmlNs;
 
-// One libxml2 document, owned or borrowed. Parses never read an external
-// DTD or entity and never use the network; entities stay references.
+// One libxml2 document, owned or borrowed. Every parse is the bounded one
+// (BoundedXml): it never reads an external DTD or entity and never uses the
+// network; entities stay references.
 class VANDREL_EXPORT SDocument : public SNode, public MXCore::SavableXmlDocument {
     Q_OBJECT
 public:
@@ -30,8 +31,8 @@ public:
     void unload();
     bool load(const QString& path);
     // Parses the bytes; on failure errorMessage gets up to 1024 characters
-    // of the parser's message. With reformat the text is indented and read
-    // again.
+    // of the parser's message, or the bound the bytes broke. With reformat
+    // the text is indented and read again.
     bool setContent(const QByteArray& xml, QString& errorMessage, bool reformat);
     // The document in UTF-8, indented, with its declaration; empty without
     // a document.

@@ -259,6 +259,40 @@ TEST(XmlDocumentTest, ExternalEntitiesAndDtdsAreNeverRead) {
     EXPECT_LT(bomb.getContent().size(), 1 << 20);
 }
 
+// One entity of 3,000 characters referenced 3,000 times: 12 KB whose string
+// value would hold 9 million characters, from bytes, a file or a stylesheet's
+// document().
+TEST(XmlDocumentTest, EntityAmplificationIsRefused) {
+    const QByteArray bomb = "<!DOCTYPE r [<!ENTITY a '" + QByteArray(3000, 'a') + "'>]><r>" +
+                            QByteArray("&a;").repeated(3000) + "</r>";
+    SDocument document;
+    QString error;
+    EXPECT_FALSE(document.setContent(bomb, error, false));
+    EXPECT_TRUE(error.startsWith("the entity references expand the document by more than"))
+        << error.toStdString();
+    EXPECT_EQ(SDocument::EvaluateXPath(bomb, "string-length(/r)"), "");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bomb.xml");
+    Write(file, bomb);
+    testhost::TakeHostMessages();
+    EXPECT_TRUE(SDocument(file, true).isNull());
+    const QString input = dir.filePath("in.xml");
+    const QString style = dir.filePath("s.xsl");
+    const QString out = dir.filePath("out.xml");
+    Write(input, "<a/>");
+    Write(style,
+          "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+          "<xsl:template match='/'><r><xsl:value-of select=\"string-length(document('" +
+              file.toUtf8() + "'))\"/></r></xsl:template></xsl:stylesheet>");
+    SDocument::transform(input, style, out);
+    EXPECT_FALSE(Read(out).contains("9000000"));
+    bool refused = false;
+    for (const MXCore::LogMessage& m : testhost::TakeHostMessages())
+        refused = refused || m.operation.contains("the entity references expand the document by more than");
+    EXPECT_TRUE(refused);
+}
+
 TEST(XmlDocumentTest, XPathMatchesXmllint) {
     const QByteArray xml =
         "<Root xmlns='urn:one'><Name>n1</Name><Inner xmlns:jdf='urn:two'><jdf:V>v</jdf:V></Inner>"
