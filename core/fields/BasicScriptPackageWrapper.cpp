@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <cstdio>
 #include <optional>
 
 #include "core/fields/StringCipher.h"
@@ -215,21 +214,11 @@ bool ChangeScriptPackageType(const QString& packagePath, const QString& type, QS
                     .arg(manifestPath, Translated(manifest.error.toLatin1().constData()));
         return false;
     }
-    // The new archive is made beside the package and put in its place only
-    // when whole, so a failure leaves the package as it was.
-    const QFileInfo package(packagePath);
-    QTemporaryDir beside(package.absolutePath() + QStringLiteral("/.tempMarloxPackage_XXXXXX"));
-    const QString newArchive =
-        beside.isValid() ? QDir(beside.path()).filePath(package.fileName()) : QString();
-    if (newArchive.isEmpty() ||
-        !ZipHelper::CompressFolderContent(folder, newArchive, ZipPassword(), ZipCompressionLevel::Default,
-                                          ZipCompressionMethod::Deflate)) {
+    // The new archive takes the package's place only when whole, so a
+    // failure leaves the package as it was.
+    if (!ZipHelper::CompressFolderContent(folder, packagePath, ZipPassword(), ZipCompressionLevel::Default,
+                                          ZipCompressionMethod::Deflate, ZipHelper::Existing::kReplace)) {
         error = Translated("Failed to compress the folder '%1' content").arg(folder);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(newArchive).constData(),
-                    QFile::encodeName(package.absoluteFilePath()).constData()) != 0) {
-        error = Translated("Failed to remove the file '%1'").arg(packagePath);
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "core/fields/ScriptPackageManifest.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/fields/StringCipher.h"
 #include "core/xml/BoundedXml.h"
 
@@ -99,8 +99,8 @@ ScriptPackageManifest::ScriptPackageManifest(const QString& path, bool encodedRe
 }
 
 bool ScriptPackageManifest::write(const QString& path, bool encode) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    Orvanta::WholeFileWriter file(path);
+    if (!file.open()) {
         error = QStringLiteral("cannot open the script manifest file for writing");
         return false;
     }
@@ -114,7 +114,7 @@ bool ScriptPackageManifest::write(const QString& path, bool encode) {
             return false;
         }
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.write(bytes) || !file.commit()) {
         error = QStringLiteral("cannot write the script manifest file");
         return false;
     }

@@ -12,12 +12,12 @@
 #include <openssl/rsa.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/fields/CipherStandIns.h"
 
 namespace {
@@ -234,14 +234,8 @@ bool StringCipher::TransformFile(const QString& path, const QByteArray& passPhra
     if (ok) *ok = good;
     if (!good) return false;
 
-    // Written beside the file and renamed over it only when whole.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(result) != result.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // Put in the file's place only when whole.
+    return Orvanta::WholeFileWriter::WriteFile(path, result);
 }
 
 bool StringCipher::EncryptFile(const QString& path, const QByteArray& passPhrase, int iterations, bool* ok) {

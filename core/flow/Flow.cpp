@@ -1,8 +1,5 @@
 #include "core/flow/Flow.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
@@ -10,10 +7,10 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/flow/FlowDefinitions.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
@@ -232,43 +229,24 @@ bool Flow::save(const QString& path) {
 bool Flow::saveCopy(const QString& path) const {
     // The system would take a name with a NUL byte for the part before it.
     if (path.isEmpty() || path.contains(QChar(0))) return false;
-    // The open is the existence check: it makes the file or fails, and never
-    // follows a link, so a name planted in a shared folder is not written.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ::unlink(native.constData());
-        return false;
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        mDocument->save(stream, 1, QDomNode::EncodingFromDocument);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok) return false;
     }
-    QTextStream stream(&file);
-    mDocument->save(stream, 1, QDomNode::EncodingFromDocument);
-    stream.flush();
-    const bool written =
-        stream.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
-    file.close();
-    // The file is this call's own: a short one goes again.
-    if (!written || file.error() != QFileDevice::NoError) {
-        ::unlink(native.constData());
-        return false;
-    }
-    return true;
+    // The creation is the existence check: it makes the file or fails, and
+    // never follows a link, so a name planted in a shared folder is not
+    // written. A short file goes again.
+    return Orvanta::WholeFileWriter::CreateNew(path, 0600, bytes);
 }
 
 QString Flow::toXmlString() const { return mDocument->toString(1); }
 
 bool Flow::writeToFile(const QString& path, const QString& text) {
     if (path.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Orvanta::WholeFileWriter::WriteFile(path, text.toUtf8());
 }
 
 void Flow::setFlowState(const QString& state) {

@@ -4,8 +4,8 @@
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QFile>
-#include <QSaveFile>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/xml/BoundedXml.h"
 
 namespace {
@@ -51,12 +51,5 @@ bool ExtEditorConfiguration::Save(const QString& path) const {
         entry.appendChild(document.createTextNode(it.value()));
         paths.appendChild(entry);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = document.toByteArray(1);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Orvanta::WholeFileWriter::WriteFile(path, document.toByteArray(1));
 }

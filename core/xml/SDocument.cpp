@@ -11,10 +11,10 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <QSaveFile>
 #include <QStringList>
 #include <mutex>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/xml/BoundedXml.h"
 #include "core/xml/TextEncodings.h"
 #include "core/xml/XmlText.h"
@@ -195,13 +195,7 @@ QByteArray SDocument::getContent() {
 bool SDocument::save(const QString& path, int) {
     if (!doc) return false;
     const QByteArray content = getContent();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Orvanta::WholeFileWriter::WriteFile(path, content);
 }
 
 SElement SDocument::documentElement() const { return SElement(doc ? xmlDocGetRootElement(doc) : nullptr); }

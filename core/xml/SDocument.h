@@ -39,7 +39,8 @@ public:
     QByteArray getContent();
     // Writes getContent to a new file beside the target and renames it over
     // the target once every byte is written and the file closed; the old file
-    // stays when anything fails. The flags have no effect. The core file
+    // stays when anything fails. A link is written through, a device or pipe
+    // written into. The flags have no effect. The core file
     // handler's saveDomElement takes it as a SavableXmlDocument pointer,
     // which is not the SDocument pointer itself.
     bool save(const QString& path, int flags) override;

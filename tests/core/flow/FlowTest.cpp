@@ -12,6 +12,7 @@
 #include "core/flow/Flow.h"
 #include "core/flow/FlowDefinitions.h"
 #include "support/FileSizeLimit.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 using flowtest::FlowOf;
@@ -283,6 +284,30 @@ TEST(FlowDocumentTest, WriteToFileCancelsAShortWrite) {
     EXPECT_EQ(file.readAll(), QByteArray("\xC3\xA4"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.txt"});
     EXPECT_FALSE(Flow::writeToFile(dir.filePath("none/t.txt"), "x"));
+}
+
+// Saves write through a pipe, a device or a link, never replace it; a copy
+// is made only where nothing is.
+TEST(FlowDocumentTest, SavesWriteThroughPipesDevicesAndLinks) {
+    std::unique_ptr<Flow> flow(Flow::createEmptyFlow("7"));
+    QTemporaryDir text;
+    savetest::ExpectWritesThrough(text.path().toStdString(), [&](const std::string& path) {
+        return Flow::writeToFile(QString::fromStdString(path), flow->toXmlString());
+    });
+    QTemporaryDir saved;
+    savetest::ExpectWritesThrough(saved.path().toStdString(), [&](const std::string& path) {
+        Messages();
+        return flow->save(QString::fromStdString(path));
+    });
+    Messages();
+    const std::string folder = saved.path().toStdString();
+    savetest::Fifo fifo(folder + "/copy");
+    ASSERT_TRUE(fifo.Ok());
+    EXPECT_FALSE(flow->saveCopy(QString::fromStdString(fifo.path)));
+    EXPECT_FALSE(flow->saveCopy(QString::fromStdString(folder + "/chain")));
+    EXPECT_TRUE(savetest::IsFifo(fifo.path));
+    EXPECT_TRUE(savetest::IsLink(folder + "/chain"));
+    EXPECT_EQ(fifo.Drain(), "");
 }
 
 TEST(FlowDocumentTest, VersionsAndStamps) {

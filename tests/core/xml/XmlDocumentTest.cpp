@@ -13,6 +13,7 @@
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/runtime/services/TestHostServices.h"
 #include "core/xml/SDocument.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -151,6 +152,22 @@ TEST(XmlDocumentTest, SaveReplacesTheTargetWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // A target in a folder that does not exist: false, nothing written.
     EXPECT_FALSE(doc->save(dir.filePath("none/t.xml"), 0));
+}
+
+// A pipe, a device or a link is written through, never replaced; the same
+// holds through the core file handler.
+TEST(XmlDocumentTest, SavesWriteThroughPipesDevicesAndLinks) {
+    auto doc = Parse("<IJT><Master/></IJT>");
+    QTemporaryDir direct;
+    savetest::ExpectWritesThrough(direct.path().toStdString(), [&](const std::string& path) {
+        return doc->save(QString::fromStdString(path), 0);
+    });
+    QTemporaryDir handled;
+    savetest::ExpectWritesThrough(handled.path().toStdString(), [&](const std::string& path) {
+        MXCore::SavableXmlDocument* savable = doc.get();
+        return MXCore::BaseFileHandler::GetInstance()->saveDomElement(savable, QString::fromStdString(path),
+                                                                      MXCore::XmlDocCoreDocument);
+    });
 }
 
 TEST(XmlDocumentTest, SavedThroughTheCoreFileHandler) {
