@@ -222,6 +222,8 @@ void GADocNativeImp::UpdateFileID() {
 
 void GADocNativeImp::Save(const GADocSaveParams& params) {
     OpenIfClosed();
+    // Neither save writes a file without its catalog, nor with a new empty one.
+    if (!MakesCatalog() && !FindRoot().IsValid()) throw GASimpleException(GAExceptionCode::kNoCatalog);
     const GPathName target = params.GetPathString().IsEmpty() ? path : GPathName(params);
     const bool exists = GFileSystem::FileExistsNoThrow(target);
     // The own path needs no second look at the disk.
