@@ -1,6 +1,5 @@
 #include "core/fields/ZipWriter.h"
 
-#include <botan/auto_rng.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/crypto/GSecureRandom.h"
 #include "core/fields/WinZipAes.h"
 #include "core/fields/ZipFileIo.h"
 #include "core/fields/ZipFileMode.h"
@@ -187,8 +187,7 @@ bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
     if (mPassword) {
         uint8_t random[16];
         try {
-            Botan::AutoSeeded_RNG rng;
-            rng.randomize(random, sizeof random);
+            GSecureRandom::Fill(random, sizeof random);
         } catch (...) {
             return false;
         }
