@@ -4,11 +4,12 @@
 // decoders of the same data, AES-CBC deciphering beside a plain libcrypto EVP
 // loop and RC4 beside libcrypto's RC4. 64 MiB per iteration.
 
+// The comparison runs libcrypto's own RC4, which only its deprecated
+// interface reaches without the legacy provider; the macro must come before
+// the first libcrypto header.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-// The comparison runs libcrypto's own RC4, which only its deprecated
-// interface reaches without the legacy provider.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rc4.h>
 
 #include <algorithm>

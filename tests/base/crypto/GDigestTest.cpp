@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -90,6 +92,35 @@ TEST(GDigest, FinishAndResetStartOver) {
     EXPECT_EQ(streamtest::Str(first), streamtest::Str(second));
     const std::vector<int32_t> sizes = {16, 20, 32, 48, 64};
     for (int kind = 0; kind < 5; ++kind) EXPECT_EQ(GDigest(Kind(kind)).GetSize(), sizes[size_t(kind)]);
+}
+
+// The algorithms are fetched once and shared: threads that start together
+// get the digests one thread gets.
+TEST(GDigest, ConcurrentDigestsAgree) {
+    const std::string data = Pattern(10000, 42);
+    std::vector<std::string> expected;
+    for (int kind = 0; kind < 5; ++kind) expected.push_back(DigestHex(Kind(kind), data));
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<std::vector<std::string>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 20; ++round) {
+                got[size_t(t)].clear();
+                for (int kind = 0; kind < 5; ++kind) {
+                    GDigest digest{Kind(kind)};
+                    digest.Add(data.data(), data.size());
+                    GBuffer out;
+                    digest.Finish(out);
+                    got[size_t(t)].push_back(ToHex(streamtest::Str(out)));
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& one : got) EXPECT_EQ(one, expected);
 }
 
 // Larger data of every byte value, against the openssl tool.
