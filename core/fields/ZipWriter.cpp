@@ -1,6 +1,5 @@
 #include "core/fields/ZipWriter.h"
 
-#include <botan/auto_rng.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/crypto/GSecureRandom.h"
 #include "base/filehandler/WholeFileWriter.h"
 #include "base/platform/PItemStatus.h"
 #include "core/fields/WinZipAes.h"
@@ -179,8 +179,7 @@ bool ZipWriter::addData(QFile& file, qint64 size, uLong headerCrc, uLong& crc) {
     if (mPassword) {
         uint8_t random[16];
         try {
-            Botan::AutoSeeded_RNG rng;
-            rng.randomize(random, sizeof random);
+            GSecureRandom::Fill(random, sizeof random);
         } catch (...) {
             return false;
         }

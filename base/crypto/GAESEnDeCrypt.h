@@ -22,8 +22,8 @@
 // Other failures: a key that is not 16, 24 or 32 bytes 2463; a given
 // enciphering vector that is not 16 bytes 2462.
 //
-// The blocks go through libcrypto's EVP AES; the key copy and the EVP state
-// are cleared when freed. Short reads of the source are read on.
+// The blocks go through GAESCipher; the key copy and the cipher's state are
+// cleared when freed. Short reads of the source are read on.
 class GAESEnDeCrypt : public GInStream {
 public:
     enum Direction : int32_t { kEncrypt = 0, kDecrypt = 1 };

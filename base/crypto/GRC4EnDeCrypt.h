@@ -7,13 +7,12 @@
 #include "base/core/GMaybeOwned.h"
 #include "base/io/GInStream.h"
 
-struct rc4_key_st;
-
 // Enciphers or deciphers its source with RC4 (its own inverse): the bytes of
 // every read come out XORed with the key stream, which advances by exactly
 // the bytes delivered. Reset starts source and key stream over; a clone
 // continues at the same point of both. An empty key throws GSimpleException
-// 40017. The key copy and the cipher state are cleared when freed.
+// 40017. The cipher is GRC4; the key copy and the cipher state are cleared
+// when freed.
 class GRC4EnDeCrypt : public GInStream {
 public:
     GRC4EnDeCrypt(GInStream& source, const GBuffer& key);

@@ -2,12 +2,13 @@
 
 #include <memory>
 
-#include "FilterTestSupport.h"
 #include "base/core/GException.h"
+#include "base/crypto/GRC4EnDeCrypt.h"
 #include "base/io/GMemoryInStream.h"
-#include "pdf/filters/GRC4EnDeCrypt.h"
+#include "base/io/StreamTestSupport.h"
+#include "support/ToolTestSupport.h"
 
-using namespace filtertest;
+using namespace streamtest;
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "presets/database/GMd5.h"
+#include "base/crypto/GMd5.h"
 
 #include <cstring>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMD4.h"
+#include "base/crypto/GDigest.h"
 #include "base/io/GInStream.h"
 
 namespace {
@@ -65,23 +66,20 @@ void ToHex(const uint8_t digest[16], GBuffer& out) {
     out.Assign(text, 32);
 }
 
+// Whole messages go through libcrypto's MD5.
 void OfStream(GInStream& stream, uint8_t digest[16]) {
-    Md5Context context;
-    Md5Init(context);
+    GDigest md5(GDigest::Kind::kMD5);
     GBuffer chunk;
     for (;;) {
         const int32_t got = stream.Read(chunk, kMd5StreamChunk);
         if (got < 0) break;
-        if (got > 0) Md5Update(context, chunk.GetData(), static_cast<uint32_t>(got));
+        if (got > 0) md5.Add(chunk.GetData(), static_cast<size_t>(got));
     }
-    Md5Final(digest, context);
+    md5.Finish(digest);
 }
 
 void OfBuffer(const GBuffer& data, uint8_t digest[16]) {
-    Md5Context context;
-    Md5Init(context);
-    Md5Update(context, data.GetData(), static_cast<uint32_t>(data.GetLength()));
-    Md5Final(digest, context);
+    GDigest::Of(GDigest::Kind::kMD5, data.GetData(), static_cast<size_t>(data.GetLength()), digest);
 }
 
 }  // namespace

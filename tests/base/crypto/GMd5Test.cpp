@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/core/GBuffer.h"
+#include "base/crypto/GMd5.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/StreamTestSupport.h"
-#include "presets/database/GMd5.h"
 #include "support/ToolTestSupport.h"
 
 using streamtest::Bytes;

@@ -1,15 +1,15 @@
-#include "pdf/filters/GAESEnDeCrypt.h"
+#include "base/crypto/GAESEnDeCrypt.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "base/core/GException.h"
+#include "base/crypto/GAESCipher.h"
+#include "base/crypto/GSecureRandom.h"
+#include "base/io/GStreamSteps.h"
 #include "base/startup/GBaseLib.h"
-#include "pdf/filters/GFilterSupport.h"
-#include "pdf/filters/GSecureRandom.h"
 
 namespace {
 
@@ -21,46 +21,26 @@ constexpr int32_t kBlock = 16;
 
 struct GAESEnDeCrypt::Cipher {
     unsigned char key[32];
-    int keyLength = 0;
-    EVP_CIPHER_CTX* context = nullptr;
+    int32_t keyLength = 0;
+    GAESCipher aes;
 
-    Cipher() : context(EVP_CIPHER_CTX_new()) {
-        if (!context) throw GMemoryException();
-    }
-    Cipher(const Cipher& other) : keyLength(other.keyLength), context(EVP_CIPHER_CTX_new()) {
+    Cipher() = default;
+    Cipher(const Cipher& other) : keyLength(other.keyLength), aes(other.aes) {
         std::memcpy(key, other.key, sizeof key);
-        if (!context || (EVP_CIPHER_CTX_get0_cipher(other.context) != nullptr &&
-                         EVP_CIPHER_CTX_copy(context, other.context) != 1)) {
-            EVP_CIPHER_CTX_free(context);
-            OPENSSL_cleanse(key, sizeof key);
-            throw GMemoryException();
-        }
     }
-    ~Cipher() {
-        EVP_CIPHER_CTX_free(context);
-        OPENSSL_cleanse(key, sizeof key);
-    }
+    ~Cipher() { OPENSSL_cleanse(key, sizeof key); }
 
     void Start(int32_t mode, int32_t direction, const GBuffer& vector) {
         const bool cbc = mode == kCBC;
-        const EVP_CIPHER* type = keyLength == 16   ? (cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb())
-                                 : keyLength == 24 ? (cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb())
-                                                   : (cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb());
-        const auto* iv = cbc ? reinterpret_cast<const unsigned char*>(vector.GetData()) : nullptr;
-        if (EVP_CipherInit_ex(context, type, nullptr, key, iv, direction == kEncrypt ? 1 : 0) != 1 ||
-            EVP_CIPHER_CTX_set_padding(context, 0) != 1) {
+        if (!aes.Start(key, keyLength, cbc ? GAESCipher::Mode::kCBC : GAESCipher::Mode::kECB,
+                       direction == kEncrypt, reinterpret_cast<const uint8_t*>(vector.GetData()))) {
             Fail(GExceptionCode::kAESKeyLength);
         }
     }
 
     // count bytes, whole blocks; in and to may be the same.
     void Run(const char* in, char* to, int32_t count) {
-        int written = 0;
-        if (EVP_CipherUpdate(context, reinterpret_cast<unsigned char*>(to), &written,
-                             reinterpret_cast<const unsigned char*>(in), count) != 1 ||
-            written != count) {
-            Fail(GExceptionCode::kGeneral);
-        }
+        if (!aes.Run(in, to, static_cast<size_t>(count))) Fail(GExceptionCode::kGeneral);
     }
 };
 
@@ -117,7 +97,7 @@ void GAESEnDeCrypt::SetUpChaining() {
     done = false;
     if (mode == kCBC && direction == kDecrypt) {
         EmptyForRead(vector);
-        const int32_t got = source ? GFilterSupport::AppendFull(*source, vector, kBlock) : 0;
+        const int32_t got = source ? GStreamSteps::AppendFull(*source, vector, kBlock) : 0;
         if (got > 0 && got < kBlock) Fail(GExceptionCode::kInvalidDecodeData);
         if (got == 0) {
             final = true;
@@ -139,7 +119,7 @@ void GAESEnDeCrypt::SetUpChaining() {
 
 std::unique_ptr<GInStream> GAESEnDeCrypt::Clone() const {
     std::unique_ptr<GInStream> sourceClone;
-    if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
+    if (!GStreamSteps::CloneSource(source, sourceClone)) return nullptr;
     return std::unique_ptr<GInStream>(new GAESEnDeCrypt(*this, std::move(sourceClone)));
 }
 
@@ -163,7 +143,7 @@ bool GAESEnDeCrypt::Step(GBuffer& out, int32_t max) {
             const int32_t keep = lent % kBlock == 0 ? kBlock : lent % kBlock;
             const int32_t start = out.GetLength();
             const int32_t count = kBlock + lent - keep;
-            char* to = GFilterSupport::Grow(out, int64_t{start} + count, int64_t{start} + count) + start;
+            char* to = GStreamSteps::Grow(out, int64_t{start} + count, int64_t{start} + count) + start;
             cipher->Run(input.GetData(), to, kBlock);
             cipher->Run(view, to + kBlock, lent - keep);
             out.SetLength(start + count);
@@ -174,7 +154,7 @@ bool GAESEnDeCrypt::Step(GBuffer& out, int32_t max) {
     if (!final) {
         // One block more than is processed now stays behind as the look-ahead.
         const int32_t target = (blocks + 1) * kBlock;
-        if (source) GFilterSupport::AppendFull(*source, input, target - input.GetLength());
+        if (source) GStreamSteps::AppendFull(*source, input, target - input.GetLength());
         if (input.GetLength() < target) final = true;
     }
     int32_t count = final ? input.GetLength() : input.GetLength() - kBlock;
@@ -201,7 +181,7 @@ bool GAESEnDeCrypt::Step(GBuffer& out, int32_t max) {
         }
     }
     const int32_t start = out.GetLength();
-    char* to = GFilterSupport::Grow(out, int64_t{start} + count, int64_t{start} + count) + start;
+    char* to = GStreamSteps::Grow(out, int64_t{start} + count, int64_t{start} + count) + start;
     cipher->Run(input.GetData(), to, count);
     input.Remove(0, count);
     int32_t produced = count;
@@ -228,10 +208,10 @@ int32_t GAESEnDeCrypt::Read(GBuffer& out, int32_t max) {
         EmptyForRead(out);
         return -1;
     }
-    GFilterSupport::TakePending(pending, out);
+    GStreamSteps::TakePending(pending, out);
     while (out.GetLength() < max && !done && Step(out, max)) {
     }
-    return GFilterSupport::HoldBack(out, max, pending);
+    return GStreamSteps::HoldBack(out, max, pending);
 }
 
 bool GAESEnDeCrypt::ModuleInit() { return GBaseLib::Initialize(); }

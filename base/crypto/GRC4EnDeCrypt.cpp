@@ -1,24 +1,28 @@
-#include "pdf/filters/GRC4EnDeCrypt.h"
+#include "base/crypto/GRC4EnDeCrypt.h"
 
-// The stream keys and runs libcrypto's RC4 directly: the cipher is only
-// reached through the legacy provider by way of EVP.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/rc4.h>
 
 #include <algorithm>
 
 #include "base/core/GException.h"
+#include "base/crypto/GRC4.h"
+#include "base/io/GStreamSteps.h"
 #include "base/startup/GBaseLib.h"
-#include "pdf/filters/GFilterSupport.h"
 
 struct GRC4EnDeCrypt::State {
-    RC4_KEY cipher;
     // RC4 uses at most the first 256 key bytes.
-    unsigned char key[256];
-    int keyLength;
+    uint8_t key[256];
+    size_t keyLength;
+    GRC4 cipher;
 
-    ~State() { OPENSSL_cleanse(this, sizeof *this); }
+    State(const char* bytes, size_t length)
+        : keyLength(std::min<size_t>(length, 256)), cipher(reinterpret_cast<const uint8_t*>(bytes), length) {
+        std::copy(bytes, bytes + keyLength, key);
+    }
+    State(const State& other) = default;
+    ~State() { OPENSSL_cleanse(key, sizeof key); }
+
+    void Rekey() { cipher = GRC4(key, keyLength); }
 };
 
 GRC4EnDeCrypt::GRC4EnDeCrypt(GInStream& src, const GBuffer& key) : source(src) { Init(key); }
@@ -37,15 +41,12 @@ GRC4EnDeCrypt::~GRC4EnDeCrypt() = default;
 
 void GRC4EnDeCrypt::Init(const GBuffer& key) {
     if (key.GetLength() <= 0) throw GSimpleException(GExceptionCode::kInvalidParameter);
-    state.reset(new State());
-    state->keyLength = std::min(key.GetLength(), 256);
-    std::copy(key.GetData(), key.GetData() + state->keyLength, state->key);
-    RC4_set_key(&state->cipher, state->keyLength, state->key);
+    state = std::make_unique<State>(key.GetData(), static_cast<size_t>(key.GetLength()));
 }
 
 std::unique_ptr<GInStream> GRC4EnDeCrypt::Clone() const {
     std::unique_ptr<GInStream> sourceClone;
-    if (!GFilterSupport::CloneSource(source, sourceClone)) return nullptr;
+    if (!GStreamSteps::CloneSource(source, sourceClone)) return nullptr;
     return std::unique_ptr<GInStream>(new GRC4EnDeCrypt(*this, std::move(sourceClone)));
 }
 
@@ -56,15 +57,15 @@ int32_t GRC4EnDeCrypt::Read(GBuffer& out, int32_t max) {
     }
     const int32_t got = source->Read(out, max);
     if (got > 0) {
-        auto* bytes = reinterpret_cast<unsigned char*>(out.GetWritableData());
-        RC4(&state->cipher, static_cast<size_t>(got), bytes, bytes);
+        auto* bytes = reinterpret_cast<uint8_t*>(out.GetWritableData());
+        state->cipher.Process(bytes, static_cast<size_t>(got));
     }
     return got;
 }
 
 void GRC4EnDeCrypt::Reset() {
     if (source) source->Reset();
-    RC4_set_key(&state->cipher, state->keyLength, state->key);
+    state->Rekey();
 }
 
 bool GRC4EnDeCrypt::ModuleInit() { return GBaseLib::Initialize(); }

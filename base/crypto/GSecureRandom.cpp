@@ -1,4 +1,4 @@
-#include "pdf/filters/GSecureRandom.h"
+#include "base/crypto/GSecureRandom.h"
 
 #include <openssl/rand.h>
 

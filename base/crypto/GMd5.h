@@ -8,6 +8,9 @@ class GInStream;
 // The MD5 message digest (RFC 1321): a context for feeding bytes in pieces,
 // and the digest of a buffer or of a stream as 16 raw bytes or as 32
 // lower-case hexadecimal digits. A context belongs to one user at a time.
+// The context is plain data that its callers hold, copy and see cleared,
+// so it keeps its own block step; the digests of whole buffers and streams
+// are GDigest's (libcrypto's EVP).
 struct Md5Context {
     uint32_t state[4];
     uint32_t count[2];  // bits, low word first

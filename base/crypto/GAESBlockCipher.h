@@ -2,16 +2,13 @@
 
 #include <cstdint>
 
-struct evp_cipher_ctx_st;
+#include "base/crypto/GAESCipher.h"
 
 // One AES block (FIPS-197) at a time, keyed for one direction, with keys of
-// 128, 192 or 256 bits. The block step is libcrypto's EVP AES (constant time,
-// AES-NI where the processor has it); the key schedule lives in the EVP
-// context, which is cleared when freed.
+// 128, 192 or 256 bits: GAESCipher in ECB mode.
 class GAESBlockCipher {
 public:
-    GAESBlockCipher();
-    ~GAESBlockCipher();
+    GAESBlockCipher() = default;
     GAESBlockCipher(const GAESBlockCipher&) = delete;
     GAESBlockCipher& operator=(const GAESBlockCipher&) = delete;
 
@@ -28,10 +25,9 @@ public:
     int GetRounds() const { return rounds; }
 
 private:
-    int Setup(const uint8_t* key, int keyBits, int encrypt);
-    void Block(const uint8_t* in, uint8_t* out, int encrypt);
+    int Setup(const uint8_t* key, int keyBits, bool encrypt);
+    void Block(const uint8_t* in, uint8_t* out, bool encrypt);
 
-    evp_cipher_ctx_st* context;
-    int rounds;
-    int direction;
+    GAESCipher cipher;
+    int rounds = 0;
 };

@@ -1,4 +1,4 @@
-#include "pdf/color/GOColorSpaceResource.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/objects/GAArray.h"

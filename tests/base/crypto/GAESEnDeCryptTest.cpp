@@ -2,14 +2,15 @@
 
 #include <memory>
 
-#include "FilterTestSupport.h"
 #include "base/core/GException.h"
+#include "base/crypto/GAESBlockCipher.h"
+#include "base/crypto/GAESEnDeCrypt.h"
+#include "base/crypto/GSecureRandom.h"
 #include "base/io/GMemoryInStream.h"
-#include "pdf/filters/GAESBlockCipher.h"
-#include "pdf/filters/GAESEnDeCrypt.h"
-#include "pdf/filters/GSecureRandom.h"
+#include "base/io/StreamTestSupport.h"
+#include "support/ToolTestSupport.h"
 
-using namespace filtertest;
+using namespace streamtest;
 
 namespace {
 
