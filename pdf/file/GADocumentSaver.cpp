@@ -1086,6 +1086,10 @@ GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool increme
         if (xref && number <= xref->GetMaxObjectNumber()) {
             generation = xref->GetMaxGeneration(number);
             if (generation == 65535) continue;
+            // A number the file has in use stays its object's, even one the
+            // save did not reach (or that reads as null): references to it
+            // remain in the file.
+            if (xref->IsListedInUse(GAObjectID(number, generation))) continue;
         }
         return GAObjectID(number, generation);
     }
