@@ -7,11 +7,11 @@
 
 namespace {
 
+using Queue = GArray<std::unique_ptr<GDelayedMessageBase>>;
+
 // The registry, the delayed-message queue and the signals with pending
 // clients. Made on first use and never destroyed, so receivers destroyed late
 // in the process still find them.
-using Queue = GArray<std::unique_ptr<GDelayedMessageBase>>;
-
 struct Registry {
     GRecursiveMutex mutex;
     GHashMap<int32_t, GSignalBase*> signals{5};

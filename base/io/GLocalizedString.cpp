@@ -128,8 +128,9 @@ GLocalizedString& GLocalizedString::operator=(GLocalizedString&& other) noexcept
     if (this == &other) return *this;
     stringID = other.stringID;
     text = std::move(other.text);
-    arguments = std::move(other.arguments);
     other.stringID = 0;
+    // Last: other may be one of the arguments that go now.
+    arguments = std::move(other.arguments);
     return *this;
 }
 

@@ -132,10 +132,9 @@ public:
     // that exists.
     QString getActualFileName() const;
     // A new dataset over the XMP embedded in the actual file; writable asks
-    // for one that can be changed and written back. In
-    // a job folder the first ".indd" or ".idml" file by name is taken, or
-    // the folder itself. Certification data is not available here: null
-    // then.
+    // for one that can be changed and written back. In a job folder the
+    // first ".indd" or ".idml" file by name is taken, or the folder itself.
+    // Certification data is not available here: null then.
     Metadata* getEmbeddedDataset(bool writable, bool certification) const;
 
     // Action list.

@@ -224,7 +224,7 @@ void SDocument::setDocumentElement(SNode& element) {
     }
     rootElement = root;
     if (!doc || root->type != XML_ELEMENT_NODE) return;
-    // A previous root is unlinked; whoever holds it frees it.
+    // A previous root is unlinked and no longer goes with the document.
     xmlDocSetRootElement(doc.Get(), root);
     xmlReconciliateNs(doc.Get(), root);
 }

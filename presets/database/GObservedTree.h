@@ -24,7 +24,9 @@ public:
     explicit GObservedTreeNode(T entry = T()) : entry(std::move(entry)) {}
     GObservedTreeNode(const GObservedTreeNode&) = delete;
     GObservedTreeNode& operator=(const GObservedTreeNode&) = delete;
-    // Children first, last to first, each with its subtree; the entry after.
+    // Children first, last to first, each with its subtree; the entry after
+    // (children is the last member, and an array ends its elements from the
+    // last).
     ~GObservedTreeNode() = default;
 
     GObservedTreeNode* GetParent() const { return parent; }
