@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +79,11 @@ constexpr uint64_t kReserveBytes = 10485760;
 constexpr int32_t kFreesPerCompaction = 10000000;
 constexpr int32_t kIdleLimit = 1000;
 constexpr int32_t kLowMemorySignal = 102;
+// Large blocks of at least a huge page ask for huge pages over the whole
+// huge pages they contain: a table or buffer of megabytes read at random
+// then costs few translation misses, and no memory outside the block is
+// touched by the hint.
+constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
 
 // A thread keeps up to limit free blocks per size class. The limit starts
 // small and doubles each time the class goes to the shared pools, so a thread
@@ -1047,7 +1053,13 @@ void GAllocator::Free(void* ptr, uint64_t size) {
 void* GAllocator::Imp::AllocateLarger(uint64_t size) {
     // No caller asks for 0 bytes; serve it as 1.
     if (size == 0) return AllocateSlow(1);
-    return SystemAllocate(size);
+    void* p = SystemAllocate(size);
+    if (size >= kHugePage) {
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + size) & ~(kHugePage - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    return p;
 }
 
 void GAllocator::FreeSlow(void* ptr, uint64_t size) {
