@@ -209,16 +209,19 @@ private:
 #endif
 };
 
-class GSpinLocker {
+// Holds one of the allocator's locks for a scope.
+template <class Lock>
+class GAllocatorScope {
 public:
-    explicit GSpinLocker(GAllocatorSpinLock& l) : lock(l) { lock.Lock(); }
-    ~GSpinLocker() { lock.Unlock(); }
-    GSpinLocker(const GSpinLocker&) = delete;
-    GSpinLocker& operator=(const GSpinLocker&) = delete;
+    explicit GAllocatorScope(Lock& l) : lock(l) { lock.Lock(); }
+    ~GAllocatorScope() { lock.Unlock(); }
+    GAllocatorScope(const GAllocatorScope&) = delete;
+    GAllocatorScope& operator=(const GAllocatorScope&) = delete;
 
 private:
-    GAllocatorSpinLock& lock;
+    Lock& lock;
 };
+using GSpinLocker = GAllocatorScope<GAllocatorSpinLock>;
 
 // Free blocks of one size on their way between threads, moved as arrays of
 // pointers under a short lock: pool blocks from the threads that freed them
@@ -452,16 +455,7 @@ private:
     GRecursiveMutex mutex;
 };
 
-class GAllocatorLocker {
-public:
-    explicit GAllocatorLocker(GAllocatorMutex& m) : mutex(m) { mutex.Lock(); }
-    ~GAllocatorLocker() { mutex.Unlock(); }
-    GAllocatorLocker(const GAllocatorLocker&) = delete;
-    GAllocatorLocker& operator=(const GAllocatorLocker&) = delete;
-
-private:
-    GAllocatorMutex& mutex;
-};
+using GAllocatorLocker = GAllocatorScope<GAllocatorMutex>;
 
 #define G_ALLOCATOR_REQUIRE_MUTEX() \
     G_ALLOCATOR_REQUIRE(GAllocatorMutex::IsHeldByThisThread(), "the allocator's mutex")
