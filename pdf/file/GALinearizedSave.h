@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -16,9 +16,26 @@
 
 class GOutStream;
 
-// The records an object stream of a linearised save holds, by the record
-// that stands for the stream.
-using LinearizedPacks = std::unordered_map<size_t, std::vector<size_t>>;
+// The records the object streams of a linearised save hold, by the record
+// that stands for each stream; those records come one after another, in the
+// order the streams are made.
+class LinearizedPacks {
+public:
+    bool IsEmpty() const { return starts.empty(); }
+    // A new stream, for the record unit (the one after the last stream's).
+    void Open(size_t unit);
+    // Adds a record to the newest stream.
+    void Add(size_t member) { members.push_back(member); }
+    // How many records the newest stream holds.
+    size_t NewestCount() const { return starts.empty() ? 0 : members.size() - starts.back(); }
+    // The records of the stream unit stands for; none for any other record.
+    std::span<const size_t> Of(size_t unit) const;
+
+private:
+    size_t first = 0;  // the record of the first stream
+    std::vector<size_t> members;
+    std::vector<size_t> starts;  // where each stream's records start in members
+};
 
 // One part of a linearised file: its objects (indices of save records) in
 // groups, one group per page where the part holds pages.

@@ -56,6 +56,8 @@ public:
     ~GAVGatherObjects() override;
 
     void Visit(const GAObject& object) override;
+    // As Visit for a reference to id.
+    void VisitId(const GAObjectID& id);
 
 private:
     const GASaveInfo& info;
