@@ -81,8 +81,8 @@ struct GANativeObjectFactory::ObjectStreamIndex {
     // Every later load out of a stream that failed fails alike.
     std::exception_ptr failure;
     bool parsedWhole = false;
-    // Its data was decoded (a second decoding keeps one stream more).
-    bool decoded = false;
+    // Its decoded data was let go after serving only a few loads.
+    bool shortStay = false;
 
     // The first entry of number; null without one. Writers number a
     // stream's objects one after another: the place the first number
@@ -468,6 +468,7 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
     const uint32_t number = streamId.GetNumber();
     if (auto found = streamBytesByNumber.find(number); found != streamBytesByNumber.end()) {
         streamBytes.splice(streamBytes.end(), streamBytes, found->second);
+        ++streamBytes.back().uses;
         return *streamBytes.back().data;
     }
     // An object stream never lies in another one; one listed inside itself
@@ -482,19 +483,25 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
         GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes, true);
     }
     const int64_t size = bytes->GetLength();
-    // A stream whose header was read before was decoded before.
-    if (auto index = streamIndexes.find(number); index != streamIndexes.end() && index->second) {
-        if (index->second->decoded) ++keptStreams;
-        index->second->decoded = true;
-    }
+    // Loads that go to and fro between more streams than are kept decode
+    // the same ones over and over, each for a load or two: a stream decoded
+    // again after so short a stay keeps one stream more, its bytes then in
+    // a buffer of their size.
+    if (auto index = streamIndexes.find(number); index != streamIndexes.end() && index->second)
+        if (index->second->shortStay) ++keptStreams;
+    if (keptStreams > kKeptDecodedStreams && bytes->GetCapacity() - size > size / 4 + 4096)
+        bytes = std::make_unique<GBuffer>(bytes->GetData(), static_cast<int>(size));
     while (!streamBytes.empty() && (streamBytes.size() >= keptStreams ||
                                     streamBytesTotal + size > GANativeComprObjStream::kMaxDecodedBytes)) {
-        streamBytesTotal -= streamBytes.front().size;
-        streamBytesByNumber.erase(streamBytes.front().number);
+        const DecodedObjectStream& oldest = streamBytes.front();
+        if (auto index = streamIndexes.find(oldest.number); index != streamIndexes.end() && index->second)
+            index->second->shortStay = oldest.uses < kShortStay;
+        streamBytesTotal -= oldest.size;
+        streamBytesByNumber.erase(oldest.number);
         streamBytes.pop_front();
     }
     const GBuffer* kept = bytes.get();
-    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release()), kept});
+    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release()), kept, 1});
     streamBytesByNumber[number] = std::prev(streamBytes.end());
     streamBytesTotal += size;
     return *streamBytes.back().data;

@@ -260,14 +260,19 @@ private:
         std::unique_ptr<GInStream> data;
         // The bytes data reads, which it owns.
         const GBuffer* bytes = nullptr;
+        // How often it was asked for since it was decoded (a load asks
+        // about twice).
+        uint32_t uses = 0;
     };
     std::list<DecodedObjectStream> streamBytes;
     std::unordered_map<uint32_t, std::list<DecodedObjectStream>::iterator> streamBytesByNumber;
     int64_t streamBytesTotal = 0;
     // How many decoded streams are kept: a few, and one more for every
-    // stream decoded again, so that loads that go to and fro between more
-    // streams decode each about twice at most (all within the cap of one).
+    // stream decoded again after a short stay (fewer than kShortStay uses),
+    // so that loads that go to and fro between more streams decode each
+    // about twice (all within the cap of one).
     static constexpr size_t kKeptDecodedStreams = 4;
+    static constexpr uint32_t kShortStay = 8;
     size_t keptStreams = kKeptDecodedStreams;
     GAExternalStreamPolicy policy;
 };

@@ -49,17 +49,17 @@ int32_t GASaveSource::ReadFileBytes(int64_t, int32_t, GBuffer& out) {
 }
 
 GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
-    const size_t* at = index.Find(id);
+    const uint32_t* at = index.Find(id);
     return at ? &records[*at] : nullptr;
 }
 
 const GASaveRecord* GASaveInfo::Find(const GAObjectID& id) const {
-    const size_t* at = index.Find(id);
+    const uint32_t* at = index.Find(id);
     return at ? &records[*at] : nullptr;
 }
 
 int64_t GASaveInfo::IndexOf(const GAObjectID& id) const {
-    const size_t* at = index.Find(id);
+    const uint32_t* at = index.Find(id);
     return at ? static_cast<int64_t>(*at) : -1;
 }
 
@@ -69,7 +69,8 @@ std::string_view GASaveInfo::KeptBody(const GASaveRecord& record) const {
 }
 
 GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
-    const size_t at = index.Insert(id, records.size(), added);
+    // Records are far fewer than 2^32 (object numbers stop at 2^23).
+    const size_t at = index.Insert(id, static_cast<uint32_t>(records.size()), added);
     if (added) {
         GASaveRecord record;
         record.id = GAObjectID(id.GetNumber(), id.generation);

@@ -157,7 +157,7 @@ public:
 
 private:
     std::vector<GASaveRecord> records;
-    GASaveIdTable<size_t> index;
+    GASaveIdTable<uint32_t> index;
 };
 
 // An object as the save writes it: its value and, for a stream (whose value

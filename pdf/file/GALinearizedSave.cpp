@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "base/core/GException.h"
 #include "base/core/GProgressCenter.h"
@@ -465,6 +466,11 @@ size_t LinearizedSection::ObjectAt(size_t index) const {
     throw GSimpleException(kTooLarge);
 }
 
+std::vector<std::vector<size_t>> LinearizedSection::TakeGroups() {
+    count = 0;
+    return std::exchange(groups, {});
+}
+
 void LinearizedSection::SetGroups(std::vector<std::vector<size_t>> replaced) {
     groups = std::move(replaced);
     count = 0;
@@ -618,7 +624,7 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
 
     // 7. The other pages: their own objects, one group each, then shared ones.
     for (size_t p = 1; p < plan.pages.size(); ++p) {
-        std::vector<size_t> own = plan.pageObjects[p];
+        std::vector<size_t> own = std::move(plan.pageObjects[p]);
         SplitShared(own, use, plan.pageShared[p]);
         plan.sections[7].CloseGroup();
         for (const size_t record : own)
@@ -627,6 +633,7 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
             if (!objects.Placed(record)) objects.Add(record, 8);
         plan.sections[7].StartNewGroup();
     }
+    std::vector<std::vector<size_t>>().swap(plan.pageObjects);
 
     // 8. The rest by catalog key, with the generic hint groups.
     auto present = [](const GAObject& value) { return value.IsValid() && value.GetType() != kGANullType; };
@@ -743,32 +750,34 @@ void PackObjects(LinearizationPlan& plan) {
         }
     }
     records.reserve(records.size() + units);
+    plan.places.reserve(records.size() + units);
     for (const int32_t part : {4, 6, 7, 9}) {
         LinearizedSection& section = plan.sections[static_cast<size_t>(part)];
-        std::vector<std::vector<size_t>> groups;
+        // Each group in place: a stream takes the place of its first member.
+        std::vector<std::vector<size_t>> groups = section.TakeGroups();
         bool any = false;
-        for (size_t g = 0; g < section.GroupCount(); ++g) {
-            std::vector<size_t> kept;
+        for (std::vector<size_t>& group : groups) {
+            size_t kept = 0;
             int64_t unit = -1;
-            for (const size_t record : section.Group(g)) {
+            for (const size_t record : group) {
                 if (!packable(record)) {
-                    kept.push_back(record);
+                    group[kept++] = record;
                     continue;
                 }
                 if (unit < 0 || plan.packs.NewestCount() == 100) {
                     unit = static_cast<int64_t>(records.size());
                     records.emplace_back();
                     plan.packs.Open(static_cast<size_t>(unit));
-                    kept.push_back(static_cast<size_t>(unit));
+                    group[kept++] = static_cast<size_t>(unit);
                 }
                 plan.packs.Add(record);
                 plan.unitOf[record] = unit;
                 any = true;
             }
-            groups.push_back(std::move(kept));
+            group.resize(kept);
         }
-        if (!any) continue;
         section.SetGroups(std::move(groups));
+        if (!any) continue;
         plan.places.resize(records.size());
         for (size_t g = 0; g < section.GroupCount(); ++g)
             for (size_t k = 0; k < section.Group(g).size(); ++k)

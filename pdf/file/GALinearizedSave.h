@@ -58,8 +58,10 @@ public:
     size_t ObjectAt(size_t index) const;
     // Every object in section order.
     std::vector<size_t> Objects() const;
-    // Replaces the groups (the objects keep their order).
+    // Replaces the groups (the objects keep their order); TakeGroups hands
+    // them out to be changed and given back, the section empty meanwhile.
     void SetGroups(std::vector<std::vector<size_t>> replaced);
+    std::vector<std::vector<size_t>> TakeGroups();
     // Output numbers from next on, generation 0, in section order; then
     // (NumberPacked) those of the objects packed into its object streams.
     void NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const;
@@ -99,6 +101,7 @@ struct LinearizationPlan {
     std::vector<LinearizedSection> sections;  // 0 to 11
     std::vector<LinearizedPlace> places;      // by record index
     std::vector<size_t> pages;                // page records in document order
+    // What each page uses, while the plan places it (empty afterwards).
     std::vector<std::vector<size_t>> pageObjects;
     std::vector<std::vector<size_t>> pageShared;
     std::vector<std::vector<size_t>> thumbnails;
