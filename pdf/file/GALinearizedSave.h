@@ -22,6 +22,7 @@ class GOutStream;
 class LinearizedPacks {
 public:
     bool IsEmpty() const { return starts.empty(); }
+    size_t StreamCount() const { return starts.size(); }
     // A new stream, for the record unit (the one after the last stream's).
     void Open(size_t unit);
     // Adds a record to the newest stream.

@@ -115,7 +115,7 @@ TEST(GALinearizedHintTest, PackedPartsCountTheirStreams) {
     const LinearizedCounts first = hand.plan->sections[6].Totals();
     EXPECT_EQ(first.uncompressed, 1u);
     EXPECT_EQ(first.compressed + first.objectStreams, 0u);
-    EXPECT_EQ(hand.plan->packs.size(), 2u);
+    EXPECT_EQ(hand.plan->packs.StreamCount(), 2u);
 }
 
 TEST(GALinearizedHintTest, ThumbnailGapsCountThePagesWithout) {
