@@ -111,6 +111,29 @@ TEST_F(UserMessages, CommandsPostedDuringTheTickRunInTheSameTick) {
     EXPECT_EQ(handler.GetQueueCount(), 0);
 }
 
+// A ticking thread that was starved finds a long queue: one tick runs it
+// all, in posting order, at a constant cost a command (a drain that moved
+// the rest up after each command would not end here).
+TEST_F(UserMessages, AMillionQueuedCommandsDrainInOneTick) {
+    struct Count : GCommand {
+        std::vector<int>* ran;
+        int index;
+        Count(std::vector<int>* r, int i) : ran(r), index(i) {}
+        void Execute() override { ran->push_back(index); }
+    };
+    constexpr int kCommands = 1000000;
+    GUserMessageHandler handler;
+    std::vector<int> ran;
+    ran.reserve(kCommands);
+    for (int i = 0; i < kCommands; ++i) handler.Post(std::make_unique<Count>(&ran, i));
+    EXPECT_EQ(handler.GetQueueCount(), kCommands);
+    GSignal<GEmptyMessage>::SendID100();
+    ASSERT_EQ(ran.size(), static_cast<size_t>(kCommands));
+    for (int i = 0; i < kCommands; ++i) ASSERT_EQ(ran[i], i);
+    EXPECT_EQ(handler.GetQueueCount(), 0);
+    EXPECT_FALSE(handler.IsConnected(100));
+}
+
 TEST_F(UserMessages, AThrowingCommandIsDeletedAndTheRestWaits) {
     GUserMessageHandler handler;
     int deleted = 0;
