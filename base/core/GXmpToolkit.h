@@ -86,7 +86,8 @@ public:
 
     XmpPtr Get() const noexcept { return meta; }
     explicit operator bool() const noexcept { return meta != nullptr; }
-    // Hands the object over to the caller, who frees it with xmp_free.
+    // Gives the object up without freeing it (xmp_free frees it) and holds
+    // nothing.
     XmpPtr Release() noexcept;
 
     // The packet as the toolkit writes it. newline, indent and baseIndent as

@@ -85,5 +85,5 @@ private:
     int32_t stringID;
     GString text;
     // Null while there are none.
-    Arguments* arguments;
+    std::unique_ptr<Arguments> arguments;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "base/core/GArray.h"
@@ -753,12 +754,14 @@ private:
 
 }  // namespace
 
-PathContext::PathContext(const GPathName& path) { GExceptionContext::PushRecord(new PathRecord(path)); }
+PathContext::PathContext(const GPathName& path) {
+    GExceptionContext::PushRecord(std::make_unique<PathRecord>(path));
+}
 
 PathContext::~PathContext() { GExceptionContext::Pop(); }
 
 TwoPathContext::TwoPathContext(int32_t messageCode, const GPathName& first, const GPathName& second) {
-    GExceptionContext::PushRecord(new TwoPathRecord(messageCode, first, second));
+    GExceptionContext::PushRecord(std::make_unique<TwoPathRecord>(messageCode, first, second));
 }
 
 TwoPathContext::~TwoPathContext() { GExceptionContext::Pop(); }

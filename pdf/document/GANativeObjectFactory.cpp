@@ -199,9 +199,10 @@ GAArrayImp* GANativeObjectFactory::CreateArray(GAObjectStorage storage) {
     return Make<GAArrayNativeImp>(storage);
 }
 
-GAArrayIteratorImp* GANativeObjectFactory::NewArrayIterator(GAArrayImp* array, bool backward) {
+std::unique_ptr<GAArrayIteratorImp> GANativeObjectFactory::NewArrayIterator(GAArrayImp* array,
+                                                                            bool backward) {
     if (auto* native = dynamic_cast<GAArrayNativeImp*>(array))
-        return new GAArrayIteratorNativeImp(*native, backward);
+        return std::make_unique<GAArrayIteratorNativeImp>(*native, backward);
     return NewInlineArrayIterator(array, backward);
 }
 
@@ -215,8 +216,9 @@ GADictImp* GANativeObjectFactory::CreateDict(GAObjectStorage storage) {
     return Make<GADictNativeImp>(storage);
 }
 
-GADictIteratorImp* GANativeObjectFactory::NewDictIterator(GADictImp* dict) {
-    if (auto* native = dynamic_cast<GADictNativeImp*>(dict)) return new GADictIteratorNativeImp(*native);
+std::unique_ptr<GADictIteratorImp> GANativeObjectFactory::NewDictIterator(GADictImp* dict) {
+    if (auto* native = dynamic_cast<GADictNativeImp*>(dict))
+        return std::make_unique<GADictIteratorNativeImp>(*native);
     return NewInlineDictIterator(dict);
 }
 

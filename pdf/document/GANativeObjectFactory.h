@@ -63,10 +63,10 @@ public:
     static void SetDiscardInterval(int32_t value) { GANativeHousekeeper::SetDiscardInterval(value); }
 
     GAArrayImp* CreateArray(GAObjectStorage storage) override;
-    GAArrayIteratorImp* NewArrayIterator(GAArrayImp* array, bool backward) override;
+    std::unique_ptr<GAArrayIteratorImp> NewArrayIterator(GAArrayImp* array, bool backward) override;
     GABoolImp* CreateBool(bool value, GAObjectStorage storage) override;
     GADictImp* CreateDict(GAObjectStorage storage) override;
-    GADictIteratorImp* NewDictIterator(GADictImp* dict) override;
+    std::unique_ptr<GADictIteratorImp> NewDictIterator(GADictImp* dict) override;
     GANameImp* CreateName(const GBuffer& bytes, GAObjectStorage storage) override;
     GANullImp* GetNull() override;
     GANumberImp* CreateNumber(GAObjectStorage storage, double value) override;

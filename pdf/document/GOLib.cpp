@@ -222,7 +222,7 @@ void GOLib::ReleaseSingletons() {
     GOPathSupport::SetInstance(nullptr);
     GOScratchDoc::Set(nullptr);
     GOObjectFactory::SetInstance(nullptr);
-    GOObjectImpFactory::SetInstance(nullptr, false);
+    GOObjectImpFactory::SetInstance(GMaybeOwned<GOObjectImpFactory>());
 }
 
 void GOLib::SetContentChunkSize(int32_t size) { chunkSize.store(size); }

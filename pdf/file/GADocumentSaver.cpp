@@ -912,7 +912,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             top.items.push_back(trailer.Get(*key));
         }
     {
-        std::unique_ptr<GADictIteratorImp> it(objects.NewDictIterator(trailer));
+        std::unique_ptr<GADictIteratorImp> it = objects.NewDictIterator(trailer);
         GName key;
         GAObject item;
         while (it->Next(key, item)) {

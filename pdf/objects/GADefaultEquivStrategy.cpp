@@ -74,7 +74,7 @@ uint32_t GADefaultEquivStrategy::Pair::Hash() const {
 
 GADefaultEquivStrategy::GADefaultEquivStrategy() = default;
 
-GADefaultEquivStrategy::~GADefaultEquivStrategy() { delete frames; }
+GADefaultEquivStrategy::~GADefaultEquivStrategy() = default;
 
 GBuffer GADefaultEquivStrategy::GetText() { return GBuffer(); }
 
@@ -140,7 +140,7 @@ bool GADefaultEquivStrategy::Record(const GAObject& first, const GAObject& secon
 }
 
 bool GADefaultEquivStrategy::Begin(Frame&& frame) {
-    if (!frames) frames = new std::deque<Frame>;
+    if (!frames) frames = std::make_unique<std::deque<Frame>>();
     if (static_cast<int64_t>(frames->size()) >= kMaxDepth) throw GAException(GAExceptionCode::kGeneral);
     onStack.Insert(MakePair(frame.first, frame.second));
     frames->push_back(std::move(frame));

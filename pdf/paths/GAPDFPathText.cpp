@@ -163,8 +163,7 @@ private:
     }
 
     static C OwnedGroup(std::unique_ptr<GAPDFPathExpression> group) {
-        C::GroupPointer pointer{group.release(), true};
-        return C(pointer);
+        return C(GMaybeOwned<GAPDFPathExpression>(std::move(group)));
     }
 
     // Closes a level: trailing groups flattened, a pending alternation

@@ -85,14 +85,14 @@ std::unique_ptr<GfmEntryNode> GfmFileDatabase::MakeNode(GRef<GfmFileBase> entry,
 void GfmFileDatabase::InsertNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node,
                                  bool afterChange) {
     Change change(Change::kInsert, GObservedTreePosition(), position);
-    change.holder.Set(node.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(node));
     tree.Apply(change);
     if (afterChange) AfterChange(change);
 }
 
 void GfmFileDatabase::ReplaceNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node) {
     Change change(Change::kReplace, GObservedTreePosition(), position);
-    change.holder.Set(node.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(node));
     tree.Apply(change);
     AfterChange(change);
 }
@@ -852,7 +852,7 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
     if (!IsKind(entry.Get(), GfmEntryKind::Collection)) return GfmEntryTree::Holder();
     auto* collection = static_cast<GfmFileCollection*>(entry.Get());
     GFileType* type = destination.GetFileType();
-    GfmEntryTree::Holder holder(new GfmEntryNode(entry), true);
+    GfmEntryTree::Holder holder(std::make_unique<GfmEntryNode>(entry));
     GArray<GPathName> items;
     for (GFileSystemIterator it(source, GFileSystem::kFiles | GFileSystem::kFolders, 0); it.HasCurrent();
          it.Next())
@@ -860,7 +860,7 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
     for (const GPathName& item : items) {
         if (GFileSystem::FolderExistsNoThrow(item)) {
             GfmEntryTree::Holder sub = BuildImportedFolder(*collection, item);
-            if (sub.Get()) holder.Get()->AdoptChild(sub.Release());
+            if (sub) holder->AdoptChild(sub.Release());
         } else if (GFileSystem::FileExistsNoThrow(item)) {
             importFile = GfmFileBaseFactory::Acquire(item, type);
             struct Release {
@@ -872,7 +872,7 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
             GPathName copy;
             collection->ImportItem(item, copy);
             if (GRef<GfmFileBase> child = GfmFileBaseFactory::CreateEntry(copy, type, GfmCreateMode::Any))
-                holder.Get()->AdoptChild(new GfmEntryNode(child));
+                holder->AdoptChild(std::make_unique<GfmEntryNode>(child));
         }
     }
     return holder;

@@ -224,7 +224,7 @@ void GfmFileDatabase::ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFi
     if (fresh->GetKind() == GfmEntryKind::Collection && record)
         BuildSubtree(*record, *child, fresh->GetFileType(), position[0], GfmConfigurationInfo::EntryMap());
     Change change(Change::kReplace, GObservedTreePosition(), position);
-    change.holder.Set(child.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(child));
     ApplyChange(change);
     AfterChange(change);
 }
@@ -264,7 +264,7 @@ bool GfmFileDatabase::StepFolder(FolderScan& folder, Scanner& scan) {
                     Change change(Change::kReplace, GObservedTreePosition(), position);
                     auto replacement = std::make_unique<GfmEntryNode>(fresh);
                     BuildSubtree(*record, *replacement, type, position[0], GfmConfigurationInfo::EntryMap());
-                    change.holder.Set(replacement.release(), true);
+                    change.holder = GfmEntryTree::Holder(std::move(replacement));
                     ApplyChange(change);
                     AfterChange(change);
                     return false;
@@ -346,7 +346,7 @@ void GfmFileDatabase::ScanListed(FolderScan& folder, const GfmFolderItem& listed
     GObservedTreePosition at(position);
     at.Append(node->GetChildCount());
     Change change(Change::kInsert, GObservedTreePosition(), at);
-    change.holder.Set(child.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(child));
     ApplyChange(change);
     if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position))
         strategy->OnChildAdded(at[at.GetCount() - 1]);

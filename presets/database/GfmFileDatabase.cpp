@@ -43,7 +43,7 @@ GString FirstUnits(const GString& text, int32_t n) {
 
 GfmFileDatabase::GfmFileDatabase() {
     Change root(Change::kReplaceRoot, GObservedTreePosition(), GObservedTreePosition());
-    root.holder.Set(new GfmEntryNode(), true);
+    root.holder = GfmEntryTree::Holder(std::make_unique<GfmEntryNode>());
     tree.Apply(root);
     tree.Attach(this, 0);
 }
@@ -223,7 +223,7 @@ void GfmFileDatabase::BuildRootFolder(const GfmRootFolder& registration) {
     GObservedTreePosition at;
     at.Append(index);
     Change change(Change::kInsert, GObservedTreePosition(), at);
-    change.holder.Set(node.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(node));
     rootRecords.insert(rootRecords.begin() + index, std::move(record));
     try {
         tree.Apply(change);
@@ -257,7 +257,7 @@ void GfmFileDatabase::BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GF
         if (entry->GetKind() == GfmEntryKind::Collection)
             BuildSubtree(record, *child, type, rootIndex, cached);
         // The node is not in the tree yet: no notification.
-        node.AdoptChild(child.release());
+        node.AdoptChild(std::move(child));
     }
     SortNode(record, node, rootIndex);
 }
@@ -589,7 +589,7 @@ bool GfmFileDatabase::RetargetLink(const GPathName& link, const GPathName& targe
     GRef<GfmFileLink> rewritten = GfmFileBaseFactory::WriteLink(link, *entry);
     if (!rewritten) return false;
     Change change(Change::kReplace, GObservedTreePosition(), position);
-    change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(rewritten)), true);
+    change.holder = GfmEntryTree::Holder(std::make_unique<GfmEntryNode>(GRef<GfmFileBase>(rewritten)));
     tree.Apply(change);
     return true;
 }
@@ -622,7 +622,7 @@ void GfmFileDatabase::UpdateLinksTo(const GPathName& path) {
             GObservedTreePosition position;
             if (!GetPosition(linkPath, position)) continue;
             Change change(Change::kReplace, GObservedTreePosition(), position);
-            change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(fresh)), true);
+            change.holder = GfmEntryTree::Holder(std::make_unique<GfmEntryNode>(GRef<GfmFileBase>(fresh)));
             tree.Apply(change);
             CollectLinksTo(linkPath, next);
             GObservedTreePosition parent(position);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ protected:
         }
         GPrefManager::Initialize();
     }
-    // Modules at -2 to -5, owned by the manager.
+    // Modules at -2 to -5, handed over to the manager.
     void AddAll() {
         shared = new Probe();
         user = new Probe();
@@ -226,7 +227,7 @@ TEST_F(GPrefManagerTest, PathsGoThroughTheTranslators) {
     AddAll();
     EXPECT_TRUE(GPrefManager::SetPath(GPrefManager::kUser, "P", "p", GPathName("/a/b")));
     EXPECT_EQ(user->Get("P", "p"), GString("/a/b"));
-    GPrefManager::AddTranslator(new Prefixer());
+    GPrefManager::AddTranslator(std::make_unique<Prefixer>());
     EXPECT_TRUE(GPrefManager::HasTranslator(GPrefManager::kPathValues));
     EXPECT_FALSE(GPrefManager::HasTranslator(2));
     EXPECT_TRUE(GPrefManager::SetPath(GPrefManager::kUser, "P", "p", GPathName("/c/d")));
