@@ -9,6 +9,7 @@
 #include "base/io/GFileTypeRegistry.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"

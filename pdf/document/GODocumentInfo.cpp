@@ -6,6 +6,7 @@
 #include "base/core/GDateValue.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -401,7 +402,7 @@ bool GODocumentInfo::IsPDF2OrVT() {
 
 GOXMPMetadata& GODocumentInfo::SharedXMPMetadata() {
     GOXMPMetadata* meta = GetXMPMetadata(true);
-    if (meta == nullptr) throw GOSimpleException(GOXMPExceptionCode::kError);
+    if (meta == nullptr) throw GOSimpleException(GOExceptionCode::kXMPError);
     return *meta;
 }
 

@@ -5,6 +5,7 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageTree.h"

@@ -8,6 +8,7 @@
 #include "pdf/document/GANativeTypePeek.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageIndexMap.h"

@@ -8,6 +8,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
