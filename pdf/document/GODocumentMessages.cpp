@@ -1,5 +1,6 @@
 #include "pdf/document/GODocumentMessages.h"
 
+#include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentInfo.h"
