@@ -262,6 +262,8 @@ struct GCCITTDecode::Codec {
     // Bits passed over on the way to an end-of-line code.
     bool skipped = false;
     bool nextOneD = true;
+    // An end-of-line code came before the last row, or Resync stopped at one.
+    bool eolBefore = false;
 
     Codec(GInStream* s, const GCCITTParams& p) : source(s), params(p) {
         reference.assign(3, p.columns);
@@ -393,12 +395,16 @@ struct GCCITTDecode::Codec {
         bool sawEOL = false;
         // With EncodedByteAlign a row starts on a byte boundary, unless an
         // end-of-line code ending on one (its fill more 0 bits) comes first.
+        // Such a code is looked for in the fill only with EndOfLine or when
+        // one stood before the last row: a make-up code from 1,792 (seven 0
+        // bits and a 1) after four fill bits or more looks like one.
+        const bool eolInFill = params.endOfLine || eolBefore;
         bool aligned = !params.encodedByteAlign;
         for (int eols = 0;;) {
             const int32_t zeros = Zeros();
             if (zeros == Available()) return false;  // only fill bits left
             if (!aligned) {
-                if (zeros < 11 || (consumed + static_cast<uint64_t>(zeros) + 1) % 8 != 0) {
+                if (!eolInFill || zeros < 11 || (consumed + static_cast<uint64_t>(zeros) + 1) % 8 != 0) {
                     Align();
                     aligned = true;
                     continue;
@@ -423,6 +429,7 @@ struct GCCITTDecode::Codec {
             nextOneD = Peek(1) == 1;
             Consume(1);
         }
+        eolBefore = sawEOL;
         return true;
     }
 
@@ -431,7 +438,10 @@ struct GCCITTDecode::Codec {
     bool Resync() {
         if (params.k < 0) return false;
         while (Available() >= 12) {
-            if (Peek(12) == kEOL) return true;
+            if (Peek(12) == kEOL) {
+                eolBefore = true;
+                return true;
+            }
             Consume(1);
         }
         return false;

@@ -332,6 +332,69 @@ TEST(GCCITTDecode, RowsWithoutEndOfLineArePassedOverAsLibTiffDoes) {
     }
 }
 
+// A page of long white runs, 1 for black: every sixth row is blank, the
+// others hold one short black run at places spread over the row. So rows
+// start with make-up codes from 1,792 and end at every bit of a byte.
+std::string LongWhitePage(int width, int height) {
+    const int rowBytes = (width + 7) / 8;
+    std::string rows(static_cast<size_t>(rowBytes) * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        if (y % 6 == 5) continue;
+        const int from = (y * 389) % (width - 8);
+        for (int x = from; x < from + 1 + y % 5; ++x)
+            rows[size_t(y) * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x & 7));
+    }
+    return rows;
+}
+
+// With EncodedByteAlign and no EndOfLine every row starts on a byte
+// boundary: its fill bits are passed over, not read as the start of an
+// end-of-line code, which a make-up code from 1,792 after four fill bits or
+// more looks like. libtiff reads such data as modified Huffman coding. Data
+// with end-of-line codes whose fill ends them on a byte boundary, as
+// libtiff writes them, reads the same with or without EndOfLine.
+TEST(GCCITTDecode, ByteAlignedRowsWithoutEndOfLine) {
+    const int height = 64;
+    for (int width : {1792, 1800, 2000, 2561, 5000}) {
+        const std::string page = LongWhitePage(width, height);
+        for (int32_t k : {0, 2, -1}) {
+            for (bool endOfBlock : {true, false}) {
+                SCOPED_TRACE("K " + std::to_string(k) + " width " + std::to_string(width) +
+                             (endOfBlock ? " with" : " without") + " end of block");
+                GCCITTParams p = Params(k, width, false, true);
+                p.endOfBlock = endOfBlock;
+                p.blackIs1 = true;
+                EXPECT_EQ(Difference(Decode(Encode(page, p), p), Expected(page, width, true), width), "");
+                p.blackIs1 = false;
+                const std::string rows = Expected(page, width, false);
+                EXPECT_EQ(Difference(Decode(Encode(rows, p), p, 5), rows, width), "");
+            }
+        }
+        if (!tooltest::RequireTool("tiffcp") || !tooltest::RequireTool("ppm2tiff")) continue;
+        SCOPED_TRACE("libtiff, width " + std::to_string(width));
+        GCCITTParams p = Params(0, width, false, true);
+        p.endOfBlock = false;
+        p.blackIs1 = true;
+        const std::string coded = Encode(page, p);
+        std::string tiff;
+        if (!LibTiffDecode(coded, width, height, 2, 0, tiff)) TOOLTEST_ORACLE_UNAVAILABLE("tiffcp failed");
+        EXPECT_EQ(Difference(Masked(tiff, width), page, width), "");
+        EXPECT_EQ(Difference(Masked(Decode(coded, p), width), Masked(tiff, width), width), "");
+        for (const LibTiffCase& c :
+             {LibTiffCase{"g3:1d:fill", 0, width}, LibTiffCase{"g3:2d:fill", 4, width}}) {
+            SCOPED_TRACE(c.mode);
+            std::string strip;
+            if (!LibTiffEncode(page, width, height, c.mode, strip))
+                TOOLTEST_ORACLE_UNAVAILABLE("tiffcp failed");
+            for (bool endOfLine : {false, true}) {
+                GCCITTParams q = Params(c.k, width, endOfLine, true);
+                q.blackIs1 = true;
+                EXPECT_EQ(Difference(Masked(Decode(strip, q), width), page, width), "");
+            }
+        }
+    }
+}
+
 TEST(GCCITTDecode, RowsAndEndOfBlock) {
     const int width = 64, height = 20;
     const std::string page = Expected(Page(width, height), width, false);
