@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
 #include "base/io/GInStream.h"
