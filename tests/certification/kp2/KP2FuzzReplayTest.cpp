@@ -12,4 +12,6 @@ TEST(KP2FuzzCorpusReplay, Properties) {
     fuzzreplay::Replay("KP2PropertiesFuzz", vandrelfuzz::FuzzKP2Properties);
 }
 
+TEST(KP2FuzzCorpusReplay, ReadXMP) { fuzzreplay::Replay("KP2ReadXMPFuzz", vandrelfuzz::FuzzKP2ReadXMP); }
+
 }  // namespace

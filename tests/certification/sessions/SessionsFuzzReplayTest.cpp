@@ -1,0 +1,15 @@
+// Replays the checked-in seeds of the sessions' fuzz targets through the
+// entry functions the fuzzers call.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/PrivateDataFuzzEntries.h"
+#include "support/FuzzReplay.h"
+
+namespace {
+
+TEST(SessionsFuzzCorpusReplay, PrivateData) {
+    fuzzreplay::Replay("PrivateDataFuzz", vandrelfuzz::FuzzPrivateData);
+}
+
+}  // namespace
