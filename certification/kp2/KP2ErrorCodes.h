@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
-// The codes the certification layer throws and the ids of its texts, one
+// The codes the certification layer throws and the string ids it sets, one
 // name per number. The version-2 data reports its own family (KP2::Exception)
-// with codes 0 to 15; the texts of the workflow are string ids of the base
-// library's tables.
+// with codes 0 to 15.
 namespace KP2::Code {
 // KP2::SimpleException.
 constexpr int32_t kToolkitNotInitialized = 0;
@@ -29,20 +28,7 @@ constexpr int32_t kXMP = 15;
 }  // namespace KP2::Code
 
 namespace GpwText {
-// The first and last of the English texts the core layer registers.
-constexpr int32_t kFirst = 1201010;
-constexpr int32_t kPageContentModified = 1201022;
-constexpr int32_t kProofOfPreflightAdded = 1201065;
-constexpr int32_t kPreflightCertificate = 1201090;
-constexpr int32_t kNonExistingCertificateID = 1201200;
-// The product flavour's texts that name the running application.
-constexpr int32_t kFlavorLongName = 2000000;
-constexpr int32_t kFlavorIdentifier = 2000002;
-constexpr int32_t kFlavorShortName = 2000003;
-constexpr int32_t kFlavorMajorVersion = 2000004;
-constexpr int32_t kFlavorMinorVersion = 2000005;
-constexpr int32_t kFlavorVersionText = 2000006;
-// The operator's name and company in the language-neutral table.
+// The operator's name and department, in the language-neutral table.
 constexpr int32_t kOperatorName = 2000007;
 constexpr int32_t kOperatorCompany = 2000008;
 }  // namespace GpwText

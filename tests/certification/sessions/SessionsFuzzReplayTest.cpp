@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/EditLogFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -11,5 +12,7 @@ namespace {
 TEST(SessionsFuzzCorpusReplay, PrivateData) {
     fuzzreplay::Replay("PrivateDataFuzz", vandrelfuzz::FuzzPrivateData);
 }
+
+TEST(SessionsFuzzCorpusReplay, EditLog) { fuzzreplay::Replay("EditLogFuzz", vandrelfuzz::FuzzEditLog); }
 
 }  // namespace
