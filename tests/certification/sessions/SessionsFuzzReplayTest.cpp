@@ -5,6 +5,7 @@
 
 #include "../../../fuzz/EditLogFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
+#include "../../../fuzz/RawScanFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
@@ -14,5 +15,7 @@ TEST(SessionsFuzzCorpusReplay, PrivateData) {
 }
 
 TEST(SessionsFuzzCorpusReplay, EditLog) { fuzzreplay::Replay("EditLogFuzz", vandrelfuzz::FuzzEditLog); }
+
+TEST(SessionsFuzzCorpusReplay, RawScan) { fuzzreplay::Replay("RawScanFuzz", vandrelfuzz::FuzzRawScan); }
 
 }  // namespace
