@@ -16,6 +16,7 @@
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "certification/sessions/GpwPDFFileElement.h"
+#include "pdf/document/GOLib.h"
 #include "pdf/file/GANativePDFFile.h"
 
 namespace vandrelfuzz {
@@ -71,6 +72,9 @@ inline void* UseRawScan(void* argument) {
 }
 
 inline bool FuzzRawScan(const uint8_t* data, size_t size) {
+    // The platform layer the file stands on.
+    static const bool started = GOLib::Initialize();
+    if (!started) return false;
     const FuzzInputFile input("rawscanfuzz", data, size);
     if (input.Path().empty()) return true;
     RawScanRun run;

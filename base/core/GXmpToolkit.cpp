@@ -223,16 +223,26 @@ bool GXmpMeta::HasProperty(const std::string& ns, const std::string& path) const
 int32_t GXmpMeta::CountArrayItems(const std::string& ns, const std::string& path) const {
     uint32_t bits = 0;
     if (!GetProperty(ns, path, nullptr, &bits) || !(bits & XMP_PROP_VALUE_IS_ARRAY)) return 0;
-    // Only the array's own items, not the qualifiers of the array or the
-    // nodes below its items.
-    GXmpIterator items(*this, ns, path, XMP_ITER_JUSTCHILDREN | XMP_ITER_OMITQUALIFIERS);
-    int32_t count = 0;
-    std::string itemPath;
-    while (items.Next(nullptr, &itemPath, nullptr, nullptr)) {
-        // The walk begins with the array itself.
-        if (itemPath != path) ++count;
+    // Items are looked up by index: the count is found by doubling and
+    // halving, a few lookups for any size.
+    auto has = [&](int64_t index) { return HasProperty(ns, path + "[" + std::to_string(index) + "]"); };
+    if (!has(1)) return 0;
+    int64_t low = 1;
+    int64_t high = 2;
+    while (high <= INT32_MAX && has(high)) {
+        low = high;
+        high *= 2;
     }
-    return count;
+    // Item low exists, item high does not.
+    while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        if (has(middle)) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return static_cast<int32_t>(low);
 }
 
 void GXmpMeta::SetProperty(const std::string& ns, const std::string& path, const std::string& value,
@@ -567,16 +577,14 @@ bool GXmpHasWritableNamespaces(const GXmpMeta& meta) {
     std::string path;
     while (walk.Next(&ns, &path, nullptr, nullptr)) {
         uris.insert(ns);
-        for (size_t start = 0; start < path.size();) {
-            size_t end = path.find('/', start);
-            if (end == std::string::npos) end = path.size();
-            size_t at = start;
-            if (at < end && path[at] == '?') ++at;
-            const size_t colon = path.find(':', at);
-            if (colon != std::string::npos && colon < end && path[at] != '[')
-                prefixes.insert(path.substr(at, colon - at));
-            start = end + 1;
-        }
+        // Each step of a path is the last step of a node the walk visits
+        // too: the last step alone names every prefix once.
+        const size_t slash = path.rfind('/');
+        size_t at = slash == std::string::npos ? 0 : slash + 1;
+        if (at < path.size() && path[at] == '?') ++at;
+        if (at >= path.size() || path[at] == '[') continue;
+        const size_t colon = path.find(':', at);
+        if (colon != std::string::npos) prefixes.emplace(path, at, colon - at);
     }
     for (const std::string& prefix : prefixes) {
         std::string uri;

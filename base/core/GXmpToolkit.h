@@ -106,8 +106,8 @@ public:
                           const std::string& specificLang, std::string* actualLang, std::string* value,
                           uint32_t* options = nullptr) const;
     bool HasProperty(const std::string& ns, const std::string& path) const;
-    // Items of the array at path, counted one by one (the toolkit has no
-    // count); 0 when it is absent or no array.
+    // Items of the array at path (the toolkit has no count: found by
+    // looking items up); 0 when it is absent or no array.
     int32_t CountArrayItems(const std::string& ns, const std::string& path) const;
 
     // Changes. A struct or array node (XMP_PROP_VALUE_IS_STRUCT or _ARRAY)

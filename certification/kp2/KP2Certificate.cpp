@@ -130,7 +130,9 @@ void GenericCertificateClass::ReadXMP(Root& container, const std::string& itemPa
         GetTextField(xmp, itemPath, "class_id", false, text);
         generic->SetClassId(text);
     }
-    if (!GetTextField(xmp, itemPath, "class_version", false, text)) text = "1";
+    // Absent: the first version (assigned by count, which GCC 12 does not
+    // misread as an overlapping copy at -O3).
+    if (!GetTextField(xmp, itemPath, "class_version", false, text)) text.assign(1, '1');
     certificate.SetClassVersion(text);
     GetTextField(xmp, itemPath, "type_id", true, text);
     certificate.SetTypeId(text);

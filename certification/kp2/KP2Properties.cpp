@@ -22,7 +22,15 @@ const char* const kStateNames[] = {"Errors", "Warnings", "Info", "Success", "Unk
 }  // namespace
 
 std::string FieldPath(const std::string& structPath, const char* name) {
-    return GXmpComposeStructFieldPath(NS(), structPath, NS(), name);
+    // The toolkit's composition with the prefix kept by the toolkit class:
+    // no registry lookup for each of the many fields read.
+    const std::string& prefix = Toolkit::GetPrefix();
+    const size_t length = std::char_traits<char>::length(name);
+    if (structPath.empty() || length == 0) return GXmpComposeStructFieldPath(NS(), structPath, NS(), name);
+    std::string path;
+    path.reserve(structPath.size() + 1 + prefix.size() + length);
+    path.append(structPath).append(1, '/').append(prefix).append(name, length);
+    return path;
 }
 
 std::string ItemPath(const std::string& arrayPath, int32_t index) {

@@ -30,6 +30,7 @@ Root::~Root() {
 }
 
 void Root::Clear() {
+    readIndex.clear();
     for (auto& session : sessions) session.reset();
     sessions.clear();
     sessionOpen = false;
@@ -96,6 +97,10 @@ Session* Root::GetActiveSession() const { return sessionOpen ? sessions.back().g
 int64_t Root::GetSessionId(const Session& session) { return session.GetId(); }
 
 Session* Root::FindSession(int64_t id) const {
+    if (!readIndex.empty()) {
+        auto found = readIndex.find(id);
+        return found == readIndex.end() ? nullptr : found->second;
+    }
     for (const auto& session : sessions)
         if (session->GetId() == id) return session.get();
     return nullptr;

@@ -4,14 +4,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/core/GXmpToolkit.h"
+#include "certification/kp2/KP2PrivateDataReaderWriter.h"
 
 namespace KP2 {
 
 class Certificate;
-class PrivateDataReaderWriter;
 class Session;
 class User;
 struct ProofOfPreflight;
@@ -110,7 +111,8 @@ private:
     void WriteSessions(GXmpMeta& target);
     void WriteCertificates(GXmpMeta& target);
     void RemoveUnreferencedPrivateData();
-    void ReadInto(const GXmpMeta& source);
+    // Reads the data of own, which becomes the container's XMP object.
+    void ReadInto(GXmpMeta own);
     size_t IndexOf(const Session* session) const;
 
     GXmpMeta xmp;
@@ -120,6 +122,9 @@ private:
     bool sessionOpen = false;
     std::unique_ptr<Certificate> pending;
     std::vector<std::shared_ptr<Certificate>> certificates;
+    // The sessions by id while ReadXMP reads certificates (their ids are
+    // unique then): a lookup per certificate without a walk.
+    std::unordered_map<int64_t, Session*> readIndex;
 };
 
 // The three arrays and the ticket from source to target.

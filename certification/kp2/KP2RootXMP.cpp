@@ -1,5 +1,7 @@
 // The XMP form of the version-2 data: reading into the container, writing
 // it back into its own object, merging into a target.
+#include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -64,7 +66,7 @@ std::string AppendStruct(GXmpMeta& xmp, const std::string& path, uint32_t arrayF
 void Root::ReadXMP(const GXmpMeta& source) {
     Clear();
     try {
-        ReadInto(source);
+        ReadInto(source.Clone());
     } catch (const GXmpError& error) {
         Clear();
         throw XMPException(error);
@@ -82,11 +84,21 @@ void Root::ReadXMP(const std::string& packet) {
     } catch (const GXmpError& error) {
         throw XMPException(error);
     }
-    ReadXMP(parsed);
+    // The object parsed here is no one else's: it becomes the own object
+    // without a copy.
+    try {
+        ReadInto(std::move(parsed));
+    } catch (const GXmpError& error) {
+        Clear();
+        throw XMPException(error);
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
 
-void Root::ReadInto(const GXmpMeta& source) {
-    xmp = source.Clone();
+void Root::ReadInto(GXmpMeta own) {
+    xmp = std::move(own);
     Toolkit::RegisterNamespaces();
     const std::string& ns = Toolkit::GetNamespace();
 
@@ -174,6 +186,8 @@ void Root::ReadInto(const GXmpMeta& source) {
     // Each session's position, for the zones of the sessions after it.
     std::unordered_map<const Session*, size_t> positions;
     for (size_t i = 0; i < sessions.size(); ++i) positions.emplace(sessions[i].get(), i);
+    std::vector<std::pair<size_t, Certificate*>> placed;
+    for (const auto& session : sessions) readIndex.emplace(session->GetId(), session.get());
     for (int32_t n = 1; n <= certificateCount; ++n) {
         const std::string item = ItemPath(certificatesPath, n);
         std::string classId;
@@ -185,13 +199,28 @@ void Root::ReadInto(const GXmpMeta& source) {
         Session* session = certificate->GetSession();
         auto at = session ? positions.find(session) : positions.end();
         if (at == positions.end()) throw PropertyException(Code::kBadSessionIdRef, item);
-        for (size_t later = at->second + 1; later < sessions.size(); ++later)
-            certificate->Touch(sessions[later]->GetZones());
+        placed.emplace_back(at->second, certificate.get());
         session->AttachCertificate(certificate);
         certificates.push_back(session->FindCertificate(certificate.get()));
     }
 
-    if (std::unique_ptr<ProofOfPreflight> record = ProofOfPreflight::Read(source)) {
+    readIndex.clear();
+    // Touched by the zones of every later session: one touch with their
+    // union is the same, and keeps the read linear in sessions and
+    // certificates.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::set<std::string> later;
+    size_t next = sessions.size();
+    for (const auto& [position, certificate] : placed) {
+        while (next > position + 1) {
+            --next;
+            later.insert(sessions[next]->GetZones().begin(), sessions[next]->GetZones().end());
+        }
+        certificate->Touch(later);
+    }
+
+    if (std::unique_ptr<ProofOfPreflight> record = ProofOfPreflight::Read(xmp)) {
         if (std::unique_ptr<Certificate> made = MakeProofOfPreflightCertificate(*record)) {
             RemoveGeneratedProofOfPreflightCertificates();
             pending = std::move(made);
@@ -374,6 +403,10 @@ void Root::WriteCertificates(GXmpMeta& target) {
     const CertificateClassRegistry& registry = Toolkit::GetCertificateClassRegistry();
     int32_t count = target.CountArrayItems(ns, path);
     const int64_t n = static_cast<int64_t>(list.size());
+    // Renumbering touches only stored certificates at or after the place of
+    // a change; past the highest index nothing needs it.
+    int64_t highest = -1;
+    for (const Certificate* certificate : list) highest = std::max(highest, certificate->GetArrayIndex());
     for (int64_t i = 1; i <= n; ++i) {
         Certificate* certificate = list[static_cast<size_t>(i - 1)];
         const int64_t k = certificate->GetArrayIndex();
@@ -387,9 +420,12 @@ void Root::WriteCertificates(GXmpMeta& target) {
             ++count;
             registry.Find(certificate->GetClassId())
                 .WriteXMP(*certificate, *this, ItemPath(path, static_cast<int32_t>(i)));
-            for (Certificate* other : list)
-                if (other != certificate && other->GetArrayIndex() >= i)
-                    other->SetArrayIndex(other->GetArrayIndex() + 1);
+            if (i <= highest) {
+                for (Certificate* other : list)
+                    if (other != certificate && other->GetArrayIndex() >= i)
+                        other->SetArrayIndex(other->GetArrayIndex() + 1);
+                ++highest;
+            }
             certificate->SetArrayIndex(-1);
         } else if (k != i) {
             MoveArrayItem(target, path, static_cast<int32_t>(k), static_cast<int32_t>(i));

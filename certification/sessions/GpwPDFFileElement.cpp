@@ -246,12 +246,14 @@ bool GpwPDFFileSession::Patch(const std::string& text) {
 bool GpwPDFFileSession::WriteStampPlaceholder(int32_t length) {
     if (!found) return false;
     std::string text;
+    // Built by appending: GCC 12 misreads a literal plus a temporary as an
+    // overlapping copy at -O3.
     if (stampLength >= length && length >= 2) {
-        text = "<" + Digits(length - 2) + ">";
+        text.append(1, '<').append(Digits(length - 2)).append(1, '>');
     } else if (!hexadecimal) {
         const int32_t digits = length < 4 ? 0 : std::max(1, (length - 2) / 2);
         if (length < 4 || digits + 2 > stampLength) return false;
-        text = "(" + Digits(digits) + ")";
+        text.append(1, '(').append(Digits(digits)).append(1, ')');
     } else {
         return false;
     }
@@ -286,7 +288,8 @@ bool GpwPDFFileSession::WriteStamp(const GBuffer& value) {
         }
     }
     if (escaped.size() + 2 > static_cast<size_t>(stampLength)) return false;
-    std::string text = "(" + escaped + ")";
+    std::string text;
+    text.append(1, '(').append(escaped).append(1, ')');
     text.append(static_cast<size_t>(stampLength) - text.size(), ' ');
     return Patch(text);
 }

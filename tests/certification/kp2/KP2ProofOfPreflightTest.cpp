@@ -49,18 +49,7 @@ struct Ticket {
     }
 };
 
-class KP2ProofOfPreflightTest : public kp2test::ToolkitTest {
-protected:
-    template <class F>
-    static int32_t CodeOf(F body) {
-        try {
-            body();
-        } catch (const KP2::Exception& error) {
-            return error.GetCode();
-        }
-        return -1;
-    }
-};
+class KP2ProofOfPreflightTest : public kp2test::ToolkitTest {};
 
 TEST_F(KP2ProofOfPreflightTest, TicketsAreReadWithTheirChecks) {
     struct Case {
@@ -90,7 +79,7 @@ TEST_F(KP2ProofOfPreflightTest, TicketsAreReadWithTheirChecks) {
         c.change(ticket);
         GXmpMeta xmp = GXmpMeta::Parse(ticket.Packet());
         std::unique_ptr<KP2::ProofOfPreflight> record;
-        EXPECT_EQ(CodeOf([&] { record = KP2::ProofOfPreflight::Read(xmp); }), c.code);
+        EXPECT_EQ(kp2test::CodeOf([&] { record = KP2::ProofOfPreflight::Read(xmp); }), c.code);
         if (c.code == -1) {
             ASSERT_TRUE(record);
             EXPECT_EQ(record->results, KP2::kStateSuccess);

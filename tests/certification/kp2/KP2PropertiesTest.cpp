@@ -47,19 +47,6 @@ protected:
         tzset();
     }
 
-    template <class F>
-    static int32_t CodeOf(F body, std::string* property = nullptr) {
-        try {
-            body();
-        } catch (const KP2::PropertyException& error) {
-            if (property) *property = error.GetPropertyName();
-            return error.GetCode();
-        } catch (const KP2::Exception& error) {
-            return error.GetCode();
-        }
-        return -1;
-    }
-
     std::string ns;
     std::string item;
     GXmpMeta xmp;
@@ -81,14 +68,14 @@ TEST_F(KP2PropertiesTest, TextsRoundTrip) {
     EXPECT_TRUE(read.empty());
     // Required: absent and present-but-empty both fail with the path.
     std::string property;
-    EXPECT_EQ(CodeOf([&] { KP2::GetTextField(back, item, "t1", true, read); }, &property),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetTextField(back, item, "t1", true, read); }, &property),
               KP2::Code::kPropertyMissing);
     EXPECT_EQ(property, item + "/KP2:t1");
-    EXPECT_EQ(CodeOf([&] { KP2::GetTextField(back, item, "none", true, read); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetTextField(back, item, "none", true, read); }),
               KP2::Code::kPropertyMissing);
     // A struct where a text should be.
     xmp.SetProperty(ns, KP2::FieldPath(item, "nested"), "", KP2::kOptStruct);
-    EXPECT_EQ(CodeOf([&] { KP2::GetTextField(xmp, item, "nested", false, read); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetTextField(xmp, item, "nested", false, read); }),
               KP2::Code::kPropertyWrongType);
     KP2::DeleteField(xmp, item, "t0");
     KP2::DeleteField(xmp, item, "never");
@@ -135,9 +122,10 @@ TEST_F(KP2PropertiesTest, IntegersRoundTrip) {
     int64_t read = 0;
     EXPECT_THROW(KP2::GetIntField(xmp, item, "text", true, read), GXmpError);
     xmp.SetProperty(ns, KP2::FieldPath(item, "nested"), "", KP2::kOptStruct);
-    EXPECT_EQ(CodeOf([&] { KP2::GetIntField(xmp, item, "nested", true, read); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetIntField(xmp, item, "nested", true, read); }),
               KP2::Code::kPropertyWrongType);
-    EXPECT_EQ(CodeOf([&] { KP2::GetIntField(xmp, item, "none", true, read); }), KP2::Code::kPropertyMissing);
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetIntField(xmp, item, "none", true, read); }),
+              KP2::Code::kPropertyMissing);
     EXPECT_FALSE(KP2::GetIntField(xmp, item, "none", false, read));
 }
 
@@ -163,12 +151,12 @@ TEST_F(KP2PropertiesTest, OptionBitsAndArrayCounts) {
     EXPECT_EQ(KP2::CountArrayItems(back, bag, KP2::kOptArray, KP2::kCheckForm), 3);
     EXPECT_EQ(KP2::CountArrayItems(back, seq, KP2::kOptOrdered, KP2::kCheckForm), 2);
     EXPECT_EQ(KP2::CountArrayItems(back, KP2::TopPath("none"), KP2::kOptArray, KP2::kCheckForm), 0);
-    EXPECT_EQ(CodeOf([&] { KP2::CountArrayItems(back, bag, KP2::kOptOrdered, KP2::kCheckForm); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::CountArrayItems(back, bag, KP2::kOptOrdered, KP2::kCheckForm); }),
               KP2::Code::kPropertyWrongType);
     EXPECT_EQ(KP2::CountArrayItems(back, bag, KP2::kOptOrdered, 0), 0);
-    EXPECT_EQ(CodeOf([&] { KP2::CountArrayItems(back, simple, KP2::kOptArray, KP2::kCheckForm); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::CountArrayItems(back, simple, KP2::kOptArray, KP2::kCheckForm); }),
               KP2::Code::kPropertyWrongType);
-    EXPECT_EQ(CodeOf([&] {
+    EXPECT_EQ(kp2test::CodeOf([&] {
                   KP2::CountArrayItems(back, KP2::TopPath("none"), KP2::kOptArray, KP2::kCheckNotEmpty);
               }),
               KP2::Code::kPropertyMissing);
@@ -216,10 +204,10 @@ TEST_F(KP2PropertiesTest, DatesAreUTCInEveryZone) {
         std::tm read = KP2::CurrentTime();
         EXPECT_FALSE(KP2::GetDateField(xmp, item, "zero", false, read));
         EXPECT_TRUE(KP2::IsZeroTime(read));
-        EXPECT_EQ(CodeOf([&] { KP2::GetDateField(xmp, item, "zero", true, read); }),
+        EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetDateField(xmp, item, "zero", true, read); }),
                   KP2::Code::kPropertyMissing);
         xmp.SetProperty(ns, KP2::FieldPath(item, "nested"), "", KP2::kOptStruct);
-        EXPECT_EQ(CodeOf([&] { KP2::GetDateField(xmp, item, "nested", false, read); }),
+        EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetDateField(xmp, item, "nested", false, read); }),
                   KP2::Code::kPropertyWrongType);
         xmp.SetProperty(ns, KP2::FieldPath(item, "bad"), "garbage");
         EXPECT_THROW(KP2::GetDateField(xmp, item, "bad", false, read), GXmpError);
@@ -287,7 +275,7 @@ TEST_F(KP2PropertiesTest, AltTextChooseAndSet) {
     EXPECT_TRUE(KP2::GetAltTextField(back, item, "alt", true, read));
     EXPECT_EQ(read, text);
     EXPECT_FALSE(KP2::GetAltTextField(back, item, "empty", false, read));
-    EXPECT_EQ(CodeOf([&] { KP2::GetAltTextField(back, item, "empty", true, read); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::GetAltTextField(back, item, "empty", true, read); }),
               KP2::Code::kPropertyMissing);
     // An item without a language, and a plain array, are the wrong form.
     const std::string noLang = KP2::FieldPath(item, "nolang");
@@ -295,11 +283,12 @@ TEST_F(KP2PropertiesTest, AltTextChooseAndSet) {
     xmp.AppendArrayItem(ns, noLang, KP2::kOptAltText, "y");
     xmp.SetProperty(ns, noLang + "[1]/?xml:lang", "en");
     std::string property;
-    EXPECT_EQ(CodeOf([&] { KP2::ReadAltText(xmp, noLang, read); }, &property), KP2::Code::kPropertyWrongType);
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::ReadAltText(xmp, noLang, read); }, &property),
+              KP2::Code::kPropertyWrongType);
     EXPECT_EQ(property, noLang + "[2]");
     const std::string plain = KP2::FieldPath(item, "plain");
     xmp.AppendArrayItem(ns, plain, KP2::kOptOrdered, "x");
-    EXPECT_EQ(CodeOf([&] { KP2::ReadAltText(xmp, plain, read); }), KP2::Code::kPropertyWrongType);
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::ReadAltText(xmp, plain, read); }), KP2::Code::kPropertyWrongType);
 }
 
 TEST_F(KP2PropertiesTest, DataItemsInTheirThreeForms) {
@@ -340,7 +329,7 @@ TEST_F(KP2PropertiesTest, DataItemsInTheirThreeForms) {
     // A tag present but empty is a required field missing.
     std::string tag;
     KP2::DataValue value;
-    EXPECT_EQ(CodeOf([&] { KP2::ReadDataItem(back, KP2::ItemPath(data, 4), &root, tag, value); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::ReadDataItem(back, KP2::ItemPath(data, 4), &root, tag, value); }),
               KP2::Code::kPropertyMissing);
 
     // Wrong forms: two values, none, not a struct.
@@ -359,21 +348,21 @@ TEST_F(KP2PropertiesTest, DataItemsInTheirThreeForms) {
         xmp.DeleteProperty(ns, odd);
         xmp.SetProperty(ns, odd, "", KP2::kOptStruct);
         for (const auto& [name, v] : c.fields) xmp.SetProperty(ns, KP2::FieldPath(odd, name), v);
-        EXPECT_EQ(CodeOf([&] { KP2::ReadDataItem(xmp, odd, &root, tag, value); }), c.code);
+        EXPECT_EQ(kp2test::CodeOf([&] { KP2::ReadDataItem(xmp, odd, &root, tag, value); }), c.code);
     }
     xmp.SetProperty(ns, KP2::TopPath("notstruct"), "x");
-    EXPECT_EQ(CodeOf([&] { KP2::ReadDataItem(xmp, KP2::TopPath("notstruct"), &root, tag, value); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::ReadDataItem(xmp, KP2::TopPath("notstruct"), &root, tag, value); }),
               KP2::Code::kPropertyWrongType);
     EXPECT_FALSE(KP2::ReadDataItem(xmp, KP2::TopPath("absent"), &root, tag, value));
 
     // Without a store, references fail with code 6.
     KP2::Root bare;
-    EXPECT_EQ(CodeOf([&] { KP2::DataValue("x", KP2::DataValue::kReference, &bare); }),
+    EXPECT_EQ(kp2test::CodeOf([&] { KP2::DataValue("x", KP2::DataValue::kReference, &bare); }),
               KP2::Code::kNoPrivateData);
     KP2::DataValue dangling;
     dangling.SetReference("5", &bare);
     std::string out;
-    EXPECT_EQ(CodeOf([&] { dangling.GetValue(out); }), KP2::Code::kNoPrivateData);
+    EXPECT_EQ(kp2test::CodeOf([&] { dangling.GetValue(out); }), KP2::Code::kNoPrivateData);
 }
 
 TEST_F(KP2PropertiesTest, NewKeysCountUpAndLeaveRandAlone) {
@@ -411,7 +400,7 @@ TEST_F(KP2PropertiesTest, StateNames) {
     EXPECT_EQ(KP2::StateToText(5), "");
     EXPECT_EQ(KP2::StateToText(-1), "");
     for (const char* bad : {"success", "Success ", "", "Err"})
-        EXPECT_EQ(CodeOf([&] { KP2::TextToState(bad); }), KP2::Code::kBadCertificateState) << bad;
+        EXPECT_EQ(kp2test::CodeOf([&] { KP2::TextToState(bad); }), KP2::Code::kBadCertificateState) << bad;
 }
 
 TEST_F(KP2PropertiesTest, MoveArrayItem) {

@@ -28,16 +28,6 @@ protected:
         root.EndSession();
         return session;
     }
-
-    template <class F>
-    static int32_t CodeOf(F body) {
-        try {
-            body();
-        } catch (const KP2::Exception& error) {
-            return error.GetCode();
-        }
-        return -1;
-    }
 };
 
 TEST_F(KP2RootTest, SessionIdsAreOneAboveTheHighest) {
@@ -231,7 +221,7 @@ TEST_F(KP2RootTest, UserCopiesAreNewUsers) {
 
 TEST_F(KP2RootTest, SessionValidationAndCertificateHolding) {
     Session session;
-    EXPECT_EQ(CodeOf([&] { session.Validate(); }), KP2::Code::kPropertyMissing);
+    EXPECT_EQ(kp2test::CodeOf([&] { session.Validate(); }), KP2::Code::kPropertyMissing);
     session.SetId(0);
     try {
         session.Validate();
@@ -276,10 +266,10 @@ TEST_F(KP2RootTest, CertificateListFollowsTheSessions) {
     EXPECT_EQ(types(), (std::vector<std::string>{"b", "a", "c"}));
     // Sorting needs every certificate once, and only those.
     std::vector<Certificate*> missing(reversed.begin(), reversed.end() - 1);
-    EXPECT_EQ(CodeOf([&] { root.SortCertificates(missing); }), KP2::Code::kSortNeedsAll);
+    EXPECT_EQ(kp2test::CodeOf([&] { root.SortCertificates(missing); }), KP2::Code::kSortNeedsAll);
     auto stranger = kp2test::Complete("x");
     std::vector<Certificate*> foreign = {reversed[0], reversed[1], stranger.get()};
-    EXPECT_EQ(CodeOf([&] { root.SortCertificates(foreign); }), KP2::Code::kSortNeedsAll);
+    EXPECT_EQ(kp2test::CodeOf([&] { root.SortCertificates(foreign); }), KP2::Code::kSortNeedsAll);
     EXPECT_EQ(types(), (std::vector<std::string>{"b", "a", "c"}));
 
     root.RemoveCertificateAt(1);
@@ -444,7 +434,7 @@ TEST_F(KP2RootTest, ClearKeepsUserAndStore) {
     EXPECT_EQ(root.GetActiveUser(), kept);
     EXPECT_NO_THROW(root.GetDataReaderWriter().GetKeys());
     Root plain;
-    EXPECT_EQ(CodeOf([&] { plain.GetDataReaderWriter().GetKeys(); }), KP2::Code::kNoPrivateData);
+    EXPECT_EQ(kp2test::CodeOf([&] { plain.GetDataReaderWriter().GetKeys(); }), KP2::Code::kNoPrivateData);
 }
 
 }  // namespace

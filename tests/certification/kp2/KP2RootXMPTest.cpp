@@ -76,19 +76,6 @@ protected:
         root.WriteXMP(packet);
         return packet;
     }
-
-    template <class F>
-    static int32_t CodeOf(F body, std::string* property = nullptr) {
-        try {
-            body();
-        } catch (const KP2::PropertyException& error) {
-            if (property) *property = error.GetPropertyName();
-            return error.GetCode();
-        } catch (const KP2::Exception& error) {
-            return error.GetCode();
-        }
-        return -1;
-    }
 };
 
 TEST_F(KP2RootXMPTest, ReadWriteMergeIsIdempotent) {
@@ -206,7 +193,7 @@ TEST_F(KP2RootXMPTest, ReadChecksRejectBadForms) {
         // Filled before: a failing read leaves it empty.
         root.StartSession(false)->SetStartByte(1);
         std::string property;
-        EXPECT_EQ(CodeOf([&] { root.ReadXMP(Packet(c.body)); }, &property), c.code);
+        EXPECT_EQ(kp2test::CodeOf([&] { root.ReadXMP(Packet(c.body)); }, &property), c.code);
         EXPECT_EQ(property, c.property);
         EXPECT_TRUE(root.GetSessions().empty());
         EXPECT_TRUE(root.GetCertificates().empty());
@@ -283,13 +270,13 @@ TEST_F(KP2RootXMPTest, NothingIsWrittenThatFailsItsChecks) {
     root.GetCertificates()[0]->SetArrayIndex(-1);
     std::string property;
     const std::string packetBefore = root.GetXMP().Serialize();
-    EXPECT_EQ(CodeOf([&] { root.WriteXMP(); }, &property), KP2::Code::kPropertyMissing);
+    EXPECT_EQ(kp2test::CodeOf([&] { root.WriteXMP(); }, &property), KP2::Code::kPropertyMissing);
     EXPECT_EQ(property, "impl_id");
     EXPECT_EQ(root.GetXMP().Serialize(), packetBefore);
     // An unregistered class is refused too.
     root.GetCertificates()[0]->SetImplId("i");
     static_cast<KP2::GenericCertificate*>(root.GetCertificates()[0])->SetClassId("Nowhere");
-    EXPECT_EQ(CodeOf([&] { root.WriteXMP(); }), KP2::Code::kNoCertificateClass);
+    EXPECT_EQ(kp2test::CodeOf([&] { root.WriteXMP(); }), KP2::Code::kNoCertificateClass);
     EXPECT_EQ(root.GetXMP().Serialize(), packetBefore);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "certification/kp2/KP2Certificate.h"
+#include "certification/kp2/KP2Exception.h"
 #include "certification/kp2/KP2PrivateDataReaderWriter.h"
 #include "certification/kp2/KP2Toolkit.h"
 
@@ -49,6 +50,21 @@ public:
     std::map<std::string, std::string> own;
     std::map<std::string, std::string>* data;
 };
+
+// The code of the KP2 exception body throws (and the property it names),
+// or -1 when it throws none.
+template <class F>
+int32_t CodeOf(F body, std::string* property = nullptr) {
+    try {
+        body();
+    } catch (const KP2::PropertyException& error) {
+        if (property) *property = error.GetPropertyName();
+        return error.GetCode();
+    } catch (const KP2::Exception& error) {
+        return error.GetCode();
+    }
+    return -1;
+}
 
 // A generic certificate with every required field but its session.
 inline std::unique_ptr<KP2::GenericCertificate> Complete(const std::string& type,

@@ -108,6 +108,13 @@ TEST_F(GpwHistoryCheckSumTest, LargeSparseFiles) {
     EXPECT_FALSE(
         GpwHistoryCheckSumGenerator::ComputeStamp(file, GpwHistoryCheckSumGenerator::kMaxLength + 1, stamp));
     EXPECT_TRUE(GpwHistoryCheckSumGenerator::ComputeStamp(file, 4096, stamp));
+    // Grown to 5 GiB, the whole file is refused, not stamped with a
+    // wrapped count.
+    ASSERT_EQ(::truncate(path.c_str(), 5LL * 1024 * 1024 * 1024), 0);
+    GANativePDFFile grown(filetest::P(path));
+    ASSERT_EQ(grown.GetSize(), 5LL * 1024 * 1024 * 1024);
+    EXPECT_FALSE(GpwHistoryCheckSumGenerator::ComputeStamp(grown, grown.GetSize(), stamp));
+    EXPECT_EQ(stamp.GetLength(), 0);
 }
 
 TEST_F(GpwHistoryCheckSumTest, GeneratorOverADocument) {
