@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ inline std::vector<std::string> Files(const std::string& folder, const std::stri
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The bytes of one table of an sfnt file; empty when it has none.
+inline std::string SfntTable(const std::string& file, const char tag[4]) {
+    auto be = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | static_cast<uint8_t>(at + i < file.size() ? file[at + i] : 0);
+        return v;
+    };
+    for (uint32_t i = 0, n = be(4, 2); i < n; ++i) {
+        const size_t record = 12 + 16 * i;
+        if (file.compare(record, 4, tag, 4) != 0) continue;
+        const uint32_t offset = be(record + 8, 4), length = be(record + 12, 4);
+        return offset + static_cast<uint64_t>(length) <= file.size() ? file.substr(offset, length)
+                                                                     : std::string();
+    }
+    return std::string();
 }
 
 // A Python that imports fontTools; empty when there is none.

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GBuffer.h"
+#include "base/core/GString.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GLocalizedString.h"
 #include "fonts/objects/GFLib.h"
 #include "support/ToolTestSupport.h"
 
@@ -87,6 +91,12 @@ inline bool RunFontTools(const std::string& folder, const std::string& script, c
     return tooltest::RunTool(FontToolsPython() + " '" + file + "' " + args + " 2>&1", out);
 }
 
+// A message's English text as UTF-8.
+inline std::string Text(const GLocalizedString& message) {
+    const GBuffer bytes = message.GetText().ToBuffer(GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), bytes.GetLength());
+}
+
 // The font engine started for a scope.
 class GFLibScope {
 public:
@@ -109,3 +119,37 @@ public:
     do {                                                                     \
         if (!::fonttest::HaveFont(path)) GTEST_SKIP() << path << " missing"; \
     } while (0)
+
+namespace fonttest {
+
+// The bytes of one table of an sfnt file (read from its table directory);
+// empty when the file has none.
+inline std::string SfntTable(const std::string& file, const char tag[4]) {
+    auto be = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | static_cast<uint8_t>(at + i < file.size() ? file[at + i] : 0);
+        return v;
+    };
+    const uint32_t tables = be(4, 2);
+    for (uint32_t i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * i;
+        if (file.compare(record, 4, tag, 4) != 0) continue;
+        const uint32_t offset = be(record + 8, 4), length = be(record + 12, 4);
+        if (offset + static_cast<uint64_t>(length) > file.size()) return std::string();
+        return file.substr(offset, length);
+    }
+    return std::string();
+}
+
+// The 'CFF ' tables of the 35 URW OpenType fonts, by font base name.
+inline std::vector<std::pair<std::string, std::string>> UrwCFFTables() {
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const std::string& name : UrwNames()) {
+        const std::string cff = SfntTable(ReadBytes(kUrwOpenType + name + ".otf"), "CFF ");
+        if (!cff.empty()) tables.emplace_back(name, cff);
+    }
+    return tables;
+}
+
+}  // namespace fonttest
