@@ -3,15 +3,27 @@
 // The bodies of the fuzz targets over the CFF code, shared with the test
 // that replays their seeds. Each answers false when an invariant breaks.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "fonts/cff/GFCFFCharset.h"
 #include "fonts/cff/GFCFFDict.h"
+#include "fonts/cff/GFCFFEncoding.h"
+#include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFIndex.h"
+#include "fonts/cff/GFCFFReader.h"
+#include "fonts/cff/GFCFFToCFF.h"
+#include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFReportCFF.h"
 
 namespace vandrelfuzz {
@@ -84,6 +96,95 @@ inline bool FuzzCFFObjects(const uint8_t* data, size_t size) {
         return false;
     }
     return true;
+}
+
+// Reads the bytes as a CFF program, with copies and without; what was read
+// is written, read again and written again: the two writes are the same
+// bytes. The charset and Encoding of every font read are built as well.
+inline bool FuzzCFFFont(const uint8_t* data, size_t size) {
+    try {
+        std::string first;
+        for (bool copy : {true, false}) {
+            GFReport report;
+            GFCFFReader reader(data, data + size, copy, -1);
+            std::unique_ptr<GFCFFFontData> font = reader.ReadFont(&report);
+            if (!font) return true;
+            for (int32_t i = 0; i < font->GetTopDictIndex().GetCount(); ++i) {
+                GFReport sets;
+                GFCFFCharset charset(*font, i, sets);
+                GFCFFEncoding encoding(*font, i, sets, charset);
+                int32_t code;
+                for (int32_t g = 0; g < charset.GetCount() && g < 1000; ++g) encoding.FindCode(g, code);
+            }
+            GFCFFToCFF writer(font.get());
+            std::unique_ptr<GFMemoryInStream> out;
+            if (!writer.Write(out, &report)) continue;
+            const std::string written(out->GetData(), static_cast<size_t>(out->GetLength()));
+            if (copy) {
+                first = written;
+            } else if (written != first) {
+                return false;
+            }
+            const auto* w = reinterpret_cast<const uint8_t*>(written.data());
+            GFReport again;
+            GFCFFReader rereader(w, w + written.size(), true, -1);
+            std::unique_ptr<GFCFFFontData> back = rereader.ReadFont(&again);
+            if (!back || back->GetTopDictIndex().GetCount() != font->GetTopDictIndex().GetCount())
+                return false;
+            GFCFFToCFF rewriter(back.get());
+            std::unique_ptr<GFMemoryInStream> second;
+            if (!rewriter.Write(second, &again)) return false;
+            if (std::string(second->GetData(), static_cast<size_t>(second->GetLength())) != written)
+                return false;
+        }
+    } catch (const GException&) {
+        return false;
+    }
+    return true;
+}
+
+// The 'CFF ' tables of the URW OpenType fonts, when installed.
+inline const std::vector<std::string>& CFFFuzzUrwTables() {
+    static const std::vector<std::string> tables = [] {
+        std::vector<std::string> found;
+        std::error_code ignored;
+        for (const auto& item :
+             std::filesystem::directory_iterator("/usr/share/fonts/opentype/urw-base35", ignored)) {
+            if (item.path().extension() != ".otf") continue;
+            std::ifstream in(item.path(), std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto be = [&](size_t at, int n) {
+                uint32_t v = 0;
+                for (int i = 0; i < n; ++i)
+                    v = v << 8 | static_cast<uint8_t>(at + i < file.size() ? file[at + i] : 0);
+                return v;
+            };
+            for (uint32_t i = 0, n = be(4, 2); i < n; ++i) {
+                const size_t record = 12 + 16 * i;
+                if (file.compare(record, 4, "CFF ") != 0) continue;
+                const uint32_t offset = be(record + 8, 4), length = be(record + 12, 4);
+                if (offset + static_cast<uint64_t>(length) <= file.size())
+                    found.push_back(file.substr(offset, length));
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
+    return tables;
+}
+
+// A URW table picked by the first byte, with the rest of the input laid over
+// it as patches of (offset: 3 bytes, byte).
+inline bool FuzzCFFFontUrw(const uint8_t* data, size_t size) {
+    const std::vector<std::string>& tables = CFFFuzzUrwTables();
+    if (tables.empty() || size == 0) return true;
+    std::string table = tables[data[0] % tables.size()];
+    for (size_t i = 1; i + 4 <= size; i += 4) {
+        const size_t at =
+            (static_cast<size_t>(data[i]) << 16 | data[i + 1] << 8 | data[i + 2]) % table.size();
+        table[at] = static_cast<char>(data[i + 3]);
+    }
+    return FuzzCFFFont(reinterpret_cast<const uint8_t*>(table.data()), table.size());
 }
 
 }  // namespace vandrelfuzz

@@ -7,3 +7,7 @@
 #include "support/FuzzReplay.h"
 
 TEST(CFFFuzzReplay, Objects) { fuzzreplay::Replay("CFFObjectsFuzz", vandrelfuzz::FuzzCFFObjects); }
+
+TEST(CFFFuzzReplay, Font) { fuzzreplay::Replay("CFFFontFuzz", vandrelfuzz::FuzzCFFFont); }
+
+TEST(CFFFuzzReplay, FontUrw) { fuzzreplay::Replay("CFFFontUrwFuzz", vandrelfuzz::FuzzCFFFontUrw); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CFFTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "fonts/cff/GFCFFNumbers.h"
@@ -15,15 +16,7 @@
 
 namespace {
 
-std::string Hex(const GBuffer& b) {
-    std::string s;
-    char piece[4];
-    for (int32_t i = 0; i < b.GetLength(); ++i) {
-        std::snprintf(piece, sizeof piece, "%s%02x", i ? " " : "", static_cast<uint8_t>(b.GetData()[i]));
-        s += piece;
-    }
-    return s;
-}
+using cfftest::Hex;
 
 GBuffer Bytes(std::initializer_list<int> values) {
     GBuffer b;
