@@ -234,7 +234,8 @@ int32_t GFCFFIndex::CheckIndexData(const uint8_t* p, int32_t length, const GFCFF
     }
     const uint32_t last = GFCFFReadOffset(p + 3 + int64_t{count} * offSize, offSize);
     const int64_t size = 2 + offsets + last;
-    if (size > length) {
+    // A last offset of 0 would end the INDEX inside its own offsets.
+    if (last < 1 || size > length) {
         report.ReportObjectError(at, GFMessage::kCorruptIndex);
         return -1;
     }

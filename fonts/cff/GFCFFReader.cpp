@@ -81,6 +81,7 @@ std::unique_ptr<GFCFFFontData> GFCFFReader::ReadFont(GFReport* target) {
     position = start;
     budget = 2 * (end - start) + kReadAllowance;
     visited.RemoveAll();
+    resolving.SetSize(0);
     bool ok =
         ReadHeader() && ReadNameIndex() && ReadTopDictIndex() && ReadStringIndex() && ReadGlobalSubrIndex();
     GFCFFDictIndex& tops = font->GetTopDictIndex();
@@ -204,11 +205,12 @@ int64_t GFCFFReader::GetPosition(const GFCFFObject* object) const {
 }
 
 bool GFCFFReader::ResolveDict(GFCFFDict& dict, int32_t fontNumber, int32_t depth) {
+    resolving.Append(&dict);
+    bool ok = true;
     const int32_t count = dict.GetEntryCount();
-    for (int32_t i = 0; i < count; ++i) {
-        if (!ResolveEntry(dict, i, fontNumber, depth)) return false;
-    }
-    return true;
+    for (int32_t i = 0; ok && i < count; ++i) ok = ResolveEntry(dict, i, fontNumber, depth);
+    resolving.RemoveLast();
+    return ok;
 }
 
 bool GFCFFReader::ResolveEntry(GFCFFDict& dict, int32_t i, int32_t fontNumber, int32_t depth) {
@@ -239,7 +241,7 @@ bool GFCFFReader::ResolveEntry(GFCFFDict& dict, int32_t i, int32_t fontNumber, i
         return false;
     }
     GFCFFObjectRef object = depth < kMaxDepth ? ReadObjectAt(offset, length, objectKind) : nullptr;
-    if (!object) {
+    if (!object || resolving.Contains(object.Get())) {
         report.ReportObjectError(operandObject, GFMessage::kCorruptData);
         return false;
     }
@@ -252,11 +254,14 @@ bool GFCFFReader::ResolveChildren(GFCFFObject& object, int32_t fontNumber, int32
     if (!visited.Insert(&object)) return true;
     if (object.GetType() == kGFCFFDictIndex) {
         auto& index = static_cast<GFCFFDictIndex&>(object);
-        for (int32_t i = 0; i < index.GetCount(); ++i) {
+        resolving.Append(&index);
+        bool ok = true;
+        for (int32_t i = 0; ok && i < index.GetCount(); ++i) {
             visited.Insert(index.GetAt(i));
-            if (!ResolveDict(*index.GetAt(i), fontNumber, depth)) return false;
+            ok = ResolveDict(*index.GetAt(i), fontNumber, depth);
         }
-        return true;
+        resolving.RemoveLast();
+        return ok;
     }
     if (object.GetType() == kGFCFFDict)
         return ResolveDict(static_cast<GFCFFDict&>(object), fontNumber, depth);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "fonts/cff/GFCFFObject.h"
 #include "fonts/encodings/GFReportCFF.h"
@@ -55,7 +56,9 @@ public:
     int64_t GetPosition(const GFCFFObject* object) const;
 
     // Structures nest no deeper than this below a top DICT: a file that
-    // chains more is refused (700313), so that no walk runs out of stack.
+    // chains more is refused (700313), so that no walk runs out of stack. An
+    // offset back to a structure that holds the entry is refused the same
+    // way: the object graph has no cycles.
     static constexpr int32_t kMaxDepth = 32;
     // Bytes read in all, beyond the data's own size: in a sound font every
     // byte belongs to one structure, read once. A file whose offsets make
@@ -88,5 +91,8 @@ private:
     GHashMap<Place, GFCFFObjectRef> registry[5];
     GHashMap<const GFCFFObject*, Place> positions;
     GSet<const GFCFFObject*> visited;
+    // The objects being resolved, outermost first: an offset back to one of
+    // them would make the graph a cycle, which nothing could free.
+    GArray<const GFCFFObject*> resolving;
     int64_t budget;
 };

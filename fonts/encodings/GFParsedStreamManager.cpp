@@ -10,6 +10,7 @@
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFileManager.h"
+#include "fonts/objects/GFFont.h"
 #include "fonts/objects/GFParsedStreamFactory.h"
 
 namespace {
@@ -48,6 +49,10 @@ bool GFParsedStreamManager::Find(const GBuffer&, const GName&, GFParsedStream&, 
 bool GFParsedStreamManager::Open(const GFFileInfo&, GFParsedStream&) { return false; }
 
 const GName& GFParsedStreamManager::GetClassName() const { return BaseName(); }
+
+bool GFParsedStreamManager::FindFont(const GBuffer& name, GFFont& out, bool acceptCIDFonts) {
+    return Find(name, GFStreamKind::Font(), out, acceptCIDFonts);
+}
 
 GFParsedStreamManagerCombined::GFParsedStreamManagerCombined(std::shared_ptr<GFParsedStreamManager> f,
                                                              std::shared_ptr<GFParsedStreamManager> s)

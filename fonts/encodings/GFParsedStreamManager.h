@@ -11,6 +11,7 @@
 class GFCachePSMF;
 class GFFileInfo;
 class GFFileManager;
+class GFFont;
 class GFParsedStream;
 
 // Finds the font or CMap of a name and kind. This base finds nothing: it is
@@ -30,6 +31,9 @@ public:
     // Fills out with the stream of a file record of this manager's.
     virtual bool Open(const GFFileInfo& entry, GFParsedStream& out);
     virtual const GName& GetClassName() const;
+
+    // Find for a font, of any kind of font.
+    bool FindFont(const GBuffer& name, GFFont& out, bool acceptCIDFonts);
 
     // A chain of used CMaps: finds name into out; when the found CMap names
     // one it uses, that one is found the same way (into a new handle of the

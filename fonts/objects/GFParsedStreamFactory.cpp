@@ -3,17 +3,21 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_MULTIPLE_MASTERS_H
 
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GPathName.h"
+#include "fonts/encodings/GFFreeTypeException.h"
 #include "fonts/encodings/GFFreeTypeStream.h"
 #include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFParsedStream.h"
@@ -77,6 +81,27 @@ GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GInStream& stream) {
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(std::unique_ptr<GBuffer> bytes, int32_t faceIndex) {
     GFMemoryInStream stream(std::move(bytes));
     return Make(OpenFace(GFFreeTypeStreams::MakeStreamOverMemory(stream), faceIndex));
+}
+
+GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseInstance(const GPathName& path,
+                                                             const GHashMap<GBuffer, double>& design) {
+    std::unique_ptr<GFFreeTypeFace> face = OpenFace(FileRecord(path), 0);
+    FT_Face f = face->Get();
+    FT_MM_Var* var = nullptr;
+    if (FT_Error error = FT_Get_MM_Var(f, &var)) throw GFFreeTypeException(error);
+    std::vector<FT_Long> coordinates;
+    for (FT_UInt i = 0; i < var->num_axis; ++i) {
+        const FT_Var_Axis& axis = var->axis[i];
+        double value = 0;
+        if (!design.Find(GBuffer(axis.name ? axis.name : ""), value))
+            value = static_cast<double>(axis.def >> 16);
+        coordinates.push_back(static_cast<FT_Long>(value));
+    }
+    FT_Done_MM_Var(GFFreeTypeLibrary::Get()->GetHandle(), var);
+    if (FT_Error error =
+            FT_Set_MM_Design_Coordinates(f, static_cast<FT_UInt>(coordinates.size()), coordinates.data()))
+        throw GFFreeTypeException(error);
+    return Make(std::move(face));
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseCollectionFace(const GPathName& path, int32_t faceIndex) {

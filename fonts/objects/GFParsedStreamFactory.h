@@ -12,6 +12,8 @@ class GFFreeTypeFace;
 class GFParsedStreamImp;
 template <class T>
 class GArray;
+template <class K, class V>
+class GHashMap;
 
 // Detects and parses font programs for the parsed-stream handles. Faces are
 // opened by FreeType from stream records; the face's FreeType format
@@ -33,6 +35,12 @@ public:
     // Bytes handed over, read without a copy; faceIndex picks a face of a
     // collection.
     static GRef<GFParsedStreamImp> Parse(std::unique_ptr<GBuffer> bytes, int32_t faceIndex = 0);
+    // An instance of a multiple-master font: each axis takes the design
+    // coordinate of its name, or the integer part of its default. A face
+    // without masters, and coordinates FreeType refuses, throw
+    // GFFreeTypeException.
+    static GRef<GFParsedStreamImp> ParseInstance(const GPathName& path,
+                                                 const GHashMap<GBuffer, double>& design);
     // Face faceIndex of a font collection; GFException 700029 when the file
     // is no collection.
     static GRef<GFParsedStreamImp> ParseCollectionFace(const GPathName& path, int32_t faceIndex);

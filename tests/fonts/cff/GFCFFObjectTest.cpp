@@ -55,6 +55,8 @@ TEST(GFCFFIndexTest, ChecksBeforeReading) {
         {Bytes({0, 1, 1, 1, 5, 0xab}), -1, "corrupt INDEX"},
         {Bytes({0, 2, 1, 1, 3, 2, 0x41}), -1, "item 1 points to data outside INDEX"},
         {Bytes({0, 1, 1, 1, 1}), 5, nullptr},
+        // A last offset of 0 would make the INDEX shorter than its offsets.
+        {Bytes({0, 3, 1, 0, 0, 0, 0, 0x41}), -1, "corrupt INDEX"},
         {Bytes({0, 2, 2, 0, 1, 0, 2, 0, 4, 0x41, 0x42, 0x43, 0x44}), 12, nullptr},
     };
     for (const Case& c : cases) {

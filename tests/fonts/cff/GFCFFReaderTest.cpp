@@ -272,6 +272,14 @@ TEST(GFCFFReaderTest, BoundsNestingAndRereading) {
     ASSERT_FALSE(deep.errors.empty());
     EXPECT_EQ(deep.errors.back().substr(deep.errors.back().size() - 12), "corrupt data");
 
+    // A Private entry that points at the top DICT holding it: no cycle is
+    // made (the leak check of the sanitizer builds would see one).
+    const std::string prefix = Header() + Index({"F"});
+    const int32_t topAt = static_cast<int32_t>(prefix.size()) + 2 + 1 + 2;
+    Read self = ReadCFF(prefix + Index({I5(11) + I5(topAt) + B({18})}) + Index({}) + Index({}));
+    EXPECT_FALSE(self.font);
+    EXPECT_EQ(self.errors, std::vector<std::string>{"TopDictIndex/0/Private: corrupt data"});
+
     // FDSelects of 98306 bytes at 300 places in 100 kB.
     std::string pattern;
     while (pattern.size() < 100000) pattern += B({3, 0x7f, 0xff});
