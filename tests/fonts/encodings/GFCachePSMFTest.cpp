@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
 #include <vector>
 
 #include "fonts/encodings/GFCachePSMF.h"
@@ -86,6 +88,40 @@ TEST(GFCachePSMFTest, AddReplacesAnActiveStreamAndClearForgets) {
     EXPECT_FALSE(cache.Find(*key, out));
     EXPECT_EQ(cache.GetActiveCount() + cache.GetIdleCount(), 0);
     EXPECT_EQ(second.GetUseCount(), 2);
+}
+
+// Threads adding, finding and dropping streams of shared and own keys leave
+// the tables consistent: every stream found is one that was added, and no
+// more than ten streams stay idle.
+TEST(GFCachePSMFConcurrentTest, SharedCacheAcrossThreads) {
+    GFCachePSMFDefault cache;
+    std::vector<GRef<const GFFileInfo>> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back(Info(i));
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    std::vector<int> empties(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 300; ++round) {
+                const GRef<const GFFileInfo>& key = keys[(round * 3 + t * 7) % keys.size()];
+                GFParsedStream out;
+                if (cache.Find(*key, out)) {
+                    if (out.IsEmpty()) ++empties[t];
+                } else {
+                    GFParsedStream added = Stream();
+                    cache.Add(key, added);
+                }
+                cache.IsIdle(*key);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(empties[t], 0);
+    cache.Add(Info(99), Stream());
+    EXPECT_LE(cache.GetIdleCount(), GFCachePSMFDefault::kIdleLimit);
+    EXPECT_EQ(cache.GetActiveCount(), 1);
 }
 
 }  // namespace

@@ -356,4 +356,30 @@ TEST(GFFontConcurrentTest, GlyphsOfASharedFont) {
     }
 }
 
+// Fonts opened from one path on several threads at once are equal handles
+// with the same glyphs.
+TEST(GFFontConcurrentTest, OpenOnePathOnManyThreads) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    std::vector<GFFont> fonts(kThreads);
+    std::vector<double> widths(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 5; ++round) {
+                fonts[t] = GFFont(GPathName(fonttest::kDejaVuSans.c_str()));
+                widths[t] = fonts[t].GetGlyph(36).GetWidth();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const GFFont reference{GPathName(fonttest::kDejaVuSans.c_str())};
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(fonts[t].GetGlyphCount(), reference.GetGlyphCount());
+        EXPECT_EQ(widths[t], reference.GetGlyph(36).GetWidth());
+    }
+}
+
 }  // namespace
