@@ -1,5 +1,6 @@
 #include "fonts/objects/GFException.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GString.h"
 #include "fonts/objects/GFMessages.h"
 

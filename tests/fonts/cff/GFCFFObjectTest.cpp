@@ -366,8 +366,9 @@ TEST(GFCFFObjectTest, UrwTablesWriteBackUnchanged) {
         GTEST_SKIP() << "fonts-urw-base35 missing";
     }
     int32_t checked = 0;
-    for (const auto& [name, cff] : tables) {
-        SCOPED_TRACE(name);
+    for (const auto& table : tables) {
+        const std::string& cff = table.second;
+        SCOPED_TRACE(table.first);
         const auto* p = reinterpret_cast<const uint8_t*>(cff.data());
         const int32_t length = static_cast<int32_t>(cff.size());
         int32_t pos = p[2];

@@ -154,7 +154,8 @@ TEST(GFGlyphTest, Handles) {
     }
     GFGlyph a(new GFGlyphImp()), b(new GFGlyphImp());
     GFGlyph c = a;
-    c = c;
+    const GFGlyph& same = c;
+    c = same;
     EXPECT_TRUE(c == a);
     EXPECT_TRUE(a != b);
     EXPECT_TRUE(c.IsLoaded());
