@@ -171,7 +171,10 @@ TEST_F(UserMessages, DeletingTheHandlerDropsQueuedCommandsUnrun) {
 
 // Posting takes the tick's mutex before the queue's, as a tick does: errors
 // posted on one thread while another sends idle ticks never deadlock, and
-// none is lost.
+// none is lost. The ticker's ticks are counted, not left to the scheduler: a
+// thread that ticks without pause can keep the poster from the tick's mutex
+// for as long as it is let, so it stops after as many ticks as there are
+// errors, and the last tick comes once both threads are done.
 TEST_F(UserMessages, PostingAgainstIdleTicksOnThreadsFinishes) {
     GUserMessageHandler* handler = GUserMessageHandler::GetInstance();
     ASSERT_NE(handler, nullptr);
@@ -192,11 +195,11 @@ TEST_F(UserMessages, PostingAgainstIdleTicksOnThreadsFinishes) {
         posted = true;
     });
     std::thread ticker([&] {
-        while (!posted.load()) GSignal<GEmptyMessage>::SendID100();
-        GSignal<GEmptyMessage>::SendID100();
+        for (int i = 0; i < kErrors && !posted.load(); ++i) GSignal<GEmptyMessage>::SendID100();
     });
     poster.join();
     ticker.join();
+    GSignal<GEmptyMessage>::SendID100();
     {
         std::lock_guard<std::mutex> lock(m);
         finished = true;
