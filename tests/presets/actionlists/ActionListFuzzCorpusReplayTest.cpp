@@ -1,0 +1,14 @@
+// Replays the checked-in seeds of the action-list layer's fuzz targets
+// through the entry functions the fuzzers call.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/TypedValueTextFuzzEntries.h"
+#include "pdf/document/GOLib.h"
+#include "support/FuzzReplay.h"
+
+TEST(ActionListFuzzCorpusReplay, TypedValueText) {
+    ASSERT_TRUE(GOLib::Initialize());
+    fuzzreplay::Replay("TypedValueTextFuzz", vandrelfuzz::FuzzTypedValueText);
+    GOLib::Terminate();
+}
