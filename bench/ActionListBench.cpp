@@ -4,6 +4,10 @@
 //   in turn) written into one dictionary under integer keys, read back and
 //   saved, beside the same writes, reads and save through
 //   QPDFObjectHandle and QPDFWriter.
+// - ActionListFiles: 1,000 generated action-list files of 200 actions (five
+//   parameters each) opened, every parameter read, the name changed and the
+//   file saved, beside libqpdf opening each file, reading the same
+//   dictionaries, changing the name and writing the file.
 // Ratios: bench/ratios.py --base Ours. Our saves make the file durable
 // (fdatasync before the rename); qpdf's do not. The same run with
 // bench/NoSyncPreload.c preloaded shows both without it.
@@ -15,6 +19,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+#include <vector>
 
 #include "BenchScratch.h"
 #include "base/core/GString.h"
@@ -24,6 +29,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "presets/actionlists/GmActionListFile.h"
 #include "presets/actionlists/TypedDictAccessors.h"
 
 namespace {
@@ -155,7 +161,116 @@ void TypedValuesQpdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
+constexpr int32_t kFiles = 1000;
+constexpr int32_t kActions = 200;
+
+// The generated files, made once: one written by the layer, copied.
+const std::vector<std::string>& ActionListFiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        if (!StartEngine()) return out;
+        const std::string folder = Scratch() + "/lists";
+        std::filesystem::create_directories(folder);
+        const std::string model = folder + "/model.wxn";
+        {
+            GmActionListFile file(GPathName(model.c_str()), true);
+            GmActionList& list = *file.GetActionList();
+            list.SetName(GString("Generated list"));
+            TypedDictAccessors action(false, false);
+            for (int32_t i = 0; i < kActions; ++i) {
+                list.AddAction();
+                list.GetAction(i, action);
+                action.Set(1, i);
+                action.Set(2, GString("parameter text"));
+                action.Set(3, i * 0.25);
+                action.Set(4, GRect{0, 0, 595, 842});
+                action.Set(5, (i & 1) != 0);
+            }
+            list.Touch();
+            if (!file.Save()) return out;
+        }
+        for (int32_t i = 0; i < kFiles; ++i) {
+            out.push_back(folder + "/list" + std::to_string(i) + ".wxn");
+            std::filesystem::copy_file(model, out.back(), std::filesystem::copy_options::overwrite_existing);
+        }
+        return out;
+    }();
+    return files;
+}
+
+void ActionListFilesOurs(benchmark::State& state) {
+    const std::vector<std::string>& files = ActionListFiles();
+    if (files.empty()) {
+        state.SkipWithError("no files");
+        return;
+    }
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const std::string& path : files) {
+            GmActionListFile file(GPathName(path.c_str()), false);
+            GmActionList* list = file.GetActionList();
+            if (!list) {
+                state.SkipWithError("no list");
+                return;
+            }
+            TypedDictAccessors action(false, false);
+            int32_t integer = 0;
+            double real = 0;
+            bool flag = false;
+            GString text;
+            GRect rect;
+            for (int32_t i = 0; i < list->GetActionCount(); ++i) {
+                list->GetAction(i, action);
+                sum += action.Get(1, integer) + action.Get(2, text) + action.Get(3, real) +
+                       action.Get(4, rect) + action.Get(5, flag);
+            }
+            list->SetName(GString("Renamed"));
+            if (!file.Save()) {
+                state.SkipWithError("save failed");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        GADocNativeFactory::GetInstance()->Sweep();
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void ActionListFilesQpdf(benchmark::State& state) {
+    const std::vector<std::string>& files = ActionListFiles();
+    if (files.empty()) {
+        state.SkipWithError("no files");
+        return;
+    }
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const std::string& path : files) {
+            QPDF pdf;
+            pdf.processFile(path.c_str());
+            QPDFObjectHandle list = pdf.getRoot()
+                                        .getKey("/VQTR:Orvanta")
+                                        .getKey("/Quenlor")
+                                        .getKey("/ActionListDatabase")
+                                        .getArrayItem(0);
+            QPDFObjectHandle actions = list.getKey("/Data");
+            for (int32_t i = 0; i < actions.getArrayNItems(); ++i) {
+                QPDFObjectHandle action = actions.getArrayItem(i);
+                sum += action.getKey("/1").isInteger() + action.getKey("/2").isString() +
+                       action.getKey("/3").isNumber() + (action.getKey("/4").getArrayNItems() == 4) +
+                       action.getKey("/5").isBool();
+            }
+            list.getKey("/Info").replaceKey("/Name", QPDFObjectHandle::newUnicodeString("Renamed"));
+            QPDFWriter writer(pdf, (path + ".qpdf").c_str());
+            writer.write();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
 }  // namespace
 
 BENCHMARK(TypedValuesOurs)->Name("TypedValues/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypedValuesQpdf)->Name("TypedValues/Qpdf")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ActionListFilesOurs)->Name("ActionListFiles/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ActionListFilesQpdf)->Name("ActionListFiles/Qpdf")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/ActionListFileFuzzEntries.h"
 #include "../../../fuzz/TypedValueTextFuzzEntries.h"
 #include "pdf/document/GOLib.h"
+#include "presets/actionlists/GmLib.h"
 #include "support/FuzzReplay.h"
 
 TEST(ActionListFuzzCorpusReplay, TypedValueText) {
     ASSERT_TRUE(GOLib::Initialize());
     fuzzreplay::Replay("TypedValueTextFuzz", vandrelfuzz::FuzzTypedValueText);
     GOLib::Terminate();
+}
+
+TEST(ActionListFuzzCorpusReplay, ActionListFile) {
+    ASSERT_TRUE(GmLib::Initialize());
+    fuzzreplay::Replay("ActionListFileFuzz", vandrelfuzz::FuzzActionListFile);
+    GmLib::Terminate();
 }

@@ -48,6 +48,40 @@ def stream(data, extra=b""):
 )PY";
 }
 
+// python3: action_list_file(path, ...) writes an action-list file of two
+// 500 x 500 pages whose one list has the given parts (bytes of PDF syntax);
+// extra_objects are appended as objects 9, 10, ... (bodies).
+inline const char* PythonActionListWriter() {
+    return R"PY(
+def action_list_file(path, type=b"/ActionList", creator=b"/Quenlor", version=b"1",
+                     info=b"/Name (A list) /Author (Ann) /Company (Co) /Description (Text) /LastChanged (D:20240101120000Z)",
+                     data=b"[<< /1 (one) >>]", extra=b"", database=b"[7 0 R]", pdf_version="1.4",
+                     extra_objects=()):
+    bodies = [
+        b"<< /Type /Catalog /Pages 2 0 R /VQTR:Orvanta 5 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 500] >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 500] >>",
+        b"<< /Quenlor 6 0 R >>",
+        b"<< /NextIDWithinDatabase 1 /ActionListDatabase " + database + b" >>",
+        b"<< /Type " + type + b" /Creator " + creator + b" /Version " + version +
+        b" /IDWithinDatabase 0 /Info 8 0 R /Data " + data + b" " + extra + b" >>",
+        b"<< " + info + b" >>",
+    ] + list(extra_objects)
+    write_pdf(path, bodies, pdf_version)
+)PY";
+}
+
+// Runs of blanks made one, as tools align their columns.
+inline std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
 class ActionListTest : public PdfDocTest {
 protected:
     explicit ActionListTest(const char* prefix) : PdfDocTest(prefix) {}
@@ -56,6 +90,16 @@ protected:
     // exit status appended as "exit N".
     std::string Qpdf(const std::string& arguments) {
         return tooltest::RunCommand("qpdf " + arguments + " 2>&1; echo \"exit $?\"");
+    }
+    // Writes a file with python3 from a script that may call write_pdf,
+    // stream and action_list_file; false when python3 is missing or fails
+    // (a failure under CI).
+    bool Python(const std::string& script) {
+        std::string out;
+        const bool ok =
+            RunPython(std::string(PythonPdfWriter()) + PythonActionListWriter() + script, out, folder);
+        if (!ok && tooltest::OraclesRequired()) ADD_FAILURE() << "python3 failed: " << out;
+        return ok;
     }
     // qpdf --check passes without warnings.
     bool QpdfChecks(const std::string& path) {
