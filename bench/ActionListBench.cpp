@@ -8,11 +8,20 @@
 //   parameters each) opened, every parameter read, the name changed and the
 //   file saved, beside libqpdf opening each file, reading the same
 //   dictionaries, changing the name and writing the file.
+// - ProfileLock: 1,000 locked profiles of 1 MB (four generated files in
+//   turn) opened, which unlocks them, their password checked, the name
+//   changed and the file saved, which locks them again, beside the RC4 and
+//   MD5 work of the same unlock and lock (RC4 of the 1 MB copy under the
+//   5-byte check value and the MD5 of the digest, twice) through OpenSSL's
+//   EVP with the legacy provider loaded. LockCrypto is that work alone,
+//   ours (GRC4 and the lock digest) beside EVP's.
 // Ratios: bench/ratios.py --base Ours. Our saves make the file durable
 // (fdatasync before the rename); qpdf's do not. The same run with
 // bench/NoSyncPreload.c preloaded shows both without it.
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
 
 #include <filesystem>
 #include <qpdf/QPDF.hh>
@@ -30,6 +39,9 @@
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "presets/actionlists/GmActionListFile.h"
+#include "presets/actionlists/GmLock.h"
+#include "presets/actionlists/GmLockState.h"
+#include "presets/actionlists/GmProfileFile.h"
 #include "presets/actionlists/TypedDictAccessors.h"
 
 namespace {
@@ -268,9 +280,146 @@ void ActionListFilesQpdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
+constexpr int32_t kLockedProfiles = 1000;
+constexpr int32_t kProfileFiles = 4;
+const char kProfilePassword[] = "bench";
+
+// Locked profiles of about 1 MB: a thousand entries of 1 KiB.
+const std::vector<std::string>& LockedProfiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        if (!StartEngine()) return out;
+        const std::string folder = Scratch() + "/profiles";
+        std::filesystem::create_directories(folder);
+        const std::string model = folder + "/model.wkf";
+        {
+            GmProfileFile file(GPathName(model.c_str()), true);
+            GmProfile& profile = *file.GetProfile();
+            profile.SetName(GString("Generated profile"));
+            std::string text(1024, 'x');
+            for (int32_t i = 0; i < 1000; ++i) {
+                text[i % 1024] = static_cast<char>('a' + i % 26);
+                profile.SetDataText(i, GString(text.c_str()));
+            }
+            profile.SetPassword(GBuffer(kProfilePassword));
+            profile.SetLockMode(1);
+            if (!file.Save()) return out;
+        }
+        for (int32_t i = 0; i < kProfileFiles; ++i) {
+            out.push_back(folder + "/profile" + std::to_string(i) + ".wkf");
+            std::filesystem::copy_file(model, out.back(), std::filesystem::copy_options::overwrite_existing);
+        }
+        return out;
+    }();
+    return files;
+}
+
+// The size of the plain copy a lock enciphers.
+int64_t PlainCopySize() { return static_cast<int64_t>(std::filesystem::file_size(LockedProfiles()[0])); }
+
+void ProfileLockOurs(benchmark::State& state) {
+    const std::vector<std::string>& files = LockedProfiles();
+    if (files.empty()) {
+        state.SkipWithError("no profiles");
+        return;
+    }
+    int32_t next = 0;
+    for (auto _ : state) {
+        GmProfileFile file(GPathName(files[next++ % kProfileFiles].c_str()), false);
+        GmProfile* profile = file.GetProfile();
+        if (!profile || !profile->IsValid() || !profile->CheckPassword(GBuffer(kProfilePassword))) {
+            state.SkipWithError("no profile");
+            return;
+        }
+        profile->SetName(GString("Relocked"));
+        if (!file.Save()) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        GADocNativeFactory::GetInstance()->Sweep();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// RC4 under the check value and the digest, once to unlock and once to lock.
+void LockCryptoOurs(benchmark::State& state) {
+    const GBuffer plain(std::string(static_cast<size_t>(PlainCopySize()), 'p').data(),
+                        static_cast<int>(PlainCopySize()));
+    const GBuffer check = GmLockState::MakeCheckValue(GBuffer(kProfilePassword));
+    GBuffer enciphered;
+    GBuffer digest;
+    for (auto _ : state) {
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            GmRC4Transform(plain, check, enciphered);
+            ComputeLockDigest(1, check, enciphered, digest);
+        }
+        benchmark::DoNotOptimize(digest.GetData());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void LockCryptoOpenSSL(benchmark::State& state) {
+    static OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    static OSSL_PROVIDER* fallback = OSSL_PROVIDER_load(nullptr, "default");
+    EVP_CIPHER* rc4 = EVP_CIPHER_fetch(nullptr, "RC4", nullptr);
+    if (!legacy || !fallback || !rc4) {
+        state.SkipWithError("no RC4 in libcrypto");
+        return;
+    }
+    const std::string plain(static_cast<size_t>(PlainCopySize()), 'p');
+    const GBuffer check = GmLockState::MakeCheckValue(GBuffer(kProfilePassword));
+    std::string enciphered(plain.size(), '\0');
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    for (auto _ : state) {
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+            EVP_EncryptInit_ex(ctx, rc4, nullptr, nullptr, nullptr);
+            EVP_CIPHER_CTX_set_key_length(ctx, check.GetLength());
+            EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(check.GetData()),
+                               nullptr);
+            int n = 0;
+            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(enciphered.data()), &n,
+                              reinterpret_cast<const unsigned char*>(plain.data()),
+                              static_cast<int>(plain.size()));
+            EVP_CIPHER_CTX_free(ctx);
+            EVP_MD_CTX* md = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(md, EVP_md5(), nullptr);
+            EVP_DigestUpdate(md, "1", 1);
+            EVP_DigestUpdate(md, check.GetData(), static_cast<size_t>(check.GetLength()));
+            EVP_DigestUpdate(md, enciphered.data(), enciphered.size());
+            unsigned int length = 0;
+            EVP_DigestFinal_ex(md, digest, &length);
+            EVP_MD_CTX_free(md);
+        }
+        benchmark::DoNotOptimize(digest);
+    }
+    EVP_CIPHER_free(rc4);
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(TypedValuesOurs)->Name("TypedValues/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypedValuesQpdf)->Name("TypedValues/Qpdf")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ActionListFilesOurs)->Name("ActionListFiles/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ActionListFilesQpdf)->Name("ActionListFiles/Qpdf")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ProfileLockOurs)
+    ->Name("ProfileLock/Ours")
+    ->Iterations(kLockedProfiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LockCryptoOpenSSL)
+    ->Name("ProfileLock/OpenSSL")
+    ->Iterations(kLockedProfiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LockCryptoOurs)
+    ->Name("LockCrypto/Ours")
+    ->Iterations(kLockedProfiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LockCryptoOpenSSL)
+    ->Name("LockCrypto/OpenSSL")
+    ->Iterations(kLockedProfiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

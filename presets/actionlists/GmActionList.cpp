@@ -347,7 +347,3 @@ void GmActionList::GetCosmetic(int32_t index, TypedDictAccessors& accessor) cons
 }
 
 void GmActionList::RemoveCosmetics() { root.Remove(kCosmetics); }
-
-void GmActionList::RemoveLockData() {
-    for (const GName& key : {kElm, kEpw, kEal, kEmd5}) root.Remove(key);
-}

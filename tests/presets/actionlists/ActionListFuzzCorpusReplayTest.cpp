@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/ActionListFileFuzzEntries.h"
+#include "../../../fuzz/LockedPresetFuzzEntries.h"
 #include "../../../fuzz/TypedValueTextFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "presets/actionlists/GmLib.h"
@@ -18,5 +19,11 @@ TEST(ActionListFuzzCorpusReplay, TypedValueText) {
 TEST(ActionListFuzzCorpusReplay, ActionListFile) {
     ASSERT_TRUE(GmLib::Initialize());
     fuzzreplay::Replay("ActionListFileFuzz", vandrelfuzz::FuzzActionListFile);
+    GmLib::Terminate();
+}
+
+TEST(ActionListFuzzCorpusReplay, LockedPreset) {
+    ASSERT_TRUE(GmLib::Initialize());
+    fuzzreplay::Replay("LockedPresetFuzz", vandrelfuzz::FuzzLockedPreset);
     GmLib::Terminate();
 }

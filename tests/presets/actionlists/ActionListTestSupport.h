@@ -82,6 +82,83 @@ inline std::string Squeezed(const std::string& text) {
     return out;
 }
 
+// python3: profile_file(path, ...) writes a profile file of one page whose
+// private dictionary holds the profiles of profiles (key to the parts of
+// one profile); extra_objects are appended as objects 6, 7, ...; and the
+// RC4, lock digest and locked-file reader of the oracle.
+inline const char* PythonProfileWriter() {
+    return R"PY(
+def profile_body(type=b"/JobProfile", creator=b"/Quenlor", version=b"3.00004",
+                 info=b"/Name (A profile) /LastChanged (D:20240101120000Z)", data=b"<< >>", extra=b""):
+    return (b"<< /Type " + type + b" /Creator " + creator + b" /Version " + version +
+            b" /Info << " + info + b" >> /Data " + data + b" " + extra + b" >>")
+
+def profile_file(path, profiles=None, pdf_version="1.4", extra_objects=()):
+    if profiles is None:
+        profiles = {b"JobProfile3": profile_body()}
+    refs = b""
+    bodies = [
+        b"<< /Type /Catalog /Pages 2 0 R /VQTR:Orvanta 4 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 500] >>",
+    ]
+    n = 5
+    entries = []
+    for key, body in profiles.items():
+        entries.append(b"/" + key + b" " + str(n).encode() + b" 0 R")
+        n += 1
+    bodies.append(b"<< " + b" ".join(entries) + b" >>")
+    bodies += list(profiles.values()) + list(extra_objects)
+    write_pdf(path, bodies, pdf_version)
+
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) % 256
+        s[i], s[j] = s[j], s[i]
+    i = j = 0
+    out = bytearray()
+    for b in data:
+        i = (i + 1) % 256
+        j = (j + s[i]) % 256
+        s[i], s[j] = s[j], s[i]
+        out.append(b ^ s[(s[i] + s[j]) % 256])
+    return bytes(out)
+
+import base64, hashlib, json, subprocess
+
+def qpdf_objects(path):
+    out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", "--json-stream-data=inline",
+                          "--decode-level=all", path], capture_output=True, check=True).stdout
+    return json.loads(out)["qpdf"][1]
+
+def resolve(objects, v):
+    while isinstance(v, str) and v.endswith(" R"):
+        v = objects["obj:" + v]
+        v = v["value"] if "value" in v else v
+    return v
+
+def stream_data(objects, ref):
+    return base64.b64decode(objects["obj:" + ref]["stream"]["data"])
+
+# The locked dictionary at the path of keys from the catalog, deciphered
+# with its own check value: (dict, mode, check, plain bytes, digest ok).
+def read_locked(path, keys):
+    objects = qpdf_objects(path)
+    d = resolve(objects, objects["trailer"]["value"]["/Root"])
+    for k in keys:
+        d = resolve(objects, d[k])
+    mode = d["/Elm"]
+    check = stream_data(objects, d["/Epw"])
+    eal = stream_data(objects, d["/Eal"])
+    md5 = stream_data(objects, d["/Emd5"])
+    signed = mode if mode < 2**31 else mode - 2**32
+    ok = hashlib.md5(str(signed).encode() + check + eal).digest() == md5
+    return d, mode, check, rc4(check, eal), ok
+)PY";
+}
+
 class ActionListTest : public PdfDocTest {
 protected:
     explicit ActionListTest(const char* prefix) : PdfDocTest(prefix) {}
@@ -96,8 +173,12 @@ protected:
     // (a failure under CI).
     bool Python(const std::string& script) {
         std::string out;
-        const bool ok =
-            RunPython(std::string(PythonPdfWriter()) + PythonActionListWriter() + script, out, folder);
+        return Python(script, out);
+    }
+    bool Python(const std::string& script, std::string& out) {
+        const bool ok = RunPython(
+            std::string(PythonPdfWriter()) + PythonActionListWriter() + PythonProfileWriter() + script, out,
+            folder);
         if (!ok && tooltest::OraclesRequired()) ADD_FAILURE() << "python3 failed: " << out;
         return ok;
     }
