@@ -31,6 +31,14 @@ extern const GName kErl;
 // The action ids that need major versions 2 and 3.
 extern const GName kId100008;
 extern const GName kId100009;
+// Check entries, restrictions and embedded action lists of profiles.
+extern const GName kOn;
+extern const GName kRestrictions;
+extern const GName kID;
+extern const GName kEnabled;
+extern const GName kItems;
+extern const GName kActionListName;
+extern const GName kRestrictionID;
 // The file layout.
 extern const GName kOrvanta;
 extern const GName kQuenlor;

@@ -14,6 +14,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "presets/actionlists/GmActionListKeys.h"
+#include "presets/actionlists/GmCachedActionList.h"
 #include "presets/actionlists/GmCanonicalText.h"
 #include "presets/actionlists/GmLib.h"
 #include "presets/database/GfmInfoRecord.h"
@@ -217,6 +218,7 @@ bool GmProfile::CopyFrom(const GmProfile& other) {
     if (!IsValid() || !other.IsValid()) return false;
     info.Reset();
     data.Reset();
+    UnloadActionLists();
     lock.TakeFrom(other.lock);
     GADeepCloneStrategy strategy;
     GACopyDictEntries(other.root, root, strategy);

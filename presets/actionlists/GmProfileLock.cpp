@@ -17,7 +17,10 @@ bool GmProfile::Lock() {
             copy->SetLockMode(0);
             return file.Save();
         },
-        [this] { data.RemoveAll(); });
+        [this] {
+            UnloadActionLists();
+            data.RemoveAll();
+        });
 }
 
 bool GmProfile::Unlock() {

@@ -5,6 +5,7 @@
 
 #include "../../../fuzz/ActionListFileFuzzEntries.h"
 #include "../../../fuzz/LockedPresetFuzzEntries.h"
+#include "../../../fuzz/ProfileChecksFuzzEntries.h"
 #include "../../../fuzz/TypedValueTextFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "presets/actionlists/GmLib.h"
@@ -25,5 +26,11 @@ TEST(ActionListFuzzCorpusReplay, ActionListFile) {
 TEST(ActionListFuzzCorpusReplay, LockedPreset) {
     ASSERT_TRUE(GmLib::Initialize());
     fuzzreplay::Replay("LockedPresetFuzz", vandrelfuzz::FuzzLockedPreset);
+    GmLib::Terminate();
+}
+
+TEST(ActionListFuzzCorpusReplay, ProfileChecks) {
+    ASSERT_TRUE(GmLib::Initialize());
+    fuzzreplay::Replay("ProfileChecksFuzz", vandrelfuzz::FuzzProfileChecks);
     GmLib::Terminate();
 }
