@@ -224,7 +224,7 @@ void GArray<T>::Reserve(int32_t n) {
 template <class T>
 template <class U>
 void GArray<T>::GrowAndInsert(int32_t index, U&& element) {
-    if (capacity >= INT32_MAX) throw GMemoryException();
+    if (capacity >= INT32_MAX) GRelocate::ThrowOutOfMemory();
     int32_t grown = capacity <= 0 ? 2 : (capacity > INT32_MAX / 2 ? INT32_MAX : capacity * 2);
     T* fresh = GRelocate::Allocate<T>(grown);
     // The new element is built while the old storage still holds the source.
@@ -348,7 +348,7 @@ template <class T>
 void GArray<T>::AppendAll(const GArray& other) {
     int32_t n = other.count;
     if (n == 0) return;
-    if (n > INT32_MAX - count) throw GMemoryException();
+    if (n > INT32_MAX - count) GRelocate::ThrowOutOfMemory();
     int32_t needed = count + n;
     if (iterators) {
         // One by one, so that every iterator sees each insertion.

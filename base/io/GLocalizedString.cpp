@@ -203,6 +203,11 @@ int32_t GLocalizedString::GetArgumentKind(int32_t index) const {
     return arguments->list[index].kind;
 }
 
+const GLocalizedString* GLocalizedString::GetMessageArgument(int32_t index) const {
+    if (GetArgumentKind(index) != kMessage) return nullptr;
+    return static_cast<const GLocalizedString*>(arguments->list[index].payload);
+}
+
 bool GLocalizedString::Resolve(const GString& language, GString& out) const {
     if (stringID != 0) {
         if (!GStringFileManager::FindString(language, stringID, out)) return false;

@@ -20,6 +20,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GExceptionContext.h"
 #include "base/io/GLocalizedString.h"

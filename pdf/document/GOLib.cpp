@@ -13,6 +13,7 @@
 #include "pdf/content/GOContentSingletons.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOScratchDoc.h"
 #include "pdf/document/GOSimpleException.h"

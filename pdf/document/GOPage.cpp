@@ -11,6 +11,7 @@
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
@@ -56,8 +57,6 @@ const GName kT("T");
 const GName kF("F");
 const GName kThreads("Threads");
 const GBuffer kTransparency("Transparency");
-
-constexpr int32_t kGroupColorSpaceFailed = 1121000;
 
 // The content of a page until the content interpreter fills it.
 class GOPageContent : public GOContent {
@@ -282,7 +281,7 @@ void GOPage::SetGroupColorSpace(GOColorSpaceResource* space) {
         group.Put(kCS, object);
         groupColorSpace.Reset(space);
     } catch (const GAException&) {
-        throw GOSimpleException(kGroupColorSpaceFailed);
+        throw GOSimpleException(GOExceptionCode::kGroupColorSpaceFailed);
     }
 }
 

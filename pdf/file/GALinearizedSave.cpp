@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GProgressCenter.h"
 #include "base/io/GBitWriter.h"
@@ -28,8 +29,6 @@
 #include "pdf/objects/GAValueWalk.h"
 
 namespace {
-
-constexpr int32_t kTooLarge = 40037;
 
 const GName kType("Type");
 const GName kKids("Kids");
@@ -324,12 +323,13 @@ class HintBits {
 public:
     explicit HintBits(GOutStream& out) : writer(out) {}
     void Put(int64_t value, int n) {
-        if (value < 0 || (n < 64 && value >= (int64_t(1) << n))) throw GSimpleException(kTooLarge);
+        if (value < 0 || (n < 64 && value >= (int64_t(1) << n)))
+            throw GSimpleException(GExceptionCode::kTooLarge);
         writer.PutBits64(static_cast<uint64_t>(value), n);
     }
     void Location(int64_t value) { Put(value, 32); }
     void Width(int32_t value) {
-        if (value > 65534) throw GSimpleException(kTooLarge);
+        if (value > 65534) throw GSimpleException(GExceptionCode::kTooLarge);
         Put(value, 16);
     }
     void Align() { writer.AlignToByte(); }
@@ -489,7 +489,7 @@ size_t LinearizedSection::ObjectAt(size_t index) const {
         if (index < group.size()) return group[index];
         index -= group.size();
     }
-    throw GSimpleException(kTooLarge);
+    throw GSimpleException(GExceptionCode::kTooLarge);
 }
 
 std::vector<std::vector<size_t>> LinearizedSection::TakeGroups() {
@@ -1103,14 +1103,14 @@ public:
     void CopyTo(GBuffer& target, int64_t from, int64_t to, const GASaveInfo& info) {
         Checkpoint(kCopy);
         GFileInStream in(path);
-        if (from > 0 && in.Skip(from) != from) throw GSimpleException(kTooLarge);
+        if (from > 0 && in.Skip(from) != from) throw GSimpleException(GExceptionCode::kTooLarge);
         DocumentSaver::Drain(target, info, true);
         GBuffer chunk;
         int64_t left = to - from;
         while (left > 0) {
             const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, 100 * 1024));
             const int32_t got = in.Read(chunk, want);
-            if (got <= 0) throw GSimpleException(kTooLarge);
+            if (got <= 0) throw GSimpleException(GExceptionCode::kTooLarge);
             if (info.sink)
                 info.sink->Write(chunk);
             else
@@ -1381,7 +1381,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
         for (const size_t index : order) records[index].offset = finalOffset(index);
         fits = true;
     }
-    if (!fits) throw GSimpleException(kTooLarge);
+    if (!fits) throw GSimpleException(GExceptionCode::kTooLarge);
 
     // Assemble.
     AppendSpaces(linBytes, linReserve - linBytes.GetLength());

@@ -17,6 +17,7 @@
 #include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GANull.h"

@@ -6,6 +6,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
