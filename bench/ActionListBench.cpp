@@ -15,6 +15,11 @@
 //   5-byte check value and the MD5 of the digest, twice) through OpenSSL's
 //   EVP with the legacy provider loaded. LockCrypto is that work alone,
 //   ours (GRC4 and the lock digest) beside EVP's.
+// - EmbeddedLists: every list of a generated profile carrying 300 copies of
+//   the generated action-list file opened (each through its temporary
+//   file) and its name read, then the profile closed, which deletes the
+//   files, beside libqpdf extracting the same streams decoded into files,
+//   as qpdf --show-object=N --filtered-stream-data does, and removing them.
 // Ratios: bench/ratios.py --base Ours. Our saves make the file durable
 // (fdatasync before the rename); qpdf's do not. The same run with
 // bench/NoSyncPreload.c preloaded shows both without it.
@@ -23,7 +28,10 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -41,6 +49,7 @@
 #include "presets/actionlists/GmActionListFile.h"
 #include "presets/actionlists/GmLock.h"
 #include "presets/actionlists/GmLockState.h"
+#include "presets/actionlists/GmProfile.h"
 #include "presets/actionlists/GmProfileFile.h"
 #include "presets/actionlists/TypedDictAccessors.h"
 
@@ -120,6 +129,14 @@ void TypedValuesOurs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
+// The name of an integer key, appended (GCC 12 warns falsely on
+// "/" + std::to_string(i) at -O3).
+std::string QpdfKey(int32_t i) {
+    std::string key = "/";
+    key += std::to_string(i);
+    return key;
+}
+
 void TypedValuesQpdf(benchmark::State& state) {
     if (Scratch().empty()) {
         state.SkipWithError("no scratch folder");
@@ -132,7 +149,7 @@ void TypedValuesQpdf(benchmark::State& state) {
         QPDFObjectHandle dict = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
         pdf.getRoot().replaceKey("/Values", dict);
         for (int32_t i = 0; i < kValues; ++i) {
-            const std::string key = "/" + std::to_string(i);
+            const std::string key = QpdfKey(i);
             switch (i % 4) {
                 case 0:
                     dict.replaceKey(key, QPDFObjectHandle::newInteger(i));
@@ -150,7 +167,7 @@ void TypedValuesQpdf(benchmark::State& state) {
         }
         int64_t sum = 0;
         for (int32_t i = 0; i < kValues; ++i) {
-            QPDFObjectHandle value = dict.getKey("/" + std::to_string(i));
+            QPDFObjectHandle value = dict.getKey(QpdfKey(i));
             switch (i % 4) {
                 case 0:
                     sum += value.isInteger() ? value.getIntValue() : 0;
@@ -397,8 +414,94 @@ void LockCryptoOpenSSL(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+constexpr int32_t kEmbeddedLists = 300;
+
+// A profile file carrying kEmbeddedLists copies of the generated list.
+const std::string& EmbeddingProfile() {
+    static const std::string path = []() -> std::string {
+        const std::vector<std::string>& lists = ActionListFiles();
+        if (lists.empty()) return "";
+        const std::string out = Scratch() + "/embedding.wkf";
+        GmProfileFile file(GPathName(out.c_str()), true);
+        // Lists of their own names: the save merges identical streams.
+        for (int32_t i = 0; i < kEmbeddedLists; ++i) {
+            {
+                GmActionListFile list(GPathName(lists[0].c_str()), false);
+                list.GetActionList()->SetName(GString(("Embedded " + std::to_string(i)).c_str()));
+                if (!list.Save()) return "";
+            }
+            if (!file.GetProfile()->AppendActionList(0, -1, GPathName(lists[0].c_str()))) return "";
+        }
+        return file.Save() ? out : "";
+    }();
+    return path;
+}
+
+void EmbeddedListsOurs(benchmark::State& state) {
+    const std::string& path = EmbeddingProfile();
+    if (path.empty()) {
+        state.SkipWithError("no profile");
+        return;
+    }
+    for (auto _ : state) {
+        int64_t sum = 0;
+        {
+            GmProfileFile file(GPathName(path.c_str()), false);
+            GmProfile& profile = *file.GetProfile();
+            for (int32_t i = 0; i < profile.GetActionListCount(0); ++i) {
+                GmActionList* list = profile.GetActionList(0, i);
+                if (!list) {
+                    state.SkipWithError("no list");
+                    return;
+                }
+                GString name;
+                list->GetName(name);
+                sum += name.IsEmpty() ? 0 : 1;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        GADocNativeFactory::GetInstance()->Sweep();
+    }
+    state.SetItemsProcessed(state.iterations() * kEmbeddedLists);
+}
+
+void EmbeddedListsQpdf(benchmark::State& state) {
+    const std::string& path = EmbeddingProfile();
+    if (path.empty()) {
+        state.SkipWithError("no profile");
+        return;
+    }
+    const std::string extracted = Scratch() + "/tmp/extracted.wxn";
+    for (auto _ : state) {
+        int64_t sum = 0;
+        QPDF pdf;
+        pdf.processFile(path.c_str());
+        QPDFObjectHandle group = pdf.getRoot()
+                                     .getKey("/VQTR:Orvanta")
+                                     .getKey("/JobProfile3")
+                                     .getKey("/Data")
+                                     .getKey("/113")
+                                     .getKey("/0");
+        for (int32_t i = 0; i < group.getArrayNItems(); ++i) {
+            const std::shared_ptr<Buffer> data = group.getArrayItem(i).getStreamData(qpdf_dl_generalized);
+            FILE* out = std::fopen(extracted.c_str(), "wb");
+            if (!out) {
+                state.SkipWithError("no file");
+                return;
+            }
+            sum += static_cast<int64_t>(std::fwrite(data->getBuffer(), 1, data->getSize(), out));
+            std::fclose(out);
+            std::remove(extracted.c_str());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEmbeddedLists);
+}
+
 }  // namespace
 
+BENCHMARK(EmbeddedListsOurs)->Name("EmbeddedLists/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EmbeddedListsQpdf)->Name("EmbeddedLists/Qpdf")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypedValuesOurs)->Name("TypedValues/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypedValuesQpdf)->Name("TypedValues/Qpdf")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ActionListFilesOurs)->Name("ActionListFiles/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();

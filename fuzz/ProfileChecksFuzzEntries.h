@@ -14,6 +14,10 @@
 namespace vandrelfuzz {
 
 inline void FuzzChecks(GmProfile& p) {
+    if (!p.IsValid()) {
+        (void)p.IsCheckOn(1);
+        return;
+    }
     GADictIterator it(p.GetDataDict());
     GName key;
     while (it.NextKey(key)) {

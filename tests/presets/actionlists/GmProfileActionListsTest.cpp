@@ -12,6 +12,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
@@ -265,6 +266,14 @@ TEST_F(GmProfileActionListsTest, TemporaryFilesArePrivateAndGoWithTheirLists) {
         GmProfileFile file(filetest::P(path), false);
         file.GetProfile()->GetActionList(0, 1);
         EXPECT_EQ(TempFiles().size(), 1u);
+        // A copy into the profile closes its lists.
+        GODocument other;
+        GmProfile fresh(other.GetGADoc());
+        ASSERT_TRUE(file.GetProfile()->CopyFrom(fresh));
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(file.GetProfile()->GetActionListCount(0), 0);
+        file.GetProfile()->GetActionList(0, 0);
+        EXPECT_TRUE(TempFiles().empty());
     }
     EXPECT_TRUE(TempFiles().empty());
 }
