@@ -25,7 +25,7 @@
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
-#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 

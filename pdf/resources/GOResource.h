@@ -12,6 +12,8 @@ public:
     explicit GOResource(const GAObject& object) : object(object) {}
     ~GOResource() override;
 
+    // {object, resource}.
+    const GOObjectKindSet& GetKindSet() const override;
     const GAObject& GetObject() const { return object; }
     GAObject& GetObject() { return object; }
 
@@ -27,6 +29,8 @@ public:
     explicit GOPropertiesResource(const GADict& dict) : GOResource(dict) {}
     ~GOPropertiesResource() override;
 
+    // {object, resource, properties resource}.
+    const GOObjectKindSet& GetKindSet() const override;
     GADict GetDict() const { return GADict(GetObject()); }
     // A copy over the same dictionary, which the strategy may copy.
     GOObject* Clone(GOCloneStrategy* strategy) override;
