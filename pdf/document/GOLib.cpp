@@ -13,6 +13,7 @@
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOContentSingletons.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
@@ -168,8 +169,8 @@ bool StartEngine() {
         Always("GOLib::RegisterMessages", RegisterMessages, nullptr, nullptr, done);
         Always("GOLib::MakeSingletons", MakeSingletons, "GOLib::ReleaseSingletons", GOLib::ReleaseSingletons,
                done);
-        Always("GODefaultGraphicState::Create", GODefaultGraphicState::Create,
-               "GODefaultGraphicState::Delete", GODefaultGraphicState::Delete, done);
+        Always("GOGraphicState::CreateDefault", GOGraphicState::CreateDefault,
+               "GOGraphicState::DestroyDefault", GOGraphicState::DestroyDefault, done);
         if (!Announce("GOXMPToolkit::Initialize") || !GOXMPToolkit::Initialize())
             throw GOSimpleException(GOExceptionCode::kXMPInitialize);
     } catch (...) {
@@ -194,7 +195,7 @@ void StopEngine() {
         toolkit = std::current_exception();
     }
     Run("GOLib::ReleaseSingletons", GOLib::ReleaseSingletons);
-    Run("GODefaultGraphicState::Delete", GODefaultGraphicState::Delete);
+    Run("GOGraphicState::DestroyDefault", GOGraphicState::DestroyDefault);
     Run("GOUnregisterLexerMessages", GOUnregisterLexerMessages);
     Run("GOCalculatorNames::Clear", GOCalculatorNames::Clear);
     Run("GOTraversalContext::Terminate", GOTraversalContext::Terminate);

@@ -3,7 +3,6 @@
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GLocalizedString.h"
-#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAName.h"
 
@@ -26,8 +25,8 @@ const GOObjectKindSet& GOFontResource::GetKindSet() const {
 
 GOObject* GOFontResource::Clone(GOCloneStrategy* strategy) {
     GAObject dict = GetObject();
-    if (strategy != nullptr) strategy->CloneObject(dict, false);
-    return new GOFontResource(GADict(dict));
+    const bool own = MapObject(dict, strategy, false);
+    return EnterCopy(new GOFontResource(GADict(dict)), own);
 }
 
 void GOFontResource::GetName(GString& name, bool withoutSubsetTag) const {

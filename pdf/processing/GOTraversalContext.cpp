@@ -8,6 +8,7 @@
 #include "pdf/content/GOContainer.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentObject.h"
+#include "pdf/content/GOElement.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/interactive/GOAnnotation.h"
 #include "pdf/processing/GOInvertMatrix.h"
@@ -296,6 +297,11 @@ int32_t GOTraversalContext::PushContent(GOContent* content) {
     } else if (kinds.Intersects(kGlyphContentKind)) {
         ++s.nesting;
     } else if (kinds.Intersects(kSoftMaskContentKind)) {
+        // The element whose soft mask is entered keeps the matrix the mask
+        // was set under; without one the CTM stands.
+        GOContentObject* owner = GetSoftMaskOwner();
+        if (owner != nullptr && owner->GetKindSet().Contains(GOObjectKind::kElement))
+            entered = static_cast<GOElement*>(owner)->GetSoftMaskMatrix();
         ++s.nesting;
         ++s.softMask;
     } else if (kinds.Intersects(kAppearanceContentKind)) {

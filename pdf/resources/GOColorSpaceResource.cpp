@@ -1,6 +1,5 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 
-#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
 
@@ -63,8 +62,20 @@ bool GOColorSpaceResource::IsUniform() const {
     return !(family.GetType() == kGANameType && GAName(family).GetBytes() == kPattern);
 }
 
+// The copy always gets an object of its own.
 GOObject* GOColorSpaceResource::Clone(GOCloneStrategy* strategy) {
     GAObject object = GetObject();
-    if (strategy != nullptr) strategy->CloneObject(object, false);
-    return new GOColorSpaceResource(object);
+    const bool own = MapObject(object, strategy, true);
+    return EnterCopy(new GOColorSpaceResource(object), own);
 }
+
+GODeviceColorSpace::~GODeviceColorSpace() = default;
+
+const GOObjectKindSet& GODeviceColorSpace::GetKindSet() const {
+    static const GOObjectKindSet kinds = GOColorSpaceResource::GetKindSet() |
+                                         GOObjectKindSet(GOObjectKind::kUniformColorSpace) |
+                                         GOObjectKindSet(GOObjectKind::kDeviceColorSpace);
+    return kinds;
+}
+
+GOObject* GODeviceColorSpace::Clone(GOCloneStrategy*) { return new GODeviceColorSpace(GetObject()); }

@@ -38,3 +38,16 @@ public:
     bool IsUniform() const;
     GOObject* Clone(GOCloneStrategy* strategy) override;
 };
+
+// DeviceGray, DeviceRGB or DeviceCMYK: a space without an object of its own
+// to copy, shared by everything that names it.
+class GODeviceColorSpace : public GOColorSpaceResource {
+public:
+    explicit GODeviceColorSpace(const GAObject& name) : GOColorSpaceResource(name) {}
+    ~GODeviceColorSpace() override;
+
+    // {..., colour-space resource, uniform colour space, device space}.
+    const GOObjectKindSet& GetKindSet() const override;
+    // A device space over the same name.
+    GOObject* Clone(GOCloneStrategy* strategy) override;
+};

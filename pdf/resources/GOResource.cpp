@@ -1,8 +1,20 @@
 #include "pdf/resources/GOResource.h"
 
 #include "pdf/content/GOCloneStrategy.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 GOResource::~GOResource() = default;
+
+bool GOResource::MapObject(GAObject& object, GOCloneStrategy* strategy, bool force) {
+    return strategy != nullptr && strategy->CloneObject(object, force);
+}
+
+GOObject* GOResource::EnterCopy(GOResource* copy, bool own) {
+    if (own) {
+        if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->RegisterResource(copy);
+    }
+    return copy;
+}
 
 const GOObjectKindSet& GOResource::GetKindSet() const {
     static const GOObjectKindSet kinds = GOObject::GetKindSet() | GOObjectKindSet(GOObjectKind::kResource);
@@ -19,6 +31,6 @@ const GOObjectKindSet& GOPropertiesResource::GetKindSet() const {
 
 GOObject* GOPropertiesResource::Clone(GOCloneStrategy* strategy) {
     GAObject list = GetObject();
-    if (strategy != nullptr) strategy->CloneObject(list, false);
-    return new GOPropertiesResource(GADict(list));
+    const bool own = MapObject(list, strategy, false);
+    return EnterCopy(new GOPropertiesResource(GADict(list)), own);
 }

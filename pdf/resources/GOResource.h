@@ -19,6 +19,14 @@ public:
 
     void Accept(GOVisitor*) override {}
 
+protected:
+    // Maps object for a copy through strategy (force as the strategy's
+    // CloneObject takes it); true when it is now an object of the copy's own.
+    static bool MapObject(GAObject& object, GOCloneStrategy* strategy, bool force);
+    // A copy over an object of its own enters the object factory's cache
+    // under it; the copy is handed back.
+    static GOObject* EnterCopy(GOResource* copy, bool own);
+
 private:
     GAObject object;
 };

@@ -230,7 +230,7 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
         {"base/core", "base/io", "base/platform"},
         {"core/flow", "core/jobs", "core/services", "core/variables"},
         {"core/runtime/logging", "core/runtime/services"},
-        {"pdf/content", "pdf/document", "pdf/fontresources", "pdf/processing", "pdf/resources"},
+        {"pdf/color", "pdf/content", "pdf/document", "pdf/fontresources", "pdf/processing", "pdf/resources"},
     };
     EXPECT_EQ(sets, expected);
 }

@@ -10,6 +10,7 @@
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOContentSingletons.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
@@ -51,11 +52,11 @@ const std::vector<std::string> kStarts = {"GBaseLib::Initialize",
                                           "GORegisterLexerMessages",
                                           "GOLib::RegisterMessages",
                                           "GOLib::MakeSingletons",
-                                          "GODefaultGraphicState::Create",
+                                          "GOGraphicState::CreateDefault",
                                           "GOXMPToolkit::Initialize"};
 
 const std::vector<std::string> kStops = {
-    "GOXMPToolkit::Terminate",    "GOLib::ReleaseSingletons", "GODefaultGraphicState::Delete",
+    "GOXMPToolkit::Terminate",    "GOLib::ReleaseSingletons", "GOGraphicState::DestroyDefault",
     "GOUnregisterLexerMessages",  "GOCalculatorNames::Clear", "GOTraversalContext::Terminate",
     "GOFontFileManager::Release", "GFLib::Terminate",         "GxfLib::Terminate",
     "GALib::Terminate",           "GCryptLib::Terminate",     "GfmModuleTerm",
@@ -81,7 +82,7 @@ protected:
         EXPECT_FALSE(GOFontFileManager::Exists());
         EXPECT_FALSE(GOTraversalContext::IsInitialized());
         EXPECT_EQ(GOCalculatorNames::Count(), 0u);
-        EXPECT_FALSE(GODefaultGraphicState::Exists());
+        EXPECT_EQ(GOGraphicState::GetDefault(), nullptr);
         EXPECT_EQ(GOScratchDoc::GetDocument(), nullptr);
         EXPECT_EQ(GOPathSupport::GetInstance(), nullptr);
         EXPECT_EQ(GOObjectFactory::GetInstance(), nullptr);
@@ -98,7 +99,7 @@ TEST_F(GOLibTest, StartsInOrderAndStopsInReverse) {
     EXPECT_NE(GOScratchDoc::GetDocument(), nullptr);
     EXPECT_NE(GOPathSupport::GetInstance(), nullptr);
     EXPECT_NE(GOObjectFactory::GetInstance(), nullptr);
-    EXPECT_TRUE(GODefaultGraphicState::Exists());
+    EXPECT_NE(GOGraphicState::GetDefault(), nullptr);
     EXPECT_GE(GOCalculatorNames::Find("roll"), 0);
     // The scratch document counts one wrapper of the object layer's.
     EXPECT_EQ(GODocument::GetWrapperCount(GAGetScratchDoc()), 1);
@@ -169,7 +170,7 @@ TEST_F(GOLibTest, AnXmpStartFailureUndoesEveryStepAndRaises) {
     std::vector<std::string> expected = kStarts;
     // Every stop but the toolkit's, last started first: the default state
     // went up after the singletons, so it goes first.
-    expected.push_back("GODefaultGraphicState::Delete");
+    expected.push_back("GOGraphicState::DestroyDefault");
     expected.push_back("GOLib::ReleaseSingletons");
     expected.insert(expected.end(), kStops.begin() + 3, kStops.end());
     EXPECT_EQ(calls, expected);
