@@ -1,8 +1,11 @@
 #include "pdf/fontresources/GOFontResource.h"
 
+#include <memory>
+
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GLocalizedString.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAName.h"
 
@@ -62,5 +65,5 @@ GLocalizedString GOExceptionContextGOFontResource::GetMessage() const {
 }
 
 void GOExceptionContextGOFontResource::Push(const GOFontResource* font) {
-    GExceptionContext::PushRecord(new GOExceptionContextGOFontResource(font));
+    GExceptionContext::PushRecord(std::make_unique<GOExceptionContextGOFontResource>(font));
 }

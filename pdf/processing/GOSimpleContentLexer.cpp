@@ -7,7 +7,7 @@
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
-#include "pdf/document/GOSimpleException.h"
+#include "pdf/document/GOErrorCodes.h"
 
 namespace {
 
