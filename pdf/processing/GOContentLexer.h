@@ -47,6 +47,13 @@ protected:
         if (position < chunkEnd) return *position++;
         return ReadAcross();
     }
+    // The bytes from the read position to the end of the chunk, not yet
+    // read; Skip(n) reads n of them.
+    const uint8_t* Ahead(int64_t& count) const {
+        count = chunkEnd - position;
+        return position;
+    }
+    void Skip(int64_t n) { position += n; }
     // Back by one byte; not after a read that met the end.
     void StepBack();
     // The next chunk, or the one kept by a step back; false at the end of

@@ -26,6 +26,16 @@ constexpr Classes kClasses;
 
 inline bool IsRegular(int c) { return c >= 0 && kClasses.of[c] == kRegular; }
 
+// The bytes a literal string stores as they stand.
+struct Plain {
+    bool of[256];
+    constexpr Plain() : of() {
+        for (int c = 0; c < 256; ++c) of[c] = c != '(' && c != ')' && c != '\\' && c != '\r';
+    }
+};
+
+constexpr Plain kPlain;
+
 inline int HexValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -487,6 +497,15 @@ void GOSimpleContentLexer::ReadLiteralString() {
     string.SetLength(0);
     int32_t depth = 1;
     for (;;) {
+        // A run of plain bytes at once.
+        int64_t count;
+        const uint8_t* run = Ahead(count);
+        int64_t n = 0;
+        while (n < count && kPlain.of[run[n]]) ++n;
+        if (n > 0) {
+            string.Append(run, static_cast<int>(n));
+            Skip(n);
+        }
         int c = Read();
         if (c < 0) {
             Unterminated();
