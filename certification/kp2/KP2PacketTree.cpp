@@ -97,7 +97,7 @@ public:
                 if (Is(uri, kMeta) && (Is(localName, "xmpmeta") || Is(localName, "xapmeta"))) {
                     for (int i = 0; i < count; ++i)
                         if (!Is(attributes[5 * i + 2], kMeta)) return false;
-                    frames.push_back({kWrapper, 0});
+                    frames.push_back({kWrapper, 0, 0});
                     return true;
                 }
                 return OpenRDF(uri, localName, count);
@@ -169,6 +169,8 @@ private:
     struct Frame {
         Kind kind;
         uint32_t node;
+        // The names below 64 that the struct's fields have.
+        uint64_t names = 0;
     };
 
     uint32_t Namespace(const char* uri) {
@@ -181,30 +183,36 @@ private:
 
     // The id of a name: libxml2 keeps one copy of each name and URI, so the
     // pair of pointers finds it again without comparing texts.
+    // The id of a property's name, or kNoName for a name no property may
+    // have. libxml2 keeps one copy of each name and URI, so the pair of
+    // pointers finds it again without comparing texts.
+    static constexpr uint32_t kNoName = 0xFFFFFFFFu;
     uint32_t Name(const char* uri, const char* localName, uint32_t& ns) {
-        const auto key = std::make_pair(uri, localName);
-        if (lastKey == key) {
-            ns = lastNamespace;
-            return lastName;
+        const size_t slot =
+            (reinterpret_cast<uintptr_t>(uri) * 31 + reinterpret_cast<uintptr_t>(localName)) % kNameSlots;
+        NameSlot& cached = nameSlots[slot];
+        if (cached.uri != uri || cached.localName != localName) {
+            cached.uri = uri;
+            cached.localName = localName;
+            cached.id = NameOf(uri, localName, cached.ns);
         }
-        auto found = seen.find(key);
-        if (found == seen.end()) {
-            const uint32_t id = Namespace(uri);
-            auto& locals = tree.names[id];
-            auto added = locals.emplace(localName, static_cast<uint32_t>(namespaceOf.size()));
-            if (added.second) namespaceOf.push_back(id);
-            found = seen.emplace(key, added.first->second).first;
-        }
-        lastKey = key;
-        lastName = found->second;
-        lastNamespace = ns = namespaceOf[found->second];
-        return lastName;
+        ns = cached.ns;
+        return cached.id;
+    }
+
+    uint32_t NameOf(const char* uri, const char* localName, uint32_t& ns) {
+        if (Is(uri, kRDF) || Is(uri, kXML) || Is(uri, kMeta) || !IsWritable(uri)) return kNoName;
+        ns = Namespace(uri);
+        auto& locals = tree.names[ns];
+        auto added = locals.emplace(localName, static_cast<uint32_t>(namesMade));
+        if (added.second) ++namesMade;
+        return added.first->second;
     }
 
     bool OpenRDF(const char* uri, const char* localName, int count) {
         if (!Is(uri, kRDF) || !Is(localName, "RDF") || count != 0) return false;
         seenRDF = true;
-        frames.push_back({kRDFElement, 0});
+        frames.push_back({kRDFElement, 0, 0});
         return true;
     }
 
@@ -225,7 +233,7 @@ private:
             tree.text.append(attribute[3], static_cast<size_t>(attribute[4] - attribute[3]));
             made.valueLength = static_cast<uint32_t>(tree.text.size() - made.valueAt);
         }
-        frames.push_back({kDescription, 0});
+        frames.push_back({kDescription, 0, 0});
         return true;
     }
 
@@ -258,11 +266,11 @@ private:
         if (resource) {
             if (made.hasLang) return false;
             made.options |= kStruct;
-            frames.push_back({kStructFields, node});
+            frames.push_back({kStructFields, node, 0});
             return true;
         }
         made.valueAt = static_cast<uint32_t>(tree.text.size());
-        frames.push_back({kValue, node});
+        frames.push_back({kValue, node, 0});
         return true;
     }
 
@@ -278,7 +286,7 @@ private:
         if (Is(localName, "Description")) {
             node.options |= kStruct;
             frame.kind = kClosed;
-            frames.push_back({kInnerDescription, frame.node});
+            frames.push_back({kInnerDescription, frame.node, 0});
             return true;
         }
         if (Is(localName, "Bag")) {
@@ -291,7 +299,7 @@ private:
             return false;
         }
         frame.kind = kClosed;
-        frames.push_back({kArrayItems, frame.node});
+        frames.push_back({kArrayItems, frame.node, 0});
         return true;
     }
 
@@ -329,11 +337,11 @@ private:
     }
 
     uint32_t AddNode(uint32_t parent, const char* uri, const char* localName) {
-        if (uri == nullptr || localName == nullptr || Is(uri, kRDF) || Is(uri, kXML) || Is(uri, kMeta) ||
-            !IsWritable(uri))
-            return 0;
+        if (uri == nullptr || localName == nullptr) return 0;
         uint32_t ns = 0;
-        const uint32_t name = Name(uri, localName, ns) + 1;
+        const uint32_t id = Name(uri, localName, ns);
+        if (id == kNoName) return 0;
+        const uint32_t name = id + 1;
         if (parent == 0) {
             if (!foreign && ns != kp2 && ns != gwg) return 0;
             if (!tree.topLevel.emplace(name, 0).second) return 0;
@@ -343,8 +351,14 @@ private:
         }
         const Node& holder = tree.nodes[parent];
         if (holder.children >= kMaxFields) return 0;
-        for (uint32_t child = holder.firstChild; child; child = tree.nodes[child].next)
-            if (tree.nodes[child].name == name) return 0;
+        uint64_t& seenNames = frames.back().names;
+        if (name < 64) {
+            if (seenNames & (uint64_t(1) << name)) return 0;
+            seenNames |= uint64_t(1) << name;
+        } else {
+            for (uint32_t child = holder.firstChild; child; child = tree.nodes[child].next)
+                if (tree.nodes[child].name == name) return 0;
+        }
         return Link(parent, name);
     }
 
@@ -373,17 +387,15 @@ private:
     bool seenRoot = false;
     bool seenRDF = false;
     std::vector<Frame> frames;
-    struct PairHash {
-        size_t operator()(const std::pair<const char*, const char*>& key) const {
-            return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
-        }
+    static constexpr size_t kNameSlots = 509;
+    struct NameSlot {
+        const char* uri = nullptr;
+        const char* localName = nullptr;
+        uint32_t id = 0;
+        uint32_t ns = 0;
     };
-    std::unordered_map<std::pair<const char*, const char*>, uint32_t, PairHash> seen;
-    std::pair<const char*, const char*> lastKey{nullptr, nullptr};
-    uint32_t lastName = 0;
-    uint32_t lastNamespace = 0;
-    // The namespace of each name id.
-    std::vector<uint32_t> namespaceOf;
+    std::vector<NameSlot> nameSlots = std::vector<NameSlot>(kNameSlots);
+    uint32_t namesMade = 0;
 };
 
 PacketTree::PacketTree() : nodes(1), namespaces(1), names(1) {}
@@ -431,6 +443,7 @@ uint32_t PacketTree::FindName(uint32_t ns, std::string_view local) const {
 }
 
 const PacketTree::Prefix& PacketTree::PrefixOf(std::string_view prefix) const {
+    if (lastPrefixEntry && prefix == lastPrefix) return *lastPrefixEntry;
     const std::string key(prefix);
     auto known = prefixes.find(key);
     if (known == prefixes.end()) {
@@ -440,7 +453,24 @@ const PacketTree::Prefix& PacketTree::PrefixOf(std::string_view prefix) const {
         entry.ns = FindNamespace(entry.uri);
         known = prefixes.emplace(key, std::move(entry)).first;
     }
+    lastPrefix = key;
+    lastPrefixEntry = &known->second;
     return known->second;
+}
+
+uint32_t PacketTree::NameOfStep(std::string_view name, size_t colon) const {
+    // The few names the fields use come again and again.
+    const size_t slot = (name.size() * 31 + static_cast<unsigned char>(name.back()) * 7 +
+                         static_cast<unsigned char>(name[name.size() / 2])) %
+                        kStepSlots;
+    StepSlot& cached = stepSlots[slot];
+    if (!cached.used || cached.step != name) {
+        const Prefix& known = PrefixOf(name.substr(0, colon + 1));
+        cached.id = FindName(known.ns, name.substr(colon + 1));
+        cached.step.assign(name);
+        cached.used = true;
+    }
+    return cached.id;
 }
 
 uint32_t PacketTree::Item(uint32_t array, int32_t index) const {
@@ -448,18 +478,18 @@ uint32_t PacketTree::Item(uint32_t array, int32_t index) const {
     if (!(node.options & kArray)) throw Unsure();
     if (index < 1 || static_cast<uint32_t>(index) > node.children) return 0;
     // Items are read in order: the last one found is the start of the walk.
-    auto& cursor = cursors[array];
     int32_t at = 1;
     uint32_t item = node.firstChild;
-    if (cursor.second != 0 && cursor.first <= index) {
-        at = cursor.first;
-        item = cursor.second;
+    if (node.cursor != 0 && node.cursorIndex <= index) {
+        at = node.cursorIndex;
+        item = node.cursor;
     }
     while (at < index) {
         item = nodes[item].next;
         ++at;
     }
-    cursor = {index, item};
+    node.cursor = item;
+    node.cursorIndex = index;
     return item;
 }
 
@@ -469,8 +499,7 @@ uint32_t PacketTree::Step(uint32_t parent, std::string_view step) const {
     const std::string_view name = step.substr(0, bracket);
     const size_t colon = name.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) throw Unsure();
-    const Prefix& known = PrefixOf(name.substr(0, colon + 1));
-    const uint32_t id = FindName(known.ns, name.substr(colon + 1));
+    const uint32_t id = NameOfStep(name, colon);
     uint32_t node = 0;
     if (id != 0) {
         if (parent == 0) {
@@ -514,7 +543,12 @@ uint32_t PacketTree::Resolve(const std::string& ns, const std::string& path, boo
     // The schema of the first step is the one asked for.
     const size_t colon = steps.find(':');
     if (colon == std::string_view::npos) throw Unsure();
-    if (PrefixOf(steps.substr(0, colon + 1)).uri != ns) throw Unsure();
+    const std::string_view schemaPrefix = steps.substr(0, colon + 1);
+    if (&ns != lastSchema || schemaPrefix != lastSchemaPrefix) {
+        if (PrefixOf(schemaPrefix).uri != ns) throw Unsure();
+        lastSchema = &ns;
+        lastSchemaPrefix.assign(schemaPrefix);
+    }
     const size_t slash = steps.rfind('/');
     std::string_view last = steps;
     uint32_t parent = 0;

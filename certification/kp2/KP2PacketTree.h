@@ -58,11 +58,21 @@ public:
         uint32_t lastChild = 0;
         uint32_t next = 0;
         uint32_t children = 0;
+        // The last item found in an array, and its index: items are read
+        // in order.
+        mutable uint32_t cursor = 0;
+        mutable int32_t cursorIndex = 0;
         bool hasLang = false;
     };
 
 private:
     class Builder;
+    // A prefix as the toolkit keeps it (with the colon): its namespace and
+    // the namespace's id in the packet (0: unused there).
+    struct Prefix {
+        std::string uri;
+        uint32_t ns = 0;
+    };
     PacketTree();
 
     // A namespace's id, or 0 when the packet does not use it.
@@ -71,6 +81,8 @@ private:
     // The node at path (0: absent); lang tells a last "?xml:lang" step.
     uint32_t Resolve(const std::string& ns, const std::string& path, bool& lang) const;
     uint32_t Step(uint32_t parent, std::string_view step) const;
+    // The name id of "prefix:name" (colon: where its colon stands), or 0.
+    uint32_t NameOfStep(std::string_view name, size_t colon) const;
     uint32_t Item(uint32_t array, int32_t index) const;
     std::string_view Value(const Node& node) const { return {text.data() + node.valueAt, node.valueLength}; }
 
@@ -80,18 +92,23 @@ private:
     // Names by namespace id and local name.
     std::vector<std::unordered_map<std::string, uint32_t>> names;
     std::unordered_map<uint32_t, uint32_t> topLevel;
-    // Prefixes as the toolkit keeps them (with the colon): the namespace and
-    // its id in the packet (0: unused there).
-    struct Prefix {
-        std::string uri;
-        uint32_t ns = 0;
-    };
     const Prefix& PrefixOf(std::string_view prefix) const;
     mutable std::unordered_map<std::string, Prefix> prefixes;
-    // The last parent path resolved, and the last item found in each array.
+    // The last parent path resolved, and the last prefix.
     mutable std::string lastParentPath;
     mutable uint32_t lastParent = 0;
-    mutable std::unordered_map<uint32_t, std::pair<int32_t, uint32_t>> cursors;
+    mutable std::string lastPrefix;
+    mutable const Prefix* lastPrefixEntry = nullptr;
+    // The schema and first prefix last found to agree.
+    mutable const std::string* lastSchema = nullptr;
+    mutable std::string lastSchemaPrefix;
+    static constexpr size_t kStepSlots = 127;
+    struct StepSlot {
+        std::string step;
+        uint32_t id = 0;
+        bool used = false;
+    };
+    mutable std::vector<StepSlot> stepSlots = std::vector<StepSlot>(kStepSlots);
 };
 
 }  // namespace KP2

@@ -295,6 +295,12 @@ void Root::ReadInto(const XMPSource& source) {
 
 void Root::WriteXMP() {
     ValidateActiveSession();
+    // A packet still kept is the object as read: a failed write goes back
+    // to it, and no copy of the object is made.
+    const bool fromPacket = kept;
+    const bool writableRead = keptWritable;
+    std::string packetRead;
+    if (fromPacket) packetRead = keptPacket;
     ParseKept();
     Toolkit::RegisterNamespaces();
     const CertificateClassRegistry& registry = Toolkit::GetCertificateClassRegistry();
@@ -307,7 +313,8 @@ void Root::WriteXMP() {
     }
     // The write goes to a copy; the packet read stays until all of it
     // succeeded.
-    GXmpMeta original = xmp.Clone();
+    GXmpMeta original;
+    if (!fromPacket) original = xmp.Clone();
     std::vector<std::pair<User*, std::string>> ids;
     for (User* user : GetUsers()) ids.emplace_back(user, user->GetUserId());
     std::vector<int64_t> indexes;
@@ -319,7 +326,13 @@ void Root::WriteXMP() {
         RemoveUnreferencedPrivateData();
         WriteProofOfPreflight(xmp);
     } catch (...) {
-        xmp = std::move(original);
+        if (fromPacket) {
+            keptPacket = std::move(packetRead);
+            kept = true;
+            keptWritable = writableRead;
+        } else {
+            xmp = std::move(original);
+        }
         for (auto& [user, id] : ids) user->SetUserId(id);
         for (size_t i = 0; i < list.size(); ++i) list[i]->SetArrayIndex(indexes[i]);
         throw;

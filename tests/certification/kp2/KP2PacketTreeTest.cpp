@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,38 @@ TEST_F(KP2PacketTreeTest, ObjectsAreReadThroughTheirPacket) {
             fromCopy = error.what();
         }
         EXPECT_EQ(fromObject, fromCopy);
+    }
+}
+
+// A class whose certificates fail halfway through their write.
+class FailingClass : public KP2::GenericCertificateClass {
+public:
+    const std::string& GetClassId() const override {
+        static const std::string id = "Failing";
+        return id;
+    }
+    void WriteXMP(const KP2::Certificate& certificate, KP2::Root& container,
+                  const std::string& itemPath) const override {
+        KP2::GenericCertificateClass::WriteXMP(certificate, container, itemPath);
+        throw std::runtime_error("halfway");
+    }
+};
+
+TEST_F(KP2PacketTreeTest, FailedWriteGoesBackToThePacketRead) {
+    KP2::Toolkit::RegisterCertificateClass(std::make_unique<FailingClass>());
+    for (Reading reading : {Reading::kFastest, Reading::kToolkit}) {
+        KP2::Root root;
+        root.ReadXMP(Plain(), reading);
+        root.StartSession(false)->SetStartByte(5);
+        auto certificate = kp2test::Complete("late");
+        certificate->SetClassId("Failing");
+        root.AddCertificate(std::move(certificate));
+        root.EndSession();
+        EXPECT_THROW(root.WriteXMP(), std::runtime_error);
+        EXPECT_EQ(root.IsObjectPending(), reading == Reading::kFastest);
+        KP2::Root untouched;
+        untouched.ReadXMP(Plain(), Reading::kToolkit);
+        EXPECT_EQ(root.GetXMP().Serialize(), untouched.GetXMP().Serialize());
     }
 }
 
