@@ -574,17 +574,8 @@ uint32_t PacketTree::Resolve(const std::string& ns, const std::string& path, boo
     return Step(parent, last);
 }
 
-bool PacketTree::GetProperty(const std::string& ns, const std::string& path, std::string* value,
-                             uint32_t* options) const {
-    bool lang = false;
-    const uint32_t found = Resolve(ns, path, lang);
-    if (found == 0) return false;
-    const Node& node = nodes[found];
-    if (lang) {
-        if (value) value->assign(text.data() + node.langAt, node.langLength);
-        if (options) *options = kIsQualifier;
-        return true;
-    }
+bool PacketTree::Answer(const Node& node, std::string* value, uint32_t* options) const {
+    // Structs and arrays have an empty value, as in the toolkit.
     if (value) {
         if (node.options & kComposite) {
             value->clear();
@@ -594,6 +585,20 @@ bool PacketTree::GetProperty(const std::string& ns, const std::string& path, std
     }
     if (options) *options = node.options;
     return true;
+}
+
+bool PacketTree::GetProperty(const std::string& ns, const std::string& path, std::string* value,
+                             uint32_t* options) const {
+    bool lang = false;
+    const uint32_t found = Resolve(ns, path, lang);
+    if (found == 0) return false;
+    if (lang) {
+        const Node& node = nodes[found];
+        if (value) value->assign(text.data() + node.langAt, node.langLength);
+        if (options) *options = kIsQualifier;
+        return true;
+    }
+    return Answer(nodes[found], value, options);
 }
 
 bool PacketTree::GetPropertyDate(const std::string& ns, const std::string& path, XmpDateTime* value) const {
@@ -649,16 +654,7 @@ bool PacketTree::GetArrayItem(const std::string& ns, const std::string& path, in
     if (index < 1) throw Unsure();
     const uint32_t found = Item(array, index);
     if (found == 0) return false;
-    const Node& node = nodes[found];
-    if (value) {
-        if (node.options & kComposite) {
-            value->clear();
-        } else {
-            value->assign(Value(node));
-        }
-    }
-    if (options) *options = node.options;
-    return true;
+    return Answer(nodes[found], value, options);
 }
 
 int32_t PacketTree::CountArrayItems(const std::string& ns, const std::string& path) const {

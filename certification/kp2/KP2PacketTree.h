@@ -84,6 +84,8 @@ private:
     // The name id of "prefix:name" (colon: where its colon stands), or 0.
     uint32_t NameOfStep(std::string_view name, size_t colon) const;
     uint32_t Item(uint32_t array, int32_t index) const;
+    // What a lookup that found the node answers.
+    bool Answer(const Node& node, std::string* value, uint32_t* options) const;
     std::string_view Value(const Node& node) const { return {text.data() + node.valueAt, node.valueLength}; }
 
     std::vector<Node> nodes;  // 0 is the root
