@@ -22,8 +22,9 @@ public:
     static constexpr int64_t kMaxLength = 0xFFFFFFFFLL;
     static constexpr int32_t kPiece = 4096;
     static constexpr int32_t kDocumentPiece = 1048576;
-    // What one read asks the file for at most.
-    static constexpr int32_t kBlock = 1048576;
+    // What one read asks the file for at most: few reads, and a block the
+    // digest finds still in the cache.
+    static constexpr int32_t kBlock = 65536;
 
     GpwHistoryCheckSumGenerator(const GADoc& doc, int64_t length);
     // N: the file's whole size.

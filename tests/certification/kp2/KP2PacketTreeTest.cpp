@@ -330,6 +330,8 @@ TEST_F(KP2PacketTreeTest, FailedWriteGoesBackToThePacketRead) {
 }
 
 TEST_F(KP2PacketTreeTest, LookupsTheTreeCannotAnswer) {
+    // The prefixes of paths are the toolkit's, as a read registers them.
+    KP2::Toolkit::RegisterNamespaces();
     std::unique_ptr<KP2::PacketTree> tree = KP2::PacketTree::Read(Plain(), false);
     ASSERT_TRUE(tree);
     const std::string ns = KP2::Constants::kNamespaceURI;
