@@ -403,9 +403,9 @@ PacketTree::PacketTree() : nodes(1), namespaces(1), names(1) {}
 PacketTree::~PacketTree() = default;
 
 std::unique_ptr<PacketTree> PacketTree::Read(std::string_view packet, bool foreign) {
-    // Packets in other encodings than UTF-8 the toolkit converts its own way.
-    if (packet.size() >= 2 &&
-        (static_cast<unsigned char>(packet[0]) >= 0xFE || packet[0] == 0 || packet[1] == 0))
+    // Packets in other encodings than UTF-8, or with a byte order mark, the
+    // toolkit converts its own way: a packet starts with markup or blanks.
+    if (packet.size() < 2 || (packet[0] != '<' && !IsBlank(packet.data(), 1)) || packet[1] == 0)
         return nullptr;
     if (packet.size() > size_t(INT32_MAX)) return nullptr;
     // The toolkit reads character references its own way.
