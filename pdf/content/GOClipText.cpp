@@ -32,7 +32,7 @@ GOObject* GOClipText::Clone(GOCloneStrategy* strategy) { return new GOClipText(*
 
 void GOClipText::Accept(GOVisitor* visitor) {
     GOTraversalScope visiting(GOTraversalContext::PushObject(this, GOTraversalContext::kClipObject));
-    GOVisitGuarded(visitor, [&] { visitor->VisitClipText(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 bool GOClipText::IsWithin(const GOClippingObject* other) const { return other == nullptr || other == this; }

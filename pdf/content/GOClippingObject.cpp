@@ -104,18 +104,16 @@ const GOObjectKindSet& GOClippingGroup::GetKindSet() const {
 GOObject* GOClippingGroup::Clone(GOCloneStrategy* strategy) { return new GOClippingGroup(*this, strategy); }
 
 void GOClippingGroup::Accept(GOVisitor* visitor) {
-    GOVisitGuarded(visitor, [&] { visitor->VisitClippingGroupBegin(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
     if (!members.IsEmpty()) {
-        GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-        GOProcessingStrategy plain;
-        GOProcessingStrategy& walk = strategy != nullptr ? *strategy : plain;
+        GOProcessingStrategy& walk = *visitor->GetProcessingStrategy();
         GArray<GRef<GOClippingObject>> kept;
         bool changed = false;
         {
             GArrayIterator<GRef<GOClippingObject>> it(members);
             GRef<GOClippingObject> member;
             while (it.Next(member)) {
-                GRef<GOClippingObject> result(walk.ProcessClip(member.Get(), visitor));
+                GRef<GOClippingObject> result(walk.ProcessClippingObject(member.Get(), visitor));
                 changed = changed || result != member;
                 if (result) kept.Append(result);
             }
@@ -125,7 +123,7 @@ void GOClippingGroup::Accept(GOVisitor* visitor) {
             NotifyChanged();
         }
     }
-    GOVisitGuarded(visitor, [&] { visitor->VisitClippingGroupEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 void GOClippingGroup::SetParent(GOContent* content) {

@@ -12,6 +12,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
@@ -59,26 +60,6 @@ const GName kThreads("Threads");
 const GBuffer kTransparency("Transparency");
 
 constexpr int32_t kGroupColorSpaceFailed = 1121000;
-
-// The content of a page until the content interpreter fills it.
-class GOPageContent : public GOContent {
-public:
-    using GOContent::GOContent;
-    // {object, content, page content}.
-    const GOObjectKindSet& GetKindSet() const override {
-        static const GOObjectKindSet kinds =
-            GOContent::GetKindSet() | GOObjectKindSet(GOObjectKind::kPageContent);
-        return kinds;
-    }
-    GOObject* Clone(GOCloneStrategy* strategy) override { return new GOPageContent(*this, strategy); }
-    void Accept(GOVisitor* visitor) override {
-        GOTraversalScope entered(GOTraversalContext::PushContent(this));
-        Process(visitor, false);
-    }
-
-private:
-    GOPageContent(const GOPageContent& source, GOCloneStrategy* strategy) : GOContent(source, strategy) {}
-};
 
 // Calls step with the page and each ancestor, nearest first, until it
 // returns true; a cycle or a too deep chain fails with the object layer's
@@ -163,23 +144,24 @@ GOObject* GOPage::Clone(GOCloneStrategy* strategy) { return new GOPage(*this, st
 void GOPage::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushPage(this));
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy != nullptr && strategy->ProcessesResources()) {
+    if (strategy->ProcessesGroupColorSpaces()) {
         if (GOColorSpaceResource* space = GetGroupColorSpace()) {
-            if (strategy->WantsResource(space, visitor)) {
-                GRef<GOColorSpaceResource> old(space);
-                auto* replacement =
-                    static_cast<GOColorSpaceResource*>(strategy->ProcessResource(space, visitor));
-                strategy->ReportReplacement(old.Get(), replacement);
-                if (IsSelected()) SetGroupColorSpace(replacement);
-                strategy->EndStep();
+            GRef<GOColorSpaceResource> old(space);
+            GRef<GOResource> replacement = strategy->ReplaceGroupResource(space, visitor, IsSelected());
+            if (replacement) {
+                SetGroupColorSpace(static_cast<GOColorSpaceResource*>(replacement.Get()));
+                strategy->SetModified();
             }
         }
     }
     {
         GOProgressStep step(0.05);
-        GOVisitGuarded(visitor, [&] { visitor->VisitPageBegin(this); });
+        GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
     }
-    {
+    const GOObjectKindSet inner = GOObjectKindSet(GOObjectKind::kAnyContent) |
+                                  GOObjectKindSet(GOObjectKind::kResources) |
+                                  GOObjectKindSet(GOObjectKind::kContentObjects);
+    if (strategy->ShouldProcess(inner)) {
         GOProgressStep step(0.85);
         GOVisitGuarded(visitor, [&] {
             if (GOContent* own = GetContent()) own->Accept(visitor);
@@ -193,7 +175,7 @@ void GOPage::Accept(GOVisitor* visitor) {
         while (it.Next(annotation)) annotation->Accept(visitor);
     }
     GOProgressStep step(0.05);
-    GOVisitGuarded(visitor, [&] { visitor->VisitPageEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 GOContent* GOPage::GetContent() {

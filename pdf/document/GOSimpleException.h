@@ -14,6 +14,7 @@ public:
 namespace GOExceptionCode {
 // A literal or hex string cut by the end of content; sent, never thrown.
 constexpr int32_t kUnterminatedString = 1100100;
+constexpr int32_t kInvalidExtGState = 1113000;
 constexpr int32_t kMissingFontName = 1114020;
 constexpr int32_t kMissingTilingMatrix = 1118003;
 constexpr int32_t kCouldNotAcquirePage = 1119000;

@@ -3,8 +3,10 @@
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GLocalizedString.h"
+#include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/processing/GOVisitor.h"
 
 namespace {
 
@@ -63,4 +65,8 @@ GLocalizedString GOExceptionContextGOFontResource::GetMessage() const {
 
 void GOExceptionContextGOFontResource::Push(const GOFontResource* font) {
     GExceptionContext::PushRecord(new GOExceptionContextGOFontResource(font));
+}
+
+void GOFontResource::Accept(GOVisitor* visitor) {
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }

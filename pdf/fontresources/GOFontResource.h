@@ -19,6 +19,8 @@ public:
     const GOObjectKindSet& GetKindSet() const override;
     // A copy over the same dictionary, which the strategy may copy.
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The visitor's font operation.
+    void Accept(GOVisitor* visitor) override;
 
     // The BaseFont name (empty without one). With withoutSubsetTag, a name
     // longer than seven characters whose seventh is a plus sign loses its
