@@ -3,6 +3,7 @@
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/content/GOSoftMaskDict.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GAArray.h"

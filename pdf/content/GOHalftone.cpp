@@ -4,6 +4,7 @@
 #include "base/core/GString.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/content/GOCloneStrategy.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GAException.h"

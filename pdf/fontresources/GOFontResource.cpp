@@ -1,9 +1,12 @@
 #include "pdf/fontresources/GOFontResource.h"
 
+#include <memory>
+
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GLocalizedString.h"
 #include "pdf/content/GOVisitGuard.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/processing/GOVisitor.h"
@@ -64,7 +67,7 @@ GLocalizedString GOExceptionContextGOFontResource::GetMessage() const {
 }
 
 void GOExceptionContextGOFontResource::Push(const GOFontResource* font) {
-    GExceptionContext::PushRecord(new GOExceptionContextGOFontResource(font));
+    GExceptionContext::PushRecord(std::make_unique<GOExceptionContextGOFontResource>(font));
 }
 
 void GOFontResource::Accept(GOVisitor* visitor) {

@@ -304,9 +304,9 @@ GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const 
     return nullptr;
 }
 
-GOOutputIntent* GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
+std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
     try {
-        return new GOOutputIntent(GADict(dict));
+        return std::make_unique<GOOutputIntent>(GADict(dict));
     } catch (const GAException&) {
         return nullptr;
     }

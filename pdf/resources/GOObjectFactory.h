@@ -74,9 +74,8 @@ public:
     // none). Equal objects are found by their structural hash.
     GOResource* FindEquivalentResource(GOResource* resource, const GADoc& doc);
 
-    // A new intent over a dictionary (the caller owns it); null when the
-    // object layer fails.
-    GOOutputIntent* CreateOutputIntent(const GAObject& dict);
+    // A new intent over a dictionary; null when the object layer fails.
+    std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
 
     // The XMP object of doc. When none is cached and load is set, one is
     // read from the catalog's Metadata stream and kept when there is one;

@@ -5,6 +5,7 @@
 #include "base/core/GExceptionContext.h"
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/processing/GOMessageTable.h"
