@@ -31,7 +31,6 @@ GOObject* GOProcessOnceContent::Clone(GOCloneStrategy* strategy) {
     return new GOProcessOnceContent(*this, strategy);
 }
 
-void GOProcessOnceContent::Append(GOContentObject* object) {
-    std::unique_ptr<GOContentObject> owned(object);
-    if (owned) owned->Accept(visitor);
+void GOProcessOnceContent::Append(std::unique_ptr<GOContentObject> object) {
+    if (object) object->Accept(visitor);
 }

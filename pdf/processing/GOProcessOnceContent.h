@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pdf/content/GOContent.h"
 
 class GOContainer;
@@ -22,7 +24,7 @@ public:
     GOObject* Clone(GOCloneStrategy* strategy) override;
     void Accept(GOVisitor*) override {}
     // Object accepts the visitor and is deleted, also when Accept throws.
-    void Append(GOContentObject* object) override;
+    void Append(std::unique_ptr<GOContentObject> object) override;
 
 private:
     GOProcessOnceContent(const GOProcessOnceContent& other, GOCloneStrategy* strategy);

@@ -229,14 +229,14 @@ TEST_F(GOVDefaultTest, AProcessOnceContentHandsEachObjectOnAndKeepsNone) {
         bool fail = false;
     };
     int alive = 0;
-    content.Append(new Counted(&alive));
-    content.Append(new Counted(&alive));
+    content.Append(std::make_unique<Counted>(&alive));
+    content.Append(std::make_unique<Counted>(&alive));
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(content.GetCount(), 0);
     EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "Unknown"), 2);
-    auto* failing = new Counted(&alive);
+    auto failing = std::make_unique<Counted>(&alive);
     failing->fail = true;
-    EXPECT_THROW(content.Append(failing), GOException);
+    EXPECT_THROW(content.Append(std::move(failing)), GOException);
     EXPECT_EQ(alive, 0);
 }
 
