@@ -249,3 +249,36 @@ void GOTextClippingGroup::GetClipBox(GRect& out, int32_t space) const {
         Unite(out, box);
     }
 }
+
+void GOTextClippingGroup::Accept(GOVisitor* visitor) {
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+    if (!members.IsEmpty()) {
+        GOProcessingStrategy& walk = *visitor->GetProcessingStrategy();
+        GArray<GRef<GOClippingObject>> kept;
+        {
+            GArrayIterator<GRef<GOClippingObject>> it(members);
+            GRef<GOClippingObject> member;
+            while (it.Next(member)) {
+                GRef<GOClippingObject> result(walk.ProcessClippingObject(member.Get(), visitor));
+                if (!result) continue;
+                const GOObjectKindSet& kinds = result->GetKindSet();
+                if (kinds.Contains(GOObjectKind::kClipText)) {
+                    kept.Append(result);
+                } else if (kinds.Contains(GOObjectKind::kTextClippingGroup)) {
+                    const auto* nested = static_cast<const GOTextClippingGroup*>(result.Get());
+                    for (int32_t i = 0; i < nested->GetCount(); ++i)
+                        kept.Append(GRef<GOClippingObject>(nested->GetAt(i)));
+                }
+            }
+        }
+        bool same = kept.GetCount() == members.GetCount();
+        for (int32_t i = 0; same && i < kept.GetCount(); ++i) same = kept[i] == members[i];
+        if (!same) {
+            members = kept;
+            // Regeneration keys on the content's change mark: a replacement
+            // reported here is written back.
+            NotifyChanged();
+        }
+    }
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
+}

@@ -9,6 +9,7 @@
 #include "pdf/content/GOMark.h"
 #include "pdf/content/GOMarkedContent.h"
 #include "pdf/content/GOPathBase.h"
+#include "pdf/content/GOText.h"
 #include "pdf/content/GOTextBase.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
@@ -95,3 +96,8 @@ void GOVDefault::Visit(GOTextBase&) {}
 void GOVDefault::Visit(GOElement& object) { Visit(static_cast<GOContentObject&>(object)); }
 
 void GOVDefault::Visit(GOMarkable&) {}
+
+void GOVDefault::Visit(GOText& object) {
+    Visit(static_cast<GOTextBase&>(object));
+    Visit(static_cast<GOElement&>(object));
+}

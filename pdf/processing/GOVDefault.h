@@ -44,6 +44,7 @@ public:
     void Visit(GOPropertiesResource& object) override;
     void Visit(GOFormResource& object) override;
     void Visit(GOUnknownObject& object) override;
+    void Visit(GOText& object) override;
 
     // Reached only through the forwarding.
     virtual void Visit(GOClippingObject& object);
