@@ -8,12 +8,18 @@
 // Beside both, the same six-part state built of std::shared_ptr parts copied
 // on write in plain C++.
 //
+// The process is made multi-threaded first (one thread started and
+// joined), as the server that holds the engine is: the C++ library counts
+// std::shared_ptr references without atomics while a process has only one
+// thread, which no host of this library is.
+//
 // Ratios: bench/ratios.py --base Ours.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/core/GPathBuffer.h"
@@ -25,6 +31,11 @@ namespace {
 
 constexpr int kCopies = 10000000;
 constexpr int kChanges = 1000000;
+
+const bool kMultiThreaded = [] {
+    std::thread([] {}).join();
+    return true;
+}();
 
 // The plain C++ model: six shared parts, a part copied before a change
 // while another state holds it.
