@@ -86,6 +86,10 @@ public:
     GBuffer& GetString(int32_t i);
     // Empty past the last string.
     void GetStringCopy(int32_t i, GBuffer& out) const;
+    // Null past the last string; valid while the run does not change.
+    const GBuffer* FindString(int32_t i) const {
+        return i >= 0 && i < GetStringCount() ? &run.strings[static_cast<size_t>(i)] : nullptr;
+    }
     void SetString(int32_t i, const GBuffer& codes);
     void RemoveString(int32_t i);
     int32_t GetStringCount() const { return static_cast<int32_t>(run.strings.size()); }

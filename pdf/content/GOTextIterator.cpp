@@ -37,11 +37,11 @@ bool GOTextIterator::NextString() {
     do {
         ++stringIndex;
         if (stringIndex >= stringCount) return false;
-        text.GetStringCopy(stringIndex, current);
+        current = text.FindString(stringIndex);
         ApplyAdjustment();
-    } while (current.GetLength() == 0);
+    } while (current->GetLength() == 0);
     byteIndex = 0;
-    code = static_cast<unsigned char>(current.GetData()[0]);
+    code = static_cast<unsigned char>(current->GetData()[0]);
     return true;
 }
 
@@ -66,8 +66,8 @@ bool GOTextIterator::Next() {
     const double word = code == 32 ? wordSpacing : 0;
     Advance((glyphWidth * fontSize + charSpacing + word) * scaling);
     ++byteIndex;
-    if (byteIndex < current.GetLength()) {
-        code = static_cast<unsigned char>(current.GetData()[byteIndex]);
+    if (byteIndex < current->GetLength()) {
+        code = static_cast<unsigned char>(current->GetData()[byteIndex]);
         adjustment = 0;
     } else if (!NextString()) {
         done = true;

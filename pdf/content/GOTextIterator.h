@@ -58,7 +58,8 @@ private:
     const GOFontResource* font;
     int32_t stringIndex = -1;
     int32_t stringCount;
-    GBuffer current;
+    // The current string of the run, which must not change during the walk.
+    const GBuffer* current = nullptr;
     int32_t byteIndex = -1;
     int32_t code = -1;
     double adjustment = 0;

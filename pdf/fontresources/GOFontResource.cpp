@@ -125,55 +125,66 @@ void GOFontResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
-int32_t GOFontResource::GetKind() const {
-    const GAObject subtype = GADict(GetObject()).Get(kSubtype);
-    if (subtype.GetType() != kGANameType) return kType1;
-    const GBuffer name = GAName(subtype).GetBytes();
-    if (name == GBuffer("Type3")) return kType3;
-    if (name == GBuffer("Type0")) return kType0;
-    if (name == GBuffer("TrueType")) return kTrueType;
-    return kType1;
+struct GOFontResource::Metrics {
+    int32_t kind = kType1;
+    GMatrix fontMatrix{0.001, 0, 0, 0.001, 0, 0};
+    double widths[256] = {};
+    bool known[256] = {};
+    double missingWidth = 0;
+    double y0 = 0;
+    double y1 = 1000;
+};
+
+const GOFontResource::Metrics& GOFontResource::GetMetrics() const {
+    if (metrics) return *metrics;
+    auto made = std::make_shared<Metrics>();
+    const GADict font(GetObject());
+    const GAObject subtype = font.Get(kSubtype);
+    if (subtype.GetType() == kGANameType) {
+        const GBuffer name = GAName(subtype).GetBytes();
+        if (name == GBuffer("Type3")) made->kind = kType3;
+        if (name == GBuffer("Type0")) made->kind = kType0;
+        if (name == GBuffer("TrueType")) made->kind = kTrueType;
+    }
+    double m[6];
+    if (made->kind == kType3 && Numbers(font.Get(kFontMatrix), m, 6))
+        made->fontMatrix = GMatrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+    for (int32_t code = 0; code < 256; ++code) made->known[code] = WidthOf(font, code, made->widths[code]);
+    const GADict descriptor = DescriptorOf(font);
+    if (descriptor.IsValid()) made->missingWidth = NumberOr(descriptor, kMissingWidth, 0);
+    double bbox[4];
+    if (Numbers(font.Get(kFontBBox), bbox, 4) ||
+        (descriptor.IsValid() && Numbers(descriptor.Get(kFontBBox), bbox, 4))) {
+        made->y0 = bbox[1];
+        made->y1 = bbox[3];
+    } else if (descriptor.IsValid()) {
+        made->y0 = NumberOr(descriptor, kDescent, 0);
+        made->y1 = NumberOr(descriptor, kAscent, 1000);
+    }
+    metrics = std::move(made);
+    return *metrics;
 }
 
-void GOFontResource::GetFontMatrix(GMatrix& out) const {
-    double m[6];
-    if (GetKind() == kType3 && Numbers(GADict(GetObject()).Get(kFontMatrix), m, 6)) {
-        out = GMatrix{m[0], m[1], m[2], m[3], m[4], m[5]};
-        return;
-    }
-    out = GMatrix{0.001, 0, 0, 0.001, 0, 0};
-}
+int32_t GOFontResource::GetKind() const { return GetMetrics().kind; }
+
+void GOFontResource::GetFontMatrix(GMatrix& out) const { out = GetMetrics().fontMatrix; }
 
 int32_t GOFontResource::GetGlyphStatus(int32_t code) const {
-    double width = 0;
-    return WidthOf(GADict(GetObject()), code, width) ? kGlyphFound : kNoGlyph;
+    return code >= 0 && code < 256 && GetMetrics().known[code] ? kGlyphFound : kNoGlyph;
 }
 
 bool GOFontResource::HasMissingMetrics(const GBuffer& codes) const {
-    const GADict font(GetObject());
-    double width = 0;
+    const Metrics& read = GetMetrics();
     for (int32_t i = 0; i < codes.GetLength(); ++i)
-        if (!WidthOf(font, static_cast<unsigned char>(codes.GetData()[i]), width)) return true;
+        if (!read.known[static_cast<unsigned char>(codes.GetData()[i])]) return true;
     return false;
 }
 
 void GOFontResource::GetGlyphMetrics(int32_t code, double& width, GRect& box) const {
-    const GADict font(GetObject());
-    const GADict descriptor = DescriptorOf(font);
-    if (!WidthOf(font, code, width))
-        width = descriptor.IsValid() ? NumberOr(descriptor, kMissingWidth, 0) : 0;
-    double bbox[4];
-    double y0 = 0;
-    double y1 = 1000;
-    if (Numbers(font.Get(kFontBBox), bbox, 4) ||
-        (descriptor.IsValid() && Numbers(descriptor.Get(kFontBBox), bbox, 4))) {
-        y0 = bbox[1];
-        y1 = bbox[3];
-    } else if (descriptor.IsValid()) {
-        y0 = NumberOr(descriptor, kDescent, 0);
-        y1 = NumberOr(descriptor, kAscent, 1000);
-    }
-    box = GRect{0, y0, width, y1};
+    const Metrics& read = GetMetrics();
+    const bool known = code >= 0 && code < 256 && read.known[code];
+    width = known ? read.widths[code] : read.missingWidth;
+    box = GRect{0, read.y0, width, read.y1};
 }
 
 bool GOFontResource::GetGlyphOutline(int32_t, GPathBuffer&) const { return false; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GExceptionContext.h"
 #include "base/core/GMatrix.h"
@@ -55,6 +56,15 @@ public:
     virtual bool GetGlyphOutline(int32_t code, GPathBuffer& outline) const;
     // Composite fonts with a vertical CMap.
     virtual bool IsVertical() const { return false; }
+
+private:
+    // What the dictionary says of the one-byte codes, read on first use:
+    // fonts are measured glyph by glyph, and their dictionaries are not
+    // edited while their text is measured.
+    struct Metrics;
+    const Metrics& GetMetrics() const;
+
+    mutable std::shared_ptr<const Metrics> metrics;
 };
 
 // Names a font in the context message of every exception made while one of
