@@ -47,13 +47,12 @@ GOObject* GOClipPath::Clone(GOCloneStrategy* strategy) { return new GOClipPath(*
 
 void GOClipPath::Accept(GOVisitor* visitor) {
     GOTraversalScope visiting(GOTraversalContext::PushObject(this, GOTraversalContext::kClipObject));
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr || strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kSubPath))) {
+    if (visitor->GetProcessingStrategy()->ShouldProcess(GOObjectKindSet(GOObjectKind::kSubPath))) {
         GArrayIterator<GOSubPath*> it(GetSubPaths());
         GOSubPath* subpath = nullptr;
         while (it.Next(subpath)) subpath->Accept(visitor);
     }
-    GOVisitGuarded(visitor, [&] { visitor->VisitClipPath(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 void GOClipPath::SetParent(GOContent* content) {

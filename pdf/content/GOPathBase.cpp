@@ -199,7 +199,7 @@ const GOObjectKindSet& GOSubPath::GetKindSet() const {
 GOObject* GOSubPath::Clone(GOCloneStrategy* strategy) { return new GOSubPath(*this, strategy); }
 
 void GOSubPath::Accept(GOVisitor* visitor) {
-    GOVisitGuarded(visitor, [&] { visitor->VisitSubPath(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 GOPathBase::GOPathBase(const GPathBuffer& path) {

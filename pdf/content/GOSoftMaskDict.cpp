@@ -59,13 +59,9 @@ GOObject* GOSoftMaskContent::Clone(GOCloneStrategy* strategy) {
 
 void GOSoftMaskContent::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushContent(this));
-    GOVisitGuarded(visitor, [&] { visitor->VisitSoftMaskContentBegin(this); });
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy != nullptr)
-        strategy->ProcessContent(this, visitor);
-    else
-        Process(visitor, false);
-    GOVisitGuarded(visitor, [&] { visitor->VisitSoftMaskContentEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(static_cast<GOContent&>(*this)); });
+    visitor->GetProcessingStrategy()->ProcessContent(this, visitor);
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(static_cast<GOContent&>(*this)); });
 }
 
 void GOSoftMaskContent::SetModified() {

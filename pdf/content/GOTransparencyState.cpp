@@ -90,7 +90,7 @@ GOTransparencyState::GOTransparencyState() {
 }
 
 GOTransparencyState::GOTransparencyState(const GOTransparencyState& other, GOCloneStrategy* strategy)
-    : GThreadSafeRefCount(),
+    : GOStatePart(),
       GFastAllocatable(),
       overprint(other.overprint),
       alphaIsShape(other.alphaIsShape),

@@ -127,7 +127,7 @@ void GODocument::Accept(GOVisitor* visitor) {
         ~Current() { GOTraversalContext::Pop(token); }
     } current{GOTraversalContext::PushDocument(this)};
     try {
-        visitor->VisitDocument(this);
+        visitor->Visit(*this);
     } catch (const GException&) {
         GExceptionHandler* handler = visitor->GetExceptionHandler();
         if (handler == nullptr) throw;

@@ -9,6 +9,8 @@
 namespace GOExceptionCode {
 // A literal or hex string cut by the end of content; sent, never thrown.
 constexpr int32_t kUnterminatedString = 1100100;
+// An ExtGState value the object layer cannot read.
+constexpr int32_t kInvalidExtGState = 1113000;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
 constexpr int32_t kMissingTilingMatrix = 1118003;

@@ -13,6 +13,7 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
@@ -59,25 +60,6 @@ const GName kF("F");
 const GName kThreads("Threads");
 const GBuffer kTransparency("Transparency");
 
-// The content of a page until the content interpreter fills it.
-class GOPageContent : public GOContent {
-public:
-    using GOContent::GOContent;
-    // {object, content, page content}.
-    const GOObjectKindSet& GetKindSet() const override {
-        static const GOObjectKindSet kinds =
-            GOContent::GetKindSet() | GOObjectKindSet(GOObjectKind::kPageContent);
-        return kinds;
-    }
-    GOObject* Clone(GOCloneStrategy* strategy) override { return new GOPageContent(*this, strategy); }
-    void Accept(GOVisitor* visitor) override {
-        GOTraversalScope entered(GOTraversalContext::PushContent(this));
-        Process(visitor, false);
-    }
-
-private:
-    GOPageContent(const GOPageContent& source, GOCloneStrategy* strategy) : GOContent(source, strategy) {}
-};
 
 // Calls step with the page and each ancestor, nearest first, until it
 // returns true; a cycle or a too deep chain fails with the object layer's
@@ -159,23 +141,24 @@ GOObject* GOPage::Clone(GOCloneStrategy* strategy) { return new GOPage(*this, st
 void GOPage::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushPage(this));
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy != nullptr && strategy->ProcessesResources()) {
+    if (strategy->ProcessesGroupColorSpaces()) {
         if (GOColorSpaceResource* space = GetGroupColorSpace()) {
-            if (strategy->WantsResource(space, visitor)) {
-                GRef<GOColorSpaceResource> old(space);
-                auto* replacement =
-                    static_cast<GOColorSpaceResource*>(strategy->ProcessResource(space, visitor));
-                strategy->ReportReplacement(old.Get(), replacement);
-                if (IsSelected()) SetGroupColorSpace(replacement);
-                strategy->EndStep();
+            GRef<GOColorSpaceResource> old(space);
+            GRef<GOResource> replacement = strategy->ReplaceGroupResource(space, visitor, IsSelected());
+            if (replacement) {
+                SetGroupColorSpace(static_cast<GOColorSpaceResource*>(replacement.Get()));
+                strategy->SetModified();
             }
         }
     }
     {
         GOProgressStep step(0.05);
-        GOVisitGuarded(visitor, [&] { visitor->VisitPageBegin(this); });
+        GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
     }
-    {
+    const GOObjectKindSet inner = GOObjectKindSet(GOObjectKind::kAnyContent) |
+                                  GOObjectKindSet(GOObjectKind::kResources) |
+                                  GOObjectKindSet(GOObjectKind::kContentObjects);
+    if (strategy->ShouldProcess(inner)) {
         GOProgressStep step(0.85);
         GOVisitGuarded(visitor, [&] {
             if (GOContent* own = GetContent()) own->Accept(visitor);
@@ -187,7 +170,7 @@ void GOPage::Accept(GOVisitor* visitor) {
         while (it.Next()) it.Get()->Accept(visitor);
     }
     GOProgressStep step(0.05);
-    GOVisitGuarded(visitor, [&] { visitor->VisitPageEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 GOContent* GOPage::GetContent() {

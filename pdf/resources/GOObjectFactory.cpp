@@ -4,6 +4,7 @@
 
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
+#include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOXMPMetadata.h"

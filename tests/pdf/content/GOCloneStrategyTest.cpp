@@ -8,6 +8,7 @@
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOElement.h"
+#include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"

@@ -17,7 +17,8 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GANumber.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOResource.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -48,23 +49,25 @@ public:
     void Accept(GOVisitor* visitor) override { Process(visitor, false); }
 };
 
-struct Visitor : GOVisitor {
+struct Visitor : GOVDefault {
+    using GOVDefault::Visit;
     struct Count : GExceptionHandler {
         void OnException(GException&) override { ++handled; }
         void OnMemoryException(GMemoryException&) override {}
         void OnSimpleException(GSimpleException&) override {}
         int handled = 0;
     } handler;
-    void VisitDocument(GODocument*) override {}
-    void VisitMark(GOMark* mark) override {
-        marks.push_back(mark);
+    void Visit(GOMark& mark) override {
+        marks.push_back(&mark);
         if (fail) throw GException(7);
     }
-    void VisitUnknownObject(GOUnknownObject*) override {
+    void Visit(GOUnknownObject&) override {
         ++unknown;
         if (fail) throw GException(7);
     }
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
     std::vector<GOMark*> marks;
     int unknown = 0;
     bool fail = false;

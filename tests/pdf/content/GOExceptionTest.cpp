@@ -14,7 +14,8 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -176,10 +177,12 @@ public:
     std::function<void()> thrower;
 };
 
-class WalkingVisitor : public GOVisitor {
+class WalkingVisitor : public GOVDefault {
 public:
-    void VisitDocument(GODocument*) override {}
+    using GOVDefault::Visit;
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
     void Visit(Thrower* object) {
         visited.push_back(object);
         if (object->thrower) object->thrower();

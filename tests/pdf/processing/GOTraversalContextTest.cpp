@@ -26,8 +26,9 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
@@ -521,21 +522,25 @@ TEST_F(GOTraversalContextTest, AFittedAppearanceCoversExactlyItsRect) {
 
 // Walks a document's pages and their contents, noting where the context
 // stood at each object.
-class RecordingVisitor : public GOVisitor {
+class RecordingVisitor : public GOVDefault {
 public:
-    void VisitDocument(GODocument* document) override {
-        seenDocument = Context::GetCurrentDocument() == document;
+    using GOVDefault::Visit;
+    RecordingVisitor() { strategy.AddKinds(GOObjectKindSet::All()); }
+    void Visit(GODocument& document) override {
+        seenDocument = Context::GetCurrentDocument() == &document;
         for (GOPage* page : pages) page->Accept(this);
     }
     GExceptionHandler* GetExceptionHandler() override { return nullptr; }
-    void VisitUnknownObject(GOUnknownObject* object) override {
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    void Visit(GOUnknownObject& object) override {
         ++objects;
-        if (Context::GetCurrentObject() == object && Context::GetCurrentPage() != nullptr &&
+        if (Context::GetCurrentObject() == &object && Context::GetCurrentPage() != nullptr &&
             Context::GetCurrentPage()->GetContent() == Context::GetCurrentContent() &&
             Context::GetPageCTM() == Context::GetCurrentPage()->GetDefaultMatrix())
             ++placed;
     }
 
+    GOProcessingStrategyDefault strategy;
     std::vector<GOPage*> pages;
     bool seenDocument = false;
     int objects = 0;
