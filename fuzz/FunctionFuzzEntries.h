@@ -93,11 +93,13 @@ inline bool FuzzFunction(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < in.size(); ++i) in[i] = probe + 0.1 * static_cast<double>(i);
         FunctionAnswer([&] {
             function->Evaluate(in, out);
-            // A declared Range bounds every output it has a pair for.
+            // A declared Range bounds every output it has an ordered pair for.
             const std::vector<double>* range = function->GetDeclaredRange();
             if (range == nullptr) return;
             for (size_t j = 0; j < out.size() && 2 * j + 1 < range->size(); ++j) {
-                if (out[j] < (*range)[2 * j] || out[j] > (*range)[2 * j + 1]) ok = false;
+                const double low = (*range)[2 * j];
+                const double high = (*range)[2 * j + 1];
+                if (low <= high && (out[j] < low || out[j] > high)) ok = false;
             }
         });
     }

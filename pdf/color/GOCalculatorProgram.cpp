@@ -121,8 +121,9 @@ private:
         double value = 0;
         const auto parsed = std::from_chars(begin, end, value, std::chars_format::general);
         if (parsed.ec == std::errc::result_out_of_range) return kTokenOther;
-        if (parsed.ec == std::errc() &&
-            std::find_first_of(begin, parsed.ptr, ".eE", ".eE" + 3) != parsed.ptr) {
+        static constexpr char kRealMarks[] = {'.', 'e', 'E'};
+        if (parsed.ec == std::errc() && std::find_first_of(begin, parsed.ptr, std::begin(kRealMarks),
+                                                           std::end(kRealMarks)) != parsed.ptr) {
             real = value;
             return kTokenReal;
         }

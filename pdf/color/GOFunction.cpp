@@ -164,11 +164,11 @@ void GOFunctionType2::Load() {
     if (declared != nullptr && declared->size() < 2 * second.size()) throw GAExWrongObjectType();
     std::vector<double> range;
     range.reserve(2 * second.size());
-    const double d0 = std::pow(d[0], n);
-    const double d1 = std::pow(d[1], n);
+    const double low = std::pow(d[0], n);
+    const double high = std::pow(d[1], n);
     for (size_t j = 0; j < second.size(); ++j) {
-        const double y0 = first[j] + d0 * (second[j] - first[j]);
-        const double y1 = first[j] + d1 * (second[j] - first[j]);
+        const double y0 = first[j] + low * (second[j] - first[j]);
+        const double y1 = first[j] + high * (second[j] - first[j]);
         range.push_back(std::min(y1, y0));
         range.push_back(std::max(y1, y0));
     }
@@ -176,7 +176,16 @@ void GOFunctionType2::Load() {
     c0 = std::move(first);
     c1 = std::move(second);
     computedRange = std::move(range);
+    d0 = d[0];
+    d1 = d[1];
+    clip = declared;
+    Spans();
     loaded = true;
+}
+
+void GOFunctionType2::Spans() {
+    span.resize(c1.size());
+    for (size_t j = 0; j < c1.size(); ++j) span[j] = c1[j] - c0[j];
 }
 
 const std::vector<double>& GOFunctionType2::GetC0() {
@@ -203,15 +212,17 @@ void GOFunctionType2::WriteArray(const GName& key, const std::vector<double>& va
 }
 
 void GOFunctionType2::Evaluate(const std::vector<double>& in, std::vector<double>& out) {
-    out.clear();
-    Load();
-    if (in.size() != 1) return;
-    const std::vector<double>& d = GetDomain();
-    const double x = std::min(std::max(in[0], d[0]), d[1]);
-    const double p = exponent == 1 ? x : std::pow(x, exponent);
-    const std::vector<double>* range = GetDeclaredRange();
-    for (size_t j = 0; j < c1.size(); ++j) out.push_back(c0[j] + p * (c1[j] - c0[j]));
-    ClipToRange(out, 0, range);
+    if (!loaded) Load();
+    if (in.size() != 1) {
+        out.clear();
+        return;
+    }
+    const double x = std::min(std::max(in[0], d0), d1);
+    const double p = exponent == 1 ? x : exponent == 2 ? x * x : std::pow(x, exponent);
+    const size_t n = c1.size();
+    out.resize(n);
+    for (size_t j = 0; j < n; ++j) out[j] = c0[j] + p * span[j];
+    ClipToRange(out, 0, clip);
 }
 
 int32_t GOFunctionType2::GetOutputCount() {
@@ -230,6 +241,7 @@ bool GOFunctionType2::SetOutputCount(int32_t n) {
     Load();
     c0.resize(static_cast<size_t>(n), 0.0);
     c1.resize(static_cast<size_t>(n), 0.0);
+    Spans();
     WriteArray(kC0, c0);
     WriteArray(kC1, c1);
     return true;
@@ -299,6 +311,7 @@ void GOFunctionType3::Load() {
     encode = std::move(enc);
     functions = std::move(subs);
     computedRange = std::move(range);
+    clip = declared;
     depth = deepest + 1;
     loaded = true;
 }
@@ -314,9 +327,11 @@ int32_t GOFunctionType3::GetDepth() {
 }
 
 void GOFunctionType3::Evaluate(const std::vector<double>& in, std::vector<double>& out) {
-    out.clear();
-    Load();
-    if (in.empty()) return;
+    if (!loaded) Load();
+    if (in.empty()) {
+        out.clear();
+        return;
+    }
     const double d0 = points.front();
     const double d1 = points.back();
     double x = in[0];
@@ -344,7 +359,7 @@ void GOFunctionType3::Evaluate(const std::vector<double>& in, std::vector<double
     // happen, as a function never contains itself.
     functions[i]->Evaluate(scratchIn, scratchOut);
     out.assign(scratchOut.begin(), scratchOut.end());
-    ClipToRange(out, 0, GetDeclaredRange());
+    ClipToRange(out, 0, clip);
 }
 
 int32_t GOFunctionType3::GetOutputCount() {

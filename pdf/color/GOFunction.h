@@ -125,9 +125,16 @@ public:
     bool SetOutputCount(int32_t n) override;
 
 private:
+    void Spans();
+
     bool loaded = false;
     std::vector<double> c0;
     std::vector<double> c1;
+    // C1 - C0, the Domain ends and the declared Range, kept for evaluation.
+    std::vector<double> span;
+    double d0 = 0;
+    double d1 = 1;
+    const std::vector<double>* clip = nullptr;
     double exponent = 1;
     std::vector<double> computedRange;
 };
@@ -171,6 +178,7 @@ private:
     std::vector<double> encode;
     std::vector<GRef<GOFunction>> functions;
     std::vector<double> computedRange;
+    const std::vector<double>* clip = nullptr;
     std::vector<double> scratchIn;
     std::vector<double> scratchOut;
 };

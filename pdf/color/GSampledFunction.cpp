@@ -125,7 +125,10 @@ void GSampledFunction::Prepare() {
     m = static_cast<int32_t>(domain.size() / 2);
     n = static_cast<int32_t>(range.size() / 2);
     coordinates.assign(static_cast<size_t>(m), 0.0);
+    parameters.assign(static_cast<size_t>(m), 0.0);
     grid.assign(static_cast<size_t>(m), 0);
+    extent.assign(static_cast<size_t>(m), 1);
+    strides.assign(static_cast<size_t>(m), 0);
     neighbours.assign(static_cast<size_t>(m) * Slots(order) * static_cast<size_t>(n), 0.0);
 }
 
@@ -145,9 +148,24 @@ void GSampledFunction::Evaluate(const std::vector<double>& in, std::vector<doubl
         if (!(e > 0)) e = 0;
         if (e > size - 1) e = size - 1;
         coordinates[i] = e;
+        if (order == 3 && m <= kMaxCubicInputs) parameters[i] = CubicParameter(e - std::floor(e));
     }
-    if (n > 0) Interpolate(m - 1, out.data());
+    Strides();
+    if (n > 0) Interpolate(m - 1, 0, out.data());
     Decode(out);
+}
+
+void GSampledFunction::Strides() {
+    // Indexes past the table read as 0; the strides saturate so that no
+    // index wraps.
+    constexpr uint64_t kFar = uint64_t{1} << 40;
+    uint64_t stride = 1;
+    for (int32_t i = 0; i < m; ++i) {
+        const int32_t size = i < static_cast<int32_t>(sizes.size()) ? std::max(sizes[i], 1) : 1;
+        extent[i] = size;
+        strides[i] = stride;
+        stride = std::min(stride * static_cast<uint64_t>(size), kFar);
+    }
 }
 
 void GSampledFunction::EvaluateSample(const std::vector<double>& at, std::vector<double>& out) {
@@ -157,7 +175,10 @@ void GSampledFunction::EvaluateSample(const std::vector<double>& at, std::vector
         const double c = static_cast<size_t>(i) < at.size() ? at[i] : 0.0;
         grid[i] = c >= 0 && c < size ? static_cast<int32_t>(c) : c >= size ? size - 1 : 0;
     }
-    if (n > 0) Interpolate(-1, out.data());
+    Strides();
+    uint64_t base = 0;
+    for (int32_t i = 0; i < m; ++i) base += static_cast<uint64_t>(grid[i]) * strides[i];
+    if (n > 0) Interpolate(-1, base, out.data());
     Decode(out);
 }
 
@@ -177,62 +198,69 @@ void GSampledFunction::Decode(std::vector<double>& values) {
     }
 }
 
-void GSampledFunction::Interpolate(int32_t level, double* out) {
+const double* GSampledFunction::Row(uint64_t index, double* scratch) const {
+    const uint64_t first = std::min(index, uint64_t{1} << 40) * static_cast<uint64_t>(n);
+    if (first + static_cast<uint64_t>(n) <= samples.size()) return samples.data() + first;
+    for (int32_t j = 0; j < n; ++j)
+        scratch[j] = SampleAt(static_cast<size_t>(first) + static_cast<size_t>(j));
+    return scratch;
+}
+
+void GSampledFunction::Interpolate(int32_t level, uint64_t base, double* out) {
     if (level < 0) {
-        // Indexes past the table read as 0; the stride saturates so that it
-        // cannot wrap.
-        uint64_t k = 0;
-        uint64_t stride = 1;
-        constexpr uint64_t kFar = uint64_t{1} << 40;
-        for (int32_t i = 0; i < m; ++i) {
-            k += static_cast<uint64_t>(grid[i]) * stride;
-            const int32_t size = i < static_cast<int32_t>(sizes.size()) ? std::max(sizes[i], 1) : 1;
-            stride = std::min(stride * static_cast<uint64_t>(size), kFar);
-            k = std::min(k, kFar);
-        }
-        const size_t base = static_cast<size_t>(k) * static_cast<size_t>(n);
-        if (base + static_cast<size_t>(n) <= samples.size()) {
-            std::copy_n(samples.data() + base, n, out);
-        } else {
-            for (int32_t j = 0; j < n; ++j) out[j] = SampleAt(base + static_cast<size_t>(j));
-        }
+        const double* row = Row(base, out);
+        if (row != out)
+            for (int32_t j = 0; j < n; ++j) out[j] = row[j];
         return;
     }
-    const int32_t size = level < static_cast<int32_t>(sizes.size()) ? std::max(sizes[level], 1) : 1;
+    const int32_t size = extent[level];
+    const uint64_t stride = strides[level];
     const double e = coordinates[level];
     int32_t f = static_cast<int32_t>(std::floor(e));
     const bool cubic = order == 3 && m <= kMaxCubicInputs;
     double* slots = neighbours.data() + static_cast<size_t>(level) * Slots(order) * static_cast<size_t>(n);
+    // The neighbours of the first input are rows of the table itself.
+    const double* rows[6];
+    auto neighbour = [&](int32_t s, uint64_t at) {
+        double* slot = slots + static_cast<size_t>(s) * n;
+        if (level == 0) {
+            rows[s] = Row(at, slot);
+        } else {
+            Interpolate(level - 1, at, slot);
+            rows[s] = slot;
+        }
+    };
     if (!cubic) {
         if (f > 0 && f == size - 1) --f;
-        double* lower = slots;
-        double* upper = slots + n;
-        grid[level] = size == 1 ? 0 : f;
-        Interpolate(level - 1, lower);
+        const uint64_t at = base + static_cast<uint64_t>(size == 1 ? 0 : f) * stride;
         if (size == 1 || e == f) {
-            std::copy_n(lower, n, out);
+            Interpolate(level - 1, at, out);
             return;
         }
-        grid[level] = f + 1;
-        Interpolate(level - 1, upper);
+        neighbour(0, at);
+        neighbour(1, at + stride);
         const double u = e - f;
+        const double* lower = rows[0];
+        const double* upper = rows[1];
         for (int32_t j = 0; j < n; ++j) out[j] = lower[j] + (upper[j] - lower[j]) * u;
         return;
     }
     static constexpr int32_t kOffsets[6] = {0, 1, -1, 2, -2, 3};
-    for (int32_t s = 0; s < 6; ++s) {
-        grid[level] = Mirror(f + kOffsets[s], size);
-        Interpolate(level - 1, slots + static_cast<size_t>(s) * n);
-    }
+    for (int32_t s = 0; s < 6; ++s)
+        neighbour(s, base + static_cast<uint64_t>(Mirror(f + kOffsets[s], size)) * stride);
+    const double t = parameters[level];
     double v[6];
     for (int32_t j = 0; j < n; ++j) {
-        for (int32_t s = 0; s < 6; ++s) v[s] = slots[static_cast<size_t>(s) * n + j];
-        out[j] = InterpolateCubic(e, v);
+        for (int32_t s = 0; s < 6; ++s) v[s] = rows[s][j];
+        out[j] = CubicAt(t, v);
     }
 }
 
 double GSampledFunction::InterpolateCubic(double e, const double* v) {
-    const double u = e - std::floor(e);
+    return CubicAt(CubicParameter(e - std::floor(e)), v);
+}
+
+double GSampledFunction::CubicParameter(double u) {
     double roots[3] = {0, 0, 0};
     const int32_t count = GSolveCubic(roots[0], roots[1], roots[2], -0.3884, 0.5826, 0.8058, -u);
     double t = u;
@@ -242,6 +270,10 @@ double GSampledFunction::InterpolateCubic(double e, const double* v) {
         if (GAlmostEqual(false, root, 1.0)) root = 1;
         if (root >= 0 && root <= 1) t = root;
     }
+    return t;
+}
+
+double GSampledFunction::CubicAt(double t, const double* v) {
     const double p0 = v[0];
     const double p1 = v[0] + 0.2677 * (v[1] - v[2]) - 0.0667 * (v[3] - v[4]);
     const double p2 = v[1] - 0.2677 * (v[3] - v[0]) + 0.0667 * (v[5] - v[2]);

@@ -65,13 +65,23 @@ public:
     // The cubic through the six neighbours v(f), v(f+1), v(f-1), v(f+2),
     // v(f-2), v(f+3) at e, f = floor(e).
     static double InterpolateCubic(double e, const double* v);
+    // The Bezier parameter of the fraction u = e - floor(e), and the cubic at
+    // that parameter.
+    static double CubicParameter(double u);
+    static double CubicAt(double t, const double* v);
 
 private:
     void Prepare();
     void Sample(const std::vector<GFunction*>& functions, std::vector<int32_t> points);
-    // Level i of the recursion into out (n values); level -1 copies samples.
-    void Interpolate(int32_t level, double* out);
+    // Level i of the recursion into out (n values), base the grid point's
+    // index from the inputs above it; level -1 copies samples.
+    void Interpolate(int32_t level, uint64_t base, double* out);
+    // The sizes (at least 1) and saturated strides of the inputs.
+    void Strides();
     void Decode(std::vector<double>& values);
+    // The n samples of a grid point: in the table, or copied into scratch
+    // when they lie past its end.
+    const double* Row(uint64_t index, double* scratch) const;
     double SampleAt(size_t index) const { return index < samples.size() ? samples[index] : 0.0; }
 
     int32_t order = 1;
@@ -83,7 +93,11 @@ private:
     std::vector<int32_t> sizes;
     std::vector<double> sampleRanges;
     std::vector<double> coordinates;
+    // Per input, the cubic's parameter at its coordinate.
+    std::vector<double> parameters;
     std::vector<int32_t> grid;
+    std::vector<int32_t> extent;
+    std::vector<uint64_t> strides;
     // Per level: 2 or 6 neighbour arrays of n values, one after another.
     std::vector<double> neighbours;
     int32_t m = 0;
