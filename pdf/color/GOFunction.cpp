@@ -12,6 +12,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
@@ -86,6 +87,12 @@ void GOFunction::Evaluate(const std::vector<double>&, std::vector<double>& out) 
 GADict GOFunction::GetDict() const {
     if (object.IsValid() && object.GetType() == kGAStreamType) return GAStream(object).GetDict();
     return GADict(object);
+}
+
+GAArray GOFunction::NumberArray(const GADoc& doc, const std::vector<double>& values) {
+    GAArray array(doc, kGADirect);
+    for (double value : values) array.Append(GANumber(doc, kGADirect, value));
+    return array;
 }
 
 void GOFunction::ReadNumbers(const GAObject& array, std::vector<double>& out) {
@@ -205,10 +212,7 @@ double GOFunctionType2::GetExponent() {
 
 void GOFunctionType2::WriteArray(const GName& key, const std::vector<double>& values) {
     GADict dict = GetDict();
-    const GADoc doc = dict.GetDoc();
-    GAArray array(doc, kGADirect);
-    for (double value : values) array.Append(GANumber(doc, kGADirect, value));
-    dict.Put(key, array);
+    dict.Put(key, NumberArray(dict.GetDoc(), values));
 }
 
 void GOFunctionType2::Evaluate(const std::vector<double>& in, std::vector<double>& out) {

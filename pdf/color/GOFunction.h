@@ -11,7 +11,9 @@
 #include "pdf/color/GFunction.h"
 #include "pdf/objects/GAObject.h"
 
+class GAArray;
 class GADict;
+class GADoc;
 class GName;
 class GOCloneStrategy;
 
@@ -72,6 +74,8 @@ protected:
     // The function's dictionary (a stream's own); GAExWrongObjectType for
     // the name.
     GADict GetDict() const;
+    // A new direct array of the numbers, made in doc.
+    static GAArray NumberArray(const GADoc& doc, const std::vector<double>& values);
     // Numbers of an array entry; GAExWrongObjectType for a non-number.
     static void ReadNumbers(const GAObject& array, std::vector<double>& out);
     // A new object for a function made in memory; what was read is dropped.

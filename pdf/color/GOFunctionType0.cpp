@@ -41,12 +41,6 @@ int32_t ReadInt(const GANumber& number) {
     return static_cast<int32_t>(value);
 }
 
-GAArray Numbers(const GADoc& doc, const std::vector<double>& values) {
-    GAArray array(doc, kGADirect);
-    for (double value : values) array.Append(GANumber(doc, kGADirect, value));
-    return array;
-}
-
 }  // namespace
 
 GOFunctionType0::~GOFunctionType0() = default;
@@ -147,11 +141,11 @@ GOFunctionType0::GOFunctionType0(const GADoc& doc, const GSampledFunction& funct
     std::vector<double> sizes;
     for (int32_t size : copy->GetSize()) sizes.push_back(size);
     dict.Put(kOrder, GANumber(doc, kGADirect, copy->GetOrder()));
-    dict.Put(kSize, Numbers(doc, sizes));
-    dict.Put(kDecode, Numbers(doc, copy->GetDecode()));
-    dict.Put(kEncode, Numbers(doc, copy->GetEncode()));
-    dict.Put(kRange, Numbers(doc, copy->GetRange()));
-    dict.Put(kDomain, Numbers(doc, copy->GetDomain()));
+    dict.Put(kSize, NumberArray(doc, sizes));
+    dict.Put(kDecode, NumberArray(doc, copy->GetDecode()));
+    dict.Put(kEncode, NumberArray(doc, copy->GetEncode()));
+    dict.Put(kRange, NumberArray(doc, copy->GetRange()));
+    dict.Put(kDomain, NumberArray(doc, copy->GetDomain()));
     dict.Put(kBitsPerSample, GANumber(doc, kGADirect, 8));
     dict.Put(kFunctionType, GANumber(doc, kGADirect, 0));
 

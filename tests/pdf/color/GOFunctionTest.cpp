@@ -6,6 +6,7 @@
 #include "FunctionTestSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
@@ -117,6 +118,25 @@ TEST_F(FunctionTypesTest, TheFactoryKeepsOneFunctionPerObject) {
     EXPECT_EQ(factory->GetFunction(object).Get(), factory->GetFunction(object).Get());
     const GAObject identity = Object("/Identity");
     EXPECT_NE(factory->GetFunction(identity).Get(), factory->GetFunction(identity).Get());
+}
+
+TEST_F(FunctionTypesTest, ACloneIsTheFactorysFunctionOfTheCopy) {
+    GRef<GOFunction> f = Function(Stitch("0.5", "0 1 0 1"));
+    EXPECT_EQ(f->Clone(nullptr).Get(), f.Get());
+    GADoc other;
+    other.Open();
+    {
+        GOCloneStrategyDeepRes deep(other);
+        GRef<GOFunction> copy = f->Clone(&deep);
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy.Get(), f.Get());
+        EXPECT_EQ(copy->GetFunctionType(), kGOFunctionStitching);
+        EXPECT_TRUE(copy->GetObject().GetDoc().GetDocImp() == other.GetDocImp());
+        EXPECT_VALUES_NEAR(Eval(*copy, {0.75}), Eval(*f, {0.75}), 0);
+        EXPECT_EQ(copy.Get(), GOObjectFactory::GetInstance()->GetFunction(copy->GetObject()).Get());
+    }
+    GOObjectFactory::GetInstance()->ReleaseDocument(other);
+    other.Close();
 }
 
 TEST_F(FunctionTypesTest, ComputedRanges) {

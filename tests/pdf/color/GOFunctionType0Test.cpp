@@ -243,7 +243,8 @@ TEST_F(SampledWriterTest, TheWrittenStreamPassesQpdfAndHoldsTheQuantisedTable) {
     GSampledFunction table;
     table.SetDomain({0, 1});
     table.SetRange({0, 1});
-    table.SetEncode({0, 3});
+    // Not the default 0..Size-1: the writer keeps the evaluator's own.
+    table.SetEncode({0, 2});
     table.SetSamples({0.5, 0, 1.5, -0.25}, {4}, {0, 1});
     {
         auto written = GMakeRef<GOFunctionType0>(doc, table);
@@ -251,7 +252,7 @@ TEST_F(SampledWriterTest, TheWrittenStreamPassesQpdfAndHoldsTheQuantisedTable) {
         const GADict dict = stream.GetDict();
         EXPECT_EQ(dict.GetNumber(GName("BitsPerSample")).GetInt(), 8);
         EXPECT_EQ(dict.GetNumber(GName("FunctionType")).GetInt(), 0);
-        EXPECT_EQ(dict.GetArray(GName("Encode")).GetNumber(1).GetValue(), 3);
+        EXPECT_EQ(dict.GetArray(GName("Encode")).GetNumber(1).GetValue(), 2);
         GRef<GOPage> page = document->GetPage(0);
         GADict pageDict = page->GetDict();
         pageDict.Put(GName("VandrelTestFunction"), stream);
@@ -275,7 +276,7 @@ TEST_F(SampledWriterTest, TheWrittenStreamPassesQpdfAndHoldsTheQuantisedTable) {
         const std::string raw =
             tooltest::RunCommand("qpdf --show-object=" + std::to_string(number) + " '" + path + "'");
         EXPECT_NE(raw.find("/FlateDecode"), std::string::npos) << raw;
-        EXPECT_NE(raw.find("/Encode [ 0 3 ]"), std::string::npos) << raw;
+        EXPECT_NE(raw.find("/Encode [ 0 2 ]"), std::string::npos) << raw;
     }
     doc.Reset();
     document.reset();
