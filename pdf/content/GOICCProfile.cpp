@@ -1,8 +1,8 @@
 #include "pdf/content/GOICCProfile.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "base/core/GBuffer.h"
 #include "base/io/GInStream.h"
 
 namespace {
@@ -28,12 +28,18 @@ GOICCProfile::~GOICCProfile() = default;
 
 void GOICCProfile::ReadBytes(int64_t count, GBuffer& out) {
     out.SetLength(0);
-    GBuffer chunk;
     while (count > 0) {
         const int32_t want = static_cast<int32_t>(std::min<int64_t>(count, kChunk));
-        const int32_t got = source->Read(chunk, want);
-        if (got <= 0) break;
-        out.Append(chunk.GetData(), got);
+        // Bytes the stream holds are taken without a copy of their own.
+        const char* view = nullptr;
+        int32_t got = source->ReadView(view, want);
+        if (got > 0) {
+            out.Append(view, got);
+        } else {
+            got = source->Read(chunk, want);
+            if (got <= 0) break;
+            out.Append(chunk.GetData(), got);
+        }
         count -= got;
     }
 }
@@ -42,14 +48,14 @@ void GOICCProfile::ReadHeader() {
     if (headerRead || !source) return;
     headerRead = true;
     source->Reset();
-    GBuffer bytes;
-    ReadBytes(kHeaderSize, bytes);
-    header.assign(bytes.GetData(), bytes.GetData() + bytes.GetLength());
+    ReadBytes(kHeaderSize, scratch);
+    headerLength = scratch.GetLength();
+    std::memcpy(header.data(), scratch.GetData(), static_cast<size_t>(headerLength));
 }
 
 uint32_t GOICCProfile::GetColorSpaceSignature() {
     ReadHeader();
-    return header.size() >= 20 ? ReadUInt32(header.data() + 16) : 0;
+    return headerLength >= 20 ? ReadUInt32(header.data() + 16) : 0;
 }
 
 int32_t GOICCProfile::GetColorSpaceType() {
@@ -73,7 +79,7 @@ void GOICCProfile::ReadTagTable() {
     ReadHeader();
     source->Reset();
     if (source->Skip(kHeaderSize) != kHeaderSize) return;
-    GBuffer bytes;
+    GBuffer& bytes = scratch;
     ReadBytes(4, bytes);
     if (bytes.GetLength() < 4) return;
     uint32_t count = ReadUInt32(reinterpret_cast<const uint8_t*>(bytes.GetData()));
@@ -130,7 +136,7 @@ bool GOICCProfile::ReadTag(int32_t index, GBuffer& out) {
 void GOICCProfile::ReadPoint(uint32_t signature, const double (&fallback)[3], std::vector<double>& out) {
     out.assign(std::begin(fallback), std::end(fallback));
     ReadTagTable();
-    GBuffer data;
+    GBuffer& data = scratch;
     // The last entry whose data is there counts; one past the stream is
     // skipped, without reading it.
     for (size_t i = tags.size(); i-- > 0;) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class GBuffer;
+#include "base/core/GBuffer.h"
+
 class GInStream;
 
 // One entry of a profile's tag table.
@@ -67,9 +69,13 @@ private:
     void ReadPoint(uint32_t signature, const double (&fallback)[3], std::vector<double>& out);
 
     std::unique_ptr<GInStream> source;
-    std::vector<uint8_t> header;
+    std::array<uint8_t, 128> header;
+    int32_t headerLength = 0;
     bool headerRead = false;
     std::vector<GOICCTag> tags;
     bool tagsRead = false;
     int64_t length = -1;
+    // Reused by the reads.
+    GBuffer chunk;
+    GBuffer scratch;
 };
