@@ -35,7 +35,9 @@ constexpr int32_t kXMPSerialize = 1119505;
 // A page's group colour space could not be set.
 constexpr int32_t kGroupColorSpaceFailed = 1121000;
 constexpr int32_t kCouldNotGenerateContent = 1121015;
-// A transfer function that is no function.
+// A calculator function that does not compile or run.
+constexpr int32_t kInvalidPostScriptFunction = 1122000;
+// A transfer function that is no function; a function that gives none.
 constexpr int32_t kInvalidFunction = 1122001;
 
 // The document's permissions.

@@ -58,8 +58,8 @@ public:
     GRef<GOHalftone> GetHalftone(const GAObject& object);
     // The function of a function dictionary or stream of type 0, 2, 3 or 4
     // (kept like the resources), of the name Identity (a new one); null for
-    // the name Default and for other function types; GAExWrongObjectType for
-    // any other object.
+    // the name Default; GAExWrongObjectType for other function types and any
+    // other object; 1122000 for a type 4 that is no stream.
     GRef<GOFunction> GetFunction(const GAObject& object);
 
     // The resource kept for an object, or else one made by what the object
