@@ -4,6 +4,7 @@
 // targets over the charstring interpreter, shared with the tests that
 // replay their seeds and build their own fonts.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "base/core/GException.h"
 #include "fonts/cff/GFCFFCharStringProcessor.h"
+#include "fonts/cff/GFCFFCharStringToType2.h"
 #include "fonts/cff/GFCFFCharStringTracker.h"
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFReader.h"
@@ -75,8 +77,8 @@ inline std::string BuildCharStringFont(const CharStringFont& f) {
             d += CharStringI5(static_cast<int32_t>(fdSelect)) + "\x0c\x25";
             d += CharStringI5(static_cast<int32_t>(fdArray)) + "\x0c\x24";
         } else {
-            d += CharStringI5(static_cast<int32_t>(privateSize)) + CharStringI5(static_cast<int32_t>(privateAt)) +
-                 "\x12";
+            d += CharStringI5(static_cast<int32_t>(privateSize)) +
+                 CharStringI5(static_cast<int32_t>(privateAt)) + "\x12";
         }
         return d;
     };
@@ -101,15 +103,14 @@ inline std::string BuildCharStringFont(const CharStringFont& f) {
     uint32_t privateSize = 0, privateAt = 0, fdArrayAt = 0;
     if (cid) {
         // The FDArray's size is fixed as well; its Private offsets follow it.
-        const uint32_t fdArraySize =
-            static_cast<uint32_t>(CharStringIndex(std::vector<std::string>(f.fontDictSubrs.size(),
-                                                                           std::string(11, 'x')))
-                                      .size());
+        const uint32_t fdArraySize = static_cast<uint32_t>(
+            CharStringIndex(std::vector<std::string>(f.fontDictSubrs.size(), std::string(11, 'x'))).size());
         fdArrayAt = static_cast<uint32_t>(fixed.size() + body.size());
         uint32_t at = fdArrayAt + fdArraySize;
         std::vector<std::string> dicts, privates;
         for (const std::vector<std::string>& subrs : f.fontDictSubrs) {
-            const std::string p = privateDict(subrs) + (subrs.empty() ? std::string() : CharStringIndex(subrs));
+            const std::string p =
+                privateDict(subrs) + (subrs.empty() ? std::string() : CharStringIndex(subrs));
             dicts.push_back(CharStringI5(6) + CharStringI5(static_cast<int32_t>(at)) + "\x12");
             privates.push_back(p);
             at += static_cast<uint32_t>(p.size());
@@ -132,6 +133,162 @@ inline std::unique_ptr<GFCFFFontData> ReadCharStringFont(const std::string& byte
     GFCFFReader reader(p, p + bytes.size(), true, -1);
     return reader.ReadFont(&report);
 }
+
+// The outline of Type 2 charstrings as the interpreter runs them, in
+// absolute coordinates: 'M' x y, 'L' x y, 'C' six values, 'Z' closing each
+// contour, as a pen of an outline tool records them.
+class CharStringRecorder : public GFCFFCharStringProcessor {
+public:
+    struct Segment {
+        char kind;
+        int count;
+        double values[6];
+    };
+    using GFCFFCharStringProcessor::GFCFFCharStringProcessor;
+
+    // The outline of the glyph; false when it does not interpret.
+    bool Record(int32_t glyph, std::vector<Segment>& out) {
+        segments.swap(out);
+        segments.clear();
+        x = y = 0;
+        open = false;
+        const bool ok = ProcessGlyph(glyph);
+        Close();
+        out.swap(segments);
+        return ok;
+    }
+
+protected:
+    void OnOperator(int32_t code) override {
+        const GFCFFCharStringState& s = GetState();
+        const int32_t n = s.GetCount();
+        auto v = [&](int32_t i) { return s.GetValue(i); };
+        switch (code) {
+            case 21:
+                MoveBy(v(n - 2), v(n - 1));
+                break;
+            case 22:
+                MoveBy(v(n - 1), 0);
+                break;
+            case 4:
+                MoveBy(0, v(n - 1));
+                break;
+            case 5:
+                for (int32_t i = 0; i + 1 < n; i += 2) LineBy(v(i), v(i + 1));
+                break;
+            case 6:
+            case 7:
+                for (int32_t i = 0; i < n; ++i) {
+                    if ((i % 2 == 0) == (code == 6))
+                        LineBy(v(i), 0);
+                    else
+                        LineBy(0, v(i));
+                }
+                break;
+            case 8:
+                for (int32_t i = 0; i + 5 < n; i += 6)
+                    CurveBy(v(i), v(i + 1), v(i + 2), v(i + 3), v(i + 4), v(i + 5));
+                break;
+            case 24: {
+                int32_t i = 0;
+                for (; i + 7 < n; i += 6) CurveBy(v(i), v(i + 1), v(i + 2), v(i + 3), v(i + 4), v(i + 5));
+                LineBy(v(i), v(i + 1));
+                break;
+            }
+            case 25: {
+                int32_t i = 0;
+                for (; i + 7 < n; i += 2) LineBy(v(i), v(i + 1));
+                CurveBy(v(i), v(i + 1), v(i + 2), v(i + 3), v(i + 4), v(i + 5));
+                break;
+            }
+            case 26:
+            case 27: {
+                int32_t i = 0;
+                double first = 0;
+                if (n % 2) first = v(i++);
+                for (; i + 3 < n; i += 4) {
+                    if (code == 26)
+                        CurveBy(first, v(i), v(i + 1), v(i + 2), 0, v(i + 3));
+                    else
+                        CurveBy(v(i), first, v(i + 1), v(i + 2), v(i + 3), 0);
+                    first = 0;
+                }
+                break;
+            }
+            case 30:
+            case 31: {
+                bool vertical = code == 30;
+                for (int32_t i = 0; i + 3 < n; i += 4) {
+                    const double last = i + 5 == n ? v(i + 4) : 0.0;
+                    if (vertical)
+                        CurveBy(0, v(i), v(i + 1), v(i + 2), v(i + 3), last);
+                    else
+                        CurveBy(v(i), 0, v(i + 1), v(i + 2), last, v(i + 3));
+                    vertical = !vertical;
+                }
+                break;
+            }
+            case 3106:
+                CurveBy(v(0), 0, v(1), v(2), v(3), 0);
+                CurveBy(v(4), 0, v(5), -v(2), v(6), 0);
+                break;
+            case 3107:
+                CurveBy(v(0), v(1), v(2), v(3), v(4), v(5));
+                CurveBy(v(6), v(7), v(8), v(9), v(10), v(11));
+                break;
+            case 3108:
+                CurveBy(v(0), v(1), v(2), v(3), v(4), 0);
+                CurveBy(v(5), 0, v(6), v(7), v(8), -(v(1) + v(3) + v(7)));
+                break;
+            case 3109: {
+                double dx = 0, dy = 0;
+                for (int32_t i = 0; i < 10; i += 2) {
+                    dx += v(i);
+                    dy += v(i + 1);
+                }
+                CurveBy(v(0), v(1), v(2), v(3), v(4), v(5));
+                if (std::fabs(dx) > std::fabs(dy))
+                    CurveBy(v(6), v(7), v(8), v(9), v(10), -dy);
+                else
+                    CurveBy(v(6), v(7), v(8), v(9), -dx, v(10));
+                break;
+            }
+            case 14:
+                Close();
+                break;
+            default:
+                break;
+        }
+    }
+
+private:
+    void Close() {
+        if (open) segments.push_back({'Z', 0, {}});
+        open = false;
+    }
+    void MoveBy(double dx, double dy) {
+        Close();
+        x += dx;
+        y += dy;
+        segments.push_back({'M', 2, {x, y}});
+        open = true;
+    }
+    void LineBy(double dx, double dy) {
+        x += dx;
+        y += dy;
+        segments.push_back({'L', 2, {x, y}});
+    }
+    void CurveBy(double a, double b, double c, double d, double e, double f) {
+        const double x1 = x + a, y1 = y + b, x2 = x1 + c, y2 = y1 + d;
+        x = x2 + e;
+        y = y2 + f;
+        segments.push_back({'C', 6, {x1, y1, x2, y2, x, y}});
+    }
+
+    std::vector<Segment> segments;
+    double x = 0, y = 0;
+    bool open = false;
+};
 
 // The input splits at each byte 0xFF 0xFE pair: the first byte chooses the
 // charstring type, the first part is the glyph, the others local and
@@ -159,7 +316,8 @@ inline CharStringFont CharStringFuzzFont(const uint8_t* data, size_t size) {
 inline bool FuzzCharStrings(const uint8_t* data, size_t size) {
     try {
         GFReport report;
-        std::unique_ptr<GFCFFFontData> font = ReadCharStringFont(BuildCharStringFont(CharStringFuzzFont(data, size)), report);
+        std::unique_ptr<GFCFFFontData> font =
+            ReadCharStringFont(BuildCharStringFont(CharStringFuzzFont(data, size)), report);
         if (!font) return false;
         GFCFFCharStringProcessor processor(font.get());
         GFReport processed;
@@ -173,6 +331,37 @@ inline bool FuzzCharStrings(const uint8_t* data, size_t size) {
         if (valid != ok || valid != tracker.IsGlyphValid(0)) return false;
         const GFCFFObject* charStrings = font->GetTopDictIndex().GetAt(0)->FindByOperator(17);
         if (tracker.IsUsed(charStrings, 0) != valid) return false;
+    } catch (const GException&) {
+        return false;
+    }
+    return true;
+}
+
+// Converts a one-glyph CharstringType 1 font around the fuzzed charstring
+// to Type 2 with the check on: a conversion that succeeds leaves a font the
+// interpreter runs without error, and one that fails leaves the font as it
+// was.
+inline bool FuzzType1CharStrings(const uint8_t* data, size_t size) {
+    try {
+        CharStringFont f = CharStringFuzzFont(data, size);
+        f.charStringType = 1;
+        GFReport report;
+        std::unique_ptr<GFCFFFontData> font = ReadCharStringFont(BuildCharStringFont(f), report);
+        if (!font) return false;
+        GFCFFCharStringToType2 converter(font.get());
+        GFReport converted;
+        const bool ok = converter.ConvertAll(&converted, true);
+        const GFCFFDict* top = font->GetTopDictIndex().GetAt(0);
+        if (!ok) return top->IndexOf(3078) >= 0;
+        if (top->IndexOf(3078) >= 0 || font->GetGlobalSubrIndex().GetIndexCount() != 0) return false;
+        GFCFFCharStringProcessor processor(font.get());
+        GFReport processed;
+        if (!processor.ProcessAll(processed) &&
+            processor.GetOperatorCount() <= GFCFFCharStringProcessor::kMaxOperators)
+            return false;
+        CharStringRecorder recorder(font.get());
+        std::vector<CharStringRecorder::Segment> outline;
+        recorder.Record(0, outline);
     } catch (const GException&) {
         return false;
     }

@@ -53,6 +53,7 @@ GFCFFCharStringProcessor::GFCFFCharStringProcessor(const GFCFFFontData* font)
       maxSubrDepth(0),
       errorFlag(false),
       widthSeen(false),
+      plainStems(false),
       fdSelectRead(false) {
     const GFCFFDict* top = font ? font->GetTopDictIndex().GetAt(0) : nullptr;
     if (top && top->IndexOf(kROSOp) < 0) {
@@ -91,6 +92,7 @@ bool GFCFFCharStringProcessor::Process(const GFCFFObject* index, int32_t item, i
         maxSubrDepth = 0;
         subrDepth = 0;
         accentDepth = 0;
+        plainStems = false;
     }
     Restore depth(callDepth, callDepth + 1);
     PositionScope position(*this, index, item);
@@ -100,8 +102,9 @@ bool GFCFFCharStringProcessor::Process(const GFCFFObject* index, int32_t item, i
         ReportObjectError(index, GFMessage::kIndexOutOfBounds);
         return false;
     }
+    // Borrowed: nothing changes the INDEX while its charstrings run.
     GBuffer bytes;
-    charStrings->GetItem(item, bytes);
+    charStrings->GetItemRef(item, bytes);
     const int32_t type = GetCharStringType(fd);
     if (type < 0) return false;
     Walk(bytes, type, fd);
@@ -163,232 +166,261 @@ bool GFCFFCharStringProcessor::Walk(const GBuffer& bytes, int32_t type, int32_t 
             code = GFCFFOp::kEscaped + *p++;
         }
         switch (code) {
-        case GFCFFOp::kHStem:
-        case GFCFFOp::kVStem:
-        case GFCFFOp::kHStemHM:
-        case GFCFFOp::kVStemHM:
-            if (!need(2)) return false;
-            DetectWidth(false);
-            OnOperator(code);
-            AddStems();
-            break;
-        case GFCFFOp::kVStem3:
-        case GFCFFOp::kHStem3:
-            if (!need(6)) return false;
-            DetectWidth(false);
-            OnOperator(code);
-            AddStems();
-            break;
-        case GFCFFOp::kVMoveTo:
-        case GFCFFOp::kHMoveTo:
-            if (!need(1)) return false;
-            DetectWidth(true);
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kRLineTo:
-        case GFCFFOp::kRMoveTo:
-        case GFCFFOp::kHSBW:
-        case GFCFFOp::kRCurveLine:
-        case GFCFFOp::kSetCurrentPoint:
-            if (!need(2)) return false;
-            DetectWidth(false);
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kRRCurveTo:
-        case GFCFFOp::kRLineCurve:
-            if (!need(6)) return false;
-            DetectWidth(false);
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kSBW:
-            if (!need(4)) return false;
-            DetectWidth(false);
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kHLineTo:
-        case GFCFFOp::kVLineTo:
-            if (!need(1)) return false;
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kVVCurveTo:
-        case GFCFFOp::kHHCurveTo:
-            if (!need(4)) return false;
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kClosePath:
-        case GFCFFOp::kVHCurveTo:
-        case GFCFFOp::kHVCurveTo:
-        case GFCFFOp::kDotSection:
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kHFlex:
-        case GFCFFOp::kFlex:
-        case GFCFFOp::kHFlex1:
-        case GFCFFOp::kFlex1:
-            if (!need(code == GFCFFOp::kHFlex ? 7 : code == GFCFFOp::kFlex ? 13 : code == GFCFFOp::kHFlex1 ? 9 : 11))
-                return false;
-            DetectWidth(true);
-            OnOperator(code);
-            s.Clear();
-            break;
-        case GFCFFOp::kCallSubr:
-        case GFCFFOp::kCallGSubr:
-            if (!integers(1)) return false;
-            CallSubr(code == GFCFFOp::kCallGSubr, fd);
-            break;
-        case GFCFFOp::kReturn:
-            OnOperator(code);
-            return !errorFlag;
-        case GFCFFOp::kEndChar: {
-            if (s.GetCount() > 0) DetectWidth(false);
-            const bool accented = s.GetCount() == 4;
-            if (accented && !integers(2)) return false;
-            OnOperator(code);
-            if (accented) Accents();
-            s.Clear();
-            break;
-        }
-        case GFCFFOp::kSeac:
-            if (!need(5) || !integers(2)) return false;
-            DetectWidth(false);
-            OnOperator(code);
-            Accents();
-            s.Clear();
-            break;
-        case GFCFFOp::kObsolete15:
-            if (!need(2)) return false;
-            s.Clear();
-            break;
-        case GFCFFOp::kHintMask:
-        case GFCFFOp::kCntrMask: {
-            if (s.GetCount() == 1) return ReportCorrupt(), false;
-            if (s.GetCount() == 0) {
-                widthSeen = true;
-            } else {
+            case GFCFFOp::kHStem:
+            case GFCFFOp::kVStem:
+            case GFCFFOp::kHStemHM:
+            case GFCFFOp::kVStemHM:
+                if (!need(2)) return false;
+                plainStems = code == GFCFFOp::kHStem || code == GFCFFOp::kVStem;
                 DetectWidth(false);
-                // The operands are vertical stems declared without an operator
-                // of their own: vstemhm, as they must be after hstemhm.
-                OnOperator(GFCFFOp::kVStemHM);
+                OnOperator(code);
                 AddStems();
-            }
-            const int64_t length = (static_cast<int64_t>(s.GetStemCount()) + 7) / 8;
-            if (end - p < length) return ReportCorrupt(), false;
-            maskData.Attach(p, static_cast<int>(length));
-            OnOperator(code);
-            maskData = GBuffer();
-            s.Clear();
-            p += length;
-            break;
-        }
-        case GFCFFOp::kAnd:
-        case GFCFFOp::kOr:
-        case GFCFFOp::kAdd:
-        case GFCFFOp::kSub:
-        case GFCFFOp::kDiv:
-        case GFCFFOp::kEq:
-        case GFCFFOp::kMul:
-        case GFCFFOp::kExch:
-            if (!need(2)) return false;
-            OnOperator(code);
-            switch (code) {
-            case GFCFFOp::kAnd: s.OpAnd(); break;
-            case GFCFFOp::kOr: s.OpOr(); break;
-            case GFCFFOp::kAdd: s.OpAdd(); break;
-            case GFCFFOp::kSub: s.OpSub(); break;
-            case GFCFFOp::kDiv: s.OpDiv(); break;
-            case GFCFFOp::kEq: s.OpEq(); break;
-            case GFCFFOp::kMul: s.OpMul(); break;
-            default: s.OpExch(); break;
-            }
-            break;
-        case GFCFFOp::kNot:
-        case GFCFFOp::kAbs:
-        case GFCFFOp::kNeg:
-        case GFCFFOp::kSqrt:
-        case GFCFFOp::kDrop:
-        case GFCFFOp::kDup:
-            if (!need(1)) return false;
-            OnOperator(code);
-            switch (code) {
-            case GFCFFOp::kNot: s.OpNot(); break;
-            case GFCFFOp::kAbs: s.OpAbs(); break;
-            case GFCFFOp::kNeg: s.OpNeg(); break;
-            case GFCFFOp::kSqrt: s.OpSqrt(); break;
-            case GFCFFOp::kDrop: s.Pop(); break;
-            default: {
-                const int32_t top = s.GetCount() - 1;
-                const GBuffer text = s.GetText(top);
-                s.PushOperand(s.GetValue(top), text);
+                break;
+            case GFCFFOp::kVStem3:
+            case GFCFFOp::kHStem3:
+                if (!need(6)) return false;
+                DetectWidth(false);
+                OnOperator(code);
+                AddStems();
+                break;
+            case GFCFFOp::kVMoveTo:
+            case GFCFFOp::kHMoveTo:
+                if (!need(1)) return false;
+                DetectWidth(true);
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kRLineTo:
+            case GFCFFOp::kRMoveTo:
+            case GFCFFOp::kHSBW:
+            case GFCFFOp::kRCurveLine:
+            case GFCFFOp::kSetCurrentPoint:
+                if (!need(2)) return false;
+                DetectWidth(false);
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kRRCurveTo:
+            case GFCFFOp::kRLineCurve:
+                if (!need(6)) return false;
+                DetectWidth(false);
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kSBW:
+                if (!need(4)) return false;
+                DetectWidth(false);
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kHLineTo:
+            case GFCFFOp::kVLineTo:
+                if (!need(1)) return false;
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kVVCurveTo:
+            case GFCFFOp::kHHCurveTo:
+                if (!need(4)) return false;
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kClosePath:
+            case GFCFFOp::kVHCurveTo:
+            case GFCFFOp::kHVCurveTo:
+            case GFCFFOp::kDotSection:
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kHFlex:
+            case GFCFFOp::kFlex:
+            case GFCFFOp::kHFlex1:
+            case GFCFFOp::kFlex1:
+                if (!need(code == GFCFFOp::kHFlex    ? 7
+                          : code == GFCFFOp::kFlex   ? 13
+                          : code == GFCFFOp::kHFlex1 ? 9
+                                                     : 11))
+                    return false;
+                DetectWidth(true);
+                OnOperator(code);
+                s.Clear();
+                break;
+            case GFCFFOp::kCallSubr:
+            case GFCFFOp::kCallGSubr:
+                if (!integers(1)) return false;
+                CallSubr(code == GFCFFOp::kCallGSubr, fd);
+                break;
+            case GFCFFOp::kReturn:
+                OnOperator(code);
+                return !errorFlag;
+            case GFCFFOp::kEndChar: {
+                if (s.GetCount() > 0) DetectWidth(false);
+                const bool accented = s.GetCount() == 4;
+                if (accented && !integers(2)) return false;
+                OnOperator(code);
+                if (accented) Accents();
+                s.Clear();
                 break;
             }
+            case GFCFFOp::kSeac:
+                if (!need(5) || !integers(2)) return false;
+                DetectWidth(false);
+                OnOperator(code);
+                Accents();
+                s.Clear();
+                break;
+            case GFCFFOp::kObsolete15:
+                if (!need(2)) return false;
+                s.Clear();
+                break;
+            case GFCFFOp::kHintMask:
+            case GFCFFOp::kCntrMask: {
+                if (s.GetCount() == 1) return ReportCorrupt(), false;
+                if (s.GetCount() == 0) {
+                    widthSeen = true;
+                } else {
+                    DetectWidth(false);
+                    // The operands are vertical stems declared without an operator
+                    // of their own, of the family of the stems before them:
+                    // vstemhm after hstemhm (or none), vstem after hstem.
+                    OnOperator(plainStems ? GFCFFOp::kVStem : GFCFFOp::kVStemHM);
+                    AddStems();
+                }
+                const int64_t length = (static_cast<int64_t>(s.GetStemCount()) + 7) / 8;
+                if (end - p < length) return ReportCorrupt(), false;
+                maskData.Attach(p, static_cast<int>(length));
+                OnOperator(code);
+                maskData = GBuffer();
+                s.Clear();
+                p += length;
+                break;
             }
-            break;
-        case GFCFFOp::kIfElse:
-            if (!need(4)) return false;
-            OnOperator(code);
-            s.OpIfElse();
-            break;
-        case GFCFFOp::kCallOtherSubr: {
-            if (!integers(2)) return false;
-            const int32_t n = s.GetInteger(s.GetCount() - 2);
-            if (n < 0 || s.GetCount() - 2 < n) return ReportCorrupt(), false;
-            OnOperator(code);
-            CallOtherSubr();
-            if (s.GetT1Count() > kMaxStack) return ReportCorrupt(), false;
-            break;
-        }
-        case GFCFFOp::kPop:
-            OnOperator(code);
-            s.OpPop();
-            break;
-        case GFCFFOp::kPut:
-        case GFCFFOp::kGet: {
-            if (!need(code == GFCFFOp::kPut ? 2 : 1) || !integers(1)) return false;
-            const int32_t i = s.GetInteger(s.GetCount() - 1);
-            if (i < 0 || i >= kTransientSize) return ReportCorrupt(), false;
-            OnOperator(code);
-            if (code == GFCFFOp::kPut)
-                s.OpPut();
-            else
-                s.OpGet();
-            break;
-        }
-        case GFCFFOp::kRandom:
-            OnOperator(code);
-            s.PushInvalid(GBuffer(kRandomText));
-            break;
-        case GFCFFOp::kIndex: {
-            if (!integers(1)) return false;
-            const int64_t i = s.GetInteger(s.GetCount() - 1);
-            if (s.GetCount() < std::max<int64_t>(i, 0) + 2) return ReportCorrupt(), false;
-            OnOperator(code);
-            s.OpIndex();
-            break;
-        }
-        case GFCFFOp::kRoll: {
-            if (!integers(2)) return false;
-            const int64_t n = s.GetInteger(s.GetCount() - 2);
-            if (s.GetCount() < std::max<int64_t>(n, 0) + 2) return ReportCorrupt(), false;
-            OnOperator(code);
-            s.OpRoll();
-            break;
-        }
-        default: {
-            GLocalizedString message(GFMessage::kUnsupportedOperator);
-            if (code >= GFCFFOp::kEscaped)
-                message.AddStringArgument(GString("12 ") + GString(static_cast<long long>(code - GFCFFOp::kEscaped)));
-            else
-                message.AddStringArgument(GString(static_cast<long long>(code)));
-            ReportErrorText(nullptr, message);
-            break;
-        }
+            case GFCFFOp::kAnd:
+            case GFCFFOp::kOr:
+            case GFCFFOp::kAdd:
+            case GFCFFOp::kSub:
+            case GFCFFOp::kDiv:
+            case GFCFFOp::kEq:
+            case GFCFFOp::kMul:
+            case GFCFFOp::kExch:
+                if (!need(2)) return false;
+                OnOperator(code);
+                switch (code) {
+                    case GFCFFOp::kAnd:
+                        s.OpAnd();
+                        break;
+                    case GFCFFOp::kOr:
+                        s.OpOr();
+                        break;
+                    case GFCFFOp::kAdd:
+                        s.OpAdd();
+                        break;
+                    case GFCFFOp::kSub:
+                        s.OpSub();
+                        break;
+                    case GFCFFOp::kDiv:
+                        s.OpDiv();
+                        break;
+                    case GFCFFOp::kEq:
+                        s.OpEq();
+                        break;
+                    case GFCFFOp::kMul:
+                        s.OpMul();
+                        break;
+                    default:
+                        s.OpExch();
+                        break;
+                }
+                break;
+            case GFCFFOp::kNot:
+            case GFCFFOp::kAbs:
+            case GFCFFOp::kNeg:
+            case GFCFFOp::kSqrt:
+            case GFCFFOp::kDrop:
+            case GFCFFOp::kDup:
+                if (!need(1)) return false;
+                OnOperator(code);
+                switch (code) {
+                    case GFCFFOp::kNot:
+                        s.OpNot();
+                        break;
+                    case GFCFFOp::kAbs:
+                        s.OpAbs();
+                        break;
+                    case GFCFFOp::kNeg:
+                        s.OpNeg();
+                        break;
+                    case GFCFFOp::kSqrt:
+                        s.OpSqrt();
+                        break;
+                    case GFCFFOp::kDrop:
+                        s.Pop();
+                        break;
+                    default:
+                        s.Dup();
+                        break;
+                }
+                break;
+            case GFCFFOp::kIfElse:
+                if (!need(4)) return false;
+                OnOperator(code);
+                s.OpIfElse();
+                break;
+            case GFCFFOp::kCallOtherSubr: {
+                if (!integers(2)) return false;
+                const int32_t n = s.GetInteger(s.GetCount() - 2);
+                if (n < 0 || s.GetCount() - 2 < n) return ReportCorrupt(), false;
+                OnOperator(code);
+                CallOtherSubr();
+                if (s.GetT1Count() > kMaxStack) return ReportCorrupt(), false;
+                break;
+            }
+            case GFCFFOp::kPop:
+                OnOperator(code);
+                s.OpPop();
+                break;
+            case GFCFFOp::kPut:
+            case GFCFFOp::kGet: {
+                if (!need(code == GFCFFOp::kPut ? 2 : 1) || !integers(1)) return false;
+                const int32_t i = s.GetInteger(s.GetCount() - 1);
+                if (i < 0 || i >= kTransientSize) return ReportCorrupt(), false;
+                OnOperator(code);
+                if (code == GFCFFOp::kPut)
+                    s.OpPut();
+                else
+                    s.OpGet();
+                break;
+            }
+            case GFCFFOp::kRandom:
+                OnOperator(code);
+                s.PushInvalid(GBuffer(kRandomText));
+                break;
+            case GFCFFOp::kIndex: {
+                if (!integers(1)) return false;
+                const int64_t i = s.GetInteger(s.GetCount() - 1);
+                if (s.GetCount() < std::max<int64_t>(i, 0) + 2) return ReportCorrupt(), false;
+                OnOperator(code);
+                s.OpIndex();
+                break;
+            }
+            case GFCFFOp::kRoll: {
+                if (!integers(2)) return false;
+                const int64_t n = s.GetInteger(s.GetCount() - 2);
+                if (s.GetCount() < std::max<int64_t>(n, 0) + 2) return ReportCorrupt(), false;
+                OnOperator(code);
+                s.OpRoll();
+                break;
+            }
+            default: {
+                GLocalizedString message(GFMessage::kUnsupportedOperator);
+                if (code >= GFCFFOp::kEscaped)
+                    message.AddStringArgument(GString("12 ") +
+                                              GString(static_cast<long long>(code - GFCFFOp::kEscaped)));
+                else
+                    message.AddStringArgument(GString(static_cast<long long>(code)));
+                ReportErrorText(nullptr, message);
+                break;
+            }
         }
         if (s.GetCount() > kMaxStack) return ReportCorrupt(), false;
     }
@@ -599,6 +631,13 @@ bool GFCFFCharStringProcessor::CharStringTypeOf(const GFCFFDict& dict, int32_t& 
 }
 
 int32_t GFCFFCharStringProcessor::GetCharStringType(int32_t fd) {
+    if (const int32_t* known = charStringTypes.Find(fd)) return *known;
+    const int32_t type = FindCharStringType(fd);
+    if (type >= 0) charStringTypes.Set(fd, type);
+    return type;
+}
+
+int32_t GFCFFCharStringProcessor::FindCharStringType(int32_t fd) {
     const GFCFFDict* top = GetTopDict();
     if (!top) return -1;
     bool failed;
@@ -614,6 +653,13 @@ int32_t GFCFFCharStringProcessor::GetCharStringType(int32_t fd) {
 }
 
 const GFCFFIndex* GFCFFCharStringProcessor::GetLocalSubrs(int32_t fd) {
+    if (const GFCFFIndex* const* known = localSubrs.Find(fd)) return *known;
+    const GFCFFIndex* subrs = FindLocalSubrs(fd);
+    if (subrs) localSubrs.Set(fd, subrs);
+    return subrs;
+}
+
+const GFCFFIndex* GFCFFCharStringProcessor::FindLocalSubrs(int32_t fd) {
     const GFCFFDict* top = GetTopDict();
     if (!top) return nullptr;
     // The Subrs of a Private DICT object; false when it is reported.
@@ -659,7 +705,8 @@ bool GFCFFCharStringProcessor::GetFontDictIndex(int32_t glyph, int32_t& fd) {
             fdSelectReport->AddErrorCode(GFMessage::kTopDictCount);
         } else if (const GFCFFObject* entry = tops.GetAt(0)->FindByOperator(kFDSelectOp)) {
             if (entry->GetType() != kGFCFFData) {
-                GFReportCFF(fdSelectReport.get(), fontData).ReportObjectError(entry, GFMessage::kTopDictCount);
+                GFReportCFF(fdSelectReport.get(), fontData)
+                    .ReportObjectError(entry, GFMessage::kTopDictCount);
             } else {
                 ReadFDSelect(*static_cast<const GFCFFData*>(entry), *fdSelectReport);
             }

@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
 #include "fonts/cff/GFCFFCharStringState.h"
 #include "fonts/encodings/GFReportCFF.h"
 
@@ -21,7 +22,9 @@ class GFCFFObject;
 // keeps the operand state, runs the arithmetic and storage operators, follows
 // subroutine calls with the font dict FDSelect gives, expands accented
 // characters, evaluates callothersubr, finds widths and steps over hint
-// masks. Subclasses do the rest through the three hooks.
+// masks. Subclasses do the rest through the three hooks. The operands left
+// before a first hint mask are vertical stems: OnOperator sees them as
+// vstemhm, or as vstem when the stems before them were hstem or vstem.
 //
 // Every problem is a message on the processor's own report, labelled with
 // the CFF object it concerns and forwarded to the report installed; an
@@ -30,7 +33,9 @@ class GFCFFObject;
 // stack holds kMaxStack values, the transient array kTransientSize entries
 // and a glyph runs at most kMaxOperators operators; a breach is 700324.
 //
-// The parsed font must outlive the processor and not change while it runs.
+// The parsed font must outlive the processor and not change while it runs;
+// the charstring type and local subroutines of each font dict are looked up
+// once.
 // One thread at a time.
 class GFCFFCharStringProcessor : protected GFReportCFF {
 public:
@@ -112,6 +117,8 @@ private:
     // without FDArray give null without a report.
     const GFCFFDict* GetFontDict(int32_t fd, bool& failed);
     bool CharStringTypeOf(const GFCFFDict& dict, int32_t& type);
+    int32_t FindCharStringType(int32_t fd);
+    const GFCFFIndex* FindLocalSubrs(int32_t fd);
 
     const GFCFFFontData* fontData;
     GArray<double> weights;
@@ -124,9 +131,16 @@ private:
     int32_t maxSubrDepth;
     bool errorFlag;
     bool widthSeen;
+    // The last stem operator was hstem or vstem: implicit stems before a
+    // mask are reported as vstem then, else as vstemhm.
+    bool plainStems;
     bool fdSelectRead;
     GArray<int32_t> glyphFontDicts;
     std::unique_ptr<GFReport> fdSelectReport;
     std::unique_ptr<GFCFFCharset> charset;
     std::unique_ptr<GFReport> charsetReport;
+    // What the lookups found for each font dict; failures are looked up
+    // (and reported) again.
+    GHashMap<int32_t, int32_t> charStringTypes;
+    GHashMap<int32_t, const GFCFFIndex*> localSubrs;
 };

@@ -15,13 +15,16 @@ bool IsZero(double value) { return GAlmostEqual(false, value, 0.0); }
 
 }  // namespace
 
-GFCFFCharStringState::GFCFFCharStringState() : stemCount(0) {}
+GFCFFCharStringState::GFCFFCharStringState() : stemCount(0) {
+    values.reserve(48);
+    texts.reserve(48);
+}
 
 GFCFFCharStringState::~GFCFFCharStringState() = default;
 
 void GFCFFCharStringState::Reset() {
-    values.SetSize(0);
-    texts.SetSize(0);
+    values.clear();
+    texts.clear();
     // A table that grew goes back to the size of a new one.
     if (transientValues.GetCount() > 0 || transientValues.GetCapacity() > 7)
         transientValues = GHashMap<int32_t, double>();
@@ -30,6 +33,17 @@ void GFCFFCharStringState::Reset() {
     stemCount = 0;
     t1Values.SetSize(0);
     t1Texts.SetSize(0);
+    textPool.SetSize(0);
+}
+
+const GBuffer& GFCFFCharStringState::TextOf(int32_t id) const {
+    static const GBuffer kEmpty;
+    return id == 0 ? kEmpty : textPool[id - 1];
+}
+
+int32_t GFCFFCharStringState::AddText(const GBuffer& text) {
+    textPool.Append(text.GetLength() ? text : GBuffer(kNotANumber));
+    return textPool.GetCount();
 }
 
 int32_t GFCFFCharStringState::Truncate(double value) {
@@ -45,81 +59,71 @@ bool GFCFFCharStringState::IsInteger(int32_t i) const {
     return v >= static_cast<double>(INT_MIN) && v <= static_cast<double>(INT_MAX) && v == std::trunc(v);
 }
 
-void GFCFFCharStringState::Push(double value) {
-    values.Append(value);
-    texts.Append(GBuffer());
-}
-
-void GFCFFCharStringState::PushInvalid(const GBuffer& text) {
-    values.Append(kInvalidValue);
-    texts.Append(text.GetLength() ? text : GBuffer(kNotANumber));
-}
+void GFCFFCharStringState::PushInvalid(const GBuffer& text) { PushId(kInvalidValue, AddText(text)); }
 
 void GFCFFCharStringState::PushOperand(double value, const GBuffer& text) {
-    values.Append(value);
-    texts.Append(text);
+    PushId(value, text.GetLength() ? AddText(text) : 0);
+}
+
+void GFCFFCharStringState::Dup() {
+    const int32_t top = static_cast<int32_t>(values.size()) - 1;
+    PushId(values[top], texts[top]);
 }
 
 void GFCFFCharStringState::Insert(int32_t i, double value) {
-    values.InsertAt(i, value);
-    texts.InsertAt(i, GBuffer());
+    values.insert(values.begin() + i, value);
+    texts.insert(texts.begin() + i, 0);
 }
 
 double GFCFFCharStringState::Pop() {
-    const double value = values[values.GetCount() - 1];
-    values.RemoveLast();
-    texts.RemoveLast();
+    const double value = values[static_cast<int32_t>(values.size()) - 1];
+    values.pop_back();
+    texts.pop_back();
     return value;
 }
 
 void GFCFFCharStringState::RemoveFirst() { RemoveAt(0); }
 
 void GFCFFCharStringState::RemoveAt(int32_t i) {
-    values.RemoveAt(i);
-    texts.RemoveAt(i);
-}
-
-void GFCFFCharStringState::Clear() {
-    values.SetSize(0);
-    texts.SetSize(0);
+    values.erase(values.begin() + i);
+    texts.erase(texts.begin() + i);
 }
 
 void GFCFFCharStringState::MoveOperandToT1Stack() {
-    if (values.IsEmpty()) {
+    if (values.empty()) {
         t1Values.Append(kInvalidValue);
-        t1Texts.Append(GBuffer(kMissingOnT1Stack));
+        t1Texts.Append(AddText(GBuffer(kMissingOnT1Stack)));
         return;
     }
-    const int32_t top = values.GetCount() - 1;
+    const int32_t top = static_cast<int32_t>(values.size()) - 1;
     t1Values.Append(values[top]);
     t1Texts.Append(texts[top]);
-    values.RemoveLast();
-    texts.RemoveLast();
+    values.pop_back();
+    texts.pop_back();
 }
 
 void GFCFFCharStringState::PushT1(double value) {
     t1Values.Append(value);
-    t1Texts.Append(GBuffer());
+    t1Texts.Append(0);
 }
 
 void GFCFFCharStringState::PushT1Invalid(const GBuffer& text) {
     t1Values.Append(kInvalidValue);
-    t1Texts.Append(text.GetLength() ? text : GBuffer(kNotANumber));
+    t1Texts.Append(AddText(text));
 }
 
-const GBuffer* GFCFFCharStringState::InvalidText(int32_t count) const {
-    const int32_t top = values.GetCount() - 1;
-    if (texts[top].GetLength()) return &texts[top];
-    if (count > 1 && texts[top - 1].GetLength()) return &texts[top - 1];
-    return nullptr;
+int32_t GFCFFCharStringState::InvalidText(int32_t count) const {
+    const int32_t top = static_cast<int32_t>(values.size()) - 1;
+    if (texts[top]) return texts[top];
+    if (count > 1 && texts[top - 1]) return texts[top - 1];
+    return 0;
 }
 
 bool GFCFFCharStringState::PassInvalid(int32_t consumed, int32_t tested) {
-    const GBuffer* found = InvalidText(tested);
-    if (!found) return false;
-    const GBuffer text = *found;
+    const int32_t id = InvalidText(tested);
+    if (!id) return false;
     for (int32_t i = 0; i < consumed; ++i) Pop();
-    PushInvalid(text);
+    PushId(kInvalidValue, id);
     return true;
 }
 
@@ -185,7 +189,7 @@ void GFCFFCharStringState::OpIfElse() {
     const double c2 = Pop();
     const double c1 = Pop();
     // s1 stays for c1 <= c2, s2 otherwise, each with its own text.
-    RemoveAt(values.GetCount() - (c1 <= c2 ? 1 : 2));
+    RemoveAt(static_cast<int32_t>(values.size()) - (c1 <= c2 ? 1 : 2));
 }
 
 void GFCFFCharStringState::OpExch() {
@@ -197,10 +201,8 @@ void GFCFFCharStringState::OpExch() {
 void GFCFFCharStringState::OpIndex() {
     int32_t i = Truncate(Pop());
     if (i < 0) i = 0;
-    const int32_t at = values.GetCount() - 1 - i;
-    const double value = values[at];
-    const GBuffer text = texts[at];
-    PushOperand(value, text);
+    const int32_t at = static_cast<int32_t>(values.size()) - 1 - i;
+    PushId(values[at], texts[at]);
 }
 
 void GFCFFCharStringState::OpRoll() {
@@ -211,18 +213,18 @@ void GFCFFCharStringState::OpRoll() {
     if (shift == 0) return;
     // Each step moves the top operand to the bottom of the n: a rotation of
     // the n toward the top by shift places.
-    const int32_t count = values.GetCount();
-    double* v = values.GetData() + (count - n);
-    GBuffer* t = texts.GetData() + (count - n);
+    const int32_t count = static_cast<int32_t>(values.size());
+    double* v = values.data() + (count - n);
+    int32_t* t = texts.data() + (count - n);
     std::rotate(v, v + (n - shift), v + n);
     std::rotate(t, t + (n - shift), t + n);
 }
 
 void GFCFFCharStringState::OpPut() {
     const int32_t i = Truncate(Pop());
-    const int32_t top = values.GetCount() - 1;
-    if (texts[top].GetLength()) {
-        transientTexts.Set(i, texts[top]);
+    const int32_t top = static_cast<int32_t>(values.size()) - 1;
+    if (texts[top]) {
+        transientTexts.Set(i, TextOf(texts[top]));
         transientValues.Remove(i);
     } else {
         transientTexts.Remove(i);
@@ -254,7 +256,7 @@ void GFCFFCharStringState::OpPop() {
         return;
     }
     const int32_t top = t1Values.GetCount() - 1;
-    PushOperand(t1Values[top], t1Texts[top]);
+    PushId(t1Values[top], t1Texts[top]);
     t1Values.RemoveLast();
     t1Texts.RemoveLast();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -31,30 +32,34 @@ public:
     // Back to a new state: everything released.
     void Reset();
 
-    int32_t GetCount() const { return values.GetCount(); }
+    int32_t GetCount() const { return static_cast<int32_t>(values.size()); }
     double GetValue(int32_t i) const { return values[i]; }
     // Empty for a valid number.
-    const GBuffer& GetText(int32_t i) const { return texts[i]; }
-    const GArray<double>& GetValues() const { return values; }
+    const GBuffer& GetText(int32_t i) const { return TextOf(texts[i]); }
     // The value at i, to change in place (its text stays).
     double& ValueAt(int32_t i) { return values[i]; }
-    bool IsValid(int32_t i) const { return texts[i].GetLength() == 0; }
+    bool IsValid(int32_t i) const { return texts[i] == 0; }
     // Valid, and a value that is its own truncation to a 32-bit int (a NaN
     // or a value beyond the int range is not).
     bool IsInteger(int32_t i) const;
     // The operand truncated toward zero, clamped to the int range.
     int32_t GetInteger(int32_t i) const { return Truncate(values[i]); }
 
-    void Push(double value);
+    void Push(double value) { PushId(value, 0); }
     // An empty text becomes "operand is not a number".
     void PushInvalid(const GBuffer& text);
     void PushOperand(double value, const GBuffer& text);
+    // A copy of the top operand, value and text.
+    void Dup();
     // Inserts a valid number at position i (i = GetCount() appends).
     void Insert(int32_t i, double value);
     double Pop();
     void RemoveFirst();
     void RemoveAt(int32_t i);
-    void Clear();
+    void Clear() {
+        values.clear();
+        texts.clear();
+    }
 
     int32_t GetStemCount() const { return stemCount; }
     void AddStems(int32_t count) { stemCount += count; }
@@ -62,7 +67,7 @@ public:
     // The T1 stack, bottom first.
     int32_t GetT1Count() const { return t1Values.GetCount(); }
     double GetT1Value(int32_t i) const { return t1Values[i]; }
-    const GBuffer& GetT1Text(int32_t i) const { return t1Texts[i]; }
+    const GBuffer& GetT1Text(int32_t i) const { return TextOf(t1Texts[i]); }
     // The top operand onto the T1 stack; on an empty operand stack an
     // invalid entry ("missing operands on T1 stack") instead.
     void MoveOperandToT1Stack();
@@ -101,19 +106,31 @@ public:
     static int32_t Truncate(double value);
 
 private:
-    // The text an operator over the top count operands inherits, or null.
-    const GBuffer* InvalidText(int32_t count) const;
+    // Texts are held once in a pool for the glyph; operands carry 0 for a
+    // number, else their text's place in the pool plus one, so that moving
+    // and copying operands copies no text.
+    const GBuffer& TextOf(int32_t id) const;
+    int32_t AddText(const GBuffer& text);
+    void PushId(double value, int32_t id) {
+        values.push_back(value);
+        texts.push_back(id);
+    }
+    // The text an operator over the top count operands inherits, or 0.
+    int32_t InvalidText(int32_t count) const;
     // Pops count operands and pushes one invalid operand with text when
     // one of the tested operands is invalid; true when it did.
     bool PassInvalid(int32_t consumed, int32_t tested);
     void Unary(double (*op)(double));
     void Binary(double (*op)(double, double));
 
-    GArray<double> values;
-    GArray<GBuffer> texts;
+    // The operand stack is pushed and popped for every number of every
+    // charstring: plain vectors, whose appends cost least.
+    std::vector<double> values;
+    std::vector<int32_t> texts;
     GHashMap<int32_t, double> transientValues;
     GHashMap<int32_t, GBuffer> transientTexts;
     int32_t stemCount;
     GArray<double> t1Values;
-    GArray<GBuffer> t1Texts;
+    GArray<int32_t> t1Texts;
+    GArray<GBuffer> textPool;
 };

@@ -18,16 +18,18 @@ constexpr uint16_t kROSOp = 3102;
 
 bool IsStringOperator(uint16_t op) {
     switch (op) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 3072:
-    case 3093:
-    case 3094:
-    case 3110: return true;
-    default: return false;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 3072:
+        case 3093:
+        case 3094:
+        case 3110:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -20,8 +20,8 @@ class GFCFFObject;
 // tracker and charset must outlive it. One thread at a time.
 class GFCFFStringUsage {
 public:
-    GFCFFStringUsage(const GFCFFFontData& font, const GFCFFCharStringTracker& tracker,
-                     GFCFFCharset* charset, GFReport* report);
+    GFCFFStringUsage(const GFCFFFontData& font, const GFCFFCharStringTracker& tracker, GFCFFCharset* charset,
+                     GFReport* report);
     ~GFCFFStringUsage();
 
     // Whether String INDEX item i (SID 391 + i) is used.

@@ -14,3 +14,7 @@ TEST(CFFFuzzReplay, Font) { fuzzreplay::Replay("CFFFontFuzz", vandrelfuzz::FuzzC
 TEST(CFFFuzzReplay, FontUrw) { fuzzreplay::Replay("CFFFontUrwFuzz", vandrelfuzz::FuzzCFFFontUrw); }
 
 TEST(CFFFuzzReplay, CharStrings) { fuzzreplay::Replay("CharStringFuzz", vandrelfuzz::FuzzCharStrings); }
+
+TEST(CFFFuzzReplay, Type1CharStrings) {
+    fuzzreplay::Replay("Type1CharStringFuzz", vandrelfuzz::FuzzType1CharStrings);
+}

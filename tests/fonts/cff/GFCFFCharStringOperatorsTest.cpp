@@ -1,12 +1,11 @@
 // Operator names and codes of both charstring formats.
 
-#include "fonts/cff/GFCFFCharStringOperators.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/core/GBuffer.h"
+#include "fonts/cff/GFCFFCharStringOperators.h"
 
 namespace {
 
@@ -18,9 +17,10 @@ std::string Name(uint16_t code) {
 
 TEST(GFCFFCharStringOperatorsTest, NamesOfCodes) {
     const std::pair<uint16_t, const char*> cases[] = {
-        {3084, "div"},          {12, "operator12"},  {3080, "operator3080"}, {0, "operator0"},
-        {65535, "operator65535"}, {19, "hintmask"},  {3072, "dotsection"},   {3109, "flex1"},
-        {3102, "roll"},         {13, "hsbw"},         {28, "operator28"},
+        {3084, "div"},        {12, "operator12"},       {3080, "operator3080"},
+        {0, "operator0"},     {65535, "operator65535"}, {19, "hintmask"},
+        {3072, "dotsection"}, {3109, "flex1"},          {3102, "roll"},
+        {13, "hsbw"},         {28, "operator28"},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(Name(code), name);
     int named = 0;
@@ -40,7 +40,7 @@ TEST(GFCFFCharStringOperatorsTest, CodesOfNames) {
         bool found;
         uint16_t code;
     } cases[] = {
-        {"hintmask", true, 19},   {"HINTMASK", false, 7},   {"operator13", true, 13},
+        {"hintmask", true, 19},   {"HINTMASK", false, 7},         {"operator13", true, 13},
         {"operator", false, 0},   {"operator03080", false, 3080}, {"operator+5", false, 5},
         {"operator 5", false, 5}, {"operator70000", false, 4464}, {"xoperator5", false, 7},
         {"escape", false, 7},

@@ -1,20 +1,23 @@
 // The charstring interpreter over small fonts built around charstrings, and
 // over every URW CFF font and the CID-keyed Noto subset.
 
-#include "fonts/cff/GFCFFCharStringProcessor.h"
-
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../../fuzz/CharStringFuzzEntries.h"
 #include "CFFTestSupport.h"
+#include "fonts/cff/GFCFFCharStringProcessor.h"
 #include "fonts/cff/GFCFFDict.h"
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFIndex.h"
 #include "fonts/cff/GFCFFReader.h"
+#include "support/FileTestSupport.h"
 
 using namespace cfftest;
 using vandrelfuzz::CharStringFont;
@@ -41,9 +44,7 @@ public:
     bool Process(const GFCFFObject* index, int32_t item, int32_t fd) override {
         const GFCFFFontData* font = GetFontData();
         const GFCFFObject* charStrings = font->GetTopDictIndex().GetAt(0)->FindByOperator(17);
-        std::string kind = index == charStrings                ? "C"
-                           : index == &font->GetGlobalSubrIndex() ? "G"
-                                                                  : "L";
+        std::string kind = index == charStrings ? "C" : index == &font->GetGlobalSubrIndex() ? "G" : "L";
         log += kind + std::to_string(item) + (fd >= 0 ? "/" + std::to_string(fd) : std::string()) + " ";
         return GFCFFCharStringProcessor::Process(index, item, fd);
     }
@@ -73,7 +74,8 @@ struct Outcome {
 
 std::unique_ptr<GFCFFFontData> Read(const CharStringFont& f) {
     GFReport report;
-    std::unique_ptr<GFCFFFontData> font = vandrelfuzz::ReadCharStringFont(vandrelfuzz::BuildCharStringFont(f), report);
+    std::unique_ptr<GFCFFFontData> font =
+        vandrelfuzz::ReadCharStringFont(vandrelfuzz::BuildCharStringFont(f), report);
     EXPECT_TRUE(font) << (Errors(report).empty() ? "" : Errors(report)[0]);
     return font;
 }
@@ -122,17 +124,18 @@ TEST(GFCFFCharStringProcessorTest, HooksWidthsAndMasks) {
     } cases[] = {
         {"width before hstem", N(50) + N(10) + N(20) + Op(1) + Op(14), 2, true, "C0 w50 op1(2) op14(0) "},
         {"hmoveto with width", N(50) + N(10) + Op(22) + Op(14), 2, true, "C0 w50 op22(1) op14(0) "},
-        {"hmoveto without width", N(10) + Op(22) + N(1) + N(2) + N(3) + Op(21), 2, true, "C0 op22(1) op21(3) "},
+        {"hmoveto without width", N(10) + Op(22) + N(1) + N(2) + N(3) + Op(21), 2, true,
+         "C0 op22(1) op21(3) "},
         {"empty", "", 2, true, "C0 "},
         {"255 in Type 1", B({255, 0, 1, 128, 0}) + N(0) + Op(13), 1, true, "C0 n98304.000000 op13(2) "},
         {"255 in Type 2", B({255, 0, 1, 128, 0}) + N(0) + Op(21), 2, true, "C0 n1.500000 op21(2) "},
         {"mask after 9 stems",
-         N(1) + N(2) + N(3) + N(4) + N(5) + N(6) + N(7) + N(8) + N(9) + N(10) + N(11) + N(12) + N(13) + N(14) +
-             N(15) + N(16) + N(17) + N(18) + Op(18) + Op(19) + B({0xff, 0x80}) + Op(14),
+         N(1) + N(2) + N(3) + N(4) + N(5) + N(6) + N(7) + N(8) + N(9) + N(10) + N(11) + N(12) + N(13) +
+             N(14) + N(15) + N(16) + N(17) + N(18) + Op(18) + Op(19) + B({0xff, 0x80}) + Op(14),
          2, true, "C0 op18(18) op19(0)mask:ff 80 op14(0) "},
         {"mask after 8 stems",
-         N(1) + N(2) + N(3) + N(4) + N(5) + N(6) + N(7) + N(8) + N(9) + N(10) + N(11) + N(12) + N(13) + N(14) +
-             N(15) + N(16) + Op(18) + Op(20) + B({0xf0}) + Op(14),
+         N(1) + N(2) + N(3) + N(4) + N(5) + N(6) + N(7) + N(8) + N(9) + N(10) + N(11) + N(12) + N(13) +
+             N(14) + N(15) + N(16) + Op(18) + Op(20) + B({0xf0}) + Op(14),
          2, true, "C0 op18(16) op20(0)mask:f0 op14(0) "},
         {"mask after no stem", Op(19) + Op(14), 2, true, "C0 op19(0)mask: op14(0) "},
         {"mask with one operand", N(1) + Op(19), 2, false, "C0 "},
@@ -145,10 +148,12 @@ TEST(GFCFFCharStringProcessorTest, HooksWidthsAndMasks) {
         {"index too deep", N(1) + N(2) + N(2) + Op(3101), 2, false, "C0 "},
         {"index of the top", N(1) + N(2) + N(0) + Op(3101) + Op(3090) + Op(3090) + Op(3090), 2, true,
          "C0 op3101(3) op3090(3) op3090(2) op3090(1) "},
-        {"not and neg of one", N(1) + Op(3077) + Op(3086) + Op(3090), 2, true, "C0 op3077(1) op3086(1) op3090(1) "},
+        {"not and neg of one", N(1) + Op(3077) + Op(3086) + Op(3090), 2, true,
+         "C0 op3077(1) op3086(1) op3090(1) "},
         {"flex through the T1 stack",
-         N(0) + N(100) + Op(13) + N(50) + N(7) + N(9) + N(3) + N(0) + Op(3088) + Op(3089) + Op(3089) + Op(3105), 1,
-         true, "C0 op13(2) op3088(5) op3089(1) op3089(2) op3105(3) "},
+         N(0) + N(100) + Op(13) + N(50) + N(7) + N(9) + N(3) + N(0) + Op(3088) + Op(3089) + Op(3089) +
+             Op(3105),
+         1, true, "C0 op13(2) op3088(5) op3089(1) op3089(2) op3105(3) "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +177,13 @@ TEST(GFCFFCharStringProcessorTest, FlexOperandsThroughTheT1Stack) {
     protected:
         void OnOperator(int32_t code) override {
             if (code != 3105) return;
-            for (int32_t i = 0; i < GetState().GetCount(); ++i) seen += std::to_string(GetState().GetInteger(i)) + " ";
+            for (int32_t i = 0; i < GetState().GetCount(); ++i)
+                seen += std::to_string(GetState().GetInteger(i)) + " ";
         }
     };
-    std::unique_ptr<GFCFFFontData> font =
-        Read(Glyph(N(0) + N(100) + Op(13) + N(50) + N(7) + N(9) + N(3) + N(0) + Op(3088) + Op(3089) + Op(3089) + Op(3105), 1));
+    std::unique_ptr<GFCFFFontData> font = Read(Glyph(N(0) + N(100) + Op(13) + N(50) + N(7) + N(9) + N(3) +
+                                                         N(0) + Op(3088) + Op(3089) + Op(3089) + Op(3105),
+                                                     1));
     Flex flex(font.get());
     EXPECT_TRUE(flex.ProcessGlyph(0));
     EXPECT_EQ(flex.seen, "50 7 9 ");
@@ -207,7 +214,10 @@ TEST(GFCFFCharStringProcessorTest, MultipleMasterBlends) {
         {N(10) + N(8) + N(5) + N(3) + N(14) + Op(3088) + Op(3089) + Op(3089), true, {16}, true},
         {N(10) + N(8) + N(2) + N(14) + Op(3088) + Op(3089) + Op(3089), false, {8}, true},
         // Two results: pops deliver result 0 and then 1.
-        {N(1) + N(2) + N(4) + N(8) + N(4) + N(15) + Op(3088) + Op(3089) + Op(3089) + Op(3089), true, {4, 8}, false},
+        {N(1) + N(2) + N(4) + N(8) + N(4) + N(15) + Op(3088) + Op(3089) + Op(3089) + Op(3089),
+         true,
+         {4, 8},
+         false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<GFCFFFontData> font = Read(Glyph(c.charString, 1));
@@ -219,8 +229,8 @@ TEST(GFCFFCharStringProcessorTest, MultipleMasterBlends) {
         ASSERT_GE(blend.popped.size(), c.popped.size() > 1 ? 1u : 0u);
     }
     // The values the T1 stack hands back after blending.
-    std::unique_ptr<GFCFFFontData> font =
-        Read(Glyph(N(1) + N(2) + N(4) + N(8) + N(4) + N(15) + Op(3088) + Op(3089) + Op(3089) + N(0) + Op(3090), 1));
+    std::unique_ptr<GFCFFFontData> font = Read(Glyph(
+        N(1) + N(2) + N(4) + N(8) + N(4) + N(15) + Op(3088) + Op(3089) + Op(3089) + N(0) + Op(3090), 1));
     class Pops : public GFCFFCharStringProcessor {
     public:
         using GFCFFCharStringProcessor::GFCFFCharStringProcessor;
@@ -245,10 +255,8 @@ TEST(GFCFFCharStringProcessorTest, SubroutineBias) {
         int number;
         std::string log;
     } cases[] = {
-        {1, 10, 5, "C0 op10(1) L5 op11(0) "},
-        {2, 200, 5, "C0 op10(1) L112 op11(0) "},
-        {2, 1240, -1131, "C0 op10(1) L0 op11(0) "},
-        {2, 33900, -32768, "C0 op10(1) L0 op11(0) "},
+        {1, 10, 5, "C0 op10(1) L5 op11(0) "},       {2, 200, 5, "C0 op10(1) L112 op11(0) "},
+        {2, 1240, -1131, "C0 op10(1) L0 op11(0) "}, {2, 33900, -32768, "C0 op10(1) L0 op11(0) "},
         {2, 100, -108, "C0 op10(1) L-1 "},
     };
     for (const Case& c : cases) {
@@ -256,7 +264,8 @@ TEST(GFCFFCharStringProcessorTest, SubroutineBias) {
         f.localSubrs.assign(c.count, Op(11));
         const Outcome run = Interpret(f);
         EXPECT_EQ(run.log, c.log);
-        EXPECT_EQ(run.ok, c.log.find("L-1") == std::string::npos) << (run.errors.empty() ? "" : run.errors[0]);
+        EXPECT_EQ(run.ok, c.log.find("L-1") == std::string::npos)
+            << (run.errors.empty() ? "" : run.errors[0]);
     }
     CharStringFont f = Glyph(N(0) + Op(29));
     f.globalSubrs.assign(3, Op(11));
@@ -345,8 +354,8 @@ TEST(GFCFFCharStringProcessorTest, ReportedFaults) {
     } cases[] = {
         {"operator 2", Glyph(Op(2)), 0, false, "unsupported charstring operator 2", "C0 "},
         {"escape 12 8", Glyph(Op(3080)), 0, false, "unsupported charstring operator 12 8", "C0 "},
-        {"subroutine outside", Glyph(N(5) + Op(10)), 0, false, "could not find local subroutines for TopDicts/0",
-         "C0 op10(1) "},
+        {"subroutine outside", Glyph(N(5) + Op(10)), 0, false,
+         "could not find local subroutines for TopDicts/0", "C0 op10(1) "},
         {"char string type", Glyph(Op(14), 5), 0, false, "invalid char string type (5)", "C0 "},
         {"endchar accents", accented, 1, true, nullptr,
          "C1 op14(4) C34 w34 op22(1) op14(0) C35 w35 op22(1) op14(0) "},
@@ -354,7 +363,8 @@ TEST(GFCFFCharStringProcessorTest, ReportedFaults) {
          "C2 w0 op3078(4) C34 w34 op22(1) op14(0) "},
         {"seac without glyph", accented, 3, false, "missing glyph for seac character code (200)",
          "C3 w0 op3078(4) C34 w34 op22(1) op14(0) "},
-        {"endchar with five operands", accented, 4, true, nullptr, "C4 w100 op14(4) C34 w34 op22(1) op14(0) C35 w35 op22(1) op14(0) "},
+        {"endchar with five operands", accented, 4, true, nullptr,
+         "C4 w100 op14(4) C34 w34 op22(1) op14(0) C35 w35 op22(1) op14(0) "},
         {"error after accents", accented, 5, false, "could not find local subroutines",
          "C5 op14(4) C34 w34 op22(1) op14(0) C35 w35 op22(1) op14(0) op10(1) "},
         {"glyph outside", Glyph(Op(14)), 1, false, "index out of bounds", "C1 "},
@@ -396,7 +406,8 @@ TEST(GFCFFCharStringProcessorTest, Limits) {
     // Subroutine i calls i + 1: 10 levels run, 11 do not.
     for (int levels : {10, 11}) {
         CharStringFont f = Glyph(N(0) + Op(10) + Op(14), 1);
-        for (int i = 0; i < levels; ++i) f.localSubrs.push_back(i + 1 < levels ? N(i + 1) + Op(10) + Op(11) : Op(11));
+        for (int i = 0; i < levels; ++i)
+            f.localSubrs.push_back(i + 1 < levels ? N(i + 1) + Op(10) + Op(11) : Op(11));
         const Outcome run = Interpret(f);
         EXPECT_EQ(run.ok, levels == 10) << levels;
         EXPECT_EQ(run.depth, 10);
@@ -414,8 +425,8 @@ TEST(GFCFFCharStringProcessorTest, Limits) {
     // Each subroutine calls the next four times: the operator budget ends it.
     CharStringFont fan = Glyph(N(0) + Op(10), 1);
     for (int i = 0; i < 10; ++i)
-        fan.localSubrs.push_back(i < 9 ? N(i + 1) + Op(10) + N(i + 1) + Op(10) + N(i + 1) + Op(10) + N(i + 1) + Op(10)
-                                       : Op(11));
+        fan.localSubrs.push_back(
+            i < 9 ? N(i + 1) + Op(10) + N(i + 1) + Op(10) + N(i + 1) + Op(10) + N(i + 1) + Op(10) : Op(11));
     run = Interpret(fan);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.operators, GFCFFCharStringProcessor::kMaxOperators + 1);
@@ -462,6 +473,81 @@ TEST(GFCFFCharStringProcessorTest, EveryUrwAndNotoGlyph) {
         EXPECT_TRUE(Errors(processed).empty()) << name << ": " << Errors(processed)[0];
         EXPECT_TRUE(Warnings(processed).empty()) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The outlines of fontTools' T2CharString.draw into a RecordingPen, one line
+// per glyph: kinds and values.
+const char* kDrawScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import RecordingPen
+out = open(sys.argv[1], 'w')
+for path in sys.argv[2:]:
+    font = TTFont(path)
+    top = font['CFF '].cff.topDictIndex[0]
+    for name in font.getGlyphOrder():
+        pen = RecordingPen()
+        top.CharStrings[name].draw(pen)
+        words = []
+        for op, args in pen.value:
+            words.append({'moveTo': 'M', 'lineTo': 'L', 'curveTo': 'C', 'closePath': 'Z', 'endPath': 'Z'}[op])
+            for p in args:
+                words += [repr(float(p[0])), repr(float(p[1]))]
+        out.write(' '.join(words) + '\n')
+)";
+
+TEST(GFCFFCharStringProcessorTest, RecordedOutlinesMatchFontTools) {
+    const auto tables = fonttest::UrwCFFTables();
+    if (tables.size() != 35) {
+        if (tooltest::OraclesRequired()) FAIL() << "fonts missing";
+        GTEST_SKIP() << "fonts missing";
+    }
+    filetest::TempFolder folder("/tmp", "cffdraw");
+    std::string args = "'" + folder.Native("outlines.txt") + "'", out;
+    for (const std::string& name : fonttest::UrwNames())
+        args += " '" + fonttest::kUrwOpenType + name + ".otf'";
+    ASSERT_TRUE(fonttest::RunFontTools(folder.Native(), kDrawScript, args, out)) << out;
+    std::ifstream lines(folder.Native("outlines.txt"));
+    int32_t glyphs = 0;
+    for (const auto& [name, cff] : tables) {
+        GFReport report;
+        GFCFFReader reader(U(cff), U(cff) + cff.size(), false, -1);
+        std::unique_ptr<GFCFFFontData> font = reader.ReadFont(&report);
+        ASSERT_TRUE(font);
+        vandrelfuzz::CharStringRecorder recorder(font.get());
+        const auto* charStrings =
+            static_cast<const GFCFFIndex*>(font->GetTopDictIndex().GetAt(0)->FindByOperator(17));
+        for (int32_t g = 0; g < charStrings->GetIndexCount(); ++g, ++glyphs) {
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line)) << name;
+            std::vector<vandrelfuzz::CharStringRecorder::Segment> ours;
+            ASSERT_TRUE(recorder.Record(g, ours)) << name << " " << g;
+            std::istringstream theirs(line);
+            std::string word;
+            size_t at = 0;
+            bool same = true;
+            while (same && theirs >> word) {
+                if (at >= ours.size() || std::string(1, ours[at].kind) != word) {
+                    same = false;
+                    break;
+                }
+                for (int i = 0; i < ours[at].count; ++i) {
+                    const double value = ours[at].values[i];
+                    double expected;
+                    same =
+                        same && static_cast<bool>(theirs >> expected) && std::fabs(expected - value) < 1e-4;
+                }
+                ++at;
+            }
+            EXPECT_TRUE(same && at == ours.size()) << name << " glyph " << g << ": " << line;
+            if (!same) return;
+        }
+    }
+    EXPECT_GT(glyphs, 20000);
 }
 
 }  // namespace

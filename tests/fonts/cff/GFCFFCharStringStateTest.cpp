@@ -1,14 +1,14 @@
 // The operand state: stack, texts of invalid operands, arithmetic, storage
 // and the T1 stack.
 
-#include "fonts/cff/GFCFFCharStringState.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "fonts/cff/GFCFFCharStringState.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The tracker's record of the charstrings a set of glyphs runs, against a
 // trace of callsubr and callgsubr through fontTools' decompiler.
 
-#include "fonts/cff/GFCFFCharStringTracker.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "../../../fuzz/CharStringFuzzEntries.h"
 #include "CFFTestSupport.h"
+#include "fonts/cff/GFCFFCharStringTracker.h"
 #include "fonts/cff/GFCFFDict.h"
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFIndex.h"
@@ -143,7 +142,8 @@ for path in sys.argv[1:]:
     print(' '.join(map(str, sorted(used['L']))), '|', ' '.join(map(str, sorted(used['G']))))
 )";
     std::string args;
-    for (const std::string& name : fonttest::UrwNames()) args += " '" + fonttest::kUrwOpenType + name + ".otf'";
+    for (const std::string& name : fonttest::UrwNames())
+        args += " '" + fonttest::kUrwOpenType + name + ".otf'";
     std::string out;
     ASSERT_TRUE(fonttest::RunFontTools(folder.Native(), script, args, out)) << out;
     std::istringstream lines(out);

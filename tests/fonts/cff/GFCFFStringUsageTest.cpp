@@ -1,7 +1,5 @@
 // The custom strings a subset still names.
 
-#include "fonts/cff/GFCFFStringUsage.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +11,7 @@
 #include "fonts/cff/GFCFFCharStringTracker.h"
 #include "fonts/cff/GFCFFCharset.h"
 #include "fonts/cff/GFCFFFontData.h"
+#include "fonts/cff/GFCFFStringUsage.h"
 
 using namespace cfftest;
 using vandrelfuzz::CharStringFont;
@@ -34,7 +33,10 @@ TEST(GFCFFStringUsageTest, StringsOfDictsAndKeptGlyphs) {
         {"ROS of two", CharStringI5(392) + CharStringI5(393) + "\x0c\x1e", "", {1, 2}, "wrong operand count"},
         {"Notice of two", CharStringI5(400) + CharStringI5(401) + "\x01", "", {9}, "wrong operand count"},
         {"kept glyph", "", B({0}) + Be(391 + 4, 2) + Be(391 + 5, 2), {4}, nullptr},
-        {"SID past the strings", CharStringI5(0x7fffffff) + "\x02" + CharStringI5(391 + 12) + "\x03", "", {},
+        {"SID past the strings",
+         CharStringI5(0x7fffffff) + "\x02" + CharStringI5(391 + 12) + "\x03",
+         "",
+         {},
          "index out of bounds"},
     };
     for (const Case& c : cases) {
