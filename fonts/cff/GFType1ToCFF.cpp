@@ -191,6 +191,12 @@ bool GFType1ToCFF::FindNumbers(const char* key, double* values, int32_t count) c
 
 bool GFType1ToCFF::FindNumber(const char* key, double& value) const { return FindNumbers(key, &value, 1); }
 
+bool GFType1ToCFF::FindProgramNumber(FT_FaceRec_* face, const char* key, double& value) {
+    GFType1ToCFF reader(face);
+    reader.clearText = ReadClearText(face);
+    return reader.FindNumber(key, value);
+}
+
 bool GFType1ToCFF::FillType1TopDict(GFCFFDict& top) {
     PS_FontInfoRec info;
     const bool haveInfo = FT_Get_PS_Font_Info(face, &info) == 0;

@@ -28,6 +28,10 @@ public:
     GFType1ToCFF(const GFType1ToCFF&) = delete;
     GFType1ToCFF& operator=(const GFType1ToCFF&) = delete;
 
+    // The number after /key in the clear-text part of the face's program;
+    // false when it has none.
+    static bool FindProgramNumber(FT_FaceRec_* face, const char* key, double& value);
+
     // The font, or null with the reasons in report (which may be null).
     std::unique_ptr<GFCFFFontData> Convert(GFReport* report, bool toType2, bool check);
 
