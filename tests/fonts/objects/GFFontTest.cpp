@@ -131,13 +131,13 @@ TEST(GFFontTest, EmptyAndForeignHandles) {
     EXPECT_EQ(CodeOf([&] { empty.GetGlyphCount(); }), 700010);
     EXPECT_EQ(CodeOf([&] { empty.GetFontImp(); }), 700010);
     EXPECT_EQ(CodeOf([&] { empty.GetGlyph(0); }), 700010);
-    // A stream that is no font: a missing file, bytes of no font, and a CFF
-    // font without an implementation of its kind yet.
+    // A stream that is no font: a missing file, bytes of no font. An
+    // OpenType CFF font is a font of its own kind.
     EXPECT_EQ(CodeOf([] { GFFont missing{GPathName("/no/such/font.ttf")}; }), 700022);
     EXPECT_EQ(CodeOf([] { GFFont junk{Bytes("junk")}; }), 700022);
     const std::string otf = fonttest::kUrwOpenType + "NimbusSans-Regular.otf";
     if (fonttest::HaveFont(otf)) {
-        EXPECT_EQ(CodeOf([&] { GFFont cff{GPathName(otf.c_str())}; }), 700022);
+        EXPECT_EQ(GFFont(GPathName(otf.c_str())).GetType(), GFStreamKind::FontOTFCFF());
     }
     GFParsedStream unknown{GPathName("/no/such/font.ttf")};
     GFFont font;
