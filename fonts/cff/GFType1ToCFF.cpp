@@ -5,6 +5,7 @@
 #include FT_FONT_FORMATS_H
 #include FT_MULTIPLE_MASTERS_H
 #include FT_TYPE1_TABLES_H
+#include FT_CID_H
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,7 @@
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFIndex.h"
 #include "fonts/cff/GFCFFNumbers.h"
+#include "fonts/objects/GFCIDFontProgram.h"
 #include "fonts/objects/GFMessages.h"
 
 namespace {
@@ -35,12 +37,12 @@ GFCFFObjectRef Data(GBuffer bytes) {
     return GFCFFObjectRef(new GFCFFData(std::make_unique<GBuffer>(std::move(bytes))));
 }
 
-// The clear-text part of the face's program: its stream up to "eexec".
-GBuffer ReadClearText(FT_Face face) {
+// The bytes of the face's program, at most limit of them.
+GBuffer ReadProgram(FT_Face face, int64_t limit) {
     GBuffer text;
     FT_Stream stream = face->stream;
-    if (!stream) return text;
-    const int64_t size = std::min<int64_t>(static_cast<int64_t>(stream->size), kClearTextLimit);
+    if (!stream || stream->size > INT32_MAX) return text;
+    const int64_t size = std::min<int64_t>(static_cast<int64_t>(stream->size), limit);
     text.SetLength(static_cast<int>(size));
     unsigned long got = 0;
     if (stream->read) {
@@ -51,9 +53,37 @@ GBuffer ReadClearText(FT_Face face) {
         got = static_cast<unsigned long>(size);
     }
     text.SetLength(static_cast<int>(got));
+    return text;
+}
+
+// The clear-text part of the face's program: its stream up to "eexec".
+GBuffer ReadClearText(FT_Face face) {
+    GBuffer text = ReadProgram(face, kClearTextLimit);
     const int end = text.Find(GBuffer("eexec"));
     if (end >= 0) text.SetLength(end);
     return text;
+}
+
+// The big-endian number of size bytes (0 to 4) at p.
+int64_t BigEndian(const uint8_t* p, int32_t size) {
+    int64_t value = 0;
+    for (int32_t i = 0; i < size; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// Type 1 charstring decryption (key 4330), then the lenIV bytes dropped.
+GBuffer Decrypt(const uint8_t* p, int64_t length, int32_t lenIV) {
+    if (lenIV < 0) return GBuffer(p, static_cast<int>(length));
+    GBuffer out;
+    out.SetLength(static_cast<int>(length));
+    uint16_t r = 4330;
+    char* q = out.GetWritableData();
+    for (int64_t i = 0; i < length; ++i) {
+        const uint8_t c = p[i];
+        q[i] = static_cast<char>(c ^ (r >> 8));
+        r = static_cast<uint16_t>((c + r) * 52845u + 22719u);
+    }
+    return out.Mid(lenIV, out.GetLength() - lenIV);
 }
 
 }  // namespace
@@ -78,7 +108,8 @@ std::unique_ptr<GFCFFFontData> GFType1ToCFF::Convert(GFReport* caller, bool toTy
     report.SetFontData(font.get());
     font->SetVersion(1, 0);
     const char* format = FT_Get_Font_Format(face);
-    if (!format || std::strcmp(format, "Type 1") != 0) {
+    const bool cid = format && std::strcmp(format, "CID Type 1") == 0;
+    if (!format || (!cid && std::strcmp(format, "Type 1") != 0)) {
         report.ReportObjectError(nullptr, GFMessage::kType1ToCFF);
         return nullptr;
     }
@@ -89,7 +120,7 @@ std::unique_ptr<GFCFFFontData> GFType1ToCFF::Convert(GFReport* caller, bool toTy
     font->GetNameIndex().SetData(names);
     GRef<GFCFFDict> top(new GFCFFDict());
     font->GetTopDictIndex().Append(top);
-    if (!FillType1TopDict(*top)) return nullptr;
+    if (!(cid ? FillCIDTopDict(*top) : FillType1TopDict(*top))) return nullptr;
     if (!font->GetStringIndex().SetData(strings.GetCustomStrings(), caller)) return nullptr;
     if (toType2) {
         GFCFFCharStringToType2 converter(font.get());
@@ -198,6 +229,20 @@ bool GFType1ToCFF::FindProgramNumber(FT_FaceRec_* face, const char* key, double&
 }
 
 bool GFType1ToCFF::FillType1TopDict(GFCFFDict& top) {
+    if (!WriteFontInfo(top)) return false;
+    FT_Byte paintType = 0;
+    FT_Get_PS_Font_Value(face, PS_DICT_PAINT_TYPE, 0, &paintType, sizeof paintType);
+    if (!WriteInteger(top, 3077, paintType, 0)) return false;
+    PS_PrivateRec priv;
+    const bool havePrivate = FT_Get_PS_Font_Private(face, &priv) == 0;
+    if (!WriteInteger(top, 13, havePrivate ? priv.unique_id : 0, 0)) return false;
+    double strokeWidth = 0;
+    if (FindNumber("/StrokeWidth", strokeWidth) && !WriteReal(top, 3080, strokeWidth, 0)) return false;
+    return WriteFontMatrix(top) && WriteFontBBox(top) && WriteEncoding(top) && WriteGlyphs(top) &&
+           WritePrivate(top) && WriteFSType(top);
+}
+
+bool GFType1ToCFF::WriteFontInfo(GFCFFDict& top) {
     PS_FontInfoRec info;
     const bool haveInfo = FT_Get_PS_Font_Info(face, &info) == 0;
     if (!haveInfo) std::memset(&info, 0, sizeof info);
@@ -236,16 +281,7 @@ bool GFType1ToCFF::FillType1TopDict(GFCFFDict& top) {
         !WriteInteger(top, 3075, info.underline_position, -100) ||
         !WriteInteger(top, 3076, info.underline_thickness, 50) || !WriteInteger(top, 3078, 1, 2))
         return false;
-    FT_Byte paintType = 0;
-    FT_Get_PS_Font_Value(face, PS_DICT_PAINT_TYPE, 0, &paintType, sizeof paintType);
-    if (!WriteInteger(top, 3077, paintType, 0)) return false;
-    PS_PrivateRec priv;
-    const bool havePrivate = FT_Get_PS_Font_Private(face, &priv) == 0;
-    if (!WriteInteger(top, 13, havePrivate ? priv.unique_id : 0, 0)) return false;
-    double strokeWidth = 0;
-    if (FindNumber("/StrokeWidth", strokeWidth) && !WriteReal(top, 3080, strokeWidth, 0)) return false;
-    return WriteFontMatrix(top) && WriteFontBBox(top) && WriteEncoding(top) && WriteGlyphs(top) &&
-           WritePrivate(top) && WriteFSType(top);
+    return true;
 }
 
 bool GFType1ToCFF::WriteFontMatrix(GFCFFDict& top) {
@@ -465,4 +501,164 @@ bool GFType1ToCFF::WriteFSType(GFCFFDict& top) {
     GBuffer operands;
     const bool ok = GFCFFAppendInteger(operands, strings.CffStandardStrings(text));
     return WriteOperands(top, 3093, std::move(operands), ok);
+}
+
+// CID-keyed fonts.
+
+bool GFType1ToCFF::WriteNumbers(GFCFFDict& dict, uint16_t op, const double* values, int32_t count) {
+    GBuffer operands;
+    bool ok = true;
+    for (int32_t i = 0; i < count; ++i) ok = ok && GFCFFAppendReal(operands, values[i]);
+    return WriteOperands(dict, op, std::move(operands), ok);
+}
+
+bool GFType1ToCFF::WriteDeltaArray(GFCFFDict& dict, uint16_t op, const GArray<double>& values) {
+    if (values.IsEmpty()) return true;
+    GArray<double> deltas;
+    double previous = 0;
+    for (double v : values) {
+        deltas.Append(v - previous);
+        previous = v;
+    }
+    return WriteNumbers(dict, op, deltas.GetData(), deltas.GetCount());
+}
+
+bool GFType1ToCFF::FillCIDTopDict(GFCFFDict& top) {
+    const GBuffer data = ReadProgram(face, INT32_MAX);
+    GFCIDFontProgram program;
+    if (!program.Read(data)) {
+        Fail(top, 3108);
+        return false;
+    }
+    const char* registry = nullptr;
+    const char* ordering = nullptr;
+    FT_Int supplement = 0;
+    FT_Get_CID_Registry_Ordering_Supplement(face, &registry, &ordering, &supplement);
+    GBuffer ros;
+    const bool rosOk =
+        GFCFFAppendInteger(ros, strings.CffStandardStrings(GBuffer(registry ? registry : ""))) &&
+        GFCFFAppendInteger(ros, strings.CffStandardStrings(GBuffer(ordering ? ordering : ""))) &&
+        GFCFFAppendInteger(ros, supplement);
+    if (!WriteOperands(top, 3102, std::move(ros), rosOk) || !WriteFontInfo(top)) return false;
+    const GBuffer name = program.cidFontName;
+    if (!WriteString(top, 3110, name.GetLength() ? name.GetCString() : nullptr) ||
+        !WriteReal(top, 3103, program.cidFontVersion, 0) || !WriteInteger(top, 3105, program.cidFontType, 0))
+        return false;
+    const double* box = program.fontBBox;
+    if ((box[0] || box[1] || box[2] || box[3]) && !WriteNumbers(top, 5, box, 4)) return false;
+    if (!program.xuid.IsEmpty() && !WriteNumbers(top, 14, program.xuid.GetData(), program.xuid.GetCount()))
+        return false;
+    return WriteCIDFontDicts(top, program, data) && WriteCIDGlyphs(top, program, data) && WriteFSType(top);
+}
+
+bool GFType1ToCFF::WriteCIDFontDicts(GFCFFDict& top, const GFCIDFontProgram& program, const GBuffer& data) {
+    GRef<GFCFFDictIndex> array(new GFCFFDictIndex());
+    top.Append(3108, GFCFFObjectRef(array.Get()), kGFCFFOffset);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.GetData()) + program.dataStart;
+    const int64_t size = data.GetLength() - program.dataStart;
+    for (const GFCIDFontDict& fd : program.fontDicts) {
+        GRef<GFCFFDict> dict(new GFCFFDict());
+        array->Append(dict);
+        GFCFFDict& d = *dict;
+        if (!WriteInteger(d, 3077, fd.paintType, 0)) return false;
+        const double* m = fd.fontMatrix;
+        const bool standard =
+            m[0] == 0.001 && m[1] == 0 && m[2] == 0 && m[3] == 0.001 && m[4] == 0 && m[5] == 0;
+        if (!standard && !WriteNumbers(d, 3079, m, 6)) return false;
+        GRef<GFCFFDict> priv(new GFCFFDict());
+        d.Append(18, GFCFFObjectRef(priv.Get()), kGFCFFSizeAndOffset);
+        GFCFFDict& p = *priv;
+        const int64_t blueScale = static_cast<int64_t>(fd.blueScale * 65536);
+        const int64_t expansion = static_cast<int64_t>(fd.expansionFactor * 65536);
+        if (!WriteDeltaArray(p, 6, fd.blueValues) || !WriteDeltaArray(p, 7, fd.otherBlues) ||
+            !WriteDeltaArray(p, 8, fd.familyBlues) || !WriteDeltaArray(p, 9, fd.familyOtherBlues) ||
+            (blueScale != 2596 && !WriteReal(p, 3081, fd.blueScale, 0)) ||
+            !WriteReal(p, 3082, fd.blueShift, 7) || !WriteReal(p, 3083, fd.blueFuzz, 1) ||
+            !WriteReal(p, 10, fd.stdHW, 0) || !WriteReal(p, 11, fd.stdVW, 0) ||
+            !WriteDeltaArray(p, 3084, fd.stemSnapH) || !WriteDeltaArray(p, 3085, fd.stemSnapV) ||
+            !WriteInteger(p, 3086, fd.forceBold ? 1 : 0, 0) || !WriteInteger(p, 3089, fd.languageGroup, 0) ||
+            (expansion != 3932 && !WriteReal(p, 3090, fd.expansionFactor, 0)))
+            return false;
+        if (fd.subrCount < 1) continue;
+        // SubrCount + 1 offsets of SDBytes each; every range inside the data.
+        const int64_t entries = int64_t{fd.subrCount} + 1;
+        if (fd.sdBytes < 1 || fd.sdBytes > 4 || fd.subrMapOffset < 0 ||
+            fd.subrMapOffset > size - entries * fd.sdBytes) {
+            report.AddErrorCode(GFMessage::kCIDData);
+            return false;
+        }
+        GArray<GBuffer> subrs;
+        for (int64_t i = 0; i < fd.subrCount; ++i) {
+            const int64_t start = BigEndian(bytes + fd.subrMapOffset + i * fd.sdBytes, fd.sdBytes);
+            const int64_t end = BigEndian(bytes + fd.subrMapOffset + (i + 1) * fd.sdBytes, fd.sdBytes);
+            if (start > end || end > size || end - start < std::max(fd.lenIV, 0)) {
+                report.AddErrorCode(GFMessage::kCIDData);
+                return false;
+            }
+            subrs.Append(Decrypt(bytes + start, end - start, fd.lenIV));
+        }
+        GRef<GFCFFIndex> index(new GFCFFIndex());
+        if (!index->SetData(subrs, &report)) {
+            Fail(p, 19);
+            return false;
+        }
+        p.Append(19, GFCFFObjectRef(index.Get()), kGFCFFDictOffset);
+    }
+    return true;
+}
+
+bool GFType1ToCFF::WriteCIDGlyphs(GFCFFDict& top, const GFCIDFontProgram& program, const GBuffer& data) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.GetData()) + program.dataStart;
+    const int64_t size = data.GetLength() - program.dataStart;
+    const int32_t entry = program.fdBytes + program.gdBytes;
+    const int64_t count = std::min<int64_t>(program.cidCount, face->num_glyphs);
+    if (entry < 1 || program.cidMapOffset < 0 || program.cidMapOffset > size ||
+        (size - program.cidMapOffset) / entry < count + 1) {
+        report.AddErrorCode(GFMessage::kCIDData);
+        return false;
+    }
+    GArray<GBuffer> items;
+    GArray<int32_t> cids, fds;
+    const uint8_t* map = bytes + program.cidMapOffset;
+    for (int64_t k = 0; k < count; ++k) {
+        const int64_t fd = BigEndian(map + k * entry, program.fdBytes);
+        const int64_t start = BigEndian(map + k * entry + program.fdBytes, program.gdBytes);
+        const int64_t end = BigEndian(map + (k + 1) * entry + program.fdBytes, program.gdBytes);
+        if (fd >= program.fontDicts.GetCount()) continue;
+        if (start > end || end > size) {
+            report.AddErrorCode(GFMessage::kCIDData);
+            return false;
+        }
+        cids.Append(static_cast<int32_t>(k));
+        if (start == end) {
+            items.Append(GBuffer("\x0e"));
+            fds.Append(0);
+            continue;
+        }
+        const int32_t lenIV = program.fontDicts[static_cast<int32_t>(fd)].lenIV;
+        if (end - start < std::max(lenIV, 0)) {
+            report.AddErrorCode(GFMessage::kCIDData);
+            return false;
+        }
+        items.Append(Decrypt(bytes + start, end - start, lenIV));
+        fds.Append(static_cast<int32_t>(fd));
+    }
+    GBuffer charset, fdSelect;
+    GRef<GFCFFIndex> charStrings(new GFCFFIndex());
+    if (!GFCFFWriteCharset(cids, charset, &report)) {
+        Fail(top, 15);
+        return false;
+    }
+    if (!charStrings->SetData(items, &report)) {
+        Fail(top, 17);
+        return false;
+    }
+    if (!GFCFFWriteFDSelect0(fds, fdSelect, &report)) {
+        Fail(top, 3109);
+        return false;
+    }
+    top.Append(15, Data(charset), charset.GetLength() == 1 ? kGFCFFOperands : kGFCFFOffset);
+    top.Append(17, GFCFFObjectRef(charStrings.Get()), kGFCFFOffset);
+    top.Append(3109, Data(std::move(fdSelect)), kGFCFFOffset);
+    return true;
 }

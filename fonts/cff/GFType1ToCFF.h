@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "fonts/cff/GFCFFStandardData.h"
 #include "fonts/encodings/GFReportCFF.h"
 
 struct FT_FaceRec_;
 class GFCFFDict;
+class GFCIDFontProgram;
 class GFCFFFontData;
 class GFReport;
 
@@ -19,8 +21,12 @@ class GFReport;
 // and its embedding permission as "/FSType n def" in the PostScript entry.
 // FreeType's records are read through its public calls; ItalicAngle (with
 // its fraction), StrokeWidth, Copyright and the FontMatrix translation come
-// from the clear-text part of the program. CID-keyed faces are refused
-// (700600). The face must outlive the converter; one thread at a time.
+// from the clear-text part of the program. A CID-keyed face is converted
+// with ROS first, an FDArray, FDSelect format 0 and its CIDs in the charset,
+// from the values its program declares (GFCIDFontProgram); every CIDMap and
+// subroutine map entry is checked against the data (700618), and more than
+// 256 font dicts are refused (700600). The face must outlive the converter;
+// one thread at a time.
 class GFType1ToCFF {
 public:
     explicit GFType1ToCFF(FT_FaceRec_* face);
@@ -37,6 +43,12 @@ public:
 
 private:
     bool FillType1TopDict(GFCFFDict& top);
+    bool WriteFontInfo(GFCFFDict& top);
+    bool FillCIDTopDict(GFCFFDict& top);
+    bool WriteCIDFontDicts(GFCFFDict& top, const GFCIDFontProgram& program, const GBuffer& data);
+    bool WriteCIDGlyphs(GFCFFDict& top, const GFCIDFontProgram& program, const GBuffer& data);
+    bool WriteDeltaArray(GFCFFDict& dict, uint16_t op, const GArray<double>& values);
+    bool WriteNumbers(GFCFFDict& dict, uint16_t op, const double* values, int32_t count);
     bool WriteString(GFCFFDict& dict, uint16_t op, const char* text);
     bool WriteInteger(GFCFFDict& dict, uint16_t op, int64_t value, int64_t defaultValue);
     bool WriteReal(GFCFFDict& dict, uint16_t op, double value, double defaultValue);

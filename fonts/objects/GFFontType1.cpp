@@ -23,6 +23,7 @@
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/encodings/GFStripperPFA.h"
 #include "fonts/encodings/GFStripperPFB.h"
+#include "fonts/objects/GFCIDFontProgram.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFMessages.h"
@@ -33,6 +34,17 @@ namespace {
 // The fsType of a font that says nothing and has a standard family name:
 // preview-and-print embedding.
 constexpr uint16_t kStandardFamilyFSType = 4;
+
+// The first font dict of a CID-keyed font's program; false without one.
+bool FirstFontDict(const GFFontType1Imp& font, GFCIDFontDict& dict) {
+    GFFreeTypeStreamAdapter stream(font.GetFaceStream(), GRef<const GFParsedStreamImp>(&font));
+    GBuffer program, chunk;
+    while (stream.Read(chunk, 65536) > 0) program += chunk;
+    GFCIDFontProgram cid;
+    if (!cid.Read(program) || cid.fontDicts.IsEmpty()) return false;
+    dict = cid.fontDicts[0];
+    return true;
+}
 
 }  // namespace
 
@@ -65,6 +77,8 @@ double GFFontType1Imp::GetItalicAngle() const {
 }
 
 double GFFontType1Imp::GetStemH() const {
+    GFCIDFontDict dict;
+    if (IsCIDKeyed()) return FirstFontDict(*this, dict) ? dict.stdHW * GetEmScale() : GFFontImp::GetStemH();
     Lock lock(*this);
     PS_PrivateRec priv;
     if (FT_Get_PS_Font_Private(GetFace(), &priv) != 0) return GFFontImp::GetStemH();
@@ -72,6 +86,8 @@ double GFFontType1Imp::GetStemH() const {
 }
 
 double GFFontType1Imp::GetStemV() const {
+    GFCIDFontDict dict;
+    if (IsCIDKeyed()) return FirstFontDict(*this, dict) ? dict.stdVW * GetEmScale() : GFFontImp::GetStemV();
     {
         Lock lock(*this);
         PS_PrivateRec priv;
@@ -81,6 +97,8 @@ double GFFontType1Imp::GetStemV() const {
 }
 
 bool GFFontType1Imp::IsForceBold() const {
+    GFCIDFontDict dict;
+    if (IsCIDKeyed()) return FirstFontDict(*this, dict) ? dict.forceBold : GFFontImp::IsForceBold();
     Lock lock(*this);
     PS_PrivateRec priv;
     if (FT_Get_PS_Font_Private(GetFace(), &priv) != 0) return GFFontImp::IsForceBold();

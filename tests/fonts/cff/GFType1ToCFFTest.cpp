@@ -7,6 +7,7 @@
 #include "fonts/cff/GFType1ToCFF.h"
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_CID_H
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,58 @@ TEST(GFType1ToCFFTest, ItalicAngleKeepsItsFraction) {
         EXPECT_NEAR(value, angle, 1e-9) << name;
         FT_Done_Face(face);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GFType1ToCFFTest, CIDKeyedFonts) {
+    filetest::TempFolder folder("/tmp", "t1cid");
+    std::string out;
+    const std::string good = folder.Native("good.cid"), past = folder.Native("past.cid");
+    ASSERT_TRUE(fonttest::MakeCIDFont(folder.Native(), good, false, out)) << out;
+    ASSERT_TRUE(fonttest::MakeCIDFont(folder.Native(), past, true, out)) << out;
+    FreeType ft;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(ft.library, good.c_str(), 0, &face), 0);
+    ASSERT_EQ(face->num_glyphs, 4);
+    GFReport report;
+    GFType1ToCFF converter(face);
+    std::unique_ptr<GFCFFFontData> font = converter.Convert(&report, true, true);
+    ASSERT_TRUE(font) << Errors(report)[0];
+    EXPECT_TRUE(Errors(report).empty()) << Errors(report)[0];
+    EXPECT_TRUE(Warnings(report).empty()) << Warnings(report)[0];
+    const GFCFFDict& top = *Top(*font);
+    EXPECT_EQ(top.GetOperator(0), 3102);
+    const auto* fdArray = static_cast<const GFCFFDictIndex*>(top.FindByOperator(3108));
+    ASSERT_TRUE(fdArray);
+    EXPECT_EQ(fdArray->GetCount(), 2);
+    const auto* fdSelect = static_cast<const GFCFFData*>(top.FindByOperator(3109));
+    ASSERT_TRUE(fdSelect);
+    EXPECT_EQ(Hex(fdSelect->GetBuffer()), "00 00 00 01 00");
+    EXPECT_EQ(StringOf(*font, top, 3110), "Test-CID");
+    const std::string cff = Write(*font);
+    FT_Face ours;
+    ASSERT_EQ(FT_New_Memory_Face(ft.library, U(cff), static_cast<FT_Long>(cff.size()), 0, &ours), 0);
+    ASSERT_EQ(ours->num_glyphs, 4);
+    for (FT_UInt g = 0; g < 4; ++g) {
+        FT_UInt cid = 99;
+        EXPECT_EQ(FT_Get_CID_From_Glyph_Index(ours, g, &cid), 0);
+        EXPECT_EQ(cid, g);
+        EXPECT_EQ(Outline(ours, g), Outline(face, g)) << g;
+    }
+    FT_Done_Face(ours);
+    FT_Done_Face(face);
+
+    // A CIDMap entry past the data.
+    ASSERT_EQ(FT_New_Face(ft.library, past.c_str(), 0, &face), 0);
+    GFReport bad;
+    GFType1ToCFF pastConverter(face);
+    EXPECT_FALSE(pastConverter.Convert(&bad, true, false));
+    ASSERT_FALSE(Errors(bad).empty());
+    EXPECT_NE(Errors(bad)[0].find("could not read CID data"), std::string::npos) << Errors(bad)[0];
+    FT_Done_Face(face);
 }
 
 }  // namespace

@@ -207,3 +207,30 @@ TEST(GFFontType1Test, StandardFamilyNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GFFontType1Test, CIDKeyedFont) {
+    filetest::TempFolder folder("/tmp", "t1cidfont");
+    const std::string path = folder.Native("font.cid");
+    std::string out;
+    ASSERT_TRUE(fonttest::MakeCIDFont(folder.Native(), path, false, out)) << out;
+    GFFontType1 font(filetest::P(path));
+    EXPECT_TRUE(font.IsCIDFont());
+    GBuffer registry, ordering;
+    int64_t supplement = -1;
+    ASSERT_TRUE(font.GetCIDSystemInfo(registry, ordering, supplement));
+    EXPECT_EQ(std::string(registry.GetData(), registry.GetLength()), "Adobe");
+    EXPECT_EQ(std::string(ordering.GetData(), ordering.GetLength()), "Identity");
+    EXPECT_EQ(supplement, 0);
+    // The first font dict's Private values.
+    EXPECT_EQ(font.GetStemH(), 50);
+    EXPECT_EQ(font.GetStemV(), 80);
+    EXPECT_FALSE(font.IsForceBold());
+    GName kind;
+    const std::string cff = Program(font, kind);
+    EXPECT_EQ(kind, GFStreamKind::FontCFF());
+    EXPECT_EQ(cff.substr(0, 4), std::string("\x01\x00\x04", 3) + cff[3]);
+}
+
+}  // namespace
