@@ -441,7 +441,9 @@ void GFCFFCharStringConvertor::OnOperator(int32_t code) {
         case GFCFFOp::kSeac: {
             Frame& frame = frames[frames.GetCount() - 1];
             frame.kind = 1;
-            frame.accentX = frame.sideBearingX + s.GetValue(n - 4) - s.GetValue(n - 5);
+            // Without an hsbw before it, the width rule took asb away.
+            const double asb = n >= 5 ? s.GetValue(n - 5) : 0.0;
+            frame.accentX = frame.sideBearingX + s.GetValue(n - 4) - asb;
             frame.accentY = frame.sideBearingY + s.GetValue(n - 3);
             break;
         }

@@ -589,24 +589,27 @@ bool GFCFFCharStringToType2::AssembleGlyph(int32_t fd, const GFCFFIndex& charStr
             }
         }
     }
-    const bool masks = segments.GetCount() >= 2 || !counterGroups.IsEmpty();
+    bool masks = segments.GetCount() >= 2 || !counterGroups.IsEmpty();
     int32_t running = 0;
     if (!WriteStems(hstems, masks ? GFCFFOp::kHStemHM : GFCFFOp::kHStem, running, out, charStrings, glyph) ||
         !WriteStems(vstems, masks ? GFCFFOp::kVStemHM : GFCFFOp::kVStem, running, out, charStrings, glyph))
         return false;
+    // Masks of no stem would follow the width alone, which no interpreter
+    // reads as a width: without stems the segments are written bare.
+    if (running == 0) masks = false;
     const int32_t length = (hstems.GetCount() + vstems.GetCount() + 7) / 8;
-    for (const StemSet& group : counterGroups) {
-        AppendOperator(out, GFCFFOp::kCntrMask);
-        WriteMask(group, length, out);
-    }
     if (masks) {
+        for (const StemSet& group : counterGroups) {
+            AppendOperator(out, GFCFFOp::kCntrMask);
+            WriteMask(group, length, out);
+        }
         for (const Segment& s : segments) {
             AppendOperator(out, GFCFFOp::kHintMask);
             WriteMask(s.hints, length, out);
             out += s.bytes;
         }
-    } else if (segments.GetCount() == 1) {
-        out += segments[0].bytes;
+    } else {
+        for (const Segment& s : segments) out += s.bytes;
     }
     AppendOperator(out, GFCFFOp::kEndChar);
     return true;

@@ -1,5 +1,7 @@
 #include "fonts/objects/GFCIDFontProgram.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "base/core/GHashMap.h"
@@ -52,25 +54,33 @@ bool GFCIDFontProgram::Read(const GBuffer& program) {
                    std::memcmp(key.GetData(), name, key.GetLength()) == 0;
         };
         auto first = [&](double fallback) { return numbers.IsEmpty() ? fallback : numbers[0]; };
+        // Counts, sizes and offsets: a value that is no integer of the range
+        // is -1, which no field accepts, never a wrapped number.
+        auto integer = [&](double fallback) -> int64_t {
+            const double v = first(fallback);
+            return v >= -1 && v <= static_cast<double>(INT32_MAX) && v == std::trunc(v)
+                       ? static_cast<int64_t>(v)
+                       : -1;
+        };
         if (keyContext == kTop) {
             if (is("CIDFontVersion")) cidFontVersion = first(0);
             if (is("CIDFontType")) {
-                cidFontType = static_cast<int32_t>(first(-1));
+                cidFontType = static_cast<int32_t>(integer(-1));
                 cidFontType0 = cidFontType == 0;
             }
             if (is("FontBBox") && numbers.GetCount() >= 4)
                 for (int i = 0; i < 4; ++i) fontBBox[i] = numbers[i];
             if (is("XUID")) xuid = numbers;
-            if (is("CIDMapOffset")) cidMapOffset = static_cast<int64_t>(first(-1));
-            if (is("FDBytes")) fdBytes = static_cast<int32_t>(first(-1));
-            if (is("GDBytes")) gdBytes = static_cast<int32_t>(first(-1));
-            if (is("CIDCount")) cidCount = static_cast<int64_t>(first(-1));
+            if (is("CIDMapOffset")) cidMapOffset = integer(-1);
+            if (is("FDBytes")) fdBytes = static_cast<int32_t>(integer(-1));
+            if (is("GDBytes")) gdBytes = static_cast<int32_t>(integer(-1));
+            if (is("CIDCount")) cidCount = integer(-1);
         } else if (keyDict >= 0 && keyDict < fontDicts.GetCount()) {
             GFCIDFontDict& d = fontDicts[keyDict];
             if (keyContext == kFontDict) {
                 if (is("FontMatrix") && numbers.GetCount() >= 6)
                     for (int i = 0; i < 6; ++i) d.fontMatrix[i] = numbers[i];
-                if (is("PaintType")) d.paintType = static_cast<int32_t>(first(0));
+                if (is("PaintType")) d.paintType = static_cast<int32_t>(integer(0));
             } else if (keyContext == kPrivate) {
                 if (is("BlueValues")) d.blueValues = numbers;
                 if (is("OtherBlues")) d.otherBlues = numbers;
@@ -84,12 +94,12 @@ bool GFCIDFontProgram::Read(const GBuffer& program) {
                 if (is("StdHW")) d.stdHW = first(0);
                 if (is("StdVW")) d.stdVW = first(0);
                 if (is("ForceBold")) d.forceBold = first(0) != 0;
-                if (is("LanguageGroup")) d.languageGroup = static_cast<int32_t>(first(0));
+                if (is("LanguageGroup")) d.languageGroup = static_cast<int32_t>(integer(0));
                 if (is("ExpansionFactor")) d.expansionFactor = first(d.expansionFactor);
-                if (is("lenIV")) d.lenIV = static_cast<int32_t>(first(4));
-                if (is("SubrMapOffset")) d.subrMapOffset = static_cast<int64_t>(first(-1));
-                if (is("SDBytes")) d.sdBytes = static_cast<int32_t>(first(-1));
-                if (is("SubrCount")) d.subrCount = static_cast<int32_t>(first(-1));
+                if (is("lenIV")) d.lenIV = static_cast<int32_t>(integer(4));
+                if (is("SubrMapOffset")) d.subrMapOffset = integer(-1);
+                if (is("SDBytes")) d.sdBytes = static_cast<int32_t>(integer(-1));
+                if (is("SubrCount")) d.subrCount = static_cast<int32_t>(integer(-1));
             }
         }
         key = GBuffer();

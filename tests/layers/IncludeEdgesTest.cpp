@@ -199,6 +199,7 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
         {"base/core", "base/io", "base/platform"},
         {"core/flow", "core/jobs", "core/services", "core/variables"},
         {"core/runtime/logging", "core/runtime/services"},
+        {"fonts/cff", "fonts/encodings", "fonts/objects"},
         {"pdf/content", "pdf/document", "pdf/processing", "pdf/resources"},
     };
     EXPECT_EQ(sets, expected);

@@ -400,3 +400,17 @@ print('glyphs', len(top.charset), 'differing', bad)
 }
 
 }  // namespace
+
+namespace {
+
+// Hint replacement whose stems all go unused: no masks of no stem after the
+// width (which would read back as a lone operand before hintmask).
+TEST(GFCFFCharStringToType2Test, ReplacementWithoutStemsWritesNoMasks) {
+    const Converted r = Convert(One(Hsbw(0, 500) + N(5) + Op(6) + N(10) + N(20) + Op(1) + N(0) + N(1) + N(3) +
+                                        Op(3088) + Op(3089) + Op(10) + N(6) + Op(7) + Op(14),
+                                    {Op(11)}));
+    EXPECT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_EQ(r.glyph, "500 5 hlineto 6 vlineto endchar");
+}
+
+}  // namespace
