@@ -61,16 +61,6 @@ int32_t GFCFFCharStringChecker2::GetOperatorKind(int32_t code) {
         case GFCFFOp::kRMoveTo:
         case GFCFFOp::kHMoveTo:
             return 7;
-        case GFCFFOp::kRLineTo:
-        case GFCFFOp::kHLineTo:
-        case GFCFFOp::kVLineTo:
-        case GFCFFOp::kRRCurveTo:
-        case GFCFFOp::kRCurveLine:
-        case GFCFFOp::kRLineCurve:
-        case GFCFFOp::kVVCurveTo:
-        case GFCFFOp::kHHCurveTo:
-        case GFCFFOp::kVHCurveTo:
-        case GFCFFOp::kHVCurveTo:
         case GFCFFOp::kHFlex:
         case GFCFFOp::kFlex:
         case GFCFFOp::kHFlex1:
@@ -79,7 +69,7 @@ int32_t GFCFFCharStringChecker2::GetOperatorKind(int32_t code) {
         case GFCFFOp::kEndChar:
             return 9;
         default:
-            return 0;
+            return GFCFFIsLineOrCurveOperator(code) ? 8 : 0;
     }
 }
 
@@ -108,35 +98,9 @@ void GFCFFCharStringChecker2::WarnWithName(int32_t code, int32_t op, int32_t inS
 }
 
 void GFCFFCharStringChecker2::OnOperator(int32_t code) {
-    switch (code) {
-        case GFCFFOp::kCallSubr:
-        case GFCFFOp::kReturn:
-        case GFCFFOp::kCallGSubr:
-        case GFCFFOp::kDotSection:
-        case GFCFFOp::kAnd:
-        case GFCFFOp::kOr:
-        case GFCFFOp::kNot:
-        case GFCFFOp::kAbs:
-        case GFCFFOp::kAdd:
-        case GFCFFOp::kSub:
-        case GFCFFOp::kDiv:
-        case GFCFFOp::kNeg:
-        case GFCFFOp::kEq:
-        case GFCFFOp::kDrop:
-        case GFCFFOp::kPut:
-        case GFCFFOp::kGet:
-        case GFCFFOp::kIfElse:
-        case GFCFFOp::kRandom:
-        case GFCFFOp::kMul:
-        case GFCFFOp::kSqrt:
-        case GFCFFOp::kDup:
-        case GFCFFOp::kExch:
-        case GFCFFOp::kIndex:
-        case GFCFFOp::kRoll:
-            return;
-        default:
-            break;
-    }
+    if (code == GFCFFOp::kCallSubr || code == GFCFFOp::kReturn || code == GFCFFOp::kCallGSubr ||
+        code == GFCFFOp::kDotSection || GFCFFIsStackOperator(code))
+        return;
     const int32_t n = GetState().GetCount();
     switch (code) {
         case GFCFFOp::kHStem:

@@ -464,29 +464,10 @@ void GFCFFCharStringConvertor::OnOperator(int32_t code) {
         case GFCFFOp::kCallSubr:
         case GFCFFOp::kReturn:
         case GFCFFOp::kCallGSubr:
-        case GFCFFOp::kAnd:
-        case GFCFFOp::kOr:
-        case GFCFFOp::kNot:
-        case GFCFFOp::kAbs:
-        case GFCFFOp::kAdd:
-        case GFCFFOp::kSub:
-        case GFCFFOp::kDiv:
-        case GFCFFOp::kNeg:
-        case GFCFFOp::kEq:
         case GFCFFOp::kPop:
-        case GFCFFOp::kDrop:
-        case GFCFFOp::kPut:
-        case GFCFFOp::kGet:
-        case GFCFFOp::kIfElse:
-        case GFCFFOp::kRandom:
-        case GFCFFOp::kMul:
-        case GFCFFOp::kSqrt:
-        case GFCFFOp::kDup:
-        case GFCFFOp::kExch:
-        case GFCFFOp::kIndex:
-        case GFCFFOp::kRoll:
             break;
         default: {
+            if (GFCFFIsStackOperator(code)) break;
             GLocalizedString message(GFMessage::kUnsupportedOperator);
             message.AddStringArgument(GString(static_cast<long long>(code)));
             ReportErrorText(nullptr, message);

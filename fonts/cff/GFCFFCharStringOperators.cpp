@@ -113,3 +113,49 @@ bool GFCFFGetOperatorCode(const GBuffer& name, uint16_t& code) {
     }
     return codes.Find(name, code);
 }
+
+bool GFCFFIsLineOrCurveOperator(int32_t code) {
+    switch (code) {
+        case GFCFFOp::kRLineTo:
+        case GFCFFOp::kHLineTo:
+        case GFCFFOp::kVLineTo:
+        case GFCFFOp::kRRCurveTo:
+        case GFCFFOp::kRCurveLine:
+        case GFCFFOp::kRLineCurve:
+        case GFCFFOp::kVVCurveTo:
+        case GFCFFOp::kHHCurveTo:
+        case GFCFFOp::kVHCurveTo:
+        case GFCFFOp::kHVCurveTo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GFCFFIsStackOperator(int32_t code) {
+    switch (code) {
+        case GFCFFOp::kAnd:
+        case GFCFFOp::kOr:
+        case GFCFFOp::kNot:
+        case GFCFFOp::kAbs:
+        case GFCFFOp::kAdd:
+        case GFCFFOp::kSub:
+        case GFCFFOp::kDiv:
+        case GFCFFOp::kNeg:
+        case GFCFFOp::kEq:
+        case GFCFFOp::kDrop:
+        case GFCFFOp::kPut:
+        case GFCFFOp::kGet:
+        case GFCFFOp::kIfElse:
+        case GFCFFOp::kRandom:
+        case GFCFFOp::kMul:
+        case GFCFFOp::kSqrt:
+        case GFCFFOp::kDup:
+        case GFCFFOp::kExch:
+        case GFCFFOp::kIndex:
+        case GFCFFOp::kRoll:
+            return true;
+        default:
+            return false;
+    }
+}

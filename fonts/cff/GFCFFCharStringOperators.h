@@ -71,6 +71,12 @@ constexpr uint16_t kHFlex1 = 3108;
 constexpr uint16_t kFlex1 = 3109;
 }  // namespace GFCFFOp
 
+// The line and curve operators of Type 2 charstrings, flex aside.
+bool GFCFFIsLineOrCurveOperator(int32_t code);
+// The Type 2 arithmetic, storage and stack operators (not the Type 1 pop):
+// they leave only numbers behind.
+bool GFCFFIsStackOperator(int32_t code);
+
 // The name of a charstring operator (one of the 57 of both formats), or
 // "operator" and the code in decimal for a code without one. Any thread.
 void GFCFFGetOperatorName(uint16_t code, GBuffer& name);

@@ -259,16 +259,6 @@ void GFCFFCharStringToType2::EmitOperator(int32_t code) {
         case GFCFFOp::kHMoveTo:
             AddPendingMove(code);
             break;
-        case GFCFFOp::kRLineTo:
-        case GFCFFOp::kHLineTo:
-        case GFCFFOp::kVLineTo:
-        case GFCFFOp::kRRCurveTo:
-        case GFCFFOp::kRCurveLine:
-        case GFCFFOp::kRLineCurve:
-        case GFCFFOp::kVVCurveTo:
-        case GFCFFOp::kHHCurveTo:
-        case GFCFFOp::kVHCurveTo:
-        case GFCFFOp::kHVCurveTo:
         case GFCFFOp::kDotSection:
             WritePathOperator(code);
             break;
@@ -276,6 +266,7 @@ void GFCFFCharStringToType2::EmitOperator(int32_t code) {
             OtherSubr();
             break;
         default:
+            if (GFCFFIsLineOrCurveOperator(code)) WritePathOperator(code);
             break;
     }
 }

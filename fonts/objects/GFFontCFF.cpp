@@ -34,15 +34,7 @@ bool GFFontCFFImp::IsCIDKeyed() const {
 }
 
 bool GFFontCFFImp::GetROS(GBuffer& registry, GBuffer& ordering, int64_t& supplement) const {
-    Lock lock(*this);
-    const char* r = nullptr;
-    const char* o = nullptr;
-    FT_Int s = 0;
-    if (FT_Get_CID_Registry_Ordering_Supplement(GetFace(), &r, &o, &s) != 0) return false;
-    registry = GBuffer(r ? r : "");
-    ordering = GBuffer(o ? o : "");
-    supplement = s;
-    return true;
+    return GetFaceCIDSystemInfo(registry, ordering, supplement);
 }
 
 std::unique_ptr<GInStream> GFFontCFFImp::GetCFFTableStream() const {

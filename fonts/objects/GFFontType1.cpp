@@ -143,15 +143,7 @@ void GFFontType1Imp::GetFontProgram(std::unique_ptr<GInStream>& program, GName& 
 }
 
 bool GFFontType1Imp::GetCIDSystemInfo(GBuffer& registry, GBuffer& ordering, int64_t& supplement) const {
-    Lock lock(*this);
-    const char* r = nullptr;
-    const char* o = nullptr;
-    FT_Int s = 0;
-    if (FT_Get_CID_Registry_Ordering_Supplement(GetFace(), &r, &o, &s) != 0) return false;
-    registry = GBuffer(r ? r : "");
-    ordering = GBuffer(o ? o : "");
-    supplement = s;
-    return true;
+    return GetFaceCIDSystemInfo(registry, ordering, supplement);
 }
 
 bool GFFontType1Imp::IsMultipleMaster() const {

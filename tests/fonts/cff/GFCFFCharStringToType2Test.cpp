@@ -16,6 +16,7 @@
 
 #include "../../../fuzz/CharStringFuzzEntries.h"
 #include "CFFTestSupport.h"
+#include "FreeTypeOutline.h"
 #include "fonts/cff/GFCFFCharStringOperators.h"
 #include "fonts/cff/GFCFFDict.h"
 #include "fonts/cff/GFCFFFontData.h"
@@ -319,17 +320,6 @@ std::string ConvertAndWrite(const std::string& cff, std::vector<std::string>& er
     return std::string(out->GetData(), out->GetLength());
 }
 
-std::string FreeTypeGlyph(FT_Face face, FT_UInt gid) {
-    if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) return "error";
-    const FT_Outline& o = face->glyph->outline;
-    std::string s = std::to_string(face->glyph->advance.x) + ":" + std::to_string(o.n_contours) + ":";
-    for (int i = 0; i < o.n_points; ++i)
-        s += std::to_string(o.points[i].x) + "," + std::to_string(o.points[i].y) + "," +
-             std::to_string(o.tags[i] & 3) + " ";
-    for (int i = 0; i < o.n_contours; ++i) s += std::to_string(o.contours[i]) + " ";
-    return s;
-}
-
 TEST(GFCFFCharStringToType2Test, UrwFontsAgainstFontToolsAndFreeType) {
     FONTTEST_REQUIRE_FONT(fonttest::kUrwType1 + "NimbusSans-Regular.t1");
     filetest::TempFolder folder("/tmp", "t1tot2");
@@ -384,11 +374,11 @@ print('glyphs', len(top.charset), 'differing', bad)
             char glyphName[64];
             ASSERT_EQ(FT_Get_Glyph_Name(cff, static_cast<FT_UInt>(g), glyphName, sizeof glyphName), 0);
             const FT_UInt t1Glyph = FT_Get_Name_Index(type1, glyphName);
-            if (FreeTypeGlyph(type1, t1Glyph) != FreeTypeGlyph(cff, static_cast<FT_UInt>(g))) {
+            if (FreeTypeOutline(type1, t1Glyph) != FreeTypeOutline(cff, static_cast<FT_UInt>(g))) {
                 if (differing++ < 2)
                     ADD_FAILURE() << glyphName << "\n"
-                                  << FreeTypeGlyph(type1, t1Glyph) << "\n"
-                                  << FreeTypeGlyph(cff, static_cast<FT_UInt>(g));
+                                  << FreeTypeOutline(type1, t1Glyph) << "\n"
+                                  << FreeTypeOutline(cff, static_cast<FT_UInt>(g));
             }
             ++compared;
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CFFTestSupport.h"
+#include "FreeTypeOutline.h"
 #include "fonts/cff/GFCFFDict.h"
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFIndex.h"
@@ -41,17 +42,6 @@ std::string Write(const GFCFFFontData& font) {
     std::unique_ptr<GFMemoryInStream> out;
     if (!writer.Write(out, &report)) return std::string();
     return std::string(out->GetData(), out->GetLength());
-}
-
-std::string Outline(FT_Face face, FT_UInt gid) {
-    if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) return "error";
-    const FT_Outline& o = face->glyph->outline;
-    std::string s = std::to_string(face->glyph->advance.x) + ":" + std::to_string(o.n_contours) + ":";
-    for (int i = 0; i < o.n_points; ++i)
-        s += std::to_string(o.points[i].x) + "," + std::to_string(o.points[i].y) + "," +
-             std::to_string(o.tags[i] & 3) + " ";
-    for (int i = 0; i < o.n_contours; ++i) s += std::to_string(o.contours[i]) + " ";
-    return s;
 }
 
 // Converts the font file; the written CFF, or empty with the first error.
@@ -96,7 +86,8 @@ TEST(GFType1ToCFFTest, EveryUrwFontAgainstFreeType) {
                 char glyphName[64];
                 ASSERT_EQ(FT_Get_Glyph_Name(ours, static_cast<FT_UInt>(g), glyphName, sizeof glyphName), 0);
                 const FT_UInt from = FT_Get_Name_Index(source, glyphName);
-                if (Outline(source, from) != Outline(ours, static_cast<FT_UInt>(g)) && differing++ == 0)
+                if (FreeTypeOutline(source, from) != FreeTypeOutline(ours, static_cast<FT_UInt>(g)) &&
+                    differing++ == 0)
                     ADD_FAILURE() << glyphName;
             }
             EXPECT_EQ(differing, 0);
@@ -344,7 +335,7 @@ TEST(GFType1ToCFFTest, CIDKeyedFonts) {
         FT_UInt cid = 99;
         EXPECT_EQ(FT_Get_CID_From_Glyph_Index(ours, g, &cid), 0);
         EXPECT_EQ(cid, g);
-        EXPECT_EQ(Outline(ours, g), Outline(face, g)) << g;
+        EXPECT_EQ(FreeTypeOutline(ours, g), FreeTypeOutline(face, g)) << g;
     }
     FT_Done_Face(ours);
     FT_Done_Face(face);
