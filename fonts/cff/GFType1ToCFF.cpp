@@ -285,31 +285,28 @@ bool GFType1ToCFF::WriteFontInfo(GFCFFDict& top) {
 }
 
 bool GFType1ToCFF::WriteFontMatrix(GFCFFDict& top) {
-    FT_Fixed m[4] = {0x10000, 0, 0, 0x10000};
-    for (FT_UInt i = 0; i < 4; ++i) FT_Get_PS_Font_Value(face, PS_DICT_FONT_MATRIX, i, &m[i], sizeof m[i]);
-    // FreeType keeps the translation in font units; the program's FontMatrix
-    // has it in text space already, the offset divided by units per em.
+    // The program's FontMatrix is in text space already, its translation
+    // included; FreeType's normalised matrix (times units per em) stands in
+    // where the program's cannot be read.
     double matrix[6] = {0, 0, 0, 0, 0, 0};
-    double e = 0, f = 0;
-    if (FindNumbers("/FontMatrix", matrix, 6)) {
-        e = matrix[4];
-        f = matrix[5];
+    if (!FindNumbers("/FontMatrix", matrix, 6)) {
+        FT_Fixed m[4] = {0x10000, 0, 0, 0x10000};
+        for (FT_UInt i = 0; i < 4; ++i)
+            FT_Get_PS_Font_Value(face, PS_DICT_FONT_MATRIX, i, &m[i], sizeof m[i]);
+        const int32_t upem = face->units_per_EM;
+        if (upem <= 0) {
+            Fail(top, 3079);
+            return false;
+        }
+        // FreeType's order is xx, xy, yx, yy; a FontMatrix's is xx yx xy yy.
+        const double values[6] = {
+            m[0] / 65536.0 / upem, m[2] / 65536.0 / upem, m[1] / 65536.0 / upem, m[3] / 65536.0 / upem, 0, 0};
+        std::copy(values, values + 6, matrix);
     }
-    const int32_t upem = face->units_per_EM;
-    if (upem == 1000 && m[0] == 0x10000 && m[3] == 0x10000 && m[1] == 0 && m[2] == 0 && e == 0 && f == 0)
+    if (matrix[0] == 0.001 && matrix[1] == 0 && matrix[2] == 0 && matrix[3] == 0.001 && matrix[4] == 0 &&
+        matrix[5] == 0)
         return true;
-    if (upem <= 0) {
-        Fail(top, 3079);
-        return false;
-    }
-    GBuffer operands;
-    bool ok = true;
-    // FreeType's order is xx, xy, yx, yy; the FontMatrix's a b c d is xx yx
-    // xy yy.
-    for (double v :
-         {m[0] / 65536.0 / upem, m[2] / 65536.0 / upem, m[1] / 65536.0 / upem, m[3] / 65536.0 / upem, e, f})
-        ok = ok && GFCFFAppendReal(operands, v);
-    return WriteOperands(top, 3079, std::move(operands), ok);
+    return WriteNumbers(top, 3079, matrix, 6);
 }
 
 bool GFType1ToCFF::WriteFontBBox(GFCFFDict& top) {

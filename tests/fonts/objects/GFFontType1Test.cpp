@@ -2,6 +2,12 @@
 // programs against t1utils, the embedding permission of standard family
 // names.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,12 +17,14 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
 #include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFontType1.h"
+#include "fonts/objects/GFParsedStreamFactory.h"
 #include "fonts/objects/GFType1FamilyNames.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
@@ -231,6 +239,160 @@ TEST(GFFontType1Test, CIDKeyedFont) {
     const std::string cff = Program(font, kind);
     EXPECT_EQ(kind, GFStreamKind::FontCFF());
     EXPECT_EQ(cff.substr(0, 4), std::string("\x01\x00\x04", 3) + cff[3]);
+}
+
+}  // namespace
+
+namespace {
+
+// A multiple-master font of two masters on one axis (t1disasm syntax),
+// whose glyph A blends its coordinates with othersubr 14.
+const char* kMultipleMasterText = R"(%!PS-AdobeFont-1.0: TestMM 001.000
+%%Title: TestMM
+14 dict begin
+/FontInfo 8 dict dup begin
+/version (001.000) readonly def
+/FullName (Test MM) readonly def
+/FamilyName (Test MM) readonly def
+/Weight (All) readonly def
+/ItalicAngle 0 def
+/isFixedPitch false def
+/BlendDesignPositions [[0] [1]] def
+/BlendDesignMap [[[100 0] [900 1]]] def
+/BlendAxisTypes [/Weight] def
+end readonly def
+/FontName /TestMM def
+/Encoding StandardEncoding def
+/PaintType 0 def
+/FontType 1 def
+/FontMatrix [0.001 0 0 0.001 0 0] readonly def
+/WeightVector [0.5 0.5] def
+/$Blend {0.5 mul add} bind def
+/Blend 3 dict dup begin
+/FontBBox {{0 0} {0 0} {600 800} {700 700}} def
+/Private 14 dict def
+/FontInfo 14 dict def
+end readonly def
+/FontBBox {0 0 650 700} readonly def
+currentdict end
+currentfile eexec
+dup /Private 10 dict dup begin
+/RD{string currentfile exch readstring pop}executeonly def
+/ND{noaccess def}executeonly def
+/NP{noaccess put}executeonly def
+/BlueValues [-10 0 700 710] def
+/MinFeature{16 16}def
+/password 5839 def
+/Subrs 4 array
+dup 0 {
+	3 0 callothersubr
+	pop
+	pop
+	setcurrentpoint
+	return
+	} NP
+dup 1 {
+	0 1 callothersubr
+	return
+	} NP
+dup 2 {
+	0 2 callothersubr
+	return
+	} NP
+dup 3 {
+	return
+	} NP
+ND
+2 index /CharStrings 3 dict dup begin
+/.notdef {
+	0 500 hsbw
+	endchar
+	} ND
+/A {
+	20 600 hsbw
+	0 0 rmoveto
+	300 100 2 14 callothersubr
+	pop
+	700 -100 2 14 callothersubr
+	pop
+	rlineto
+	300 200 2 14 callothersubr
+	pop
+	-700 100 2 14 callothersubr
+	pop
+	rlineto
+	closepath
+	endchar
+	} ND
+/space {
+	0 250 hsbw
+	endchar
+	} ND
+end
+end
+readonly put
+noaccess put
+dup /FontName get exch definefont pop
+mark currentfile closefile
+cleartomark
+)";
+
+TEST(GFFontType1Test, MultipleMasterInstance) {
+    std::string out;
+    if (!tooltest::RunTool("command -v t1asm >/dev/null", out)) {
+        if (tooltest::OraclesRequired()) FAIL() << "t1utils is missing";
+        GTEST_SKIP() << "t1utils missing";
+    }
+    filetest::TempFolder folder("/tmp", "t1mm");
+    fonttest::WriteBytes(folder.Native("mm.txt"), kMultipleMasterText);
+    const std::string path = folder.Native("mm.pfb");
+    ASSERT_TRUE(tooltest::RunTool("t1asm -b '" + folder.Native("mm.txt") + "' '" + path + "'", out)) << out;
+    GHashMap<GBuffer, double> design;
+    design.Set(GBuffer("Weight"), 300);
+    GFFontType1 font(GFParsedStream(GFParsedStreamFactory::ParseInstance(filetest::P(path), design)));
+    EXPECT_TRUE(font.IsMultipleMaster());
+    GArray<GBuffer> names;
+    GArray<int64_t> minima, maxima, coordinates;
+    ASSERT_TRUE(font.GetMMAxes(names, minima, maxima, coordinates));
+    ASSERT_EQ(names.GetCount(), 1);
+    EXPECT_EQ(std::string(names[0].GetData(), names[0].GetLength()), "Weight");
+    EXPECT_EQ(minima[0], 100);
+    EXPECT_EQ(maxima[0], 900);
+    EXPECT_EQ(coordinates[0], 300);
+    GName kind;
+    const std::string cff = Program(font, kind);
+    EXPECT_EQ(kind, GFStreamKind::FontCFF());
+    // FreeType's instance at the same coordinates draws what the CFF draws.
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    // FreeType's own Type 1 interpreter: the Adobe engine does not blend.
+    FT_UInt engine = FT_HINTING_FREETYPE;
+    FT_Property_Set(library, "type1", "hinting-engine", &engine);
+    FT_Face instance, converted;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &instance), 0);
+    FT_Long coordinate = 300;
+    ASSERT_EQ(FT_Set_MM_Design_Coordinates(instance, 1, &coordinate), 0);
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(cff.data()),
+                                 static_cast<FT_Long>(cff.size()), 0, &converted),
+              0);
+    ASSERT_EQ(converted->num_glyphs, instance->num_glyphs);
+    // Unscaled loads of an MM face see no blend: both are loaded at one
+    // pixel per unit, unhinted.
+    ASSERT_EQ(FT_Set_Pixel_Sizes(instance, 1000, 1000), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(converted, 1000, 1000), 0);
+    auto outline = [](FT_Face face, FT_UInt g) {
+        if (FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING)) return std::string("error");
+        std::string s = std::to_string(face->glyph->advance.x / 64) + ":";
+        for (int i = 0; i < face->glyph->outline.n_points; ++i)
+            s += std::to_string(face->glyph->outline.points[i].x / 64) + "," +
+                 std::to_string(face->glyph->outline.points[i].y / 64) + " ";
+        return s;
+    };
+    for (FT_UInt g = 0; g < static_cast<FT_UInt>(instance->num_glyphs); ++g)
+        EXPECT_EQ(outline(converted, g), outline(instance, g)) << g;
+    FT_Done_Face(instance);
+    FT_Done_Face(converted);
+    FT_Done_FreeType(library);
 }
 
 }  // namespace
