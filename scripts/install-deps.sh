@@ -13,6 +13,10 @@ packages=(
   attr e2fsprogs exempi exiv2 fonts-dejavu-core fonts-ipaexfont-gothic fonts-urw-base35 fonts-wqy-microhei fonttools ghostscript jbig2dec jq libimage-exiftool-perl libjpeg-turbo-progs libopenjp2-tools libtiff-tools libxml2-utils mupdf-tools p7zip-full perl poppler-utils procps python3-cryptography python3-fonttools python3-pil python3-pypdf qpdf qt6-l10n-tools sqlite3 t1utils trash-cli tzdata unzip xsltproc xxd zip
 )
 
+# Optional: the peer of the Type 1 to CFF benchmark, which is skipped with a
+# note without it.
+optional=(fontforge-nox)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,3 +28,12 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+for p in "${optional[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" ||
+      echo "optional package $p not installed"
+  fi
+done

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CID_H
 #include FT_TYPE1_TABLES_H
 
 #include <cmath>
@@ -250,6 +251,18 @@ int32_t GFFontImp::GetGlyphIndexFromName(const GBuffer& name, int32_t lookupMode
     if (GetGlyphCount() == 0) return -1;
     GBuffer first;
     return GetGlyphName(0, lookupMode, first) && first == name ? 0 : -1;
+}
+
+bool GFFontImp::GetFaceCIDSystemInfo(GBuffer& registry, GBuffer& ordering, int64_t& supplement) const {
+    Lock lock(*this);
+    const char* r = nullptr;
+    const char* o = nullptr;
+    FT_Int s = 0;
+    if (FT_Get_CID_Registry_Ordering_Supplement(face->Get(), &r, &o, &s) != 0) return false;
+    registry = GBuffer(r ? r : "");
+    ordering = GBuffer(o ? o : "");
+    supplement = s;
+    return true;
 }
 
 void GFFontImp::GetFontProgram(std::unique_ptr<GInStream>& program, GName& kind) const {

@@ -93,6 +93,9 @@ public:
                                     GHashMap<int32_t, uint32_t>& glyphToCode);
     // 256 entries of -1, then the glyphs of the selected map's first block.
     static void FillBuiltInEncoding(FT_FaceRec_* face, GArray<int32_t>& table);
+    // The registry, ordering and supplement of a CID-keyed face; false (the
+    // outputs untouched) for any other.
+    bool GetFaceCIDSystemInfo(GBuffer& registry, GBuffer& ordering, int64_t& supplement) const;
 
 protected:
     // Holds the font's lock for a scope: every use of the face takes it.

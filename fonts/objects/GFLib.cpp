@@ -1,9 +1,12 @@
 #include "fonts/objects/GFLib.h"
 
+#include <memory>
+
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
 #include "fonts/encodings/GFParsedStreamManagerStack.h"
 #include "fonts/objects/GFMessages.h"
+#include "fonts/objects/GFType1FamilyNames.h"
 
 namespace {
 
@@ -17,6 +20,9 @@ bool Start() {
     try {
         GFMessage::Register();
         GFParsedStreamManagerStack::Initialize();
+        auto names = std::make_unique<GSet<GBuffer>>();
+        GFType1FamilyNames::Fill(*names);
+        GFType1FamilyNames::SetInstalled(std::move(names));
     } catch (...) {
         GBaseLib::Terminate();
         throw;
@@ -25,6 +31,7 @@ bool Start() {
 }
 
 void Stop() {
+    GFType1FamilyNames::SetInstalled(nullptr);
     GFParsedStreamManagerStack::Terminate();
     GBaseLib::Terminate();
 }

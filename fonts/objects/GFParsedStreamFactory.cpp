@@ -22,7 +22,9 @@
 #include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/objects/GFException.h"
+#include "fonts/objects/GFFontCFF.h"
 #include "fonts/objects/GFFontImp.h"
+#include "fonts/objects/GFFontType1.h"
 #include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFMessages.h"
 
@@ -32,10 +34,20 @@ GRef<GFParsedStreamImp> MakeFont(std::unique_ptr<GFFreeTypeFace> face) {
     return GRef<GFParsedStreamImp>(new GFFontImp(std::move(face)));
 }
 
+// FreeType calls both bare CFF and OpenType CFF fonts "CFF".
+GRef<GFParsedStreamImp> MakeCFF(std::unique_ptr<GFFreeTypeFace> face) {
+    const bool openType = FT_IS_SFNT(face->Get());
+    return GRef<GFParsedStreamImp>(new GFFontCFFImp(std::move(face), openType));
+}
+
+GRef<GFParsedStreamImp> MakeType1(std::unique_ptr<GFFreeTypeFace> face) {
+    return GRef<GFParsedStreamImp>(new GFFontType1Imp(std::move(face)));
+}
+
 struct Makers {
     std::mutex lock;
     std::map<std::string, GFParsedStreamFactory::FontMaker> byFormat{
-        {"TrueType", MakeFont}, {"Type 1", MakeFont}, {"CID Type 1", MakeFont}};
+        {"TrueType", MakeFont}, {"Type 1", MakeType1}, {"CID Type 1", MakeType1}, {"CFF", MakeCFF}};
 };
 
 Makers& GetMakers() {

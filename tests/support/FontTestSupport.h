@@ -152,4 +152,60 @@ inline std::vector<std::pair<std::string, std::string>> UrwCFFTables() {
     return tables;
 }
 
+// Writes a CIDFontType 0 program with two font dicts and four CIDs (CID 2
+// calls a subroutine of its font dict, CID 3 has no outline); "past" lets
+// the last CIDMap entry point past the data.
+inline const char* kCIDFontScript = R"(
+import sys
+def n(v):
+    if -107 <= v <= 107: return bytes([v + 139])
+    if 108 <= v <= 1131: return bytes([(v - 108) // 256 + 247, (v - 108) % 256])
+    return bytes([(-v - 108) // 256 + 251, (-v - 108) % 256])
+def enc(plain):
+    r = 4330; out = bytearray()
+    for p in b'\0\0\0\0' + plain:
+        c = p ^ (r >> 8); out.append(c); r = ((c + r) * 52845 + 22719) & 0xFFFF
+    return bytes(out)
+glyphs = [n(0) + n(500) + b'\x0d\x0e',
+          n(50) + n(600) + b'\x0d' + n(0) + n(0) + b'\x15' + n(100) + n(0) + b'\x05' + n(0) + n(100) + b'\x05\x09\x0e',
+          n(50) + n(600) + b'\x0d' + n(0) + b'\x0a\x0e',
+          b'']
+fds = [0, 0, 1, 0]
+subr = enc(n(0) + n(0) + b'\x15' + n(200) + n(0) + b'\x05' + n(0) + n(200) + b'\x05\x09\x0b')
+cidmap_size = 5 * 5
+subrmap_at = cidmap_size
+subr_at = subrmap_at + 8
+data_at = subr_at + len(subr)
+body = b''; offsets = []
+for g in glyphs:
+    offsets.append(data_at + len(body)); body += enc(g) if g else b''
+end = data_at + len(body)
+if sys.argv[2] == 'past': end += 1000
+cidmap = b''.join(bytes([fds[k]]) + offsets[k].to_bytes(4, 'big') for k in range(4)) + b'\0' + end.to_bytes(4, 'big')
+data = cidmap + subr_at.to_bytes(4, 'big') + (subr_at + len(subr)).to_bytes(4, 'big') + subr + body
+def fd(i, subrs):
+    return ('%%ADOBeginFontDict\ndup %d\n14 dict begin\n/FontName /Test-CID-FD%d def\n/FontType 1 def\n'
+            '/FontMatrix [0.001 0 0 0.001 0 0] def\n/PaintType 0 def\n'
+            '/Private 18 dict dup begin\n/MinFeature {16 16} def\n/BlueValues [-15 0 700 715] def\n'
+            '/StdHW [5%d] def\n/StdVW [8%d] def\n/ForceBold false def\n/lenIV 4 def\n'
+            '/SubrMapOffset %d def\n/SDBytes 4 def\n/SubrCount %d def\nend def\ncurrentdict end\n%%ADOEndFontDict\nput\n'
+            % (i, i, i, i, subrmap_at, subrs))
+text = ('%!PS-Adobe-3.0 Resource-CIDFont\n%%DocumentNeededResources: ProcSet (CIDInit)\n'
+        '%%IncludeResource: ProcSet (CIDInit)\n%%BeginResource: CIDFont (Test-CID)\n'
+        '/CIDInit /ProcSet findresource begin\n20 dict begin\n/CIDFontName /Test-CID def\n'
+        '/CIDFontVersion 1.5 def\n/CIDFontType 0 def\n'
+        '/CIDSystemInfo 3 dict dup begin\n/Registry (Adobe) def\n/Ordering (Identity) def\n/Supplement 0 def\nend def\n'
+        '/FontBBox [0 -10 1000 900] def\n/CIDMapOffset 0 def\n/FDBytes 1 def\n/GDBytes 4 def\n/CIDCount 4 def\n'
+        '/FontInfo 3 dict dup begin\n/FullName (Test CID) def\n/Weight (Regular) def\nend def\n'
+        '/FDArray 2 array\n' + fd(0, 0) + fd(1, 1) + 'def\n'
+        'CIDFontName currentdict /CIDFont defineresource pop\nend\nend\n%%EndResource\n'
+        '%%BeginData: ' + str(len(data) + 25) + ' Binary Bytes\n(Binary) ' + str(len(data)) + ' StartData ')
+open(sys.argv[1], 'wb').write(text.encode() + data + b'\n%%EndData\n%%EndResource\n')
+)";
+
+// A CIDFontType 0 program made by kCIDFontScript (Python alone suffices).
+inline bool MakeCIDFont(const std::string& folder, const std::string& path, bool past, std::string& out) {
+    return RunFontTools(folder, kCIDFontScript, "'" + path + "' " + (past ? "past" : "good"), out);
+}
+
 }  // namespace fonttest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/CFFFuzzEntries.h"
+#include "../../../fuzz/CharStringFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 TEST(CFFFuzzReplay, Objects) { fuzzreplay::Replay("CFFObjectsFuzz", vandrelfuzz::FuzzCFFObjects); }
@@ -11,3 +12,9 @@ TEST(CFFFuzzReplay, Objects) { fuzzreplay::Replay("CFFObjectsFuzz", vandrelfuzz:
 TEST(CFFFuzzReplay, Font) { fuzzreplay::Replay("CFFFontFuzz", vandrelfuzz::FuzzCFFFont); }
 
 TEST(CFFFuzzReplay, FontUrw) { fuzzreplay::Replay("CFFFontUrwFuzz", vandrelfuzz::FuzzCFFFontUrw); }
+
+TEST(CFFFuzzReplay, CharStrings) { fuzzreplay::Replay("CharStringFuzz", vandrelfuzz::FuzzCharStrings); }
+
+TEST(CFFFuzzReplay, Type1CharStrings) {
+    fuzzreplay::Replay("Type1CharStringFuzz", vandrelfuzz::FuzzType1CharStrings);
+}

@@ -61,10 +61,27 @@ TEST(GFFontTest, HandlesFromPathsStreamsAndMemory) {
         int32_t glyphs;
         const char* name;
         const char* format;
+        GName kind;
     } cases[] = {
-        {fonttest::kDejaVuSans, 6253, "DejaVuSans", "TrueType"},
-        {fonttest::kUrwPfb + "NimbusSans-Regular.pfb", 855, "NimbusSans-Regular", "Type 1"},
-        {fonttest::kUrwType1 + "NimbusSans-Regular.t1", 855, "NimbusSans-Regular", "Type 1"},
+        {fonttest::kDejaVuSans, 6253, "DejaVuSans", "TrueType", GFStreamKind::Font()},
+        {fonttest::kUrwPfb + "NimbusSans-Regular.pfb", 855, "NimbusSans-Regular", "Type 1",
+         GFStreamKind::FontType1()},
+        {fonttest::kUrwType1 + "NimbusSans-Regular.t1", 855, "NimbusSans-Regular", "Type 1",
+         GFStreamKind::FontType1()},
+    };
+    // A PFB file's program is its segments without their headers.
+    auto program = [](const std::string& file) {
+        if (file.empty() || static_cast<uint8_t>(file[0]) != 0x80) return file;
+        std::string joined;
+        for (size_t at = 0; at + 6 <= file.size() && file[at + 1] != 3;) {
+            const size_t length = static_cast<uint8_t>(file[at + 2]) |
+                                  static_cast<uint8_t>(file[at + 3]) << 8 |
+                                  static_cast<uint8_t>(file[at + 4]) << 16 |
+                                  static_cast<size_t>(static_cast<uint8_t>(file[at + 5])) << 24;
+            joined += file.substr(at + 6, length);
+            at += 6 + length;
+        }
+        return joined;
     };
     for (const Case& c : cases) {
         FONTTEST_REQUIRE_FONT(c.path);
@@ -72,7 +89,7 @@ TEST(GFFontTest, HandlesFromPathsStreamsAndMemory) {
             SCOPED_TRACE(c.path);
             EXPECT_EQ(font.GetGlyphCount(), c.glyphs);
             EXPECT_EQ(Str(font.GetPostScriptName()), c.name);
-            EXPECT_EQ(font.GetType(), GFStreamKind::Font());
+            EXPECT_EQ(font.GetType(), c.kind);
             EXPECT_EQ(std::string(FT_Get_Font_Format(font.GetFontImp().GetFace())), c.format);
             GArray<GString> names;
             font.GetNames(names);
@@ -83,14 +100,16 @@ TEST(GFFontTest, HandlesFromPathsStreamsAndMemory) {
             EXPECT_TRUE(first.IsLoaded());
             EXPECT_EQ(CodeOf([&] { font.GetGlyph(-1); }), 700050);
             EXPECT_EQ(CodeOf([&] { font.GetGlyph(c.glyphs); }), 700050);
-            // The font program reads back as the file's bytes.
-            std::unique_ptr<GInStream> program;
+            // The font program reads back as the file's bytes (a PFB file's
+            // without its segment headers).
+            std::unique_ptr<GInStream> stream;
             GName kind;
-            font.GetFontProgram(program, kind);
-            EXPECT_EQ(kind, GFStreamKind::Font());
+            font.GetFontProgram(stream, kind);
+            EXPECT_EQ(kind, c.kind);
             GBuffer bytes;
-            GStreamUtils::ReadAll(*program, bytes);
-            EXPECT_TRUE(std::string(bytes.GetData(), bytes.GetLength()) == fonttest::ReadBytes(c.path));
+            GStreamUtils::ReadAll(*stream, bytes);
+            EXPECT_TRUE(std::string(bytes.GetData(), bytes.GetLength()) ==
+                        program(fonttest::ReadBytes(c.path)));
         }
     }
     // The glyph counts and names are fontTools'.
@@ -112,13 +131,13 @@ TEST(GFFontTest, EmptyAndForeignHandles) {
     EXPECT_EQ(CodeOf([&] { empty.GetGlyphCount(); }), 700010);
     EXPECT_EQ(CodeOf([&] { empty.GetFontImp(); }), 700010);
     EXPECT_EQ(CodeOf([&] { empty.GetGlyph(0); }), 700010);
-    // A stream that is no font: a missing file, bytes of no font, and a CFF
-    // font without an implementation of its kind yet.
+    // A stream that is no font: a missing file, bytes of no font. An
+    // OpenType CFF font is a font of its own kind.
     EXPECT_EQ(CodeOf([] { GFFont missing{GPathName("/no/such/font.ttf")}; }), 700022);
     EXPECT_EQ(CodeOf([] { GFFont junk{Bytes("junk")}; }), 700022);
     const std::string otf = fonttest::kUrwOpenType + "NimbusSans-Regular.otf";
     if (fonttest::HaveFont(otf)) {
-        EXPECT_EQ(CodeOf([&] { GFFont cff{GPathName(otf.c_str())}; }), 700022);
+        EXPECT_EQ(GFFont(GPathName(otf.c_str())).GetType(), GFStreamKind::FontOTFCFF());
     }
     GFParsedStream unknown{GPathName("/no/such/font.ttf")};
     GFFont font;
