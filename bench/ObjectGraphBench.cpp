@@ -131,7 +131,7 @@ GAArray Build(const GADoc& doc) {
 
 class Counter : public GAVisitor {
 public:
-    void Visit(const GAObject&) override { ++count; }
+    void VisitObject(const GAObject&) override { ++count; }
     int64_t count = 0;
 };
 

@@ -1,11 +1,16 @@
 // Throughput of the stream road every PDF byte takes: memory stream, buffered
 // decorator, hex decoder, bit reader and tokenizer, beside memcpy and
 // std::istream over the same bytes; LZW and ASCII85 decoding beside qpdf's
-// decoders of the same data, and AES-CBC deciphering beside a plain libcrypto
-// EVP loop. 64 MiB per iteration.
+// decoders of the same data, AES-CBC deciphering beside a plain libcrypto EVP
+// loop and RC4 beside libcrypto's RC4. 64 MiB per iteration.
 
+// The comparison runs libcrypto's own RC4, which only its deprecated
+// interface reaches without the legacy provider; the macro must come before
+// the first libcrypto header.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <openssl/rc4.h>
 
 #include <algorithm>
 #include <charconv>
@@ -20,12 +25,13 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
+#include "base/crypto/GAESEnDeCrypt.h"
+#include "base/crypto/GRC4EnDeCrypt.h"
 #include "base/io/GBitReader.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GTokenizer.h"
-#include "pdf/filters/GAESEnDeCrypt.h"
 #include "pdf/filters/GASCII85Decode.h"
 #include "pdf/filters/GASCII85Encode.h"
 #include "pdf/filters/GLZWDecode.h"
@@ -410,6 +416,32 @@ void BM_AESDecryptEVP(benchmark::State& state) {
     Finish(state, total);
 }
 
+void BM_RC4Ours(benchmark::State& state) {
+    GMemoryInStream source(RandomBuffer());
+    GRC4EnDeCrypt decoder(source, GBuffer(kKey, 16));
+    DecodeOurs(state, decoder);
+}
+
+// libcrypto's RC4 over the same data in reads of the same size.
+void BM_RC4Libcrypto(benchmark::State& state) {
+    const GBuffer& data = RandomBuffer();
+    std::vector<unsigned char> out(kReadSize);
+    int64_t total = 0;
+    for (auto _ : state) {
+        RC4_KEY key;
+        RC4_set_key(&key, 16, kKey);
+        const auto* in = reinterpret_cast<const unsigned char*>(data.GetData());
+        for (int32_t at = 0; at < data.GetLength(); at += kReadSize) {
+            const int32_t chunk = std::min(kReadSize, data.GetLength() - at);
+            std::memcpy(out.data(), in + at, static_cast<size_t>(chunk));
+            RC4(&key, static_cast<size_t>(chunk), out.data(), out.data());
+            benchmark::DoNotOptimize(out.data());
+            total += chunk;
+        }
+    }
+    Finish(state, total);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
@@ -427,3 +459,5 @@ BENCHMARK(BM_ASCII85DecodeOurs)->Name("ASCII85Decode/vandrel")->Unit(benchmark::
 BENCHMARK(BM_ASCII85DecodeQpdf)->Name("ASCII85Decode/qpdf")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AESDecryptOurs)->Name("AESCBCDecrypt/vandrel")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AESDecryptEVP)->Name("AESCBCDecrypt/libcrypto")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RC4Ours)->Name("RC4/vandrel")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RC4Libcrypto)->Name("RC4/libcrypto")->Unit(benchmark::kMillisecond);

@@ -84,6 +84,7 @@ inline bool FuzzCCITTDecode(const uint8_t* data, size_t size) {
 // The first byte splits the rest into global segments and page segments.
 // Pages are capped far below the filter's own limits, which only bound
 // memory: a page of 2^31 pixels takes longer to decode than a run may.
+// Only a page over them fails (2451); damaged data delivers what it holds.
 inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
     if (size == 0) return true;
     const size_t split = 1 + (size - 1) * data[0] / 256;
@@ -98,7 +99,7 @@ inline bool FuzzJBIG2DecodeBody(const uint8_t* data, size_t size) {
             if (globals.GetLength()) g = std::make_unique<GMemoryInStream>(globals);
             return std::make_unique<GJBIG2Decode>(s.Clone(), std::move(g), limits);
         },
-        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451, 2452});
+        [](GInStream&) -> std::unique_ptr<GInStream> { return nullptr; }, {2451});
 }
 
 inline bool FuzzJBIG2Decode(const uint8_t* data, size_t size) {
@@ -112,11 +113,12 @@ inline bool FuzzJPXBoxesBody(const uint8_t* data, size_t size) {
     GMemoryInStream source(bytes);
     try {
         GJPXParser parser(source);
-        const GJPXHeader& h = parser.GetHeader();
+        const GJPXImageInfo& h = parser.GetImage();
         if (size_t(parser.GetCodestream().GetLength()) > size) return false;
-        if (h.colorSpecs.size() * 11 > size || h.channels.size() * 6 > size) return false;
-        for (size_t i = 1; i < h.colorSpecs.size(); ++i)
-            if (h.colorSpecs[i - 1].precedence < h.colorSpecs[i].precedence) return false;
+        if (h.colorSpecs->specs.size() * 11 > size || h.channels.size() * 6 > size) return false;
+        const std::vector<GJPXColorSpec>& specs = h.colorSpecs->specs;
+        for (size_t i = 1; i < specs.size(); ++i)
+            if (specs[i - 1].precedence < specs[i].precedence) return false;
         const int32_t code = h.GetColorSpaceCode();
         return code == -1 || code == 0 || code == 12 || code == 14 || code == 16 || code == 17;
     } catch (const GException& e) {

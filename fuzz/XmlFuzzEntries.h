@@ -3,7 +3,11 @@
 // The bodies of the fuzz targets of the XML document model, shared with the
 // test that replays their seeds. Each answers false when an invariant breaks.
 
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
 #include <QDateTime>
+#include <QDomDocument>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -12,6 +16,7 @@
 #include <cstring>
 
 #include "SmallStack.h"
+#include "core/xml/BoundedXml.h"
 #include "core/xml/JobTicketData.h"
 #include "core/xml/SDocument.h"
 #include "core/xml/TextEncodings.h"
@@ -86,6 +91,66 @@ inline bool FuzzXmlDocumentBody(const uint8_t* data, size_t size) {
     return third.setContent(again.getContent(), error, false);
 }
 
+// The characters a Qt tree holds (names, texts, attributes) and how deep it
+// nests, walked without recursion.
+inline bool DomWithin(const QDomDocument& document, qint64 characters, int depthLimit) {
+    qint64 held = 0;
+    int depth = 0;
+    QDomNode n = document.firstChild();
+    while (!n.isNull()) {
+        held += n.nodeName().size() + n.nodeValue().size();
+        if (n.isElement()) {
+            if (depthLimit > 0 && depth + 1 > depthLimit) return false;
+            const QDomNamedNodeMap attributes = n.attributes();
+            for (int i = 0; i < attributes.count(); ++i)
+                held += attributes.item(i).nodeName().size() + attributes.item(i).nodeValue().size();
+        }
+        if (held > characters) return false;
+        if (n.hasChildNodes()) {
+            n = n.firstChild();
+            ++depth;
+            continue;
+        }
+        while (!n.isNull() && n.nextSibling().isNull()) {
+            n = n.parentNode();
+            --depth;
+        }
+        if (!n.isNull()) n = n.nextSibling();
+    }
+    return true;
+}
+
+// The bounded parse on any bytes, through each reader: what it lets through
+// holds no more than its input and the expansion it allows, and nests no
+// deeper than asked.
+inline bool FuzzBoundedXmlBody(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qint64 bound = qint64(size) + BoundedXml::AllowedExpansion(qint64(size));
+    for (const XmlLimits limits : {XmlLimits{}, XmlLimits{16}}) {
+        QDomDocument dom;
+        QString error;
+        if (BoundedXml::ParseDom(dom, bytes, size % 2 == 0, &error, limits) &&
+            !DomWithin(dom, bound, limits.depth))
+            return false;
+        const QString text = QString::fromUtf8(bytes);
+        const qint64 textBound =
+            qint64(text.toUtf8().size()) + BoundedXml::AllowedExpansion(text.toUtf8().size());
+        if (BoundedXml::ParseDom(dom, text, size % 3 == 0, nullptr, limits) &&
+            !DomWithin(dom, textBound, limits.depth))
+            return false;
+        xmlDoc* doc = BoundedXml::ParseLibxml(
+            bytes, QByteArray(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT,
+            &error, limits);
+        if (!doc) continue;
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(doc));
+        const qint64 length = value ? QString::fromUtf8(reinterpret_cast<const char*>(value)).size() : 0;
+        xmlFree(value);
+        xmlFreeDoc(doc);
+        if (length > bound) return false;
+    }
+    return true;
+}
+
 struct XmlFuzzRun {
     const uint8_t* data;
     size_t size;
@@ -101,6 +166,17 @@ inline void* XmlDocumentFuzzThread(void* argument) {
 inline bool FuzzXmlDocument(const uint8_t* data, size_t size) {
     XmlFuzzRun run{data, size, false};
     return RunOnSmallStack(XmlDocumentFuzzThread, &run) && run.result;
+}
+
+inline void* BoundedXmlFuzzThread(void* argument) {
+    auto* run = static_cast<XmlFuzzRun*>(argument);
+    run->result = FuzzBoundedXmlBody(run->data, run->size);
+    return nullptr;
+}
+
+inline bool FuzzBoundedXml(const uint8_t* data, size_t size) {
+    XmlFuzzRun run{data, size, false};
+    return RunOnSmallStack(BoundedXmlFuzzThread, &run) && run.result;
 }
 
 // A list of variants from the bytes: a kind byte, then the value's bytes

@@ -164,7 +164,8 @@ void GPrefFileModule::Load() {
 
 void GPrefFileModule::Save() {
     if (!dirty) return;
-    GSafeSave::WriteFile(path, WriteToBuffer(GetEncoding()));
+    // The first save of a preference file makes its folder.
+    GSafeSave::WriteFile(path, WriteToBuffer(GetEncoding()), GSafeSave::kMakeFolders);
     dirty = false;
 }
 

@@ -33,6 +33,7 @@ void GPrefSharedFileModule::Save() {
     if (!dirty) return;
     GBuffer bytes = WriteToBuffer(GetEncoding());
     GLockFile lock(LockPathOf(path), GLockFileImp::kExclusive, true);
-    GSafeSave::WriteFile(path, bytes);
+    // The first save of a preference file makes its folder.
+    GSafeSave::WriteFile(path, bytes, GSafeSave::kMakeFolders);
     dirty = false;
 }

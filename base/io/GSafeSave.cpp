@@ -6,12 +6,13 @@
 #include "base/io/GPathName.h"
 #include "base/platform/PUNIXSafeSave.h"
 
-void GSafeSave::WriteFile(const GPathName& target, const GBuffer& bytes) {
-    GFileSystem::CheckAbsolute(target);
-    PUNIXSafeSave::WriteFile(target.GetNativeBytes(), bytes);
-}
-
 namespace {
+
+PUNIXSafeSave::Options OptionsFor(GSafeSave::Folders folders) {
+    PUNIXSafeSave::Options options;
+    options.makeFolders = folders == GSafeSave::kMakeFolders;
+    return options;
+}
 
 // The pieces a producer writes, handed on to the new file.
 class PieceStream final : public GOutStream {
@@ -28,10 +29,19 @@ private:
 
 }  // namespace
 
-void GSafeSave::WriteFile(const GPathName& target, const std::function<void(GOutStream&)>& produce) {
+void GSafeSave::WriteFile(const GPathName& target, const GBuffer& bytes, Folders folders) {
     GFileSystem::CheckAbsolute(target);
-    PUNIXSafeSave::WriteFile(target.GetNativeBytes(), [&produce](const PUNIXSafeSave::PieceWriter& write) {
-        PieceStream stream(write);
-        produce(stream);
-    });
+    PUNIXSafeSave::WriteFile(target.GetNativeBytes(), bytes, OptionsFor(folders));
+}
+
+void GSafeSave::WriteFile(const GPathName& target, const std::function<void(GOutStream&)>& produce,
+                          Folders folders) {
+    GFileSystem::CheckAbsolute(target);
+    PUNIXSafeSave::WriteFile(
+        target.GetNativeBytes(),
+        [&produce](const PUNIXSafeSave::PieceWriter& write) {
+            PieceStream stream(write);
+            produce(stream);
+        },
+        OptionsFor(folders));
 }

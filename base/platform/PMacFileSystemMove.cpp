@@ -12,6 +12,7 @@
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PPathText.h"
+#include "base/platform/PUNIXSafeSave.h"
 #include "base/platform/PUNIXSystemException.h"
 
 using namespace PMacFS;
@@ -336,8 +337,13 @@ bool PMacFileSystemImp::ReplaceItem(const GPathName& item, const GPathName& repl
     TwoPathContext context(kMovingContext, replacement, item);
     std::string target = Native(item);
     std::string from = Native(replacement);
-    // One rename: a reader sees the old item or the new one, never neither.
-    if (::rename(from.c_str(), target.c_str()) != 0) ThrowSystemError(errno);
+    // One rename: a reader sees the old item or the new one, never neither. A
+    // link keeps leading to the replaced file; a device or pipe is written
+    // into. The replacement brings its own permission bits.
+    PUNIXSafeSave::Options options;
+    options.sync = PUNIXSafeSave::Sync::kNever;
+    options.keepMode = false;
+    if (int error = PUNIXSafeSave::ReplaceWith(target, from, options)) ThrowSystemError(error);
     return true;
 }
 

@@ -2,31 +2,124 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 class GBuffer;
 
-// The POSIX half of the whole-file safe save (GSafeSave): a private sibling
-// file, written, closed and renamed over the target. When it replaces an
-// existing file its data is synced before the rename (write-back started
+// Writing a file whole or not at all, and making a new file exclusively:
+// the one way the library writes a file.
+//
+// A save keeps what its target is. A regular file (or none) is replaced by
+// a private sibling file, written, closed and renamed over it, so that a
+// reader sees the old bytes or the new ones. A symbolic link stands for the
+// file it leads to (through any chain of links): that file is replaced, or
+// made when missing, and the link stays. A device, a pipe or a socket is
+// never renamed over: the new bytes are gathered in a private file in the
+// temporary folder first and then written into the target, so that a
+// producer that fails writes nothing there; a failing write or flush of the
+// target fails the save. A folder target fails. Missing folders are made
+// only when the caller asks.
+//
+// Unless the caller chooses otherwise (Sync), a file that replaces an
+// existing one has its data synced before the rename (write-back started
 // every few megabytes on the way), so that after a crash the target holds
-// the old bytes or the new ones; a new file is not synced, nor is the
-// folder.
+// the old bytes or the new ones; a new file is not. The folder is not
+// synced.
+//
+// Native paths are the system-call form (UTF-8). The calls that answer an
+// int answer 0 or the error number and throw nothing.
 namespace PUNIXSafeSave {
-// nativePath: the target in its system-call form (UTF-8). Missing folders
-// above the target are made (0777 less the umask, as the file layer does). A
-// target that is a symbolic link to an existing file has that file replaced,
-// so the link stays. Failures throw PUNIXSystemException with the target's
-// old contents untouched and the new file removed.
-void WriteFile(const GBuffer& nativePath, const GBuffer& bytes);
+
+enum class Sync {
+    kNever,     // nothing is synced
+    kReplaced,  // the data of a file that replaces one
+    kAlways,    // the data of every file put in place
+};
+
+struct Options {
+    // Folders missing above the target are made (0777 less the umask).
+    bool makeFolders = false;
+    Sync sync = Sync::kReplaced;
+    // A replaced file's permission bits pass to its replacement.
+    bool keepMode = true;
+    // The permission bits of a new file, less the umask.
+    unsigned newFileMode = 0600;
+};
+
+// One save being made: Start stages a private file, the bytes go to it
+// (through Write, or by name through StagedPath for writers that open files
+// themselves, never both), and Commit puts it in place. Destroyed without a
+// Commit, or after a failed one, it removes the staged file and leaves the
+// target as it was. Adopt takes a file the caller wrote instead, wherever it
+// lies (one on another file system than the final target is copied beside
+// that first): it is gone once committed and stays after a failure. One
+// thread at a time.
+class Replacement {
+public:
+    Replacement() = default;
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    int Start(const std::string& nativeTarget, const Options& options);
+    int Adopt(const std::string& nativeTarget, const std::string& nativeFile, const Options& options);
+    // The staged file's native path; empty before Start.
+    const std::string& StagedPath() const { return staged; }
+    // Appends to the staged file.
+    int Write(const char* bytes, size_t length);
+    // The data is synced before it is put in place, whatever the target.
+    void SyncAlways() { synced = !through; }
+    int Commit();
+    void Discard();
+
+private:
+    // The final target, what it is, and its folder when it is to be made.
+    int Prepare(const std::string& nativeTarget, const Options& options);
+    void StartWriteBack();
+    // The staged file went into the target: it goes.
+    void Consumed();
+
+    Options options;
+    std::string target;  // the final target, links resolved
+    std::string staged;
+    int descriptor = -1;
+    bool replaces = false;
+    bool through = false;
+    bool adopted = false;
+    bool synced = false;
+    unsigned oldMode = 0;
+    long long size = 0;
+    long long startedTo = 0;
+};
+
+// Puts a file that the caller wrote in the place of the target as a save
+// does (Adopt and Commit). A replacement that is not a regular file, or a
+// folder target, is renamed as it stands.
+int ReplaceWith(const std::string& nativeTarget, const std::string& nativeReplacement,
+                const Options& options);
+
+// Makes a file that must not exist yet (a link in its place counts as
+// existing and is never followed) with exactly the permission bits of mode,
+// and writes the bytes into it. On failure nothing stays; EEXIST tells that
+// the name is taken.
+int CreateExclusive(const std::string& nativePath, unsigned mode, const char* bytes = nullptr,
+                    size_t length = 0);
+
+// The save in one call, for the base library: failures throw
+// PUNIXSystemException with the target untouched.
+void WriteFile(const GBuffer& nativePath, const GBuffer& bytes, const Options& options = Options());
 // The same with the bytes handed over in pieces: produce gets a writer of
 // pieces and is run once; whatever it throws passes on, the target
 // untouched.
 using PieceWriter = std::function<void(const char* bytes, size_t length)>;
-void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWriter&)>& produce);
+void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWriter&)>& produce,
+               const Options& options = Options());
 
 // Test seam: called with each disk step as it happens ("write-back" for an
 // early start of write-back, "sync" once the data is on the disk,
-// "rename"). Null (the default) turns it off.
+// "rename", "through" once the bytes are written into a device or pipe).
+// Null (the default) turns it off.
 using StepTrace = void (*)(const char* step);
 void SetStepTrace(StepTrace trace);
+
 }  // namespace PUNIXSafeSave

@@ -8,20 +8,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QXmlStreamReader>
-#include <cstdio>
 #include <optional>
 
 #include "core/fields/StringCipher.h"
-#include "core/fields/ValueDocument.h"
 #include "core/fields/ZipHelper.h"
 #include "core/runtime/platform/ScriptPackageValue.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
 
 namespace {
 
-constexpr int kMaxDeclarationDepth = 256;
 const QString kManifestFile = QStringLiteral("manifest.xml");
 const QString kDeclarationFile = QStringLiteral("ScriptDeclarationFile");
 const QString kIconFile = QStringLiteral("ScriptIconFile");
@@ -148,9 +145,7 @@ QString BasicScriptPackageWrapper::getDeclarationPart(const QString& section, bo
     QDomDocument document;
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    QXmlStreamReader reader(bytes);
-    if (bytes.isEmpty() || !WithinXmlDepth(reader, kMaxDeclarationDepth) ||
-        !document.setContent(bytes, true)) {
+    if (bytes.isEmpty() || !BoundedXml::ParseDom(document, bytes, true)) {
         error = QStringLiteral("cannot parse the declaration file");
         return QString();
     }
@@ -219,21 +214,11 @@ bool ChangeScriptPackageType(const QString& packagePath, const QString& type, QS
                     .arg(manifestPath, Translated(manifest.error.toLatin1().constData()));
         return false;
     }
-    // The new archive is made beside the package and put in its place only
-    // when whole, so a failure leaves the package as it was.
-    const QFileInfo package(packagePath);
-    QTemporaryDir beside(package.absolutePath() + QStringLiteral("/.tempMarloxPackage_XXXXXX"));
-    const QString newArchive =
-        beside.isValid() ? QDir(beside.path()).filePath(package.fileName()) : QString();
-    if (newArchive.isEmpty() ||
-        !ZipHelper::CompressFolderContent(folder, newArchive, ZipPassword(), ZipCompressionLevel::Default,
-                                          ZipCompressionMethod::Deflate)) {
+    // The new archive takes the package's place only when whole, so a
+    // failure leaves the package as it was.
+    if (!ZipHelper::CompressFolderContent(folder, packagePath, ZipPassword(), ZipCompressionLevel::Default,
+                                          ZipCompressionMethod::Deflate, ZipHelper::Existing::kReplace)) {
         error = Translated("Failed to compress the folder '%1' content").arg(folder);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(newArchive).constData(),
-                    QFile::encodeName(package.absoluteFilePath()).constData()) != 0) {
-        error = Translated("Failed to remove the file '%1'").arg(packagePath);
         return false;
     }
     return true;

@@ -1,57 +1,15 @@
 #include "core/fields/MarloxFields.h"
 
-#include <QXmlStreamReader>
-
 #include "core/fields/FieldKey.h"
 #include "core/fields/FieldValues.h"
 #include "core/fields/ValueDocument.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
 
-namespace {
-
-// Deeper documents are refused before the DOM is built: its node tree frees
-// and walks its children recursively, and property values must stay within a
-// small thread stack.
-constexpr int kMaxValueDepth = 256;
-
-bool WithinDepth(const QString& text, QString* error) {
-    if (NestsWithin(text, kMaxValueDepth)) return true;
-    if (error)
-        *error = QStringLiteral("Parse error: ") +
-                 QStringLiteral("elements nested deeper than %1 levels").arg(kMaxValueDepth);
-    return false;
-}
-
-}  // namespace
-
-bool WithinXmlDepth(QXmlStreamReader& reader, int maxDepth) {
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) return false;
-        if (token == QXmlStreamReader::EndElement) --depth;
-    }
-    return true;
-}
-
-bool NestsWithin(const QString& text, int limit) {
-    QXmlStreamReader reader(text);
-    return WithinXmlDepth(reader, limit);
-}
-
-bool NestsWithin(const QByteArray& bytes, int limit) {
-    QXmlStreamReader reader(bytes);
-    return WithinXmlDepth(reader, limit);
-}
-
 QDomElement ParseValueDocument(const QString& text, QDomDocument& document, QString* error) {
-    if (!WithinDepth(text, error)) {
-        document = QDomDocument();
-        return {};
-    }
     QString message;
-    if (!document.setContent(text, true, &message)) {
+    if (!BoundedXml::ParseDom(document, text, true, &message)) {
         if (error) *error = QStringLiteral("Parse error: ") + message;
         return {};
     }

@@ -1,5 +1,6 @@
 #include "core/fields/PropertyValidators.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -45,6 +46,44 @@ IPropertyValidator::State TimeValidator::Validate(const QString& value) const {
     // whole value.
     const QRegularExpressionMatch match = TimeExpression().match(value);
     return match.hasMatch() && match.capturedLength(0) == value.size() ? Acceptable : Intermediate;
+}
+
+DecimalValidator::DecimalValidator(double bottom, double top, int decimals)
+    : mBottom(bottom), mTop(top), mDecimals(decimals) {}
+
+IPropertyValidator::State DecimalValidator::Validate(const QString& value) const {
+    enum Part { Whole, Fraction, Exponent } part = Whole;
+    int fractionDigits = 0;
+    char16_t last = 0;  // the previous character, signs and exponent folded
+    for (QChar c : value) {
+        char16_t u = c.unicode();
+        // The C locale reads the minus sign U+2212 as "-".
+        if (u == u'\u2212') u = u'-';
+        if (u == u'E') u = u'e';
+        if (u >= u'0' && u <= u'9') {
+            if (part == Fraction && ++fractionDigits > mDecimals) return Invalid;
+        } else if (u == u'.') {
+            if (part != Whole) return Invalid;
+            part = Fraction;
+        } else if (u == u'+' || u == u'-') {
+            if (last != 0 && last != u'e') return Invalid;
+            if (last == 0 && ((u == u'-' && mBottom >= 0) || (u == u'+' && mTop < 0))) return Invalid;
+        } else if (u == u',') {
+            if (part != Whole || last < u'0' || last > u'9') return Invalid;
+        } else if (u == u'e') {
+            if (part == Exponent) return Invalid;
+            part = Exponent;
+        } else {
+            return Invalid;
+        }
+        last = u;
+    }
+    if (value.isEmpty()) return Intermediate;
+    // Group sizes, overflow and underflow are the C locale's reading.
+    bool read = false;
+    const double number = QLocale::c().toDouble(value, &read);
+    if (!read) return Intermediate;
+    return number >= mBottom && number <= mTop ? Acceptable : Intermediate;
 }
 
 IPropertyValidator::State FilePatternsValidator::Validate(const QString& value) const {

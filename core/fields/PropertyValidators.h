@@ -39,6 +39,26 @@ public:
     State Validate(const QString& value) const override;
 };
 
+// A decimal number in the C locale, read as Qt's double validator reads it in
+// scientific notation: digits with an optional sign, one ".", "," between
+// digits of the whole part, and an "e" or "E" exponent with its own sign.
+// Any other character, a sign elsewhere, or more fraction digits than
+// decimals is Invalid (so is a negative number when bottom is not, and a
+// "+" when top is negative); an empty text, a text that does not read as a
+// finite double (a bare sign or exponent, misplaced group separators) or a
+// number outside [bottom, top] is Intermediate, since more typing could
+// still make it acceptable.
+class VANDREL_EXPORT DecimalValidator : public IPropertyValidator {
+public:
+    DecimalValidator(double bottom, double top, int decimals);
+    State Validate(const QString& value) const override;
+
+private:
+    double mBottom;
+    double mTop;
+    int mDecimals;
+};
+
 // File-name patterns, one a line: each needs "*" or "?" and none of the
 // characters a file name cannot hold.
 class VANDREL_EXPORT FilePatternsValidator : public IPropertyValidator {

@@ -1,17 +1,14 @@
 #include "core/fields/ScriptPackageManifest.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QXmlStreamReader>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/fields/StringCipher.h"
-#include "core/fields/ValueDocument.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
 
 namespace {
-
-constexpr int kMaxManifestDepth = 256;
 
 const QString kManifestRoot = QStringLiteral("Manifest");
 const QString kProgramFiles = QStringLiteral("ScriptProgramFiles");
@@ -30,12 +27,7 @@ QByteArray ManifestPassPhrase() {
 }
 
 bool Parse(const QByteArray& bytes, QDomDocument& document) {
-    QXmlStreamReader reader(bytes);
-    if (!WithinXmlDepth(reader, kMaxManifestDepth)) {
-        document = QDomDocument();
-        return false;
-    }
-    return static_cast<bool>(document.setContent(bytes, true));
+    return BoundedXml::ParseDom(document, bytes, true);
 }
 
 QDomElement FirstBelowRoot(const QDomDocument& document, const QString& tag) {
@@ -107,8 +99,8 @@ ScriptPackageManifest::ScriptPackageManifest(const QString& path, bool encodedRe
 }
 
 bool ScriptPackageManifest::write(const QString& path, bool encode) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    Orvanta::WholeFileWriter file(path);
+    if (!file.open()) {
         error = QStringLiteral("cannot open the script manifest file for writing");
         return false;
     }
@@ -122,7 +114,7 @@ bool ScriptPackageManifest::write(const QString& path, bool encode) {
             return false;
         }
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.write(bytes) || !file.commit()) {
         error = QStringLiteral("cannot write the script manifest file");
         return false;
     }

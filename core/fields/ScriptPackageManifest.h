@@ -24,8 +24,8 @@ public:
     ScriptPackageManifest(const ScriptPackageManifest&) = delete;
     ScriptPackageManifest& operator=(const ScriptPackageManifest&) = delete;
 
-    // Replaces the file only when the whole manifest is written: a temporary
-    // file beside it is renamed over it.
+    // Replaces the file only when the whole manifest is written (a link is
+    // written through, a device or pipe written into).
     bool write(const QString& path, bool encode);
 
     QDomDocument document;

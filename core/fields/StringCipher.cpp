@@ -1,9 +1,5 @@
 #include "core/fields/StringCipher.h"
 
-#include <botan/auto_rng.h>
-#include <botan/cipher_mode.h>
-#include <botan/kdf.h>
-#include <botan/pwdhash.h>
 #include <openssl/bio.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -12,12 +8,17 @@
 #include <openssl/rsa.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "base/core/GSecretBuffer.h"
+#include "base/crypto/GAESCipher.h"
+#include "base/crypto/GDigest.h"
+#include "base/crypto/GKeyDerivation.h"
+#include "base/crypto/GSecureRandom.h"
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/fields/CipherStandIns.h"
 
 namespace {
@@ -27,6 +28,13 @@ constexpr size_t kMasterSize = 48;
 constexpr size_t kKeySize = 32;
 constexpr size_t kIvSize = 16;
 constexpr int kRsaBufferSize = 4096;
+
+// Key material of size bytes, overwritten when it goes.
+struct Secret : GSecretBuffer {
+    explicit Secret(int32_t size) { bytes.SetLength(size); }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(bytes.GetWritableData()); }
+    size_t size() const { return size_t(bytes.GetLength()); }
+};
 
 std::mutex& SecretsMutex() {
     static std::mutex mutex;
@@ -38,13 +46,14 @@ std::optional<StringCipher::Secrets>& SecretsSlot() {
     return secrets;
 }
 
-QByteArray RunCipher(const QByteArray& passPhrase, int iterations, const QByteArray& data, bool encrypt) {
-    if (iterations < 1) return QByteArray();
+// False when the cipher refuses the data (wrong key or damaged text) or fails.
+bool RunCipher(const QByteArray& passPhrase, int iterations, const QByteArray& data, bool encrypt,
+               QByteArray& out) {
+    if (iterations < 1) return false;
     uint8_t salt[kSaltSize] = {};
     QByteArray input;
     if (encrypt) {
-        Botan::AutoSeeded_RNG rng;
-        rng.randomize(salt, kSaltSize);
+        GSecureRandom::Fill(salt, kSaltSize);
         input = data;
     } else {
         const QByteArray decoded = QByteArray::fromBase64(data);
@@ -53,27 +62,30 @@ QByteArray RunCipher(const QByteArray& passPhrase, int iterations, const QByteAr
         input = decoded.mid(saltBytes);
     }
 
-    auto family = Botan::PasswordHashFamily::create_or_throw("PBKDF2(SHA-256)");
-    auto hash = family->from_iterations(size_t(iterations));
-    Botan::secure_vector<uint8_t> master(kMasterSize);
-    hash->derive_key(master.data(), master.size(), passPhrase.constData(), size_t(passPhrase.size()), salt,
-                     kSaltSize);
+    Secret master(kMasterSize);
+    if (!GKeyDerivation::PBKDF2(GDigest::Kind::kSHA256, passPhrase.constData(), size_t(passPhrase.size()),
+                                salt, kSaltSize, uint32_t(iterations), master.data(), master.size()))
+        return false;
+    Secret key(kKeySize);
+    Secret iv(kIvSize);
+    if (!GKeyDerivation::KDF2(GDigest::Kind::kSHA1, master.data(), master.size(), "KEY", 3, key.data(),
+                              key.size()) ||
+        !GKeyDerivation::KDF2(GDigest::Kind::kSHA1, master.data(), master.size(), "IV", 2, iv.data(),
+                              iv.size()))
+        return false;
 
-    auto kdf = Botan::KDF::create_or_throw("KDF2(SHA-1)");
-    const Botan::secure_vector<uint8_t> key = kdf->derive_key(kKeySize, master, std::string("KEY"));
-    const Botan::secure_vector<uint8_t> iv = kdf->derive_key(kIvSize, master, std::string("IV"));
-
-    auto mode = Botan::Cipher_Mode::create_or_throw("AES-256/CBC/PKCS7",
-                                                    encrypt ? Botan::ENCRYPTION : Botan::DECRYPTION);
-    mode->set_key(key);
-    mode->start(iv);
-    Botan::secure_vector<uint8_t> buffer(input.begin(), input.end());
-    mode->finish(buffer);
-
-    if (!encrypt) return QByteArray(reinterpret_cast<const char*>(buffer.data()), qsizetype(buffer.size()));
-    QByteArray out(reinterpret_cast<const char*>(salt), kSaltSize);
-    out.append(reinterpret_cast<const char*>(buffer.data()), qsizetype(buffer.size()));
-    return out.toBase64();
+    GSecretBuffer result;
+    if (!GAESCipher::CBCMessage(key.data(), int32_t(key.size()), iv.data(), encrypt, input.constData(),
+                                size_t(input.size()), result.bytes))
+        return false;
+    if (!encrypt) {
+        out = QByteArray(result.bytes.GetData(), qsizetype(result.bytes.GetLength()));
+        return true;
+    }
+    QByteArray sealed(reinterpret_cast<const char*>(salt), kSaltSize);
+    sealed.append(result.bytes.GetData(), qsizetype(result.bytes.GetLength()));
+    out = sealed.toBase64();
+    return true;
 }
 
 QByteArray TransformWith(const QByteArray& passPhrase, int iterations, const QByteArray& data, bool encrypt,
@@ -82,8 +94,7 @@ QByteArray TransformWith(const QByteArray& passPhrase, int iterations, const QBy
     QByteArray result;
     if (!passPhrase.isEmpty()) {
         try {
-            result = RunCipher(passPhrase, iterations, data, encrypt);
-            good = encrypt ? !result.isEmpty() : iterations >= 1;
+            good = RunCipher(passPhrase, iterations, data, encrypt, result);
         } catch (...) {
             result.clear();
         }
@@ -234,14 +245,8 @@ bool StringCipher::TransformFile(const QString& path, const QByteArray& passPhra
     if (ok) *ok = good;
     if (!good) return false;
 
-    // Written beside the file and renamed over it only when whole.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(result) != result.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // Put in the file's place only when whole.
+    return Orvanta::WholeFileWriter::WriteFile(path, result);
 }
 
 bool StringCipher::EncryptFile(const QString& path, const QByteArray& passPhrase, int iterations, bool* ok) {

@@ -7,6 +7,7 @@
 #include "core/fields/FieldKey.h"
 #include "core/fields/FieldValues.h"
 #include "core/fields/ValueDocument.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
 
@@ -45,6 +46,8 @@ QString Written(const QDomDocument& document) { return document.toString(1); }
 
 ValueDescriptionData::ValueDescriptionData(const QString& source, bool skipHidden)
     : skipHiddenValues(skipHidden) {
+    // The reader builds no tree: any depth will do, but not any expansion.
+    if (!BoundedXml::Check(source, XmlLimits{0}).isEmpty()) return;
     QXmlStreamReader reader(source);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();

@@ -47,7 +47,8 @@ struct OAuth2PropertyData {
 
 // The parsed form of a structured property value (root "ValueDescription"),
 // read by one streaming pass that understands every kind. Reading stops at
-// the first XML error and keeps what it read; it never fails.
+// the first XML error and keeps what it read; it never fails. A text beyond
+// the bounds of outside XML reads as empty.
 struct VANDREL_EXPORT ValueDescriptionData {
     ValueDescriptionData(const QString& text, bool skipHiddenValues);
 

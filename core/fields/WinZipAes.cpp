@@ -1,10 +1,12 @@
 #include "core/fields/WinZipAes.h"
 
-#include <botan/block_cipher.h>
-#include <botan/mac.h>
-#include <botan/pwdhash.h>
-
 #include <cstring>
+#include <vector>
+
+#include "base/core/GSecretBuffer.h"
+#include "base/crypto/GAESBlockCipher.h"
+#include "base/crypto/GHmac.h"
+#include "base/crypto/GKeyDerivation.h"
 
 namespace {
 
@@ -60,16 +62,20 @@ bool WinZipAes::start(const QByteArray& password, int strength, const uint8_t* s
     const int saltSize = SaltSize(strength);
     if (saltSize == 0) return false;
     const size_t keySize = size_t(saltSize) * 2;
+    mCipher.reset();
+    mMac.reset();
     try {
-        auto hash = Botan::PasswordHashFamily::create_or_throw("PBKDF2(SHA-1)")->from_iterations(kIterations);
-        std::vector<uint8_t> keys(keySize * 2 + kCheckSize);
-        hash->derive_key(keys.data(), keys.size(), password.constData(), size_t(password.size()), salt,
-                         size_t(saltSize));
-        mCipher = Botan::BlockCipher::create_or_throw("AES-" + std::to_string(keySize * 8));
-        mCipher->set_key(keys.data(), keySize);
-        mMac = Botan::MessageAuthenticationCode::create_or_throw("HMAC(SHA-1)");
-        mMac->set_key(keys.data() + keySize, keySize);
-        std::memcpy(check, keys.data() + 2 * keySize, kCheckSize);
+        GSecretBuffer keys;
+        keys.bytes.SetLength(int32_t(keySize * 2 + kCheckSize));
+        auto* bytes = reinterpret_cast<uint8_t*>(keys.bytes.GetWritableData());
+        if (!GKeyDerivation::PBKDF2(GDigest::Kind::kSHA1, password.constData(), size_t(password.size()), salt,
+                                    size_t(saltSize), kIterations, bytes, keySize * 2 + kCheckSize))
+            return false;
+        auto cipher = std::make_unique<GAESBlockCipher>();
+        if (cipher->KeySetupEncrypt(bytes, int(keySize * 8)) == 0) return false;
+        mMac = std::make_unique<GHmac>(GDigest::Kind::kSHA1, bytes + keySize, keySize);
+        mCipher = std::move(cipher);
+        std::memcpy(check, bytes + 2 * keySize, kCheckSize);
     } catch (...) {
         mCipher.reset();
         mMac.reset();
@@ -85,7 +91,7 @@ void WinZipAes::applyKeyStream(uint8_t* data, size_t size) {
         if (mUsed == sizeof mStream) {
             for (uint8_t& byte : mCounter)
                 if (++byte != 0) break;
-            mCipher->encrypt(mCounter, mStream);
+            mCipher->EncryptBlock(mCounter, mStream);
             mUsed = 0;
         }
         data[i] ^= mStream[mUsed++];
@@ -95,12 +101,12 @@ void WinZipAes::applyKeyStream(uint8_t* data, size_t size) {
 void WinZipAes::encrypt(uint8_t* data, size_t size) {
     if (!mCipher) return;
     applyKeyStream(data, size);
-    mMac->update(data, size);
+    mMac->Add(data, size);
 }
 
 void WinZipAes::decrypt(uint8_t* data, size_t size) {
     if (!mCipher) return;
-    mMac->update(data, size);
+    mMac->Add(data, size);
     applyKeyStream(data, size);
 }
 
@@ -109,6 +115,7 @@ void WinZipAes::finish(uint8_t mac[kMacSize]) {
         std::memset(mac, 0, kMacSize);
         return;
     }
-    const Botan::secure_vector<uint8_t> code = mMac->final();
-    std::memcpy(mac, code.data(), kMacSize);
+    uint8_t code[GDigest::kMaxSize];
+    mMac->Finish(code);
+    std::memcpy(mac, code, kMacSize);
 }

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace Botan {
-class BlockCipher;
-class MessageAuthenticationCode;
-}  // namespace Botan
+class GAESBlockCipher;
+class GHmac;
 
 // WinZip's AES encryption of zip entries: method 99 with the extra record
 // 0x9901 naming the real method; per entry a salt, a 2-byte password check,
@@ -51,8 +49,8 @@ public:
 private:
     void applyKeyStream(uint8_t* data, size_t size);
 
-    std::unique_ptr<Botan::BlockCipher> mCipher;
-    std::unique_ptr<Botan::MessageAuthenticationCode> mMac;
+    std::unique_ptr<GAESBlockCipher> mCipher;
+    std::unique_ptr<GHmac> mMac;
     uint8_t mCounter[16] = {};
     uint8_t mStream[16] = {};
     size_t mUsed = 16;

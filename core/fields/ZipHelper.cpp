@@ -1,8 +1,5 @@
 #include "core/fields/ZipHelper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,10 +14,13 @@
 #include "base/filehandler/FileHandler.h"
 #include "base/filehandler/FileNameText.h"
 #include "base/filehandler/GQt.h"
+#include "base/filehandler/ILogInterface.h"
+#include "base/platform/PItemStatus.h"
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipReader.h"
 #include "core/fields/ZipWriter.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/ExtractionCaps.h"
 
 namespace {
 
@@ -56,10 +56,11 @@ void MergeMacMetadata(const QString& destination, const QStringList& extracted, 
         if (beside.isEmpty() && archived.isEmpty()) continue;
 
         const QByteArray native = QFile::encodeName(item);
-        struct stat st;
-        if (::lstat(native.constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
-        const bool madeWritable = !(st.st_mode & S_IWUSR);
-        if (madeWritable) ::chmod(native.constData(), (st.st_mode & 07777) | S_IWUSR);
+        const PItemStatus st = PItemStatus::Of(native.constData(), false);
+        if (!st.Exists() || st.kind == PItemStatus::kLink) continue;
+        constexpr uint32_t kOwnerWrite = 0200;
+        const bool madeWritable = !(st.permissions & kOwnerWrite);
+        if (madeWritable) PItemStatus::SetPermissions(native.constData(), st.permissions | kOwnerWrite);
         bool wroteFork = false;
         for (const QString& companion : {beside, archived}) {
             if (companion.isEmpty()) continue;
@@ -67,11 +68,8 @@ void MergeMacMetadata(const QString& destination, const QStringList& extracted, 
             AppleDouble::apply(item, companion, &wrote);
             wroteFork |= wrote;
         }
-        if (wroteFork) {
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            ::utimensat(AT_FDCWD, native.constData(), times, 0);
-        }
-        if (madeWritable) ::chmod(native.constData(), st.st_mode & 07777);
+        if (wroteFork) PItemStatus::SetTimes(native.constData(), st.accessed, st.modified);
+        if (madeWritable) PItemStatus::SetPermissions(native.constData(), st.permissions);
     }
     const QFileInfo folder(archiveFolder);
     if (!hadMacOSX && folder.isDir() && !folder.isSymLink())
@@ -105,19 +103,57 @@ struct Extraction {
     int extracted = 0;
 };
 
+const QString kExtractSource = QStringLiteral("ZipHelper::ExtractFiles");
+
+ExtractionCaps caps{ZipHelper::kDefaultMaxBytes, ZipHelper::kDefaultMaxEntries};
+
+// Whether the archive stays within the caps: its entries counted and the
+// sizes they declare summed (no entry writes more than it declares), before
+// anything is written, so that a bomb is refused whole. A walk that breaks
+// ends the count; the extraction meets the same break. The reader is left
+// at the first entry.
+bool WithinCaps(ZipReader& reader, const QString& archive, qint64 maxBytes, qint64 maxEntries) {
+    qint64 entries = 0;
+    quint64 bytes = 0;
+    do {
+        if (++entries > maxEntries) {
+            Orvanta::logError(
+                QStringLiteral("Refused archive with more entries than the extraction limit (%1): ")
+                        .arg(maxEntries) +
+                    archive,
+                kExtractSource);
+            return false;
+        }
+        const std::optional<quint64> size = reader.currentEntrySize();
+        if (!size) break;
+        if (*size > quint64(maxBytes) - bytes) {
+            Orvanta::logError(QStringLiteral("Refused archive larger than the extraction limit (%1 bytes): ")
+                                      .arg(maxBytes) +
+                                  archive,
+                              kExtractSource);
+            return false;
+        }
+        bytes += *size;
+    } while (reader.gotoNextEntry());
+    return reader.gotoFirstEntry();
+}
+
 bool Extract(const QString& archive, const QString& destinationPath, const std::optional<QString>& password,
              unsigned permissions, qint64 maxTotalBytes, Extraction& run) {
+    const qint64 cap = caps.Bytes();
+    const qint64 maxBytes = maxTotalBytes >= 0 ? std::min(maxTotalBytes, cap) : cap;
     ZipReader reader(archive);
     if (password) reader.setPassword(*password);
-    reader.setSizeLimit(maxTotalBytes);
+    reader.setSizeLimit(maxBytes);
+    reader.setAddedPermissions(ZipFileMode::AddedPermissions(permissions));
     if (!reader.open()) return false;
     if (!reader.gotoFirstEntry()) return reader.isEndOfList();
+    if (!WithinCaps(reader, archive, maxBytes, caps.Entries())) return false;
 
     const QString destination = QDir::cleanPath(QDir(destinationPath).absolutePath());
     const bool hadMacOSX = QFileInfo::exists(destination + '/' + kMacOSX);
     QStringList extracted;
     QSet<QString> written;
-    const mode_t added = ZipFileMode::AddedPermissions(permissions);
     for (;;) {
         const std::optional<QString> name = reader.currentEntryName();
         if (!name) return false;
@@ -127,12 +163,6 @@ bool Extract(const QString& archive, const QString& destinationPath, const std::
             const ZipReader::SaveResult saved = reader.saveCurrentEntry(target, destination, &path);
             if (saved == ZipReader::SaveResult::Failed) return false;
             if (saved == ZipReader::SaveResult::Saved) {
-                if (added) {
-                    const QByteArray native = QFile::encodeName(path);
-                    struct stat st;
-                    if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
-                        ::chmod(native.constData(), (st.st_mode & 07777) | added);
-                }
                 if (written.contains(path)) {
                     if (run.flat)
                         _log_debug("Entry '" + *name + "' replaced the file extracted before it: " + path,
@@ -174,7 +204,7 @@ QString AppleDoubleName(const QString& name) {
 
 bool Compress(const QString& sourcePath, const QString& archive, const QString& rootName,
               const ZipPassword& password, ZipCompressionLevel level, ZipCompressionMethod method,
-              bool contentOnly) {
+              bool contentOnly, ZipHelper::Existing existing) {
     const QString source = QDir::cleanPath(sourcePath);
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists() || (contentOnly && !sourceInfo.isDir())) return false;
@@ -199,8 +229,9 @@ bool Compress(const QString& sourcePath, const QString& archive, const QString& 
     }
 
     ZipWriter writer(archive);
-    const QFileInfo existing(archive);
-    if (!writer.open(existing.exists() && existing.size() > 0)) return false;
+    const QFileInfo there(archive);
+    const bool append = existing == ZipHelper::Existing::kAppend && there.isFile() && there.size() > 0;
+    if (!writer.open(append)) return false;
     writer.setPassword(password);
     writer.setCompressionLevel(level);
     writer.setCompressionMethod(method);
@@ -225,6 +256,12 @@ bool Compress(const QString& sourcePath, const QString& archive, const QString& 
 }
 
 }  // namespace
+
+void ZipHelper::SetLimits(qint64 maxBytes, qint64 maxEntries) { caps.Set(maxBytes, maxEntries); }
+
+qint64 ZipHelper::GetMaxBytes() { return caps.Bytes(); }
+
+qint64 ZipHelper::GetMaxEntries() { return caps.Entries(); }
 
 bool ZipHelper::ExtractFiles(const QString& archive, const QString& destination,
                              const std::optional<QString>& password, bool collapse, unsigned permissions,
@@ -281,11 +318,11 @@ bool ZipHelper::ExtractFilesFlat(const QString& archive, const QString& destinat
 bool ZipHelper::CompressFiles(const QString& source, const QString& archive, const QString& rootName,
                               const ZipPassword& password, ZipCompressionLevel level,
                               ZipCompressionMethod method) {
-    return Compress(source, archive, rootName, password, level, method, false);
+    return Compress(source, archive, rootName, password, level, method, false, Existing::kAppend);
 }
 
 bool ZipHelper::CompressFolderContent(const QString& folder, const QString& archive,
                                       const ZipPassword& password, ZipCompressionLevel level,
-                                      ZipCompressionMethod method) {
-    return Compress(folder, archive, QString(), password, level, method, true);
+                                      ZipCompressionMethod method, Existing existing) {
+    return Compress(folder, archive, QString(), password, level, method, true, existing);
 }

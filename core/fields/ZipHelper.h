@@ -15,11 +15,25 @@
 // that would land outside the destination (by name or through a link) are
 // skipped. Permissions are an entry's external attributes (a Unix mode in
 // bits 16 to 24) that extracted files gain, less the umask; 0 adds none.
-// maxTotalBytes bounds what one extraction writes (negative: no bound).
-// Archives are written whole or not at all. Nothing here throws; failures
-// answer false.
+// Every extraction is bounded by the process-wide caps on the bytes it
+// writes and the entries an archive holds; maxTotalBytes may bound it
+// further (negative: the cap alone). An archive beyond them is refused whole
+// before anything is written, with an error in the log. Archives are
+// written whole or not at all. Nothing here throws; failures answer false.
 class VANDREL_EXPORT ZipHelper {
 public:
+    // The caps of one extraction: the sizes that the archive's entries
+    // declare (no entry writes more) and its number of entries.
+    static constexpr qint64 kDefaultMaxBytes = qint64(64) << 30;
+    static constexpr qint64 kDefaultMaxEntries = 1000000;
+    // A value of 0 or less restores its default.
+    static void SetLimits(qint64 maxBytes, qint64 maxEntries);
+    static qint64 GetMaxBytes();
+    static qint64 GetMaxEntries();
+
+    // What compressing into an archive that exists and is not empty does.
+    enum class Existing { kAppend, kReplace };
+
     // Every entry under its name, or, collapsing, every file under its last
     // folder and name, with the leaf folders made.
     static bool ExtractFiles(const QString& archive, const QString& destination,
@@ -41,8 +55,9 @@ public:
     static bool CompressFiles(const QString& source, const QString& archive, const QString& rootName,
                               const ZipPassword& password, ZipCompressionLevel level,
                               ZipCompressionMethod method);
-    // Everything below the folder, at the top of the archive.
+    // Everything below the folder, at the top of the archive; appended to an
+    // existing archive that is not empty, or replacing it.
     static bool CompressFolderContent(const QString& folder, const QString& archive,
                                       const ZipPassword& password, ZipCompressionLevel level,
-                                      ZipCompressionMethod method);
+                                      ZipCompressionMethod method, Existing existing = Existing::kAppend);
 };

@@ -1,20 +1,17 @@
 #include "core/fields/ZipReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "base/filehandler/FileNameText.h"
+#include "base/platform/PUNIXBeneathWriter.h"
 #include "core/fields/WinZipAes.h"
 #include "core/fields/ZipFileIo.h"
 #include "core/fields/ZipFileMode.h"
@@ -23,6 +20,8 @@
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// The system's longest path, its terminating zero included.
+constexpr qsizetype kMaxPathBytes = 4096;
 
 // Code page 437 above 0x7F; below it the bytes are ASCII.
 constexpr char16_t kCodePage437[128] = {
@@ -95,32 +94,19 @@ QString DecodeEntryName(const QByteArray& raw, const QByteArray& extra, uint16_t
     return name;
 }
 
-struct FdCloser {
-    int fd = -1;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
+// The Unix file type bits of a mode, and the folder's.
+constexpr uint32_t kTypeMask = 0170000;
+constexpr uint32_t kFolderType = 0040000;
 
 // minizip opens no archive without entries: such an archive is its end
 // record alone (and its comment).
 bool IsEmptyArchive(const QByteArray& path) {
-    FdCloser fd{::open(path.constData(), O_RDONLY | O_CLOEXEC)};
-    struct stat st;
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || st.st_size < 22 || st.st_size > 22 + 0xFFFF) return false;
-    std::vector<unsigned char> bytes(size_t(st.st_size));
-    if (!ZipFileIo::ReadAt(fd.fd, bytes.data(), bytes.size(), 0)) return false;
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size < 22 || size > 22 + 0xFFFF) return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!ZipFileIo::ReadAt(file, bytes.data(), bytes.size(), 0)) return false;
     const unsigned char* p = bytes.data();
     return Get32(p) == 0x06054b50 && Get16(p + 8) == 0 && Get16(p + 10) == 0 && Get32(p + 12) == 0 &&
            Get32(p + 16) == 0 && size_t(22) + Get16(p + 20) == bytes.size();
@@ -234,12 +220,21 @@ bool ZipReader::currentEntryIsFolder() {
     const uint32_t attributes = uint32_t(entry.info.external_fa);
     const int system = int(entry.info.version >> 8);
     if ((attributes & 0x10) && (system == 0 || system == 10)) return true;
-    return ZipFileMode::IsUnixSystem(system) && S_ISDIR(attributes >> 16);
+    return ZipFileMode::IsUnixSystem(system) && ((attributes >> 16) & kTypeMask) == kFolderType;
 }
 
-bool ZipReader::sink(int fd, QByteArray* memory, qint64 maxBytes, const char* data, size_t size,
-                     qint64& total) {
+std::optional<quint64> ZipReader::currentEntrySize() {
+    Entry entry;
+    if (!readEntry(entry)) return std::nullopt;
+    return quint64(entry.info.uncompressed_size);
+}
+
+bool ZipReader::sink(const Entry& entry, PUNIXBeneathWriter* file, QByteArray* memory, qint64 maxBytes,
+                     const char* data, size_t size, qint64& total) {
     total += qint64(size);
+    // No entry gives more than it declares, so the sizes of the directory
+    // bound what an archive writes.
+    if (uint64_t(total) > entry.info.uncompressed_size) return false;
     if (mSizeLimit >= 0 && mWritten + qint64(size) > mSizeLimit) return false;
     mWritten += qint64(size);
     if (memory) {
@@ -247,11 +242,11 @@ bool ZipReader::sink(int fd, QByteArray* memory, qint64 maxBytes, const char* da
         memory->append(data, qsizetype(size));
         return true;
     }
-    return WriteAll(fd, data, size);
+    return file->Write(data, size);
 }
 
-bool ZipReader::copyData(const Entry& entry, int fd, QByteArray* memory, qint64 maxBytes) {
-    if (entry.info.flag & kEncryptedFlag) return copyEncryptedData(entry, fd, memory, maxBytes);
+bool ZipReader::copyData(const Entry& entry, PUNIXBeneathWriter* file, QByteArray* memory, qint64 maxBytes) {
+    if (entry.info.flag & kEncryptedFlag) return copyEncryptedData(entry, file, memory, maxBytes);
     auto* handle = static_cast<unzFile>(mHandle);
     if (unzOpenCurrentFile(handle) != UNZ_OK) return false;
     std::vector<char> buffer(kChunk);
@@ -261,7 +256,7 @@ bool ZipReader::copyData(const Entry& entry, int fd, QByteArray* memory, qint64 
         const int n = unzReadCurrentFile(handle, buffer.data(), unsigned(buffer.size()));
         if (n < 0) good = false;
         if (n <= 0) break;
-        if (!sink(fd, memory, maxBytes, buffer.data(), size_t(n), total)) {
+        if (!sink(entry, file, memory, maxBytes, buffer.data(), size_t(n), total)) {
             good = false;
             break;
         }
@@ -272,7 +267,8 @@ bool ZipReader::copyData(const Entry& entry, int fd, QByteArray* memory, qint64 
 
 // Encrypted entries are read here from the entry's raw bytes: minizip
 // refuses method 99, and its traditional decryption is not used.
-bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory, qint64 maxBytes) {
+bool ZipReader::copyEncryptedData(const Entry& entry, PUNIXBeneathWriter* file, QByteArray* memory,
+                                  qint64 maxBytes) {
     if (!mPassword) return false;
     const bool aesEntry = entry.info.compression_method == WinZipAes::kMethod;
     WinZipAes::Record record;
@@ -280,11 +276,11 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     const uint16_t method = aesEntry ? record.method : uint16_t(entry.info.compression_method);
     if (method != 0 && method != Z_DEFLATED) return false;
 
-    FdCloser archive{::open(mPath.constData(), O_RDONLY | O_CLOEXEC)};
-    if (archive.fd < 0) return false;
+    QFile archive(QFile::decodeName(mPath));
+    if (!archive.open(QIODevice::ReadOnly)) return false;
     unsigned char central[46];
     const uint64_t centralAt = unzGetOffset64(static_cast<unzFile>(mHandle));
-    if (!ZipFileIo::ReadAt(archive.fd, central, sizeof central, centralAt) || Get32(central) != 0x02014b50)
+    if (!ZipFileIo::ReadAt(archive, central, sizeof central, centralAt) || Get32(central) != 0x02014b50)
         return false;
     uint64_t localAt = Get32(central + 42);
     if (localAt == 0xFFFFFFFFu) {
@@ -307,8 +303,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
         if (!found) return false;
     }
     unsigned char local[30];
-    if (!ZipFileIo::ReadAt(archive.fd, local, sizeof local, localAt) || Get32(local) != 0x04034b50)
-        return false;
+    if (!ZipFileIo::ReadAt(archive, local, sizeof local, localAt) || Get32(local) != 0x04034b50) return false;
     uint64_t at = localAt + 30 + Get16(local + 26) + Get16(local + 28);
 
     const int saltSize = aesEntry ? WinZipAes::SaltSize(record.strength) : 0;
@@ -318,7 +313,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     if (entry.info.compressed_size < header + trailer) return false;
     uint64_t remaining = entry.info.compressed_size - header - trailer;
     uint8_t head[32];
-    if (!ZipFileIo::ReadAt(archive.fd, head, size_t(header), at)) return false;
+    if (!ZipFileIo::ReadAt(archive, head, size_t(header), at)) return false;
     at += header;
 
     WinZipAes aes;
@@ -345,7 +340,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     bool good = true, ended = !deflated;
     while (good && remaining > 0) {
         const size_t n = size_t(std::min<uint64_t>(remaining, in.size()));
-        if (!ZipFileIo::ReadAt(archive.fd, in.data(), n, at)) {
+        if (!ZipFileIo::ReadAt(archive, in.data(), n, at)) {
             good = false;
             break;
         }
@@ -358,7 +353,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
             traditional->decrypt(bytes, n);
         if (!deflated) {
             crc = crc32(crc, bytes, uInt(n));
-            good = sink(fd, memory, maxBytes, in.data(), n, total);
+            good = sink(entry, file, memory, maxBytes, in.data(), n, total);
             continue;
         }
         inflater.next_in = bytes;
@@ -370,7 +365,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
             if (result != Z_OK && result != Z_STREAM_END) good = false;
             const size_t made = out.size() - inflater.avail_out;
             crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data()), uInt(made));
-            if (good && made > 0) good = sink(fd, memory, maxBytes, out.data(), made, total);
+            if (good && made > 0) good = sink(entry, file, memory, maxBytes, out.data(), made, total);
             if (result == Z_STREAM_END) ended = true;
         }
     }
@@ -379,7 +374,7 @@ bool ZipReader::copyEncryptedData(const Entry& entry, int fd, QByteArray* memory
     if (aesEntry) {
         uint8_t mac[WinZipAes::kMacSize], stored[WinZipAes::kMacSize];
         aes.finish(mac);
-        if (!ZipFileIo::ReadAt(archive.fd, stored, sizeof stored, at)) return false;
+        if (!ZipFileIo::ReadAt(archive, stored, sizeof stored, at)) return false;
         unsigned char differ = 0;
         for (int i = 0; i < WinZipAes::kMacSize; ++i) differ |= mac[i] ^ stored[i];
         if (differ) return false;
@@ -393,7 +388,7 @@ bool ZipReader::readCurrentEntry(QByteArray& data, qint64 maxBytes) {
     data.clear();
     Entry entry;
     if (!readEntry(entry)) return false;
-    return copyData(entry, -1, &data, maxBytes);
+    return copyData(entry, nullptr, &data, maxBytes);
 }
 
 ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, const QString& rootPath,
@@ -408,47 +403,34 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
         return SaveResult::Skipped;
     const QStringList parts = target.mid(root.size()).split('/', Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.contains("..")) return SaveResult::Skipped;
+    // The walk by folders could go deeper than any path reaches, leaving
+    // folders that no path can name or remove.
+    if (QFile::encodeName(target).size() >= kMaxPathBytes) return SaveResult::Failed;
     if (written) *written = target;
 
     // The walk goes by folder descriptors below the root, so that no link
     // in the destination is followed, whatever else changes it meanwhile.
-    if (root != mRootMade) {
+    if (root != mRootMade || !mWriter) {
+        mRootMade.clear();
         if (!QDir().mkpath(root)) return SaveResult::Failed;
+        if (!mWriter) mWriter = std::make_unique<PUNIXBeneathWriter>();
+        if (!mWriter->Open(QFile::encodeName(root).toStdString())) return SaveResult::Failed;
+        mWriter->SetAddedPermissions(mAddedPermissions);
         mRootMade = root;
     }
-    FdCloser dir{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) return SaveResult::Failed;
-    const qsizetype folders = folder ? parts.size() : parts.size() - 1;
-    for (qsizetype i = 0; i < folders; ++i) {
-        const QByteArray name = QFile::encodeName(parts[i]);
-        if (::mkdirat(dir.fd, name.constData(), 0777) != 0 && errno != EEXIST) return SaveResult::Failed;
-        const int next = ::openat(dir.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
-            struct stat st;
-            const bool link =
-                ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-            return link ? SaveResult::Skipped : SaveResult::Failed;
-        }
-        ::close(dir.fd);
-        dir.fd = next;
-    }
+    std::vector<std::string> steps;
+    steps.reserve(size_t(parts.size()));
+    for (const QString& part : parts) steps.push_back(QFile::encodeName(part).toStdString());
+    const PUNIXBeneathWriter::Outcome outcome =
+        folder ? mWriter->MakeFolders(steps) : mWriter->OpenFile(steps);
+    if (outcome == PUNIXBeneathWriter::Outcome::kLink) return SaveResult::Skipped;
+    if (outcome != PUNIXBeneathWriter::Outcome::kDone) return SaveResult::Failed;
     if (folder) return SaveResult::Saved;
 
-    const QByteArray name = QFile::encodeName(parts.last());
-    struct stat st;
-    if (::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(st.st_mode)) return SaveResult::Skipped;
-        if (!S_ISREG(st.st_mode)) return SaveResult::Failed;
-        if (!(st.st_mode & S_IWUSR)) ::fchmodat(dir.fd, name.constData(), (st.st_mode & 07777) | S_IWUSR, 0);
-    }
-    FdCloser file{
-        ::openat(dir.fd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)};
-    if (file.fd < 0) return errno == ELOOP ? SaveResult::Skipped : SaveResult::Failed;
-    if (!copyData(entry, file.fd, nullptr, 0)) {
-        ::unlinkat(dir.fd, name.constData(), 0);
+    if (!copyData(entry, mWriter.get(), nullptr, 0)) {
+        mWriter->RemoveFile();
         return SaveResult::Failed;
     }
-
     struct tm date {};
     date.tm_year = int(entry.info.tmu_date.tm_year) - 1900;
     date.tm_mon = int(entry.info.tmu_date.tm_mon);
@@ -457,20 +439,13 @@ ZipReader::SaveResult ZipReader::saveCurrentEntry(const QString& targetPath, con
     date.tm_min = int(entry.info.tmu_date.tm_min);
     date.tm_sec = int(entry.info.tmu_date.tm_sec);
     date.tm_isdst = -1;
-    const time_t when = ::mktime(&date);
-    if (when != time_t(-1)) {
-        const struct timespec times[2] = {{when, 0}, {when, 0}};
-        ::futimens(file.fd, times);
-    }
+    const time_t when = std::mktime(&date);
+    std::optional<int64_t> modified;
+    if (when != time_t(-1)) modified = int64_t(when);
     if (!mUmask) mUmask = ZipFileMode::Umask();
     const std::optional<mode_t> mode =
         ZipFileMode::ExtractedMode(int(entry.info.version >> 8), uint32_t(entry.info.external_fa), *mUmask);
-    if (mode) ::fchmod(file.fd, *mode);
-    if (::close(file.fd) != 0) {
-        file.fd = -1;
-        ::unlinkat(dir.fd, name.constData(), 0);
-        return SaveResult::Failed;
-    }
-    file.fd = -1;
-    return SaveResult::Saved;
+    std::optional<uint32_t> bits;
+    if (mode) bits = uint32_t(*mode);
+    return mWriter->CloseFile(modified, bits) ? SaveResult::Saved : SaveResult::Failed;
 }

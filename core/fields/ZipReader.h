@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class PUNIXBeneathWriter;
+
 // One zip archive opened for reading over minizip, moving forward through
 // its entries. Entries with traditional encryption and with WinZip AES
 // (method 99) read with the password set. Nothing here logs or throws.
@@ -32,6 +34,9 @@ public:
     void setPassword(const QString& password);
     // Total bytes all saves of this reader may write; negative: no limit.
     void setSizeLimit(qint64 bytes) { mSizeLimit = bytes; }
+    // Permission bits that every saved file, and the folder of a folder
+    // entry, gain (the umask already taken off).
+    void setAddedPermissions(mode_t bits) { mAddedPermissions = bits; }
     // 0 when the count cannot be read.
     qint64 entryCount() const;
 
@@ -40,6 +45,9 @@ public:
     // dropped, "\" made "/". None when the entry cannot be read.
     std::optional<QString> currentEntryName();
     bool currentEntryIsFolder();
+    // The size the current entry's data declares; none when the entry cannot
+    // be read. No save writes more.
+    std::optional<quint64> currentEntrySize();
     // Up to maxBytes of the current entry's data; false when it cannot be
     // read whole or fails its checks.
     bool readCurrentEntry(QByteArray& data, qint64 maxBytes);
@@ -48,16 +56,18 @@ public:
     // made when missing): folders are made, no link on the way is followed,
     // and the file is opened without following a link. Dates come from the
     // entry; a Unix mode from the entry is kept to its permission bits less
-    // the umask. A file whose data fails is removed.
+    // the umask, and the added permissions join. A file whose data fails is
+    // removed; a target longer than the system's paths fails.
     // written receives the path saved to, its control characters made "_".
     SaveResult saveCurrentEntry(const QString& target, const QString& root, QString* written = nullptr);
 
 private:
     struct Entry;
     bool readEntry(Entry& entry);
-    bool copyData(const Entry& entry, int fd, QByteArray* memory, qint64 maxBytes);
-    bool copyEncryptedData(const Entry& entry, int fd, QByteArray* memory, qint64 maxBytes);
-    bool sink(int fd, QByteArray* memory, qint64 maxBytes, const char* data, size_t size, qint64& total);
+    bool copyData(const Entry& entry, PUNIXBeneathWriter* file, QByteArray* memory, qint64 maxBytes);
+    bool copyEncryptedData(const Entry& entry, PUNIXBeneathWriter* file, QByteArray* memory, qint64 maxBytes);
+    bool sink(const Entry& entry, PUNIXBeneathWriter* file, QByteArray* memory, qint64 maxBytes,
+              const char* data, size_t size, qint64& total);
 
     void* mHandle = nullptr;
     QByteArray mPath;
@@ -70,6 +80,8 @@ private:
     std::vector<char> mExtras;
     std::optional<mode_t> mUmask;
     QString mRootMade;
+    std::unique_ptr<PUNIXBeneathWriter> mWriter;
+    mode_t mAddedPermissions = 0;
     qint64 mSizeLimit = -1;
     qint64 mWritten = 0;
 };

@@ -1,22 +1,19 @@
 #include "core/fields/ZipWriter.h"
 
-#include <botan/auto_rng.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "base/crypto/GSecureRandom.h"
+#include "base/filehandler/WholeFileWriter.h"
+#include "base/platform/PItemStatus.h"
 #include "core/fields/WinZipAes.h"
 #include "core/fields/ZipFileIo.h"
-#include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipTraditionalCipher.h"
 
 namespace {
@@ -27,12 +24,9 @@ constexpr uLong kUtf8Flag = 0x0800;
 constexpr int kAesStrength = 3;
 constexpr uint16_t kAesVersionNeeded = 51;
 
-struct FdCloser {
-    int fd = -1;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+// The Unix file types that an entry's mode names.
+constexpr uint32_t kFileType = 0100000;
+constexpr uint32_t kFolderType = 0040000;
 
 uint16_t Get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Get32(const unsigned char* p) {
@@ -44,42 +38,30 @@ void Put16(unsigned char* p, uint16_t value) {
     p[1] = uint8_t(value >> 8);
 }
 
-bool WriteAt(int fd, const void* buffer, size_t size, uint64_t offset) {
-    return ::pwrite(fd, buffer, size, off_t(offset)) == ssize_t(size);
+bool WriteAt(QFile& file, const void* buffer, size_t size, uint64_t offset) {
+    return file.seek(qint64(offset)) &&
+           file.write(static_cast<const char*>(buffer), qint64(size)) == qint64(size);
 }
 
-bool ReadSome(int fd, char* buffer, size_t size, size_t& got) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        got = size_t(n);
-        return true;
-    }
-}
-
-bool CopyFileInto(int from, int to) {
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        size_t got = 0;
-        if (!ReadSome(from, buffer.data(), buffer.size(), got)) return false;
-        if (got == 0) return true;
-        if (::write(to, buffer.data(), got) != ssize_t(got)) return false;
-    }
+bool ReadSome(QFile& file, char* buffer, size_t size, size_t& got) {
+    const qint64 n = file.read(buffer, qint64(size));
+    if (n < 0) return false;
+    got = size_t(n);
+    return true;
 }
 
 // The CRC-32 of a whole file, which traditional encryption needs before the
 // data.
-bool FileCrc(int fd, uLong& crc) {
+bool FileCrc(QFile& file, uLong& crc) {
     crc = crc32(0, nullptr, 0);
     std::vector<char> buffer(kChunk);
     for (;;) {
         size_t got = 0;
-        if (!ReadSome(fd, buffer.data(), buffer.size(), got)) return false;
+        if (!ReadSome(file, buffer.data(), buffer.size(), got)) return false;
         if (got == 0) break;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(got));
     }
-    return ::lseek(fd, 0, SEEK_SET) == 0;
+    return file.seek(0);
 }
 
 }  // namespace
@@ -95,19 +77,28 @@ struct ZipWriter::State {
     }
 };
 
-ZipWriter::ZipWriter(const QString& path) : mPath(QFile::encodeName(QDir::cleanPath(path))) {}
+ZipWriter::ZipWriter(const QString& path) : mPath(QDir::cleanPath(path)) {}
 
 ZipWriter::~ZipWriter() { discard(); }
 
 bool ZipWriter::open(bool append) {
     if (mPath.isEmpty() || mHandle) return false;
-    QByteArray pattern = mPath + ".XXXXXX";
-    FdCloser temp{::mkstemp(pattern.data())};
-    if (temp.fd < 0) return false;
-    mTempPath = pattern;
+    // Synced when it replaces an archive, and when AES entries are marked in
+    // it.
+    mFile = std::make_unique<Orvanta::WholeFileWriter>(mPath, Orvanta::WholeFileWriter::Sync::kReplaced);
+    if (!mFile->open()) {
+        discard();
+        return false;
+    }
+    mTempPath = QFile::encodeName(mFile->stagedPath());
     if (append) {
-        FdCloser existing{::open(mPath.constData(), O_RDONLY | O_CLOEXEC)};
-        if (existing.fd < 0 || !CopyFileInto(existing.fd, temp.fd)) {
+        QFile existing(mPath);
+        bool copied = existing.open(QIODevice::ReadOnly);
+        while (copied && !existing.atEnd()) {
+            const QByteArray chunk = existing.read(qint64(kChunk));
+            copied = !chunk.isEmpty() && mFile->write(chunk);
+        }
+        if (!copied || existing.error() != QFileDevice::NoError) {
             discard();
             return false;
         }
@@ -126,11 +117,11 @@ bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
     if (!mHandle) return false;
     QString name = nameInArchive;
     while (name.startsWith('/') || name.startsWith('\\')) name.remove(0, 1);
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
-    struct stat st;
-    if (name.isEmpty() || ::stat(path.constData(), &st) != 0) return false;
-    const bool folder = S_ISDIR(st.st_mode);
-    if (!folder && !S_ISREG(st.st_mode)) return false;
+    const QString path = info.absoluteFilePath();
+    const PItemStatus st = PItemStatus::Of(QFile::encodeName(path).constData(), true);
+    if (name.isEmpty() || !st.Exists()) return false;
+    const bool folder = st.kind == PItemStatus::kFolder;
+    if (!folder && st.kind != PItemStatus::kFile) return false;
     if (folder && !name.endsWith('/')) name += '/';
     const QByteArray bytes = name.toUtf8();
     bool ascii = true;
@@ -144,9 +135,10 @@ bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
     fields.tmz_date.tm_hour = uInt(modified.time().hour());
     fields.tmz_date.tm_min = uInt(modified.time().minute());
     fields.tmz_date.tm_sec = uInt(modified.time().second());
-    fields.external_fa = uLong(st.st_mode & 0xFFFF) << 16 | (folder ? 0x10 : 0);
+    const uint32_t mode = (folder ? kFolderType : kFileType) | st.permissions;
+    fields.external_fa = uLong(mode & 0xFFFF) << 16 | (folder ? 0x10 : 0);
     const uLong flags = ascii ? 0 : kUtf8Flag;
-    const int zip64 = st.st_size >= 0xFFFFFFFFLL ? 1 : 0;
+    const int zip64 = st.size >= 0xFFFFFFFFLL ? 1 : 0;
     auto* handle = static_cast<zipFile>(mHandle);
     const int level = mLevel == ZipCompressionLevel::Default ? Z_DEFAULT_COMPRESSION : int(mLevel);
     const int method = mMethod == ZipCompressionMethod::Store ? 0 : Z_DEFLATED;
@@ -157,15 +149,15 @@ bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
                                        kVersionMadeBy, flags, 0) == ZIP_OK &&
                zipCloseFileInZip(handle) == ZIP_OK;
 
-    FdCloser file{::open(path.constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
     // Entries go in raw, compressed (and encrypted) here with one deflate
     // state for the whole archive.
     const bool aes = mPassword && mAes;
     const bool traditional = mPassword && !mAes;
     const QByteArray record = aes ? WinZipAes::MakeRecord({2, kAesStrength, uint16_t(method)}) : QByteArray();
     uLong crc = 0;
-    if (traditional && !FileCrc(file.fd, crc)) return false;
+    if (traditional && !FileCrc(file, crc)) return false;
     if (zipOpenNewFileInZip4_64(handle, bytes.constData(), &fields, record.constData(), uInt(record.size()),
                                 record.constData(), uInt(record.size()), nullptr, method, level, 1,
                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
@@ -173,13 +165,13 @@ bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
         return false;
     mWroteAes |= aes;
     uLong dataCrc = 0;
-    const bool written = addData(file.fd, st.st_size, crc, dataCrc) && (!traditional || dataCrc == crc);
+    const bool written = addData(file, st.size, crc, dataCrc) && (!traditional || dataCrc == crc);
     // AES-2 entries leave the CRC 0: the MAC checks the data.
-    const int closed = zipCloseFileInZipRaw64(handle, ZPOS64_T(st.st_size), aes ? 0 : dataCrc);
+    const int closed = zipCloseFileInZipRaw64(handle, ZPOS64_T(st.size), aes ? 0 : dataCrc);
     return written && closed == ZIP_OK;
 }
 
-bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
+bool ZipWriter::addData(QFile& file, qint64 size, uLong headerCrc, uLong& crc) {
     auto* handle = static_cast<zipFile>(mHandle);
     crc = crc32(0, nullptr, 0);
     WinZipAes aes;
@@ -187,8 +179,7 @@ bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
     if (mPassword) {
         uint8_t random[16];
         try {
-            Botan::AutoSeeded_RNG rng;
-            rng.randomize(random, sizeof random);
+            GSecureRandom::Fill(random, sizeof random);
         } catch (...) {
             return false;
         }
@@ -241,7 +232,7 @@ bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
     qint64 read = 0;
     for (bool last = false; good && !last;) {
         size_t got = 0;
-        if (!ReadSome(fd, in.data(), in.size(), got)) {
+        if (!ReadSome(file, in.data(), in.size(), got)) {
             good = false;
             break;
         }
@@ -273,14 +264,13 @@ bool ZipWriter::addData(int fd, qint64 size, uLong headerCrc, uLong& crc) {
 // compression's method and are marked afterwards, in the central directory
 // and in their local headers.
 bool ZipWriter::markAesEntries() {
-    FdCloser fd{::open(mTempPath.constData(), O_RDWR | O_CLOEXEC)};
-    if (fd.fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd.fd, &st) != 0 || st.st_size < 22) return false;
-    const uint64_t size = uint64_t(st.st_size);
+    QFile fd(QFile::decodeName(mTempPath));
+    if (!fd.open(QIODevice::ReadWrite)) return false;
+    if (fd.size() < 22) return false;
+    const uint64_t size = uint64_t(fd.size());
     const size_t tail = size_t(std::min<uint64_t>(size, 22 + 0xFFFF));
     std::vector<unsigned char> end(tail);
-    if (!ZipFileIo::ReadAt(fd.fd, end.data(), tail, size - tail)) return false;
+    if (!ZipFileIo::ReadAt(fd, end.data(), tail, size - tail)) return false;
     qsizetype at = qsizetype(tail) - 22;
     while (at >= 0 && Get32(end.data() + at) != 0x06054b50) --at;
     if (at < 0) return false;
@@ -289,8 +279,8 @@ bool ZipWriter::markAesEntries() {
     if (offset == 0xFFFFFFFFu || count == 0xFFFF) {
         const uint64_t locatorAt = size - tail + uint64_t(at) - 20;
         unsigned char locator[20], record[56];
-        if (uint64_t(at) + (size - tail) < 20 || !ZipFileIo::ReadAt(fd.fd, locator, 20, locatorAt) ||
-            Get32(locator) != 0x07064b50 || !ZipFileIo::ReadAt(fd.fd, record, 56, Get64(locator + 8)) ||
+        if (uint64_t(at) + (size - tail) < 20 || !ZipFileIo::ReadAt(fd, locator, 20, locatorAt) ||
+            Get32(locator) != 0x07064b50 || !ZipFileIo::ReadAt(fd, record, 56, Get64(locator + 8)) ||
             Get32(record) != 0x06064b50)
             return false;
         count = Get64(record + 32);
@@ -298,45 +288,37 @@ bool ZipWriter::markAesEntries() {
     }
     for (uint64_t i = 0; i < count; ++i) {
         unsigned char central[46];
-        if (!ZipFileIo::ReadAt(fd.fd, central, 46, offset) || Get32(central) != 0x02014b50) return false;
+        if (!ZipFileIo::ReadAt(fd, central, 46, offset) || Get32(central) != 0x02014b50) return false;
         const uint16_t nameSize = Get16(central + 28), extraSize = Get16(central + 30),
                        commentSize = Get16(central + 32);
         QByteArray extra(extraSize, '\0');
-        if (!ZipFileIo::ReadAt(fd.fd, extra.data(), extraSize, offset + 46 + nameSize)) return false;
+        if (!ZipFileIo::ReadAt(fd, extra.data(), extraSize, offset + 46 + nameSize)) return false;
         WinZipAes::Record record;
         if (WinZipAes::FindRecord(extra, record) && Get16(central + 10) != WinZipAes::kMethod) {
             const uint32_t localAt = Get32(central + 42);
             unsigned char local[30];
-            if (localAt == 0xFFFFFFFFu || !ZipFileIo::ReadAt(fd.fd, local, 30, localAt) ||
+            if (localAt == 0xFFFFFFFFu || !ZipFileIo::ReadAt(fd, local, 30, localAt) ||
                 Get32(local) != 0x04034b50)
                 return false;
             Put16(central + 6, kAesVersionNeeded);
             Put16(central + 10, WinZipAes::kMethod);
             Put16(local + 4, kAesVersionNeeded);
             Put16(local + 8, WinZipAes::kMethod);
-            if (!WriteAt(fd.fd, central, 46, offset) || !WriteAt(fd.fd, local, 30, localAt)) return false;
+            if (!WriteAt(fd, central, 46, offset) || !WriteAt(fd, local, 30, localAt)) return false;
         }
         offset += 46 + nameSize + extraSize + commentSize;
     }
-    return ::fsync(fd.fd) == 0;
+    if (!fd.flush()) return false;
+    mFile->syncAlways();
+    return true;
 }
 
 bool ZipWriter::close() {
     if (!mHandle) return false;
     const int closed = zipClose(static_cast<zipFile>(mHandle), nullptr);
     mHandle = nullptr;
-    bool good = closed == ZIP_OK && (!mWroteAes || markAesEntries());
-    if (good) {
-        struct stat st;
-        const mode_t mode =
-            ::stat(mPath.constData(), &st) == 0 ? (st.st_mode & 0777) : (0666 & ~ZipFileMode::Umask());
-        good = ::chmod(mTempPath.constData(), mode) == 0 &&
-               ::rename(mTempPath.constData(), mPath.constData()) == 0;
-    }
-    if (good)
-        mTempPath.clear();
-    else
-        discard();
+    const bool good = closed == ZIP_OK && (!mWroteAes || markAesEntries()) && mFile->commit();
+    discard();
     return good;
 }
 
@@ -345,8 +327,6 @@ void ZipWriter::discard() {
         zipClose(static_cast<zipFile>(mHandle), nullptr);
         mHandle = nullptr;
     }
-    if (!mTempPath.isEmpty()) {
-        ::unlink(mTempPath.constData());
-        mTempPath.clear();
-    }
+    mFile.reset();
+    mTempPath.clear();
 }

@@ -8,9 +8,16 @@
 
 #include "core/fields/ZipPassword.h"
 
-// One zip archive being written over minizip. It is built in a temporary
-// file beside the target (a copy of it when appending) and renamed over the
-// target only by close(), so a failure leaves the target as it was. Entries
+class QFile;
+namespace Orvanta {
+class WholeFileWriter;
+}
+
+// One zip archive being written over minizip. It is built in a file staged
+// by the library's whole-file save (a copy of the target when appending)
+// and put in the target's place only by close(), so a failure leaves the
+// target as it was; a link is written through, a device or pipe written
+// into. Entries
 // carry a Unix version-made-by and mode; with a password they are encrypted
 // traditionally, or with WinZip AES-256 (method 99, record 0x9901).
 class ZipWriter {
@@ -35,10 +42,11 @@ public:
 
 private:
     struct State;
-    bool addData(int fd, qint64 size, unsigned long headerCrc, unsigned long& crc);
+    bool addData(QFile& file, qint64 size, unsigned long headerCrc, unsigned long& crc);
     bool markAesEntries();
 
-    QByteArray mPath;
+    QString mPath;
+    std::unique_ptr<Orvanta::WholeFileWriter> mFile;
     QByteArray mTempPath;
     void* mHandle = nullptr;
     std::unique_ptr<State> mState;

@@ -1,8 +1,5 @@
 #include "core/flow/Flow.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
@@ -10,16 +7,17 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/flow/FlowDefinitions.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/vocabulary/XMLValues.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -72,67 +70,10 @@ Span FindLockedYes(const QString& text) {
     }
 }
 
-// Far deeper than any flow; the DOM walks its trees by recursion.
-constexpr int kMaxNesting = 256;
-
-qsizetype SkipPast(const QString& text, qsizetype at, QLatin1StringView end) {
-    const qsizetype found = text.indexOf(end, at);
-    return found < 0 ? text.size() : found + end.size();
-}
-
-// Whether the elements of the text nest no deeper than kMaxNesting, in one
-// pass: comments, CDATA, processing instructions and declarations are
-// skipped, quoted attribute values may hold ">".
-bool NestingWithinLimit(const QString& text) {
-    int depth = 0;
-    qsizetype at = 0;
-    const qsizetype size = text.size();
-    while ((at = text.indexOf(u'<', at)) >= 0) {
-        const QStringView rest = QStringView(text).mid(at);
-        if (rest.startsWith(u"<!--")) {
-            at = SkipPast(text, at + 4, QLatin1StringView("-->"));
-        } else if (rest.startsWith(u"<![CDATA[")) {
-            at = SkipPast(text, at + 9, QLatin1StringView("]]>"));
-        } else if (rest.startsWith(u"<?")) {
-            at = SkipPast(text, at + 2, QLatin1StringView("?>"));
-        } else if (rest.startsWith(u"</")) {
-            --depth;
-            at = SkipPast(text, at + 2, QLatin1StringView(">"));
-        } else {
-            const bool declaration = rest.startsWith(u"<!");
-            QChar quote;
-            qsizetype end = at + 1;
-            for (; end < size; ++end) {
-                const QChar c = text[end];
-                if (!quote.isNull()) {
-                    if (c == quote) quote = QChar();
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'>') {
-                    break;
-                }
-            }
-            if (!declaration && !(end < size && text[end - 1] == u'/') && ++depth > kMaxNesting) return false;
-            at = end + 1;
-        }
-        if (at >= size) break;
-    }
-    return true;
-}
-
-// Parses the text unless it nests too deeply.
-bool ParseLimited(QDomDocument& document, const QString& text, QString* error) {
-    if (!NestingWithinLimit(text)) {
-        *error = QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxNesting);
-        return false;
-    }
-    return document.setContent(text, true, error);
-}
-
 std::unique_ptr<QDomDocument> ParseFlowText(const QString& text, const QString& operation) {
     auto parsed = std::make_unique<QDomDocument>();
     QString error;
-    if (!ParseLimited(*parsed, text, &error)) {
+    if (!BoundedXml::ParseDom(*parsed, text, true, &error)) {
         _log_assert(QStringLiteral("Parse error: ") + error, operation);
         return nullptr;
     }
@@ -230,7 +171,7 @@ FlowObject Flow::createHeader() {
     }
     QDomDocument defaults;
     QString error;
-    if (!defaults.setContent(&file, false, &error)) {
+    if (!BoundedXml::ParseDom(defaults, &file, false, &error)) {
         _log_assert(QStringLiteral("Parse error: ") + error, operation);
         return {};
     }
@@ -288,43 +229,24 @@ bool Flow::save(const QString& path) {
 bool Flow::saveCopy(const QString& path) const {
     // The system would take a name with a NUL byte for the part before it.
     if (path.isEmpty() || path.contains(QChar(0))) return false;
-    // The open is the existence check: it makes the file or fails, and never
-    // follows a link, so a name planted in a shared folder is not written.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ::unlink(native.constData());
-        return false;
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        mDocument->save(stream, 1, QDomNode::EncodingFromDocument);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok) return false;
     }
-    QTextStream stream(&file);
-    mDocument->save(stream, 1, QDomNode::EncodingFromDocument);
-    stream.flush();
-    const bool written =
-        stream.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
-    file.close();
-    // The file is this call's own: a short one goes again.
-    if (!written || file.error() != QFileDevice::NoError) {
-        ::unlink(native.constData());
-        return false;
-    }
-    return true;
+    // The creation is the existence check: it makes the file or fails, and
+    // never follows a link, so a name planted in a shared folder is not
+    // written. A short file goes again.
+    return Orvanta::WholeFileWriter::CreateNew(path, 0600, bytes);
 }
 
 QString Flow::toXmlString() const { return mDocument->toString(1); }
 
 bool Flow::writeToFile(const QString& path, const QString& text) {
     if (path.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Orvanta::WholeFileWriter::WriteFile(path, text.toUtf8());
 }
 
 void Flow::setFlowState(const QString& state) {
@@ -499,7 +421,7 @@ FlowObject Flow::createFromXml(const QString& xml) {
     const QString operation = QStringLiteral("createFromXml");
     QDomDocument parsed;
     QString error;
-    if (!ParseLimited(parsed, xml, &error)) {
+    if (!BoundedXml::ParseDom(parsed, xml, true, &error)) {
         _log_assert(QStringLiteral("Parse error: ") + error, operation);
         return {};
     }

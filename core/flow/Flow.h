@@ -56,8 +56,9 @@ public:
     // link; never overwrites, and a failed write leaves no file.
     bool saveCopy(const QString& path) const;
     QString toXmlString() const;
-    // Writes text as UTF-8 through a save file; a short write cancels it and
-    // the old file stays.
+    // Writes text as UTF-8, whole or not at all: a short write cancels it and
+    // the old file stays; a link is written through, a device or pipe
+    // written into.
     static bool writeToFile(const QString& path, const QString& text);
 
     void setFlowState(const QString& state);

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "core/fields/FieldValues.h"
-#include "core/fields/ValueDocument.h"
 #include "core/vocabulary/XMLKey.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -54,9 +54,8 @@ FlowAdditionalMetadata::FlowAdditionalMetadata(const QList<FlowAdditionalMetadat
     : mItems(items) {}
 
 bool FlowAdditionalMetadata::LoadItems() {
-    if (!MarloxSupportCommon::NestsWithin(mXml, kMaxDepth)) return false;
     QDomDocument document;
-    if (!document.setContent(mXml, false)) return false;
+    if (!BoundedXml::ParseDom(document, mXml, false, nullptr, XmlLimits{kMaxDepth})) return false;
     return LoadItems(document.documentElement(), mItems, 0);
 }
 

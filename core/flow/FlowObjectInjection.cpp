@@ -8,6 +8,7 @@
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/vocabulary/XMLValues.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -36,7 +37,7 @@ QStringList KeptProperties(bool withPackagePath) {
 
 bool ParseDocument(const QString& text, QDomDocument& document, const QString& operation) {
     QString message;
-    if (!document.setContent(text, true, &message)) {
+    if (!BoundedXml::ParseDom(document, text, true, &message)) {
         _log_assert(QStringLiteral("Parse error: ") + message, operation);
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/services/BaseFileHandler.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -46,7 +47,12 @@ LeaveOriginalInfo EntryOf(const QXmlStreamAttributes& attributes) {
 
 ListFileContent ReadListFile(QIODevice* device) {
     ListFileContent content;
-    QXmlStreamReader reader(device);
+    // Read whole and checked first: the pass builds no tree, so any depth
+    // will do, but not any expansion.
+    QByteArray bytes;
+    content.error = BoundedXml::ReadChecked(*device, bytes, XmlLimits{0});
+    if (!content.error.isEmpty()) return content;
+    QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(true);
     qint64 depth = 0;
     enum class In { Nothing, Backing, Files } in = In::Nothing;

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
 #include "core/jobs/TicketTime.h"
+#include "core/runtime/jobfiles/JobNameTemplates.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
@@ -39,12 +39,11 @@ bool TicketLogging() {
 // A job code alone or "<code>.ijt"; any other name resolves to nothing, so
 // that a name never reaches outside its tickets subfolder.
 QString TicketName(const QString& name) {
-    // Anchored whole: "$" alone would also match before a final newline.
-    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9]{5}")));
-    static const QRegularExpression ticket(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9]{5}\\.ijt")));
-    if (code.match(name).hasMatch()) return name + QStringLiteral(".ijt");
-    if (ticket.match(name).hasMatch()) return name;
+    static const QString extension = QStringLiteral(".ijt");
+    if (JobCodeExpression().match(name).hasMatch()) return name + extension;
+    if (name.endsWith(extension) &&
+        JobCodeExpression().match(QStringView(name).chopped(extension.size())).hasMatch())
+        return name;
     return {};
 }
 

@@ -9,17 +9,18 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QTimeZone>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "base/core/GXmpToolkit.h"
+#include "base/filehandler/WholeFileWriter.h"
 #include "core/metadata/ImageDataPlugin.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/platform/DualMutex.h"
+#include "core/xml/BoundedXml.h"
 #include "core/xml/TextEncodings.h"
 
 namespace MXCore {
@@ -176,7 +177,8 @@ PrefixMap* EmbeddedXMPMetadata::createDefaultMapPrivate() {
         fillNSMap(map);
         return map;
     }
-    xmlDocPtr document = xmlReadMemory(packet.data(), int(packet.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr document =
+        BoundedXml::ParseLibxml(QByteArray::fromStdString(packet), QByteArray(), XML_PARSE_NONET);
     if (!document) {
         _log_assert(QStringLiteral("Failed parse xml file: ") + mFilePath,
                     QStringLiteral("createDefaultMapPrivate"));
@@ -497,23 +499,22 @@ bool EmbeddedXMPMetadata::writeBack() {
 bool EmbeddedXMPMetadata::writeThroughCopy() {
     const QFileInfo info(mFilePath);
     const QString target = info.absoluteFilePath();
-    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    // The copy is the library's whole-file save of the file: put in its
+    // place with its permission bits, a link written through.
+    Orvanta::WholeFileWriter copy(QFile::decodeName(ToFileSystemName(target)));
     QFile source(target);
     bool copied = copy.open() && source.open(QIODevice::ReadOnly);
     while (copied && !source.atEnd()) {
         const QByteArray chunk = source.read(qMin<qint64>(source.bytesAvailable(), 1 << 16));
-        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+        copied = !chunk.isEmpty() && copy.write(chunk);
     }
-    copied = copied && copy.flush();
     source.close();
     if (!copied) {
         logMessage(Severity::Error, QStringLiteral("XMP SDK error happened when saving XMP metadata: %1"),
                    QStringLiteral("cannot copy '%1'").arg(target));
         return false;
     }
-    copy.close();
-    const QByteArray copyName = ToFileSystemName(copy.fileName());
+    const QByteArray copyName = QFile::encodeName(copy.stagedPath());
     bool put = false;
     try {
         GXmpFile file;
@@ -530,18 +531,11 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
         logToolkitError("XMP SDK error happened when saving XMP metadata: %1", e.GetID());
     }
     if (!put) return false;
-    const std::filesystem::path from(copyName.toStdString());
-    const std::filesystem::path to(ToFileSystemName(target).toStdString());
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(to, error);
-    if (!error) std::filesystem::permissions(from, status.permissions(), error);
-    std::filesystem::rename(from, to, error);
-    if (error) {
+    if (!copy.commit()) {
         logMessage(Severity::Error, QStringLiteral("XMP SDK error happened when saving XMP metadata: %1"),
                    QStringLiteral("cannot replace '%1'").arg(target));
         return false;
     }
-    copy.setAutoRemove(false);
     return true;
 }
 

@@ -4,13 +4,13 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <exception>
 
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/core/GXmpToolkit.h"
 #include "base/filehandler/GQt.h"
+#include "base/filehandler/WholeFileWriter.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeSniffer.h"
@@ -164,15 +164,15 @@ QString StaticMetadataManager::extractXMPPacket(const QString& path, const QStri
     if (!found || packet.isEmpty()) return QString();
     const QString output =
         QFileInfo(QDir(outputFolder).filePath(job.fileName() + QStringLiteral(".xmp"))).absoluteFilePath();
-    // Written under a temporary name and renamed, so a failed write leaves an
-    // earlier side file as it was.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written whole or not at all, so a failed write leaves an earlier side
+    // file as it was.
+    Orvanta::WholeFileWriter file(output);
+    if (!file.open()) {
         _log_assert(QStringLiteral("Can not open XMP file for writing: ") + output,
                     QStringLiteral("extractXMPPacket"));
         return QString();
     }
-    if (file.write(packet) != packet.size() || !file.commit()) {
+    if (!file.write(packet) || !file.commit()) {
         _log_assert(QStringLiteral("Can not write XMP file: ") + output, QStringLiteral("extractXMPPacket"));
         return QString();
     }

@@ -89,7 +89,7 @@ public:
     void processResults(const Orvanta::GBQTree* answer) override;
 
 private:
-    QString m_Text;
+    QString mText;
 };
 
 }  // namespace MXCore

@@ -38,10 +38,10 @@ void StartUnlessRunning(QTimer* timer) {
 
 BasicRequestCollector::BasicRequestCollector(int first, const QString& text, int third, int fourth)
     : QObject(nullptr),
-      m_First(first),
-      m_Fourth(fourth),
-      m_Text(text),
-      m_Third(third),
+      mFirst(first),
+      mFourth(fourth),
+      mText(text),
+      mThird(third),
       m_SendTimer(new QTimer(this)),
       m_StatusTimer(new QTimer(this)) {
     connect(m_SendTimer, &QTimer::timeout, this, &BasicRequestCollector::sendRequest);
@@ -59,9 +59,9 @@ BasicRequestCollector::~BasicRequestCollector() {
 
 void BasicRequestCollector::SetClockForTesting(Clock clock) { gClock.store(clock); }
 
-void BasicRequestCollector::restartWaitClock() { m_WaitStart = Now(); }
+void BasicRequestCollector::restartWaitClock() { mWaitStart = Now(); }
 
-qint64 BasicRequestCollector::waitElapsed() const { return Now() - m_WaitStart; }
+qint64 BasicRequestCollector::waitElapsed() const { return Now() - mWaitStart; }
 
 void BasicRequestCollector::addRequest(BasicRequest* request) { addRequests({request}); }
 

@@ -59,10 +59,10 @@ protected:
     QMap<uint64_t, BasicRequest*> m_ActiveMap;
     QMap<uint64_t, BasicRequest*> m_ScheduleMap;
     QMap<uint64_t, BasicRequest*> m_PendingMap;
-    int m_First;
-    int m_Fourth;
-    QString m_Text;
-    int m_Third;
+    int mFirst;
+    int mFourth;
+    QString mText;
+    int mThird;
     int m_WaitCount = 0;
     QTimer* m_SendTimer;
     QTimer* m_StatusTimer;
@@ -71,7 +71,7 @@ private:
     void restartWaitClock();
     qint64 waitElapsed() const;
 
-    qint64 m_WaitStart = 0;
+    qint64 mWaitStart = 0;
 };
 
 }  // namespace MXCore

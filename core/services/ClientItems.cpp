@@ -33,71 +33,71 @@ QString OwnCopy(const QString& text) { return QString(text.constData(), text.siz
 
 }  // namespace
 
-BaseClientItem::BaseClientItem(UserDBManager* manager, qint32 id) : m_id(id), m_manager(manager) {}
+BaseClientItem::BaseClientItem(UserDBManager* manager, qint32 id) : mId(id), mManager(manager) {}
 
 BaseClientItem::~BaseClientItem() = default;
 
 void BaseClientItem::SetName(const QString& name) {
-    m_name = name;
+    mName = name;
     Submit();
 }
 
 void BaseClientItem::SetLdapFlag(bool ldap) {
-    m_ldap = ldap;
+    mLdap = ldap;
     Submit();
 }
 
 void BaseClientItem::SetViewMessages(bool value) {
-    m_viewMessages = value;
+    mViewMessages = value;
     SubmitPermissions();
 }
 
 void BaseClientItem::SetRushJobs(bool value) {
-    m_rushJobs = value;
+    mRushJobs = value;
     SubmitPermissions();
 }
 
 void BaseClientItem::SetViewAllJobs(bool value) {
-    m_viewAllJobs = value;
+    mViewAllJobs = value;
     SubmitPermissions();
 }
 
 void BaseClientItem::SetRDAccess(qint32 access) {
-    m_rdAccess = access;
+    mRdAccess = access;
     SubmitPermissions();
 }
 
 void BaseClientItem::SetJobClientAccess(bool value) {
-    m_jobClientAccess = value;
+    mJobClientAccess = value;
     SubmitPermissions();
 }
 
 void BaseClientItem::SetDashboardAccess(qint32 access) {
-    m_dashboardAccess = access;
+    mDashboardAccess = access;
     SubmitPermissions();
 }
 
 bool BaseClientItem::IsHiddenItem() const { return false; }
 
 QList<QVariant> BaseClientItem::Serialize() const {
-    return {QVariant(m_id),       QVariant(m_name), QVariant(m_viewMessages),    QVariant(m_viewAllJobs),
-            QVariant(m_rdAccess), QVariant(m_ldap), QVariant(m_jobClientAccess), QVariant(m_dashboardAccess),
-            QVariant(m_rushJobs)};
+    return {QVariant(mId),       QVariant(mName), QVariant(mViewMessages),    QVariant(mViewAllJobs),
+            QVariant(mRdAccess), QVariant(mLdap), QVariant(mJobClientAccess), QVariant(mDashboardAccess),
+            QVariant(mRushJobs)};
 }
 
 void BaseClientItem::Deserialize(QList<QVariant>& values) { DeserializeCommon(values); }
 
 bool BaseClientItem::DeserializeCommon(QList<QVariant>& values) {
     if (values.size() < kCommonValues) return false;
-    m_id = values.takeFirst().toInt();
-    m_name = values.takeFirst().toString();
-    m_viewMessages = values.takeFirst().toBool();
-    m_viewAllJobs = values.takeFirst().toBool();
-    m_rdAccess = values.takeFirst().toInt();
-    m_ldap = values.takeFirst().toBool();
-    m_jobClientAccess = values.takeFirst().toBool();
-    m_dashboardAccess = values.takeFirst().toInt();
-    m_rushJobs = values.takeFirst().toBool();
+    mId = values.takeFirst().toInt();
+    mName = values.takeFirst().toString();
+    mViewMessages = values.takeFirst().toBool();
+    mViewAllJobs = values.takeFirst().toBool();
+    mRdAccess = values.takeFirst().toInt();
+    mLdap = values.takeFirst().toBool();
+    mJobClientAccess = values.takeFirst().toBool();
+    mDashboardAccess = values.takeFirst().toInt();
+    mRushJobs = values.takeFirst().toBool();
     return true;
 }
 
@@ -105,46 +105,46 @@ ClientUser::ClientUser(UserDBManager* manager, qint32 id) : BaseClientItem(manag
 
 ClientUser::ClientUser(const ClientUser& other)
     : BaseClientItem(other),
-      m_fullName(other.m_fullName),
-      m_email(other.m_email),
-      m_password(OwnCopy(other.m_password)),
-      m_hidden(other.m_hidden) {}
+      mFullName(other.mFullName),
+      mEmail(other.mEmail),
+      mPassword(OwnCopy(other.mPassword)),
+      mHidden(other.mHidden) {}
 
 ClientUser& ClientUser::operator=(const ClientUser& other) {
     if (this == &other) return *this;
     BaseClientItem::operator=(other);
-    m_fullName = other.m_fullName;
-    m_email = other.m_email;
-    WipeText(m_password);
-    m_password = OwnCopy(other.m_password);
-    m_hidden = other.m_hidden;
+    mFullName = other.mFullName;
+    mEmail = other.mEmail;
+    WipeText(mPassword);
+    mPassword = OwnCopy(other.mPassword);
+    mHidden = other.mHidden;
     return *this;
 }
 
-ClientUser::~ClientUser() { WipeText(m_password); }
+ClientUser::~ClientUser() { WipeText(mPassword); }
 
 void ClientUser::SetUserFullName(const QString& fullName) {
-    m_fullName = fullName;
+    mFullName = fullName;
     Submit();
 }
 
 void ClientUser::SetUserEmail(const QString& email) {
-    m_email = email;
+    mEmail = email;
     Submit();
 }
 
 void ClientUser::SetUserPassword(const QString& password) {
-    WipeText(m_password);
-    m_password = OwnCopy(password);
+    WipeText(mPassword);
+    mPassword = OwnCopy(password);
     Submit();
 }
 
 void ClientUser::SetHiddenFlag(bool hidden) {
-    m_hidden = hidden;
+    mHidden = hidden;
     Submit();
 }
 
-bool ClientUser::IsHiddenItem() const { return m_hidden; }
+bool ClientUser::IsHiddenItem() const { return mHidden; }
 
 bool ClientUser::Submit() { return GetManager() && GetManager()->SubmitUser(*this); }
 
@@ -152,21 +152,21 @@ bool ClientUser::SubmitPermissions() { return GetManager() && GetManager()->Subm
 
 QList<QVariant> ClientUser::Serialize() const {
     QList<QVariant> values = BaseClientItem::Serialize();
-    values << QVariant(m_fullName) << QVariant(m_email) << QVariant(m_password) << QVariant(m_hidden);
+    values << QVariant(mFullName) << QVariant(mEmail) << QVariant(mPassword) << QVariant(mHidden);
     return values;
 }
 
 void ClientUser::Deserialize(QList<QVariant>& values) {
     if (!DeserializeCommon(values) || values.size() < kUserValues) return;
-    m_fullName = values.takeFirst().toString();
-    m_email = values.takeFirst().toString();
-    WipeText(m_password);
-    m_password = OwnCopy(values.takeFirst().toString());
-    m_hidden = values.takeFirst().toBool();
+    mFullName = values.takeFirst().toString();
+    mEmail = values.takeFirst().toString();
+    WipeText(mPassword);
+    mPassword = OwnCopy(values.takeFirst().toString());
+    mHidden = values.takeFirst().toBool();
 }
 
 ClientGroup::ClientGroup(UserDBManager* manager, qint32 id, bool builtIn)
-    : BaseClientItem(manager, id), m_builtIn(builtIn) {}
+    : BaseClientItem(manager, id), mBuiltIn(builtIn) {}
 
 ClientGroup::~ClientGroup() = default;
 
@@ -176,40 +176,40 @@ bool ClientGroup::SubmitPermissions() { return GetManager() && GetManager()->Sub
 
 QList<QVariant> ClientGroup::Serialize() const {
     QList<QVariant> values = BaseClientItem::Serialize();
-    values << QVariant(m_builtIn);
+    values << QVariant(mBuiltIn);
     return values;
 }
 
 void ClientGroup::Deserialize(QList<QVariant>& values) {
     if (!DeserializeCommon(values) || values.isEmpty()) return;
-    m_builtIn = values.takeFirst().toBool();
+    mBuiltIn = values.takeFirst().toBool();
 }
 
 ClientPoint::ClientPoint(QString flowId, QString elementId, QString type)
     : ClientPoint(-1, std::move(flowId), std::move(elementId), std::move(type)) {}
 
 ClientPoint::ClientPoint(qint32 pointId, QString flowId, QString elementId, QString type)
-    : m_pointId(pointId),
-      m_flowId(std::move(flowId)),
-      m_elementId(std::move(elementId)),
-      m_type(std::move(type)) {}
+    : mPointId(pointId),
+      mFlowId(std::move(flowId)),
+      mElementId(std::move(elementId)),
+      mType(std::move(type)) {}
 
 ClientPoint::~ClientPoint() = default;
 
 QList<QVariant> ClientPoint::Serialize() const {
-    return {QVariant(m_pointId), QVariant(m_flowId), QVariant(m_elementId), QVariant(m_type)};
+    return {QVariant(mPointId), QVariant(mFlowId), QVariant(mElementId), QVariant(mType)};
 }
 
 void ClientPoint::Deserialize(QList<QVariant>& values) {
     if (values.size() < kPointValues) return;
-    m_pointId = values.takeFirst().toInt();
-    m_flowId = values.takeFirst().toString();
-    m_elementId = values.takeFirst().toString();
-    m_type = values.takeFirst().toString();
+    mPointId = values.takeFirst().toInt();
+    mFlowId = values.takeFirst().toString();
+    mElementId = values.takeFirst().toString();
+    mType = values.takeFirst().toString();
 }
 
 bool ClientPoint::operator==(const ClientPoint& other) const {
-    return m_flowId == other.m_flowId && m_elementId == other.m_elementId && m_type == other.m_type;
+    return mFlowId == other.mFlowId && mElementId == other.mElementId && mType == other.mType;
 }
 
 }  // namespace MXCore
@@ -285,9 +285,9 @@ void LogCreatedUser(const QString& name, const QString& group) {
 void ClientUser::ExportData(IWriter* writer) const {
     if (!writer) return;
     writer->SetValue(XMLKey::UP_USER_NAME, GetName());
-    writer->SetValue(Keys::kUserFullName, m_fullName);
-    writer->SetValue(Keys::kUserPassword, StringCipher::EncipherValue(m_password, StringCipher::kIterations));
-    writer->SetValue(Keys::kUserEmail, m_email);
+    writer->SetValue(Keys::kUserFullName, mFullName);
+    writer->SetValue(Keys::kUserPassword, StringCipher::EncipherValue(mPassword, StringCipher::kIterations));
+    writer->SetValue(Keys::kUserEmail, mEmail);
     writer->SetValue(Keys::kUserLdap, FlagText(IsLdapItem()));
     writer->SetValue(Keys::kUserHidden, FlagText(IsHiddenItem()));
     writer->SetValue(Keys::kUserViewMessage, FlagText(GetViewMessages()));
@@ -332,7 +332,7 @@ void ClientGroup::ExportData(IWriter* writer) const {
     writer->SetValue(Keys::kGroupViewAllJobs, FlagText(GetViewAllJobs()));
     writer->SetValue(Keys::kGroupJobClientAccess, FlagText(GetJobClientAccess()));
     writer->SetValue(Keys::kGroupRDAccess, AccessText(GetRDAccess()));
-    writer->SetValue(XMLKey::UP_GROUP_BUILD_IN, FlagText(m_builtIn));
+    writer->SetValue(XMLKey::UP_GROUP_BUILD_IN, FlagText(mBuiltIn));
     // Groups have no key of their own for the dashboard.
     writer->SetValue(Keys::kUserDashboardAccess, AccessText(GetDashboardAccess()));
     writer->SetValue(Keys::kGroupRushJobs, FlagText(GetRushJobs()));

@@ -26,17 +26,17 @@ class VANDREL_EXPORT BaseClientItem {
 public:
     virtual ~BaseClientItem();
 
-    qint32 GetId() const { return m_id; }
-    const QString& GetName() const { return m_name; }
-    bool GetViewMessages() const { return m_viewMessages; }
-    bool GetRushJobs() const { return m_rushJobs; }
-    bool GetViewAllJobs() const { return m_viewAllJobs; }
+    qint32 GetId() const { return mId; }
+    const QString& GetName() const { return mName; }
+    bool GetViewMessages() const { return mViewMessages; }
+    bool GetRushJobs() const { return mRushJobs; }
+    bool GetViewAllJobs() const { return mViewAllJobs; }
     // The access levels are plain integers: a value outside 0 to 2 is kept.
-    qint32 GetRDAccess() const { return m_rdAccess; }
-    bool GetJobClientAccess() const { return m_jobClientAccess; }
-    qint32 GetDashboardAccess() const { return m_dashboardAccess; }
-    bool IsLdapItem() const { return m_ldap; }
-    UserDBManager* GetManager() const { return m_manager; }
+    qint32 GetRDAccess() const { return mRdAccess; }
+    bool GetJobClientAccess() const { return mJobClientAccess; }
+    qint32 GetDashboardAccess() const { return mDashboardAccess; }
+    bool IsLdapItem() const { return mLdap; }
+    UserDBManager* GetManager() const { return mManager; }
 
     void SetName(const QString& name);
     void SetLdapFlag(bool ldap);
@@ -66,16 +66,16 @@ protected:
     BaseClientItem& operator=(const BaseClientItem&) = default;
 
 private:
-    qint32 m_id;
-    QString m_name;
-    bool m_viewMessages = false;
-    bool m_rushJobs = false;
-    bool m_viewAllJobs = false;
-    qint32 m_rdAccess = static_cast<qint32>(RDAccess::NoAccess);
-    bool m_jobClientAccess = false;
-    qint32 m_dashboardAccess = static_cast<qint32>(DashboardAccess::NoAccess);
-    bool m_ldap = false;
-    UserDBManager* m_manager;
+    qint32 mId;
+    QString mName;
+    bool mViewMessages = false;
+    bool mRushJobs = false;
+    bool mViewAllJobs = false;
+    qint32 mRdAccess = static_cast<qint32>(RDAccess::NoAccess);
+    bool mJobClientAccess = false;
+    qint32 mDashboardAccess = static_cast<qint32>(DashboardAccess::NoAccess);
+    bool mLdap = false;
+    UserDBManager* mManager;
 };
 
 // A user of the server. The password is held in plain form, as the host's
@@ -88,9 +88,9 @@ public:
     ClientUser& operator=(const ClientUser& other);
     ~ClientUser() override;
 
-    const QString& GetUserFullName() const { return m_fullName; }
-    const QString& GetUserEmail() const { return m_email; }
-    const QString& GetUserPassword() const { return m_password; }
+    const QString& GetUserFullName() const { return mFullName; }
+    const QString& GetUserEmail() const { return mEmail; }
+    const QString& GetUserPassword() const { return mPassword; }
 
     void SetUserFullName(const QString& fullName);
     void SetUserEmail(const QString& email);
@@ -115,10 +115,10 @@ public:
     void ImportData(IReader* reader);
 
 private:
-    QString m_fullName;
-    QString m_email;
-    QString m_password;
-    bool m_hidden = false;
+    QString mFullName;
+    QString mEmail;
+    QString mPassword;
+    bool mHidden = false;
 };
 
 // A group of users. It is never hidden; its built-in flag comes from the
@@ -128,7 +128,7 @@ public:
     explicit ClientGroup(UserDBManager* manager = nullptr, qint32 id = -1, bool builtIn = false);
     ~ClientGroup() override;
 
-    bool IsBuiltIn() const { return m_builtIn; }
+    bool IsBuiltIn() const { return mBuiltIn; }
 
     bool Submit() override;
     bool SubmitPermissions() override;
@@ -147,7 +147,7 @@ public:
     void AddUsers(IReader* reader, UserRoleInGroup role);
 
 private:
-    bool m_builtIn;
+    bool mBuiltIn;
 };
 
 // One access-point record: a checkpoint or submit point of a flow element,
@@ -159,10 +159,10 @@ public:
     ClientPoint(qint32 pointId, QString flowId, QString elementId, QString type);
     virtual ~ClientPoint();
 
-    qint32 GetPointId() const { return m_pointId; }
-    const QString& GetFlowId() const { return m_flowId; }
-    const QString& GetElementId() const { return m_elementId; }
-    const QString& GetType() const { return m_type; }
+    qint32 GetPointId() const { return mPointId; }
+    const QString& GetFlowId() const { return mFlowId; }
+    const QString& GetElementId() const { return mElementId; }
+    const QString& GetType() const { return mType; }
 
     virtual QList<QVariant> Serialize() const;
     virtual void Deserialize(QList<QVariant>& values);
@@ -171,10 +171,10 @@ public:
     bool operator==(const ClientPoint& other) const;
 
 private:
-    qint32 m_pointId;
-    QString m_flowId;
-    QString m_elementId;
-    QString m_type;
+    qint32 mPointId;
+    QString mFlowId;
+    QString mElementId;
+    QString mType;
 };
 
 }  // namespace MXCore

@@ -4,9 +4,9 @@
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QFile>
-#include <QSaveFile>
 
-#include "core/fields/ValueDocument.h"
+#include "base/filehandler/WholeFileWriter.h"
+#include "core/xml/BoundedXml.h"
 
 namespace {
 
@@ -14,9 +14,6 @@ const QString kRoot = QStringLiteral("MarloxExternalEditor");
 const QString kPathsForExport = QStringLiteral("PathsForExport");
 const QString kPath = QStringLiteral("Path");
 const QString kId = QStringLiteral("id");
-
-// Deeper files are refused before the DOM is built (it recurses).
-constexpr int kMaxDepth = 256;
 
 }  // namespace
 
@@ -28,9 +25,8 @@ void ExtEditorConfiguration::Parse(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
-    if (!MarloxSupportCommon::NestsWithin(bytes, kMaxDepth)) return;
     QDomDocument document;
-    if (!document.setContent(bytes, false)) return;
+    if (!BoundedXml::ParseDom(document, bytes, false)) return;
     const QDomElement paths = document.documentElement().firstChildElement(kPathsForExport);
     if (paths.isNull()) return;
     const QDomNodeList entries = paths.elementsByTagName(kPath);
@@ -55,12 +51,5 @@ bool ExtEditorConfiguration::Save(const QString& path) const {
         entry.appendChild(document.createTextNode(it.value()));
         paths.appendChild(entry);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = document.toByteArray(1);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Orvanta::WholeFileWriter::WriteFile(path, document.toByteArray(1));
 }

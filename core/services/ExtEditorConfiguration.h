@@ -20,7 +20,9 @@ public:
     bool IsValid() const { return mValid; }
     QMultiMap<QString, QString>& GetPathsWithKeys() { return mPaths; }
     QStringList GetPaths() const;
-    // Replaces the file whole, or leaves it as it was and answers false.
+    // Replaces the file whole, or leaves it as it was and answers false. A
+    // link is written through; a device or pipe is written into, and a write
+    // or flush it refuses answers false.
     bool Save(const QString& path) const;
 
 private:

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#include "core/fields/ValueDocument.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/vocabulary/XMLKey.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -18,9 +18,6 @@ using MarloxSupportCommon::XmlField;
 
 const QString kSubtype = QStringLiteral("Subtype");
 const QString kType = QStringLiteral("Type");
-
-// Deeper documents are refused before the DOM is built (it recurses).
-constexpr int kMaxDepth = 256;
 
 QDomDocument EmptySettings() {
     QDomDocument document;
@@ -103,12 +100,9 @@ MarloxSettings* MarloxSettings::Clone() const {
 // unless the whole parse and the root test succeed.
 bool MarloxSettings::Parse(const QByteArray* bytes, const QString* text, const QString& operation,
                            QDomDocument& into) {
-    const bool shallow = bytes ? MarloxSupportCommon::NestsWithin(*bytes, kMaxDepth)
-                               : MarloxSupportCommon::NestsWithin(*text, kMaxDepth);
     QString message;
-    if (!shallow) {
-        message = QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxDepth);
-    } else if (bytes ? into.setContent(*bytes, true, &message) : into.setContent(*text, true, &message)) {
+    if (bytes ? BoundedXml::ParseDom(into, *bytes, true, &message)
+              : BoundedXml::ParseDom(into, *text, true, &message)) {
         if (into.documentElement().tagName() == Key::UP_USERPREFERENCES) return true;
         _log_assert(QStringLiteral("The file is not a settings file"), operation);
         return false;
@@ -130,7 +124,7 @@ bool MarloxSettings::LoadFromString(const QString& text) {
     if (!Parse(nullptr, &text, QStringLiteral("LoadFromString"), parsed)) return false;
     // The shared tree takes the new content, so that every object on it
     // sees the text.
-    mDocument.setContent(text, true);
+    BoundedXml::ParseDom(mDocument, text, true);
     return true;
 }
 

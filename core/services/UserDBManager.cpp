@@ -85,11 +85,11 @@ std::shared_ptr<T> First(const QList<std::shared_ptr<T>>& items) {
 
 }  // namespace
 
-UserDBManager::UserDBManager() : m_pointType(XMLValues::CHECKPOINT) {}
+UserDBManager::UserDBManager() : mPointType(XMLValues::CHECKPOINT) {}
 
 UserDBManager::~UserDBManager() = default;
 
-void UserDBManager::SetPointType(const QString& type) { m_pointType = type; }
+void UserDBManager::SetPointType(const QString& type) { mPointType = type; }
 
 ClientPointPtr UserDBManager::AddCheckpoint(const QString& flowId, const QString& elementId) {
     return AddPoint(flowId, elementId, XMLValues::CHECKPOINT);
@@ -218,12 +218,12 @@ bool UserDBManager::SubmitGroupPermissions(const ClientGroup& group) {
 }
 
 ClientPointPtr UserDBManager::FlowRecord(const QString& flowId) {
-    return First(GetPoints(flowId, kFlowElement, m_pointType));
+    return First(GetPoints(flowId, kFlowElement, mPointType));
 }
 
 bool UserDBManager::AddItemForFlow(qint32 itemId, bool isGroup, const QString& flowId) {
     ClientPointPtr record = FlowRecord(flowId);
-    if (!record) record = AddPoint(flowId, kFlowElement, m_pointType);
+    if (!record) record = AddPoint(flowId, kFlowElement, mPointType);
     if (!record) return false;
     return AddItemForPoint(itemId, isGroup, record->GetPointId());
 }

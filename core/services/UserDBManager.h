@@ -106,7 +106,7 @@ public:
     // Which record of a flow the flow-level operations use: "Checkpoint"
     // until set.
     void SetPointType(const QString& type);
-    const QString& GetPointType() const { return m_pointType; }
+    const QString& GetPointType() const { return mPointType; }
 
     ClientPointPtr AddCheckpoint(const QString& flowId, const QString& elementId);
     ClientPointPtr AddSubmitPoint(const QString& flowId, const QString& elementId);
@@ -171,7 +171,7 @@ private:
     bool AddItemForFlow(qint32 itemId, bool isGroup, const QString& flowId);
     bool RemoveItemForFlow(qint32 itemId, bool isGroup, const QString& flowId);
 
-    QString m_pointType;
+    QString mPointType;
 };
 
 }  // namespace MXCore

@@ -67,10 +67,10 @@ public:
     void SetValue(const QString& key, const QString& value) override;
 
 private:
-    QFile* m_file;
-    QTextStream m_stream;
-    QDomDocument m_document;
-    QDomElement m_current;
+    QFile* mFile;
+    QTextStream mStream;
+    QDomDocument mDocument;
+    QDomElement mCurrent;
 };
 
 // The INI form over QSettings arrays; the settings reach the file on Save
@@ -88,7 +88,7 @@ public:
     void SetValue(const QString& key, const QString& value) override;
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> mSettings;
 };
 
 class VANDREL_EXPORT XmlReader : public IReader {
@@ -111,9 +111,9 @@ private:
         QDomNodeList entries;
         QDomElement opener;
     };
-    QDomDocument m_document;
-    QDomElement m_current;
-    QList<OpenGroup> m_groups;
+    QDomDocument mDocument;
+    QDomElement mCurrent;
+    QList<OpenGroup> mGroups;
 };
 
 class VANDREL_EXPORT TxtReader : public IReader {
@@ -130,8 +130,8 @@ public:
     bool HasValue(const QString& key) override;
 
 private:
-    std::unique_ptr<QSettings> m_settings;
-    bool m_parsed;
+    std::unique_ptr<QSettings> mSettings;
+    bool mParsed;
 };
 
 }  // namespace MXCore

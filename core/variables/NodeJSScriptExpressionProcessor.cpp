@@ -1,19 +1,14 @@
 #include "core/variables/NodeJSScriptExpressionProcessor.h"
 
 #include <QMetaType>
-#include <cstdlib>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/variables/VariableMessages.h"
 
-std::atomic<NodeJSScriptExpressionProcessor*> NodeJSScriptExpressionProcessor::mInstance{nullptr};
+constinit GStaticSlot<NodeJSScriptExpressionProcessor> NodeJSScriptExpressionProcessor::mInstance;
 
 namespace {
-
-// The installed processor goes with the library's other statics at exit.
-[[maybe_unused]] const int kProcessorExitAction =
-    std::atexit([] { delete NodeJSScriptExpressionProcessor::mInstance.exchange(nullptr); });
 
 template <class T>
 bool Converts(const QVariant& value) {

@@ -2,16 +2,15 @@
 
 #include <QString>
 #include <QVariant>
-#include <atomic>
 #include <optional>
 
+#include "base/core/GStaticSlot.h"
 #include "core/runtime/VandrelExport.h"
 #include "core/variables/CalculationContext.h"
 
 // The host's evaluator of Node.js script expressions. The host stores its
-// processor in mInstance at start-up, before any flow runs; the library then
-// owns it and deletes it once, at process exit. Without one, Node.js
-// expressions are not evaluated.
+// processor in mInstance at start-up, before any flow runs; the slot then
+// owns it. Without one, Node.js expressions are not evaluated.
 class VANDREL_EXPORT NodeJSScriptExpressionProcessor {
 public:
     NodeJSScriptExpressionProcessor() = default;
@@ -31,5 +30,5 @@ public:
 
     // The installed processor, or null; makes none.
     static NodeJSScriptExpressionProcessor* GetInstance();
-    static std::atomic<NodeJSScriptExpressionProcessor*> mInstance;
+    static GStaticSlot<NodeJSScriptExpressionProcessor> mInstance;
 };

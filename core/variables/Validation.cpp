@@ -1,9 +1,7 @@
 #include "core/variables/Validation.h"
 
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include "core/fields/EditorFixedValues.h"
 #include "core/fields/PropertyValidators.h"
@@ -40,11 +38,8 @@ bool IntegerHolds(const QString& value) {
 
 // Read in the C locale, so that "1.5" holds whatever the server's locale.
 bool RationalHolds(const QString& value) {
-    QDoubleValidator validator(-9999999999999.0, 9999999999999.0, 10);
-    validator.setLocale(QLocale::c());
-    QString text = value;
-    int position = 0;
-    return validator.validate(text, position) == QValidator::Acceptable;
+    static const MarloxSupportCommon::DecimalValidator validator(-9999999999999.0, 9999999999999.0, 10);
+    return validator.Validate(value) == IPropertyValidator::Acceptable;
 }
 
 bool TimeHolds(const QString& value) {

@@ -7,6 +7,7 @@
 
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/variables/VariableMessages.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
@@ -52,7 +53,7 @@ bool ReadVariableDepot(const QString& path, QList<VariableDefinition>& definitio
     QDomDocument document;
     QString message;
     // Whitespace-only text nodes are dropped by the parser.
-    if (!document.setContent(&file, true, &message)) {
+    if (!BoundedXml::ParseDom(document, &file, true, &message)) {
         _log_assert(VariableMessages::DEPOT_PARSE_ERROR + message, kOperation);
         return false;
     }

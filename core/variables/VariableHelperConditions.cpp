@@ -2,20 +2,16 @@
 #include <QDomElement>
 #include <QDomNode>
 
-#include "core/fields/ValueDocument.h"
 #include "core/variables/VariableHelper.h"
 #include "core/variables/VariableMessages.h"
 #include "core/vocabulary/XMLKey.h"
+#include "core/xml/BoundedXml.h"
 
 namespace MXCore {
 
 namespace {
 
 namespace Key = XMLKey;
-
-// Deeper documents are refused as libxml2 refuses them; the DOM frees its
-// nodes recursively, so the depth bounds the stack.
-constexpr int kMaxDepth = 256;
 
 // A decimal attribute; 0 when it is absent, not a number or out of range.
 int ReadInt(const QDomElement& element, const QString& name) {
@@ -91,7 +87,7 @@ bool VariableHelper::getConditionFromXML(const QString& xml, Condition& conditio
         return true;
     }
     QDomDocument document;
-    if (!MarloxSupportCommon::NestsWithin(xml, kMaxDepth) || !document.setContent(xml, true)) {
+    if (!BoundedXml::ParseDom(document, xml, true)) {
         // A damaged condition must not read as no condition.
         condition.clear();
         error = VariableMessages::CONDITION_NOT_XML;

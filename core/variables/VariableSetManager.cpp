@@ -12,16 +12,11 @@
 
 namespace MXCore {
 
-std::atomic<VariableSetManager*> VariableSetManager::mInstance{nullptr};
+constinit GStaticSlot<VariableSetManager> VariableSetManager::mInstance;
 
 namespace {
 
 const QString kVariableSetsFolder = QStringLiteral("Variable Sets");
-
-// Deletes the process-wide manager at exit.
-struct InstanceReaper {
-    ~InstanceReaper() { delete VariableSetManager::mInstance.exchange(nullptr); }
-} gReaper;
 
 // The folder "Variable Sets" of the user's prefs folder, registered as
 // the variable-sets folder; empty when the path service has none.

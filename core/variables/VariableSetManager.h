@@ -5,9 +5,9 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <memory>
 
+#include "base/core/GStaticSlot.h"
 #include "core/runtime/VandrelExport.h"
 #include "core/variables/VariableDefinition.h"
 #include "core/variables/VariableDepot.h"
@@ -37,11 +37,11 @@ public:
     VariableSetManager(const VariableSetManager&) = delete;
     VariableSetManager& operator=(const VariableSetManager&) = delete;
 
-    // The process-wide manager, owned here and deleted at process exit. A
-    // host may store one of its own before first use; otherwise the first
-    // call makes one over the folder "Variable Sets" of the user's prefs
-    // folder (special folder 35), which it registers as special folder 51.
-    static std::atomic<VariableSetManager*> mInstance;
+    // The process-wide manager, owned by the slot. A host may store one of
+    // its own before first use; otherwise the first call makes one over the
+    // folder "Variable Sets" of the user's prefs folder (special folder 35),
+    // which it registers as special folder 51.
+    static GStaticSlot<VariableSetManager> mInstance;
     static VariableSetManager* GetInstance();
 
     // The depot's sets, the library functions filled in; both empty when

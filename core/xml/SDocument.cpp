@@ -11,11 +11,11 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <QSaveFile>
 #include <QStringList>
-#include <climits>
 #include <mutex>
 
+#include "base/filehandler/WholeFileWriter.h"
+#include "core/xml/BoundedXml.h"
 #include "core/xml/TextEncodings.h"
 #include "core/xml/XmlText.h"
 
@@ -23,8 +23,8 @@ using namespace xmltext;
 
 namespace {
 
-// Every parse: no network; entities stay references and no external DTD is
-// read, since neither NOENT nor DTDLOAD is given.
+// Every parse is the bounded one: no network; entities stay references and
+// no external DTD is read.
 constexpr int kSafe = XML_PARSE_NONET;
 constexpr int kNoBlanks = XML_PARSE_NOBLANKS;
 
@@ -32,19 +32,23 @@ void InitOnce();
 
 xmlDoc* ReadFile(const QString& path, int options) {
     InitOnce();
-    const QByteArray name = ToFileSystemName(path);
-    return xmlReadFile(name.constData(), nullptr, options | kSafe);
+    return BoundedXml::ReadLibxmlFile(path, options | kSafe);
 }
 
 // What a stylesheet loads (imports, includes, document()) is read with the
-// same options: libxslt's own loader asks for entity substitution and the
-// external DTD.
+// same options, and held to the same bounds: libxslt's own loader asks for
+// entity substitution and the external DTD.
 xsltDocLoaderFunc gLibxsltLoader = nullptr;
 
 xmlDoc* SafeLoader(const xmlChar* uri, xmlDict* dict, int options, void* context, xsltLoadType type) {
-    options &=
-        ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
-    return gLibxsltLoader(uri, dict, options | kSafe, context, type);
+    xmlDoc* doc = gLibxsltLoader(uri, dict, BoundedXml::SafeOptions(options) | kSafe, context, type);
+    if (!doc) return nullptr;
+    const QString refusal = BoundedXml::CheckLibxml(doc, -1);
+    if (refusal.isEmpty()) return doc;
+    LogToDefault(MXCore::Severity::Error,
+                 QStringLiteral("Refused XML document %1: %2").arg(Text(uri), refusal));
+    xmlFreeDoc(doc);
+    return nullptr;
 }
 
 // Once per process, before any thread parses or transforms: the global
@@ -157,25 +161,15 @@ bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool re
     unload();
     if (xml.isEmpty()) return false;
     ownsDoc = true;
-    if (xml.size() > INT_MAX) {
-        errorMessage = QStringLiteral("Document too large");
-        return false;
-    }
     InitOnce();
-    xmlParserCtxt* context = xmlNewParserCtxt();
-    if (!context) return false;
-    xmlDoc* parsed =
-        xmlCtxtReadMemory(context, xml.constData(), int(xml.size()), nullptr, nullptr, kNoBlanks | kSafe);
-    if (!parsed && context->lastError.message)
-        errorMessage = QString::fromUtf8(context->lastError.message).left(1024);
-    xmlFreeParserCtxt(context);
+    xmlDoc* parsed = BoundedXml::ParseLibxml(xml, QByteArray(), kNoBlanks | kSafe, &errorMessage);
     if (parsed && reformat) {
         xmlChar* text = nullptr;
         int size = 0;
         xmlDocDumpFormatMemory(parsed, &text, &size, 1);
         xmlFreeDoc(parsed);
-        parsed = text ? xmlReadMemory(reinterpret_cast<const char*>(text), size, nullptr, nullptr,
-                                      kNoBlanks | kSafe)
+        parsed = text ? BoundedXml::ParseLibxml(QByteArray(reinterpret_cast<const char*>(text), size),
+                                                QByteArray(), kNoBlanks | kSafe, &errorMessage)
                       : nullptr;
         xmlFree(text);
     }
@@ -201,13 +195,7 @@ QByteArray SDocument::getContent() {
 bool SDocument::save(const QString& path, int) {
     if (!doc) return false;
     const QByteArray content = getContent();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return Orvanta::WholeFileWriter::WriteFile(path, content);
 }
 
 SElement SDocument::documentElement() const { return SElement(doc ? xmlDocGetRootElement(doc) : nullptr); }

@@ -11,8 +11,9 @@
 struct _xmlDoc;
 struct _xmlNs;
 
-// One libxml2 document, owned or borrowed. Parses never read an external
-// DTD or entity and never use the network; entities stay references.
+// One libxml2 document, owned or borrowed. Every parse is the bounded one
+// (BoundedXml): it never reads an external DTD or entity and never uses the
+// network; entities stay references.
 class VANDREL_EXPORT SDocument : public SNode, public MXCore::SavableXmlDocument {
     Q_OBJECT
 public:
@@ -30,15 +31,16 @@ public:
     void unload();
     bool load(const QString& path);
     // Parses the bytes; on failure errorMessage gets up to 1024 characters
-    // of the parser's message. With reformat the text is indented and read
-    // again.
+    // of the parser's message, or the bound the bytes broke. With reformat
+    // the text is indented and read again.
     bool setContent(const QByteArray& xml, QString& errorMessage, bool reformat);
     // The document in UTF-8, indented, with its declaration; empty without
     // a document.
     QByteArray getContent();
     // Writes getContent to a new file beside the target and renames it over
     // the target once every byte is written and the file closed; the old file
-    // stays when anything fails. The flags have no effect. The core file
+    // stays when anything fails. A link is written through, a device or pipe
+    // written into. The flags have no effect. The core file
     // handler's saveDomElement takes it as a SavableXmlDocument pointer,
     // which is not the SDocument pointer itself.
     bool save(const QString& path, int flags) override;

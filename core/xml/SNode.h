@@ -37,8 +37,8 @@ private:
 
 // A value-like wrapper of a libxml2 node; it never owns the node. Null
 // wrappers answer null, empty or false and change nothing. While a wrapper
-// lives, libxml2's errors on its thread go to the log; wrappers are made and
-// destroyed on one thread, in reverse order, as local objects are.
+// lives, libxml2's errors on its thread go to the log; a wrapper is made and
+// destroyed on one thread.
 class VANDREL_EXPORT SNode : public QObject, public MXCore::LibXmlLogRedirecter {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #include "pdf/content/GOContainer.h"
 
 #include "base/core/GName.h"
-#include "pdf/color/GOColorSpaceResource.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOResourceManager.h"
 
 namespace {

@@ -287,12 +287,23 @@ void GADocNativeImp::SetVersion(int32_t major, int32_t minor) {
     currentMinor = minor;
 }
 
-GADict GADocNativeImp::GetRoot() {
+GADict GADocNativeImp::FindRoot() {
     OpenIfClosed();
     GADict trailer = GetTrailer();
     GAObject root = trailer.IsValid() ? Resolve(trailer.Get(kRoot)) : GAObject();
-    if (IsDict(root)) return GADict(root);
+    return IsDict(root) ? GADict(root) : GADict();
+}
+
+bool GADocNativeImp::MakesCatalog() const { return writable && deleteFileOnDestroy; }
+
+GADict GADocNativeImp::GetRoot() {
+    GADict root = FindRoot();
+    if (root.IsValid()) return root;
     if (!writable) throw GAExWrongObjectType();
+    // A new empty catalog over a file's pages would leave them out of
+    // every copy: only a new document gets one.
+    if (!MakesCatalog()) throw GASimpleException(GAExceptionCode::kNoCatalog);
+    GADict trailer = GetTrailer();
     GADict created(GADoc(static_cast<GADocImp*>(this)), kGAIndirect);
     created.Put(GName("Type"), GAName(GADoc(static_cast<GADocImp*>(this)), GBuffer("Catalog"), kGADirect));
     trailer.Put(kRoot, created);

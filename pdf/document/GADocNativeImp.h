@@ -10,6 +10,7 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADocImp.h"
 #include "pdf/objects/GANativeInterfaces.h"
+#include "pdf/objects/GAReadLog.h"
 #include "pdf/objects/GASelfContainedObjectImp.h"
 
 class GANativeObjectFactory;
@@ -68,6 +69,9 @@ public:
     bool SetMacFileInfo(const GFileType*) override { return true; }
     bool WasRebuilt() const override;
     bool IsCatalogRecovered() const override { return catalogRecovered; }
+    const GAReadLog* GetReadLog() const override { return &readLog; }
+    // Kept for the document's life, across saves and reopens.
+    GAReadLog& GetWritableReadLog() { return readLog; }
     // Opens the file first when it is closed; the password is kept for
     // later opens.
     void ReloadTrailer(const GBuffer& password) override;
@@ -154,6 +158,10 @@ public:
 
 private:
     void LoadFile();
+    // The trailer's Root when it is a dictionary, else an invalid handle.
+    GADict FindRoot();
+    // Whether GetRoot makes a catalog that is missing: in a new document.
+    bool MakesCatalog() const;
     void ReadHeaderVersionOnce();
     int32_t ComputeRestrictionLevel();
 
@@ -179,6 +187,7 @@ private:
     GRef<GANativeDocLink> link;
     bool closing = false;
     std::shared_ptr<GAEncryptionSettings> pendingEncryption;
+    GAReadLog readLog;
     // Order of release: factory, update table, cross-reference (with its
     // scanner), file.
     std::unique_ptr<GANativePDFFile> file;

@@ -9,6 +9,7 @@
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
+#include "base/crypto/GMd5.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/document/GADocNativeImp.h"
@@ -32,7 +33,6 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectInlineImp.h"
 #include "pdf/objects/GAString.h"
-#include "presets/database/GMd5.h"
 
 namespace {
 
@@ -222,6 +222,8 @@ void GADocNativeImp::UpdateFileID() {
 
 void GADocNativeImp::Save(const GADocSaveParams& params) {
     OpenIfClosed();
+    // Neither save writes a file without its catalog, nor with a new empty one.
+    if (!MakesCatalog() && !FindRoot().IsValid()) throw GASimpleException(GAExceptionCode::kNoCatalog);
     const GPathName target = params.GetPathString().IsEmpty() ? path : GPathName(params);
     const bool exists = GFileSystem::FileExistsNoThrow(target);
     // The own path needs no second look at the disk.

@@ -336,9 +336,26 @@ void GANativeObjectFactory::SetCompressed(const GAObjectID& id, bool value) {
 }
 
 // Loading.
+void GANativeObjectFactory::Warn(const GAObjectID& id, GAReadWarning::Kind kind, const std::string& text) {
+    owner->GetWritableReadLog().Add(kind, static_cast<int32_t>(id.GetNumber()), id.generation,
+                                    GBuffer(text.c_str()));
+}
+
+GAObjectImp* GANativeObjectFactory::ReadAsNull(const GAObjectID& id, const std::string& found) {
+    Warn(id, GAReadWarning::kMissingObject, found + ", and the file holds no definition of it: read as null");
+    return SharedNull();
+}
+
+void GANativeObjectFactory::WarnStrays(const GAObjectID& id, int32_t strays) {
+    if (strays > 0)
+        Warn(id, GAReadWarning::kStrayValue,
+             std::to_string(strays) + (strays == 1 ? " value" : " values") +
+                 " where a dictionary key is due, skipped");
+}
+
 GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::unique_ptr<GInStream> stream,
-                                                     int64_t base, bool fromFile, bool& failed) {
-    failed = false;
+                                                     int64_t base, bool fromFile, std::string* failed) {
+    failed->clear();
     GANativeObjectBuilder builder;
     builder.BindTo(owner, IndirectKey(id));
     GAObject parsed;
@@ -346,17 +363,31 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::
         parsed = builder.Parse(stream.get());
     } catch (const GASimpleException& e) {
         if (e.GetCode() != GAExceptionCode::kParserError) throw;
-        failed = true;
+        *failed = "bytes that are no object";
         return nullptr;
     }
     housekeeper.CountCreated(builder.GetCreatedCount());
-    if (parsed.GetType() == kGANullType) return SharedNull();
+    auto another = [&] {
+        *failed = "the header of object " + std::to_string(builder.GetNumber()) + " " +
+                  std::to_string(builder.GetGeneration());
+        return nullptr;
+    };
+    const bool ours = builder.GetNumber() == id.GetNumber() && builder.GetGeneration() == id.generation;
+    if (parsed.GetType() == kGANullType) {
+        if (builder.HasNullIdentity() && !ours) return another();
+        if (builder.IsEmptyObject())
+            Warn(id, GAReadWarning::kEmptyObject,
+                 "an empty object" + (fromFile ? " at offset " + std::to_string(base) : std::string()) +
+                     ": read as null");
+        return SharedNull();
+    }
     GAObjectNativeImp* native = GAObjectNativeImp::From(parsed.GetImp());
-    if (!native || !builder.HasIdentity() || builder.GetNumber() != id.GetNumber() ||
-        builder.GetGeneration() != id.generation) {
-        failed = true;
+    if (!native || !builder.HasIdentity()) {
+        *failed = "no object header";
         return nullptr;
     }
+    if (!ours) return another();
+    WarnStrays(id, builder.GetStrayCount());
     GRef<GAObjectImp> object(parsed.GetImp());
     // The parse bound the contents already; a stream's data object is new.
     const bool isStream = builder.IsStream();
@@ -393,20 +424,35 @@ GAObjectImp* GANativeObjectFactory::Load(const GAObjectID& raw) {
     if (table->IsCompressed(id) && table->IsInUse(id)) {
         const GAObjectID streamId = table->GetObjectStreamId(id);
         // An object stream listed inside itself is found by the scan alone.
-        if (streamId == id) return LoadScanned(id);
+        if (streamId == id) return LoadScanned(id, "its entry places it inside itself");
+        // Nothing is in an object stream that is not there, or lies in
+        // another one.
+        const std::string stream = "its object stream " + std::to_string(streamId.GetNumber()) + " " +
+                                   std::to_string(streamId.generation);
+        if (table->IsCompressed(streamId) && table->GetObjectStreamId(streamId) != streamId)
+            return ReadAsNull(id, stream + " lies in another object stream");
+        if (Load(streamId)->GetType() != kGAStreamType) return ReadAsNull(id, stream + " is no stream");
         GAObjectImp* single = LoadFromObjectStream(streamId, id);
-        return single ? single : SharedNull();
+        return single ? single : ReadAsNull(id, stream + " does not hold it");
     }
     bool fromFile = true;
     std::unique_ptr<GInStream> input = table->OpenObject(id, fromFile);
     if (!input) return SharedNull();
-    bool failed = false;
-    GAObjectImp* result = ParseAndRegister(id, std::move(input), table->GetOffset(id), fromFile, failed);
-    if (!failed) return result;
-    return LoadScanned(id);
+    std::string failed;
+    const int64_t offset = table->GetOffset(id);
+    GAObjectImp* result = ParseAndRegister(id, std::move(input), offset, fromFile, &failed);
+    if (failed.empty()) return result;
+    if (!fromFile) return LoadScanned(id, "its stored version holds " + failed);
+    GAXRefOriginal& original = table->GetOriginal();
+    const int64_t size = original.GetFile() ? original.GetFile()->GetSize() : 0;
+    if (offset - original.GetHeaderOffset() == 0) return LoadScanned(id, "its offset is 0");
+    if (offset >= size)
+        return LoadScanned(id, "its offset " + std::to_string(offset) + " is beyond the end of the file (" +
+                                   std::to_string(size) + " bytes)");
+    return LoadScanned(id, "its offset " + std::to_string(offset) + " holds " + failed);
 }
 
-GAObjectImp* GANativeObjectFactory::LoadScanned(const GAObjectID& id) {
+GAObjectImp* GANativeObjectFactory::LoadScanned(const GAObjectID& id, const std::string& found) {
     // The file is scanned once, on the first object not where its table
     // says, when the open did not scan it already.
     GAPDFFile* file = table->GetOriginal().GetFile();
@@ -418,13 +464,14 @@ GAObjectImp* GANativeObjectFactory::LoadScanned(const GAObjectID& id) {
         }
     }
     GANativeRecoveryScanner* scan = scanner ? scanner : onDemandScanner.get();
-    // Where the scan found the object, when it did; an object that cannot
-    // be read is an error of the load that asked for it.
-    if (!scan || scan->GetObjectOffset(id) <= 0) GAThrowFileError(GAExceptionCode::kParserError);
+    // Where the scan found the object, when it did: an object that is there
+    // but cannot be read is an error of the load that asked for it, one
+    // that is nowhere is null.
+    if (!scan || scan->GetObjectOffset(id) <= 0) return ReadAsNull(id, found);
     const int64_t at = table->GetOriginal().GetHeaderOffset() + scan->GetObjectOffset(id);
-    bool failed = false;
-    GAObjectImp* result = ParseAndRegister(id, scan->OpenObjectAt(id), at, true, failed);
-    if (failed) GAThrowFileError(GAExceptionCode::kParserError);
+    std::string failed;
+    GAObjectImp* result = ParseAndRegister(id, scan->OpenObjectAt(id), at, true, &failed);
+    if (!failed.empty()) GAThrowFileError(GAExceptionCode::kParserError);
     return result;
 }
 
@@ -587,6 +634,7 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
     if (!object.IsValid() || builder.HasIdentity()) return -1;
     GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
     if (!native || object.GetType() == kGANullType || object.GetType() == kGAReferenceType) return 1;
+    WarnStrays(key, builder.GetStrayCount());
     native->GAObjectNativeImp::SetObjectKey(IndirectKey(key));
     objects.Enter(key, GRef<GAObjectImp>(object.GetImp()));
     result = object.GetImp();
@@ -617,7 +665,8 @@ bool GANativeObjectFactory::FindCompressedBytes(const GAObjectID& raw, const cha
 GAObjectImp* GANativeObjectFactory::LoadFromObjectStream(const GAObjectID& streamId, const GAObjectID& id) {
     ObjectStreamIndex& index = IndexObjectStream(streamId);
     GAObjectImp* result = nullptr;
-    if (ParseFromObjectStream(index, streamId, id, result) > 0) return result;
+    // Null, or a reference, in the stream reads as null.
+    if (ParseFromObjectStream(index, streamId, id, result) > 0) return result ? result : SharedNull();
     // A header that does not name the object, or names a wrong place: the
     // objects matched by position, once for the stream.
     if (!index.parsedWhole) {
@@ -625,7 +674,7 @@ GAObjectImp* GANativeObjectFactory::LoadFromObjectStream(const GAObjectID& strea
         LoadObjectStream(streamId);
     }
     if (const GRef<GAObjectImp>* done = objects.Find(Plain(id))) return done->Get();
-    GAThrowFileError(GAExceptionCode::kParserError);
+    return nullptr;
 }
 
 void GANativeObjectFactory::ForgetObjectStreams() {
@@ -644,6 +693,7 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
     if (parsed.GetType() != kGAArrayType || builder.HasIdentity())
         GAThrowFileError(GAExceptionCode::kParserError);
     housekeeper.CountCreated(builder.GetCreatedCount());
+    WarnStrays(streamId, builder.GetStrayCount());
     auto* array = static_cast<GAArrayNativeImp*>(parsed.GetImp());
     // Matched by position, not by the header's offsets; what a newer
     // revision redefined is dropped.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "pdf/objects/GAObject.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAObjectID.h"
+#include "pdf/objects/GAReadLog.h"
 
 class GACloneStrategy;
 class GADocNativeImp;
@@ -207,16 +209,25 @@ private:
     void CheckWritable() const;
     void OpenSecurity();
     // The object parsed from input (base is where it starts in the file),
-    // entered into the table; failed for a failed parse or another object's
-    // definition; the shared null for null.
+    // entered into the table; the shared null for null. For a failed parse
+    // or no definition of this object, null with what stood there in failed
+    // (emptied otherwise).
     GAObjectImp* ParseAndRegister(const GAObjectID& id, std::unique_ptr<GInStream> input, int64_t base,
-                                  bool fromFile, bool& failed);
+                                  bool fromFile, std::string* failed);
     // The object where the recovery scan found it (scanning the file first
-    // when no scan was made); 1000110 when it is not found or does not parse.
-    GAObjectImp* LoadScanned(const GAObjectID& id);
+    // when no scan was made); 1000110 when it does not parse there. Not
+    // found, it reads as null, with found (where its entry led) in the log.
+    GAObjectImp* LoadScanned(const GAObjectID& id, const std::string& found);
+    // The shared null for an object the file does not hold, with a warning
+    // in the document's log.
+    GAObjectImp* ReadAsNull(const GAObjectID& id, const std::string& found);
+    void Warn(const GAObjectID& id, GAReadWarning::Kind kind, const std::string& text);
+    // The warning for the values a parse of the object skipped, if any.
+    void WarnStrays(const GAObjectID& id, int32_t strays);
     // An object of an object stream: parsed alone by the stream's header
     // (kept once read) out of its decoded data (the last few streams' are
-    // kept); by position out of the whole stream when the header fails it.
+    // kept); by position out of the whole stream when the header fails it;
+    // null when the stream does not hold it.
     GAObjectImp* LoadFromObjectStream(const GAObjectID& streamId, const GAObjectID& id);
     void LoadObjectStream(const GAObjectID& streamId);
     struct ObjectStreamIndex;

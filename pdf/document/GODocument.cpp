@@ -379,10 +379,11 @@ GOOCProperties* GODocument::GetOCProperties(bool create) {
 void GODocument::LoadOCProperties(bool create) {
     if (ocProperties) return;
     const GAObject found = doc.GetRoot().Get(kOCProperties);
+    GOObjectImpFactory& factory = *GOObjectImpFactory::GetInstance();
     if (found.GetType() == kGADictType)
-        ocProperties = std::make_unique<GOOCProperties>(doc, GADict(found));
+        ocProperties = std::make_unique<GOOCProperties>(doc, GADict(found), factory);
     else if (create)
-        ocProperties = std::make_unique<GOOCProperties>(doc);
+        ocProperties = std::make_unique<GOOCProperties>(doc, factory);
 }
 
 void GODocument::ReleaseOCProperties() {

@@ -141,8 +141,11 @@ void GODocument::InsertNewPage(int32_t number, const GRect& mediaBox) {
         const int32_t k = InsertionIndex(number);
         if (k < 0) throw GOSimpleException(GOExceptionCode::kCouldNotRemovePage);
         NormalizePageTree();
+        if (pageCount == -1) UpdatePageCount();
+        const int32_t before = pageCount;
         imp->InsertNewPage(k, mediaBox);
-        RekeyPages([k](int32_t i) { return i >= k ? i + 1 : i; });
+        // An append moves no page: the pins past the end stay as they are.
+        if (k < before) RekeyPages([k](int32_t i) { return i >= k ? i + 1 : i; });
     });
 }
 

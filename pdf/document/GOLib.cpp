@@ -14,6 +14,7 @@
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOScratchDoc.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/filters/GDCTLib.h"
 #include "pdf/filters/GJPXLib.h"

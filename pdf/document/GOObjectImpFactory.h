@@ -6,13 +6,12 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
 #include "base/core/GRef.h"
+#include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GADoc.h"
 
 class GODocument;
 class GOPage;
 class GOPageImp;
-class GOOCProperties;
-class GOOCPropertiesImp;
 class GOXMPMetadata;
 
 // The part of a document that depends on its storage format.
@@ -69,7 +68,7 @@ public:
 // Makes the implementation objects behind the model objects. One
 // process-wide factory, made on first use and released by the engine's stop;
 // the process-wide slot takes a lock, the factory's makers need none.
-class GOObjectImpFactory {
+class GOObjectImpFactory : public GOOCPropertiesImpMaker {
 public:
     GOObjectImpFactory() = default;
     virtual ~GOObjectImpFactory();
@@ -79,7 +78,6 @@ public:
     virtual std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) = 0;
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
-    virtual std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) = 0;
     // Owned by the factory.
     virtual GODigitalSignatureSupportImp* GetDigitalSignatureSupport() = 0;
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/core/GSignal.h"
-#include "pdf/color/GOColorSpaceResource.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOProgressStep.h"
@@ -26,6 +25,7 @@
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 

@@ -47,6 +47,21 @@ GOXMPReadResult Failed(const GXmpError& error) {
     return error.GetID() == kToolkitBadXPath ? kGOXMPWrongForm : kGOXMPAbsent;
 }
 
+// The toolkit's read of a simple value: copied tells whether text holds
+// what it answered, as it does for an array (its empty value).
+GOXMPReadResult ReadSimple(const GXmpMeta& meta, const GOXMPNamespace& ns, const char* name,
+                           std::string& text, bool& copied) {
+    copied = false;
+    uint32_t options = 0;
+    try {
+        if (!meta.GetProperty(ns.uri, name, &text, &options)) return kGOXMPAbsent;
+    } catch (const GXmpError& error) {
+        return Failed(error);
+    }
+    copied = true;
+    return XMP_IS_PROP_ARRAY(options) ? kGOXMPWrongForm : kGOXMPFound;
+}
+
 // A toolkit failure of a writer.
 [[noreturn]] void Rethrow(const GXmpError& error) {
     const int id = error.GetID();
@@ -347,21 +362,17 @@ void GOXMPMetadata::RegisterNamespacesAndReparse(const GArray<GOXMPNamespace>& n
 
 GOXMPReadResult GOXMPMetadata::GetProperty(const GOXMPNamespace& ns, const char* name, GBuffer& value) const {
     std::string text;
-    uint32_t options = 0;
-    try {
-        if (!meta.GetProperty(ns.uri, name, &text, &options)) return kGOXMPAbsent;
-    } catch (const GXmpError& error) {
-        return Failed(error);
-    }
-    if (XMP_IS_PROP_ARRAY(options)) return kGOXMPWrongForm;
-    value = Bytes(text);
-    return kGOXMPFound;
+    bool copied = false;
+    const GOXMPReadResult result = ReadSimple(meta, ns, name, text, copied);
+    if (copied) value = Bytes(text);
+    return result;
 }
 
 GOXMPReadResult GOXMPMetadata::GetText(const GOXMPNamespace& ns, const char* name, GString& value) const {
-    GBuffer bytes;
-    const GOXMPReadResult result = GetProperty(ns, name, bytes);
-    if (result == kGOXMPFound) value = GString::FromUTF8(bytes.GetData(), bytes.GetLength());
+    std::string text;
+    bool copied = false;
+    const GOXMPReadResult result = ReadSimple(meta, ns, name, text, copied);
+    if (copied) value = GOXMPFromUtf8(text);
     return result;
 }
 

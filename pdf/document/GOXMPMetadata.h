@@ -122,8 +122,8 @@ public:
     // again; the new object replaces the old one (aspect 10).
     void RegisterNamespacesAndReparse(const GArray<GOXMPNamespace>& namespaces);
 
-    // The simple value: found, absent, or wrong form for an array (with no
-    // value).
+    // The simple value: found, absent, or wrong form for an array (whose
+    // empty value is copied out) or a bad path (value left as it was).
     GOXMPReadResult GetProperty(const GOXMPNamespace& ns, const char* name, GBuffer& value) const;
     GOXMPReadResult GetText(const GOXMPNamespace& ns, const char* name, GString& value) const;
     // A date as a PDF date text; a date without zone reads as UTC.

@@ -824,7 +824,7 @@ GatherFrame OpenFrame(const GAObject& value, GAVisitor& visitor) {
         // An indirect object whose value is a reference leads on to its target.
         frame.kind = GatherFrame::kValue;
         frame.items.push_back(value);
-        visitor.Visit(value);
+        visitor.VisitObject(value);
     }
     return frame;
 }
@@ -859,7 +859,7 @@ bool GAVGatherSaveInfo::Enter(const GAObjectID& id, const GAObject& value, bool 
 
 void GAVGatherSaveInfo::BeginArray(const GAArray&) { keys.emplace_back(); }
 void GAVGatherSaveInfo::BeginDict(const GADict&) { keys.emplace_back(); }
-void GAVGatherSaveInfo::DictKey(const GName& key) { keys.back() = key; }
+void GAVGatherSaveInfo::VisitKey(const GName& key) { keys.back() = key; }
 void GAVGatherSaveInfo::EndArray(const GAArray&) {
     if (keys.size() > 1) keys.pop_back();
 }
@@ -944,7 +944,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             if (!value.IsValid()) continue;
             entered = true;
         }
-        if (frame.kind == GatherFrame::kDict) block.DictKey(key);
+        if (frame.kind == GatherFrame::kDict) block.VisitKey(key);
         if (frame.kind == GatherFrame::kArray) block.ArrayIndex(static_cast<int32_t>(i));
         if (entered) {
             const bool stream = objects.IsStream(value);
@@ -961,7 +961,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             if (entered) opened.entered = id;
             stack.push_back(std::move(opened));
         } else {
-            block.Visit(value);
+            block.VisitObject(value);
             if (entered && release) objects.Forget(id);
         }
     }
@@ -1086,6 +1086,10 @@ GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool increme
         if (xref && number <= xref->GetMaxObjectNumber()) {
             generation = xref->GetMaxGeneration(number);
             if (generation == 65535) continue;
+            // A number the file has in use stays its object's, even one the
+            // save did not reach (or that reads as null): references to it
+            // remain in the file.
+            if (xref->IsListedInUse(GAObjectID(number, generation))) continue;
         }
         return GAObjectID(number, generation);
     }

@@ -88,7 +88,7 @@ struct ReferenceList {
     int depth = 0;
     bool skipping = false;
     void Reference(const GAObject& item) {
-        if (!skipping) visitor.Visit(item);
+        if (!skipping) visitor.VisitObject(item);
         skipping = false;
     }
     void Scalar(const GAObject&) { skipping = false; }
@@ -189,7 +189,7 @@ public:
 
     void Add(size_t record, int32_t section) {
         LinearizedSection& part = plan.sections[static_cast<size_t>(section)];
-        part.AddObject(record);
+        part.AddObject(record, plan.info.Records()[record].compressed);
         LinearizedPlace& place = plan.places[record];
         place.section = static_cast<uint8_t>(section);
         place.group = static_cast<uint32_t>(part.GroupCount() - 1);
@@ -330,7 +330,7 @@ GAVGatherObjects::GAVGatherObjects(const GASaveInfo& i, std::vector<size_t>& o) 
 
 GAVGatherObjects::~GAVGatherObjects() = default;
 
-void GAVGatherObjects::Visit(const GAObject& object) {
+void GAVGatherObjects::VisitObject(const GAObject& object) {
     if (!DocumentSaver::NamesObject(object)) return;
     int64_t index = info.IndexOf(IdOf(object));
     if (index < 0) return;
@@ -399,16 +399,42 @@ void GAVGatherLinearizedSaveInfo::EndDict(const GADict& d) {
     frames.pop_back();
 }
 
-void LinearizedSection::AddObject(size_t record) {
+LinearizedCounts& LinearizedCounts::operator+=(const LinearizedCounts& other) {
+    uncompressed += other.uncompressed;
+    compressed += other.compressed;
+    objectStreams += other.objectStreams;
+    return *this;
+}
+
+void LinearizedSection::AddObject(size_t record, bool compressed) {
     CloseGroup();
     groups.back().push_back(record);
+    ++(compressed ? counts.back().compressed : counts.back().uncompressed);
     ++count;
 }
 
 void LinearizedSection::CloseGroup() {
     if (!pending) return;
+    if (!counts.empty())
+        counts.back().objectStreams = static_cast<uint32_t>(
+            DocumentSaver::ObjectStreamCount(static_cast<int32_t>(counts.back().compressed)));
     groups.emplace_back();
+    counts.emplace_back();
     pending = false;
+}
+
+LinearizedCounts LinearizedSection::GroupCounts(size_t g) const {
+    LinearizedCounts group = counts[g];
+    if (g + 1 == counts.size())
+        group.objectStreams =
+            static_cast<uint32_t>(DocumentSaver::ObjectStreamCount(static_cast<int32_t>(group.compressed)));
+    return group;
+}
+
+LinearizedCounts LinearizedSection::Totals() const {
+    LinearizedCounts sum;
+    for (size_t g = 0; g < counts.size(); ++g) sum += GroupCounts(g);
+    return sum;
 }
 
 size_t LinearizedSection::GlobalIndex(size_t group, size_t position) const {
@@ -427,8 +453,26 @@ size_t LinearizedSection::ObjectAt(size_t index) const {
 
 void LinearizedSection::SetGroups(std::vector<std::vector<size_t>> replaced) {
     groups = std::move(replaced);
+    counts.assign(groups.size(), LinearizedCounts());
     count = 0;
-    for (const auto& group : groups) count += group.size();
+    for (size_t g = 0; g < groups.size(); ++g) {
+        count += groups[g].size();
+        counts[g].uncompressed = static_cast<uint32_t>(groups[g].size());
+    }
+}
+
+void LinearizedSection::Recount(const LinearizedPacks& packs) {
+    for (size_t g = 0; g < groups.size(); ++g) {
+        LinearizedCounts& group = counts[g];
+        group = LinearizedCounts();
+        group.uncompressed = static_cast<uint32_t>(groups[g].size());
+        for (const size_t record : groups[g]) {
+            auto pack = packs.find(record);
+            if (pack == packs.end()) continue;
+            group.compressed += static_cast<uint32_t>(pack->second.size());
+            ++group.objectStreams;
+        }
+    }
 }
 
 void LinearizedSection::NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const {
@@ -725,6 +769,8 @@ void PackObjects(LinearizationPlan& plan) {
                                                     static_cast<uint32_t>(k)};
     }
     plan.places.resize(records.size());
+    // What was not packed is written at top level.
+    for (LinearizedSection& section : plan.sections) section.Recount(plan.packs);
 }
 
 void BuildHintStream(const LinearizationPlan& plan, const HintInputs& in, GBuffer& data,
@@ -1027,7 +1073,9 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     PackObjects(plan);
     // Object streams need cross-reference streams: one for the first page
     // in front, the main one at the end.
-    const bool streams = !plan.packs.empty();
+    uint32_t packed = 0;
+    for (const LinearizedSection& section : plan.sections) packed += section.Totals().compressed;
+    const bool streams = packed > 0;
     const int64_t headerEnd = DocumentSaver::GetOffsetBase() + headerLength;
     std::vector<GASaveRecord>& records = info.Records();
 
@@ -1073,12 +1121,14 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     const int64_t endOf4 = endOfPart[4];
 
     // Lengths in file order: up to the next object, the last one up to the
-    // main section after the tail's space.
+    // main section after the tail's space (its "xref", or the number of its
+    // stream after the stream's line end).
+    const int64_t mainSection = fileSize + (streams ? 2 : 1);
     HintInputs inputs;
     inputs.location.assign(records.size(), 0);
     inputs.length.assign(records.size(), 0);
     for (size_t i = 0; i < order.size(); ++i) {
-        const int64_t end = i + 1 < order.size() ? records[order[i + 1]].offset : fileSize + 1;
+        const int64_t end = i + 1 < order.size() ? records[order[i + 1]].offset : mainSection;
         inputs.length[order[i]] = end - records[order[i]].offset;
     }
 
@@ -1174,7 +1224,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
             DocumentSaver::XRefStreamPart first;
             first.first = linNumber;
             first.size = size;
-            first.previousOffset = tailStart + 1;
+            first.previousOffset = tailStart + 2;
             DocumentSaver::WriteXRefStreamPart(firstBytes, all, trailer, GAObjectID(firstXRefNumber, 0), info,
                                                first);
             if (firstBytes.GetLength() > firstReserve) {
@@ -1182,9 +1232,11 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
                 continue;
             }
             for (const int32_t part : {7, 8, 9}) place(plan.sections[static_cast<size_t>(part)].Objects());
-            inUse(mainXRefNumber, tailStart + 1);
+            // The tail opens with a space, as without object streams; T
+            // names it.
+            inUse(mainXRefNumber, tailStart + 2);
             tail.SetLength(0);
-            tail += '\r';
+            tail += " \r";
             DocumentSaver::XRefStreamPart main;
             main.end = linNumber;
             main.size = linNumber;

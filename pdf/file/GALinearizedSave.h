@@ -20,6 +20,17 @@ class GOutStream;
 // that stands for the stream.
 using LinearizedPacks = std::unordered_map<size_t, std::vector<size_t>>;
 
+// What a group of a linearised file's part, or the whole part, holds:
+// objects written at top level (object streams among them), objects stored
+// in object streams, and the object streams they take.
+struct LinearizedCounts {
+    uint32_t uncompressed = 0;
+    uint32_t compressed = 0;
+    uint32_t objectStreams = 0;
+
+    LinearizedCounts& operator+=(const LinearizedCounts& other);
+};
+
 // One part of a linearised file: its objects (indices of save records) in
 // groups, one group per page where the part holds pages.
 class LinearizedSection {
@@ -27,14 +38,20 @@ public:
     explicit LinearizedSection(int32_t number) : number(number) {}
 
     int32_t GetNumber() const { return number; }
-    // Appends to the current group (a pending new group is opened first).
-    void AddObject(size_t record);
+    // Appends to the current group (a pending new group is opened first),
+    // counted as stored in an object stream when compressed.
+    void AddObject(size_t record, bool compressed = false);
     // The next object added opens a new group.
     void StartNewGroup() { pending = true; }
-    // Opens the pending group now, so that it exists even when empty.
+    // Opens the pending group now, so that it exists even when empty; the
+    // group closed gets its count of object streams, 100 objects a stream.
     void CloseGroup();
     size_t GroupCount() const { return groups.size(); }
     const std::vector<size_t>& Group(size_t g) const { return groups[g]; }
+    // The last group's object streams are reckoned from its count so far.
+    LinearizedCounts GroupCounts(size_t g) const;
+    // The sums over every group.
+    LinearizedCounts Totals() const;
     size_t ObjectCount() const { return count; }
     // Index in the whole section of the object at position in group.
     size_t GlobalIndex(size_t group, size_t position) const;
@@ -43,6 +60,9 @@ public:
     std::vector<size_t> Objects() const;
     // Replaces the groups (the objects keep their order).
     void SetGroups(std::vector<std::vector<size_t>> replaced);
+    // Counts the objects as packs has them: each at top level, a stream
+    // record's members inside it.
+    void Recount(const LinearizedPacks& packs);
     // Output numbers from next on, generation 0, in section order; then
     // (NumberPacked) those of the objects packed into its object streams.
     void NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const;
@@ -56,6 +76,7 @@ private:
     int32_t number;
     bool pending = true;
     std::vector<std::vector<size_t>> groups;
+    std::vector<LinearizedCounts> counts;  // by group
     size_t count = 0;
 };
 
@@ -115,7 +136,8 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage);
 // Packs the records marked for object streams into streams of at most 100,
 // one part (and page) each, so that a stream belongs where each member
 // does; the objects of the hint tables' groups and the shared objects of
-// later pages stay apart. The streams join the plan as records of their own.
+// later pages stay apart. The streams join the plan as records of their own,
+// and every part's counts become what it writes.
 void PackObjects(LinearizationPlan& plan);
 
 // Bits of the hint stream for the numbered and placed objects: location

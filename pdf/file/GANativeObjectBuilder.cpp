@@ -109,6 +109,18 @@ void GANativeObjectBuilder::SetIdentity(GAObject&, uint32_t objectNumber, uint16
     generation = objectGeneration;
 }
 
+void GANativeObjectBuilder::SetNullIdentity(uint32_t objectNumber, uint16_t objectGeneration) {
+    nullIdentified = true;
+    number = objectNumber;
+    generation = objectGeneration;
+}
+
+// A dropped container leaves the open ones as a kept one would.
+void GANativeObjectBuilder::SkipStray(GAObject& dict, GAObject& stray) {
+    Nest(dict, stray);
+    ++strays;
+}
+
 bool GANativeObjectBuilder::IsNull(const GAObject& value) const {
     return value.IsValid() && value.GetType() == kGANullType;
 }
@@ -116,6 +128,9 @@ bool GANativeObjectBuilder::IsNull(const GAObject& value) const {
 GAObject GANativeObjectBuilder::Parse(GInStream* input) {
     stream = false;
     identified = false;
+    nullIdentified = false;
+    empty = false;
+    strays = 0;
     streamStart = 0;
     number = 0;
     generation = 0;

@@ -38,14 +38,24 @@ public:
     void Set(GAObject& dict, GBuffer& key, GAObject& value) override;
     GAObject MakeStream(GAObject& dict, int64_t dataStart) override;
     void SetIdentity(GAObject& object, uint32_t number, uint16_t generation) override;
+    void SetNullIdentity(uint32_t number, uint16_t generation) override;
+    void EmptyObject() override { empty = true; }
+    void SkipStray(GAObject& dict, GAObject& stray) override;
     bool IsNull(const GAObject& value) const override;
 
-    // Of the last parse.
+    // Of the last parse. The identity is that of an object other than null;
+    // a null one ("n g obj null", or an empty object) has its own, with
+    // the same number and generation.
     bool IsStream() const { return stream; }
     int64_t GetStreamStart() const { return streamStart; }
     bool HasIdentity() const { return identified; }
+    bool HasNullIdentity() const { return nullIdentified; }
     uint32_t GetNumber() const { return number; }
     uint16_t GetGeneration() const { return generation; }
+    // Whether the object was "n g obj endobj"; how many values stood where
+    // a dictionary key was due (each skipped).
+    bool IsEmptyObject() const { return empty; }
+    int32_t GetStrayCount() const { return strays; }
     // The objects the last parse made.
     int32_t GetCreatedCount() const { return created; }
 
@@ -69,6 +79,9 @@ private:
     std::vector<std::pair<const GAObjectImp*, int32_t>> nesting;
     bool stream = false;
     bool identified = false;
+    bool nullIdentified = false;
+    bool empty = false;
+    int32_t strays = 0;
     int64_t streamStart = 0;
     uint32_t number = 0;
     uint16_t generation = 0;

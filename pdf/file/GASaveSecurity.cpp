@@ -4,6 +4,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GName.h"
+#include "base/crypto/GSecureRandom.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
@@ -11,7 +12,6 @@
 #include "pdf/file/GASecuritySettings.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/filters/GFilterSupport.h"
-#include "pdf/filters/GSecureRandom.h"
 #include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GAErrorCodes.h"

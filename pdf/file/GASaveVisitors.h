@@ -33,7 +33,7 @@ public:
 
     void BeginArray(const GAArray& array) override;
     void BeginDict(const GADict& dict) override;
-    void DictKey(const GName& key) override;
+    void VisitKey(const GName& key) override;
     void EndArray(const GAArray& array) override;
     void EndDict(const GADict& dict) override;
 
@@ -55,7 +55,7 @@ public:
     GAVGatherObjects(const GASaveInfo& info, std::vector<size_t>& out);
     ~GAVGatherObjects() override;
 
-    void Visit(const GAObject& object) override;
+    void VisitObject(const GAObject& object) override;
 
 private:
     const GASaveInfo& info;

@@ -1,8 +1,5 @@
 #include "pdf/file/GAStdSecurityHandler.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -10,21 +7,22 @@
 #include "base/core/GSASLPrep.h"
 #include "base/core/GSecretBuffer.h"
 #include "base/core/GString.h"
+#include "base/crypto/GAESEnDeCrypt.h"
+#include "base/crypto/GDigest.h"
+#include "base/crypto/GMd5.h"
+#include "base/crypto/GRC4EnDeCrypt.h"
+#include "base/crypto/GSecureRandom.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/file/GASecuritySettings.h"
-#include "pdf/filters/GAESEnDeCrypt.h"
 #include "pdf/filters/GFilterSupport.h"
-#include "pdf/filters/GRC4EnDeCrypt.h"
-#include "pdf/filters/GSecureRandom.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
-#include "presets/database/GMd5.h"
 
 namespace {
 
@@ -90,14 +88,14 @@ void XorKey(const GBuffer& key, int value, GBuffer& out) {
 }
 
 void Sha2(int bits, const GBuffer& in, GBuffer& out) {
-    const EVP_MD* md = bits == 256 ? EVP_sha256() : bits == 384 ? EVP_sha384() : EVP_sha512();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(in.GetData(), static_cast<size_t>(in.GetLength()), digest, &length, md, nullptr) != 1) {
+    const GDigest::Kind kind = bits == 256   ? GDigest::Kind::kSHA256
+                               : bits == 384 ? GDigest::Kind::kSHA384
+                                             : GDigest::Kind::kSHA512;
+    try {
+        GDigest::Of(kind, in, out);
+    } catch (const GException&) {
         Fail(GAExceptionCode::kUnknownPassword);
     }
-    out.Assign(digest, static_cast<int>(length));
-    OPENSSL_cleanse(digest, sizeof digest);
 }
 
 // The hash of revision 6 (ISO 32000-2, algorithm 2.B); userKey is the 48

@@ -41,6 +41,12 @@ public:
     // The identity of an indirect object that is null: "n g obj null
     // endobj" is a valid object, but the shared null itself is never numbered.
     virtual void SetNullIdentity(uint32_t, uint16_t) {}
+    // What a damaged object may hold and still read: nothing between its
+    // header and endobj (it reads as null, and SetNullIdentity follows),
+    // and a value where a dictionary key is due, which the dictionary drops
+    // (for a lone "g R" the value is the shared null).
+    virtual void EmptyObject() {}
+    virtual void SkipStray(Value& /*dict*/, Value& /*stray*/) {}
     virtual bool IsNull(const Value& value) const = 0;
 };
 
@@ -52,9 +58,12 @@ public:
 // kMaxObjectNumber, or with a generation above kMaxGeneration, is the null
 // object. An integer beyond the 64-bit range is a real.
 //
-// Any syntax error, a nesting deeper than the symbol stack allows, or a hex
-// string over 65,535 bytes throws GASimpleException 1000110 "Corrupt PDF:
-// Parser error". Nesting is tracked on the heap, never the call stack.
+// Two kinds of damage are read: "n g obj endobj" is the null object, and a
+// value standing where a dictionary key is due (a number, a string, a
+// container, a lone "g R") is skipped, the entries around it kept. Any
+// other syntax error, a nesting deeper than the symbol stack allows, or a
+// hex string over 65,535 bytes throws GASimpleException 1000110 "Corrupt
+// PDF: Parser error". Nesting is tracked on the heap, never the call stack.
 class PdfObjectParser {
 public:
     // Open containers room is made for before a parse: most objects nest a

@@ -96,15 +96,37 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
         int32_t token = next();
         Value object{};
         bool done = false;
-        if (!stack.empty() && stack.back().kind == Frame::kDict && !stack.back().hasKey) {
-            // Where a key belongs: a name or the end of the dictionary.
+        const bool atKey = !stack.empty() && stack.back().kind == Frame::kDict && !stack.back().hasKey;
+        if (atKey && token != PdfLexer::kDictClose) {
+            // Where a key belongs: a name, or a stray value that is read
+            // and dropped (a lone "g R" at once).
             OpenFrame& dict = stack.back();
-            if (token == PdfLexer::kName) {
-                dict.key.Swap(lexer.GetBytes());
-                grow(dict, dict.hasItems, true);
-                continue;
+            switch (token) {
+                case PdfLexer::kName:
+                    dict.key.Swap(lexer.GetBytes());
+                    grow(dict, dict.hasItems, true);
+                    continue;
+                case PdfLexer::kRefTail: {
+                    Value none = builder.MakeNull();
+                    builder.SkipStray(dict.object, none);
+                    continue;
+                }
+                case PdfLexer::kInteger:
+                case PdfLexer::kReal:
+                case PdfLexer::kString:
+                case PdfLexer::kHexString:
+                case PdfLexer::kTrue:
+                case PdfLexer::kFalse:
+                case PdfLexer::kNull:
+                case PdfLexer::kArrayOpen:
+                case PdfLexer::kDictOpen:
+                    break;
+                default:
+                    fail();
             }
-            if (token != PdfLexer::kDictClose) fail();
+        } else if (atKey) {
+            // The end of the dictionary.
+            OpenFrame& dict = stack.back();
             object = std::move(dict.object);
             depth -= dict.Symbols();
             stack.pop_back();
@@ -130,7 +152,9 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
                     const bool inRange = !overflow && !lexer.IsIntegerOverflow() && value >= 0 &&
                                          value <= kMaxObjectNumber && lexer.GetInteger() <= kMaxGeneration;
                     if (after == PdfLexer::kObjHeader) {
-                        if (!inRange) fail();
+                        // A header where a key is due starts the next
+                        // object: the dictionary never ended.
+                        if (!inRange || atKey) fail();
                         OpenFrame& frame = push(Frame::kIndirect);
                         frame.number = static_cast<uint32_t>(value);
                         frame.generation = static_cast<uint16_t>(lexer.GetInteger());
@@ -169,6 +193,13 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
                     object = builder.MakeBool(token == PdfLexer::kTrue);
                     break;
                 case PdfLexer::kNull:
+                    object = builder.MakeNull();
+                    --count;
+                    break;
+                case PdfLexer::kEndObj:
+                    // "n g obj endobj": an empty object is the null object.
+                    if (stack.empty() || stack.back().kind != Frame::kIndirect) fail();
+                    builder.EmptyObject();
                     object = builder.MakeNull();
                     --count;
                     break;
@@ -213,6 +244,9 @@ Value PdfObjectParser::Run(PdfObjectBuilder<Value>& builder) {
             if (frame.kind == Frame::kArray) {
                 builder.Append(frame.object, object);
                 if (!frame.hasItems) grow(frame, true, false);
+            } else if (!frame.hasKey) {
+                // A value without a key: dropped, the dictionary reads on.
+                builder.SkipStray(frame.object, object);
             } else {
                 builder.Set(frame.object, frame.key, object);
                 grow(frame, true, false);

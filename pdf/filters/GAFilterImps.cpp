@@ -301,8 +301,7 @@ std::unique_ptr<GInStream> GAJPXFilterImp::Encode(GMaybeOwned<GInStream> s) {
     image->height = height;
     image->components = colors;
     image->bitDepth = bitsPerComponent;
-    image->colorSpaceCode = colorSpaceCode;
-    image->iccProfile = iccProfile;
+    image->SetColorSpace(colorSpaceCode, iccProfile);
     settings.image = image;
     settings.jpxQuality = quality;
     settings.lossless = lossless;
@@ -317,8 +316,8 @@ std::unique_ptr<GInStream> GAJPXFilterImp::Decode(GMaybeOwned<GInStream> s) {
             bitsPerComponent = info->bitDepth;
             width = info->width;
             height = info->height;
-            colorSpaceCode = info->colorSpaceCode;
-            if (colorSpaceCode == GJPXImageInfo::kICC) iccProfile = info->iccProfile;
+            colorSpaceCode = info->GetColorSpaceCode();
+            if (colorSpaceCode == GJPXImageInfo::kICC) iccProfile = info->GetICCProfile();
             lossless = true;
             quality = 1.0;
         }
@@ -517,25 +516,3 @@ bool GAFilters::IsMarkedType(int32_t type) {
             return false;
     }
 }
-
-// The CCITT makers and accessors of the filter handle.
-GAFilter GAFilter::MakeCCITT(int32_t k, bool endOfLine, bool encodedByteAlign, int32_t columns, int32_t rows,
-                             bool endOfBlock, bool blackIs1, int32_t damaged) {
-    return GAFilters::MakeCCITTFax(k, endOfLine, encodedByteAlign, columns, rows, endOfBlock, blackIs1,
-                                   damaged);
-}
-GAFilter GAFilter::MakeCCITT(const GADict& params) { return GAFilters::MakeCCITTFax(params); }
-GAFilter GAFilter::MakeUnknown() { return GAFilters::MakeUnknown(GBuffer(), GADict()); }
-
-#define G_CCITT_FIELD(Get, Set, Type, field)                           \
-    Type GAFilter::Get() const { return filter->AsCCITTFax()->field; } \
-    void GAFilter::Set(Type value) { filter->AsCCITTFax()->field = value; }
-G_CCITT_FIELD(GetK, SetK, int32_t, k)
-G_CCITT_FIELD(GetEndOfLine, SetEndOfLine, bool, endOfLine)
-G_CCITT_FIELD(GetEncodedByteAlign, SetEncodedByteAlign, bool, encodedByteAlign)
-G_CCITT_FIELD(GetColumns, SetColumns, int32_t, columns)
-G_CCITT_FIELD(GetRows, SetRows, int32_t, rows)
-G_CCITT_FIELD(GetEndOfBlock, SetEndOfBlock, bool, endOfBlock)
-G_CCITT_FIELD(GetBlackIs1, SetBlackIs1, bool, blackIs1)
-G_CCITT_FIELD(GetDamagedRowsBeforeError, SetDamagedRowsBeforeError, int32_t, damagedRowsBeforeError)
-#undef G_CCITT_FIELD

@@ -20,42 +20,9 @@ GAPredictorFilterImp& Predictor(const GAFilter& filter) {
 
 }  // namespace
 
-GAFilter GAFilter::MakeASCIIHex() { return GAFilters::MakeASCIIHex(); }
-GAFilter GAFilter::MakeASCII85() { return GAFilters::MakeASCII85(); }
-GAFilter GAFilter::MakeRunLength() { return GAFilters::MakeRunLength(); }
-GAFilter GAFilter::MakeJBIG2() { return GAFilters::MakeJBIG2(); }
-GAFilter GAFilter::MakeJBIG2(const GADict& params) { return GAFilters::MakeJBIG2(params); }
-GAFilter GAFilter::MakeFlate(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent) {
-    return GAFilters::MakeFlate(predictor, columns, colors, bitsPerComponent);
-}
-GAFilter GAFilter::MakeFlate(const GADict& params) { return GAFilters::MakeFlate(params); }
-GAFilter GAFilter::MakeLZW(int32_t predictor, int32_t colors, int32_t bitsPerComponent, int32_t columns,
-                           int32_t earlyChange) {
-    return GAFilters::MakeLZW(predictor, colors, bitsPerComponent, columns, earlyChange);
-}
-GAFilter GAFilter::MakeLZW(const GADict& params) { return GAFilters::MakeLZW(params); }
-GAFilter GAFilter::MakeCCITTFax(int32_t k, bool endOfLine, bool encodedByteAlign, int32_t columns,
-                                int32_t rows, bool endOfBlock, bool blackIs1,
-                                int32_t damagedRowsBeforeError) {
-    return GAFilters::MakeCCITTFax(k, endOfLine, encodedByteAlign, columns, rows, endOfBlock, blackIs1,
-                                   damagedRowsBeforeError);
-}
-GAFilter GAFilter::MakeCCITTFax(const GADict& params) { return GAFilters::MakeCCITTFax(params); }
-GAFilter GAFilter::MakeDCT(int32_t colorTransform, int32_t columns, int32_t rows, int32_t colors,
-                           int32_t quality) {
-    return GAFilters::MakeDCT(colorTransform, columns, rows, colors, quality);
-}
-GAFilter GAFilter::MakeJPX(int32_t width, int32_t height, int32_t colors, int32_t bitsPerComponent,
-                           bool lossless, double quality) {
-    return GAFilters::MakeJPX(width, height, colors, bitsPerComponent, lossless, quality);
-}
-GAFilter GAFilter::MakeJPX() { return GAFilters::MakeJPX(); }
-int32_t GAFilter::GetTypeFromName(const GBuffer& name) { return GAFilters::GetTypeFromName(name); }
-GBuffer GAFilter::GetTypeName(int32_t type) { return GAFilters::GetTypeName(type); }
-GString GAFilter::GetTypeDisplayName(int32_t type) {
+GString GAFilters::GetTypeDisplayName(int32_t type) {
     return GStringFileManager::GetString(GAFilterDisplayNameId(type));
 }
-bool GAFilter::IsMarkedType(int32_t type) { return GAFilters::IsMarkedType(type); }
 
 GAFlateFilter::GAFlateFilter(const GAFilter& filter) : GAFilter(Require(filter, GAFilterKind::kFlate)) {}
 GAFlateFilter::GAFlateFilter(const GAFilter& filter, int32_t kind) : GAFilter(Require(filter, kind)) {}
@@ -73,6 +40,19 @@ int32_t GALZWFilter::GetEarlyChange() const { return GetImp()->AsLZW()->earlyCha
 void GALZWFilter::SetEarlyChange(int32_t value) { GetImp()->AsLZW()->earlyChange = value; }
 
 GACCITTFilter::GACCITTFilter(const GAFilter& filter) : GAFilter(Require(filter, GAFilterKind::kCCITTFax)) {}
+
+#define G_CCITT_FIELD(Get, Set, Type, field)                                  \
+    Type GACCITTFilter::Get() const { return GetImp()->AsCCITTFax()->field; } \
+    void GACCITTFilter::Set(Type value) { GetImp()->AsCCITTFax()->field = value; }
+G_CCITT_FIELD(GetK, SetK, int32_t, k)
+G_CCITT_FIELD(GetEndOfLine, SetEndOfLine, bool, endOfLine)
+G_CCITT_FIELD(GetEncodedByteAlign, SetEncodedByteAlign, bool, encodedByteAlign)
+G_CCITT_FIELD(GetColumns, SetColumns, int32_t, columns)
+G_CCITT_FIELD(GetRows, SetRows, int32_t, rows)
+G_CCITT_FIELD(GetEndOfBlock, SetEndOfBlock, bool, endOfBlock)
+G_CCITT_FIELD(GetBlackIs1, SetBlackIs1, bool, blackIs1)
+G_CCITT_FIELD(GetDamagedRowsBeforeError, SetDamagedRowsBeforeError, int32_t, damagedRowsBeforeError)
+#undef G_CCITT_FIELD
 
 GADCTFilter::GADCTFilter(const GAFilter& filter) : GAFilter(Require(filter, GAFilterKind::kDCT)) {}
 int32_t GADCTFilter::GetColorTransform(bool forDecoding) const {

@@ -31,10 +31,25 @@ public:
     void SetEarlyChange(int32_t value);
 };
 
-// The CCITT fields are the handle's own (GAFilter::GetK and the others).
 class GACCITTFilter : public GAFilter {
 public:
     explicit GACCITTFilter(const GAFilter& filter);
+    int32_t GetK() const;
+    void SetK(int32_t value);
+    bool GetEndOfLine() const;
+    void SetEndOfLine(bool value);
+    bool GetEncodedByteAlign() const;
+    void SetEncodedByteAlign(bool value);
+    int32_t GetColumns() const;
+    void SetColumns(int32_t value);
+    int32_t GetRows() const;
+    void SetRows(int32_t value);
+    bool GetEndOfBlock() const;
+    void SetEndOfBlock(bool value);
+    bool GetBlackIs1() const;
+    void SetBlackIs1(bool value);
+    int32_t GetDamagedRowsBeforeError() const;
+    void SetDamagedRowsBeforeError(int32_t value);
 };
 
 class GADCTFilter : public GAFilter {

@@ -259,7 +259,11 @@ struct GCCITTDecode::Codec {
     int32_t rowsDone = 0;
     bool ended = false;
     bool shortOfRows = false;
+    // Bits passed over on the way to an end-of-line code.
+    bool skipped = false;
     bool nextOneD = true;
+    // An end-of-line code came before the last row, or Resync stopped at one.
+    bool eolBefore = false;
 
     Codec(GInStream* s, const GCCITTParams& p) : source(s), params(p) {
         reference.assign(3, p.columns);
@@ -383,24 +387,33 @@ struct GCCITTDecode::Codec {
     }
 
     // Steps over end-of-line codes (and their fill) before a row: false at
-    // the end of the data or of the block.
+    // the end of the data or of the block. With EndOfLine a Group 3 row
+    // starts only after such a code: bits before it are passed over.
     bool StartRow() {
         const bool groupFour = params.k < 0;
+        const bool needEOL = !groupFour && params.endOfLine;
         bool sawEOL = false;
         // With EncodedByteAlign a row starts on a byte boundary, unless an
         // end-of-line code ending on one (its fill more 0 bits) comes first.
+        // Such a code is looked for in the fill only with EndOfLine or when
+        // one stood before the last row: a make-up code from 1,792 (seven 0
+        // bits and a 1) after four fill bits or more looks like one.
+        const bool eolInFill = params.endOfLine || eolBefore;
         bool aligned = !params.encodedByteAlign;
         for (int eols = 0;;) {
             const int32_t zeros = Zeros();
             if (zeros == Available()) return false;  // only fill bits left
             if (!aligned) {
-                if (zeros < 11 || (consumed + static_cast<uint64_t>(zeros) + 1) % 8 != 0) {
+                if (!eolInFill || zeros < 11 || (consumed + static_cast<uint64_t>(zeros) + 1) % 8 != 0) {
                     Align();
                     aligned = true;
                     continue;
                 }
             } else if (zeros < 11) {
-                break;
+                if (!needEOL || sawEOL) break;
+                skipped = true;
+                if (!Resync()) return false;
+                continue;
             }
             while (Available() > 0 && Peek(1) == 0) Consume(1);
             Consume(1);
@@ -416,6 +429,7 @@ struct GCCITTDecode::Codec {
             nextOneD = Peek(1) == 1;
             Consume(1);
         }
+        eolBefore = sawEOL;
         return true;
     }
 
@@ -424,7 +438,10 @@ struct GCCITTDecode::Codec {
     bool Resync() {
         if (params.k < 0) return false;
         while (Available() >= 12) {
-            if (Peek(12) == kEOL) return true;
+            if (Peek(12) == kEOL) {
+                eolBefore = true;
+                return true;
+            }
             Consume(1);
         }
         return false;
@@ -496,7 +513,9 @@ GCCITTDecode::GCCITTDecode(std::unique_ptr<GInStream> src, const GCCITTParams& p
 
 GCCITTDecode::~GCCITTDecode() = default;
 
-bool GCCITTDecode::IsComplete() const { return !damaged && !(codec && codec->shortOfRows); }
+bool GCCITTDecode::IsComplete() const {
+    return !damaged && !(codec && (codec->shortOfRows || codec->skipped));
+}
 
 int32_t GCCITTDecode::Read(GBuffer& out, int32_t max) {
     GFilterSupport::TakePending(pending, out);

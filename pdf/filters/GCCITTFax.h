@@ -34,8 +34,15 @@ struct GCCITTParams {
 // after Rows rows when Rows is given without EndOfBlock, or when the data
 // ends. A damaged row comes out as the last good row (white before any) and
 // decoding goes on after the next end-of-line code; where there is none
-// (Group 4) the damaged row is the last. IsComplete then answers false,
-// as it does when the data ends before Rows rows.
+// (Group 4) the damaged row is the last. With EncodedByteAlign each row
+// starts on a byte boundary; without EndOfLine its fill bits are passed over
+// unread, as libtiff reads modified Huffman rows, unless the row before came
+// after an end-of-line code: then an end-of-line code whose fill bits end
+// it on a byte boundary may stand before the row. With EndOfLine, Group 3
+// data that does not start with an end-of-line code where a row is due is
+// no row: it is passed over up to the next such code, as libtiff does.
+// IsComplete then answers false, as it does when the data ends before Rows
+// rows.
 // Parameters out of range throw GSimpleException 2452 at construction.
 class GCCITTDecode : public GInStream {
 public:
@@ -52,8 +59,9 @@ public:
     int32_t Read(GBuffer& out, int32_t max) override;
     void Reset() override;
 
-    // False once a damaged row was met, or the data ended before Rows rows
-    // (since the start or the last Reset).
+    // False once a damaged row was met, bits were passed over for want of an
+    // end-of-line code, or the data ended before Rows rows (since the start
+    // or the last Reset).
     bool IsComplete() const;
 
     struct Codec;

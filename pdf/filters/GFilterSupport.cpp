@@ -10,53 +10,6 @@
 
 namespace GFilterSupport {
 
-int32_t AppendFull(GInStream& source, GBuffer& out, int32_t n) {
-    if (n <= 0) return 0;
-    int32_t total = 0;
-    if (out.GetLength() == 0) {
-        // Straight into out while it is empty: no copy in the common case.
-        int32_t first = source.Read(out, n);
-        if (first <= 0) {
-            GInStream::EmptyForRead(out);
-            return 0;
-        }
-        total = first;
-    }
-    GBuffer chunk;
-    while (total < n) {
-        int32_t more = source.Read(chunk, n - total);
-        if (more <= 0) break;
-        out.Append(chunk.GetData(), more);
-        total += more;
-    }
-    return total;
-}
-
-char* Grow(GBuffer& out, int64_t need, int64_t cap) {
-    int64_t size = std::max<int64_t>(4096, int64_t{out.GetLength()} * 2);
-    size = std::max(need, std::min(size, cap));
-    if (size > GBuffer::kMaxLength) size = std::max<int64_t>(need, GBuffer::kMaxLength);
-    out.SetLength(static_cast<int32_t>(size));
-    return out.GetWritableData();
-}
-
-void TakePending(GBuffer& pending, GBuffer& out) {
-    GInStream::EmptyForRead(out);
-    if (pending.GetLength() > 0) {
-        out.Swap(pending);
-        GInStream::EmptyForRead(pending);
-    }
-}
-
-int32_t HoldBack(GBuffer& out, int32_t max, GBuffer& pending) {
-    const int32_t length = out.GetLength();
-    if (length > max) {
-        pending.Assign(out.GetData() + max, length - max);
-        out.SetLength(max);
-    }
-    return out.GetLength() > 0 ? out.GetLength() : -1;
-}
-
 int32_t CheckedRowBytes(int32_t columns, int32_t colors, int32_t bitsPerComponent) {
     const bool depthOk = bitsPerComponent == 1 || bitsPerComponent == 2 || bitsPerComponent == 4 ||
                          bitsPerComponent == 8 || bitsPerComponent == 16;
@@ -103,11 +56,6 @@ int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit, bool direct) {
 void ThrowOverLimit(int64_t limit) {
     std::string text = "Decoded stream data exceeds the limit of " + std::to_string(limit) + " bytes";
     throw GCustomException(GExceptionCode::kBufferTooLong, GString::FromUTF8(text.c_str()));
-}
-
-bool CloneSource(const GMaybeOwned<GInStream>& source, std::unique_ptr<GInStream>& clone) {
-    clone = source ? source->Clone() : nullptr;
-    return !source || clone != nullptr;
 }
 
 void SkipDelivered(GInStream& stream, int64_t count) {

@@ -4,25 +4,19 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
+#include "base/io/GStreamSteps.h"
 
 class GInStream;
 
 // Steps the filter streams share.
 namespace GFilterSupport {
 
-// Appends to out from source until out has grown by n bytes or the source
-// ends; a short read is never taken for the end. Returns the count appended.
-int32_t AppendFull(GInStream& source, GBuffer& out, int32_t n);
-
-// Makes out at least need bytes long, content kept, growing it by doubling
-// but not beyond cap (nor below need); returns its bytes for writing.
-char* Grow(GBuffer& out, int64_t need, int64_t cap);
-
-// Starts a read: out is emptied and takes over what pending held.
-void TakePending(GBuffer& pending, GBuffer& out);
-// Ends a read: bytes of out beyond max move to pending; the count delivered,
-// or -1 when out is empty.
-int32_t HoldBack(GBuffer& out, int32_t max, GBuffer& pending);
+// The steps every stream over a source shares, under the filters' names.
+using GStreamSteps::AppendFull;
+using GStreamSteps::CloneSource;
+using GStreamSteps::Grow;
+using GStreamSteps::HoldBack;
+using GStreamSteps::TakePending;
 
 // The bytes of one row of samples (without a predictor tag), after checking
 // the decode parameters: Columns at least 1, Colors 1 to 32, BitsPerComponent
@@ -41,9 +35,6 @@ int64_t DecodeAll(GInStream& stream, GBuffer& out, int64_t limit, bool direct = 
 // Throws the GCustomException 40290 of decoded data over a limit.
 [[noreturn]] void ThrowOverLimit(int64_t limit);
 
-// A clone of the source a stream reads from in clone; false when the source
-// cannot be cloned (clone null, or null for no source).
-bool CloneSource(const GMaybeOwned<GInStream>& source, std::unique_ptr<GInStream>& clone);
 // Reads and drops count bytes of stream, so a fresh clone stands where its
 // original stood; stops early at the end.
 void SkipDelivered(GInStream& stream, int64_t count);

@@ -187,8 +187,8 @@ public:
             width = height = 0;
             throw GMemoryException();
         }
-        // Data without a page information segment holds no image at all.
-        if (!image) throw GSimpleException(GExceptionCode::kInvalidDecodeData);
+        // Data without a page information segment holds no image: the page
+        // stays empty and the stream delivers nothing.
         complete = !errors.fatal && segmentsComplete;
     }
 

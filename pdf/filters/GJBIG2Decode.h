@@ -54,10 +54,10 @@ public:
                                                  const GJBIG2Limits& limits = {});
     virtual ~GJBIG2Decoder() = default;
 
-    // Decodes the page again from the start of the page data; 2452 when it
-    // holds no page.
+    // Decodes the page again from the start of the page data.
     virtual void Reset() = 0;
-    // The page bitmap, 1 for black, rows of (width + 7) / 8 bytes.
+    // The page bitmap, 1 for black, rows of (width + 7) / 8 bytes; empty (and
+    // the size 0 x 0) when the data holds no page information segment.
     virtual const GBuffer& GetPage() const = 0;
     virtual int32_t GetWidth() const = 0;
     virtual int32_t GetHeight() const = 0;
@@ -70,8 +70,8 @@ public:
 
 // The JBIG2Decode filter: the page bitmap, row by row, 0 for black and 1 for
 // white (the decoder's bits inverted). The page is decoded at construction
-// and by Reset: data that holds no page (no page information segment)
-// throws GSimpleException 2452 there.
+// and by Reset; data that holds no page (no page information segment)
+// delivers nothing: the first Read answers -1.
 class GJBIG2Decode : public GInStream {
 public:
     // Both borrowed; globals may be null.

@@ -1,6 +1,8 @@
 #include "pdf/filters/GJPXBoxes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
@@ -26,22 +28,6 @@ void ReadExactly(GInStream& source, GBuffer& out, int64_t n) {
 }
 
 }  // namespace
-
-int32_t GJPXHeader::GetColorSpaceCode() const {
-    if (colorSpecs.empty()) return -1;
-    const GJPXColorSpec& first = colorSpecs.front();
-    if (first.method == 2 || first.method == 3) return 0;
-    if (first.method == 1 && (first.enumerated == 12 || first.enumerated == 14 || first.enumerated == 16 ||
-                              first.enumerated == 17))
-        return static_cast<int32_t>(first.enumerated);
-    return -1;
-}
-
-GBuffer GJPXHeader::GetICCProfile() const {
-    if (colorSpecs.empty() || (colorSpecs.front().method != 2 && colorSpecs.front().method != 3))
-        return GBuffer();
-    return colorSpecs.front().profile;
-}
 
 uint64_t GJPXBoxReader::Read(int n) {
     if (box.GetLength() - position < n) Short();
@@ -143,11 +129,11 @@ GJPXParser::GJPXParser(GInStream& source) : GJPXBoxReader(source) {
     }
     for (uint32_t type; (type = ReadBox()) != 0 && Handle(type);) {
     }
-    std::stable_sort(header.colorSpecs.begin(), header.colorSpecs.end(),
-                     [](const GJPXColorSpec& a, const GJPXColorSpec& b) {
-                         if (a.precedence != b.precedence) return a.precedence > b.precedence;
-                         return a.approximation < b.approximation;
-                     });
+    std::vector<GJPXColorSpec>& specs = image->colorSpecs->specs;
+    std::stable_sort(specs.begin(), specs.end(), [](const GJPXColorSpec& a, const GJPXColorSpec& b) {
+        if (a.precedence != b.precedence) return a.precedence > b.precedence;
+        return a.approximation < b.approximation;
+    });
 }
 
 bool GJPXParser::Handle(uint32_t type) {
@@ -171,15 +157,21 @@ bool GJPXParser::Handle(uint32_t type) {
 }
 
 bool GJPXParser::HandleHeader() {
+    GJPXImageInfo& header = *image;
     for (uint32_t type; (type = NextSubBox()) != 0;) {
         const int64_t size = GetBoxLength();
         if (type == Type("ihdr")) {
             if (size != 14) return false;
-            header.height = ReadUInt32();
-            header.width = ReadUInt32();
+            const uint32_t height = ReadUInt32();
+            const uint32_t width = ReadUInt32();
+            // The description holds sizes up to 2^31 - 1, the most an image
+            // is decoded at.
+            if (height > INT32_MAX || width > INT32_MAX) return false;
+            header.height = static_cast<int32_t>(height);
+            header.width = static_cast<int32_t>(width);
             header.components = ReadUInt16();
             const uint8_t bpc = ReadUInt8();
-            header.bitDepth = bpc == 0xFE || bpc == 0xFF ? 0 : static_cast<uint8_t>((bpc + 1) % 128);
+            header.bitDepth = bpc == 0xFE || bpc == 0xFF ? 0 : (bpc + 1) % 128;
             if (ReadUInt8() != 7) return false;
         } else if (type == Type("colr")) {
             GJPXColorSpec spec;
@@ -191,7 +183,7 @@ bool GJPXParser::HandleHeader() {
             } else {
                 spec.profile = GetSubBuffer(size - 3);
             }
-            header.colorSpecs.push_back(std::move(spec));
+            header.colorSpecs->specs.push_back(std::move(spec));
         } else if (type == Type("pclr")) {
             header.paletteEntries = ReadUInt16();
             if (header.paletteEntries > 256) return false;

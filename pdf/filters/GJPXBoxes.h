@@ -1,47 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/io/GInStream.h"
-
-// One colour specification box: the method (1 enumerated, 2 restricted
-// profile, 3 any profile, 4 vendor), its precedence and approximation, the
-// enumerated space (method 1) or the bytes after the first three.
-struct GJPXColorSpec {
-    uint8_t method = 0;
-    int8_t precedence = 0;
-    uint8_t approximation = 0;
-    uint32_t enumerated = 0;
-    GBuffer profile;
-};
-
-// What the header boxes of a JP2/JPX file say.
-struct GJPXHeader {
-    uint16_t components = 0;
-    uint32_t height = 0;
-    uint32_t width = 0;
-    // Bits per component; 0 when the components differ.
-    uint8_t bitDepth = 0;
-    // Sorted by precedence (highest first), then approximation (lowest).
-    std::vector<GJPXColorSpec> colorSpecs;
-    uint16_t paletteEntries = 0;
-    uint8_t paletteColumns = 0;
-    GBuffer palette;
-    // CMP in bits 0-15, MTYP in 16-23, PCOL in 24-31.
-    std::vector<int32_t> componentMappings;
-    // Cn, Typ, Asoc.
-    std::vector<std::array<uint16_t, 3>> channels;
-    GBuffer resolution;
-
-    // From the first colour specification: 0 for a profile, the enumerated
-    // space when it is 12, 14, 16 or 17, else -1.
-    int32_t GetColorSpaceCode() const;
-    // The profile of the first colour specification (methods 2 and 3).
-    GBuffer GetICCProfile() const;
-};
+#include "pdf/filters/GJPXImageInfo.h"
 
 // Cuts a stream into JP2 boxes and the current box into sub-boxes; all
 // numbers big-endian. A box is read as its bytes arrive, never allocated
@@ -92,13 +55,14 @@ private:
 // codestream box's content kept. IsOk is false when the data does not start
 // with the signature box; boxes the description cannot hold (bpcc, a
 // compression other than 7, more than 256 palette entries, odd palette
-// columns, a bad ihdr) end the walk with what was read.
+// columns, a bad ihdr or one of a size beyond 2^31 - 1) end the walk with
+// what was read.
 class GJPXParser : public GJPXBoxReader {
 public:
     explicit GJPXParser(GInStream& source);
 
     bool IsOk() const { return ok; }
-    const GJPXHeader& GetHeader() const { return header; }
+    const GJPXImageInfo& GetImage() const { return *image; }
     bool HasCodestream() const { return hasCodestream; }
     const GBuffer& GetCodestream() const { return codestream; }
 
@@ -108,6 +72,6 @@ private:
 
     bool ok = true;
     bool hasCodestream = false;
-    GJPXHeader header;
+    GJPXImageInfoRef image = GMakeRef<GJPXImageInfo>();
     GBuffer codestream;
 };

@@ -116,11 +116,11 @@ void GJPXDecode::Open() {
     codestream.SetLength(0);
     bool boxes = false;
     bool found = false;
-    GJPXHeader header;
+    GJPXImageInfoRef made = GMakeRef<GJPXImageInfo>();
     try {
         GJPXParser parser(*source);
         boxes = parser.IsOk();
-        if (boxes) header = parser.GetHeader();
+        if (boxes) made = GMakeRef<GJPXImageInfo>(parser.GetImage());
         found = parser.HasCodestream();
         if (found) codestream = parser.GetCodestream();
     } catch (const GException&) {
@@ -148,17 +148,12 @@ void GJPXDecode::Open() {
         if (c.dx != 1 || c.dy != 1 || c.sgnd || c.w != width || c.h != height || c.prec != precision) Fail();
     }
 
-    GJPXImageInfoRef made(new GJPXImageInfo);
+    // Size and depth are the codestream's, whatever the image header box
+    // says, so rows always fit the samples; the rest comes from the boxes.
     made->width = static_cast<int32_t>(width);
     made->height = static_cast<int32_t>(height);
     made->components = static_cast<int32_t>(image.numcomps);
     made->bitDepth = static_cast<int32_t>(precision);
-    // Size and depth are the codestream's, whatever the image header box
-    // says, so rows always fit the samples; the colour comes from the boxes.
-    if (boxes) {
-        made->colorSpaceCode = header.GetColorSpaceCode();
-        made->iccProfile = header.GetICCProfile();
-    }
     info = made;
     originX = static_cast<int32_t>(image.x0);
     originY = static_cast<int32_t>(image.y0);

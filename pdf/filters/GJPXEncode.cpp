@@ -82,39 +82,63 @@ GBuffer GJPXEncode::HeaderBoxes(const GJPXImageInfo& info) {
     Put8(c, 0);
     Put8(c, 0);
     Box(header, "ihdr", c);
-    c = GBuffer();
-    const int32_t code = info.colorSpaceCode;
-    if (code == GJPXImageInfo::kICC) {
-        Put8(c, 3);
+    if (!info.colorSpecs) {
+        // The list was dropped: the usual space of the component count, or
+        // a vendor specification naming the count.
+        const bool usual = info.components == 1 || info.components == 3 || info.components == 4;
+        c = GBuffer();
+        Put8(c, usual ? 1 : 4);
         Put8(c, 0);
         Put8(c, 1);
-        c.Append(info.iccProfile.GetData(), info.iccProfile.GetLength());
-    } else if (code == GJPXImageInfo::kCIELab && info.bitDepth <= 2) {
-        Put8(c, 1);
-        Put8(c, 0);
-        Put8(c, 1);
-        Put32(c, 14);
-        for (uint32_t v : {100u, 0u, 170u, 1u, 200u, 1u, 0x00443530u}) Put32(c, v);
-    } else if (code == GJPXImageInfo::kCMYK || code == GJPXImageInfo::kCIELab ||
-               code == GJPXImageInfo::kSRGB || code == GJPXImageInfo::kGray) {
-        Put8(c, 1);
-        Put8(c, 0);
-        Put8(c, 1);
-        Put32(c, static_cast<uint32_t>(code));
-    } else if (info.components == 1 || info.components == 3 || info.components == 4) {
-        // No colour specification: the usual space of the component count.
-        Put8(c, 1);
-        Put8(c, 0);
-        Put8(c, 1);
-        Put32(c, info.components == 1 ? 17u : info.components == 3 ? 16u : 12u);
+        if (usual) {
+            Put32(c, info.components == 1 ? 17u : info.components == 3 ? 16u : 12u);
+        } else {
+            c.Append(std::string(16, '\0').data(), 16);
+            Put32(c, static_cast<uint32_t>(info.components));
+        }
+        Box(header, "colr", c);
     } else {
-        Put8(c, 4);
-        Put8(c, 0);
-        Put8(c, 1);
-        c.Append(std::string(16, '\0').data(), 16);
-        Put32(c, static_cast<uint32_t>(info.components));
+        for (const GJPXColorSpec& spec : info.colorSpecs->specs) {
+            c = GBuffer();
+            Put8(c, spec.method);
+            Put8(c, static_cast<uint8_t>(spec.precedence));
+            Put8(c, spec.approximation);
+            if (spec.method == 1 && spec.enumerated == GJPXImageInfo::kCIELab && info.bitDepth <= 2) {
+                Put32(c, spec.enumerated);
+                for (uint32_t v : {100u, 0u, 170u, 1u, 200u, 1u, 0x00443530u}) Put32(c, v);
+            } else if (spec.method == 1) {
+                Put32(c, spec.enumerated);
+            } else {
+                c.Append(spec.profile.GetData(), spec.profile.GetLength());
+            }
+            Box(header, "colr", c);
+        }
     }
-    Box(header, "colr", c);
+    if (info.paletteEntries > 0) {
+        c = GBuffer();
+        Put16(c, info.paletteEntries);
+        Put8(c, info.paletteColumns);
+        for (int32_t i = 0; i < info.paletteColumns; ++i) Put8(c, static_cast<uint32_t>(info.bitDepth - 1));
+        c.Append(info.palette.GetData(), info.palette.GetLength());
+        Box(header, "pclr", c);
+    }
+    if (!info.componentMappings.empty()) {
+        c = GBuffer();
+        for (const int32_t mapping : info.componentMappings) {
+            const auto packed = static_cast<uint32_t>(mapping);
+            Put16(c, packed & 0xFFFF);
+            Put8(c, packed >> 16 & 0xFF);
+            Put8(c, packed >> 24);
+        }
+        Box(header, "cmap", c);
+    }
+    if (!info.channels.empty()) {
+        c = GBuffer();
+        Put16(c, static_cast<uint32_t>(info.channels.size()));
+        for (const auto& channel : info.channels)
+            for (const uint16_t v : channel) Put16(c, v);
+        Box(header, "cdef", c);
+    }
     Box(out, "jp2h", header);
     // The codestream box runs to the end of the file.
     Put32(out, 0);
@@ -165,7 +189,7 @@ void GJPXEncode::Setup() {
     p.csty |= 0x01;
     p.cp_disto_alloc = 1;
     p.tcp_numlayers = 1;
-    p.tcp_mct = info.components == 3 && info.colorSpaceCode == GJPXImageInfo::kSRGB ? 1 : 0;
+    p.tcp_mct = info.components == 3 && info.GetColorSpaceCode() == GJPXImageInfo::kSRGB ? 1 : 0;
     if (params.lossy == 1) {
         p.irreversible = 1;
         p.tcp_rates[0] = 100.0f / (17.5f * static_cast<float>(params.quality) + 2.5f);

@@ -1,6 +1,5 @@
 #include "pdf/interactive/GOOCProperties.h"
 
-#include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/objects/GAArray.h"
 
 namespace {
@@ -18,13 +17,15 @@ bool GOOCPropertiesImp::HasLostAllGroups() const {
     return loadedGroupCount > 0 && properties->GetGroupCount() == 0;
 }
 
-GOOCProperties::GOOCProperties(const GADoc& doc, const GADict& dict) : doc(doc), dict(dict) {
-    imp = GOObjectImpFactory::GetInstance()->CreateOCPropertiesImp(this);
+GOOCProperties::GOOCProperties(const GADoc& doc, const GADict& dict, GOOCPropertiesImpMaker& maker)
+    : doc(doc), dict(dict) {
+    imp = maker.CreateOCPropertiesImp(this);
 }
 
-GOOCProperties::GOOCProperties(const GADoc& doc) : doc(doc), dict(doc, kGADirect) {
+GOOCProperties::GOOCProperties(const GADoc& doc, GOOCPropertiesImpMaker& maker)
+    : doc(doc), dict(doc, kGADirect) {
     dict.Put(kOCGs, GAArray(doc, kGADirect));
-    imp = GOObjectImpFactory::GetInstance()->CreateOCPropertiesImp(this);
+    imp = maker.CreateOCPropertiesImp(this);
 }
 
 GOOCProperties::~GOOCProperties() = default;

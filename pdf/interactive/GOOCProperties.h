@@ -27,14 +27,25 @@ private:
     int32_t loadedGroupCount;
 };
 
+// What makes the implementations of optional-content properties: the
+// document layer's implementation factory.
+class GOOCPropertiesImpMaker {
+public:
+    virtual std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) = 0;
+
+protected:
+    ~GOOCPropertiesImpMaker() = default;
+};
+
 // The optional-content properties of a document, over its OCProperties
-// dictionary. The implementation comes from the implementation factory.
+// dictionary. The implementation comes from the maker, which the document
+// hands over.
 class GOOCProperties {
 public:
     // Over an existing OCProperties dictionary.
-    GOOCProperties(const GADoc& doc, const GADict& dict);
+    GOOCProperties(const GADoc& doc, const GADict& dict, GOOCPropertiesImpMaker& maker);
     // A new, empty dictionary with an empty OCGs array; not in the catalog.
-    explicit GOOCProperties(const GADoc& doc);
+    GOOCProperties(const GADoc& doc, GOOCPropertiesImpMaker& maker);
     ~GOOCProperties();
     GOOCProperties(const GOOCProperties&) = delete;
     GOOCProperties& operator=(const GOOCProperties&) = delete;

@@ -99,6 +99,8 @@ public:
     int32_t FindRevision(int64_t offset) const;
     bool WasRebuilt() const { return Imp()->WasRebuilt(); }
     bool IsCatalogRecovered() const { return Imp()->IsCatalogRecovered(); }
+    // Null when the document has no log.
+    const GAReadLog* GetReadLog() const { return Imp()->GetReadLog(); }
     void ReloadTrailer(const GBuffer& password) { Imp()->ReloadTrailer(password); }
     bool IsLinearized() const;
 

@@ -15,6 +15,7 @@ class GAEncryptionSettings;
 class GAObject;
 class GAObjectFactory;
 class GAPDFFile;
+class GAReadLog;
 class GBuffer;
 class GDateValue;
 class GFileType;
@@ -90,6 +91,9 @@ public:
     // The trailer had no Root when the file was opened, and the catalog was
     // found by scanning the file.
     virtual bool IsCatalogRecovered() const { return false; }
+    // What reading the document's file let pass: objects read as null,
+    // values skipped in dictionaries. A document without a file has none.
+    virtual const GAReadLog* GetReadLog() const { return nullptr; }
     // Reads the trailer again from the file and sets up decryption again
     // with the password when it holds Encrypt; edits of the trailer go. A
     // document without a file has nothing to read.

@@ -36,6 +36,7 @@ constexpr int32_t kCannotOpenDocument = 1000127;
 constexpr int32_t kHeaderVersionUpdate = 1000200;
 constexpr int32_t kInvalidObjectAt = 1000300;
 constexpr int32_t kInvalidTrailerAt = 1000301;
+constexpr int32_t kNoCatalog = 1000302;
 
 // Security handler.
 constexpr int32_t kUnknownSecurityHandler = 1000119;

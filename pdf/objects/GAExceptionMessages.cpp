@@ -46,6 +46,7 @@ const Row kLowLevelRows[] = {
     {1000200, "Cannot update version number in PDF header"},
     {1000300, "Corrupt PDF: Invalid object (%1, %2) was found at file offset %3"},
     {1000301, "Corrupt PDF: Invalid trailer was found at offset %1"},
+    {1000302, "Corrupt PDF: No catalog dictionary was found"},
     {1000400, "Unsupported escape sequence for key in path expression"},
     {1000401, "Unfinished escape sequence at end of path expression"},
     {1000402, "# not followed by two hexadecimal characters"},
@@ -103,7 +104,7 @@ const Row kSyntaxRows[] = {
 };
 
 static_assert(sizeof(kGeneralRows) / sizeof(Row) == 3);
-static_assert(sizeof(kLowLevelRows) / sizeof(Row) == 46);
+static_assert(sizeof(kLowLevelRows) / sizeof(Row) == 47);
 static_assert(sizeof(kFilterNameRows) / sizeof(Row) == 10);
 static_assert(sizeof(kSyntaxRows) / sizeof(Row) == 32);
 

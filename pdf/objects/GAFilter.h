@@ -14,8 +14,6 @@ class GAASCIIHexFilterImp;
 class GACCITTFilterImp;
 class GADCTFilterImp;
 class GADict;
-class GBuffer;
-class GString;
 class GAFlateFilterImp;
 class GAJPXFilterImp;
 class GALZWFilterImp;
@@ -65,7 +63,9 @@ public:
     virtual GARunLengthFilterImp* AsRunLength();
 };
 
-// The counted handle of a filter description; may be empty.
+// The counted handle of a filter description; may be empty. The makers of
+// descriptions and the rules of filter names are the stream filters' own
+// (GAFilters, pdf/filters/GAFilters.h).
 class GAFilter {
 public:
     GAFilter() noexcept = default;
@@ -103,60 +103,6 @@ public:
     void WriteParameters(GADict& params) const { filter->WriteParameters(params); }
     void WriteEncodeParameters(GADict& params) const { filter->WriteEncodeParameters(params); }
     void ReadParameters(const GADict& params) { filter->ReadParameters(params); }
-
-    // A CCITT fax description (defined with that description).
-    static GAFilter MakeCCITT(int32_t k, bool endOfLine, bool encodedByteAlign, int32_t columns, int32_t rows,
-                              bool endOfBlock, bool blackIs1, int32_t damagedRowsBeforeError);
-    static GAFilter MakeCCITT(const GADict& params);
-    // A description of the unknown kind, whose streams all fail.
-    static GAFilter MakeUnknown();
-
-    // The makers and name rules of the descriptions (GAFilters), under
-    // this class's names.
-    static GAFilter MakeASCIIHex();
-    static GAFilter MakeASCII85();
-    static GAFilter MakeRunLength();
-    static GAFilter MakeJBIG2();
-    static GAFilter MakeJBIG2(const GADict& params);
-    // Note the order: columns second.
-    static GAFilter MakeFlate(int32_t predictor, int32_t columns, int32_t colors, int32_t bitsPerComponent);
-    static GAFilter MakeFlate(const GADict& params);
-    // Note the order: columns fourth.
-    static GAFilter MakeLZW(int32_t predictor, int32_t colors, int32_t bitsPerComponent, int32_t columns,
-                            int32_t earlyChange);
-    static GAFilter MakeLZW(const GADict& params);
-    static GAFilter MakeCCITTFax(int32_t k, bool endOfLine, bool encodedByteAlign, int32_t columns,
-                                 int32_t rows, bool endOfBlock, bool blackIs1,
-                                 int32_t damagedRowsBeforeError);
-    static GAFilter MakeCCITTFax(const GADict& params);
-    static GAFilter MakeDCT(int32_t colorTransform, int32_t columns, int32_t rows, int32_t colors,
-                            int32_t quality);
-    static GAFilter MakeJPX(int32_t width, int32_t height, int32_t colors, int32_t bitsPerComponent,
-                            bool lossless, double quality);
-    static GAFilter MakeJPX();
-    static int32_t GetTypeFromName(const GBuffer& name);
-    static GBuffer GetTypeName(int32_t type);
-    // The text of GAFilterDisplayNameId (type) in the string tables.
-    static GString GetTypeDisplayName(int32_t type);
-    static bool IsMarkedType(int32_t type);
-
-    // The CCITT fax parameters; only for filters of that kind (type 2).
-    int32_t GetK() const;
-    void SetK(int32_t value);
-    bool GetEndOfLine() const;
-    void SetEndOfLine(bool value);
-    bool GetEncodedByteAlign() const;
-    void SetEncodedByteAlign(bool value);
-    int32_t GetColumns() const;
-    void SetColumns(int32_t value);
-    int32_t GetRows() const;
-    void SetRows(int32_t value);
-    bool GetEndOfBlock() const;
-    void SetEndOfBlock(bool value);
-    bool GetBlackIs1() const;
-    void SetBlackIs1(bool value);
-    int32_t GetDamagedRowsBeforeError() const;
-    void SetDamagedRowsBeforeError(int32_t value);
 
 private:
     GRef<GAFilterImp> filter;

@@ -16,7 +16,10 @@ public:
     // Truncated toward zero.
     virtual int32_t GetInt() const = 0;
     virtual int64_t GetInt64() const = 0;
-    // GAIsIntegralNumber of the value.
+    // Whether the value counts as an integer; by kind: in memory, exactly a
+    // 32-bit integer (GetInt answers it); file-backed, within 1e-10 of its
+    // truncation to 64 bits (GetInt64 answers it). The writer's own test is
+    // GAIsIntegralNumber.
     virtual bool IsInteger() const = 0;
     virtual GAObjectImp* GetObject() = 0;
 };
@@ -36,8 +39,9 @@ public:
     bool IsInteger() const { return object->AsNumber()->IsInteger(); }
 };
 
-// Whether a value is an integer for every number kind: finite, integral and
-// within the 64-bit range, so that GetInt64 answers it exactly.
+// Whether a value is written as an integer, whatever the number's kind:
+// finite, integral and within the 64-bit range, so that GetInt64 answers it
+// exactly.
 bool GAIsIntegralNumber(double value);
 
 // The text of a number that its hash is taken of: an integral value as a

@@ -52,7 +52,7 @@ void GABoolInlineImp::AppendTraversalSteps(GArray<GATraversalStep>& steps) {
 // Numbers.
 int32_t GANumberInlineImp::GetInt() const { return GAScalarValues::NumberToInt(value); }
 int64_t GANumberInlineImp::GetInt64() const { return GAScalarValues::NumberToInt64(value); }
-bool GANumberInlineImp::IsInteger() const { return GAScalarValues::NumberIsInteger(value); }
+bool GANumberInlineImp::IsInteger() const { return GAScalarValues::NumberIsInt32(value); }
 GRef<GAObjectImp> GANumberInlineImp::Clone(GACloneStrategy&, const GADoc& target) {
     return Face(FactoryOf(target).CreateInlineNumber(value));
 }

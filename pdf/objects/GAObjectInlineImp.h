@@ -66,7 +66,7 @@ public:
     double GetValue() const override { return value; }
     int32_t GetInt() const override;
     int64_t GetInt64() const override;
-    // GAIsIntegralNumber of the value.
+    // Exactly a 32-bit integer (GAScalarValues::NumberIsInt32).
     bool IsInteger() const override;
     GAObjectImp* GetObject() override { return this; }
 

@@ -69,7 +69,7 @@ void GAProcessingStrategy::Process(const GAObject& root, GAVisitor& visitor) {
             if (!top.iterator->Next(key, value)) {
                 stack.RemoveLast();
             } else if (admits(value) && EnterEntry(key, value)) {
-                visitor.DictKey(key);
+                visitor.VisitKey(key);
                 value.GetImp()->AppendTraversalSteps(stack);
             }
             continue;

@@ -75,7 +75,7 @@ int64_t GABoolNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering*,
 // Numbers.
 int32_t GANumberNativeImp::GetInt() const { return GAScalarValues::NumberToInt(value); }
 int64_t GANumberNativeImp::GetInt64() const { return GAScalarValues::NumberToInt64(value); }
-bool GANumberNativeImp::IsInteger() const { return GAScalarValues::NumberIsInteger(value); }
+bool GANumberNativeImp::IsInteger() const { return GAScalarValues::NumberIsNearInt64(value); }
 GRef<GAObjectImp> GANumberNativeImp::Clone(GACloneStrategy& strategy, const GADoc& target) {
     return CloneScalar(this, strategy, target,
                        [&](GAObjectFactory& f, GAObjectStorage s) { return Face(f.CreateNumber(s, value)); });

@@ -43,7 +43,7 @@ public:
     double GetValue() const override { return value; }
     int32_t GetInt() const override;
     int64_t GetInt64() const override;
-    // GAIsIntegralNumber of the value.
+    // Within 1e-10 of a 64-bit integer (GAScalarValues::NumberIsNearInt64).
     bool IsInteger() const override;
     GAObjectImp* GetObject() override { return this; }
     GRef<GAObjectImp> Clone(GACloneStrategy& strategy, const GADoc& target) override;

@@ -1,6 +1,7 @@
 #include "pdf/objects/GAScalarValues.h"
 
 #include "base/core/GBuffer.h"
+#include "base/core/GNumericHelpers.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectWriter.h"
 
@@ -10,7 +11,16 @@ int32_t GAScalarValues::NumberToInt(double value) { return GATruncateNumber<int3
 
 int64_t GAScalarValues::NumberToInt64(double value) { return GATruncateNumber<int64_t>(value); }
 
-bool GAScalarValues::NumberIsInteger(double value) { return GAIsIntegralNumber(value); }
+bool GAScalarValues::NumberIsInt32(double value) {
+    return value == static_cast<double>(GATruncateNumber<int32_t>(value));
+}
+
+bool GAScalarValues::NumberIsNearInt64(double value) {
+    constexpr double kTolerance = 1e-10;
+    // [-2^63, 2^63): where the truncation does not saturate.
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return false;
+    return GAlmostEqual(false, value, static_cast<double>(GATruncateNumber<int64_t>(value)), kTolerance);
+}
 
 void GAScalarValues::NumberText(double value, GBuffer& out) {
     if (value > -0.1 && value < 0.1 && value != 0) {

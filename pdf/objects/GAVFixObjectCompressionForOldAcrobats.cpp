@@ -41,10 +41,10 @@ GAObject GAVFixObjectCompressionForOldAcrobats::GetEntry(const GAObject& object,
 
 void GAVFixObjectCompressionForOldAcrobats::BeginDict(const GADict& dict) {
     keys.Append(GName());
-    Visit(dict);
+    VisitObject(dict);
 }
 
-void GAVFixObjectCompressionForOldAcrobats::DictKey(const GName& key) {
+void GAVFixObjectCompressionForOldAcrobats::VisitKey(const GName& key) {
     if (keys.GetCount() > 0) keys[keys.GetCount() - 1] = key;
 }
 
@@ -60,7 +60,7 @@ bool GAVFixObjectCompressionForOldAcrobats::IsProtected(const GAObject& dict) {
     return bytes == GBuffer("Catalog") || bytes == GBuffer("Pages") || bytes == GBuffer("Page");
 }
 
-void GAVFixObjectCompressionForOldAcrobats::Visit(const GAObject& object) {
+void GAVFixObjectCompressionForOldAcrobats::VisitObject(const GAObject& object) {
     // The root of the walk (the trailer) lies outside every scope.
     if (keys.GetCount() == 0 || !object.IsValid()) return;
     const GName& outer = keys[0];

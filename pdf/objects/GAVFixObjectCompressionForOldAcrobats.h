@@ -21,9 +21,9 @@ public:
     GAVFixObjectCompressionForOldAcrobats(int32_t mode, bool compress, int32_t scope);
     ~GAVFixObjectCompressionForOldAcrobats() override;
 
-    void Visit(const GAObject& object) override;
+    void VisitObject(const GAObject& object) override;
     void BeginDict(const GADict& dict) override;
-    void DictKey(const GName& key) override;
+    void VisitKey(const GName& key) override;
     void EndDict(const GADict& dict) override;
 
 protected:

@@ -15,17 +15,17 @@
 
 GAVisitor::~GAVisitor() = default;
 
-void GAVisitor::Visit(const GAObject&) {}
-void GAVisitor::VisitNull(const GANull& object) { Visit(object); }
-void GAVisitor::VisitBool(const GABool& object) { Visit(object); }
-void GAVisitor::VisitNumber(const GANumber& object) { Visit(object); }
-void GAVisitor::VisitName(const GAName& object) { Visit(object); }
-void GAVisitor::VisitString(const GAString& object) { Visit(object); }
-void GAVisitor::BeginArray(const GAArray& array) { Visit(array); }
-void GAVisitor::BeginDict(const GADict& dict) { Visit(dict); }
-void GAVisitor::BeginStream(const GAStream& stream) { Visit(stream); }
-void GAVisitor::BeginDoc(const GADoc& doc) { Visit(doc); }
-void GAVisitor::DictKey(const GName&) {}
+void GAVisitor::VisitObject(const GAObject&) {}
+void GAVisitor::VisitNull(const GANull& object) { VisitObject(object); }
+void GAVisitor::VisitBool(const GABool& object) { VisitObject(object); }
+void GAVisitor::VisitNumber(const GANumber& object) { VisitObject(object); }
+void GAVisitor::VisitName(const GAName& object) { VisitObject(object); }
+void GAVisitor::VisitString(const GAString& object) { VisitObject(object); }
+void GAVisitor::BeginArray(const GAArray& array) { VisitObject(array); }
+void GAVisitor::BeginDict(const GADict& dict) { VisitObject(dict); }
+void GAVisitor::BeginStream(const GAStream& stream) { VisitObject(stream); }
+void GAVisitor::BeginDoc(const GADoc& doc) { VisitObject(doc); }
+void GAVisitor::VisitKey(const GName&) {}
 void GAVisitor::ArrayIndex(int32_t) {}
 void GAVisitor::EndArray(const GAArray&) {}
 void GAVisitor::EndDict(const GADict&) {}
@@ -39,7 +39,7 @@ GAVisitorBlock::~GAVisitorBlock() = default;
     void GAVisitorBlock::Operation(Type argument) {                        \
         for (GAVisitor * visitor : visitors) visitor->Operation(argument); \
     }
-G_FORWARD(Visit, const GAObject&)
+G_FORWARD(VisitObject, const GAObject&)
 G_FORWARD(VisitNull, const GANull&)
 G_FORWARD(VisitBool, const GABool&)
 G_FORWARD(VisitNumber, const GANumber&)
@@ -49,7 +49,7 @@ G_FORWARD(BeginArray, const GAArray&)
 G_FORWARD(BeginDict, const GADict&)
 G_FORWARD(BeginStream, const GAStream&)
 G_FORWARD(BeginDoc, const GADoc&)
-G_FORWARD(DictKey, const GName&)
+G_FORWARD(VisitKey, const GName&)
 G_FORWARD(ArrayIndex, int32_t)
 G_FORWARD(EndArray, const GAArray&)
 G_FORWARD(EndDict, const GADict&)
@@ -76,5 +76,5 @@ void GAInlineGenerator::VisitString(const GAString& object) {
 void GAInlineGenerator::BeginArray(const GAArray&) { Inline(*output).BeginArray(); }
 void GAInlineGenerator::EndArray(const GAArray&) { Inline(*output).EndArray(); }
 void GAInlineGenerator::BeginDict(const GADict&) { Inline(*output).BeginDict(); }
-void GAInlineGenerator::DictKey(const GName& key) { Inline(*output).Key(key.GetText()); }
+void GAInlineGenerator::VisitKey(const GName& key) { Inline(*output).Key(key.GetText()); }
 void GAInlineGenerator::EndDict(const GADict&) { Inline(*output).EndDict(); }

@@ -18,14 +18,14 @@ class GBuffer;
 class GName;
 
 // Receives what a walk of an object graph meets (see GAProcessingStrategy).
-// The typed reports pass the object on to Visit by default, so a visitor
-// that wants every object overrides Visit alone.
+// The typed reports pass the object on to VisitObject by default, so a visitor
+// that wants every object overrides VisitObject alone.
 class GAVisitor {
 public:
     GAVisitor() = default;
     virtual ~GAVisitor();
 
-    virtual void Visit(const GAObject& object);
+    virtual void VisitObject(const GAObject& object);
     virtual void VisitNull(const GANull& object);
     virtual void VisitBool(const GABool& object);
     virtual void VisitNumber(const GANumber& object);
@@ -36,7 +36,7 @@ public:
     virtual void BeginStream(const GAStream& stream);
     virtual void BeginDoc(const GADoc& doc);
     // The key of the entry, or the index of the element, about to be walked.
-    virtual void DictKey(const GName& key);
+    virtual void VisitKey(const GName& key);
     virtual void ArrayIndex(int32_t index);
     virtual void EndArray(const GAArray& array);
     virtual void EndDict(const GADict& dict);
@@ -51,7 +51,7 @@ public:
     explicit GAVisitorBlock(const GArray<GAVisitor*>& visitors);
     ~GAVisitorBlock() override;
 
-    void Visit(const GAObject& object) override;
+    void VisitObject(const GAObject& object) override;
     void VisitNull(const GANull& object) override;
     void VisitBool(const GABool& object) override;
     void VisitNumber(const GANumber& object) override;
@@ -61,7 +61,7 @@ public:
     void BeginDict(const GADict& dict) override;
     void BeginStream(const GAStream& stream) override;
     void BeginDoc(const GADoc& doc) override;
-    void DictKey(const GName& key) override;
+    void VisitKey(const GName& key) override;
     void ArrayIndex(int32_t index) override;
     void EndArray(const GAArray& array) override;
     void EndDict(const GADict& dict) override;
@@ -89,7 +89,7 @@ public:
     void BeginArray(const GAArray& array) override;
     void EndArray(const GAArray& array) override;
     void BeginDict(const GADict& dict) override;
-    void DictKey(const GName& key) override;
+    void VisitKey(const GName& key) override;
     void EndDict(const GADict& dict) override;
 
 private:

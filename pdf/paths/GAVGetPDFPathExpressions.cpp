@@ -6,23 +6,23 @@
 GAVGetPDFPathExpressions::GAVGetPDFPathExpressions(GAPDFPathObjectPaths& map) : paths(&map) {}
 GAVGetPDFPathExpressions::~GAVGetPDFPathExpressions() = default;
 
-void GAVGetPDFPathExpressions::Visit(const GAObject& object) {
+void GAVGetPDFPathExpressions::VisitObject(const GAObject& object) {
     if (current.IsEmpty()) return;
     GAPDFPathExpression* path = paths->Find(object.GetImp());
     if (path && path->IsEmpty()) *path = current;
 }
 
 void GAVGetPDFPathExpressions::BeginArray(const GAArray& array) {
-    Visit(array);
+    VisitObject(array);
     current.Append(GAPDFPathComponent(int32_t{-1}));
 }
 
 void GAVGetPDFPathExpressions::BeginDict(const GADict& dict) {
-    Visit(dict);
+    VisitObject(dict);
     current.Append(GAPDFPathComponent(GName()));
 }
 
-void GAVGetPDFPathExpressions::DictKey(const GName& key) {
+void GAVGetPDFPathExpressions::VisitKey(const GName& key) {
     if (!current.IsEmpty()) current.Last() = GAPDFPathComponent(key);
 }
 

@@ -11,10 +11,10 @@ public:
     explicit GAVGetPDFPathExpressions(GAPDFPathObjectPaths& paths);
     ~GAVGetPDFPathExpressions() override;
 
-    void Visit(const GAObject& object) override;
+    void VisitObject(const GAObject& object) override;
     void BeginArray(const GAArray& array) override;
     void BeginDict(const GADict& dict) override;
-    void DictKey(const GName& key) override;
+    void VisitKey(const GName& key) override;
     void ArrayIndex(int32_t index) override;
     void EndArray(const GAArray& array) override;
     void EndDict(const GADict& dict) override;

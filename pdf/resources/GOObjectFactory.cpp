@@ -1,10 +1,9 @@
 #include "pdf/resources/GOObjectFactory.h"
 
-#include "pdf/color/GOColorSpaceResource.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOXMPMetadata.h"
-#include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOResource.h"
 
 namespace {
@@ -19,7 +18,7 @@ GOObjectFactory::~GOObjectFactory() = default;
 
 void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     RemoveXMPMetadata(doc);
-    std::unique_ptr<GOInteractiveFormManager> drop;
+    std::shared_ptr<void> drop;
     std::unordered_map<GAObjectKey, GRef<GOPropertiesResource>, KeyHash> dropProperties;
     std::unordered_map<GAObjectKey, GRef<GOColorSpaceResource>, KeyHash> dropSpaces;
     std::lock_guard<std::mutex> hold(lock);
@@ -39,10 +38,10 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     forms.erase(found);
 }
 
-GOInteractiveFormManager* GOObjectFactory::GetInteractiveFormManager(const GADoc& doc) {
+void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&)) {
     std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<GOInteractiveFormManager>& form = forms[doc.GetDocImp()];
-    if (!form) form = std::make_unique<GOInteractiveFormManager>(doc);
+    std::shared_ptr<void>& form = forms[doc.GetDocImp()];
+    if (!form) form = make(doc);
     return form.get();
 }
 

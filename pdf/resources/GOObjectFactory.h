@@ -31,7 +31,13 @@ public:
 
     // The form of doc, made on first use and kept until doc is released
     // (the cache takes a lock; the form is used by one thread at a time).
-    GOInteractiveFormManager* GetInteractiveFormManager(const GADoc& doc);
+    // The form's class stands above this layer: the cache keeps it without
+    // knowing it, and the caller's instance of this template makes it.
+    template <class Form = GOInteractiveFormManager>
+    Form* GetInteractiveFormManager(const GADoc& doc) {
+        return static_cast<Form*>(KeepForm(
+            doc, [](const GADoc& of) -> std::shared_ptr<void> { return std::make_shared<Form>(of); }));
+    }
     // The Properties resource of a property-list dictionary of a document,
     // made on first use and kept until its document is released.
     GRef<GOPropertiesResource> GetPropertiesResource(const GADict& dict);
@@ -57,8 +63,11 @@ public:
     static void SetInstance(GOObjectFactory* factory);
 
 private:
+    // The form kept for doc, made by make under the lock when there is none.
+    void* KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&));
+
     std::mutex lock;
-    std::unordered_map<const GADocImp*, std::unique_ptr<GOInteractiveFormManager>> forms;
+    std::unordered_map<const GADocImp*, std::shared_ptr<void>> forms;
     // Each with the document it belongs to, so that its address stays its own.
     std::unordered_map<const GADocImp*, std::pair<GADoc, std::unique_ptr<GOXMPMetadata>>> xmp;
     struct KeyHash {

@@ -1,7 +1,7 @@
 #include "pdf/resources/GOResourceManager.h"
 
-#include "pdf/color/GOColorSpaceResource.h"
 #include "pdf/objects/GAObjectUtils.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/core/GException.h"
+#include "base/crypto/GMd5.h"
 #include "base/io/GBin2TextStream.h"
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GDictText.h"
@@ -14,7 +15,6 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GStdConvert.h"
 #include "base/io/GText2BinStream.h"
-#include "presets/database/GMd5.h"
 #include "presets/database/GfmFileDatabase.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmInfoRecord.h"

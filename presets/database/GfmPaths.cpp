@@ -5,10 +5,8 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
-#include "base/core/GString.h"
-#include "base/io/GFileOutStream.h"
-#include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "base/io/GSafeSave.h"
 #include "base/io/GStdConvert.h"
 
 namespace {
@@ -64,26 +62,10 @@ std::string GfmPaths::Key(const GPathName& path) {
 }
 
 bool GfmPaths::ReplaceFileContent(const GPathName& file, const GBuffer& bytes) {
-    GPathName fresh;
     try {
-        GPathName pattern(file.GetParent());
-        pattern.AppendString(GString(".replacing_XXXXXXX.tmp"));
-        GFileSystem::CreateUniqueFile(pattern, fresh);
-        {
-            GFileOutStream out(fresh, true);
-            out.Write(bytes);
-            out.Flush();
-        }
-        if (GFileSystem::FileExists(file)) {
-            if (!GFileSystem::ReplaceItem(file, fresh))
-                throw GSimpleException(GExceptionCode::kInvalidParameter);
-        } else {
-            GPathName renamed(fresh);
-            GFileSystem::RenameFile(renamed, file.GetName());
-        }
+        GSafeSave::WriteFile(file, bytes);
         return true;
     } catch (const GException&) {
-        if (!fresh.IsEmpty()) GFileSystem::DeleteNoThrow(fresh);
         return false;
     }
 }

@@ -25,8 +25,8 @@ std::string Key(const GPathName& path);
 // A folder, links followed, from one status call: for tests that run over
 // every item of a tree.
 bool IsFolder(const GPathName& path);
-// Puts bytes into file through a new file beside it that is renamed over
-// the old one, so a failed write leaves the old content; false on failure.
+// Puts bytes into file whole (the base library's safe save), so a failed
+// write leaves the old content; false on failure.
 bool ReplaceFileContent(const GPathName& file, const GBuffer& bytes);
 
 }  // namespace GfmPaths

@@ -231,5 +231,12 @@ GBuffer GxfXmlPreset::WriteDocument(const GString& nativePath) {
 GBuffer GxfXmlPreset::SaveToBuffer() { return WriteDocument(GString()); }
 
 void GxfXmlPreset::SaveToFile(const GPathName& path) {
-    GSafeSave::WriteFile(path, WriteDocument(path.GetNativePath()));
+    const GBuffer bytes = WriteDocument(path.GetNativePath());
+    // A file that cannot be written is the writer's failure at that path; a
+    // missing folder is not made.
+    try {
+        GSafeSave::WriteFile(path, bytes);
+    } catch (const GException&) {
+        ThrowWriteError(GfmMessageCode::kXmlWriteErrorAtPath, path.GetNativePath());
+    }
 }

@@ -45,8 +45,10 @@ public:
     // preset invalid and throws nothing.
     void LoadFromFile(const GPathName& path);
     // Writes the whole file through a new file renamed over the target, so
-    // a failure leaves the old file as it was. Throws GCustomException
-    // 4500011 when the XML writer fails; errors of the file system pass.
+    // a failure leaves the old file as it was; a link is written through, a
+    // device or pipe written into. Throws GCustomException 4500011 when the
+    // XML writer fails, and when the file cannot be written (with the text
+    // of 4500013 and the path); a missing folder is not made.
     void SaveToFile(const GPathName& path);
     // The bytes SaveToFile writes; its failures, without a path.
     GBuffer SaveToBuffer();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -185,6 +186,57 @@ std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& li
     }
     std::sort(problems.begin(), problems.end());
     return problems;
+}
+
+std::vector<std::vector<std::string>> CycleSets(const std::string& listText) {
+    std::vector<std::string> ignored;
+    Edges edges = ReadList(listText, ignored);
+    std::map<std::string, std::set<std::string>> next;
+    for (const auto* kind : {&edges.any, &edges.sources, &edges.files}) {
+        for (const auto& [edge, line] : *kind) {
+            const std::string from = NamesFile(edge.first) ? FolderOf(edge.first) : edge.first;
+            next[from].insert(edge.second);
+            next[edge.second];
+        }
+    }
+    // Tarjan's strongly connected components; the graph has a few dozen
+    // folders, so the recursion stays shallow.
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::vector<std::string>> sets;
+    int counter = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& folder) {
+        index[folder] = low[folder] = counter++;
+        stack.push_back(folder);
+        onStack.insert(folder);
+        for (const std::string& to : next[folder]) {
+            if (!index.count(to)) {
+                visit(to);
+                low[folder] = std::min(low[folder], low[to]);
+            } else if (onStack.count(to)) {
+                low[folder] = std::min(low[folder], index[to]);
+            }
+        }
+        if (low[folder] != index[folder]) return;
+        std::vector<std::string> set;
+        std::string member;
+        do {
+            member = stack.back();
+            stack.pop_back();
+            onStack.erase(member);
+            set.push_back(member);
+        } while (member != folder);
+        if (set.size() > 1) {
+            std::sort(set.begin(), set.end());
+            sets.push_back(set);
+        }
+    };
+    for (const auto& [folder, targets] : next) {
+        if (!index.count(folder)) visit(folder);
+    }
+    std::sort(sets.begin(), sets.end());
+    return sets;
 }
 
 }  // namespace includeedges

@@ -22,4 +22,10 @@ enum class UnusedEdges { Fail, Allow };
 std::vector<std::string> Check(const std::filesystem::path& sourceRoot, const std::string& listText,
                                UnusedEdges unused = UnusedEdges::Fail);
 
+// The sets of folders that the list's edges join into cycles, each folder
+// of a set reaching every other one: each set sorted, the sets in the order
+// of their first folders. A line for one file counts for its folder; lines
+// that cannot be read are left out.
+std::vector<std::vector<std::string>> CycleSets(const std::string& listText);
+
 }  // namespace includeedges

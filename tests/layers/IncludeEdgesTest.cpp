@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -215,6 +216,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "base/io -> base/core\nbase/io -> base/core\n",
                     {"list line 2: base/io -> base/core is listed again (first on line 1)"}}),
     [](const testing::TestParamInfo<CheckerCase>& info) { return std::string(info.param.name); });
+
+// The folders that still include each other round a cycle, printed for the
+// reader of the test's log. A new cycle set, or a folder more in one, is a
+// change of this list made on purpose.
+TEST(IncludeEdges, TheCycleSetsThatRemain) {
+    const std::vector<std::vector<std::string>> sets = includeedges::CycleSets(EdgeList());
+    for (const std::vector<std::string>& set : sets) {
+        std::string line = "cycle set:";
+        for (const std::string& folder : set) line += " " + folder;
+        std::cout << line << "\n";
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"base/core", "base/io", "base/platform"},
+        {"core/flow", "core/jobs", "core/services", "core/variables"},
+        {"core/runtime/logging", "core/runtime/services"},
+        {"pdf/content", "pdf/document", "pdf/processing", "pdf/resources"},
+    };
+    EXPECT_EQ(sets, expected);
+}
+
+TEST(IncludeEdges, CycleSetsOfSmallLists) {
+    struct Case {
+        const char* list;
+        std::vector<std::vector<std::string>> sets;
+    } cases[] = {
+        {"a/x -> a/y\na/y -> a/z\n", {}},
+        {"a/x -> a/y\na/y -> a/x sources\n", {{"a/x", "a/y"}}},
+        // A line for one file closes the cycle of its folder.
+        {"a/x -> a/y\na/y/F.h -> a/z\na/z -> a/x\nb/p -> a/x\n", {{"a/x", "a/y", "a/z"}}},
+        {"a/x -> a/y\na/y -> a/x\nb/p -> b/q\nb/q -> b/p\nb/q -> a/x\n", {{"a/x", "a/y"}, {"b/p", "b/q"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(includeedges::CycleSets(c.list), c.sets) << c.list;
+}
 
 // Quoted includes of a file, resolved against the source root.
 std::vector<std::string> IncludesOf(const fs::path& file) {

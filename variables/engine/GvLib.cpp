@@ -3,9 +3,9 @@
 #include <atomic>
 #include <memory>
 
+#include "base/crypto/GAESEnDeCrypt.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
-#include "pdf/filters/GAESEnDeCrypt.h"
 #include "presets/database/GfmFileBaseFactory.h"
 #include "presets/database/GfmMessages.h"
 #include "variables/engine/GvAppliedVariableSet.h"

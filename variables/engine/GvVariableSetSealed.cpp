@@ -17,12 +17,12 @@
 #include <mutex>
 
 #include "base/core/GException.h"
+#include "base/crypto/GAESEnDeCrypt.h"
+#include "base/crypto/GMd5.h"
+#include "base/crypto/GSecureRandom.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
-#include "pdf/filters/GAESEnDeCrypt.h"
-#include "pdf/filters/GSecureRandom.h"
-#include "presets/database/GMd5.h"
 #include "presets/database/GfmMessages.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvVariableSet.h"

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/runtime/jobfiles/JobNameTemplates.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/services/BaseFileHandler.h"
 
@@ -13,17 +14,7 @@ namespace MXCore {
 
 namespace {
 
-constexpr int kCodeLength = 5;
-constexpr int kPrefixLength = kCodeLength + 2;
-const QString kJobPrefixFormat = QStringLiteral("_%1_");
-
-// A job code: kCodeLength capital letters A to Z or digits.
-bool IsJobCode(QStringView code) {
-    if (code.size() != kCodeLength) return false;
-    for (QChar c : code)
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;
-    return true;
-}
+constexpr int kPrefixLength = kJobCodeLength + 2;
 
 QString Tidy(const QString& path) {
     // Before any host handler exists the framework's own rules apply.
@@ -43,14 +34,15 @@ void MakeOwnerWritable(const QFileInfo& entry) {
 
 qsizetype StaticFileManager::prefixLength(QStringView name) {
     if (name.size() < kPrefixLength + 1) return 0;
-    const QStringView code = name.mid(1, kCodeLength);
-    if (name[0] == QLatin1Char('_') && name[kPrefixLength - 1] == QLatin1Char('_') && IsJobCode(code))
+    const QStringView code = name.mid(1, kJobCodeLength);
+    if (name[0] == QLatin1Char('_') && name[kPrefixLength - 1] == QLatin1Char('_') &&
+        JobCodeExpression().match(code).hasMatch())
         return kPrefixLength;
     return 0;
 }
 
 QString StaticFileManager::getPrefix(const QString& name) {
-    return prefixLength(name) ? name.mid(1, kCodeLength) : QString();
+    return prefixLength(name) ? name.mid(1, kJobCodeLength) : QString();
 }
 
 QString StaticFileManager::generateFileName(const QString& name, const QString& code, bool strip,
@@ -62,7 +54,7 @@ QString StaticFileManager::generateFileName(const QString& name, const QString& 
         else if (!quiet)
             _log_assert("Can't strip prefix: " + name, QStringLiteral("generateFileName"));
     }
-    return kJobPrefixFormat.arg(code) + base;
+    return JobPrefixTemplate.arg(code) + base;
 }
 
 QString StaticFileManager::fileNameWithoutPrefix(const QString& name) {

@@ -8,12 +8,32 @@
 
 namespace MXCore {
 
-LibXmlLogRedirecter::LibXmlLogRedirecter()
-    : savedHandler(xmlStructuredError), savedContext(xmlStructuredErrorContext) {
+namespace {
+
+// libxml2 keeps its handler per thread, and so does the count of the objects
+// that want it redirected.
+struct ThreadRedirect {
+    int objects = 0;
+    xmlStructuredErrorFunc hostHandler = nullptr;
+    void* hostContext = nullptr;
+};
+
+thread_local ThreadRedirect tRedirect;
+
+}  // namespace
+
+LibXmlLogRedirecter::LibXmlLogRedirecter() : madeOn(&tRedirect) {
+    if (tRedirect.objects++ > 0) return;
+    tRedirect.hostHandler = xmlStructuredError;
+    tRedirect.hostContext = xmlStructuredErrorContext;
     xmlSetStructuredErrorFunc(nullptr, &logLibXmlOutputStructured);
 }
 
-LibXmlLogRedirecter::~LibXmlLogRedirecter() { xmlSetStructuredErrorFunc(savedContext, savedHandler); }
+LibXmlLogRedirecter::~LibXmlLogRedirecter() {
+    if (madeOn != &tRedirect || --tRedirect.objects > 0) return;
+    xmlSetStructuredErrorFunc(tRedirect.hostContext, tRedirect.hostHandler);
+    tRedirect = ThreadRedirect();
+}
 
 void logLibXmlOutputStructured(void*, _xmlError* error) {
     if (!error) return;

@@ -6,9 +6,11 @@ struct _xmlError;
 
 namespace MXCore {
 
-// While an object lives, the structured errors of libxml2 on its thread are
-// logged as assert reports. Each object puts back, when destroyed, the
-// handler it found when made.
+// While any object of a thread lives, the structured errors of libxml2 on
+// that thread are logged as assert reports. The first object of a thread
+// installs the redirect and keeps the handler it found; the last one to go,
+// in whatever order they go, puts that handler back. An object destroyed
+// on another thread leaves both threads' handlers as they are.
 class VANDREL_EXPORT LibXmlLogRedirecter {
 public:
     LibXmlLogRedirecter();
@@ -17,8 +19,8 @@ public:
     LibXmlLogRedirecter& operator=(const LibXmlLogRedirecter&) = delete;
 
 private:
-    void (*savedHandler)(void*, _xmlError*);
-    void* savedContext;
+    // The state of the thread that made the object.
+    const void* madeOn;
 };
 
 // The handler: "Libxml error <code>: '<message>' in file '<file>' on line

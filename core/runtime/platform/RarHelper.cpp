@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "base/filehandler/ILogInterface.h"
+#include "core/runtime/platform/ExtractionCaps.h"
 
 namespace {
 
@@ -80,13 +79,12 @@ bool SafeLinkTarget(const QString& entryPath, const QString& target) {
 
 void Refuse(const QString& what, const QString& name) { Orvanta::logError(what + name, kSource); }
 
-std::atomic<qint64> maxBytesSetting{RarHelper::kDefaultMaxBytes};
-std::atomic<qint64> maxEntriesSetting{RarHelper::kDefaultMaxEntries};
+ExtractionCaps caps{RarHelper::kDefaultMaxBytes, RarHelper::kDefaultMaxEntries};
 
 // What one extraction has written so far, against the caps.
 struct Budget {
-    qint64 bytesLeft = maxBytesSetting.load();
-    qint64 entriesLeft = maxEntriesSetting.load();
+    qint64 bytesLeft = caps.Bytes();
+    qint64 entriesLeft = caps.Entries();
 };
 
 enum class Copied { Done, Failed, OverBudget };
@@ -305,15 +303,11 @@ private:
 
 }  // namespace
 
-void RarHelper::SetLimits(qint64 maxBytes, qint64 maxEntries) {
-    constexpr qint64 kCeiling = qint64(1) << 62;
-    maxBytesSetting = maxBytes > 0 ? std::min(maxBytes, kCeiling) : kDefaultMaxBytes;
-    maxEntriesSetting = maxEntries > 0 ? maxEntries : kDefaultMaxEntries;
-}
+void RarHelper::SetLimits(qint64 maxBytes, qint64 maxEntries) { caps.Set(maxBytes, maxEntries); }
 
-qint64 RarHelper::GetMaxBytes() { return maxBytesSetting; }
+qint64 RarHelper::GetMaxBytes() { return caps.Bytes(); }
 
-qint64 RarHelper::GetMaxEntries() { return maxEntriesSetting; }
+qint64 RarHelper::GetMaxEntries() { return caps.Entries(); }
 
 bool RarHelper::extractFiles(const QString& archivePath, const QString& destination,
                              const QString& password) {

@@ -1,9 +1,5 @@
 #include "core/runtime/services/BaseFileHandler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomNode>
@@ -23,6 +19,8 @@
 #include "base/filehandler/GQt.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PItemStatus.h"
+#include "base/platform/PUNIXSafeSave.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/services/SavableXmlDocument.h"
 
@@ -77,23 +75,20 @@ std::atomic<quint64> workFileCount{0};
 // never through a link: 0600, or the target's permission bits when it is
 // there. Empty, with the system's error text, when it cannot be made.
 QString MakeWorkFile(const QFileInfo& target, QString& error) {
-    struct stat existing {};
-    const bool keepMode = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0 &&
-                          S_ISREG(existing.st_mode);
+    const PItemStatus existing =
+        PItemStatus::Of(QFile::encodeName(target.absoluteFilePath()).constData(), true);
+    const unsigned mode = existing.kind == PItemStatus::kFile ? existing.permissions : 0600;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = BaseFileHandler::GetProcessSpecificHiddenPrefix() +
                              QString::number(++workFileCount) + u'.' + target.fileName();
         const QString path = QFileInfo(target.absoluteDir(), name).absoluteFilePath();
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            // A file left by an earlier process of the same id: the next number.
-            if (errno == EEXIST) continue;
-            error = qt_error_string(errno);
+        const int failure = PUNIXSafeSave::CreateExclusive(QFile::encodeName(path).toStdString(), mode);
+        // A file left by an earlier process of the same id: the next number.
+        if (failure == EEXIST) continue;
+        if (failure) {
+            error = qt_error_string(failure);
             return QString();
         }
-        if (keepMode) ::fchmod(fd, existing.st_mode & 07777);
-        ::close(fd);
         return path;
     }
     error = qt_error_string(EEXIST);

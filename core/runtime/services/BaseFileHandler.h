@@ -51,9 +51,10 @@ public:
     // with the target's permission bits when it exists) and puts it in the
     // target's place, so that saves of one target from several threads never
     // mix. Every write and the close are checked first; a failed save leaves
-    // the target as it was and no hidden file. Types other than the two
-    // documents take the file that the caller wrote under the prefix and the
-    // name.
+    // the target as it was and no hidden file. A target that is a link leads
+    // on to the file replaced; a device or pipe is written into. Types other
+    // than the two documents take the file that the caller wrote under the
+    // prefix and the name.
     virtual bool saveDomElement(void* document, const QString& path, XmlDocType type);
     // The item exists, is writable and has not grown or shrunk (for a folder:
     // its total size and number of items) during seconds of waiting.

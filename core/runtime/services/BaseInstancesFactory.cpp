@@ -1,7 +1,6 @@
 #include "core/runtime/services/BaseInstancesFactory.h"
 
 #include <QtGlobal>
-#include <cstdlib>
 #include <mutex>
 
 #include "core/runtime/services/BaseFileManager.h"
@@ -19,14 +18,7 @@
 
 namespace MXCore {
 
-std::atomic<BaseInstancesFactory*> BaseInstancesFactory::mInstance{nullptr};
-
-namespace {
-
-// Registered at load, so it runs after the exit actions of every service.
-const int kFactoryExitAction = std::atexit([] { delete BaseInstancesFactory::mInstance.exchange(nullptr); });
-
-}  // namespace
+constinit GStaticSlot<BaseInstancesFactory> BaseInstancesFactory::mInstance;
 
 BaseInstancesFactory::~BaseInstancesFactory() = default;
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <atomic>
-
+#include "base/core/GStaticSlot.h"
 #include "core/runtime/VandrelExport.h"
 
 namespace MXCore {
@@ -44,10 +43,10 @@ public:
     virtual BaseScriptEvaluator* createScriptEvaluator() = 0;
 
     // The installed factory, or null; creates nothing. A host stores its
-    // own factory here (mInstance = new HostFactory) and the library owns
-    // it from then on; it is deleted at process exit, after the services.
+    // own factory here (mInstance = new HostFactory) and the slot owns it
+    // from then on; it ends after the services.
     static BaseInstancesFactory* instance();
-    static std::atomic<BaseInstancesFactory*> mInstance;
+    static GStaticSlot<BaseInstancesFactory> mInstance;
 };
 
 // Makes the library's do-nothing services; its file handler works on real

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
-
+#include "base/core/GStaticSlot.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
 
 namespace MXCore {
@@ -15,16 +12,12 @@ BaseInstancesFactory& FactoryForFirstUse();
 // The one process-wide service of type T, made on first use by the factory's
 // create operation. Concurrent first calls wait for the one that creates;
 // a create that throws leaves nothing behind, so the next call tries again.
-// At process exit the service is deleted (the most recently made first) and
-// the accessor gives null from then on.
+// Its slot is built once the create returns, so the services end before the
+// factory, the most recently made first, and the accessor gives null from
+// then on.
 template <class T, T* (BaseInstancesFactory::*Create)()>
 T* ServiceInstance() {
-    static std::atomic<T*> service{nullptr};
-    static std::once_flag once;
-    std::call_once(once, [] {
-        service.store((FactoryForFirstUse().*Create)(), std::memory_order_release);
-        std::atexit([] { delete service.exchange(nullptr); });
-    });
+    static GStaticSlot<T> service((FactoryForFirstUse().*Create)());
     return service.load(std::memory_order_acquire);
 }
 

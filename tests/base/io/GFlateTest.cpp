@@ -39,31 +39,9 @@ std::string ZUncompress(const std::string& packed, size_t expected) {
     return out;
 }
 
-// Hands out its bytes in pieces of varying size, shorter than asked, as a
-// careless source might.
-class ChoppyInStream : public GInStream {
-public:
-    explicit ChoppyInStream(std::string bytes) : data(std::move(bytes)) {}
-    std::unique_ptr<GInStream> Clone() const override { return std::make_unique<ChoppyInStream>(*this); }
-    void Reset() override {
-        position = 0;
-        turn = 0;
-    }
-    int32_t Read(GBuffer& out, int32_t max) override {
-        EmptyForRead(out);
-        if (max < 1 || position >= data.size()) return -1;
-        static const size_t kPieces[] = {1, 7, 4093, 3, 65536, 12345, 2};
-        size_t n = std::min({kPieces[turn++ % 7], data.size() - position, static_cast<size_t>(max)});
-        out.Assign(data.data() + position, static_cast<int>(n));
-        position += n;
-        return static_cast<int32_t>(n);
-    }
-
-private:
-    std::string data;
-    size_t position = 0;
-    size_t turn = 0;
-};
+// Pieces of varying size, shorter than asked, as a careless source hands
+// them out.
+const std::vector<int32_t> kPieces = {1, 7, 4093, 3, 65536, 12345, 2};
 
 // Reads to the end with read sizes cycling through uneven values.
 std::string DrainUneven(GInStream& stream) {
@@ -153,11 +131,11 @@ TEST(GFlate, RoundTripsAndAgreesWithZlib) {
 
 TEST(GFlate, ShortReadsOfTheSourceLoseNothing) {
     std::string plain = Pattern(300000, 2) + Repetitive(300000);
-    ChoppyInStream plainSource(plain);
+    ChoppyInStream plainSource(plain, kPieces);
     GFlateEncode encoder(plainSource, 6);
     std::string packed = DrainUneven(encoder);
     EXPECT_EQ(ZUncompress(packed, plain.size()), plain);
-    ChoppyInStream packedSource(packed);
+    ChoppyInStream packedSource(packed, kPieces);
     GFlateDecode decoder(packedSource);
     EXPECT_EQ(DrainUneven(decoder), plain);
 }
@@ -422,7 +400,7 @@ TEST(GFlate, LendingSourcesOfAnyChunkAgree) {
         GFlateEncode encoder(plainSource, 6);
         EXPECT_EQ(ZUncompress(DrainUneven(encoder), plain.size()), plain) << chunk;
     }
-    ChoppyInStream choppy(Str(packed));
+    ChoppyInStream choppy(Str(packed), kPieces);
     GBufferedInStreamDecorator decorated(choppy, 50000);
     GFlateDecode decoder(decorated);
     EXPECT_EQ(DrainUneven(decoder), plain);

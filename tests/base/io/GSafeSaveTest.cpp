@@ -15,6 +15,7 @@
 #include "base/io/GSafeSave.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
+#include "support/SaveTargetSupport.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(GSafeSave, MakesMissingFoldersAndFitsLongNames) {
     // must be short of its own.
     const std::string name(255, 'n');
     GPathName target = folder.Path("a/b/" + name);
-    GSafeSave::WriteFile(target, Bytes("x"));
+    GSafeSave::WriteFile(target, Bytes("x"), GSafeSave::kMakeFolders);
     EXPECT_EQ(filetest::ReadFile(folder.Native("a/b/" + name)), "x");
     GSafeSave::WriteFile(target, Bytes("y"));
     EXPECT_EQ(filetest::ReadFile(folder.Native("a/b/" + name)), "y");
@@ -118,6 +119,21 @@ TEST(GSafeSave, FailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(Names(folder.Native()), (std::vector<std::string>{"file", "folder"}));
     EXPECT_EQ(filetest::CodeOf([&] { GSafeSave::WriteFile(GPathName("relative/name"), Bytes("x")); }),
               GExceptionCode::kInvalidPath);
+}
+
+// Unasked, a save makes no folder.
+TEST(GSafeSave, AMissingFolderFailsTheSaveAndIsNotMade) {
+    TempFolder folder;
+    EXPECT_NE(
+        filetest::CodeOf([&] { GSafeSave::WriteFile(folder.Path("missing/deeper/x.xml"), Bytes("x")); }), 0);
+    EXPECT_TRUE(Names(folder.Native()).empty());
+}
+
+TEST(GSafeSave, SavesWriteThroughPipesDevicesAndLinks) {
+    TempFolder folder;
+    savetest::ExpectWritesThrough(folder.Native(), [](const std::string& path) {
+        return filetest::CodeOf([&] { GSafeSave::WriteFile(filetest::P(path), Bytes("bytes")); }) == 0;
+    });
 }
 
 TEST(GSafeSave, ALinkedTargetKeepsItsLink) {

@@ -63,4 +63,22 @@ TEST_F(PItemStatusTest, SameItemByIdentityNotByName) {
     EXPECT_FALSE(Of("missing", true).IsSameItem(Of("missing", true)));
 }
 
+// Permission bits and times read back as they were set, through a final link.
+TEST_F(PItemStatusTest, PermissionsAndTimesAreReadAndSet) {
+    ASSERT_EQ(::chmod(temp.Native("file").c_str(), 02751), 0);
+    EXPECT_EQ(Of("file", true).permissions, 02751u);
+    EXPECT_TRUE(PItemStatus::SetPermissions(temp.Native("to-file").c_str(), 0640));
+    EXPECT_EQ(Of("file", false).permissions, 0640u);
+    const PItemStatus::Time accessed{1600000000, 123456789};
+    const PItemStatus::Time modified{1700000000, 5};
+    EXPECT_TRUE(PItemStatus::SetTimes(temp.Native("to-file").c_str(), accessed, modified));
+    const PItemStatus file = Of("file", false);
+    EXPECT_EQ(file.accessed.seconds, accessed.seconds);
+    EXPECT_EQ(file.accessed.nanoseconds, accessed.nanoseconds);
+    EXPECT_EQ(file.modified.seconds, modified.seconds);
+    EXPECT_EQ(file.modified.nanoseconds, modified.nanoseconds);
+    EXPECT_FALSE(PItemStatus::SetPermissions(temp.Native("missing").c_str(), 0600));
+    EXPECT_FALSE(PItemStatus::SetTimes(temp.Native("dangling").c_str(), accessed, modified));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemImp.h"
+#include "support/SaveTargetSupport.h"
 
 using namespace platformtest;
 using Imp = PMacFileSystemImp;
@@ -297,6 +298,19 @@ TEST(PMacFileSystemMoveTest, ReplaceItemPutsTheReplacementInPlace) {
     EXPECT_FALSE(Exists(temp.Native(".~#~doc.xml")));
     EXPECT_EQ(CodeOf([&] { Imp::ReplaceItem(temp.Path("doc.xml"), temp.Path("missing")); }), 40275);
     EXPECT_EQ(ReadFile(temp.Native("doc.xml")), "new");
+}
+
+// The replacement is put in place as a save does: links lead on to the
+// replaced file, a pipe or device is written into.
+TEST(PMacFileSystemMoveTest, ReplaceItemWritesThroughPipesDevicesAndLinks) {
+    TempFolder temp;
+    TempFolder work;
+    savetest::ExpectWritesThrough(temp.Native(), [&](const std::string& path) {
+        WriteFile(work.Native("new"), "replaced");
+        const bool replaced = CodeOf([&] { Imp::ReplaceItem(P(path), work.Path("new")); }) == 0;
+        ::unlink(work.Native("new").c_str());
+        return replaced;
+    });
 }
 
 TEST(PMacFileSystemMoveTest, PermissionsAndFinderLabelsTravel) {

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/platform/PUNIXSafeSave.h"
 #include "support/FileTestSupport.h"
+#include "support/SaveTargetSupport.h"
 
 namespace {
 
@@ -112,6 +117,155 @@ TEST(PUNIXSafeSave, AProducerThatFailsLateLeavesTheOldFileAndNoNewOne) {
     EXPECT_TRUE(recorder.Main().empty());
     EXPECT_EQ(filetest::ReadFile(target), "old contents");
     EXPECT_EQ(Names(folder.Native()), std::vector<std::string>{"out.pdf"});
+}
+
+bool Saved(const std::string& target, const std::string& bytes,
+           const PUNIXSafeSave::Options& options = PUNIXSafeSave::Options()) {
+    try {
+        PUNIXSafeSave::WriteFile(NativePath(target), GBuffer(bytes.data(), static_cast<int>(bytes.size())),
+                                 options);
+        return true;
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+TEST(PUNIXSafeSave, SavesWriteThroughPipesDevicesAndLinks) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    savetest::ExpectWritesThrough(folder.Native(),
+                                  [](const std::string& path) { return Saved(path, "bytes"); });
+
+    // Into a pipe the bytes go in one step once whole; a producer that fails
+    // writes nothing there.
+    savetest::Fifo fifo(folder.Native("pipe"));
+    ASSERT_TRUE(fifo.Ok());
+    {
+        StepRecorder recorder;
+        EXPECT_TRUE(Saved(fifo.path, "again"));
+        EXPECT_EQ(recorder.Main(), std::vector<std::string>{"through"});
+    }
+    EXPECT_EQ(fifo.Drain(), "again");
+    EXPECT_THROW(PUNIXSafeSave::WriteFile(NativePath(fifo.path),
+                                          [](const PUNIXSafeSave::PieceWriter& write) {
+                                              write("part", 4);
+                                              throw std::runtime_error("producer failed");
+                                          }),
+                 std::runtime_error);
+    EXPECT_EQ(fifo.Drain(), "");
+
+    // A link that leads nowhere is written through too: its file is made.
+    filetest::MakeLink("made", folder.Native("dangling"));
+    EXPECT_TRUE(Saved(folder.Native("dangling"), "new"));
+    EXPECT_TRUE(savetest::IsLink(folder.Native("dangling")));
+    EXPECT_EQ(filetest::ReadFile(folder.Native("made")), "new");
+    // A loop of links fails and changes nothing.
+    filetest::MakeLink("loop2", folder.Native("loop1"));
+    filetest::MakeLink("loop1", folder.Native("loop2"));
+    EXPECT_FALSE(Saved(folder.Native("loop1"), "x"));
+    EXPECT_TRUE(savetest::IsLink(folder.Native("loop1")));
+}
+
+TEST(PUNIXSafeSave, MissingFoldersAreMadeOnlyWhenAsked) {
+    TempFolder folder;
+    const std::string target = folder.Native("a/b/out.xml");
+    EXPECT_FALSE(Saved(target, "x"));
+    EXPECT_TRUE(Names(folder.Native()).empty());
+    PUNIXSafeSave::Options options;
+    options.makeFolders = true;
+    EXPECT_TRUE(Saved(target, "x", options));
+    EXPECT_EQ(filetest::ReadFile(target), "x");
+}
+
+// Writers that open files themselves write the staged file by its name.
+TEST(PUNIXSafeSave, AStagedFileWrittenByNameIsPutInPlace) {
+    TempFolder folder;
+    const std::string target = folder.Native("out.zip");
+    filetest::WriteFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        PUNIXSafeSave::Replacement save;
+        ASSERT_EQ(save.Start(target, PUNIXSafeSave::Options()), 0);
+        std::ofstream(save.StagedPath()) << "by name";
+        EXPECT_EQ(Names(folder.Native()).size(), 2u);
+        EXPECT_EQ(save.Commit(), 0);
+    }
+    EXPECT_EQ(filetest::ReadFile(target), "by name");
+    EXPECT_EQ(filetest::ModeOf(target), 0640u);
+    EXPECT_EQ(Names(folder.Native()), std::vector<std::string>{"out.zip"});
+    {
+        // Without a commit the staged file goes.
+        PUNIXSafeSave::Replacement save;
+        ASSERT_EQ(save.Start(target, PUNIXSafeSave::Options()), 0);
+        std::ofstream(save.StagedPath()) << "dropped";
+    }
+    EXPECT_EQ(filetest::ReadFile(target), "by name");
+    EXPECT_EQ(Names(folder.Native()), std::vector<std::string>{"out.zip"});
+
+    // For a pipe the staged file lies in the temporary folder.
+    savetest::Fifo fifo(folder.Native("pipe"));
+    ASSERT_TRUE(fifo.Ok());
+    PUNIXSafeSave::Replacement save;
+    ASSERT_EQ(save.Start(fifo.path, PUNIXSafeSave::Options()), 0);
+    EXPECT_NE(save.StagedPath().rfind(folder.Native(), 0), 0u) << save.StagedPath();
+    std::ofstream(save.StagedPath()) << "piped";
+    EXPECT_EQ(save.Commit(), 0);
+    EXPECT_EQ(fifo.Drain(), "piped");
+    EXPECT_TRUE(savetest::IsFifo(fifo.path));
+}
+
+// A file the caller wrote takes the target's place the way a save does.
+TEST(PUNIXSafeSave, ReplaceWithPutsAWrittenFileInPlace) {
+    TempFolder folder;
+    TempFolder work;
+    PUNIXSafeSave::Options options;
+    options.keepMode = false;
+    savetest::ExpectWritesThrough(folder.Native(), [&](const std::string& path) {
+        const std::string replacement = work.Native("new");
+        filetest::WriteFile(replacement, "replaced");
+        const int error = PUNIXSafeSave::ReplaceWith(path, replacement, options);
+        // Gone afterwards, on success.
+        EXPECT_EQ(filetest::Exists(replacement), error != 0);
+        ::unlink(replacement.c_str());
+        return error == 0;
+    });
+
+    // A link to a file on another file system: the bytes travel there.
+    TempFolder other("/dev/shm", "replace");
+    if (!other.IsValid()) GTEST_SKIP() << "needs /dev/shm";
+    filetest::WriteFile(other.Native("real"), "old");
+    filetest::MakeLink(other.Native("real"), work.Native("far"));
+    filetest::WriteFile(work.Native("new"), "far away");
+    EXPECT_EQ(PUNIXSafeSave::ReplaceWith(work.Native("far"), work.Native("new"), options), 0);
+    EXPECT_EQ(filetest::ReadFile(other.Native("real")), "far away");
+    EXPECT_TRUE(savetest::IsLink(work.Native("far")));
+    EXPECT_EQ(Names(work.Native()), std::vector<std::string>{"far"});
+    EXPECT_EQ(Names(other.Native()), std::vector<std::string>{"real"});
+}
+
+TEST(PUNIXSafeSave, CreateExclusiveMakesOnlyNewFiles) {
+    TempFolder folder;
+    const mode_t umask = ::umask(077);
+    EXPECT_EQ(PUNIXSafeSave::CreateExclusive(folder.Native("new"), 0640, "abc", 3), 0);
+    ::umask(umask);
+    EXPECT_EQ(filetest::ReadFile(folder.Native("new")), "abc");
+    // Exactly the bits asked for, whatever the umask.
+    EXPECT_EQ(filetest::ModeOf(folder.Native("new")), 0640u);
+    filetest::MakeLink("elsewhere", folder.Native("link"));
+    struct Case {
+        const char* name;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {"an existing file", folder.Native("new"), EEXIST},
+        {"a link, even one to nothing", folder.Native("link"), EEXIST},
+        {"a missing folder", folder.Native("missing/file"), ENOENT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PUNIXSafeSave::CreateExclusive(c.path, 0600, "x", 1), c.error) << c.name;
+    EXPECT_EQ(filetest::ReadFile(folder.Native("new")), "abc");
+    EXPECT_EQ(Names(folder.Native()), (std::vector<std::string>{"link", "new"}));
 }
 
 }  // namespace

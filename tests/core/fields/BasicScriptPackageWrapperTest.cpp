@@ -9,6 +9,7 @@
 
 #include "core/fields/BasicScriptPackageWrapper.h"
 #include "core/fields/StringCipher.h"
+#include "core/fields/ZipHelper.h"
 #include "core/runtime/platform/ScriptPackageValue.h"
 #include "support/ScriptPackageTestSupport.h"
 
@@ -268,6 +269,54 @@ TEST_F(BasicScriptPackageWrapperTest, ChangeTypeOfAPackedPackage) {
     EXPECT_EQ(filetest::ReadFile(tmp.Native("plain.zip")), before);
     EXPECT_FALSE(M::ChangeScriptPackageType(Q(tmp.Native("none.zip")), "Tool", error));
     EXPECT_TRUE(error.startsWith("Failed to extract the script package")) << error.toStdString();
+}
+
+// Packages unpack within the extraction caps: a package beyond them is
+// refused, and nothing of it is written.
+TEST_F(BasicScriptPackageWrapperTest, PackagesBeyondTheExtractionCapsAreRefused) {
+    MakeSource(packagetest::PackageEntries("Script"), {{"big.js", std::string(20000, 'b')}});
+    ASSERT_TRUE(packagetest::Zip(tmp.Native("src"), tmp.Native("p.zip")));
+    struct Restore {
+        ~Restore() { ZipHelper::SetLimits(0, 0); }
+    } restore;
+    ZipHelper::SetLimits(10000, 100);
+    Package package;
+    EXPECT_FALSE(package.extractPackage(Q(tmp.Native("p.zip")), Q(Out())));
+    EXPECT_EQ(package.getErrorText(), "cannot unpack the script package");
+    EXPECT_TRUE(filetest::Names(tmp.Native("out")).empty());
+    const std::string before = filetest::ReadFile(tmp.Native("p.zip"));
+    QString error;
+    EXPECT_FALSE(M::ChangeScriptPackageType(Q(tmp.Native("p.zip")), "Tool", error));
+    EXPECT_TRUE(error.startsWith("Failed to extract the script package")) << error.toStdString();
+    EXPECT_EQ(filetest::ReadFile(tmp.Native("p.zip")), before);
+
+    ZipHelper::SetLimits(0, 4);
+    Package counted;
+    EXPECT_FALSE(counted.extractPackage(Q(tmp.Native("p.zip")), Q(Out())));
+    EXPECT_TRUE(filetest::Names(tmp.Native("out")).empty());
+}
+
+// A package that is a link stays one: the new archive replaces the file it
+// leads to.
+TEST_F(BasicScriptPackageWrapperTest, ChangeTypeOfALinkedPackageKeepsTheLink) {
+    if (!tooltest::RequireTool("unzip")) TOOLTEST_ORACLE_UNAVAILABLE("unzip");
+    MakeSource("");
+    M::ScriptPackageManifest manifest;
+    M::SetElementTextByTagName(manifest.document, "ScriptPackageType", "Script");
+    ASSERT_TRUE(manifest.write(Q(tmp.Native("src/manifest.xml")), true));
+    std::filesystem::create_directories(tmp.Native("store"));
+    ASSERT_TRUE(packagetest::Zip(tmp.Native("src"), tmp.Native("store/p.zip")));
+    filetest::MakeLink(tmp.Native("store/p.zip"), tmp.Native("p.zip"));
+    QString error;
+    ASSERT_TRUE(M::ChangeScriptPackageType(Q(tmp.Native("p.zip")), "Tool", error)) << error.toStdString();
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.Native("p.zip")));
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool("cd '" + Out() + "' && unzip -q '" + tmp.Native("store/p.zip") + "'", out))
+        << out;
+    const M::ScriptPackageManifest back(Q(tmp.Native("out/manifest.xml")), true);
+    ASSERT_TRUE(back.valid) << back.error.toStdString();
+    EXPECT_EQ(M::GetElementTextByTagName(back.document, "ScriptPackageType"), "Tool");
+    EXPECT_EQ(filetest::Names(tmp.Native("store")), std::vector<std::string>{"p.zip"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/fields/ScriptPackageManifest.h"
 #include "core/fields/StringCipher.h"
 #include "support/FileTestSupport.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -173,6 +174,20 @@ TEST_F(ScriptPackageManifestTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(tmp.Native("m.xml")), kManifest);
     EXPECT_FALSE(manifest.write(Path("no/such/folder/m.xml"), false));
     EXPECT_EQ(manifest.error, "cannot open the script manifest file for writing");
+}
+
+// A pipe, a device or a link is written through, never replaced.
+TEST_F(ScriptPackageManifestTest, WritesWriteThroughPipesDevicesAndLinks) {
+    M::ScriptPackageManifest manifest;
+    M::SetElementTextByTagName(manifest.document, "ScriptPackageType", "Tool");
+    for (const bool encode : {false, true}) {
+        SCOPED_TRACE(encode ? "enciphered" : "plain");
+        TempFolder folder;
+        savetest::ExpectWritesThrough(
+            folder.Native(),
+            [&](const std::string& path) { return manifest.write(QString::fromStdString(path), encode); },
+            !encode);
+    }
 }
 
 TEST_F(ScriptPackageManifestTest, WrittenPlainManifestReadsInXmllint) {

@@ -13,7 +13,9 @@
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipHelper.h"
 #include "core/fields/ZipReader.h"
+#include "support/FileHandlerTestSupport.h"
 #include "support/FileTestSupport.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -395,6 +397,107 @@ TEST_F(ZipHelperTest, AppendsAndFailuresLeaveTheArchiveAsItWas) {
     EXPECT_FALSE(ZipHelper::CompressFolderContent(Q(tmp.Native("two.txt")), Q(fresh), ZipPassword(),
                                                   ZipCompressionLevel::Default,
                                                   ZipCompressionMethod::Deflate));
+}
+
+// Restores the process-wide caps of extraction when it goes.
+struct CapsScope {
+    CapsScope(qint64 bytes, qint64 entries) { ZipHelper::SetLimits(bytes, entries); }
+    ~CapsScope() { ZipHelper::SetLimits(0, 0); }
+};
+
+// An archive bomb is refused whole by every extraction, before anything is
+// written: the destination keeps what it held, nothing lands beside it, and
+// the log says why. An archive right at the caps passes.
+TEST_F(ZipHelperTest, ArchiveBombsBeyondTheCapsAreRefusedWhole) {
+    if (!tooltest::RequireTool("python3")) TOOLTEST_ORACLE_UNAVAILABLE("python3");
+    EXPECT_EQ(ZipHelper::GetMaxBytes(), qint64(64) << 30);
+    EXPECT_EQ(ZipHelper::GetMaxEntries(), 1000000);
+    CapsScope caps(64 * 1024, 10);
+    ASSERT_TRUE(
+        Python("make('" + tmp.Native("big.zip") + "', [('a.txt', b'\\0' * (1 << 20), None, None, b'')])\n" +
+               "make('" + tmp.Native("together.zip") + "', [('a.txt', b'1' * 30000, None, None, b''), " +
+               "('b/a.txt', b'2' * 30000, None, None, b''), ('c/a.txt', b'3' * 30000, None, None, b'')])\n" +
+               "make('" + tmp.Native("many.zip") + "', [('%d/a.txt' % i, b'x', None, None, b'') " +
+               "for i in range(11)])\n" + "make('" + tmp.Native("fits.zip") +
+               "', [('%d/a.txt' % i, b'y' * 6000, None, None, b'') " + "for i in range(10)])"));
+    // Deflated, the bomb is small beside what it expands to.
+    EXPECT_LT(fs::file_size(tmp.Native("big.zip")), 8000u);
+    filetest::MakeFolder(out);
+    WriteFile(out + "/before.txt", "before");
+    const QString destination = Q(out);
+    const std::function<bool(const QString&)> forms[] = {
+        [&](const QString& archive) {
+            return ZipHelper::ExtractFiles(archive, destination, std::nullopt, false, 0);
+        },
+        [&](const QString& archive) {
+            return ZipHelper::ExtractFiles(archive, destination, std::nullopt, true, 0);
+        },
+        [&](const QString& archive) {
+            return ZipHelper::ExtractFiles(archive, destination, QRegularExpression("a"), std::nullopt, 0);
+        },
+        [&](const QString& archive) {
+            return ZipHelper::ExtractFilesFlat(archive, destination, {"a.txt"}, std::nullopt, 0);
+        },
+    };
+    struct Case {
+        const char* archive;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"big.zip", "Refused archive larger than the extraction limit (65536 bytes): "},
+        {"together.zip", "Refused archive larger than the extraction limit (65536 bytes): "},
+        {"many.zip", "Refused archive with more entries than the extraction limit (10): "},
+    };
+    const std::set<std::string> archives = {"big.zip", "fits.zip",       "make.py",     "many.zip",
+                                            "out/",    "out/before.txt", "together.zip"};
+    for (const Case& c : cases) {
+        for (size_t form = 0; form < std::size(forms); ++form) {
+            SCOPED_TRACE(std::string(c.archive) + ", form " + std::to_string(form));
+            fhtest::Recorder log;
+            const QString archive = Q(tmp.Native(c.archive));
+            EXPECT_FALSE(forms[form](archive));
+            EXPECT_EQ(Tree(tmp.Native("")), archives);
+            EXPECT_TRUE(log.Has(c.refusal + archive));
+        }
+    }
+    ASSERT_TRUE(ZipHelper::ExtractFiles(Q(tmp.Native("fits.zip")), destination, std::nullopt, false, 0));
+    EXPECT_EQ(ReadFile(out + "/9/a.txt"), std::string(6000, 'y'));
+    // A bound given by the caller narrows the cap, never widens it.
+    EXPECT_FALSE(ZipHelper::ExtractFiles(Q(tmp.Native("fits.zip")), Q(tmp.Native("narrow")), std::nullopt,
+                                         false, 0, 59999));
+    EXPECT_FALSE(ZipHelper::ExtractFiles(Q(tmp.Native("together.zip")), Q(tmp.Native("wide")), std::nullopt,
+                                         false, 0, qint64(1) << 40));
+    EXPECT_FALSE(Exists(tmp.Native("narrow")));
+    EXPECT_FALSE(Exists(tmp.Native("wide")));
+}
+
+// An archive is written into a pipe or a device and through a link, never
+// renamed over it.
+TEST_F(ZipHelperTest, ArchivesWriteThroughPipesDevicesAndLinks) {
+    if (!tooltest::RequireTool("unzip")) TOOLTEST_ORACLE_UNAVAILABLE("unzip");
+    const std::string source = tmp.Native("content");
+    filetest::MakeFolder(source);
+    WriteFile(source + "/one.txt", std::string(1000, '1'));
+    const std::string targets = tmp.Native("targets");
+    filetest::MakeFolder(targets);
+    savetest::ExpectWritesThrough(targets, [&](const std::string& path) {
+        return ZipHelper::CompressFiles(Q(source), Q(path), "content", ZipPassword(),
+                                        ZipCompressionLevel::Default, ZipCompressionMethod::Deflate);
+    });
+    Run("unzip -tq " + targets + "/real");
+}
+
+// Names deeper than any path reaches fail instead of leaving folders that no
+// path can name or remove; the shallow entries before them stay.
+TEST_F(ZipHelperTest, EntriesDeeperThanAnyPathFail) {
+    if (!tooltest::RequireTool("python3")) TOOLTEST_ORACLE_UNAVAILABLE("python3");
+    ASSERT_TRUE(Python("make('" + tmp.Native("deep.zip") + "', [('first.txt', b'1', None, None, b''), " +
+                       "('/'.join(['d' * 60] * 80) + '/x.txt', b'deep', None, None, b'')])"));
+    EXPECT_FALSE(ZipHelper::ExtractFiles(Q(tmp.Native("deep.zip")), Q(out), std::nullopt, false, 0));
+    EXPECT_EQ(Tree(out), std::set<std::string>{"first.txt"});
+    std::error_code error;
+    fs::remove_all(out, error);
+    EXPECT_FALSE(error) << error.message();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/flow/Flow.h"
 #include "core/flow/FlowDefinitions.h"
 #include "support/FileSizeLimit.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 using flowtest::FlowOf;
@@ -135,17 +136,36 @@ TEST(FlowDocumentTest, DeeplyNestedTextsAreRefused) {
         return QStringLiteral("<Data>") + QString("<a x='>'>").repeated(depth - 1) + inner +
                QString("</a>").repeated(depth - 1) + "</Data>";
     };
-    // Comments, CDATA, empty elements and quoted ">" do not count.
+    // Comments, CDATA, instructions and quoted ">" hold no elements; an
+    // empty element is a level of the tree as any other.
     const QString inner = "<!-- <b><b> --><![CDATA[<b><b>]]><?pi <b>?><c/><c a=\"/\"/>";
-    std::unique_ptr<Flow> flow(Flow::openFromString(nested(256, inner)));
+    std::unique_ptr<Flow> flow(Flow::openFromString(nested(255, inner)));
     EXPECT_TRUE(flow);
     Messages();
-    flow.reset(Flow::openFromString(nested(257, {})));
-    EXPECT_FALSE(flow);
-    EXPECT_EQ(Messages(),
-              QStringList{"Parse error: the elements nest deeper than 256 levels|loadFromString"});
+    for (const QString& deeper : {nested(257, {}), nested(256, "<c/>")}) {
+        flow.reset(Flow::openFromString(deeper));
+        EXPECT_FALSE(flow);
+        EXPECT_EQ(Messages(),
+                  QStringList{"Parse error: the elements nest deeper than 256 levels|loadFromString"});
+    }
     std::unique_ptr<Flow> empty(Flow::createEmptyFlow("1"));
     EXPECT_TRUE(empty->createFromXml("<Object>" + QString("<a>").repeated(300) + "</Object>").isNull());
+}
+
+// One entity of 3,000 characters referenced 3,000 times would give the
+// flow's text 9 million characters.
+TEST(FlowDocumentTest, EntityAmplificationIsRefused) {
+    const QString bomb = "<!DOCTYPE Data [<!ENTITY a '" + QString(3000, 'a') + "'>]><Data><Name>" +
+                         QString("&a;").repeated(3000) + "</Name></Data>";
+    Messages();
+    EXPECT_FALSE(Flow::openFromString(bomb));
+    const QStringList got = Messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].startsWith("Parse error: the entity references expand the document by more than"))
+        << got[0].toStdString();
+    std::unique_ptr<Flow> small(
+        Flow::openFromString("<!DOCTYPE Data [<!ENTITY a 'abc'>]><Data><Name>&a;&a;</Name></Data>"));
+    EXPECT_TRUE(small);
 }
 
 TEST(FlowDocumentTest, ControlCharactersAreStripped) {
@@ -264,6 +284,30 @@ TEST(FlowDocumentTest, WriteToFileCancelsAShortWrite) {
     EXPECT_EQ(file.readAll(), QByteArray("\xC3\xA4"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.txt"});
     EXPECT_FALSE(Flow::writeToFile(dir.filePath("none/t.txt"), "x"));
+}
+
+// Saves write through a pipe, a device or a link, never replace it; a copy
+// is made only where nothing is.
+TEST(FlowDocumentTest, SavesWriteThroughPipesDevicesAndLinks) {
+    std::unique_ptr<Flow> flow(Flow::createEmptyFlow("7"));
+    QTemporaryDir text;
+    savetest::ExpectWritesThrough(text.path().toStdString(), [&](const std::string& path) {
+        return Flow::writeToFile(QString::fromStdString(path), flow->toXmlString());
+    });
+    QTemporaryDir saved;
+    savetest::ExpectWritesThrough(saved.path().toStdString(), [&](const std::string& path) {
+        Messages();
+        return flow->save(QString::fromStdString(path));
+    });
+    Messages();
+    const std::string folder = saved.path().toStdString();
+    savetest::Fifo fifo(folder + "/copy");
+    ASSERT_TRUE(fifo.Ok());
+    EXPECT_FALSE(flow->saveCopy(QString::fromStdString(fifo.path)));
+    EXPECT_FALSE(flow->saveCopy(QString::fromStdString(folder + "/chain")));
+    EXPECT_TRUE(savetest::IsFifo(fifo.path));
+    EXPECT_TRUE(savetest::IsLink(folder + "/chain"));
+    EXPECT_EQ(fifo.Drain(), "");
 }
 
 TEST(FlowDocumentTest, VersionsAndStamps) {

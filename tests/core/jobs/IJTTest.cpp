@@ -124,7 +124,7 @@ TEST_F(IJTFiles, LookupsTakeOnlyCodesAndTicketNames) {
     EXPECT_EQ(IJT::getIJTPath("AB12C"), root + "/1/AB12C.ijt");
     EXPECT_EQ(IJT::getIJTSubdir("K3Q7P.ijt"), root + "/Q");
     for (const char* name : {"", "../../x.ijt", "K3/7P.ijt", "k3q7p.ijt", "K3Q7P.IJT", "K3Q7P.ijt/",
-                             "K3Q7PX.ijt", "..Q7P.ijt", "K3Q7P.ijt\n"}) {
+                             "K3Q7PX.ijt", "..Q7P.ijt", "K3Q7P.ijt\n", "K3Q7P\n", ".ijt"}) {
         EXPECT_TRUE(IJT::getIJTPath(name).isEmpty()) << name;
         EXPECT_TRUE(IJT::getIJTSubdir(name).isEmpty()) << name;
         QString resolved = "stale";

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -334,6 +335,26 @@ TEST(EmbeddedXMPMetadataTest, InPlaceHandlersWriteThroughACopy) {
     EXPECT_EQ(model.getString("dc:format", nullptr).toString(), "lost?");
     EXPECT_EQ(metadatatest::TakeTexts().size(), 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// An image reached through a link keeps the link: the file it leads to gets
+// the new metadata.
+TEST(EmbeddedXMPMetadataTest, InPlaceWritesKeepALinkToTheImage) {
+    QTemporaryDir store;
+    const QString png = WriteImage(store, Kind::PNG);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("linked.png");
+    ASSERT_TRUE(QFile::link(png, link));
+    {
+        EmbeddedXMPMetadata model(link, true);
+        ASSERT_TRUE(model.setString("dc:format", nullptr, "image/png"));
+        EXPECT_TRUE(model.finishWriting(false));
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(EmbeddedXMPMetadata(png, false).getString("dc:format", nullptr).toString(), "image/png");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"linked.png"}));
+    EXPECT_EQ(QDir(store.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"photo.png"}));
 }
 
 // Only an open for update waits for the host's side of the two-sided lock.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "../../support/SaveTargetSupport.h"
 #include "../../support/ToolTestSupport.h"
 #include "ImageFixtures.h"
 #include "MetadataTestHost.h"
@@ -127,6 +128,44 @@ TEST(StaticMetadataManagerTest, SideFileOfAJpegWithoutXmpHoldsTheImageData) {
     QFile::remove(side);
     EXPECT_EQ(StaticMetadataManager::extractXMPPacket(jpeg, dir.path(), false), QString());
     EXPECT_FALSE(QFile::exists(side));
+}
+
+// A side file that is a pipe, a device or a link is written through, never
+// replaced.
+TEST(StaticMetadataManagerTest, SideFilesWriteThroughPipesDevicesAndLinks) {
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("photo.jpg");
+    ASSERT_TRUE(
+        imagefixtures::writeJPEG(jpeg.toStdString(), 7, 5, 3, imagefixtures::iccProfile("sRGB demo")));
+    QTemporaryDir reference;
+    const QString side = StaticMetadataManager::extractXMPPacket(jpeg, reference.path(), true);
+    ASSERT_FALSE(side.isEmpty());
+    const std::string expected = filetest::ReadFile(side.toStdString());
+
+    QTemporaryDir piped;
+    savetest::Fifo fifo(piped.filePath("photo.jpg.xmp").toStdString());
+    ASSERT_TRUE(fifo.Ok());
+    EXPECT_EQ(StaticMetadataManager::extractXMPPacket(jpeg, piped.path(), true),
+              QString::fromStdString(fifo.path));
+    EXPECT_TRUE(savetest::IsFifo(fifo.path));
+    EXPECT_EQ(fifo.Drain(), expected);
+
+    QTemporaryDir linked;
+    const std::string real = linked.filePath("real").toStdString();
+    filetest::WriteFile(real, "");
+    filetest::MakeLink("real", linked.filePath("photo.jpg.xmp").toStdString());
+    EXPECT_FALSE(StaticMetadataManager::extractXMPPacket(jpeg, linked.path(), true).isEmpty());
+    EXPECT_TRUE(savetest::IsLink(linked.filePath("photo.jpg.xmp").toStdString()));
+    EXPECT_EQ(filetest::ReadFile(real), expected);
+
+    QTemporaryDir device;
+    const std::string full = device.filePath("photo.jpg.xmp").toStdString();
+    if (savetest::MakeFullDevice(full)) {
+        metadatatest::TakeMessages();
+        EXPECT_EQ(StaticMetadataManager::extractXMPPacket(jpeg, device.path(), true), QString());
+        EXPECT_TRUE(savetest::IsCharDevice(full));
+        EXPECT_EQ(metadatatest::TakeTexts().size(), 1);
+    }
 }
 
 TEST(StaticMetadataManagerTest, TiffWithoutXmpIsScannedAndGivesNothing) {

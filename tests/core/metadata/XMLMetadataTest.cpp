@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -137,6 +138,25 @@ TEST(XMLMetadataTest, ExternalEntitiesAreNotRead) {
     XMLMetadata dataset(folder.write(
         "J000.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'file://" + secret.toUtf8() + "'>]><a>&e;</a>"));
     EXPECT_FALSE(dataset.evalToString("string(/a)", nullptr).contains("SECRET"));
+    TakeTexts();
+}
+
+// One entity of 3,000 characters referenced 3,000 times: a 12 KB dataset
+// whose string value would hold 9 million characters is not loaded.
+TEST(XMLMetadataTest, EntityAmplificationIsRefused) {
+    DatasetsFolder folder;
+    const QByteArray bomb = "<!DOCTYPE r [<!ENTITY a '" + QByteArray(3000, 'a') + "'>]><r>" +
+                            QByteArray("&a;").repeated(3000) + "</r>";
+    XMLMetadata dataset(folder.write("J000.xml", bomb));
+    EXPECT_FALSE(dataset.load());
+    EXPECT_EQ(dataset.evalToString("string-length(/r)", nullptr), "");
+    const QStringList texts = TakeTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+        return text.contains("the entity references expand the document by more than");
+    })) << texts.join("\n").toStdString();
+    // A few references load, expanded.
+    XMLMetadata small(folder.write("J001.xml", "<!DOCTYPE r [<!ENTITY a 'abc'>]><r>&a;&a;</r>"));
+    EXPECT_EQ(small.evalToString("string(/r)", nullptr), "abcabc");
     TakeTexts();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/services/ExtEditorConfiguration.h"
 #include "support/FileSizeLimit.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -98,6 +99,25 @@ TEST_F(ExtEditorConfigurationTest, SavesWhatReadsBackAndKeepsTheOldFileOnFailure
         EXPECT_FALSE(configuration.Save(saved));
     }
     EXPECT_EQ(Read(saved), bytes);
+}
+
+// A device, a pipe or a link is written through, never replaced.
+TEST_F(ExtEditorConfigurationTest, SavesWriteThroughPipesDevicesAndLinks) {
+    ExtEditorConfiguration configuration(dir.filePath("missing"));
+    configuration.GetPathsWithKeys().insert("a", "/a");
+    savetest::ExpectWritesThrough(dir.path().toStdString(), [&](const std::string& path) {
+        return configuration.Save(QString::fromStdString(path));
+    });
+}
+
+// The system's own full device, where the test may write /dev: the save
+// answers false and the device stays.
+TEST_F(ExtEditorConfigurationTest, SaveOntoDevFullFailsAndKeepsTheDevice) {
+    if (::access("/dev", W_OK) != 0 || !savetest::IsCharDevice("/dev/full"))
+        GTEST_SKIP() << "needs a writable /dev with /dev/full";
+    ExtEditorConfiguration configuration(dir.filePath("missing"));
+    EXPECT_FALSE(configuration.Save("/dev/full"));
+    EXPECT_TRUE(savetest::IsCharDevice("/dev/full"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/runtime/services/TestHostServices.h"
 #include "core/xml/SDocument.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -153,6 +154,22 @@ TEST(XmlDocumentTest, SaveReplacesTheTargetWhole) {
     EXPECT_FALSE(doc->save(dir.filePath("none/t.xml"), 0));
 }
 
+// A pipe, a device or a link is written through, never replaced; the same
+// holds through the core file handler.
+TEST(XmlDocumentTest, SavesWriteThroughPipesDevicesAndLinks) {
+    auto doc = Parse("<IJT><Master/></IJT>");
+    QTemporaryDir direct;
+    savetest::ExpectWritesThrough(direct.path().toStdString(), [&](const std::string& path) {
+        return doc->save(QString::fromStdString(path), 0);
+    });
+    QTemporaryDir handled;
+    savetest::ExpectWritesThrough(handled.path().toStdString(), [&](const std::string& path) {
+        MXCore::SavableXmlDocument* savable = doc.get();
+        return MXCore::BaseFileHandler::GetInstance()->saveDomElement(savable, QString::fromStdString(path),
+                                                                      MXCore::XmlDocCoreDocument);
+    });
+}
+
 TEST(XmlDocumentTest, SavedThroughTheCoreFileHandler) {
     QTemporaryDir dir;
     const QString path = dir.filePath("ticket.xml");
@@ -257,6 +274,40 @@ TEST(XmlDocumentTest, ExternalEntitiesAndDtdsAreNeverRead) {
     QString error;
     bomb.setContent(laughs, error, false);
     EXPECT_LT(bomb.getContent().size(), 1 << 20);
+}
+
+// One entity of 3,000 characters referenced 3,000 times: 12 KB whose string
+// value would hold 9 million characters, from bytes, a file or a stylesheet's
+// document().
+TEST(XmlDocumentTest, EntityAmplificationIsRefused) {
+    const QByteArray bomb = "<!DOCTYPE r [<!ENTITY a '" + QByteArray(3000, 'a') + "'>]><r>" +
+                            QByteArray("&a;").repeated(3000) + "</r>";
+    SDocument document;
+    QString error;
+    EXPECT_FALSE(document.setContent(bomb, error, false));
+    EXPECT_TRUE(error.startsWith("the entity references expand the document by more than"))
+        << error.toStdString();
+    EXPECT_EQ(SDocument::EvaluateXPath(bomb, "string-length(/r)"), "");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bomb.xml");
+    Write(file, bomb);
+    testhost::TakeHostMessages();
+    EXPECT_TRUE(SDocument(file, true).isNull());
+    const QString input = dir.filePath("in.xml");
+    const QString style = dir.filePath("s.xsl");
+    const QString out = dir.filePath("out.xml");
+    Write(input, "<a/>");
+    Write(style,
+          "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+          "<xsl:template match='/'><r><xsl:value-of select=\"string-length(document('" +
+              file.toUtf8() + "'))\"/></r></xsl:template></xsl:stylesheet>");
+    SDocument::transform(input, style, out);
+    EXPECT_FALSE(Read(out).contains("9000000"));
+    bool refused = false;
+    for (const MXCore::LogMessage& m : testhost::TakeHostMessages())
+        refused = refused || m.operation.contains("the entity references expand the document by more than");
+    EXPECT_TRUE(refused);
 }
 
 TEST(XmlDocumentTest, XPathMatchesXmllint) {

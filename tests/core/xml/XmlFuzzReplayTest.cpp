@@ -10,6 +10,8 @@ TEST(XmlFuzzCorpusReplay, XmlDocument) {
     fuzzreplay::Replay("XmlDocumentFuzz", vandrelfuzz::FuzzXmlDocument);
 }
 
+TEST(XmlFuzzCorpusReplay, BoundedXml) { fuzzreplay::Replay("BoundedXmlFuzz", vandrelfuzz::FuzzBoundedXml); }
+
 TEST(XmlFuzzCorpusReplay, JobTicketData) {
     fuzzreplay::Replay("JobTicketDataFuzz", vandrelfuzz::FuzzJobTicketData);
 }

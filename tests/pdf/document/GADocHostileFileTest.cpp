@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "../../../fuzz/PdfFuzzSupport.h"
 #include "base/core/GArray.h"
 #include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAReadLog.h"
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
@@ -55,6 +59,117 @@ std::vector<std::string> OnePage(const std::string& catalogExtra = "") {
 }
 
 const std::string kTrailer = "<< /Size 5 /Root 1 0 R >>";
+
+// What may be wrong with an object of a file that still reads.
+enum class Damage {
+    kNone,
+    kAbsent,         // its entry points at a string, no definition anywhere
+    kBrokenHeader,   // "x 0 obj" at its offset, no definition anywhere
+    kForeignHeader,  // another number's header at its offset, and no definition
+    kEmpty,          // "4 0 obj endobj"
+    kOffsetZero,     // its entry's offset is 0, no definition anywhere
+    kOffsetZeroFound,
+    kBeyondEnd,       // its entry's offset lies past the end, no definition anywhere
+    kStrayReference,  // the catalog holds "/X 1 0 R 0 R"
+    kStrayNumber,     // a page holds a number where a key is due
+    kNotInStream,     // an entry places it in an object stream that does not hold it
+};
+
+// Two pages: catalog 1, page tree 2, pages 3 and 5 with their contents 4
+// and 6; behind a classic table, or a cross-reference stream (object 7)
+// that for kNotInStream places 9 and 10 in object stream 8, which holds
+// only 9. The damage is done to object 4 unless it says otherwise.
+std::string DamagedPdf(Damage damage, bool xrefStream) {
+    auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::map<int, std::string> bodies = {
+        {1, damage == Damage::kStrayReference ? "<< /Type /Catalog /X 1 0 R 0 R /Pages 2 0 R >>"
+            : damage == Damage::kNotInStream  ? "<< /Type /Catalog /Pages 2 0 R /Extra 10 0 R >>"
+                                              : "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>"},
+        {3, std::string("<< /Type /Page /Parent 2 0 R ") + (damage == Damage::kStrayNumber ? "12 " : "") +
+                "/MediaBox [0 0 612 792] /Contents 4 0 R >>"},
+        {4, stream("BT (one) Tj ET")},
+        {5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>"},
+        {6, stream("BT (two) Tj ET")},
+    };
+    if (damage == Damage::kNotInStream)
+        bodies[8] = "<< /Type /ObjStm /N 1 /First 4 /Length 10 >>\nstream\n9 0 (nine)\nendstream";
+    std::map<int, std::string> texts;
+    for (const auto& [number, body] : bodies)
+        texts[number] = std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    const std::string definition = texts[4];
+    switch (damage) {
+        case Damage::kAbsent:
+            texts[4] = "(nothing here)\n";
+            break;
+        case Damage::kBrokenHeader:
+            texts[4] = "x" + definition.substr(1);
+            break;
+        case Damage::kForeignHeader:
+            texts[4] = "12" + definition.substr(1);
+            break;
+        case Damage::kEmpty:
+            texts[4] = "4 0 obj endobj\n";
+            break;
+        case Damage::kOffsetZero:
+        case Damage::kBeyondEnd:
+            texts[4] = "";
+            break;
+        default:
+            break;
+    }
+    std::string out = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    std::map<int, size_t> offsets;
+    for (const auto& [number, text] : texts) {
+        offsets[number] = out.size();
+        out += text;
+    }
+    if (damage == Damage::kOffsetZero || damage == Damage::kOffsetZeroFound) offsets[4] = 0;
+    if (damage == Damage::kBeyondEnd) offsets[4] = 9000000;
+    const size_t xref = out.size();
+    char line[32];
+    if (!xrefStream) {
+        out += "xref\n0 7\n0000000000 65535 f \n";
+        for (int number = 1; number <= 6; ++number) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[number]);
+            out += line;
+        }
+        return out + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    }
+    offsets[7] = xref;
+    auto entry = [](int type, size_t field, int index) {
+        return std::string{static_cast<char>(type), static_cast<char>((field >> 16) & 0xFF),
+                           static_cast<char>((field >> 8) & 0xFF), static_cast<char>(field & 0xFF),
+                           static_cast<char>(index)};
+    };
+    const int size = damage == Damage::kNotInStream ? 11 : 8;
+    std::string rows = entry(0, 0, 255);
+    for (int number = 1; number <= 7; ++number) rows += entry(1, offsets[number], 0);
+    if (damage == Damage::kNotInStream) rows += entry(1, offsets[8], 0) + entry(2, 8, 0) + entry(2, 8, 1);
+    out += "7 0 obj\n<< /Type /XRef /Size " + std::to_string(size) + " /W [1 3 1] /Root 1 0 R /Length " +
+           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+    return out + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// qpdf's exit status of its check of the file, as text; "" without qpdf.
+std::string QpdfCheckStatus(const std::string& path) {
+    if (!tooltest::RequireTool("qpdf")) return "";
+    return tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?");
+}
+
+// A rebuilt file (no table, no startxref) of one page whose trailer names
+// a catalog that is missing or no dictionary, or names none that a scan
+// could find.
+std::string CatalogLessPdf(const std::string& kind) {
+    std::string out = "%PDF-1.4\n";
+    if (kind == "number") out += "1 0 obj\n42\nendobj\n";
+    if (kind == "array") out += "1 0 obj\n[/Pages 2 0 R]\nendobj\n";
+    out += "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
+    out += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n";
+    return out + "trailer\n<< /Size 4" + (kind == "none" ? "" : " /Root 1 0 R") + " >>\n%%EOF\n";
+}
 
 class GADocHostileFileTest : public PdfDocTest {
 protected:
@@ -267,6 +382,254 @@ TEST_F(GADocHostileFileTest, RelativePathsOpenAsTheReaderTakesThem) {
     }
     EXPECT_EQ(::chdir(before), 0);
     std::free(before);
+}
+
+TEST_F(GADocHostileFileTest, ObjectsThatAreNowhereReadAsNullAndSave) {
+    struct Case {
+        const char* name;
+        Damage damage;
+        int warned;  // the object with a warning, 0 for none
+        GAReadWarning::Kind kind;
+    };
+    const Case cases[] = {
+        {"intact", Damage::kNone, 0, GAReadWarning::kMissingObject},
+        {"absent", Damage::kAbsent, 4, GAReadWarning::kMissingObject},
+        {"broken-header", Damage::kBrokenHeader, 4, GAReadWarning::kMissingObject},
+        {"foreign-header", Damage::kForeignHeader, 4, GAReadWarning::kMissingObject},
+        {"empty", Damage::kEmpty, 4, GAReadWarning::kEmptyObject},
+        {"offset-zero", Damage::kOffsetZero, 4, GAReadWarning::kMissingObject},
+        {"offset-zero-found", Damage::kOffsetZeroFound, 0, GAReadWarning::kMissingObject},
+        {"beyond-end", Damage::kBeyondEnd, 4, GAReadWarning::kMissingObject},
+        {"stray-reference", Damage::kStrayReference, 1, GAReadWarning::kStrayValue},
+        {"stray-number", Damage::kStrayNumber, 3, GAReadWarning::kStrayValue},
+        {"not-in-stream", Damage::kNotInStream, 10, GAReadWarning::kMissingObject},
+    };
+    for (const Case& c : cases) {
+        for (bool xrefStream : {false, true}) {
+            if (c.damage == Damage::kNotInStream && !xrefStream) continue;
+            const std::string name = std::string(c.name) + (xrefStream ? "-xrefstm" : "");
+            SCOPED_TRACE(name);
+            const std::string path = Write(name + ".pdf", DamagedPdf(c.damage, xrefStream));
+            const bool contentsNull = c.warned == 4;
+            const std::vector<std::string> expected = {contentsNull ? "" : "BT (one) Tj ET",
+                                                       "BT (two) Tj ET"};
+            {
+                GADoc doc(filetest::P(path), GBuffer(), false);
+                std::vector<std::string> texts;
+                EXPECT_EQ(vandrelfuzz::WalkDocPages(Native(doc),
+                                                    [&](const std::string& text) { texts.push_back(text); }),
+                          2);
+                EXPECT_EQ(texts, expected);
+                EXPECT_EQ(doc.GetObject(4).GetType(), contentsNull ? kGANullType : kGAStreamType);
+                GADict root = doc.GetRoot();
+                if (c.damage == Damage::kStrayReference) {
+                    EXPECT_EQ(root.Get(GName("X")).GetType(), kGADictType);
+                }
+                if (c.damage == Damage::kStrayNumber) {
+                    EXPECT_EQ(GADict(doc.GetObject(3)).Get(GName("MediaBox")).GetType(), kGAArrayType);
+                }
+                if (c.damage == Damage::kNotInStream) {
+                    EXPECT_EQ(root.Get(GName("Extra")).GetType(), kGANullType);
+                    EXPECT_EQ(doc.GetObject(9).GetType(), kGAStringType);
+                }
+                // Read again, the object adds no second warning.
+                doc.GetObject(c.warned == 0 ? 4 : c.warned);
+                const GArray<GAReadWarning>& warnings = doc.GetReadLog()->GetWarnings();
+                ASSERT_EQ(warnings.GetCount(), c.warned == 0 ? 0 : 1);
+                if (c.warned != 0) {
+                    EXPECT_EQ(warnings[0].kind, c.kind);
+                    EXPECT_EQ(warnings[0].number, c.warned);
+                    EXPECT_EQ(warnings[0].generation, 0);
+                    EXPECT_GT(warnings[0].text.GetLength(), 0);
+                }
+                doc.Close();
+            }
+            for (bool incremental : {false, true}) {
+                SCOPED_TRACE(incremental ? "incremental" : "full");
+                const std::string copy =
+                    folder.Native(name + (incremental ? "-incremental.pdf" : "-full.pdf"));
+                {
+                    GADoc doc(filetest::P(path));
+                    doc.Save(GADocSaveParams(incremental ? GADocSaveParams::kIncremental : 0,
+                                             filetest::P(copy), 0, 0));
+                    doc.Close();
+                }
+                {
+                    GADoc again(filetest::P(copy), GBuffer(), false);
+                    std::vector<std::string> texts;
+                    EXPECT_EQ(vandrelfuzz::WalkDocPages(
+                                  Native(again), [&](const std::string& text) { texts.push_back(text); }),
+                              2);
+                    EXPECT_EQ(texts, expected);
+                    // The full copy holds null where the object was read as null.
+                    if (!incremental) {
+                        EXPECT_EQ(again.GetReadLog()->GetWarnings().GetCount(), 0);
+                    }
+                    again.Close();
+                }
+                const std::string status = QpdfCheckStatus(copy);
+                if (status.empty()) continue;
+                EXPECT_TRUE(status == "0" || status == "3") << status;
+                EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + copy + "' 2>/dev/null"), "2");
+            }
+        }
+    }
+}
+
+TEST_F(GADocHostileFileTest, ObjectsThatAreThereButDoNotParseStayErrors) {
+    // Object 4's definition is where its entry says, and broken inside.
+    std::vector<std::string> bodies = OnePage();
+    for (const char* broken : {"<< /Length 9 { >>\nstream\nBT (x) Tj\nendstream", "<< /Length 9", "[1 2"}) {
+        SCOPED_TRACE(broken);
+        bodies[3] = broken;
+        const std::string path = Write("broken.pdf", ClassicPdf(bodies, kTrailer));
+        GADoc doc(filetest::P(path));
+        EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(4); }), GAExceptionCode::kParserError);
+        EXPECT_EQ(testsupport::CodeOf([&] {
+                      doc.Save(GADocSaveParams(0, filetest::P(folder.Native("broken-saved.pdf")), 0, 0));
+                  }),
+                  GAExceptionCode::kParserError);
+        EXPECT_EQ(doc.GetReadLog()->GetWarnings().GetCount(), 0);
+        doc.Close();
+    }
+}
+
+TEST_F(GADocHostileFileTest, NoSaveMakesACatalogForAFileWithout) {
+    // Each road to a save, for files whose trailer names a catalog that is
+    // missing or no dictionary, or names none that the scan could find. A
+    // read-only document answers as its GetRoot does, with the wrong type.
+    struct Road {
+        const char* name;
+        int32_t code;
+        std::function<void(const std::string& path, const std::string& target)> save;
+    };
+    const Road roads[] = {
+        {"full", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GADoc doc(filetest::P(path));
+             doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+         }},
+        {"incremental into the file", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string&) {
+             GADoc doc(filetest::P(path));
+             doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+         }},
+        {"incremental", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GADoc doc(filetest::P(path));
+             doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(target), 0, 0));
+         }},
+        {"linearised", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GADoc doc(filetest::P(path));
+             doc.Save(GADocSaveParams(GADocSaveParams::kLinearized, filetest::P(target), 0, 0));
+         }},
+        {"read-only", GAExceptionCode::kWrongObjectType,
+         [](const std::string& path, const std::string& target) {
+             GADoc doc(filetest::P(path), GBuffer(), false);
+             doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+         }},
+        {"catalog asked for first", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GADoc doc(filetest::P(path));
+             EXPECT_EQ(testsupport::CodeOf([&] { doc.GetRoot(); }), GAExceptionCode::kNoCatalog);
+             doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+         }},
+        {"version set first", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GADoc doc(filetest::P(path));
+             EXPECT_EQ(testsupport::CodeOf([&] { doc.SetVersion(1, 7); }), GAExceptionCode::kNoCatalog);
+             doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+         }},
+        {"graphics document", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GODocument doc(filetest::P(path));
+             doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+         }},
+        {"graphics document, incremental", GAExceptionCode::kNoCatalog,
+         [](const std::string& path, const std::string& target) {
+             GODocument doc(filetest::P(path));
+             doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(target), 0, 0));
+         }},
+    };
+    for (const char* kind : {"absent", "number", "array", "none"}) {
+        const std::string bytes = CatalogLessPdf(kind);
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(kind) + ", " + road.name);
+            const std::string path = Write("nocatalog.pdf", bytes);
+            const std::string target = Write("target.pdf", "what was there");
+            {
+                GADoc doc(filetest::P(path), GBuffer(), false);
+                EXPECT_TRUE(doc.WasRebuilt());
+                doc.Close();
+            }
+            EXPECT_EQ(testsupport::CodeOf([&] { road.save(path, target); }), road.code);
+            EXPECT_EQ(filetest::ReadFile(path), bytes);
+            EXPECT_EQ(filetest::ReadFile(target), "what was there");
+        }
+    }
+    // A file whose table is whole gets the same answer.
+    const std::string path = Write("number.pdf", ClassicPdf({"42", "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                                            "<< /Size 3 /Root 1 0 R >>"));
+    GADoc doc(filetest::P(path));
+    EXPECT_FALSE(doc.WasRebuilt());
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(GADocSaveParams::kIncremental)); }),
+              GAExceptionCode::kNoCatalog);
+    doc.Close();
+    // A new document still gets its catalog.
+    GADoc fresh(GADocNativeFactory::GetInstance()->NewDocument());
+    fresh.Save(GADocSaveParams(0, filetest::P(folder.Native("new.pdf")), 0, 0));
+    fresh.Close();
+    GADoc saved(filetest::P(folder.Native("new.pdf")), GBuffer(), false);
+    EXPECT_TRUE(saved.GetRoot().IsValid());
+    saved.Close();
+}
+
+TEST_F(GADocHostileFileTest, LinearisedFileWithItsFirstPageAtOffsetZero) {
+    const std::string linearised = QpdfFixture(
+        "linearised.pdf", RawPagesPdf(2, [](int i) { return "BT (page " + std::to_string(i) + ") Tj ET"; }),
+        "--linearize");
+    if (linearised.empty()) GTEST_SKIP() << "qpdf is not installed";
+    // The first page's entry, in the table at the start of the file, says 0.
+    std::string bytes = filetest::ReadFile(linearised);
+    const size_t page = bytes.find("/Type /Page ");
+    ASSERT_NE(page, std::string::npos);
+    const size_t header = bytes.rfind(" 0 obj", page);
+    const size_t start = bytes.rfind('\n', header) + 1;
+    const int number = std::stoi(bytes.substr(start, header - start));
+    const size_t xref = bytes.find("xref\n");
+    ASSERT_LT(xref, page);
+    int first = 0;
+    int count = 0;
+    ASSERT_EQ(std::sscanf(bytes.c_str() + xref, "xref\n%d %d", &first, &count), 2);
+    ASSERT_TRUE(number >= first && number < first + count);
+    const size_t rows = bytes.find('\n', xref + 5) + 1;
+    const size_t row = rows + 20 * static_cast<size_t>(number - first);
+    ASSERT_EQ(std::stoul(bytes.substr(row, 10)), start);
+    bytes.replace(row, 10, "0000000000");
+    const std::string path = Write("offset-zero.pdf", bytes);
+    {
+        GADoc doc(filetest::P(path), GBuffer(), false);
+        EXPECT_EQ(Pages(doc), 2);
+        EXPECT_EQ(doc.GetObject(number).GetType(), kGADictType);
+        doc.Close();
+    }
+    for (int32_t flags : {0, int32_t{GADocSaveParams::kIncremental}}) {
+        SCOPED_TRACE(flags);
+        const std::string copy = folder.Native(flags == 0 ? "full.pdf" : "incremental.pdf");
+        {
+            GADoc doc(filetest::P(path));
+            doc.Save(GADocSaveParams(flags, filetest::P(copy), 0, 0));
+            doc.Close();
+        }
+        GADoc again(filetest::P(copy), GBuffer(), false);
+        EXPECT_EQ(Pages(again), 2);
+        again.Close();
+        const std::string status = QpdfCheckStatus(copy);
+        if (status.empty()) continue;
+        EXPECT_TRUE(status == "0" || status == "3") << status;
+        EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + copy + "' 2>/dev/null"), "2");
+    }
 }
 
 }  // namespace

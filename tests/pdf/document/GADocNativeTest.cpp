@@ -16,6 +16,7 @@
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/filters/GAFilters.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -364,8 +365,8 @@ TEST_F(GADocNativeTest, TheNativeFactoryReadsAndWritesFilterChainsAsADocFactory)
     GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
     GADict dict(doc, kGADirect);
     GArray<GAFilter> chain;
-    chain.Append(GAFilter::MakeFlate(1, 1, 1, 8));
-    chain.Append(GAFilter::MakeASCII85());
+    chain.Append(GAFilters::MakeFlate(1, 1, 1, 8));
+    chain.Append(GAFilters::MakeASCII85());
     factory.WriteFilters(dict, chain);
     GArray<GAFilter> back;
     factory.ReadFilters(dict, back);

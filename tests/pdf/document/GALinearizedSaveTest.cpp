@@ -284,6 +284,16 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
             ASSERT_NE(first, std::string::npos);
             EXPECT_NE(saved.find("/Type /XRef", first + 1), std::string::npos);
             EXPECT_EQ(saved.find("trailer"), std::string::npos);
+            // The tail opens with one space, which T names; the main stream
+            // follows on a line of its own, where the first page's Prev points.
+            const int64_t t = LinKey(saved, "T");
+            ASSERT_GT(t, 0);
+            ASSERT_LT(size_t(t) + 2, saved.size());
+            EXPECT_EQ(saved.substr(size_t(t), 2), " \r");
+            EXPECT_EQ(LinKey(saved, "Prev"), t + 2);
+            const size_t obj = saved.find(" 0 obj", size_t(t));
+            EXPECT_LT(obj, size_t(t) + 12);
+            EXPECT_EQ(saved.find("/Type /XRef", obj), saved.rfind("/Type /XRef"));
         }
         if (c.flags & GADocSaveParams::kMergeIdentical) {
             const std::string bytes = filetest::ReadFile(target);

@@ -27,6 +27,7 @@
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
+#include "pdf/objects/GAReadLog.h"
 #include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
@@ -562,12 +563,17 @@ TEST_F(GANativeObjectFactoryTest, ObjectStreamObjectsLoadWhenFirstAskedFor) {
         EXPECT_EQ(GANumber(GADict(doc.GetObject(4)).Get("Value")).GetInt(), 1);
         doc.Close();
     }
-    // Not named by the header at all.
+    // Not named by the header at all: the object is nowhere, and reads as
+    // null with a warning.
     const std::string path = folder.Native("unnamed.pdf");
     filetest::WriteFile(path, ObjectStreamPdf(objects, "4 0 5 28 6 38 7 41 9 48 "));
     GADoc doc(filetest::P(path));
     EXPECT_EQ(GANumber(doc.GetObject(6)).GetInt(), 42);
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(8); }), 1000110);
+    EXPECT_EQ(doc.GetObject(8).GetType(), kGANullType);
+    const GArray<GAReadWarning>& warnings = doc.GetReadLog()->GetWarnings();
+    ASSERT_EQ(warnings.GetCount(), 1);
+    EXPECT_EQ(warnings[0].kind, GAReadWarning::kMissingObject);
+    EXPECT_EQ(warnings[0].number, 8);
     doc.Close();
 }
 

@@ -210,6 +210,33 @@ TEST_F(GODocumentPageEditsTest, TheCacheAndThePinsFollowTheNewOrder) {
     }
 }
 
+// Pins in the order given, one past the end among them: a new page placed
+// before a pinned index raises it, an appended one moves no page and no pin.
+TEST_F(GODocumentPageEditsTest, ANewPageRaisesOnlyThePinsAtOrAfterItsIndex) {
+    const std::string source = Write("flat.pdf", pagetree::FlatTree(3));
+    const struct {
+        int32_t at;
+        std::vector<int32_t> pins;
+    } cases[] = {
+        {3, {3, 1}}, {7, {3, 1}}, {2, {4, 1}}, {1, {4, 2}}, {0, {4, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        GODocument doc{filetest::P(source)};
+        const GRef<GOPage> held = doc.GetPage(1);
+        doc.PinPage(3);
+        doc.PinPage(1);
+        doc.InsertNewPage(c.at, GRect(0, 0, 10, 10));
+        std::vector<int32_t> pins;
+        for (int32_t i = 0; i < doc.GetPinnedPages().GetCount(); ++i) pins.push_back(doc.GetPinnedPages()[i]);
+        EXPECT_EQ(pins, c.pins);
+        EXPECT_EQ(doc.GetPageCount(), 4);
+        const int32_t moved = c.at <= 1 ? 2 : 1;
+        EXPECT_EQ(held->GetStoredIndex(), moved);
+        EXPECT_EQ(doc.GetPage(moved).Get(), held.Get());
+    }
+}
+
 TEST_F(GODocumentPageEditsTest, WithoutTheAssembleRightEveryEditIsRefusedSilently) {
     const std::string restricted = QpdfFixture("restricted.pdf", pagetree::FlatTree(3),
                                                "--encrypt \"\" owner 256 --assemble=n --modify=none --");

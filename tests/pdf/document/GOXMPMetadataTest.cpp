@@ -158,6 +158,39 @@ TEST_F(GOXMPMetadataTest, TypedValuesRoundTripAndReadBackInTheirForms) {
     ExpectWellFormed(Serialized(meta));
 }
 
+// One buffer read property after property: an array copies out its empty
+// value, so the text of the property read before does not stand for it.
+TEST_F(GOXMPMetadataTest, ReadingAnArrayCopiesOutTheEmptyValue) {
+    GOXMPMetadata meta;
+    meta.SetText(ns::kPDF, "Producer", GString("Maker"));
+    meta.SetSeq(ns::kDC, "creator", List({"Doe"}));
+    meta.SetBag(ns::kDC, "subject", List({"k1"}));
+    struct Case {
+        const GOXMPNamespace& space;
+        const char* name;
+        GOXMPReadResult result;
+        const char* after;  // what the buffer holds afterwards
+    };
+    const Case cases[] = {
+        {ns::kDC, "creator", kGOXMPWrongForm, ""},
+        {ns::kDC, "subject", kGOXMPWrongForm, ""},
+        // Nothing to copy: the buffer stays.
+        {ns::kPDF, "Copyright", kGOXMPAbsent, "Maker"},
+        {ns::kPDF, "Producer[", kGOXMPWrongForm, "Maker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GBuffer bytes;
+        GString text;
+        ASSERT_EQ(meta.GetProperty(ns::kPDF, "Producer", bytes), kGOXMPFound);
+        ASSERT_EQ(meta.GetText(ns::kPDF, "Producer", text), kGOXMPFound);
+        EXPECT_EQ(meta.GetProperty(c.space, c.name, bytes), c.result);
+        EXPECT_EQ(Str(bytes), c.after);
+        EXPECT_EQ(meta.GetText(c.space, c.name, text), c.result);
+        EXPECT_EQ(GOXMPUtf8(text), c.after);
+    }
+}
+
 TEST_F(GOXMPMetadataTest, WritersMapToolkitFailuresAndBadDates) {
     GOXMPMetadata meta;
     meta.SetDate(ns::kXMP, "ModifyDate", GString("D:20240506070809Z"));

@@ -152,32 +152,38 @@ TEST_F(GADocumentSaverHostileTest, NumbersAtTheEdgesOfTheRangeKeepTheirValueAndK
     }
 }
 
+// Both kinds write, hash and truncate a number alike; only IsInteger
+// differs by kind (in memory an exact 32-bit integer, file-backed one near
+// a 64-bit integer), while the writer's own test stays exact.
 TEST(GANumberKinds, InMemoryAndFileBackedNumbersAgreeOnIntegers) {
     const struct {
         double value;
-        bool integer;
+        bool integer;  // written as an integer
         int64_t asInt64;
+        bool inlineInteger;
+        bool nativeInteger;
     } cases[] = {
-        {3.0, true, 3},
-        {-0.0, true, 0},
-        {3.00000000001, false, 3},
-        {2147483648.0, true, 2147483648LL},
-        {-2147483649.0, true, -2147483649LL},
-        {9007199254740992.0, true, 9007199254740992LL},
-        {-9007199254740992.0, true, -9007199254740992LL},
-        {-9223372036854775808.0, true, INT64_MIN},
-        {9223372036854775808.0, false, INT64_MAX},
-        {-9223372036854775808.0 * 2, false, INT64_MIN},
-        {1e300, false, INT64_MAX},
-        {std::numeric_limits<double>::infinity(), false, INT64_MAX},
-        {std::numeric_limits<double>::quiet_NaN(), false, 0},
+        {3.0, true, 3, true, true},
+        {-0.0, true, 0, true, true},
+        {3.00000000001, false, 3, false, true},
+        {2147483648.0, true, 2147483648LL, false, true},
+        {-2147483649.0, true, -2147483649LL, false, true},
+        {9007199254740992.0, true, 9007199254740992LL, false, true},
+        {-9007199254740992.0, true, -9007199254740992LL, false, true},
+        {-9223372036854775808.0, true, INT64_MIN, false, true},
+        {9223372036854775808.0, false, INT64_MAX, false, false},
+        {-9223372036854775808.0 * 2, false, INT64_MIN, false, false},
+        {1e300, false, INT64_MAX, false, false},
+        {std::numeric_limits<double>::infinity(), false, INT64_MAX, false, false},
+        {std::numeric_limits<double>::quiet_NaN(), false, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         GANumberNativeImp native(c.value);
         GANumberInlineImp inlined(nullptr, c.value);
-        EXPECT_EQ(native.IsInteger(), c.integer);
-        EXPECT_EQ(inlined.IsInteger(), c.integer);
+        EXPECT_EQ(GAIsIntegralNumber(c.value), c.integer);
+        EXPECT_EQ(native.IsInteger(), c.nativeInteger);
+        EXPECT_EQ(inlined.IsInteger(), c.inlineInteger);
         EXPECT_EQ(native.GetInt64(), c.asInt64);
         EXPECT_EQ(inlined.GetInt64(), c.asInt64);
         GBuffer a, b;

@@ -98,6 +98,25 @@ struct HandPlan {
     std::vector<std::pair<std::string, int64_t>> keys;
 };
 
+// Packing leaves every part counted as written: the streams at top level,
+// their members inside them.
+TEST(GALinearizedHintTest, PackedPartsCountTheirStreams) {
+    HandPlan hand(1, 151);
+    for (size_t r = 1; r < 152; ++r) {
+        hand.info.Records()[r].compressed = r < 151;
+        hand.Place(r, 9);
+    }
+    LinearizedSaver::PackObjects(*hand.plan);
+    const LinearizedCounts rest = hand.plan->sections[9].Totals();
+    EXPECT_EQ(rest.uncompressed, 3u) << "two streams and the object kept out";
+    EXPECT_EQ(rest.compressed, 150u);
+    EXPECT_EQ(rest.objectStreams, 2u);
+    const LinearizedCounts first = hand.plan->sections[6].Totals();
+    EXPECT_EQ(first.uncompressed, 1u);
+    EXPECT_EQ(first.compressed + first.objectStreams, 0u);
+    EXPECT_EQ(hand.plan->packs.size(), 2u);
+}
+
 TEST(GALinearizedHintTest, ThumbnailGapsCountThePagesWithout) {
     // Thumbnails on pages 3 and 7 of 10 (objects 10 and 11).
     HandPlan hand(10, 2);

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"StreamLoneCR", "<< >>stream\rhello", "<<>> stream@12"},
         ParseCase{"NoEndObj", "7 0 obj 42", "7 0 obj 42"}, ParseCase{"HeaderAlone", "7 0 obj", kError},
         ParseCase{"OpenDict", "<< /A 1", kError}, ParseCase{"OpenArray", "[1 2", kError},
-        ParseCase{"KeyWithoutValue", "<< /A >>", kError}, ParseCase{"KeyNotName", "<< 1 2 >>", kError},
+        ParseCase{"KeyWithoutValue", "<< /A >>", kError}, ParseCase{"KeyNotName", "<< 1 2 >>", "<<>>"},
         ParseCase{"StrayParen", ")", kError}, ParseCase{"Empty", "", kError},
         ParseCase{"EndObjFirst", "endobj", kError}, ParseCase{"LookAheadDropped", "1 2 3", "1"},
         ParseCase{"NestedHeaders", "5 0 obj 6 0 obj 7", "5 0 obj 6 0 obj 7"},
@@ -65,7 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ReferenceInArray", "[1 2 0 R 3]", "[1 2 0 R 3]"},
         ParseCase{"StreamInArray", "[<< >> stream\nx]", kError},
         ParseCase{"HeaderInsideArray", "[1 0 obj 2]", "[1 0 obj 2]"},
-        ParseCase{"BadInside", "<< /A { >>", kError}),
+        ParseCase{"BadInside", "<< /A { >>", kError},
+        // A value where a key is due is skipped, the entries around it kept;
+        // a token that is no value, or the next object's header, is not.
+        ParseCase{"StrayReferenceTail", "<< /Type /Catalog /X 1 0 R 0 R /Pages 2 0 R >>",
+                  "<< /Type /Catalog /X 1 0 R /Pages 2 0 R>>"},
+        ParseCase{"StrayValues", "<< /A 1 2 (s) <41> true null [3 << /B 4 >>] << /C [5] >> 6.5 /D 7 >>",
+                  "<< /A 1 /D 7>>"},
+        ParseCase{"StrayReference", "<< /A 1 2 0 R /B 3 >>", "<< /A 1 /B 3>>"},
+        ParseCase{"StrayInNested", "[<< /A 1 2 >> << 3 /B 4 >>]", "[<< /A 1>> << /B 4>>]"},
+        ParseCase{"StrayBrace", "<< /A 1 } /B 2 >>", kError},
+        ParseCase{"StrayBeforeHeader", "<< /A 1 5 0 obj 6 >>", kError},
+        ParseCase{"StrayUnclosed", "<< /A 1 2", kError},
+        // An empty object is the null object; endobj elsewhere is an error.
+        ParseCase{"EmptyObject", "7 0 obj endobj", "null"},
+        ParseCase{"EmptyObjectTight", "7 0 obj\nendobj\n", "null"},
+        ParseCase{"EndObjInArray", "7 0 obj [ endobj", kError},
+        ParseCase{"EndObjForValue", "<< /A endobj", kError}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(PdfObjectParserTest, HexStringLimit) {

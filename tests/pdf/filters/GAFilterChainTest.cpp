@@ -9,6 +9,7 @@
 #include "base/io/GStreamUtils.h"
 #include "pdf/filters/GADocFactory.h"
 #include "pdf/filters/GAFilterImps.h"
+#include "pdf/filters/GATypedFilters.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAProcessingStrategy.h"
@@ -154,7 +155,7 @@ TEST_F(FilterChainTest, DescriptionsWriteOnlyWhatDiffersFromTheDefaults) {
         }
     }
     // A CCITT dictionary with a boolean Columns keeps 1728.
-    GAFilter ccitt = GAFilters::MakeCCITTFax(Dict({{"Columns", GABool(*doc, true, kGAInline)}}));
+    GACCITTFilter ccitt(GAFilters::MakeCCITTFax(Dict({{"Columns", GABool(*doc, true, kGAInline)}})));
     EXPECT_EQ(ccitt.GetColumns(), 1728);
     EXPECT_TRUE(ccitt.GetEndOfBlock());
     // A ColorTransform of 2 leaves the decoding transform alone.
@@ -267,7 +268,7 @@ TEST_F(FilterChainTest, ChainsWrapStreamsAndUnknownFiltersFailWithoutLeaks) {
     // watch for leaks) and raises 1000130; asking its kind does not.
     GArray<GAFilter> bad;
     bad.Append(GAFilters::MakeASCIIHex());
-    bad.Append(GAFilter::MakeUnknown());
+    bad.Append(GAFilters::MakeUnknown(GBuffer(), GADict()));
     EXPECT_EQ(bad[1].GetType(), 9);
     EXPECT_EQ(testsupport::CodeOf([&] {
                   (void)GADocFactory::ChainDecodeFilters(

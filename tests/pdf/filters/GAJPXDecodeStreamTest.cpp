@@ -23,7 +23,7 @@ TEST(GANativeJPXDecodeStream, ForwardsToTheDecoderAndDescribesTheImage) {
     GJPXImageInfoRef info = stream.GetImageInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 5);
-    EXPECT_EQ(info->colorSpaceCode, GJPXImageInfo::kGray);
+    EXPECT_EQ(info->GetColorSpaceCode(), GJPXImageInfo::kGray);
     GBuffer out;
     ASSERT_EQ(stream.Read(out, 12), 12);
     std::unique_ptr<GInStream> clone(stream.Clone());

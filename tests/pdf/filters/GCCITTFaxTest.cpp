@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ImageFilterTestSupport.h"
 #include "base/io/GMemoryInStream.h"
@@ -246,6 +247,152 @@ TEST(GCCITTDecode, DamagedRowRepeatsTheLastGoodRow) {
     expected.replace(10 * rowBytes, rowBytes, expected.substr(9 * rowBytes, rowBytes));
     EXPECT_EQ(Difference(rows, expected, width), "");
     EXPECT_FALSE(decoder.IsComplete());
+}
+
+// Data as a text of 0 and 1 bits, and back (the last byte filled with 0).
+std::string ToBits(const std::string& data) {
+    std::string bits;
+    for (size_t bit = 0; bit < data.size() * 8; ++bit)
+        bits += (uint8_t(data[bit / 8]) >> (7 - bit % 8)) & 1 ? '1' : '0';
+    return bits;
+}
+
+std::string FromBits(const std::string& bits) {
+    std::string data((bits.size() + 7) / 8, '\0');
+    for (size_t bit = 0; bit < bits.size(); ++bit)
+        if (bits[bit] == '1') data[bit / 8] |= static_cast<char>(0x80 >> (bit % 8));
+    return data;
+}
+
+// With EndOfLine, a Group 3 row whose end-of-line code is missing is no row:
+// libtiff passes over its bits up to the next code, and so do we. The rows
+// cut are followed by one-dimensional rows, which decode alike whatever
+// row stands above them.
+TEST(GCCITTDecode, RowsWithoutEndOfLineArePassedOverAsLibTiffDoes) {
+    if (!tooltest::RequireTool("tiffcp")) GTEST_SKIP();
+    const std::string eol = "000000000001";
+    // One two-dimensional row of 16 pixels (white 4, black 4, white 8), the
+    // same row again without its end-of-line code, then (when given) a white
+    // one-dimensional row and the end of the block.
+    const std::string good = eol + "0" +
+                             "001"
+                             "1011"
+                             "011"
+                             "1";
+    const std::string bare = "0" + std::string("111");
+    const std::string white = eol + "1" + "101010";
+    std::string block;
+    for (int i = 0; i < 6; ++i) block += eol + "1";
+    struct Case {
+        std::string name;
+        std::string data;
+        int32_t k;
+        int width;
+        int rows;  // what is decoded
+    };
+    std::vector<Case> cases = {
+        {"two-dimensional row, then one without its code", FromBits(good + bare + block), 2, 16, 1},
+        {"and a row after it", FromBits(good + bare + white + block), 2, 16, 2},
+        {"first row without its code", FromBits(bare + good + block), 2, 16, 1},
+    };
+    // Pages of 40 rows of our coding, the codes in front of some rows taken
+    // out (from the last, so that the positions found stay).
+    const int height = 40;
+    const struct {
+        int32_t k;
+        int width;
+        std::vector<size_t> cut;
+    } pages[] = {
+        {0, 1728, {7}}, {0, 1725, {0, 12, 13}}, {4, 1728, {3}}, {4, 1725, {7, 11, 39}}, {2, 300, {1, 39}}};
+    for (const auto& page : pages) {
+        GCCITTParams p = Params(page.k, page.width, true);
+        p.blackIs1 = true;
+        std::string bits = ToBits(Encode(Page(page.width, height), p));
+        const std::vector<size_t> eols = EndOfLines(FromBits(bits));
+        ASSERT_GE(eols.size(), size_t(height));
+        for (auto it = page.cut.rbegin(); it != page.cut.rend(); ++it) bits.erase(eols[*it], 12);
+        cases.push_back({"K " + std::to_string(page.k) + " width " + std::to_string(page.width),
+                         FromBits(bits), page.k, page.width, height - int(page.cut.size())});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GCCITTParams p = Params(c.k, c.width, true);
+        p.blackIs1 = true;
+        GBuffer bytes = Bytes(c.data);
+        GMemoryInStream source(bytes);
+        GCCITTDecode decoder(source, p);
+        const std::string rows = Drain(decoder);
+        const size_t rowBytes = (c.width + 7) / 8;
+        EXPECT_EQ(rows.size(), size_t(c.rows) * rowBytes);
+        EXPECT_FALSE(decoder.IsComplete());
+        std::string tiff;
+        if (!LibTiffDecode(c.data, c.width, c.rows, 3, c.k > 0 ? 1 : 0, tiff))
+            TOOLTEST_ORACLE_UNAVAILABLE("tiffcp failed");
+        EXPECT_EQ(Difference(Masked(rows, c.width), Masked(tiff, c.width), c.width), "");
+    }
+}
+
+// A page of long white runs, 1 for black: every sixth row is blank, the
+// others hold one short black run at places spread over the row. So rows
+// start with make-up codes from 1,792 and end at every bit of a byte.
+std::string LongWhitePage(int width, int height) {
+    const int rowBytes = (width + 7) / 8;
+    std::string rows(static_cast<size_t>(rowBytes) * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        if (y % 6 == 5) continue;
+        const int from = (y * 389) % (width - 8);
+        for (int x = from; x < from + 1 + y % 5; ++x)
+            rows[size_t(y) * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x & 7));
+    }
+    return rows;
+}
+
+// With EncodedByteAlign and no EndOfLine every row starts on a byte
+// boundary: its fill bits are passed over, not read as the start of an
+// end-of-line code, which a make-up code from 1,792 after four fill bits or
+// more looks like. libtiff reads such data as modified Huffman coding. Data
+// with end-of-line codes whose fill ends them on a byte boundary, as
+// libtiff writes them, reads the same with or without EndOfLine.
+TEST(GCCITTDecode, ByteAlignedRowsWithoutEndOfLine) {
+    const int height = 64;
+    for (int width : {1792, 1800, 2000, 2561, 5000}) {
+        const std::string page = LongWhitePage(width, height);
+        for (int32_t k : {0, 2, -1}) {
+            for (bool endOfBlock : {true, false}) {
+                SCOPED_TRACE("K " + std::to_string(k) + " width " + std::to_string(width) +
+                             (endOfBlock ? " with" : " without") + " end of block");
+                GCCITTParams p = Params(k, width, false, true);
+                p.endOfBlock = endOfBlock;
+                p.blackIs1 = true;
+                EXPECT_EQ(Difference(Decode(Encode(page, p), p), Expected(page, width, true), width), "");
+                p.blackIs1 = false;
+                const std::string rows = Expected(page, width, false);
+                EXPECT_EQ(Difference(Decode(Encode(rows, p), p, 5), rows, width), "");
+            }
+        }
+        if (!tooltest::RequireTool("tiffcp") || !tooltest::RequireTool("ppm2tiff")) continue;
+        SCOPED_TRACE("libtiff, width " + std::to_string(width));
+        GCCITTParams p = Params(0, width, false, true);
+        p.endOfBlock = false;
+        p.blackIs1 = true;
+        const std::string coded = Encode(page, p);
+        std::string tiff;
+        if (!LibTiffDecode(coded, width, height, 2, 0, tiff)) TOOLTEST_ORACLE_UNAVAILABLE("tiffcp failed");
+        EXPECT_EQ(Difference(Masked(tiff, width), page, width), "");
+        EXPECT_EQ(Difference(Masked(Decode(coded, p), width), Masked(tiff, width), width), "");
+        for (const LibTiffCase& c :
+             {LibTiffCase{"g3:1d:fill", 0, width}, LibTiffCase{"g3:2d:fill", 4, width}}) {
+            SCOPED_TRACE(c.mode);
+            std::string strip;
+            if (!LibTiffEncode(page, width, height, c.mode, strip))
+                TOOLTEST_ORACLE_UNAVAILABLE("tiffcp failed");
+            for (bool endOfLine : {false, true}) {
+                GCCITTParams q = Params(c.k, width, endOfLine, true);
+                q.blackIs1 = true;
+                EXPECT_EQ(Difference(Masked(Decode(strip, q), width), page, width), "");
+            }
+        }
+    }
 }
 
 TEST(GCCITTDecode, RowsAndEndOfBlock) {

@@ -126,11 +126,25 @@ TEST(GJBIG2Decode, EmptyPagesAndTruncation) {
     // Only the page information: the default pixel everywhere.
     EXPECT_EQ(Decode(PageInfo(20, 3)), std::string(9, '\xFF'));
     EXPECT_EQ(Decode(PageInfo(16, 2, true)), std::string(4, '\0'));
-    // No page information: a damaged page, not an empty one.
+    // No page information: no page, so nothing to deliver; the first Read
+    // answers -1, also after a Reset.
     const std::string globals = Globals();
     for (const std::string& data : {std::string(), globals, Region(1, 8, 8, 0, 0), std::string("\0\0\0")}) {
-        EXPECT_EQ(testsupport::CodeOf([&] { Decode(data); }), 2452) << filtertest::ToHex(data);
-        EXPECT_EQ(testsupport::CodeOf([&] { Decode(data, &globals); }), 2452) << filtertest::ToHex(data);
+        SCOPED_TRACE(filtertest::ToHex(data));
+        for (const std::string* with : {static_cast<const std::string*>(nullptr), &globals}) {
+            GBuffer pageBytes = Bytes(data);
+            GBuffer globalBytes = Bytes(globals);
+            GMemoryInStream pageSource(pageBytes);
+            GMemoryInStream globalSource(globalBytes);
+            GJBIG2Decode decoder(pageSource, with ? &globalSource : nullptr);
+            GBuffer out("stale");
+            EXPECT_EQ(decoder.Read(out, 100), -1);
+            EXPECT_EQ(out.GetLength(), 0);
+            EXPECT_EQ(decoder.GetWidth(), 0);
+            EXPECT_EQ(decoder.GetHeight(), 0);
+            decoder.Reset();
+            EXPECT_EQ(decoder.Read(out, 100), -1);
+        }
     }
     // Region data cut short: a page of full size, reported incomplete.
     const std::string page = PageInfo(64, 30) + Region(1, 64, 30, 0, 0);

@@ -22,7 +22,7 @@ using jpxtest::U32;
 
 struct Parsed {
     bool ok;
-    GJPXHeader header;
+    GJPXImageInfo header;
     bool hasCodestream;
     std::string codestream;
 };
@@ -31,7 +31,7 @@ Parsed Parse(const std::string& file) {
     GBuffer bytes = Bytes(file);
     GMemoryInStream source(bytes);
     GJPXParser parser(source);
-    return {parser.IsOk(), parser.GetHeader(), parser.HasCodestream(),
+    return {parser.IsOk(), parser.GetImage(), parser.HasCodestream(),
             std::string(parser.GetCodestream().GetData(), size_t(parser.GetCodestream().GetLength()))};
 }
 
@@ -42,8 +42,8 @@ TEST(GJPXParser, CodestreamBoxesOfLengthZeroAndExtendedLength) {
     Parsed p = Parse(kSignature + kFtyp + header + U32(0) + "jp2c" + stream + Box("jp2h", Ihdr(1, 1, 1, 7)));
     EXPECT_TRUE(p.ok);
     EXPECT_EQ(p.codestream, stream + Box("jp2h", Ihdr(1, 1, 1, 7)));
-    EXPECT_EQ(p.header.width, 9u);
-    EXPECT_EQ(p.header.height, 5u);
+    EXPECT_EQ(p.header.width, 9);
+    EXPECT_EQ(p.header.height, 5);
     EXPECT_EQ(p.header.components, 3);
     EXPECT_EQ(p.header.bitDepth, 8);
     // LBox 1 with an XLBox.
@@ -61,9 +61,9 @@ TEST(GJPXParser, ColourSpecificationsAndBitDepths) {
         return Parse(kSignature + kFtyp + Box("jp2h", boxes)).header;
     };
     // Precedence 2 before 0; at equal precedence approximation 1 before 2.
-    GJPXHeader h = header(Ihdr(1, 1, 1, 7) + Colr(1, 0, 1, 17) + Colr(1, 2, 1, 16));
-    ASSERT_EQ(h.colorSpecs.size(), 2u);
-    EXPECT_EQ(h.colorSpecs[0].enumerated, 16u);
+    GJPXImageInfo h = header(Ihdr(1, 1, 1, 7) + Colr(1, 0, 1, 17) + Colr(1, 2, 1, 16));
+    ASSERT_EQ(h.colorSpecs->specs.size(), 2u);
+    EXPECT_EQ(h.colorSpecs->specs[0].enumerated, 16u);
     EXPECT_EQ(h.GetColorSpaceCode(), 16);
     h = header(Ihdr(1, 1, 1, 7) + Colr(1, 1, 2, 12) + Colr(1, 1, 1, 14));
     EXPECT_EQ(h.GetColorSpaceCode(), 14);
@@ -118,13 +118,13 @@ TEST(GJPXParser, ReadsOpjCompressAndOurEncoderFiles) {
     info->height = h;
     info->components = 1;
     info->bitDepth = 8;
-    info->colorSpaceCode = GJPXImageInfo::kGray;
+    info->SetColorSpace(GJPXImageInfo::kGray, GBuffer());
     GBuffer raw = Bytes(grey);
     GMemoryInStream source(raw);
     GJPXEncode encoder(source, info, GJPXEncodeParams());
     Parsed p = Parse(filtertest::Drain(encoder));
     EXPECT_TRUE(p.ok);
-    EXPECT_EQ(p.header.width, uint32_t(w));
+    EXPECT_EQ(p.header.width, w);
     EXPECT_EQ(p.header.GetColorSpaceCode(), 17);
     EXPECT_EQ(p.codestream.substr(0, 2), "\xFF\x4F");
     if (!tooltest::RequireTool("opj_compress")) return;
@@ -136,8 +136,8 @@ TEST(GJPXParser, ReadsOpjCompressAndOurEncoderFiles) {
         TOOLTEST_ORACLE_UNAVAILABLE("opj_compress failed: " + log);
     p = Parse(imagetest::ReadFile(dir.File("g.jp2")));
     EXPECT_TRUE(p.ok);
-    EXPECT_EQ(p.header.width, uint32_t(w));
-    EXPECT_EQ(p.header.height, uint32_t(h));
+    EXPECT_EQ(p.header.width, w);
+    EXPECT_EQ(p.header.height, h);
     EXPECT_EQ(p.header.components, 1);
     EXPECT_EQ(p.header.bitDepth, 8);
     EXPECT_EQ(p.header.GetColorSpaceCode(), 17);

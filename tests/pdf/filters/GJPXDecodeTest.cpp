@@ -56,7 +56,7 @@ TEST(GJPXDecode, CodestreamAndJP2DecodeBandByBandToTheSamples) {
         EXPECT_EQ(info->bitDepth, 8);
         EXPECT_EQ(info->GetRowBytes(), 90);
         if (jp2) {
-            EXPECT_EQ(info->colorSpaceCode, GJPXImageInfo::kSRGB);
+            EXPECT_EQ(info->GetColorSpaceCode(), GJPXImageInfo::kSRGB);
         }
         std::string whole = ReadAll(decoder, 1 << 20);
         EXPECT_EQ(whole, Expected8(spec)) << "jp2 " << jp2;
@@ -110,8 +110,9 @@ TEST(GJPXDecode, ColourSpecificationPrecedenceDescribesTheImage) {
             GMemoryInStream source(data);
             GJPXDecode decoder(source);
             GJPXImageInfoRef info = decoder.GetImageInfo();
-            EXPECT_EQ(info->colorSpaceCode, c.code) << c.name;
-            EXPECT_EQ(std::string(info->iccProfile.GetData(), size_t(info->iccProfile.GetLength())), c.icc)
+            EXPECT_EQ(info->GetColorSpaceCode(), c.code) << c.name;
+            EXPECT_EQ(std::string(info->GetICCProfile().GetData(), size_t(info->GetICCProfile().GetLength())),
+                      c.icc)
                 << c.name;
             EXPECT_EQ(ReadAll(decoder, 1000), Expected8(spec)) << c.name;
         }
@@ -119,7 +120,7 @@ TEST(GJPXDecode, ColourSpecificationPrecedenceDescribesTheImage) {
     // A bare codestream has no colour specification.
     GBuffer bare = Bytes(stream);
     GMemoryInStream source(bare);
-    EXPECT_EQ(GJPXDecode(source).GetImageInfo()->colorSpaceCode, GJPXImageInfo::kUnknown);
+    EXPECT_EQ(GJPXDecode(source).GetImageInfo()->GetColorSpaceCode(), GJPXImageInfo::kUnknown);
 }
 
 // Header boxes the description cannot hold end the walk before the

@@ -5,6 +5,7 @@
 
 #include "ImageFilterTestSupport.h"
 #include "base/io/GMemoryInStream.h"
+#include "pdf/filters/GJPXBoxes.h"
 #include "pdf/filters/GJPXDecode.h"
 #include "pdf/filters/GJPXEncode.h"
 #include "support/ExceptionTestSupport.h"
@@ -21,7 +22,7 @@ GJPXImageInfoRef Info(int w, int h, int n, int depth, int32_t colorSpace) {
     info->height = h;
     info->components = n;
     info->bitDepth = depth;
-    info->colorSpaceCode = colorSpace;
+    info->SetColorSpace(colorSpace, GBuffer());
     return info;
 }
 
@@ -135,6 +136,76 @@ TEST(GJPXEncode, HeaderBoxes) {
     // A 1-bit image: BPC 0.
     const GBuffer bits = GJPXEncode::HeaderBoxes(*Info(5, 7, 1, 1, GJPXImageInfo::kGray));
     EXPECT_EQ(bits.GetData()[78 + 8 + 10], 0);
+}
+
+// The jp2h box of a description, as our parser reads it back.
+GJPXImageInfo ReadBack(const GJPXImageInfo& info, std::string& boxes) {
+    GBuffer written = GJPXEncode::HeaderBoxes(info);
+    boxes.assign(written.GetData(), size_t(written.GetLength()));
+    GMemoryInStream source(written);
+    GJPXParser parser(source);
+    EXPECT_TRUE(parser.IsOk());
+    return parser.GetImage();
+}
+
+TEST(GJPXEncode, ColourSpecificationsAreWrittenAsTheListHoldsThem) {
+    GJPXImageInfoRef info = Info(5, 7, 3, 8, -1);
+    std::string boxes;
+    // A fresh description holds an empty list: no colr box at all.
+    info->colorSpecs = GMakeRef<GJPXColorSpecList>();
+    GJPXImageInfo back = ReadBack(*info, boxes);
+    EXPECT_EQ(boxes.size(), size_t(12 + 28 + 30 + 8 + 22 + 8));
+    EXPECT_EQ(boxes.find("colr"), std::string::npos);
+    ASSERT_TRUE(back.colorSpecs);
+    EXPECT_TRUE(back.colorSpecs->specs.empty());
+    // A dropped list: the usual one of three components.
+    info->SetColorSpace(-1, GBuffer());
+    back = ReadBack(*info, boxes);
+    EXPECT_EQ(filtertest::ToHex(boxes.substr(100, 15)), "0000000f636f6c7201000100000010");
+    EXPECT_EQ(back.GetColorSpaceCode(), GJPXImageInfo::kSRGB);
+    // Every entry in list order, with its precedence; a profile in full.
+    info->SetColorSpace(GJPXImageInfo::kICC, Bytes("PROFILE"));
+    info->colorSpecs->specs.front().precedence = 3;
+    GJPXColorSpec second;
+    second.method = 1;
+    second.approximation = 2;
+    second.enumerated = 18;
+    info->colorSpecs->specs.push_back(second);
+    back = ReadBack(*info, boxes);
+    EXPECT_EQ(filtertest::ToHex(boxes.substr(100, 18)),
+              "00000012636f6c72030301" + filtertest::ToHex("PROFILE"));
+    EXPECT_EQ(filtertest::ToHex(boxes.substr(118, 15)), "0000000f636f6c7201000200000012");
+    ASSERT_EQ(back.colorSpecs->specs.size(), 2u);
+    EXPECT_EQ(back.GetColorSpaceCode(), GJPXImageInfo::kICC);
+    EXPECT_EQ(filtertest::Str(back.GetICCProfile()), "PROFILE");
+    // CIELab at a depth of at most 2 carries its range and illuminant.
+    GJPXImageInfoRef lab = Info(5, 7, 3, 2, GJPXImageInfo::kCIELab);
+    back = ReadBack(*lab, boxes);
+    EXPECT_EQ(filtertest::ToHex(boxes.substr(100, 43)),
+              "0000002b636f6c72010001"
+              "0000000e"
+              "00000064000000000000"
+              "00aa00000001000000c8"
+              "0000000100443530");
+    EXPECT_EQ(back.GetColorSpaceCode(), GJPXImageInfo::kCIELab);
+}
+
+TEST(GJPXEncode, PaletteMappingsAndChannelsReadBackAsWritten) {
+    GJPXImageInfoRef info = Info(4, 4, 1, 8, GJPXImageInfo::kSRGB);
+    info->paletteEntries = 2;
+    info->paletteColumns = 3;
+    info->palette = Bytes(std::string("\x00\x10\x20\xff\xee\xdd", 6));
+    info->componentMappings = {0 | 1 << 16 | 0 << 24, 0 | 1 << 16 | 1 << 24, 0 | 1 << 16 | 2 << 24};
+    info->channels = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}};
+    std::string boxes;
+    const GJPXImageInfo back = ReadBack(*info, boxes);
+    EXPECT_EQ(back.paletteEntries, 2);
+    EXPECT_EQ(back.paletteColumns, 3);
+    EXPECT_EQ(filtertest::Str(back.palette), filtertest::Str(info->palette));
+    EXPECT_EQ(back.componentMappings, info->componentMappings);
+    EXPECT_EQ(back.channels, info->channels);
+    // pclr 8 + 3 + 3 + 6, cmap 8 + 12, cdef 10 + 18.
+    EXPECT_EQ(boxes.size(), size_t(12 + 28 + 30 + 8 + 22 + 15 + 20 + 20 + 28 + 8));
 }
 
 TEST(GJPXEncode, OneBitImagesGoThroughTheExpander) {

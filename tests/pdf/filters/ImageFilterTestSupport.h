@@ -85,7 +85,8 @@ inline std::string TiffStrip(const std::string& t) {
     return t.substr(offset, count);
 }
 
-// A bilevel TIFF file around fax data, for libtiff to decode.
+// A bilevel TIFF file around fax data, for libtiff to decode: Compression
+// 2 (modified Huffman, byte-aligned rows), 3 (Group 3) or 4 (Group 4).
 inline std::string FaxTiff(const std::string& data, int width, int height, int compression, uint32_t options,
                            bool blackIs1) {
     std::string t = "II*";
@@ -111,7 +112,9 @@ inline std::string FaxTiff(const std::string& data, int width, int height, int c
                              {277, 3, 1},
                              {278, 4, uint32_t(height)},
                              {279, 4, uint32_t(data.size())}};
-    tags.push_back({uint16_t(compression == 3 ? 292 : 293), 4, options});
+    // Group 3 or Group 4 options; modified Huffman (2) has none.
+    if (compression == 3 || compression == 4)
+        tags.push_back({uint16_t(compression == 3 ? 292 : 293), 4, options});
     const uint32_t ifd = 8;
     const uint32_t dataAt = ifd + 2 + 12 * uint32_t(tags.size()) + 4;
     put32(ifd);

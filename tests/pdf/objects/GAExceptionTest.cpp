@@ -37,6 +37,7 @@ TEST_F(GAExceptionTest, MessageTableHoldsEveryBlock) {
         {1000111, "Cannot do an incremental save to a file that has been opened read-only!"},
         {1000129, "Password invalid - does not pass SASLPrep checks"},
         {1000300, "Corrupt PDF: Invalid object (%1, %2) was found at file offset %3"},
+        {1000302, "Corrupt PDF: No catalog dictionary was found"},
         {1000412, "Wildcard syntax error"},
         {1000505, "ZIP"},
         {1000510, "Unknown"},
@@ -60,7 +61,7 @@ TEST_F(GAExceptionTest, BlocksAreComplete) {
         GString text;
         if (GStringFileManager::TryGetString(code, text)) ++lowLevel;
     }
-    EXPECT_EQ(lowLevel, 46);
+    EXPECT_EQ(lowLevel, 47);
     GString none;
     EXPECT_FALSE(GStringFileManager::TryGetString(1001032, none));
 }

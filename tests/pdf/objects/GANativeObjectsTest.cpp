@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -299,12 +300,28 @@ TEST(GANativeObjects, SetCompressedMarksOnlyAChange) {
     EXPECT_TRUE(object->IsCompressedInFile());
 }
 
-TEST(GANativeObjects, NumbersCountAsIntegersOnlyWhenExact) {
+// A file-backed number is an integer within 1e-10 of its 64-bit truncation.
+TEST(GANativeObjects, NumbersCountAsIntegersNearTheirTruncation) {
     EXPECT_EQ(GANumberNativeImp(2.9).GetInt(), 2);
     EXPECT_EQ(GANumberNativeImp(-2.9).GetInt(), -2);
-    EXPECT_FALSE(GANumberNativeImp(3.00000000001).IsInteger());
-    EXPECT_FALSE(GANumberNativeImp(3.0001).IsInteger());
-    EXPECT_TRUE(GANumberNativeImp(4294967296.0).IsInteger());
+    const struct {
+        double value;
+        bool integer;
+    } cases[] = {
+        {3.00000000001, true},
+        {-3.00000000001, true},
+        {3.0001, false},
+        // Below 3 by as little: its truncation is 2.
+        {2.99999999999, false},
+        {-0.0, true},
+        {4294967296.0, true},
+        {-9223372036854775808.0, true},
+        {9223372036854775808.0, false},
+        {1e300, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GANumberNativeImp(c.value).IsInteger(), c.integer) << c.value;
     GANameNativeImp name(GBuffer("Type"));
     EXPECT_FALSE(name.IsEqual(GBuffer("Type ")));
 }

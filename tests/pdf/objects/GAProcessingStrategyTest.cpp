@@ -24,7 +24,7 @@ public:
     void EndArray(const GAArray&) override { text += "] "; }
     void BeginDict(const GADict&) override { text += "<< "; }
     void EndDict(const GADict&) override { text += ">> "; }
-    void DictKey(const GName& key) override {
+    void VisitKey(const GName& key) override {
         const GBuffer& bytes = key.GetText();
         text += std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength())) + ": ";
     }

@@ -100,10 +100,10 @@ TEST_F(GAInlineGeneratorTest, AppendsWithoutClearingAndABlockFeedsEveryVisitor) 
     EXPECT_EQ(pdftest::Bytes(second), "[ /N\n]\n");
 }
 
-// A visitor that overrides only Visit sees every object once.
+// A visitor that overrides only VisitObject sees every object once.
 class CountingVisitor : public GAVisitor {
 public:
-    void Visit(const GAObject&) override { ++count; }
+    void VisitObject(const GAObject&) override { ++count; }
     int count = 0;
 };
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "PresetTestSupport.h"
+#include "base/crypto/GMd5.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeRegistry.h"
-#include "presets/database/GMd5.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmFileLink.h"

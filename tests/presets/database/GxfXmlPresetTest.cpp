@@ -12,6 +12,7 @@
 #include "presets/database/GxfXml.h"
 #include "presets/database/GxfXmlPreset.h"
 #include "support/FileTestSupport.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
 using namespace presettest;
@@ -113,6 +114,36 @@ TEST_F(XmlPresetTest, SavesReplaceTheFileWhole) {
     TestPreset fine;
     EXPECT_THROW(fine.SaveToFile(P(path + "/below.xml")), GException);
     EXPECT_EQ(filetest::ReadFile(path), "old content");
+}
+
+// A file that cannot be written is the writer's failure at its path; the
+// missing folders are not made.
+TEST_F(XmlPresetTest, SaveIntoAMissingFolderFailsAndMakesNoFolder) {
+    TestPreset preset;
+    const std::string path = folder.Native("missing/deeper/x.xml");
+    try {
+        preset.SaveToFile(P(path));
+        ADD_FAILURE() << "no exception";
+    } catch (const GCustomException& e) {
+        EXPECT_EQ(e.GetCode(), 4500011);
+        ASSERT_NE(e.GetCustomText(), nullptr);
+        EXPECT_EQ(Utf8(*e.GetCustomText()),
+                  "Unexpected error while writing XML file at path '" + path + "'.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Native("missing")));
+}
+
+// A pipe, a device or a link is written through, never replaced.
+TEST_F(XmlPresetTest, SavesWriteThroughPipesDevicesAndLinks) {
+    TestPreset preset;
+    savetest::ExpectWritesThrough(folder.Native(), [&](const std::string& path) {
+        try {
+            preset.SaveToFile(P(path));
+            return true;
+        } catch (const GException&) {
+            return false;
+        }
+    });
 }
 
 TEST_F(XmlPresetTest, Versions) {

@@ -30,6 +30,7 @@ TEST(StaticFileManagerTest, PrefixNeedsSevenCharactersAndOneMore) {
          "2C_x",
          nullptr},
         {"_00000__", "00000"},
+        {"_AB12\n_x", nullptr},
     };
     for (const auto& c : cases) {
         const QString got = StaticFileManager::getPrefix(QString::fromUtf8(c.name));

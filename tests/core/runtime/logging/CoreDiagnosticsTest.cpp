@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "../services/TestHostServices.h"
 #include "base/filehandler/ILogInterface.h"
@@ -157,23 +159,58 @@ TEST_F(CoreDiagnosticsTest, ParserErrorsAreLoggedWhileARedirecterLives) {
 
 void Marker(void*, xmlErrorPtr) {}
 
-TEST_F(CoreDiagnosticsTest, EachRedirecterRestoresWhatItFound) {
+// Redirecters on one thread, ended in any order: the redirect holds while any
+// of them lives, and the host's handler and context come back with the last.
+TEST_F(CoreDiagnosticsTest, TheHostsHandlerComesBackWhateverOrderRedirectersEnd) {
     int context = 0;
-    xmlSetStructuredErrorFunc(&context, &Marker);
-    {
-        auto* a = new MXCore::LibXmlLogRedirecter;
-        auto* b = new MXCore::LibXmlLogRedirecter;
-        delete a;  // in the order made: the earlier handler comes back while b lives
-        EXPECT_EQ(xmlStructuredError, &Marker);
-        delete b;  // and b puts the redirecting one back, where it stays
+    const struct {
+        const char* order;
+        bool firstEndsFirst;
+    } cases[] = {{"A then B end", true}, {"B then A end", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        xmlSetStructuredErrorFunc(&context, &Marker);
+        auto a = std::make_unique<MXCore::LibXmlLogRedirecter>();
+        auto b = std::make_unique<MXCore::LibXmlLogRedirecter>();
+        EXPECT_EQ(xmlStructuredError, &MXCore::logLibXmlOutputStructured);
+        (c.firstEndsFirst ? a : b).reset();
         EXPECT_EQ(xmlStructuredError, &MXCore::logLibXmlOutputStructured);
         EXPECT_EQ(xmlStructuredErrorContext, nullptr);
+        // A third one made and ended meanwhile changes nothing.
+        { MXCore::LibXmlLogRedirecter c2; }
+        EXPECT_EQ(xmlStructuredError, &MXCore::logLibXmlOutputStructured);
+        a.reset();
+        b.reset();
+        EXPECT_EQ(xmlStructuredError, &Marker);
+        EXPECT_EQ(xmlStructuredErrorContext, &context);
     }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
+
+// Each thread has its own handler and count: a redirecter on one leaves the
+// other's handler alone, and ends there without touching this one's.
+TEST_F(CoreDiagnosticsTest, RedirectersCountPerThread) {
+    int context = 0;
     xmlSetStructuredErrorFunc(&context, &Marker);
-    {
-        MXCore::LibXmlLogRedirecter a;
-        MXCore::LibXmlLogRedirecter b;
-    }
+    auto here = std::make_unique<MXCore::LibXmlLogRedirecter>();
+    xmlStructuredErrorFunc seenBefore = nullptr, seenWhile = nullptr, seenAfter = nullptr;
+    std::thread other([&] {
+        int otherContext = 0;
+        xmlSetStructuredErrorFunc(&otherContext, &Marker);
+        seenBefore = xmlStructuredError;
+        {
+            MXCore::LibXmlLogRedirecter there;
+            seenWhile = xmlStructuredError;
+        }
+        seenAfter = xmlStructuredErrorContext == &otherContext ? xmlStructuredError : nullptr;
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(seenBefore, &Marker);
+    EXPECT_EQ(seenWhile, &MXCore::logLibXmlOutputStructured);
+    EXPECT_EQ(seenAfter, &Marker);
+    EXPECT_EQ(xmlStructuredError, &MXCore::logLibXmlOutputStructured);
+    here.reset();
     EXPECT_EQ(xmlStructuredError, &Marker);
     EXPECT_EQ(xmlStructuredErrorContext, &context);
     xmlSetStructuredErrorFunc(nullptr, nullptr);

@@ -22,6 +22,7 @@
 #include "core/runtime/services/SavableXmlDocument.h"
 #include "support/FileHandlerTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/SaveTargetSupport.h"
 #include "support/ThreadTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -282,6 +283,15 @@ TEST_F(BaseFileHandlerTest, SavedFilesAreNewAt0600OrKeepTheirMode) {
     EXPECT_TRUE(handler.saveDomElement(&document, Q(shared), MXCore::XmlDocCoreDocument));
     EXPECT_EQ(modeOf(shared), 0640u);
     ::umask(umaskBefore);
+}
+
+// The hidden file is put in the target's place the way every save is: a
+// pipe or a device is written into, a link leads on to the saved file.
+TEST_F(BaseFileHandlerTest, SavesWriteThroughPipesDevicesAndLinks) {
+    QDomDocument flow = Flow("Main");
+    savetest::ExpectWritesThrough(tmp.Native(), [&](const std::string& path) {
+        return handler.saveDomElement(&flow, Q(path), MXCore::XmlDocQtDomNode);
+    });
 }
 
 TEST_F(BaseFileHandlerTest, UnwritableFolderReportsTheFileError) {
