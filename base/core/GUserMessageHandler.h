@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GCommand.h"
@@ -34,9 +35,8 @@ public:
 
     // Queues an ErrorMessageObject with copies of both texts.
     void PostError(const GString& title, const GString& message);
-    // Queues command, taking ownership; on failure it is deleted and the
-    // failure passes on.
-    void Post(GCommand* command);
+    // Queues command; on failure it goes unrun and the failure passes on.
+    void Post(std::unique_ptr<GCommand> command);
 
     int32_t GetQueueCount();
 
@@ -47,5 +47,5 @@ public:
 
 private:
     GRecursiveMutex queueMutex;
-    GArray<GCommand*> queue;
+    GArray<std::unique_ptr<GCommand>> queue;
 };

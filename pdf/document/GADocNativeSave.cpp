@@ -126,6 +126,11 @@ public:
     void GetVersion(int32_t& major, int32_t& minor) override { doc.GetVersion(major, minor); }
     const GAXRefOriginal* GetXRef() override { return xref; }
     bool IsModified(const GAObjectID& id) override { return factory.IsObjectModified(id); }
+    void GetModifiedIds(std::vector<GAObjectID>& out) override {
+        GArray<GAObjectID> ids;
+        factory.GetModifiedObjectIds(ids);
+        out.insert(out.end(), ids.begin(), ids.end());
+    }
     int64_t GetLastXRefOffset() override {
         GAPDFFile* file = doc.GetFile();
         return file->GetStartXRef(file->GetSize());

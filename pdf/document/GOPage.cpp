@@ -11,6 +11,7 @@
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
@@ -56,8 +57,6 @@ const GName kT("T");
 const GName kF("F");
 const GName kThreads("Threads");
 const GBuffer kTransparency("Transparency");
-
-constexpr int32_t kGroupColorSpaceFailed = 1121000;
 
 // The content of a page until the content interpreter fills it.
 class GOPageContent : public GOContent {
@@ -135,10 +134,7 @@ void GOPage::ReleaseCaches() {
     content.reset();
     resources.reset();
     groupColorSpace = nullptr;
-    if (annotations) {
-        for (int32_t i = annotations->GetCount() - 1; i >= 0; --i) delete (*annotations)[i];
-        annotations.reset();
-    }
+    annotations.reset();  // the last annotation first
     ClearSelection();
 }
 
@@ -176,10 +172,8 @@ void GOPage::Accept(GOVisitor* visitor) {
     }
     {
         GOProgressStep step(0.05);
-        GArray<GOAnnotation*>& list = GetAnnotations();
-        GArrayIterator<GOAnnotation*> it(list);
-        GOAnnotation* annotation = nullptr;
-        while (it.Next(annotation)) annotation->Accept(visitor);
+        GArrayIterator<std::unique_ptr<GOAnnotation>> it(GetAnnotations());
+        while (it.Next()) it.Get()->Accept(visitor);
     }
     GOProgressStep step(0.05);
     GOVisitGuarded(visitor, [&] { visitor->VisitPageEnd(this); });
@@ -287,7 +281,7 @@ void GOPage::SetGroupColorSpace(GOColorSpaceResource* space) {
         group.Put(kCS, object);
         groupColorSpace.Reset(space);
     } catch (const GAException&) {
-        throw GOSimpleException(kGroupColorSpaceFailed);
+        throw GOSimpleException(GOExceptionCode::kGroupColorSpaceFailed);
     }
 }
 
@@ -382,21 +376,16 @@ bool GOPage::RemoveUserUnit() {
     return true;
 }
 
-GArray<GOAnnotation*>& GOPage::GetAnnotations() {
+GArray<std::unique_ptr<GOAnnotation>>& GOPage::GetAnnotations() {
     if (annotations) return *annotations;
-    auto list = std::make_unique<GArray<GOAnnotation*>>();
+    auto list = std::make_unique<GArray<std::unique_ptr<GOAnnotation>>>();
     const GAObject annots = dict.Get(kAnnots);
     if (IsArray(annots)) {
         const GAArray array(annots);
-        try {
-            for (int32_t i = 0; i < array.GetCount(); ++i) {
-                auto annotation = std::make_unique<GOAnnotation>(array.GetDict(i));
-                annotation->SetPage(dict);
-                list->Append(annotation.release());
-            }
-        } catch (...) {
-            for (GOAnnotation* made : *list) delete made;
-            throw;
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            auto annotation = std::make_unique<GOAnnotation>(array.GetDict(i));
+            annotation->SetPage(dict);
+            list->Append(std::move(annotation));
         }
     }
     annotations = std::move(list);
@@ -405,14 +394,14 @@ GArray<GOAnnotation*>& GOPage::GetAnnotations() {
 
 int32_t GOPage::GetAnnotCount() { return GetAnnotations().GetCount(); }
 
-GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index]; }
+GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index].get(); }
 
-void GOPage::AddAnnot(GOAnnotation* annotation) {
-    std::unique_ptr<GOAnnotation> held(annotation);
+void GOPage::AddAnnot(std::unique_ptr<GOAnnotation> held) {
+    GOAnnotation* annotation = held.get();
     CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
                                                                              : GOPermission::kModify);
     imp->AddAnnotation(annotation);
-    if (annotations) annotations->Append(held.release());
+    if (annotations) annotations->Append(std::move(held));
     annotation->SetPage(dict);
 }
 
@@ -420,7 +409,13 @@ bool GOPage::RemoveAnnot(GOAnnotation* annotation) {
     CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
                                                                              : GOPermission::kModify);
     const bool removed = imp->RemoveAnnotation(annotation);
-    if (annotations && annotations->Remove(annotation)) delete annotation;
+    if (annotations) {
+        for (int32_t i = 0; i < annotations->GetCount(); ++i) {
+            if ((*annotations)[i].get() != annotation) continue;
+            annotations->RemoveAt(i);
+            break;
+        }
+    }
     return removed;
 }
 

@@ -4,24 +4,11 @@
 
 #include "base/core/GException.h"
 
-// The graphics model's failures: one message code each.
+// The graphics model's failures: one message code each (GOErrorCodes.h).
 class GOSimpleException : public GException {
 public:
     explicit GOSimpleException(int32_t code) : GException(code) {}
 };
-
-namespace GOExceptionCode {
-constexpr int32_t kCouldNotAcquirePage = 1119000;
-constexpr int32_t kCouldNotInsertPage = 1119001;
-constexpr int32_t kCouldNotRemovePage = 1119003;
-constexpr int32_t kCouldNotMovePage = 1119005;
-constexpr int32_t kXMPInitialize = 1119501;
-constexpr int32_t kXMPTerminate = 1119502;
-constexpr int32_t kNoModifyPermission = 1122100;
-constexpr int32_t kNoAnnotatePermission = 1122101;
-// A signed save was asked; there is no signing.
-constexpr int32_t kSignatureNotFound = 1130600;
-}  // namespace GOExceptionCode
 
 // The permission bits of a PDF document.
 namespace GOPermission {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 

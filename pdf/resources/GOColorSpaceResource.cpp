@@ -1,5 +1,6 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 
+#include "base/core/GBuffer.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"

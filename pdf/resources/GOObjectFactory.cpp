@@ -91,9 +91,9 @@ GRef<GOPropertiesResource> GOObjectFactory::GetPropertiesResource(const GADict& 
     return slot;
 }
 
-GOOutputIntent* GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
+std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
     try {
-        return new GOOutputIntent(GADict(dict));
+        return std::make_unique<GOOutputIntent>(GADict(dict));
     } catch (const GAException&) {
         return nullptr;
     }

@@ -45,9 +45,8 @@ public:
     // use; for a direct object of no document it is not cached.
     GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
 
-    // A new intent over a dictionary (the caller owns it); null when the
-    // object layer fails.
-    GOOutputIntent* CreateOutputIntent(const GAObject& dict);
+    // A new intent over a dictionary; null when the object layer fails.
+    std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
 
     // The XMP object of doc. When none is cached and load is set, one is
     // read from the catalog's Metadata stream and kept when there is one;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,25 +7,19 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "layers/GeneratedTree.h"
 #include "layers/IncludeEdgeChecker.h"
 #include "support/TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using layertest::GeneratedTree;
+using layertest::ReadText;
 
 std::string EdgeList() { return ReadText(fs::path(testpaths::SourceDir()) / "cmake/IncludeEdges.txt"); }
 
@@ -35,30 +28,6 @@ std::string Joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) all += line + "\n";
     return all;
 }
-
-// A small source tree made for one case and removed after it.
-class GeneratedTree {
-public:
-    explicit GeneratedTree(const std::vector<std::pair<std::string, std::string>>& files) {
-        std::string pattern = (fs::temp_directory_path() / "edges-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root = pattern;
-        for (const auto& [path, text] : files) {
-            fs::create_directories((root / path).parent_path());
-            std::ofstream(root / path) << text;
-        }
-    }
-    ~GeneratedTree() {
-        std::error_code ignored;
-        if (!root.empty()) fs::remove_all(root, ignored);
-    }
-    GeneratedTree(const GeneratedTree&) = delete;
-    GeneratedTree& operator=(const GeneratedTree&) = delete;
-
-    const fs::path& Root() const { return root; }
-
-private:
-    fs::path root;
-};
 
 TEST(IncludeEdges, TheTreeKeepsToTheListedEdges) {
     std::string list = EdgeList();
@@ -231,6 +200,7 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
         {"base/core", "base/io", "base/platform"},
         {"core/flow", "core/jobs", "core/services", "core/variables"},
         {"core/runtime/logging", "core/runtime/services"},
+        {"fonts/cff", "fonts/encodings", "fonts/objects"},
         {"pdf/content", "pdf/document", "pdf/processing", "pdf/resources"},
     };
     EXPECT_EQ(sets, expected);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -101,9 +102,9 @@ struct Action : GCommand {
 
 TEST_F(UserMessages, CommandsPostedDuringTheTickRunInTheSameTick) {
     GUserMessageHandler handler;
-    Action* action = new Action;
+    auto action = std::make_unique<Action>();
     action->run = [&] { handler.PostError(GString("late"), GString("one")); };
-    handler.Post(action);
+    handler.Post(std::move(action));
     GSignal<GEmptyMessage>::SendID100();
     EXPECT_EQ(shown, std::vector<std::string>{"late: one"});
     EXPECT_FALSE(handler.IsConnected(100));
@@ -113,10 +114,10 @@ TEST_F(UserMessages, CommandsPostedDuringTheTickRunInTheSameTick) {
 TEST_F(UserMessages, AThrowingCommandIsDeletedAndTheRestWaits) {
     GUserMessageHandler handler;
     int deleted = 0;
-    Action* thrower = new Action;
+    auto thrower = std::make_unique<Action>();
     thrower->deleted = &deleted;
     thrower->run = [] { throw std::runtime_error("command failed"); };
-    handler.Post(thrower);
+    handler.Post(std::move(thrower));
     handler.PostError(GString("after"), GString("it"));
     EXPECT_THROW(GSignal<GEmptyMessage>::SendID100(), std::runtime_error);
     EXPECT_EQ(deleted, 1);
@@ -133,10 +134,10 @@ TEST_F(UserMessages, DeletingTheHandlerDropsQueuedCommandsUnrun) {
     {
         GUserMessageHandler handler;
         for (int i = 0; i < 2; ++i) {
-            Action* action = new Action;
+            auto action = std::make_unique<Action>();
             action->deleted = &deleted;
             action->run = [&] { ran = true; };
-            handler.Post(action);
+            handler.Post(std::move(action));
         }
     }
     EXPECT_EQ(deleted, 2);

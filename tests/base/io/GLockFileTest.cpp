@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "LockTestSupport.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GLockFile.h"
 #include "base/io/GPathName.h"
