@@ -383,10 +383,11 @@ TEST_F(BaseFileHandlerTest, LockedFileHasNotArrivedAndIsNotWaitedFor) {
     WriteFile(file, "locked");
     Undeletable lock(tmp.Native(), file);
     if (!lock.Ok() || ::geteuid() != 0) GTEST_SKIP() << "needs the immutable attribute";
+    // Asked to watch the file for a minute: had it waited, the minute would
+    // have passed, which no load stretches a refusal to.
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(handler.hasArrived(Q(file), 5));
-    // Had it waited, the five seconds would have passed.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(handler.hasArrived(Q(file), 60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST_F(BaseFileHandlerTest, CreationDateOfAMissingFileIsNowAndIsReported) {
