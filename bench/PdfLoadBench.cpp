@@ -92,7 +92,7 @@ const int xrefRegistered =
 pdfbench::Usage Document(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
-        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false));
         auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
         imp->Open();
         GANativeObjectFactory& factory = *imp->GetNativeFactory();
@@ -155,7 +155,7 @@ pdfbench::Usage DamagedOurs(const std::string& path, int) {
 pdfbench::Usage DamagedDocument(const std::string& path, int) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
-        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false));
         auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
         imp->Open();
         GANativeObjectFactory& factory = *imp->GetNativeFactory();

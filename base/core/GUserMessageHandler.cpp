@@ -32,7 +32,7 @@ GUserMessageHandler::~GUserMessageHandler() {
         GMutexLocker tickLock(GSignal<GEmptyMessage>::Instance(kIdleTick)->GetMutex());
         while (IsConnected(kIdleTick)) Disconnect(kIdleTick);
     }
-    queue.SetSize(0);  // last first
+    while (!queue.empty()) queue.pop_back();
 }
 
 void GUserMessageHandler::PostError(const GString& title, const GString& message) {
@@ -49,8 +49,8 @@ void GUserMessageHandler::Post(std::unique_ptr<GCommand> command) {
     bool wasEmpty;
     {
         GMutexLocker lock(queueMutex);
-        wasEmpty = queue.IsEmpty();
-        queue.Append(std::move(command));
+        wasEmpty = queue.empty();
+        queue.push_back(std::move(command));
     }
     if (!wasEmpty) return;
     try {
@@ -59,7 +59,7 @@ void GUserMessageHandler::Post(std::unique_ptr<GCommand> command) {
         // Unheard, the command would wait for ever: take it back. Nothing
         // else touched the queue, the tick's mutex is held.
         GMutexLocker lock(queueMutex);
-        queue.RemoveLast();
+        queue.pop_back();
         throw;
     }
 }
@@ -70,12 +70,12 @@ void GUserMessageHandler::Receive(int32_t id, const GEmptyMessage&) {
         std::unique_ptr<GCommand> command;
         {
             GMutexLocker lock(queueMutex);
-            if (queue.IsEmpty()) {
+            if (queue.empty()) {
                 Disconnect(kIdleTick);
                 return;
             }
-            command = std::move(queue[0]);
-            queue.RemoveAt(0);
+            command = std::move(queue.front());
+            queue.pop_front();
         }
         command->Execute();
     }
@@ -83,5 +83,5 @@ void GUserMessageHandler::Receive(int32_t id, const GEmptyMessage&) {
 
 int32_t GUserMessageHandler::GetQueueCount() {
     GMutexLocker lock(queueMutex);
-    return queue.GetCount();
+    return static_cast<int32_t>(queue.size());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
-#include "base/core/GArray.h"
 #include "base/core/GCommand.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
@@ -47,5 +47,6 @@ public:
 
 private:
     GRecursiveMutex queueMutex;
-    GArray<std::unique_ptr<GCommand>> queue;
+    // Oldest first: a drain takes from the front.
+    std::deque<std::unique_ptr<GCommand>> queue;
 };

@@ -274,10 +274,13 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     CloseFile();
     // The file written is whole, whatever the old one was.
     rebuiltBeforeClose = false;
-    // A new document's temporary file is left behind for the written one.
-    if (deleteFileOnDestroy && !same) GFileSystem::DeleteNoThrow(path);
+    // A new document's temporary file is left behind for the written one;
+    // saved over, it is the caller's file now.
+    if (same)
+        ownFile.Release();
+    else
+        ownFile = GTempFileGuard();
     path = target;
-    deleteFileOnDestroy = false;
     modified = false;
     headerChanged = false;
     headerMajor = 0;

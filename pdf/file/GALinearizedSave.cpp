@@ -18,6 +18,7 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASaveVisitors.h"
 #include "pdf/objects/GAArray.h"
@@ -1081,17 +1082,13 @@ public:
     TemporaryFile() {
         Checkpoint(kTemporaryFile);
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_SavingLinearized_XXXXXX")), path);
-    }
-    ~TemporaryFile() {
-        out.reset();
-        if (!path.IsEmpty()) GFileSystem::DeleteNoThrow(path);
+        file = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_SavingLinearized_XXXXXX")));
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     GFileOutStream& Output() {
-        if (!out) out = std::make_unique<GFileOutStream>(path, true);
+        if (!out) out = std::make_unique<GFileOutStream>(file.GetPath(), true);
         return *out;
     }
     void Close() {
@@ -1102,7 +1099,7 @@ public:
     // a sink, what target holds goes first and the bytes straight after.
     void CopyTo(GBuffer& target, int64_t from, int64_t to, const GASaveInfo& info) {
         Checkpoint(kCopy);
-        GFileInStream in(path);
+        GFileInStream in(file.GetPath());
         if (from > 0 && in.Skip(from) != from) throw GSimpleException(GExceptionCode::kTooLarge);
         DocumentSaver::Drain(target, info, true);
         GBuffer chunk;
@@ -1120,7 +1117,8 @@ public:
     }
 
 private:
-    GPathName path;
+    // Goes after the stream is closed.
+    GTempFileGuard file;
     std::unique_ptr<GFileOutStream> out;
 };
 
