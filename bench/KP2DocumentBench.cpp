@@ -1,6 +1,8 @@
 // The version-2 data of a PDF with 1,000 sessions and 5,000 certificates
 // read from its XMP, and read and written back into a saved copy, beside
-// exiftool reading the file's XMP and copying the same packet into a file.
+// exiftool reading the file's XMP and copying the same packet into a file;
+// and the document's XMP object read alone (the toolkit's parse of the
+// packet), which both of ours stand on.
 //
 //   bench/ratios.py --base Ours kp2document.json
 #include <benchmark/benchmark.h>
@@ -96,6 +98,21 @@ void Read(benchmark::State& state, bool ours) {
     }
 }
 
+void ReadMetadata(benchmark::State& state) {
+    static Engine engine;
+    const Files& files = Made();
+    if (!files.made) {
+        state.SkipWithError("the file was not made");
+        return;
+    }
+    for (auto _ : state) {
+        GADoc doc(GPathName(files.source.c_str()), GBuffer(""), false);
+        GOXMPMetadata metadata;
+        if (!metadata.ReadFromDocument(doc)) state.SkipWithError("reading failed");
+        doc.Close();
+    }
+}
+
 void Write(benchmark::State& state, bool ours) {
     static Engine engine;
     const Files& files = Made();
@@ -136,6 +153,11 @@ BENCHMARK_CAPTURE(Read, Ours, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, exiftool, false)
     ->Name("KP2DocRead/exiftool")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadMetadata)
+    ->Name("KP2DocRead/metadata")
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

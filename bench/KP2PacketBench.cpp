@@ -1,6 +1,8 @@
 // Every typed field of 10,000 sessions with 5 certificates each read from one
 // packet into the version-2 container, beside exiftool reading the same
-// packet file with its structures.
+// packet file with its structures, and the XML read alone that the
+// container's read stands on (libxml2's streaming pass through the bounded
+// read, every event taken and dropped).
 //
 //   bench/ratios.py --base Ours kp2packet.json
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include "KP2BenchSupport.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Toolkit.h"
+#include "core/xml/BoundedXml.h"
 
 namespace {
 
@@ -32,6 +35,26 @@ const std::string& File() {
         return file;
     }();
     return path;
+}
+
+// Takes every event and keeps nothing.
+class Dropped : public XmlEvents {
+public:
+    bool StartElement(const char*, const char*, int, const char**) override { return true; }
+    bool EndElement() override { return true; }
+    bool Text(const char*, int) override { return true; }
+    bool Instruction(const char*) override { return true; }
+    bool Other() override { return true; }
+};
+
+void XmlPass(benchmark::State& state) {
+    const std::string& packet = Packet();
+    const QByteArray bytes = QByteArray::fromRawData(packet.data(), static_cast<qsizetype>(packet.size()));
+    for (auto _ : state) {
+        Dropped events;
+        if (!BoundedXml::ReadEvents(bytes, events)) state.SkipWithError("reading failed");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSessions);
 }
 
 void Read(benchmark::State& state, bool ours) {
@@ -65,3 +88,4 @@ BENCHMARK_CAPTURE(Read, exiftool, false)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(XmlPass)->Name("KP2Read/libxml2")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

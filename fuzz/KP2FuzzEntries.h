@@ -2,8 +2,9 @@
 
 // The bodies of the fuzz targets over the version-2 certification data:
 // packets parsed through the XMP toolkit's wrapper with every typed reader
-// run over the items of the KP2 arrays; and packets read into a container,
-// written back and merged. Shared with the test that replays their seeds.
+// run over the items of the KP2 arrays; packets read into a container,
+// written back and merged; and packets read through their tree and through
+// the toolkit alone, which must agree. Shared with the test that replays their seeds.
 // Each answers false when an invariant breaks.
 
 #include <cstddef>
@@ -17,11 +18,15 @@
 #include "QuietXmpToolkit.h"
 #include "SmallStack.h"
 #include "base/core/GXmpToolkit.h"
+#include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Exception.h"
 #include "certification/kp2/KP2PrivateDataReaderWriter.h"
+#include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Properties.h"
 #include "certification/kp2/KP2Root.h"
+#include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2Toolkit.h"
+#include "certification/kp2/KP2User.h"
 
 namespace vandrelfuzz {
 
@@ -160,6 +165,139 @@ inline void* UseKP2ReadXMP(void* argument) {
     } catch (const GXmpError&) {
     }
     return nullptr;
+}
+
+// Everything a read put into the container, as one text.
+inline std::string DescribeKP2Root(KP2::Root& root) {
+    std::ostringstream out;
+    auto alt = [&out](const KP2::AltText& text) {
+        out << '{';
+        for (const auto& pair : text.GetPairs()) out << pair.first << '=' << pair.second << ';';
+        out << '}';
+    };
+    auto time = [&out](const std::tm& t) {
+        out << t.tm_year << '-' << t.tm_mon << '-' << t.tm_mday << ' ' << t.tm_hour << ':' << t.tm_min << ':'
+            << t.tm_sec << ' ' << t.tm_wday << ' ' << t.tm_yday << ';';
+    };
+    auto data = [&out](const std::map<std::string, KP2::DataValue>& values) {
+        for (const auto& [tag, value] : values)
+            out << tag << '/' << value.GetKind() << '/' << value.GetRawValue() << ';';
+    };
+    auto zones = [&out](const std::set<std::string>& set) {
+        for (const std::string& zone : set) out << zone << ',';
+        out << ';';
+    };
+    for (const KP2::User* user : root.GetUsers()) {
+        out << "user " << user->GetUserId() << '|' << user->GetName() << '|' << user->GetCompany() << '|'
+            << user->GetStreet() << '|' << user->GetPostalCode() << '|' << user->GetCity() << '|'
+            << user->GetState() << '|' << user->GetCountry() << '|' << user->GetEmail() << '|'
+            << user->GetPhone() << '|' << user->GetFax() << '|';
+        alt(user->GetMessage());
+        out << '\n';
+    }
+    for (KP2::Session* session : root.GetSessions()) {
+        out << "session " << session->GetId() << ' ' << session->GetStartByte() << ' ';
+        time(session->GetStartTime());
+        time(session->GetEndTime());
+        zones(session->GetZones());
+        alt(session->GetComment());
+        for (const KP2::AltText& change : session->GetChangeDescriptions()) alt(change);
+        out << (session->GetUser() ? session->GetUser()->GetUserId() : std::string("-")) << ';';
+        data(session->GetData());
+        out << session->GetToolId() << ';' << session->GetToolVersion() << ';';
+        alt(session->GetToolDescription());
+        out << session->GetApplicationId() << ';' << session->GetApplicationVersion() << ';';
+        alt(session->GetApplicationDescription());
+        out << '\n';
+    }
+    auto certificate = [&](const KP2::Certificate& c) {
+        out << "certificate " << c.GetClassId() << ';' << c.GetClassVersion() << ';' << c.GetTypeId() << ';'
+            << c.GetTypeVersion() << ';';
+        alt(c.GetTypeDesc());
+        out << c.GetImplId() << ';' << c.GetImplVersion() << ';';
+        alt(c.GetImplDesc());
+        out << (c.GetSession() ? c.GetSession()->GetId() : -1) << ';';
+        alt(c.GetStatementDesc());
+        out << c.GetState() << ';';
+        alt(c.GetStateDesc());
+        zones(c.GetZones());
+        data(c.GetData());
+        alt(c.GetDataDesc());
+        out << c.GetFingerprint() << ';';
+        time(c.GetTime());
+        out << c.IsTouched() << ';' << c.GetArrayIndex() << ';';
+        if (const auto* preflight = dynamic_cast<const KP2::PreflightCertificate*>(&c))
+            out << "pop " << preflight->HasProofOfPreflight();
+        out << '\n';
+    };
+    for (const KP2::Certificate* c : root.GetCertificates()) certificate(*c);
+    if (const KP2::Certificate* pending = root.GetPendingProofOfPreflightCertificate()) {
+        out << "pending ";
+        certificate(*pending);
+    }
+    return out.str();
+}
+
+// What reading the packet gives: the container's contents, or the failure.
+inline std::string DescribeKP2Read(const std::string& packet, KP2::Root::Reading reading,
+                                   bool* pending = nullptr) {
+    KP2::Root root(std::make_unique<KP2FuzzStore>());
+    std::string failure;
+    try {
+        root.ReadXMP(packet, reading);
+    } catch (const KP2::PropertyException& error) {
+        failure = "property " + std::to_string(error.GetCode()) + " " + error.GetPropertyName();
+    } catch (const KP2::Exception& error) {
+        failure = "exception " + std::to_string(error.GetCode()) + " " + error.what();
+    }
+    if (pending) *pending = root.IsObjectPending();
+    return failure.empty() ? DescribeKP2Root(root) : failure + "\n" + DescribeKP2Root(root);
+}
+
+// The packet read through its tree and through the toolkit alone gives the
+// same; and so does an object the toolkit parsed, read both ways.
+inline void* UseKP2PacketTree(void* argument) {
+    auto* run = static_cast<KP2Run*>(argument);
+    const std::string fast = DescribeKP2Read(run->packet, KP2::Root::Reading::kFastest);
+    const std::string toolkit = DescribeKP2Read(run->packet, KP2::Root::Reading::kToolkit);
+    run->ok = fast == toolkit;
+    GXmpMeta parsed;
+    try {
+        parsed = GXmpMeta::ParseWritable(run->packet);
+    } catch (const GXmpError&) {
+        return nullptr;
+    }
+    std::string copy;
+    try {
+        copy = parsed.Serialize(XMP_SERIAL_OMITPACKETWRAPPER);
+    } catch (const GXmpError&) {
+        return nullptr;
+    }
+    std::string fromObject;
+    KP2::Root root(std::make_unique<KP2FuzzStore>());
+    try {
+        root.ReadXMP(parsed);
+        fromObject = DescribeKP2Root(root);
+    } catch (const KP2::Exception&) {
+        fromObject = "failed";
+    }
+    std::string fromCopy;
+    KP2::Root again(std::make_unique<KP2FuzzStore>());
+    try {
+        again.ReadXMP(copy, KP2::Root::Reading::kToolkit);
+        fromCopy = DescribeKP2Root(again);
+    } catch (const KP2::Exception&) {
+        fromCopy = "failed";
+    }
+    run->ok = run->ok && fromObject == fromCopy;
+    return nullptr;
+}
+
+inline bool FuzzKP2PacketTree(const uint8_t* data, size_t size) {
+    StartKP2Toolkit();
+    KP2Run run;
+    run.packet.assign(reinterpret_cast<const char*>(data), size);
+    return RunOnSmallStack(UseKP2PacketTree, &run) && run.ok;
 }
 
 inline bool FuzzKP2ReadXMP(const uint8_t* data, size_t size) {

@@ -124,7 +124,7 @@ void GenericCertificateClass::Validate(const Certificate& certificate) const {
 
 void GenericCertificateClass::ReadXMP(Root& container, const std::string& itemPath,
                                       Certificate& certificate) const {
-    const GXmpMeta& xmp = container.GetXMP();
+    const XMPSource xmp = container.GetSource();
     std::string text;
     if (auto* generic = dynamic_cast<GenericCertificate*>(&certificate)) {
         GetTextField(xmp, itemPath, "class_id", false, text);

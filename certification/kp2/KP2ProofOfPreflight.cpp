@@ -26,7 +26,7 @@ const char* const kTicket[] = {"profile_name",
 
 std::string TicketPath(const char* name) { return Toolkit::GetGWGPrefix() + name; }
 
-std::string Ticket(const GXmpMeta& xmp, const char* name) {
+std::string Ticket(const XMPSource& xmp, const char* name) {
     std::string value;
     xmp.GetProperty(Toolkit::GetGWGNamespace(), TicketPath(name), &value);
     return value;
@@ -84,7 +84,7 @@ void PreflightCertificateClass::ReadXMP(Root& container, const std::string& item
     const std::string path =
         GXmpComposeStructFieldPath(Toolkit::GetNamespace(), itemPath, Toolkit::GetGWGNamespace(), "no_pop");
     std::string value;
-    const bool noPop = container.GetXMP().GetProperty(Toolkit::GetNamespace(), path, &value) &&
+    const bool noPop = container.GetSource().GetProperty(Toolkit::GetNamespace(), path, &value) &&
                        (value == "True" || value == "true" || value == "1");
     if (auto* preflight = dynamic_cast<PreflightCertificate*>(&certificate))
         preflight->SetHasProofOfPreflight(!noPop);
@@ -101,7 +101,7 @@ void PreflightCertificateClass::WriteXMP(const Certificate& certificate, Root& c
         "True", 0);
 }
 
-std::unique_ptr<ProofOfPreflight> ProofOfPreflight::Read(const GXmpMeta& xmp) {
+std::unique_ptr<ProofOfPreflight> ProofOfPreflight::Read(const XMPSource& xmp) {
     Toolkit::RegisterNamespaces();
     std::string values[8];
     for (size_t i = 0; i < 8; ++i) values[i] = Ticket(xmp, kTicket[i]);

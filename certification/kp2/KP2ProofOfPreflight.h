@@ -7,6 +7,7 @@
 
 #include "base/core/GXmpToolkit.h"
 #include "certification/kp2/KP2Certificate.h"
+#include "certification/kp2/KP2XMPSource.h"
 
 namespace KP2 {
 
@@ -47,7 +48,7 @@ struct ProofOfPreflight {
 
     // None when the XMP has no ticket; SimpleException 2 for a ticket
     // without a required property, 3 for a bad result or date.
-    static std::unique_ptr<ProofOfPreflight> Read(const GXmpMeta& xmp);
+    static std::unique_ptr<ProofOfPreflight> Read(const XMPSource& xmp);
     bool operator==(const ProofOfPreflight& other) const;
     bool operator!=(const ProofOfPreflight& other) const { return !(*this == other); }
 };

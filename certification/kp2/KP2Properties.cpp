@@ -39,7 +39,7 @@ std::string ItemPath(const std::string& arrayPath, int32_t index) {
 
 std::string TopPath(const char* name) { return Toolkit::GetPrefix() + name; }
 
-int32_t CountArrayItems(const GXmpMeta& xmp, const std::string& arrayPath, uint32_t formMask,
+int32_t CountArrayItems(const XMPSource& xmp, const std::string& arrayPath, uint32_t formMask,
                         int32_t checks) {
     uint32_t options = 0;
     int32_t count = 0;
@@ -54,7 +54,7 @@ int32_t CountArrayItems(const GXmpMeta& xmp, const std::string& arrayPath, uint3
     return count;
 }
 
-bool GetTextField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetTextField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                   std::string& text) {
     const std::string path = FieldPath(structPath, name);
     uint32_t options = 0;
@@ -75,7 +75,7 @@ void DeleteField(GXmpMeta& xmp, const std::string& structPath, const char* name)
     xmp.DeleteProperty(NS(), FieldPath(structPath, name));
 }
 
-bool GetIntField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetIntField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                  int64_t& value) {
     value = 0;
     const std::string path = FieldPath(structPath, name);
@@ -96,7 +96,7 @@ void SetIntField(GXmpMeta& xmp, const std::string& structPath, const char* name,
     xmp.SetPropertyInt32(NS(), FieldPath(structPath, name), value, 0);
 }
 
-bool GetInt64Field(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetInt64Field(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                    int64_t& value) {
     value = 0;
     std::string text;
@@ -115,7 +115,7 @@ void SetInt64Field(GXmpMeta& xmp, const std::string& structPath, const char* nam
     xmp.SetPropertyInt64(NS(), FieldPath(structPath, name), value, 0);
 }
 
-bool GetDateField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetDateField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                   std::tm& time) {
     time = ZeroTime();
     const std::string path = FieldPath(structPath, name);
@@ -143,7 +143,7 @@ void SetDateField(GXmpMeta& xmp, const std::string& structPath, const char* name
     xmp.SetProperty(NS(), FieldPath(structPath, name), GXmpFormatDate(DateToXMP(time)), 0);
 }
 
-bool ReadAltText(const GXmpMeta& xmp, const std::string& path, AltText& text) {
+bool ReadAltText(const XMPSource& xmp, const std::string& path, AltText& text) {
     text.GetPairs().clear();
     uint32_t options = 0;
     if (!xmp.GetProperty(NS(), path, nullptr, &options)) return false;
@@ -163,7 +163,7 @@ bool ReadAltText(const GXmpMeta& xmp, const std::string& path, AltText& text) {
     return true;
 }
 
-bool GetAltTextField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetAltTextField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                      AltText& text) {
     const std::string path = FieldPath(structPath, name);
     const bool found = ReadAltText(xmp, path, text);
@@ -184,7 +184,7 @@ void SetAltTextField(GXmpMeta& xmp, const std::string& structPath, const char* n
     WriteAltText(xmp, FieldPath(structPath, name), text);
 }
 
-bool ReadDataItem(const GXmpMeta& xmp, const std::string& itemPath, Root* container, std::string& tag,
+bool ReadDataItem(const XMPSource& xmp, const std::string& itemPath, Root* container, std::string& tag,
                   DataValue& value) {
     tag.clear();
     value = DataValue();

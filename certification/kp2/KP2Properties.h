@@ -7,12 +7,14 @@
 #include "base/core/GXmpToolkit.h"
 #include "certification/kp2/KP2AltText.h"
 #include "certification/kp2/KP2DataValue.h"
+#include "certification/kp2/KP2XMPSource.h"
 
 // The typed values of the version-2 data as fields of XMP structs in the
 // version-2 namespace. Readers take a required flag and answer whether the
 // field was there; a field of the wrong form is PropertyException 10, a
 // required one absent or empty PropertyException 9, both naming the path.
-// Other toolkit failures pass as GXmpError.
+// Other toolkit failures pass as GXmpError. Readers take a toolkit object
+// or a packet's tree (XMPSource).
 namespace KP2 {
 
 class Root;
@@ -38,38 +40,39 @@ std::string TopPath(const char* name);
 
 // The items of the array at arrayPath; 0 when it is absent. formMask: the
 // bits of which one must be set (kOptArray any array, kOptOrdered ordered).
-int32_t CountArrayItems(const GXmpMeta& xmp, const std::string& arrayPath, uint32_t formMask, int32_t checks);
+int32_t CountArrayItems(const XMPSource& xmp, const std::string& arrayPath, uint32_t formMask,
+                        int32_t checks);
 
-bool GetTextField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetTextField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                   std::string& text);
 // Writes nothing for an empty text unless required.
 void SetTextField(GXmpMeta& xmp, const std::string& structPath, const char* name, const std::string& text,
                   bool required);
 void DeleteField(GXmpMeta& xmp, const std::string& structPath, const char* name);
-bool GetIntField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetIntField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                  int64_t& value);
 void SetIntField(GXmpMeta& xmp, const std::string& structPath, const char* name, int32_t value);
 // Read as text: leading blanks skipped, the number up to its first other
 // byte, 0 for a text that starts otherwise, the nearest limit beyond range.
-bool GetInt64Field(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetInt64Field(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                    int64_t& value);
 void SetInt64Field(GXmpMeta& xmp, const std::string& structPath, const char* name, int64_t value);
-bool GetDateField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetDateField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                   std::tm& time);
 // Writes nothing for the zero time unless required; UTC with "Z".
 void SetDateField(GXmpMeta& xmp, const std::string& structPath, const char* name, const std::tm& time,
                   bool required);
-bool GetAltTextField(const GXmpMeta& xmp, const std::string& structPath, const char* name, bool required,
+bool GetAltTextField(const XMPSource& xmp, const std::string& structPath, const char* name, bool required,
                      AltText& text);
 // Writes nothing for an empty text unless required; else every pair.
 void SetAltTextField(GXmpMeta& xmp, const std::string& structPath, const char* name, const AltText& text,
                      bool required);
-bool ReadAltText(const GXmpMeta& xmp, const std::string& path, AltText& text);
+bool ReadAltText(const XMPSource& xmp, const std::string& path, AltText& text);
 // Appends the pairs after the items the array holds.
 void WriteAltText(GXmpMeta& xmp, const std::string& path, const AltText& text);
 
 // A data item: a struct of "tag" and one of "text", "base64" and "ref".
-bool ReadDataItem(const GXmpMeta& xmp, const std::string& itemPath, Root* container, std::string& tag,
+bool ReadDataItem(const XMPSource& xmp, const std::string& itemPath, Root* container, std::string& tag,
                   DataValue& value);
 void WriteDataItem(GXmpMeta& xmp, const std::string& itemPath, Root* container, const std::string& tag,
                    const DataValue& value);

@@ -9,10 +9,12 @@
 
 #include "base/core/GXmpToolkit.h"
 #include "certification/kp2/KP2PrivateDataReaderWriter.h"
+#include "certification/kp2/KP2XMPSource.h"
 
 namespace KP2 {
 
 class Certificate;
+class PacketTree;
 class Session;
 class User;
 struct ProofOfPreflight;
@@ -32,8 +34,14 @@ public:
     Root(const Root&) = delete;
     Root& operator=(const Root&) = delete;
 
-    GXmpMeta& GetXMP() { return xmp; }
-    const GXmpMeta& GetXMP() const { return xmp; }
+    // The own object. After a read that did not need the toolkit, the
+    // packet read is parsed here, on the first call (GXmpError when the
+    // toolkit refuses it).
+    GXmpMeta& GetXMP();
+    const GXmpMeta& GetXMP() const;
+    // What the typed fields read: while ReadXMP reads a packet without the
+    // toolkit, the packet's tree; else the own object.
+    XMPSource GetSource() const;
     PrivateDataReaderWriter& GetDataReaderWriter() { return *readerWriter; }
 
     // Removes sessions, certificates and the pending certificate.
@@ -91,8 +99,15 @@ public:
     // Replaces the contents by the data of an XMP object or packet. Any
     // failure leaves the container cleared; toolkit failures come as
     // XMPException.
+    // A packet in the plain forms is read through its tree (PacketTree),
+    // which answers as the toolkit does, and parsed by the toolkit only when
+    // the own object is needed; kToolkit reads it through the toolkit alone.
+    enum class Reading { kFastest, kToolkit };
     void ReadXMP(const GXmpMeta& source);
-    void ReadXMP(const std::string& packet);
+    void ReadXMP(const std::string& packet, Reading reading = Reading::kFastest);
+    // Whether the own object still waits to be parsed from the packet last
+    // read.
+    bool IsObjectPending() const { return kept; }
     // Writes into the own XMP object; then merges into target, or
     // serialises into packet. The write goes to a copy that replaces the
     // own object only when all of it succeeded.
@@ -111,11 +126,25 @@ private:
     void WriteSessions(GXmpMeta& target);
     void WriteCertificates(GXmpMeta& target);
     void RemoveUnreferencedPrivateData();
-    // Reads the data of own, which becomes the container's XMP object.
-    void ReadInto(GXmpMeta own);
+    // Reads the data of the source into the (cleared) container.
+    void ReadInto(const XMPSource& source);
+    // Reads through the packet's tree, when it takes the packet, and keeps
+    // the packet for the own object; true when it did. writable: the packet
+    // is outside bytes (parsed for the own object as ReadXMP parses them).
+    // Failures pass as ReadXMP gives them.
+    bool ReadTree(const std::string& packet, bool writable);
+    // The own object from the packet kept, if one is.
+    void ParseKept() const;
+    // Reads with own as the own object.
+    void ReadOwn(GXmpMeta own);
     size_t IndexOf(const Session* session) const;
 
-    GXmpMeta xmp;
+    mutable GXmpMeta xmp;
+    // A packet read without the toolkit, not parsed into xmp yet.
+    mutable std::string keptPacket;
+    mutable bool kept = false;
+    mutable bool keptWritable = false;
+    const PacketTree* reading = nullptr;
     std::unique_ptr<PrivateDataReaderWriter> readerWriter;
     std::shared_ptr<User> activeUser;
     std::vector<std::unique_ptr<Session>> sessions;

@@ -8,6 +8,7 @@
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2ErrorCodes.h"
 #include "certification/kp2/KP2Exception.h"
+#include "certification/kp2/KP2PacketTree.h"
 #include "certification/kp2/KP2PrivateDataReaderWriter.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Properties.h"
@@ -40,7 +41,7 @@ const UserText kUserTexts[] = {
     {"fax", &User::GetFax, &User::SetFax},
 };
 
-void ReadUserTexts(const GXmpMeta& xmp, const std::string& item, User& user) {
+void ReadUserTexts(const XMPSource& xmp, const std::string& item, User& user) {
     std::string text;
     for (const UserText& field : kUserTexts) {
         GetTextField(xmp, item, field.name, false, text);
@@ -63,21 +64,79 @@ std::string AppendStruct(GXmpMeta& xmp, const std::string& path, uint32_t arrayF
 
 }  // namespace
 
-void Root::ReadXMP(const GXmpMeta& source) {
-    Clear();
+GXmpMeta& Root::GetXMP() {
+    ParseKept();
+    return xmp;
+}
+
+const GXmpMeta& Root::GetXMP() const {
+    ParseKept();
+    return xmp;
+}
+
+XMPSource Root::GetSource() const { return reading ? XMPSource(*reading) : XMPSource(GetXMP()); }
+
+void Root::ParseKept() const {
+    if (!kept) return;
+    GXmpMeta parsed = keptWritable ? GXmpMeta::ParseWritable(keptPacket) : GXmpMeta::Parse(keptPacket);
+    xmp = std::move(parsed);
+    kept = false;
+    keptPacket.clear();
+    keptPacket.shrink_to_fit();
+}
+
+bool Root::ReadTree(const std::string& packet, bool writable) {
+    std::unique_ptr<PacketTree> tree = PacketTree::Read(packet, !writable);
+    if (!tree) return false;
+    auto keep = [&] {
+        keptPacket = packet;
+        kept = true;
+        keptWritable = writable;
+    };
+    reading = tree.get();
     try {
-        ReadInto(source.Clone());
+        ReadInto(XMPSource(*tree));
+    } catch (const PacketTree::Unsure&) {
+        // The toolkit reads it again from the start.
+        reading = nullptr;
+        Clear();
+        return false;
     } catch (const GXmpError& error) {
+        reading = nullptr;
+        keep();
         Clear();
         throw XMPException(error);
     } catch (...) {
+        reading = nullptr;
+        keep();
         Clear();
         throw;
     }
+    reading = nullptr;
+    keep();
+    return true;
 }
 
-void Root::ReadXMP(const std::string& packet) {
+void Root::ReadXMP(const GXmpMeta& source) {
     Clear();
+    std::string packet;
+    GXmpMeta own;
+    try {
+        // The copy goes through a packet: its tree reads faster than the
+        // toolkit does, and the toolkit parses it only when it is needed.
+        packet = source.Serialize(XMP_SERIAL_OMITPACKETWRAPPER);
+        if (ReadTree(packet, false)) return;
+        own = GXmpMeta::Parse(packet);
+    } catch (const GXmpError& error) {
+        Clear();
+        throw XMPException(error);
+    }
+    ReadOwn(std::move(own));
+}
+
+void Root::ReadXMP(const std::string& packet, Reading reading) {
+    Clear();
+    if (reading == Reading::kFastest && ReadTree(packet, true)) return;
     GXmpMeta parsed;
     try {
         parsed = GXmpMeta::ParseWritable(packet);
@@ -86,8 +145,15 @@ void Root::ReadXMP(const std::string& packet) {
     }
     // The object parsed here is no one else's: it becomes the own object
     // without a copy.
+    ReadOwn(std::move(parsed));
+}
+
+void Root::ReadOwn(GXmpMeta own) {
+    kept = false;
+    keptPacket.clear();
+    xmp = std::move(own);
     try {
-        ReadInto(std::move(parsed));
+        ReadInto(XMPSource(xmp));
     } catch (const GXmpError& error) {
         Clear();
         throw XMPException(error);
@@ -97,91 +163,90 @@ void Root::ReadXMP(const std::string& packet) {
     }
 }
 
-void Root::ReadInto(GXmpMeta own) {
-    xmp = std::move(own);
+void Root::ReadInto(const XMPSource& source) {
     Toolkit::RegisterNamespaces();
     const std::string& ns = Toolkit::GetNamespace();
 
     std::unordered_map<std::string, std::shared_ptr<User>> users;
     const std::string usersPath = TopPath("users");
-    const int32_t userCount = CountArrayItems(xmp, usersPath, kOptArray, kCheckForm);
+    const int32_t userCount = CountArrayItems(source, usersPath, kOptArray, kCheckForm);
     for (int32_t n = 1; n <= userCount; ++n) {
         const std::string item = ItemPath(usersPath, n);
         auto user = std::make_shared<User>();
         std::string id;
-        GetTextField(xmp, item, "user_id", true, id);
+        GetTextField(source, item, "user_id", true, id);
         user->SetUserId(id);
-        ReadUserTexts(xmp, item, *user);
-        GetAltTextField(xmp, item, "message", false, user->GetMessage());
+        ReadUserTexts(source, item, *user);
+        GetAltTextField(source, item, "message", false, user->GetMessage());
         if (!users.emplace(id, std::move(user)).second) throw PropertyException(Code::kDuplicateUserId, item);
     }
 
     const std::string sessionsPath = TopPath("sessions");
-    const int32_t sessionCount = CountArrayItems(xmp, sessionsPath, kOptOrdered, kCheckForm);
+    const int32_t sessionCount = CountArrayItems(source, sessionsPath, kOptOrdered, kCheckForm);
     int64_t previousId = -1;
     for (int32_t n = 1; n <= sessionCount; ++n) {
         const std::string item = ItemPath(sessionsPath, n);
         auto session = std::make_unique<Session>();
         session->SetStored(true);
         int64_t id = -1;
-        GetIntField(xmp, item, "session_id", true, id);
+        GetIntField(source, item, "session_id", true, id);
         session->SetId(id);
         std::tm time = ZeroTime();
-        GetDateField(xmp, item, "start_time", false, time);
+        GetDateField(source, item, "start_time", false, time);
         session->SetStartTime(time);
-        GetDateField(xmp, item, "end_time", false, time);
+        GetDateField(source, item, "end_time", false, time);
         session->SetEndTime(time);
         int64_t startByte = -1;
-        GetInt64Field(xmp, item, "start_byte", true, startByte);
+        GetInt64Field(source, item, "start_byte", true, startByte);
         if (startByte < 0) throw PropertyException(Code::kPropertyWrongType, FieldPath(item, "start_byte"));
         session->SetStartByte(startByte);
         const std::string zonesPath = FieldPath(item, "zones");
-        const int32_t zoneCount = CountArrayItems(xmp, zonesPath, kOptArray, kCheckForm);
+        const int32_t zoneCount = CountArrayItems(source, zonesPath, kOptArray, kCheckForm);
         for (int32_t i = 1; i <= zoneCount; ++i) {
             std::string zone;
-            xmp.GetArrayItem(ns, zonesPath, i, &zone);
+            source.GetArrayItem(ns, zonesPath, i, &zone);
             session->GetZones().insert(zone);
         }
-        GetAltTextField(xmp, item, "comment", false, session->GetComment());
+        GetAltTextField(source, item, "comment", false, session->GetComment());
         const std::string changesPath = FieldPath(item, "change_desc");
-        const int32_t changeCount = CountArrayItems(xmp, changesPath, kOptOrdered, kCheckForm);
+        const int32_t changeCount = CountArrayItems(source, changesPath, kOptOrdered, kCheckForm);
         for (int32_t i = 1; i <= changeCount; ++i) {
             AltText change;
-            ReadAltText(xmp, ItemPath(changesPath, i), change);
+            ReadAltText(source, ItemPath(changesPath, i), change);
             session->GetChangeDescriptions().push_back(std::move(change));
         }
         std::string userRef;
-        if (GetTextField(xmp, item, "user_id_ref", false, userRef)) {
+        if (GetTextField(source, item, "user_id_ref", false, userRef)) {
             auto found = users.find(userRef);
             if (found == users.end()) throw PropertyException(Code::kBadUserIdRef, item);
             session->SetUser(found->second);
         }
         const std::string dataPath = FieldPath(item, "data");
-        const int32_t dataCount = CountArrayItems(xmp, dataPath, kOptArray, kCheckForm);
+        const int32_t dataCount = CountArrayItems(source, dataPath, kOptArray, kCheckForm);
         for (int32_t i = 1; i <= dataCount; ++i) {
             std::string tag;
             DataValue value;
-            if (ReadDataItem(xmp, ItemPath(dataPath, i), this, tag, value))
+            if (ReadDataItem(source, ItemPath(dataPath, i), this, tag, value))
                 session->GetData().emplace(tag, value);
         }
         std::string text;
-        GetTextField(xmp, item, "tool_id", false, text);
+        GetTextField(source, item, "tool_id", false, text);
         session->SetToolId(text);
-        GetTextField(xmp, item, "tool_version", false, text);
+        GetTextField(source, item, "tool_version", false, text);
         session->SetToolVersion(text);
-        GetAltTextField(xmp, item, "tool_desc", false, session->GetToolDescription());
-        GetTextField(xmp, item, "appl_id", false, text);
+        GetAltTextField(source, item, "tool_desc", false, session->GetToolDescription());
+        GetTextField(source, item, "appl_id", false, text);
         session->SetApplicationId(text);
-        GetTextField(xmp, item, "appl_version", false, text);
+        GetTextField(source, item, "appl_version", false, text);
         session->SetApplicationVersion(text);
-        GetAltTextField(xmp, item, "appl_desc", false, session->GetApplicationDescription());
+        GetAltTextField(source, item, "appl_desc", false, session->GetApplicationDescription());
         if (id < 0 || id <= previousId) throw PropertyException(Code::kBadSessionId, item);
         previousId = id;
         sessions.push_back(std::move(session));
     }
 
     const std::string certificatesPath = TopPath("certificates");
-    const int32_t certificateCount = CountArrayItems(xmp, certificatesPath, kOptOrdered, kCheckForm);
+    const int32_t certificateCount = CountArrayItems(source, certificatesPath, kOptOrdered, kCheckForm);
     const CertificateClassRegistry& registry = Toolkit::GetCertificateClassRegistry();
     // Each session's position, for the zones of the sessions after it.
     std::unordered_map<const Session*, size_t> positions;
@@ -191,7 +256,7 @@ void Root::ReadInto(GXmpMeta own) {
     for (int32_t n = 1; n <= certificateCount; ++n) {
         const std::string item = ItemPath(certificatesPath, n);
         std::string classId;
-        GetTextField(xmp, item, "class_id", false, classId);
+        GetTextField(source, item, "class_id", false, classId);
         const CertificateClass& certificateClass = registry.Find(classId);
         std::shared_ptr<Certificate> certificate(certificateClass.NewCertificate());
         certificateClass.ReadXMP(*this, item, *certificate);
@@ -220,7 +285,7 @@ void Root::ReadInto(GXmpMeta own) {
         certificate->Touch(later);
     }
 
-    if (std::unique_ptr<ProofOfPreflight> record = ProofOfPreflight::Read(xmp)) {
+    if (std::unique_ptr<ProofOfPreflight> record = ProofOfPreflight::Read(source)) {
         if (std::unique_ptr<Certificate> made = MakeProofOfPreflightCertificate(*record)) {
             RemoveGeneratedProofOfPreflightCertificates();
             pending = std::move(made);
@@ -230,6 +295,13 @@ void Root::ReadInto(GXmpMeta own) {
 
 void Root::WriteXMP() {
     ValidateActiveSession();
+    // A packet still kept is the object as read: a failed write goes back
+    // to it, and no copy of the object is made.
+    const bool fromPacket = kept;
+    const bool writableRead = keptWritable;
+    std::string packetRead;
+    if (fromPacket) packetRead = keptPacket;
+    ParseKept();
     Toolkit::RegisterNamespaces();
     const CertificateClassRegistry& registry = Toolkit::GetCertificateClassRegistry();
     std::vector<Certificate*> list = GetCertificates();
@@ -241,7 +313,8 @@ void Root::WriteXMP() {
     }
     // The write goes to a copy; the packet read stays until all of it
     // succeeded.
-    GXmpMeta original = xmp.Clone();
+    GXmpMeta original;
+    if (!fromPacket) original = xmp.Clone();
     std::vector<std::pair<User*, std::string>> ids;
     for (User* user : GetUsers()) ids.emplace_back(user, user->GetUserId());
     std::vector<int64_t> indexes;
@@ -253,7 +326,13 @@ void Root::WriteXMP() {
         RemoveUnreferencedPrivateData();
         WriteProofOfPreflight(xmp);
     } catch (...) {
-        xmp = std::move(original);
+        if (fromPacket) {
+            keptPacket = std::move(packetRead);
+            kept = true;
+            keptWritable = writableRead;
+        } else {
+            xmp = std::move(original);
+        }
         for (auto& [user, id] : ids) user->SetUserId(id);
         for (size_t i = 0; i < list.size(); ++i) list[i]->SetArrayIndex(indexes[i]);
         throw;

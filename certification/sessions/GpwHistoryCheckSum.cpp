@@ -28,9 +28,13 @@ void GpwHistoryCheckSumGenerator::Digest(GAPDFFile& file, int64_t count, int32_t
     file.SetPosition(0);
     GMD4 md4;
     GBuffer bytes;
+    // Whole pieces at a time, as many as make a block: the digest of the
+    // bytes delivered does not depend on how they were split, and one read
+    // of a block costs what one read of a piece does.
+    const int32_t block = piece >= kBlock ? piece : kBlock / piece * piece;
     int64_t remaining = count;
     while (remaining > 0) {
-        const int32_t want = remaining > piece ? piece : static_cast<int32_t>(remaining);
+        const int32_t want = remaining > block ? block : static_cast<int32_t>(remaining);
         const int32_t got = file.Read(bytes, want);
         if (got <= 0) break;
         md4.Update(bytes.GetData(), static_cast<size_t>(got));

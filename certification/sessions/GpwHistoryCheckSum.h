@@ -22,6 +22,9 @@ public:
     static constexpr int64_t kMaxLength = 0xFFFFFFFFLL;
     static constexpr int32_t kPiece = 4096;
     static constexpr int32_t kDocumentPiece = 1048576;
+    // What one read asks the file for at most: few reads, and a block the
+    // digest finds still in the cache.
+    static constexpr int32_t kBlock = 65536;
 
     GpwHistoryCheckSumGenerator(const GADoc& doc, int64_t length);
     // N: the file's whole size.
@@ -32,9 +35,9 @@ public:
     int64_t GetLength() const { return length; }
     // Whether N fits the stamp's count.
     bool IsStampable() const { return length >= 0 && length <= kMaxLength; }
-    // The 16-byte stamp, read in 4,096-byte pieces; what a short file does
-    // not deliver is not digested. False, and out empty, for a file that is
-    // not stampable.
+    // The 16-byte stamp over whole 4,096-byte pieces (read a block of them
+    // at a time); what a short file does not deliver is not digested. False, and out empty, for a file that
+    // is not stampable.
     bool Compute(GBuffer& out);
     // The 20-byte stamp of the original document: the stamp of the whole
     // file (read in 1 MiB pieces) and four check bytes from the MD4 of

@@ -47,6 +47,14 @@ const GOObjectKindSet& GOContainer::GetKindSet() const {
     return kinds;
 }
 
+GMatrix GOContainer::GetContentMatrix() { return GMatrix(); }
+
+GMatrix GOContainer::GetPlacementMatrix() { return GMatrix(); }
+
+bool GOContainer::GetContentBBox(GRect&) { return false; }
+
+GOPage* GOContainer::GetPage() { return nullptr; }
+
 void GOContainer::SetDefaultCMYK(GOColorSpaceResource* space) {
     SettleDefaultColorSpaces();
     defaultCMYK.Reset(space);

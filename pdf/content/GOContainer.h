@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "base/core/GMatrix.h"
+#include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "pdf/processing/GOObjectKindSet.h"
 
 class GOCloneStrategy;
 class GOColorSpaceResource;
 class GOContent;
+class GOPage;
 class GOResourceManager;
 class GOVisitor;
 
@@ -35,6 +38,19 @@ public:
     virtual const GOObjectKindSet& GetKindSet() const;
     // Hands the content to visitor.
     virtual void Process(GOVisitor* visitor) = 0;
+
+    // What the traversal context asks when it enters the content. The
+    // matrix of the content's own space: a form's Matrix, a tiling pattern's
+    // Matrix, an appearance stream's Matrix; the identity by default.
+    virtual GMatrix GetContentMatrix();
+    // The matrix of the object that places the content (a form use's);
+    // the identity by default.
+    virtual GMatrix GetPlacementMatrix();
+    // The box of the content in its own space (an appearance stream's
+    // BBox); false, box untouched, without one.
+    virtual bool GetContentBBox(GRect& box);
+    // The page whose content this is; null but for a page.
+    virtual GOPage* GetPage();
 
     // Each keeps a reference and stores the space in the ColorSpace category
     // of the resources (null removes it).

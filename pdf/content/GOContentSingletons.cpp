@@ -3,7 +3,6 @@
 namespace {
 
 GOPathSupport* pathSupport = nullptr;
-bool defaultState = false;
 
 }  // namespace
 
@@ -14,9 +13,3 @@ void GOPathSupport::SetInstance(GOPathSupport* support) {
     delete pathSupport;
     pathSupport = support;
 }
-
-void GODefaultGraphicState::Create() { defaultState = true; }
-
-void GODefaultGraphicState::Delete() { defaultState = false; }
-
-bool GODefaultGraphicState::Exists() { return defaultState; }

@@ -8,11 +8,3 @@ public:
     // Deletes the object held before.
     static void SetInstance(GOPathSupport* support);
 };
-
-// The process-wide default graphic state.
-class GODefaultGraphicState {
-public:
-    static void Create();
-    static void Delete();
-    static bool Exists();
-};

@@ -124,8 +124,10 @@ void GOMarkedContentState::AppendProperty(GOMarkedContentProperty* property) {
 
 GOMarkable::GOMarkable() : state(GMakeRef<GOMarkedContentState>()) {}
 
+// A shallow copy shares the state, which a change copies first.
 GOMarkable::GOMarkable(const GOMarkable& other, GOCloneStrategy* strategy)
-    : state(other.state->Clone(strategy)), compatibilityLevel(other.compatibilityLevel) {}
+    : state(strategy != nullptr && strategy->IsShallow() ? other.state : other.state->Clone(strategy)),
+      compatibilityLevel(other.compatibilityLevel) {}
 
 GOMarkable::~GOMarkable() = default;
 

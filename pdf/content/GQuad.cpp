@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "pdf/processing/GOInvertMatrix.h"
+#include "pdf/processing/GOTraversalContext.h"
+
 GRect GQuad::GetBounds() const {
     GRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
     for (const GPoint& p : points) {
@@ -12,3 +15,17 @@ GRect GQuad::GetBounds() const {
     }
     return bounds;
 }
+
+namespace {
+
+void MapBack(GPoint (&points)[4], const GMatrix& m) {
+    if (!GOIsInvertible(m)) return;
+    const GMatrix inverse = GOInvertMatrix(m);
+    for (GPoint& p : points) p = inverse.Apply(p);
+}
+
+}  // namespace
+
+void GQuad::MapFromUserSpace() { MapBack(points, GOTraversalContext::GetCTM()); }
+
+void GQuad::MapFromPageSpace() { MapBack(points, GOTraversalContext::GetPageCTM()); }

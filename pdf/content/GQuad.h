@@ -15,6 +15,11 @@ struct GQuad {
 
     // The smallest rectangle holding the four points.
     GRect GetBounds() const;
+    // Map the points back through the inverse of the traversal context's
+    // CTM (user space) or of its page matrix (page space); a matrix without
+    // an inverse leaves them as they are.
+    void MapFromUserSpace();
+    void MapFromPageSpace();
 
     int32_t closed = 0;
     GPoint points[4];

@@ -16,7 +16,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
-#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 

@@ -4,8 +4,15 @@
 
 // The message codes of the graphics model (the document layer and the
 // layers beside it), one name per code. Each code's English text is in the
-// message table of GOLib.cpp; no file declares a code again.
+// message tables (pdf/processing/GOMessageTable.cpp, GOLib.cpp); no file
+// declares a code again.
 namespace GOExceptionCode {
+// A literal or hex string cut by the end of content; sent, never thrown.
+constexpr int32_t kUnterminatedString = 1100100;
+// A font resource without a name.
+constexpr int32_t kMissingFontName = 1114020;
+constexpr int32_t kMissingTilingMatrix = 1118003;
+
 // Pages and page edits.
 constexpr int32_t kCouldNotAcquirePage = 1119000;
 constexpr int32_t kCouldNotInsertPage = 1119001;
@@ -25,6 +32,9 @@ constexpr int32_t kXMPSerialize = 1119505;
 
 // A page's group colour space could not be set.
 constexpr int32_t kGroupColorSpaceFailed = 1121000;
+constexpr int32_t kCouldNotGenerateContent = 1121015;
+// A transfer function that is no function.
+constexpr int32_t kInvalidFunction = 1122001;
 
 // The document's permissions.
 constexpr int32_t kNoModifyPermission = 1122100;

@@ -1,6 +1,8 @@
 #include "pdf/document/GOLib.h"
 
 #include <atomic>
+#include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOContentSingletons.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -22,7 +25,9 @@
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/interactive/GOAnnotationKindNames.h"
 #include "pdf/objects/GAScratchDoc.h"
-#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOMessageTable.h"
+#include "pdf/processing/GOTraversalContext.h"
+#include "pdf/processing/GOXMPToolkit.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "presets/database/GfmMessages.h"
 #include "presets/database/GfmModule.h"
@@ -31,20 +36,8 @@ namespace {
 
 using Row = GStringFileManager::StringRow;
 
+// The texts of the document layer beside the graphics model's table.
 const Row kMessageRows[] = {
-    {1119000, "Could not acquire page"},
-    {1119001, "Could not insert page"},
-    {1119003, "Could not remove page"},
-    {1119004, "Invalid info string"},
-    {1119005, "Could not move page"},
-    {1119500, "XMP metadata error"},
-    {1119501, "Error while initializing XMP library"},
-    {1119502, "Error while finalizing XMP library"},
-    {1119503, "Unknown XMP schema URI reference"},
-    {1119504, "Bad input value for XMP metadata"},
-    {1119505, "Unable to serialize XMP metadata to xml"},
-    {1122100, "Document permissions don't allow modifying document"},
-    {1122101, "Document permissions don't allow modifying annotations"},
     {1130500, "Separation: %1 (Registration color)"},
     {1130501, "Separation: %1 (Process color)"},
     {1130502, "Separation: %1 (Spot color)"},
@@ -114,7 +107,7 @@ void Undo(std::vector<Stop>& done) {
 }
 
 void RegisterMessages() {
-    GORegisterContentMessages();
+    GORegisterMessages();
     GORegisterAnnotationKindNames();
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kMessageRows,
                                         static_cast<int32_t>(std::size(kMessageRows)), false);
@@ -122,7 +115,7 @@ void RegisterMessages() {
 
 void MakeSingletons() {
     GOObjectFactory::SetInstance(new GOObjectFactory);
-    GOScratchDoc::Set(new GODocument(GAGetScratchDoc(), 1));
+    GOScratchDoc::SetDocument(std::make_unique<GODocument>(GAGetScratchDoc(), 1));
     GOPathSupport::SetInstance(new GOPathSupport);
 }
 
@@ -168,17 +161,17 @@ bool StartEngine() {
             "GFLib::Initialize", [] { GFLib::Initialize(); }, "GFLib::Terminate", GFLib::Terminate, done);
         Always("GOFontFileManager::Initialize", GOFontFileManager::Initialize, "GOFontFileManager::Release",
                GOFontFileManager::Release, done);
-        Always("GOTraversalContext::Initialize", GOTraversalContext::Initialize, "GOTraversalContext::Reset",
-               GOTraversalContext::Reset, done);
+        Always("GOTraversalContext::Initialize", GOTraversalContext::Initialize,
+               "GOTraversalContext::Terminate", GOTraversalContext::Terminate, done);
         Always("GOCalculatorNames::Fill", GOCalculatorNames::Fill, "GOCalculatorNames::Clear",
                GOCalculatorNames::Clear, done);
-        Always("GOContentTokenizer::RegisterStrings", GOContentTokenizer::RegisterStrings,
-               "GOContentTokenizer::Terminate", GOContentTokenizer::Terminate, done);
+        Always("GORegisterLexerMessages", GORegisterLexerMessages, "GOUnregisterLexerMessages",
+               GOUnregisterLexerMessages, done);
         Always("GOLib::RegisterMessages", RegisterMessages, nullptr, nullptr, done);
         Always("GOLib::MakeSingletons", MakeSingletons, "GOLib::ReleaseSingletons", GOLib::ReleaseSingletons,
                done);
-        Always("GODefaultGraphicState::Create", GODefaultGraphicState::Create,
-               "GODefaultGraphicState::Delete", GODefaultGraphicState::Delete, done);
+        Always("GOGraphicState::CreateDefault", GOGraphicState::CreateDefault,
+               "GOGraphicState::DestroyDefault", GOGraphicState::DestroyDefault, done);
         if (!Announce("GOXMPToolkit::Initialize") || !GOXMPToolkit::Initialize())
             throw GOSimpleException(GOExceptionCode::kXMPInitialize);
     } catch (...) {
@@ -194,12 +187,19 @@ void Run(const char* step, void (*work)()) {
 }
 
 void StopEngine() {
-    Run("GOXMPToolkit::Terminate", GOXMPToolkit::Terminate);
+    // A failed stop of the toolkit (1119502) leaves when everything else is
+    // stopped too.
+    std::exception_ptr toolkit;
+    try {
+        Run("GOXMPToolkit::Terminate", GOXMPToolkit::Terminate);
+    } catch (const GException&) {
+        toolkit = std::current_exception();
+    }
     Run("GOLib::ReleaseSingletons", GOLib::ReleaseSingletons);
-    Run("GODefaultGraphicState::Delete", GODefaultGraphicState::Delete);
-    Run("GOContentTokenizer::Terminate", GOContentTokenizer::Terminate);
+    Run("GOGraphicState::DestroyDefault", GOGraphicState::DestroyDefault);
+    Run("GOUnregisterLexerMessages", GOUnregisterLexerMessages);
     Run("GOCalculatorNames::Clear", GOCalculatorNames::Clear);
-    Run("GOTraversalContext::Reset", GOTraversalContext::Reset);
+    Run("GOTraversalContext::Terminate", GOTraversalContext::Terminate);
     Run("GOFontFileManager::Release", GOFontFileManager::Release);
     Run("GFLib::Terminate", GFLib::Terminate);
     Run("GxfLib::Terminate", GxfLib::Terminate);
@@ -209,6 +209,7 @@ void StopEngine() {
     Run("GDCTLib::Terminate", GDCTLib::Terminate);
     Run("GJPXLib::Terminate", GJPXLib::Terminate);
     Run("GBaseLib::Terminate", GBaseLib::Terminate);
+    if (toolkit) std::rethrow_exception(toolkit);
 }
 
 }  // namespace
@@ -221,7 +222,7 @@ int32_t GOLib::GetStartCount() { return Starts().Count(); }
 
 void GOLib::ReleaseSingletons() {
     GOPathSupport::SetInstance(nullptr);
-    GOScratchDoc::Set(nullptr);
+    GOScratchDoc::SetDocument(nullptr);
     GOObjectFactory::SetInstance(nullptr);
     GOObjectImpFactory::SetInstance(GMaybeOwned<GOObjectImpFactory>());
 }

@@ -13,6 +13,8 @@ public:
     // itself starts at the engine's first XMP object (GOXMPToolkit), which
     // raises 1119501 when it does not start.
     static bool Initialize();
+    // The last stop stops the XMP toolkit first; when that fails it still
+    // runs every other stop and then raises GOSimpleException 1119502.
     static void Terminate();
     // Starts not yet matched by a stop.
     static int32_t GetStartCount();

@@ -25,6 +25,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
@@ -62,8 +63,17 @@ const GBuffer kTransparency("Transparency");
 class GOPageContent : public GOContent {
 public:
     using GOContent::GOContent;
+    // {object, content, page content}.
+    const GOObjectKindSet& GetKindSet() const override {
+        static const GOObjectKindSet kinds =
+            GOContent::GetKindSet() | GOObjectKindSet(GOObjectKind::kPageContent);
+        return kinds;
+    }
     GOObject* Clone(GOCloneStrategy* strategy) override { return new GOPageContent(*this, strategy); }
-    void Accept(GOVisitor* visitor) override { Process(visitor, false); }
+    void Accept(GOVisitor* visitor) override {
+        GOTraversalScope entered(GOTraversalContext::PushContent(this));
+        Process(visitor, false);
+    }
 
 private:
     GOPageContent(const GOPageContent& source, GOCloneStrategy* strategy) : GOContent(source, strategy) {}
@@ -147,6 +157,7 @@ const GOObjectKindSet& GOPage::GetKindSet() const {
 GOObject* GOPage::Clone(GOCloneStrategy* strategy) { return new GOPage(*this, strategy); }
 
 void GOPage::Accept(GOVisitor* visitor) {
+    GOTraversalScope entered(GOTraversalContext::PushPage(this));
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
     if (strategy != nullptr && strategy->ProcessesResources()) {
         if (GOColorSpaceResource* space = GetGroupColorSpace()) {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-#include "base/core/GException.h"
+#include "pdf/content/GOException.h"
 
-// The graphics model's failures: one message code each (GOErrorCodes.h).
-class GOSimpleException : public GException {
+// The graphics model's failures: one message code each, whose English text
+// is in the model's message table (GORegisterMessages).
+class GOSimpleException : public GOException {
 public:
-    explicit GOSimpleException(int32_t code) : GException(code) {}
+    explicit GOSimpleException(int32_t code) : GOException(code) {}
 };
 
 // The permission bits of a PDF document.

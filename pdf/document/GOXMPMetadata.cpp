@@ -13,7 +13,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObjectKey.h"
-#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOXMPToolkit.h"
 
 namespace GOXMPNamespaces {
 const GOXMPNamespace kDC{"http://purl.org/dc/elements/1.1/", "dc:"};
@@ -220,6 +220,10 @@ std::unique_ptr<GOXMPMetadataImp> MakeImp(GOXMPMetadata* metadata) {
 }
 
 }  // namespace
+
+void GOXMPMetadata::InitializeToolkit() { GOXMPToolkit::Start(); }
+
+void GOXMPMetadata::TerminateToolkit() { GOXMPToolkit::Stop(); }
 
 GOXMPMetadata::GOXMPMetadata() : imp(MakeImp(this)) {}
 

@@ -60,6 +60,16 @@ public:
     static constexpr int32_t kWillSerialize = 11;
     static constexpr int32_t kWrittenToDocument = 12;
 
+    // The toolkit's start on the engine's behalf: the toolkit, then the
+    // namespaces "pdfvtid:", "xml:", "pdfe:" and "pdfuaid:" (GOXMPToolkit
+    // ::Start); 1119501 when a step fails, with the toolkit stopped again.
+    // The first XMP object calls it while the engine is started; nothing
+    // when the toolkit is started already.
+    static void InitializeToolkit();
+    // The matching stop; 1119502 when the toolkit's stop fails. The
+    // engine's stop calls it first; nothing when not started.
+    static void TerminateToolkit();
+
     // An empty packet.
     GOXMPMetadata();
     // A packet that SetPacket would refuse gives an empty object.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GRect.h"
 #include "pdf/objects/GADict.h"
 
 class GOVisitor;
@@ -21,6 +22,9 @@ public:
     // dictionary as P.
     void SetPage(const GADict& page);
     const GADict& GetPage() const { return page; }
+    // The Rect entry with its corners ordered; empty when it is no array
+    // of four numbers.
+    GRect GetRect() const;
     // Annotations take visitors for their appearances; nothing to visit yet.
     virtual void Accept(GOVisitor* visitor);
 

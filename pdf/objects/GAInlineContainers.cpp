@@ -29,7 +29,7 @@ void ReleaseMember(GRef<GAObjectImp>& member) {
         deferred->push_back(imp);
         return;
     }
-    imp->Release();
+    GRefTraits<GAObjectImp>::Release(imp);
 }
 
 DestructionScope::DestructionScope() { ++destructionDepth; }
@@ -44,7 +44,7 @@ DestructionScope::~DestructionScope() {
     while (deferred && !deferred->empty()) {
         GAObjectImp* imp = deferred->back();
         deferred->pop_back();
-        imp->Release();
+        GRefTraits<GAObjectImp>::Release(imp);
     }
     --destructionDepth;
     delete deferred;

@@ -11,6 +11,8 @@
 
 GANullImp::~GANullImp() = default;
 
+std::atomic<const GAObjectImp*> GAObjectDetail::sharedNull{nullptr};
+
 namespace {
 
 // The null that serves before the layer's start-up installs the file-backed
@@ -31,29 +33,34 @@ public:
     GANullImp* AsNull() override { return this; }
 };
 
-// Held for the whole process; the layer's null holds one reference.
+// Held for the whole process, with the one reference of its own; handles
+// of it do not count (GRefTraits<GAObjectImp>).
 GANullImp* BuiltInNull() {
     static GANullImp* const null = [] {
         auto* imp = new GABuiltInNullImp;
         imp->AddRef();
+        GAObjectDetail::sharedNull.store(imp, std::memory_order_relaxed);
         return imp;
     }();
     return null;
 }
 
-GRef<GAObjectImp>& InstalledNull() {
-    static GRef<GAObjectImp> installed;
-    return installed;
-}
+std::atomic<GANullImp*> installed{nullptr};
 
 }  // namespace
 
 GANullImp* GAGetSharedNull() {
-    GAObjectImp* installed = InstalledNull().Get();
-    return installed ? installed->AsNull() : BuiltInNull();
+    GANullImp* null = installed.load(std::memory_order_acquire);
+    return null != nullptr ? null : BuiltInNull();
 }
 
-void GASetSharedNull(GANullImp* null) { InstalledNull().Reset(null ? null->GetObject() : nullptr); }
+void GASetSharedNull(GANullImp* null) {
+    // A null installed once is kept for the process, as the built-in one.
+    if (null != nullptr) null->GetObject()->AddRef();
+    installed.store(null, std::memory_order_release);
+    GAObjectDetail::sharedNull.store((null != nullptr ? null : BuiltInNull())->GetObject(),
+                                     std::memory_order_relaxed);
+}
 
 GANull::GANull() : GAObject(GAGetSharedNull()->GetObject()) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/core/GAllocator.h"
@@ -75,6 +76,23 @@ public:
     // The file-backed implementation's common part, else null; a virtual call
     // where a cast would search the class hierarchy.
     virtual GAObjectNativeImp* AsNative();
+};
+
+// The null object that every document shares is held for the whole process
+// and never counted: threads that work on documents of their own must not
+// meet on one counter.
+namespace GAObjectDetail {
+extern std::atomic<const GAObjectImp*> sharedNull;
+}  // namespace GAObjectDetail
+
+template <>
+struct GRefTraits<GAObjectImp> {
+    static void AddRef(const GAObjectImp* object) {
+        if (object != GAObjectDetail::sharedNull.load(std::memory_order_relaxed)) object->AddRef();
+    }
+    static void Release(const GAObjectImp* object) {
+        if (object != GAObjectDetail::sharedNull.load(std::memory_order_relaxed)) object->Release();
+    }
 };
 
 // Computes the structural hash of contained objects. Containers lower depth

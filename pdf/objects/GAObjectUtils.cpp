@@ -34,7 +34,13 @@ namespace {
 constexpr double kInfinity = 1000000000.0;
 constexpr int32_t kMaxSubstituteDepth = 1000000;
 
-bool SameDoc(const GAObject& a, const GADoc& doc) { return a.GetDoc().GetDocImp() == doc.GetDocImp(); }
+// An object of no document (a reference read outside any) is in no
+// document's.
+bool SameDoc(const GAObject& a, const GADoc& doc) {
+    const GADoc own = a.GetDoc();
+    if (!own.IsValid() || !doc.IsValid()) return own.IsValid() == doc.IsValid();
+    return own.GetDocImp() == doc.GetDocImp();
+}
 
 double StoredCoordinate(double v) {
     if (std::isinf(v)) return v < 0 ? -kInfinity : kInfinity;

@@ -1,10 +1,16 @@
 #pragma once
 
 class GExceptionHandler;
+class GOClipPath;
+class GOClipText;
+class GOClippingGroup;
 class GODocument;
+class GOForm;
 class GOMark;
 class GOPage;
 class GOProcessingStrategy;
+class GOSoftMaskContent;
+class GOSubPath;
 class GOUnknownObject;
 
 // A walk over the graphics model: each model object's Accept calls the
@@ -25,6 +31,14 @@ public:
     virtual void VisitPageEnd(GOPage* page);
     virtual void VisitMark(GOMark* mark);
     virtual void VisitUnknownObject(GOUnknownObject* object);
+    virtual void VisitSubPath(GOSubPath* subpath);
+    virtual void VisitClipPath(GOClipPath* clip);
+    virtual void VisitClipText(GOClipText* clip);
+    virtual void VisitClippingGroupBegin(GOClippingGroup* group);
+    virtual void VisitClippingGroupEnd(GOClippingGroup* group);
+    virtual void VisitSoftMaskContentBegin(GOSoftMaskContent* content);
+    virtual void VisitSoftMaskContentEnd(GOSoftMaskContent* content);
+    virtual void VisitForm(GOForm* form);
     // What the walk processes and replaces; null: nothing beyond the visits.
     virtual GOProcessingStrategy* GetProcessingStrategy();
 };

@@ -1,16 +1,119 @@
 #include "pdf/resources/GOObjectFactory.h"
 
+#include <initializer_list>
+
+#include "base/core/GName.h"
+#include "pdf/color/GOFunction.h"
+#include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOResource.h"
 
 namespace {
 
 GOObjectFactory* instance = nullptr;
 
+const GName kType("Type");
+const GName kSubtype("Subtype");
+const GName kFunctionType("FunctionType");
+const GBuffer kExtGState("ExtGState");
+const GBuffer kForm("Form");
+const GBuffer kIdentity("Identity");
+
+// The kinds the cache keeps, most particular first.
+constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource, GOObjectKind::kFormResource,
+                                  GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
+                                  GOObjectKind::kFontResource};
+
+int32_t KeptKind(const GOResource& resource) {
+    const GOObjectKindSet& kinds = resource.GetKindSet();
+    for (int32_t kind : kKeptKinds) {
+        if (kinds.Contains(kind)) return kind;
+    }
+    return GOObjectKind::kResource;
+}
+
+bool IsDeviceName(const GAObject& object) {
+    if (object.GetType() != kGANameType) return false;
+    const GBuffer name = GAName(object).GetBytes();
+    return name == GBuffer("DeviceRGB") || name == GBuffer("DeviceCMYK") || name == GBuffer("DeviceGray");
+}
+
+GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
+    if (IsDeviceName(object)) return GMakeRef<GODeviceColorSpace>(object);
+    return GMakeRef<GOColorSpaceResource>(object);
+}
+
+// The structural hash of an object with its resource kind.
+uint64_t ContentsKey(const GOResource& resource, int32_t kind) {
+    GAObjectHasher hasher;
+    return (uint64_t(uint32_t(kind)) << 32) | resource.GetObject().Hash(hasher);
+}
+
+bool NameIs(const GADict& dict, const GName& key, const GBuffer& name) {
+    const GAObject value = dict.Get(key);
+    return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == name;
+}
+
+struct KeyHash {
+    size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
+};
+
+// A resource is kept under its object and its kind: one object may stand
+// for resources of two kinds.
+struct KindKey {
+    GAObjectKey object;
+    int32_t kind;
+    bool operator==(const KindKey& other) const { return kind == other.kind && object == other.object; }
+};
+
+struct KindKeyHash {
+    size_t operator()(const KindKey& key) const { return key.object.Hash() * 31u + uint32_t(key.kind); }
+};
+
 }  // namespace
+
+struct GOObjectFactory::Kept {
+    std::unordered_map<KindKey, GRef<GOResource>, KindKeyHash> resources;
+    // The resources by kind and structural hash, for the equality search.
+    std::unordered_multimap<uint64_t, GOResource*> byContents;
+    std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
+    std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
+
+    void Put(const KindKey& key, const GRef<GOResource>& resource) {
+        GRef<GOResource>& slot = resources[key];
+        if (slot) {
+            try {
+                auto range = byContents.equal_range(ContentsKey(*slot, key.kind));
+                for (auto it = range.first; it != range.second; ++it) {
+                    if (it->second == slot.Get()) {
+                        byContents.erase(it);
+                        break;
+                    }
+                }
+            } catch (const GAException&) {
+                // Never indexed.
+            }
+        }
+        slot = resource;
+        try {
+            byContents.emplace(ContentsKey(*resource, key.kind), resource.Get());
+        } catch (const GAException&) {
+            // An object that cannot be read is kept but found by no search.
+        }
+    }
+};
+
+GOObjectFactory::Kept& GOObjectFactory::KeptOf(const GADocImp* doc) {
+    std::unique_ptr<Kept>& entries = kept[doc];
+    if (!entries) entries = std::make_unique<Kept>();
+    return *entries;
+}
 
 GOObjectFactory::GOObjectFactory() = default;
 
@@ -19,18 +122,13 @@ GOObjectFactory::~GOObjectFactory() = default;
 void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     RemoveXMPMetadata(doc);
     std::shared_ptr<void> drop;
-    std::unordered_map<GAObjectKey, GRef<GOPropertiesResource>, KeyHash> dropProperties;
-    std::unordered_map<GAObjectKey, GRef<GOColorSpaceResource>, KeyHash> dropSpaces;
+    // Released outside the lock: the last release may reach the document.
+    std::unique_ptr<Kept> dropKept;
     std::lock_guard<std::mutex> hold(lock);
-    auto spaces = colorSpaces.find(doc.GetDocImp());
-    if (spaces != colorSpaces.end()) {
-        dropSpaces.swap(spaces->second);
-        colorSpaces.erase(spaces);
-    }
-    auto listed = properties.find(doc.GetDocImp());
-    if (listed != properties.end()) {
-        dropProperties.swap(listed->second);
-        properties.erase(listed);
+    auto listed = kept.find(doc.GetDocImp());
+    if (listed != kept.end()) {
+        dropKept = std::move(listed->second);
+        kept.erase(listed);
     }
     auto found = forms.find(doc.GetDocImp());
     if (found == forms.end()) return;
@@ -83,12 +181,126 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
     drop.second.reset();
 }
 
-GRef<GOPropertiesResource> GOObjectFactory::GetPropertiesResource(const GADict& dict) {
-    const GAObjectKey key(dict);
+template <class R, class Make>
+GRef<R> GOObjectFactory::Keep(const GAObject& object, int32_t kind, Make&& make) {
+    const GADoc doc = object.GetDoc();
+    if (!doc.GetDocImp()) return make();
+    const KindKey key{GAObjectKey(object), kind};
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GOPropertiesResource>& slot = properties[dict.GetDoc().GetDocImp()][key];
-    if (!slot) slot = GMakeRef<GOPropertiesResource>(dict);
+    Kept& entries = KeptOf(doc.GetDocImp());
+    auto found = entries.resources.find(key);
+    if (found != entries.resources.end()) return GRef<R>(static_cast<R*>(found->second.Get()));
+    GRef<R> made = make();
+    entries.Put(key, GRef<GOResource>(made.Get()));
+    return made;
+}
+
+GRef<GOPropertiesResource> GOObjectFactory::GetPropertiesResource(const GADict& dict) {
+    return Keep<GOPropertiesResource>(dict, GOObjectKind::kPropertiesResource,
+                                      [&] { return GMakeRef<GOPropertiesResource>(dict); });
+}
+
+GRef<GOExtGStateResource> GOObjectFactory::GetExtGState(const GADict& dict) {
+    return Keep<GOExtGStateResource>(dict, GOObjectKind::kExtGStateResource,
+                                     [&] { return GMakeRef<GOExtGStateResource>(dict); });
+}
+
+GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
+    return Keep<GOFormResource>(stream, GOObjectKind::kFormResource,
+                                [&] { return GMakeRef<GOFormResource>(stream); });
+}
+
+GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
+    if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
+        return nullptr;
+    const GADoc doc = object.GetDoc();
+    if (!doc.GetDocImp()) return GMakeRef<GOHalftone>(object);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GOHalftone>& slot = KeptOf(doc.GetDocImp()).halftones[GAObjectKey(object)];
+    if (!slot) slot = GMakeRef<GOHalftone>(object);
     return slot;
+}
+
+GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
+    if (!object.IsValid()) throw GAExWrongObjectType();
+    const GAObjectType type = object.GetType();
+    if (type == kGANameType) {
+        const GBuffer name = GAName(object).GetBytes();
+        if (name == kIdentity) return GMakeRef<GOFunction>(object);
+        if (name == GBuffer("Default")) return nullptr;
+        throw GAExWrongObjectType();
+    }
+    if (type != kGADictType && type != kGAStreamType) throw GAExWrongObjectType();
+    const GADict dict = type == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
+    const int32_t functionType = dict.GetNumber(kFunctionType).GetInt();
+    if (functionType != 0 && functionType != 2 && functionType != 3 && functionType != 4) return nullptr;
+    const GADoc doc = object.GetDoc();
+    if (!doc.GetDocImp()) return GMakeRef<GOFunction>(object);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GOFunction>& slot = KeptOf(doc.GetDocImp()).functions[GAObjectKey(object)];
+    if (!slot) slot = GMakeRef<GOFunction>(object);
+    return slot;
+}
+
+GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
+    if (!object.IsValid()) return nullptr;
+    const GADoc doc = object.GetDoc();
+    if (doc.GetDocImp()) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto entries = kept.find(doc.GetDocImp());
+        if (entries != kept.end()) {
+            for (int32_t kind : kKeptKinds) {
+                auto found = entries->second->resources.find(KindKey{GAObjectKey(object), kind});
+                if (found != entries->second->resources.end()) return found->second;
+            }
+        }
+    }
+    switch (object.GetType()) {
+        case kGADictType:
+            if (NameIs(GADict(object), kType, kExtGState)) return GetExtGState(GADict(object));
+            return nullptr;
+        case kGAStreamType:
+            if (NameIs(GAStream(object).GetDict(), kSubtype, kForm)) return GetFormResource(GAStream(object));
+            return nullptr;
+        case kGANameType:
+        case kGAArrayType: {
+            GRef<GOColorSpaceResource> space = NewColorSpace(object);
+            if (space->GetFamily() == GOColorSpaceResource::kUnknownFamily) return nullptr;
+            return GetColorSpace(object);
+        }
+        default:
+            return nullptr;
+    }
+}
+
+void GOObjectFactory::RegisterResource(GOResource* resource) {
+    if (resource == nullptr) return;
+    const GAObject& object = resource->GetObject();
+    const GADoc doc = object.GetDoc();
+    if (!doc.GetDocImp()) return;
+    const GRef<GOResource> held(resource);
+    std::lock_guard<std::mutex> hold(lock);
+    KeptOf(doc.GetDocImp()).Put(KindKey{GAObjectKey(object), KeptKind(*resource)}, held);
+}
+
+GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const GADoc& doc) {
+    if (resource == nullptr) return nullptr;
+    try {
+        const GAObject& object = resource->GetObject();
+        if (object.GetDoc().GetDocImp() == doc.GetDocImp()) return resource;
+        const int32_t kind = KeptKind(*resource);
+        const uint64_t contents = ContentsKey(*resource, kind);
+        std::lock_guard<std::mutex> hold(lock);
+        auto entries = kept.find(doc.GetDocImp());
+        if (entries == kept.end()) return nullptr;
+        auto range = entries->second->byContents.equal_range(contents);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second->GetObject().IsEqual(object)) return it->second;
+        }
+    } catch (const GAException&) {
+        // The search found nothing it could trust.
+    }
+    return nullptr;
 }
 
 std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
@@ -100,13 +312,8 @@ std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObje
 }
 
 GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object) {
-    const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return GMakeRef<GOColorSpaceResource>(object);
-    const GAObjectKey key(object);
-    std::lock_guard<std::mutex> hold(lock);
-    GRef<GOColorSpaceResource>& slot = colorSpaces[doc.GetDocImp()][key];
-    if (!slot) slot = GMakeRef<GOColorSpaceResource>(object);
-    return slot;
+    return Keep<GOColorSpaceResource>(object, GOObjectKind::kColorSpaceResource,
+                                      [&] { return NewColorSpace(object); });
 }
 
 GOObjectFactory* GOObjectFactory::GetInstance() { return instance; }

@@ -10,9 +10,14 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectKey.h"
 
+class GAStream;
+class GOColorSpaceResource;
+class GOExtGStateResource;
+class GOFormResource;
+class GOFunction;
+class GOHalftone;
 class GOInteractiveFormManager;
 class GOOutputIntent;
-class GOColorSpaceResource;
 class GOPropertiesResource;
 class GOResource;
 class GOXMPMetadata;
@@ -42,8 +47,32 @@ public:
     // made on first use and kept until its document is released.
     GRef<GOPropertiesResource> GetPropertiesResource(const GADict& dict);
     // The colour space of a PDF object (a name or an array), made on first
-    // use; for a direct object of no document it is not cached.
+    // use; for a direct object of no document it is not cached. The device
+    // names give device spaces.
     GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
+    // The ExtGState of a dictionary, the form of a form XObject stream, and
+    // the halftone of a halftone dictionary or stream, made on first use and
+    // kept until their document is released.
+    GRef<GOExtGStateResource> GetExtGState(const GADict& dict);
+    GRef<GOFormResource> GetFormResource(const GAStream& stream);
+    GRef<GOHalftone> GetHalftone(const GAObject& object);
+    // The function of a function dictionary or stream of type 0, 2, 3 or 4
+    // (kept like the resources), of the name Identity (a new one); null for
+    // the name Default and for other function types; GAExWrongObjectType for
+    // any other object.
+    GRef<GOFunction> GetFunction(const GAObject& object);
+
+    // The resource kept for an object, or else one made by what the object
+    // is (an ExtGState, a form, a colour space) and kept; null for an object
+    // that makes none.
+    GRef<GOResource> GetResource(const GAObject& object);
+    // Keeps a resource made elsewhere (a copy) under its object.
+    void RegisterResource(GOResource* resource);
+    // The resource itself when its object belongs to doc; else a resource of
+    // the same kind kept for doc whose object equals the resource's; null
+    // when there is none (an object-layer failure on the way counts as
+    // none). Equal objects are found by their structural hash.
+    GOResource* FindEquivalentResource(GOResource* resource, const GADoc& doc);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
@@ -69,11 +98,15 @@ private:
     std::unordered_map<const GADocImp*, std::shared_ptr<void>> forms;
     // Each with the document it belongs to, so that its address stays its own.
     std::unordered_map<const GADocImp*, std::pair<GADoc, std::unique_ptr<GOXMPMetadata>>> xmp;
-    struct KeyHash {
-        size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
-    };
-    std::unordered_map<const GADocImp*, std::unordered_map<GAObjectKey, GRef<GOPropertiesResource>, KeyHash>>
-        properties;
-    std::unordered_map<const GADocImp*, std::unordered_map<GAObjectKey, GRef<GOColorSpaceResource>, KeyHash>>
-        colorSpaces;
+    // The kept objects of one document.
+    struct Kept;
+
+    // The kept resource of object and kind, made by make when there is none
+    // (under the lock). A direct object of no document is not kept.
+    template <class R, class Make>
+    GRef<R> Keep(const GAObject& object, int32_t kind, Make&& make);
+    // Under the lock; the kept objects of doc, made when missing.
+    Kept& KeptOf(const GADocImp* doc);
+
+    std::unordered_map<const GADocImp*, std::unique_ptr<Kept>> kept;
 };

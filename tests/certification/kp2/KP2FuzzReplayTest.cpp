@@ -14,4 +14,8 @@ TEST(KP2FuzzCorpusReplay, Properties) {
 
 TEST(KP2FuzzCorpusReplay, ReadXMP) { fuzzreplay::Replay("KP2ReadXMPFuzz", vandrelfuzz::FuzzKP2ReadXMP); }
 
+TEST(KP2FuzzCorpusReplay, PacketTree) {
+    fuzzreplay::Replay("KP2PacketTreeFuzz", vandrelfuzz::FuzzKP2PacketTree);
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(GpwHistoryCheckSumTest, StampsMatchOpenssl) {
     for (int i = 0; i < 1048600; ++i) bytes += static_cast<char>((i * 131 + i / 7) & 0xFF);
     const std::string path = Write("data.bin", bytes);
     GANativePDFFile file(filetest::P(path));
-    for (int64_t n : {0, 1, 63, 64, 4095, 4096, 4097, 1048577}) {
+    for (int64_t n : {0, 1, 63, 64, 4095, 4096, 4097, 65535, 65536, 65537, 131073, 1048577}) {
         SCOPED_TRACE(n);
         GBuffer stamp;
         ASSERT_TRUE(GpwHistoryCheckSumGenerator::ComputeStamp(file, n, stamp));

@@ -24,7 +24,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
-#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
@@ -200,7 +200,7 @@ struct CountingHandler : GExceptionHandler {
 
 struct LambdaVisitor : GOVisitor {
     void VisitDocument(GODocument* document) override {
-        current = GOTraversalContext::GetDocument();
+        current = GOTraversalContext::GetCurrentDocument();
         visited = document;
         if (thrower) thrower();
     }
@@ -250,9 +250,9 @@ TEST_F(GODocumentAccessorsTest, TheDocumentIsAModelObjectThatTakesVisitors) {
         EXPECT_EQ(visitor.visited, &doc);
         EXPECT_EQ(visitor.current, &doc);
         // The document before the walk is the current one again.
-        EXPECT_EQ(GOTraversalContext::GetDocument(), &outer);
+        EXPECT_EQ(GOTraversalContext::GetCurrentDocument(), &outer);
         GOTraversalContext::Pop(outerToken);
-        EXPECT_EQ(GOTraversalContext::GetDocument(), nullptr);
+        EXPECT_EQ(GOTraversalContext::GetCurrentDocument(), nullptr);
         EXPECT_EQ(handler.other, c.handledOther);
         EXPECT_EQ(handler.simple, c.handledSimple);
     }

@@ -10,6 +10,7 @@
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOContentSingletons.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -22,7 +23,8 @@
 #include "pdf/filters/GJPXLib.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/objects/GAScratchDoc.h"
-#include "pdf/processing/GOProcessingStarts.h"
+#include "pdf/processing/GOTraversalContext.h"
+#include "pdf/processing/GOXMPToolkit.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "presets/database/GfmMessages.h"
 #include "support/ExceptionTestSupport.h"
@@ -48,27 +50,18 @@ const std::vector<std::string> kStarts = {"GBaseLib::Initialize",
                                           "GOFontFileManager::Initialize",
                                           "GOTraversalContext::Initialize",
                                           "GOCalculatorNames::Fill",
-                                          "GOContentTokenizer::RegisterStrings",
+                                          "GORegisterLexerMessages",
                                           "GOLib::RegisterMessages",
                                           "GOLib::MakeSingletons",
-                                          "GODefaultGraphicState::Create",
+                                          "GOGraphicState::CreateDefault",
                                           "GOXMPToolkit::Initialize"};
 
-const std::vector<std::string> kStops = {"GOXMPToolkit::Terminate",
-                                         "GOLib::ReleaseSingletons",
-                                         "GODefaultGraphicState::Delete",
-                                         "GOContentTokenizer::Terminate",
-                                         "GOCalculatorNames::Clear",
-                                         "GOTraversalContext::Reset",
-                                         "GOFontFileManager::Release",
-                                         "GFLib::Terminate",
-                                         "GxfLib::Terminate",
-                                         "GALib::Terminate",
-                                         "GCryptLib::Terminate",
-                                         "GfmModuleTerm",
-                                         "GDCTLib::Terminate",
-                                         "GJPXLib::Terminate",
-                                         "GBaseLib::Terminate"};
+const std::vector<std::string> kStops = {
+    "GOXMPToolkit::Terminate",    "GOLib::ReleaseSingletons", "GOGraphicState::DestroyDefault",
+    "GOUnregisterLexerMessages",  "GOCalculatorNames::Clear", "GOTraversalContext::Terminate",
+    "GOFontFileManager::Release", "GFLib::Terminate",         "GxfLib::Terminate",
+    "GALib::Terminate",           "GCryptLib::Terminate",     "GfmModuleTerm",
+    "GDCTLib::Terminate",         "GJPXLib::Terminate",       "GBaseLib::Terminate"};
 
 class GOLibTest : public ::testing::Test {
 protected:
@@ -90,8 +83,8 @@ protected:
         EXPECT_FALSE(GOFontFileManager::Exists());
         EXPECT_FALSE(GOTraversalContext::IsInitialized());
         EXPECT_EQ(GOCalculatorNames::Count(), 0u);
-        EXPECT_FALSE(GODefaultGraphicState::Exists());
-        EXPECT_EQ(GOScratchDoc::Get(), nullptr);
+        EXPECT_EQ(GOGraphicState::GetDefault(), nullptr);
+        EXPECT_EQ(GOScratchDoc::GetDocument(), nullptr);
         EXPECT_EQ(GOPathSupport::GetInstance(), nullptr);
         EXPECT_EQ(GOObjectFactory::GetInstance(), nullptr);
         EXPECT_FALSE(GOObjectImpFactory::HasInstance());
@@ -104,10 +97,10 @@ TEST_F(GOLibTest, StartsInOrderAndStopsInReverse) {
     ASSERT_TRUE(GOLib::Initialize());
     EXPECT_EQ(calls, kStarts);
     EXPECT_EQ(GOLib::GetStartCount(), 1);
-    EXPECT_NE(GOScratchDoc::Get(), nullptr);
+    EXPECT_NE(GOScratchDoc::GetDocument(), nullptr);
     EXPECT_NE(GOPathSupport::GetInstance(), nullptr);
     EXPECT_NE(GOObjectFactory::GetInstance(), nullptr);
-    EXPECT_TRUE(GODefaultGraphicState::Exists());
+    EXPECT_NE(GOGraphicState::GetDefault(), nullptr);
     EXPECT_GE(GOCalculatorNames::Find("roll"), 0);
     // The scratch document counts one wrapper of the object layer's.
     EXPECT_EQ(GODocument::GetWrapperCount(GAGetScratchDoc()), 1);
@@ -118,7 +111,7 @@ TEST_F(GOLibTest, StartsInOrderAndStopsInReverse) {
     EXPECT_EQ(GOLib::GetStartCount(), 2);
     GOLib::Terminate();
     EXPECT_TRUE(calls.empty());
-    EXPECT_NE(GOScratchDoc::Get(), nullptr);
+    EXPECT_NE(GOScratchDoc::GetDocument(), nullptr);
 
     GOLib::Terminate();
     EXPECT_EQ(calls, kStops);
@@ -127,7 +120,7 @@ TEST_F(GOLibTest, StartsInOrderAndStopsInReverse) {
     // A new start makes new singletons.
     calls.clear();
     ASSERT_TRUE(GOLib::Initialize());
-    EXPECT_NE(GOScratchDoc::Get(), nullptr);
+    EXPECT_NE(GOScratchDoc::GetDocument(), nullptr);
     GOLib::Terminate();
     ExpectAllStopped();
 }
@@ -178,7 +171,7 @@ TEST_F(GOLibTest, AnXmpStartFailureUndoesEveryStepAndRaises) {
     std::vector<std::string> expected = kStarts;
     // Every stop but the toolkit's, last started first: the default state
     // went up after the singletons, so it goes first.
-    expected.push_back("GODefaultGraphicState::Delete");
+    expected.push_back("GOGraphicState::DestroyDefault");
     expected.push_back("GOLib::ReleaseSingletons");
     expected.insert(expected.end(), kStops.begin() + 3, kStops.end());
     EXPECT_EQ(calls, expected);
@@ -247,6 +240,96 @@ TEST_F(GOLibTest, ConcurrentFirstPacketsStartTheXmpToolkitOnce) {
     ExpectAllStopped();
     ASSERT_TRUE(xmp_init());
     EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFUA), "");
+    xmp_terminate();
+}
+
+TEST_F(GOLibTest, InitializeToolkitRegistersTheFourNamespaces) {
+    ASSERT_TRUE(GOLib::Initialize());
+    // A started engine that read no metadata has not started the toolkit:
+    // a start of its own finds none of the engine's namespaces.
+    EXPECT_FALSE(GOXMPToolkit::IsStarted());
+    ASSERT_TRUE(xmp_init());
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFVT), "");
+    xmp_terminate();
+
+    GOXMPMetadata::InitializeToolkit();
+    EXPECT_TRUE(GOXMPToolkit::IsStarted());
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFVT), "pdfvtid:");
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kXML), "xml:");
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFE), "pdfe:");
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFUA), "pdfuaid:");
+    // Started once: the one stop of the engine ends it.
+    GOXMPMetadata::InitializeToolkit();
+    GOLib::Terminate();
+    ExpectAllStopped();
+    ASSERT_TRUE(xmp_init());
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFUA), "");
+    xmp_terminate();
+}
+
+TEST_F(GOLibTest, AToolkitThatDoesNotStartFailsTheFirstXmpObject) {
+    struct Case {
+        const char* name;
+        GOXMPToolkit::Fault fault;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"start", GOXMPToolkit::kStartFails, 0},      {"pdfvtid", GOXMPToolkit::kRegisterFails, 0},
+        {"xml", GOXMPToolkit::kRegisterFails, 1},     {"pdfe", GOXMPToolkit::kRegisterFails, 2},
+        {"pdfuaid", GOXMPToolkit::kRegisterFails, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(GOLib::Initialize());
+        GOXMPToolkit::SetFault(c.fault, c.index);
+        EXPECT_EQ(testsupport::CodeOf([] { GOXMPMetadata metadata; }), GOExceptionCode::kXMPInitialize);
+        GOXMPToolkit::SetFault(GOXMPToolkit::kNoFault);
+        // The engine stays started, and the toolkit kept no namespace.
+        EXPECT_EQ(GOLib::GetStartCount(), 1);
+        EXPECT_FALSE(GOXMPToolkit::IsStarted());
+        ASSERT_TRUE(xmp_init());
+        // The XML namespace is the toolkit's own.
+        for (const GOXMPNamespace* ns :
+             {&GOXMPNamespaces::kPDFVT, &GOXMPNamespaces::kPDFE, &GOXMPNamespaces::kPDFUA})
+            EXPECT_EQ(PrefixOf(*ns), "") << ns->prefix;
+        xmp_terminate();
+        // Without the fault the next object starts it.
+        { GOXMPMetadata metadata; }
+        EXPECT_TRUE(GOXMPToolkit::IsStarted());
+        GOLib::Terminate();
+        ExpectAllStopped();
+    }
+}
+
+TEST_F(GOLibTest, AFailedToolkitStopStillStopsTheEngine) {
+    ASSERT_TRUE(GOLib::Initialize());
+    { GOXMPMetadata metadata; }
+    calls.clear();
+    GOXMPToolkit::SetFault(GOXMPToolkit::kStopFails);
+    EXPECT_EQ(testsupport::CodeOf([] { GOLib::Terminate(); }), GOExceptionCode::kXMPTerminate);
+    GOXMPToolkit::SetFault(GOXMPToolkit::kNoFault);
+    EXPECT_EQ(calls, kStops);
+    ExpectAllStopped();
+    // The next start is a clean one.
+    ASSERT_TRUE(GOLib::Initialize());
+    { GOXMPMetadata metadata; }
+    GOLib::Terminate();
+    ExpectAllStopped();
+}
+
+TEST_F(GOLibTest, TheToolkitOutlivesTheEngineWhileTheStartUpHoldsItsStart) {
+    ASSERT_TRUE(xmp_init());
+    ASSERT_TRUE(GOLib::Initialize());
+    { GOXMPMetadata metadata; }
+    EXPECT_TRUE(GOXMPToolkit::IsStarted());
+    GOLib::Terminate();
+    ExpectAllStopped();
+    XmpPtr packet = xmp_new_empty();
+    ASSERT_NE(packet, nullptr);
+    EXPECT_TRUE(xmp_set_property(packet, "http://purl.org/dc/elements/1.1/", "format", "application/pdf", 0));
+    xmp_free(packet);
+    // The namespaces stay with the start that is left.
+    EXPECT_EQ(PrefixOf(GOXMPNamespaces::kPDFUA), "pdfuaid:");
     xmp_terminate();
 }
 

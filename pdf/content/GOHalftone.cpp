@@ -1,0 +1,3 @@
+#include "pdf/content/GOHalftone.h"
+
+GOHalftone::~GOHalftone() = default;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/core/GMatrix.h"
+#include "base/core/GRect.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/resources/GOResource.h"
+
+// A form XObject as a resource, over its stream.
+class GOFormResource : public GOResource {
+public:
+    explicit GOFormResource(const GAStream& stream) : GOResource(stream) {}
+    ~GOFormResource() override;
+
+    // {object, resource, XObject resource, form resource}.
+    const GOObjectKindSet& GetKindSet() const override;
+    // A copy over the stream as the strategy maps it.
+    GOObject* Clone(GOCloneStrategy* strategy) override;
+
+    GAStream GetStream() const { return GAStream(GetObject()); }
+    // Matrix; the identity when it is no array of six numbers.
+    GMatrix GetMatrix() const;
+    // BBox; false when it is no array of four numbers.
+    bool GetBBox(GRect& box) const;
+    // The Group dictionary (the transparency group's attributes); an empty
+    // handle without one.
+    GADict GetGroupAttributes() const;
+    // An empty handle removes Group.
+    void SetGroupAttributes(const GADict& group);
+};
+
+// An ExtGState dictionary as a resource. Its entries are read and written
+// by the graphic state's reader and writer.
+class GOExtGStateResource : public GOResource {
+public:
+    explicit GOExtGStateResource(const GADict& dict) : GOResource(dict) {}
+    ~GOExtGStateResource() override;
+
+    // {object, resource, ExtGState resource}.
+    const GOObjectKindSet& GetKindSet() const override;
+    GOObject* Clone(GOCloneStrategy* strategy) override;
+    GADict GetDict() const { return GADict(GetObject()); }
+};
