@@ -13,6 +13,7 @@
 
 #include "layers/GeneratedTree.h"
 #include "layers/IncludeEdgeChecker.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 using layertest::GeneratedTree;
 using layertest::ReadText;
 
-std::string EdgeList() { return ReadText(fs::path(VANDREL_SOURCE_DIR) / "cmake/IncludeEdges.txt"); }
+std::string EdgeList() { return ReadText(fs::path(testpaths::SourceDir()) / "cmake/IncludeEdges.txt"); }
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
@@ -31,7 +32,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST(IncludeEdges, TheTreeKeepsToTheListedEdges) {
     std::string list = EdgeList();
     ASSERT_FALSE(list.empty());
-    std::vector<std::string> problems = includeedges::Check(VANDREL_SOURCE_DIR, list);
+    std::vector<std::string> problems = includeedges::Check(testpaths::SourceDir(), list);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
@@ -233,7 +234,7 @@ std::vector<std::string> IncludesOf(const fs::path& file) {
 // Public headers of the core and the streams pull no thread header of the
 // system into their users, directly or through other headers of the tree.
 TEST(IncludeEdges, CoreAndIoHeadersPullNoPthreadHeader) {
-    fs::path root = VANDREL_SOURCE_DIR;
+    fs::path root = testpaths::SourceDir();
     std::map<std::string, bool> pulls;
     std::function<bool(const std::string&)> pullsThreads = [&](const std::string& header) {
         auto known = pulls.find(header);

@@ -8,6 +8,7 @@
 
 #include "layers/GeneratedTree.h"
 #include "layers/ReadmeLayout.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ TEST(ReadmeLayout, TheTableHasOneRowForEachSourceFolder) {
     const std::vector<readmelayout::LayerFolder> layers =
         readmelayout::ReadLayerFolders(ReadText(VANDREL_LAYER_FOLDERS));
     ASSERT_GT(layers.size(), 20u);
-    const std::vector<std::string> problems =
-        readmelayout::Check(VANDREL_SOURCE_DIR, ReadText(fs::path(VANDREL_SOURCE_DIR) / "README.md"), layers);
+    const std::vector<std::string> problems = readmelayout::Check(
+        testpaths::SourceDir(), ReadText(fs::path(testpaths::SourceDir()) / "README.md"), layers);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 

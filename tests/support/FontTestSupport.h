@@ -20,6 +20,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
 #include "fonts/objects/GFLib.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 namespace fonttest {
@@ -32,7 +33,7 @@ inline const std::string kWqyMicroHei = "/usr/share/fonts/truetype/wqy/wqy-micro
 inline const std::string kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
 
 inline std::string NotoSubset() {
-    return std::string(VANDREL_SOURCE_DIR) + "/tests/fonts/fixtures/NotoSansCJKjp-Subset.otf";
+    return std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/NotoSansCJKjp-Subset.otf";
 }
 
 // The 35 families of fonts-urw-base35, by file base name.

@@ -211,9 +211,13 @@ TEST_F(KP2PropertiesTest, DatesAreUTCInEveryZone) {
                   KP2::Code::kPropertyWrongType);
         xmp.SetProperty(ns, KP2::FieldPath(item, "bad"), "garbage");
         EXPECT_THROW(KP2::GetDateField(xmp, item, "bad", false, read), GXmpError);
-        // Now is UTC whatever the zone.
+        // Now is UTC whatever the zone: between the clock's readings before
+        // and after, however long the call took.
+        const int64_t before = std::time(nullptr);
         const std::tm now = KP2::CurrentTime();
-        EXPECT_LE(std::llabs(KP2::TimeToSeconds(now) - static_cast<int64_t>(std::time(nullptr))), 2);
+        const int64_t after = std::time(nullptr);
+        EXPECT_GE(KP2::TimeToSeconds(now), before);
+        EXPECT_LE(KP2::TimeToSeconds(now), after);
     });
 }
 

@@ -33,6 +33,7 @@
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -628,7 +629,7 @@ TEST_F(GANativeObjectFactoryTest, ObjectStreamObjectsLoadWhenFirstAskedFor) {
 // its stream, without decoding past the cap again and again, and leaves the
 // rest of the file readable.
 TEST_F(GANativeObjectFactoryTest, ObjectStreamCapsFailEveryLoadAlike) {
-    const std::string seed = std::string(VANDREL_FUZZ_CORPUS) + "/PdfOpenFuzz/objstm-bomb.pdf";
+    const std::string seed = std::string(testpaths::FuzzCorpus()) + "/PdfOpenFuzz/objstm-bomb.pdf";
     GADoc doc(filetest::P(seed));
     for (int round = 0; round < 3; ++round)
         EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(1); }), GExceptionCode::kBufferTooLong);

@@ -18,6 +18,7 @@
 
 #include "../../../fuzz/ContentLexerQpdfFuzzEntries.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(GOSimpleContentLexerQpdfTest, CorpusFilesAndTheirPagesAgree) {
     // The PDF fixtures of the object layer's and the document's fuzz
     // corpora: each file as bytes, and each page's content.
     int64_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(VANDREL_FUZZ_CORPUS)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testpaths::FuzzCorpus())) {
         if (!entry.is_regular_file() || entry.path().extension() != ".pdf") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
