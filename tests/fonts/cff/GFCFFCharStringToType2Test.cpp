@@ -25,6 +25,7 @@
 #include "fonts/cff/GFCFFToCFF.h"
 #include "fonts/encodings/GFMemoryInStream.h"
 #include "support/FileTestSupport.h"
+#include "support/TestPaths.h"
 
 using namespace cfftest;
 using vandrelfuzz::CharStringFont;
@@ -300,7 +301,7 @@ TEST(GFCFFCharStringToType2Test, WhatAConvertedFontKeeps) {
 
 // The bare CFF program of a converted fixture.
 std::string Fixture(const std::string& name) {
-    return fonttest::ReadBytes(std::string(VANDREL_SOURCE_DIR) + "/tests/fonts/fixtures/" + name + "-T1.cff");
+    return fonttest::ReadBytes(std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/" + name + "-T1.cff");
 }
 
 std::string ConvertAndWrite(const std::string& cff, std::vector<std::string>& errors,
