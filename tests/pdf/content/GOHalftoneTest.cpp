@@ -8,6 +8,7 @@
 #include "pdf/color/GOFunction.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAFilter.h"
@@ -83,8 +84,14 @@ TEST_F(GOHalftoneTest, AccessorsOfTheFiveTypes) {
     } catch (const GOSimpleException& e) {
         EXPECT_EQ(e.GetCode(), 1122001);
     }
+    // An exponential function: a spot function object the factory loads.
     GADict spot(doc, kGADirect);
-    spot.Put(GName("FunctionType"), Number(4));
+    spot.Put(GName("FunctionType"), Number(2));
+    GAArray domain(doc, kGADirect);
+    domain.Append(Number(0));
+    domain.Append(Number(1));
+    spot.Put(GName("Domain"), domain);
+    spot.Put(GName("N"), Number(1));
     one.Put(GName("SpotFunction"), spot);
     EXPECT_TRUE(type1->IsSpotFunctionObject());
     EXPECT_NE(type1->GetSpotFunction(), nullptr);
@@ -92,11 +99,11 @@ TEST_F(GOHalftoneTest, AccessorsOfTheFiveTypes) {
     one.Put(GName("TransferFunction"), Name(doc, "Identity"));
     ASSERT_NE(type1->GetTransferFunction(), nullptr);
     EXPECT_TRUE(type1->GetTransferFunction()->IsIdentity());
-    // A function type the factory does not make is 1122001 too.
+    // A FunctionType the factory does not know is the object layer's error.
     GADict unknown(doc, kGADirect);
     unknown.Put(GName("FunctionType"), Number(7));
     one.Put(GName("TransferFunction"), unknown);
-    EXPECT_THROW((void)type1->GetTransferFunction(), GOSimpleException);
+    EXPECT_THROW((void)type1->GetTransferFunction(), GAExWrongObjectType);
 
     // Type 5: the colorants, in the dictionary's order, and their halftones.
     GADict five = Dict(5);
