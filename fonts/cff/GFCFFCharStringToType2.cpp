@@ -70,36 +70,40 @@ GBuffer GFCFFCharStringToType2::StringFromReal(double x) {
 
 bool GFCFFCharStringToType2::WriteNumber(double x, GBuffer& out) {
     if (!std::isfinite(x)) return false;
+    // Built here and appended at once: numbers are most of every charstring.
+    char b[5];
+    int n;
     if (x == std::trunc(x)) {
         if (x >= -107 && x <= 107) {
-            out += static_cast<char>(static_cast<int>(x) + 139);
-            return true;
-        }
-        if (x >= 108 && x <= 1131) {
+            b[0] = static_cast<char>(static_cast<int>(x) + 139);
+            n = 1;
+        } else if (x >= 108 && x <= 1131) {
             const int v = static_cast<int>(x) - 108;
-            out += static_cast<char>(247 + v / 256);
-            out += static_cast<char>(v % 256);
-            return true;
-        }
-        if (x >= -1131 && x <= -108) {
+            b[0] = static_cast<char>(247 + v / 256);
+            b[1] = static_cast<char>(v % 256);
+            n = 2;
+        } else if (x >= -1131 && x <= -108) {
             const int v = -static_cast<int>(x) - 108;
-            out += static_cast<char>(251 + v / 256);
-            out += static_cast<char>(v % 256);
-            return true;
-        }
-        if (x >= -32768 && x <= 32767) {
+            b[0] = static_cast<char>(251 + v / 256);
+            b[1] = static_cast<char>(v % 256);
+            n = 2;
+        } else if (x >= -32768 && x <= 32767) {
             const int v = static_cast<int>(x);
-            out += static_cast<char>(28);
-            out += static_cast<char>((v >> 8) & 0xFF);
-            out += static_cast<char>(v & 0xFF);
-            return true;
+            b[0] = static_cast<char>(28);
+            b[1] = static_cast<char>((v >> 8) & 0xFF);
+            b[2] = static_cast<char>(v & 0xFF);
+            n = 3;
+        } else {
+            return false;
         }
-        return false;
+    } else {
+        if (x < -32768 || x >= 32768) return false;
+        const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(x * 65536.0));
+        b[0] = static_cast<char>(255);
+        for (int k = 0; k < 4; ++k) b[1 + k] = static_cast<char>((v >> (24 - 8 * k)) & 0xFF);
+        n = 5;
     }
-    if (x < -32768 || x >= 32768) return false;
-    const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(x * 65536.0));
-    out += static_cast<char>(255);
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+    out.Append(b, n);
     return true;
 }
 
