@@ -92,6 +92,7 @@ void GSampledFunction::SetRange(const std::vector<double>& values) {
 
 void GSampledFunction::SetSamples(const std::vector<double>& values, const std::vector<int32_t>& size,
                                   const std::vector<double>& sampleRange) {
+    ready = false;
     samples = values;
     sizes = size;
     sampleRanges = sampleRange;
@@ -99,6 +100,7 @@ void GSampledFunction::SetSamples(const std::vector<double>& values, const std::
 
 void GSampledFunction::SetSamples(std::vector<double>&& values, const std::vector<int32_t>& size,
                                   const std::vector<double>& sampleRange) {
+    ready = false;
     samples = std::move(values);
     sizes = size;
     sampleRanges = sampleRange;
@@ -121,7 +123,39 @@ const std::vector<double>& GSampledFunction::GetDecode() {
     return *decode;
 }
 
+void GSampledFunction::Ready() {
+    const std::vector<double>& enc = GetEncode();
+    const std::vector<double>& dec = GetDecode();
+    Strides();
+    inputMaps.resize(static_cast<size_t>(m));
+    for (int32_t i = 0; i < m; ++i) {
+        const double d0 = domain[2 * i];
+        const double d1 = domain[2 * i + 1];
+        const int32_t size = extent[i];
+        const bool has = 2 * static_cast<size_t>(i) + 1 < enc.size();
+        const double e0 = has ? enc[2 * i] : 0.0;
+        const double e1 = has ? enc[2 * i + 1] : size - 1;
+        inputMaps[i] = {d0, d1, e0, d1 != d0 ? (e1 - e0) / (d1 - d0) : 0.0, static_cast<double>(size - 1)};
+    }
+    outputMaps.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) {
+        OutputMap& o = outputMaps[j];
+        o.r0 = range[2 * j];
+        o.r1 = range[2 * j + 1];
+        o.mapped = 2 * static_cast<size_t>(j) + 1 < dec.size() &&
+                   2 * static_cast<size_t>(j) + 1 < sampleRanges.size();
+        if (!o.mapped) continue;
+        const double s0 = sampleRanges[2 * j];
+        const double s1 = sampleRanges[2 * j + 1];
+        o.s0 = s0;
+        o.dec0 = dec[2 * j];
+        o.scale = s1 != s0 ? (dec[2 * j + 1] - dec[2 * j]) / (s1 - s0) : 0.0;
+    }
+    ready = true;
+}
+
 void GSampledFunction::Prepare() {
+    ready = false;
     m = static_cast<int32_t>(domain.size() / 2);
     n = static_cast<int32_t>(range.size() / 2);
     coordinates.assign(static_cast<size_t>(m), 0.0);
@@ -133,24 +167,20 @@ void GSampledFunction::Prepare() {
 }
 
 void GSampledFunction::Evaluate(const std::vector<double>& in, std::vector<double>& out) {
+    if (!ready) Ready();
     out.resize(static_cast<size_t>(n));
-    const std::vector<double>& enc = GetEncode();
+    const bool cubic = order == 3 && m <= kMaxCubicInputs;
     for (int32_t i = 0; i < m; ++i) {
-        const double d0 = domain[2 * i];
-        const double d1 = domain[2 * i + 1];
+        const InputMap& p = inputMaps[i];
         double x = static_cast<size_t>(i) < in.size() ? in[i] : 0.0;
-        x = std::min(std::max(x, d0), d1);
-        const int32_t size = i < static_cast<int32_t>(sizes.size()) ? std::max(sizes[i], 1) : 1;
-        const double e0 = 2 * static_cast<size_t>(i) + 1 < enc.size() ? enc[2 * i] : 0.0;
-        const double e1 = 2 * static_cast<size_t>(i) + 1 < enc.size() ? enc[2 * i + 1] : size - 1;
-        double e = d1 != d0 ? e0 + (x - d0) * (e1 - e0) / (d1 - d0) : e0;
+        x = std::min(std::max(x, p.d0), p.d1);
+        double e = p.e0 + (x - p.d0) * p.k;
         // Also catches a NaN.
         if (!(e > 0)) e = 0;
-        if (e > size - 1) e = size - 1;
+        if (e > p.top) e = p.top;
         coordinates[i] = e;
-        if (order == 3 && m <= kMaxCubicInputs) parameters[i] = CubicParameter(e - std::floor(e));
+        if (cubic) parameters[i] = CubicParameter(e - std::floor(e));
     }
-    Strides();
     if (n > 0) Interpolate(m - 1, 0, out.data());
     Decode(out);
 }
@@ -169,13 +199,13 @@ void GSampledFunction::Strides() {
 }
 
 void GSampledFunction::EvaluateSample(const std::vector<double>& at, std::vector<double>& out) {
+    if (!ready) Ready();
     out.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < m; ++i) {
         const int32_t size = i < static_cast<int32_t>(sizes.size()) ? std::max(sizes[i], 1) : 1;
         const double c = static_cast<size_t>(i) < at.size() ? at[i] : 0.0;
         grid[i] = c >= 0 && c < size ? static_cast<int32_t>(c) : c >= size ? size - 1 : 0;
     }
-    Strides();
     uint64_t base = 0;
     for (int32_t i = 0; i < m; ++i) base += static_cast<uint64_t>(grid[i]) * strides[i];
     if (n > 0) Interpolate(-1, base, out.data());
@@ -183,17 +213,12 @@ void GSampledFunction::EvaluateSample(const std::vector<double>& at, std::vector
 }
 
 void GSampledFunction::Decode(std::vector<double>& values) {
-    const std::vector<double>& dec = GetDecode();
     for (int32_t j = 0; j < n; ++j) {
+        const OutputMap& o = outputMaps[j];
         double y = values[j];
-        if (2 * static_cast<size_t>(j) + 1 < dec.size() &&
-            2 * static_cast<size_t>(j) + 1 < sampleRanges.size()) {
-            const double s0 = sampleRanges[2 * j];
-            const double s1 = sampleRanges[2 * j + 1];
-            y = s1 != s0 ? dec[2 * j] + (y - s0) * (dec[2 * j + 1] - dec[2 * j]) / (s1 - s0) : dec[2 * j];
-        }
-        if (y < range[2 * j]) y = range[2 * j];
-        if (y > range[2 * j + 1]) y = range[2 * j + 1];
+        if (o.mapped) y = o.dec0 + (y - o.s0) * o.scale;
+        if (y < o.r0) y = o.r0;
+        if (y > o.r1) y = o.r1;
         values[j] = y;
     }
 }

@@ -31,9 +31,18 @@ public:
     void SetOrder(int32_t value);
     void SetDomain(const std::vector<double>& values);
     void SetRange(const std::vector<double>& values);
-    void SetEncode(const std::vector<double>& values) { encode = values; }
-    void SetDecode(const std::vector<double>& values) { decode = values; }
-    void SetSize(const std::vector<int32_t>& values) { sizes = values; }
+    void SetEncode(const std::vector<double>& values) {
+        encode = values;
+        ready = false;
+    }
+    void SetDecode(const std::vector<double>& values) {
+        decode = values;
+        ready = false;
+    }
+    void SetSize(const std::vector<int32_t>& values) {
+        sizes = values;
+        ready = false;
+    }
     // The sample table may be shorter than the grid; its missing samples
     // read as 0.
     void SetSamples(const std::vector<double>& values, const std::vector<int32_t>& size,
@@ -72,6 +81,8 @@ public:
 
 private:
     void Prepare();
+    // The mappings of the inputs and outputs, made once per change.
+    void Ready();
     void Sample(const std::vector<GFunction*>& functions, std::vector<int32_t> points);
     // Level i of the recursion into out (n values), base the grid point's
     // index from the inputs above it; level -1 copies samples.
@@ -102,4 +113,16 @@ private:
     std::vector<double> neighbours;
     int32_t m = 0;
     int32_t n = 0;
+    // e = e0 + (x - d0) k, kept within 0..top.
+    struct InputMap {
+        double d0, d1, e0, k, top;
+    };
+    // y = dec0 + (s - s0) scale when mapped, kept within r0..r1.
+    struct OutputMap {
+        double s0, dec0, scale, r0, r1;
+        bool mapped;
+    };
+    std::vector<InputMap> inputMaps;
+    std::vector<OutputMap> outputMaps;
+    bool ready = false;
 };
