@@ -9,6 +9,7 @@
 #include "fonts/objects/GFGlyph.h"
 
 class GBuffer;
+class GCharCode;
 class GInStream;
 class GString;
 struct FT_FaceRec_;
@@ -93,6 +94,9 @@ public:
                                     GHashMap<int32_t, uint32_t>& glyphToCode);
     // 256 entries of -1, then the glyphs of the selected map's first block.
     static void FillBuiltInEncoding(FT_FaceRec_* face, GArray<int32_t>& table);
+    // The big-endian UTF-16 code of a code point (2 or 4 bytes), and back.
+    static GCharCode UnicodeCode(uint32_t value);
+    static bool UnicodeValue(const GCharCode& code, uint32_t& value);
 
 protected:
     // Holds the font's lock for a scope: every use of the face takes it.

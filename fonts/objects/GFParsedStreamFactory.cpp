@@ -23,6 +23,7 @@
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFontImp.h"
+#include "fonts/objects/GFFontTrueType.h"
 #include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFMessages.h"
 
@@ -32,10 +33,14 @@ GRef<GFParsedStreamImp> MakeFont(std::unique_ptr<GFFreeTypeFace> face) {
     return GRef<GFParsedStreamImp>(new GFFontImp(std::move(face)));
 }
 
+GRef<GFParsedStreamImp> MakeTrueType(std::unique_ptr<GFFreeTypeFace> face) {
+    return GRef<GFParsedStreamImp>(new GFFontTrueTypeImp(std::move(face)));
+}
+
 struct Makers {
     std::mutex lock;
     std::map<std::string, GFParsedStreamFactory::FontMaker> byFormat{
-        {"TrueType", MakeFont}, {"Type 1", MakeFont}, {"CID Type 1", MakeFont}};
+        {"TrueType", MakeTrueType}, {"Type 1", MakeFont}, {"CID Type 1", MakeFont}};
 };
 
 Makers& GetMakers() {
