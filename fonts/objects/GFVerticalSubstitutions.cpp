@@ -27,7 +27,7 @@ constexpr uint32_t kVert = 0x76657274;  // 'vert'
 class Reader {
 public:
     Reader(const uint8_t* table, size_t length, int64_t& budget)
-        : base(table), length(length), at(0), budget(budget) {}
+        : base(table), length(length), at(0), budget(&budget) {}
 
     // The structure at offset of this one's start.
     Reader At(size_t offset) const {
@@ -55,8 +55,8 @@ public:
         return values;
     }
     void Spend(int64_t work) {
-        budget -= work;
-        if (budget < 0) Damaged();
+        *budget -= work;
+        if (*budget < 0) Damaged();
     }
 
 private:
@@ -64,7 +64,7 @@ private:
     size_t length;
     size_t start = 0;
     size_t at;
-    int64_t& budget;
+    int64_t* budget;
 };
 
 struct Range {
@@ -134,6 +134,10 @@ struct SubTable {
     }
 };
 
+// A lookup of extension subtables (type 7) holds the subtables of its
+// extension type at 32-bit offsets.
+constexpr uint16_t kExtension = 7;
+
 struct Lookup {
     uint16_t type = 0;
     std::vector<std::unique_ptr<SubTable>> subTables;
@@ -142,9 +146,25 @@ struct Lookup {
         const uint16_t flag = r.U16();
         const uint16_t count = r.U16();
         r.Spend(count);
-        for (uint16_t i = 0; i < count; ++i) subTables.push_back(std::make_unique<SubTable>(r.At(r.U16())));
+        for (uint16_t i = 0; i < count; ++i) {
+            Reader sub = r.At(r.U16());
+            if (type == kExtension) {
+                Reader extension = sub;
+                if (extension.U16() != 1) continue;
+                const uint16_t extensionType = extension.U16();
+                // Every subtable of a lookup has the lookup's type.
+                if (i == 0) resolved = extensionType;
+                if (extensionType != resolved) Damaged();
+                sub = sub.At(extension.U32());
+            }
+            subTables.push_back(std::make_unique<SubTable>(sub));
+        }
+        if (type == kExtension) type = resolved;
         if (flag & 0x0010) r.U16();
     }
+
+private:
+    uint16_t resolved = 0;
 };
 
 void ReadTable(const uint8_t* bytes, size_t length, GHashMap<int32_t, int32_t>& table) {

@@ -15,7 +15,7 @@ struct FT_FaceRec_;
 // work is bounded (see kWorkBudget), whatever the table claims.
 namespace GFVerticalSubstitutions {
 // Array elements read and glyphs substituted per table, at most.
-constexpr int64_t kWorkBudget = int64_t(1) << 22;
+constexpr int64_t kWorkBudget = int64_t(1) << 20;
 
 // Reads the face's 'GSUB' table through FreeType.
 void Read(FT_FaceRec_* face, GHashMap<int32_t, int32_t>& table);
