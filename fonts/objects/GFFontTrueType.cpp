@@ -322,6 +322,7 @@ bool GFFontTrueTypeImp::HasCharMap(int32_t platformID, int32_t encodingID) const
 }
 
 bool GFFontTrueTypeImp::HasGlyphNames() const {
+    Lock lock(*this);
     if (glyphNameState != 1) return glyphNameState == 2;
     const int32_t count = GetGlyphCount();
     int32_t named = 0;

@@ -17,6 +17,7 @@
 #include "base/core/GHashMap.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GPathName.h"
+#include "base/io/GStreamUtils.h"
 #include "fonts/encodings/GFFreeTypeException.h"
 #include "fonts/encodings/GFFreeTypeStream.h"
 #include "fonts/encodings/GFMemoryInStream.h"
@@ -61,9 +62,16 @@ GRef<GFParsedStreamImp> Make(std::unique_ptr<GFFreeTypeFace> face) {
     return maker ? maker(std::move(face)) : GRef<GFParsedStreamImp>();
 }
 
+// The file's bytes, read into a buffer of the file's size.
 GFFreeTypeStream FileRecord(const GPathName& path) {
     GFileInStream file(path);
-    return GFFreeTypeStreams::MakeMemoryStream(file);
+    const int64_t size = file.GetSize();
+    if (size <= 0 || size >= GBuffer::kMaxLength) return GFFreeTypeStreams::MakeMemoryStream(file);
+    auto bytes = std::make_unique<GBuffer>();
+    bytes->Reserve(static_cast<int>(size));
+    GStreamUtils::ReadAll(file, *bytes);
+    GFMemoryInStream stream(std::move(bytes));
+    return GFFreeTypeStreams::MakeStreamOverMemory(stream);
 }
 
 }  // namespace
