@@ -33,14 +33,7 @@ namespace {
 
 std::string Str(const GString& s) { return fonttest::Text(GLocalizedString(s)); }
 
-int32_t CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const GFException& e) {
-        return e.GetReportedCode();
-    }
-    return 0;
-}
+using fonttest::CodeOf;
 
 // TrueType faces made with the base implementation for a scope, so that the
 // base slots are tested over DejaVuSans.

@@ -28,14 +28,7 @@ const std::string kZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 std::string Str(const GString& s) { return fonttest::Text(GLocalizedString(s)); }
 
-int32_t CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const GFException& e) {
-        return e.GetReportedCode();
-    }
-    return 0;
-}
+using fonttest::CodeOf;
 
 // Lines of integers from a fontTools script.
 std::vector<std::vector<int64_t>> Numbers(const std::string& out) {
