@@ -34,7 +34,7 @@ inline bool FuzzFontGlyphs(const uint8_t* data, size_t size) {
     try {
         GArray<GString> names;
         font->GetNames(names);
-        if (names.GetCount() != 1) return false;
+        if (names.GetCount() < 1) return false;
         const int32_t count = font->GetGlyphCount();
         for (int32_t g = 0; g < count && g < 4096; ++g) {
             const GFGlyph glyph = font->GetGlyph(g);

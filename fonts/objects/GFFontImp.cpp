@@ -83,27 +83,6 @@ bool Platform(uint32_t encodingID, const GBuffer& bytes, uint32_t& value) {
     return GFSfnt::ConvertPlatformText(encodingID, bytes, units) && CodePoint(units, value);
 }
 
-// The big-endian UTF-16 code of a code point.
-GCharCode CodeOf(uint32_t u) {
-    if (u < 0x10000) return GCharCode(static_cast<uint16_t>(u));
-    const uint32_t v = u - 0x10000;
-    return GCharCode((0xD800 + (v >> 10)) << 16 | (0xDC00 + (v & 0x3FF)), 4);
-}
-
-// The code point of a big-endian UTF-16 code of 2 or 4 bytes.
-bool CodePoint(const GCharCode& code, uint32_t& value) {
-    const uint8_t* b = code.GetData();
-    if (code.GetLength() == 2) {
-        value = static_cast<uint32_t>(b[0]) << 8 | b[1];
-        return true;
-    }
-    if (code.GetLength() != 4) return false;
-    const uint32_t hi = static_cast<uint32_t>(b[0]) << 8 | b[1], lo = static_cast<uint32_t>(b[2]) << 8 | b[3];
-    if (hi < 0xD800 || hi > 0xDBFF || lo < 0xDC00 || lo > 0xDFFF) return false;
-    value = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
-    return true;
-}
-
 }  // namespace
 
 struct GFFontImp::State {
@@ -239,7 +218,7 @@ bool GFFontImp::GetGlyphName(int32_t glyph, int32_t lookupMode, GBuffer& name) c
     }
     uint32_t unicode = 0;
     if (!GetGlyphUnicodes(glyph, lookupMode, unicode)) return false;
-    return GEncoding::GetUnicode()->GetGlyphName(CodeOf(unicode), name) && name.GetLength() > 0;
+    return GEncoding::GetUnicode()->GetGlyphName(UnicodeCode(unicode), name) && name.GetLength() > 0;
 }
 
 int32_t GFFontImp::GetGlyphIndexFromName(const GBuffer& name, int32_t lookupMode) const {
@@ -307,7 +286,7 @@ void GFFontImp::AddGlyphNameEntries(FT_FaceRec_* f, GHashMap<uint32_t, int32_t>&
         if (!GetFontGlyphName(f, g, name) || name.GetLength() == 0) continue;
         GEncoding::GetUnicode()->GetCharCode(name, code);
         uint32_t value = 0;
-        if (CodePoint(code, value)) walk.Add(value, g);
+        if (UnicodeValue(code, value)) walk.Add(value, g);
     }
 }
 
@@ -366,7 +345,7 @@ bool GFFontImp::GetGlyphNameUnicode(int32_t glyph, uint32_t& unicode) const {
     if (glyph < 0 || glyph >= GetGlyphCount() || !GetFontGlyphName(face->Get(), glyph, name)) return false;
     GCharCode code;
     GEncoding::GetUnicode()->GetCharCode(name, code);
-    return CodePoint(code, unicode);
+    return UnicodeValue(code, unicode);
 }
 
 GFGlyph GFFontImp::GetGlyph(int32_t index) const {
@@ -392,4 +371,23 @@ GFGlyph GFFontImp::GetGlyph(int32_t index) const {
         cache[index] = GFGlyph(new GFGlyphImp(f->glyph, false));
     }
     return cache[index];
+}
+
+GCharCode GFFontImp::UnicodeCode(uint32_t u) {
+    if (u < 0x10000) return GCharCode(static_cast<uint16_t>(u));
+    const uint32_t v = u - 0x10000;
+    return GCharCode((0xD800 + (v >> 10)) << 16 | (0xDC00 + (v & 0x3FF)), 4);
+}
+
+bool GFFontImp::UnicodeValue(const GCharCode& code, uint32_t& value) {
+    const uint8_t* b = code.GetData();
+    if (code.GetLength() == 2) {
+        value = static_cast<uint32_t>(b[0]) << 8 | b[1];
+        return true;
+    }
+    if (code.GetLength() != 4) return false;
+    const uint32_t hi = static_cast<uint32_t>(b[0]) << 8 | b[1], lo = static_cast<uint32_t>(b[2]) << 8 | b[3];
+    if (hi < 0xD800 || hi > 0xDBFF || lo < 0xDC00 || lo > 0xDFFF) return false;
+    value = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "fonts/objects/GFGlyph.h"
 
 class GBuffer;
+class GCharCode;
 class GInStream;
 class GString;
 struct FT_FaceRec_;
@@ -96,6 +97,9 @@ public:
     // The registry, ordering and supplement of a CID-keyed face; false (the
     // outputs untouched) for any other.
     bool GetFaceCIDSystemInfo(GBuffer& registry, GBuffer& ordering, int64_t& supplement) const;
+    // The big-endian UTF-16 code of a code point (2 or 4 bytes), and back.
+    static GCharCode UnicodeCode(uint32_t value);
+    static bool UnicodeValue(const GCharCode& code, uint32_t& value);
 
 protected:
     // Holds the font's lock for a scope: every use of the face takes it.

@@ -17,6 +17,7 @@
 #include "base/core/GHashMap.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GPathName.h"
+#include "base/io/GStreamUtils.h"
 #include "fonts/encodings/GFFreeTypeException.h"
 #include "fonts/encodings/GFFreeTypeStream.h"
 #include "fonts/encodings/GFMemoryInStream.h"
@@ -25,14 +26,11 @@
 #include "fonts/objects/GFFontCFF.h"
 #include "fonts/objects/GFFontImp.h"
 #include "fonts/objects/GFFontType1.h"
+#include "fonts/objects/GFFontTrueType.h"
 #include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFMessages.h"
 
 namespace {
-
-GRef<GFParsedStreamImp> MakeFont(std::unique_ptr<GFFreeTypeFace> face) {
-    return GRef<GFParsedStreamImp>(new GFFontImp(std::move(face)));
-}
 
 // FreeType calls both bare CFF and OpenType CFF fonts "CFF".
 GRef<GFParsedStreamImp> MakeCFF(std::unique_ptr<GFFreeTypeFace> face) {
@@ -44,10 +42,14 @@ GRef<GFParsedStreamImp> MakeType1(std::unique_ptr<GFFreeTypeFace> face) {
     return GRef<GFParsedStreamImp>(new GFFontType1Imp(std::move(face)));
 }
 
+GRef<GFParsedStreamImp> MakeTrueType(std::unique_ptr<GFFreeTypeFace> face) {
+    return GRef<GFParsedStreamImp>(new GFFontTrueTypeImp(std::move(face)));
+}
+
 struct Makers {
     std::mutex lock;
     std::map<std::string, GFParsedStreamFactory::FontMaker> byFormat{
-        {"TrueType", MakeFont}, {"Type 1", MakeType1}, {"CID Type 1", MakeType1}, {"CFF", MakeCFF}};
+        {"TrueType", MakeTrueType}, {"Type 1", MakeType1}, {"CID Type 1", MakeType1}, {"CFF", MakeCFF}};
 };
 
 Makers& GetMakers() {
@@ -68,9 +70,16 @@ GRef<GFParsedStreamImp> Make(std::unique_ptr<GFFreeTypeFace> face) {
     return maker ? maker(std::move(face)) : GRef<GFParsedStreamImp>();
 }
 
+// The file's bytes, read into a buffer of the file's size.
 GFFreeTypeStream FileRecord(const GPathName& path) {
     GFileInStream file(path);
-    return GFFreeTypeStreams::MakeMemoryStream(file);
+    const int64_t size = file.GetSize();
+    if (size <= 0 || size >= GBuffer::kMaxLength) return GFFreeTypeStreams::MakeMemoryStream(file);
+    auto bytes = std::make_unique<GBuffer>();
+    bytes->Reserve(static_cast<int>(size));
+    GStreamUtils::ReadAll(file, *bytes);
+    GFMemoryInStream stream(std::move(bytes));
+    return GFFreeTypeStreams::MakeStreamOverMemory(stream);
 }
 
 }  // namespace

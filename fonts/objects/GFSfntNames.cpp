@@ -69,6 +69,16 @@ void GFSfnt::AddSfntFullNames(FT_FaceRec_* face, GArray<GString>& names) {
     }
 }
 
+bool GFSfnt::GetSfntName(FT_FaceRec_* face, uint16_t nameID, GString& text) {
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName record;
+        if (FT_Get_Sfnt_Name(face, i, &record) != 0 || record.name_id != nameID) continue;
+        if (GetSfntNameText(record, text)) return true;
+    }
+    return false;
+}
+
 bool GFSfnt::GetSfntNameText(const FT_SfntName_& record, GString& text) {
     if (record.platform_id == TT_PLATFORM_APPLE_UNICODE &&
         (record.encoding_id == 3 || record.encoding_id == 4))

@@ -22,6 +22,9 @@ void AddSfntFullNames(FT_FaceRec_* face, GArray<GString>& names);
 // Windows Unicode as UTF-16, Windows ShiftJIS as code page 932, Windows PRC
 // as code page 936, Macintosh Roman; false for the rest.
 bool GetSfntNameText(const FT_SfntName_& record, GString& text);
+// The first name record of the ID, in table order and whatever its
+// language, whose text converts (8 manufacturer, 9 designer, 0 notice).
+bool GetSfntName(FT_FaceRec_* face, uint16_t nameID, GString& text);
 // The 'post' italic angle; false without a 'post' table.
 bool GetSfntItalicAngle(FT_FaceRec_* face, double& angle);
 bool IsSfntSmallCap(FT_FaceRec_* face, bool& answer);

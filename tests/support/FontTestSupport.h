@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
+#include "fonts/objects/GFException.h"
 #include "fonts/objects/GFLib.h"
 #include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
@@ -90,6 +92,17 @@ inline bool RunFontTools(const std::string& folder, const std::string& script, c
     const std::string file = folder + "/oracle.py";
     WriteBytes(file, script);
     return tooltest::RunTool(FontToolsPython() + " '" + file + "' " + args + " 2>&1", out);
+}
+
+// The reported code of the GFException the call throws; 0 when it throws
+// none.
+inline int32_t CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const GFException& e) {
+        return e.GetReportedCode();
+    }
+    return 0;
 }
 
 // A message's English text as UTF-8.

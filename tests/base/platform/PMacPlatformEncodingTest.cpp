@@ -103,7 +103,7 @@ TEST_F(PMacPlatformEncodingTest, NormalizeComposesOrFoldsCompatibilityForms) {
     EXPECT_EQ(MacRoman()->Normalize(empty, true).GetLength(), 0);
 }
 
-TEST_F(PMacPlatformEncodingTest, MacRomanAgainstIconv) {
+TEST_F(PMacPlatformEncodingTest, MacRomanAgainstPython) {
     std::string out;
     // Every byte but 0 (the tool reads a line of text).
     std::string all;
@@ -114,16 +114,49 @@ TEST_F(PMacPlatformEncodingTest, MacRomanAgainstIconv) {
         snprintf(h, sizeof h, "%02x", c);
         hex += h;
     }
+    // Python's codec is Apple's table: 0xF0 is U+F8FF, where glibc's
+    // MACINTOSH gives U+E01E.
     if (!HavePython() || !RunTool("python3 -c \"import sys; sys.stdout.buffer.write(bytes.fromhex('" + hex +
-                                      "'))\" | iconv -f MACINTOSH -t UTF-16LE 2>/dev/null",
+                                      "').decode('mac_roman').encode('utf-16-le'))\"",
                                   out))
-        TOOLTEST_ORACLE_UNAVAILABLE("python3 or iconv not available");
+        TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
     GBuffer units;
     EXPECT_EQ(MacRoman()->ConvertTo(Bytes(all), GEncoding::GetUnicode(), units), 1);
     EXPECT_EQ(ToBytes(units), out);
+    EXPECT_EQ(ToU16(units).substr(0xF0 - 1, 1), u"\xF8FF");
     GBuffer back;
     EXPECT_EQ(MacRoman()->FromUnicode(units, back), 1);
     EXPECT_EQ(ToBytes(back), all);
+    // A character Mac OS Roman lacks ends the conversion.
+    const std::u16string mixed = u"a\x4E00";
+    GBuffer prefix;
+    EXPECT_EQ(MacRoman()->FromUnicode(GBuffer(reinterpret_cast<const char*>(mixed.data()), 4), prefix), 2);
+    EXPECT_EQ(ToBytes(prefix), "a");
+}
+
+TEST_F(PMacPlatformEncodingTest, MacJapaneseIsShiftJISWithAppleSingleBytes) {
+    GPlatformEncoding* japanese = Factory()->GetEncoding(PMacPlatformEncoding::kMacJapanese);
+    struct Case {
+        std::string bytes;
+        std::u16string text;  // empty: not Mac Japanese
+    } cases[] = {
+        {"\x5C", u"\xA5"},
+        {"\x82\xA0", u"\x3042"},
+        {"\x80\xA0\xFD\xFE\xFF", u"\\\xA0\xA9\x2122\x2026"},
+        {"a\x82\xA0\xFD"
+         "b",
+         u"a\x3042\xA9"
+         "b"},
+        // 0x80 as the second byte of a pair is Shift-JIS's.
+        {"\x81\x80", u"\xF7"},
+        {"\x82", u""},
+    };
+    for (const Case& c : cases) {
+        GBuffer units;
+        const int32_t status = japanese->ConvertTo(Bytes(c.bytes), GEncoding::GetUnicode(), units);
+        EXPECT_EQ(status, c.text.empty() ? 4 : 1);
+        EXPECT_EQ(ToU16(units), c.text);
+    }
 }
 
 TEST_F(PMacPlatformEncodingTest, FactoryIsSafeFromManyThreads) {

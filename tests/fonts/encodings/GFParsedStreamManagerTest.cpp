@@ -101,7 +101,7 @@ TEST(GFParsedStreamTest, SourcesAndKinds) {
     EXPECT_EQ(partly.GetFilePaths().GetCount(), 2);
 
     GFParsedStream a(Path(fonttest::kDejaVuSans)), b(Path(fonttest::kDejaVuSans));
-    EXPECT_EQ(a.GetType(), GFStreamKind::Font());
+    EXPECT_EQ(a.GetType(), GFStreamKind::FontTrueType());
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a.IsSameSource(b));
     GFParsedStream c(a);
@@ -111,7 +111,7 @@ TEST(GFParsedStreamTest, SourcesAndKinds) {
     const std::string bytes = fonttest::ReadBytes(fonttest::kDejaVuSans);
     GFParsedStream m1(std::make_unique<GBuffer>(bytes.data(), static_cast<int>(bytes.size())));
     GFParsedStream m2(std::make_unique<GBuffer>(bytes.data(), static_cast<int>(bytes.size())));
-    EXPECT_EQ(m1.GetType(), GFStreamKind::Font());
+    EXPECT_EQ(m1.GetType(), GFStreamKind::FontTrueType());
     EXPECT_FALSE(m1.IsSameSource(m2));
     EXPECT_FALSE(m1.IsSameSource(a));
     GFParsedStream junk(std::make_unique<GBuffer>("junk"));
@@ -156,7 +156,7 @@ TEST_F(GFParsedStreamManagerFilesTest, FindsByNameAndKindThroughTheCache) {
     GFParsedStream out;
     const int64_t opened = GFParsedStreamFactory::GetOpenCount();
     ASSERT_TRUE(manager->Find(GBuffer("DejaVu-Sans"), GFStreamKind::Font(), out, false));
-    EXPECT_EQ(out.GetType(), GFStreamKind::Font());
+    EXPECT_EQ(out.GetType(), GFStreamKind::FontTrueType());
     EXPECT_EQ(GFParsedStreamFactory::GetOpenCount(), opened + 1);
     GFParsedStream again;
     ASSERT_TRUE(manager->Find(GBuffer("dejavu sans"), GFStreamKind::FontTrueType(), again, false));

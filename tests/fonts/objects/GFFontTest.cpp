@@ -22,6 +22,7 @@
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFontImp.h"
+#include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFParsedStreamFactory.h"
 #include "fonts/objects/GFSfntNames.h"
 #include "fonts/objects/GFSuspendedUnicodeFonts.h"
@@ -32,14 +33,24 @@ namespace {
 
 std::string Str(const GString& s) { return fonttest::Text(GLocalizedString(s)); }
 
-int32_t CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const GFException& e) {
-        return e.GetReportedCode();
+using fonttest::CodeOf;
+
+// TrueType faces made with the base implementation for a scope, so that the
+// base slots are tested over DejaVuSans.
+class BaseTrueTypeScope {
+public:
+    BaseTrueTypeScope() : saved(GFParsedStreamFactory::GetFontMaker("TrueType")) {
+        GFParsedStreamFactory::SetFontMaker("TrueType", [](std::unique_ptr<GFFreeTypeFace> face) {
+            return GRef<GFParsedStreamImp>(new GFFontImp(std::move(face)));
+        });
     }
-    return 0;
-}
+    ~BaseTrueTypeScope() { GFParsedStreamFactory::SetFontMaker("TrueType", saved); }
+    BaseTrueTypeScope(const BaseTrueTypeScope&) = delete;
+    BaseTrueTypeScope& operator=(const BaseTrueTypeScope&) = delete;
+
+private:
+    GFParsedStreamFactory::FontMaker saved;
+};
 
 std::unique_ptr<GBuffer> Bytes(const std::string& s) {
     return std::make_unique<GBuffer>(s.data(), static_cast<int>(s.size()));
@@ -56,6 +67,7 @@ std::vector<GFFont> ThreeWays(const std::string& path) {
 }
 
 TEST(GFFontTest, HandlesFromPathsStreamsAndMemory) {
+    BaseTrueTypeScope base;
     struct Case {
         std::string path;
         int32_t glyphs;
@@ -158,6 +170,7 @@ TEST(GFFontTest, EmptyAndForeignHandles) {
 }
 
 TEST(GFFontTest, UnicodeLookupsAndSuspension) {
+    BaseTrueTypeScope base;
     FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
     const std::string pfb = fonttest::kUrwPfb + "NimbusSans-Regular.pfb";
     FONTTEST_REQUIRE_FONT(pfb);
@@ -203,6 +216,7 @@ TEST(GFFontTest, UnicodeLookupsAndSuspension) {
 }
 
 TEST(GFFontTest, BaseSlotsAndNames) {
+    BaseTrueTypeScope base;
     FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
     const std::string pfb = fonttest::kUrwPfb + "NimbusSans-Regular.pfb";
     FONTTEST_REQUIRE_FONT(pfb);
