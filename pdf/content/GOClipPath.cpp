@@ -13,7 +13,9 @@ namespace {
 // The width the outline of a clip is tested with.
 constexpr double kOutlineWidth = 1.0;
 
-GOMatrixState* DefaultMatrixState() { return GOGraphicState().GetMatrixState(); }
+// Held before the temporary state lets go of it: without a running engine
+// the part is the temporary's own.
+GRef<GOMatrixState> DefaultMatrixState() { return GRef<GOMatrixState>(GOGraphicState().GetMatrixState()); }
 
 }  // namespace
 
@@ -59,16 +61,16 @@ void GOClipPath::Accept(GOVisitor* visitor) {
 void GOClipPath::SetParent(GOContent* content) {
     if (content == GetParent()) return;
     GOClippingObject::SetParent(content);
-    SetSubPathParent(content);
+    SetSubPathsParent(content);
 }
 
 bool GOClipPath::IsWithin(const GOClippingObject* other) const { return other == nullptr || other == this; }
 
 bool GOClipPath::HitTest(const GQuad& quad, bool interior) const {
-    return HitTestPath(quad, interior ? fillRule : kNoFill, kOutlineWidth);
+    return HitTestRegion(quad, interior ? fillRule : kNoFill, kOutlineWidth);
 }
 
-void GOClipPath::GetClipBox(GRect& out, int32_t space) const { GetPathBounds(out, space); }
+void GOClipPath::GetClipBox(GRect& out, int32_t space) const { GOPathBase::GetBounds(out, space); }
 
 void GOClipPath::SetFillRule(int32_t rule) {
     fillRule = rule;
@@ -82,11 +84,13 @@ void GOClipPath::SetMatrix(const GMatrix& matrix) {
         matrixState = GMakeRef<GOMatrixState>(matrix);
     else
         matrixState->SetMatrix(matrix);
+    ClearBounds();
     NotifyChanged();
 }
 
 void GOClipPath::SetMatrixState(GOMatrixState* state) {
     if (state == nullptr) return;
     matrixState.Reset(state);
+    ClearBounds();
     NotifyChanged();
 }

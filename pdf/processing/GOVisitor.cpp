@@ -7,6 +7,7 @@ void GOVisitor::VisitPageEnd(GOPage*) {}
 void GOVisitor::VisitMark(GOMark*) {}
 void GOVisitor::VisitUnknownObject(GOUnknownObject*) {}
 void GOVisitor::VisitSubPath(GOSubPath*) {}
+void GOVisitor::VisitPath(GOPath*) {}
 void GOVisitor::VisitClipPath(GOClipPath*) {}
 void GOVisitor::VisitClipText(GOClipText*) {}
 void GOVisitor::VisitClippingGroupBegin(GOClippingGroup*) {}

@@ -8,6 +8,7 @@ class GODocument;
 class GOForm;
 class GOMark;
 class GOPage;
+class GOPath;
 class GOProcessingStrategy;
 class GOSoftMaskContent;
 class GOSubPath;
@@ -32,6 +33,7 @@ public:
     virtual void VisitMark(GOMark* mark);
     virtual void VisitUnknownObject(GOUnknownObject* object);
     virtual void VisitSubPath(GOSubPath* subpath);
+    virtual void VisitPath(GOPath* path);
     virtual void VisitClipPath(GOClipPath* clip);
     virtual void VisitClipText(GOClipText* clip);
     virtual void VisitClippingGroupBegin(GOClippingGroup* group);
