@@ -49,14 +49,6 @@ GOHitEdge Curve(const GPathIterator& it, const GPoint& current, int32_t source) 
     return edge;
 }
 
-// The half width the stroke may reach from its path: a mitred corner
-// reaches as far as the miter limit lets it.
-double Reach(const GOLineState& line) {
-    double h = std::fabs(line.GetLineWidth()) * 0.5;
-    if (line.GetLineJoin() == 0) h *= std::max(1.0, line.GetMiterLimit());
-    return h;
-}
-
 // The subpath's polygon against the test area; false when nothing of it
 // is near the area. segment numbers the path's segments across subpaths.
 bool AddSubPath(const GOSubPath& subpath, const GRect& area, double tolerance, int32_t& segment,
@@ -209,7 +201,7 @@ void GOSubPathToHitPolygon(const GOSubPath& subpath, GOHitPolygon& out) {
 bool GOHitTestSubPaths(const GQuad& quad, const GOSubPath* const* subpaths, int32_t count, const GMatrix& m,
                        int32_t fillRule, const GOLineState* stroke, double tolerance) {
     if (fillRule == 0 && stroke == nullptr) return false;
-    const double h = stroke != nullptr ? Reach(*stroke) : 0;
+    const double h = stroke != nullptr ? GOStrokeReach(*stroke) : 0;
     GRect area = quad.GetBounds().Transform(GOInvertMatrix(m));
     area = {area.x0 - h, area.y0 - h, area.x1 + h, area.y1 + h};
     GOHitPolygonList polygons;

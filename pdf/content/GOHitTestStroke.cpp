@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr double kSqrt2 = 1.4142135623730951;
 // Quarter-circle control distance over the radius.
 constexpr double kArc = 0.552284749831;
 // What an "on" length of 0 becomes, so that caps still make dots.
@@ -461,6 +462,13 @@ void GOSplitCubic(const GPoint (&c)[4], GPoint (&left)[4], GPoint (&right)[4]) {
     right[3] = c[3];
 }
 
+double GOStrokeReach(const GOLineState& line) {
+    double factor = 1;
+    if (line.GetLineJoin() == 0) factor = std::max(factor, line.GetMiterLimit());
+    if (line.GetLineCap() == 2) factor = std::max(factor, kSqrt2);
+    return std::fabs(line.GetLineWidth()) * 0.5 * factor;
+}
+
 double GOCubicLength(const GPoint (&cubic)[4], double tolerance) { return LengthAt(cubic, tolerance, 0); }
 
 bool GOAddRoundWedge(double tolerance, const GPoint& centre, const GPoint& start, const GPoint& end,
@@ -513,8 +521,7 @@ bool GOHitTestStroke(double tolerance, const GQuad& quad, const GMatrix& m, cons
             }
         }
     }
-    double reach = h;
-    if (line.GetLineJoin() == 0) reach *= std::max(1.0, line.GetMiterLimit());
+    const double reach = GOStrokeReach(line);
     GRect area = quad.GetBounds().Transform(inverse);
     area = {area.x0 - reach, area.y0 - reach, area.x1 + reach, area.y1 + reach};
 

@@ -19,6 +19,10 @@ struct GQuad;
 // rest is stroked solid.
 bool GOHitTestStroke(double tolerance, const GQuad& quad, const GMatrix& m, const GOLineState& line,
                      GOHitPolygonList& paths);
+// How far the stroke reaches from its path in any direction of an axis:
+// half the width, the miter limit times that at mitred corners, and
+// sqrt(2) times it at the corners of square caps.
+double GOStrokeReach(const GOLineState& line);
 // Appends one polygon (empty for a butt cap) holding the cap of kind cap
 // at the open end p of a band whose corners there are a and b; s times d
 // is the vector of the half width along the segment into the band.
