@@ -270,23 +270,34 @@ private:
     int32_t first = -1;
 };
 
+// Outlines the stroke piece by piece (bands, caps, joins, dots) and tests
+// each piece as it is made: a point is in the stroke when it is in one of
+// them, so no more than one piece is ever held, and the first hit ends the
+// work.
 class Outliner {
 public:
-    Outliner(const GOLineState& line, double h, double tolerance, GOHitPolygonList& outline)
+    Outliner(const GOLineState& line, double h, double tolerance, const GQuad& quad, const GMatrix& m)
         : cap(line.GetLineCap()),
           join(line.GetLineJoin()),
           miterLimit(line.GetMiterLimit()),
           h(h),
           tolerance(tolerance),
-          outline(outline) {
+          quad(quad),
+          m(m) {
         if (cap == 1 || join == 1) MakeDot();
     }
 
+    bool IsHit() const { return hit; }
+
     void Add(const GOHitPolygon& source) {
+        if (hit) return;
         std::vector<GOHitEdge> r(source.begin(), source.end());
         const GPoint s0 = r[0].start;
         if (std::all_of(r.begin(), r.end(), [&](const GOHitEdge& x) { return x.end == s0; })) {
-            if (cap == 1) AddDot(outline, s0);
+            if (cap == 1) {
+                AddDotTo(NewPolygon(outline), s0);
+                Flush();
+            }
             return;
         }
         const bool closed = r[0].closed != 0;
@@ -315,19 +326,20 @@ public:
             dirs[i] = d;
             normals[i] = {d.y * s, -d.x * s};
         }
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && !hit; ++i) {
             // What lies outside the test area is never outlined.
             if (r[i].kind != GOHitEdge::kLine) continue;
             const GPoint S = r[i].start;
             const GPoint E = r[i].end;
             const GPoint& nrm = normals[i];
-            AddPolygon(outline, {S + nrm, S - nrm, E - nrm, E + nrm});
+            Emit({S + nrm, S - nrm, E - nrm, E + nrm});
             const double len = Length(dirs[i]);
             const double s = len > 0 ? h / len : 0;
             if (!closed) {
                 if (i == 0) GOAddStrokeCap(outline, S, S + nrm, S - nrm, cap, dirs[i], s, tolerance);
                 if (i == n - 1)
                     GOAddStrokeCap(outline, E, E - nrm, E + nrm, cap, dirs[i] * -1.0, s, tolerance);
+                Flush();
             }
             if (i >= 1)
                 Join(r[i - 1], dirs[i - 1], normals[i - 1], r[i], dirs[i], nrm);
@@ -348,7 +360,16 @@ private:
         if (!dot.IsEmpty()) dot[0].closed = 1;
     }
 
-    void AddDot(GOHitPolygonList& list, const GPoint& at) { AddDotTo(NewPolygon(list), at); }
+    // A polygon through the points, tested at once.
+    void Emit(std::initializer_list<GPoint> points) {
+        AddPolygon(outline, points);
+        Flush();
+    }
+
+    void Flush() {
+        if (!hit && !outline.IsEmpty()) hit = GOHitTestPolygons(quad, m, kGOHitAnyPiece, outline);
+        outline.SetSize(0);
+    }
 
     void AddDotTo(GOHitPolygon& polygon, const GPoint& at) {
         for (GOHitEdge r : dot) {
@@ -373,12 +394,12 @@ private:
             Y = J - nrm;
         }
         if (previous.source == current.source) {
-            AddPolygon(outline, {J, X, Y});
+            Emit({J, X, Y});
             return;
         }
         switch (join) {
             case 2:
-                AddPolygon(outline, {J, X, Y});
+                Emit({J, X, Y});
                 return;
             case 1:
                 RoundJoin(J, X, Y);
@@ -392,6 +413,11 @@ private:
     }
 
     void RoundJoin(const GPoint& J, const GPoint& X, const GPoint& Y) {
+        BuildRoundJoin(J, X, Y);
+        Flush();
+    }
+
+    void BuildRoundJoin(const GPoint& J, const GPoint& X, const GPoint& Y) {
         if (AlmostSame(X, J) || AlmostSame(Y, J) || AlmostSame(X, Y)) return;
         GOHitPolygon& polygon = NewPolygon(outline);
         if (GOAddRoundWedge(tolerance, J, X, Y, polygon, true)) return;
@@ -412,7 +438,7 @@ private:
     void MiterJoin(const GPoint& J, const GPoint& X, const GPoint& Y, const GPoint& Pv, const GPoint& E,
                    const GPoint& dp, const GPoint& d) {
         if (!(miterLimit > 1)) {
-            AddPolygon(outline, {J, X, Y});
+            Emit({J, X, Y});
             return;
         }
         GPoint T;
@@ -429,9 +455,9 @@ private:
         const GPoint tj = T - J;
         const double limit = miterLimit * h;
         if (limit * limit > tj.x * tj.x + tj.y * tj.y)
-            AddPolygon(outline, {J, X, T, Y});
+            Emit({J, X, T, Y});
         else
-            AddPolygon(outline, {J, X, Y});
+            Emit({J, X, Y});
     }
 
     int32_t cap;
@@ -439,8 +465,11 @@ private:
     double miterLimit;
     double h;
     double tolerance;
-    GOHitPolygonList& outline;
+    const GQuad& quad;
+    const GMatrix& m;
+    GOHitPolygonList outline;
     GOHitPolygon dot;
+    bool hit = false;
 };
 
 }  // namespace
@@ -536,9 +565,8 @@ bool GOHitTestStroke(double tolerance, const GQuad& quad, const GMatrix& m, cons
     for (const GOHitPolygon& polygon : *pieces) any = any || !polygon.IsEmpty();
     if (!any) return false;
 
-    GOHitPolygonList outline;
-    Outliner outliner(line, h, tolerance, outline);
+    Outliner outliner(line, h, tolerance, quad, m);
     for (const GOHitPolygon& polygon : *pieces)
         if (!polygon.IsEmpty()) outliner.Add(polygon);
-    return GOHitTestPolygons(quad, m, kGOHitAnyPiece, outline);
+    return outliner.IsHit();
 }
