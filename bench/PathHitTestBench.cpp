@@ -23,6 +23,7 @@
 #include "pdf/content/GOPath.h"
 #include "pdf/content/GOPathSupport.h"
 #include "pdf/content/GQuad.h"
+#include "support/CairoPathSupport.h"
 
 namespace {
 
@@ -113,25 +114,7 @@ struct Page {
 
     cairo_path_t* CairoPath(const GPathBuffer& records) {
         cairo_new_path(cr);
-        GPathIterator it(records);
-        while (it.Next()) {
-            GPoint a, b, e;
-            switch (it.GetOp()) {
-                case GPathBuffer::kMove:
-                    cairo_move_to(cr, it.GetPoint().x, it.GetPoint().y);
-                    break;
-                case GPathBuffer::kLine:
-                    cairo_line_to(cr, it.GetPoint().x, it.GetPoint().y);
-                    break;
-                case GPathBuffer::kCurve:
-                    it.GetCurvePoints(a, b, e);
-                    cairo_curve_to(cr, a.x, a.y, b.x, b.y, e.x, e.y);
-                    break;
-                case GPathBuffer::kClose:
-                    cairo_close_path(cr);
-                    break;
-            }
-        }
+        cairotest::AppendRecords(cr, records);
         return cairo_copy_path(cr);
     }
 

@@ -55,7 +55,7 @@ bool IsOriginMark(const GRect& box) {
 
 }  // namespace
 
-void GOHitAddPoint(GRect& box, const GPoint& p) {
+void GOHitAddPointSlow(GRect& box, const GPoint& p) {
     if (box.IsEmpty()) {
         box.AddPoint(p.x, p.y);
         return;

@@ -57,7 +57,20 @@ void GOFlattenCubic(GOHitPolygon& polygon, const GPoint& p0, const GPoint& p1, c
 
 // Rectangle rules of the hit tests: all four zero is empty; the origin
 // alone is a tiny square about it.
-void GOHitAddPoint(GRect& box, const GPoint& p);
+void GOHitAddPointSlow(GRect& box, const GPoint& p);
+inline void GOHitAddPoint(GRect& box, const GPoint& p) {
+    // The empty box and the origin's mark are the only ones with x0 <= 0 <= x1
+    // and y0 <= 0 <= y1 that need more than minima and maxima.
+    if ((box.x0 == 0 || box.x0 == -GRect::kOriginEpsilon) &&
+        (box.x1 == 0 || box.x1 == GRect::kOriginEpsilon)) {
+        GOHitAddPointSlow(box, p);
+        return;
+    }
+    box.x0 = p.x < box.x0 ? p.x : box.x0;
+    box.y0 = p.y < box.y0 ? p.y : box.y0;
+    box.x1 = p.x > box.x1 ? p.x : box.x1;
+    box.y1 = p.y > box.y1 ? p.y : box.y1;
+}
 void GOHitUnite(GRect& box, const GRect& other);
 // Touching counts.
 inline bool GOHitBoxesMeet(const GRect& a, const GRect& b) {

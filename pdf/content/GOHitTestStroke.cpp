@@ -30,7 +30,8 @@ constexpr int32_t kMaxLengthDepth = 10;
 GPoint operator+(const GPoint& a, const GPoint& b) { return {a.x + b.x, a.y + b.y}; }
 GPoint operator-(const GPoint& a, const GPoint& b) { return {a.x - b.x, a.y - b.y}; }
 GPoint operator*(const GPoint& a, double s) { return {a.x * s, a.y * s}; }
-double Length(const GPoint& v) { return std::hypot(v.x, v.y); }
+// Overflow gives infinity, which the callers treat as no length.
+double Length(const GPoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool AlmostSame(const GPoint& a, const GPoint& b) { return GAlmostEqual(false, a.x, a.y, b.x, b.y); }
 
@@ -54,13 +55,17 @@ void AddPolygon(GOHitPolygonList& list, std::initializer_list<GPoint> points) {
     for (size_t i = 0; i + 1 < points.size(); ++i) polygon.Append(Piece(p[i], p[i + 1]));
 }
 
+// A piece whose control polygon exceeds its chord by at most the
+// tolerance counts the mean of the two (Gravesen's estimate, whose error
+// falls sixteenfold with each split where the polygon's falls fourfold),
+// so the tolerance need not shrink with the pieces.
 double LengthAt(const GPoint (&c)[4], double tolerance, int32_t depth) {
     const double polygon = Length(c[1] - c[0]) + Length(c[2] - c[1]) + Length(c[3] - c[2]);
     const double chord = Length(c[3] - c[0]);
-    if (!(polygon - chord > tolerance) || depth >= kMaxLengthDepth) return polygon;
+    if (!(polygon - chord > tolerance) || depth >= kMaxLengthDepth) return (polygon + chord) / 2;
     GPoint left[4], right[4];
     GOSplitCubic(c, left, right);
-    return LengthAt(left, tolerance / 2, depth + 1) + LengthAt(right, tolerance / 2, depth + 1);
+    return LengthAt(left, tolerance, depth + 1) + LengthAt(right, tolerance, depth + 1);
 }
 
 // The dash pattern as the test reads it: empty for a solid line.
@@ -168,7 +173,9 @@ private:
         open = false;
         GPoint ps = start;
         GPoint prev = start;
-        const int32_t count = polygon.GetCount();
+        // Past the last record near the test area the pattern matters no more.
+        int32_t count = polygon.GetCount();
+        while (count > 0 && polygon[count - 1].kind != GOHitEdge::kLine) --count;
         for (int32_t i = 0; i < count; ++i) {
             const GOHitEdge& r = polygon[i];
             const GPoint P = r.end;
@@ -285,6 +292,8 @@ public:
           quad(quad),
           m(m) {
         if (cap == 1 || join == 1) MakeDot();
+        const GMatrix inverse = GOInvertMatrix(m);
+        for (const GPoint& p : quad.points) GOHitAddPoint(reach, inverse.Apply(p));
     }
 
     bool IsHit() const { return hit; }
@@ -367,8 +376,24 @@ private:
     }
 
     void Flush() {
-        if (!hit && !outline.IsEmpty()) hit = GOHitTestPolygons(quad, m, kGOHitAnyPiece, outline);
+        if (!hit && MayMeet()) hit = GOHitTestPolygons(quad, m, kGOHitAnyPiece, outline);
         outline.SetSize(0);
+    }
+
+    // Whether a piece's box meets the quad's box in user space: a piece
+    // that misses it can neither hold an edge in the quad, nor cross a
+    // side, nor hold a corner.
+    bool MayMeet() const {
+        for (const GOHitPolygon& polygon : outline) {
+            if (polygon.IsEmpty()) continue;
+            GRect box;
+            for (const GOHitEdge& r : polygon) {
+                GOHitAddPoint(box, r.start);
+                GOHitAddPoint(box, r.end);
+            }
+            if (GOHitBoxesMeet(box, reach)) return true;
+        }
+        return false;
     }
 
     void AddDotTo(GOHitPolygon& polygon, const GPoint& at) {
@@ -469,6 +494,8 @@ private:
     const GMatrix& m;
     GOHitPolygonList outline;
     GOHitPolygon dot;
+    // The quad's box in user space.
+    GRect reach;
     bool hit = false;
 };
 

@@ -33,8 +33,9 @@ void GOAddStrokeCap(GOHitPolygonList& outline, const GPoint& p, const GPoint& a,
 // added) when the arc turns more than a quarter.
 bool GOAddRoundWedge(double tolerance, const GPoint& centre, const GPoint& start, const GPoint& end,
                      GOHitPolygon& polygon, bool withRadius);
-// The length of the cubic to within about tolerance; at most 1024 pieces
-// are measured.
+// The length of the cubic to within about tolerance: split in halves
+// until each piece's control polygon is within tolerance of its chord, at
+// most 1024 pieces.
 double GOCubicLength(const GPoint (&cubic)[4], double tolerance);
 // De Casteljau at one half.
 void GOSplitCubic(const GPoint (&cubic)[4], GPoint (&left)[4], GPoint (&right)[4]);

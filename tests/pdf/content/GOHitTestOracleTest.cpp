@@ -16,6 +16,7 @@
 #include "pdf/content/GOLineState.h"
 #include "pdf/content/GOSubPath.h"
 #include "pdf/content/GQuad.h"
+#include "support/CairoPathSupport.h"
 
 namespace {
 
@@ -86,31 +87,7 @@ Case MakeCase(std::mt19937& rng) {
 
 void CairoPath(cairo_t* cr, const Case& c) {
     cairo_new_path(cr);
-    for (const GPathBuffer& records : c.subpaths) {
-        GPathIterator it(records);
-        while (it.Next()) {
-            GPoint a, b, e;
-            switch (it.GetOp()) {
-                case GPathBuffer::kMove:
-                    cairo_move_to(cr, it.GetPoint().x, it.GetPoint().y);
-                    break;
-                case GPathBuffer::kLine:
-                    cairo_line_to(cr, it.GetPoint().x, it.GetPoint().y);
-                    break;
-                case GPathBuffer::kCurve:
-                    it.GetCurvePoints(a, b, e);
-                    cairo_curve_to(cr, a.x, a.y, b.x, b.y, e.x, e.y);
-                    break;
-                case GPathBuffer::kRect:
-                    cairo_rectangle(cr, it.GetPoint().x, it.GetPoint().y, it.GetRectSize().x,
-                                    it.GetRectSize().y);
-                    break;
-                case GPathBuffer::kClose:
-                    cairo_close_path(cr);
-                    break;
-            }
-        }
-    }
+    for (const GPathBuffer& records : c.subpaths) cairotest::AppendRecords(cr, records);
 }
 
 void CairoMatrix(cairo_t* cr, const GMatrix& m) {
