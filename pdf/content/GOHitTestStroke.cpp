@@ -427,7 +427,7 @@ private:
                 Emit({J, X, Y});
                 return;
             case 1:
-                RoundJoin(J, X, Y);
+                RoundJoin(J, X, Y, dp, d);
                 return;
             case 0:
                 MiterJoin(J, X, Y, Pv, E, dp, d);
@@ -437,18 +437,29 @@ private:
         }
     }
 
-    void RoundJoin(const GPoint& J, const GPoint& X, const GPoint& Y) {
-        BuildRoundJoin(J, X, Y);
+    void RoundJoin(const GPoint& J, const GPoint& X, const GPoint& Y, const GPoint& dp, const GPoint& d) {
+        BuildRoundJoin(J, X, Y, dp, d);
         Flush();
     }
 
-    void BuildRoundJoin(const GPoint& J, const GPoint& X, const GPoint& Y) {
+    void BuildRoundJoin(const GPoint& J, const GPoint& X, const GPoint& Y, const GPoint& dp,
+                        const GPoint& d) {
         if (AlmostSame(X, J) || AlmostSame(Y, J) || AlmostSame(X, Y)) return;
         GOHitPolygon& polygon = NewPolygon(outline);
         if (GOAddRoundWedge(tolerance, J, X, Y, polygon, true)) return;
         if (GOAddRoundWedge(tolerance, J, Y, X, polygon, true)) return;
-        const GPoint m = ((X - J) + (Y - J)) * 0.5;
-        const double lm = Length(m);
+        GPoint m = ((X - J) + (Y - J)) * 0.5;
+        double lm = Length(m);
+        // Near a full turn back the two offsets all but cancel and their sum
+        // points anywhere; the outer bisector is then the way the incoming
+        // record ran, which the difference of the two unit directions gives
+        // at any turn.
+        const double ldp = Length(dp);
+        const double ld = Length(d);
+        if (lm < 1e-6 * Length(X - J) && ldp > 0 && ld > 0) {
+            m = dp * (1 / ldp) - d * (1 / ld);
+            lm = Length(m);
+        }
         if (lm != 0) {
             const GPoint mid = J + m * (Length(X - J) / lm);
             if (GOAddRoundWedge(tolerance, J, X, mid, polygon, true)) {

@@ -63,6 +63,10 @@ TEST(GOHitTestTest, JoinsCapsAndDashesAsATable) {
     const GPathBuffer line = Polyline({{0, 0}, {20, 0}});
     GPathBuffer rect;
     rect.AppendRect({0, 0}, {10, 10});
+    // Out and back: a full turn at each end, in coordinates whose offsets
+    // do not cancel exactly.
+    const GPathBuffer back =
+        Polyline({{54.41477328400174, 6.4346074657790435}, {26.37941043816604, 36.491628050842181}}, true);
     struct Case {
         const char* name;
         GPathBuffer records;
@@ -97,6 +101,17 @@ TEST(GOHitTestTest, JoinsCapsAndDashesAsATable) {
         {"zero on-length with round caps is a dot", line, {2, 1, 0, 10, {0, 4}}, {4.7, 0}, true},
         {"zero on-length dot is round", line, {2, 1, 0, 10, {0, 4}}, {2, 0}, false},
         {"miss far away", corner, {2}, {50, 50}, false},
+        {"round join at a full turn back",
+         back,
+         {11.945520308859134, 0, 1},
+         {54.795813218988357, 3.0719759245368792},
+         true},
+        {"round join at a full turn ends at h", back, {11.945520308859134, 0, 1}, {58.8, -1.2}, false},
+        {"miter at a full turn bevels flat",
+         back,
+         {11.945520308859134, 0, 0, 10},
+         {54.795813218988357, 3.0719759245368792},
+         false},
     };
     for (const Case& c : cases) {
         auto path = Stroked(c.records, c.stroke);
