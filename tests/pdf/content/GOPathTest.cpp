@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GMatrix.h"
@@ -392,6 +394,44 @@ TEST(GOPathTest, CloneAndCloneEmpty) {
     EXPECT_TRUE(empty->GetKindSet().Contains(GOObjectKind::kPath));
     EXPECT_TRUE(empty->GetKindSet().Contains(GOObjectKind::kPathBase));
     EXPECT_TRUE(empty->GetKindSet().Contains(GOObjectKind::kElement));
+}
+
+}  // namespace
+
+namespace {
+
+// Paths of their own on each thread share the default line part, whose
+// count is atomic, and the stateless box and hit-test code.
+TEST(GOPathTest, ConcurrentPathsOnSeparateThreads) {
+    constexpr int kThreads = 4;
+    auto work = [] {
+        int hits = 0;
+        for (int i = 0; i < 200; ++i) {
+            GOPath path;
+            path.AppendPathBuffer(Square(i, 0, 10));
+            if (i % 2 == 0) path.SetStroked(true);
+            path.SetFillRule(i % 3);
+            GRect box;
+            path.GetBounds(box, 0);
+            GRect support;
+            GOPathSupport().GetBounds(support, path);
+            if (!(box == support)) return -1;
+            hits += path.HitTest(At(i + 5, 5)) ? 1 : 0;
+            hits += path.HitTest(At(i + 10, 5)) ? 1 : 0;
+        }
+        return hits;
+    };
+    const int expected = work();
+    std::latch start(kThreads);
+    std::vector<int> results(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            results[size_t(t)] = work();
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int r : results) EXPECT_EQ(r, expected);
 }
 
 }  // namespace
