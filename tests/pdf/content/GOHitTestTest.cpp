@@ -61,6 +61,7 @@ GPathBuffer Polyline(std::initializer_list<GPoint> points, bool closed = false) 
 TEST(GOHitTestTest, JoinsCapsAndDashesAsATable) {
     const GPathBuffer corner = Polyline({{0, 0}, {10, 0}, {10, 10}});
     const GPathBuffer line = Polyline({{0, 0}, {20, 0}});
+    const GPathBuffer diagonal = Polyline({{0, 0}, {10, 10}});
     GPathBuffer rect;
     rect.AppendRect({0, 0}, {10, 10});
     // Out and back: a full turn at each end, in coordinates whose offsets
@@ -89,6 +90,8 @@ TEST(GOHitTestTest, JoinsCapsAndDashesAsATable) {
         {"round cap ends at h", line, {2, 1}, {-0.75, 0.75}, false},
         {"square cap", line, {2, 2}, {-0.9, 0.9}, true},
         {"square cap depth", line, {2, 2}, {-1.1, 0}, false},
+        // The corners of a square cap reach sqrt(2) half widths across.
+        {"square cap corner of a diagonal", diagonal, {2, 2}, {-1.3, 0.05}, true},
         {"dash on", line, {2, 0, 0, 10, {3}}, {1.5, 0}, true},
         {"dash off", line, {2, 0, 0, 10, {3}}, {4.5, 0}, false},
         {"dash on again", line, {2, 0, 0, 10, {3}}, {7.5, 0}, true},
