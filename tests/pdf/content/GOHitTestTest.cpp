@@ -91,7 +91,7 @@ TEST(GOHitTestTest, JoinsCapsAndDashesAsATable) {
         {"square cap", line, {2, 2}, {-0.9, 0.9}, true},
         {"square cap depth", line, {2, 2}, {-1.1, 0}, false},
         // The corners of a square cap reach sqrt(2) half widths across.
-        {"square cap corner of a diagonal", diagonal, {2, 2}, {-1.3, 0.05}, true},
+        {"square cap corner of a diagonal", diagonal, {2, 2, 2}, {-1.3, 0.05}, true},
         {"dash on", line, {2, 0, 0, 10, {3}}, {1.5, 0}, true},
         {"dash off", line, {2, 0, 0, 10, {3}}, {4.5, 0}, false},
         {"dash on again", line, {2, 0, 0, 10, {3}}, {7.5, 0}, true},
