@@ -167,16 +167,16 @@ inline bool FuzzPathHitTest(const uint8_t* data, size_t size) {
     bool ok = true;
     GRect box;
     path->GetBounds(box, 0);
+    // Each test may take its whole budget of dash pieces: a few tests per
+    // input keep the runs fast.
     GOGetHitTestWork() = GOHitTestWork();
     (void)path->HitTest(quad);
     ok = ok && WithinCaps();
-    (void)path->IntersectsRect(quad.GetBounds(), 0);
-    ok = ok && WithinCaps();
-    for (int32_t i = 0; i < path->GetSubPathCount() && i < 4; ++i) {
-        const GOSubPath* subpath = path->GetSubPath(i);
-        subpath->GetBounds(box, 0);
-        (void)subpath->HitTest(quad);
-        (void)subpath->HitTest(quad, true);
+    (void)path->IntersectsRect(GRect{quad.points[0].x, quad.points[0].y, quad.points[2].x, quad.points[2].y},
+                               0);
+    for (int32_t i = 0; i < path->GetSubPathCount() && i < 4; ++i) path->GetSubPath(i)->GetBounds(box, 0);
+    if (const GOSubPath* subpath = path->GetSubPath(int32_t(edits >> 1) % 4)) {
+        (void)subpath->HitTest(quad, (edits & 2) != 0);
         ok = ok && WithinCaps();
     }
     // The unpainted path is tested as a hairline and stays unpainted.

@@ -292,18 +292,26 @@ public:
           quad(quad),
           m(m) {
         if (cap == 1 || join == 1) MakeDot();
+        capReach = h * (cap == 2 ? kSqrt2 : 1.0);
+        joinReach = h * (join == 0 ? std::max(1.0, miterLimit) : 1.0);
         const GMatrix inverse = GOInvertMatrix(m);
         for (const GPoint& p : quad.points) GOHitAddPoint(reach, inverse.Apply(p));
     }
 
     bool IsHit() const { return hit; }
 
+    // Whether the square of half side r about p meets the quad's box: a
+    // piece that lies in it and misses the box is never built.
+    bool Near(const GPoint& p, double r) const {
+        return GOHitBoxesMeet({p.x - r, p.y - r, p.x + r, p.y + r}, reach);
+    }
+
     void Add(const GOHitPolygon& source) {
         if (hit) return;
         std::vector<GOHitEdge> r(source.begin(), source.end());
         const GPoint s0 = r[0].start;
         if (std::all_of(r.begin(), r.end(), [&](const GOHitEdge& x) { return x.end == s0; })) {
-            if (cap == 1) {
+            if (cap == 1 && Near(s0, h)) {
                 AddDotTo(NewPolygon(outline), s0);
                 Flush();
             }
@@ -341,12 +349,15 @@ public:
             const GPoint S = r[i].start;
             const GPoint E = r[i].end;
             const GPoint& nrm = normals[i];
-            Emit({S + nrm, S - nrm, E - nrm, E + nrm});
+            GRect band;
+            for (const GPoint& p : {S + nrm, S - nrm, E - nrm, E + nrm}) GOHitAddPoint(band, p);
+            if (GOHitBoxesMeet(band, reach)) Emit({S + nrm, S - nrm, E - nrm, E + nrm});
             const double len = Length(dirs[i]);
             const double s = len > 0 ? h / len : 0;
             if (!closed) {
-                if (i == 0) GOAddStrokeCap(outline, S, S + nrm, S - nrm, cap, dirs[i], s, tolerance);
-                if (i == n - 1)
+                if (i == 0 && Near(S, capReach))
+                    GOAddStrokeCap(outline, S, S + nrm, S - nrm, cap, dirs[i], s, tolerance);
+                if (i == n - 1 && Near(E, capReach))
                     GOAddStrokeCap(outline, E, E - nrm, E + nrm, cap, dirs[i] * -1.0, s, tolerance);
                 Flush();
             }
@@ -408,6 +419,7 @@ private:
               const GPoint& d, const GPoint& nrm) {
         if (previous.kind != GOHitEdge::kLine) return;
         const GPoint J = current.start;
+        if (!Near(J, joinReach)) return;
         const GPoint Pv = previous.start;
         const GPoint E = current.end;
         GPoint X, Y;
@@ -507,6 +519,9 @@ private:
     GOHitPolygon dot;
     // The quad's box in user space.
     GRect reach;
+    // How far a cap and a join reach from their point.
+    double capReach = 0;
+    double joinReach = 0;
     bool hit = false;
 };
 
