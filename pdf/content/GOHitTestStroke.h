@@ -11,7 +11,8 @@ struct GQuad;
 // Whether the quad (device space) meets the area the line part strokes
 // along the path polygons (user space, mapped by m): bands along the
 // records, cut into dashes, with caps at open ends and joins at corners,
-// each a small polygon of its own. The polygons are changed in place.
+// each a small polygon of its own, tested as it is made (one piece is held
+// at a time). The polygons are changed in place.
 //
 // The work is bounded: a dash pattern with a negative, infinite or NaN
 // element, or only zeros, strokes solid; the phase is taken modulo the
