@@ -8,12 +8,14 @@
 // Batch: 1,000 allocations, then their frees in allocation order.
 // RandomFree: 1,000,000 blocks of 8 to 128 bytes, freed in random order.
 // MixedRing/8192: 60 % of 8 to 128 bytes, 30 % of 129 to 2,048, 10 % of
-// 2,049 to 8,192, on 1, 8 and 14 threads; each thread frees three quarters of
-// its blocks itself (a window of 256 live blocks, oldest first) and hands the
-// rest to the next thread over a ring of its own, which the next thread frees.
-// The rings take no lock. Scaling is the items per second against one thread.
-// MixedRing/2048 draws the last 10 % from 129 to 2,048 bytes as well: the
-// same traffic without the blocks GAllocator hands to the system allocator.
+// 2,049 to 8,192, on 1, 4, 8 and 14 threads; each thread frees three quarters
+// of its blocks itself (a window of 256 live blocks, oldest first) and hands
+// the rest to the next thread over a ring of its own, which the next thread
+// frees. The rings take no lock. Scaling is the items per second against one
+// thread. MixedRing/2048 draws the last 10 % from 129 to 2,048 bytes as well:
+// the same traffic without the blocks GAllocator hands to the system
+// allocator. MixedRing/128 draws every block from 8 to 128 bytes: the pools
+// alone.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -220,18 +222,18 @@ struct alignas(64) Ring {
 constexpr int kMaxRingThreads = 14;
 Ring gRings[kMaxRingThreads];
 
-// Sizes per thread, in the mix above, up to top (8192 or 2048).
+// Sizes per thread, in the mix above, up to top (8192, 2048 or 128).
 const std::vector<uint32_t>& MixedSizes(int thread, int64_t top) {
-    static const auto make = [](bool large) {
+    static const auto make = [](int64_t largest) {
         std::vector<std::vector<uint32_t>> v(kMaxRingThreads);
         for (int t = 0; t < kMaxRingThreads; ++t) {
             std::mt19937 rng(1000 + t);
             v[t].resize(1 << 16);
             for (auto& s : v[t]) {
                 const uint32_t r = rng() % 100;
-                if (r < 60)
+                if (r < 60 || largest <= 128)
                     s = 8 + rng() % 121;
-                else if (r < 90 || !large)
+                else if (r < 90 || largest <= 2048)
                     s = 129 + rng() % 1920;
                 else
                     s = 2049 + rng() % 6144;
@@ -239,9 +241,10 @@ const std::vector<uint32_t>& MixedSizes(int thread, int64_t top) {
         }
         return v;
     };
-    static const std::vector<std::vector<uint32_t>> withLarge = make(true);
-    static const std::vector<std::vector<uint32_t>> withoutLarge = make(false);
-    return (top > 2048 ? withLarge : withoutLarge)[thread];
+    static const std::vector<std::vector<uint32_t>> withLarge = make(8192);
+    static const std::vector<std::vector<uint32_t>> withoutLarge = make(2048);
+    static const std::vector<std::vector<uint32_t>> poolsOnly = make(128);
+    return (top > 2048 ? withLarge : top > 128 ? withoutLarge : poolsOnly)[thread];
 }
 
 void MixedRing(benchmark::State& state, const Contender* c) {
@@ -294,10 +297,11 @@ int Register() {
         benchmark::RegisterBenchmark(("RandomFree/" + n).c_str(), RandomFree, &c)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        for (int threads : {1, 8, 14})
+        for (int threads : {1, 4, 8, 14})
             benchmark::RegisterBenchmark(("MixedRing/" + n).c_str(), MixedRing, &c)
                 ->Arg(8192)
                 ->Arg(2048)
+                ->Arg(128)
                 ->Threads(threads)
                 ->UseRealTime();
     }

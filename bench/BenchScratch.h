@@ -18,12 +18,15 @@ inline const std::string& Folder(const char* prefix) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(""), ignored);
-        });
         return pattern;
     }();
+    // Registered once the folder's name is built, so the removal runs before
+    // the name is destroyed at exit.
+    static const bool removedAtExit = !folder.empty() && std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 

@@ -74,7 +74,7 @@ bool OursElements() {
             states[s].SetStrokeAlpha(0.5 + s * 1e-4);
         }
         Content content;
-        for (int i = 0; i < kElements; ++i) content.Append(new Element(states[i % kStates]));
+        for (int i = 0; i < kElements; ++i) content.Append(std::make_unique<Element>(states[i % kStates]));
         for (int i = 0; i < kElements; i += 10)
             static_cast<Element*>(content.GetObject(i))->SetFillAlpha(0.5);
         for (int i = 0; i < kElements; i += 100)

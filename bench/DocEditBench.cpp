@@ -9,8 +9,8 @@
 // child. Ratios: bench/ratios.py --base Ours --counter cpu_ms (user_ms for
 // the user-mode part alone).
 // The share of the data sync before each replacing rename: the same run
-// with bench/NoSyncPreload.c preloaded, which makes fdatasync a no-op in
-// this process and its children (exiftool does not sync):
+// with bench/NoSyncPreload.c preloaded, which makes fdatasync and fsync
+// no-ops in this process and its children (exiftool does not sync):
 //   cc -O2 -shared -fPIC -o /tmp/nosync.so bench/NoSyncPreload.c
 //   LD_PRELOAD=/tmp/nosync.so build-bench/bench/bench_DocEditBench
 

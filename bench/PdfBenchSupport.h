@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,10 @@ namespace pdfbench {
 constexpr int kPages = 10000;
 
 // The first argument of every PDF benchmark: 0 classic table, 1 object
-// streams with a cross-reference stream; the second the page count.
-enum Form { kClassic = 0, kObjectStreams = 1 };
+// streams with a cross-reference stream (qpdf's: each stream holds objects
+// of neighbouring numbers), 2 object streams filled by turns (neighbouring
+// numbers in different streams); the second the page count.
+enum Form { kClassic = 0, kObjectStreams = 1, kInterleavedObjectStreams = 2 };
 
 // A private folder under /tmp, removed with everything in it at exit.
 class BenchFolder {
@@ -65,8 +68,9 @@ inline const std::string& Folder() {
 inline std::string InFolder(const std::string& name) { return Folder() + "/" + name; }
 
 // The files of a page count, each made once: the generator's classic table,
-// and the same objects packed into object streams by qpdf (streams
-// compressed). Empty when the file could not be made.
+// the same objects packed into object streams by qpdf (streams compressed),
+// and packed by turns into streams of about 100 objects each. Empty when the
+// file could not be made.
 inline std::string FileFor(int form, int pages) {
     static std::map<std::pair<int, int>, std::string> made;
     const auto key = std::make_pair(form, pages);
@@ -77,6 +81,10 @@ inline std::string FileFor(int form, int pages) {
     } else if (form == kClassic) {
         std::ofstream(classic, std::ios::binary) << vandrelfuzz::MakeTestPdf(pages);
         path = classic;
+    } else if (form == kInterleavedObjectStreams) {
+        path = InFolder("interleaved-" + std::to_string(pages) + ".pdf");
+        std::ofstream(path, std::ios::binary)
+            << vandrelfuzz::MakeInterleavedObjectStreamsPdf(pages, std::max(1, pages / 50));
     } else if (const std::string source = FileFor(kClassic, pages); !source.empty()) {
         path = InFolder("objstm-" + std::to_string(pages) + ".pdf");
         std::string command = "qpdf --object-streams=generate '" + source + "' '" + path + "' 2>/dev/null";
@@ -96,11 +104,17 @@ using benchchild::Usage;
 // One run of a contender on the file at path, of the given page count.
 using Run = Usage (*)(const std::string& path, int pages);
 
+// What a run reads, made from the file before the run: a path, or empty
+// when it could not be made.
+using Prepare = std::string (*)(const std::string& path);
+
 // Times one run per iteration of a contender on the file at path, of the
-// given page count (Measure: the file of the benchmark's arguments).
+// given page count (Measure: the file of the benchmark's arguments); with
+// prepare, each run reads what prepare made, the timing paused meanwhile.
 // Counters: peak_rss_kb, the peak of the last run, and cpu_ms, the child's
 // mean processor time (steadier than the real time on a busy machine).
-inline void MeasureFile(benchmark::State& state, Run run, const std::string& path, int pages) {
+inline void MeasureFile(benchmark::State& state, Run run, const std::string& path, int pages,
+                        Prepare prepare = nullptr) {
     if (path.empty()) {
         state.SkipWithError("no input file");
         return;
@@ -108,7 +122,13 @@ inline void MeasureFile(benchmark::State& state, Run run, const std::string& pat
     Usage last;
     double cpuMs = 0;
     for (auto _ : state) {
-        last = run(path, pages);
+        std::string input = path;
+        if (prepare) {
+            state.PauseTiming();
+            input = prepare(path);
+            state.ResumeTiming();
+        }
+        last = input.empty() ? Usage{} : run(input, pages);
         if (last.peakKb < 0) {
             state.SkipWithError("the run failed");
             return;
@@ -129,25 +149,26 @@ struct Contender {
     Run run;
 };
 
-// Registers group/name for every contender, over both forms of the file
-// and every page count given (the arguments), in real time and
-// milliseconds; answers the count.
+// Registers group/name for every contender, over the forms of the file
+// (the classic table and qpdf's object streams unless given) and every page
+// count given (the arguments), in real time and milliseconds; answers the
+// count.
 inline int Register(const char* group, std::initializer_list<Contender> contenders,
-                    std::initializer_list<int> pageCounts = {kPages}) {
+                    std::initializer_list<int> pageCounts = {kPages},
+                    std::initializer_list<int> forms = {kClassic, kObjectStreams}) {
     for (const Contender& contender : contenders) {
         const std::string name = std::string(group) + "/" + contender.name;
         const Run run = contender.run;
         auto* bench = benchmark::RegisterBenchmark(name.c_str(),
                                                    [run](benchmark::State& state) { Measure(state, run); });
-        for (int pages : pageCounts) bench->Args({kClassic, pages})->Args({kObjectStreams, pages});
+        for (int pages : pageCounts)
+            for (int form : forms) bench->Args({form, pages});
         bench->UseRealTime()->Unit(benchmark::kMillisecond);
     }
     // Every file made before the first run, and the memory that took given
     // back: each child starts from the same parent, whatever ran before it.
-    for (int pages : pageCounts) {
-        FileFor(kClassic, pages);
-        FileFor(kObjectStreams, pages);
-    }
+    for (int pages : pageCounts)
+        for (int form : forms) FileFor(form, pages);
     ::malloc_trim(0);
     return static_cast<int>(contenders.size());
 }

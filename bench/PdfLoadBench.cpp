@@ -5,7 +5,9 @@
 // and checks the streams) and mutool clean (reads and writes it again). Each run is a
 // child process of its own, so the peak resident memory reported
 // (peak_rss_kb) is that run's alone. Two forms of the file: a classic table,
-// and object streams with a cross-reference stream (written by qpdf).
+// object streams with a cross-reference stream (written by qpdf), and object
+// streams filled by turns, so that objects of neighbouring numbers lie in
+// different streams (form 2).
 // Ratios: bench/ratios.py --base Ours (real time; --counter cpu_ms or
 // --counter peak_rss_kb for the children's processor time or peak memory).
 
@@ -46,14 +48,16 @@ pdfbench::Usage Ours(const std::string& path, int pages) {
     });
 }
 
-// The arguments: 0 classic table, 1 object streams; the page count.
+// The arguments: the form of the file (0 to 2); the page count.
 constexpr std::initializer_list<int> kPageCounts = {1000, 10000, 100000};
+constexpr std::initializer_list<int> kForms = {pdfbench::kClassic, pdfbench::kObjectStreams,
+                                               pdfbench::kInterleavedObjectStreams};
 const int registered = pdfbench::Register("PdfLoad",
                                           {{"Ours", Ours},
                                            {"MuPDF", mupdfbench::LoadAll},
                                            {"qpdf", pdfbench::QpdfCheck},
                                            {"mutool", pdfbench::MutoolClean}},
-                                          kPageCounts);
+                                          kPageCounts, kForms);
 
 // The cross-reference table alone of the classic file (30,003 entries of 20
 // bytes), beside qpdf --show-xref, which reads and lists it.
@@ -88,7 +92,7 @@ const int xrefRegistered =
 pdfbench::Usage Document(const std::string& path, int pages) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
-        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false));
         auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
         imp->Open();
         GANativeObjectFactory& factory = *imp->GetNativeFactory();
@@ -105,7 +109,7 @@ pdfbench::Usage Document(const std::string& path, int pages) {
     });
 }
 
-const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}}, kPageCounts);
+const int documentRegistered = pdfbench::Register("PdfLoad", {{"Document", Document}}, kPageCounts, kForms);
 
 // PdfLoad/Document on the largest file at collect intervals of 250 to
 // 1,000,000 (the third argument, set in the parent so that the child starts
@@ -151,7 +155,7 @@ pdfbench::Usage DamagedOurs(const std::string& path, int) {
 pdfbench::Usage DamagedDocument(const std::string& path, int) {
     return pdfbench::RunChild([&] {
         GBaseLibGuard library;
-        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false));
         auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
         imp->Open();
         GANativeObjectFactory& factory = *imp->GetNativeFactory();

@@ -11,6 +11,9 @@ function(vandrel_layer)
   set(inc ${vandrel_BINARY_DIR}/include/${L_NAME})
   set(sources "")
   foreach(dir ${L_DIRS})
+    # Each layer folder with its target, for the check of the README's layout
+    # table (tests/layers/ReadmeLayout.cmake).
+    set_property(GLOBAL APPEND PROPERTY VANDREL_LAYER_FOLDERS "${dir}=${L_NAME}")
     get_filename_component(parent ${dir} DIRECTORY)
     file(MAKE_DIRECTORY ${inc}/${parent})
     if(NOT EXISTS ${inc}/${dir})

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "base/core/GException.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "presets/database/GfmFileBaseFactory.h"
@@ -76,11 +77,15 @@ inline GString SequenceName(uint8_t pick) {
 // The bytes drive up to 48 operations: one byte picks the operation, the
 // next ones its entries and names.
 inline bool FuzzDatabaseSequence(const uint8_t* data, size_t size) {
+    // Inside the process's scratch folder, which goes at exit.
     static const std::string scratch = [] {
-        std::string pattern = "/tmp/vandrel-sequence-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
-        return pattern;
+        if (FuzzScratch().empty()) std::abort();
+        const std::string folder = FuzzScratch() + "/sequence";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) std::abort();
+        ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        return folder;
     }();
     static bool registered = [] {
         GfmFileBaseFactory::RegisterClient(

@@ -91,7 +91,7 @@ inline bool FuzzDocOpen(const uint8_t* data, size_t size) {
     if (input.Path().empty()) return true;
     const std::string& path = input.Path();
     {
-        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false, false));
+        GRef<GAObjectImp> doc(new GADocNativeImp(GPathName(path.c_str()), GBuffer(), false));
         auto* imp = static_cast<GADocNativeImp*>(doc->AsDoc());
         try {
             imp->Open();

@@ -2,9 +2,10 @@
 
 // The graphic-state parts' fuzz entry: fuzzed bytes parsed by the object
 // parser into a dictionary of a document, read as a soft mask (its getters,
-// the setters read back, a copy) and as an ExtGState whose entries go
-// through the transparency part's setters, with the parts' invariants
-// checked. The engine must run.
+// the setters read back, a copy), as an ExtGState whose entries go through
+// the transparency part's setters, as an ExtGState resource applied to a
+// default state, and as a halftone whose getters all run, with the parts'
+// invariants checked. The engine must run.
 
 #include <cmath>
 #include <cstddef>
@@ -15,9 +16,13 @@
 #include "PdfFuzzEntries.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
+#include "base/core/GString.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/content/GOCloneStrategy.h"
+#include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GOHalftone.h"
+#include "pdf/content/GOLineState.h"
 #include "pdf/content/GOSoftMaskDict.h"
 #include "pdf/content/GOTransparencyState.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
@@ -189,6 +194,72 @@ inline bool FuzzExtGState(const GADict& dict, const GADoc& doc) {
     return ok;
 }
 
+// Every getter of a halftone view answers or raises the layer's errors.
+inline void FuzzHalftone(GOHalftone& halftone, int depth) {
+    Answer([&] { (void)halftone.GetHalftoneType(); });
+    Answer([&] {
+        GString name;
+        halftone.GetHalftoneName(name);
+    });
+    Answer([&] { (void)halftone.GetFrequency(); });
+    Answer([&] { (void)halftone.GetAngle(); });
+    Answer([&] { (void)halftone.GetAccurateScreens(); });
+    Answer([&] { (void)halftone.IsSpotFunctionObject(); });
+    Answer([&] { (void)halftone.GetSpotFunctionName(); });
+    Answer([&] { (void)halftone.GetSpotFunction(); });
+    Answer([&] {
+        int32_t w = 0, h = 0;
+        halftone.GetSize(w, h);
+    });
+    Answer([&] { (void)halftone.HasSize2(); });
+    Answer([&] {
+        int32_t w = 0, h = 0;
+        halftone.GetSize2(w, h);
+    });
+    Answer([&] { (void)halftone.GetXsquare(); });
+    Answer([&] { (void)halftone.GetYsquare(); });
+    Answer([&] { (void)halftone.GetTransferFunction(); });
+    Answer([&] {
+        GArray<GBuffer> names;
+        halftone.GetColorantNames(names);
+        // One level of colorants: a type 5 halftone holds no type 5 ones.
+        for (int32_t i = 0; depth == 0 && i < names.GetCount() && i < 16; ++i) {
+            GRef<GOHalftone> colorant;
+            Answer([&] { colorant = halftone.GetColorantHalftone(names[i]); });
+            if (colorant) FuzzHalftone(*colorant, depth + 1);
+        }
+    });
+}
+
+// The dictionary as an ExtGState resource applied to a default state: the
+// changed bits name parameters only, a state shared before the change
+// keeps its values, and what gs set reads back.
+inline bool FuzzAppliedExtGState(const GADict& dict) {
+    GRef<GOExtGStateResource> resource = GMakeRef<GOExtGStateResource>(dict);
+    GOGraphicState state;
+    const GOGraphicState shared(state);
+    GOParameterSet changed = 0;
+    Answer([&] { resource->ApplyTo(state, changed); });
+    if ((changed & ~GOGraphicsStateParameters::kAll) != 0) return false;
+    const GOGraphicState plain;
+    if (!shared.IsEqual(plain, GOGraphicsStateParameters::kAll & ~GOGraphicsStateParameters::SoftMask))
+        return false;
+    // A bit that was not set names a parameter still at its default.
+    const GOParameterSet untouched = GOGraphicsStateParameters::kAll & ~changed &
+                                     ~GOGraphicsStateParameters::SoftMask &
+                                     ~GOGraphicsStateParameters::HalftoneOrigin;
+    if (!state.IsEqual(plain, untouched)) return false;
+    const int32_t lineCap = state.GetLineCap();
+    if (lineCap < 0 || lineCap > 2) return false;
+    const int32_t lineJoin = state.GetLineJoin();
+    if (lineJoin < 0 || lineJoin > 2) return false;
+    GOGraphicState copy;
+    state.CopyParameters(changed & ~GOGraphicsStateParameters::HalftoneOrigin, copy);
+    (void)copy.IsEqual(state, changed);
+    if (GOHalftone* halftone = state.GetHalftone()) FuzzHalftone(*halftone, 0);
+    return true;
+}
+
 inline bool FuzzGraphicState(const uint8_t* data, size_t size) {
     GADoc doc;
     doc.Open();
@@ -211,7 +282,10 @@ inline bool FuzzGraphicState(const uint8_t* data, size_t size) {
     }
     if (!object.IsValid() || object.GetType() != kGADictType) return true;
     const GADict dict(object);
-    return FuzzSoftMask(dict) && FuzzExtGState(dict, doc);
+    if (!FuzzSoftMask(dict) || !FuzzExtGState(dict, doc) || !FuzzAppliedExtGState(dict)) return false;
+    GRef<GOHalftone> halftone = GMakeRef<GOHalftone>(dict);
+    FuzzHalftone(*halftone, 0);
+    return true;
 }
 
 }  // namespace vandrelfuzz

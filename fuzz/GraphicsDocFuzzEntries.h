@@ -22,7 +22,8 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/interactive/GOInteractiveForm.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 
 namespace vandrelfuzz {
 
@@ -35,14 +36,17 @@ void Tolerant(F&& f) {
     }
 }
 
-struct GraphicsDocFuzzVisitor : GOVisitor {
+struct GraphicsDocFuzzVisitor : GOVDefault {
+    using GOVDefault::Visit;
     struct Drop : GExceptionHandler {
         void OnException(GException&) override {}
         void OnMemoryException(GMemoryException&) override {}
         void OnSimpleException(GSimpleException&) override {}
     } handler;
-    void VisitDocument(GODocument* document) override { document->IsPDFVT(); }
+    void Visit(GODocument& document) override { document.IsPDFVT(); }
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
 };
 
 inline void FuzzGraphicsDocAccessors(GODocument& doc) {

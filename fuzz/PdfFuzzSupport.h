@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPartialInStream.h"
 #include "base/io/GPathName.h"
@@ -82,24 +84,103 @@ private:
 // A PDF file of pages pages, each with its own content stream and resources,
 // and a classic cross-reference table. Objects: 1 catalog, 2 page tree, then
 // per page its page, contents and resources.
-inline std::string MakeTestPdf(int pages) {
-    TestPdfWriter writer;
-    auto object = [&](const std::string& body) { writer.Object(body); };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
+// Its objects' bodies, object n at n - 1.
+inline std::vector<std::string> TestPdfObjects(int pages) {
+    std::vector<std::string> bodies;
+    bodies.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
-    object("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [ " + kids + "] >>");
+    bodies.push_back("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [ " + kids + "] >>");
     for (int i = 0; i < pages; ++i) {
         int page = 3 + 3 * i;
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
-               " 0 R /Resources " + std::to_string(page + 2) + " 0 R >>");
+        bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                         std::to_string(page + 1) + " 0 R /Resources " + std::to_string(page + 2) +
+                         " 0 R >>");
         std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
-        object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-        object(
+        bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                         "\nendstream");
+        bodies.push_back(
             "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ProcSet [/PDF /Text] "
             ">>");
     }
+    return bodies;
+}
+
+inline std::string MakeTestPdf(int pages) {
+    TestPdfWriter writer;
+    for (const std::string& body : TestPdfObjects(pages)) writer.Object(body);
     return writer.Finish();
+}
+
+// The objects of MakeTestPdf with all but the catalog and the content
+// streams packed into streams object streams (Flate) by turns, object n
+// into stream n % streams, as a writer that fills several streams at once
+// leaves them: objects of neighbouring numbers lie in different streams. The
+// object streams and the cross-reference stream that lists everything
+// follow the pages' objects.
+inline std::string MakeInterleavedObjectStreamsPdf(int pages, int streams) {
+    const std::vector<std::string> bodies = TestPdfObjects(pages);
+    const int count = static_cast<int>(bodies.size());
+    struct Entry {
+        int type = 0;
+        uint64_t field2 = 0;
+        uint16_t field3 = 0;
+    };
+    std::vector<Entry> entries(static_cast<size_t>(count + streams + 2));
+    entries[0] = {0, 0, 65535};
+    std::vector<std::vector<int>> members(static_cast<size_t>(streams));
+    std::string out = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    auto object = [&](int number, const std::string& body) {
+        entries[static_cast<size_t>(number)] = {1, out.size(), 0};
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    auto deflate = [](const std::string& raw) {
+        GBuffer source(raw.data(), static_cast<int>(raw.size()));
+        GFlateEncode encoder(std::make_unique<GMemoryInStream>(source), 6);
+        std::string encoded;
+        GBuffer chunk;
+        while (encoder.Read(chunk, GFlateEncode::kChunk) > 0)
+            encoded.append(chunk.GetData(), static_cast<size_t>(chunk.GetLength()));
+        return encoded;
+    };
+    for (int n = 1; n <= count; ++n) {
+        const std::string& body = bodies[static_cast<size_t>(n - 1)];
+        if (n == 1 || body.find("stream\n") != std::string::npos)
+            object(n, body);
+        else
+            members[static_cast<size_t>(n % streams)].push_back(n);
+    }
+    int next = count + 1;
+    for (const std::vector<int>& held : members) {
+        if (held.empty()) continue;
+        std::string header, data;
+        for (size_t i = 0; i < held.size(); ++i) {
+            header += std::to_string(held[i]) + " " + std::to_string(data.size()) + " ";
+            data += bodies[static_cast<size_t>(held[i] - 1)] + "\n";
+            entries[static_cast<size_t>(held[i])] = {2, static_cast<uint64_t>(next),
+                                                     static_cast<uint16_t>(i)};
+        }
+        const std::string encoded = deflate(header + data);
+        object(next++, "<< /Type /ObjStm /N " + std::to_string(held.size()) + " /First " +
+                           std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+                           std::to_string(encoded.size()) + " >>\nstream\n" + encoded + "\nendstream");
+    }
+    const int xref = next;
+    entries[static_cast<size_t>(xref)] = {1, out.size(), 0};
+    std::string rows;
+    for (int n = 0; n <= xref; ++n) {
+        const Entry& e = entries[static_cast<size_t>(n)];
+        rows += static_cast<char>(e.type);
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((e.field2 >> shift) & 0xFF);
+        rows += static_cast<char>(e.field3 >> 8);
+        rows += static_cast<char>(e.field3 & 0xFF);
+    }
+    const std::string encoded = deflate(rows);
+    const size_t at = out.size();
+    out += std::to_string(xref) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(xref + 1) +
+           " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(encoded.size()) +
+           " >>\nstream\n" + encoded + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return out;
 }
 
 // A hybrid file: a classic table for objects 1 to 7 and a cross-reference

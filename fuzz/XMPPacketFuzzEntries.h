@@ -20,6 +20,7 @@
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentInfo.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/objects/GAStream.h"
 
@@ -112,7 +113,7 @@ inline bool KeptAnswersAgree(const GBuffer& packet) {
     try {
         meta.WriteToDocument(document.GetGADoc());
     } catch (const GException& e) {
-        return e.GetCode() == GOXMPExceptionCode::kSerialize;
+        return e.GetCode() == GOExceptionCode::kXMPSerialize;
     }
     const GAObject entry = document.GetGADoc().GetRoot().Get("Metadata");
     GBuffer bytes;
@@ -149,7 +150,7 @@ inline void* UseXMPPacket(void* argument) {
         } catch (const GException& e) {
             // Refused: the code says so and the old packet stays.
             GString kept;
-            if (e.GetCode() != GOXMPExceptionCode::kError ||
+            if (e.GetCode() != GOExceptionCode::kXMPError ||
                 meta.GetText(GOXMPNamespaces::kPDF, "Producer", kept) != kGOXMPFound ||
                 XMPText(kept) != "before")
                 run->ok = false;
@@ -164,7 +165,7 @@ inline void* UseXMPPacket(void* argument) {
         } catch (const GException& e) {
             // Deep structures that would be written deeper than they can be
             // read again.
-            if (e.GetCode() != GOXMPExceptionCode::kSerialize) run->ok = false;
+            if (e.GetCode() != GOExceptionCode::kXMPSerialize) run->ok = false;
             return nullptr;
         }
         // The toolkit normalises what it reads (aliases, simple values of

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "SmallStack.h"
 #include "core/xml/BoundedXml.h"
@@ -64,7 +65,7 @@ inline bool FuzzXmlDocumentBody(const uint8_t* data, size_t size) {
         int type = 0;
         document.evalXPathToSpecString(expression, type);
     }
-    delete document.createDefaultMap();
+    const std::unique_ptr<SMap> map(document.createDefaultMap());
     const QByteArray written = document.getContent();
     SDocument again;
     if (!again.setContent(written, error, false)) return false;

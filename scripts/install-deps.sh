@@ -5,11 +5,17 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3 clang clang-format libclang-rt-14-dev
+  # The configuration draws the string cipher's stand-in keys with the openssl program.
+  openssl
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev libqpdf-dev libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev
   libabsl-dev libcairo2-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
-  libarchive-dev libminizip-dev libboost-dev libboost-regex-dev libexempi-dev libicu-dev libjpeg62-turbo-dev libopenjp2-7-dev libpng-dev libssl-dev libtiff-dev libutfcpp-dev libxml2-dev libxslt1-dev qt6-base-dev qt6-base-dev-tools zlib1g-dev
-  attr e2fsprogs exempi exiv2 fonts-dejavu-core ghostscript jbig2dec jq libimage-exiftool-perl libjpeg-turbo-progs libopenjp2-tools libtiff-tools libxml2-utils mupdf-tools p7zip-full perl poppler-utils procps python3-cryptography python3-fonttools python3-pil python3-pypdf qpdf qt6-l10n-tools sqlite3 trash-cli tzdata unzip xsltproc xxd zip
+  libarchive-dev libminizip-dev libboost-dev libboost-regex-dev libexempi-dev libfreetype-dev libicu-dev libjpeg62-turbo-dev libopenjp2-7-dev libpng-dev libssl-dev libtiff-dev libutfcpp-dev libxml2-dev libxslt1-dev qt6-base-dev qt6-base-dev-tools zlib1g-dev
+  attr e2fsprogs exempi exiv2 fonts-dejavu-core fonts-ipaexfont-gothic fonts-urw-base35 fonts-wqy-microhei fonttools ghostscript jbig2dec jq libimage-exiftool-perl libjpeg-turbo-progs libopenjp2-tools libtiff-tools libxml2-utils mupdf-tools p7zip-full perl poppler-utils procps python3-cryptography python3-fonttools python3-pil python3-pypdf qpdf qt6-l10n-tools sqlite3 t1utils trash-cli tzdata unzip xsltproc xxd zip
 )
+
+# Optional: the peer of the Type 1 to CFF benchmark, which is skipped with a
+# note without it.
+optional=(fontforge-nox)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,3 +28,12 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+for p in "${optional[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" ||
+      echo "optional package $p not installed"
+  fi
+done

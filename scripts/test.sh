@@ -8,7 +8,8 @@
 #   4. build-fuzz/  every libFuzzer target (clang), each run on its seeds for
 #                   VANDREL_FUZZ_SECONDS (30) seconds, as many at once as
 #                   the memory holds (VANDREL_FUZZ_JOBS)
-#   5. build-bench/ the benchmarks (Release), built but not run
+#   5. build-bench/ the benchmarks and the test programs (Release, the tests
+#                   at -O2), built but not run: the optimiser's warnings
 #
 # Every build treats compiler warnings as errors (VANDREL_WERROR).
 #
@@ -48,8 +49,11 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # The sanitizer and fuzz builds: line tables are enough for every report and
 # halve the compile time of full debug information; the test sources, at -O0,
-# compile three times faster than at -O1 and run a tenth slower.
-debug_flags="-O1 -g1"
+# compile three times faster than at -O1 and run a tenth slower. The debug
+# information names its folders from this one (./build-test), as reports and
+# debuggers started here read them; with that, ccache leaves the folder out
+# of what it hashes, and clones at other paths share its results.
+debug_flags="-O1 -g1 -fdebug-prefix-map=$PWD=."
 test_flags="-O0"
 mkdir -p "$logs"
 
@@ -161,9 +165,13 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANDREL_FUZZ=ON -DVANDR
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
 background fuzz run_fuzzers "${targets[@]}"
 
-stage "build-bench: benchmarks (Release)"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BENCH=ON -DVANDREL_TESTS=OFF \
-    -DVANDREL_WERROR=ON >/dev/null
+# The test sources are built once more at -O2, whose inlining brings out
+# warnings that -O0 never gives, beside the library at its release level;
+# without the precompiled header, which at -O2 is 90 MB a test program: the
+# build takes 20 s longer and 2.5 GB less.
+stage "build-bench: benchmarks and the tests at -O2 (Release)"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BENCH=ON -DVANDREL_TESTS=ON \
+    -DVANDREL_WERROR=ON -DVANDREL_TEST_CXX_FLAGS="-O2" -DVANDREL_TEST_PCH=OFF >/dev/null
 cmake --build build-bench -j "$jobs"
 
 stage "waiting for the runs"

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +30,44 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define G_ALLOCATOR_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define G_ALLOCATOR_TSAN 1
+#endif
+
+// Which lock guards what.
+//
+//   A thread's cache (GAllocatorThreadCache: its bins, medium bins, byte
+//   count, free credit and epoch): its own thread, no lock. No other thread
+//   reads it; the cache of an ending thread goes back under the mutex.
+//
+//   A size's shared store (Transfer: count, slots, and the list of medium
+//   blocks past the slots): that store's spin lock.
+//
+//   The mutex (Imp::mutex): everything in the pools, that is every
+//   GAllocatorPool (chunks, available) and every GAllocatorChunk (its
+//   bitmap, freeBlocks, scanFrom, next, nextAvailable); the entries of the
+//   chunk map; previousHandler. Pool blocks enter or leave a chunk only
+//   under it: TakeBlocks, PutBlock, AddChunk, FindChunk and their callers
+//   DrainBin, DrainCache, DrainTransfers and CheckEpoch check that the
+//   calling thread holds it, in debug and sanitizer builds.
+//
+//   No lock (atomics): freeCount, memoryReleased, the drain epoch, the
+//   reserve and the handler's budget, the allocation hook, the instance, and
+//   the chunk map's leaves (made once, with a compare-and-swap).
+//
+// Order: the mutex first, a spin lock after it; never two spin locks at once.
+// A thread that holds a spin lock and needs the mutex lets the spin lock go
+// first. Nothing allocates from or returns to the system allocator under the
+// mutex except the stacks of the calling thread's own cache.
+#if !defined(NDEBUG) || defined(VANDREL_SANITIZE) || defined(G_ALLOCATOR_ASAN) || defined(G_ALLOCATOR_TSAN)
+#define G_ALLOCATOR_CHECK_LOCKS 1
+#endif
+
 namespace {
 
 constexpr int kChunkShift = 20;
@@ -40,6 +79,11 @@ constexpr uint64_t kReserveBytes = 10485760;
 constexpr int32_t kFreesPerCompaction = 10000000;
 constexpr int32_t kIdleLimit = 1000;
 constexpr int32_t kLowMemorySignal = 102;
+// Large blocks of at least a huge page ask for huge pages over the whole
+// huge pages they contain: a table or buffer of megabytes read at random
+// then costs few translation misses, and no memory outside the block is
+// touched by the hint.
+constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
 
 // A thread keeps up to limit free blocks per size class. The limit starts
 // small and doubles each time the class goes to the shared pools, so a thread
@@ -88,6 +132,20 @@ inline void Unpoison(void*, uint64_t) {}
 inline void CheckNotFree(void*, uint64_t) {}
 #endif
 
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+[[noreturn]] __attribute__((noinline, cold)) void LockMissing(const char* lock, const char* function) {
+    std::fprintf(stderr, "GAllocator: %s runs without %s\n", function, lock);
+    std::abort();
+}
+// The tokens of a thread: any address of its own.
+__attribute__((tls_model("initial-exec"))) thread_local char tThreadToken;
+// How deep the calling thread holds the allocator's mutex.
+__attribute__((tls_model("initial-exec"))) thread_local int32_t tMutexDepth = 0;
+#define G_ALLOCATOR_REQUIRE(held, lock) ((held) ? (void)0 : LockMissing(lock, __func__))
+#else
+#define G_ALLOCATOR_REQUIRE(held, lock) ((void)0)
+#endif
+
 inline void HandOut(void* block, uint64_t size, uint64_t blockSize) {
     Poison(block, blockSize);
     Unpoison(block, size);
@@ -130,23 +188,40 @@ public:
                 }
             }
         }
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+        owner.store(&tThreadToken, std::memory_order_relaxed);
+#endif
     }
-    void Unlock() { held.store(false, std::memory_order_release); }
+    void Unlock() {
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+        owner.store(nullptr, std::memory_order_relaxed);
+#endif
+        held.store(false, std::memory_order_release);
+    }
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+    bool IsHeldByThisThread() const { return owner.load(std::memory_order_relaxed) == &tThreadToken; }
+#endif
 
 private:
     std::atomic<bool> held{false};
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+    std::atomic<const char*> owner{nullptr};
+#endif
 };
 
-class GSpinLocker {
+// Holds one of the allocator's locks for a scope.
+template <class Lock>
+class GAllocatorScope {
 public:
-    explicit GSpinLocker(GAllocatorSpinLock& l) : lock(l) { lock.Lock(); }
-    ~GSpinLocker() { lock.Unlock(); }
-    GSpinLocker(const GSpinLocker&) = delete;
-    GSpinLocker& operator=(const GSpinLocker&) = delete;
+    explicit GAllocatorScope(Lock& l) : lock(l) { lock.Lock(); }
+    ~GAllocatorScope() { lock.Unlock(); }
+    GAllocatorScope(const GAllocatorScope&) = delete;
+    GAllocatorScope& operator=(const GAllocatorScope&) = delete;
 
 private:
-    GAllocatorSpinLock& lock;
+    Lock& lock;
 };
+using GSpinLocker = GAllocatorScope<GAllocatorSpinLock>;
 
 // Free blocks of one size on their way between threads, moved as arrays of
 // pointers under a short lock: pool blocks from the threads that freed them
@@ -161,6 +236,7 @@ struct alignas(64) Transfer {
 
     // Medium sizes, under the lock.
     void PutLocked(void* const* blocks, uint32_t n) {
+        G_ALLOCATOR_REQUIRE(lock.IsHeldByThisThread(), "the store's lock");
         const uint32_t fit = std::min(n, capacity - count);
         std::memcpy(slots + count, blocks, fit * sizeof(void*));
         count += fit;
@@ -171,6 +247,7 @@ struct alignas(64) Transfer {
         }
     }
     uint32_t TakeLocked(void** out, uint32_t n) {
+        G_ALLOCATOR_REQUIRE(lock.IsHeldByThisThread(), "the store's lock");
         const uint32_t fromSlots = std::min(n, count);
         count -= fromSlots;
         std::memcpy(out, slots + count, fromSlots * sizeof(void*));
@@ -353,15 +430,42 @@ uint64_t LastGranule(const GAllocatorChunk* c) {
     return (reinterpret_cast<uintptr_t>(c->memory) + kChunkBytes - 1) >> kChunkShift;
 }
 
+// The allocator's mutex. Recursive: the out-of-memory handler and the idle
+// compaction may come back here on a thread that holds it. Checked builds
+// know whether the calling thread holds it.
+class GAllocatorMutex {
+public:
+    void Lock() {
+        mutex.Lock();
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+        ++tMutexDepth;
+#endif
+    }
+    void Unlock() {
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+        --tMutexDepth;
+#endif
+        mutex.Unlock();
+    }
+#ifdef G_ALLOCATOR_CHECK_LOCKS
+    static bool IsHeldByThisThread() { return tMutexDepth > 0; }
+#endif
+
+private:
+    GRecursiveMutex mutex;
+};
+
+using GAllocatorLocker = GAllocatorScope<GAllocatorMutex>;
+
+#define G_ALLOCATOR_REQUIRE_MUTEX() \
+    G_ALLOCATOR_REQUIRE(GAllocatorMutex::IsHeldByThisThread(), "the allocator's mutex")
+
 }  // namespace
 
 struct GAllocator::Imp {
-    // Recursive: the out-of-memory handler and the idle compaction may come
-    // back here on a thread that holds it. No system allocation or release is
-    // made while it is held, so the handler never runs under it. Guards the
-    // pools; the medium lists and the transfers have locks of their own,
-    // taken after this one when both are held.
-    GRecursiveMutex mutex;
+    // Guards the pools (see the lock map at the top). No system allocation or
+    // release is made while it is held, so the handler never runs under it.
+    GAllocatorMutex mutex;
     // Pool of the rounded size s at index s / 8 - 1 (8 to 128 bytes).
     GAllocatorPool pools[kPoolCount];
     Transfer transfers[kPoolCount];
@@ -373,11 +477,12 @@ struct GAllocator::Imp {
     std::atomic<bool> memoryReleased{false};
     // Threads add their own counts in batches.
     std::atomic<int32_t> freeCount{0};
+    // Under the mutex.
     std::new_handler previousHandler = nullptr;
     pthread_key_t cacheKey{};
     bool cacheKeyMade = false;
 
-    // Under the lock.
+    // Under the mutex; each checks that the calling thread holds it.
     uint32_t TakeBlocks(GAllocatorPool& pool, void** out, uint32_t n);
     void PutBlock(GAllocatorPool& pool, void* block);
     void AddChunk(GAllocatorPool& pool, GAllocatorChunk* chunk);
@@ -386,7 +491,8 @@ struct GAllocator::Imp {
     void DrainCache(GAllocatorThreadCache& cache);
     void DrainTransfers();
     void CheckEpoch(GAllocatorThreadCache& cache);
-    // Without the lock.
+    // Without the mutex: each takes it, or a store's spin lock, for what it
+    // touches outside the calling thread's cache.
     void CheckEpochUnlocked(GAllocatorThreadCache& cache);
     void SpillBin(GAllocatorThreadCache& cache, int index, uint32_t n);
     uint32_t TakeTransfer(int index, void** out, uint32_t n);
@@ -416,7 +522,7 @@ void GAllocator::Imp::ReleaseThreadCache(void*) {
     if (!cache) return;
     GAllocator& allocator = GAllocator::GetInstance();
     {
-        GMutexLocker lock(allocator.imp->mutex);
+        GAllocatorLocker lock(allocator.imp->mutex);
         allocator.imp->DrainCache(*cache);
     }
     const bool compact = allocator.imp->ReportFrees(*cache, 0);
@@ -426,6 +532,7 @@ void GAllocator::Imp::ReleaseThreadCache(void*) {
 }
 
 GAllocatorChunk* GAllocator::Imp::FindChunk(GAllocatorPool& pool, const void* p) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     const uint64_t granule = reinterpret_cast<uintptr_t>(p) >> kChunkShift;
     if (ChunkMapEntry* e = MapEntry(granule, false)) {
         for (GAllocatorChunk* c : e->chunk)
@@ -439,6 +546,7 @@ GAllocatorChunk* GAllocator::Imp::FindChunk(GAllocatorPool& pool, const void* p)
 }
 
 uint32_t GAllocator::Imp::TakeBlocks(GAllocatorPool& pool, void** out, uint32_t n) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     uint32_t got = 0;
     while (got < n) {
         GAllocatorChunk* chunk = pool.available;
@@ -467,6 +575,7 @@ uint32_t GAllocator::Imp::TakeBlocks(GAllocatorPool& pool, void** out, uint32_t 
 }
 
 void GAllocator::Imp::PutBlock(GAllocatorPool& pool, void* block) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     GAllocatorChunk* chunk = FindChunk(pool, block);
     // A pointer in no chunk of the pool was freed with the wrong size or never
     // came from here: leave it rather than corrupt a chunk.
@@ -489,6 +598,7 @@ void GAllocator::Imp::PutBlock(GAllocatorPool& pool, void* block) {
 }
 
 void GAllocator::Imp::AddChunk(GAllocatorPool& pool, GAllocatorChunk* chunk) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     chunk->next = pool.chunks;
     pool.chunks = chunk;
     chunk->nextAvailable = pool.available;
@@ -538,6 +648,7 @@ GAllocatorChunk* GAllocator::Imp::NewChunk(uint64_t blockSize) {
 }
 
 void GAllocator::Imp::DrainBin(GAllocatorThreadCache& cache, int index, uint32_t n) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     GAllocatorThreadCache::Bin& bin = cache.bins[index];
     n = std::min(n, bin.count);
     GAllocatorPool& pool = pools[index];
@@ -549,6 +660,7 @@ void GAllocator::Imp::DrainBin(GAllocatorThreadCache& cache, int index, uint32_t
 }
 
 void GAllocator::Imp::DrainCache(GAllocatorThreadCache& cache) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     for (int i = 0; i < kPoolCount; ++i) {
         DrainBin(cache, i, cache.bins[i].count);
         cache.bins[i].limit = kCacheStartLimit;
@@ -560,6 +672,7 @@ void GAllocator::Imp::DrainCache(GAllocatorThreadCache& cache) {
 }
 
 void GAllocator::Imp::DrainTransfers() {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     for (int i = 0; i < kPoolCount; ++i) {
         Transfer& t = transfers[i];
         GSpinLocker locked(t.lock);
@@ -569,6 +682,7 @@ void GAllocator::Imp::DrainTransfers() {
 }
 
 void GAllocator::Imp::CheckEpoch(GAllocatorThreadCache& cache) {
+    G_ALLOCATOR_REQUIRE_MUTEX();
     const uint32_t epoch = gDrainEpoch.load(std::memory_order_relaxed);
     if (cache.epoch == epoch) return;
     cache.epoch = epoch;
@@ -577,7 +691,7 @@ void GAllocator::Imp::CheckEpoch(GAllocatorThreadCache& cache) {
 
 void GAllocator::Imp::CheckEpochUnlocked(GAllocatorThreadCache& cache) {
     if (cache.epoch == gDrainEpoch.load(std::memory_order_relaxed)) return;
-    GMutexLocker lock(mutex);
+    GAllocatorLocker lock(mutex);
     CheckEpoch(cache);
 }
 
@@ -598,6 +712,9 @@ void GAllocator::Imp::SpillBin(GAllocatorThreadCache& cache, int index, uint32_t
         }
     }
     if (!moved) {
+        // Back into their chunks, under the mutex, taken once the store's
+        // lock is let go.
+        GAllocatorLocker lock(mutex);
         DrainBin(cache, index, n);
         return;
     }
@@ -721,7 +838,7 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         }
     }
     {
-        GMutexLocker lock(mutex);
+        GAllocatorLocker lock(mutex);
         if (cache) {
             CheckEpoch(*cache);
             GAllocatorThreadCache::Bin& bin = cache->bins[index];
@@ -741,7 +858,7 @@ void* GAllocator::Imp::AllocateSlow(uint64_t size) {
         // Made outside the lock; if another thread made one meanwhile, the
         // spare chunk serves later requests and a compaction returns it unused.
         GAllocatorChunk* chunk = NewChunk(pool.blockSize);
-        GMutexLocker lock(mutex);
+        GAllocatorLocker lock(mutex);
         AddChunk(pool, chunk);
         GAllocatorThreadCache::Bin* bin = cache && cache == tCache ? &cache->bins[index] : nullptr;
         // A low-memory receiver run by the chunk's allocation may have filled the stack.
@@ -768,7 +885,7 @@ bool GAllocator::Imp::FreeToPool(void* ptr, uint64_t size) {
     Poison(ptr, pools[index].blockSize);
     if (!cache) {
         {
-            GMutexLocker lock(mutex);
+            GAllocatorLocker lock(mutex);
             PutBlock(pools[index], ptr);
         }
         return AddFrees(1);
@@ -930,7 +1047,13 @@ void GAllocator::Free(void* ptr, uint64_t size) {
 void* GAllocator::Imp::AllocateLarger(uint64_t size) {
     // No caller asks for 0 bytes; serve it as 1.
     if (size == 0) return AllocateSlow(1);
-    return SystemAllocate(size);
+    void* p = SystemAllocate(size);
+    if (size >= kHugePage) {
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + size) & ~(kHugePage - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    return p;
 }
 
 void GAllocator::FreeSlow(void* ptr, uint64_t size) {
@@ -955,7 +1078,7 @@ int64_t GAllocator::Compact(int32_t limit) {
     void* freedBlocks = nullptr;
     GAllocatorChunk* freedChunks = nullptr;
     {
-        GMutexLocker lock(imp->mutex);
+        GAllocatorLocker lock(imp->mutex);
         // The calling thread's cached blocks count as free in the pools.
         if (GAllocatorThreadCache* cache = tCache) imp->DrainCache(*cache);
         bool stopped = limit != -1 && blocks >= limit;
@@ -1035,7 +1158,7 @@ void GAllocator::SetSystemAllocHook(SystemAllocHook hook) {
 }
 
 void GAllocator::SetFreeCountForTesting(int32_t count) {
-    GMutexLocker lock(imp->mutex);
+    GAllocatorLocker lock(imp->mutex);
     imp->freeCount.store(count, std::memory_order_relaxed);
     if (GAllocatorThreadCache* cache = tCache) {
         cache->credit = cache->granted = 0;
@@ -1054,7 +1177,7 @@ int32_t GAllocator::GetFreeCountForTesting() const {
 bool GAllocator::IsReserveHeldForTesting() { return gReserve.load() != nullptr; }
 
 GAllocator::PreviousHandler GAllocator::SetPreviousHandlerForTesting(PreviousHandler handler) {
-    GMutexLocker lock(imp->mutex);
+    GAllocatorLocker lock(imp->mutex);
     PreviousHandler replaced = imp->previousHandler;
     imp->previousHandler = handler;
     return replaced;
@@ -1087,8 +1210,13 @@ void GAllocatorNewHandler() {
     GSignal<GEmptyMessage>::Instance(kLowMemorySignal)->Send(GEmptyMessage());
     allocator.Compact(-1);
 
+    std::new_handler previous;
+    {
+        GAllocatorLocker lock(allocator.imp->mutex);
+        previous = allocator.imp->previousHandler;
+    }
     bool recovered = false;
-    if (std::new_handler previous = allocator.imp->previousHandler) {
+    if (previous) {
         try {
             previous();
             recovered = true;

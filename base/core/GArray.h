@@ -55,8 +55,12 @@ public:
 
     // Inserts a copy at index (0 <= index <= count). The element may be one of
     // this array's own.
-    void InsertAt(int32_t index, const T& element);
-    void Append(const T& element) { InsertAt(count, element); }
+    void InsertAt(int32_t index, const T& element) { Insert(index, element); }
+    void Append(const T& element) { Insert(count, element); }
+    // The same, moving the element in: move-only element types (such as
+    // std::unique_ptr) use these, and no operation that copies.
+    void InsertAt(int32_t index, T&& element) { Insert(index, std::move(element)); }
+    void Append(T&& element) { Insert(count, std::move(element)); }
     void Append(const GArray& other);
     // Replaces the contents by copies of other's elements; the old ones are
     // destroyed first. Self-assignment does nothing.
@@ -87,9 +91,13 @@ private:
     void Destroy() noexcept;
     void EndIterators() noexcept;
     void TakeFrom(GArray& other) noexcept;
-    void GrowAndInsert(int32_t index, const T& element);
-    // InsertAt when a place is free behind the elements.
-    void InsertWithRoom(int32_t index, const T& element);
+    template <class U>
+    void Insert(int32_t index, U&& element);
+    template <class U>
+    void GrowAndInsert(int32_t index, U&& element);
+    // Insert when a place is free behind the elements.
+    template <class U>
+    void InsertWithRoom(int32_t index, U&& element);
     void AppendAll(const GArray& other);
 
     void FixForInsert(int32_t at, int32_t n) noexcept;
@@ -214,13 +222,14 @@ void GArray<T>::Reserve(int32_t n) {
 }
 
 template <class T>
-void GArray<T>::GrowAndInsert(int32_t index, const T& element) {
-    if (capacity >= INT32_MAX) throw GMemoryException();
+template <class U>
+void GArray<T>::GrowAndInsert(int32_t index, U&& element) {
+    if (capacity >= INT32_MAX) GRelocate::ThrowOutOfMemory();
     int32_t grown = capacity <= 0 ? 2 : (capacity > INT32_MAX / 2 ? INT32_MAX : capacity * 2);
     T* fresh = GRelocate::Allocate<T>(grown);
     // The new element is built while the old storage still holds the source.
     try {
-        ::new (static_cast<void*>(fresh + index)) T(element);
+        ::new (static_cast<void*>(fresh + index)) T(std::forward<U>(element));
     } catch (...) {
         GRelocate::Free(fresh, grown);
         throw;
@@ -253,14 +262,15 @@ void GArray<T>::GrowAndInsert(int32_t index, const T& element) {
 }
 
 template <class T>
-void GArray<T>::InsertAt(int32_t index, const T& element) {
+template <class U>
+void GArray<T>::Insert(int32_t index, U&& element) {
     G_CHECK_INDEX("GArray::InsertAt", index, count + 1);
     if (count == capacity) {
-        GrowAndInsert(index, element);
+        GrowAndInsert(index, std::forward<U>(element));
     } else {
         AnnotateSpare(count, count + 1);
         try {
-            InsertWithRoom(index, element);
+            InsertWithRoom(index, std::forward<U>(element));
         } catch (...) {
             AnnotateSpare(count + 1, count);
             throw;
@@ -271,12 +281,13 @@ void GArray<T>::InsertAt(int32_t index, const T& element) {
 }
 
 template <class T>
-void GArray<T>::InsertWithRoom(int32_t index, const T& element) {
+template <class U>
+void GArray<T>::InsertWithRoom(int32_t index, U&& element) {
     if (index == count) {
-        ::new (static_cast<void*>(data + count)) T(element);
+        ::new (static_cast<void*>(data + count)) T(std::forward<U>(element));
     } else if constexpr (GRelocate::kNothrow<T>) {
         // Copy first: element may be one of the places about to shift.
-        T copy(element);
+        T copy(std::forward<U>(element));
         for (int32_t i = count; i > index; --i) GRelocate::RelocateOne(data + i, data + i - 1);
         ::new (static_cast<void*>(data + index)) T(std::move(copy));
     } else {
@@ -337,7 +348,7 @@ template <class T>
 void GArray<T>::AppendAll(const GArray& other) {
     int32_t n = other.count;
     if (n == 0) return;
-    if (n > INT32_MAX - count) throw GMemoryException();
+    if (n > INT32_MAX - count) GRelocate::ThrowOutOfMemory();
     int32_t needed = count + n;
     if (iterators) {
         // One by one, so that every iterator sees each insertion.

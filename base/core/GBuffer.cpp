@@ -8,6 +8,7 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GBoundsCheck.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GStringUtils.h"
 

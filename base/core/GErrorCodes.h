@@ -26,6 +26,7 @@ constexpr int32_t kDuplicateName = 40015;
 constexpr int32_t kInvalidParameter = 40017;
 constexpr int32_t kNotAFile = 40032;
 constexpr int32_t kFilesOnDifferentVolumes = 40033;
+constexpr int32_t kTooLarge = 40037;
 constexpr int32_t kNotAFolder = 40044;
 constexpr int32_t kPackageRootNotFound = 40061;
 constexpr int32_t kFrameworkRootNotFound = 40062;

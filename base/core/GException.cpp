@@ -1,5 +1,6 @@
 #include "base/core/GException.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GExceptionContext.h"
 #include "base/core/GString.h"
 #include "base/io/GLocalizedString.h"

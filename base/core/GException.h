@@ -4,8 +4,6 @@
 #include <memory>
 #include <new>
 
-#include "base/core/GErrorCodes.h"
-
 class GString;
 class GLocalizedString;
 

@@ -34,19 +34,17 @@ GArray<GExceptionContext*>* GExceptionContext::FindThreadStack() {
     return tStack;
 }
 
-void GExceptionContext::PushRecord(GExceptionContext* record) {
-    try {
-        GetThreadStack().Append(record);
-    } catch (...) {
-        delete record;
-        throw;
-    }
+void GExceptionContext::PushRecord(std::unique_ptr<GExceptionContext> record) {
+    GetThreadStack().Append(record.get());
+    (void)record.release();  // the stack holds it until Pop
 }
 
-void GExceptionContext::PushString(const GString& text) { PushRecord(new GExceptionContextString(&text)); }
+void GExceptionContext::PushString(const GString& text) {
+    PushRecord(std::make_unique<GExceptionContextString>(&text));
+}
 
 void GExceptionContext::PushStringID(int32_t stringID) {
-    PushRecord(new GExceptionContextStringID(stringID));
+    PushRecord(std::make_unique<GExceptionContextStringID>(stringID));
 }
 
 void GExceptionContext::Pop() {

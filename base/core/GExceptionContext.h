@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GAllocator.h"
 
@@ -32,9 +33,9 @@ public:
     // Deletes the top record of the calling thread, if it has one.
     static void Pop();
 
-    // Puts a record of any kind on top of the calling thread's stack, which
-    // then owns it; the record is deleted again when it cannot be put there.
-    static void PushRecord(GExceptionContext* record);
+    // Puts a record of any kind on top of the calling thread's stack, until
+    // Pop; a record that cannot be put there goes at once.
+    static void PushRecord(std::unique_ptr<GExceptionContext> record);
 
     // The calling thread's stack, made when it has none.
     static GArray<GExceptionContext*>& GetThreadStack();

@@ -87,14 +87,27 @@ struct WordLayout {
 };
 using WideWord = WordLayout<uint16_t, 0x8000u, 11, 15, 6, 31, 0x3Fu, 0x80000000u>;
 
-// Keys with chained entries (Links) need less: 8 bits, the same fields
-// narrower. Bit 7 = occupied; bit 6 = entries of this home lie past it (the
-// chain); while occupied, bit 5 = the entry is past its home and bits 0-4 = a
-// skip: h > 0 says that this slot and the 2^(h-1) - 1 after it are all
-// occupied. Keys that hash to their own value fill long runs of slots
-// (sequential keys beyond the table's size), which the search for a free
-// slot crosses by these skips.
-using NarrowWord = WordLayout<uint8_t, 0x80u, 6, 1, 5, 1, 0x1Fu, 0x40000000u>;
+// Keys with chained entries (Links) need less: 8 bits, small enough that the
+// words of a table of a hundred thousand entries stay in a core's cache.
+// Bit 7 = occupied; bit 6 = entries of this home lie past it (the chain);
+// bits 0-4 = a summary of the hashes of the entries whose home this slot is
+// (one bit each, SummaryBitOf), whoever occupies it; while occupied, bit 5 =
+// the entry is past its home. A lookup of an absent key mostly ends on the
+// summary, without reading an entry.
+using NarrowWord = WordLayout<uint8_t, 0x80u, 6, 1, 5, 1, 0x00u, 0x40000000u>;
+constexpr uint8_t kSummaryMask = 0x1Fu;
+// One of five bits, from bits of the hash other than those that choose the
+// home (h mod a prime): keys of one home differ in them.
+inline uint8_t SummaryBitOf(uint32_t hash) {
+    return static_cast<uint8_t>(1u << ((uint64_t{hash * 0x9E3779B1u} * 5) >> 32));
+}
+
+// Beside the words of such keys, a byte per slot holds a skip: h > 0 says
+// that this occupied slot and the 2^(h-1) - 1 after it are all occupied. Keys
+// that hash to their own value fill long runs of slots (sequential keys
+// beyond the table's size), which the search for a free slot crosses by
+// these skips. Zero is always right: it vouches for the slot alone, and a
+// free slot has zero, so a slot that is taken starts with it.
 
 inline uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>((hash * 0x9E3779B1u) >> 26); }
 // The skip for a run of n occupied slots.
@@ -110,22 +123,23 @@ inline uint32_t FastMod(uint32_t h, uint64_t magic, uint32_t d) {
 }
 
 // For keys that keep no hash, the entries of a home that do not sit in the
-// home slot itself form a chain, one Links per slot beside the slot words:
+// home slot itself form a chain, one Links in each slot beside its key:
 // head is the offset from a home slot to the first of them (meaningful while
 // the home's word says there are any), next the offset from such an entry to
 // the next one of its home (0 after the last). Offsets run forward, from the
 // last slot on to slot 0. A lookup thus reads only the entries of its home,
 // however long the run of occupied slots they lie in, and an entry in its
-// home slot needs no link at all.
+// home slot needs no link at all. The links share the slot's cache line with
+// the key, so a lookup that passes from a home to an entry near it mostly
+// reads memory it fetched already.
 struct Links {
     uint32_t head;
     uint32_t next;
 };
 
-struct NoHash {};
-
 // An entry; a key that keeps its hash keeps it beside the key (set while
-// occupied), where a probe that compares it reads the key next.
+// occupied), where a probe that compares it reads the key next; a key that
+// keeps none has the links of its slot there.
 template <class K, class V, class H>
 struct Slot {
     alignas(K) unsigned char key[sizeof(K)];
@@ -192,7 +206,7 @@ public:
 protected:
     static constexpr bool kStoresHash = GHashStoresHash<K>::value;
     static constexpr bool kLinked = !kStoresHash;
-    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, NoHash>>;
+    using SlotType = Slot<K, V, std::conditional_t<kStoresHash, uint32_t, Links>>;
     using Word = std::conditional_t<kLinked, NarrowWord, WideWord>;
     using MetaType = typename Word::Type;
     static constexpr MetaType kOccupied = Word::kOccupied;
@@ -202,14 +216,17 @@ protected:
     static constexpr int kDistanceShift = Word::kDistanceShift;
     static constexpr uint32_t kFar = Word::kFar;
     static constexpr MetaType kTagMask = Word::kTagMask;
+    // The bits of a word that belong to the slot as a home, kept whoever
+    // occupies it.
+    static constexpr MetaType kHomeBits = kLinked ? MetaType(kCountMask | kSummaryMask) : kCountMask;
 
     static uint32_t HomeCountOf(uint32_t w) { return (w & kCountMask) >> kCountShift; }
     static uint32_t DistanceOf(uint32_t w) { return (w >> kDistanceShift) & kFar; }
     // The occupied slots a skip vouches for.
-    static uint32_t SkipLength(uint32_t w) {
-        const uint32_t h = w & kTagMask;
-        return h ? uint32_t{1} << (h - 1) : 1;
-    }
+    static uint32_t SkipLength(uint8_t h) { return h ? uint32_t{1} << (h - 1) : 1; }
+    // The skips of a table of cap slots (keys without a stored hash) lie just
+    // after its words.
+    static uint8_t* SkipsOf(MetaType* m, uint32_t cap) { return reinterpret_cast<uint8_t*>(m + cap); }
 
     int32_t CheckedSlot(int32_t slot) const {
         G_CHECK_INDEX("GHashMap slot", slot, capacity);
@@ -276,9 +293,13 @@ protected:
                        int32_t* farthest) {
         const uint32_t d = at >= home ? at - home : at + cap - home;
         if (static_cast<int32_t>(d) > *farthest) *farthest = static_cast<int32_t>(d);
-        m[at] = static_cast<MetaType>((m[at] & kCountMask) | kOccupied |
+        m[at] = static_cast<MetaType>((m[at] & kHomeBits) | kOccupied |
                                       ((d < kFar ? d : kFar) << kDistanceShift) | TagFor(hash));
-        if constexpr (!kLinked) AddHomed(m, home);
+        if constexpr (kLinked) {
+            m[home] = static_cast<MetaType>(m[home] | SummaryBitOf(hash));
+        } else {
+            AddHomed(m, home);
+        }
     }
 
     // Slot arithmetic on the ring of cap slots.
@@ -289,42 +310,60 @@ protected:
     static uint32_t Offset(uint32_t from, uint32_t to, uint32_t cap) {
         return to >= from ? to - from : to + cap - from;
     }
-    // The links of a table of cap slots lie just before its words.
-    static Links* LinksOf(MetaType* m, uint32_t cap) { return reinterpret_cast<Links*>(m) - cap; }
-    Links* LinkArray() const { return LinksOf(metas, static_cast<uint32_t>(capacity)); }
+    // The links of slot i of s (keys that keep no hash).
+    static Links& LinksAt(SlotType* s, uint32_t i) { return s[i].aux; }
+    const Links& LinksAt(uint32_t i) const { return slots[i].aux; }
     // The word w of slot i says it holds an entry of its own home.
     static bool OwnAt(uint32_t w) { return (w & kOccupied) && DistanceOf(w) == 0; }
     // Puts a new entry at slot at, past its home, first in the chain of home.
-    static void Link(MetaType* m, uint32_t cap, uint32_t at, uint32_t home) {
+    static void Link(SlotType* s, MetaType* m, uint32_t cap, uint32_t at, uint32_t home) {
         if (at == home) return;
-        Links* l = LinksOf(m, cap);
-        l[at].next = (m[home] & kCountMask) ? Offset(at, Forward(home, l[home].head, cap), cap) : 0;
-        l[home].head = Offset(home, at, cap);
+        LinksAt(s, at).next =
+            (m[home] & kCountMask) ? Offset(at, Forward(home, LinksAt(s, home).head, cap), cap) : 0;
+        LinksAt(s, home).head = Offset(home, at, cap);
         m[home] = static_cast<MetaType>(m[home] | kCountMask);
     }
-    // The slot holding key, whose home is home, whose word is w, or -1.
-    // *before is the entry ahead of it in its home's chain: -1 for the first,
-    // -2 for the entry in the home slot.
-    int32_t FindLinked(const K& key, uint32_t home, uint32_t w, int32_t* before) const {
+    // The slot holding key, whose hash is hash and home is home, whose word
+    // is w, or -1. *before is the entry ahead of it in its home's chain: -1
+    // for the first, -2 for the entry in the home slot.
+    int32_t FindLinked(const K& key, uint32_t hash, uint32_t home, uint32_t w, int32_t* before) const {
+        if (!(w & SummaryBitOf(hash))) return -1;
         if (OwnAt(w) && Traits::Equal(*KeyAt(static_cast<int32_t>(home)), key)) {
             if (before) *before = -2;
             return static_cast<int32_t>(home);
         }
         if (!(w & kCountMask)) return -1;
         const uint32_t cap = static_cast<uint32_t>(capacity);
-        const Links* l = LinkArray();
         int32_t prev = -1;
-        uint32_t i = Forward(home, l[home].head, cap);
+        uint32_t i = Forward(home, LinksAt(home).head, cap);
         for (;;) {
             if (Traits::Equal(*KeyAt(static_cast<int32_t>(i)), key)) {
                 if (before) *before = prev;
                 return static_cast<int32_t>(i);
             }
-            const uint32_t off = l[i].next;
+            const uint32_t off = LinksAt(i).next;
             if (off == 0) return -1;
             prev = static_cast<int32_t>(i);
             i = Forward(i, off, cap);
         }
+    }
+
+    // The summary bits of the entries whose home is home.
+    MetaType SummaryOf(uint32_t home) const {
+        const uint32_t w = metas[home];
+        uint32_t bits = 0;
+        if (OwnAt(w)) bits |= SummaryBitOf(HashAt(static_cast<int32_t>(home)));
+        if (w & kCountMask) {
+            const uint32_t cap = static_cast<uint32_t>(capacity);
+            uint32_t i = Forward(home, LinksAt(home).head, cap);
+            for (;;) {
+                bits |= SummaryBitOf(HashAt(static_cast<int32_t>(i)));
+                const uint32_t off = LinksAt(i).next;
+                if (off == 0) break;
+                i = Forward(i, off, cap);
+            }
+        }
+        return static_cast<MetaType>(bits);
     }
 
     // Finds key, whose hash is hash and home is home. When it is absent and
@@ -364,8 +403,6 @@ private:
     // Slot words for n slots, every one zero.
     static MetaType* NewMetas(int32_t n);
     static void FreeMetas(MetaType* m, int32_t n) noexcept;
-    // Links in the block of n words and their links.
-    static int64_t LinkedBlock(int32_t n) { return int64_t{n} + (int64_t{n} + 7) / 8; }
 };
 
 }  // namespace GHashDetail
@@ -521,10 +558,9 @@ Table<K, V>::Table(const Table& other)
         const MetaType w = other.metas[i];
         freshMetas[i] = static_cast<MetaType>(w & ~kOccupied);
         if constexpr (kLinked) {
-            const Links* from = other.LinkArray();
-            Links* to = LinksOf(freshMetas, static_cast<uint32_t>(other.capacity));
-            if (w & kCountMask) to[i].head = from[i].head;
-            if ((w & kOccupied) && !OwnAt(w)) to[i].next = from[i].next;
+            const auto at = static_cast<uint32_t>(i);
+            if (w & kCountMask) LinksAt(fresh, at).head = other.LinksAt(at).head;
+            if ((w & kOccupied) && !OwnAt(w)) LinksAt(fresh, at).next = other.LinksAt(at).next;
         }
     }
     slots = fresh;
@@ -649,8 +685,10 @@ void Table<K, V>::DestroyAll() noexcept {
 template <class K, class V>
 int32_t Table<K, V>::Probe(const K& key, uint32_t hash, uint32_t home, int32_t* insertAt) const {
     if constexpr (kLinked) {
+        // A new entry mostly goes to its home slot or one near it.
+        __builtin_prefetch(&slots[home]);
         const uint32_t w = metas[home];
-        const int32_t found = FindLinked(key, home, w, nullptr);
+        const int32_t found = FindLinked(key, hash, home, w, nullptr);
         if (found >= 0) return found;
         if (insertAt)
             *insertAt = (w & kOccupied) ? FirstFree(metas, capacity, home) : static_cast<int32_t>(home);
@@ -722,10 +760,11 @@ int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept
         // A long one: by its skips, from where the words ended (the run may
         // have reached the last slot).
         if (i == n) i = 0;
+        uint8_t* skips = SkipsOf(m, n);
         const uint32_t start = i;
         uint32_t jumps = 0;
         while (m[i] & kOccupied) {
-            i += SkipLength(m[i]);
+            i += SkipLength(skips[i]);
             if (i >= n) i -= n;
             ++jumps;
         }
@@ -734,10 +773,10 @@ int32_t Table<K, V>::FirstFree(MetaType* m, int32_t cap, uint32_t from) noexcept
         if (jumps > 1) {
             uint32_t j = start;
             while (j != i) {
-                const uint32_t step = SkipLength(m[j]);
+                const uint32_t step = SkipLength(skips[j]);
                 const uint32_t left = i >= j ? i - j : i + n - j;
-                m[j] = static_cast<MetaType>((m[j] & ~kTagMask) |
-                                             SkipFor(left < Word::kLongestSkip ? left : Word::kLongestSkip));
+                skips[j] =
+                    static_cast<uint8_t>(SkipFor(left < Word::kLongestSkip ? left : Word::kLongestSkip));
                 j += step;
                 if (j >= n) j -= n;
             }
@@ -750,35 +789,28 @@ template <class K, class V>
 void Table<K, V>::ForgetSkipsBefore(uint32_t freed) noexcept {
     if constexpr (!kStoresHash) {
         const uint32_t n = static_cast<uint32_t>(capacity);
+        uint8_t* skips = SkipsOf(metas, n);
         uint32_t j = freed;
         for (uint32_t steps = 1; steps < n; ++steps) {
             j = j == 0 ? n - 1 : j - 1;
             if (!(metas[j] & kOccupied)) break;
-            metas[j] &= static_cast<MetaType>(~kTagMask);
+            skips[j] = 0;
         }
     }
 }
 
 template <class K, class V>
 typename Table<K, V>::MetaType* Table<K, V>::NewMetas(int32_t n) {
-    MetaType* m;
-    if constexpr (kLinked) {
-        // One block: the links, then the words (LinksOf).
-        m = reinterpret_cast<MetaType*>(GRelocate::Allocate<Links>(LinkedBlock(n)) + n);
-    } else {
-        m = GRelocate::Allocate<MetaType>(n);
-    }
-    for (int32_t i = 0; i < n; ++i) m[i] = 0;
+    // Keys without a stored hash: the words, then the skips.
+    const int64_t bytes = kLinked ? int64_t{2} * n : n;
+    MetaType* m = GRelocate::Allocate<MetaType>(bytes);
+    for (int64_t i = 0; i < bytes; ++i) m[i] = 0;
     return m;
 }
 
 template <class K, class V>
 void Table<K, V>::FreeMetas(MetaType* m, int32_t n) noexcept {
-    if constexpr (kLinked) {
-        if (m) GRelocate::Free(LinksOf(m, static_cast<uint32_t>(n)), LinkedBlock(n));
-    } else {
-        GRelocate::Free(m, n);
-    }
+    GRelocate::Free(m, kLinked ? int64_t{2} * n : n);
 }
 
 template <class K, class V>
@@ -786,11 +818,10 @@ inline int32_t Table<K, V>::FindSlot(const K& key) const {
     if (capacity == 0) return -1;
     const uint32_t hash = Traits::Hash(key);
     const uint32_t home = HomeOfHash(hash);
-    // A hit mostly sits in its home slot: its entry is fetched while the
-    // word is read. Most misses end on the word: no entry belongs to it.
+    // Most misses end on the word, whose summary has not their bit; a hit
+    // mostly sits in its home slot.
     if constexpr (kLinked) {
-        __builtin_prefetch(&slots[home]);
-        return FindLinked(key, home, metas[home], nullptr);
+        return FindLinked(key, hash, home, metas[home], nullptr);
     }
     uint32_t wanted = HomeCount(home);
     if (wanted == 0) return -1;
@@ -824,7 +855,8 @@ inline int32_t Table<K, V>::Insert(int32_t at, uint32_t hash, uint32_t home, con
             throw;
         }
     }
-    if constexpr (kLinked) Link(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home);
+    if constexpr (kLinked)
+        Link(slots, metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home);
     Occupy(metas, static_cast<uint32_t>(capacity), static_cast<uint32_t>(at), home, hash, &farthest);
     ++count;
     if (static_cast<int64_t>(count) >= static_cast<int64_t>(capacity) * 3 / 4) Grow(&at);
@@ -839,23 +871,28 @@ bool Table<K, V>::Remove(const K& key) {
     const uint32_t home = HomeOfHash(hash);
     if constexpr (kLinked) {
         int32_t prev = -1;
-        const int32_t slot = FindLinked(key, home, metas[home], &prev);
+        const int32_t slot = FindLinked(key, hash, home, metas[home], &prev);
         if (slot < 0) return false;
         if (prev != -2) {
             // Out of its home's chain; the last one out clears the home's mark.
             const uint32_t cap = static_cast<uint32_t>(capacity);
-            Links* l = LinkArray();
-            const uint32_t next = l[slot].next;
+            const uint32_t next = LinksAt(slots, static_cast<uint32_t>(slot)).next;
             const uint32_t after = Forward(static_cast<uint32_t>(slot), next, cap);
             if (prev >= 0)
-                l[prev].next = next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
+                LinksAt(slots, static_cast<uint32_t>(prev)).next =
+                    next ? Offset(static_cast<uint32_t>(prev), after, cap) : 0;
             else if (next)
-                l[home].head = Offset(home, after, cap);
+                LinksAt(slots, home).head = Offset(home, after, cap);
             else
                 metas[home] = static_cast<MetaType>(metas[home] & ~kCountMask);
         }
         DestroyEntry(slot);
-        metas[slot] &= kCountMask;
+        metas[slot] &= kHomeBits;
+        SkipsOf(metas, static_cast<uint32_t>(capacity))[slot] = 0;
+        // A summary with bits to spare only costs compares: where hashing the
+        // remaining keys may throw, the old one stays.
+        if constexpr (kHashNothrow)
+            metas[home] = static_cast<MetaType>((metas[home] & ~kSummaryMask) | SummaryOf(home));
         ForgetSkipsBefore(static_cast<uint32_t>(slot));
         --count;
         return true;
@@ -882,6 +919,7 @@ void Table<K, V>::RemoveAll() {
             --count;
         }
         metas[i] = 0;
+        if constexpr (kLinked) SkipsOf(metas, static_cast<uint32_t>(capacity))[i] = 0;
     }
     farthest = 0;
 }
@@ -911,7 +949,7 @@ void Table<K, V>::Grow(int32_t* follow) {
         uint32_t home = FastMod(hash, magic, n);
         int32_t j =
             (freshMetas[home] & kOccupied) ? FirstFree(freshMetas, grown, home) : static_cast<int32_t>(home);
-        if constexpr (kLinked) Link(freshMetas, n, static_cast<uint32_t>(j), home);
+        if constexpr (kLinked) Link(fresh, freshMetas, n, static_cast<uint32_t>(j), home);
         Occupy(freshMetas, n, static_cast<uint32_t>(j), home, hash, &freshFarthest);
         if constexpr (kStoresHash) fresh[j].aux = hash;
         return j;

@@ -1,5 +1,6 @@
 #include "base/core/GMD4.h"
 
+#include <bit>
 #include <cstring>
 
 #include "base/core/GBuffer.h"
@@ -7,8 +8,8 @@
 
 namespace {
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (x & z) | (y & z); }
+inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & (y | z)) | (y & z); }
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -71,27 +72,64 @@ void GMD4::Final(uint8_t digest[16]) {
 void GMD4::Transform(uint32_t st[4], const uint8_t block[64]) {
     uint32_t a = st[0], b = st[1], c = st[2], d = st[3];
     uint32_t x[16];
-    Decode(x, block, 64);
-    for (int i = 0; i < 16; i += 4) {
-        R1(a, b, c, d, x[i], 3);
-        R1(d, a, b, c, x[i + 1], 7);
-        R1(c, d, a, b, x[i + 2], 11);
-        R1(b, c, d, a, x[i + 3], 19);
+    // Little-endian words are the block's bytes as they stand.
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(x, block, 64);
+    } else {
+        Decode(x, block, 64);
     }
-    for (int i = 0; i < 4; ++i) {
-        R2(a, b, c, d, x[i], 3);
-        R2(d, a, b, c, x[i + 4], 5);
-        R2(c, d, a, b, x[i + 8], 9);
-        R2(b, c, d, a, x[i + 12], 13);
-    }
-    static const int kOrder[4] = {0, 2, 1, 3};
-    for (int j = 0; j < 4; ++j) {
-        int i = kOrder[j];
-        R3(a, b, c, d, x[i], 3);
-        R3(d, a, b, c, x[i + 8], 9);
-        R3(c, d, a, b, x[i + 4], 11);
-        R3(b, c, d, a, x[i + 12], 15);
-    }
+    // The 48 steps written out: the rounds' word orders are constants, so
+    // that the compiler keeps every word in a register.
+    R1(a, b, c, d, x[0], 3);
+    R1(d, a, b, c, x[1], 7);
+    R1(c, d, a, b, x[2], 11);
+    R1(b, c, d, a, x[3], 19);
+    R1(a, b, c, d, x[4], 3);
+    R1(d, a, b, c, x[5], 7);
+    R1(c, d, a, b, x[6], 11);
+    R1(b, c, d, a, x[7], 19);
+    R1(a, b, c, d, x[8], 3);
+    R1(d, a, b, c, x[9], 7);
+    R1(c, d, a, b, x[10], 11);
+    R1(b, c, d, a, x[11], 19);
+    R1(a, b, c, d, x[12], 3);
+    R1(d, a, b, c, x[13], 7);
+    R1(c, d, a, b, x[14], 11);
+    R1(b, c, d, a, x[15], 19);
+
+    R2(a, b, c, d, x[0], 3);
+    R2(d, a, b, c, x[4], 5);
+    R2(c, d, a, b, x[8], 9);
+    R2(b, c, d, a, x[12], 13);
+    R2(a, b, c, d, x[1], 3);
+    R2(d, a, b, c, x[5], 5);
+    R2(c, d, a, b, x[9], 9);
+    R2(b, c, d, a, x[13], 13);
+    R2(a, b, c, d, x[2], 3);
+    R2(d, a, b, c, x[6], 5);
+    R2(c, d, a, b, x[10], 9);
+    R2(b, c, d, a, x[14], 13);
+    R2(a, b, c, d, x[3], 3);
+    R2(d, a, b, c, x[7], 5);
+    R2(c, d, a, b, x[11], 9);
+    R2(b, c, d, a, x[15], 13);
+
+    R3(a, b, c, d, x[0], 3);
+    R3(d, a, b, c, x[8], 9);
+    R3(c, d, a, b, x[4], 11);
+    R3(b, c, d, a, x[12], 15);
+    R3(a, b, c, d, x[2], 3);
+    R3(d, a, b, c, x[10], 9);
+    R3(c, d, a, b, x[6], 11);
+    R3(b, c, d, a, x[14], 15);
+    R3(a, b, c, d, x[1], 3);
+    R3(d, a, b, c, x[9], 9);
+    R3(c, d, a, b, x[5], 11);
+    R3(b, c, d, a, x[13], 15);
+    R3(a, b, c, d, x[3], 3);
+    R3(d, a, b, c, x[11], 9);
+    R3(c, d, a, b, x[7], 11);
+    R3(b, c, d, a, x[15], 15);
     st[0] += a;
     st[1] += b;
     st[2] += c;

@@ -4,10 +4,18 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GRecursiveMutex.h"
 
 namespace {
+
+// One interned text.
+struct GNameEntry : GNameEntryHead {
+    GBuffer text;
+};
+
+const GNameEntry* Entry(const GNameEntryHead* head) { return static_cast<const GNameEntry*>(head); }
 
 struct GNameTable {
     GRecursiveMutex mutex;
@@ -65,20 +73,22 @@ GName::GName(const char* text) : entry(nullptr) {
 }
 
 void GName::Assign(const GBuffer& text) {
-    if (entry && entry->text == text) return;
+    if (entry && Entry(entry)->text == text) return;
     GNameTable& table = Table();
     GMutexLocker lock(table.mutex);
     if (GNameEntry** found = table.entries.Find(text)) {
         entry = *found;
         return;
     }
-    std::unique_ptr<GNameEntry> made(new GNameEntry{OwnedCopy(text), text.Hash()});
+    std::unique_ptr<GNameEntry> made(new GNameEntry{{text.Hash()}, OwnedCopy(text)});
     // The key borrows the entry's own copy: entries live as long as the table.
     GBuffer key;
     key.Attach(made->text.GetData(), made->text.GetLength());
     table.entries.Set(key, made.get());
     entry = made.release();
 }
+
+const GBuffer& GName::GetText() const { return entry ? Entry(entry)->text : GBuffer::kEmpty; }
 
 int32_t GName::GetTableCount() {
     GNameTable& table = Table();

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "base/core/GBuffer.h"
+class GBuffer;
 
-// One interned text. Entries are made once per distinct byte sequence, never
-// change and live until the process ends.
-struct GNameEntry {
-    GBuffer text;
+// What a name reads inline of its interned entry. Entries, with their text,
+// are made once per distinct byte sequence (GName.cpp), never change and
+// live until the process ends.
+struct GNameEntryHead {
     uint32_t hash;
 };
 
@@ -37,7 +37,7 @@ public:
     uint32_t Hash() const noexcept { return entry ? entry->hash : 0; }
     // The name's bytes, without the solidus of the PDF syntax; empty for the
     // null name.
-    const GBuffer& GetText() const { return entry ? entry->text : GBuffer::kEmpty; }
+    const GBuffer& GetText() const;
     bool IsNull() const { return entry == nullptr; }
 
     // The table's entry count and slot count, for tests of its growth.
@@ -45,5 +45,5 @@ public:
     static int32_t GetTableCapacity();
 
 private:
-    const GNameEntry* entry;
+    const GNameEntryHead* entry;
 };

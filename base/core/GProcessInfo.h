@@ -30,9 +30,9 @@ public:
     // optionally only the current user's.
     virtual void GetProcessList(GArray<GString>& paths, bool currentUserOnly) const = 0;
 
-    // Installs the process-wide instance (taking ownership) and deletes the
-    // one installed before; installing the installed one again changes
-    // nothing; null is allowed.
+    // Installs the process-wide instance and deletes the one installed
+    // before; installing the installed one again changes nothing; null is
+    // allowed.
     static void SetInstance(GProcessInfo* info);
     // Null before the platform start.
     static GProcessInfo* GetInstance();

@@ -43,8 +43,8 @@ public:
     // replaced, the one held now included; true after construction.
     void SetOwnsProgressor(bool owns);
 
-    // Installs center (or null) and returns the one installed before, which
-    // the caller then owns; null when there was none.
+    // Installs center (or null) and returns the one installed before; null
+    // when there was none.
     static GProgressCenter* SetDefault(GProgressCenter* center);
     static GProgressCenter* GetDefault();
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/core/GAllocator.h"
-#include "base/core/GException.h"
 
 // Storage and element moves shared by GArray and GHashMap.
 //
@@ -18,6 +17,10 @@
 // the program defined. Types whose move may throw are copied instead, so that a
 // failed growth leaves the container as it was.
 namespace GRelocate {
+
+// Throws GMemoryException: the containers' way to fail for a size that does
+// not fit, out of line so that their header needs no exception classes.
+[[noreturn]] void ThrowOutOfMemory();
 
 template <class T>
 inline constexpr bool kBitwise = std::is_trivially_copyable_v<T>;
@@ -30,7 +33,7 @@ inline constexpr bool kNothrow = kBitwise<T> || std::is_nothrow_move_constructib
 // out-of-memory condition, not a wrapped size.
 inline uint64_t StorageBytes(int64_t n, uint64_t elementSize) {
     if (n <= 0) return 0;
-    if (static_cast<uint64_t>(n) > UINT64_MAX / 2 / elementSize) throw GMemoryException();
+    if (static_cast<uint64_t>(n) > UINT64_MAX / 2 / elementSize) ThrowOutOfMemory();
     return static_cast<uint64_t>(n) * elementSize;
 }
 

@@ -1,5 +1,6 @@
 #include "base/core/GSampleGrid.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 GSampleGrid::GSampleGrid(const GArray<double>& domain, int samples) {

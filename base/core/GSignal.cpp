@@ -1,10 +1,13 @@
 #include "base/core/GSignal.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/core/GHashMap.h"
 
 namespace {
+
+using Queue = GArray<std::unique_ptr<GDelayedMessageBase>>;
 
 // The registry, the delayed-message queue and the signals with pending
 // clients. Made on first use and never destroyed, so receivers destroyed late
@@ -12,18 +15,13 @@ namespace {
 struct Registry {
     GRecursiveMutex mutex;
     GHashMap<int32_t, GSignalBase*> signals{5};
-    GArray<GDelayedMessageBase*>* queue = new GArray<GDelayedMessageBase*>();
+    std::unique_ptr<Queue> queue = std::make_unique<Queue>();
     GArray<GSignalBase*> pendingSignals;
 };
 
 Registry& TheRegistry() {
     static Registry* registry = new Registry();
     return *registry;
-}
-
-void DeleteQueue(GArray<GDelayedMessageBase*>* queue) {
-    for (int32_t i = queue->GetCount(); i-- > 0;) delete (*queue)[i];
-    delete queue;
 }
 
 }  // namespace
@@ -61,36 +59,28 @@ GSignalBase* GSignalBase::Find(int32_t id) {
     return found ? *found : nullptr;
 }
 
-void GSignalBase::PostDelayed(GDelayedMessageBase* message) {
-    std::unique_ptr<GDelayedMessageBase> owned(message);
+void GSignalBase::PostDelayed(std::unique_ptr<GDelayedMessageBase> message) {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
     if (!registry.queue) return;
-    registry.queue->Append(message);
-    owned.release();
+    registry.queue->Append(std::move(message));
 }
 
 // The messages and the clients are called without the registry's mutex:
 // they take signals' mutexes, which come first in the lock order.
 void GSignalBase::DeliverDelayedMessages() {
     Registry& registry = TheRegistry();
-    // Deletes the taken messages on every way out, a throwing Deliver too.
-    struct Taken {
-        GArray<GDelayedMessageBase*>* queue = nullptr;
-        ~Taken() {
-            if (queue) DeleteQueue(queue);
-        }
-    } taken;
+    // The taken messages go on every way out, a throwing Deliver too.
+    std::unique_ptr<Queue> taken;
     {
         GMutexLocker lock(registry.mutex);
         if (registry.queue) {
-            auto* fresh = new GArray<GDelayedMessageBase*>();
-            taken.queue = registry.queue;
-            registry.queue = fresh;
+            auto fresh = std::make_unique<Queue>();
+            taken = std::exchange(registry.queue, std::move(fresh));
         }
     }
-    if (taken.queue) {
-        for (GDelayedMessageBase* message : *taken.queue) message->Deliver();
+    if (taken) {
+        for (const std::unique_ptr<GDelayedMessageBase>& message : *taken) message->Deliver();
     }
     GArray<GSignalBase*> signals;
     {
@@ -110,15 +100,15 @@ void GSignalBase::DeliverDelayedMessages() {
 void GSignalBase::Initialize() {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    if (!registry.queue) registry.queue = new GArray<GDelayedMessageBase*>();
+    if (!registry.queue) registry.queue = std::make_unique<Queue>();
 }
 
 void GSignalBase::Terminate() {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
-    if (GArray<GDelayedMessageBase*>* queue = registry.queue) {
-        registry.queue = nullptr;
-        DeleteQueue(queue);
+    {
+        // Out of the registry before the messages go.
+        const std::unique_ptr<Queue> gone = std::move(registry.queue);
     }
     // Taken out first: a signal's destruction may reach the registry again.
     GArray<GSignalBase*> signals;

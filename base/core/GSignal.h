@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -55,9 +56,9 @@ public:
     static void Register(GSignalBase* signal);
     // The signal registered under the id, or null.
     static GSignalBase* Find(int32_t id);
-    // Queues a delayed message (taking ownership). While the library is stopped
-    // there is no queue and the message is dropped.
-    static void PostDelayed(GDelayedMessageBase* message);
+    // Queues a delayed message. While the library is stopped there is no
+    // queue and the message is dropped.
+    static void PostDelayed(std::unique_ptr<GDelayedMessageBase> message);
     // Delivers the queued messages, first queued first (messages posted
     // meanwhile wait for the next call), then tells every client of a signal
     // that fired since the last call, each client once.
@@ -234,7 +235,7 @@ void GSignal<M>::Deliver(GArray<GReceiver<M>*>& list, const M& message, bool imm
         while (walk.alive && it.Next(receiver)) receiver->Receive(id, message);
     }
     if (!walk.alive || !immediate) return;
-    if (!deferredReceivers.IsEmpty()) PostDelayed(new GDelayedMessage<M>(message, this));
+    if (!deferredReceivers.IsEmpty()) PostDelayed(std::make_unique<GDelayedMessage<M>>(message, this));
     MarkPending();
 }
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12

@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GNumberConversions.h"
 #include "base/core/GRegEx.h"

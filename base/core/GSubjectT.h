@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "base/core/GArray.h"
 
@@ -89,8 +91,8 @@ public:
     Observer* GetObserverAt(int32_t index) const { return observers[index]; }
     int32_t GetPriorityAt(int32_t index) const { return priorities[index]; }
 
-    // Takes ownership of object.
-    void AddOwnedObject(GSubjectOwnedObject* object) { owned.Append(object); }
+    // The object goes with the subject, after its observers are detached.
+    void AddOwnedObject(std::unique_ptr<GSubjectOwnedObject> object) { owned.Append(std::move(object)); }
 
 private:
     int32_t IndexOf(const Observer* observer) const;
@@ -98,7 +100,7 @@ private:
     GArray<Observer*> observers;
     GArray<int32_t> priorities;
     int32_t suspended = 0;
-    GArray<GSubjectOwnedObject*> owned;
+    GArray<std::unique_ptr<GSubjectOwnedObject>> owned;
 };
 
 // ---------------------------------------------------------------------------
@@ -120,7 +122,7 @@ GSubjectT<T...>::~GSubjectT() {
         for (int32_t i = observers.GetCount(); i-- > 0;) {
             if (i < observers.GetCount()) GSubjectT::Detach(observers[i]);
         }
-        for (int32_t i = owned.GetCount(); i-- > 0;) delete owned[i];
+        owned.SetSize(0);  // last to first
     } catch (...) {
         std::abort();
     }

@@ -24,8 +24,8 @@ public:
     virtual int32_t GetProcessorCount() const = 0;
     virtual ~GSystemInfo();
 
-    // Installs the process-wide instance (taking ownership) and deletes the one
-    // installed before; installing the installed one again changes nothing.
+    // Installs the process-wide instance and deletes the one installed
+    // before; installing the installed one again changes nothing.
     static void SetInstance(GSystemInfo* info);
     static GSystemInfo* GetInstance();
 };

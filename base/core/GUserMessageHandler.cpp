@@ -32,27 +32,25 @@ GUserMessageHandler::~GUserMessageHandler() {
         GMutexLocker tickLock(GSignal<GEmptyMessage>::Instance(kIdleTick)->GetMutex());
         while (IsConnected(kIdleTick)) Disconnect(kIdleTick);
     }
-    for (int32_t i = queue.GetCount(); i-- > 0;) delete queue[i];
+    while (!queue.empty()) queue.pop_back();
 }
 
 void GUserMessageHandler::PostError(const GString& title, const GString& message) {
-    Post(new ErrorMessageObject(title, message));
+    Post(std::make_unique<ErrorMessageObject>(title, message));
 }
 
 // The idle tick's mutex is taken before the queue's, the order in which a
 // delivery of the tick takes them (signal, then Receive). Taking the queue's
 // first and then connecting, which takes the signal's, could deadlock against
 // a thread that sends the tick.
-void GUserMessageHandler::Post(GCommand* command) {
-    std::unique_ptr<GCommand> owned(command);
+void GUserMessageHandler::Post(std::unique_ptr<GCommand> command) {
     GSignal<GEmptyMessage>* tick = GSignal<GEmptyMessage>::Instance(kIdleTick);
     GMutexLocker tickLock(tick->GetMutex());
     bool wasEmpty;
     {
         GMutexLocker lock(queueMutex);
-        wasEmpty = queue.IsEmpty();
-        queue.Append(command);
-        owned.release();
+        wasEmpty = queue.empty();
+        queue.push_back(std::move(command));
     }
     if (!wasEmpty) return;
     try {
@@ -61,8 +59,7 @@ void GUserMessageHandler::Post(GCommand* command) {
         // Unheard, the command would wait for ever: take it back. Nothing
         // else touched the queue, the tick's mutex is held.
         GMutexLocker lock(queueMutex);
-        delete queue[queue.GetCount() - 1];
-        queue.RemoveLast();
+        queue.pop_back();
         throw;
     }
 }
@@ -70,22 +67,21 @@ void GUserMessageHandler::Post(GCommand* command) {
 void GUserMessageHandler::Receive(int32_t id, const GEmptyMessage&) {
     if (id != kIdleTick) return;
     for (;;) {
-        GCommand* command;
+        std::unique_ptr<GCommand> command;
         {
             GMutexLocker lock(queueMutex);
-            if (queue.IsEmpty()) {
+            if (queue.empty()) {
                 Disconnect(kIdleTick);
                 return;
             }
-            command = queue[0];
-            queue.RemoveAt(0);
+            command = std::move(queue.front());
+            queue.pop_front();
         }
-        std::unique_ptr<GCommand> owned(command);
         command->Execute();
     }
 }
 
 int32_t GUserMessageHandler::GetQueueCount() {
     GMutexLocker lock(queueMutex);
-    return queue.GetCount();
+    return static_cast<int32_t>(queue.size());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
-#include "base/core/GArray.h"
 #include "base/core/GCommand.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"
@@ -34,9 +35,8 @@ public:
 
     // Queues an ErrorMessageObject with copies of both texts.
     void PostError(const GString& title, const GString& message);
-    // Queues command, taking ownership; on failure it is deleted and the
-    // failure passes on.
-    void Post(GCommand* command);
+    // Queues command; on failure it goes unrun and the failure passes on.
+    void Post(std::unique_ptr<GCommand> command);
 
     int32_t GetQueueCount();
 
@@ -47,5 +47,6 @@ public:
 
 private:
     GRecursiveMutex queueMutex;
-    GArray<GCommand*> queue;
+    // Oldest first: a drain takes from the front.
+    std::deque<std::unique_ptr<GCommand>> queue;
 };

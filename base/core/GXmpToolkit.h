@@ -86,7 +86,8 @@ public:
 
     XmpPtr Get() const noexcept { return meta; }
     explicit operator bool() const noexcept { return meta != nullptr; }
-    // Hands the object over to the caller, who frees it with xmp_free.
+    // Gives the object up without freeing it (xmp_free frees it) and holds
+    // nothing.
     XmpPtr Release() noexcept;
 
     // The packet as the toolkit writes it. newline, indent and baseIndent as
@@ -106,8 +107,8 @@ public:
                           const std::string& specificLang, std::string* actualLang, std::string* value,
                           uint32_t* options = nullptr) const;
     bool HasProperty(const std::string& ns, const std::string& path) const;
-    // Items of the array at path, counted one by one (the toolkit has no
-    // count); 0 when it is absent or no array.
+    // Items of the array at path (the toolkit has no count: found by
+    // looking items up); 0 when it is absent or no array.
     int32_t CountArrayItems(const std::string& ns, const std::string& path) const;
 
     // Changes. A struct or array node (XMP_PROP_VALUE_IS_STRUCT or _ARRAY)
@@ -122,6 +123,24 @@ public:
                          const std::string& value, uint32_t itemOptions = 0);
     // Removing an absent property is no error.
     void DeleteProperty(const std::string& ns, const std::string& path);
+
+    // Integers as the toolkit reads and writes them: a text that is no
+    // integer is error 4, a struct or array error 102.
+    bool GetPropertyInt32(const std::string& ns, const std::string& path, int32_t* value,
+                          uint32_t* options = nullptr) const;
+    bool GetPropertyInt64(const std::string& ns, const std::string& path, int64_t* value,
+                          uint32_t* options = nullptr) const;
+    void SetPropertyInt32(const std::string& ns, const std::string& path, int32_t value,
+                          uint32_t options = 0);
+    void SetPropertyInt64(const std::string& ns, const std::string& path, int64_t value,
+                          uint32_t options = 0);
+    // Sets the item at a 1-based index; with XMP_PROP_ARRAY_INSERT_BEFORE a
+    // new item goes before it, where count + 1 appends. A struct or array
+    // item (the value bits of options) is made empty.
+    void SetArrayItem(const std::string& ns, const std::string& path, int32_t index, const std::string& value,
+                      uint32_t options = 0);
+    // Removes the item; an absent one is no error.
+    void DeleteArrayItem(const std::string& ns, const std::string& path, int32_t index);
 
 private:
     XmpPtr meta = nullptr;
@@ -164,6 +183,38 @@ public:
 private:
     XmpFilePtr file;
 };
+
+// Path texts as the toolkit's own composers build them, with the prefix
+// registered for each namespace: "struct/ns:field" and "array[i]", where
+// kGXmpLastItem gives "array[last()]". An unregistered namespace is error 101,
+// an index below 1 (other than the last item) error 104.
+inline constexpr int32_t kGXmpLastItem = -1;
+std::string GXmpComposeStructFieldPath(const std::string& schemaNs, const std::string& structPath,
+                                       const std::string& fieldNs, const std::string& fieldName);
+std::string GXmpComposeArrayItemPath(const std::string& schemaNs, const std::string& arrayPath,
+                                     int32_t index);
+
+// Copies the node at sourcePath with everything below it (qualifiers
+// included) into dest at destPath, replacing what was there; the two may be
+// one object when the paths do not nest. An absent source is error 102.
+void GXmpDuplicateSubtree(const GXmpMeta& source, GXmpMeta& dest, const std::string& sourceNs,
+                          const std::string& sourcePath, const std::string& destNs,
+                          const std::string& destPath);
+
+// Base64 (RFC 4648) with one rule for lines: the encoder writes none, the
+// decoder skips white space. Other bytes, or a bad length or padding, are
+// error 4.
+std::string GXmpEncodeBase64(std::string_view bytes);
+std::string GXmpDecodeBase64(std::string_view text);
+
+// A date moved to UTC (a date without zone stays as it is) or to the zone of
+// the process at that moment. Calendar arithmetic, never the local clock's
+// mktime.
+void GXmpConvertToUTCTime(XmpDateTime& date);
+void GXmpConvertToLocalTime(XmpDateTime& date);
+// An ISO 8601 date and time with seconds and the zone ("Z" for UTC and for
+// a date without zone): the form every reader takes as a fixed instant.
+std::string GXmpFormatDate(const XmpDateTime& date);
 
 // The process-wide namespace registry. Registering keeps the namespace for
 // the whole process; an already registered one keeps its prefix.

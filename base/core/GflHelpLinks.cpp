@@ -1,5 +1,6 @@
 #include "base/core/GflHelpLinks.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GflFlavorData.h"
 #include "base/io/GBin2TextStream.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/core/GDateValue.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GProcessInfo.h"
 #include "base/core/GSystemInfo.h"

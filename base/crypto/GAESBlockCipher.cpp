@@ -1,5 +1,6 @@
 #include "base/crypto/GAESBlockCipher.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 int GAESBlockCipher::Setup(const uint8_t* key, int keyBits, bool encrypt) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/crypto/GAESCipher.h"
 #include "base/crypto/GSecureRandom.h"

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 namespace {

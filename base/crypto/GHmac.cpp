@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 namespace {

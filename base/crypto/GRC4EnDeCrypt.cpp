@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/crypto/GRC4.h"
 #include "base/io/GStreamSteps.h"

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GNumberConversions.h"
 #include "base/core/GString.h"

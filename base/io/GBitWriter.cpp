@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GOutStream.h"
 

@@ -1,15 +1,17 @@
 #include "base/io/GExceptionContextPathName.h"
 
+#include <memory>
+
 #include "base/io/GLocalizedString.h"
 #include "base/io/GPathName.h"
 
 void GExceptionContext::PushPathName(const GPathName& path) {
-    PushRecord(new GExceptionContextPathName(&path));
+    PushRecord(std::make_unique<GExceptionContextPathName>(&path));
 }
 
 void GExceptionContext::PushStringID2PathNames(int32_t stringID, const GPathName& first,
                                                const GPathName& second) {
-    PushRecord(new GExceptionContextStringID2PathNames(stringID, &first, &second));
+    PushRecord(std::make_unique<GExceptionContextStringID2PathNames>(stringID, &first, &second));
 }
 
 GLocalizedString GExceptionContextPathName::GetMessage() const {

@@ -117,9 +117,6 @@ template class GFileBase<PUNIXFileImp>;
 
 GSharedFileHolder::GSharedFileHolder(std::unique_ptr<GFileBase<PUNIXFileImp>> f) : file(std::move(f)) {}
 
-GSharedFileHolder::GSharedFileHolder(GFileBase<PUNIXFileImp>* f)
-    : GSharedFileHolder(std::unique_ptr<GFileBase<PUNIXFileImp>>(f)) {}
-
 GSharedFileHolder::~GSharedFileHolder() = default;
 
 bool GFilesHaveSameContents(const GPathName& a, const GPathName& b) {

@@ -105,9 +105,8 @@ extern template class GFileBase<PUNIXFileImp>;
 // deletes the file object (closing the file), then the holder.
 class GSharedFileHolder : public GThreadSafeRefCount, public GFastAllocatable {
 public:
-    // Takes ownership of file; held through GRef<GSharedFileHolder>.
+    // Held through GRef<GSharedFileHolder>.
     explicit GSharedFileHolder(std::unique_ptr<GFileBase<PUNIXFileImp>> file);
-    explicit GSharedFileHolder(GFileBase<PUNIXFileImp>* file);
     GSharedFileHolder(const GSharedFileHolder&) = delete;
     GSharedFileHolder& operator=(const GSharedFileHolder&) = delete;
     ~GSharedFileHolder() override;

@@ -31,8 +31,8 @@ public:
     GFileOutStream(const GPathName& path, AppendTag);
     // Borrows a file object, writing from its start.
     explicit GFileOutStream(GFileBase<PUNIXFileImp>* file);
-    // Takes the file object over together with its ownership; owned is
-    // cleared on the handing side.
+    // Takes the file object over, owned when owned is set (the handing
+    // side's flag is then cleared), else borrowed.
     GFileOutStream(GFileBase<PUNIXFileImp>* file, bool& owned);
     // Closes an owned file; a borrowed one is flushed and left open.
     ~GFileOutStream() override;

@@ -3,6 +3,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GString.h"

@@ -27,8 +27,7 @@ public:
     ~GFileSystemIterator() override;
 
     void Next();
-    // The current entry, owned by the iterator and changed by Next; null at
-    // the end.
+    // The iterator's current entry, changed by Next; null at the end.
     const GPathName* GetCurrent() const { return current.get(); }
     bool HasCurrent() const { return current != nullptr; }
 

@@ -1,5 +1,6 @@
 #include "base/io/GFileType.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GLocalizedString.h"
 #include "base/io/GStringFileManager.h"

@@ -14,7 +14,7 @@ GFlateDecode::GFlateDecode(GInStream& src)
     : source(src),
       state(kNotStarted),
       faultPending(false),
-      zs(new z_stream()),
+      zs(std::make_unique<z_stream>()),
       delivered(0),
       outputLimit(0) {}
 
@@ -22,17 +22,14 @@ GFlateDecode::GFlateDecode(std::unique_ptr<GInStream> adopted)
     : source(std::move(adopted)),
       state(kNotStarted),
       faultPending(false),
-      zs(new z_stream()),
+      zs(std::make_unique<z_stream>()),
       delivered(0),
       outputLimit(0) {}
 
-GFlateDecode::~GFlateDecode() {
-    End();
-    delete zs;
-}
+GFlateDecode::~GFlateDecode() { End(); }
 
 void GFlateDecode::End() {
-    if (state == kInflating) inflateEnd(zs);
+    if (state == kInflating) inflateEnd(zs.get());
     state = kEnded;
 }
 
@@ -62,7 +59,7 @@ void GFlateDecode::Start() {
         state = kEnded;
         return;
     }
-    if (inflateInit(zs) != Z_OK) {
+    if (inflateInit(zs.get()) != Z_OK) {
         state = kEnded;
         Fail();
     }
@@ -106,7 +103,7 @@ int32_t GFlateDecode::Read(GBuffer& out, int32_t max) {
     int32_t produced = 0;
     bool fault = false;
     while (state == kInflating && MoreRoom(*zs, out, produced, max)) {
-        int rc = inflate(zs, Z_SYNC_FLUSH);
+        int rc = inflate(zs.get(), Z_SYNC_FLUSH);
         produced = Produced(*zs, out);
         if (rc == Z_OK) {
             // A full output may leave decoded bytes inside zlib: the source

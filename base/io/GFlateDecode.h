@@ -57,7 +57,7 @@ private:
     State state;
     // A fault met after output in the same read, thrown by the next read.
     bool faultPending;
-    z_stream_s* zs;
+    std::unique_ptr<z_stream_s> zs;
     GBuffer input;
     int64_t delivered;
     int64_t outputLimit;

@@ -16,13 +16,12 @@ constexpr int32_t kCloneSkipChunk = 4096;
 
 }  // namespace
 
-GFlateEncode::GFlateEncode(GInStream& src, int32_t lvl)
-    : source(src), zs(nullptr), state(kDone), level(0), delivered(0) {
+GFlateEncode::GFlateEncode(GInStream& src, int32_t lvl) : source(src), state(kDone), level(0), delivered(0) {
     Start(lvl);
 }
 
 GFlateEncode::GFlateEncode(std::unique_ptr<GInStream> adopted, int32_t lvl)
-    : source(std::move(adopted)), zs(nullptr), state(kDone), level(0), delivered(0) {
+    : source(std::move(adopted)), state(kDone), level(0), delivered(0) {
     Start(lvl);
 }
 
@@ -30,9 +29,8 @@ GFlateEncode::~GFlateEncode() { Release(); }
 
 void GFlateEncode::Release() {
     if (zs) {
-        deflateEnd(zs);
-        delete zs;
-        zs = nullptr;
+        deflateEnd(zs.get());
+        zs.reset();
     }
 }
 
@@ -63,11 +61,10 @@ void GFlateEncode::Start(int32_t lvl) {
         state = kDone;
         return;
     }
-    zs = new z_stream();
+    zs = std::make_unique<z_stream>();
     PlaceBlocks(*zs);
-    if (deflateInit2(zs, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete zs;
-        zs = nullptr;
+    if (deflateInit2(zs.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        zs.reset();
         state = kDone;
         Fail();
     }
@@ -113,7 +110,7 @@ int32_t GFlateEncode::Read(GBuffer& out, int32_t max) {
             delivered += produced;
             return produced;
         }
-        int rc = deflate(zs, state == kFinishing ? Z_FINISH : Z_NO_FLUSH);
+        int rc = deflate(zs.get(), state == kFinishing ? Z_FINISH : Z_NO_FLUSH);
         produced = Produced(*zs, out);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
             out.SetLength(produced);

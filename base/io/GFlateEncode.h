@@ -46,7 +46,7 @@ private:
     void TakeChunk();
 
     GMaybeOwned<GInStream> source;
-    z_stream_s* zs;
+    std::unique_ptr<z_stream_s> zs;
     GBuffer input;
     State state;
     int32_t level;

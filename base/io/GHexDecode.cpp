@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GNumberConversions.h"
 

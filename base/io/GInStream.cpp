@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 GInStream::~GInStream() = default;

@@ -64,7 +64,6 @@ GLanguageManager::~GLanguageManager() {
         SaveCache();
     } catch (...) {
     }
-    for (GLanguageInfo* row : rows) delete row;
 }
 
 void GLanguageManager::SetCachePath(const GPathName& path) {
@@ -82,25 +81,25 @@ int32_t GLanguageManager::GetScript() const { return script; }
 
 const GLanguageInfo* GLanguageManager::FindOrAdd(const GPathName& stringFile) {
     GStringFileManager::Lock lock;
-    for (const GLanguageInfo* row : rows) {
-        if (row->PathName.IsEqual(stringFile)) return row;
+    for (const std::unique_ptr<GLanguageInfo>& row : rows) {
+        if (row->PathName.IsEqual(stringFile)) return row.get();
     }
     GStringFileReader reader(stringFile);
     reader.Parse();
-    std::unique_ptr<GLanguageInfo> row(new GLanguageInfo);
+    auto row = std::make_unique<GLanguageInfo>();
     row->PathName = stringFile;
     row->LanguageID = reader.GetLanguage();
     GStringFileManager::FindString(row->LanguageID, kRomanNameID, row->LanguageNameRomanScript);
     GStringFileManager::FindString(row->LanguageID, kJapaneseNameID, row->LanguageNameJapaneseScript);
-    rows.Reserve(rows.GetCount() + 1);
-    rows.Append(row.get());
-    return row.release();
+    const GLanguageInfo* added = row.get();
+    rows.Append(std::move(row));
+    return added;
 }
 
 const GLanguageInfo* GLanguageManager::FindByID(const GString& id) const {
     GStringFileManager::Lock lock;
-    for (const GLanguageInfo* row : rows) {
-        if (row->LanguageID == id) return row;
+    for (const std::unique_ptr<GLanguageInfo>& row : rows) {
+        if (row->LanguageID == id) return row.get();
     }
     return nullptr;
 }
@@ -114,8 +113,8 @@ const GString& GLanguageManager::NameOf(const GLanguageInfo& row) const {
 const GLanguageInfo* GLanguageManager::FindByName(const GString& name) const {
     GStringFileManager::Lock lock;
     if (script != 0 && script != 1) return nullptr;
-    for (const GLanguageInfo* row : rows) {
-        if (NameOf(*row) == name) return row;
+    for (const std::unique_ptr<GLanguageInfo>& row : rows) {
+        if (NameOf(*row) == name) return row.get();
     }
     return nullptr;
 }
@@ -167,7 +166,7 @@ void GLanguageManager::SaveCache() const {
     if (GFileSystem::FileExistsNoThrow(cachePath) && GFileSystem::IsReadOnly(cachePath)) return;
     GText2BinStream out(std::make_unique<GFileOutStream>(cachePath, true), GEncoding::GetUnicode());
     GHashMap<GString, GString> block;
-    for (const GLanguageInfo* row : rows) {
+    for (const std::unique_ptr<GLanguageInfo>& row : rows) {
         block.RemoveAll();
         block.Set(GString(kPathKey), row->PathName.GetHFSPath());
         block.Set(GString(kIDKey), row->LanguageID);
@@ -198,6 +197,6 @@ void GLanguageManager::LoadCache() {
         row->LanguageID = *id;
         row->LanguageNameRomanScript = *roman;
         row->LanguageNameJapaneseScript = *japanese;
-        rows.Append(row.release());
+        rows.Append(std::move(row));
     }
 }

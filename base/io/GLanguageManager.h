@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GString.h"
@@ -62,7 +63,7 @@ private:
     const GString& NameOf(const GLanguageInfo& row) const;
 
     GPathName cachePath;
-    // Owned rows, so the pointers handed out stay put.
-    GArray<GLanguageInfo*> rows;
+    // Each row on the heap, so the pointers handed out stay put.
+    GArray<std::unique_ptr<GLanguageInfo>> rows;
     int32_t script;
 };

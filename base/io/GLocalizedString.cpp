@@ -108,81 +108,73 @@ struct GLocalizedString::Arguments : GFastAllocatable {
     }
 };
 
-GLocalizedString::GLocalizedString() : stringID(0), arguments(nullptr) {}
+GLocalizedString::GLocalizedString() : stringID(0) {}
 
-GLocalizedString::GLocalizedString(int32_t id) : stringID(id), arguments(nullptr) {}
+GLocalizedString::GLocalizedString(int32_t id) : stringID(id) {}
 
-GLocalizedString::GLocalizedString(const GString& literal) : stringID(0), text(literal), arguments(nullptr) {}
+GLocalizedString::GLocalizedString(const GString& literal) : stringID(0), text(literal) {}
 
 GLocalizedString::GLocalizedString(const GLocalizedString& other)
     : stringID(other.stringID),
       text(other.text),
-      arguments(other.arguments ? new Arguments(*other.arguments) : nullptr) {}
+      arguments(other.arguments ? std::make_unique<Arguments>(*other.arguments) : nullptr) {}
 
 GLocalizedString::GLocalizedString(GLocalizedString&& other) noexcept
-    : stringID(other.stringID), text(std::move(other.text)), arguments(other.arguments) {
+    : stringID(other.stringID), text(std::move(other.text)), arguments(std::move(other.arguments)) {
     other.stringID = 0;
-    other.arguments = nullptr;
 }
 
 GLocalizedString& GLocalizedString::operator=(GLocalizedString&& other) noexcept {
     if (this == &other) return *this;
-    delete arguments;
     stringID = other.stringID;
     text = std::move(other.text);
-    arguments = other.arguments;
     other.stringID = 0;
-    other.arguments = nullptr;
+    // Last: other may be one of the arguments that go now.
+    arguments = std::move(other.arguments);
     return *this;
 }
 
 GLocalizedString& GLocalizedString::operator=(const GLocalizedString& other) {
     if (this == &other) return *this;
     // Copy first: other may be one of this message's own arguments.
-    Arguments* copy = other.arguments ? new Arguments(*other.arguments) : nullptr;
-    GString copiedText;
-    try {
-        copiedText = other.text;
-    } catch (...) {
-        delete copy;
-        throw;
-    }
+    std::unique_ptr<Arguments> copy =
+        other.arguments ? std::make_unique<Arguments>(*other.arguments) : nullptr;
+    GString copiedText(other.text);
     stringID = other.stringID;
     text = std::move(copiedText);
-    delete arguments;
-    arguments = copy;
+    arguments = std::move(copy);
     return *this;
 }
 
-GLocalizedString::~GLocalizedString() { delete arguments; }
+GLocalizedString::~GLocalizedString() = default;
 
 void GLocalizedString::AddStringIDArgument(int32_t id) {
-    if (!arguments) arguments = new Arguments;
+    if (!arguments) arguments = std::make_unique<Arguments>();
     arguments->Add(kStringID, &id);
 }
 
 void GLocalizedString::AddIntArgument(int32_t value) {
-    if (!arguments) arguments = new Arguments;
+    if (!arguments) arguments = std::make_unique<Arguments>();
     arguments->Add(kInt, &value);
 }
 
 void GLocalizedString::AddStringArgument(const GString& value) {
-    if (!arguments) arguments = new Arguments;
+    if (!arguments) arguments = std::make_unique<Arguments>();
     arguments->Add(kString, &value);
 }
 
 void GLocalizedString::AddPathArgument(const GPathName& path) {
-    if (!arguments) arguments = new Arguments;
+    if (!arguments) arguments = std::make_unique<Arguments>();
     arguments->Add(kPath, &path);
 }
 
 void GLocalizedString::AddMeasureArgument(double points) {
-    if (!arguments) arguments = new Arguments;
+    if (!arguments) arguments = std::make_unique<Arguments>();
     arguments->Add(kMeasure, &points);
 }
 
 void GLocalizedString::AddMessageArgument(const GLocalizedString& message) {
-    if (!arguments) arguments = new Arguments;
+    if (!arguments) arguments = std::make_unique<Arguments>();
     arguments->Add(kMessage, &message);
 }
 
@@ -209,6 +201,11 @@ int32_t GLocalizedString::GetArgumentCount() const { return arguments ? argument
 int32_t GLocalizedString::GetArgumentKind(int32_t index) const {
     if (index < 0 || index >= GetArgumentCount()) return 0;
     return arguments->list[index].kind;
+}
+
+const GLocalizedString* GLocalizedString::GetMessageArgument(int32_t index) const {
+    if (GetArgumentKind(index) != kMessage) return nullptr;
+    return static_cast<const GLocalizedString*>(arguments->list[index].payload);
 }
 
 bool GLocalizedString::Resolve(const GString& language, GString& out) const {

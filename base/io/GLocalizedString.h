@@ -64,6 +64,8 @@ public:
     const GString& GetLiteralText() const { return text; }
     int32_t GetArgumentCount() const;
     int32_t GetArgumentKind(int32_t index) const;
+    // The nested message at index, or null when that argument is none.
+    const GLocalizedString* GetMessageArgument(int32_t index) const;
 
     bool operator==(const GLocalizedString& other) const;
     bool operator!=(const GLocalizedString& other) const { return !(*this == other); }
@@ -85,5 +87,5 @@ private:
     int32_t stringID;
     GString text;
     // Null while there are none.
-    Arguments* arguments;
+    std::unique_ptr<Arguments> arguments;
 };

@@ -1,5 +1,6 @@
 #include "base/io/GLockFile.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"

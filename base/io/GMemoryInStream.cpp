@@ -16,6 +16,12 @@ GMemoryInStream::GMemoryInStream(GBuffer* adopted) : borrowed(nullptr), position
     shared = GMakeRef<GSharedBufferHolder>(taken ? std::move(taken) : std::make_unique<GBuffer>());
 }
 
+GMemoryInStream::GMemoryInStream(GRef<GSharedBufferHolder> holder)
+    : borrowed(nullptr),
+      shared(holder ? std::move(holder) : GMakeRef<GSharedBufferHolder>(std::make_unique<GBuffer>())),
+      position(0),
+      mark(-1) {}
+
 GMemoryInStream::GMemoryInStream(const GMemoryInStream& other)
     : GBufferedInStream(other),
       borrowed(nullptr),

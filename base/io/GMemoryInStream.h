@@ -29,6 +29,8 @@ public:
     explicit GMemoryInStream(GBuffer&&) = delete;
     // Takes over a heap buffer (made with new); null reads as empty.
     explicit GMemoryInStream(GBuffer* adopted);
+    // Shares a holder with its other owners; null reads as empty.
+    explicit GMemoryInStream(GRef<GSharedBufferHolder> holder);
     // Shares the holder; a copy of a borrowing stream takes a copy of the
     // caller's buffer, so it never depends on that buffer object.
     GMemoryInStream(const GMemoryInStream& other);
@@ -48,6 +50,8 @@ public:
     int32_t GotoMark() override;
 
     int32_t GetLength() const;
+    // The bytes read, the caller's or the holder's.
+    const GBuffer& GetBuffer() const { return Buffer(); }
 
 private:
     bool Lends() const;

@@ -1,11 +1,13 @@
 #include "base/io/GPrefManager.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPrefModule.h"
@@ -15,15 +17,14 @@ namespace {
 
 struct Registration {
     int32_t priority;
-    GPrefModule* module;
-    bool owned;
+    GMaybeOwned<GPrefModule> module;
 };
 
 struct Registry {
     // Highest priority first, at most one registration a priority.
     GArray<Registration> registrations;
     GEncoding* defaultEncoding = nullptr;
-    GArray<GPrefValueTranslator*> translators;
+    GArray<std::unique_ptr<GPrefValueTranslator>> translators;
 };
 
 Registry& TheRegistry() {
@@ -98,14 +99,12 @@ void GPrefManager::Terminate() {
     // Unregistered before deletion, so no module is ever reached half gone.
     GArray<Registration> gone(std::move(registry.registrations));
     registry.registrations = GArray<Registration>();
-    for (int32_t i = 0; i < gone.GetCount(); ++i) {
-        if (gone[i].owned) delete gone[i].module;
-    }
+    for (int32_t i = 0; i < gone.GetCount(); ++i) gone[i].module = GMaybeOwned<GPrefModule>();
     SetCounted(registry.defaultEncoding, nullptr);
     while (!registry.translators.IsEmpty()) {
-        GPrefValueTranslator* last = registry.translators[registry.translators.GetCount() - 1];
+        const std::unique_ptr<GPrefValueTranslator> last =
+            std::move(registry.translators[registry.translators.GetCount() - 1]);
         registry.translators.RemoveLast();
-        delete last;
     }
     if (failure) std::rethrow_exception(failure);
 }
@@ -144,30 +143,32 @@ void GPrefManager::AddStandardModules(const GString& applicationName, int32_t fl
 
 void GPrefManager::AddModule(int32_t priority, GPrefModule* module, bool owned) {
     if (!module) return;
+    GMaybeOwned<GPrefModule> held =
+        owned ? GMaybeOwned<GPrefModule>::Adopt(module) : GMaybeOwned<GPrefModule>(*module);
     GArray<Registration>& registrations = TheRegistry().registrations;
     for (int32_t i = 0; i < registrations.GetCount(); ++i) {
         Registration& r = registrations[i];
         if (r.priority == priority) {
-            if (r.module != module && r.owned) delete r.module;
-            r.module = module;
-            r.owned = owned;
+            // The same module again: only the ownership moves.
+            if (r.module.Get() == module) r.module.Disown();
+            r.module = std::move(held);
             return;
         }
         if (r.priority < priority) {
-            registrations.InsertAt(i, Registration{priority, module, owned});
+            registrations.InsertAt(i, Registration{priority, std::move(held)});
             return;
         }
     }
-    registrations.Append(Registration{priority, module, owned});
+    registrations.Append(Registration{priority, std::move(held)});
 }
 
 void GPrefManager::RemoveModule(int32_t priority) {
     GArray<Registration>& registrations = TheRegistry().registrations;
     for (int32_t i = 0; i < registrations.GetCount(); ++i) {
         if (registrations[i].priority != priority) continue;
-        Registration gone = registrations[i];
+        // Unregistered before it goes.
+        const Registration gone = std::move(registrations[i]);
         registrations.RemoveAt(i);
-        if (gone.owned) delete gone.module;
         return;
     }
 }
@@ -175,7 +176,7 @@ void GPrefManager::RemoveModule(int32_t priority) {
 GPrefModule* GPrefManager::GetModule(int32_t priority) {
     const GArray<Registration>& registrations = TheRegistry().registrations;
     for (int32_t i = 0; i < registrations.GetCount(); ++i) {
-        if (registrations[i].priority == priority) return registrations[i].module;
+        if (registrations[i].priority == priority) return registrations[i].module.Get();
     }
     return nullptr;
 }
@@ -265,12 +266,12 @@ bool GPrefManager::IsShared(const GBuffer& group) {
     return LookupUnshared(kSharingGroup, group) == TrueText();
 }
 
-void GPrefManager::AddTranslator(GPrefValueTranslator* translator) {
-    if (translator) TheRegistry().translators.Append(translator);
+void GPrefManager::AddTranslator(std::unique_ptr<GPrefValueTranslator> translator) {
+    if (translator) TheRegistry().translators.Append(std::move(translator));
 }
 
 bool GPrefManager::HasTranslator(int32_t kind) {
-    const GArray<GPrefValueTranslator*>& translators = TheRegistry().translators;
+    const GArray<std::unique_ptr<GPrefValueTranslator>>& translators = TheRegistry().translators;
     for (int32_t i = 0; i < translators.GetCount(); ++i) {
         if (translators[i]->Handles(kind)) return true;
     }
@@ -278,14 +279,14 @@ bool GPrefManager::HasTranslator(int32_t kind) {
 }
 
 void GPrefManager::DecodeValue(int32_t kind, GString& text) {
-    const GArray<GPrefValueTranslator*>& translators = TheRegistry().translators;
+    const GArray<std::unique_ptr<GPrefValueTranslator>>& translators = TheRegistry().translators;
     for (int32_t i = 0; i < translators.GetCount(); ++i) {
         if (translators[i]->Handles(kind)) translators[i]->Decode(text);
     }
 }
 
 void GPrefManager::EncodeValue(int32_t kind, GString& text) {
-    const GArray<GPrefValueTranslator*>& translators = TheRegistry().translators;
+    const GArray<std::unique_ptr<GPrefValueTranslator>>& translators = TheRegistry().translators;
     for (int32_t i = 0; i < translators.GetCount(); ++i) {
         if (translators[i]->Handles(kind)) translators[i]->Encode(text);
     }
@@ -446,7 +447,7 @@ void GPrefManager::ApplySharing(const GBuffer& group) {
     if (!shared) return;
     const GArray<Registration>& registrations = TheRegistry().registrations;
     for (int32_t i = 0; i < registrations.GetCount(); ++i) {
-        GPrefModule* module = registrations[i].module;
+        GPrefModule* module = registrations[i].module.Get();
         if (module == shared) continue;
         GArray<GBuffer> keys;
         module->GetKeys(group, keys);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
@@ -60,7 +61,8 @@ public:
     static GEncoding* GetDefaultEncoding();
     // Makes and registers the standard modules named by the flag bits.
     static void AddStandardModules(const GString& applicationName, int32_t flags);
-    // A module already at that priority is replaced (and deleted when owned).
+    // Registers the module, owned when owned is set, else borrowed. A module
+    // already at that priority is replaced (and goes when it was owned).
     static void AddModule(int32_t priority, GPrefModule* module, bool owned);
     static void RemoveModule(int32_t priority);
     static GPrefModule* GetModule(int32_t priority);
@@ -85,8 +87,7 @@ public:
     static bool Find(const GBuffer& group, const GBuffer& key);
     static bool IsShared(const GBuffer& group);
 
-    // Takes ownership.
-    static void AddTranslator(GPrefValueTranslator* translator);
+    static void AddTranslator(std::unique_ptr<GPrefValueTranslator> translator);
     static bool HasTranslator(int32_t kind);
     static void DecodeValue(int32_t kind, GString& text);
     static void EncodeValue(int32_t kind, GString& text);

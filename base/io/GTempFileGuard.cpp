@@ -2,17 +2,36 @@
 
 #include <utility>
 
+#include "base/core/GBuffer.h"
 #include "base/io/GFileSystem.h"
+#include "base/platform/PExitRemovals.h"
 
-GTempFileGuard::GTempFileGuard(GTempFileGuard&& other) noexcept : path(std::move(other.path)) {
+GTempFileGuard::GTempFileGuard(const GPathName& file) : path(file) {
+    if (path.IsEmpty()) return;
+    try {
+        const GBuffer native = path.GetNativeBytes();
+        std::string name(native.GetData(), static_cast<size_t>(native.GetLength()));
+        PExitRemovals::Add(name);
+        listed = std::move(name);
+    } catch (...) {
+        GFileSystem::DeleteNoThrow(path);
+        throw;
+    }
+}
+
+GTempFileGuard::GTempFileGuard(GTempFileGuard&& other) noexcept
+    : path(std::move(other.path)), listed(std::move(other.listed)) {
     other.path = GPathName();
+    other.listed.clear();
 }
 
 GTempFileGuard& GTempFileGuard::operator=(GTempFileGuard&& other) noexcept {
     if (this != &other) {
         Delete();
         path = std::move(other.path);
+        listed = std::move(other.listed);
         other.path = GPathName();
+        other.listed.clear();
     }
     return *this;
 }
@@ -24,6 +43,8 @@ GTempFileGuard GTempFileGuard::CreateUnique(const GPathName& templatePath) {
 }
 
 GPathName GTempFileGuard::Release() {
+    PExitRemovals::Take(listed);
+    listed.clear();
     GPathName kept = std::move(path);
     path = GPathName();
     return kept;
@@ -31,10 +52,15 @@ GPathName GTempFileGuard::Release() {
 
 void GTempFileGuard::Delete() noexcept {
     if (path.IsEmpty()) return;
-    try {
-        GFileSystem::DeleteNoThrow(path);
-    } catch (...) {
-        // Whatever the platform layer raises stays out of a destructor.
+    // Gone already when the process is exiting and the exit handler came
+    // first: the name may be another's by now.
+    if (PExitRemovals::Take(listed)) {
+        try {
+            GFileSystem::DeleteNoThrow(path);
+        } catch (...) {
+            // Whatever the platform layer raises stays out of a destructor.
+        }
     }
     path = GPathName();
+    listed.clear();
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <string>
+
 #include "base/io/GPathName.h"
 
 // Deletes a file at the end of its scope unless it was released: a file made
 // for an operation goes again on every error path, with no catch block to
-// remove it by hand. Moves hand the duty on.
+// remove it by hand. Moves hand the duty on. An owner that keeps the file
+// for longer holds the guard: while it is armed the file also goes when the
+// process exits without its owner's destruction (see PExitRemovals), so a
+// host or fuzzer that ends without the library's stop leaves none behind.
 class GTempFileGuard {
 public:
     GTempFileGuard() = default;
-    explicit GTempFileGuard(const GPathName& file) : path(file) {}
+    // Throws what listing the file for the exit throws, and then deletes it.
+    explicit GTempFileGuard(const GPathName& file);
     ~GTempFileGuard() { Delete(); }
     GTempFileGuard(GTempFileGuard&& other) noexcept;
     GTempFileGuard& operator=(GTempFileGuard&& other) noexcept;
@@ -29,4 +35,6 @@ private:
     void Delete() noexcept;
 
     GPathName path;
+    // The native path as listed for the exit.
+    std::string listed;
 };

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"

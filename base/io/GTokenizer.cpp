@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GHashMap.h"
 #include "base/io/GInStream.h"
@@ -64,6 +65,9 @@ void GTokenizer::Init(const GHashMap<GBuffer, int>& table, const GArray<char>& d
     });
     for (char c : delimiters) {
         isDelimiter[static_cast<uint8_t>(c)] = true;
+        // The one-pass integer read runs over digits; a digit that ends words
+        // must stop it, so digit delimiters send numbers the long way.
+        if (IsDigit(c)) digitKeyword = true;
     }
     if (!NextChunk()) {
         ended = true;

@@ -148,7 +148,8 @@ private:
     int32_t keywordMaxLength = 0;
     // The code of each one-byte keyword, -1 for the other bytes.
     int32_t byteKeyword[256];
-    // Whether a keyword starts with a digit.
+    // Whether a keyword starts with a digit or a digit is a delimiter: either
+    // stops the one-pass integer read.
     bool digitKeyword = false;
     bool isDelimiter[256] = {};
     // The token's bytes: in the current chunk, in pendingByte, or (for a

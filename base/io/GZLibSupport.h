@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 class GInStream;

@@ -16,6 +16,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GFileType.h"
 #include "base/io/GFileTypeRegistry.h"

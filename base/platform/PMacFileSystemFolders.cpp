@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemImp.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/core/GArray.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemPrivate.h"

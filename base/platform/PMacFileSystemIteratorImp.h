@@ -94,7 +94,7 @@ private:
     std::unique_ptr<PMacFileSystemIteratorImp> child;
     GArray<PMacFileSystemEntry> entries;
     int32_t index;
-    // The folders entered by this walk and all its children; owned by the
-    // outermost walk.
+    // The folders entered by this walk and all its children: the outermost
+    // walk's, which the children borrow.
     GMaybeOwned<PMacVisitedFolders> visited;
 };

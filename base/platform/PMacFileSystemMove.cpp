@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GFileType.h"
 #include "base/io/GPathName.h"

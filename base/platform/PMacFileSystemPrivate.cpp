@@ -15,10 +15,12 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GExceptionContext.h"
 #include "base/io/GLocalizedString.h"
@@ -753,12 +755,14 @@ private:
 
 }  // namespace
 
-PathContext::PathContext(const GPathName& path) { GExceptionContext::PushRecord(new PathRecord(path)); }
+PathContext::PathContext(const GPathName& path) {
+    GExceptionContext::PushRecord(std::make_unique<PathRecord>(path));
+}
 
 PathContext::~PathContext() { GExceptionContext::Pop(); }
 
 TwoPathContext::TwoPathContext(int32_t messageCode, const GPathName& first, const GPathName& second) {
-    GExceptionContext::PushRecord(new TwoPathRecord(messageCode, first, second));
+    GExceptionContext::PushRecord(std::make_unique<TwoPathRecord>(messageCode, first, second));
 }
 
 TwoPathContext::~TwoPathContext() { GExceptionContext::Pop(); }

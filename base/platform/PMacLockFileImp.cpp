@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PUNIXSystemException.h"

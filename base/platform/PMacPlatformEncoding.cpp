@@ -34,6 +34,8 @@ const char* CharsetOf(uint32_t id) {
             return kHostUTF16;  // UTF-16 in host order
         case 0x0201:
             return "ISO-8859-1";  // ISO Latin 1
+        case 0x0420:
+            return "CP932";  // Japanese, code page 932
         case 0x0421:
             return "CP936";  // simplified Chinese, code page 936
         case 0x0500:

@@ -14,6 +14,7 @@ public:
     static constexpr uint32_t kMacRoman = 0;
     static constexpr uint32_t kMacJapanese = 1;
     static constexpr uint32_t kUnicode = 0x100;
+    static constexpr uint32_t kDOSJapanese = 0x0420;
     static constexpr uint32_t kDOSChineseSimplified = 0x0421;
 
     // Bound to the system encoding at this moment.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/platform/PPathText.h"

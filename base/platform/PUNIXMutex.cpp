@@ -4,6 +4,7 @@
 #include <new>
 #include <type_traits>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 
 namespace PUNIXMutex {

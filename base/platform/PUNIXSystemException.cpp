@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GString.h"
 
 namespace {

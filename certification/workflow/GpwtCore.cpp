@@ -1,6 +1,11 @@
 #include "certification/workflow/GpwtCore.h"
 
+#include <exception>
+
+#include "base/core/GErrorCodes.h"
+#include "base/core/GException.h"
 #include "base/startup/GStartCount.h"
+#include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 
 namespace {
@@ -12,16 +17,29 @@ GStartCount& Starts() {
 
 }  // namespace
 
+// The core layer's failures (the XMP toolkit's) reach the start-up as the
+// base library's exception, with their text.
 void GpwtCore::Initialize() {
     Starts().Start([] {
         GpwHostIdentity::Initialize();
+        try {
+            GpwCoreLayer::Start();
+        } catch (const GException&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw GCustomException(GExceptionCode::kGeneral, GString(error.what()));
+        }
         return true;
     });
 }
 
-// The last stop forgets the host identity; the next start asks again.
+// The last stop deletes the core layer and forgets the host identity; the
+// next start asks again.
 void GpwtCore::Terminate() {
-    Starts().Stop([] { GpwHostIdentity::Release(); });
+    Starts().Stop([] {
+        GpwCoreLayer::Stop();
+        GpwHostIdentity::Release();
+    });
 }
 
 int32_t GpwtCore::GetStartCount() { return Starts().Count(); }

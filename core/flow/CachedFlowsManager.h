@@ -31,8 +31,8 @@ public:
 
     // The largest number of cached objects.
     virtual quint32 getCacheSize() = 0;
-    // A new object for the file and the key, owned by the cache from then
-    // on; null when the file gives none.
+    // Makes a new object for the file and the key, which the cache then
+    // holds; null when the file gives none.
     virtual CachedFlowObject* loadFlow(const QString& filePath, const QString& key) = 0;
 
     // The object for the file and the key, loaded on a miss; null for an

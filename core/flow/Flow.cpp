@@ -122,19 +122,19 @@ QString StripFlowControlCharacters(const QString& text) {
     return result;
 }
 
-Flow::Flow() : mDocument(new QDomDocument) {
+Flow::Flow() : mDocument(std::make_unique<QDomDocument>()) {
     mDocument->appendChild(mDocument->createProcessingInstruction(
         QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     mDocument->appendChild(mDocument->createElement(XMLKey::DATA));
 }
 
-Flow::~Flow() { delete mDocument; }
+Flow::~Flow() = default;
 
 Flow* Flow::createEmptyFlow(const QString& id) {
-    auto* flow = new Flow;
+    auto flow = std::make_unique<Flow>();
     flow->setId(id);
     flow->createHeader();
-    return flow;
+    return flow.release();
 }
 
 Flow* Flow::open(const QString& path) {
@@ -151,11 +151,11 @@ Flow* Flow::openFromString(const QString& xml) {
 }
 
 Flow* Flow::clone() const {
-    auto* copy = new Flow;
+    auto copy = std::make_unique<Flow>();
     *copy->mDocument = mDocument->cloneNode(true).toDocument();
     const QString state = getFlowState();
     copy->setFlowState(state);
-    return copy;
+    return copy.release();
 }
 
 FlowObject Flow::createHeader() {
@@ -188,7 +188,7 @@ bool Flow::loadText(QString text, const QString& operation) {
     text = StripFlowControlCharacters(MigrateFlowLockPassword(text));
     std::unique_ptr<QDomDocument> parsed = ParseFlowText(text, operation);
     if (!parsed) return false;
-    delete std::exchange(mDocument, parsed.release());
+    mDocument = std::move(parsed);
     return true;
 }
 
@@ -219,7 +219,7 @@ bool Flow::save(const QString& path) {
     QMutexLocker hold(&mMutex);
     if (path.isEmpty()) return false;
     BaseFileHandler* handler = BaseFileHandler::GetInstance();
-    if (!handler || !handler->saveDomElement(mDocument, path, XmlDocQtDomNode)) {
+    if (!handler || !handler->saveDomElement(mDocument.get(), path, XmlDocQtDomNode)) {
         _log_assert(QStringLiteral("Failed save file: ") + path, QStringLiteral("save"));
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <memory>
 
 #include "core/flow/FlowObject.h"
 #include "core/runtime/VandrelExport.h"
@@ -36,7 +37,7 @@ public:
     // A new flow with that id and the built-in header; returned even when
     // the header could not be added.
     static Flow* createEmptyFlow(const QString& id);
-    // A loaded flow, or null; the caller deletes it.
+    // A new loaded flow, or null.
     static Flow* open(const QString& path);
     static Flow* openFromString(const QString& xml);
     // A deep copy with the same state and no file name.
@@ -145,7 +146,7 @@ private:
     QString mFileName;
     QString mFlowState;
     mutable QMutex mMutex;
-    QDomDocument* mDocument;
+    std::unique_ptr<QDomDocument> mDocument;
 };
 
 // The lock-password upgrade of a flow text: the first locked header's old

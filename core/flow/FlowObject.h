@@ -48,7 +48,7 @@ public:
     const QDomElement& element() const { return mElement; }
     // The flow's id, "_" and the object's id.
     QString getUniqueId() const;
-    // A detached deep copy without a flow; the caller deletes it.
+    // A new detached deep copy without a flow.
     FlowObject* clone() const;
     FlowObject clone2() const;
     // The element as the root of its own document, without a declaration.

@@ -103,7 +103,7 @@ const QSet<QString>& ElementAttributes() {
 }  // namespace
 
 Flow* Flow::createProcessingSubFlow(const QString& elementId) const {
-    Flow* sub = createEmptyFlow(getId());
+    std::unique_ptr<Flow> sub(createEmptyFlow(getId()));
     sub->setFlowName(getFlowName());
     sub->getHeader().cleanupIrrelevantData(HeaderRemovals(), TooltipOnly());
     sub->createFlowObject(getFlowObject(elementId))
@@ -118,7 +118,7 @@ Flow* Flow::createProcessingSubFlow(const QString& elementId) const {
     };
     copyNeighbours(getIncomingConnections(elementId), XMLKey::SOURCEOBJECT);
     copyNeighbours(getOutgoingConnections(elementId), XMLKey::DESTOBJECT);
-    return sub;
+    return sub.release();
 }
 
 }  // namespace MXCore

@@ -31,8 +31,8 @@ public:
     LeaveOriginalsList(const LeaveOriginalsList&) = delete;
     LeaveOriginalsList& operator=(const LeaveOriginalsList&) = delete;
 
-    // A new empty, synchronised list that the caller owns, or null when
-    // either path is empty. Nothing is written before the first change.
+    // A new empty, synchronised list, or null when either path is empty.
+    // Nothing is written before the first change.
     static LeaveOriginalsList* create(const QString& listFilePath, const QString& backingFolderPath);
     // The list loaded from its file, not synchronised, or null (logged)
     // when the file is missing, unreadable or not a list.

@@ -131,11 +131,10 @@ public:
     // The active file, or its copy in the problem-jobs folder when only
     // that exists.
     QString getActualFileName() const;
-    // A new dataset over the XMP embedded in the actual file, owned by the
-    // caller; writable asks for one that can be changed and written back. In
-    // a job folder the first ".indd" or ".idml" file by name is taken, or
-    // the folder itself. Certification data is not available here: null
-    // then.
+    // A new dataset over the XMP embedded in the actual file; writable asks
+    // for one that can be changed and written back. In a job folder the
+    // first ".indd" or ".idml" file by name is taken, or the folder itself.
+    // Certification data is not available here: null then.
     Metadata* getEmbeddedDataset(bool writable, bool certification) const;
 
     // Action list.

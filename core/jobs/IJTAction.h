@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 #include "core/runtime/VandrelExport.h"
 
@@ -32,7 +33,7 @@ public:
     const SNode& node() const { return *mNode; }
 
 private:
-    SNode* mNode;
+    std::unique_ptr<SNode> mNode;
 };
 
 }  // namespace MXCore

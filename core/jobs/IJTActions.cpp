@@ -29,20 +29,16 @@ QList<SNode> Actions(const SElement& section) { return section.childNodes(XMLKey
 
 }  // namespace
 
-IJTAction::IJTAction() : mNode(new SNode) {}
-IJTAction::IJTAction(const SNode& node) : mNode(new SNode(node)) {}
-IJTAction::IJTAction(const IJTAction& other) : mNode(new SNode(*other.mNode)) {}
+IJTAction::IJTAction() : mNode(std::make_unique<SNode>()) {}
+IJTAction::IJTAction(const SNode& node) : mNode(std::make_unique<SNode>(node)) {}
+IJTAction::IJTAction(const IJTAction& other) : mNode(std::make_unique<SNode>(*other.mNode)) {}
 
 IJTAction& IJTAction::operator=(const IJTAction& other) {
-    if (this != &other) {
-        SNode* node = new SNode(*other.mNode);
-        delete mNode;
-        mNode = node;
-    }
+    if (this != &other) mNode = std::make_unique<SNode>(*other.mNode);
     return *this;
 }
 
-IJTAction::~IJTAction() { delete mNode; }
+IJTAction::~IJTAction() = default;
 
 bool IJTAction::isNull() const { return mNode->isNull(); }
 

@@ -14,7 +14,7 @@ class Flow;
 // ownership of the flow.
 class VANDREL_EXPORT TempFlow {
 public:
-    // Deletes the flow with the holder when ownsFlow is set.
+    // Owns the flow when ownsFlow is set, else borrows it.
     TempFlow(const Flow* flow, bool ownsFlow);
     virtual ~TempFlow();
     TempFlow(const TempFlow&) = delete;

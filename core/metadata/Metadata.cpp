@@ -117,13 +117,12 @@ PrefixMap* Metadata::createDefaultMapPrivate() {
         _log_assert(QStringLiteral("Empty dataset file name"), operation);
         return map;
     }
-    xmlDoc* document = SDocument::parseFile(mPath, true);
+    const SDocument::ParsedDocument document = SDocument::parseFile(mPath, true);
     if (!document) {
         _log_assert(QStringLiteral("Failed open xml file: ") + mPath, operation);
         return map;
     }
-    collectNamespaces(xmlDocGetRootElement(document), map);
-    xmlFreeDoc(document);
+    collectNamespaces(xmlDocGetRootElement(document.get()), map);
     return map;
 }
 

@@ -46,8 +46,8 @@ VANDREL_EXPORT MetadataType metadataTypeFromNumber(int number);
 // errors on the thread that made it are logged.
 class VANDREL_EXPORT Metadata : private LibXmlLogRedirecter {
 public:
-    // A new model for the file, owned by the caller; null for the
-    // certification type and numbers without a model.
+    // A new model for the file; null for the certification type and
+    // numbers without a model.
     static Metadata* Create(MetadataType type, const QString& path);
 
     explicit Metadata(const QString& path);
@@ -62,7 +62,7 @@ public:
     virtual bool attachQDomDocument(QDomDocument* document);
     virtual QByteArray getDatasetAsByteArray(QString& errorText) = 0;
     virtual QString getPath() const;
-    // Owned by the caller, as every map handed out here.
+    // A new map, as every map handed out here.
     virtual PrefixMap* createDefaultMap();
     virtual bool isEmbedded();
     virtual bool isWritable();

@@ -28,8 +28,8 @@ class VANDREL_EXPORT StaticMetadataManager {
 public:
     StaticMetadataManager() = delete;
 
-    // The e-mail dataset: a root "email" with an element for every field
-    // that is present. Owned by the caller.
+    // A new e-mail dataset: a root "email" with an element for every field
+    // that is present.
     static QDomDocument* createEmailMetadata(const EmailData& data);
     // Writes the job file's XMP packet to "<name>.xmp" in the output folder
     // and answers that file's absolute path; empty when the file has no XMP

@@ -31,11 +31,7 @@ QString TakeUtf8(xmlChar* text) {
 struct FreeResult {
     void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
 };
-struct FreeContext {
-    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
-};
 using Result = std::unique_ptr<xmlXPathObject, FreeResult>;
-using Context = std::unique_ptr<xmlXPathContext, FreeContext>;
 
 // The XPath engine also prints some failures (an unknown function) through
 // the generic handler; its structured report reaches the log already, so
@@ -62,6 +58,10 @@ QVariant NullText() { return QVariant(QMetaType::fromType<QString>()); }
 
 }  // namespace
 
+void LIBXMLMetadata::ContextFree::operator()(_xmlXPathContext* context) const {
+    xmlXPathFreeContext(context);
+}
+
 LIBXMLMetadata::LIBXMLMetadata(const QString& path) : Metadata(path) {}
 
 LIBXMLMetadata::~LIBXMLMetadata() { unload(); }
@@ -79,10 +79,7 @@ bool LIBXMLMetadata::load() {
     return mDocument != nullptr;
 }
 
-void LIBXMLMetadata::unload() {
-    if (mDocument) xmlFreeDoc(mDocument);
-    mDocument = nullptr;
-}
+void LIBXMLMetadata::unload() { mDocument.reset(); }
 
 bool LIBXMLMetadata::isLoaded() const { return mDocument != nullptr; }
 
@@ -100,12 +97,12 @@ QByteArray LIBXMLMetadata::getDatasetAsByteArray(QString&) {
     return file.readAll();
 }
 
-_xmlXPathContext* LIBXMLMetadata::prepareContext(PrefixMap* map, const QString& operation) {
+LIBXMLMetadata::Context LIBXMLMetadata::prepareContext(PrefixMap* map, const QString& operation) {
     if (!isLoaded() && !load()) {
         _log_assert(QStringLiteral("Failed to load XML document: ") + mPath, operation);
         return nullptr;
     }
-    Context context(xmlXPathNewContext(mDocument));
+    Context context(xmlXPathNewContext(mDocument.get()));
     if (!context) {
         _log_assert(QStringLiteral("Failed to create XPath context: ") + mPath, operation);
         return nullptr;
@@ -127,7 +124,7 @@ _xmlXPathContext* LIBXMLMetadata::prepareContext(PrefixMap* map, const QString& 
             return nullptr;
         }
     }
-    return context.release();
+    return context;
 }
 
 QVariant LIBXMLMetadata::evalXPath(const QString& expression, EvalType type, PrefixMap* map) {

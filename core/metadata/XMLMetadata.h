@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QVariant>
+#include <memory>
 
 #include "core/metadata/Metadata.h"
+#include "core/xml/SDocument.h"
 
-struct _xmlDoc;
 struct _xmlXPathContext;
 
 namespace MXCore {
@@ -33,11 +34,17 @@ public:
     bool evalToBoolean(const QString& expression, PrefixMap* map);
 
 protected:
+    // Frees an XPath context (xmlXPathFreeContext).
+    struct ContextFree {
+        void operator()(_xmlXPathContext* context) const;
+    };
+    using Context = std::unique_ptr<_xmlXPathContext, ContextFree>;
+
     // An XPath context on the loaded document with the map's prefixes
     // registered; null, after a report, on failure.
-    _xmlXPathContext* prepareContext(PrefixMap* map, const QString& operation);
+    Context prepareContext(PrefixMap* map, const QString& operation);
 
-    _xmlDoc* mDocument = nullptr;
+    SDocument::ParsedDocument mDocument;
 };
 
 class VANDREL_EXPORT XMLMetadata : public LIBXMLMetadata {

@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/filehandler/AppleFiles.h"
@@ -244,10 +245,10 @@ bool BasicDataGatherer::copyFolder(const QString& relativePath, const QString& d
     {
         Orvanta::BasicFrameworkSafeInitializer guard;
         try {
-            if (!guard.started) throw GSimpleException(40010);
+            if (!guard.started) throw GSimpleException(GExceptionCode::kFileNotFound);
             const QString support =
                 GQt::PathToQString(GFileSystem::GetSpecialFolder(GFileSystem::kApplicationSupportFolder));
-            if (support.isEmpty()) throw GSimpleException(40010);
+            if (support.isEmpty()) throw GSimpleException(GExceptionCode::kFileNotFound);
             source = support + u'/' + relativePath;
         } catch (const GException& e) {
             setError(Tr("failed to find application data folder: ") + GQt::ToQString(e.GetMessageText()));

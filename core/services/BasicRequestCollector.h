@@ -16,8 +16,9 @@ class BasicRequest;
 
 // Sends a client's requests to the server in batches on one timer (300 ms),
 // polls their status on a second until they are answered, and aborts them
-// on demand. The host's subclass is the transport. Requests handed over are
-// owned by the collector; its maps are keyed by the whole request id.
+// on demand. The host's subclass is the transport. Requests handed over
+// belong to the collector from then on; its maps are keyed by the whole
+// request id.
 class VANDREL_EXPORT BasicRequestCollector : public QObject {
     Q_OBJECT
 

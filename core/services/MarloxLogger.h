@@ -38,7 +38,7 @@ public:
     static MarloxLogger* createLogger(unsigned long long jobId, const QString& module,
                                       MXCore::BaseLogManager* logManager);
     // The same job, module, flag and manager, a deep copy of the problem
-    // record and an empty last message; owned by the caller.
+    // record and an empty last message, in a new logger.
     MarloxLogger* clone(const TaskDescription& description) const;
     MarloxLogger* clone() const;
 
@@ -73,8 +73,8 @@ public:
     // values stay in the list). False, taking nothing, for a shorter list.
     bool deserializeForServer(QList<QVariant>& values) override;
     // A new logger from a script-executor form taken off the front of the
-    // list, owned by the caller; null, taking nothing, for a shorter list or
-    // a job id that is no unsigned 64-bit number.
+    // list; null, taking nothing, for a shorter list or a job id that is no
+    // unsigned 64-bit number.
     static MarloxLogger* deserializeForScriptExecutor(QList<QVariant>& values,
                                                       MXCore::BaseLogManager* logManager);
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <memory>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/services/BaseFileHandler.h"
@@ -142,18 +143,16 @@ bool MarloxSettings::Load(const QString& path) {
 }
 
 MarloxSettings* MarloxSettings::Open(const QString& path) {
-    auto* settings = new MarloxSettings();
-    if (settings->Load(path)) return settings;
-    delete settings;
-    return nullptr;
+    auto settings = std::make_unique<MarloxSettings>();
+    if (!settings->Load(path)) return nullptr;
+    return settings.release();
 }
 
 MarloxSettings* MarloxSettings::OpenFromString(const QString& text) {
     if (text.isEmpty()) return nullptr;
-    auto* settings = new MarloxSettings();
-    if (settings->LoadFromString(text)) return settings;
-    delete settings;
-    return nullptr;
+    auto settings = std::make_unique<MarloxSettings>();
+    if (!settings->LoadFromString(text)) return nullptr;
+    return settings.release();
 }
 
 bool MarloxSettings::Save(const QString& path) {

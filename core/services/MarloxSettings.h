@@ -22,7 +22,7 @@ public:
     MarloxSettingsGroup(const QDomElement& element, const MarloxSettings* settings);
 
     const MarloxSettings* GetMarloxSettings() const { return mSettings; }
-    // A detached deep copy without settings; the caller owns it.
+    // A new detached deep copy without settings.
     MarloxSettingsGroup* Clone() const;
     MarloxSettingsGroup Clone2() const;
     bool IsNull() const { return mElement.isNull(); }

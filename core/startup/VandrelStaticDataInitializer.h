@@ -38,10 +38,10 @@ public:
     VandrelStaticDataInitializer(const VandrelStaticDataInitializer&) = delete;
     VandrelStaticDataInitializer& operator=(const VandrelStaticDataInitializer&) = delete;
 
-    // The file handler framework's process-wide logger (owned by the library
-    // from then on) and Mac file-type table. What is already installed
-    // stays; each refusal is a message to the given logger, which must not
-    // be null.
+    // Installs the file handler framework's process-wide logger, kept until
+    // finalizeBasicQt, and loads the Mac file-type table. What is already
+    // installed stays; each refusal is a message to the given logger, which
+    // must not be null.
     static void initializeBasicQt(const QString& macFileTypesPath, Orvanta::ILogInterface* logger);
     static void finalizeBasicQt();
     // The base library and the private temporary folder alone (name +

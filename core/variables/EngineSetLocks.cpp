@@ -1,9 +1,10 @@
 #include "core/variables/EngineSetLocks.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <memory>
+#include <unordered_map>
 
 #include "variables/engine/GvVariableSet.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 struct Registry {
     QMutex mutex;
-    QHash<const GvVariableSet*, QRecursiveMutex*> locks;
+    std::unordered_map<const GvVariableSet*, std::unique_ptr<QRecursiveMutex>> locks;
 };
 
 // Never destroyed: sets may still go while statics are torn down at exit.
@@ -26,20 +27,24 @@ Registry& Locks() {
 
 QSharedPointer<GvVariableSet> ShareEngineSet(std::unique_ptr<GvVariableSet> set) {
     if (!set) return {};
-    GvVariableSet* raw = set.release();
     {
         Registry& registry = Locks();
         QMutexLocker hold(&registry.mutex);
-        registry.locks.insert(raw, new QRecursiveMutex);
+        registry.locks.insert_or_assign(set.get(), std::make_unique<QRecursiveMutex>());
     }
-    return QSharedPointer<GvVariableSet>(raw, [](GvVariableSet* gone) {
-        QRecursiveMutex* lock = nullptr;
+    // The set's lock goes first, then the set.
+    return QSharedPointer<GvVariableSet>(set.release(), [](GvVariableSet* gone) {
+        std::unique_ptr<QRecursiveMutex> lock;
         {
             Registry& registry = Locks();
             QMutexLocker hold(&registry.mutex);
-            lock = registry.locks.take(gone);
+            auto found = registry.locks.find(gone);
+            if (found != registry.locks.end()) {
+                lock = std::move(found->second);
+                registry.locks.erase(found);
+            }
         }
-        delete lock;
+        lock.reset();
         delete gone;
     });
 }
@@ -47,7 +52,8 @@ QSharedPointer<GvVariableSet> ShareEngineSet(std::unique_ptr<GvVariableSet> set)
 QRecursiveMutex* EngineSetLock(const GvVariableSet* set) {
     Registry& registry = Locks();
     QMutexLocker hold(&registry.mutex);
-    return registry.locks.value(set, nullptr);
+    auto found = registry.locks.find(set);
+    return found == registry.locks.end() ? nullptr : found->second.get();
 }
 
 }  // namespace MXCore

@@ -37,7 +37,7 @@ public:
     VariableSetManager(const VariableSetManager&) = delete;
     VariableSetManager& operator=(const VariableSetManager&) = delete;
 
-    // The process-wide manager, owned by the slot. A host may store one of
+    // The process-wide manager, held by the slot. A host may store one of
     // its own before first use; otherwise the first call makes one over the
     // folder "Variable Sets" of the user's prefs folder (special folder 35),
     // which it registers as special folder 51.

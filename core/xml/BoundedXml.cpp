@@ -358,6 +358,125 @@ bool DomOf(QDomDocument& document, const Input& input, bool namespaces, QString*
 
 }  // namespace
 
+namespace {
+
+// The state of one streaming read, which libxml2 hands to every callback.
+struct EventRead {
+    XmlEvents* events = nullptr;
+    xmlParserCtxt* context = nullptr;
+    int depth = 0;
+    int depthLimit = 0;
+    bool stopped = false;
+    QString reason;
+};
+
+EventRead& ReadOf(void* user) { return *static_cast<EventRead*>(user); }
+
+void Stop(EventRead& read, bool goOn) {
+    if (goOn || read.stopped) return;
+    read.stopped = true;
+    xmlStopParser(read.context);
+}
+
+void OnStart(void* user, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+             int count, int, const xmlChar** attributes) {
+    EventRead& read = ReadOf(user);
+    if (read.stopped) return;
+    if (read.depthLimit > 0 && ++read.depth > read.depthLimit) {
+        read.reason = TooDeep(read.depthLimit);
+        Stop(read, false);
+        return;
+    }
+    Stop(read, read.events->StartElement(reinterpret_cast<const char*>(uri),
+                                         reinterpret_cast<const char*>(localName), count,
+                                         reinterpret_cast<const char**>(attributes)));
+}
+
+void OnEnd(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    EventRead& read = ReadOf(user);
+    if (read.stopped) return;
+    --read.depth;
+    Stop(read, read.events->EndElement());
+}
+
+void OnText(void* user, const xmlChar* text, int length) {
+    EventRead& read = ReadOf(user);
+    if (!read.stopped) Stop(read, read.events->Text(reinterpret_cast<const char*>(text), length));
+}
+
+void OnInstruction(void* user, const xmlChar* target, const xmlChar*) {
+    EventRead& read = ReadOf(user);
+    if (!read.stopped) Stop(read, read.events->Instruction(reinterpret_cast<const char*>(target)));
+}
+
+void OnOther(void* user, const xmlChar*) {
+    EventRead& read = ReadOf(user);
+    if (!read.stopped) Stop(read, read.events->Other());
+}
+
+void OnCData(void* user, const xmlChar* text, int) { OnOther(user, text); }
+
+xmlEntity* OnEntity(void* user, const xmlChar* name) {
+    // The predefined ones only; any other reference is an event of its own.
+    xmlEntity* predefined = xmlGetPredefinedEntity(name);
+    if (!predefined) OnOther(user, name);
+    return predefined;
+}
+
+}  // namespace
+
+bool BoundedXml::ReadEvents(const QByteArray& bytes, XmlEvents& events, QString* error,
+                            const XmlLimits& limits) {
+    auto fail = [error](const QString& reason) {
+        if (error) *error = reason;
+        return false;
+    };
+    if (bytes.size() > limits.size) return fail(TooLarge(limits.size));
+    if (bytes.size() > INT_MAX) return fail(TooLarge(INT_MAX));
+    if (HasDoctype(bytes)) return fail(QStringLiteral("the document declares a document type"));
+    InitParser();
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = &OnStart;
+    handler.endElementNs = &OnEnd;
+    handler.characters = &OnText;
+    handler.ignorableWhitespace = &OnText;
+    handler.processingInstruction = &OnInstruction;
+    handler.comment = &OnOther;
+    handler.cdataBlock = &OnCData;
+    handler.reference = &OnOther;
+    handler.getEntity = &OnEntity;
+    handler.serror = &DropError;
+    EventRead read;
+    read.events = &events;
+    read.depthLimit = limits.depth;
+    // The push parser copies the handler and passes read to each callback.
+    std::unique_ptr<xmlParserCtxt, FreeContext> context(
+        xmlCreatePushParserCtxt(&handler, &read, nullptr, 0, nullptr));
+    if (!context) return fail(QStringLiteral("out of memory"));
+    read.context = context.get();
+    xmlCtxtUseOptions(context.get(), SafeOptions(XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    // In pieces: libxml2 looks no further ahead than 10 MB at once.
+    constexpr qint64 kPiece = qint64(1) << 20;
+    qint64 at = 0;
+    do {
+        const qint64 piece = std::min(kPiece, qint64(bytes.size()) - at);
+        const bool last = at + piece == bytes.size();
+        if (xmlParseChunk(context.get(), bytes.constData() + at, int(piece), last ? 1 : 0) != 0) break;
+        at += piece;
+    } while (at < bytes.size() && !read.stopped);
+    if (!read.reason.isEmpty()) return fail(read.reason);
+    if (read.stopped) return fail(QStringLiteral("the read was stopped"));
+    if (at < bytes.size() && context->wellFormed)
+        return fail(QStringLiteral("the document cannot be parsed"));
+    if (!context->wellFormed || !context->nsWellFormed) {
+        const char* message = context->lastError.message;
+        return fail(message ? QString::fromUtf8(message).trimmed().left(1024)
+                            : QStringLiteral("the document cannot be parsed"));
+    }
+    return true;
+}
+
 qint64 BoundedXml::AllowedExpansion(qint64 size) {
     const qint64 scaled = size > kMaxExpansion / kExpansionFactor ? kMaxExpansion : size * kExpansionFactor;
     return std::min(kMaxExpansion, std::max(kFreeExpansion, scaled));

@@ -17,6 +17,27 @@ struct XmlLimits {
     qint64 size = qint64(512) << 20;
 };
 
+// The events of one streaming read (BoundedXml::ReadEvents), in document
+// order; each answers false to stop the read there. Names and texts are
+// UTF-8 and live only for the call.
+class XmlEvents {
+public:
+    virtual ~XmlEvents() = default;
+    // An element: its namespace URI (null for none) and local name, and its
+    // attributes as count quintuples of local name, prefix, URI, value start
+    // and value end (libxml2's SAX2 form; namespace declarations are not
+    // among them).
+    virtual bool StartElement(const char* uri, const char* localName, int count, const char** attributes) = 0;
+    virtual bool EndElement() = 0;
+    // Character data (white space included), in as many pieces as the parser
+    // gives it.
+    virtual bool Text(const char* text, int length) = 0;
+    // A processing instruction.
+    virtual bool Instruction(const char* target) = 0;
+    // A comment, a CDATA section or an entity reference left unexpanded.
+    virtual bool Other() = 0;
+};
+
 // The one way outside XML is read, by the Qt document model, the Qt stream
 // reader and libxml2 alike: the document is refused when it is larger than
 // its limit, nests deeper, or when its entity references and declared
@@ -75,6 +96,15 @@ public:
     // an empty text: for documents that another loader parsed with the same
     // options.
     static QString CheckLibxml(_xmlDoc* document, qint64 size, const XmlLimits& limits = {});
+
+    // A streaming read of the bytes through libxml2, which builds no tree:
+    // the document is refused when it is larger than its limit, nests deeper,
+    // or declares a document type (what such a document adds is not
+    // counted). True when the document was well-formed and every event went
+    // on; else false with libxml2's message or the reason in *error (when
+    // given). Nothing is reported to the thread's error handler.
+    static bool ReadEvents(const QByteArray& bytes, XmlEvents& events, QString* error = nullptr,
+                           const XmlLimits& limits = {});
 
     // libxml2 options that are never given to a parse of outside bytes.
     static int SafeOptions(int options);

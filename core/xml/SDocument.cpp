@@ -110,17 +110,26 @@ xsltStylesheet* Compile(xmlDoc* styleDoc) {
     return style;
 }
 
+GMaybeOwned<xmlDoc, SDocument::DocumentFree> Owned(xmlDoc* document) {
+    return GMaybeOwned<xmlDoc, SDocument::DocumentFree>::Adopt(document);
+}
+
 }  // namespace
 
-SDocument::SDocument() { take(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), true); }
+void SDocument::DocumentFree::operator()(_xmlDoc* document) const { xmlFreeDoc(document); }
+
+SDocument::SDocument() { take(Owned(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")))); }
 
 SDocument::SDocument(_xmlDoc* document, bool owns) {
-    take(document, owns);
+    if (owns)
+        take(Owned(document));
+    else if (document)
+        take(GMaybeOwned<_xmlDoc, DocumentFree>(*document));
     if (!document) LogToDefault(MXCore::Severity::Error, QStringLiteral("Invalid XML document"));
 }
 
 SDocument::SDocument(const QString& path, bool removeBlanks) {
-    take(ReadFile(path, removeBlanks ? kNoBlanks : 0), true);
+    take(Owned(ReadFile(path, removeBlanks ? kNoBlanks : 0)));
     if (!doc) LogToDefault(MXCore::Severity::Error, QStringLiteral("Invalid XML document: %1"), path);
 }
 
@@ -129,19 +138,15 @@ SDocument::~SDocument() {
     for (xmlNs* ns : createdNamespaces) xmlFreeNs(ns);
 }
 
-void SDocument::take(_xmlDoc* document, bool owns) {
-    doc = document;
-    ownsDoc = owns;
-    node = reinterpret_cast<xmlNode*>(document);
-    rootElement = document ? xmlDocGetRootElement(document) : nullptr;
+void SDocument::take(GMaybeOwned<_xmlDoc, DocumentFree> document) {
+    doc = std::move(document);
+    node = reinterpret_cast<xmlNode*>(doc.Get());
+    rootElement = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
 }
 
 void SDocument::unload() {
-    if (!ownsDoc || !doc) return;
-    xmlFreeDoc(doc);
-    doc = nullptr;
-    node = nullptr;
-    rootElement = nullptr;
+    if (!doc.IsOwned()) return;
+    take(GMaybeOwned<_xmlDoc, DocumentFree>());
 }
 
 SDocument SNode::getOwnerDocument() const {
@@ -152,15 +157,14 @@ SDocument SNode::getOwnerDocument() const {
 bool SDocument::load(const QString& path) {
     unload();
     if (path.isEmpty()) return false;
-    take(ReadFile(path, kNoBlanks), true);
+    take(Owned(ReadFile(path, kNoBlanks)));
     if (!doc) LogToDefault(MXCore::Severity::Error, QStringLiteral("Failed to open XML file: %1"), path);
-    return doc != nullptr;
+    return doc.Get() != nullptr;
 }
 
 bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool reformat) {
     unload();
     if (xml.isEmpty()) return false;
-    ownsDoc = true;
     InitOnce();
     xmlDoc* parsed = BoundedXml::ParseLibxml(xml, QByteArray(), kNoBlanks | kSafe, &errorMessage);
     if (parsed && reformat) {
@@ -173,8 +177,8 @@ bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool re
                       : nullptr;
         xmlFree(text);
     }
-    take(parsed, true);
-    return doc != nullptr;
+    take(Owned(parsed));
+    return doc.Get() != nullptr;
 }
 
 QByteArray SDocument::getContent() {
@@ -182,13 +186,13 @@ QByteArray SDocument::getContent() {
     // Only elements made here with a prefix can use a namespace that is
     // declared nowhere in the tree: parsed trees are whole, and edits declare
     // what the nodes they add use.
-    if (rootElement && !createdNamespaces.isEmpty()) xmlReconciliateNs(doc, rootElement);
+    if (rootElement && !createdNamespaces.isEmpty()) xmlReconciliateNs(doc.Get(), rootElement);
     // Written straight into the array, without libxml2's own buffer and a
     // copy of it.
     QByteArray content;
     xmlOutputBuffer* out =
         xmlOutputBufferCreateIO(&AppendOutput, nullptr, &content, xmlFindCharEncodingHandler("UTF-8"));
-    if (!out || xmlSaveFormatFileTo(out, doc, "UTF-8", 1) < 0) return QByteArray();
+    if (!out || xmlSaveFormatFileTo(out, doc.Get(), "UTF-8", 1) < 0) return QByteArray();
     return content;
 }
 
@@ -198,7 +202,9 @@ bool SDocument::save(const QString& path, int) {
     return Orvanta::WholeFileWriter::WriteFile(path, content);
 }
 
-SElement SDocument::documentElement() const { return SElement(doc ? xmlDocGetRootElement(doc) : nullptr); }
+SElement SDocument::documentElement() const {
+    return SElement(doc ? xmlDocGetRootElement(doc.Get()) : nullptr);
+}
 
 SElement SDocument::getDocumentElement() const { return documentElement(); }
 
@@ -207,20 +213,20 @@ void SDocument::setDocumentElement(SNode& element) {
     for (auto it = element.pendingNamespaces.constBegin(); it != element.pendingNamespaces.constEnd(); ++it)
         xmlNewNs(element.node, Xml(it.value().toUtf8()), Xml(it.key().toUtf8()));
     xmlNode* root = element.node;
-    if (root->doc && root->doc != doc) {
+    if (root->doc && root->doc != doc.Get()) {
         LogToDefault(MXCore::Severity::Error,
                      QStringLiteral("Unexpected usage of the setDocumentElement method: the "
                                     "new document element has a wrong parent document"));
         // A copy: a node moved between documents would keep pointers into
         // the other one.
-        root = doc ? xmlDocCopyNode(root, doc, 1) : nullptr;
+        root = doc ? xmlDocCopyNode(root, doc.Get(), 1) : nullptr;
         if (!root) return;
     }
     rootElement = root;
     if (!doc || root->type != XML_ELEMENT_NODE) return;
-    // A previous root is unlinked; whoever holds it frees it.
-    xmlDocSetRootElement(doc, root);
-    xmlReconciliateNs(doc, root);
+    // A previous root is unlinked and no longer goes with the document.
+    xmlDocSetRootElement(doc.Get(), root);
+    xmlReconciliateNs(doc.Get(), root);
 }
 
 bool SDocument::checkTopLevelNode(SNode& candidate) {
@@ -240,19 +246,19 @@ bool SDocument::checkTopLevelNode(SNode& candidate) {
 void SDocument::appendChild(SNode& child) {
     if (!checkTopLevelNode(child)) return;
     SNode::appendChild(child);
-    rootElement = doc ? xmlDocGetRootElement(doc) : nullptr;
+    rootElement = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
 }
 
 void SDocument::insertBefore(SNode& newChild, SNode& refChild) {
     if (!checkTopLevelNode(newChild)) return;
     SNode::insertBefore(newChild, refChild);
-    rootElement = doc ? xmlDocGetRootElement(doc) : nullptr;
+    rootElement = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
 }
 
 SNode SDocument::replaceChild(SNode& newChild, SNode& oldChild) {
     if (!checkTopLevelNode(newChild)) return SNode();
     SNode old = SNode::replaceChild(newChild, oldChild);
-    rootElement = doc ? xmlDocGetRootElement(doc) : nullptr;
+    rootElement = doc ? xmlDocGetRootElement(doc.Get()) : nullptr;
     return old;
 }
 
@@ -322,7 +328,7 @@ SDocument* SDocument::createTransform(QObject* stylesheet) {
     auto* source = qobject_cast<SDocument*>(stylesheet);
     if (!source) return nullptr;
     InitOnce();
-    xsltStylesheet* style = Compile(source->doc ? xmlCopyDoc(source->doc, 1) : nullptr);
+    xsltStylesheet* style = Compile(source->doc ? xmlCopyDoc(source->doc.Get(), 1) : nullptr);
     if (!style) {
         LogToDefault(MXCore::Severity::Error,
                      QStringLiteral("Failed to apply stylesheet: the stylesheet is invalid"));
@@ -336,8 +342,8 @@ SDocument* SDocument::createTransform(QObject* stylesheet) {
     }
     xmlDoc* result = nullptr;
     {
-        Transform run(style, doc);
-        result = run.apply(style, doc);
+        Transform run(style, doc.Get());
+        result = run.apply(style, doc.Get());
     }
     xsltFreeStylesheet(style);
     if (!result) {
@@ -370,8 +376,8 @@ SMap* SDocument::createDefaultMap() const {
 
 SMap* SDocument::createEmptyMap() const { return new SMap; }
 
-_xmlDoc* SDocument::parseFile(const QString& path, bool removeBlanks) {
-    return ReadFile(path, removeBlanks ? kNoBlanks : 0);
+SDocument::ParsedDocument SDocument::parseFile(const QString& path, bool removeBlanks) {
+    return ParsedDocument(ReadFile(path, removeBlanks ? kNoBlanks : 0));
 }
 
 QString SDocument::EvaluateXPath(const QByteArray& xml, const QString& expression) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "base/core/GMaybeOwned.h"
 #include "core/runtime/VandrelExport.h"
 #include "core/runtime/services/SavableXmlDocument.h"
 #include "core/xml/SNode.h"
@@ -19,7 +20,7 @@ class VANDREL_EXPORT SDocument : public SNode, public MXCore::SavableXmlDocument
 public:
     // Owns a new empty document (version "1.0").
     SDocument();
-    // Takes the document; frees it later when owns is set.
+    // Takes the document, owned when owns is set, else borrowed.
     SDocument(_xmlDoc* doc, bool owns);
     // Parses the file; blank text nodes are dropped when removeBlanks is set.
     SDocument(const QString& path, bool removeBlanks);
@@ -67,31 +68,37 @@ public:
     // transform may write nothing but its output, a file renamed into place
     // once whole.
     static bool transform(const QString& inputPath, const QString& stylesheetPath, const QString& outputPath);
-    // The result of the stylesheet document on this one, owned by the
-    // caller; null on failure.
+    // A new document that owns the result of the stylesheet document on
+    // this one; null on failure.
     SDocument* createTransform(QObject* stylesheet);
 
     // Adds the namespace declarations from the node on (its subtree, then
     // its following siblings) to the map; a default namespace gets the
     // prefixes "default_marlox_ns", "dn" and "jdf".
     static void collectNamespaces(_xmlNode* node, SMap* map);
-    // Owned by the caller; null without a root element.
+    // A new map of the root element's namespaces; null without a root
+    // element.
     SMap* createDefaultMap() const;
     SMap* createEmptyMap() const;
     // The string value of the expression on the parsed bytes; empty on any
     // failure.
     static QString EvaluateXPath(const QByteArray& xml, const QString& expression);
-    // The parsed file, owned by the caller (xmlFreeDoc), with the safe
-    // options of every parse here; null when it does not parse.
-    static _xmlDoc* parseFile(const QString& path, bool removeBlanks);
+    // Frees a libxml2 document (xmlFreeDoc).
+    struct DocumentFree {
+        void operator()(_xmlDoc* document) const;
+    };
+    using ParsedDocument = std::unique_ptr<_xmlDoc, DocumentFree>;
+
+    // The parsed file, with the safe options of every parse here; null when
+    // it does not parse.
+    static ParsedDocument parseFile(const QString& path, bool removeBlanks);
 
     _xmlNode* cachedRootElement() const { return rootElement; }
 
 private:
-    void take(_xmlDoc* document, bool owns);
+    void take(GMaybeOwned<_xmlDoc, DocumentFree> document);
 
-    bool ownsDoc = false;
-    _xmlDoc* doc = nullptr;
+    GMaybeOwned<_xmlDoc, DocumentFree> doc;
     _xmlNode* rootElement = nullptr;
     QList<_xmlNs*> createdNamespaces;
 };

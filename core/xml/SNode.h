@@ -100,14 +100,15 @@ public:
     // descendants. Edits on a null parent change nothing and return null.
     void appendChild(SNode& child);
     void insertBefore(SNode& newChild, SNode& refChild);
-    // Unlinks the child; the caller frees it or adds it somewhere.
+    // Unlinks the child, which then stands in no tree until it is added
+    // again; removeAndDeleteChild frees it as well.
     SNode removeChild(SNode& child);
     void removeAndDeleteChild(SNode& child);
     SNode replaceChild(SNode& newChild, SNode& oldChild);
 
     // XPath; a map argument that is an SMap names the prefixes, else a
-    // document uses its own declarations. The caller frees the result
-    // (xmlXPathFreeObject).
+    // document uses its own declarations. The result is a new libxml2
+    // object (xmlXPathFreeObject); null on failure.
     _xmlXPathObject* evaluateXPath(const QString& expression, QObject* map = nullptr) const;
     QList<SNode> evalToNodes(const QString& expression, QObject* map = nullptr) const;
     SNode evalToNode(const QString& expression, QObject* map = nullptr) const;

@@ -1,11 +1,45 @@
 #include "fonts/objects/GFLib.h"
 
-#include "base/startup/GBaseLibStart.h"
+#include <memory>
 
-using Starts = GBaseLibStart<GFLib>;
+#include "base/startup/GBaseLib.h"
+#include "base/startup/GStartCount.h"
+#include "fonts/encodings/GFParsedStreamManagerStack.h"
+#include "fonts/objects/GFMessages.h"
+#include "fonts/objects/GFType1FamilyNames.h"
 
-bool GFLib::Initialize() { return Starts::Initialize(); }
+namespace {
 
-void GFLib::Terminate() { Starts::Terminate(); }
+GStartCount& Starts() {
+    static GStartCount starts;
+    return starts;
+}
 
-int32_t GFLib::GetStartCount() { return Starts::GetStartCount(); }
+bool Start() {
+    GBaseLib::Initialize();
+    try {
+        GFMessage::Register();
+        GFParsedStreamManagerStack::Initialize();
+        auto names = std::make_unique<GSet<GBuffer>>();
+        GFType1FamilyNames::Fill(*names);
+        GFType1FamilyNames::SetInstalled(std::move(names));
+    } catch (...) {
+        GBaseLib::Terminate();
+        throw;
+    }
+    return true;
+}
+
+void Stop() {
+    GFType1FamilyNames::SetInstalled(nullptr);
+    GFParsedStreamManagerStack::Terminate();
+    GBaseLib::Terminate();
+}
+
+}  // namespace
+
+bool GFLib::Initialize() { return Starts().Start(&Start); }
+
+void GFLib::Terminate() { Starts().Stop(&Stop); }
+
+int32_t GFLib::GetStartCount() { return Starts().Count(); }

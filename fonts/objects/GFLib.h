@@ -3,8 +3,10 @@
 #include <cstdint>
 
 // The start and stop of the font engine.
-// Counted: only the first start and the last stop do work, and each starts
-// and stops the base library once.
+// Counted: only the first start and the last stop do work. The start starts
+// the base library, registers the font message table and makes the
+// parsed-stream managers' stack with the cache they share; the stop frees
+// them in reverse and stops the base library.
 class GFLib {
 public:
     static bool Initialize();

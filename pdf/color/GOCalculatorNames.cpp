@@ -2,15 +2,16 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr const char* kNames[] = {
-    "abs",      "add", "atan",   "ceiling", "cos", "cvi",   "cvr",   "div",  "exp", "floor",    "idiv",
-    "ln",       "log", "mod",    "mul",     "neg", "round", "sin",   "sqrt", "sub", "truncate", "and",
-    "bitshift", "eq",  "false",  "ge",      "gt",  "le",    "lt",    "ne",   "not", "or",       "true",
-    "xor",      "if",  "ifelse", "copy",    "dup", "exch",  "index", "pop",  "roll"};
+    "and",     "or",  "xor",   "not",  "if",   "ifelse", "eq",       "ge",   "gt",   "le",   "lt",
+    "ne",      "pop", "dup",   "copy", "exch", "index",  "roll",     "abs",  "add",  "atan", "bitshift",
+    "ceiling", "cos", "cvi",   "cvr",  "div",  "exp",    "floor",    "idiv", "ln",   "log",  "mod",
+    "mul",     "neg", "round", "sin",  "sqrt", "sub",    "truncate", "true", "false"};
 
 std::mutex lock;
 std::vector<const char*> table;
@@ -32,9 +33,17 @@ size_t GOCalculatorNames::Count() {
     return table.size();
 }
 
-int GOCalculatorNames::Find(const char* name) {
+int GOCalculatorNames::Find(const char* name) { return Find(name, std::strlen(name)); }
+
+int GOCalculatorNames::Find(const char* name, size_t length) {
+    const std::string_view word(name, length);
     std::lock_guard<std::mutex> hold(lock);
     for (size_t i = 0; i < table.size(); ++i)
-        if (std::strcmp(table[i], name) == 0) return static_cast<int>(i);
+        if (word == table[i]) return static_cast<int>(i);
     return -1;
+}
+
+const char* GOCalculatorNames::Name(int code) {
+    std::lock_guard<std::mutex> hold(lock);
+    return code >= 0 && static_cast<size_t>(code) < table.size() ? table[static_cast<size_t>(code)] : nullptr;
 }

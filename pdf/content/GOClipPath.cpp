@@ -13,8 +13,7 @@ namespace {
 // The width the outline of a clip is tested with.
 constexpr double kOutlineWidth = 1.0;
 
-// Held before the temporary state lets go of it: without a running engine
-// the part is the temporary's own.
+// Held before the temporary state lets go of it.
 GRef<GOMatrixState> DefaultMatrixState() { return GRef<GOMatrixState>(GOGraphicState().GetMatrixState()); }
 
 }  // namespace
@@ -49,13 +48,8 @@ GOObject* GOClipPath::Clone(GOCloneStrategy* strategy) { return new GOClipPath(*
 
 void GOClipPath::Accept(GOVisitor* visitor) {
     GOTraversalScope visiting(GOTraversalContext::PushObject(this, GOTraversalContext::kClipObject));
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr || strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kSubPath))) {
-        GArrayIterator<GOSubPath*> it(GetSubPaths());
-        GOSubPath* subpath = nullptr;
-        while (it.Next(subpath)) subpath->Accept(visitor);
-    }
-    GOVisitGuarded(visitor, [&] { visitor->VisitClipPath(this); });
+    AcceptSubPaths(visitor);
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 void GOClipPath::SetParent(GOContent* content) {

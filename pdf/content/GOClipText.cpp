@@ -32,7 +32,8 @@ GOObject* GOClipText::Clone(GOCloneStrategy* strategy) { return new GOClipText(*
 
 void GOClipText::Accept(GOVisitor* visitor) {
     GOTraversalScope visiting(GOTraversalContext::PushObject(this, GOTraversalContext::kClipObject));
-    GOVisitGuarded(visitor, [&] { visitor->VisitClipText(this); });
+    ProcessFont(visitor);
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 bool GOClipText::IsWithin(const GOClippingObject* other) const { return other == nullptr || other == this; }
@@ -55,6 +56,7 @@ bool GOClipText::IntersectsRect(const GRect& rect, int32_t space) const {
 GMatrix GOClipText::GetMatrix() const { return matrixState->GetMatrix(); }
 
 void GOClipText::SetMatrix(const GMatrix& matrix) {
+    Invalidate(false);
     if (matrixState->GetRefCount() > 1)
         matrixState = GMakeRef<GOMatrixState>(matrix);
     else
@@ -64,6 +66,7 @@ void GOClipText::SetMatrix(const GMatrix& matrix) {
 
 void GOClipText::SetMatrixState(GOMatrixState* state) {
     if (state == nullptr) return;
+    Invalidate(false);
     matrixState.Reset(state);
     NotifyChanged();
 }

@@ -10,12 +10,12 @@
 class GOMatrixState;
 
 // The clip of text shown with a clipping rendering mode: the glyphs of its
-// runs under its matrix. The glyph geometry comes with the text objects.
+// run under its own matrix.
 class GOClipText : public GOClippingObject, public GOTextBase {
 public:
     GOClipText();
-    // The runs of text copied; owner's marked-content state and
-    // compatibility level taken over when owner is given.
+    // The run copied and the text state shared; owner's marked-content
+    // state and compatibility level taken over when owner is given.
     explicit GOClipText(const GOTextBase& text, const GOContentObject* owner = nullptr);
     GOClipText(const GOClipText& other, GOCloneStrategy* strategy);
     ~GOClipText() override;
@@ -23,8 +23,9 @@ public:
     // {..., text base, clip text}.
     const GOObjectKindSet& GetKindSet() const override;
     GOObject* Clone(GOCloneStrategy* strategy) override;
-    // On the traversal context as a clip being visited: the visitor's
-    // clip-text operation, whose GException goes to the exception handler.
+    // On the traversal context as a clip being visited: the font through
+    // the strategy, then the visitor's clip-text operation, whose GException
+    // goes to the exception handler.
     void Accept(GOVisitor* visitor) override;
 
     using GOClippingObject::HitTest;
@@ -39,8 +40,10 @@ public:
     // miss it; else the hit test of its quad.
     bool IntersectsRect(const GRect& rect, int32_t space) const;
 
-    GMatrix GetMatrix() const;
+    GMatrix GetMatrix() const override;
     void SetMatrix(const GMatrix& matrix);
+    GOContentObject* GetTextOwner() const override { return const_cast<GOClipText*>(this); }
+    void OnTextChanged() override { NotifyChanged(); }
     GOMatrixState* GetMatrixState() const { return matrixState.Get(); }
     void SetMatrixState(GOMatrixState* state);
 

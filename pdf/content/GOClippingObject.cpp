@@ -104,18 +104,16 @@ const GOObjectKindSet& GOClippingGroup::GetKindSet() const {
 GOObject* GOClippingGroup::Clone(GOCloneStrategy* strategy) { return new GOClippingGroup(*this, strategy); }
 
 void GOClippingGroup::Accept(GOVisitor* visitor) {
-    GOVisitGuarded(visitor, [&] { visitor->VisitClippingGroupBegin(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
     if (!members.IsEmpty()) {
-        GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-        GOProcessingStrategy plain;
-        GOProcessingStrategy& walk = strategy != nullptr ? *strategy : plain;
+        GOProcessingStrategy& walk = *visitor->GetProcessingStrategy();
         GArray<GRef<GOClippingObject>> kept;
         bool changed = false;
         {
             GArrayIterator<GRef<GOClippingObject>> it(members);
             GRef<GOClippingObject> member;
             while (it.Next(member)) {
-                GRef<GOClippingObject> result(walk.ProcessClip(member.Get(), visitor));
+                GRef<GOClippingObject> result(walk.ProcessClippingObject(member.Get(), visitor));
                 changed = changed || result != member;
                 if (result) kept.Append(result);
             }
@@ -125,7 +123,7 @@ void GOClippingGroup::Accept(GOVisitor* visitor) {
             NotifyChanged();
         }
     }
-    GOVisitGuarded(visitor, [&] { visitor->VisitClippingGroupEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 void GOClippingGroup::SetParent(GOContent* content) {
@@ -250,4 +248,37 @@ void GOTextClippingGroup::GetClipBox(GRect& out, int32_t space) const {
         members[i]->GetClipBox(box, space);
         Unite(out, box);
     }
+}
+
+void GOTextClippingGroup::Accept(GOVisitor* visitor) {
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+    if (!members.IsEmpty()) {
+        GOProcessingStrategy& walk = *visitor->GetProcessingStrategy();
+        GArray<GRef<GOClippingObject>> kept;
+        {
+            GArrayIterator<GRef<GOClippingObject>> it(members);
+            GRef<GOClippingObject> member;
+            while (it.Next(member)) {
+                GRef<GOClippingObject> result(walk.ProcessClippingObject(member.Get(), visitor));
+                if (!result) continue;
+                const GOObjectKindSet& kinds = result->GetKindSet();
+                if (kinds.Contains(GOObjectKind::kClipText)) {
+                    kept.Append(result);
+                } else if (kinds.Contains(GOObjectKind::kTextClippingGroup)) {
+                    const auto* nested = static_cast<const GOTextClippingGroup*>(result.Get());
+                    for (int32_t i = 0; i < nested->GetCount(); ++i)
+                        kept.Append(GRef<GOClippingObject>(nested->GetAt(i)));
+                }
+            }
+        }
+        bool same = kept.GetCount() == members.GetCount();
+        for (int32_t i = 0; same && i < kept.GetCount(); ++i) same = kept[i] == members[i];
+        if (!same) {
+            members = kept;
+            // Regeneration keys on the content's change mark: a replacement
+            // reported here is written back.
+            NotifyChanged();
+        }
+    }
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }

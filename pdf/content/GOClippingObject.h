@@ -107,6 +107,11 @@ public:
     // {..., clipping group, text clipping group}.
     const GOObjectKindSet& GetKindSet() const override;
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The visitor's entry, the members through the strategy (a text clipping
+    // group among the results gives its members, anything but text clips is
+    // dropped; a changed list replaces the members and is reported), the
+    // exit.
+    void Accept(GOVisitor* visitor) override;
 
     using GOClippingObject::HitTest;
     // Null or the group itself.

@@ -1,5 +1,7 @@
 #include "pdf/content/GOContent.h"
 
+#include <utility>
+
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOProgressStep.h"
 
@@ -20,10 +22,10 @@ GOContent::GOContent(const GOContent& source, GOCloneStrategy* strategy)
     textObjectCounter = source.textObjectCounter;
     DisableChangeTracking();
     try {
-        for (const GOContentObject* object : source.objects) {
-            GOObject* copy = const_cast<GOContentObject*>(object)->Clone(strategy);
+        for (const std::unique_ptr<GOContentObject>& object : source.objects) {
+            GOObject* copy = object->Clone(strategy);
             if (copy == nullptr) continue;
-            Append(static_cast<GOContentObject*>(copy));
+            Append(std::unique_ptr<GOContentObject>(static_cast<GOContentObject*>(copy)));
         }
     } catch (...) {
         while (objects.GetCount() > 0) DeleteAt(objects.GetCount() - 1);
@@ -33,12 +35,13 @@ GOContent::GOContent(const GOContent& source, GOCloneStrategy* strategy)
     EnableChangeTracking();
 }
 
+// Each object leaves the list before it goes, so the live iterators stay
+// consistent.
 GOContent::~GOContent() {
     while (objects.GetCount() > 0) {
         const int32_t last = objects.GetCount() - 1;
-        GOContentObject* object = objects[last];
+        const std::unique_ptr<GOContentObject> object = std::move(objects[last]);
         objects.RemoveAt(last);
-        delete object;
     }
 }
 
@@ -47,27 +50,31 @@ const GOObjectKindSet& GOContent::GetKindSet() const {
     return kinds;
 }
 
-void GOContent::Append(GOContentObject* object) {
+void GOContent::Append(std::unique_ptr<GOContentObject> object) {
     SetModified();
-    objects.Append(object);
-    object->SetParent(this);
+    GOContentObject* added = object.get();
+    objects.Append(std::move(object));
+    added->SetParent(this);
 }
 
-void GOContent::InsertAt(int32_t index, GOContentObject* object) {
+void GOContent::InsertAt(int32_t index, std::unique_ptr<GOContentObject> object) {
     SetModified();
-    objects.InsertAt(index, object);
-    object->SetParent(this);
+    GOContentObject* added = object.get();
+    objects.InsertAt(index, std::move(object));
+    added->SetParent(this);
 }
 
-void GOContent::Insert(GOContentObject* reference, GOContentObject* object, bool before) {
+void GOContent::Insert(GOContentObject* reference, std::unique_ptr<GOContentObject> object, bool before) {
     const int32_t at = IndexOf(reference);
-    InsertAt(before ? at : at + 1, object);
+    InsertAt(before ? at : at + 1, std::move(object));
 }
 
-GOContentObject* GOContent::Remove(GOContentObject* object) { return RemoveAt(IndexOf(object)); }
+std::unique_ptr<GOContentObject> GOContent::Remove(GOContentObject* object) {
+    return RemoveAt(IndexOf(object));
+}
 
-GOContentObject* GOContent::RemoveAt(int32_t index) {
-    GOContentObject* object = objects[index];
+std::unique_ptr<GOContentObject> GOContent::RemoveAt(int32_t index) {
+    std::unique_ptr<GOContentObject> object = std::move(objects[index]);
     objects.RemoveAt(index);
     SetModified();
     object->SetParent(nullptr);
@@ -76,20 +83,22 @@ GOContentObject* GOContent::RemoveAt(int32_t index) {
 
 void GOContent::Delete(GOContentObject* object) { DeleteAt(IndexOf(object)); }
 
+// The object goes while its slot is still in the list.
 void GOContent::DeleteAt(int32_t index) {
-    GOContentObject* object = objects[index];
-    delete object;
+    objects[index].reset();
     objects.RemoveAt(index);
     SetModified();
 }
 
-GOContentObject* GOContent::Replace(GOContentObject* old, GOContentObject* replacement) {
+std::unique_ptr<GOContentObject> GOContent::Replace(GOContentObject* old,
+                                                    std::unique_ptr<GOContentObject> replacement) {
     const int32_t at = IndexOf(old);
-    objects[at] = replacement;
+    std::unique_ptr<GOContentObject> taken = std::move(objects[at]);
+    objects[at] = std::move(replacement);
     SetModified();
-    old->SetParent(nullptr);
-    replacement->SetParent(this);
-    return old;
+    taken->SetParent(nullptr);
+    objects[at]->SetParent(this);
+    return taken;
 }
 
 int32_t GOContent::GetCurrentIndex() const { return iterators == nullptr ? -1 : iterators->GetIndex(); }
@@ -97,22 +106,22 @@ int32_t GOContent::GetCurrentIndex() const { return iterators == nullptr ? -1 : 
 int32_t GOContent::IndexOf(const GOContentObject* object) const {
     for (const GOContentIterator* it = iterators; it != nullptr; it = it->next) {
         const int32_t at = it->GetIndex();
-        if (at >= 0 && objects[at] == object) return at;
+        if (at >= 0 && objects[at].get() == object) return at;
     }
     for (int32_t i = 0; i < objects.GetCount(); ++i) {
-        if (objects[i] == object) return i;
+        if (objects[i].get() == object) return i;
     }
     return -1;
 }
 
 GOContentObject* GOContent::GetCurrentObject() {
     const int32_t at = GetCurrentIndex();
-    return at < 0 ? nullptr : objects[at];
+    return at < 0 ? nullptr : objects[at].get();
 }
 
 const GOContentObject* GOContent::GetCurrentObject() const {
     const int32_t at = GetCurrentIndex();
-    return at < 0 ? nullptr : objects[at];
+    return at < 0 ? nullptr : objects[at].get();
 }
 
 void GOContent::SetModified() {

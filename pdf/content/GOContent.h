@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -27,22 +28,23 @@ public:
     // {object, content}.
     const GOObjectKindSet& GetKindSet() const override;
 
-    virtual void Append(GOContentObject* object);
+    virtual void Append(std::unique_ptr<GOContentObject> object);
     // 0 <= index <= count.
-    virtual void InsertAt(int32_t index, GOContentObject* object);
+    virtual void InsertAt(int32_t index, std::unique_ptr<GOContentObject> object);
     // Directly before or after reference, which must be in the list.
-    virtual void Insert(GOContentObject* reference, GOContentObject* object, bool before);
-    // Take the object out and hand it to the caller.
-    virtual GOContentObject* Remove(GOContentObject* object);
-    virtual GOContentObject* RemoveAt(int32_t index);
+    virtual void Insert(GOContentObject* reference, std::unique_ptr<GOContentObject> object, bool before);
+    // Take the object out and hand it back.
+    virtual std::unique_ptr<GOContentObject> Remove(GOContentObject* object);
+    virtual std::unique_ptr<GOContentObject> RemoveAt(int32_t index);
     // Take the object out and destroy it.
     virtual void Delete(GOContentObject* object);
     virtual void DeleteAt(int32_t index);
-    // Puts replacement in old's place and hands old to the caller.
-    virtual GOContentObject* Replace(GOContentObject* old, GOContentObject* replacement);
+    // Puts replacement in old's place and hands old back.
+    virtual std::unique_ptr<GOContentObject> Replace(GOContentObject* old,
+                                                     std::unique_ptr<GOContentObject> replacement);
     virtual int32_t GetCount() const { return objects.GetCount(); }
-    virtual GOContentObject* GetObject(int32_t index) { return objects[index]; }
-    virtual const GOContentObject* GetObject(int32_t index) const { return objects[index]; }
+    virtual GOContentObject* GetObject(int32_t index) { return objects[index].get(); }
+    virtual const GOContentObject* GetObject(int32_t index) const { return objects[index].get(); }
     // The index the newest live iterator stands on; -1 without one.
     virtual int32_t GetCurrentIndex() const;
     virtual int32_t IndexOf(const GOContentObject* object) const;
@@ -83,7 +85,7 @@ private:
     friend class GOContentIterator;
 
     GOContainer* container = nullptr;
-    GArray<GOContentObject*> objects;
+    GArray<std::unique_ptr<GOContentObject>> objects;
     // The live iterators, newest first.
     GOContentIterator* iterators = nullptr;
     double halftoneX = 0;
@@ -111,12 +113,12 @@ public:
     bool Next() { return cursor.Next(); }
     // The index of the object under the iterator, or -1.
     int32_t GetIndex() const { return cursor.GetIndex(); }
-    GOContentObject* Get() const { return cursor.GetIndex() < 0 ? nullptr : cursor.Get(); }
+    GOContentObject* Get() const { return cursor.GetIndex() < 0 ? nullptr : cursor.Get().get(); }
 
 private:
     friend class GOContent;
 
     const GOContent& content;
-    GArrayIterator<GOContentObject*> cursor;
+    GArrayIterator<std::unique_ptr<GOContentObject>> cursor;
     GOContentIterator* next;
 };

@@ -30,5 +30,5 @@ GOObject* GOUnknownObject::Clone(GOCloneStrategy*) {
 }
 
 void GOUnknownObject::Accept(GOVisitor* visitor) {
-    GOVisitGuarded(visitor, [&] { visitor->VisitUnknownObject(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }

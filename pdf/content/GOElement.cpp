@@ -166,10 +166,8 @@ void GOElement::CopyToGraphicState(GOGraphicState& state) const {
 void GOElement::ProcessClip(GOVisitor* visitor) {
     if (!clip) return;
     GOVisitGuarded(visitor, [&] {
-        GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-        GOProcessingStrategy plain;
         GRef<GOClippingObject> kept(
-            (strategy != nullptr ? strategy : &plain)->ProcessClip(clip.Get(), visitor));
+            visitor->GetProcessingStrategy()->ProcessClippingObject(clip.Get(), visitor));
         SetClip(kept.Get());
     });
 }
@@ -177,9 +175,7 @@ void GOElement::ProcessClip(GOVisitor* visitor) {
 void GOElement::ProcessSoftMask(GOVisitor* visitor) {
     GOSoftMaskDict* mask = GetSoftMask();
     if (mask == nullptr) return;
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    GOProcessingStrategy plain;
-    GOProcessingStrategy& walk = strategy != nullptr ? *strategy : plain;
+    GOProcessingStrategy& walk = *visitor->GetProcessingStrategy();
     if (!walk.ShouldProcess(GOObjectKindSet(GOObjectKind::kSoftMaskContent))) return;
     GOVisitGuarded(visitor, [&] {
         GRef<GOSoftMaskDict> held(mask);

@@ -1,5 +1,6 @@
 #include "pdf/content/GOException.h"
 
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 
 GOExceptionHandler::~GOExceptionHandler() = default;

@@ -1,7 +1,16 @@
 #include "pdf/content/GOLineState.h"
 
+namespace {
+
+const GArray<double>& EmptyDash() {
+    static const GArray<double> empty;
+    return empty;
+}
+
+}  // namespace
+
 GOLineState::GOLineState(const GOLineState& other)
-    : GThreadSafeRefCount(),
+    : GOStatePart(),
       GFastAllocatable(),
       lineWidth(other.lineWidth),
       lineCap(other.lineCap),
@@ -18,47 +27,45 @@ GOLineState::~GOLineState() = default;
 GOLineState* GOLineState::Clone(GOCloneStrategy*) const { return new GOLineState(*this); }
 
 void GOLineState::SetDash(const GArray<double>& array, double phase) {
-    if (array.IsEmpty())
+    if (array.IsEmpty()) {
         dashArray.reset();
-    else if (!dashArray)
+    } else if (!dashArray) {
         dashArray = std::make_unique<GArray<double>>(array);
-    else if (&array != dashArray.get())
-        *dashArray = array;
+    } else if (&array != dashArray.get()) {
+        dashArray->Assign(array);
+    }
     dashPhase = phase;
 }
 
-const GArray<double>& GOLineState::GetDashArray() const {
-    static const GArray<double> solid;
-    return dashArray ? *dashArray : solid;
-}
+const GArray<double>& GOLineState::GetDashArray() const { return dashArray ? *dashArray : EmptyDash(); }
 
 void GOLineState::SetStroked(bool on) {
-    paintFlags = on ? uint8_t(paintFlags | kPathStroked) : uint8_t(paintFlags & ~kPathStroked);
+    paintFlags = static_cast<uint8_t>(on ? paintFlags | kStroked : paintFlags & ~kStroked);
 }
 
 void GOLineState::SetFillRule(int32_t rule) {
-    const uint8_t others = paintFlags & ~(kPathEvenOdd | kPathNonZero);
+    const auto cleared = static_cast<uint8_t>(paintFlags & ~(kEvenOddFill | kNonZeroFill));
     if (rule == 0)
-        paintFlags = others;
+        paintFlags = cleared;
     else if (rule == 1)
-        paintFlags = others | kPathEvenOdd;
+        paintFlags = static_cast<uint8_t>(cleared | kEvenOddFill);
     else if (rule == 2)
-        paintFlags = others | kPathNonZero;
+        paintFlags = static_cast<uint8_t>(cleared | kNonZeroFill);
 }
 
 int32_t GOLineState::GetFillRule() const {
-    if (paintFlags & kPathEvenOdd) return 1;
-    if (paintFlags & kPathNonZero) return 2;
+    if ((paintFlags & kEvenOddFill) != 0) return 1;
+    if ((paintFlags & kNonZeroFill) != 0) return 2;
     return 0;
 }
 
 void GOLineState::SetTextStroked(bool on) {
-    paintFlags = on ? uint8_t(paintFlags | kTextStroked) : uint8_t(paintFlags & ~kTextStroked);
+    paintFlags = static_cast<uint8_t>(on ? paintFlags | kTextStroked : paintFlags & ~kTextStroked);
 }
 
-void GOLineState::SetTextFilled(int32_t rule) {
-    if (rule == 0)
-        paintFlags &= ~kTextFilled;
-    else if (rule == 1 || rule == 2)
-        paintFlags |= kTextFilled;
+void GOLineState::SetTextFilled(int32_t code) {
+    if (code == 1 || code == 2)
+        paintFlags = static_cast<uint8_t>(paintFlags | kTextFilled);
+    else if (code == 0)
+        paintFlags = static_cast<uint8_t>(paintFlags & ~kTextFilled);
 }

@@ -5,65 +5,62 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GArray.h"
-#include "base/core/GRefCount.h"
+#include "pdf/content/GOStatePart.h"
 
 class GOCloneStrategy;
 
-// The line part of a graphic state: the stroke parameters and the painting
-// flags of paths and text. Shared by the states and objects made under it
-// and never changed while shared (the holder copies it first). Values are
-// stored as given; the hit tests decide how to read odd ones.
-class GOLineState : public GThreadSafeRefCount, public GFastAllocatable {
+// The line part of a graphic state: the line parameters of stroking and the
+// painting flags of paths and text. Values are stored as given (no range
+// checks); a dash pattern is kept exactly as read so that it is written back
+// unchanged. Shared by the states, paths and texts made under it.
+class GOLineState : public GOStatePart, public GFastAllocatable {
 public:
-    // Painting flags: a path stroked, filled even-odd, filled nonzero; a text
-    // stroked, filled.
-    enum PaintFlag : uint8_t {
-        kPathStroked = 0x01,
-        kPathEvenOdd = 0x02,
-        kPathNonZero = 0x04,
-        kTextStroked = 0x08,
-        kTextFilled = 0x10
-    };
+    // Painting flags.
+    static constexpr uint8_t kStroked = 0x01;
+    static constexpr uint8_t kEvenOddFill = 0x02;
+    static constexpr uint8_t kNonZeroFill = 0x04;
+    static constexpr uint8_t kTextStroked = 0x08;
+    static constexpr uint8_t kTextFilled = 0x10;
 
     GOLineState() = default;
-    // The dash array copied into one of its own.
     GOLineState(const GOLineState& other);
-    ~GOLineState() override;
     GOLineState& operator=(const GOLineState&) = delete;
+    ~GOLineState() override;
 
-    // A new part with the same values; the strategy plays no part.
+    // A copy; no field refers to a resource, so the strategy plays no part.
     GOLineState* Clone(GOCloneStrategy* strategy) const;
 
     void SetLineWidth(double value) { lineWidth = value; }
-    void SetLineCap(int32_t value) { lineCap = value; }
-    void SetLineJoin(int32_t value) { lineJoin = value; }
-    void SetMiterLimit(double value) { miterLimit = value; }
-    void SetFlatness(double value) { flatness = value; }
-    void SetStrokeAdjustment(bool on) { strokeAdjustment = on; }
-    // An empty array makes the line solid; the part's own array keeps its
-    // elements and takes the phase.
-    void SetDash(const GArray<double>& array, double phase);
-
     double GetLineWidth() const { return lineWidth; }
+    void SetLineCap(int32_t value) { lineCap = value; }
     int32_t GetLineCap() const { return lineCap; }
+    void SetLineJoin(int32_t value) { lineJoin = value; }
     int32_t GetLineJoin() const { return lineJoin; }
+    void SetMiterLimit(double value) { miterLimit = value; }
     double GetMiterLimit() const { return miterLimit; }
+    void SetFlatness(double value) { flatness = value; }
     double GetFlatness() const { return flatness; }
+    void SetStrokeAdjustment(bool on) { strokeAdjustment = on; }
     bool GetStrokeAdjustment() const { return strokeAdjustment; }
-    // One shared empty array for a solid line.
+
+    // An empty array means a solid line. The part's own array (as
+    // GetDashArray returns it) keeps its elements; another array is copied
+    // into the owned storage.
+    void SetDash(const GArray<double>& array, double phase);
+    // The owned array, or one process-wide empty array without one.
     const GArray<double>& GetDashArray() const;
     double GetDashPhase() const { return dashPhase; }
 
     void SetStroked(bool on);
-    bool IsStroked() const { return (paintFlags & kPathStroked) != 0; }
-    // 1 even-odd, 2 nonzero, 0 no fill; other codes change nothing.
+    bool IsStroked() const { return (paintFlags & kStroked) != 0; }
+    // 0 none, 1 even-odd, 2 nonzero winding; other codes change nothing.
     void SetFillRule(int32_t rule);
     int32_t GetFillRule() const;
-    bool IsFilled() const { return (paintFlags & (kPathEvenOdd | kPathNonZero)) != 0; }
+    bool IsFilled() const { return (paintFlags & (kEvenOddFill | kNonZeroFill)) != 0; }
     void SetTextStroked(bool on);
     bool IsTextStroked() const { return (paintFlags & kTextStroked) != 0; }
-    // 1 or 2 fill, 0 no fill; other codes change nothing.
-    void SetTextFilled(int32_t rule);
+    // 1 or 2 fill, 0 does not; other codes change nothing.
+    void SetTextFilled(int32_t code);
     bool IsTextFilled() const { return (paintFlags & kTextFilled) != 0; }
     uint8_t GetPaintFlags() const { return paintFlags; }
 

@@ -40,15 +40,16 @@ GOObject* GOMark::Clone(GOCloneStrategy* strategy) { return new GOMark(*this, st
 
 void GOMark::Accept(GOVisitor* visitor) {
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (resource && strategy != nullptr && strategy->WantsResource(resource.Get(), visitor) && IsSelected()) {
+    if (resource) {
         GRef<GOPropertiesResource> old = resource;
-        auto* replacement = static_cast<GOPropertiesResource*>(strategy->ProcessResource(old.Get(), visitor));
-        SetResource(replacement);
-        strategy->ReportReplacement(old.Get(), replacement);
-        strategy->EndStep();
-        NotifyChanged();
+        GRef<GOResource> replacement = strategy->ReplaceResource(old.Get(), visitor, IsSelected());
+        if (replacement) {
+            SetResource(static_cast<GOPropertiesResource*>(replacement.Get()));
+            strategy->SetModified();
+            NotifyChanged();
+        }
     }
-    GOVisitGuarded(visitor, [&] { visitor->VisitMark(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 GAObject GOMark::GetPropertyList() const {

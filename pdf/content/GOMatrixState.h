@@ -2,20 +2,17 @@
 
 #include "base/core/GAllocator.h"
 #include "base/core/GMatrix.h"
-#include "base/core/GRefCount.h"
+#include "pdf/content/GOStatePart.h"
 
 class GOCloneStrategy;
 
 // The matrix part of a graphic state: shared by the states and elements made
-// under it and never changed while shared (the holder copies it first). The
-// count is atomic, since the default state's parts are shared by elements of
-// documents on any thread.
-class GOMatrixState : public GThreadSafeRefCount, public GFastAllocatable {
+// under it and never changed while shared (the holder copies it first).
+class GOMatrixState : public GOStatePart, public GFastAllocatable {
 public:
     GOMatrixState() = default;
     explicit GOMatrixState(const GMatrix& matrix) : matrix(matrix) {}
-    GOMatrixState(const GOMatrixState& other)
-        : GThreadSafeRefCount(), GFastAllocatable(), matrix(other.matrix) {}
+    GOMatrixState(const GOMatrixState& other) : GOStatePart(), GFastAllocatable(), matrix(other.matrix) {}
     ~GOMatrixState() override;
     GOMatrixState& operator=(const GOMatrixState&) = delete;
 

@@ -16,22 +16,16 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kUnpaintedWidth = 1.0;
 constexpr double kTolerance = 1.0;
 
-// The line part of paths made without one: made once, shared by all.
-GOLineState* DefaultLine() {
-    static const GRef<GOLineState> line = GMakeRef<GOLineState>();
-    return line.Get();
-}
-
 double ImageOfDiagonal(const GMatrix& m) { return std::hypot(m.a + m.c, m.b + m.d); }
 
 }  // namespace
 
-GOPath::GOPath() : line(DefaultLine()) {}
+GOPath::GOPath() : line(GOGraphicState().GetLineState()) {}
 
-GOPath::GOPath(const GOGraphicState& state) : GOElement(state), line(DefaultLine()) {}
+GOPath::GOPath(const GOGraphicState& state) : GOElement(state), line(state.GetLineState()) {}
 
 GOPath::GOPath(const GOPathBase& source, const GOGraphicState& state)
-    : GOElement(state), GOPathBase(source), line(DefaultLine()) {
+    : GOElement(state), GOPathBase(source), line(state.GetLineState()) {
     if (const GOContentObject* object = source.GetContentObject()) {
         SetMarkedContentState(object->GetMarkedContentState());
         SetCompatibilityLevel(object->GetCompatibilityLevel());
@@ -39,7 +33,7 @@ GOPath::GOPath(const GOPathBase& source, const GOGraphicState& state)
 }
 
 GOPath::GOPath(const GOGraphicState& state, const GPathBuffer& records, const GMatrix& m)
-    : GOElement(state), GOPathBase(records, m), line(DefaultLine()) {}
+    : GOElement(state), GOPathBase(records, m), line(state.GetLineState()) {}
 
 GOPath::GOPath(const GOPath& other, GOCloneStrategy* strategy)
     : GOElement(other, strategy), GOPathBase(other, strategy), line(other.line) {}
@@ -56,15 +50,10 @@ GOObject* GOPath::Clone(GOCloneStrategy* strategy) { return new GOPath(*this, st
 
 void GOPath::Accept(GOVisitor* visitor) {
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr || strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kClipping)))
-        ProcessClip(visitor);
+    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kClipping))) ProcessClip(visitor);
     ProcessSoftMask(visitor);
-    if (strategy == nullptr || strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kSubPath))) {
-        GArrayIterator<GOSubPath*> it(GetSubPaths());
-        GOSubPath* subpath = nullptr;
-        while (it.Next(subpath)) subpath->Accept(visitor);
-    }
-    GOVisitGuarded(visitor, [&] { visitor->VisitPath(this); });
+    AcceptSubPaths(visitor);
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 void GOPath::SetParent(GOContent* content) {
@@ -90,6 +79,7 @@ void GOPath::SetMatrix(const GMatrix& matrix) {
 
 void GOPath::SetGraphicState(const GOGraphicState& state) {
     GOElement::SetGraphicState(state);
+    line.Reset(state.GetLineState());
     ClearBounds();
     NotifyChanged();
 }
@@ -109,7 +99,7 @@ std::unique_ptr<GOPath> GOPath::CloneEmpty(GOCloneStrategy* strategy) const {
 }
 
 GOLineState& GOPath::ChangeLine(bool clearsBounds) {
-    if (line->GetRefCount() > 1) line.Reset(line->Clone(nullptr));
+    if (line->IsShared()) line.Reset(line->Clone(nullptr));
     if (clearsBounds) ClearBounds();
     NotifyChanged();
     return *line;

@@ -5,7 +5,9 @@
 #include "pdf/content/GOLineState.h"
 #include "pdf/content/GOPathSupport.h"
 #include "pdf/content/GQuad.h"
+#include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
+#include "pdf/processing/GOVisitor.h"
 
 namespace {
 
@@ -169,6 +171,13 @@ std::unique_ptr<GOSubPath> GOPathBase::RemoveSubPathAt(int32_t index) {
 
 void GOPathBase::SetSubPathsParent(GOContent* content) {
     for (GOSubPath* subpath : subpaths) subpath->SetParent(content);
+}
+
+void GOPathBase::AcceptSubPaths(GOVisitor* visitor) {
+    if (!visitor->GetProcessingStrategy()->ShouldProcess(GOObjectKindSet(GOObjectKind::kSubPath))) return;
+    GArrayIterator<GOSubPath*> it(subpaths);
+    GOSubPath* subpath = nullptr;
+    while (it.Next(subpath)) subpath->Accept(visitor);
 }
 
 void GOPathBase::GetBounds(GRect& out, int32_t space) const {

@@ -12,6 +12,7 @@
 class GOContent;
 class GOContentObject;
 class GOPath;
+class GOVisitor;
 struct GQuad;
 
 // The subpaths of a path or clip path, which it owns, in drawing order.
@@ -76,6 +77,9 @@ public:
     virtual void OnChanged() {}
     virtual int32_t GetFillRule() const = 0;
     virtual void SetSubPathsParent(GOContent* content);
+    // The subpaths accept visitor when its strategy enters subpaths; the
+    // visitor may add or remove subpaths meanwhile.
+    void AcceptSubPaths(GOVisitor* visitor);
 
     // Clears the cached boxes of the path and of every subpath.
     void ClearBounds() const;

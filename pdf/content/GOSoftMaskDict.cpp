@@ -1,11 +1,15 @@
 #include "pdf/content/GOSoftMaskDict.h"
 
+#include <memory>
+#include <utility>
+
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOMatrixState.h"
 #include "pdf/content/GOTransparencyState.h"
 #include "pdf/content/GOVisitGuard.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GACloneStrategies.h"
@@ -55,13 +59,9 @@ GOObject* GOSoftMaskContent::Clone(GOCloneStrategy* strategy) {
 
 void GOSoftMaskContent::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushContent(this));
-    GOVisitGuarded(visitor, [&] { visitor->VisitSoftMaskContentBegin(this); });
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy != nullptr)
-        strategy->ProcessContent(this, visitor);
-    else
-        Process(visitor, false);
-    GOVisitGuarded(visitor, [&] { visitor->VisitSoftMaskContentEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(static_cast<GOContent&>(*this)); });
+    visitor->GetProcessingStrategy()->ProcessContent(this, visitor);
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(static_cast<GOContent&>(*this)); });
 }
 
 void GOSoftMaskContent::SetModified() {
@@ -101,8 +101,7 @@ GOContent* GOSoftMaskDict::GetContent() {
     try {
         auto form = std::make_unique<GOForm>(GetGroup(), state);
         form->GOContainer::SetInheritedParameters(GetInheritedParameters());
-        content->Append(form.get());
-        form.release();
+        content->Append(std::move(form));
         content->SetWriteBackEnabled(true);
     } catch (...) {
         content->EnableChangeTracking();

@@ -38,7 +38,7 @@ const GOObjectKindSet& GOSubPath::GetKindSet() const {
 GOObject* GOSubPath::Clone(GOCloneStrategy*) { return new GOSubPath(*this); }
 
 void GOSubPath::Accept(GOVisitor* visitor) {
-    GOVisitGuarded(visitor, [&] { visitor->VisitSubPath(this); });
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 void GOSubPath::NotifyChanged() {

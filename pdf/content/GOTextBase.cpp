@@ -1,7 +1,472 @@
 #include "pdf/content/GOTextBase.h"
 
+#include <cmath>
+#include <limits>
+
+#include "base/core/GNumericHelpers.h"
+#include "base/core/GString.h"
+#include "base/io/GStringFileManager.h"
+#include "pdf/content/GOCloneStrategy.h"
+#include "pdf/content/GOContentObject.h"
+#include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GOTextIterator.h"
+#include "pdf/content/GOTextState.h"
+#include "pdf/fontresources/GOFontResource.h"
+#include "pdf/processing/GOInvertMatrix.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOTraversalContext.h"
+#include "pdf/processing/GOVisitor.h"
+
+namespace {
+
+// The box of the outline's points (curves by their control points).
+bool OutlineBox(const GPathBuffer& path, GRect& box) {
+    GPathIterator it(path);
+    bool any = false;
+    auto add = [&](const GPoint& p) {
+        if (!any) {
+            box = GRect{p.x, p.y, p.x, p.y};
+            any = true;
+            return;
+        }
+        box.x0 = std::min(box.x0, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.x1 = std::max(box.x1, p.x);
+        box.y1 = std::max(box.y1, p.y);
+    };
+    while (it.Next()) {
+        switch (it.GetOp()) {
+            case GPathBuffer::kMove:
+            case GPathBuffer::kLine:
+                add(it.GetPoint());
+                break;
+            case GPathBuffer::kRect: {
+                const GRect r = it.GetRect();
+                add({r.x0, r.y0});
+                add({r.x1, r.y1});
+                break;
+            }
+            case GPathBuffer::kCurve:
+            case GPathBuffer::kCurveV:
+            case GPathBuffer::kCurveY: {
+                GPoint c1, c2, end;
+                it.GetCurvePoints(c1, c2, end);
+                add(c1);
+                add(c2);
+                add(end);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return any;
+}
+
+// The glyph's box in the run's space: the glyph box (or its outline's box)
+// under the font matrix and the glyph matrix.
+GRect GlyphBox(GOTextIterator& it) {
+    GRect box = it.GetGlyphBox();
+    if (const GPathBuffer* outline = it.GetGlyphOutline()) {
+        GRect drawn;
+        if (OutlineBox(*outline, drawn)) box = drawn;
+    }
+    box.Transform(it.GetFontMatrix().Then(it.GetGlyphMatrix()));
+    return box;
+}
+
+double Width(const GRect& r) {
+    if (std::isinf(r.x0) || std::isinf(r.x1) || std::isinf(r.y0) || std::isinf(r.y1))
+        return std::numeric_limits<double>::infinity();
+    return r.x1 - r.x0;
+}
+
+// Whether the four corners of rect lie inside quad.
+bool QuadContainsRect(const GQuad& quad, const GRect& rect) {
+    const GPoint corners[4] = {
+        {rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}};
+    for (const GPoint& c : corners) {
+        bool negative = false;
+        bool other = false;
+        for (int k = 0; k < 4; ++k) {
+            const GPoint& p = quad.points[k];
+            const GPoint& q = quad.points[(k + 1) % 4];
+            const double cross = (p.x - c.x) * (q.y - c.y) - (p.y - c.y) * (q.x - c.x);
+            (cross < 0 ? negative : other) = true;
+        }
+        if (negative && other) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GOTextBase::GOTextBase() : textState(GOGraphicState().GetTextState()) {}
+
+GOTextBase::GOTextBase(const GBuffer& codes, GOFontResource* font) : GOTextBase() {
+    MakeTextStateUnshared().SetFont(font);
+    AddString(codes, GMatrix());
+}
+
+GOTextBase::GOTextBase(const GOTextBase& other)
+    : quad(other.quad), glyphCount(other.glyphCount), run(other.run), textState(other.textState) {}
+
+GOTextBase::GOTextBase(const GOTextBase& other, GOCloneStrategy* strategy)
+    : run(other.run),
+      textState(strategy == nullptr || strategy->IsShallow() ? other.textState.Get()
+                                                             : other.textState->Clone(strategy)) {}
+
 GOTextBase::~GOTextBase() = default;
 
-void GOTextBase::GetTextBounds(GRect& out, int32_t) const { out = GRect(); }
+const GOObjectKindSet& GOTextBase::GetTextKindSet() {
+    static const GOObjectKindSet kinds(GOObjectKind::kTextBase);
+    return kinds;
+}
 
-bool GOTextBase::HitTestText(const GQuad&, bool) const { return false; }
+void GOTextBase::Invalidate(bool glyphs) const {
+    quad.closed = 0;
+    if (glyphs) glyphCount = -1;
+}
+
+void GOTextBase::Changed(bool glyphs) {
+    Invalidate(glyphs);
+    OnTextChanged();
+}
+
+GOTextState& GOTextBase::MakeTextStateUnshared() {
+    if (textState->IsShared()) {
+        GOCloneStrategyShallow shallow;
+        textState = GRef<GOTextState>(textState->Clone(&shallow));
+    }
+    return *textState;
+}
+
+void GOTextBase::AddString(const GBuffer& codes, const GMatrix& start) {
+    if (run.strings.empty()) run.start = start;
+    run.strings.push_back(codes);
+    run.adjustments.push_back(0);
+    Changed(true);
+}
+
+void GOTextBase::AddToTrailingAdjustment(double x) {
+    run.adjustments.back() += x;
+    Changed(false);
+}
+
+void GOTextBase::InsertAdjustment(int32_t i, int32_t offset, double x) {
+    if (i < 0) return;
+    if (offset > 0) {
+        GBuffer& codes = GetString(i);
+        if (offset < codes.GetLength()) {
+            const GBuffer tail = codes.Mid(offset, -1);
+            codes = codes.Mid(0, offset);
+            run.strings.insert(run.strings.begin() + i + 1, tail);
+            run.adjustments.insert(run.adjustments.begin() + i + 1, x);
+            Changed(true);
+            return;
+        }
+        run.adjustments[size_t(i) + 1] += x;
+    } else {
+        GetString(i);
+        run.adjustments[size_t(i)] += x;
+    }
+    Changed(false);
+}
+
+void GOTextBase::SetAdjustment(int32_t i, double x) {
+    if (i < 0 || i >= GetAdjustmentCount()) return;
+    run.adjustments[size_t(i)] = x;
+    Changed(false);
+}
+
+double GOTextBase::GetAdjustment(int32_t i) const {
+    return i >= 0 && i < GetAdjustmentCount() ? run.adjustments[size_t(i)] : 0;
+}
+
+GBuffer& GOTextBase::GetString(int32_t i) {
+    while (GetStringCount() <= i) {
+        run.strings.emplace_back();
+        run.adjustments.push_back(0);
+    }
+    return run.strings[size_t(i)];
+}
+
+void GOTextBase::GetStringCopy(int32_t i, GBuffer& out) const {
+    out = i >= 0 && i < GetStringCount() ? run.strings[size_t(i)] : GBuffer();
+}
+
+void GOTextBase::SetString(int32_t i, const GBuffer& codes) {
+    if (i < 0) return;
+    GetString(i) = codes;
+    Changed(true);
+}
+
+void GOTextBase::RemoveString(int32_t i) {
+    if (i < 0 || i >= GetStringCount()) return;
+    run.strings.erase(run.strings.begin() + i);
+    run.adjustments.erase(run.adjustments.begin() + i);
+    Changed(true);
+}
+
+void GOTextBase::SetStartMatrix(const GMatrix& start) {
+    run.start = start;
+    Changed(false);
+}
+
+void GOTextBase::GetCodes(GBuffer& out) const {
+    out = GBuffer();
+    for (const GBuffer& codes : run.strings) out += codes;
+}
+
+void GOTextBase::SetTextState(GOTextState* state) {
+    if (state == nullptr) return;
+    textState.Reset(state);
+    Invalidate(true);
+}
+
+GOFontResource* GOTextBase::GetFont() const { return textState->GetFont(); }
+void GOTextBase::SetFont(GOFontResource* font) {
+    MakeTextStateUnshared().SetFont(font);
+    Changed(true);
+}
+double GOTextBase::GetCharSpacing() const { return textState->GetCharSpacing(); }
+void GOTextBase::SetCharSpacing(double value) {
+    MakeTextStateUnshared().SetCharSpacing(value);
+    Changed(false);
+}
+double GOTextBase::GetWordSpacing() const { return textState->GetWordSpacing(); }
+void GOTextBase::SetWordSpacing(double value) {
+    MakeTextStateUnshared().SetWordSpacing(value);
+    Changed(false);
+}
+double GOTextBase::GetHorizontalScaling() const { return textState->GetHorizontalScaling(); }
+void GOTextBase::SetHorizontalScaling(double factor) {
+    MakeTextStateUnshared().SetHorizontalScaling(factor);
+    Changed(false);
+}
+double GOTextBase::GetLeading() const { return textState->GetLeading(); }
+void GOTextBase::SetLeading(double value) {
+    MakeTextStateUnshared().SetLeading(value);
+    OnTextChanged();
+}
+double GOTextBase::GetFontSize() const { return textState->GetFontSize(); }
+void GOTextBase::SetFontSize(double value) {
+    MakeTextStateUnshared().SetFontSize(value);
+    Changed(false);
+}
+double GOTextBase::GetRise() const { return textState->GetTextRise(); }
+void GOTextBase::SetRise(double value) {
+    MakeTextStateUnshared().SetTextRise(value);
+    Changed(false);
+}
+
+void GOTextBase::SetGraphicState(const GOGraphicState& state) {
+    textState.Reset(state.GetTextState());
+    Invalidate(true);
+}
+
+void GOTextBase::GetGraphicState(GOGraphicState& state) const {
+    state.SetTextState(textState.Get());
+    state.SetMatrix(GetMatrix());
+}
+
+void GOTextBase::GetQuad(GQuad& out, int32_t space) const {
+    if (quad.closed == 0) {
+        GOTraversalScope measuring(GOTraversalContext::PushObject(GetTextOwner(), 0));
+        const GMatrix& start = run.start;
+        // A start matrix without an inverse stands as the identity, as
+        // everywhere in the model.
+        const GMatrix inverse = GOInvertMatrix(start);
+        GRect r;
+        GOTextIterator it(*this);
+        while (it.Next()) {
+            GRect box = it.GetGlyphBox();
+            if (const GPathBuffer* outline = it.GetGlyphOutline()) {
+                GRect drawn;
+                if (OutlineBox(*outline, drawn)) box = drawn;
+            }
+            box.Transform(it.GetFontMatrix());
+            box.Transform(it.GetGlyphMatrix().Then(inverse));
+            if (box.IsEmpty()) continue;
+            if (r.IsEmpty()) {
+                r = box;
+            } else {
+                r.x0 = std::min(r.x0, box.x0);
+                r.y0 = std::min(r.y0, box.y0);
+                r.x1 = std::max(r.x1, box.x1);
+                r.y1 = std::max(r.y1, box.y1);
+            }
+        }
+        const GMatrix place = start.Then(GetMatrix());
+        const GPoint corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+        for (int k = 0; k < 4; ++k) quad.points[k] = place.Apply(corners[k]);
+        quad.closed = 1;
+    }
+    out = quad;
+    if (space == 1 || space == 2) {
+        const GMatrix m = space == 1 ? GOTraversalContext::GetCTM() : GOTraversalContext::GetPageCTM();
+        for (GPoint& p : out.points) p = m.Apply(p);
+    }
+}
+
+void GOTextBase::GetTextBounds(GRect& out, int32_t space) const {
+    GQuad q;
+    GetQuad(q, space == 1 || space == 2 ? space : 0);
+    out = q.GetBounds();
+}
+
+bool GOTextBase::HitTestText(const GQuad& test, bool) const {
+    GOTraversalScope measuring(GOTraversalContext::PushObject(GetTextOwner(), 0));
+    const GRect r = test.GetBounds();
+    const GPoint outline[5] = {test.points[0], test.points[1], test.points[2], test.points[3],
+                               test.points[0]};
+    GOTextIterator it(*this);
+    const GMatrix outer = GetMatrix();
+    while (it.Next()) {
+        GRect box = GlyphBox(it);
+        box.Transform(outer);
+        if (box.IsEmpty()) continue;
+        if (QuadContainsRect(test, box)) return true;
+        if (GPolylineIntersectsRect(outline, 5, box.x0, box.y0, box.x1, box.y1)) return true;
+        // A quad inside the glyph's box meets it as well.
+        if (r.x0 >= box.x0 && r.x1 <= box.x1 && r.y0 >= box.y0 && r.y1 <= box.y1) return true;
+    }
+    return false;
+}
+
+int32_t GOTextBase::GetGlyphCount() const {
+    if (glyphCount < 0) {
+        int32_t count = 0;
+        GOTextIterator it(*this);
+        while (it.Next()) ++count;
+        glyphCount = count;
+    }
+    return glyphCount;
+}
+
+bool GOTextBase::GetBaseline(GPoint& start, GPoint& end) const {
+    GOTextIterator it(*this);
+    if (!it.Next()) return false;
+    const GMatrix& fm = it.GetFontMatrix();
+    const GMatrix first = it.GetGlyphMatrix();
+    GMatrix last = first;
+    double width = it.GetGlyphWidth();
+    do {
+        last = it.GetGlyphMatrix();
+        width = it.GetGlyphWidth();
+    } while (it.Next());
+    const GMatrix outer = GetMatrix();
+    start = first.Then(outer).Apply({fm.e, fm.f});
+    end = last.Then(outer).Apply({width + fm.e, fm.f});
+    return true;
+}
+
+bool GOTextBase::IsVertical() const {
+    const GOFontResource* font = GetFont();
+    return font != nullptr && font->IsVertical();
+}
+
+double GOTextBase::GetFontSizeInOuterSpace() const {
+    const GMatrix m = GetMatrix();
+    const double vx = run.start.c * m.a + run.start.d * m.c;
+    const double vy = run.start.c * m.b + run.start.d * m.d;
+    return GetFontSize() * std::hypot(vx, vy);
+}
+
+void GOTextBase::SetFontSizeInOuterSpace(double size) {
+    const double now = GetFontSizeInOuterSpace();
+    if (now == 0 || !std::isfinite(now)) return;
+    const double k = size / now;
+    GMatrix start = run.start;
+    start.a *= k;
+    start.b *= k;
+    start.c *= k;
+    start.d *= k;
+    SetStartMatrix(start);
+}
+
+bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool revertIfWidthChanged,
+                            int32_t& status) {
+    status = kChanged;
+    GOFontResource* old = GetFont();
+    // Fonts of one byte per code keep their codes; a change to or from a
+    // composite font needs the encodings of the font resources, which cannot
+    // convert here: the change is refused with its own status.
+    const bool composite = (font != nullptr && font->GetKind() == GOFontResource::kType0) ||
+                           (old != nullptr && old->GetKind() == GOFontResource::kType0);
+    if (font == nullptr || composite) {
+        status = kNotChanged;
+        return false;
+    }
+    std::vector<GBuffer> converted = run.strings;
+    if (!skipMetricsCheck) {
+        for (const GBuffer& codes : converted) {
+            if (font->HasMissingMetrics(codes)) {
+                status = kMissingMetrics;
+                return false;
+            }
+        }
+    }
+    GRect before;
+    GetTextBounds(before, 0);
+    const std::vector<GBuffer> oldStrings = run.strings;
+    GRef<GOFontResource> oldFont(old);
+    SetFont(font);
+    for (size_t i = 0; i < converted.size(); ++i) SetString(static_cast<int32_t>(i), converted[i]);
+    GRect after;
+    GetTextBounds(after, 0);
+    if (!GAlmostEqual(false, Width(before), Width(after), 5.0)) {
+        status = kWidthChanged;
+        if (!revertIfWidthChanged) return true;
+        SetFont(oldFont.Get());
+        for (size_t i = 0; i < oldStrings.size(); ++i) SetString(static_cast<int32_t>(i), oldStrings[i]);
+        return false;
+    }
+    return true;
+}
+
+void GOTextBase::GetChangeFontMessage(int32_t status, GString& out) {
+    auto text = [](int32_t id) { return GStringFileManager::GetString(id); };
+    switch (status) {
+        case kMissingMetrics:
+            out = text(1114001);
+            break;
+        case kCodesNotUnicode:
+            out = text(1114007);
+            out.Format(text(1114008), text(1114009));
+            break;
+        case kUnicodeNotEncodable:
+            out = text(1114007);
+            out.Format(text(1114009), text(1114008));
+            break;
+        case kWidthChanged:
+            out = text(1114019);
+            break;
+        case kNotChanged:
+            out = text(1114021);
+            break;
+        default:
+            out = GString();
+            break;
+    }
+}
+
+bool GOTextBase::ProcessFont(GOVisitor* visitor) {
+    static const GOObjectKindSet fontKinds = [] {
+        GOObjectKindSet kinds(GOObjectKind::kType3GlyphContent);
+        for (int32_t kind = GOObjectKind::kFontResource; kind <= GOObjectKind::kType3FontResource; ++kind)
+            kinds = kinds | GOObjectKindSet(kind);
+        return kinds;
+    }();
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    if (!strategy->ShouldProcess(fontKinds)) return false;
+    if (!textState->ProcessFont(visitor)) return false;
+    if (GetTextOwner() == nullptr || !GetTextOwner()->IsSelected()) return false;
+    GRef<GOFontResource> old(GetFont());
+    GRef<GOResource> replacement = strategy->CloneResource(old.Get());
+    if (!replacement) return false;
+    MakeTextStateUnshared().SetFont(static_cast<GOFontResource*>(replacement.Get()));
+    strategy->SetModified();
+    Changed(true);
+    return true;
+}

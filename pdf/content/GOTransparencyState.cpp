@@ -79,7 +79,7 @@ constexpr int32_t kBlackPointCodes[] = {1, 3, 0};
 // A strategy that maps nothing shares the function.
 GRef<GOFunction> CloneFunction(const GRef<GOFunction>& function, GOCloneStrategy* strategy) {
     if (!function || strategy == nullptr || strategy->IsShallow()) return function;
-    return GRef<GOFunction>(function->Clone(strategy));
+    return function->Clone(strategy);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ GOTransparencyState::GOTransparencyState() {
 }
 
 GOTransparencyState::GOTransparencyState(const GOTransparencyState& other, GOCloneStrategy* strategy)
-    : GThreadSafeRefCount(),
+    : GOStatePart(),
       GFastAllocatable(),
       overprint(other.overprint),
       alphaIsShape(other.alphaIsShape),

@@ -10,6 +10,7 @@
 #include "base/core/GMatrix.h"
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
+#include "pdf/content/GOStatePart.h"
 #include "pdf/objects/GAObject.h"
 
 class GOCloneStrategy;
@@ -27,7 +28,7 @@ class GOSoftMaskDict;
 // Rendering intents and blend modes are kept as positions in two
 // process-wide name lists, filled with the standard names at the engine's
 // start; other names are added under a lock as they are first used.
-class GOTransparencyState : public GThreadSafeRefCount, public GFastAllocatable {
+class GOTransparencyState : public GOStatePart, public GFastAllocatable {
 public:
     // Black-point compensation as the ExtGState names it.
     enum BlackPointIndex : int32_t { kBlackPointOff = 0, kBlackPointDefault = 1, kBlackPointOn = 2 };

@@ -1,6 +1,7 @@
 #include "pdf/document/GADocNativeFactory.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/core/GArray.h"
 #include "base/io/GExceptionContextPathName.h"
@@ -36,6 +37,8 @@ GADocNativeFactory::~GADocNativeFactory() {
     } catch (...) {
         // Documents still used elsewhere outlive the factory.
     }
+    // The engine stops: no new document's file outlasts it.
+    documents.ForEach([](const GRef<GAObjectImp>& doc) { AsNative(doc)->RemoveOwnFile(); });
     if (GAGetDocMaker() == this) GASetDocMaker(nullptr);
 }
 
@@ -67,9 +70,9 @@ GADocImp* GADocNativeFactory::NewDocument() {
         out.Write(EmptyDocument());
         out.Flush();
     }
-    GRef<GAObjectImp> doc(new GADocNativeImp(made.GetPath(), GBuffer(), true, true));
+    const GPathName madePath = made.GetPath();
     // From here the document deletes the file.
-    made.Release();
+    GRef<GAObjectImp> doc(new GADocNativeImp(madePath, GBuffer(), true, std::move(made)));
     documents.Insert(doc);
     try {
         AsNative(doc)->Open();
@@ -87,7 +90,7 @@ GADocImp* GADocNativeFactory::OpenDocument(const GPathName& given, const GBuffer
         throw GAExLowLevelNative(GAExceptionCode::kCannotOpenDocument);
     }
     Sweep();
-    GRef<GAObjectImp> doc(new GADocNativeImp(path, password, writable, false));
+    GRef<GAObjectImp> doc(new GADocNativeImp(path, password, writable));
     AsNative(doc)->Open();
     documents.Insert(doc);
     return AsNative(doc);

@@ -17,7 +17,8 @@ class GADocNativeImp;
 class GADocNativeFactory final : public GADocMaker, public GADocFactory {
 public:
     GADocNativeFactory();
-    // Sweeps; documents still used elsewhere stay alive.
+    // Sweeps; documents still used elsewhere stay alive, but the files of
+    // the new ones among them go.
     ~GADocNativeFactory() override;
 
     // The built-in empty document written to a new "Orv_NewDoc_XXXXX" file

@@ -1,6 +1,7 @@
 #include "pdf/document/GADocNativeImp.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/core/GArray.h"
 #include "base/core/GException.h"
@@ -64,11 +65,11 @@ bool Higher(int32_t major, int32_t minor, int32_t thanMajor, int32_t thanMinor) 
 }  // namespace
 
 GADocNativeImp::GADocNativeImp(const GPathName& filePath, const GBuffer& filePassword, bool canWrite,
-                               bool deleteOnDestroy)
+                               GTempFileGuard own)
     : path(AbsolutePath(filePath)),
       password(filePassword),
       writable(canWrite),
-      deleteFileOnDestroy(deleteOnDestroy),
+      ownFile(std::move(own)),
       link(new GANativeDocLink(this)) {
     SetOpenedVersion(1, 0);
 }
@@ -90,7 +91,7 @@ GADocNativeImp::~GADocNativeImp() {
     scanner.reset();
     xref.reset();
     file.reset();
-    if (deleteFileOnDestroy) GFileSystem::DeleteNoThrow(path);
+    ownFile = GTempFileGuard();
 }
 
 GAPDFFile* GADocNativeImp::GetFile() { return file.get(); }
@@ -294,7 +295,7 @@ GADict GADocNativeImp::FindRoot() {
     return IsDict(root) ? GADict(root) : GADict();
 }
 
-bool GADocNativeImp::MakesCatalog() const { return writable && deleteFileOnDestroy; }
+bool GADocNativeImp::MakesCatalog() const { return writable && ownFile.IsArmed(); }
 
 GADict GADocNativeImp::GetRoot() {
     GADict root = FindRoot();

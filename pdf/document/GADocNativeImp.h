@@ -7,6 +7,7 @@
 #include "base/core/GRef.h"
 #include "base/core/GSecretBuffer.h"
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADocImp.h"
 #include "pdf/objects/GANativeInterfaces.h"
@@ -31,8 +32,10 @@ public:
     // A relative path names a file of the current folder, as the file
     // reader takes it; the document keeps it absolute.
     static GPathName AbsolutePath(const GPathName& path);
-    // Leaves the file untouched; Open reads it.
-    GADocNativeImp(const GPathName& path, const GBuffer& password, bool writable, bool deleteFileOnDestroy);
+    // Leaves the file untouched; Open reads it. A new document's own file
+    // comes guarded and goes with the document.
+    GADocNativeImp(const GPathName& path, const GBuffer& password, bool writable,
+                   GTempFileGuard ownFile = GTempFileGuard());
     ~GADocNativeImp() override;
 
     void Save(const GADocSaveParams& params) override;
@@ -130,7 +133,10 @@ public:
 
     int32_t GetOpenCount() const { return openCount; }
     bool IsWritable() const { return writable; }
-    bool DeletesFileOnDestroy() const { return deleteFileOnDestroy; }
+    bool DeletesFileOnDestroy() const { return ownFile.IsArmed(); }
+    // A new document's own file goes now (the engine stops while the
+    // document is still held): what is open reads on, a reopen fails.
+    void RemoveOwnFile() { ownFile = GTempFileGuard(); }
     // Opens the file when no object factory exists.
     void OpenIfClosed();
     // The password the file opens with from now on (after a save with new
@@ -171,7 +177,8 @@ private:
     bool modified = false;
     bool savedModified = false;
     bool writable;
-    bool deleteFileOnDestroy;
+    // Armed for a new document until it is saved elsewhere or over it.
+    GTempFileGuard ownFile;
     bool rebuiltBeforeClose = false;
     bool catalogRecovered = false;
     int32_t keepDepth = 0;

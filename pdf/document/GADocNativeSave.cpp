@@ -126,6 +126,11 @@ public:
     void GetVersion(int32_t& major, int32_t& minor) override { doc.GetVersion(major, minor); }
     const GAXRefOriginal* GetXRef() override { return xref; }
     bool IsModified(const GAObjectID& id) override { return factory.IsObjectModified(id); }
+    void GetModifiedIds(std::vector<GAObjectID>& out) override {
+        GArray<GAObjectID> ids;
+        factory.GetModifiedObjectIds(ids);
+        out.insert(out.end(), ids.begin(), ids.end());
+    }
     int64_t GetLastXRefOffset() override {
         GAPDFFile* file = doc.GetFile();
         return file->GetStartXRef(file->GetSize());
@@ -269,10 +274,13 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     CloseFile();
     // The file written is whole, whatever the old one was.
     rebuiltBeforeClose = false;
-    // A new document's temporary file is left behind for the written one.
-    if (deleteFileOnDestroy && !same) GFileSystem::DeleteNoThrow(path);
+    // A new document's temporary file is left behind for the written one;
+    // saved over, it is the caller's file now.
+    if (same)
+        ownFile.Release();
+    else
+        ownFile = GTempFileGuard();
     path = target;
-    deleteFileOnDestroy = false;
     modified = false;
     headerChanged = false;
     headerMajor = 0;

@@ -81,6 +81,8 @@ struct GANativeObjectFactory::ObjectStreamIndex {
     // Every later load out of a stream that failed fails alike.
     std::exception_ptr failure;
     bool parsedWhole = false;
+    // Its decoded data was let go after serving only a few loads.
+    bool shortStay = false;
 
     // The first entry of number; null without one. Writers number a
     // stream's objects one after another: the place the first number
@@ -197,9 +199,10 @@ GAArrayImp* GANativeObjectFactory::CreateArray(GAObjectStorage storage) {
     return Make<GAArrayNativeImp>(storage);
 }
 
-GAArrayIteratorImp* GANativeObjectFactory::NewArrayIterator(GAArrayImp* array, bool backward) {
+std::unique_ptr<GAArrayIteratorImp> GANativeObjectFactory::NewArrayIterator(GAArrayImp* array,
+                                                                            bool backward) {
     if (auto* native = dynamic_cast<GAArrayNativeImp*>(array))
-        return new GAArrayIteratorNativeImp(*native, backward);
+        return std::make_unique<GAArrayIteratorNativeImp>(*native, backward);
     return NewInlineArrayIterator(array, backward);
 }
 
@@ -213,8 +216,9 @@ GADictImp* GANativeObjectFactory::CreateDict(GAObjectStorage storage) {
     return Make<GADictNativeImp>(storage);
 }
 
-GADictIteratorImp* GANativeObjectFactory::NewDictIterator(GADictImp* dict) {
-    if (auto* native = dynamic_cast<GADictNativeImp*>(dict)) return new GADictIteratorNativeImp(*native);
+std::unique_ptr<GADictIteratorImp> GANativeObjectFactory::NewDictIterator(GADictImp* dict) {
+    if (auto* native = dynamic_cast<GADictNativeImp*>(dict))
+        return std::make_unique<GADictIteratorNativeImp>(*native);
     return NewInlineDictIterator(dict);
 }
 
@@ -311,6 +315,14 @@ bool GANativeObjectFactory::IsObjectModified(const GAObjectID& id) const {
     const GRef<GAObjectImp>* object = objects.Find(Plain(id));
     const GAObjectNativeImp* native = object ? GAObjectNativeImp::From(object->Get()) : nullptr;
     return native && native->IsModifiedMarked();
+}
+
+void GANativeObjectFactory::GetModifiedObjectIds(GArray<GAObjectID>& out) {
+    table->GetModifiedIds(out);
+    objects.ForEach([&](const GAObjectID& id, const GRef<GAObjectImp>& object) {
+        const GAObjectNativeImp* native = GAObjectNativeImp::From(object.Get());
+        if (native && native->IsModifiedMarked() && !table->IsModified(id)) out.Append(id);
+    });
 }
 
 void GANativeObjectFactory::AddContainerRef(const GAObjectID& id) { objects.AddContainerRef(id); }
@@ -477,9 +489,6 @@ GAObjectImp* GANativeObjectFactory::LoadScanned(const GAObjectID& id, const std:
 
 namespace {
 
-// Decoded object streams kept at once; together within the cap of one.
-constexpr size_t kKeptDecodedStreams = 4;
-
 // The loaded object stream of streamId, with its header read. An object
 // stream never lies in another one: no chains, no cycles. One whose entry
 // lists it inside itself loads from where the scan finds it.
@@ -506,10 +515,9 @@ GRef<GAObjectImp> OpenObjectStream(GANativeObjectFactory& factory, const GAXRef&
 
 const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& streamId) {
     const uint32_t number = streamId.GetNumber();
-    for (size_t i = 0; i < streamBytes.size(); ++i) {
-        if (streamBytes[i].number != number) continue;
-        std::rotate(streamBytes.begin() + static_cast<std::ptrdiff_t>(i),
-                    streamBytes.begin() + static_cast<std::ptrdiff_t>(i) + 1, streamBytes.end());
+    if (auto found = streamBytesByNumber.find(number); found != streamBytesByNumber.end()) {
+        streamBytes.splice(streamBytes.end(), streamBytes, found->second);
+        ++streamBytes.back().uses;
         return *streamBytes.back().data;
     }
     // An object stream never lies in another one; one listed inside itself
@@ -524,13 +532,26 @@ const GInStream& GANativeObjectFactory::ObjectStreamBytes(const GAObjectID& stre
         GFilterSupport::DecodeAll(*data, *bytes, GANativeComprObjStream::kMaxDecodedBytes, true);
     }
     const int64_t size = bytes->GetLength();
-    while (!streamBytes.empty() && (streamBytes.size() >= kKeptDecodedStreams ||
+    // Loads that go to and fro between more streams than are kept decode
+    // the same ones over and over, each for a load or two: a stream decoded
+    // again after so short a stay keeps one stream more, its bytes then in
+    // a buffer of their size.
+    if (auto index = streamIndexes.find(number); index != streamIndexes.end() && index->second)
+        if (index->second->shortStay) ++keptStreams;
+    if (keptStreams > kKeptDecodedStreams && bytes->GetCapacity() - size > size / 4 + 4096)
+        bytes = std::make_unique<GBuffer>(bytes->GetData(), static_cast<int>(size));
+    while (!streamBytes.empty() && (streamBytes.size() >= keptStreams ||
                                     streamBytesTotal + size > GANativeComprObjStream::kMaxDecodedBytes)) {
-        streamBytesTotal -= streamBytes.front().size;
-        streamBytes.erase(streamBytes.begin());
+        const DecodedObjectStream& oldest = streamBytes.front();
+        if (auto index = streamIndexes.find(oldest.number); index != streamIndexes.end() && index->second)
+            index->second->shortStay = oldest.uses < kShortStay;
+        streamBytesTotal -= oldest.size;
+        streamBytesByNumber.erase(oldest.number);
+        streamBytes.pop_front();
     }
     const GBuffer* kept = bytes.get();
-    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release()), kept});
+    streamBytes.push_back({number, size, std::make_unique<GMemoryInStream>(bytes.release()), kept, 1});
+    streamBytesByNumber[number] = std::prev(streamBytes.end());
     streamBytesTotal += size;
     return *streamBytes.back().data;
 }
@@ -679,8 +700,14 @@ GAObjectImp* GANativeObjectFactory::LoadFromObjectStream(const GAObjectID& strea
 
 void GANativeObjectFactory::ForgetObjectStreams() {
     streamIndexes.clear();
+    ForgetDecodedStreams();
+}
+
+void GANativeObjectFactory::ForgetDecodedStreams() {
     streamBytes.clear();
+    streamBytesByNumber.clear();
     streamBytesTotal = 0;
+    keptStreams = kKeptDecodedStreams;
 }
 
 void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
@@ -727,8 +754,7 @@ void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {
     GArray<GAObjectImp*> streams;
     objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& stream) { streams.Append(stream); });
     for (GAObjectImp* stream : streams) SwapOutStream(stream);
-    streamBytes.clear();
-    streamBytesTotal = 0;
+    ForgetDecodedStreams();
     housekeeper.Collect();
     creationCount = kSweepInterval + 1;
     SweepCreatedObjects();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,10 +63,10 @@ public:
     static void SetDiscardInterval(int32_t value) { GANativeHousekeeper::SetDiscardInterval(value); }
 
     GAArrayImp* CreateArray(GAObjectStorage storage) override;
-    GAArrayIteratorImp* NewArrayIterator(GAArrayImp* array, bool backward) override;
+    std::unique_ptr<GAArrayIteratorImp> NewArrayIterator(GAArrayImp* array, bool backward) override;
     GABoolImp* CreateBool(bool value, GAObjectStorage storage) override;
     GADictImp* CreateDict(GAObjectStorage storage) override;
-    GADictIteratorImp* NewDictIterator(GADictImp* dict) override;
+    std::unique_ptr<GADictIteratorImp> NewDictIterator(GADictImp* dict) override;
     GANameImp* CreateName(const GBuffer& bytes, GAObjectStorage storage) override;
     GANullImp* GetNull() override;
     GANumberImp* CreateNumber(GAObjectStorage storage, double value) override;
@@ -96,6 +97,8 @@ public:
     // Whether the object was changed or made since the file was opened:
     // marked in memory, or stored in the update table.
     bool IsObjectModified(const GAObjectID& id) const;
+    // Appends every id IsObjectModified answers true for, each once.
+    void GetModifiedObjectIds(GArray<GAObjectID>& out);
     // Load as a handle.
     GAObject GetObject(const GAObjectID& id);
     GADict GetTrailer() const { return trailer; }
@@ -232,6 +235,7 @@ private:
     void LoadObjectStream(const GAObjectID& streamId);
     struct ObjectStreamIndex;
     void ForgetObjectStreams();
+    void ForgetDecodedStreams();
     ObjectStreamIndex& IndexObjectStream(const GAObjectID& streamId);
     // The decoded data of an object stream, decoded again when it was let go.
     const GInStream& ObjectStreamBytes(const GAObjectID& streamId);
@@ -258,7 +262,7 @@ private:
     std::unique_ptr<GANativeRecoveryScanner> onDemandScanner;
     bool writable;
     // The headers of the object streams read so far, by stream number, and
-    // the decoded data of the last few used, newest last.
+    // the decoded data of the last few used, newest last, found by number.
     std::unordered_map<uint32_t, std::unique_ptr<ObjectStreamIndex>> streamIndexes;
     struct DecodedObjectStream {
         uint32_t number = 0;
@@ -267,8 +271,19 @@ private:
         std::unique_ptr<GInStream> data;
         // The bytes data reads, which it owns.
         const GBuffer* bytes = nullptr;
+        // How often it was asked for since it was decoded (a load asks
+        // about twice).
+        uint32_t uses = 0;
     };
-    std::vector<DecodedObjectStream> streamBytes;
+    std::list<DecodedObjectStream> streamBytes;
+    std::unordered_map<uint32_t, std::list<DecodedObjectStream>::iterator> streamBytesByNumber;
     int64_t streamBytesTotal = 0;
+    // How many decoded streams are kept: a few, and one more for every
+    // stream decoded again after a short stay (fewer than kShortStay uses),
+    // so that loads that go to and fro between more streams decode each
+    // about twice (all within the cap of one).
+    static constexpr size_t kKeptDecodedStreams = 4;
+    static constexpr uint32_t kShortStay = 8;
+    size_t keptStreams = kKeptDecodedStreams;
     GAExternalStreamPolicy policy;
 };

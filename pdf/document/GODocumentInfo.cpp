@@ -6,9 +6,12 @@
 #include "base/core/GDateValue.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GAObjectKey.h"
+#include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -314,15 +317,96 @@ GOXMPReadResult ReadAuthors(const GOXMPMetadata& meta, GArray<GString>& list) {
     return list.IsEmpty() ? kGOXMPWrongForm : kGOXMPFound;
 }
 
+// Two handles of one object.
+bool SameObject(const GAObject& a, const GAObject& b) {
+    return a.IsValid() && b.IsValid() && GAObjectKey(a) == GAObjectKey(b);
+}
+
 }  // namespace
 
-GOXMPMetadata& GODocument::SharedXMPMetadata() {
+GODocumentInfo::GODocumentInfo(GODocument& document, GADoc& doc) : document(document), doc(doc) {}
+
+GODocumentInfo::~GODocumentInfo() = default;
+
+GOXMPMetadata* GODocumentInfo::GetParsedXMPMetadata() {
+    const GAObject entry = doc.GetRoot().Get(kMetadata);
+    // A damaged packet stays unparsed (null) while the catalog keeps it.
+    if (SameObject(entry, xmpStream)) return parsedXMP.get();
+    parsedXMP.reset();
+    xmpStream.Reset();
+    if (entry.GetType() != kGAStreamType) return nullptr;
+    GBuffer packet;
+    GAStream(entry).GetData(packet);
+    auto parsed = std::make_unique<GOXMPMetadata>();
+    try {
+        parsed->SetPacket(packet);
+    } catch (const GOSimpleException&) {
+        xmpStream = entry;
+        return nullptr;
+    }
+    parsedXMP = std::move(parsed);
+    xmpStream = entry;
+    return parsedXMP.get();
+}
+
+GOXMPReadResult GODocumentInfo::GetXMPInfoValue(const GName& key, GString& text) {
+    const GOXMPMetadata* meta = GetParsedXMPMetadata();
+    if (meta == nullptr) return kGOXMPAbsent;
+    if (!(key == kAuthor)) return GetXMPValueAsText(*meta, key, text);
+    // Authors are an ordered list; an unordered one is read too.
+    GArray<GString> authors;
+    const GOXMPReadResult result = meta->GetSeq(GOXMPNamespaces::kDC, "creator", authors);
+    if (result == kGOXMPWrongForm) meta->GetBag(GOXMPNamespaces::kDC, "creator", authors);
+    text = JoinInfoList(authors);
+    return result;
+}
+
+GString GODocumentInfo::GetInfoString(const GName& key) {
+    GString text;
+    GetXMPInfoValue(key, text);
+    return text;
+}
+
+bool GODocumentInfo::GetWrittenXMPInfoValue(const GName& key, GOXMPReadResult& result, GString& text) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    const GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
+    if (meta == nullptr) return false;
+    const GAObject entry = doc.GetRoot().Get(kMetadata);
+    if (SameObject(entry, xmpStream)) return false;
+    const GOInfoXMPMapping* row = nullptr;
+    for (int i = 0; i < kGOInfoXMPMappingCount; ++i) {
+        const GOInfoXMPMapping& candidate = GOInfoXMPMappings()[i];
+        if (!(*candidate.key == key)) continue;
+        if (row != nullptr) return false;
+        row = &candidate;
+    }
+    if (row == nullptr || (row->kind != kGOXMPDate && row->kind != kGOXMPText)) return false;
+    return meta->GetWrittenAnswer(entry, *row->ns, row->property, row->kind == kGOXMPDate, result, text);
+}
+
+bool GODocumentInfo::IsPDFVT() {
+    GString version;
+    GOXMPReadResult result = kGOXMPAbsent;
+    if (!GetWrittenXMPInfoValue(kGTSPDFVTVersion, result, version))
+        result = GetXMPInfoValue(kGTSPDFVTVersion, version);
+    if (result != kGOXMPFound) return false;
+    return version == GString("PDF/VT-1") || version == GString("PDF/VT-2");
+}
+
+bool GODocumentInfo::IsPDF2OrVT() {
+    int32_t major = 0;
+    int32_t minor = 0;
+    doc.GetVersion(major, minor);
+    return major > 1 || IsPDFVT();
+}
+
+GOXMPMetadata& GODocumentInfo::SharedXMPMetadata() {
     GOXMPMetadata* meta = GetXMPMetadata(true);
-    if (meta == nullptr) throw GOSimpleException(GOXMPExceptionCode::kError);
+    if (meta == nullptr) throw GOSimpleException(GOExceptionCode::kXMPError);
     return *meta;
 }
 
-GOXMPMetadata* GODocument::GetXMPMetadata(bool create) {
+GOXMPMetadata* GODocumentInfo::GetXMPMetadata(bool create) {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) return nullptr;
     GOXMPMetadata* meta = factory->GetXMPMetadata(doc, false, false);
@@ -331,8 +415,8 @@ GOXMPMetadata* GODocument::GetXMPMetadata(bool create) {
         if (meta != nullptr) DecideXMPAuthority();
     }
     if (meta == nullptr && create) meta = factory->GetXMPMetadata(doc, true, false);
-    if (meta != nullptr && !GetSubjects().Contains(meta)) {
-        meta->Attach(this, 0);
+    if (meta != nullptr && !document.GetSubjects().Contains(meta)) {
+        meta->Attach(&document, 0);
         // What the authority and the PDF/VT test read of each packet written.
         meta->KeepWrittenAnswer(GOXMPNamespaces::kXMP, "MetadataDate");
         meta->KeepWrittenAnswer(GOXMPNamespaces::kPDFVT, "GTS_PDFVTVersion");
@@ -340,7 +424,7 @@ GOXMPMetadata* GODocument::GetXMPMetadata(bool create) {
     return meta;
 }
 
-void GODocument::DecideXMPAuthority() {
+void GODocumentInfo::DecideXMPAuthority() {
     // The packet this document's XMP object wrote gives its MetadataDate
     // without a parse when it reads back as written.
     GString written;
@@ -387,16 +471,16 @@ void GODocument::DecideXMPAuthority() {
     infoAuthority = infoDate.Compare(xmpDate) > 0 ? kGOInfoWins : kGOXMPWins;
 }
 
-void GODocument::DecideXMPAuthorityIfUndecided() {
+void GODocumentInfo::DecideXMPAuthorityIfUndecided() {
     if (infoAuthority == kGOInfoUndecided) DecideXMPAuthority();
 }
 
-bool GODocument::IsXMPAuthoritative() {
+bool GODocumentInfo::IsXMPAuthoritative() {
     DecideXMPAuthorityIfUndecided();
     return infoAuthority == kGOXMPWins;
 }
 
-bool GODocument::GetInfoDictValue(const GName& key, GString& text) const {
+bool GODocumentInfo::GetInfoDictValue(const GName& key, GString& text) const {
     try {
         if (!doc.HasInfo()) return false;
         const GAObject value = GADict(doc.GetInfo()).Get(key);
@@ -408,13 +492,13 @@ bool GODocument::GetInfoDictValue(const GName& key, GString& text) const {
     }
 }
 
-GString GODocument::GetInfoDictValue(const GName& key) const {
+GString GODocumentInfo::GetInfoDictValue(const GName& key) const {
     GString text;
     GetInfoDictValue(key, text);
     return text;
 }
 
-void GODocument::SetInfoDictValue(const GName& key, const GString& text) {
+void GODocumentInfo::SetInfoDictValue(const GName& key, const GString& text) {
     if (key == kModDate) {
         // A text that does not read stamps the current time, in UTC.
         GDateValue date;
@@ -431,7 +515,7 @@ void GODocument::SetInfoDictValue(const GName& key, const GString& text) {
     doc.GetOrCreateInfo().Put(key, GAString(doc, text, kGADirect));
 }
 
-GOXMPReadResult GODocument::GetXMPInfoList(const GName& key, GArray<GString>& list) {
+GOXMPReadResult GODocumentInfo::GetXMPInfoList(const GName& key, GArray<GString>& list) {
     list.SetSize(0);
     const GOXMPMetadata* meta = GetParsedXMPMetadata();
     if (meta == nullptr) return kGOXMPAbsent;
@@ -443,7 +527,7 @@ GOXMPReadResult GODocument::GetXMPInfoList(const GName& key, GArray<GString>& li
     return result;
 }
 
-GString GODocument::GetInfoValue(const GName& key) {
+GString GODocumentInfo::GetInfoValue(const GName& key) {
     GString value;
     const GOXMPReadResult result = GetXMPInfoValue(key, value);
     DecideXMPAuthorityIfUndecided();
@@ -457,7 +541,7 @@ GString GODocument::GetInfoValue(const GName& key) {
     return value;
 }
 
-void GODocument::GetInfoValueList(const GName& key, GArray<GString>& list) {
+void GODocumentInfo::GetInfoValueList(const GName& key, GArray<GString>& list) {
     list.SetSize(0);
     const GOXMPReadResult result = GetXMPInfoList(key, list);
     const bool author = key == kAuthor;
@@ -485,7 +569,7 @@ void GODocument::GetInfoValueList(const GName& key, GArray<GString>& list) {
     CleanInfoList(list);
 }
 
-void GODocument::SetXMPInfoValue(const GName& key, const GString& text) {
+void GODocumentInfo::SetXMPInfoValue(const GName& key, const GString& text) {
     GOXMPMetadata& meta = SharedXMPMetadata();
     if (key == kAuthor || key == kKeywords) {
         GArray<GString> items;
@@ -505,14 +589,14 @@ void GODocument::SetXMPInfoValue(const GName& key, const GString& text) {
         if (*row.key == key) SetXMPValueFromText(meta, row, text);
 }
 
-void GODocument::SetXMPInfoList(const GName& key, const GArray<GString>& list) {
+void GODocumentInfo::SetXMPInfoList(const GName& key, const GArray<GString>& list) {
     GOXMPMetadata& meta = SharedXMPMetadata();
     for (const GOInfoXMPMapping& row : kMappings)
         if (*row.key == key) SetXMPValueFromList(meta, row, list);
 }
 
-void GODocument::SetInfoValue(const GName& key, const GString& text) {
-    CheckPermissions(GOPermission::kModify);
+void GODocumentInfo::SetInfoValue(const GName& key, const GString& text) {
+    document.CheckPermissions(GOPermission::kModify);
     // Both sides keep the caller's text; Author and Keywords go into XMP as
     // their cleaned lists.
     SetXMPInfoValue(key, text);
@@ -527,8 +611,8 @@ void GODocument::SetInfoValue(const GName& key, const GString& text) {
     }
 }
 
-void GODocument::SetInfoValueList(const GName& key, const GArray<GString>& list) {
-    CheckPermissions(GOPermission::kModify);
+void GODocumentInfo::SetInfoValueList(const GName& key, const GArray<GString>& list) {
+    document.CheckPermissions(GOPermission::kModify);
     SetXMPInfoList(key, list);
     GString info;
     if (!list.IsEmpty()) info = key == kAuthor ? list[0] : JoinInfoList(list);
@@ -536,8 +620,8 @@ void GODocument::SetInfoValueList(const GName& key, const GArray<GString>& list)
     WriteXMPMetadata();
 }
 
-bool GODocument::RemoveInfoValue(const GName& key) {
-    CheckPermissions(GOPermission::kModify);
+bool GODocumentInfo::RemoveInfoValue(const GName& key) {
+    document.CheckPermissions(GOPermission::kModify);
     bool removed = false;
     GOXMPMetadata* meta = GetXMPMetadata(false);
     if (meta != nullptr) {
@@ -556,14 +640,14 @@ bool GODocument::RemoveInfoValue(const GName& key) {
     return removed;
 }
 
-GOXMPReadResult GODocument::GetXMPTrappedText(GBuffer& text) {
+GOXMPReadResult GODocumentInfo::GetXMPTrappedText(GBuffer& text) {
     text = GBuffer();
     const GOXMPMetadata* meta = GetParsedXMPMetadata();
     if (meta == nullptr) return kGOXMPAbsent;
     return meta->GetProperty(GOXMPNamespaces::kPDF, "Trapped", text);
 }
 
-bool GODocument::GetInfoTrappedText(GBuffer& text) const {
+bool GODocumentInfo::GetInfoTrappedText(GBuffer& text) const {
     try {
         if (!doc.HasInfo()) return false;
         const GAObject value = GADict(doc.GetInfo()).Get(kTrapped);
@@ -580,33 +664,33 @@ bool GODocument::GetInfoTrappedText(GBuffer& text) const {
     return false;
 }
 
-GOXMPReadResult GODocument::GetXMPTrapped(GOTrapped& state) {
+GOXMPReadResult GODocumentInfo::GetXMPTrapped(GOTrapped& state) {
     GBuffer text;
     const GOXMPReadResult result = GetXMPTrappedText(text);
     state = result == kGOXMPFound ? TrappedFromText(text) : kGOTrappedUnknown;
     return result;
 }
 
-bool GODocument::GetInfoTrapped(GOTrapped& state) const {
+bool GODocumentInfo::GetInfoTrapped(GOTrapped& state) const {
     GBuffer text;
     const bool found = GetInfoTrappedText(text);
     state = found ? TrappedFromText(text) : kGOTrappedUnknown;
     return found;
 }
 
-GOTrapped GODocument::GetXMPTrapped() {
+GOTrapped GODocumentInfo::GetXMPTrapped() {
     GOTrapped state = kGOTrappedUnknown;
     GetXMPTrapped(state);
     return state;
 }
 
-GOTrapped GODocument::GetInfoTrapped() const {
+GOTrapped GODocumentInfo::GetInfoTrapped() const {
     GOTrapped state = kGOTrappedUnknown;
     GetInfoTrapped(state);
     return state;
 }
 
-GOTrapped GODocument::GetTrapped() {
+GOTrapped GODocumentInfo::GetTrapped() {
     GBuffer text;
     const GOXMPReadResult result = GetXMPTrappedText(text);
     if (result != kGOXMPFound) text = GBuffer();
@@ -618,7 +702,7 @@ GOTrapped GODocument::GetTrapped() {
     return TrappedFromText(text);
 }
 
-void GODocument::SetXMPTrappedText(const GBuffer& text) {
+void GODocumentInfo::SetXMPTrappedText(const GBuffer& text) {
     GOXMPMetadata& meta = SharedXMPMetadata();
     if (text.GetLength() == 0) {
         meta.DeleteProperty(GOXMPNamespaces::kPDF, "Trapped");
@@ -628,7 +712,7 @@ void GODocument::SetXMPTrappedText(const GBuffer& text) {
     meta.SetText(GOXMPNamespaces::kPDF, "Trapped", text);
 }
 
-void GODocument::SetInfoTrappedText(const GBuffer& text) {
+void GODocumentInfo::SetInfoTrappedText(const GBuffer& text) {
     doc.ApplyInfoPolicy();
     if (text.GetLength() == 0) {
         if (doc.HasInfo()) GADict(doc.GetInfo()).Remove(kTrapped);
@@ -637,21 +721,21 @@ void GODocument::SetInfoTrappedText(const GBuffer& text) {
     doc.GetOrCreateInfo().Put(kTrapped, GAName(doc, text, kGADirect));
 }
 
-void GODocument::SetTrapped(GOTrapped state) {
-    CheckPermissions(GOPermission::kModify);
+void GODocumentInfo::SetTrapped(GOTrapped state) {
+    document.CheckPermissions(GOPermission::kModify);
     const GBuffer text = TrappedToText(state);
     SetXMPTrappedText(text);
     SetInfoTrappedText(text);
     WriteXMPMetadata();
 }
 
-void GODocument::WriteXMPMetadata() {
+void GODocumentInfo::WriteXMPMetadata() {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
     if (meta != nullptr) meta->WriteToDocument(doc);
 }
 
-void GODocument::ReleaseXMPMetadata() {
+void GODocumentInfo::ReleaseXMPMetadata() {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
     std::exception_ptr failure;
@@ -662,7 +746,7 @@ void GODocument::ReleaseXMPMetadata() {
         } catch (const GException&) {
             failure = std::current_exception();
         }
-        meta->Detach(this);
+        meta->Detach(&document);
     }
     xmpStream.Reset();
     parsedXMP.reset();
@@ -670,13 +754,13 @@ void GODocument::ReleaseXMPMetadata() {
     if (failure) std::rethrow_exception(failure);
 }
 
-bool GODocument::SynchronizeInfoAndXMP(bool keepAllAuthors) {
+bool GODocumentInfo::SynchronizeInfoAndXMP(bool keepAllAuthors) {
     const bool wrote = DoSynchronizeInfoAndXMP(false, keepAllAuthors);
     if (wrote) WriteXMPMetadata();
     return wrote;
 }
 
-bool GODocument::DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors) {
+bool GODocumentInfo::DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors) {
     GOXMPMetadata* meta = nullptr;
     Attempt(tolerant, [&] {
         meta = GetXMPMetadata(false);
@@ -755,7 +839,7 @@ bool GODocument::DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors) {
     return wrote;
 }
 
-void GODocument::Update(GSubjectT<>* subject, int32_t aspect) {
+void GODocumentInfo::Update(GSubjectT<>* subject, int32_t aspect) {
     if (aspect != GOXMPMetadata::kWillSerialize) return;
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     GOXMPMetadata* meta = factory == nullptr ? nullptr : factory->GetXMPMetadata(doc, false, false);
@@ -764,4 +848,16 @@ void GODocument::Update(GSubjectT<>* subject, int32_t aspect) {
     if (explicitModDate) GetInfoDictValue(kModDate, date);
     SetXMPValueFromText(*meta, MetadataDateRow(), date);
     DoSynchronizeInfoAndXMP(true, true);
+}
+
+void GODocumentInfo::StopObserving() {
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
+        GOXMPMetadata* meta = factory->GetXMPMetadata(doc, false, false);
+        if (meta != nullptr && document.GetSubjects().Contains(meta)) meta->Detach(&document);
+    }
+}
+
+void GODocumentInfo::ForgetParsed() {
+    xmpStream.Reset();
+    parsedXMP.reset();
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GName.h"
 #include "base/core/GString.h"
+#include "base/core/GSubjectT.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/objects/GAObject.h"
+
+class GADoc;
+class GODocument;
 
 // How a document-information value is held in XMP.
 enum GOXMPValueKind : int32_t {
@@ -73,3 +79,80 @@ void SetXMPValueFromText(GOXMPMetadata& meta, const GOInfoXMPMapping& row, const
 // Arrays take the items, a simple text the joined list, a date or an
 // alternative the first item (an empty list removes them).
 void SetXMPValueFromList(GOXMPMetadata& meta, const GOInfoXMPMapping& row, const GArray<GString>& items);
+
+// The document information of a graphics document, kept in step on both
+// sides: the Info dictionary and the XMP packet of the catalog's Metadata
+// stream, with the decision which side wins and the parse of the packet the
+// catalog holds. The document holds it and delegates to it; the operations
+// are told at GODocument::GetXMPMetadata and after.
+class GODocumentInfo {
+public:
+    GODocumentInfo(GODocument& document, GADoc& doc);
+    ~GODocumentInfo();
+    GODocumentInfo(const GODocumentInfo&) = delete;
+    GODocumentInfo& operator=(const GODocumentInfo&) = delete;
+
+    GOXMPMetadata* GetXMPMetadata(bool create);
+    GString GetInfoValue(const GName& key);
+    void GetInfoValueList(const GName& key, GArray<GString>& list);
+    void SetInfoValue(const GName& key, const GString& text);
+    void SetInfoValueList(const GName& key, const GArray<GString>& list);
+    bool RemoveInfoValue(const GName& key);
+    GOTrapped GetTrapped();
+    void SetTrapped(GOTrapped state);
+    bool IsXMPAuthoritative();
+    bool SynchronizeInfoAndXMP(bool keepAllAuthors);
+    void WriteXMPMetadata();
+    void ReleaseXMPMetadata();
+
+    bool GetInfoDictValue(const GName& key, GString& text) const;
+    GString GetInfoDictValue(const GName& key) const;
+    void SetInfoDictValue(const GName& key, const GString& text);
+    GOXMPReadResult GetXMPInfoValue(const GName& key, GString& text);
+    GString GetInfoString(const GName& key);
+    GOXMPReadResult GetXMPInfoList(const GName& key, GArray<GString>& list);
+    void SetXMPInfoValue(const GName& key, const GString& text);
+    void SetXMPInfoList(const GName& key, const GArray<GString>& list);
+    GOTrapped GetXMPTrapped();
+    GOTrapped GetInfoTrapped() const;
+    GOXMPReadResult GetXMPTrapped(GOTrapped& state);
+    bool GetInfoTrapped(GOTrapped& state) const;
+    GOXMPReadResult GetXMPTrappedText(GBuffer& text);
+    bool GetInfoTrappedText(GBuffer& text) const;
+    void SetXMPTrappedText(const GBuffer& text);
+    void SetInfoTrappedText(const GBuffer& text);
+    GOInfoAuthority GetInfoAuthority() const { return infoAuthority; }
+    bool HasExplicitModDate() const { return explicitModDate; }
+    void SetExplicitModDate(bool value) { explicitModDate = value; }
+
+    GOXMPMetadata* GetParsedXMPMetadata();
+    bool IsPDFVT();
+    bool GetWrittenXMPInfoValue(const GName& key, GOXMPReadResult& result, GString& text);
+    bool IsPDF2OrVT();
+
+    // The shared XMP object is about to serialise its packet: MetadataDate
+    // is stamped and both sides brought into step, tolerating failures.
+    void Update(GSubjectT<>* subject, int32_t aspect);
+    // The document stops observing the shared XMP object; none is made.
+    void StopObserving();
+    // Drops the parse of the packet.
+    void ForgetParsed();
+
+private:
+    void DecideXMPAuthority();
+    void DecideXMPAuthorityIfUndecided();
+    // The synchronisation pass; tolerant goes on after a failed write.
+    bool DoSynchronizeInfoAndXMP(bool tolerant, bool keepAllAuthors);
+    // The shared object, made when missing; 1119500 without an object
+    // factory.
+    GOXMPMetadata& SharedXMPMetadata();
+
+    GODocument& document;
+    GADoc& doc;
+    // The Metadata stream last parsed, and its parse.
+    GAObject xmpStream;
+    std::unique_ptr<GOXMPMetadata> parsedXMP;
+    // Which side of the document information wins.
+    GOInfoAuthority infoAuthority = kGOInfoUndecided;
+    bool explicitModDate = false;
+};

@@ -1,99 +1,148 @@
-// The document's handlers of the object layer's messages, and the signals
-// it sends for them. Every handler ignores messages about another GADoc.
+#include "pdf/document/GODocumentMessages.h"
 
-#include "base/core/GPair.h"
+#include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOPage.h"
-#include "pdf/resources/GOObjectFactory.h"
 
 using namespace GADocSignal;
 using namespace GODocumentSignal;
 
-void GODocument::SendDocumentSignal(int32_t id) { GSignal<GODocument*>::Instance(id)->Send(this); }
+GODocumentMessages::GODocumentMessages(GODocument& document, GODocumentPages& pages, GODocumentInfo& info)
+    : document(document), pages(pages), info(info) {}
 
-void GODocument::SendPageSignal(int32_t id, int32_t index) {
-    GSignal<GPair<GODocument*, int>>::Instance(id)->Send(GPair<GODocument*, int>{this, index});
+void GODocumentMessages::Connect() {
+    GReceiver<GADocWillSaveMessage>& willSave = document;
+    GReceiver<GADoc>& whole = document;
+    GReceiver<GADocDidSaveMessage>& didSave = document;
+    GReceiver<GPair<GADoc, int>>& content = document;
+    GReceiver<GADocInsertPagesMessage>& insert = document;
+    GReceiver<GADocDeletePagesMessage>& remove = document;
+    GReceiver<GADocMovePagesMessage>& move = document;
+    GReceiver<GADocDidChangePagesMessage>& changed = document;
+    GReceiver<GADocReplacePagesMessage>& replace = document;
+    GReceiver<GAOCDidChangeMessage>& optional = document;
+    willSave.Connect(GADocSignal::kWillSave);
+    whole.Connect(kReleaseObjects);
+    didSave.Connect(kDidSave);
+    for (int32_t id :
+         {GADocSignal::kWillChange, kWillChangeAgain, GADocSignal::kDidChange, kDidChangeAgain, kWillClose})
+        whole.Connect(id);
+    for (int32_t id : {kPageContentChanged, kPageContentChangedAgain}) content.Connect(id);
+    for (int32_t id : {kWillInsertPages, kWillInsertPagesAgain, kDidInsertPages, kDidInsertPagesAgain})
+        insert.Connect(id);
+    for (int32_t id : {kWillDeletePages, kDidDeletePages}) remove.Connect(id);
+    for (int32_t id : {kWillMovePages, kDidMovePages}) move.Connect(id);
+    changed.Connect(kDidChangePages);
+    for (int32_t id : {kWillReplacePages, kDidReplacePages}) replace.Connect(id);
+    optional.Connect(kOCDidChange);
 }
 
-void GODocument::Receive(int32_t id, const GADoc& message) {
+namespace {
+
+template <class M>
+void DisconnectAll(GReceiver<M>& receiver) {
+    for (int32_t id : receiver.GetIDs()) receiver.Disconnect(id);
+}
+
+}  // namespace
+
+void GODocumentMessages::Disconnect() {
+    try {
+        DisconnectAll<GADocWillSaveMessage>(document);
+        DisconnectAll<GADoc>(document);
+        DisconnectAll<GADocDidSaveMessage>(document);
+        DisconnectAll<GPair<GADoc, int>>(document);
+        DisconnectAll<GADocInsertPagesMessage>(document);
+        DisconnectAll<GADocDeletePagesMessage>(document);
+        DisconnectAll<GADocMovePagesMessage>(document);
+        DisconnectAll<GADocDidChangePagesMessage>(document);
+        DisconnectAll<GADocReplacePagesMessage>(document);
+        DisconnectAll<GAOCDidChangeMessage>(document);
+    } catch (const GException&) {
+        // The receivers' own destructors disconnect what is left.
+    }
+}
+
+bool GODocumentMessages::IsOwn(const GADoc& other) const {
+    return other.GetDocImp() == document.GetGADoc().GetDocImp();
+}
+
+void GODocumentMessages::SendDocumentSignal(int32_t id) {
+    GSignal<GODocument*>::Instance(id)->Send(&document);
+}
+
+void GODocumentMessages::SendPageSignal(int32_t id, int32_t index) {
+    GSignal<GPair<GODocument*, int>>::Instance(id)->Send(GPair<GODocument*, int>{&document, index});
+}
+
+void GODocumentMessages::Receive(int32_t id, const GADoc& message) {
     if (!IsOwn(message)) return;
     switch (id) {
         case GADocSignal::kWillChange:
         case kWillChangeAgain:
             SendDocumentSignal(GODocumentSignal::kWillChange);
-            ClearCachedState(true);
+            document.ClearCachedState(true);
             return;
         case GADocSignal::kDidChange:
         case kDidChangeAgain:
-            ClearCachedState(true);
+            document.ClearCachedState(true);
             SendDocumentSignal(GODocumentSignal::kDidChange);
             return;
         case kReleaseObjects:
-            ClearCachedState(true);
+            document.ClearCachedState(true);
             return;
-        case kWillClose: {
+        case kWillClose:
             // The XMP object goes with the document; none is made here.
-            if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
-                GOXMPMetadata* meta = factory->GetXMPMetadata(doc, false, false);
-                if (meta != nullptr && GetSubjects().Contains(meta)) meta->Detach(this);
-            }
+            info.StopObserving();
             SendDocumentSignal(GODocumentSignal::kWillChange);
-            ClearCachedState(true);
+            document.ClearCachedState(true);
             return;
-        }
         default:
             return;
     }
 }
 
-void GODocument::Receive(int32_t id, const GADocWillSaveMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocWillSaveMessage& message) {
     if (id == GADocSignal::kWillSave && IsOwn(message.doc)) SendDocumentSignal(GODocumentSignal::kWillChange);
 }
 
-void GODocument::Receive(int32_t id, const GADocDidSaveMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocDidSaveMessage& message) {
     if (id != kDidSave || !IsOwn(message.doc)) return;
-    ClearCachedState(true);
+    document.ClearCachedState(true);
     SendDocumentSignal(GODocumentSignal::kDidChange);
 }
 
-void GODocument::Receive(int32_t id, const GPair<GADoc, int>& message) {
+void GODocumentMessages::Receive(int32_t id, const GPair<GADoc, int>& message) {
     if ((id != kPageContentChanged && id != kPageContentChangedAgain) || !IsOwn(message.first)) return;
     const int32_t index = message.second;
     SendPageSignal(kWillReleasePage, index);
     // The page's object goes unless somebody holds it, pinned or not.
-    GArray<int32_t> pins = pinnedPages;
-    pinnedPages.Remove(index);
-    while (pinnedPages.Contains(index)) pinnedPages.Remove(index);
-    try {
-        PurgeUnusedPages();
-    } catch (...) {
-        pinnedPages = pins;
-        throw;
-    }
-    pinnedPages = pins;
+    pages.ReleasePage(index);
     SendPageSignal(kDidReleasePage, index);
 }
 
-void GODocument::Receive(int32_t id, const GADocInsertPagesMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocInsertPagesMessage& message) {
     if (!IsOwn(message.doc)) return;
     if (id == kWillInsertPages || id == kWillInsertPagesAgain) {
         SendDocumentSignal(GODocumentSignal::kWillChange);
-        if (!insertingPages) ClearCachedState(true);
+        if (!insertingPages) document.ClearCachedState(true);
     } else if (id == kDidInsertPages || id == kDidInsertPagesAgain) {
-        if (!insertingPages) ClearCachedState(true);
+        if (!insertingPages) document.ClearCachedState(true);
         SendDocumentSignal(GODocumentSignal::kDidChange);
     }
 }
 
-void GODocument::Receive(int32_t id, const GADocMovePagesMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocMovePagesMessage& message) {
     if (!IsOwn(message.doc)) return;
     if (id == kWillMovePages) {
         SendDocumentSignal(GODocumentSignal::kWillChange);
-        ClearCachedState(true);
+        document.ClearCachedState(true);
     } else if (id == kDidMovePages) {
-        ClearCachedState(true);
+        document.ClearCachedState(true);
         SendDocumentSignal(GODocumentSignal::kDidChange);
     }
 }
@@ -111,31 +160,31 @@ void UntagPages(GODocument& document, int32_t first, int32_t last) {
 
 }  // namespace
 
-void GODocument::Receive(int32_t id, const GADocDeletePagesMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocDeletePagesMessage& message) {
     if (!IsOwn(message.doc)) return;
     if (id == kWillDeletePages) {
         SendDocumentSignal(GODocumentSignal::kWillChange);
-        UntagPages(*this, message.first, message.last);
-        ClearCachedState(true);
+        UntagPages(document, message.first, message.last);
+        document.ClearCachedState(true);
     } else if (id == kDidDeletePages) {
-        ClearCachedState(true);
+        document.ClearCachedState(true);
         SendDocumentSignal(GODocumentSignal::kDidChange);
     }
 }
 
-void GODocument::Receive(int32_t id, const GADocReplacePagesMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocReplacePagesMessage& message) {
     if (!IsOwn(message.doc)) return;
     if (id == kWillReplacePages) {
         SendDocumentSignal(GODocumentSignal::kWillChange);
-        UntagPages(*this, message.first, message.last);
-        ClearCachedState(true);
+        UntagPages(document, message.first, message.last);
+        document.ClearCachedState(true);
     } else if (id == kDidReplacePages) {
-        ClearCachedState(true);
+        document.ClearCachedState(true);
         SendDocumentSignal(GODocumentSignal::kDidChange);
     }
 }
 
-void GODocument::Receive(int32_t id, const GADocDidChangePagesMessage& message) {
+void GODocumentMessages::Receive(int32_t id, const GADocDidChangePagesMessage& message) {
     if (id != kDidChangePages || !IsOwn(message.doc)) return;
     if (message.changeType < GADocPagesChange::kFirstReleasing ||
         message.changeType > GADocPagesChange::kLastReleasing)
@@ -143,11 +192,11 @@ void GODocument::Receive(int32_t id, const GADocDidChangePagesMessage& message) 
     // Bounded by the caller's range; an empty or reversed range sends nothing.
     for (int64_t index = message.first; index <= message.last; ++index)
         SendPageSignal(kWillReleasePage, static_cast<int32_t>(index));
-    PurgeUnusedPages();
+    pages.PurgeUnusedPages();
     for (int64_t index = message.first; index <= message.last; ++index)
         SendPageSignal(kDidReleasePage, static_cast<int32_t>(index));
 }
 
-void GODocument::Receive(int32_t id, const GAOCDidChangeMessage& message) {
-    if (id == kOCDidChange && IsOwn(message.doc)) ClearCachedState(true);
+void GODocumentMessages::Receive(int32_t id, const GAOCDidChangeMessage& message) {
+    if (id == kOCDidChange && IsOwn(message.doc)) document.ClearCachedState(true);
 }

@@ -1,45 +1,49 @@
+#include "pdf/document/GODocumentOutputIntents.h"
+
 #include <memory>
+#include <utility>
 
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOSimpleException.h"
 
-int32_t GODocument::GetOutputIntentCount() { return GOOutputIntentList::GetCount(doc.GetRoot()); }
+GODocumentOutputIntents::GODocumentOutputIntents(GODocument& document, GADoc& doc)
+    : document(document), doc(doc) {}
 
-GOOutputIntent* GODocument::GetOutputIntent(const GAObject& element) { return outputIntents.Get(element); }
+int32_t GODocumentOutputIntents::GetCount() { return GOOutputIntentList::GetCount(doc.GetRoot()); }
 
-void GODocument::GetOutputIntents(GArray<GOOutputIntent*>& out) { outputIntents.GetAll(doc.GetRoot(), out); }
+GOOutputIntent* GODocumentOutputIntents::Get(const GAObject& element) { return intents.Get(element); }
 
-int32_t GODocument::CountOutputIntents(const GBuffer& subtype) {
-    return outputIntents.CountSubtype(doc.GetRoot(), subtype);
+void GODocumentOutputIntents::GetAll(GArray<GOOutputIntent*>& out) { intents.GetAll(doc.GetRoot(), out); }
+
+int32_t GODocumentOutputIntents::CountSubtype(const GBuffer& subtype) {
+    return intents.CountSubtype(doc.GetRoot(), subtype);
 }
 
-GOOutputIntent* GODocument::AddOutputIntent() {
-    CheckPermissions(GOPermission::kModify);
-    return outputIntents.Add(doc.GetRoot());
+GOOutputIntent* GODocumentOutputIntents::Add() {
+    document.CheckPermissions(GOPermission::kModify);
+    return intents.Add(doc.GetRoot());
 }
 
-void GODocument::AppendOutputIntent(GOOutputIntent* intent) {
-    SetOutputIntent(GetOutputIntentCount(), intent);
+void GODocumentOutputIntents::Append(std::unique_ptr<GOOutputIntent> intent) {
+    Set(GetCount(), std::move(intent));
 }
 
-void GODocument::SetOutputIntent(int32_t index, GOOutputIntent* intent) {
-    // The intent is the list's even when the edit is refused.
-    std::unique_ptr<GOOutputIntent> owned(intent);
-    CheckPermissions(GOPermission::kModify);
-    outputIntents.Set(doc.GetRoot(), index, owned.release());
+void GODocumentOutputIntents::Set(int32_t index, std::unique_ptr<GOOutputIntent> intent) {
+    document.CheckPermissions(GOPermission::kModify);
+    intents.Set(doc.GetRoot(), index, intent.release());
 }
 
-void GODocument::RemoveOutputIntent(int32_t index) {
-    CheckPermissions(GOPermission::kModify);
-    if (outputIntents.Remove(doc.GetRoot(), index))
-        GSignal<GODocument*>::Instance(GODocumentSignal::kOutputIntentsRemoved)->Send(this);
+void GODocumentOutputIntents::Remove(int32_t index) {
+    document.CheckPermissions(GOPermission::kModify);
+    if (intents.Remove(doc.GetRoot(), index))
+        GSignal<GODocument*>::Instance(GODocumentSignal::kOutputIntentsRemoved)->Send(&document);
 }
 
-bool GODocument::RemoveOutputIntents() {
-    CheckPermissions(GOPermission::kModify);
-    if (!outputIntents.RemoveAll(doc.GetRoot())) return false;
-    GSignal<GODocument*>::Instance(GODocumentSignal::kOutputIntentsRemoved)->Send(this);
+bool GODocumentOutputIntents::RemoveAll() {
+    document.CheckPermissions(GOPermission::kModify);
+    if (!intents.RemoveAll(doc.GetRoot())) return false;
+    GSignal<GODocument*>::Instance(GODocumentSignal::kOutputIntentsRemoved)->Send(&document);
     return true;
 }

@@ -1,3 +1,5 @@
+#include "pdf/document/GODocumentSave.h"
+
 #include <ctime>
 #include <memory>
 
@@ -6,6 +8,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -29,29 +32,33 @@ GString NowAsPDFDate() {
 
 GOSignatureErrorSink::~GOSignatureErrorSink() = default;
 
-void GODocument::SetSignatureParams(const GOSignatureParams& params) {
+GODocumentSave::GODocumentSave(GODocument& document) : document(document) {}
+
+GODocumentSave::~GODocumentSave() = default;
+
+void GODocumentSave::SetSignatureParams(const GOSignatureParams& params) {
     signatureParams = std::make_unique<GOSignatureParams>(params);
 }
 
-void GODocument::RefreshDocumentParts() {
+void GODocumentSave::RefreshDocumentParts() {
     int32_t major = 0;
     int32_t minor = 0;
-    GetVersion(major, minor);
-    if (major <= 1 && !IsPDFVT()) return;
-    if (const GRef<GODPartTree> tree = GetDPartTree()) tree->RefreshManagedLeaves();
+    document.GetVersion(major, minor);
+    if (major <= 1 && !document.IsPDFVT()) return;
+    if (const GRef<GODPartTree> tree = document.GetDPartTree()) tree->RefreshManagedLeaves();
 }
 
-void GODocument::StampSaveDates() {
+void GODocumentSave::StampSaveDates() {
     using namespace GODocumentKey;
-    if (GetXMPMetadata(false) == nullptr) return;
+    if (document.GetXMPMetadata(false) == nullptr) return;
     try {
-        const bool wasExplicit = HasExplicitModDate();
-        const GString date = wasExplicit ? GetInfoValue(kModDate) : NowAsPDFDate();
-        if (IsPDFVT()) SetXMPInfoValue(kGTSPDFVTModDate, date);
+        const bool wasExplicit = document.HasExplicitModDate();
+        const GString date = wasExplicit ? document.GetInfoValue(kModDate) : NowAsPDFDate();
+        if (document.IsPDFVT()) document.SetXMPInfoValue(kGTSPDFVTModDate, date);
         // The packet written here takes the date as its MetadataDate too.
-        SetInfoValue(kModDate, date);
-        SetExplicitModDate(wasExplicit);
-        SetXMPInfoValue(kMetadataDate, date);
+        document.SetInfoValue(kModDate, date);
+        document.SetExplicitModDate(wasExplicit);
+        document.SetXMPInfoValue(kMetadataDate, date);
     } catch (const GOSimpleException& e) {
         // A refused right ends the stamping, not the save.
         if (e.GetCode() != GOExceptionCode::kNoModifyPermission &&
@@ -60,22 +67,22 @@ void GODocument::StampSaveDates() {
     }
 }
 
-void GODocument::Save(const GADocSaveParams& params) {
+void GODocumentSave::Save(const GADocSaveParams& params) {
     if (signatureParams) {
         // There is no signed save, and a plain one would pass for signed.
         signatureParams.reset();
         throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
     }
-    GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{this, &params});
-    UpdatePageCount();
-    GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(this);
+    GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{&document, &params});
+    document.UpdatePageCount();
+    GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(&document);
     try {
         RefreshDocumentParts();
     } catch (const GException&) {
         // The document parts stay as they were.
     }
     StampSaveDates();
-    ClearCachedState(true);
-    doc.Save(params);
-    GSignal<GODocument*>::Instance(GODocumentSignal::kDidChange)->Send(this);
+    document.ClearCachedState(true);
+    document.GetGADoc().Save(params);
+    GSignal<GODocument*>::Instance(GODocumentSignal::kDidChange)->Send(&document);
 }

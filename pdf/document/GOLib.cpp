@@ -16,6 +16,7 @@
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOScratchDoc.h"
 #include "pdf/document/GOSimpleException.h"
@@ -223,7 +224,7 @@ void GOLib::ReleaseSingletons() {
     GOPathSupport::SetInstance(nullptr);
     GOScratchDoc::SetDocument(nullptr);
     GOObjectFactory::SetInstance(nullptr);
-    GOObjectImpFactory::SetInstance(nullptr, false);
+    GOObjectImpFactory::SetInstance(GMaybeOwned<GOObjectImpFactory>());
 }
 
 void GOLib::SetContentChunkSize(int32_t size) { chunkSize.store(size); }

@@ -1,6 +1,8 @@
 #include "pdf/document/GOObjectImpFactory.h"
 
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "base/core/GArray.h"
 #include "pdf/document/GONativeDocumentImp.h"
@@ -18,8 +20,13 @@ const GName kType("Type");
 const GName kSubtype("Subtype");
 
 std::mutex slotLock;
-GOObjectImpFactory* instance = nullptr;
-bool instanceOwned = false;
+
+// Never destroyed: the engine's stop empties it, and nothing runs it down
+// at process exit.
+GMaybeOwned<GOObjectImpFactory>& Slot() {
+    static auto* slot = new GMaybeOwned<GOObjectImpFactory>();
+    return *slot;
+}
 
 class GONativeXMPMetadataImp : public GOXMPMetadataImp {
 public:
@@ -60,30 +67,28 @@ GOObjectImpFactory::~GOObjectImpFactory() = default;
 
 GOObjectImpFactory* GOObjectImpFactory::GetInstance() {
     std::lock_guard<std::mutex> hold(slotLock);
-    if (instance == nullptr) {
-        instance = new GONativeObjectImpFactory;
-        instanceOwned = true;
-    }
-    return instance;
+    GMaybeOwned<GOObjectImpFactory>& slot = Slot();
+    if (!slot) slot = GMaybeOwned<GOObjectImpFactory>(std::make_unique<GONativeObjectImpFactory>());
+    return slot.Get();
 }
 
-void GOObjectImpFactory::SetInstance(GOObjectImpFactory* factory, bool owned) {
-    GOObjectImpFactory* drop = nullptr;
+void GOObjectImpFactory::SetInstance(GMaybeOwned<GOObjectImpFactory> factory) {
+    GMaybeOwned<GOObjectImpFactory> drop;
     {
         std::lock_guard<std::mutex> hold(slotLock);
-        if (instanceOwned && instance != factory) drop = instance;
-        instance = factory;
-        instanceOwned = owned;
+        GMaybeOwned<GOObjectImpFactory>& slot = Slot();
+        if (slot.Get() == factory.Get()) slot.Disown();
+        drop = std::exchange(slot, std::move(factory));
     }
-    delete drop;
 }
 
 bool GOObjectImpFactory::HasInstance() {
     std::lock_guard<std::mutex> hold(slotLock);
-    return instance != nullptr;
+    return static_cast<bool>(Slot());
 }
 
-GONativeObjectImpFactory::GONativeObjectImpFactory() : support(new GONativeDigitalSignatureSupportImp) {}
+GONativeObjectImpFactory::GONativeObjectImpFactory()
+    : support(std::make_unique<GONativeDigitalSignatureSupportImp>()) {}
 
 GONativeObjectImpFactory::~GONativeObjectImpFactory() = default;
 

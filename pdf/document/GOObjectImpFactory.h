@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "pdf/interactive/GOOCProperties.h"
@@ -78,14 +79,14 @@ public:
     virtual std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) = 0;
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
-    // Owned by the factory.
+    // The factory's one support object, the same on every call.
     virtual GODigitalSignatureSupportImp* GetDigitalSignatureSupport() = 0;
 
     // The installed factory; a native one is made when there is none.
     static GOObjectImpFactory* GetInstance();
-    // Installs factory (may be null). An owned previous factory other than
-    // the new one is deleted.
-    static void SetInstance(GOObjectImpFactory* factory, bool owned);
+    // Installs factory (may be empty). An owned previous factory other than
+    // the new one goes; given the same factory, only the ownership moves.
+    static void SetInstance(GMaybeOwned<GOObjectImpFactory> factory);
     // True while a factory is installed.
     static bool HasInstance();
 };

@@ -50,7 +50,7 @@ bool IsPresent(const GADict& dict, const GName& key) {
 
 }  // namespace
 
-GOOutputIntent* GOOutputIntent::Clone(GOCloneStrategy& strategy) const {
+std::unique_ptr<GOOutputIntent> GOOutputIntent::Clone(GOCloneStrategy& strategy) const {
     GAObject copy = dict;
     try {
         strategy.CloneObject(copy, true);

@@ -23,8 +23,8 @@ public:
     explicit GOOutputIntent(const GADict& dict) : dict(dict) {}
 
     // A new intent over the copy the strategy makes of the dictionary
-    // (forced); null when the object layer fails. The caller owns it.
-    GOOutputIntent* Clone(GOCloneStrategy& strategy) const;
+    // (forced); null when the object layer fails.
+    std::unique_ptr<GOOutputIntent> Clone(GOCloneStrategy& strategy) const;
 
     // The name bytes of S; false with out emptied when S is no name.
     bool GetSubtype(GBuffer& out) const;

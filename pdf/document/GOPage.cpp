@@ -11,7 +11,9 @@
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
@@ -58,27 +60,6 @@ const GName kF("F");
 const GName kThreads("Threads");
 const GBuffer kTransparency("Transparency");
 
-constexpr int32_t kGroupColorSpaceFailed = 1121000;
-
-// The content of a page until the content interpreter fills it.
-class GOPageContent : public GOContent {
-public:
-    using GOContent::GOContent;
-    // {object, content, page content}.
-    const GOObjectKindSet& GetKindSet() const override {
-        static const GOObjectKindSet kinds =
-            GOContent::GetKindSet() | GOObjectKindSet(GOObjectKind::kPageContent);
-        return kinds;
-    }
-    GOObject* Clone(GOCloneStrategy* strategy) override { return new GOPageContent(*this, strategy); }
-    void Accept(GOVisitor* visitor) override {
-        GOTraversalScope entered(GOTraversalContext::PushContent(this));
-        Process(visitor, false);
-    }
-
-private:
-    GOPageContent(const GOPageContent& source, GOCloneStrategy* strategy) : GOContent(source, strategy) {}
-};
 
 // Calls step with the page and each ancestor, nearest first, until it
 // returns true; a cycle or a too deep chain fails with the object layer's
@@ -145,10 +126,7 @@ void GOPage::ReleaseCaches() {
     content.reset();
     resources.reset();
     groupColorSpace = nullptr;
-    if (annotations) {
-        for (int32_t i = annotations->GetCount() - 1; i >= 0; --i) delete (*annotations)[i];
-        annotations.reset();
-    }
+    annotations.reset();  // the last annotation first
     ClearSelection();
 }
 
@@ -163,23 +141,24 @@ GOObject* GOPage::Clone(GOCloneStrategy* strategy) { return new GOPage(*this, st
 void GOPage::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushPage(this));
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy != nullptr && strategy->ProcessesResources()) {
+    if (strategy->ProcessesGroupColorSpaces()) {
         if (GOColorSpaceResource* space = GetGroupColorSpace()) {
-            if (strategy->WantsResource(space, visitor)) {
-                GRef<GOColorSpaceResource> old(space);
-                auto* replacement =
-                    static_cast<GOColorSpaceResource*>(strategy->ProcessResource(space, visitor));
-                strategy->ReportReplacement(old.Get(), replacement);
-                if (IsSelected()) SetGroupColorSpace(replacement);
-                strategy->EndStep();
+            GRef<GOColorSpaceResource> old(space);
+            GRef<GOResource> replacement = strategy->ReplaceGroupResource(space, visitor, IsSelected());
+            if (replacement) {
+                SetGroupColorSpace(static_cast<GOColorSpaceResource*>(replacement.Get()));
+                strategy->SetModified();
             }
         }
     }
     {
         GOProgressStep step(0.05);
-        GOVisitGuarded(visitor, [&] { visitor->VisitPageBegin(this); });
+        GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
     }
-    {
+    const GOObjectKindSet inner = GOObjectKindSet(GOObjectKind::kAnyContent) |
+                                  GOObjectKindSet(GOObjectKind::kResources) |
+                                  GOObjectKindSet(GOObjectKind::kContentObjects);
+    if (strategy->ShouldProcess(inner)) {
         GOProgressStep step(0.85);
         GOVisitGuarded(visitor, [&] {
             if (GOContent* own = GetContent()) own->Accept(visitor);
@@ -187,13 +166,11 @@ void GOPage::Accept(GOVisitor* visitor) {
     }
     {
         GOProgressStep step(0.05);
-        GArray<GOAnnotation*>& list = GetAnnotations();
-        GArrayIterator<GOAnnotation*> it(list);
-        GOAnnotation* annotation = nullptr;
-        while (it.Next(annotation)) annotation->Accept(visitor);
+        GArrayIterator<std::unique_ptr<GOAnnotation>> it(GetAnnotations());
+        while (it.Next()) it.Get()->Accept(visitor);
     }
     GOProgressStep step(0.05);
-    GOVisitGuarded(visitor, [&] { visitor->VisitPageEnd(this); });
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 GOContent* GOPage::GetContent() {
@@ -298,7 +275,7 @@ void GOPage::SetGroupColorSpace(GOColorSpaceResource* space) {
         group.Put(kCS, object);
         groupColorSpace.Reset(space);
     } catch (const GAException&) {
-        throw GOSimpleException(kGroupColorSpaceFailed);
+        throw GOSimpleException(GOExceptionCode::kGroupColorSpaceFailed);
     }
 }
 
@@ -393,21 +370,16 @@ bool GOPage::RemoveUserUnit() {
     return true;
 }
 
-GArray<GOAnnotation*>& GOPage::GetAnnotations() {
+GArray<std::unique_ptr<GOAnnotation>>& GOPage::GetAnnotations() {
     if (annotations) return *annotations;
-    auto list = std::make_unique<GArray<GOAnnotation*>>();
+    auto list = std::make_unique<GArray<std::unique_ptr<GOAnnotation>>>();
     const GAObject annots = dict.Get(kAnnots);
     if (IsArray(annots)) {
         const GAArray array(annots);
-        try {
-            for (int32_t i = 0; i < array.GetCount(); ++i) {
-                auto annotation = std::make_unique<GOAnnotation>(array.GetDict(i));
-                annotation->SetPage(dict);
-                list->Append(annotation.release());
-            }
-        } catch (...) {
-            for (GOAnnotation* made : *list) delete made;
-            throw;
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            auto annotation = std::make_unique<GOAnnotation>(array.GetDict(i));
+            annotation->SetPage(dict);
+            list->Append(std::move(annotation));
         }
     }
     annotations = std::move(list);
@@ -416,14 +388,14 @@ GArray<GOAnnotation*>& GOPage::GetAnnotations() {
 
 int32_t GOPage::GetAnnotCount() { return GetAnnotations().GetCount(); }
 
-GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index]; }
+GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index].get(); }
 
-void GOPage::AddAnnot(GOAnnotation* annotation) {
-    std::unique_ptr<GOAnnotation> held(annotation);
+void GOPage::AddAnnot(std::unique_ptr<GOAnnotation> held) {
+    GOAnnotation* annotation = held.get();
     CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
                                                                              : GOPermission::kModify);
     imp->AddAnnotation(annotation);
-    if (annotations) annotations->Append(held.release());
+    if (annotations) annotations->Append(std::move(held));
     annotation->SetPage(dict);
 }
 
@@ -431,7 +403,13 @@ bool GOPage::RemoveAnnot(GOAnnotation* annotation) {
     CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
                                                                              : GOPermission::kModify);
     const bool removed = imp->RemoveAnnotation(annotation);
-    if (annotations && annotations->Remove(annotation)) delete annotation;
+    if (annotations) {
+        for (int32_t i = 0; i < annotations->GetCount(); ++i) {
+            if ((*annotations)[i].get() != annotation) continue;
+            annotations->RemoveAt(i);
+            break;
+        }
+    }
     return removed;
 }
 

@@ -102,11 +102,10 @@ public:
 
     int32_t GetAnnotCount();
     GOAnnotation* GetAnnot(int32_t index);
-    // Takes annotation over.
-    void AddAnnot(GOAnnotation* annotation);
+    void AddAnnot(std::unique_ptr<GOAnnotation> annotation);
     bool RemoveAnnot(GOAnnotation* annotation);
     // The page's annotations, built on first use from Annots.
-    GArray<GOAnnotation*>& GetAnnotations();
+    GArray<std::unique_ptr<GOAnnotation>>& GetAnnotations();
 
     bool HasPieceInfo() const;
     void GetPieceInfoKeys(GArray<GBuffer>& keys) const;
@@ -202,7 +201,7 @@ private:
     std::unique_ptr<GOResourceManager> resources;
     std::unique_ptr<GOPageImp> imp;
     GRef<GOColorSpaceResource> groupColorSpace;
-    std::unique_ptr<GArray<GOAnnotation*>> annotations;
+    std::unique_ptr<GArray<std::unique_ptr<GOAnnotation>>> annotations;
     GOOutputIntentList outputIntents;
     mutable GOPageBoxMemo boxMemo;
 };

@@ -7,6 +7,7 @@
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
@@ -36,7 +37,6 @@ const GName kBleedBoxKey("BleedBox");
 const GName kAnnots("Annots");
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int32_t kNoPage = 1119000;
 // How many fallbacks a read follows before it takes the MediaBox: more
 // than any valid table needs.
 constexpr int32_t kMaxFallbacks = 5;
@@ -414,7 +414,7 @@ GRect Inherited(GOPageBoxRead& read, int32_t type, int32_t hops) {
     }
     if (has) return read.EntryRect(type, entry);
     if (type == GOPage::kMediaBox || type < GOPage::kMediaBox || type > GOPage::kBleedBox)
-        throw GOSimpleException(kNoPage);
+        throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
     // A fallback table with a cycle ends at the MediaBox.
     if (hops >= kMaxFallbacks) return Inherited(read, GOPage::kMediaBox, hops);
     return Stored(read, read.Page().GetBoxFallbacks().Get(type), hops + 1);

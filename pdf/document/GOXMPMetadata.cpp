@@ -8,6 +8,7 @@
 
 #include "base/core/GDateValue.h"
 #include "base/io/GEncoding.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
@@ -65,9 +66,9 @@ GOXMPReadResult ReadSimple(const GXmpMeta& meta, const GOXMPNamespace& ns, const
 // A toolkit failure of a writer.
 [[noreturn]] void Rethrow(const GXmpError& error) {
     const int id = error.GetID();
-    throw GOSimpleException(id == kToolkitBadValue    ? GOXMPExceptionCode::kBadValue
-                            : id == kToolkitBadSchema ? GOXMPExceptionCode::kUnknownSchema
-                                                      : GOXMPExceptionCode::kError);
+    throw GOSimpleException(id == kToolkitBadValue    ? GOExceptionCode::kXMPBadValue
+                            : id == kToolkitBadSchema ? GOExceptionCode::kXMPUnknownSchema
+                                                      : GOExceptionCode::kXMPError);
 }
 
 // Runs a toolkit write, its failure mapped.
@@ -255,18 +256,18 @@ void GOXMPMetadata::Serialize(GBuffer& out) {
     try {
         packet = meta.Serialize(0, kPadding, "", "", 0);
     } catch (const GXmpError&) {
-        throw GOSimpleException(GOXMPExceptionCode::kSerialize);
+        throw GOSimpleException(GOExceptionCode::kXMPSerialize);
     }
     // Structures nest deeper when written than when read: a packet that
     // could not be read again is not written.
-    if (GXmpNesting(packet) > kGXmpMaxNesting) throw GOSimpleException(GOXMPExceptionCode::kSerialize);
+    if (GXmpNesting(packet) > kGXmpMaxNesting) throw GOSimpleException(GOExceptionCode::kXMPSerialize);
     out = Bytes(packet);
 }
 
 void GOXMPMetadata::SetPacket(const GBuffer& packet) {
     bool parsed = false;
     GXmpMeta replacement = Parse(packet, parsed);
-    if (!parsed) throw GOSimpleException(GOXMPExceptionCode::kError);
+    if (!parsed) throw GOSimpleException(GOExceptionCode::kXMPError);
     meta = std::move(replacement);
     Notify(kPacketReplaced);
 }
@@ -465,7 +466,7 @@ void GOXMPMetadata::SetDate(const GOXMPNamespace& ns, const char* name, const GS
     if (!pdfDate.IsEmpty()) {
         GBuffer text;
         pdfDate.ConvertTo(text, GEncoding::GetUTF8());
-        if (date.FromPDFString(text) == 0) throw GOSimpleException(GOXMPExceptionCode::kInvalidInfoString);
+        if (date.FromPDFString(text) == 0) throw GOSimpleException(GOExceptionCode::kInvalidInfoString);
     }
     // The text keeps its zone ("Z" for UTC), which a toolkit date would drop.
     Write([&] { meta.SetProperty(ns.uri, name, IsoDate(date), kDeleteExisting); });
@@ -534,8 +535,8 @@ bool GOXMPMetadata::RegisterNamespace(const char* uri, const char* prefix) {
     try {
         return GXmpRegisterNamespace(uri, suggested) == suggested + ":";
     } catch (const GXmpError& error) {
-        throw GOSimpleException(error.GetID() == kToolkitBadValue ? GOXMPExceptionCode::kBadValue
-                                                                  : GOXMPExceptionCode::kError);
+        throw GOSimpleException(error.GetID() == kToolkitBadValue ? GOExceptionCode::kXMPBadValue
+                                                                  : GOExceptionCode::kXMPError);
     }
 }
 

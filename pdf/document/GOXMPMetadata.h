@@ -35,16 +35,6 @@ extern const GOXMPNamespace kPDFUA;
 extern const GOXMPNamespace kXML;
 }  // namespace GOXMPNamespaces
 
-namespace GOXMPExceptionCode {
-// Any other toolkit failure; also a packet that does not parse.
-constexpr int32_t kError = 1119500;
-constexpr int32_t kUnknownSchema = 1119503;
-constexpr int32_t kBadValue = 1119504;
-constexpr int32_t kSerialize = 1119505;
-// A date text that is no PDF date.
-constexpr int32_t kInvalidInfoString = 1119004;
-}  // namespace GOXMPExceptionCode
-
 // A text as the UTF-8 bytes the toolkit takes, and such bytes as a text.
 std::string GOXMPUtf8(const GString& text);
 GString GOXMPFromUtf8(const std::string& text);

@@ -27,6 +27,7 @@
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANativeIndirectReference.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectFactory.h"
@@ -48,22 +49,28 @@ int32_t GASaveSource::ReadFileBytes(int64_t, int32_t, GBuffer& out) {
 }
 
 GASaveRecord* GASaveInfo::Find(const GAObjectID& id) {
-    const size_t* at = index.Find(id);
+    const uint32_t* at = index.Find(id);
     return at ? &records[*at] : nullptr;
 }
 
 const GASaveRecord* GASaveInfo::Find(const GAObjectID& id) const {
-    const size_t* at = index.Find(id);
+    const uint32_t* at = index.Find(id);
     return at ? &records[*at] : nullptr;
 }
 
 int64_t GASaveInfo::IndexOf(const GAObjectID& id) const {
-    const size_t* at = index.Find(id);
+    const uint32_t* at = index.Find(id);
     return at ? static_cast<int64_t>(*at) : -1;
 }
 
+std::string_view GASaveInfo::KeptBody(const GASaveRecord& record) const {
+    if (record.body < 0) return std::string_view();
+    return std::string_view(bodies.GetData() + record.body, record.bodyLength);
+}
+
 GASaveRecord& GASaveInfo::Add(const GAObjectID& id, bool& added) {
-    const size_t at = index.Insert(id, records.size(), added);
+    // Records are far fewer than 2^32 (object numbers stop at 2^23).
+    const size_t at = index.Insert(id, static_cast<uint32_t>(records.size()), added);
     if (added) {
         GASaveRecord record;
         record.id = GAObjectID(id.GetNumber(), id.generation);
@@ -852,7 +859,8 @@ bool GAVGatherSaveInfo::Enter(const GAObjectID& id, const GAObject& value, bool 
         GBuffer content;
         ContentBytes(object, content);
         record.hash = HashBytes(content);
-        CollectReferences(value, record.pending, true, stream);
+        info.pending.resize(info.Records().size());
+        CollectReferences(value, info.pending.back(), true, stream);
     }
     return true;
 }
@@ -904,7 +912,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             top.items.push_back(trailer.Get(*key));
         }
     {
-        std::unique_ptr<GADictIteratorImp> it(objects.NewDictIterator(trailer));
+        std::unique_ptr<GADictIteratorImp> it = objects.NewDictIterator(trailer);
         GName key;
         GAObject item;
         while (it->Next(key, item)) {
@@ -913,12 +921,33 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             top.items.push_back(item);
         }
     }
+    // An update writes the changed objects and the new ones they reach: its
+    // walk passes the file's unchanged objects by, and takes up every changed
+    // one it did not meet afterwards, in number order, as if under Root.
+    const GAXRefOriginal* file = info.keepOutsideRefs ? source.GetXRef() : nullptr;
+    if (!file && source.GetXRef()) {
+        // A whole file meets about every object its table lists: room for
+        // them at once, not grown step by step.
+        info.Records().reserve(static_cast<size_t>(std::max(source.GetXRef()->GetEntryCount(), 0)));
+    } else if (file) {
+        std::vector<GAObjectID> changed;
+        source.GetModifiedIds(changed);
+        std::sort(changed.begin(), changed.end(), [](const GAObjectID& a, const GAObjectID& b) {
+            return a.GetNumber() != b.GetNumber() ? a.GetNumber() < b.GetNumber()
+                                                  : a.generation < b.generation;
+        });
+        for (const GAObjectID& id : changed) {
+            if (!file->IsListedInUse(id)) continue;
+            top.keys.push_back(kRoot);
+            top.items.push_back(GAObject(new GANativeIndirectReference(id)));
+        }
+    }
     block.BeginDict(trailer);
     std::vector<GatherFrame> stack;
     stack.push_back(std::move(top));
-    // A save that reads its objects again afterwards (the linearised writer
-    // walks them several times) keeps them loaded until the walk ends;
-    // one that keeps their values lets the factory drop each once entered.
+    // A save that reads its objects again afterwards (merging, encryption)
+    // keeps them loaded until the walk ends; one that keeps their values
+    // lets the factory drop each once entered.
     const bool release = info.keepBodies;
     GName key;
     GAObject value;
@@ -940,6 +969,7 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             id = GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
                             static_cast<uint16_t>(value.GetGenerationNumber()));
             if (info.Find(id)) continue;
+            if (file && file->IsListedInUse(id) && !source.IsModified(id)) continue;
             value = objects.Load(id);
             if (!value.IsValid()) continue;
             entered = true;
@@ -987,23 +1017,24 @@ void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
     // refers to is final (in one pass over the references, not one pass per
     // level of a chain); what lies on a cycle or refers outside the save set
     // keeps its references pending.
+    std::vector<std::vector<GAObjectID>>& pending = info.pending;
+    pending.resize(records.size());
     std::vector<std::vector<size_t>> dependents(records.size());
     std::vector<size_t> waiting(records.size(), 0);
     std::vector<size_t> ready;
     for (size_t i = 0; i < records.size(); ++i) {
-        GASaveRecord& record = records[i];
-        if (record.pending.empty()) {
+        if (pending[i].empty()) {
             ready.push_back(i);
             continue;
         }
         bool blocked = false;
-        for (const GAObjectID& id : record.pending) {
+        for (const GAObjectID& id : pending[i]) {
             const int64_t target = info.IndexOf(id);
             if (target < 0 || static_cast<size_t>(target) == i) blocked = true;
         }
         if (blocked) continue;
-        waiting[i] = record.pending.size();
-        for (const GAObjectID& id : record.pending)
+        waiting[i] = pending[i].size();
+        for (const GAObjectID& id : pending[i])
             dependents[static_cast<size_t>(info.IndexOf(id))].push_back(i);
     }
     while (!ready.empty()) {
@@ -1012,9 +1043,9 @@ void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
         for (const size_t d : dependents[done]) {
             if (--waiting[d] != 0) continue;
             GASaveRecord& record = records[d];
-            for (size_t k = record.pending.size(); k-- > 0;)
-                record.hash = Fold(record.hash, info.Find(record.pending[k])->hash);
-            record.pending.clear();
+            for (size_t k = pending[d].size(); k-- > 0;)
+                record.hash = Fold(record.hash, info.Find(pending[d][k])->hash);
+            pending[d].clear();
             ready.push_back(d);
         }
     }
@@ -1032,7 +1063,7 @@ void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
     for (const bool keptPass : {true, false}) {
         for (size_t i = 0; i < records.size(); ++i) {
             GASaveRecord& record = records[i];
-            if ((record.keep || record.keepNumber) != keptPass || !record.pending.empty() || record.excluded)
+            if ((record.keep || record.keepNumber) != keptPass || !pending[i].empty() || record.excluded)
                 continue;
             const GAObject value = objects.Load(record.id);
             if (!value.IsValid() || !candidates->IsMergeable(value, objects)) continue;
@@ -1080,16 +1111,14 @@ GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool increme
     const GAXRefOriginal* xref = incremental ? source.GetXRef() : nullptr;
     for (;;) {
         const uint32_t number = ++info.counter;
-        if (std::find(info.keptNumbers.begin(), info.keptNumbers.end(), number) != info.keptNumbers.end())
-            continue;
+        if (std::binary_search(info.keptNumbers.begin(), info.keptNumbers.end(), number)) continue;
         uint16_t generation = 0;
         if (xref && number <= xref->GetMaxObjectNumber()) {
             generation = xref->GetMaxGeneration(number);
-            if (generation == 65535) continue;
-            // A number the file has in use stays its object's, even one the
-            // save did not reach (or that reads as null): references to it
-            // remain in the file.
-            if (xref->IsListedInUse(GAObjectID(number, generation))) continue;
+            // Exhausted, or the number of an object the file holds, even one
+            // the save did not reach (or that reads as null): references to
+            // it may remain in the file.
+            if (generation == 65535 || xref->IsListedInUse(GAObjectID(number, generation))) continue;
         }
         return GAObjectID(number, generation);
     }
@@ -1099,6 +1128,8 @@ void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incrementa
     for (const GASaveRecord& record : info.Records())
         if (record.keepNumber) info.keptNumbers.push_back(record.id.GetNumber());
     std::sort(info.keptNumbers.begin(), info.keptNumbers.end());
+    info.keptNumbers.erase(std::unique(info.keptNumbers.begin(), info.keptNumbers.end()),
+                           info.keptNumbers.end());
     for (GASaveRecord& record : info.Records()) {
         if (record.keepNumber || record.excluded) continue;
         record.out = NextObjectNumber(source, info, incremental);
@@ -1110,6 +1141,60 @@ void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incrementa
 
 int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
                             const GASaveInfo& info, GOutStream* direct) {
+    return WriteObject(out, record, object, info, direct);
+}
+
+int64_t WriteRecord(GBuffer& out, const GASaveRecord& record, GASaveSource& source, const GASaveInfo& info,
+                    GOutStream* direct) {
+    if (record.body >= 0 && record.stream) {
+        // The dictionary kept, the stored bytes copied from the file.
+        int64_t start = out.GetLength();
+        int64_t written = 0;
+        out += '\r';
+        WriteOutputId(out, record.out);
+        out += " obj";
+        AppendBody(out, record, info);
+        out += " /Length ";
+        AppendDecimal(out, record.dataLength);
+        EndDict(out);
+        out += "\rstream\n";
+        const bool through = direct && record.dataLength >= (1 << 16);
+        if (through) {
+            written += out.GetLength() - start;
+            direct->Write(out);
+            out.SetLength(0);
+            start = 0;
+        }
+        GBuffer piece;
+        for (int64_t done = 0; done < record.dataLength;) {
+            const int32_t want = static_cast<int32_t>(std::min<int64_t>(record.dataLength - done, kPiece));
+            if (source.ReadFileBytes(record.dataOffset + done, want, piece) != want)
+                throw GASimpleException(GAExceptionCode::kParserError);
+            done += want;
+            if (through) {
+                direct->Write(piece);
+                written += want;
+            } else {
+                out += piece;
+            }
+        }
+        out += "\rendstream\rendobj";
+        return written + out.GetLength() - start;
+    }
+    if (record.body >= 0) {
+        const int64_t start = out.GetLength();
+        out += '\r';
+        WriteOutputId(out, record.out);
+        out += " obj";
+        const int64_t valueStart = out.GetLength();
+        AppendBody(out, record, info);
+        // An indirect number starts on its own line.
+        if (record.numberBody && out.GetLength() > valueStart) out.GetWritableData()[valueStart] = '\r';
+        out += "\rendobj";
+        return out.GetLength() - start;
+    }
+    GASaveObject object = source.LoadToWrite(record.id, !info.security);
+    if (info.security) info.security->EncryptObject(object, record.id, record.out);
     return WriteObject(out, record, object, info, direct);
 }
 
@@ -1130,64 +1215,9 @@ int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo
         }
     }
     GASaveRecord* last = nullptr;
-    GBuffer piece;
     auto write = [&](GASaveRecord& record) {
-        if (record.body >= 0 && record.stream) {
-            // The dictionary kept, the stored bytes copied from the file.
-            record.offset = offset + 1;
-            int64_t start = out.GetLength();
-            out += '\r';
-            WriteOutputId(out, record.out);
-            out += " obj";
-            AppendBody(out, record, info);
-            out += " /Length ";
-            AppendDecimal(out, record.dataLength);
-            EndDict(out);
-            out += "\rstream\n";
-            const bool direct = info.sink && record.dataLength >= (1 << 16);
-            if (direct) {
-                offset += out.GetLength() - start;
-                info.sink->Write(out);
-                out.SetLength(0);
-                start = 0;
-            }
-            for (int64_t done = 0; done < record.dataLength;) {
-                const int32_t want =
-                    static_cast<int32_t>(std::min<int64_t>(record.dataLength - done, kPiece));
-                if (source.ReadFileBytes(record.dataOffset + done, want, piece) != want)
-                    throw GASimpleException(GAExceptionCode::kParserError);
-                done += want;
-                if (direct) {
-                    info.sink->Write(piece);
-                    offset += want;
-                } else {
-                    out += piece;
-                }
-            }
-            out += "\rendstream\rendobj";
-            offset += out.GetLength() - start;
-            Drain(out, info);
-            return;
-        }
-        if (record.body >= 0) {
-            record.offset = offset + 1;
-            const int64_t start = out.GetLength();
-            out += '\r';
-            WriteOutputId(out, record.out);
-            out += " obj";
-            const int64_t valueStart = out.GetLength();
-            AppendBody(out, record, info);
-            // An indirect number starts on its own line.
-            if (record.numberBody && out.GetLength() > valueStart) out.GetWritableData()[valueStart] = '\r';
-            out += "\rendobj";
-            offset += out.GetLength() - start;
-            Drain(out, info);
-            return;
-        }
-        GASaveObject object = source.LoadToWrite(record.id, !info.security);
-        if (info.security) info.security->EncryptObject(object, record.id, record.out);
         record.offset = offset + 1;
-        offset += WriteObject(out, record, object, info, info.sink);
+        offset += WriteRecord(out, record, source, info, info.sink);
         Drain(out, info);
     };
     for (GASaveRecord& record : info.Records()) {
@@ -1274,9 +1304,10 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
     info.sink = sink;
-    // Objects written as they are read need no second reading; an update,
-    // merging, encryption and the linearised writer read them again.
-    info.keepBodies = !incremental && !merge && !linearize && !info.security;
+    // Objects written as they are read need no second reading (the
+    // linearised writer plans from their kept references too); an update,
+    // merging and encryption read them again.
+    info.keepBodies = !incremental && !merge && !info.security;
     GatherSaveSet(source, info, compression, merge);
     int64_t offset = 0;
     if (incremental) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,31 +28,31 @@ struct GAXRefEntry {
     int64_t offset = 0;           // container number when compressed, next free when free
 };
 
-// One object known to a save.
+// One object known to a save (a full save holds one for every object it
+// writes: the fields are ordered to leave no padding).
 struct GASaveRecord {
     GAObjectID id;
-    GAObjectID out;          // the number and generation written
-    int64_t offset = 0;      // position of the object number + 1; 0 when not written
-    uint32_t container = 0;  // output number of the object stream holding it
-    uint32_t index = 0;      // its index there
-    bool excluded = false;
-    bool keepNumber = false;
-    bool compressed = false;          // to be packed into an object stream
-    bool keep = false;                // never merged away
-    int64_t mergedInto = -1;          // index of the record that replaces it
-    uint32_t hash = 0;                // content hash, references folded in by merging
-    std::vector<GAObjectID> pending;  // references not yet folded into hash
-    bool stream = false;              // the object is a stream
+    GAObjectID out;           // the number and generation written
+    int64_t offset = 0;       // position of the object number + 1; 0 when not written
+    uint32_t container = 0;   // output number of the object stream holding it
+    uint32_t index = 0;       // its index there
+    int64_t mergedInto = -1;  // index of the record that replaces it
     // A value kept in file syntax while gathering (see GASaveInfo::bodies):
     // where it starts there, or -1 when it is read again to be written.
     int64_t body = -1;
-    uint32_t bodyLength = 0;
-    uint32_t firstMark = 0;  // its references in GASaveInfo::marks
-    uint32_t markCount = 0;
-    bool numberBody = false;  // the value is a number
     // A stream kept so: where its stored bytes lie in the file, and how many.
     int64_t dataOffset = -1;
     int64_t dataLength = 0;
+    uint32_t bodyLength = 0;
+    uint32_t firstMark = 0;  // its references in GASaveInfo::marks
+    uint32_t markCount = 0;
+    uint32_t hash = 0;  // content hash, references folded in by merging (GASaveInfo::pending)
+    bool excluded = false;
+    bool keepNumber = false;
+    bool compressed = false;  // to be packed into an object stream
+    bool keep = false;        // never merged away
+    bool stream = false;      // the object is a stream
+    bool numberBody = false;  // the value is a number
 };
 
 // An object stream the save made: its number, offsets and contents.
@@ -120,6 +121,10 @@ public:
     GASaveRecord& Add(const GAObjectID& id, bool& added);
     std::vector<GASaveRecord>& Records() { return records; }
     const std::vector<GASaveRecord>& Records() const { return records; }
+    // Merging: by record index, the references whose hashes are not yet
+    // folded into the record's hash.
+    std::vector<std::vector<GAObjectID>> pending;
+    // Numbers new objects must not take, sorted once numbering starts.
     std::vector<uint32_t> keptNumbers;
     uint32_t counter = 0;
     std::vector<GAPackedStream> packed;
@@ -132,6 +137,7 @@ public:
     GOutStream* sink = nullptr;
     // An update keeps a reference to an object outside the save set as it
     // stands (the file still holds what it names); a full save writes null.
+    // An update's save set holds only changed and new objects.
     bool keepOutsideRefs = false;
     int64_t IndexOf(const GAObjectID& id) const;
     // A full save keeps, while gathering, the value of every object but a
@@ -145,10 +151,13 @@ public:
     bool keepBodies = false;
     GBuffer bodies;
     std::vector<Mark> marks;
+    // The kept value of record as written, its references left out (the
+    // marks say where); empty for a record without one.
+    std::string_view KeptBody(const GASaveRecord& record) const;
 
 private:
     std::vector<GASaveRecord> records;
-    GASaveIdTable<size_t> index;
+    GASaveIdTable<uint32_t> index;
 };
 
 // An object as the save writes it: its value and, for a stream (whose value
@@ -179,6 +188,8 @@ public:
     // The file's table; null for a document that has no file.
     virtual const GAXRefOriginal* GetXRef() = 0;
     virtual bool IsModified(const GAObjectID& id) = 0;
+    // Appends every identity IsModified answers true for, in no order.
+    virtual void GetModifiedIds(std::vector<GAObjectID>& out) = 0;
     // Offset of the file's newest cross-reference section (for Prev).
     virtual int64_t GetLastXRefOffset() = 0;
     // The length of the file as read, and its bytes copied in pieces, for
@@ -224,7 +235,9 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
 // identities (a reference outside the save set is written as null).
 void WriteValue(GBuffer& out, const GAObject& value, const GASaveInfo& info);
 
-// Walks the trailer and records every indirect object reached. Compression
+// Walks the trailer and records every indirect object reached (for an
+// update, every changed object and the new objects reached from the trailer
+// and from them, the unchanged ones passed by). Compression
 // 3 marks what lies under the catalog for object streams except the
 // catalog, page-tree nodes, pages and number trees; 0 keeps the file's
 // choices; 1 and 2 keep everything reached at top level. The catalog, the
@@ -260,7 +273,9 @@ int64_t WriteXRefStreamPart(GBuffer& out, const std::vector<GAXRefEntry>& entrie
                             const GAObjectID& ownNumber, const GASaveInfo& info, const XRefStreamPart& part);
 void MarkUnchangedObjects(GASaveSource& source, GASaveInfo& info);
 // A full save numbers from 1 with generation 0; an incremental one keeps
-// the file's numbers and asks its table for the generations of reused ones.
+// the file's numbers, gives new objects numbers the file does not use (free
+// ones, or ones it never listed) and asks its table for the generations of
+// reused ones.
 void AssignObjectNumbers(GASaveSource& source, GASaveInfo& info, bool incremental);
 GAObjectID NextObjectNumber(GASaveSource& source, GASaveInfo& info, bool incremental);
 // The bytes of a file from its start, read and written in 1 MiB pieces; a
@@ -278,6 +293,11 @@ int64_t GetOffsetBase();
 // large stream's data are written to direct on the way (out keeps the rest).
 int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASaveObject& object,
                             const GASaveInfo& info, GOutStream* direct = nullptr);
+// One record as an indirect object: from its kept value (and the stored
+// bytes of a kept stream) when it has one, else read again; returns the
+// bytes written. With direct, as WriteIndirectObject.
+int64_t WriteRecord(GBuffer& out, const GASaveRecord& record, GASaveSource& source, const GASaveInfo& info,
+                    GOutStream* direct = nullptr);
 // Writes the body after offset (bytes already in out) and returns where the
 // cross-reference section starts.
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info);

@@ -76,6 +76,10 @@ bool GAFileSaveSource::IsModified(const GAObjectID& id) {
     return changed.count(GAObjectID(id.GetNumber(), id.generation)) != 0;
 }
 
+void GAFileSaveSource::GetModifiedIds(std::vector<GAObjectID>& out) {
+    for (const auto& entry : changed) out.push_back(entry.first);
+}
+
 int64_t GAFileSaveSource::GetLastXRefOffset() { return file->GetStartXRef(file->GetSize()); }
 
 int64_t GAFileSaveSource::GetFileSize() { return file->GetSize(); }

@@ -28,6 +28,7 @@ public:
     void GetVersion(int32_t& major, int32_t& minor) override;
     const GAXRefOriginal* GetXRef() override;
     bool IsModified(const GAObjectID& id) override;
+    void GetModifiedIds(std::vector<GAObjectID>& out) override;
     int64_t GetLastXRefOffset() override;
     int64_t GetFileSize() override;
     void CopyFile(GOutStream& out) override;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GProgressCenter.h"
 #include "base/io/GBitWriter.h"
@@ -15,6 +18,7 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASaveVisitors.h"
 #include "pdf/objects/GAArray.h"
@@ -26,8 +30,6 @@
 #include "pdf/objects/GAValueWalk.h"
 
 namespace {
-
-constexpr int32_t kTooLarge = 40037;
 
 const GName kType("Type");
 const GName kKids("Kids");
@@ -162,7 +164,7 @@ public:
             stack.push_back(static_cast<size_t>(first));
         } else if (start.IsValid()) {
             ReferenceList list{gather};
-            GAWalkValue(start, true, nullptr, list);
+            GAWalkValue(start, true, nullptr, list, true);
             push();
         }
         while (!stack.empty()) {
@@ -172,11 +174,20 @@ public:
             const bool isStart = static_cast<int64_t>(index) == first;
             if (!isStart && (IsPage(index) || IsBoundary(index))) continue;
             out.push_back(index);
+            const GASaveRecord& record = plan.info.Records()[index];
+            if (record.body >= 0) {
+                // A kept value lists its references: no need to read it.
+                for (uint32_t m = 0; m < record.markCount; ++m)
+                    gather.VisitId(plan.info.marks[record.firstMark + m].id);
+                push();
+                continue;
+            }
             GASaveObject object = Load(index);
             if (!object.value.IsValid()) continue;
             ReferenceList list{gather};
             list.pageTop = isStart && strategy == Strategy::kPage;
-            GAWalkValue(object.value, true, object.isStream ? &kLength : nullptr, list);
+            // References as stored: what they name is read when its turn comes.
+            GAWalkValue(object.value, true, object.isStream ? &kLength : nullptr, list, true);
             push();
         }
     }
@@ -256,6 +267,8 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
         }
         current = objects.RecordOf(step.node);
         if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) continue;
+        // The walk may change nodes and pages: they are read again when written.
+        if (current >= 0) objects.plan.info.Records()[static_cast<size_t>(current)].body = -1;
         gather.BeginDict(dict);
         if (!gather.IsNode()) {
             gather.EndDict(dict);
@@ -265,19 +278,31 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
         const GAObject kids = objects.Resolve(dict.Get(kKids));
         if (!kids.IsValid() || kids.GetType() != kGAArrayType) continue;
         GAArray array(kids);
-        for (int32_t i = array.GetCount(); i-- > 0;) steps.push_back({array.Get(i), false});
+        // The kids as stored, each read when its turn comes.
+        for (int32_t i = array.GetCount(); i-- > 0;) steps.push_back({GAStoredArrayItem(array, i), false});
     }
 }
 
+// Whether a kept value may be a file specification, without reading it:
+// it names Filespec, or its Type is a reference.
+bool MayBeFilespec(const GASaveInfo& info, const GASaveRecord& record) {
+    const std::string_view body = info.KeptBody(record);
+    if (body.find("/Filespec") != std::string_view::npos) return true;
+    for (uint32_t m = 0; m < record.markCount; ++m) {
+        const uint32_t at = info.marks[record.firstMark + m].at;
+        if (at >= 5 && body.substr(at - 5, 5) == "/Type") return true;
+    }
+    return false;
+}
+
 // Keeps in list the objects used by one list only; the others go to shared.
-void SplitShared(std::vector<size_t>& list, const std::unordered_map<size_t, uint32_t>& use,
-                 std::vector<size_t>& shared) {
+// use: by record, how many lists hold it.
+void SplitShared(std::vector<size_t>& list, const std::vector<uint32_t>& use, std::vector<size_t>& shared) {
     std::vector<size_t> own;
     std::unordered_set<size_t> seen;
     for (const size_t record : list) {
         if (!seen.insert(record).second) continue;
-        auto it = use.find(record);
-        if (it != use.end() && it->second > 1)
+        if (use[record] > 1)
             shared.push_back(record);
         else
             own.push_back(record);
@@ -285,7 +310,8 @@ void SplitShared(std::vector<size_t>& list, const std::unordered_map<size_t, uin
     list = std::move(own);
 }
 
-void CountUse(const std::vector<std::vector<size_t>>& lists, std::unordered_map<size_t, uint32_t>& use) {
+// use: one count per record.
+void CountUse(const std::vector<std::vector<size_t>>& lists, std::vector<uint32_t>& use) {
     for (const auto& list : lists) {
         std::unordered_set<size_t> seen;
         for (const size_t record : list)
@@ -298,12 +324,13 @@ class HintBits {
 public:
     explicit HintBits(GOutStream& out) : writer(out) {}
     void Put(int64_t value, int n) {
-        if (value < 0 || (n < 64 && value >= (int64_t(1) << n))) throw GSimpleException(kTooLarge);
+        if (value < 0 || (n < 64 && value >= (int64_t(1) << n)))
+            throw GSimpleException(GExceptionCode::kTooLarge);
         writer.PutBits64(static_cast<uint64_t>(value), n);
     }
     void Location(int64_t value) { Put(value, 32); }
     void Width(int32_t value) {
-        if (value > 65534) throw GSimpleException(kTooLarge);
+        if (value > 65534) throw GSimpleException(GExceptionCode::kTooLarge);
         Put(value, 16);
     }
     void Align() { writer.AlignToByte(); }
@@ -331,8 +358,11 @@ GAVGatherObjects::GAVGatherObjects(const GASaveInfo& i, std::vector<size_t>& o) 
 GAVGatherObjects::~GAVGatherObjects() = default;
 
 void GAVGatherObjects::VisitObject(const GAObject& object) {
-    if (!DocumentSaver::NamesObject(object)) return;
-    int64_t index = info.IndexOf(IdOf(object));
+    if (DocumentSaver::NamesObject(object)) VisitId(IdOf(object));
+}
+
+void GAVGatherObjects::VisitId(const GAObjectID& id) {
+    int64_t index = info.IndexOf(id);
     if (index < 0) return;
     const GASaveRecord& record = info.Records()[static_cast<size_t>(index)];
     if (record.mergedInto >= 0) index = record.mergedInto;
@@ -406,6 +436,18 @@ LinearizedCounts& LinearizedCounts::operator+=(const LinearizedCounts& other) {
     return *this;
 }
 
+void LinearizedPacks::Open(size_t unit) {
+    if (starts.empty()) first = unit;
+    starts.push_back(members.size());
+}
+
+std::span<const size_t> LinearizedPacks::Of(size_t unit) const {
+    if (unit < first || unit - first >= starts.size()) return {};
+    const size_t n = unit - first;
+    const size_t end = n + 1 < starts.size() ? starts[n + 1] : members.size();
+    return std::span<const size_t>(members.data() + starts[n], end - starts[n]);
+}
+
 void LinearizedSection::AddObject(size_t record, bool compressed) {
     CloseGroup();
     groups.back().push_back(record);
@@ -448,7 +490,12 @@ size_t LinearizedSection::ObjectAt(size_t index) const {
         if (index < group.size()) return group[index];
         index -= group.size();
     }
-    throw GSimpleException(kTooLarge);
+    throw GSimpleException(GExceptionCode::kTooLarge);
+}
+
+std::vector<std::vector<size_t>> LinearizedSection::TakeGroups() {
+    count = 0;
+    return std::exchange(groups, {});
 }
 
 void LinearizedSection::SetGroups(std::vector<std::vector<size_t>> replaced) {
@@ -467,9 +514,9 @@ void LinearizedSection::Recount(const LinearizedPacks& packs) {
         group = LinearizedCounts();
         group.uncompressed = static_cast<uint32_t>(groups[g].size());
         for (const size_t record : groups[g]) {
-            auto pack = packs.find(record);
-            if (pack == packs.end()) continue;
-            group.compressed += static_cast<uint32_t>(pack->second.size());
+            const std::span<const size_t> members = packs.Of(record);
+            if (members.empty()) continue;
+            group.compressed += static_cast<uint32_t>(members.size());
             ++group.objectStreams;
         }
     }
@@ -484,9 +531,7 @@ void LinearizedSection::NumberPacked(std::vector<GASaveRecord>& records, uint32_
                                      const LinearizedPacks& packs) const {
     for (const auto& group : groups)
         for (const size_t record : group) {
-            auto it = packs.find(record);
-            if (it != packs.end())
-                for (const size_t member : it->second) records[member].out = GAObjectID(next++, 0);
+            for (const size_t member : packs.Of(record)) records[member].out = GAObjectID(next++, 0);
         }
 }
 
@@ -495,20 +540,18 @@ int64_t LinearizedSection::WriteObjects(GOutStream& out, int64_t offset, GASaveS
     GBuffer chunk;
     for (const auto& group : groups) {
         for (const size_t index : group) {
-            auto pack = packs ? packs->find(index) : LinearizedPacks::const_iterator();
-            if (packs && pack != packs->end()) {
+            const std::span<const size_t> pack = packs ? packs->Of(index) : std::span<const size_t>();
+            if (!pack.empty()) {
                 GAPackedStream stream;
                 stream.out = info.Records()[index].out;
-                for (const size_t member : pack->second)
+                for (const size_t member : pack)
                     DocumentSaver::PackObject(stream, info.Records()[member], source, info);
                 info.Records()[index].offset = offset + 1;
                 offset += DocumentSaver::WritePackedStream(chunk, stream, info);
             } else {
                 GASaveRecord& record = info.Records()[index];
-                GASaveObject object = source.LoadToWrite(record.id, !info.security);
-                if (info.security) info.security->EncryptObject(object, record.id, record.out);
                 record.offset = offset + 1;
-                offset += DocumentSaver::WriteIndirectObject(chunk, record, object, info, &out);
+                offset += DocumentSaver::WriteRecord(chunk, record, source, info, &out);
             }
             if (chunk.GetLength() >= 256 * 1024) {
                 out.Write(chunk);
@@ -559,14 +602,15 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
     for (size_t p = 0; p < plan.pages.size(); ++p)
         objects.GatherFrom(static_cast<int64_t>(plan.pages[p]), GAObject(), Strategy::kPage,
                            plan.pageObjects[p]);
-    std::unordered_map<size_t, uint32_t> use;
+    std::vector<uint32_t> use(plan.info.Records().size(), 0);
     CountUse(plan.pageObjects, use);
 
     // 4. Embedded files.
     const size_t total = plan.info.Records().size();
     for (size_t r = 0; r < total; ++r) {
         const GASaveRecord& record = plan.info.Records()[r];
-        if (record.mergedInto >= 0 || record.excluded || objects.Placed(r)) continue;
+        if (record.mergedInto >= 0 || record.excluded || objects.Placed(r) || record.stream) continue;
+        if (record.body >= 0 && !MayBeFilespec(plan.info, record)) continue;
         GASaveObject object = objects.Load(r);
         if (object.isStream || !object.value.IsValid() || object.value.GetType() != kGADictType) continue;
         GADict spec(object.value);
@@ -625,7 +669,7 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
 
     // 7. The other pages: their own objects, one group each, then shared ones.
     for (size_t p = 1; p < plan.pages.size(); ++p) {
-        std::vector<size_t> own = plan.pageObjects[p];
+        std::vector<size_t> own = std::move(plan.pageObjects[p]);
         SplitShared(own, use, plan.pageShared[p]);
         plan.sections[7].CloseGroup();
         for (const size_t record : own)
@@ -634,6 +678,7 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
             if (!objects.Placed(record)) objects.Add(record, 8);
         plan.sections[7].StartNewGroup();
     }
+    std::vector<std::vector<size_t>>().swap(plan.pageObjects);
 
     // 8. The rest by catalog key, with the generic hint groups.
     auto present = [](const GAObject& value) { return value.IsValid() && value.GetType() != kGANullType; };
@@ -690,7 +735,7 @@ bool PlanObjects(LinearizationPlan& plan, int32_t firstPage) {
         anyThumb = anyThumb || !plan.thumbnails[p].empty();
     }
     if (anyThumb) {
-        std::unordered_map<size_t, uint32_t> thumbUse;
+        std::vector<uint32_t> thumbUse(plan.info.Records().size(), 0);
         CountUse(plan.thumbnails, thumbUse);
         std::vector<size_t> shared;
         for (auto& list : plan.thumbnails) {
@@ -736,32 +781,48 @@ void PackObjects(LinearizationPlan& plan) {
     for (const auto& list : plan.thumbnails) keepApart(list);
     keepApart(plan.sharedThumbnails);
     plan.unitOf.assign(total, -1);
+    auto packable = [&](size_t record) {
+        const GASaveRecord& r = records[record];
+        return r.compressed && !r.excluded && r.mergedInto < 0 && !apart[record];
+    };
+    // The streams' records are added at the end: room for them at once.
+    size_t units = 0;
+    for (const int32_t part : {4, 6, 7, 9}) {
+        const LinearizedSection& section = plan.sections[static_cast<size_t>(part)];
+        for (size_t g = 0; g < section.GroupCount(); ++g) {
+            const std::vector<size_t>& group = section.Group(g);
+            units += (static_cast<size_t>(std::count_if(group.begin(), group.end(), packable)) + 99) / 100;
+        }
+    }
+    records.reserve(records.size() + units);
+    plan.places.reserve(records.size() + units);
     for (const int32_t part : {4, 6, 7, 9}) {
         LinearizedSection& section = plan.sections[static_cast<size_t>(part)];
-        std::vector<std::vector<size_t>> groups;
+        // Each group in place: a stream takes the place of its first member.
+        std::vector<std::vector<size_t>> groups = section.TakeGroups();
         bool any = false;
-        for (size_t g = 0; g < section.GroupCount(); ++g) {
-            std::vector<size_t> kept;
+        for (std::vector<size_t>& group : groups) {
+            size_t kept = 0;
             int64_t unit = -1;
-            for (const size_t record : section.Group(g)) {
-                const GASaveRecord& r = records[record];
-                if (!r.compressed || r.excluded || r.mergedInto >= 0 || apart[record]) {
-                    kept.push_back(record);
+            for (const size_t record : group) {
+                if (!packable(record)) {
+                    group[kept++] = record;
                     continue;
                 }
-                if (unit < 0 || plan.packs[static_cast<size_t>(unit)].size() == 100) {
+                if (unit < 0 || plan.packs.NewestCount() == 100) {
                     unit = static_cast<int64_t>(records.size());
                     records.emplace_back();
-                    kept.push_back(static_cast<size_t>(unit));
+                    plan.packs.Open(static_cast<size_t>(unit));
+                    group[kept++] = static_cast<size_t>(unit);
                 }
-                plan.packs[static_cast<size_t>(unit)].push_back(record);
+                plan.packs.Add(record);
                 plan.unitOf[record] = unit;
                 any = true;
             }
-            groups.push_back(std::move(kept));
+            group.resize(kept);
         }
-        if (!any) continue;
         section.SetGroups(std::move(groups));
+        if (!any) continue;
         plan.places.resize(records.size());
         for (size_t g = 0; g < section.GroupCount(); ++g)
             for (size_t k = 0; k < section.Group(g).size(); ++k)
@@ -1021,17 +1082,13 @@ public:
     TemporaryFile() {
         Checkpoint(kTemporaryFile);
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        GFileSystem::CreateUniqueFile(GPathName(folder, GPathName("Orv_SavingLinearized_XXXXXX")), path);
-    }
-    ~TemporaryFile() {
-        out.reset();
-        if (!path.IsEmpty()) GFileSystem::DeleteNoThrow(path);
+        file = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_SavingLinearized_XXXXXX")));
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     GFileOutStream& Output() {
-        if (!out) out = std::make_unique<GFileOutStream>(path, true);
+        if (!out) out = std::make_unique<GFileOutStream>(file.GetPath(), true);
         return *out;
     }
     void Close() {
@@ -1042,15 +1099,15 @@ public:
     // a sink, what target holds goes first and the bytes straight after.
     void CopyTo(GBuffer& target, int64_t from, int64_t to, const GASaveInfo& info) {
         Checkpoint(kCopy);
-        GFileInStream in(path);
-        if (from > 0 && in.Skip(from) != from) throw GSimpleException(kTooLarge);
+        GFileInStream in(file.GetPath());
+        if (from > 0 && in.Skip(from) != from) throw GSimpleException(GExceptionCode::kTooLarge);
         DocumentSaver::Drain(target, info, true);
         GBuffer chunk;
         int64_t left = to - from;
         while (left > 0) {
             const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, 100 * 1024));
             const int32_t got = in.Read(chunk, want);
-            if (got <= 0) throw GSimpleException(kTooLarge);
+            if (got <= 0) throw GSimpleException(GExceptionCode::kTooLarge);
             if (info.sink)
                 info.sink->Write(chunk);
             else
@@ -1060,7 +1117,8 @@ public:
     }
 
 private:
-    GPathName path;
+    // Goes after the stream is closed.
+    GTempFileGuard file;
     std::unique_ptr<GFileOutStream> out;
 };
 
@@ -1068,6 +1126,11 @@ private:
 
 bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer& out, int64_t headerLength,
           int32_t firstPage) {
+    // Every object stream becomes a record: room for as many as there are
+    // objects to pack, before the plan's tables take their share.
+    info.Records().reserve(info.Records().size() + static_cast<size_t>(std::count_if(
+                                                       info.Records().begin(), info.Records().end(),
+                                                       [](const GASaveRecord& r) { return r.compressed; })));
     LinearizationPlan plan(source, info);
     if (!PlanObjects(plan, firstPage)) return false;
     PackObjects(plan);
@@ -1132,8 +1195,8 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
         inputs.length[order[i]] = end - records[order[i]].offset;
     }
 
-    std::vector<int64_t> relative(records.size(), 0);
-    for (const size_t index : order) relative[index] = records[index].offset;
+    // Until the reservations fit, the records' offsets count from the
+    // temporary file's start.
     auto isPart4 = [&](size_t index) { return plan.places[index].section == 4; };
 
     GBuffer linBytes, firstBytes, hintBytes, tail;
@@ -1157,7 +1220,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     for (int pass = 0; pass < 16 && !fits; ++pass) {
         const int64_t front = headerEnd + linReserve;  // the first-page section
         const int64_t partsStart = front + firstReserve;
-        for (const size_t index : order) inputs.location[index] = partsStart + relative[index];
+        for (const size_t index : order) inputs.location[index] = partsStart + records[index].offset;
 
         // The hint stream, behind part 4.
         GBuffer data;
@@ -1186,7 +1249,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
         }
         const int64_t hintStart = partsStart + endOf4;
         auto finalOffset = [&](size_t index) {
-            return partsStart + relative[index] + (isPart4(index) ? 0 : hintReserve);
+            return partsStart + records[index].offset + (isPart4(index) ? 0 : hintReserve);
         };
         const int64_t tailStart = partsStart + hintReserve + fileSize;
         int64_t xrefZero = 0;
@@ -1204,9 +1267,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
             auto place = [&](const std::vector<size_t>& objects) {
                 for (const size_t index : objects) {
                     inUse(records[index].out.GetNumber(), finalOffset(index));
-                    auto pack = plan.packs.find(index);
-                    if (pack == plan.packs.end()) continue;
-                    for (const size_t member : pack->second) {
+                    for (const size_t member : plan.packs.Of(index)) {
                         GAXRefEntry& entry = all[records[member].out.GetNumber()];
                         entry.flags = GAXRefEntry::kInUse | GAXRefEntry::kPresent | GAXRefEntry::kCompressed;
                         entry.generation = static_cast<uint16_t>(records[member].index);
@@ -1318,7 +1379,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
         for (const size_t index : order) records[index].offset = finalOffset(index);
         fits = true;
     }
-    if (!fits) throw GSimpleException(kTooLarge);
+    if (!fits) throw GSimpleException(GExceptionCode::kTooLarge);
 
     // Assemble.
     AppendSpaces(linBytes, linReserve - linBytes.GetLength());
@@ -1329,7 +1390,12 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
     temporary.CopyTo(out, 0, endOf4, info);
     out += hintBytes;
     temporary.CopyTo(out, endOf4, fileSize, info);
-    out += tail;
+    // The main section goes to the sink as it is, not copied into out.
+    DocumentSaver::Drain(out, info, true);
+    if (info.sink)
+        info.sink->Write(tail);
+    else
+        out += tail;
     return true;
 }
 

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -16,9 +16,27 @@
 
 class GOutStream;
 
-// The records an object stream of a linearised save holds, by the record
-// that stands for the stream.
-using LinearizedPacks = std::unordered_map<size_t, std::vector<size_t>>;
+// The records the object streams of a linearised save hold, by the record
+// that stands for each stream; those records come one after another, in the
+// order the streams are made.
+class LinearizedPacks {
+public:
+    bool IsEmpty() const { return starts.empty(); }
+    size_t StreamCount() const { return starts.size(); }
+    // A new stream, for the record unit (the one after the last stream's).
+    void Open(size_t unit);
+    // Adds a record to the newest stream.
+    void Add(size_t member) { members.push_back(member); }
+    // How many records the newest stream holds.
+    size_t NewestCount() const { return starts.empty() ? 0 : members.size() - starts.back(); }
+    // The records of the stream unit stands for; none for any other record.
+    std::span<const size_t> Of(size_t unit) const;
+
+private:
+    size_t first = 0;  // the record of the first stream
+    std::vector<size_t> members;
+    std::vector<size_t> starts;  // where each stream's records start in members
+};
 
 // What a group of a linearised file's part, or the whole part, holds:
 // objects written at top level (object streams among them), objects stored
@@ -58,11 +76,13 @@ public:
     size_t ObjectAt(size_t index) const;
     // Every object in section order.
     std::vector<size_t> Objects() const;
-    // Replaces the groups (the objects keep their order).
+    // Replaces the groups (the objects keep their order); TakeGroups hands
+    // them out to be changed and given back, the section empty meanwhile.
     void SetGroups(std::vector<std::vector<size_t>> replaced);
     // Counts the objects as packs has them: each at top level, a stream
     // record's members inside it.
     void Recount(const LinearizedPacks& packs);
+    std::vector<std::vector<size_t>> TakeGroups();
     // Output numbers from next on, generation 0, in section order; then
     // (NumberPacked) those of the objects packed into its object streams.
     void NumberObjects(std::vector<GASaveRecord>& records, uint32_t& next) const;
@@ -103,6 +123,7 @@ struct LinearizationPlan {
     std::vector<LinearizedSection> sections;  // 0 to 11
     std::vector<LinearizedPlace> places;      // by record index
     std::vector<size_t> pages;                // page records in document order
+    // What each page uses, while the plan places it (empty afterwards).
     std::vector<std::vector<size_t>> pageObjects;
     std::vector<std::vector<size_t>> pageShared;
     std::vector<std::vector<size_t>> thumbnails;

@@ -2,6 +2,7 @@
 
 #include "base/core/GName.h"
 #include "pdf/file/PdfObjectParserImp.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GANativeContainers.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 #include "pdf/objects/GANull.h"

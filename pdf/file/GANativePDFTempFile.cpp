@@ -8,7 +8,6 @@
 #include "base/core/GException.h"
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileBase.h"
-#include "base/io/GFileSystem.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ void GANativePDFTempFile::SetPageSize(int32_t size) {
 int32_t GANativePDFTempFile::GetDefaultPageSize() { return defaultPageSize; }
 
 GANativePDFTempFile::GANativePDFTempFile(const GPathName& filePath)
-    : path(filePath), index(*this), pageSize(defaultPageSize) {
+    : own(filePath), index(*this), pageSize(defaultPageSize) {
     Open();
     Connect(kLowMemorySignal);
 }
@@ -50,8 +49,8 @@ GANativePDFTempFile::GANativePDFTempFile(std::function<GTempFileGuard()> make)
 }
 
 void GANativePDFTempFile::Open() {
-    GExceptionContextPathNameScope context(path);
-    auto opened = std::make_unique<GFileBase<PUNIXFileImp>>(path, false);
+    GExceptionContextPathNameScope context(own.GetPath());
+    auto opened = std::make_unique<GFileBase<PUNIXFileImp>>(own.GetPath(), false);
     opened->OpenWith(GFileBase<PUNIXFileImp>::kRead | GFileBase<PUNIXFileImp>::kWrite |
                      GFileBase<PUNIXFileImp>::kCreate);
     file = std::move(opened);
@@ -59,17 +58,15 @@ void GANativePDFTempFile::Open() {
 
 GFileBase<PUNIXFileImp>& GANativePDFTempFile::File() {
     if (!file) {
-        GTempFileGuard made = makeFile();
-        const GPathName madePath = made.GetPath();
-        path = madePath;
+        // The file goes with this object from now on, or again at once when
+        // it cannot be opened.
+        own = makeFile();
         try {
             Open();
         } catch (...) {
-            path = GPathName();
+            own = GTempFileGuard();
             throw;
         }
-        // The file goes with this object from now on.
-        made.Release();
     }
     return *file;
 }
@@ -79,7 +76,7 @@ GANativePDFTempFile::~GANativePDFTempFile() {
     clean.RemoveAll();
     dirty.RemoveAll();
     file.reset();
-    if (!path.IsEmpty()) GFileSystem::DeleteNoThrow(path);
+    own = GTempFileGuard();
 }
 
 GBuffer* GANativePDFTempFile::FindPage(uint32_t page) {

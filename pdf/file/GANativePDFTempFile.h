@@ -48,7 +48,7 @@ public:
     int32_t GetPageSize() const { return pageSize; }
     GANativeTempIndex& GetIndex() { return index; }
     // Empty while a file made on demand is not made yet.
-    const GPathName& GetPathName() const { return path; }
+    const GPathName& GetPathName() const { return own.GetPath(); }
     int32_t GetCachedPageCount() const { return clean.GetCount() + dirty.GetCount(); }
     bool IsLowMemoryMode() const { return lowMemory; }
     // Writes the flushes made so far (a test and statistics aid).
@@ -65,7 +65,7 @@ private:
     void Open();
 
     GRecursiveMutex mutex;
-    GPathName path;
+    GTempFileGuard own;
     std::function<GTempFileGuard()> makeFile;
     std::unique_ptr<GFileBase<PUNIXFileImp>> file;
     GANativeTempIndex index;

@@ -12,6 +12,7 @@
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GANumber.h"
 
 namespace {

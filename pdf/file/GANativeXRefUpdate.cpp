@@ -96,6 +96,12 @@ bool GANativeXRefUpdate::DeleteObject(const GAObjectID& id) {
     return true;
 }
 
+void GANativeXRefUpdate::GetModifiedIds(GArray<GAObjectID>& out) const {
+    // An id is changed or created, never both.
+    changed.ForEach([&](const GAObjectID& id) { out.Append(id); });
+    created.ForEach([&](const GAObjectID& id) { out.Append(id); });
+}
+
 uint32_t GANativeXRefUpdate::GetBaseSize() const { return fileXRef->GetMaxObjectNumber(); }
 
 bool GANativeXRefUpdate::IsInUse(const GAObjectID& id) const {

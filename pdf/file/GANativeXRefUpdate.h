@@ -56,6 +56,7 @@ public:
     bool IsCreated(const GAObjectID& id) const { return created.Find(Plain(id)); }
     bool IsCompressed(const GAObjectID& id) const override;
     bool IsModified(const GAObjectID& id) const override { return IsChanged(id) || IsCreated(id); }
+    void GetModifiedIds(GArray<GAObjectID>& out) const override;
     bool IsListed(const GAObjectID& id) const;
     GAXRefOriginal& GetFileXRef() const { return *fileXRef; }
 

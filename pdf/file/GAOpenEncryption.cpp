@@ -5,6 +5,7 @@
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 #include "pdf/objects/GAString.h"

@@ -4,6 +4,7 @@
 
 #include "base/core/GBuffer.h"
 #include "pdf/file/GAFileErrors.h"
+#include "pdf/objects/GAErrorCodes.h"
 
 namespace {
 

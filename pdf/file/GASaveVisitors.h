@@ -56,6 +56,8 @@ public:
     ~GAVGatherObjects() override;
 
     void VisitObject(const GAObject& object) override;
+    // As VisitObject for a reference to id.
+    void VisitId(const GAObjectID& id);
 
 private:
     const GASaveInfo& info;

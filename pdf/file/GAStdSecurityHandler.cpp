@@ -19,6 +19,7 @@
 #include "pdf/filters/GFilterSupport.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"

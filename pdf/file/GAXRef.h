@@ -27,6 +27,8 @@ public:
     virtual bool IsCompressed(const GAObjectID& id) const = 0;
     // Whether the table holds a new or changed version of the object.
     virtual bool IsModified(const GAObjectID& id) const = 0;
+    // Appends every id IsModified answers true for.
+    virtual void GetModifiedIds(GArray<GAObjectID>& out) const = 0;
     virtual bool IsInXRefStream(const GAObjectID& id) const = 0;
     virtual GAObjectID GetObjectStreamId(const GAObjectID& id) const = 0;
     virtual uint16_t GetMaxGeneration(uint32_t number) const = 0;

@@ -52,6 +52,7 @@ public:
     void GetFreeObjectIds(GArray<GAObjectID>& out) const;
     bool IsListedInUse(const GAObjectID& id) const;
     bool IsModified(const GAObjectID&) const override { return false; }
+    void GetModifiedIds(GArray<GAObjectID>&) const override {}
     bool IsCompressed(const GAObjectID& id) const override;
     bool IsInXRefStream(const GAObjectID& id) const override;
     GAObjectID GetObjectStreamId(const GAObjectID& id) const override;

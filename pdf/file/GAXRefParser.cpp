@@ -9,6 +9,7 @@
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GAErrorCodes.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "base/core/GBuffer.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/PdfObjectParser.h"
+#include "pdf/objects/GAErrorCodes.h"
 
 namespace pdfparser {
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "pdf/filters/GFilterSupport.h"
 

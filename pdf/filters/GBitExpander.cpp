@@ -1,5 +1,6 @@
 #include "pdf/filters/GBitExpander.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "pdf/filters/GFilterSupport.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "pdf/filters/GFilterSupport.h"
 

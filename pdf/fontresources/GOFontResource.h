@@ -1,17 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GExceptionContext.h"
+#include "base/core/GMatrix.h"
+#include "base/core/GRect.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/resources/GOResource.h"
 
+class GBuffer;
+class GPathBuffer;
 class GString;
 
-// A font resource of a content, over its font dictionary. The font kinds
-// come with the font resources; here the font answers for its name.
+// A font resource of a content, over its font dictionary. What the text
+// objects ask of a font is answered here from the dictionary alone (kind,
+// FontMatrix, Widths, the boxes of FontBBox and the descriptor); the font
+// classes of each kind answer from their programs.
 class GOFontResource : public GOResource {
 public:
+    enum Kind : int32_t { kType1 = 1, kType3 = 2, kType0 = 3, kTrueType = 5 };
+    // Glyph statuses.
+    enum GlyphStatus : int32_t { kGlyphFound = 0, kProgramNotLoaded = 1, kNoGlyph = 2 };
+
     explicit GOFontResource(const GADict& dict) : GOResource(dict) {}
     ~GOFontResource() override;
 
@@ -19,12 +30,41 @@ public:
     const GOObjectKindSet& GetKindSet() const override;
     // A copy over the same dictionary, which the strategy may copy.
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The visitor's font operation.
+    void Accept(GOVisitor* visitor) override;
 
     // The BaseFont name (empty without one). With withoutSubsetTag, a name
     // longer than seven characters whose seventh is a plus sign loses its
     // first seven. The object layer's wrong-type error for a BaseFont that is
     // no name.
     virtual void GetName(GString& name, bool withoutSubsetTag) const;
+
+    // By Subtype: Type3 2, Type0 3, TrueType 5, any other 1.
+    virtual int32_t GetKind() const;
+    // A Type 3 font's FontMatrix (six numbers); else [0.001 0 0 0.001 0 0].
+    virtual void GetFontMatrix(GMatrix& out) const;
+    // kGlyphFound when the code has a width in Widths, else kNoGlyph.
+    virtual int32_t GetGlyphStatus(int32_t code) const;
+    // Whether some code of codes (one byte each) has no width.
+    virtual bool HasMissingMetrics(const GBuffer& codes) const;
+    // The code's width in glyph space (Widths, else the descriptor's
+    // MissingWidth, else 0) and its box: from 0 to the width across, and
+    // FontBBox's height (a Type 3 font's own, else the descriptor's), or
+    // the descriptor's Descent to Ascent, or 0 to 1000.
+    virtual void GetGlyphMetrics(int32_t code, double& width, GRect& box) const;
+    // The code's outline in glyph space; false without one.
+    virtual bool GetGlyphOutline(int32_t code, GPathBuffer& outline) const;
+    // Composite fonts with a vertical CMap.
+    virtual bool IsVertical() const { return false; }
+
+private:
+    // What the dictionary says of the one-byte codes, read on first use:
+    // fonts are measured glyph by glyph, and their dictionaries are not
+    // edited while their text is measured.
+    struct Metrics;
+    const Metrics& GetMetrics() const;
+
+    mutable std::shared_ptr<const Metrics> metrics;
 };
 
 // Names a font in the context message of every exception made while one of

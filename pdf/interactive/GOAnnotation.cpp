@@ -1,5 +1,6 @@
 #include "pdf/interactive/GOAnnotation.h"
 
+#include "base/core/GBuffer.h"
 #include "base/core/GName.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"

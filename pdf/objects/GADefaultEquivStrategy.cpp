@@ -10,6 +10,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAStream.h"
@@ -74,7 +75,7 @@ uint32_t GADefaultEquivStrategy::Pair::Hash() const {
 
 GADefaultEquivStrategy::GADefaultEquivStrategy() = default;
 
-GADefaultEquivStrategy::~GADefaultEquivStrategy() { delete frames; }
+GADefaultEquivStrategy::~GADefaultEquivStrategy() = default;
 
 GBuffer GADefaultEquivStrategy::GetText() { return GBuffer(); }
 
@@ -140,7 +141,7 @@ bool GADefaultEquivStrategy::Record(const GAObject& first, const GAObject& secon
 }
 
 bool GADefaultEquivStrategy::Begin(Frame&& frame) {
-    if (!frames) frames = new std::deque<Frame>;
+    if (!frames) frames = std::make_unique<std::deque<Frame>>();
     if (static_cast<int64_t>(frames->size()) >= kMaxDepth) throw GAException(GAExceptionCode::kGeneral);
     onStack.Insert(MakePair(frame.first, frame.second));
     frames->push_back(std::move(frame));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
@@ -96,7 +97,7 @@ private:
     GAObject currentFirst;
     GAObject currentSecond;
     bool firstPair = true;
-    std::deque<Frame>* frames = nullptr;
+    std::unique_ptr<std::deque<Frame>> frames;
     bool opened = false;
 };
 

@@ -6,6 +6,7 @@
 #include "base/core/GDateValue.h"
 #include "base/io/GPathName.h"
 #include "pdf/objects/GAChangeCount.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAString.h"

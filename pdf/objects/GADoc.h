@@ -146,6 +146,7 @@ public:
     virtual GADocImp* OpenDocument(const GPathName& path, const GBuffer& password, bool writable) = 0;
 };
 
-// The installed maker, or null. Installing does not take ownership.
+// The installed maker, or null. A maker stays its installer's and must
+// outlive its installation.
 GADocMaker* GAGetDocMaker();
 void GASetDocMaker(GADocMaker* maker);

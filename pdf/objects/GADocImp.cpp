@@ -8,6 +8,7 @@
 #include "base/io/GInStream.h"
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAString.h"

@@ -1,5 +1,11 @@
 #include "pdf/objects/GAException.h"
 
+#include "pdf/objects/GAErrorCodes.h"
+
+GAException::GAException() : GException(GAExceptionCode::kGeneral) {}
+
+GAExWrongObjectType::GAExWrongObjectType() : GAException(GAExceptionCode::kWrongObjectType) {}
+
 GAExceptionHandler::~GAExceptionHandler() = default;
 
 void GAExceptionHandler::Handle() {

@@ -3,20 +3,21 @@
 #include <cstdint>
 
 #include "base/core/GException.h"
-#include "pdf/objects/GAErrorCodes.h"
 
 // Root of the PDF object layer's exceptions; the code names a text of the
-// layer's message table (GARegisterMessages).
+// layer's message table (GARegisterMessages), the names of the codes are in
+// GAErrorCodes.h.
 class GAException : public GException {
 public:
-    GAException() : GException(GAExceptionCode::kGeneral) {}
+    // The layer's general code.
+    GAException();
     explicit GAException(int32_t code) : GException(code) {}
 };
 
 // What every typed conversion of the layer throws: the object is of another kind.
 class GAExWrongObjectType : public GAException {
 public:
-    GAExWrongObjectType() : GAException(GAExceptionCode::kWrongObjectType) {}
+    GAExWrongObjectType();
 };
 
 class GAExLowLevel : public GAException {

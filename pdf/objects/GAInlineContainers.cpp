@@ -7,6 +7,7 @@
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectFactory.h"
 

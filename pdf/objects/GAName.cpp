@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectFactory.h"
 
@@ -9,6 +10,12 @@ GANameImp::~GANameImp() = default;
 
 GAName::GAName(const GADoc& doc, const GBuffer& bytes, GAObjectStorage storage)
     : GAName(doc.GetObjectFactory().CreateName(bytes, storage)) {}
+
+GBuffer GAName::GetBytes() const {
+    GBuffer out;
+    GetBytes(out);
+    return out;
+}
 
 GAName::GAName(GANameImp* imp) : GAObject(imp ? imp->GetObject() : nullptr) {}
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/core/GBuffer.h"
 #include "pdf/objects/GAObject.h"
 
 class GADoc;
+class GBuffer;
 
 class GANameImp {
 public:
@@ -24,11 +24,7 @@ public:
     GAName(const GAObject& other);
 
     void GetBytes(GBuffer& out) const { object->AsName()->GetBytes(out); }
-    GBuffer GetBytes() const {
-        GBuffer out;
-        GetBytes(out);
-        return out;
-    }
+    GBuffer GetBytes() const;
     // Byte for byte.
     bool IsEqual(const GBuffer& bytes) const { return object->AsName()->IsEqual(bytes); }
     bool IsNotEqual(const GBuffer& bytes) const { return !IsEqual(bytes); }

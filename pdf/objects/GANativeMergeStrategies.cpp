@@ -48,8 +48,7 @@ std::unique_ptr<GADictIteratorImp> GAMergeObjectAccess::NewDictIterator(const GA
     GADict dict = object.GetType() == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
     GADoc doc = dict.GetDoc();
     if (doc.IsValid()) {
-        return std::unique_ptr<GADictIteratorImp>(
-            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
+        return doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict());
     }
     // A dictionary of no document is an in-memory one.
     return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));

@@ -4,6 +4,7 @@
 #include "pdf/objects/GAConversionMap.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GASelfContainedObjectImp.h"
 #include "pdf/objects/GATraversalStep.h"

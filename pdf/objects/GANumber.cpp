@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GAScalarValues.h"

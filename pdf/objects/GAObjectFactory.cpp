@@ -45,8 +45,9 @@ GAArrayImp* GAObjectFactory::CreateInlineArray() {
     return object;
 }
 
-GAArrayIteratorImp* GAObjectFactory::NewInlineArrayIterator(GAArrayImp* array, bool backward) {
-    return new GAArrayIteratorInlineImp(*static_cast<GAArrayInlineImp*>(array), backward);
+std::unique_ptr<GAArrayIteratorImp> GAObjectFactory::NewInlineArrayIterator(GAArrayImp* array,
+                                                                            bool backward) {
+    return std::make_unique<GAArrayIteratorInlineImp>(*static_cast<GAArrayInlineImp*>(array), backward);
 }
 
 GABoolImp* GAObjectFactory::CreateInlineBool(bool value) {
@@ -63,8 +64,8 @@ GADictImp* GAObjectFactory::CreateInlineDict() {
     return object;
 }
 
-GADictIteratorImp* GAObjectFactory::NewInlineDictIterator(GADictImp* dict) {
-    return new GADictIteratorInlineImp(*static_cast<GADictInlineImp*>(dict));
+std::unique_ptr<GADictIteratorImp> GAObjectFactory::NewInlineDictIterator(GADictImp* dict) {
+    return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict));
 }
 
 GANameImp* GAObjectFactory::CreateInlineName(const GBuffer& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GHashMap.h"
 #include "pdf/objects/GAObjectType.h"
@@ -46,15 +47,14 @@ public:
     // the caller's handle adds its own reference.
     virtual GAArrayImp* CreateArray(GAObjectStorage storage) = 0;
     virtual GAArrayImp* CreateInlineArray();
-    // The caller owns the iterator.
-    virtual GAArrayIteratorImp* NewArrayIterator(GAArrayImp* array, bool backward) = 0;
-    virtual GAArrayIteratorImp* NewInlineArrayIterator(GAArrayImp* array, bool backward);
+    virtual std::unique_ptr<GAArrayIteratorImp> NewArrayIterator(GAArrayImp* array, bool backward) = 0;
+    virtual std::unique_ptr<GAArrayIteratorImp> NewInlineArrayIterator(GAArrayImp* array, bool backward);
     virtual GABoolImp* CreateBool(bool value, GAObjectStorage storage) = 0;
     virtual GABoolImp* CreateInlineBool(bool value);
     virtual GADictImp* CreateDict(GAObjectStorage storage) = 0;
     virtual GADictImp* CreateInlineDict();
-    virtual GADictIteratorImp* NewDictIterator(GADictImp* dict) = 0;
-    virtual GADictIteratorImp* NewInlineDictIterator(GADictImp* dict);
+    virtual std::unique_ptr<GADictIteratorImp> NewDictIterator(GADictImp* dict) = 0;
+    virtual std::unique_ptr<GADictIteratorImp> NewInlineDictIterator(GADictImp* dict);
     virtual GANameImp* CreateName(const GBuffer& bytes, GAObjectStorage storage) = 0;
     virtual GANameImp* CreateInlineName(const GBuffer& bytes);
     virtual GANullImp* GetNull() = 0;

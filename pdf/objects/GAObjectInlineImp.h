@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GBuffer.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GABool.h"

@@ -55,7 +55,7 @@ bool GASetBytes(GADict& dict, const GName& key, const GBuffer& bytes);
 // limit) throws GSimpleException 2451, a guard for callers that read
 // streams of outside files whole.
 bool GAGetStreamData(const GADict& dict, const GName& key, GBuffer& out, int64_t maxBytes = 0);
-// The decoded input stream of a stream value, owned by holder (whatever it
+// The decoded input stream of a stream value, held by holder (whatever it
 // held before is let go first).
 bool GAGetStreamInput(const GADict& dict, const GName& key, GMaybeOwned<GInStream>& holder);
 

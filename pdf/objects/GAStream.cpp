@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
 #include "base/core/GErrorCodes.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/objects/GADoc.h"

@@ -23,6 +23,12 @@ GAString::GAString(const GAObject& other) : GAObject(other) {
     if (object && !object->AsString()) ThrowWrongType();
 }
 
+GBuffer GAString::GetBytes() const {
+    GBuffer out;
+    GetBytes(out);
+    return out;
+}
+
 void GAString::GetText(GString& out) const { GADecodeTextString(GetBytes(), out); }
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/core/GBuffer.h"
 #include "pdf/objects/GAObject.h"
 
 class GADoc;
+class GBuffer;
 class GString;
 
 class GAStringImp {
@@ -28,11 +28,7 @@ public:
     GAString(const GAObject& other);
 
     void GetBytes(GBuffer& out) const { object->AsString()->GetBytes(out); }
-    GBuffer GetBytes() const {
-        GBuffer out;
-        GetBytes(out);
-        return out;
-    }
+    GBuffer GetBytes() const;
     // The bytes read as a PDF text string.
     void GetText(GString& out) const;
     void SetHex(bool hex) { object->AsString()->SetHex(hex); }

@@ -1,5 +1,6 @@
 #include "pdf/objects/GAVFixObjectCompressionForOldAcrobats.h"
 
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAObject.h"

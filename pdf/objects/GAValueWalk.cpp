@@ -41,9 +41,7 @@ private:
 
 std::unique_ptr<GADictIteratorImp> GAIterateDict(const GADict& dict) {
     GADoc doc = dict.GetDoc();
-    if (doc.IsValid())
-        return std::unique_ptr<GADictIteratorImp>(
-            doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict()));
+    if (doc.IsValid()) return doc.GetObjectFactory().NewDictIterator(dict.GetImp()->AsDict());
     return std::make_unique<GADictIteratorInlineImp>(*static_cast<GADictInlineImp*>(dict.GetImp()->AsDict()));
 }
 

@@ -1,61 +1,58 @@
 #include "pdf/paths/GAPDFPathExpression.h"
 
+#include <memory>
 #include <utility>
 
-GAPDFPathComponent::GAPDFPathComponent() : kind(None), value(), ownsGroup(false), group(nullptr) {}
+namespace {
 
-GAPDFPathComponent::GAPDFPathComponent(Kind k) : kind(k), value(), ownsGroup(false), group(nullptr) {}
-
-GAPDFPathComponent::GAPDFPathComponent(const char* key)
-    : kind(Key), value(std::in_place_index<0>, GName(key)), ownsGroup(false), group(nullptr) {}
-
-GAPDFPathComponent::GAPDFPathComponent(const GName& key)
-    : kind(Key), value(std::in_place_index<0>, key), ownsGroup(false), group(nullptr) {}
-
-GAPDFPathComponent::GAPDFPathComponent(int32_t index)
-    : kind(Index), value(std::in_place_index<1>, index), ownsGroup(false), group(nullptr) {}
-
-GAPDFPathComponent::GAPDFPathComponent(Types types)
-    : kind(TypeTest), value(std::in_place_index<2>, types.mask), ownsGroup(false), group(nullptr) {}
-
-GAPDFPathComponent::GAPDFPathComponent(const GAPDFPathExpression& g)
-    : kind(Group), value(), ownsGroup(true), group(new GAPDFPathExpression(g)) {}
-
-GAPDFPathComponent::GAPDFPathComponent(GroupPointer& g)
-    : kind(Group), value(), ownsGroup(g.owned), group(g.expression) {
-    g.owned = false;
+// A deep copy of the group, owned; empty for none.
+GMaybeOwned<GAPDFPathExpression> CopyOf(const GAPDFPathExpression* group) {
+    if (!group) return GMaybeOwned<GAPDFPathExpression>();
+    return GMaybeOwned<GAPDFPathExpression>(std::make_unique<GAPDFPathExpression>(*group));
 }
 
+}  // namespace
+
+GAPDFPathComponent::GAPDFPathComponent() : kind(None), value() {}
+
+GAPDFPathComponent::GAPDFPathComponent(Kind k) : kind(k), value() {}
+
+GAPDFPathComponent::GAPDFPathComponent(const char* key)
+    : kind(Key), value(std::in_place_index<0>, GName(key)) {}
+
+GAPDFPathComponent::GAPDFPathComponent(const GName& key) : kind(Key), value(std::in_place_index<0>, key) {}
+
+GAPDFPathComponent::GAPDFPathComponent(int32_t index) : kind(Index), value(std::in_place_index<1>, index) {}
+
+GAPDFPathComponent::GAPDFPathComponent(Types types)
+    : kind(TypeTest), value(std::in_place_index<2>, types.mask) {}
+
+GAPDFPathComponent::GAPDFPathComponent(const GAPDFPathExpression& g)
+    : kind(Group), value(), group(CopyOf(&g)) {}
+
+GAPDFPathComponent::GAPDFPathComponent(GMaybeOwned<GAPDFPathExpression> g)
+    : kind(Group), value(), group(std::move(g)) {}
+
 GAPDFPathComponent::GAPDFPathComponent(const GAPDFPathComponent& other)
-    : kind(other.kind),
-      value(other.value),
-      ownsGroup(other.group != nullptr),
-      group(other.group ? new GAPDFPathExpression(*other.group) : nullptr) {}
+    : kind(other.kind), value(other.value), group(CopyOf(other.group.Get())) {}
 
 GAPDFPathComponent::GAPDFPathComponent(GAPDFPathComponent&& other) noexcept
-    : kind(other.kind),
-      value(std::move(other.value)),
-      ownsGroup(std::exchange(other.ownsGroup, false)),
-      group(std::exchange(other.group, nullptr)) {}
+    : kind(other.kind), value(std::move(other.value)), group(std::move(other.group)) {}
 
 GAPDFPathComponent& GAPDFPathComponent::operator=(const GAPDFPathComponent& other) {
     if (this == &other) return *this;
-    GAPDFPathExpression* copy = other.group ? new GAPDFPathExpression(*other.group) : nullptr;
-    if (ownsGroup) delete group;
+    GMaybeOwned<GAPDFPathExpression> copy = CopyOf(other.group.Get());
     kind = other.kind;
     value = other.value;
-    group = copy;
-    ownsGroup = true;
+    group = std::move(copy);
     return *this;
 }
 
-GAPDFPathComponent::~GAPDFPathComponent() {
-    if (ownsGroup) delete group;
-}
+GAPDFPathComponent::~GAPDFPathComponent() = default;
 
 bool GAPDFPathComponent::operator==(const GAPDFPathComponent& other) const {
     if (kind != other.kind || value != other.value) return false;
-    if (!group || !other.group) return group == other.group;
+    if (!group || !other.group) return group.Get() == other.group.Get();
     return *group == *other.group;
 }
 

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/core/GArray.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/core/GName.h"
 
 class GAPDFPathExpression;
@@ -51,12 +52,6 @@ public:
         int32_t mask;
     };
 
-    // A group expression handed over with or without its ownership.
-    struct GroupPointer {
-        GAPDFPathExpression* expression;
-        bool owned;
-    };
-
     GAPDFPathComponent();
     explicit GAPDFPathComponent(Kind kind);
     explicit GAPDFPathComponent(const char* key);
@@ -65,9 +60,9 @@ public:
     explicit GAPDFPathComponent(Types types);
     // A group holding a deep copy of the expression.
     explicit GAPDFPathComponent(const GAPDFPathExpression& group);
-    // A group over the pointed expression, not copied; the ownership moves
-    // here when the pointer had it (its flag is cleared).
-    explicit GAPDFPathComponent(GroupPointer& group);
+    // A group over the held expression, not copied: owned when the holder
+    // owned it, else borrowed.
+    explicit GAPDFPathComponent(GMaybeOwned<GAPDFPathExpression> group);
     GAPDFPathComponent(const GAPDFPathComponent& other);
     GAPDFPathComponent(GAPDFPathComponent&& other) noexcept;
     GAPDFPathComponent& operator=(const GAPDFPathComponent& other);
@@ -81,13 +76,12 @@ public:
     const GName& GetKey() const { return std::get<0>(value); }
     int32_t GetIndex() const { return std::get<1>(value); }
     int32_t GetTypes() const { return std::get<2>(value); }
-    const GAPDFPathExpression* GetGroup() const { return group; }
+    const GAPDFPathExpression* GetGroup() const { return group.Get(); }
 
 private:
     Kind kind;
     std::variant<GName, int32_t, int32_t> value;
-    bool ownsGroup;
-    GAPDFPathExpression* group;
+    GMaybeOwned<GAPDFPathExpression> group;
 };
 
 // A concrete path (only Key and Index steps, the first a key of the

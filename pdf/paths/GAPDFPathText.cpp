@@ -6,6 +6,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/paths/GAPDFPathExpression.h"
 
@@ -163,8 +164,7 @@ private:
     }
 
     static C OwnedGroup(std::unique_ptr<GAPDFPathExpression> group) {
-        C::GroupPointer pointer{group.release(), true};
-        return C(pointer);
+        return C(GMaybeOwned<GAPDFPathExpression>(std::move(group)));
     }
 
     // Closes a level: trailing groups flattened, a pending alternation

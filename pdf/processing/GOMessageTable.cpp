@@ -87,6 +87,7 @@ const Row kRows[] = {
     {1114018, "Writing mode could not be changed"},
     {1114019, "text width changed"},
     {1114020, "<Missing font name>"},
+    {1114021, "Could not change font"},
     {1115000, "Could not get form bounding box"},
     {1115001, "Could not set form bounding box"},
     {1115002, "Missing Resources in form"},

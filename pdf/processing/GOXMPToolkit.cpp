@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 

@@ -1,7 +1,10 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 
+#include "pdf/content/GOVisitGuard.h"
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/processing/GOVisitor.h"
 
 namespace {
 
@@ -79,3 +82,7 @@ const GOObjectKindSet& GODeviceColorSpace::GetKindSet() const {
 }
 
 GOObject* GODeviceColorSpace::Clone(GOCloneStrategy*) { return new GODeviceColorSpace(GetObject()); }
+
+void GOColorSpaceResource::Accept(GOVisitor* visitor) {
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+}

@@ -37,6 +37,8 @@ public:
     // True for every family but the pattern spaces.
     bool IsUniform() const;
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The visitor's colour-space operation.
+    void Accept(GOVisitor* visitor) override;
 };
 
 // DeviceGray, DeviceRGB or DeviceCMYK: a space without an object of its own

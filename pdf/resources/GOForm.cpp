@@ -39,11 +39,9 @@ GOObject* GOFormContent::Clone(GOCloneStrategy* strategy) { return new GOFormCon
 
 void GOFormContent::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushContent(this));
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy != nullptr)
-        strategy->ProcessContent(this, visitor);
-    else
-        Process(visitor, false);
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+    visitor->GetProcessingStrategy()->ProcessContent(this, visitor);
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 GOForm::GOForm(GOFormResource* resource, const GOGraphicState& state)
@@ -76,12 +74,21 @@ GOObject* GOForm::Clone(GOCloneStrategy* strategy) { return new GOForm(*this, st
 void GOForm::Accept(GOVisitor* visitor) {
     GOTraversalScope inForm(GOTraversalContext::PushForm(this));
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr || strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kClipping)))
-        ProcessClip(visitor);
+    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kClipping))) ProcessClip(visitor);
     ProcessSoftMask(visitor);
-    GOVisitGuarded(visitor, [&] { visitor->VisitForm(this); });
-    if (strategy == nullptr || strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent)))
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+    if (resource && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormResource))) {
+        GRef<GOFormResource> old = resource;
+        GRef<GOResource> replacement = strategy->ReplaceResource(old.Get(), visitor, IsSelected());
+        if (replacement) {
+            resource.Reset(static_cast<GOFormResource*>(replacement.Get()));
+            strategy->SetModified();
+            NotifyChanged();
+        }
+    }
+    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent)))
         GOVisitGuarded(visitor, [&] { GetContent()->Accept(visitor); });
+    GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
 void GOForm::GetBounds(GRect& out, int32_t space) const {

@@ -1,9 +1,11 @@
 #include "pdf/resources/GOFormResource.h"
 
 #include "base/core/GName.h"
+#include "pdf/content/GOVisitGuard.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectUtils.h"
+#include "pdf/processing/GOVisitor.h"
 
 namespace {
 
@@ -73,16 +75,6 @@ void GOFormResource::SetGroupAttributes(const GADict& group) {
         dict.Remove(kGroup);
 }
 
-GOExtGStateResource::~GOExtGStateResource() = default;
-
-const GOObjectKindSet& GOExtGStateResource::GetKindSet() const {
-    static const GOObjectKindSet kinds =
-        GOResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kExtGStateResource);
-    return kinds;
-}
-
-GOObject* GOExtGStateResource::Clone(GOCloneStrategy* strategy) {
-    GAObject dict = GetObject();
-    const bool own = MapObject(dict, strategy, false);
-    return EnterCopy(new GOExtGStateResource(GADict(dict)), own);
+void GOFormResource::Accept(GOVisitor* visitor) {
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }

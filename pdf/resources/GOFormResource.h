@@ -16,6 +16,8 @@ public:
     const GOObjectKindSet& GetKindSet() const override;
     // A copy over the stream as the strategy maps it.
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The visitor's form-resource operation.
+    void Accept(GOVisitor* visitor) override;
 
     GAStream GetStream() const { return GAStream(GetObject()); }
     // Matrix; the identity when it is no array of six numbers.
@@ -27,17 +29,4 @@ public:
     GADict GetGroupAttributes() const;
     // An empty handle removes Group.
     void SetGroupAttributes(const GADict& group);
-};
-
-// An ExtGState dictionary as a resource. Its entries are read and written
-// by the graphic state's reader and writer.
-class GOExtGStateResource : public GOResource {
-public:
-    explicit GOExtGStateResource(const GADict& dict) : GOResource(dict) {}
-    ~GOExtGStateResource() override;
-
-    // {object, resource, ExtGState resource}.
-    const GOObjectKindSet& GetKindSet() const override;
-    GOObject* Clone(GOCloneStrategy* strategy) override;
-    GADict GetDict() const { return GADict(GetObject()); }
 };

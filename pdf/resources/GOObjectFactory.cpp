@@ -4,6 +4,7 @@
 
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
+#include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOXMPMetadata.h"
@@ -20,10 +21,8 @@ GOObjectFactory* instance = nullptr;
 
 const GName kType("Type");
 const GName kSubtype("Subtype");
-const GName kFunctionType("FunctionType");
 const GBuffer kExtGState("ExtGState");
 const GBuffer kForm("Form");
-const GBuffer kIdentity("Identity");
 
 // The kinds the cache keeps, most particular first.
 constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource, GOObjectKind::kFormResource,
@@ -224,21 +223,20 @@ GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
 GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
     if (!object.IsValid()) throw GAExWrongObjectType();
     const GAObjectType type = object.GetType();
-    if (type == kGANameType) {
-        const GBuffer name = GAName(object).GetBytes();
-        if (name == kIdentity) return GMakeRef<GOFunction>(object);
-        if (name == GBuffer("Default")) return nullptr;
-        throw GAExWrongObjectType();
-    }
-    if (type != kGADictType && type != kGAStreamType) throw GAExWrongObjectType();
-    const GADict dict = type == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
-    const int32_t functionType = dict.GetNumber(kFunctionType).GetInt();
-    if (functionType != 0 && functionType != 2 && functionType != 3 && functionType != 4) return nullptr;
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return GMakeRef<GOFunction>(object);
+    if (type != kGADictType && type != kGAStreamType) return GOFunction::Create(object);
+    if (!doc.GetDocImp()) return GOFunction::Create(object);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        Kept& entries = KeptOf(doc.GetDocImp());
+        auto found = entries.functions.find(GAObjectKey(object));
+        if (found != entries.functions.end()) return found->second;
+    }
+    // Made outside the lock: making reads the object.
+    GRef<GOFunction> made = GOFunction::Create(object);
     std::lock_guard<std::mutex> hold(lock);
     GRef<GOFunction>& slot = KeptOf(doc.GetDocImp()).functions[GAObjectKey(object)];
-    if (!slot) slot = GMakeRef<GOFunction>(object);
+    if (!slot) slot = made;
     return slot;
 }
 
@@ -303,9 +301,9 @@ GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const 
     return nullptr;
 }
 
-GOOutputIntent* GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
+std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {
     try {
-        return new GOOutputIntent(GADict(dict));
+        return std::make_unique<GOOutputIntent>(GADict(dict));
     } catch (const GAException&) {
         return nullptr;
     }

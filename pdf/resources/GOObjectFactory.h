@@ -58,8 +58,8 @@ public:
     GRef<GOHalftone> GetHalftone(const GAObject& object);
     // The function of a function dictionary or stream of type 0, 2, 3 or 4
     // (kept like the resources), of the name Identity (a new one); null for
-    // the name Default and for other function types; GAExWrongObjectType for
-    // any other object.
+    // the name Default; GAExWrongObjectType for other function types and any
+    // other object; 1122000 for a type 4 that is no stream.
     GRef<GOFunction> GetFunction(const GAObject& object);
 
     // The resource kept for an object, or else one made by what the object
@@ -74,9 +74,8 @@ public:
     // none). Equal objects are found by their structural hash.
     GOResource* FindEquivalentResource(GOResource* resource, const GADoc& doc);
 
-    // A new intent over a dictionary (the caller owns it); null when the
-    // object layer fails.
-    GOOutputIntent* CreateOutputIntent(const GAObject& dict);
+    // A new intent over a dictionary; null when the object layer fails.
+    std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
 
     // The XMP object of doc. When none is cached and load is set, one is
     // read from the catalog's Metadata stream and kept when there is one;

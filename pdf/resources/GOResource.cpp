@@ -1,6 +1,8 @@
 #include "pdf/resources/GOResource.h"
 
 #include "pdf/content/GOCloneStrategy.h"
+#include "pdf/content/GOVisitGuard.h"
+#include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 GOResource::~GOResource() = default;
@@ -33,4 +35,8 @@ GOObject* GOPropertiesResource::Clone(GOCloneStrategy* strategy) {
     GAObject list = GetObject();
     const bool own = MapObject(list, strategy, false);
     return EnterCopy(new GOPropertiesResource(GADict(list)), own);
+}
+
+void GOPropertiesResource::Accept(GOVisitor* visitor) {
+    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }

@@ -42,4 +42,6 @@ public:
     GADict GetDict() const { return GADict(GetObject()); }
     // A copy over the same dictionary, which the strategy may copy.
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The visitor's properties operation.
+    void Accept(GOVisitor* visitor) override;
 };

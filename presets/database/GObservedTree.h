@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "base/core/GArray.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/core/GSubjectT.h"
 
 // A tree of counted entries that is changed only by applying change records
@@ -22,35 +24,35 @@ public:
     explicit GObservedTreeNode(T entry = T()) : entry(std::move(entry)) {}
     GObservedTreeNode(const GObservedTreeNode&) = delete;
     GObservedTreeNode& operator=(const GObservedTreeNode&) = delete;
-    // Children first, last to first, each with its subtree; the entry after.
-    ~GObservedTreeNode() {
-        for (int32_t i = children.GetCount(); i-- > 0;) delete children[i];
-    }
+    // Children first, last to first, each with its subtree; the entry after
+    // (children is the last member, and an array ends its elements from the
+    // last).
+    ~GObservedTreeNode() = default;
 
     GObservedTreeNode* GetParent() const { return parent; }
     T& GetEntry() { return entry; }
     const T& GetEntry() const { return entry; }
     void SetEntry(T value) { entry = std::move(value); }
     int32_t GetChildCount() const { return children.GetCount(); }
-    GObservedTreeNode* GetChild(int32_t index) const { return children[index]; }
+    GObservedTreeNode* GetChild(int32_t index) const { return children[index].get(); }
     // Takes a new last child; for filling a node before it enters a tree.
-    void AdoptChild(GObservedTreeNode* child) {
-        children.Append(child);
+    void AdoptChild(std::unique_ptr<GObservedTreeNode> child) {
         child->parent = this;
+        children.Append(std::move(child));
     }
     // Moves a child within this node without a change record; as a move in
     // the tree, a later target counts before the child is taken out.
     void MoveChild(int32_t from, int32_t to) {
         if (from == to) return;
-        GObservedTreeNode* child = children[from];
+        std::unique_ptr<GObservedTreeNode> child = std::move(children[from]);
         children.RemoveAt(from);
-        children.InsertAt(from < to ? to - 1 : to, child);
+        children.InsertAt(from < to ? to - 1 : to, std::move(child));
     }
     // The node's index among its parent's children; -1 for none.
     int32_t GetIndex() const {
         if (!parent) return -1;
         for (int32_t i = 0; i < parent->children.GetCount(); ++i)
-            if (parent->children[i] == this) return i;
+            if (parent->children[i].get() == this) return i;
         return -1;
     }
 
@@ -58,50 +60,12 @@ private:
     friend class GObservedTree<T>;
     GObservedTreeNode* parent = nullptr;
     T entry;
-    GArray<GObservedTreeNode*> children;
+    GArray<std::unique_ptr<GObservedTreeNode>> children;
 };
 
-// A node with an owned flag; an owned node goes with the holder.
+// A node, owned (it goes with the holder, with its subtree) or not.
 template <class T>
-class GObservedTreeNodeHolder {
-public:
-    using Node = GObservedTreeNode<T>;
-
-    GObservedTreeNodeHolder() = default;
-    GObservedTreeNodeHolder(Node* node, bool owned) : node(node), owned(owned) {}
-    GObservedTreeNodeHolder(const GObservedTreeNodeHolder&) = delete;
-    GObservedTreeNodeHolder& operator=(const GObservedTreeNodeHolder&) = delete;
-    GObservedTreeNodeHolder(GObservedTreeNodeHolder&& other) noexcept
-        : node(std::exchange(other.node, nullptr)), owned(std::exchange(other.owned, false)) {}
-    GObservedTreeNodeHolder& operator=(GObservedTreeNodeHolder&& other) noexcept {
-        if (this != &other) {
-            Set(nullptr, false);
-            node = std::exchange(other.node, nullptr);
-            owned = std::exchange(other.owned, false);
-        }
-        return *this;
-    }
-    ~GObservedTreeNodeHolder() { Set(nullptr, false); }
-
-    // Deletes an owned node first.
-    void Set(Node* value, bool own) {
-        if (owned && node != value) delete node;
-        node = value;
-        owned = own && value != nullptr;
-    }
-    Node* Get() const { return node; }
-    bool IsOwned() const { return owned; }
-    // Gives up the node to the caller, who owns it when the holder did.
-    Node* Release() {
-        owned = false;
-        return std::exchange(node, nullptr);
-    }
-
-private:
-    friend class GObservedTree<T>;
-    Node* node = nullptr;
-    bool owned = false;
-};
+using GObservedTreeNodeHolder = GMaybeOwned<GObservedTreeNode<T>>;
 
 // One change request; during the notifications the record observers read.
 template <class T>
@@ -132,6 +96,9 @@ public:
     static constexpr int32_t kAspectBefore = 10;
     static constexpr int32_t kAspectAfter = 11;
 
+    // A holder that refers to the node without owning it; empty for none.
+    static Holder Borrowed(Node* node) { return node ? Holder(*node) : Holder(); }
+
     GObservedTree() : batchChange(Change::kReplaceRoot, GObservedTreePosition(), GObservedTreePosition()) {}
 
     void SetAnnounceBefore(bool value) { announceBefore = value; }
@@ -148,7 +115,7 @@ public:
         Node* node = GetRoot();
         for (int32_t i = 0; node && i < position.GetCount(); ++i) {
             int32_t index = position[i];
-            node = index >= 0 && index < node->children.GetCount() ? node->children[index] : nullptr;
+            node = index >= 0 && index < node->children.GetCount() ? node->children[index].get() : nullptr;
         }
         return node;
     }
@@ -169,9 +136,9 @@ public:
         if (announceBefore && batchDepth <= 0) Notify(kAspectBefore);
         switch (change.kind) {
             case Change::kReplace: {
-                Node* old = TakeOut(change.target);
+                std::unique_ptr<Node> old = TakeOut(change.target);
                 Insert(change.target, change.holder);
-                change.holder.Set(old, true);
+                change.holder = Holder(std::move(old));
                 break;
             }
             case Change::kMove:
@@ -181,13 +148,15 @@ public:
                 Insert(change.target, change.holder);
                 break;
             case Change::kRemove:
-                change.holder.Set(TakeOut(change.target), true);
+                change.holder = Holder(TakeOut(change.target));
                 break;
             case Change::kReplaceRoot: {
                 Node* fresh = change.holder.Get();
-                change.holder.owned = false;
+                // The same root again: only the ownership moves.
+                if (fresh == rootHolder.Get()) rootHolder.Disown();
+                change.holder.Disown();
                 if (fresh) fresh->parent = nullptr;
-                rootHolder.Set(fresh, true);
+                rootHolder = Holder(std::unique_ptr<Node>(fresh));
                 break;
             }
             default:
@@ -198,12 +167,12 @@ public:
 
     void BeginBatch() {
         if (announceBefore && batchDepth <= 0) {
-            batchChange.holder.Set(GetRoot(), false);
+            batchChange.holder = Borrowed(GetRoot());
             try {
                 CurrentScope scope(*this, &batchChange);
                 Notify(kAspectBefore);
             } catch (...) {
-                batchChange.holder.Set(nullptr, false);
+                batchChange.holder = Holder();
                 throw;
             }
         }
@@ -214,22 +183,26 @@ public:
         int32_t before = batchDepth--;
         if (before > 1) return;
         if (batchDepth < 0) batchDepth = 0;
-        if (!batchChange.holder.Get()) batchChange.holder.Set(GetRoot(), false);
+        if (!batchChange.holder.Get()) batchChange.holder = Borrowed(GetRoot());
         struct Clear {
             Holder& holder;
-            ~Clear() { holder.Set(nullptr, false); }
+            ~Clear() { holder = Holder(); }
         } clear{batchChange.holder};
         CurrentScope scope(*this, &batchChange);
         Notify(kAspectAfter);
     }
 
     // Inserts the holder's node at the position (at least one index), taking
-    // it over; no notification.
+    // it over; the holder still refers to it. No notification.
     void Insert(const GObservedTreePosition& position, Holder& holder) {
         Node* parent = ParentOf(position);
         Node* node = holder.Get();
-        parent->children.InsertAt(position[position.GetCount() - 1], node);
-        holder.owned = false;
+        const int32_t index = position[position.GetCount() - 1];
+        // The place first: a failure to make it leaves the node with the
+        // holder.
+        parent->children.InsertAt(index, std::unique_ptr<Node>());
+        holder.Disown();
+        parent->children[index].reset(node);
         node->parent = parent;
     }
 
@@ -243,10 +216,10 @@ public:
             if (k == source.GetCount()) return;  // inside itself
             if (k == source.GetCount() - 1 && source[k] < target[k]) --target[k];
         }
-        Node* node = TakeOut(source);
+        std::unique_ptr<Node> node = TakeOut(source);
         Node* parent = ParentOf(target);
-        parent->children.InsertAt(target[target.GetCount() - 1], node);
         node->parent = parent;
+        parent->children.InsertAt(target[target.GetCount() - 1], std::move(node));
     }
 
 private:
@@ -269,14 +242,14 @@ private:
 
     Node* ParentOf(const GObservedTreePosition& position) const {
         Node* node = GetRoot();
-        for (int32_t i = 0; i + 1 < position.GetCount(); ++i) node = node->children[position[i]];
+        for (int32_t i = 0; i + 1 < position.GetCount(); ++i) node = node->children[position[i]].get();
         return node;
     }
 
-    Node* TakeOut(const GObservedTreePosition& position) {
+    std::unique_ptr<Node> TakeOut(const GObservedTreePosition& position) {
         Node* parent = ParentOf(position);
         int32_t index = position[position.GetCount() - 1];
-        Node* node = parent->children[index];
+        std::unique_ptr<Node> node = std::move(parent->children[index]);
         parent->children.RemoveAt(index);
         node->parent = nullptr;
         return node;
@@ -301,7 +274,7 @@ private:
         insertion.requestedTarget = GObservedTreePosition();
         insertion.holder = std::move(change.holder);
         Apply(insertion);
-        change.holder.Set(removal.holder.Release(), true);
+        change.holder = std::move(removal.holder);
     }
 
     Holder rootHolder;

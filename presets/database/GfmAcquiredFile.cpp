@@ -8,6 +8,7 @@
 #include "base/io/GFileSystem.h"
 #include "base/io/GSafeSave.h"
 #include "base/io/GStreamUtils.h"
+#include "base/io/GTempFileGuard.h"
 #include "presets/database/GfmReadOnlyFiles.h"
 
 namespace {
@@ -22,21 +23,6 @@ GBuffer ReadWholeFile(const GPathName& path) {
     GStreamUtils::ReadAll(in, bytes);
     return bytes;
 }
-
-// Deletes a file unless released: what a failed step made goes again.
-class FileGuard {
-public:
-    explicit FileGuard(const GPathName& p) : path(p) {}
-    ~FileGuard() {
-        if (!path.IsEmpty()) GFileSystem::DeleteNoThrow(path);
-    }
-    FileGuard(const FileGuard&) = delete;
-    FileGuard& operator=(const FileGuard&) = delete;
-    void Release() { path.Clear(); }
-
-private:
-    GPathName path;
-};
 
 // A new, empty file beside original named "<name> (2).<ext>", "(3)", ...:
 // created exclusively, so a name taken meanwhile is never written over.
@@ -64,22 +50,18 @@ const char* const GfmAcquiredFile::kWorkingNameTemplate = "tmpAcquiredFile_XXXXX
 GfmAcquiredFile::GfmAcquiredFile(const GPathName& original) : originalPath(original) {
     GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
     folder.AppendString(GString(kWorkingNameTemplate));
-    GFileSystem::CreateUniqueFile(folder, workingPath);
-    FileGuard guard(workingPath);
+    working = GTempFileGuard::CreateUnique(folder);
     if (!originalPath.IsEmpty() && GFileSystem::FileExistsNoThrow(originalPath)) {
         // Written into the file made above: the exclusive creation stands.
         GFileInStream in(originalPath);
-        GFileOutStream out(workingPath, true);
+        GFileOutStream out(working.GetPath(), true);
         GStreamUtils::Copy(in, out);
         out.Flush();
     }
-    GFileSystem::SetWritable(workingPath, true);
-    guard.Release();
+    GFileSystem::SetWritable(working.GetPath(), true);
 }
 
-GfmAcquiredFile::~GfmAcquiredFile() {
-    if (!workingPath.IsEmpty()) GFileSystem::DeleteNoThrow(workingPath);
-}
+GfmAcquiredFile::~GfmAcquiredFile() = default;
 
 bool GfmAcquiredFile::SaveIntoWorkingCopy() {
     if (originalPath.IsEmpty() || GfmReadOnlyFiles::Get().IsReadOnly(originalPath)) return false;
@@ -94,7 +76,7 @@ bool GfmAcquiredFile::Commit() {
         if (GFileSystem::FileExistsNoThrow(originalPath) && !GFileSystem::IsWritable(originalPath))
             return false;
         if (!SaveIntoWorkingCopy()) return false;
-        GSafeSave::WriteFile(originalPath, ReadWholeFile(workingPath));
+        GSafeSave::WriteFile(originalPath, ReadWholeFile(working.GetPath()));
         return true;
     } catch (const GException&) {
         return false;
@@ -104,11 +86,11 @@ bool GfmAcquiredFile::Commit() {
 bool GfmAcquiredFile::CommitAsNew() {
     try {
         if (!SaveIntoWorkingCopy()) return false;
-        const GBuffer bytes = ReadWholeFile(workingPath);
+        const GBuffer bytes = ReadWholeFile(working.GetPath());
         GPathName target = originalPath;
         if (GFileSystem::FileExistsNoThrow(target)) {
             target = CreateFileBeside(originalPath);
-            FileGuard guard(target);
+            GTempFileGuard guard(target);
             GSafeSave::WriteFile(target, bytes);
             guard.Release();
         } else {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "presets/database/GfmFile.h"
 
 // A temporary working copy of a preset file. The preset reads and writes the
@@ -10,7 +11,7 @@
 // never damages it. The copy is a new file "tmpAcquiredFile_NNNNNNN.tmp" in
 // the library's temporary folder, created exclusively and private to the
 // user (0600) with digits from the system's random source; it is deleted
-// with the acquired file, committed or not.
+// with the acquired file, committed or not, or when the process exits.
 class GfmAcquiredFile {
 public:
     // Makes the working copy of original (an empty path, or a path where no
@@ -37,7 +38,7 @@ public:
     const GPathName& GetOriginalPath() const { return originalPath; }
     // The next commit goes there.
     void SetOriginalPath(const GPathName& path) { originalPath = path; }
-    const GPathName& GetWorkingPath() const { return workingPath; }
+    const GPathName& GetWorkingPath() const { return working.GetPath(); }
     const GfmFileProperties& GetProperties() const { return GetFile()->GetProperties(); }
     GfmFileProperties& GetProperties() { return GetFile()->GetProperties(); }
 
@@ -48,7 +49,7 @@ private:
     bool SaveIntoWorkingCopy();
 
     GPathName originalPath;
-    GPathName workingPath;
+    GTempFileGuard working;
 };
 
 // The acquired file of a preset file class F (a GfmFile). F is made over the

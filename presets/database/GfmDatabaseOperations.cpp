@@ -1,10 +1,15 @@
+#include "presets/database/GfmDatabaseOperations.h"
+
 #include <memory>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
 #include "base/io/GFileType.h"
+#include "presets/database/GfmDatabaseRoots.h"
+#include "presets/database/GfmDatabaseSorting.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFile.h"
 #include "presets/database/GfmFileCollection.h"
@@ -18,7 +23,6 @@ namespace {
 using Change = GfmEntryTree::Change;
 
 constexpr int32_t kNetworkVolume = 2;
-constexpr int32_t kGeneralException = 2450;
 constexpr int32_t kEverything = 1 | 2 | 4 | 8;
 // Folder names of a collection export are cut to this many units.
 constexpr int32_t kExportFolderLength = 31;
@@ -70,41 +74,49 @@ void DeleteItemNoThrow(const GPathName& path) {
 
 // --- Shared steps ---------------------------------------------------------------------
 
-std::unique_ptr<GfmEntryNode> GfmFileDatabase::MakeNode(GRef<GfmFileBase> entry, int32_t rootIndex) {
+GfmDatabaseOperations::GfmDatabaseOperations(GfmFileDatabase& database, GfmEntryTree& tree,
+                                             GfmDatabaseRoots& roots, GfmDatabaseSorting& sorting)
+    : database(database), tree(tree), roots(roots), sorting(sorting) {}
+
+GfmDatabaseOperations::~GfmDatabaseOperations() = default;
+
+std::unique_ptr<GfmEntryNode> GfmDatabaseOperations::MakeNode(GRef<GfmFileBase> entry, int32_t rootIndex) {
     if (IsKind(entry.Get(), GfmEntryKind::Link)) {
         auto* link = static_cast<GfmFileLink*>(entry.Get());
-        if (!IsInsideRootFolder(link->GetOriginalPath())) link->SetExternal(true);
+        if (!database.IsInsideRootFolder(link->GetOriginalPath())) link->SetExternal(true);
     }
     auto node = std::make_unique<GfmEntryNode>(entry);
-    GfmRootRecord* record = GetRootRecord(rootIndex);
+    GfmRootRecord* record = database.GetRootRecord(rootIndex);
     if (IsKind(entry.Get(), GfmEntryKind::Collection) && record)
-        BuildSubtree(*record, *node, entry->GetFileType(), rootIndex, GfmConfigurationInfo::EntryMap());
+        roots.BuildSubtree(*record, *node, entry->GetFileType(), rootIndex, GfmConfigurationInfo::EntryMap());
     return node;
 }
 
-void GfmFileDatabase::InsertNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node,
-                                 bool afterChange) {
+void GfmDatabaseOperations::InsertNode(const GObservedTreePosition& position,
+                                       std::unique_ptr<GfmEntryNode> node, bool afterChange) {
     Change change(Change::kInsert, GObservedTreePosition(), position);
-    change.holder.Set(node.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(node));
     tree.Apply(change);
-    if (afterChange) AfterChange(change);
+    if (afterChange) database.AfterChange(change);
 }
 
-void GfmFileDatabase::ReplaceNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node) {
+void GfmDatabaseOperations::ReplaceNode(const GObservedTreePosition& position,
+                                        std::unique_ptr<GfmEntryNode> node) {
     Change change(Change::kReplace, GObservedTreePosition(), position);
-    change.holder.Set(node.release(), true);
+    change.holder = GfmEntryTree::Holder(std::move(node));
     tree.Apply(change);
-    AfterChange(change);
+    database.AfterChange(change);
 }
 
-void GfmFileDatabase::TellAdded(const GObservedTreePosition& position) {
-    if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(ParentOf(position)))
+void GfmDatabaseOperations::TellAdded(const GObservedTreePosition& position) {
+    if (std::unique_ptr<GfmSortStrategy> strategy = database.CreateSortStrategy(ParentOf(position)))
         strategy->OnChildAdded(LastOf(position));
 }
 
-GfmEntryNode* GfmFileDatabase::DestinationOf(GObservedTreePosition& position, GObservedTreePosition& parent) {
+GfmEntryNode* GfmDatabaseOperations::DestinationOf(GObservedTreePosition& position,
+                                                   GObservedTreePosition& parent) {
     parent = ParentOf(position);
-    GfmEntryNode* node = GetNodeAt(parent, true);
+    GfmEntryNode* node = database.GetNodeAt(parent, true);
     if (!IsKind(EntryOf(node), GfmEntryKind::Collection)) return nullptr;
     GObservedTreePosition real;
     tree.PathOf(node, real);
@@ -119,14 +131,7 @@ GfmEntryNode* GfmFileDatabase::DestinationOf(GObservedTreePosition& position, GO
     return node;
 }
 
-void GfmFileDatabase::RekeySortingInfo(int32_t fromRoot, int32_t toRoot, const GPathName& from,
-                                       const GPathName& to) {
-    GfmRootRecord* source = GetRootRecord(fromRoot);
-    GfmRootRecord* target = GetRootRecord(toRoot);
-    if (source && target) source->sortingInfo.MoveFolder(from, to, target->sortingInfo);
-}
-
-void GfmFileDatabase::DiscardItem(const GPathName& path) {
+void GfmDatabaseOperations::DiscardItem(const GPathName& path) {
     const bool network = GfmFileCollection::GetVolumeKind(path) == kNetworkVolume;
     if (GFileSystem::FileExists(path)) {
         if (network)
@@ -140,21 +145,21 @@ void GfmFileDatabase::DiscardItem(const GPathName& path) {
     }
 }
 
-bool GfmFileDatabase::IsReadOnlyPath(const GPathName& path) {
+bool GfmDatabaseOperations::IsReadOnlyPath(const GPathName& path) {
     return GfmReadOnlyFiles::Get().IsReadOnly(path);
 }
 
-bool GfmFileDatabase::IsReadOnlyAt(const GObservedTreePosition& position) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::IsReadOnlyAt(const GObservedTreePosition& position) {
+    database.BuildPendingRootFolders();
     const GfmFileBase* entry = EntryOf(tree.NodeAt(position));
     return entry && IsReadOnlyPath(entry->GetPath());
 }
 
 // --- Copying and moving ---------------------------------------------------------------
 
-bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
-                                      const GObservedTreePosition& target, GPathName& out, bool move) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CopyOrMoveEntry(const GObservedTreePosition& source,
+                                            const GObservedTreePosition& target, GPathName& out, bool move) {
+    database.BuildPendingRootFolders();
     GRef<GfmFileBase> entry(EntryOf(tree.NodeAt(source)));
     // A root folder belongs to its registration and stays where it is.
     if (!entry || target.IsEmpty() || (move && source.GetCount() < 2)) return false;
@@ -180,7 +185,7 @@ bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
 
     if (SamePosition(ParentOf(source), destinationPosition)) {
         if (move) {
-            if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(destinationPosition))
+            if (std::unique_ptr<GfmSortStrategy> strategy = database.CreateSortStrategy(destinationPosition))
                 strategy->MoveChild(LastOf(source), LastOf(at));
             out = entry->GetPath();
             return true;
@@ -191,9 +196,9 @@ bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
         const bool folder = GFileSystem::FolderExistsNoThrow(entry->GetPath());
         if (!folder && !GFileSystem::FileExistsNoThrow(entry->GetPath())) return false;
         if (folder)
-            MakeUniqueFolderPath(targetPath, 0);
+            database.MakeUniqueFolderPath(targetPath, 0);
         else
-            MakeUniqueFilePath(targetPath, 0);
+            database.MakeUniqueFilePath(targetPath, 0);
         // A move carries hidden items too, since the source goes afterwards.
         GfmCopyIntoPlace(entry->GetPath(), targetPath, false, move);
     } catch (const GException&) {
@@ -222,7 +227,7 @@ bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
     const int32_t rootIndex = at[0];
     // A moved folder's orders go first, so that its new subtree is built in them.
     if (move && IsKind(entry.Get(), GfmEntryKind::Collection))
-        RekeySortingInfo(source[0], rootIndex, entry->GetPath(), targetPath);
+        sorting.RekeySortingInfo(source[0], rootIndex, entry->GetPath(), targetPath);
     std::unique_ptr<GfmEntryNode> node = MakeNode(fresh, rootIndex);
     if (!move) {
         InsertNode(at, std::move(node), true);
@@ -238,103 +243,58 @@ bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
     return true;
 }
 
-bool GfmFileDatabase::MoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target) {
-    GPathName out;
-    return CopyOrMoveEntry(source, target, out, true);
-}
-
-bool GfmFileDatabase::MoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target,
-                                GPathName& out) {
-    return CopyOrMoveEntry(source, target, out, true);
-}
-
-bool GfmFileDatabase::MoveEntry(const GPathName& source, const GObservedTreePosition& target) {
-    GPathName out;
-    return CopyOrMoveFrom(source, target, out, true);
-}
-
-bool GfmFileDatabase::MoveEntry(const GPathName& source, const GObservedTreePosition& target,
-                                GPathName& out) {
-    return CopyOrMoveFrom(source, target, out, true);
-}
-
-bool GfmFileDatabase::CopyOrMoveFrom(const GPathName& source, const GObservedTreePosition& target,
-                                     GPathName& out, bool move) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CopyOrMoveFrom(const GPathName& source, const GObservedTreePosition& target,
+                                           GPathName& out, bool move) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    return GetPosition(source, position) && CopyOrMoveEntry(position, target, out, move);
+    return database.GetPosition(source, position) && CopyOrMoveEntry(position, target, out, move);
 }
 
-bool GfmFileDatabase::CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target) {
-    GPathName out;
-    return CopyOrMoveEntry(source, target, out, false);
-}
-
-bool GfmFileDatabase::CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target,
-                                GPathName& out) {
-    return CopyOrMoveEntry(source, target, out, false);
-}
-
-bool GfmFileDatabase::CopyEntry(const GPathName& source, const GObservedTreePosition& target) {
-    GPathName out;
-    return CopyOrMoveFrom(source, target, out, false);
-}
-
-bool GfmFileDatabase::CopyEntry(const GPathName& source, const GObservedTreePosition& target,
-                                GPathName& out) {
-    return CopyOrMoveFrom(source, target, out, false);
-}
-
-bool GfmFileDatabase::MoveOrCopyEntry(const GObservedTreePosition& source,
-                                      const GObservedTreePosition& target, GPathName& out) {
+bool GfmDatabaseOperations::MoveOrCopyEntry(const GObservedTreePosition& source,
+                                            const GObservedTreePosition& target, GPathName& out) {
     return CopyOrMoveEntry(source, target, out, !IsReadOnlyAt(source));
 }
 
-bool GfmFileDatabase::MoveIntoCollection(const GPathName& source, const GPathName& collection,
-                                         GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::MoveIntoCollection(const GPathName& source, const GPathName& collection,
+                                               GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition from;
     GObservedTreePosition into;
-    if (!GetPosition(source, from) || !GetPosition(collection, into)) return false;
+    if (!database.GetPosition(source, from) || !database.GetPosition(collection, into)) return false;
     GfmEntryNode* node = tree.NodeAt(into);
     into.Append(node->GetChildCount());
     return CopyOrMoveEntry(from, into, out, !IsReadOnlyAt(from));
 }
 
-bool GfmFileDatabase::CopyIntoCollection(const GPathName& source, const GPathName& collection,
-                                         GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CopyIntoCollection(const GPathName& source, const GPathName& collection,
+                                               GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition from;
     GObservedTreePosition into;
-    if (!GetPosition(source, from) || !GetPosition(collection, into)) return false;
+    if (!database.GetPosition(source, from) || !database.GetPosition(collection, into)) return false;
     GfmEntryNode* node = tree.NodeAt(into);
     into.Append(node->GetChildCount());
     return CopyOrMoveEntry(from, into, out, false);
 }
 
-bool GfmFileDatabase::CopyToEntry(const GPathName& source, const GPathName& target) {
-    GPathName out;
-    return CopyToEntry(source, target, out);
-}
-
-bool GfmFileDatabase::CopyToEntry(const GPathName& source, const GPathName& target, GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CopyToEntry(const GPathName& source, const GPathName& target, GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition from;
     GObservedTreePosition to;
-    if (!GetPosition(source, from) || !GetPosition(target, to)) return false;
+    if (!database.GetPosition(source, from) || !database.GetPosition(target, to)) return false;
     GfmEntryNode* node = tree.NodeAt(to);
     if (IsKind(EntryOf(node), GfmEntryKind::Collection)) to.Append(node->GetChildCount());
     return CopyOrMoveEntry(from, to, out, false);
 }
 
-bool GfmFileDatabase::CopyOrMoveOnDisk(const GPathName& source, GPathName& target, bool move) {
+bool GfmDatabaseOperations::CopyOrMoveOnDisk(const GPathName& source, GPathName& target, bool move) {
     try {
         const bool folder = GFileSystem::FolderExistsNoThrow(source);
         if (!folder && !GFileSystem::FileExistsNoThrow(source)) return false;
         if (folder)
-            MakeUniqueFolderPath(target, 0);
+            database.MakeUniqueFolderPath(target, 0);
         else
-            MakeUniqueFilePath(target, 0);
+            database.MakeUniqueFilePath(target, 0);
         // A move carries hidden items too, since the source goes afterwards.
         GfmCopyIntoPlace(source, target, false, move);
         if (move) {
@@ -349,9 +309,9 @@ bool GfmFileDatabase::CopyOrMoveOnDisk(const GPathName& source, GPathName& targe
     }
 }
 
-GRef<GfmFileBase> GfmFileDatabase::CreateEntryForCopy(const GPathName& path, GFileType* type,
-                                                      GfmEntryKind kind,
-                                                      const GObservedTreePosition& target) {
+GRef<GfmFileBase> GfmDatabaseOperations::CreateEntryForCopy(const GPathName& path, GFileType* type,
+                                                            GfmEntryKind kind,
+                                                            const GObservedTreePosition& target) {
     if (kind != GfmEntryKind::File) return GfmFileBaseFactory::CreateByKind(path, type, kind);
     const GfmEntryNode* parent = tree.NodeAt(ParentOf(target));
     if (!parent) return nullptr;
@@ -376,11 +336,11 @@ GRef<GfmFileBase> GfmFileDatabase::CreateEntryForCopy(const GPathName& path, GFi
     return GfmFileBaseFactory::CreateEntry(acquired->GetOriginalPath(), type, GfmCreateMode::Single);
 }
 
-GPathName GfmFileDatabase::RenameFileAfterName(const GPathName& path) {
-    BuildPendingRootFolders();
+GPathName GfmDatabaseOperations::RenameFileAfterName(const GPathName& path) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    if (!GetPosition(path, position)) return path;
-    GRef<GfmFileBase> entry = GetEntryAt(position, true);
+    if (!database.GetPosition(path, position)) return path;
+    GRef<GfmFileBase> entry = database.GetEntryAt(position, true);
     if (!IsKind(entry.Get(), GfmEntryKind::File)) return path;
     const GString name = DiskName(NameOf(*entry));
     if (name == path.GetNameWithoutExtension()) return path;
@@ -398,7 +358,7 @@ GPathName GfmFileDatabase::RenameFileAfterName(const GPathName& path) {
             return path;
         }
         ReplaceNode(position, std::make_unique<GfmEntryNode>(fresh));
-        if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(ParentOf(position)))
+        if (std::unique_ptr<GfmSortStrategy> strategy = database.CreateSortStrategy(ParentOf(position)))
             strategy->OnChildRenamed(LastOf(position));
         return fresh->GetPath();
     } catch (const GException&) {
@@ -408,8 +368,8 @@ GPathName GfmFileDatabase::RenameFileAfterName(const GPathName& path) {
 
 // --- Removing -------------------------------------------------------------------------
 
-bool GfmFileDatabase::RemoveEntry(const GObservedTreePosition& position, bool removeLinks) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveEntry(const GObservedTreePosition& position, bool removeLinks) {
+    database.BuildPendingRootFolders();
     if (position.IsEmpty() || IsReadOnlyAt(position)) return false;
     GfmEntryNode* node = tree.NodeAt(position);
     GfmFileBase* entry = EntryOf(node);
@@ -426,10 +386,9 @@ bool GfmFileDatabase::RemoveEntry(const GObservedTreePosition& position, bool re
     const bool topLevel = position.GetCount() == 1;
     Change change(Change::kRemove, GObservedTreePosition(), position);
     tree.Apply(change);
-    if (topLevel && position[0] < static_cast<int32_t>(rootRecords.size()))
-        rootRecords.erase(rootRecords.begin() + position[0]);
+    if (topLevel) roots.RemoveRootRecord(position[0]);
     if (!removeLinks) {
-        AfterChange(change);
+        database.AfterChange(change);
         return true;
     }
     std::vector<GPathName> links;
@@ -446,9 +405,9 @@ bool GfmFileDatabase::RemoveEntry(const GObservedTreePosition& position, bool re
     }
     for (size_t i = links.size(); i-- > 0;) {
         try {
-            BuildPendingRootFolders();
+            database.BuildPendingRootFolders();
             GObservedTreePosition at;
-            if (!GetPosition(links[i], at)) continue;
+            if (!database.GetPosition(links[i], at)) continue;
             DiscardItem(links[i]);
             Change gone(Change::kRemove, GObservedTreePosition(), at);
             tree.Apply(gone);
@@ -458,47 +417,37 @@ bool GfmFileDatabase::RemoveEntry(const GObservedTreePosition& position, bool re
     return true;
 }
 
-bool GfmFileDatabase::RemoveEntry(const GPathName& path, bool removeLinks) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveEntry(const GPathName& path, bool removeLinks) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    return GetPosition(path, position) && RemoveEntry(position, removeLinks);
+    return database.GetPosition(path, position) && RemoveEntry(position, removeLinks);
 }
 
-bool GfmFileDatabase::RemoveSingleFile(const GObservedTreePosition& position, bool removeLinks) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveSingleFile(const GObservedTreePosition& position, bool removeLinks) {
+    database.BuildPendingRootFolders();
     return IsKind(EntryOf(tree.NodeAt(position)), GfmEntryKind::File) && RemoveEntry(position, removeLinks);
 }
 
-bool GfmFileDatabase::RemoveSingleFile(const GPathName& path, bool removeLinks) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveSingleFile(const GPathName& path, bool removeLinks) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    return GetPosition(path, position) && RemoveSingleFile(position, removeLinks);
+    return database.GetPosition(path, position) && RemoveSingleFile(position, removeLinks);
 }
 
 // --- Renaming -------------------------------------------------------------------------
 
-bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const GString& name) {
-    GPathName out;
-    return RenameEntry(position, name, out);
-}
-
-bool GfmFileDatabase::RenameEntry(const GPathName& path, const GString& name) {
-    GPathName out;
-    return RenameEntry(path, name, out);
-}
-
-bool GfmFileDatabase::RenameEntry(const GPathName& path, const GString& name, GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RenameEntry(const GPathName& path, const GString& name, GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    return GetPosition(path, position) && RenameEntry(position, name, out);
+    return database.GetPosition(path, position) && RenameEntry(position, name, out);
 }
 
-bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const GString& name,
-                                  GPathName& out) {
+bool GfmDatabaseOperations::RenameEntry(const GObservedTreePosition& position, const GString& name,
+                                        GPathName& out) {
     if (name.IsEmpty()) return false;
     try {
-        BuildPendingRootFolders();
-        GfmEntryNode* node = GetNodeAt(position, true);
+        database.BuildPendingRootFolders();
+        GfmEntryNode* node = database.GetNodeAt(position, true);
         GRef<GfmFileBase> entry(EntryOf(node));
         if (!entry) return false;
         GObservedTreePosition working;
@@ -513,7 +462,7 @@ bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const G
                 return true;
             }
             GPathName renamed = Child(entry->GetPath().GetParent(), folderName);
-            MakeUniqueFolderPath(renamed, 0);
+            database.MakeUniqueFolderPath(renamed, 0);
             GPathName moved(entry->GetPath());
             static_cast<GfmFileCollection*>(EntryOf(node->GetParent()))->RenameItem(moved, renamed.GetName());
             GRef<GfmFileBase> fresh =
@@ -521,10 +470,10 @@ bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const G
             if (!fresh) {
                 Change change(Change::kRemove, GObservedTreePosition(), working);
                 tree.Apply(change);
-                AfterChange(change);
+                database.AfterChange(change);
                 return false;
             }
-            RekeySortingInfo(working[0], working[0], entry->GetPath(), moved);
+            sorting.RekeySortingInfo(working[0], working[0], entry->GetPath(), moved);
             ReplaceNode(working, MakeNode(fresh, working[0]));
             TellAdded(working);
             out = moved;
@@ -537,9 +486,10 @@ bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const G
         GFileSystem::SetWritable(entry->GetPath(), true);
         acquired->GetProperties().SetName(name);
         if (!acquired->Commit()) return false;
-        GfmRootRecord* record = GetRootRecord(working[0]);
-        GRef<GfmFileBase> fresh =
-            record ? CreateItemEntry(entry->GetPath(), entry->GetFileType(), *record) : GRef<GfmFileBase>();
+        GfmRootRecord* record = database.GetRootRecord(working[0]);
+        GRef<GfmFileBase> fresh = record
+                                      ? roots.CreateItemEntry(entry->GetPath(), entry->GetFileType(), *record)
+                                      : GRef<GfmFileBase>();
         if (!fresh) return false;
         ReplaceNode(working, std::make_unique<GfmEntryNode>(fresh));
         TellAdded(working);
@@ -547,7 +497,7 @@ bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const G
         if (SamePosition(position, working)) {
             out = renamed;
         } else {
-            BuildPendingRootFolders();
+            database.BuildPendingRootFolders();
             if (const GfmFileBase* link = EntryOf(tree.NodeAt(position))) out = link->GetPath();
         }
         return true;
@@ -558,19 +508,9 @@ bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const G
 
 // --- Creating preset files ------------------------------------------------------------
 
-bool GfmFileDatabase::CreatePresetFile(const GObservedTreePosition& position, const GString& name) {
-    GPathName out;
-    return CreatePresetFile(position, name, out);
-}
-
-bool GfmFileDatabase::CreatePresetFile(const GPathName& path, const GString& name) {
-    GPathName out;
-    return CreatePresetFile(path, name, out);
-}
-
-bool GfmFileDatabase::CreatePresetFile(const GPathName& path, const GString& name, GPathName& out) {
-    BuildPendingRootFolders();
-    GfmEntryNode* node = FindNode(path, false);
+bool GfmDatabaseOperations::CreatePresetFile(const GPathName& path, const GString& name, GPathName& out) {
+    database.BuildPendingRootFolders();
+    GfmEntryNode* node = database.FindNode(path, false);
     if (!EntryOf(node)) return false;
     GObservedTreePosition position;
     tree.PathOf(node, position);
@@ -581,9 +521,9 @@ bool GfmFileDatabase::CreatePresetFile(const GPathName& path, const GString& nam
     return CreatePresetFile(position, name, out);
 }
 
-bool GfmFileDatabase::CreatePresetFile(const GObservedTreePosition& position, const GString& name,
-                                       GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CreatePresetFile(const GObservedTreePosition& position, const GString& name,
+                                             GPathName& out) {
+    database.BuildPendingRootFolders();
     if (position.IsEmpty()) return false;
     const GObservedTreePosition parentPosition = ParentOf(position);
     GfmEntryNode* parent = tree.NodeAt(parentPosition);
@@ -618,9 +558,9 @@ bool GfmFileDatabase::CreatePresetFile(const GObservedTreePosition& position, co
 
 // --- Links ----------------------------------------------------------------------------
 
-bool GfmFileDatabase::CreateLink(const GObservedTreePosition& position, const GObservedTreePosition& target,
-                                 GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CreateLink(const GObservedTreePosition& position,
+                                       const GObservedTreePosition& target, GPathName& out) {
+    database.BuildPendingRootFolders();
     if (position.IsEmpty()) return false;
     const GObservedTreePosition parentPosition = ParentOf(position);
     GfmEntryNode* parent = tree.NodeAt(parentPosition);
@@ -630,7 +570,7 @@ bool GfmFileDatabase::CreateLink(const GObservedTreePosition& position, const GO
     GRef<GfmFileBase> original(EntryOf(tree.NodeAt(target)));
     if (!original) return false;
     GPathName linkPath = Child(EntryOf(parent)->GetPath(), DiskName(NameOf(*original)) + GString(".ln_"));
-    MakeUniqueFilePath(linkPath, 0);
+    database.MakeUniqueFilePath(linkPath, 0);
     // Written beside its place and renamed into it.
     GPathName temporary = Child(linkPath.GetParent(), GString(".") + linkPath.GetName() + GString(".vdtmp"));
     GfmFileCollection::MakeUniquePath(temporary);
@@ -657,50 +597,45 @@ bool GfmFileDatabase::CreateLink(const GObservedTreePosition& position, const GO
     return true;
 }
 
-bool GfmFileDatabase::CreateLink(const GObservedTreePosition& position, const GPathName& target,
-                                 GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CreateLink(const GObservedTreePosition& position, const GPathName& target,
+                                       GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition at;
-    return GetPosition(target, at) && CreateLink(position, at, out);
+    return database.GetPosition(target, at) && CreateLink(position, at, out);
 }
 
-bool GfmFileDatabase::CreateLinkInCollection(const GPathName& collection, const GObservedTreePosition& target,
-                                             GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CreateLinkInCollection(const GPathName& collection,
+                                                   const GObservedTreePosition& target, GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    if (!GetPosition(collection, position)) return false;
+    if (!database.GetPosition(collection, position)) return false;
     position.Append(tree.NodeAt(position)->GetChildCount());
     return CreateLink(position, target, out);
 }
 
-bool GfmFileDatabase::CreateLinkInCollection(const GPathName& collection, const GPathName& target,
-                                             GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CreateLinkInCollection(const GPathName& collection, const GPathName& target,
+                                                   GPathName& out) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition at;
-    return GetPosition(target, at) && CreateLinkInCollection(collection, at, out);
+    return database.GetPosition(target, at) && CreateLinkInCollection(collection, at, out);
 }
 
-bool GfmFileDatabase::CreateLinkInCollection(const GPathName& collection, const GPathName& target) {
-    GPathName out;
-    return CreateLinkInCollection(collection, target, out);
-}
-
-bool GfmFileDatabase::RemoveLink(const GPathName& path) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveLink(const GPathName& path) {
+    database.BuildPendingRootFolders();
     GObservedTreePosition position;
-    return GetPosition(path, position) && RemoveLink(position);
+    return database.GetPosition(path, position) && RemoveLink(position);
 }
 
-bool GfmFileDatabase::RemoveLink(const GObservedTreePosition& position) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveLink(const GObservedTreePosition& position) {
+    database.BuildPendingRootFolders();
     return IsKind(EntryOf(tree.NodeAt(position)), GfmEntryKind::Link) && RemoveEntry(position, false);
 }
 
 // --- Collections ----------------------------------------------------------------------
 
-bool GfmFileDatabase::CreateCollection(const GObservedTreePosition& position, const GString& name,
-                                       GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::CreateCollection(const GObservedTreePosition& position, const GString& name,
+                                             GPathName& out) {
+    database.BuildPendingRootFolders();
     if (position.IsEmpty()) return false;
     GObservedTreePosition at(position);
     GObservedTreePosition parentPosition = ParentOf(position);
@@ -723,10 +658,11 @@ bool GfmFileDatabase::CreateCollection(const GObservedTreePosition& position, co
     return true;
 }
 
-bool GfmFileDatabase::EnsureCollection(const GPathName& folder) {
-    BuildPendingRootFolders();
-    if (GfmEntryNode* node = FindNode(folder, false)) return IsKind(EntryOf(node), GfmEntryKind::Collection);
-    GfmEntryNode* parent = FindNode(folder.GetParent(), false);
+bool GfmDatabaseOperations::EnsureCollection(const GPathName& folder) {
+    database.BuildPendingRootFolders();
+    if (GfmEntryNode* node = database.FindNode(folder, false))
+        return IsKind(EntryOf(node), GfmEntryKind::Collection);
+    GfmEntryNode* parent = database.FindNode(folder.GetParent(), false);
     if (!IsKind(EntryOf(parent), GfmEntryKind::Collection)) return false;
     GObservedTreePosition position;
     tree.PathOf(parent, position);
@@ -735,14 +671,14 @@ bool GfmFileDatabase::EnsureCollection(const GPathName& folder) {
     return CreateCollection(position, folder.GetName(), out);
 }
 
-bool GfmFileDatabase::RemoveCollection(const GObservedTreePosition& position) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::RemoveCollection(const GObservedTreePosition& position) {
+    database.BuildPendingRootFolders();
     return IsKind(EntryOf(tree.NodeAt(position)), GfmEntryKind::Collection) && RemoveEntry(position, false);
 }
 
 // --- Importing ------------------------------------------------------------------------
 
-bool GfmFileDatabase::IsReadable(const GPathName& path) {
+bool GfmDatabaseOperations::IsReadable(const GPathName& path) {
     try {
         if (path.IsEmpty()) return false;
         if (!GFileSystem::FileExists(path) && !GFileSystem::FolderExists(path)) return false;
@@ -756,20 +692,13 @@ bool GfmFileDatabase::IsReadable(const GPathName& path) {
     }
 }
 
-GfmFileProperties& GfmFileDatabase::GetImportFileProperties() {
-    if (!importFile) throw GSimpleException(kGeneralException);
+GfmFileProperties& GfmDatabaseOperations::GetImportFileProperties() {
+    if (!importFile) throw GSimpleException(GExceptionCode::kGeneral);
     return importFile->GetProperties();
 }
 
-void GfmFileDatabase::AttachWithoutRescan(Observer* observer) { GSubjectT<>::Attach(observer, 0); }
-
-bool GfmFileDatabase::Import(const GPathName& source, const GObservedTreePosition& position, GPathName& out) {
-    int32_t error = 0;
-    return Import(source, position, out, error);
-}
-
-bool GfmFileDatabase::Import(const GPathName& source, const GObservedTreePosition& position, GPathName& out,
-                             int32_t& error) {
+bool GfmDatabaseOperations::Import(const GPathName& source, const GObservedTreePosition& position,
+                                   GPathName& out, int32_t& error) {
     error = 0;
     if (GFileSystem::FileExistsNoThrow(source)) return ImportFile(source, position, out, error);
     if (GFileSystem::FolderExistsNoThrow(source)) return ImportFolder(source, position, out);
@@ -777,10 +706,10 @@ bool GfmFileDatabase::Import(const GPathName& source, const GObservedTreePositio
     return false;
 }
 
-bool GfmFileDatabase::ImportFile(const GPathName& source, const GObservedTreePosition& position,
-                                 GPathName& out, int32_t& error) {
+bool GfmDatabaseOperations::ImportFile(const GPathName& source, const GObservedTreePosition& position,
+                                       GPathName& out, int32_t& error) {
     error = 0;
-    BuildPendingRootFolders();
+    database.BuildPendingRootFolders();
     if (position.IsEmpty()) {
         error = 3;
         return false;
@@ -807,7 +736,7 @@ bool GfmFileDatabase::ImportFile(const GPathName& source, const GObservedTreePos
         error = 1;
         return false;
     }
-    Notify(kAspectImport);
+    database.Notify(GfmFileDatabase::kAspectImport);
     GPathName copy;
     destination->ImportItem(source, copy);
     GRef<GfmFileBase> entry = CreateEntryForCopy(copy, type, GfmEntryKind::File, at);
@@ -822,9 +751,9 @@ bool GfmFileDatabase::ImportFile(const GPathName& source, const GObservedTreePos
     return true;
 }
 
-bool GfmFileDatabase::ImportFolder(const GPathName& source, const GObservedTreePosition& position,
-                                   GPathName& out) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::ImportFolder(const GPathName& source, const GObservedTreePosition& position,
+                                         GPathName& out) {
+    database.BuildPendingRootFolders();
     if (position.IsEmpty()) return false;
     GObservedTreePosition at(position);
     GObservedTreePosition parentPosition = ParentOf(position);
@@ -843,8 +772,8 @@ bool GfmFileDatabase::ImportFolder(const GPathName& source, const GObservedTreeP
     return true;
 }
 
-GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& destination,
-                                                          const GPathName& source) {
+GfmEntryTree::Holder GfmDatabaseOperations::BuildImportedFolder(GfmFileCollection& destination,
+                                                                const GPathName& source) {
     GPathName folder;
     destination.CreateFolder(source.GetName(), folder);
     GRef<GfmFileBase> entry =
@@ -852,7 +781,7 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
     if (!IsKind(entry.Get(), GfmEntryKind::Collection)) return GfmEntryTree::Holder();
     auto* collection = static_cast<GfmFileCollection*>(entry.Get());
     GFileType* type = destination.GetFileType();
-    GfmEntryTree::Holder holder(new GfmEntryNode(entry), true);
+    GfmEntryTree::Holder holder(std::make_unique<GfmEntryNode>(entry));
     GArray<GPathName> items;
     for (GFileSystemIterator it(source, GFileSystem::kFiles | GFileSystem::kFolders, 0); it.HasCurrent();
          it.Next())
@@ -860,7 +789,7 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
     for (const GPathName& item : items) {
         if (GFileSystem::FolderExistsNoThrow(item)) {
             GfmEntryTree::Holder sub = BuildImportedFolder(*collection, item);
-            if (sub.Get()) holder.Get()->AdoptChild(sub.Release());
+            if (sub) holder->AdoptChild(sub.Release());
         } else if (GFileSystem::FileExistsNoThrow(item)) {
             importFile = GfmFileBaseFactory::Acquire(item, type);
             struct Release {
@@ -868,11 +797,11 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
                 ~Release() { file.reset(); }
             } release{importFile};
             if (!importFile) continue;
-            Notify(kAspectImport);
+            database.Notify(GfmFileDatabase::kAspectImport);
             GPathName copy;
             collection->ImportItem(item, copy);
             if (GRef<GfmFileBase> child = GfmFileBaseFactory::CreateEntry(copy, type, GfmCreateMode::Any))
-                holder.Get()->AdoptChild(new GfmEntryNode(child));
+                holder->AdoptChild(std::make_unique<GfmEntryNode>(child));
         }
     }
     return holder;
@@ -880,8 +809,8 @@ GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& des
 
 // --- Exporting ------------------------------------------------------------------------
 
-bool GfmFileDatabase::Export(const GPathName& path, const GPathName& target, bool overwrite) {
-    GfmEntryNode* node = FindNode(path, false);
+bool GfmDatabaseOperations::Export(const GPathName& path, const GPathName& target, bool overwrite) {
+    GfmEntryNode* node = database.FindNode(path, false);
     const GfmFileBase* entry = EntryOf(node);
     if (!entry) return false;
     GObservedTreePosition position;
@@ -893,9 +822,9 @@ bool GfmFileDatabase::Export(const GPathName& path, const GPathName& target, boo
     return ExportFile(position, to, overwrite);
 }
 
-bool GfmFileDatabase::ExportFile(const GObservedTreePosition& position, const GPathName& target,
-                                 bool overwrite) {
-    BuildPendingRootFolders();
+bool GfmDatabaseOperations::ExportFile(const GObservedTreePosition& position, const GPathName& target,
+                                       bool overwrite) {
+    database.BuildPendingRootFolders();
     if (IsReadOnlyPath(target)) return false;
     GfmEntryNode* node = tree.NodeAt(position);
     const GfmFileBase* entry = EntryOf(node);
@@ -904,7 +833,7 @@ bool GfmFileDatabase::ExportFile(const GObservedTreePosition& position, const GP
     GString name = to.GetName();
     GPathName::ReplaceIllegalChars(name, 4, '_');
     to.SetName(name);
-    if (!overwrite) MakeUniqueFilePath(to, 0);
+    if (!overwrite) database.MakeUniqueFilePath(to, 0);
     try {
         GfmFileBase* parent = EntryOf(node->GetParent());
         if (IsKind(parent, GfmEntryKind::Collection))
@@ -917,21 +846,22 @@ bool GfmFileDatabase::ExportFile(const GObservedTreePosition& position, const GP
     return true;
 }
 
-bool GfmFileDatabase::ExportCollection(const GObservedTreePosition& position, const GPathName& folder) {
+bool GfmDatabaseOperations::ExportCollection(const GObservedTreePosition& position, const GPathName& folder) {
     if (IsReadOnlyPath(folder)) return false;
-    BuildPendingRootFolders();
-    GRef<GfmFileBase> collection = GetEntryAt(position, true);
+    database.BuildPendingRootFolders();
+    GRef<GfmFileBase> collection = database.GetEntryAt(position, true);
     if (!IsKind(collection.Get(), GfmEntryKind::Collection)) return false;
     return ExportFolderTree(collection->GetPath(), folder, collection->GetFileType());
 }
 
-bool GfmFileDatabase::ExportFolderTree(const GPathName& path, const GPathName& folder, GFileType* type) {
-    GfmEntryNode* node = FindNode(path, false);
+bool GfmDatabaseOperations::ExportFolderTree(const GPathName& path, const GPathName& folder,
+                                             GFileType* type) {
+    GfmEntryNode* node = database.FindNode(path, false);
     if (!IsKind(EntryOf(node), GfmEntryKind::Collection)) return false;
     bool complete = true;
     try {
         GPathName made = Child(folder, DiskName(NameOf(*EntryOf(node))));
-        MakeUniqueFolderPath(made, kExportFolderLength);
+        database.MakeUniqueFolderPath(made, kExportFolderLength);
         GFileSystem::CreateFolder(made);
         std::vector<GRef<GfmFileBase>> children;
         for (int32_t i = 0; i < node->GetChildCount(); ++i) children.emplace_back(EntryOf(node->GetChild(i)));
@@ -950,9 +880,9 @@ bool GfmFileDatabase::ExportFolderTree(const GPathName& path, const GPathName& f
                 if (type && !type->GetExtension().IsEmpty()) fileName += GString(".") + type->GetExtension();
                 to = Child(made, fileName);
             }
-            MakeUniqueFilePath(to, 0);
+            database.MakeUniqueFilePath(to, 0);
             GObservedTreePosition at;
-            if (!GetPosition(child->GetPath(), at) || !ExportFile(at, to, true)) complete = false;
+            if (!database.GetPosition(child->GetPath(), at) || !ExportFile(at, to, true)) complete = false;
         }
     } catch (const GException&) {
         return false;

@@ -1,9 +1,13 @@
+#include "presets/database/GfmDatabaseScan.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "base/core/GException.h"
+#include "base/core/GIdleTimeManager.h"
 #include "base/core/GProgressCenter.h"
 #include "base/io/GFileSystem.h"
+#include "presets/database/GfmDatabaseRoots.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileDatabase.h"
@@ -20,7 +24,12 @@ GfmFileBase* EntryOf(const GfmEntryNode* node) { return node ? node->GetEntry().
 
 }  // namespace
 
-void GfmFileDatabase::SetScanDelay(uint32_t seconds) {
+GfmDatabaseScan::GfmDatabaseScan(GfmFileDatabase& database, GfmEntryTree& tree, GfmDatabaseRoots& roots)
+    : database(database), tree(tree), roots(roots) {}
+
+GfmDatabaseScan::~GfmDatabaseScan() = default;
+
+void GfmDatabaseScan::SetScanDelay(uint32_t seconds) {
     scanDelay = seconds;
     if (seconds != 0) {
         StartScan();
@@ -31,40 +40,41 @@ void GfmFileDatabase::SetScanDelay(uint32_t seconds) {
     }
 }
 
-void GfmFileDatabase::StartScan() {
+void GfmDatabaseScan::StartScan() {
     scanner = std::make_unique<Scanner>();
     scanBroken = false;
-    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->AddClient(this);
+    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->AddClient(&database);
     UpdateIdleSubscription();
 }
 
-void GfmFileDatabase::StopScan() {
+void GfmDatabaseScan::StopScan() {
     scanner.reset();
     LeaveIdleTime();
     UpdateIdleSubscription();
 }
 
-void GfmFileDatabase::LeaveIdleTime() {
-    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->RemoveClient(this);
+void GfmDatabaseScan::LeaveIdleTime() {
+    if (GIdleTimeManager* manager = GIdleTimeManager::GetInstance()) manager->RemoveClient(&database);
 }
 
-void GfmFileDatabase::UpdateIdleSubscription() {
-    if (!scanner && scanDelay != 0 && GetObserverCount() > 0) {
-        if (!IsConnected(kIdleTick)) {
+void GfmDatabaseScan::UpdateIdleSubscription() {
+    if (!scanner && scanDelay != 0 && database.GetObserverCount() > 0) {
+        if (!database.IsConnected(kIdleTick)) {
             idleStopwatch.Start();
-            Connect(kIdleTick);
+            database.Connect(kIdleTick);
         }
-    } else if (IsConnected(kIdleTick)) {
-        Disconnect(kIdleTick);
+    } else if (database.IsConnected(kIdleTick)) {
+        database.Disconnect(kIdleTick);
         idleStopwatch.Stop();
     }
 }
 
-void GfmFileDatabase::Receive(int32_t id, const GEmptyMessage&) {
-    if (id == kIdleTick && idleStopwatch.GetSeconds() >= scanDelay && GetObserverCount() > 0) StartScan();
+void GfmDatabaseScan::OnIdleMessage(int32_t id) {
+    if (id == kIdleTick && idleStopwatch.GetSeconds() >= scanDelay && database.GetObserverCount() > 0)
+        StartScan();
 }
 
-bool GfmFileDatabase::OnIdle() {
+bool GfmDatabaseScan::OnIdle() {
     if (scanner && !StepScanner(*scanner)) {
         // Leaving the manager happens through the answer; no more turns.
         scanner.reset();
@@ -73,7 +83,7 @@ bool GfmFileDatabase::OnIdle() {
     return scanner != nullptr;
 }
 
-void GfmFileDatabase::Rescan(bool synchronous) {
+void GfmDatabaseScan::Rescan(bool synchronous) {
     if (!synchronous) {
         StartScan();
         return;
@@ -86,12 +96,12 @@ void GfmFileDatabase::Rescan(bool synchronous) {
     if (idleStopwatch.IsRunning()) idleStopwatch.Start();
 }
 
-void GfmFileDatabase::RescanPath(const GPathName& path) {
-    BuildPendingRootFolders();
+void GfmDatabaseScan::RescanPath(const GPathName& path) {
+    database.BuildPendingRootFolders();
     GPathName at = path;
-    while (!at.IsEmpty() && IsInsideRootFolder(at)) {
+    while (!at.IsEmpty() && database.IsInsideRootFolder(at)) {
         GObservedTreePosition position;
-        if (GetPosition(at, position)) {
+        if (database.GetPosition(at, position)) {
             RescanPosition(position);
             return;
         }
@@ -101,16 +111,16 @@ void GfmFileDatabase::RescanPath(const GPathName& path) {
     }
 }
 
-void GfmFileDatabase::RescanPosition(const GObservedTreePosition& position) {
+void GfmDatabaseScan::RescanPosition(const GObservedTreePosition& position) {
     StopScan();
-    BuildPendingRootFolders();
+    database.BuildPendingRootFolders();
     if (position.IsEmpty()) return;
     std::vector<GPathName> folders;
     CollectRescanFolders(tree.NodeAt(position), folders);
     for (size_t i = folders.size(); i-- > 0;) {
         GPathName root;
-        if (!FindNodeInTree(folders[i]) || !GetContainingRootFolder(folders[i], root) ||
-            FindRootFolder(root) < 0)
+        if (!database.FindNodeInTree(folders[i]) || !database.GetContainingRootFolder(folders[i], root) ||
+            database.FindRootFolder(root) < 0)
             continue;
         Scanner scan;
         scan.started = true;
@@ -122,16 +132,16 @@ void GfmFileDatabase::RescanPosition(const GObservedTreePosition& position) {
     if (idleStopwatch.IsRunning()) idleStopwatch.Start();
 }
 
-void GfmFileDatabase::RescanRootFoldersContaining(const GPathName& path) {
+void GfmDatabaseScan::RescanRootFoldersContaining(const GPathName& path) {
     StopScan();
-    BuildPendingRootFolders();
-    std::vector<GPathName> roots;
+    database.BuildPendingRootFolders();
+    std::vector<GPathName> containing;
     const GfmEntryNode* top = tree.GetRoot();
     for (int32_t i = 0; i < top->GetChildCount(); ++i) {
         const GfmFileBase* entry = EntryOf(top->GetChild(i));
-        if (entry && GfmPaths::IsInside(path, entry->GetPath())) roots.push_back(entry->GetPath());
+        if (entry && GfmPaths::IsInside(path, entry->GetPath())) containing.push_back(entry->GetPath());
     }
-    for (const GPathName& root : roots) {
+    for (const GPathName& root : containing) {
         Scanner scan;
         scan.started = true;
         scan.folders.push_back(ScanItem{root, GObservedTreePosition()});
@@ -142,7 +152,7 @@ void GfmFileDatabase::RescanRootFoldersContaining(const GPathName& path) {
     if (idleStopwatch.IsRunning()) idleStopwatch.Start();
 }
 
-void GfmFileDatabase::CollectRescanFolders(GfmEntryNode* node, std::vector<GPathName>& folders) {
+void GfmDatabaseScan::CollectRescanFolders(GfmEntryNode* node, std::vector<GPathName>& folders) {
     // Links are followed through a work list; a folder inside one already
     // listed ends its branch, so link cycles end too.
     std::vector<GfmEntryNode*> work{node};
@@ -168,21 +178,21 @@ void GfmFileDatabase::CollectRescanFolders(GfmEntryNode* node, std::vector<GPath
             const GfmFileBase* entry = EntryOf(walk.GetCurrent());
             if (entry && entry->GetKind() == GfmEntryKind::Link)
                 if (GfmEntryNode* target =
-                        FindNodeInTree(static_cast<const GfmFileLink*>(entry)->GetOriginalPath()))
+                        database.FindNodeInTree(static_cast<const GfmFileLink*>(entry)->GetOriginalPath()))
                     targets.push_back(target);
         }
         work.insert(work.end(), targets.rbegin(), targets.rend());
     }
 }
 
-bool GfmFileDatabase::StepScanner(Scanner& scan) {
+bool GfmDatabaseScan::StepScanner(Scanner& scan) {
     // Each step is a progress step of its own, so a pending abort ends it.
     GProgressCenter::BeginStep(0);
     struct StepEnd {
         ~StepEnd() { GProgressCenter::EndStep(); }
     } stepEnd;
     if (!scan.started) {
-        BuildPendingRootFolders();
+        database.BuildPendingRootFolders();
         scan.started = true;
         const GfmEntryNode* root = tree.GetRoot();
         for (int32_t i = root->GetChildCount(); i-- > 0;) {
@@ -215,43 +225,44 @@ bool GfmFileDatabase::StepScanner(Scanner& scan) {
     return scan.current || !scan.folders.empty();
 }
 
-void GfmFileDatabase::ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh) {
+void GfmDatabaseScan::ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh) {
     GObservedTreePosition position;
     tree.PathOf(&node, position);
     position.Append(index);
     auto child = std::make_unique<GfmEntryNode>(fresh);
-    GfmRootRecord* record = GetRootRecord(position[0]);
+    GfmRootRecord* record = database.GetRootRecord(position[0]);
     if (fresh->GetKind() == GfmEntryKind::Collection && record)
-        BuildSubtree(*record, *child, fresh->GetFileType(), position[0], GfmConfigurationInfo::EntryMap());
+        roots.BuildSubtree(*record, *child, fresh->GetFileType(), position[0],
+                           GfmConfigurationInfo::EntryMap());
     Change change(Change::kReplace, GObservedTreePosition(), position);
-    change.holder.Set(child.release(), true);
-    ApplyChange(change);
-    AfterChange(change);
+    change.holder = GfmEntryTree::Holder(std::move(child));
+    database.ApplyChange(change);
+    database.AfterChange(change);
 }
 
-void GfmFileDatabase::RemoveChild(GfmEntryNode& node, int32_t index) {
+void GfmDatabaseScan::RemoveChild(GfmEntryNode& node, int32_t index) {
     GObservedTreePosition position;
     tree.PathOf(&node, position);
     position.Append(index);
     Change change(Change::kRemove, GObservedTreePosition(), position);
-    ApplyChange(change);
-    AfterChange(change);
+    database.ApplyChange(change);
+    database.AfterChange(change);
 }
 
-bool GfmFileDatabase::OpenFolder(const ScanItem& item, FolderScan& folder) {
+bool GfmDatabaseScan::OpenFolder(const ScanItem& item, FolderScan& folder) {
     GfmEntryNode* node = item.hint.IsEmpty() ? nullptr : tree.NodeAt(item.hint);
     if (!EntryOf(node) || !GfmPaths::IsEqual(EntryOf(node)->GetPath(), item.folder))
-        node = FindNodeInTree(item.folder);
+        node = database.FindNodeInTree(item.folder);
     if (!node || !EntryOf(node) || EntryOf(node)->GetKind() != GfmEntryKind::Collection) return false;
     folder.node = node;
     tree.PathOf(node, folder.position);
-    return GetRootRecord(folder.position[0]) != nullptr;
+    return database.GetRootRecord(folder.position[0]) != nullptr;
 }
 
-bool GfmFileDatabase::StepFolder(FolderScan& folder, Scanner& scan) {
+bool GfmDatabaseScan::StepFolder(FolderScan& folder, Scanner& scan) {
     GfmEntryNode* node = folder.node;
     const GObservedTreePosition& position = folder.position;
-    GfmRootRecord* record = GetRootRecord(position[0]);
+    GfmRootRecord* record = database.GetRootRecord(position[0]);
     if (!record) return false;
     switch (folder.phase) {
         case 0: {
@@ -263,10 +274,11 @@ bool GfmFileDatabase::StepFolder(FolderScan& folder, Scanner& scan) {
                 if (fresh) {
                     Change change(Change::kReplace, GObservedTreePosition(), position);
                     auto replacement = std::make_unique<GfmEntryNode>(fresh);
-                    BuildSubtree(*record, *replacement, type, position[0], GfmConfigurationInfo::EntryMap());
-                    change.holder.Set(replacement.release(), true);
-                    ApplyChange(change);
-                    AfterChange(change);
+                    roots.BuildSubtree(*record, *replacement, type, position[0],
+                                       GfmConfigurationInfo::EntryMap());
+                    change.holder = GfmEntryTree::Holder(std::move(replacement));
+                    database.ApplyChange(change);
+                    database.AfterChange(change);
                     return false;
                 }
             }
@@ -296,17 +308,18 @@ bool GfmFileDatabase::StepFolder(FolderScan& folder, Scanner& scan) {
                 --folder.child;
                 return true;
             }
-            if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position)) strategy->Sort();
+            if (std::unique_ptr<GfmSortStrategy> strategy = database.CreateSortStrategy(position))
+                strategy->Sort();
             return false;
         default:
             return false;
     }
 }
 
-void GfmFileDatabase::ScanListed(FolderScan& folder, const GfmFolderItem& listed, Scanner& scan) {
+void GfmDatabaseScan::ScanListed(FolderScan& folder, const GfmFolderItem& listed, Scanner& scan) {
     GfmEntryNode* node = folder.node;
     const GObservedTreePosition& position = folder.position;
-    GfmRootRecord& record = *GetRootRecord(position[0]);
+    GfmRootRecord& record = *database.GetRootRecord(position[0]);
     GFileType* type = EntryOf(node)->GetFileType();
     auto known = folder.unmatched.find(GfmPaths::Key(listed.path));
     if (known != folder.unmatched.end()) {
@@ -318,9 +331,9 @@ void GfmFileDatabase::ScanListed(FolderScan& folder, const GfmFolderItem& listed
             for (int32_t i = 0; i < node->GetChildCount() && index < 0; ++i)
                 if (EntryOf(node->GetChild(i)) == entry.Get()) index = i;
             if (index < 0) return;
-            GRef<GfmFileBase> fresh = CreateItemEntry(listed.path, entry->GetFileType(), record);
+            GRef<GfmFileBase> fresh = roots.CreateItemEntry(listed.path, entry->GetFileType(), record);
             if (fresh && fresh->GetKind() == GfmEntryKind::Link &&
-                !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
+                !database.IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
                 static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
             if (fresh)
                 ReplaceChild(*node, index, fresh);
@@ -335,20 +348,29 @@ void GfmFileDatabase::ScanListed(FolderScan& folder, const GfmFolderItem& listed
         }
         return;
     }
-    GRef<GfmFileBase> fresh = CreateItemEntry(listed.path, type, record);
+    GRef<GfmFileBase> fresh = roots.CreateItemEntry(listed.path, type, record);
     if (!fresh) return;
     if (fresh->GetKind() == GfmEntryKind::Link &&
-        !IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
+        !database.IsInsideRootFolder(static_cast<GfmFileLink*>(fresh.Get())->GetOriginalPath()))
         static_cast<GfmFileLink*>(fresh.Get())->SetExternal(true);
     auto child = std::make_unique<GfmEntryNode>(fresh);
     if (fresh->GetKind() == GfmEntryKind::Collection)
-        BuildSubtree(record, *child, type, position[0], GfmConfigurationInfo::EntryMap());
+        roots.BuildSubtree(record, *child, type, position[0], GfmConfigurationInfo::EntryMap());
     GObservedTreePosition at(position);
     at.Append(node->GetChildCount());
     Change change(Change::kInsert, GObservedTreePosition(), at);
-    change.holder.Set(child.release(), true);
-    ApplyChange(change);
-    if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position))
+    change.holder = GfmEntryTree::Holder(std::move(child));
+    database.ApplyChange(change);
+    if (std::unique_ptr<GfmSortStrategy> strategy = database.CreateSortStrategy(position))
         strategy->OnChildAdded(at[at.GetCount() - 1]);
-    AfterChange(change);
+    database.AfterChange(change);
+}
+
+void GfmDatabaseScan::OnTreeChanged() {
+    if (scanner && !scanApplying) scanBroken = true;
+}
+
+void GfmDatabaseScan::Close() {
+    if (database.IsConnected(kIdleTick)) database.Disconnect(kIdleTick);
+    scanner.reset();
 }

@@ -1,36 +1,34 @@
 #include "presets/database/GfmFileBaseFactory.h"
 
-#include "base/core/GHashMap.h"
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
 class ClientTable {
 public:
-    ClientTable() : clients(1) {}
-    ~ClientTable() { RemoveAll(); }
+    ClientTable() = default;
     ClientTable(const ClientTable&) = delete;
     ClientTable& operator=(const ClientTable&) = delete;
 
-    void Set(const GFileType* type, GfmFileBaseFactoryClient* client) {
-        if (GfmFileBaseFactoryClient** old = clients.Find(type)) {
-            if (*old == client) return;
-            delete *old;
+    // The client registered before for the type goes.
+    void Set(const GFileType* type, std::unique_ptr<GfmFileBaseFactoryClient> client) {
+        std::unique_ptr<GfmFileBaseFactoryClient>& slot = clients[type];
+        if (slot == client) {
+            (void)client.release();  // the same client again
+            return;
         }
-        clients.Set(type, client);
+        slot = std::move(client);
     }
     GfmFileBaseFactoryClient* Find(const GFileType* type) const {
-        GfmFileBaseFactoryClient* const* client = clients.Find(type);
-        return client ? *client : nullptr;
+        auto found = clients.find(type);
+        return found == clients.end() ? nullptr : found->second.get();
     }
-    int32_t GetCount() const { return clients.GetCount(); }
+    int32_t GetCount() const { return static_cast<int32_t>(clients.size()); }
 
 private:
-    void RemoveAll() {
-        clients.ForEach([](const GFileType*, GfmFileBaseFactoryClient* client) { delete client; });
-        clients.RemoveAll();
-    }
-
-    GHashMap<const GFileType*, GfmFileBaseFactoryClient*> clients;
+    std::unordered_map<const GFileType*, std::unique_ptr<GfmFileBaseFactoryClient>> clients;
 };
 
 ClientTable& Table() {
@@ -52,10 +50,10 @@ GRef<GfmFileBase> GfmFileBaseFactoryClient::CreateEntryFromInfo(const GString&) 
 
 void GfmFileBaseFactory::RegisterClient(GFileType* type, std::unique_ptr<GfmFileBaseFactoryClient> client,
                                         bool replace) {
-    // Both ways the earlier client is destroyed: the table owns it, and a
-    // client dropped from the table would be lost.
+    // Both ways the earlier client is destroyed: a client dropped from the
+    // table would be lost.
     (void)replace;
-    Table().Set(type, client.release());
+    Table().Set(type, std::move(client));
 }
 
 GfmFileBaseFactoryClient* GfmFileBaseFactory::FindClient(const GFileType* type) { return Table().Find(type); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
@@ -25,8 +26,6 @@ namespace {
 GfmFileCollection::VolumeKindQuery volumeKindQuery = nullptr;
 
 constexpr int32_t kNetworkVolume = 2;
-// A refused placement: the general exception.
-constexpr int32_t kGfmPlaceRefused = 2450;
 constexpr int32_t kEverything = 1 | 2 | 4 | 8;
 constexpr const char* kNameFile = "Foldername.txt";
 // A name file holds one short line; more is not read.
@@ -292,7 +291,7 @@ GPathName TemporaryBeside(const GPathName& target) {
 }
 
 void CheckPlace(const GPathName& target) {
-    if (placeCheck && !placeCheck(target)) throw GSimpleException(kGfmPlaceRefused);
+    if (placeCheck && !placeCheck(target)) throw GSimpleException(GExceptionCode::kGeneral);
 }
 
 void CopyFolderItems(const GPathName& source, const GPathName& target, bool withHidden) {
@@ -317,7 +316,7 @@ void GfmSetPlaceCheck(GfmPlaceCheck check) { placeCheck = check; }
 void GfmRenameIntoPlace(GPathName& item, const GString& newName) {
     const GPathName target = Child(item.GetParent(), newName);
     CheckPlace(target);
-    if (Exists(target)) throw GSimpleException(kGfmPlaceRefused);
+    if (Exists(target)) throw GSimpleException(GExceptionCode::kGeneral);
     if (GFileSystem::FolderExists(item))
         GFileSystem::RenameFolder(item, newName);
     else
@@ -326,9 +325,9 @@ void GfmRenameIntoPlace(GPathName& item, const GString& newName) {
 
 void GfmCopyIntoPlace(const GPathName& source, const GPathName& target, bool overwrite, bool withHidden) {
     const bool folder = GFileSystem::FolderExists(source);
-    if (!folder && !GFileSystem::FileExists(source)) throw GSimpleException(kGfmPlaceRefused);
+    if (!folder && !GFileSystem::FileExists(source)) throw GSimpleException(GExceptionCode::kGeneral);
     if (Exists(target) && (folder || !overwrite || GFileSystem::FolderExistsNoThrow(target)))
-        throw GSimpleException(kGfmPlaceRefused);
+        throw GSimpleException(GExceptionCode::kGeneral);
     const GPathName temporary = TemporaryBeside(target);
     try {
         if (folder) {

@@ -1,13 +1,9 @@
 #include "presets/database/GfmFileDatabase.h"
 
-#include <algorithm>
-
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
-#include "presets/database/GfmConfigurationInfo.h"
 #include "presets/database/GfmDatabaseRegistry.h"
-#include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileCollection.h"
 #include "presets/database/GfmFileLink.h"
 #include "presets/database/GfmFileSingle.h"
@@ -18,8 +14,6 @@ namespace {
 using Change = GfmEntryTree::Change;
 
 enum : int32_t { kAnyForm = 0, kFileForm = 1, kFolderForm = 2 };
-
-std::string KeyOf(const GPathName& path) { return GfmPaths::Key(path); }
 
 GfmFileBase* EntryOf(const GfmEntryNode* node) { return node ? node->GetEntry().Get() : nullptr; }
 
@@ -43,16 +37,15 @@ GString FirstUnits(const GString& text, int32_t n) {
 
 GfmFileDatabase::GfmFileDatabase() {
     Change root(Change::kReplaceRoot, GObservedTreePosition(), GObservedTreePosition());
-    root.holder.Set(new GfmEntryNode(), true);
+    root.holder = GfmEntryTree::Holder(std::make_unique<GfmEntryNode>());
     tree.Apply(root);
     tree.Attach(this, 0);
 }
 
 GfmFileDatabase::~GfmFileDatabase() {
     tree.Detach(this);
-    if (IsConnected(100)) Disconnect(100);
-    scanner.reset();
-    if (pendingRoots.IsEmpty()) {
+    scan.Close();
+    if (!roots.HasPendingRootFolders()) {
         try {
             SaveRootFolders();
         } catch (const GException&) {
@@ -66,38 +59,19 @@ GfmFileDatabase::~GfmFileDatabase() {
 
 void GfmFileDatabase::AddRootFolder(const GPathName& folder, GFileType* type,
                                     const GPathName& configurationInfo, bool useConfigurationInfo) {
-    InsertRootFolder(registeredRoots.GetCount(), folder, type, configurationInfo, useConfigurationInfo);
+    InsertRootFolder(roots.GetRegisteredRootFolderCount(), folder, type, configurationInfo,
+                     useConfigurationInfo);
 }
 
 void GfmFileDatabase::InsertRootFolder(int32_t index, const GPathName& folder, GFileType* type,
                                        const GPathName& configurationInfo, bool useConfigurationInfo) {
-    GfmRootFolder registration{folder, type, configurationInfo, useConfigurationInfo};
-    pendingRoots.Append(registration);
-    registeredRoots.InsertAt(std::clamp(index, 0, registeredRoots.GetCount()), registration);
+    roots.InsertRootFolder(index, GfmRootFolder{folder, type, configurationInfo, useConfigurationInfo});
     if (GetObserverCount() > 0) BuildPendingRootFolders();
 }
 
 void GfmFileDatabase::RemoveRootFolder(const GPathName& folder) {
     GRef<GfmFileBase> entry = FindEntry(folder, false);
-    if (!entry) return;
-    GFileType* type = entry->GetFileType();
-    auto matches = [&](const GfmRootFolder& r) {
-        return r.fileType == type && GfmPaths::IsEqual(r.folder, folder);
-    };
-    for (int32_t i = 0; i < pendingRoots.GetCount(); ++i) {
-        if (matches(pendingRoots[i])) {
-            pendingRoots.RemoveAt(i);
-            break;
-        }
-    }
-    for (int32_t i = 0; i < registeredRoots.GetCount(); ++i) {
-        if (matches(registeredRoots[i])) {
-            registeredRoots.RemoveAt(i);
-            break;
-        }
-    }
-    const int32_t built = FindBuiltRoot(folder, type);
-    if (built >= 0) RemoveBuiltRoot(built);
+    if (entry) roots.RemoveRootFolder(folder, entry->GetFileType());
 }
 
 int32_t GfmFileDatabase::GetRootFolderCount() {
@@ -125,185 +99,38 @@ GfmEntryNode* GfmFileDatabase::GetRootNode() {
 }
 
 int32_t GfmFileDatabase::FindRegistration(const GPathName& folder, const GFileType* type) const {
-    for (int32_t i = 0; i < registeredRoots.GetCount(); ++i)
-        if (registeredRoots[i].fileType == type && GfmPaths::IsEqual(registeredRoots[i].folder, folder))
-            return i;
-    return -1;
+    return roots.FindRegistration(folder, type);
 }
 
 int32_t GfmFileDatabase::FindBuiltRoot(const GPathName& folder, const GFileType* type) const {
-    const GfmEntryNode* root = tree.GetRoot();
-    for (int32_t i = root->GetChildCount(); i-- > 0;) {
-        const GfmFileBase* entry = EntryOf(root->GetChild(i));
-        if (entry && entry->GetFileType() == type && GfmPaths::IsEqual(entry->GetPath(), folder)) return i;
-    }
-    return -1;
+    return roots.FindBuiltRoot(folder, type);
 }
 
 bool GfmFileDatabase::IsRootBuilt(const GPathName& folder, const GFileType* type) const {
-    return FindBuiltRoot(folder, type) >= 0;
+    return roots.IsRootBuilt(folder, type);
 }
 
 bool GfmFileDatabase::IsRegisteredRootFolder(const GPathName& path) const {
-    for (const GfmRootFolder& r : registeredRoots)
-        if (GfmPaths::IsEqual(r.folder, path)) return true;
-    return false;
+    return roots.IsRegisteredRootFolder(path);
 }
 
 bool GfmFileDatabase::IsInsideRootFolder(const GPathName& path) const {
-    GPathName folder;
-    return GetContainingRootFolder(path, folder);
+    return roots.IsInsideRootFolder(path);
 }
 
 void GfmFileDatabase::GetRegisteredRootFolders(GArray<GPathName>& out) const {
-    out.SetSize(0);
-    for (const GfmRootFolder& r : registeredRoots) out.Append(r.folder);
+    roots.GetRegisteredRootFolders(out);
 }
 
 bool GfmFileDatabase::GetContainingRootFolder(const GPathName& path, GPathName& folder) const {
-    if (path.IsEmpty()) return false;
-    for (const GfmRootFolder& r : registeredRoots) {
-        if (GfmPaths::IsInside(path, r.folder)) {
-            folder = r.folder;
-            return true;
-        }
-    }
-    return false;
+    return roots.GetContainingRootFolder(path, folder);
 }
 
-GfmRootRecord* GfmFileDatabase::GetRootRecord(int32_t index) {
-    return index >= 0 && index < static_cast<int32_t>(rootRecords.size())
-               ? rootRecords[static_cast<size_t>(index)].get()
-               : nullptr;
-}
+GfmRootRecord* GfmFileDatabase::GetRootRecord(int32_t index) { return roots.GetRootRecord(index); }
 
-void GfmFileDatabase::BuildPendingRootFolders() {
-    if (building || pendingRoots.IsEmpty()) return;
-    building = true;
-    try {
-        for (int32_t i = 0; i < pendingRoots.GetCount(); ++i) BuildRootFolder(pendingRoots[i]);
-    } catch (...) {
-        building = false;
-        throw;
-    }
-    pendingRoots.SetSize(0);
-    building = false;
-}
+void GfmFileDatabase::BuildPendingRootFolders() { roots.BuildPendingRootFolders(); }
 
-int32_t GfmFileDatabase::InsertionIndexOf(const GfmRootFolder& registration) const {
-    const int32_t j = FindRegistration(registration.folder, registration.fileType);
-    if (j < 0) return tree.GetRoot()->GetChildCount();
-    int32_t index = j;
-    for (int32_t k = j - 1; k >= 0; --k)
-        if (!IsRootBuilt(registeredRoots[k].folder, registeredRoots[k].fileType)) --index;
-    return std::min(index, tree.GetRoot()->GetChildCount());
-}
-
-void GfmFileDatabase::BuildRootFolder(const GfmRootFolder& registration) {
-    const int32_t index = InsertionIndexOf(registration);
-    GRef<GfmFileBase> collection =
-        GfmFileBaseFactory::CreateCollection(registration.folder, registration.fileType, false, true);
-    if (!collection) return;
-    auto record = std::make_unique<GfmRootRecord>();
-    if (registration.useConfigurationInfo) record->configurationInfoPath = registration.configurationInfoPath;
-    GfmConfigurationInfo::EntryMap cached;
-    if (!record->configurationInfoPath.IsEmpty() &&
-        GFileSystem::FileExistsNoThrow(record->configurationInfoPath))
-        GfmConfigurationInfo::Read(record->configurationInfoPath, registration.folder, registration.fileType,
-                                   cached, record->unknownFiles);
-    const GPathName sortingInfo = GfmConfigurationInfo::GetSortingInfoPath(record->configurationInfoPath);
-    if (!sortingInfo.IsEmpty() && GFileSystem::FileExistsNoThrow(sortingInfo)) {
-        try {
-            record->sortingInfo.Read(sortingInfo);
-        } catch (const GException&) {
-        }
-    }
-    auto node = std::make_unique<GfmEntryNode>(collection);
-    BuildSubtree(*record, *node, registration.fileType, index, cached);
-    GObservedTreePosition at;
-    at.Append(index);
-    Change change(Change::kInsert, GObservedTreePosition(), at);
-    change.holder.Set(node.release(), true);
-    rootRecords.insert(rootRecords.begin() + index, std::move(record));
-    try {
-        tree.Apply(change);
-    } catch (...) {
-        if (change.holder.IsOwned()) rootRecords.erase(rootRecords.begin() + index);
-        throw;
-    }
-    AfterChange(change);
-}
-
-void GfmFileDatabase::BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GFileType* type,
-                                   int32_t rootIndex, const GfmConfigurationInfo::EntryMap& cached) {
-    auto* collection = static_cast<GfmFileCollection*>(node.GetEntry().Get());
-    GArray<GfmFolderItem> items;
-    collection->ListItems(items);
-    for (const GfmFolderItem& item : items) {
-        GRef<GfmFileBase> entry;
-        auto known = cached.find(KeyOf(item.path));
-        if (known != cached.end() && !known->second->IsOutdated()) {
-            entry = known->second;
-        } else {
-            entry = CreateItemEntry(item.path, type, record);
-            if (!entry) continue;
-            record.dirty = true;
-        }
-        if (entry->GetKind() == GfmEntryKind::Link) {
-            auto* link = static_cast<GfmFileLink*>(entry.Get());
-            if (!IsInsideRootFolder(link->GetOriginalPath())) link->SetExternal(true);
-        }
-        auto child = std::make_unique<GfmEntryNode>(entry);
-        if (entry->GetKind() == GfmEntryKind::Collection)
-            BuildSubtree(record, *child, type, rootIndex, cached);
-        // The node is not in the tree yet: no notification.
-        node.AdoptChild(child.release());
-    }
-    SortNode(record, node, rootIndex);
-}
-
-GRef<GfmFileBase> GfmFileDatabase::CreateItemEntry(const GPathName& path, GFileType* type,
-                                                   GfmRootRecord& record) {
-    const std::string key = KeyOf(path);
-    auto known = record.unknownFiles.find(key);
-    if (known != record.unknownFiles.end()) {
-        if (!known->second->IsOutdated()) return nullptr;
-        record.unknownFiles.erase(known);
-        record.dirty = true;
-    }
-    GRef<GfmFileBase> entry = GfmFileBaseFactory::CreateEntry(path, type, GfmCreateMode::Any);
-    if (entry) return entry;
-    if (GFileSystem::FileExistsNoThrow(path))
-        record.unknownFiles[key] = GRef<GfmFileInfo>(new GfmUnknownFile(path));
-    record.dirty = true;
-    return nullptr;
-}
-
-void GfmFileDatabase::SaveRoot(int32_t index) {
-    GfmRootRecord* record = GetRootRecord(index);
-    GfmEntryNode* node = tree.GetRoot()->GetChildCount() > index ? tree.GetRoot()->GetChild(index) : nullptr;
-    if (!record || !node) return;
-    GfmConfigurationInfo::Write(*record, *node);
-    const GPathName sortingInfo = GfmConfigurationInfo::GetSortingInfoPath(record->configurationInfoPath);
-    if (!sortingInfo.IsEmpty()) {
-        record->sortingInfo.Purge();
-        record->sortingInfo.Write(sortingInfo);
-    }
-}
-
-void GfmFileDatabase::SaveRootFolders() {
-    for (int32_t i = 0; i < static_cast<int32_t>(rootRecords.size()); ++i) SaveRoot(i);
-}
-
-void GfmFileDatabase::RemoveBuiltRoot(int32_t index) {
-    SaveRoot(index);
-    GObservedTreePosition at;
-    at.Append(index);
-    Change change(Change::kRemove, GObservedTreePosition(), at);
-    tree.Apply(change);
-    AfterChange(change);
-    if (index < static_cast<int32_t>(rootRecords.size())) rootRecords.erase(rootRecords.begin() + index);
-}
+void GfmFileDatabase::SaveRootFolders() { roots.SaveRootFolders(); }
 
 // --- Lookups -------------------------------------------------------------------------
 
@@ -455,99 +282,31 @@ void GfmFileDatabase::MakeUniqueFolderPath(GPathName& path, int32_t maxLength) {
 // --- Sort modes ----------------------------------------------------------------------
 
 int32_t GfmFileDatabase::GetSortMode(const GObservedTreePosition& position) const {
-    if (!position.IsEmpty()) {
-        auto it = rootSortModes.find(position[0]);
-        if (it != rootSortModes.end()) return it->second;
-    }
-    return defaultSortMode;
+    return sorting.GetSortMode(position);
 }
 
 GfmSortingInfo* GfmFileDatabase::GetSortingInfo(const GObservedTreePosition& position) {
-    GfmRootRecord* record = position.IsEmpty() ? nullptr : GetRootRecord(position[0]);
-    GfmFileBase* entry = EntryOf(tree.NodeAt(position));
-    if (!record || !entry) return nullptr;
-    return &record->sortingInfo.GetOrCreate(entry->GetPath());
+    return sorting.GetSortingInfo(position);
 }
 
 std::unique_ptr<GfmSortStrategy> GfmFileDatabase::CreateSortStrategy(const GObservedTreePosition& position) {
-    GfmEntryNode* node = tree.NodeAt(position);
-    if (!node) return nullptr;
-    if (GetSortMode(position) == 0) {
-        GfmSortingInfo* info = GetSortingInfo(position);
-        if (info && info->GetSortMode() == GfmSortingInfo::kManual)
-            return std::make_unique<GfmManualSortStrategy>(*node, &tree, *info);
-    }
-    return std::make_unique<GfmAlphabeticSortStrategy>(*node, &tree);
-}
-
-void GfmFileDatabase::SortNode(GfmRootRecord& record, GfmEntryNode& node, int32_t rootIndex) {
-    // A node being built is not in the tree: its strategy works on it alone.
-    const GfmFileBase* entry = EntryOf(&node);
-    if (!entry) return;
-    auto own = rootSortModes.find(rootIndex);
-    const int32_t mode = own != rootSortModes.end() ? own->second : defaultSortMode;
-    GfmSortingInfo* info = mode == 0 ? &record.sortingInfo.GetOrCreate(entry->GetPath()) : nullptr;
-    if (info && info->GetSortMode() == GfmSortingInfo::kManual)
-        GfmManualSortStrategy(node, nullptr, *info).Sort();
-    else
-        GfmAlphabeticSortStrategy(node, nullptr).Sort();
-}
-
-void GfmFileDatabase::SortRoot(int32_t topIndex) {
-    std::vector<GfmEntryNode*> collections;
-    GObservedTreeIterator<GRef<GfmFileBase>> walk(tree.GetRoot()->GetChild(topIndex));
-    while (walk.Next()) {
-        const GfmFileBase* entry = EntryOf(walk.GetCurrent());
-        if (entry && entry->GetKind() == GfmEntryKind::Collection) collections.push_back(walk.GetCurrent());
-    }
-    for (GfmEntryNode* node : collections) {
-        try {
-            GObservedTreePosition position;
-            tree.PathOf(node, position);
-            if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(position)) strategy->Sort();
-        } catch (const GException&) {
-        }
-    }
+    return sorting.CreateSortStrategy(position);
 }
 
 void GfmFileDatabase::SetDefaultSortMode(int32_t mode) {
-    if (mode == defaultSortMode) return;
+    if (mode == sorting.GetDefaultSortMode()) return;
     BuildPendingRootFolders();
     Notify(kAspectSorting);
-    tree.BeginBatch();
-    try {
-        defaultSortMode = mode;
-        for (int32_t i = 0; i < tree.GetRoot()->GetChildCount(); ++i) SortRoot(i);
-    } catch (...) {
-        try {
-            tree.EndBatch();
-        } catch (...) {
-        }
-        throw;
-    }
-    tree.EndBatch();
+    sorting.SetDefaultSortMode(mode);
     Notify(kAspectSorted);
 }
 
 void GfmFileDatabase::SetRootSortMode(int32_t rootIndex, int32_t mode) {
-    auto it = rootSortModes.find(rootIndex);
-    if (mode == 2) {
-        if (it == rootSortModes.end()) return;
-        const int32_t removed = it->second;
-        rootSortModes.erase(it);
-        if (removed == defaultSortMode) return;
-    } else {
-        if (it != rootSortModes.end() && it->second == mode) return;
-        const bool fresh = it == rootSortModes.end();
-        rootSortModes[rootIndex] = mode;
-        if (fresh && mode == defaultSortMode) return;
-    }
+    if (!sorting.SetRootSortMode(rootIndex, mode)) return;
     BuildPendingRootFolders();
     Notify(kAspectSorting);
-    if (rootIndex >= 0 && rootIndex < registeredRoots.GetCount()) {
-        const GfmRootFolder& registration = registeredRoots[rootIndex];
-        if (IsRootBuilt(registration.folder, registration.fileType)) SortRoot(InsertionIndexOf(registration));
-    }
+    const int32_t built = roots.GetBuiltIndex(rootIndex);
+    if (built >= 0) sorting.SortRoot(built);
     Notify(kAspectSorted);
 }
 
@@ -560,125 +319,281 @@ void GfmFileDatabase::ApplyChange(Change& change) {
     }
 }
 
-void GfmFileDatabase::CollectLinksTo(const GPathName& path, std::vector<GPathName>& out) {
-    GObservedTreeIterator<GRef<GfmFileBase>> walk(tree.GetRoot());
-    while (walk.Next()) {
-        const GfmFileBase* entry = EntryOf(walk.GetCurrent());
-        if (entry && entry->GetKind() == GfmEntryKind::Link &&
-            GfmPaths::IsInside(static_cast<const GfmFileLink*>(entry)->GetOriginalPath(), path))
-            out.push_back(entry->GetPath());
-    }
-}
-
-bool GfmFileDatabase::LeadsTo(const GPathName& path, const GPathName& link) {
-    GPathName at = path;
-    for (int32_t hops = 0; hops <= kMaxLinkHops; ++hops) {
-        if (GfmPaths::IsEqual(at, link)) return true;
-        GRef<GfmFileLink> next = FindLink(at);
-        if (!next) return false;
-        at = next->GetOriginalPath();
-    }
-    return true;
-}
+void GfmFileDatabase::AfterChange(Change& change) { links.AfterChange(change); }
 
 bool GfmFileDatabase::RetargetLink(const GPathName& link, const GPathName& target) {
-    GObservedTreePosition position;
-    if (!GetPosition(link, position)) return false;
-    GRef<GfmFileBase> entry = FindEntry(target, false);
-    if (!entry || LeadsTo(target, link)) return false;
-    GRef<GfmFileLink> rewritten = GfmFileBaseFactory::WriteLink(link, *entry);
-    if (!rewritten) return false;
-    Change change(Change::kReplace, GObservedTreePosition(), position);
-    change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(rewritten)), true);
-    tree.Apply(change);
-    return true;
+    return links.RetargetLink(link, target);
 }
 
-void GfmFileDatabase::UpdateLinksTo(const GPathName& path) {
-    std::vector<GPathName> work;
-    CollectLinksTo(path, work);
-    // Each link once per update: links pointing at each other cannot keep
-    // the rounds going.
-    std::set<std::string> handled;
-    while (!work.empty()) {
-        std::vector<GPathName> next;
-        for (const GPathName& linkPath : work) {
-            if (!handled.insert(KeyOf(linkPath)).second) continue;
-            GRef<GfmFileLink> link = FindLink(linkPath);
-            if (!link) continue;
-            GRef<GfmFileBase> target = FindEntry(link->GetOriginalPath(), false);
-            GRef<GfmFileLink> fresh;
-            if (target && link->MatchesOriginal(*target)) {
-                if (!link->IsBroken()) continue;
-                fresh = GfmFileBaseFactory::ReadLink(linkPath, link->GetFileType(), false);
-            } else if (target) {
-                if (LeadsTo(link->GetOriginalPath(), linkPath)) continue;
-                fresh = GfmFileBaseFactory::WriteLink(linkPath, *target);
-            } else {
-                if (link->IsBroken()) continue;
-                fresh = GfmFileBaseFactory::ReadLink(linkPath, link->GetFileType(), true);
-            }
-            if (!fresh) continue;
-            GObservedTreePosition position;
-            if (!GetPosition(linkPath, position)) continue;
-            Change change(Change::kReplace, GObservedTreePosition(), position);
-            change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(fresh)), true);
-            tree.Apply(change);
-            CollectLinksTo(linkPath, next);
-            GObservedTreePosition parent(position);
-            parent.RemoveLast();
-            if (std::unique_ptr<GfmSortStrategy> strategy = CreateSortStrategy(parent))
-                strategy->OnChildAdded(position[position.GetCount() - 1]);
-        }
-        work = std::move(next);
-    }
+void GfmFileDatabase::UpdateLinksTo(const GPathName& path) { links.UpdateLinksTo(path); }
+
+void GfmFileDatabase::CollectLinksTo(const GPathName& path, std::vector<GPathName>& out) {
+    links.CollectLinksTo(path, out);
 }
 
-void GfmFileDatabase::AfterChange(Change& change) {
-    switch (change.kind) {
-        case Change::kReplace: {
-            const GfmFileBase* old = EntryOf(change.holder.Get());
-            const GfmFileBase* now = EntryOf(tree.NodeAt(change.target));
-            if (!old || !now) break;
-            if (old->GetKind() == GfmEntryKind::File) {
-                UpdateLinksTo(old->GetPath());
-            } else if (old->GetKind() == GfmEntryKind::Collection &&
-                       !GfmPaths::IsEqual(old->GetPath(), now->GetPath())) {
-                std::vector<GPathName> links;
-                CollectLinksTo(old->GetPath(), links);
-                const GBuffer oldPrefix = old->GetPath().GetPathString().ToBuffer(GEncoding::GetUTF8());
-                for (const GPathName& linkPath : links) {
-                    GRef<GfmFileLink> link = FindLink(linkPath);
-                    if (!link || FindEntry(link->GetOriginalPath(), false)) continue;
-                    const GBuffer original =
-                        link->GetOriginalPath().GetPathString().ToBuffer(GEncoding::GetUTF8());
-                    if (original.GetLength() <= oldPrefix.GetLength()) continue;
-                    GPathName rebased(now->GetPath());
-                    rebased.AppendString(GString(original.GetData() + oldPrefix.GetLength() + 1,
-                                                 original.GetLength() - oldPrefix.GetLength() - 1,
-                                                 GEncoding::GetUTF8(), true));
-                    if (FindEntry(rebased, false)) RetargetLink(linkPath, rebased);
-                }
-            }
-            break;
-        }
-        case Change::kRemove: {
-            std::vector<GPathName> files;
-            GObservedTreeIterator<GRef<GfmFileBase>> walk(change.holder.Get());
-            while (walk.Next()) {
-                const GfmFileBase* entry = EntryOf(walk.GetCurrent());
-                if (entry && entry->GetKind() == GfmEntryKind::File) files.push_back(entry->GetPath());
-            }
-            for (const GPathName& file : files) UpdateLinksTo(file);
-            break;
-        }
-        case Change::kInsert:
-            if (const GfmFileBase* entry = EntryOf(tree.NodeAt(change.target)))
-                UpdateLinksTo(entry->GetPath());
-            break;
-        default:
-            break;
-    }
+// --- Scanning ------------------------------------------------------------------------
+
+void GfmFileDatabase::SetScanDelay(uint32_t seconds) { scan.SetScanDelay(seconds); }
+
+void GfmFileDatabase::StartScan() { scan.StartScan(); }
+
+void GfmFileDatabase::StopScan() { scan.StopScan(); }
+
+void GfmFileDatabase::Rescan(bool synchronous) { scan.Rescan(synchronous); }
+
+void GfmFileDatabase::RescanPath(const GPathName& path) { scan.RescanPath(path); }
+
+void GfmFileDatabase::RescanPosition(const GObservedTreePosition& position) { scan.RescanPosition(position); }
+
+void GfmFileDatabase::RescanRootFoldersContaining(const GPathName& path) {
+    scan.RescanRootFoldersContaining(path);
+}
+
+void GfmFileDatabase::CollectRescanFolders(GfmEntryNode* node, std::vector<GPathName>& folders) {
+    scan.CollectRescanFolders(node, folders);
+}
+
+bool GfmFileDatabase::OnIdle() { return scan.OnIdle(); }
+
+void GfmFileDatabase::Receive(int32_t id, const GEmptyMessage&) { scan.OnIdleMessage(id); }
+
+// --- Operations ----------------------------------------------------------------------
+
+bool GfmFileDatabase::IsReadOnlyAt(const GObservedTreePosition& position) {
+    return operations.IsReadOnlyAt(position);
+}
+
+bool GfmFileDatabase::IsReadOnlyPath(const GPathName& path) {
+    return GfmDatabaseOperations::IsReadOnlyPath(path);
+}
+
+bool GfmFileDatabase::CopyOrMoveEntry(const GObservedTreePosition& source,
+                                      const GObservedTreePosition& target, GPathName& out, bool move) {
+    return operations.CopyOrMoveEntry(source, target, out, move);
+}
+
+bool GfmFileDatabase::MoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target) {
+    GPathName out;
+    return operations.CopyOrMoveEntry(source, target, out, true);
+}
+
+bool GfmFileDatabase::MoveEntry(const GObservedTreePosition& source, const GObservedTreePosition& target,
+                                GPathName& out) {
+    return operations.CopyOrMoveEntry(source, target, out, true);
+}
+
+bool GfmFileDatabase::MoveEntry(const GPathName& source, const GObservedTreePosition& target) {
+    GPathName out;
+    return operations.CopyOrMoveFrom(source, target, out, true);
+}
+
+bool GfmFileDatabase::MoveEntry(const GPathName& source, const GObservedTreePosition& target,
+                                GPathName& out) {
+    return operations.CopyOrMoveFrom(source, target, out, true);
+}
+
+bool GfmFileDatabase::CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target) {
+    GPathName out;
+    return operations.CopyOrMoveEntry(source, target, out, false);
+}
+
+bool GfmFileDatabase::CopyEntry(const GObservedTreePosition& source, const GObservedTreePosition& target,
+                                GPathName& out) {
+    return operations.CopyOrMoveEntry(source, target, out, false);
+}
+
+bool GfmFileDatabase::CopyEntry(const GPathName& source, const GObservedTreePosition& target) {
+    GPathName out;
+    return operations.CopyOrMoveFrom(source, target, out, false);
+}
+
+bool GfmFileDatabase::CopyEntry(const GPathName& source, const GObservedTreePosition& target,
+                                GPathName& out) {
+    return operations.CopyOrMoveFrom(source, target, out, false);
+}
+
+bool GfmFileDatabase::MoveOrCopyEntry(const GObservedTreePosition& source,
+                                      const GObservedTreePosition& target, GPathName& out) {
+    return operations.MoveOrCopyEntry(source, target, out);
+}
+
+bool GfmFileDatabase::MoveIntoCollection(const GPathName& source, const GPathName& collection,
+                                         GPathName& out) {
+    return operations.MoveIntoCollection(source, collection, out);
+}
+
+bool GfmFileDatabase::CopyIntoCollection(const GPathName& source, const GPathName& collection,
+                                         GPathName& out) {
+    return operations.CopyIntoCollection(source, collection, out);
+}
+
+bool GfmFileDatabase::CopyToEntry(const GPathName& source, const GPathName& target) {
+    GPathName out;
+    return operations.CopyToEntry(source, target, out);
+}
+
+bool GfmFileDatabase::CopyToEntry(const GPathName& source, const GPathName& target, GPathName& out) {
+    return operations.CopyToEntry(source, target, out);
+}
+
+bool GfmFileDatabase::CopyOrMoveOnDisk(const GPathName& source, GPathName& target, bool move) {
+    return operations.CopyOrMoveOnDisk(source, target, move);
+}
+
+GRef<GfmFileBase> GfmFileDatabase::CreateEntryForCopy(const GPathName& path, GFileType* type,
+                                                      GfmEntryKind kind,
+                                                      const GObservedTreePosition& target) {
+    return operations.CreateEntryForCopy(path, type, kind, target);
+}
+
+GPathName GfmFileDatabase::RenameFileAfterName(const GPathName& path) {
+    return operations.RenameFileAfterName(path);
+}
+
+bool GfmFileDatabase::RemoveEntry(const GObservedTreePosition& position, bool removeLinks) {
+    return operations.RemoveEntry(position, removeLinks);
+}
+
+bool GfmFileDatabase::RemoveEntry(const GPathName& path, bool removeLinks) {
+    return operations.RemoveEntry(path, removeLinks);
+}
+
+bool GfmFileDatabase::RemoveSingleFile(const GObservedTreePosition& position, bool removeLinks) {
+    return operations.RemoveSingleFile(position, removeLinks);
+}
+
+bool GfmFileDatabase::RemoveSingleFile(const GPathName& path, bool removeLinks) {
+    return operations.RemoveSingleFile(path, removeLinks);
+}
+
+bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const GString& name) {
+    GPathName out;
+    return operations.RenameEntry(position, name, out);
+}
+
+bool GfmFileDatabase::RenameEntry(const GObservedTreePosition& position, const GString& name,
+                                  GPathName& out) {
+    return operations.RenameEntry(position, name, out);
+}
+
+bool GfmFileDatabase::RenameEntry(const GPathName& path, const GString& name) {
+    GPathName out;
+    return operations.RenameEntry(path, name, out);
+}
+
+bool GfmFileDatabase::RenameEntry(const GPathName& path, const GString& name, GPathName& out) {
+    return operations.RenameEntry(path, name, out);
+}
+
+bool GfmFileDatabase::CreatePresetFile(const GObservedTreePosition& position, const GString& name) {
+    GPathName out;
+    return operations.CreatePresetFile(position, name, out);
+}
+
+bool GfmFileDatabase::CreatePresetFile(const GObservedTreePosition& position, const GString& name,
+                                       GPathName& out) {
+    return operations.CreatePresetFile(position, name, out);
+}
+
+bool GfmFileDatabase::CreatePresetFile(const GPathName& path, const GString& name) {
+    GPathName out;
+    return operations.CreatePresetFile(path, name, out);
+}
+
+bool GfmFileDatabase::CreatePresetFile(const GPathName& path, const GString& name, GPathName& out) {
+    return operations.CreatePresetFile(path, name, out);
+}
+
+bool GfmFileDatabase::CreateLink(const GObservedTreePosition& position, const GObservedTreePosition& target,
+                                 GPathName& out) {
+    return operations.CreateLink(position, target, out);
+}
+
+bool GfmFileDatabase::CreateLink(const GObservedTreePosition& position, const GPathName& target,
+                                 GPathName& out) {
+    return operations.CreateLink(position, target, out);
+}
+
+bool GfmFileDatabase::CreateLinkInCollection(const GPathName& collection, const GObservedTreePosition& target,
+                                             GPathName& out) {
+    return operations.CreateLinkInCollection(collection, target, out);
+}
+
+bool GfmFileDatabase::CreateLinkInCollection(const GPathName& collection, const GPathName& target,
+                                             GPathName& out) {
+    return operations.CreateLinkInCollection(collection, target, out);
+}
+
+bool GfmFileDatabase::CreateLinkInCollection(const GPathName& collection, const GPathName& target) {
+    GPathName out;
+    return operations.CreateLinkInCollection(collection, target, out);
+}
+
+bool GfmFileDatabase::RemoveLink(const GPathName& path) { return operations.RemoveLink(path); }
+
+bool GfmFileDatabase::RemoveLink(const GObservedTreePosition& position) {
+    return operations.RemoveLink(position);
+}
+
+bool GfmFileDatabase::CreateCollection(const GObservedTreePosition& position, const GString& name,
+                                       GPathName& out) {
+    return operations.CreateCollection(position, name, out);
+}
+
+bool GfmFileDatabase::EnsureCollection(const GPathName& folder) {
+    return operations.EnsureCollection(folder);
+}
+
+bool GfmFileDatabase::RemoveCollection(const GObservedTreePosition& position) {
+    return operations.RemoveCollection(position);
+}
+
+bool GfmFileDatabase::Import(const GPathName& source, const GObservedTreePosition& position, GPathName& out) {
+    int32_t error = 0;
+    return operations.Import(source, position, out, error);
+}
+
+bool GfmFileDatabase::Import(const GPathName& source, const GObservedTreePosition& position, GPathName& out,
+                             int32_t& error) {
+    return operations.Import(source, position, out, error);
+}
+
+bool GfmFileDatabase::ImportFile(const GPathName& source, const GObservedTreePosition& position,
+                                 GPathName& out, int32_t& error) {
+    return operations.ImportFile(source, position, out, error);
+}
+
+bool GfmFileDatabase::ImportFolder(const GPathName& source, const GObservedTreePosition& position,
+                                   GPathName& out) {
+    return operations.ImportFolder(source, position, out);
+}
+
+GfmEntryTree::Holder GfmFileDatabase::BuildImportedFolder(GfmFileCollection& destination,
+                                                          const GPathName& source) {
+    return operations.BuildImportedFolder(destination, source);
+}
+
+bool GfmFileDatabase::IsReadable(const GPathName& path) { return GfmDatabaseOperations::IsReadable(path); }
+
+GfmFileProperties& GfmFileDatabase::GetImportFileProperties() { return operations.GetImportFileProperties(); }
+
+void GfmFileDatabase::AttachWithoutRescan(Observer* observer) { GSubjectT<>::Attach(observer, 0); }
+
+bool GfmFileDatabase::Export(const GPathName& path, const GPathName& target, bool overwrite) {
+    return operations.Export(path, target, overwrite);
+}
+
+bool GfmFileDatabase::ExportFile(const GObservedTreePosition& position, const GPathName& target,
+                                 bool overwrite) {
+    return operations.ExportFile(position, target, overwrite);
+}
+
+bool GfmFileDatabase::ExportCollection(const GObservedTreePosition& position, const GPathName& folder) {
+    return operations.ExportCollection(position, folder);
+}
+
+bool GfmFileDatabase::ExportFolderTree(const GPathName& path, const GPathName& folder, GFileType* type) {
+    return operations.ExportFolderTree(path, folder, type);
 }
 
 // --- Observers -----------------------------------------------------------------------
@@ -686,12 +601,12 @@ void GfmFileDatabase::AfterChange(Change& change) {
 void GfmFileDatabase::Attach(Observer* observer, int32_t priority) {
     if (GetObserverCount() == 0) Rescan(true);
     GSubjectT<>::Attach(observer, priority);
-    UpdateIdleSubscription();
+    scan.UpdateIdleSubscription();
 }
 
 void GfmFileDatabase::Update(GSubjectT<>* subject, int32_t aspect) {
     if (subject != &tree) return;
-    if (aspect == GfmEntryTree::kAspectAfter && scanner && !scanApplying) scanBroken = true;
+    if (aspect == GfmEntryTree::kAspectAfter) scan.OnTreeChanged();
     if (aspect == GfmEntryTree::kAspectBefore)
         Notify(kAspectChanging);
     else if (aspect == GfmEntryTree::kAspectAfter)

@@ -1,27 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <set>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GIdleTimeManager.h"
 #include "base/core/GRef.h"
 #include "base/core/GSignal.h"
-#include "base/core/GStopwatch.h"
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
 #include "presets/database/GObservedTree.h"
-#include "presets/database/GfmAcquiredFile.h"
-#include "presets/database/GfmConfigurationInfo.h"
+#include "presets/database/GfmDatabaseLinks.h"
+#include "presets/database/GfmDatabaseOperations.h"
+#include "presets/database/GfmDatabaseRoots.h"
+#include "presets/database/GfmDatabaseScan.h"
+#include "presets/database/GfmDatabaseSorting.h"
 #include "presets/database/GfmFileBase.h"
-#include "presets/database/GfmFileCollection.h"
-#include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmSortStrategy.h"
 
 class GFileType;
@@ -31,30 +27,17 @@ class GfmFileSingle;
 class GfmAcquiredFile;
 class GfmFileProperties;
 
-// One registration of a root folder.
-struct GfmRootFolder {
-    GPathName folder;
-    GFileType* fileType = nullptr;
-    GPathName configurationInfoPath;
-    bool useConfigurationInfo = false;
-};
-
-// What the database keeps of one built root.
-struct GfmRootRecord {
-    // The registration's path when it uses configuration info, else empty.
-    GPathName configurationInfoPath;
-    // Files no factory accepts, by their path's native bytes.
-    std::unordered_map<std::string, GRef<GfmFileInfo>> unknownFiles;
-    GfmSortingInfoMap sortingInfo;
-    // The configuration info no longer matches the tree.
-    bool dirty = false;
-};
-
 // The preset files of one kind in a set of root folders, as an observed tree
 // of entries: one top-level node per built root. Roots are registered first
 // and built at the first query. Observers hear 11 before and 10 after every
 // tree change (the tree's own aspects exchanged), 13 and 12 around
 // re-sorting. Paths compare as the preset layer compares them (GfmPaths).
+//
+// The database itself keeps the tree, its lookups and the unique names;
+// each other concern has a part of its own that the database holds and
+// delegates to: the root folders (GfmDatabaseRoots), the sort modes
+// (GfmDatabaseSorting), the link maintenance (GfmDatabaseLinks), the scans
+// (GfmDatabaseScan) and the operations on entries (GfmDatabaseOperations).
 class GfmFileDatabase : public GReceiver<GEmptyMessage>,
                         public GIdleTimeClient,
                         public GSubjectT<>,
@@ -88,7 +71,7 @@ public:
     bool IsRootBuilt(const GPathName& folder, const GFileType* type) const;
     bool IsRegisteredRootFolder(const GPathName& path) const;
     bool IsInsideRootFolder(const GPathName& path) const;
-    int32_t GetRegisteredRootFolderCount() const { return registeredRoots.GetCount(); }
+    int32_t GetRegisteredRootFolderCount() const { return roots.GetRegisteredRootFolderCount(); }
     void GetRegisteredRootFolders(GArray<GPathName>& out) const;
     bool GetContainingRootFolder(const GPathName& path, GPathName& folder) const;
     void BuildPendingRootFolders();
@@ -126,7 +109,7 @@ public:
 
     // Sort modes: 0 leaves the choice to each folder's sorting info, any
     // other alphabetic order; SetRootSortMode with 2 removes a root's own.
-    int32_t GetDefaultSortMode() const { return defaultSortMode; }
+    int32_t GetDefaultSortMode() const { return sorting.GetDefaultSortMode(); }
     void SetDefaultSortMode(int32_t mode);
     void SetRootSortMode(int32_t rootIndex, int32_t mode);
     int32_t GetSortMode(const GObservedTreePosition& position) const;
@@ -150,10 +133,10 @@ public:
     // changes. It keeps folder paths, never nodes, between steps, and ends
     // when the tree is changed by anything but itself.
     void SetScanDelay(uint32_t seconds);
-    uint32_t GetScanDelay() const { return scanDelay; }
+    uint32_t GetScanDelay() const { return scan.GetScanDelay(); }
     void StartScan();
     void StopScan();
-    bool IsScanning() const { return scanner != nullptr; }
+    bool IsScanning() const { return scan.IsScanning(); }
     // With synchronous the whole scan runs now; else it starts in idle time.
     void Rescan(bool synchronous);
     // Rescans the deepest entry at or above path, inside a root.
@@ -262,86 +245,14 @@ public:
     void Update(GSubjectT<>* subject, int32_t aspect) override;
 
 private:
-    int32_t InsertionIndexOf(const GfmRootFolder& registration) const;
-    void BuildRootFolder(const GfmRootFolder& registration);
-    void BuildSubtree(GfmRootRecord& record, GfmEntryNode& node, GFileType* type, int32_t rootIndex,
-                      const GfmConfigurationInfo::EntryMap& cached);
-    GRef<GfmFileBase> CreateItemEntry(const GPathName& path, GFileType* type, GfmRootRecord& record);
-    void SaveRoot(int32_t index);
-    void RemoveBuiltRoot(int32_t index);
-    void SortRoot(int32_t topIndex);
-    void SortNode(GfmRootRecord& record, GfmEntryNode& node, int32_t rootIndex);
     void MakeUnique(GPathName& path, int32_t maxLength, int32_t form);
     bool IsTaken(const GPathName& path, int32_t form);
-    // Whether following links from path reaches link.
-    bool LeadsTo(const GPathName& path, const GPathName& link);
 
-    // The folders still to scan, by path; roots are queued from the last to
-    // the first, sub-folders after the folder that found them.
-    struct ScanItem {
-        GPathName folder;
-        // Where the folder's node was when it was queued; checked by path.
-        GObservedTreePosition hint;
-    };
-    // The folder a scan is in: checked, then one listing item a step, then
-    // one child a step for the removals, then sorted. Its node stays put
-    // while the scan runs, since any change but the scan's own ends it.
-    struct FolderScan {
-        GfmEntryNode* node = nullptr;
-        GObservedTreePosition position;
-        int32_t phase = 0;
-        GArray<GfmFolderItem> listing;
-        int32_t index = 0;
-        // The children not yet seen on disk, with their index when listed
-        // (a hint: re-sorting may move them).
-        std::unordered_map<std::string, std::pair<GRef<GfmFileBase>, int32_t>> unmatched;
-        int32_t child = -1;
-    };
-    struct Scanner {
-        bool started = false;
-        std::deque<ScanItem> folders;
-        std::unique_ptr<FolderScan> current;
-    };
-    bool StepScanner(Scanner& scan);
-    // Opens the folder scan of item; false when its folder is gone.
-    bool OpenFolder(const ScanItem& item, FolderScan& folder);
-    // One unit of the folder's scan; false when the folder is done.
-    bool StepFolder(FolderScan& folder, Scanner& scan);
-    void ScanListed(FolderScan& folder, const GfmFolderItem& listed, Scanner& scan);
-    void ReplaceChild(GfmEntryNode& node, int32_t index, GRef<GfmFileBase> fresh);
-    void RemoveChild(GfmEntryNode& node, int32_t index);
-    void UpdateIdleSubscription();
-    void LeaveIdleTime();
-
-    bool CopyOrMoveFrom(const GPathName& source, const GObservedTreePosition& target, GPathName& out,
-                        bool move);
-    // A node for entry, a collection's with its subtree read from the disk.
-    std::unique_ptr<GfmEntryNode> MakeNode(GRef<GfmFileBase> entry, int32_t rootIndex);
-    void InsertNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node,
-                    bool afterChange);
-    void ReplaceNode(const GObservedTreePosition& position, std::unique_ptr<GfmEntryNode> node);
-    void TellAdded(const GObservedTreePosition& position);
-    // The collection node a new child of parent goes into, links followed;
-    // position and parent follow it. Null when it is none.
-    GfmEntryNode* DestinationOf(GObservedTreePosition& position, GObservedTreePosition& parent);
-    // The sorting information of a folder and its sub-folders follows it
-    // from its old path in one root to its new path in another (or the same).
-    void RekeySortingInfo(int32_t fromRoot, int32_t toRoot, const GPathName& from, const GPathName& to);
-    // A file or folder to the trash, or deleted at once on a network volume.
-    static void DiscardItem(const GPathName& path);
-
-    std::unique_ptr<GfmAcquiredFile> importFile;
-    bool building = false;
-    uint32_t scanDelay = 0;
-    GStopwatch idleStopwatch;
-    std::unique_ptr<Scanner> scanner;
-    // Set while a scan applies its own changes; any other change ends it.
-    bool scanApplying = false;
-    bool scanBroken = false;
-    GArray<GfmRootFolder> pendingRoots;
-    GArray<GfmRootFolder> registeredRoots;
+    // The tree first: the parts refer to it, and to the parts before them.
     GfmEntryTree tree;
-    int32_t defaultSortMode = 0;
-    std::unordered_map<int32_t, int32_t> rootSortModes;
-    std::vector<std::unique_ptr<GfmRootRecord>> rootRecords;
+    GfmDatabaseSorting sorting{*this, tree};
+    GfmDatabaseLinks links{*this, tree};
+    GfmDatabaseRoots roots{*this, tree, sorting};
+    GfmDatabaseScan scan{*this, tree, roots};
+    GfmDatabaseOperations operations{*this, tree, roots, sorting};
 };

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,7 +324,7 @@ TEST(HostInterfaceTest, ExportsNoLibraryOrInternalSymbol) {
 // The lines of the README's indented block after the marker
 // "<!-- host-test: name -->", without their indent.
 std::vector<std::string> ReadmeBlock(const std::string& name) {
-    std::ifstream in(std::string(VANDREL_SOURCE_DIR) + "/README.md");
+    std::ifstream in(std::string(testpaths::SourceDir()) + "/README.md");
     std::string line;
     const std::string marker = "<!-- host-test: " + name + " -->";
     while (std::getline(in, line) && line != marker) {
@@ -378,7 +380,7 @@ protected:
     static std::string PkgConfig(const std::string& arguments) {
         return "PKG_CONFIG_PATH=" + Quote((Prefix() / "lib/pkgconfig").string()) + " pkg-config " + arguments;
     }
-    static std::string Example() { return std::string(VANDREL_SOURCE_DIR) + "/tests/host/example"; }
+    static std::string Example() { return std::string(testpaths::SourceDir()) + "/tests/host/example"; }
 
     // Runs the README's block as it stands, in the folder, with the scratch
     // prefix as VANDREL_PREFIX and the host's temporary folders in the
@@ -500,8 +502,8 @@ TEST(HostSubdirectoryTest, ConfiguresAsSubdirectory) {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const fs::path build = pattern;
     Result configured = RunCommand(
-        Quote(VANDREL_CMAKE) + " -S " + Quote(std::string(VANDREL_SOURCE_DIR) + "/tests/host/example") +
-        " -B " + Quote(build.string()) + " -G Ninja -DVANDREL_SOURCE=" + Quote(VANDREL_SOURCE_DIR));
+        Quote(VANDREL_CMAKE) + " -S " + Quote(std::string(testpaths::SourceDir()) + "/tests/host/example") +
+        " -B " + Quote(build.string()) + " -G Ninja -DVANDREL_SOURCE=" + Quote(testpaths::SourceDir()));
     EXPECT_EQ(configured.status, 0) << configured.output;
     std::ifstream ninja(build / "build.ninja");
     std::stringstream rules;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,26 +7,21 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "layers/GeneratedTree.h"
 #include "layers/IncludeEdgeChecker.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using layertest::GeneratedTree;
+using layertest::ReadText;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::string EdgeList() { return ReadText(fs::path(VANDREL_SOURCE_DIR) / "cmake/IncludeEdges.txt"); }
+std::string EdgeList() { return ReadText(fs::path(testpaths::SourceDir()) / "cmake/IncludeEdges.txt"); }
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
@@ -35,34 +29,10 @@ std::string Joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// A small source tree made for one case and removed after it.
-class GeneratedTree {
-public:
-    explicit GeneratedTree(const std::vector<std::pair<std::string, std::string>>& files) {
-        std::string pattern = (fs::temp_directory_path() / "edges-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root = pattern;
-        for (const auto& [path, text] : files) {
-            fs::create_directories((root / path).parent_path());
-            std::ofstream(root / path) << text;
-        }
-    }
-    ~GeneratedTree() {
-        std::error_code ignored;
-        if (!root.empty()) fs::remove_all(root, ignored);
-    }
-    GeneratedTree(const GeneratedTree&) = delete;
-    GeneratedTree& operator=(const GeneratedTree&) = delete;
-
-    const fs::path& Root() const { return root; }
-
-private:
-    fs::path root;
-};
-
 TEST(IncludeEdges, TheTreeKeepsToTheListedEdges) {
     std::string list = EdgeList();
     ASSERT_FALSE(list.empty());
-    std::vector<std::string> problems = includeedges::Check(VANDREL_SOURCE_DIR, list);
+    std::vector<std::string> problems = includeedges::Check(testpaths::SourceDir(), list);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
@@ -230,6 +200,7 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
         {"base/core", "base/io", "base/platform"},
         {"core/flow", "core/jobs", "core/services", "core/variables"},
         {"core/runtime/logging", "core/runtime/services"},
+        {"fonts/cff", "fonts/encodings", "fonts/objects"},
         {"pdf/color", "pdf/content", "pdf/document", "pdf/fontresources", "pdf/processing", "pdf/resources"},
     };
     EXPECT_EQ(sets, expected);
@@ -263,7 +234,7 @@ std::vector<std::string> IncludesOf(const fs::path& file) {
 // Public headers of the core and the streams pull no thread header of the
 // system into their users, directly or through other headers of the tree.
 TEST(IncludeEdges, CoreAndIoHeadersPullNoPthreadHeader) {
-    fs::path root = VANDREL_SOURCE_DIR;
+    fs::path root = testpaths::SourceDir();
     std::map<std::string, bool> pulls;
     std::function<bool(const std::string&)> pullsThreads = [&](const std::string& header) {
         auto known = pulls.find(header);

@@ -1,8 +1,7 @@
 #pragma once
 
 // Replays the checked-in seeds of a fuzz target (fuzz/corpus/<target>/)
-// through the entry function the fuzzer calls. VANDREL_FUZZ_CORPUS is set
-// for the test programs that replay seeds.
+// through the entry function the fuzzer calls.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "support/TestPaths.h"
 
 namespace fuzzreplay {
 
@@ -34,7 +35,7 @@ inline void Replay(const char* corpus, const char* target, Entry entry) {
 
 // The checked-in seeds of the target and the empty input.
 inline void Replay(const char* target, Entry entry) {
-    Replay(VANDREL_FUZZ_CORPUS, target, entry);
+    Replay(testpaths::FuzzCorpus(), target, entry);
     EXPECT_TRUE(entry(nullptr, 0));
 }
 

@@ -17,6 +17,7 @@
 #include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GANull.h"
@@ -94,12 +95,14 @@ public:
     using GAObjectFactory::GAObjectFactory;
 
     GAArrayImp* CreateArray(GAObjectStorage) override { return CreateInlineArray(); }
-    GAArrayIteratorImp* NewArrayIterator(GAArrayImp* array, bool backward) override {
+    std::unique_ptr<GAArrayIteratorImp> NewArrayIterator(GAArrayImp* array, bool backward) override {
         return NewInlineArrayIterator(array, backward);
     }
     GABoolImp* CreateBool(bool value, GAObjectStorage) override { return CreateInlineBool(value); }
     GADictImp* CreateDict(GAObjectStorage) override { return CreateInlineDict(); }
-    GADictIteratorImp* NewDictIterator(GADictImp* dict) override { return NewInlineDictIterator(dict); }
+    std::unique_ptr<GADictIteratorImp> NewDictIterator(GADictImp* dict) override {
+        return NewInlineDictIterator(dict);
+    }
     GANameImp* CreateName(const GBuffer& bytes, GAObjectStorage) override { return CreateInlineName(bytes); }
     GANullImp* GetNull() override { return GAGetSharedNull(); }
     GANumberImp* CreateNumber(GAObjectStorage, double value) override { return CreateInlineNumber(value); }

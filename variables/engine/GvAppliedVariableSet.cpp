@@ -48,18 +48,12 @@ void GvAppliedVariableSet::StopObserving() {
     observedDatabase = nullptr;
 }
 
-void GvAppliedVariableSet::DropFile() {
-    if (ownsAcquiredFile) delete acquiredFile;
-    acquiredFile = nullptr;
-    ownsAcquiredFile = false;
-}
+void GvAppliedVariableSet::DropFile() { acquiredFile.reset(); }
 
 void GvAppliedVariableSet::Clear() {
     StopObserving();
     DropFile();
-    if (ownsVariableSet) delete variableSet;
-    variableSet = nullptr;
-    ownsVariableSet = false;
+    variableSet = GMaybeOwned<GvVariableSet>();
     path = GPathName();
 }
 
@@ -68,16 +62,15 @@ void GvAppliedVariableSet::SetPath(const GPathName& newPath) {
     path = newPath;
 }
 
-void GvAppliedVariableSet::SetVariableSet(GvVariableSet* set, bool owned) {
+void GvAppliedVariableSet::SetVariableSet(GMaybeOwned<GvVariableSet> set) {
     Clear();
-    variableSet = set;
-    ownsVariableSet = set && owned;
+    variableSet = std::move(set);
 }
 
 bool GvAppliedVariableSet::HasVariableSet() const { return variableSet || !path.IsEmpty(); }
 
 GvVariableSet* GvAppliedVariableSet::GetVariableSet() {
-    if (variableSet) return variableSet;
+    if (variableSet) return variableSet.Get();
     AcquiredFile* file = GetAcquiredFile();
     File* preset = file ? file->GetPresetFile() : nullptr;
     return preset ? &preset->GetPreset() : nullptr;
@@ -102,8 +95,7 @@ GvAppliedVariableSet::AcquiredFile* GvAppliedVariableSet::GetAcquiredFile() {
     if (!path.IsEmpty() && !acquiredFile) {
         auto file = std::make_unique<AcquiredFile>(path);
         file->SetPresetFile(std::make_unique<File>(file->GetWorkingPath(), false));
-        acquiredFile = file.release();
-        ownsAcquiredFile = true;
+        acquiredFile = std::move(file);
         GfmFileDatabase* database = GfmDatabaseRegistry::Find(GetVariableSetFileType());
         if (database && database->IsInsideRootFolder(path)) {
             observedDatabase = database;
@@ -116,7 +108,7 @@ GvAppliedVariableSet::AcquiredFile* GvAppliedVariableSet::GetAcquiredFile() {
             }
         }
     }
-    return acquiredFile;
+    return acquiredFile.get();
 }
 
 void GvAppliedVariableSet::Update(GSubjectT<>* subject, int32_t aspect) {

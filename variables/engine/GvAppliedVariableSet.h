@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/core/GDateValue.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
 #include "presets/database/GfmAcquiredFile.h"
@@ -36,8 +37,8 @@ public:
     // Each drops what was applied before.
     void Clear();
     void SetPath(const GPathName& path);
-    // With owned, the set is deleted with what is applied next.
-    void SetVariableSet(GvVariableSet* set, bool owned);
+    // An owned set goes when something else is applied.
+    void SetVariableSet(GMaybeOwned<GvVariableSet> set);
 
     bool HasVariableSet() const;
     // The set handed over, else the set of the file of the path; null when
@@ -57,11 +58,9 @@ private:
     void DropFile();
     bool IsObserving() const;
 
-    GvVariableSet* variableSet = nullptr;
-    bool ownsVariableSet = false;
+    GMaybeOwned<GvVariableSet> variableSet;
     GPathName path;
-    AcquiredFile* acquiredFile = nullptr;
-    bool ownsAcquiredFile = false;
+    std::unique_ptr<AcquiredFile> acquiredFile;
     GfmFileDatabase* observedDatabase = nullptr;
     GDateValue fileDate;
     std::unique_ptr<AcquiredFile> emptyFile;

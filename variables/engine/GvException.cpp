@@ -3,6 +3,7 @@
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
+#include "variables/engine/GvErrorCodes.h"
 
 GvException::GvException(int32_t code) : GException(code), message(code) {}
 

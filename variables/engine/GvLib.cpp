@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "base/core/GErrorCodes.h"
 #include "base/crypto/GAESEnDeCrypt.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
@@ -35,16 +36,16 @@ using VariableSetClient = GfmFileBaseFactoryClientT<GxfXmlPresetFile<GvVariableS
                                                     GfmAcquiredFileT<GxfXmlPresetFile<GvVariableSet>>>;
 
 void StartBaseLibrary() {
-    if (!GBaseLib::Initialize()) throw GSimpleException(2450);
+    if (!GBaseLib::Initialize()) throw GSimpleException(GExceptionCode::kGeneral);
 }
 void StartAes() {
-    if (!GAESEnDeCrypt::ModuleInit()) throw GSimpleException(2450);
+    if (!GAESEnDeCrypt::ModuleInit()) throw GSimpleException(GExceptionCode::kGeneral);
 }
 void StartTools() {
-    if (!GfmToolsLib::Initialize()) throw GSimpleException(2450);
+    if (!GfmToolsLib::Initialize()) throw GSimpleException(GExceptionCode::kGeneral);
 }
 void StartXml() {
-    if (!GxfXmlLib::Initialize()) throw GSimpleException(2450);
+    if (!GxfXmlLib::Initialize()) throw GSimpleException(GExceptionCode::kGeneral);
 }
 
 void RegisterFileKind() {

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 
 namespace GvIds {

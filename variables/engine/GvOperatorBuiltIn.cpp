@@ -9,6 +9,7 @@
 #include "base/core/GRegEx.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvOperator.h"
 #include "variables/engine/GvOperatorEngine.h"

@@ -5,6 +5,7 @@
 #include "base/core/GNumberConversions.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvVariableEngine.h"
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvOperatorBuiltIn.h"
 

@@ -1,5 +1,6 @@
 #include "variables/engine/GvOperatorGraph.h"
 
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "base/core/GRegEx.h"
 #include "base/core/GUnit.h"
 #include "base/io/GEncoding.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 
 namespace {

@@ -3,13 +3,11 @@
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "base/io/GStringFileManager.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvOperatorGraph.h"
 #include "variables/engine/GvVariableSet.h"
 
 namespace {
-
-constexpr int32_t kUnknownType = 4380005;
-constexpr int32_t kNotSupported = 4380300;
 
 using CheckerPtr = std::shared_ptr<GvVariableChecker>;
 using CheckerList = GArray<CheckerPtr>;
@@ -35,9 +33,9 @@ int32_t GvVariableTypes::GetDisplayNameID(const GName& type) {
     static const GName kExternalXml("com.orvanta.variabletype.externalxml");
     static const GName kTextWithVariables("com.orvanta.variabletype.marlox.textwithvariables");
     static const GName kScriptExpression("com.orvanta.variabletype.marlox.scriptexpression");
-    if (type == kExternalXml) return 4380010;
-    if (type == kTextWithVariables) return 4380011;
-    if (type == kScriptExpression) return 4380012;
+    if (type == kExternalXml) return GvMessage::kTypeNameExternalXml;
+    if (type == kTextWithVariables) return GvMessage::kTypeNameTextWithVariables;
+    if (type == kScriptExpression) return GvMessage::kTypeNameScriptExpression;
     return 0;
 }
 
@@ -77,7 +75,7 @@ GString GvVariableChecker::CheckVariable(const void* context, const GvVariable& 
             const GBuffer& bytes = type.GetText();
             name = GString::FromUTF8(bytes.GetData(), bytes.GetLength());
         }
-        message = GStringFileManager::GetString(kUnknownType);
+        message = GStringFileManager::GetString(GvMessage::kUnknownType);
         message.Format(name);
         return message;
     }
@@ -91,7 +89,7 @@ GString GvVariableChecker::CheckVariable(const void* context, const GvVariable& 
     for (const CheckerPtr& checker : own) {
         if (!message.IsEmpty()) break;
         if (checker->GetVersion() < variable.GetSourceVersion()) {
-            message = GStringFileManager::GetString(kNotSupported);
+            message = GStringFileManager::GetString(GvMessage::kNotSupported);
         } else {
             checker->Check(context, variable, message);
         }
@@ -136,6 +134,6 @@ bool GvOperatorDataChecker::Check(const void* context, const GvVariable& variabl
             }
         }
     }
-    if (!ok) message = GStringFileManager::GetString(kNotSupported);
+    if (!ok) message = GStringFileManager::GetString(GvMessage::kNotSupported);
     return !message.IsEmpty();
 }

@@ -4,6 +4,7 @@
 
 #include "base/core/GException.h"
 #include "variables/engine/GvAppliedVariableSet.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvOperatorEngine.h"
 #include "variables/engine/GvVariableSet.h"

@@ -11,6 +11,7 @@
 #include "base/io/GLocalizedString.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "presets/database/GfmMessages.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvOperatorConstant.h"
 #include "variables/engine/GvOperatorEngine.h"
@@ -25,8 +26,6 @@ const GName kCalculationBased("com.orvanta.variabletype.calculationbased");
 namespace {
 
 constexpr int32_t kVariableSetFileType = 42;
-constexpr int32_t kMessageNewVariable = 4380200;
-constexpr int32_t kMessageCopy = 4380201;
 const char* const kNamespaceURI = "http://www.orvanta.com/variableset";
 
 GString Trimmed(const GString& text) {
@@ -140,7 +139,7 @@ void GvVariableSet::Insert(const GvVariablePtr& variable) {
 
 void GvVariableSet::AddVariable(GString& name, const GName& sourceType, GvVariableTypes::Result resultType) {
     GString wanted = Trimmed(name);
-    if (wanted.IsEmpty()) wanted = GLocalizedString(kMessageNewVariable).GetText();
+    if (wanted.IsEmpty()) wanted = GLocalizedString(GvMessage::kNewVariable).GetText();
     name = MakeUniqueName(wanted);
     auto variable = std::make_shared<GvVariable>();
     variable->name = name;
@@ -152,7 +151,7 @@ void GvVariableSet::AddVariable(GString& name, const GName& sourceType, GvVariab
 void GvVariableSet::DuplicateVariable(const GString& name, GString& newName) {
     const GvVariable& original = Require(name);
     GString wanted = Trimmed(newName);
-    if (wanted.IsEmpty()) wanted = name + GString(" ") + GLocalizedString(kMessageCopy).GetText();
+    if (wanted.IsEmpty()) wanted = name + GString(" ") + GLocalizedString(GvMessage::kCopy).GetText();
     newName = MakeUniqueName(wanted);
     auto copy = std::make_shared<GvVariable>(original);
     copy->name = newName;

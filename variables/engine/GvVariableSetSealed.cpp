@@ -24,6 +24,7 @@
 #include "base/io/GHexDecode.h"
 #include "base/io/GMemoryInStream.h"
 #include "presets/database/GfmMessages.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvVariableSet.h"
 

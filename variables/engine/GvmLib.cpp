@@ -9,6 +9,7 @@
 #include "base/filehandler/GQt.h"
 #include "base/io/GPathName.h"
 #include "presets/database/GxfXml.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvLib.h"
 #include "variables/engine/GvOperatorConstant.h"

@@ -20,8 +20,8 @@ class BaseScriptEvaluator;
 // Makes the host's services. The host installs one factory before it uses
 // the library (its own subclass, or SimpleInstancesFactory::initialize()):
 // each service is made once, at its accessor's first call, by the factory
-// installed then, and kept for the life of the process. The caller owns
-// what a create operation gives.
+// installed then, and kept for the life of the process. Each create
+// operation makes a new service.
 class VANDREL_EXPORT BaseInstancesFactory {
 public:
     BaseInstancesFactory() = default;
@@ -39,7 +39,7 @@ public:
     virtual BaseLogManager* createLogManager() = 0;
     virtual BaseJobFamiliesHandler* createJobFamiliesHandler() = 0;
     virtual BaseFlowGetter* createFlowGetter() = 0;
-    // No accessor: a host that needs one calls this and owns the result.
+    // No accessor: a host that needs one calls this for a new one.
     virtual BaseScriptEvaluator* createScriptEvaluator() = 0;
 
     // The installed factory, or null; creates nothing. A host stores its

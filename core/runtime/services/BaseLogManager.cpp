@@ -1,7 +1,5 @@
 #include "core/runtime/services/BaseLogManager.h"
 
-#include <utility>
-
 #include "core/runtime/services/ServiceAccessor.h"
 
 namespace MXCore {
@@ -42,15 +40,15 @@ QList<QVariant> SimpleLogger::serialize(bool) const { return {}; }
 
 bool SimpleLogger::deserializeForServer(QList<QVariant>&) { return true; }
 
-SimpleLogManager::SimpleLogManager() : logger(new SimpleLogger) {}
+SimpleLogManager::SimpleLogManager() : logger(std::make_unique<SimpleLogger>()) {}
 
-SimpleLogManager::~SimpleLogManager() { delete std::exchange(logger, nullptr); }
+SimpleLogManager::~SimpleLogManager() = default;
 
 void SimpleLogManager::logMessage(unsigned long long, const LogMessage&) {}
 
 void SimpleLogManager::releaseJob(unsigned long long) {}
 
-ILogInterface* SimpleLogManager::defaultLogger() { return logger; }
+ILogInterface* SimpleLogManager::defaultLogger() { return logger.get(); }
 
 ILogInterface* SimpleLogManager::createLogger(const QString&) { return new SimpleLogger; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "core/runtime/VandrelExport.h"
 #include "core/runtime/logging/ILogInterface.h"
@@ -21,7 +22,7 @@ public:
     virtual void logMessage(unsigned long long jobId, const LogMessage& message) = 0;
     virtual void releaseJob(unsigned long long jobId) = 0;
     virtual ILogInterface* defaultLogger() = 0;
-    // A new logger, owned by the caller.
+    // A new logger.
     virtual ILogInterface* createLogger(const QString& module) = 0;
     virtual ILogInterface* createLogger(unsigned long long jobId, const QString& module) = 0;
 
@@ -71,7 +72,7 @@ public:
     ILogInterface* createLogger(unsigned long long jobId, const QString& module) override;
 
 private:
-    SimpleLogger* logger;
+    std::unique_ptr<SimpleLogger> logger;
 };
 
 }  // namespace MXCore

@@ -2,11 +2,15 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <barrier>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <latch>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -36,6 +40,11 @@ protected:
     }
     void TearDown() override { GAllocator::SetSystemAllocHook(nullptr); }
 
+    // Starts the count of chunks made again, from no free chunk.
+    static void RestartChunkCount() {
+        Alloc().Compact(-1);
+        ChunkCounter::chunks = 0;
+    }
     // Once every thread that used them has ended, the chunks made meanwhile
     // hold no block: a full compaction gives all of them back.
     static void ExpectEveryNewChunkReleased() {
@@ -105,6 +114,326 @@ TEST_F(GAllocatorThreaded, BlocksAllocatedOnEightThreadsAreFreedOnOthers) {
 
     EXPECT_EQ(corrupt.load(), 0);
     EXPECT_EQ(freed.load(), kThreads * kPerThread);
+    ExpectEveryNewChunkReleased();
+}
+
+// Every word of a block holds its tag (the bytes past the last whole word its
+// low bytes): a block written by another thread while one held it shows.
+void TagBlock(void* p, uint64_t size, uint64_t tag) {
+    auto* bytes = static_cast<unsigned char*>(p);
+    uint64_t i = 0;
+    for (; i + 8 <= size; i += 8) std::memcpy(bytes + i, &tag, 8);
+    for (; i < size; ++i) bytes[i] = static_cast<unsigned char>(tag >> (8 * (i % 8)));
+}
+
+bool HasTag(const void* p, uint64_t size, uint64_t tag) {
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    uint64_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word != tag) return false;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] != static_cast<unsigned char>(tag >> (8 * (i % 8)))) return false;
+    return true;
+}
+
+uint64_t TagOf(uint64_t thread, uint64_t round, uint64_t index) { return thread << 48 | round << 32 | index; }
+
+// The addresses of the blocks held by any thread, to catch one block handed
+// out twice. Open addressing without a lock: an address claims the first
+// empty slot of its probe, so two threads that insert the same address meet
+// on the same slot and the second sees the first's. A freed address leaves a
+// mark that is never reused; the table is sized for every insertion of a test.
+class LiveAddresses {
+public:
+    explicit LiveAddresses(uint64_t insertions) {
+        while ((uint64_t{1} << bits) < insertions * 2) ++bits;
+        slots = std::make_unique<std::atomic<uintptr_t>[]>(uint64_t{1} << bits);
+    }
+
+    // False when the address is held already (or the table is full).
+    bool Add(const void* p) {
+        const auto a = reinterpret_cast<uintptr_t>(p);
+        const uint64_t mask = (uint64_t{1} << bits) - 1;
+        for (uint64_t i = Home(a), steps = 0; steps <= mask; i = (i + 1) & mask, ++steps) {
+            uintptr_t seen = slots[i].load(std::memory_order_relaxed);
+            if (seen == a) return false;
+            if (seen != kEmpty) continue;
+            if (slots[i].compare_exchange_strong(seen, a, std::memory_order_relaxed)) return true;
+            if (seen == a) return false;
+        }
+        return false;
+    }
+    // False when the address was not held.
+    bool Remove(const void* p) {
+        const auto a = reinterpret_cast<uintptr_t>(p);
+        const uint64_t mask = (uint64_t{1} << bits) - 1;
+        for (uint64_t i = Home(a), steps = 0; steps <= mask; i = (i + 1) & mask, ++steps) {
+            const uintptr_t seen = slots[i].load(std::memory_order_relaxed);
+            if (seen == kEmpty) return false;
+            if (seen == a) {
+                uintptr_t expected = a;
+                return slots[i].compare_exchange_strong(expected, kGone, std::memory_order_relaxed);
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr uintptr_t kEmpty = 0;
+    static constexpr uintptr_t kGone = 1;  // no block lies at an odd address
+    uint64_t Home(uintptr_t a) const { return ((a >> 3) * 0x9E3779B97F4A7C15ull) >> (64 - bits); }
+    int bits = 10;
+    std::unique_ptr<std::atomic<uintptr_t>[]> slots;
+};
+
+// What the threads of a test found wrong, counted without a lock.
+struct Faults {
+    std::atomic<int> overwritten{0};
+    std::atomic<int> duplicates{0};
+    std::atomic<int> unknown{0};
+
+    void Took(LiveAddresses& live, void* p) {
+        if (!live.Add(p)) ++duplicates;
+    }
+    void Gives(LiveAddresses& live, const void* p, uint64_t size, uint64_t tag) {
+        if (!HasTag(p, size, tag)) ++overwritten;
+        if (!live.Remove(p)) ++unknown;
+    }
+    void ExpectNone() const {
+        EXPECT_EQ(overwritten.load(), 0) << "blocks written by another thread while one held them";
+        EXPECT_EQ(duplicates.load(), 0) << "blocks handed out while another thread held them";
+        EXPECT_EQ(unknown.load(), 0) << "blocks given back that no thread held";
+    }
+};
+
+// Threads that free long runs of one pool size at the same time (more blocks
+// than a thread's cache and the size's shared store hold together) while other
+// threads take and give back blocks of that size in small batches. The runs
+// are freed by the threads that took them, or each by the next of them.
+TEST_F(GAllocatorThreaded, LongRunsOfOneSizeFreedWhileOthersAllocateItConcurrently) {
+    struct Case {
+        uint64_t size;
+        bool crossThread;
+    };
+    const Case cases[] = {{64, false}, {64, true}, {8, true}, {128, false}};
+    constexpr int kFreers = 4;
+    constexpr int kTakers = 3;
+    constexpr int kRounds = 4;
+    // A thread's cache holds 2,048 blocks of a size and the size's store 8,192.
+    constexpr uint32_t kRun = 12000;
+    constexpr uint32_t kTakerBatches = 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " bytes, " << (c.crossThread ? "cross-thread" : "own-thread"));
+        RestartChunkCount();
+        LiveAddresses live(uint64_t{kFreers} * kRounds * kRun + uint64_t{kTakers} * kTakerBatches * 64);
+        Faults faults;
+        std::vector<std::vector<void*>> runs(kFreers);
+        std::barrier<> freersMeet(kFreers);
+        std::atomic<int> freersLeft{kFreers};
+        std::latch start(kFreers + kTakers);
+        auto freer = [&](int t) {
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<void*>& run = runs[t];
+                run.resize(kRun);
+                for (uint32_t i = 0; i < kRun; ++i) {
+                    run[i] = Alloc().Allocate(c.size);
+                    faults.Took(live, run[i]);
+                    TagBlock(run[i], c.size, TagOf(t, round, i));
+                }
+                // Every run is whole before any is freed; then all are freed at once.
+                freersMeet.arrive_and_wait();
+                const int owner = c.crossThread ? (t + kFreers - 1) % kFreers : t;
+                for (uint32_t i = 0; i < kRun; ++i) {
+                    void* p = runs[owner][i];
+                    faults.Gives(live, p, c.size, TagOf(owner, round, i));
+                    Alloc().Free(p, c.size);
+                }
+                freersMeet.arrive_and_wait();
+            }
+            --freersLeft;
+        };
+        auto taker = [&](int t) {
+            start.arrive_and_wait();
+            std::vector<void*> batch(64);
+            for (uint32_t round = 0; round < kTakerBatches && freersLeft.load() > 0; ++round) {
+                for (uint32_t i = 0; i < batch.size(); ++i) {
+                    batch[i] = Alloc().Allocate(c.size);
+                    faults.Took(live, batch[i]);
+                    TagBlock(batch[i], c.size, TagOf(kFreers + t, round, i));
+                }
+                for (uint32_t i = 0; i < batch.size(); ++i) {
+                    faults.Gives(live, batch[i], c.size, TagOf(kFreers + t, round, i));
+                    Alloc().Free(batch[i], c.size);
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kFreers; ++t) threads.emplace_back(freer, t);
+        for (int t = 0; t < kTakers; ++t) threads.emplace_back(taker, t);
+        for (auto& t : threads) t.join();
+        faults.ExpectNone();
+        ExpectEveryNewChunkReleased();
+    }
+}
+
+// Batches of 20,000 blocks of 64 bytes on 4 and 8 threads, every word tagged
+// with its thread, round and index and checked before the batch is freed, on
+// its own thread or on the next one.
+TEST_F(GAllocatorThreaded, TaggedBatchesOfOneSizeStayApartOnEveryThreadConcurrently) {
+    struct Case {
+        int threads;
+        bool crossThread;
+    };
+    const Case cases[] = {{4, false}, {4, true}, {8, false}, {8, true}};
+    constexpr uint32_t kBatch = 20000;
+    constexpr int kRounds = 6;
+    constexpr uint64_t kSize = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.threads << " threads, " << (c.crossThread ? "cross-thread" : "own-thread"));
+        RestartChunkCount();
+        LiveAddresses live(uint64_t{kBatch} * kRounds * c.threads);
+        Faults faults;
+        // A batch on its way to the next thread: one place per thread.
+        struct Handed {
+            std::vector<void*> blocks;
+            int round = -1;
+        };
+        std::vector<Handed> inbox(c.threads);
+        std::mutex m;
+        std::condition_variable cv;
+        std::latch start(c.threads);
+        auto work = [&](int t) {
+            const int next = (t + 1) % c.threads;
+            const int previous = (t + c.threads - 1) % c.threads;
+            start.arrive_and_wait();
+            std::vector<void*> batch(kBatch);
+            for (int round = 0; round < kRounds; ++round) {
+                for (uint32_t i = 0; i < kBatch; ++i) {
+                    batch[i] = Alloc().Allocate(kSize);
+                    faults.Took(live, batch[i]);
+                    TagBlock(batch[i], kSize, TagOf(t, round, i));
+                }
+                for (uint32_t i = 0; i < kBatch; ++i)
+                    if (!HasTag(batch[i], kSize, TagOf(t, round, i))) ++faults.overwritten;
+                int owner = t;
+                if (c.crossThread) {
+                    std::unique_lock<std::mutex> lock(m);
+                    cv.wait(lock, [&] { return inbox[next].round < 0; });
+                    inbox[next].blocks.swap(batch);
+                    inbox[next].round = round;
+                    cv.notify_all();
+                    cv.wait(lock, [&] { return inbox[t].round == round; });
+                    batch.swap(inbox[t].blocks);
+                    inbox[t].round = -1;
+                    cv.notify_all();
+                    owner = previous;
+                }
+                for (uint32_t i = 0; i < kBatch; ++i) {
+                    faults.Gives(live, batch[i], kSize, TagOf(owner, round, i));
+                    Alloc().Free(batch[i], kSize);
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < c.threads; ++t) threads.emplace_back(work, t);
+        for (auto& t : threads) t.join();
+        faults.ExpectNone();
+        ExpectEveryNewChunkReleased();
+    }
+}
+
+// Runs of random sizes from 1 to 8,192 bytes and random lengths, each freed
+// by a thread drawn at random (the one that took it included), on eight threads
+// that take a fixed number of blocks each.
+TEST_F(GAllocatorThreaded, RandomSizesFreedOnRandomThreadsConcurrently) {
+    constexpr int kThreads = 8;
+    constexpr uint64_t kBlocksPerThread = 250000;
+    struct Run {
+        std::vector<void*> blocks;
+        uint64_t size;
+        uint64_t tag;  // of the first block; the others count on from it
+    };
+    struct Inbox {
+        std::mutex m;
+        std::vector<Run> runs;
+        uint64_t blocks = 0;
+    };
+    // A thread frees what it was given once it holds this many blocks.
+    constexpr uint64_t kBurst = 20000;
+    std::vector<Inbox> inboxes(kThreads);
+    LiveAddresses live(kThreads * kBlocksPerThread);
+    Faults faults;
+    std::atomic<int> takersLeft{kThreads};
+    std::latch start(kThreads);
+    // Frees the runs given to thread t when they hold at least least blocks.
+    auto drain = [&](int t, uint64_t least) {
+        std::vector<Run> runs;
+        {
+            std::lock_guard<std::mutex> lock(inboxes[t].m);
+            if (inboxes[t].blocks < least) return false;
+            runs.swap(inboxes[t].runs);
+            inboxes[t].blocks = 0;
+        }
+        for (const Run& run : runs)
+            for (uint64_t i = 0; i < run.blocks.size(); ++i) {
+                faults.Gives(live, run.blocks[i], run.size, run.tag + i);
+                Alloc().Free(run.blocks[i], run.size);
+            }
+        return !runs.empty();
+    };
+    auto work = [&](int t) {
+        std::mt19937_64 rng(9001 + t);
+        start.arrive_and_wait();
+        uint64_t taken = 0;
+        while (taken < kBlocksPerThread) {
+            // Every other run is a long one of the pool size that all threads
+            // favour at this point of their work (as jobs of one kind do); the
+            // rest are short, of any size: pool sizes most often, then
+            // free-list sizes, then the system's.
+            uint64_t size;
+            uint64_t length;
+            if (rng() % 2 == 0) {
+                std::mt19937_64 phase(taken / kBurst);
+                size = 1 + phase() % 128;
+                length = 1 + rng() % 16384;
+            } else {
+                const uint64_t kind = rng() % 10;
+                size = kind < 6 ? 1 + rng() % 128 : kind < 9 ? 129 + rng() % 1920 : 2049 + rng() % 6144;
+                length = 1 + rng() % std::min<uint64_t>(64, 262144 / size);
+            }
+            length = std::min(length, kBlocksPerThread - taken);
+            Run run{std::vector<void*>(length), size, TagOf(t, 0, taken)};
+            for (uint64_t i = 0; i < length; ++i) {
+                run.blocks[i] = Alloc().Allocate(size);
+                faults.Took(live, run.blocks[i]);
+                TagBlock(run.blocks[i], size, run.tag + i);
+            }
+            taken += length;
+            const int to = static_cast<int>(rng() % kThreads);
+            {
+                std::lock_guard<std::mutex> lock(inboxes[to].m);
+                inboxes[to].blocks += length;
+                inboxes[to].runs.push_back(std::move(run));
+            }
+            drain(t, kBurst);
+        }
+        --takersLeft;
+        // Runs still come from the threads that take blocks.
+        while (takersLeft.load() > 0) {
+            if (!drain(t, 1)) std::this_thread::yield();
+        }
+        drain(t, 1);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+    for (auto& t : threads) t.join();
+    faults.ExpectNone();
     ExpectEveryNewChunkReleased();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,8 +65,6 @@ std::vector<std::string> Texts(const GArray<T>& a) {
     for (const T& e : a) out.push_back(e.text);
     return out;
 }
-
-}  // namespace
 
 TEST(GArrayTest, GrowthDoublesFromTwoAndReserveIsExact) {
     GArray<int> a;
@@ -527,3 +526,32 @@ TEST(GArrayTest, NestedArraysRelocate) {
     EXPECT_EQ(outer[7].GetCount(), 1);
     EXPECT_EQ(outer[0][8], std::string(30, 'i'));
 }
+
+// Move-only elements go in by move, at the end, in front and in the middle,
+// with and without growth, and each is destroyed once, with its array.
+TEST(GArrayTest, MoveOnlyElementsMoveInAndOut) {
+    Tracked::live = 0;
+    {
+        GArray<std::unique_ptr<Tracked>> a;
+        for (const char* text : {"b", "d"}) a.Append(std::make_unique<Tracked>(text));
+        a.InsertAt(0, std::make_unique<Tracked>("a"));  // grows
+        a.InsertAt(2, std::make_unique<Tracked>("c"));  // with room
+        GArrayIterator<std::unique_ptr<Tracked>> it(a);
+        ASSERT_TRUE(it.Next());
+        a.InsertAt(0, std::make_unique<Tracked>("_"));
+        EXPECT_EQ(it.Get()->text, "a") << "the iterator stays on its element";
+        std::vector<std::string> texts;
+        for (const std::unique_ptr<Tracked>& element : a) texts.push_back(element->text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"_", "a", "b", "c", "d"}));
+        EXPECT_EQ(Tracked::live, 5);
+        std::unique_ptr<Tracked> taken = std::move(a[1]);
+        a.RemoveAt(1);
+        EXPECT_EQ(taken->text, "a");
+        EXPECT_EQ(a[1]->text, "b");
+        a.RemoveLast();
+        EXPECT_EQ(Tracked::live, 4) << "a removed element goes with its slot";
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+}  // namespace

@@ -77,14 +77,19 @@ TEST_F(GDateValueTest, DefaultIs1980InUTC) {
     EXPECT_EQ(WrittenPDF(d), "D:19800101000000Z");
     EXPECT_EQ(WrittenPDF(d).size(), 17u);
 
+    // Now lies between the clock's readings before and after, in UTC.
+    const auto utcAt = [](std::time_t t) {
+        std::tm utc;
+        gmtime_r(&t, &utc);
+        return GDateValue(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                          utc.tm_sec, 1, 0, 0);
+    };
+    const GDateValue before = utcAt(std::time(nullptr));
     GDateValue now(true);
+    const GDateValue after = utcAt(std::time(nullptr));
     EXPECT_GT(now.year, 2000);
-    std::time_t t = std::time(nullptr);
-    std::tm utc;
-    gmtime_r(&t, &utc);
-    GDateValue expected(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                        1, 0, 0);
-    EXPECT_TRUE(now.IsNear(expected, 5));
+    EXPECT_GE(now.SecondsSince(before), 0);
+    EXPECT_LE(now.SecondsSince(after), 0);
 }
 
 struct PDFCase {

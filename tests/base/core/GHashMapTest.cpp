@@ -179,16 +179,17 @@ TEST(GHashMapTest, HomeCountsStopProbesAndLetFreedSlotsBeReused) {
     EXPECT_EQ(m.FindSlot({0}), 0);
     EXPECT_EQ(m.FindSlot({173}), 1);
 
-    // A miss of home 0 stops after its two entries, not at the first empty slot.
+    // A miss of home 0 stops after its two entries, not at the first empty
+    // slot (or before them, on the summary of their hashes).
     ProbeKey::compares = 0;
     EXPECT_EQ(m.FindSlot({346}), -1);
-    EXPECT_EQ(ProbeKey::compares, 2);
+    EXPECT_LE(ProbeKey::compares, 2);
 
     EXPECT_TRUE(m.Remove({173}));
     EXPECT_FALSE(m.Remove({173}));
     ProbeKey::compares = 0;
     EXPECT_EQ(m.FindSlot({173}), -1);
-    EXPECT_EQ(ProbeKey::compares, 1);
+    EXPECT_LE(ProbeKey::compares, 1);
     m.Set({519}, 0);  // home 0 again: takes the freed slot
     EXPECT_EQ(m.FindSlot({519}), 1);
 
@@ -281,7 +282,7 @@ TEST(GHashMapTest, RemoveAllKeepsSlotsAndResetsHomes) {
     // Home 0 counts two entries again, not five: a miss stops before slot 3.
     ProbeKey::compares = 0;
     EXPECT_EQ(m.FindSlot({21}), -1);
-    EXPECT_EQ(ProbeKey::compares, 2);
+    EXPECT_LE(ProbeKey::compares, 2);
 }
 
 TEST(GHashMapTest, EnumerationIsBracketedAndToleratesRemoval) {
@@ -527,6 +528,36 @@ TEST(GHashMapTest, StoredHashesSpareHashingAndComparing) {
     EXPECT_EQ(*m.Find({"key43"}), 43);
 }
 
+// Keys without a stored hash keep a summary of the hashes of each home's
+// entries in its slot word: most misses of a home end there, without a
+// compare, and removals take their hashes out of it.
+TEST(GHashMapTest, MissesOfAHomeMostlyEndOnItsSummary) {
+    GHashMap<ProbeKey, int> m(100);
+    ASSERT_EQ(m.GetCapacity(), 173);
+    m.Set({0}, 0);
+    m.Set({173}, 1);
+    auto missesWithoutCompare = [&] {
+        const int entries = m.GetCount();
+        int quiet = 0;
+        for (int k = 2; k < 66; ++k) {
+            ProbeKey::compares = 0;
+            EXPECT_EQ(m.FindSlot({k * 173}), -1) << k;
+            EXPECT_LE(ProbeKey::compares, entries) << k;
+            quiet += ProbeKey::compares == 0;
+        }
+        return quiet;
+    };
+    // Two entries set at most two of the five bits: about three misses in
+    // five compare nothing; once one entry is gone, about four in five.
+    EXPECT_GE(missesWithoutCompare(), 32);
+    EXPECT_TRUE(m.Remove({173}));
+    EXPECT_GE(missesWithoutCompare(), 44);
+    EXPECT_EQ(m.FindSlot({0}), 0);
+    ProbeKey::compares = 0;
+    EXPECT_EQ(m.FindSlot({173}), -1);
+    EXPECT_LE(ProbeKey::compares, 1);
+}
+
 TEST(GHashMapTest, CrowdedHomesStillStopAndCountAfterRemovals) {
     GHashMap<ProbeKey, int> m(100);
     ASSERT_EQ(m.GetCapacity(), 173);
@@ -544,7 +575,7 @@ TEST(GHashMapTest, CrowdedHomesStillStopAndCountAfterRemovals) {
     // Three entries of home 0 are left: a miss compares those and no more.
     ProbeKey::compares = 0;
     EXPECT_EQ(m.FindSlot({40 * 173}), -1);
-    EXPECT_EQ(ProbeKey::compares, 3);
+    EXPECT_LE(ProbeKey::compares, 3);
     EXPECT_EQ(m.FindSlot({39 * 173}), 39);
     m.Set({40 * 173}, 40);
     EXPECT_EQ(m.FindSlot({40 * 173}), 0);
@@ -689,6 +720,30 @@ TEST(GHashMapTest, LongRunsOfSequentialKeysKeepTheFirstFreeSlotLayout) {
     }
     check();
     for (int64_t k : present) ASSERT_NE(m.Find(k), nullptr) << k;
+}
+
+// The search for a free slot leaves skips along the long runs it crosses;
+// after RemoveAll, new runs with free slots where the old ones had none are
+// searched slot by slot again.
+TEST(GHashMapTest, RemoveAllForgetsTheSkipsOfItsRuns) {
+    GSet<int64_t> s(1000);
+    const int64_t cap = s.GetCapacity();
+    ASSERT_GT(cap, 1000);
+    // A run of 300 slots from slot 0, crossed by the keys homed at 0 to 5.
+    for (int64_t k = 0; k < 300; ++k) ASSERT_TRUE(s.Insert(k));
+    for (int64_t k = cap; k < cap + 6; ++k) ASSERT_TRUE(s.Insert(k));
+    EXPECT_TRUE(s.IsOccupied(305));
+    s.RemoveAll();
+    // Slots 0 to 99 but 80: a key homed at 0 takes slot 80.
+    for (int64_t k = 0; k < 100; ++k) {
+        if (k == 80) continue;
+        ASSERT_TRUE(s.Insert(k));
+    }
+    ASSERT_TRUE(s.Insert(cap));
+    ASSERT_TRUE(s.IsOccupied(80));
+    EXPECT_EQ(s.GetKeyAt(80), cap);
+    EXPECT_FALSE(s.IsOccupied(100));
+    EXPECT_TRUE(s.Find(cap));
 }
 
 // A run of occupied slots that ends at the last slot: the search for a free

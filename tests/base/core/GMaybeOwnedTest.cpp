@@ -79,4 +79,37 @@ TEST(GMaybeOwnedTest, NullHoldsNothing) {
     EXPECT_FALSE(adopted.IsOwned());
 }
 
+// A C library's record, freed by its own function.
+struct Record {
+    int* frees;
+};
+struct FreeRecord {
+    void operator()(Record* record) const {
+        ++*record->frees;
+        delete record;
+    }
+};
+
+TEST(GMaybeOwnedTest, OwnedObjectsGoThroughTheDeleterAndReleaseHandsThemOver) {
+    int frees = 0;
+    using Holder = GMaybeOwned<Record, FreeRecord>;
+    { auto holder = Holder::Adopt(new Record{&frees}); }
+    EXPECT_EQ(frees, 1);
+    Record kept{&frees};
+    {
+        Holder borrowed(kept);
+        EXPECT_EQ(borrowed.Release(), nullptr);
+        EXPECT_EQ(borrowed.Get(), &kept) << "a borrowed object stays held";
+    }
+    EXPECT_EQ(frees, 1);
+    auto holder = Holder::Adopt(new Record{&frees});
+    Record* object = holder.Get();
+    std::unique_ptr<Record, FreeRecord> taken = holder.Release();
+    EXPECT_EQ(taken.get(), object);
+    EXPECT_FALSE(holder);
+    EXPECT_FALSE(holder.IsOwned());
+    taken.reset();
+    EXPECT_EQ(frees, 2);
+}
+
 }  // namespace

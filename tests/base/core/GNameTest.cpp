@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/core/GBuffer.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GHashTableSize.h"
 #include "base/core/GName.h"

@@ -53,9 +53,11 @@ TEST(GStopwatchTest, ResumeKeepsTheTotalAndStartBeginsAgain) {
     watch.Stop();
     EXPECT_GE(watch.GetSeconds(), first + 0.005);
 
+    // Start begins again from 0: no more than the time the two calls took.
+    const double before = GStopwatch::Now();
     watch.Start();
     watch.Stop();
-    EXPECT_LT(watch.GetSeconds(), first);
+    EXPECT_LE(watch.GetSeconds(), GStopwatch::Now() - before);
 }
 
 TEST(GStopwatchTest, RunningStopwatchGrowsWithoutChanging) {

@@ -105,8 +105,8 @@ TEST(GSubjectT, EitherSideMayGoFirst) {
         GSubjectT<> first, second;
         first.Attach(observer.get(), 0);
         second.Attach(observer.get(), 0);
-        first.AddOwnedObject(new Owned(log, "x"));
-        first.AddOwnedObject(new Owned(log, "y"));
+        first.AddOwnedObject(std::make_unique<Owned>(log, "x"));
+        first.AddOwnedObject(std::make_unique<Owned>(log, "y"));
         EXPECT_EQ(observer->GetSubjects().GetCount(), 2);
     }
     EXPECT_EQ(log, (Log{"delete y", "delete x"}));

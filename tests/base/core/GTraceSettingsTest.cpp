@@ -247,7 +247,7 @@ TEST(GTraceScope, EndsWithItsName) {
     settings->ApplySettings(groups);
     GTraceSettings* saved = GTraceSettings::GetInstance();
     GTraceSettings::SetInstance(nullptr);
-    // Installed settings are owned by the slot; keep the started library's aside.
+    // Installing settings would delete the started library's; set them aside.
     (void)saved;
     GTraceSettings::SetInstance(settings);
     {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -101,22 +102,45 @@ struct Action : GCommand {
 
 TEST_F(UserMessages, CommandsPostedDuringTheTickRunInTheSameTick) {
     GUserMessageHandler handler;
-    Action* action = new Action;
+    auto action = std::make_unique<Action>();
     action->run = [&] { handler.PostError(GString("late"), GString("one")); };
-    handler.Post(action);
+    handler.Post(std::move(action));
     GSignal<GEmptyMessage>::SendID100();
     EXPECT_EQ(shown, std::vector<std::string>{"late: one"});
     EXPECT_FALSE(handler.IsConnected(100));
     EXPECT_EQ(handler.GetQueueCount(), 0);
 }
 
+// A ticking thread that was starved finds a long queue: one tick runs it
+// all, in posting order, at a constant cost a command (a drain that moved
+// the rest up after each command would not end here).
+TEST_F(UserMessages, AMillionQueuedCommandsDrainInOneTick) {
+    struct Count : GCommand {
+        std::vector<int>* ran;
+        int index;
+        Count(std::vector<int>* r, int i) : ran(r), index(i) {}
+        void Execute() override { ran->push_back(index); }
+    };
+    constexpr int kCommands = 1000000;
+    GUserMessageHandler handler;
+    std::vector<int> ran;
+    ran.reserve(kCommands);
+    for (int i = 0; i < kCommands; ++i) handler.Post(std::make_unique<Count>(&ran, i));
+    EXPECT_EQ(handler.GetQueueCount(), kCommands);
+    GSignal<GEmptyMessage>::SendID100();
+    ASSERT_EQ(ran.size(), static_cast<size_t>(kCommands));
+    for (int i = 0; i < kCommands; ++i) ASSERT_EQ(ran[i], i);
+    EXPECT_EQ(handler.GetQueueCount(), 0);
+    EXPECT_FALSE(handler.IsConnected(100));
+}
+
 TEST_F(UserMessages, AThrowingCommandIsDeletedAndTheRestWaits) {
     GUserMessageHandler handler;
     int deleted = 0;
-    Action* thrower = new Action;
+    auto thrower = std::make_unique<Action>();
     thrower->deleted = &deleted;
     thrower->run = [] { throw std::runtime_error("command failed"); };
-    handler.Post(thrower);
+    handler.Post(std::move(thrower));
     handler.PostError(GString("after"), GString("it"));
     EXPECT_THROW(GSignal<GEmptyMessage>::SendID100(), std::runtime_error);
     EXPECT_EQ(deleted, 1);
@@ -133,10 +157,10 @@ TEST_F(UserMessages, DeletingTheHandlerDropsQueuedCommandsUnrun) {
     {
         GUserMessageHandler handler;
         for (int i = 0; i < 2; ++i) {
-            Action* action = new Action;
+            auto action = std::make_unique<Action>();
             action->deleted = &deleted;
             action->run = [&] { ran = true; };
-            handler.Post(action);
+            handler.Post(std::move(action));
         }
     }
     EXPECT_EQ(deleted, 2);
@@ -147,7 +171,10 @@ TEST_F(UserMessages, DeletingTheHandlerDropsQueuedCommandsUnrun) {
 
 // Posting takes the tick's mutex before the queue's, as a tick does: errors
 // posted on one thread while another sends idle ticks never deadlock, and
-// none is lost.
+// none is lost. The ticker's ticks are counted, not left to the scheduler: a
+// thread that ticks without pause can keep the poster from the tick's mutex
+// for as long as it is let, so it stops after as many ticks as there are
+// errors, and the last tick comes once both threads are done.
 TEST_F(UserMessages, PostingAgainstIdleTicksOnThreadsFinishes) {
     GUserMessageHandler* handler = GUserMessageHandler::GetInstance();
     ASSERT_NE(handler, nullptr);
@@ -168,11 +195,11 @@ TEST_F(UserMessages, PostingAgainstIdleTicksOnThreadsFinishes) {
         posted = true;
     });
     std::thread ticker([&] {
-        while (!posted.load()) GSignal<GEmptyMessage>::SendID100();
-        GSignal<GEmptyMessage>::SendID100();
+        for (int i = 0; i < kErrors && !posted.load(); ++i) GSignal<GEmptyMessage>::SendID100();
     });
     poster.join();
     ticker.join();
+    GSignal<GEmptyMessage>::SendID100();
     {
         std::lock_guard<std::mutex> lock(m);
         finished = true;

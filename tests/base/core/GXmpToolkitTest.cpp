@@ -217,4 +217,136 @@ TEST_F(GXmpToolkitTest, ErrorIdsArePerThread) {
     EXPECT_EQ(GXmpLastErrorID(), 201);
 }
 
+TEST_F(GXmpToolkitTest, ComposesPathsWithTheRegisteredPrefix) {
+    EXPECT_EQ(GXmpComposeStructFieldPath(kDc, "dc:s[2]", kXmpBasic, "Label"), "dc:s[2]/xmp:Label");
+    EXPECT_EQ(GXmpComposeArrayItemPath(kDc, "dc:subject", 3), "dc:subject[3]");
+    EXPECT_EQ(GXmpComposeArrayItemPath(kDc, "dc:subject", kGXmpLastItem), "dc:subject[last()]");
+    auto id = [](auto body) {
+        try {
+            body();
+        } catch (const GXmpError& error) {
+            return error.GetID();
+        }
+        return 0;
+    };
+    EXPECT_EQ(id([] { GXmpComposeStructFieldPath(kDc, "dc:s", "http://unregistered.example/", "f"); }), 101);
+    EXPECT_EQ(id([] { GXmpComposeArrayItemPath(kDc, "dc:subject", 0); }), 104);
+}
+
+TEST_F(GXmpToolkitTest, TypedIntegersAndArrayItems) {
+    GXmpMeta meta;
+    meta.SetPropertyInt32(kXmpBasic, "xmp:Rating", -7);
+    meta.SetPropertyInt64(kXmpBasic, "xmp:Big", 5000000000LL);
+    int32_t small = 0;
+    int64_t big = 0;
+    EXPECT_TRUE(meta.GetPropertyInt32(kXmpBasic, "xmp:Rating", &small));
+    EXPECT_TRUE(meta.GetPropertyInt64(kXmpBasic, "xmp:Big", &big));
+    EXPECT_EQ(small, -7);
+    EXPECT_EQ(big, 5000000000LL);
+    EXPECT_FALSE(meta.GetPropertyInt32(kXmpBasic, "xmp:None", &small));
+    meta.SetProperty(kXmpBasic, "xmp:Text", "12abc");
+    try {
+        meta.GetPropertyInt32(kXmpBasic, "xmp:Text", &small);
+        FAIL();
+    } catch (const GXmpError& error) {
+        EXPECT_EQ(error.GetID(), 4);
+    }
+    // Struct items: inserted before an item, and before the one after the
+    // last, which appends.
+    const std::string seq = "dc:subject";
+    meta.SetProperty(kDc, seq, "", XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED);
+    meta.SetArrayItem(kDc, seq, 1, "", XMP_PROP_ARRAY_INSERT_BEFORE | XMP_PROP_VALUE_IS_STRUCT);
+    meta.SetProperty(kDc, "dc:subject[1]/dc:n", "b");
+    meta.SetArrayItem(kDc, seq, 1, "", XMP_PROP_ARRAY_INSERT_BEFORE | XMP_PROP_VALUE_IS_STRUCT);
+    meta.SetProperty(kDc, "dc:subject[1]/dc:n", "a");
+    meta.SetArrayItem(kDc, seq, 3, "", XMP_PROP_ARRAY_INSERT_BEFORE | XMP_PROP_VALUE_IS_STRUCT);
+    meta.SetProperty(kDc, "dc:subject[3]/dc:n", "c");
+    ASSERT_EQ(meta.CountArrayItems(kDc, seq), 3);
+    std::string value;
+    uint32_t options = 0;
+    for (int32_t i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(meta.GetArrayItem(kDc, seq, i, nullptr, &options));
+        EXPECT_TRUE(options & XMP_PROP_VALUE_IS_STRUCT);
+        meta.GetProperty(kDc, "dc:subject[" + std::to_string(i) + "]/dc:n", &value);
+        EXPECT_EQ(value, std::string(1, char('a' + i - 1)));
+    }
+    meta.DeleteArrayItem(kDc, seq, 2);
+    meta.DeleteArrayItem(kDc, seq, 9);
+    EXPECT_EQ(meta.CountArrayItems(kDc, seq), 2);
+}
+
+TEST_F(GXmpToolkitTest, DuplicatesSubtreesWithQualifiers) {
+    GXmpMeta source = GXmpMeta::Parse(kBareRdf);
+    for (const char* lang : {"x-default", "en", "de"})
+        source.SetLocalizedText(kDc, "dc:title", "", lang, lang);
+    GXmpMeta dest;
+    dest.SetProperty(kDc, "dc:creator", "replaced");
+    for (const char* path : {"dc:format", "dc:creator", "dc:subject", "dc:title"})
+        GXmpDuplicateSubtree(source, dest, kDc, path, kDc, path);
+    EXPECT_EQ(source.Serialize(), dest.Serialize());
+    // Within one object.
+    GXmpDuplicateSubtree(dest, dest, kDc, "dc:creator", kDc, "dc:copy");
+    EXPECT_EQ(dest.CountArrayItems(kDc, "dc:copy"), 3);
+    std::string lang;
+    EXPECT_TRUE(dest.GetProperty(kDc, "dc:copy[2]/?xml:lang", &lang));
+    EXPECT_EQ(lang, "en");
+    EXPECT_THROW(GXmpDuplicateSubtree(source, dest, kDc, "dc:absent", kDc, "dc:x"), GXmpError);
+}
+
+TEST_F(GXmpToolkitTest, Base64WithOneLineRule) {
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\0\xff\xfe", 3), "AP/+"},
+    };
+    for (const auto& [bytes, text] : vectors) {
+        EXPECT_EQ(GXmpEncodeBase64(bytes), text);
+        EXPECT_EQ(GXmpDecodeBase64(text), bytes);
+    }
+    std::string long_(200, 'x');
+    EXPECT_EQ(GXmpEncodeBase64(long_).find('\n'), std::string::npos);
+    EXPECT_EQ(GXmpDecodeBase64("Zm9v\nYmFy \r\n"), "foobar");
+    for (const char* bad : {"Zm9v!", "Z", "Zm=9", "====", "Zm9vY"})
+        EXPECT_THROW(GXmpDecodeBase64(bad), GXmpError) << bad;
+}
+
+TEST_F(GXmpToolkitTest, DatesToUTCAndBack) {
+    XmpDateTime date{2024, 2, 29, 10, 0, 0, 1, 2, 0, 0};
+    GXmpConvertToUTCTime(date);
+    EXPECT_EQ(date.hour, 8);
+    EXPECT_EQ(date.tzSign, 0);
+    XmpDateTime early{2024, 1, 1, 1, 30, 0, 1, 5, 30, 0};
+    GXmpConvertToUTCTime(early);
+    EXPECT_EQ(early.year, 2023);
+    EXPECT_EQ(early.month, 12);
+    EXPECT_EQ(early.day, 31);
+    EXPECT_EQ(early.hour, 20);
+    EXPECT_EQ(early.minute, 0);
+    XmpDateTime west{2023, 12, 31, 20, 15, 10, -1, 5, 0, 0};
+    GXmpConvertToUTCTime(west);
+    EXPECT_EQ(west.year, 2024);
+    EXPECT_EQ(west.day, 1);
+    EXPECT_EQ(west.hour, 1);
+    EXPECT_EQ(GXmpFormatDate(west), "2024-01-01T01:15:10Z");
+    XmpDateTime zoned{2024, 7, 1, 12, 0, 5, -1, 3, 30, 500000000};
+    EXPECT_EQ(GXmpFormatDate(zoned), "2024-07-01T12:00:05.5-03:30");
+    // A date the toolkit writes in our form reads back as the same instant.
+    GXmpMeta meta;
+    meta.SetProperty(kXmpBasic, "xmp:CreateDate", GXmpFormatDate(zoned));
+    XmpDateTime read{};
+    ASSERT_TRUE(meta.GetPropertyDate(kXmpBasic, "xmp:CreateDate", &read));
+    EXPECT_EQ(read.tzSign, -1);
+    EXPECT_EQ(read.tzHour, 3);
+    EXPECT_EQ(read.tzMinute, 30);
+    XmpDateTime local = west;
+    GXmpConvertToLocalTime(local);
+    GXmpConvertToUTCTime(local);
+    EXPECT_EQ(GXmpFormatDate(local), GXmpFormatDate(west));
+}
+
 }  // namespace

@@ -14,13 +14,14 @@
 #include "../../../fuzz/LocalizedStringFuzz.h"
 #include "../../../fuzz/RoundTripFuzzEntries.h"
 #include "../../../fuzz/StringFileFuzz.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using Entry = bool (*)(const uint8_t*, size_t);
 
 void Replay(const char* target, Entry entry) {
-    std::filesystem::path folder = std::filesystem::path(VANDREL_FUZZ_CORPUS) / target;
+    std::filesystem::path folder = std::filesystem::path(testpaths::FuzzCorpus()) / target;
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     int files = 0;
     for (const auto& item : std::filesystem::directory_iterator(folder)) {

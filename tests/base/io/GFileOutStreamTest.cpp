@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "StreamTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "base/core/GRef.h"
 #include "base/io/GFileBase.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
@@ -160,9 +162,9 @@ TEST_F(FileOutStreamTest, MovedReadsKeepWritesAndLaterReadsInPlace) {
 
 TEST_F(FileOutStreamTest, DeleteOnCloseRemovesTheFileWithTheLastHolder) {
     WriteFile(temp.Native("scratch"), "temporary");
-    auto* file = new GFileBase<PUNIXFileImp>(temp.Path("scratch"), true);
+    auto file = std::make_unique<GFileBase<PUNIXFileImp>>(temp.Path("scratch"), true);
     file->OpenWith(PUNIXFileImp::kRead);
-    GRef<GSharedFileHolder> holder(new GSharedFileHolder(file));
+    GRef<GSharedFileHolder> holder = GMakeRef<GSharedFileHolder>(std::move(file));
     {
         GFileInStream in(holder.Get());
         holder = nullptr;

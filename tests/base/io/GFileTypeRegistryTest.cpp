@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "LockTestSupport.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GLockFile.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PMacLockFileImp.h"
 #include "support/FileTestSupport.h"
+#include "support/ThreadTestSupport.h"
 
 namespace {
 
@@ -45,24 +48,35 @@ TEST_F(GLockFileTest, ModesAgainstAnotherProcess) {
     EXPECT_EQ(filetest::ModeOf(folder.Native("prefs/Orvanta.uprefslock")), 0600u);
 }
 
-TEST_F(GLockFileTest, AWaitingHolderGetsTheLockWithinOnePollOfItsRelease) {
+TEST_F(GLockFileTest, AWaitingThreadGetsTheLockWithinOnePollOfItsRelease) {
     OtherProcess other(Path(), kExclusive);
     ASSERT_EQ(other.Answer(), 'L');
-    std::atomic<int64_t> acquired{0};
+    threadtest::Mark waiting;
+    std::latch marked(1);
+    std::latch looked(1);
+    // 0 while waiting, 1 locked, -1 gave up.
+    std::atomic<int> outcome{0};
+    long sleepsAtLock = -1;
     std::thread waiter([&] {
+        waiting = threadtest::Mark::Here();
+        marked.count_down();
         GLockFile lock(Path(), kExclusive, true);
-        acquired = lock.IsLocked() ? locktest::NowNanoseconds() : -1;
+        sleepsAtLock = threadtest::Mark::Here().sleeps;
+        outcome = lock.IsLocked() ? 1 : -1;
+        looked.wait();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(acquired.load(), 0);  // still waiting
-    const int64_t released = other.Release();
+    marked.wait();
+    // Asleep in the pause after its first attempt.
+    EXPECT_TRUE(threadtest::WaitUntilAsleep(waiting));
+    EXPECT_EQ(outcome.load(), 0);
+    EXPECT_GT(other.Release(), 0);
+    const long sleepsAtRelease = threadtest::SleepsOf(waiting.thread);
+    EXPECT_TRUE(threadtest::WaitFor([&] { return outcome.load() != 0; }));
+    looked.count_down();
     waiter.join();
-    ASSERT_GT(released, 0);
-    ASSERT_GT(acquired.load(), 0);
-    const int64_t gapMs = (acquired.load() - released) / 1000000;
-    EXPECT_GE(gapMs, 0);
-    // One poll of 150 ms, and some slack for a loaded machine.
-    EXPECT_LE(gapMs, GLockFile::kPollMilliseconds + 100);
+    EXPECT_EQ(outcome.load(), 1);
+    // Its first attempt after the release took it: at most the pause it was in.
+    EXPECT_LE(sleepsAtLock - sleepsAtRelease, 1);
 }
 
 TEST_F(GLockFileTest, ALockDiesWithItsProcess) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
@@ -52,7 +54,7 @@ protected:
         }
         GPrefManager::Initialize();
     }
-    // Modules at -2 to -5, owned by the manager.
+    // Modules at -2 to -5, handed over to the manager.
     void AddAll() {
         shared = new Probe();
         user = new Probe();
@@ -226,7 +228,7 @@ TEST_F(GPrefManagerTest, PathsGoThroughTheTranslators) {
     AddAll();
     EXPECT_TRUE(GPrefManager::SetPath(GPrefManager::kUser, "P", "p", GPathName("/a/b")));
     EXPECT_EQ(user->Get("P", "p"), GString("/a/b"));
-    GPrefManager::AddTranslator(new Prefixer());
+    GPrefManager::AddTranslator(std::make_unique<Prefixer>());
     EXPECT_TRUE(GPrefManager::HasTranslator(GPrefManager::kPathValues));
     EXPECT_FALSE(GPrefManager::HasTranslator(2));
     EXPECT_TRUE(GPrefManager::SetPath(GPrefManager::kUser, "P", "p", GPathName("/c/d")));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "LockTestSupport.h"
@@ -8,6 +9,7 @@
 #include "base/io/GLockFile.h"
 #include "base/io/GPrefSharedFileModule.h"
 #include "support/FileTestSupport.h"
+#include "support/ThreadTestSupport.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ TEST_F(GPrefSharedFileModuleTest, NothingIsMadeUntilSomethingChanges) {
     EXPECT_EQ(module.Get("Shared", "k"), GString("w"));
 }
 
-TEST_F(GPrefSharedFileModuleTest, ASaveWaitsWhileAnotherProcessReads) {
+TEST_F(GPrefSharedFileModuleTest, ASavingThreadWaitsWhileAnotherProcessReads) {
     GPrefSharedFileModule module(Path(), GEncoding::GetUnicode());
     module.Set("Shared", "k", GString("first"));
     module.Flush();
@@ -57,11 +59,17 @@ TEST_F(GPrefSharedFileModuleTest, ASaveWaitsWhileAnotherProcessReads) {
     ASSERT_EQ(reader.Answer(), 'L');
     module.Set("Shared", "k", GString("second"));
     std::atomic<bool> saved{false};
+    threadtest::Mark saving;
+    std::latch marked(1);
     std::thread saver([&] {
+        saving = threadtest::Mark::Here();
+        marked.count_down();
         module.Flush();
         saved = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    marked.wait();
+    // Asleep: waiting for the lock the reader holds.
+    EXPECT_TRUE(threadtest::WaitUntilAsleep(saving));
     EXPECT_FALSE(saved.load());
     EXPECT_EQ(filetest::ReadFile(Native("Orvanta.uprefs")), before);
     reader.Release();

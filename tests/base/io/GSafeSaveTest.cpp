@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/io/GSafeSave.h"
 #include "support/FileSizeLimit.h"

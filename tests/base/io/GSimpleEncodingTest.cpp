@@ -10,6 +10,7 @@
 #include "base/io/GStandardEncoding.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "support/EncodingTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 using namespace enctest;
@@ -312,7 +313,7 @@ namespace {
 
 TEST(GEncodingTables, GeneratedTablesMatchTheirScript) {
     if (!HavePython()) TOOLTEST_ORACLE_UNAVAILABLE("python3 not available");
-    const std::string root = VANDREL_SOURCE_DIR;
+    const std::string root = testpaths::SourceDir();
     std::string out;
     EXPECT_TRUE(RunTool("python3 " + root + "/tools/gen_encoding_tables.py --check", out))
         << "base/io/GEncodingTables.cpp differs from what tools/gen_encoding_tables.py writes";

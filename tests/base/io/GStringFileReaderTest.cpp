@@ -5,6 +5,7 @@
 
 #include "../../../fuzz/StringFileFuzz.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"

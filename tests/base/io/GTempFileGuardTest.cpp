@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/io/GTempFileGuard.h"
 #include "support/FileTestSupport.h"
@@ -89,6 +91,27 @@ TEST_F(GTempFileGuardTest, AFileAlreadyGoneIsNoError) {
     WriteFile(file, "x");
     GTempFileGuard guard(P(file));
     ASSERT_EQ(::unlink(file.c_str()), 0);
+}
+
+// A process that exits without destroying its guards (a host or a fuzzer
+// that ends without the library's stop) leaves no armed file behind; a
+// released one stays, and so do the files of the process it was forked from.
+TEST_F(GTempFileGuardTest, ArmedFilesGoWhenTheProcessExits) {
+    const std::string parentFile = folder.Native("parent.tmp");
+    WriteFile(parentFile, "p");
+    GTempFileGuard parent(P(parentFile));
+    EXPECT_EXIT(
+        {
+            GTempFileGuard armed = GTempFileGuard::CreateUnique(folder.Path("Armed_XXXXX"));
+            GTempFileGuard released = GTempFileGuard::CreateUnique(folder.Path("Released_XXXXX"));
+            const std::string kept = NativeOf(released.Release());
+            std::exit(Exists(NativeOf(armed.GetPath())) && Exists(kept) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    const std::vector<std::string> names = Names(folder.Native());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind("Released_", 0), 0u) << names[0];
+    EXPECT_EQ(names[1], "parent.tmp");
 }
 
 }  // namespace

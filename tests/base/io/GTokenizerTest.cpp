@@ -315,3 +315,16 @@ TEST(GTokenizer, NumbersReadInPlaceKeepTheirTextAndValues) {
     EXPECT_EQ(next, expected.size());
     EXPECT_EQ(tokenizer.GetConsumed(), static_cast<int64_t>(input.size()));
 }
+
+// A digit among the delimiters splits numbers like any other delimiter (the
+// Type 1 section scan ends words at '0').
+TEST(GTokenizer, DigitDelimitersSplitNumbers) {
+    GArray<char> delimiters = GTokenizer::DefaultDelimiters;
+    delimiters.Append('0');
+    GBuffer data = Bytes("1203 40 7\n");
+    GTokenizer tokenizer(data, GHashMap<GBuffer, int>(), delimiters);
+    std::vector<std::string> texts;
+    while (tokenizer.NextToken() != GTokenizer::kEnd) texts.push_back(Str(tokenizer.GetTokenText()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"12", "0", "3", " ", "4", "0", " ", "7", "\n"}));
+    EXPECT_EQ(tokenizer.GetConsumed(), 10);
+}

@@ -18,6 +18,7 @@
 #include "base/io/GPathName.h"
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PPathText.h"
+#include "support/ThreadTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 using namespace platformtest;
@@ -147,8 +148,7 @@ TEST(PMacFileSystemAttributesTest, IsReadOnlyWhileAnotherProcessHoldsALock) {
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    for (int i = 0; i < 500 && !Exists(ready); ++i) ::usleep(10000);
-    ASSERT_TRUE(Exists(ready));
+    ASSERT_TRUE(threadtest::WaitFor([&] { return Exists(ready); }));
     EXPECT_TRUE(Imp::IsReadOnly(temp.Path("f")));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -15,6 +15,7 @@
 #include "base/core/GString.h"
 #include "base/platform/PMacXProcessInfo.h"
 #include "base/platform/PPathText.h"
+#include "support/ThreadTestSupport.h"
 
 using namespace platformtest;
 
@@ -78,10 +79,7 @@ public:
             ::execl(program.c_str(), program.c_str(), "60", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int i = 0; i < 500 && id > 0 && !started; ++i) {
-            started = ExecutableOf(id) == program;
-            if (!started) ::usleep(10000);
-        }
+        started = id > 0 && threadtest::WaitFor([&] { return ExecutableOf(id) == program; });
     }
     ~ProgramChild() {
         if (id > 0) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/core/GAllocator.h"
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "base/core/GString.h"

@@ -10,12 +10,13 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <atomic>
-#include <chrono>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "../../support/EnvScope.h"
+#include "../../support/ThreadTestSupport.h"
 #include "../../support/ToolTestSupport.h"
 #include "ImageFixtures.h"
 #include "MetadataTestHost.h"
@@ -368,11 +369,17 @@ TEST(EmbeddedXMPMetadataThreadTest, OnlyWritableOpensTakeTheTwoSidedLock) {
             EmbeddedXMPMetadata reader(jpeg, false);
             EXPECT_TRUE(reader.isValid());
         }
+        threadtest::Mark opening;
+        std::latch marked(1);
         writer = std::thread([&] {
+            opening = threadtest::Mark::Here();
+            marked.count_down();
             EmbeddedXMPMetadata model(jpeg, true);
             opened = model.isWritable();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        marked.wait();
+        // Asleep: waiting for the host's side to let go.
+        EXPECT_TRUE(threadtest::WaitUntilAsleep(opening));
         EXPECT_FALSE(opened.load());
     }
     writer.join();

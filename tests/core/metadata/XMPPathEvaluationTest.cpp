@@ -214,9 +214,14 @@ TEST_F(XMPPathEvaluationTest, TypedAccessors) {
               QDateTime(QDate(2024, 5, 4), QTime(10, 0), Qt::UTC));
     EXPECT_EQ(dataset.getDate("vt:D6", nullptr).toDateTime(),
               QDateTime(QDate(2024, 5, 4), QTime(13, 30), Qt::UTC));
+    // A year alone takes today's month and day: the day before or after the
+    // read, should midnight fall between.
+    const QDate dayBefore = QDateTime::currentDateTimeUtc().date();
     const QDateTime yearOnly = dataset.getDate("vt:D4", nullptr).toDateTime();
-    const QDate today = QDateTime::currentDateTimeUtc().date();
-    EXPECT_EQ(yearOnly.date(), QDate(2024, today.month(), today.day()));
+    const QDate dayAfter = QDateTime::currentDateTimeUtc().date();
+    EXPECT_TRUE(yearOnly.date() == QDate(2024, dayBefore.month(), dayBefore.day()) ||
+                yearOnly.date() == QDate(2024, dayAfter.month(), dayAfter.day()))
+        << yearOnly.date().toString(Qt::ISODate).toStdString();
     const QVariant noDate = dataset.getDate("dc:nothing", nullptr);
     EXPECT_TRUE(noDate.isNull());
     EXPECT_EQ(noDate.metaType(), QMetaType::fromType<QDateTime>());

@@ -21,6 +21,8 @@
 #include "base/io/GFileSystem.h"
 #include "base/io/GStringFileManager.h"
 #include "base/startup/GBaseLib.h"
+#include "certification/kp2/KP2Toolkit.h"
+#include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwtCore.h"
 #include "core/runtime/branding/GQMMarloxBranding.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
@@ -118,6 +120,20 @@ TEST_F(StartUpTest, HostStartsAndStopsTheLibrary) {
     EXPECT_EQ(Count("stop string files"), 1);
     // The folder stays for the next run.
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folder.path)).isDir());
+}
+
+// The certification core is made after the flavour record published the
+// product's texts: the identity new sessions record is the product's.
+TEST_F(StartUpTest, CertificationCoreSeesTheProductTexts) {
+    PrivateName folder("certification");
+    auto* library = Make(folder.name);
+    ASSERT_NE(GpwCoreLayer::GetInstance(), nullptr);
+    EXPECT_EQ(KP2::Toolkit::GetApplicationDescription().GetDefaultText(), "Vandrel Server 13.2 Beta 3");
+    EXPECT_EQ(KP2::Toolkit::GetApplicationVersion(), "13.2");
+    EXPECT_EQ(Q(GStringFileManager::GetString(1201072)), "Active Session");
+    delete library;
+    EXPECT_EQ(GpwCoreLayer::GetInstance(), nullptr);
+    EXPECT_EQ(KP2::Toolkit::GetStartCount(), 0);
 }
 
 // What the process writes to its standard error while the object lives.

@@ -13,6 +13,7 @@
 #include "VariableTestSupport.h"
 #include "core/variables/VariableDepot.h"
 #include "core/variables/VariableMessages.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 using MXCore::LibraryDefinitionMap;
@@ -178,7 +179,7 @@ TEST(VariableDepotTest, BuiltInEntriesCarryTheirKindsAndArguments) {
 // xmllint, an independent reader, counts the same document.
 TEST(VariableDepotTest, XmllintCountsTheDocument) {
     if (!tooltest::RequireTool("xmllint")) TOOLTEST_ORACLE_UNAVAILABLE("xmllint missing");
-    const std::string path = std::string(VANDREL_SOURCE_DIR) + "/resources/xml/xml_VariableDepot.xml";
+    const std::string path = std::string(testpaths::SourceDir()) + "/resources/xml/xml_VariableDepot.xml";
     std::string out;
     ASSERT_TRUE(tooltest::RunTool("xmllint --noout '" + path + "' 2>&1", out)) << out;
     const std::vector<std::pair<const char*, const char*>> counts = {

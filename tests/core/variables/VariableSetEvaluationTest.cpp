@@ -18,6 +18,7 @@
 #include "core/variables/EngineSetLocks.h"
 #include "core/variables/VariableSetManager.h"
 #include "support/FileTestSupport.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvVariableEngine.h"
 #include "variables/engine/IEvaluator.h"

@@ -28,8 +28,9 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 bool LanguageFile(const QString& root, const QString& code, const QString& name) {
-    return MakeFolder(root + "/" + code + "/Strings") &&
-           translatortest::CompileTranslator(root + "/" + code + "/Strings/Common_" + code + ".qm",
+    const QString folder = root + "/" + code + "/Strings";
+    if (!MakeFolder(folder)) return false;
+    return translatortest::CompileTranslator(folder + "/Common_" + code + ".qm",
                                              {{"LangSupport", "language", kComment, name}});
 }
 

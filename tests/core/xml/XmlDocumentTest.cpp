@@ -69,6 +69,30 @@ TEST(XmlDocumentTest, SetContentFailuresAndRelease) {
     EXPECT_EQ(ErrorsLogged(), std::vector<QString>{"Failed to open XML file: %1"});
 }
 
+// An owned document goes with its object or at the next load; a borrowed
+// one stays with whoever lent it, through unload and a load alike (a leak or
+// a double free would show under AddressSanitizer).
+TEST(XmlDocumentTest, OwnedDocumentsGoAndBorrowedOnesStay) {
+    (void)ErrorsLogged();
+    xmlDoc* lent = xmlReadMemory("<lent/>", 7, nullptr, nullptr, 0);
+    ASSERT_NE(lent, nullptr);
+    {
+        SDocument borrowing(lent, false);
+        borrowing.unload();
+        EXPECT_EQ(borrowing.documentElement().nodeName(), "lent") << "unload keeps a borrowed document";
+        QString error;
+        ASSERT_TRUE(borrowing.setContent("<fresh/>", error, false));
+        EXPECT_EQ(borrowing.documentElement().nodeName(), "fresh");
+        const SElement root = borrowing.documentElement();
+        EXPECT_EQ(root.getOwnerDocument().documentElement().nodeName(), "fresh");
+    }
+    EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(lent)->name), "lent");
+    { SDocument owner(lent, true); }
+    SDocument none(nullptr, true);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(ErrorsLogged(), std::vector<QString>{"Invalid XML document"});
+}
+
 TEST(XmlDocumentTest, BlankTextByConstructor) {
     QTemporaryDir dir;
     const QString path = dir.filePath("blanks.xml");

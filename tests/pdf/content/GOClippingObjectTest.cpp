@@ -13,7 +13,7 @@
 #include "pdf/content/GQuad.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOVDefault.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
@@ -256,22 +256,24 @@ TEST_F(GOClippingObjectTest, SharedClipsAreCopiedAndNestedMembersRemoved) {
 }
 
 // Records the order of the visits; replaces one clip by another.
-class ClipVisitor : public GOVisitor, public GOProcessingStrategy {
+class ClipVisitor : public GOVDefault, public GOProcessingStrategyDefault {
 public:
-    void VisitDocument(GODocument*) override {}
+    using GOVDefault::EndVisit;
+    using GOVDefault::Visit;
     GExceptionHandler* GetExceptionHandler() override { return nullptr; }
     GOProcessingStrategy* GetProcessingStrategy() override { return this; }
-    GOObjectKindSet GetWantedKinds() const override {
-        return wantSubpaths ? GOObjectKindSet::All()
-                            : GOObjectKindSet::All() - GOObjectKindSet(GOObjectKind::kSubPath);
+    bool ShouldProcess(const GOObjectKindSet& kinds) const override {
+        return kinds.Intersects(wantSubpaths
+                                    ? GOObjectKindSet::All()
+                                    : GOObjectKindSet::All() - GOObjectKindSet(GOObjectKind::kSubPath));
     }
-    void VisitClipPath(GOClipPath* clip) override {
-        log.push_back(GOTraversalContext::GetCurrentObject() == clip ? "path" : "path?");
+    void Visit(GOClipPath& clip) override {
+        log.push_back(GOTraversalContext::GetCurrentObject() == &clip ? "path" : "path?");
     }
-    void VisitSubPath(GOSubPath*) override { log.push_back("subpath"); }
-    void VisitClippingGroupBegin(GOClippingGroup*) override { log.push_back("begin"); }
-    void VisitClippingGroupEnd(GOClippingGroup*) override { log.push_back("end"); }
-    GOClippingObject* ProcessClip(GOClippingObject* clip, GOVisitor* visitor) override {
+    void Visit(GOSubPath&) override { log.push_back("subpath"); }
+    void Visit(GOClippingGroup&) override { log.push_back("begin"); }
+    void EndVisit(GOClippingGroup&) override { log.push_back("end"); }
+    GOClippingObject* ProcessClippingObject(GOClippingObject* clip, GOVisitor* visitor) override {
         clip->Accept(visitor);
         if (clip == replaced) return replacement;
         return clip == dropped ? nullptr : clip;

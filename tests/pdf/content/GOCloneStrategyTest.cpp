@@ -8,6 +8,7 @@
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOElement.h"
+#include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
@@ -95,8 +96,8 @@ protected:
         GPathBuffer path;
         path.AppendRect(GRect{0, 0, 10, 10});
         state.AddClip(GMakeRef<GOClipPath>(path).Get());
-        content.Append(new ResourceElement(state, resource));
-        content.Append(new ResourceElement(state, resource));
+        content.Append(std::make_unique<ResourceElement>(state, resource));
+        content.Append(std::make_unique<ResourceElement>(state, resource));
     }
 
     static const ResourceElement& At(const GOContent& content, int32_t index) {
@@ -174,7 +175,7 @@ TEST_F(GOCloneStrategyTest, MergeResReusesAnEqualResourceAndCopiesASharedClipOnc
     GRef<GOExtGStateResource> existing = ExtGState(*target, 0.5);
     Content content;
     TwoElements(content, gs.Get());
-    content.Append(new ResourceElement(GOGraphicState(), other.Get()));
+    content.Append(std::make_unique<ResourceElement>(GOGraphicState(), other.Get()));
     GOCloneStrategyMergeRes merge(target->GetGADoc());
     std::unique_ptr<GOObject> copy(content.Clone(&merge));
     const auto& clone = static_cast<const Content&>(*copy);

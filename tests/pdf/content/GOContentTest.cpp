@@ -17,7 +17,8 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GANumber.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOResource.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -48,23 +49,25 @@ public:
     void Accept(GOVisitor* visitor) override { Process(visitor, false); }
 };
 
-struct Visitor : GOVisitor {
+struct Visitor : GOVDefault {
+    using GOVDefault::Visit;
     struct Count : GExceptionHandler {
         void OnException(GException&) override { ++handled; }
         void OnMemoryException(GMemoryException&) override {}
         void OnSimpleException(GSimpleException&) override {}
         int handled = 0;
     } handler;
-    void VisitDocument(GODocument*) override {}
-    void VisitMark(GOMark* mark) override {
-        marks.push_back(mark);
+    void Visit(GOMark& mark) override {
+        marks.push_back(&mark);
         if (fail) throw GException(7);
     }
-    void VisitUnknownObject(GOUnknownObject*) override {
+    void Visit(GOUnknownObject&) override {
         ++unknown;
         if (fail) throw GException(7);
     }
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
     std::vector<GOMark*> marks;
     int unknown = 0;
     bool fail = false;
@@ -180,11 +183,15 @@ TEST(GOSelectableTest, UserFlags) {
 
 TEST(GOContentListTest, EditsKeepParentsOrderAndLiveIterators) {
     TestContent content;
+    std::vector<std::unique_ptr<Probe>> made;
     std::vector<Probe*> p;
-    for (int i = 0; i < 5; ++i) p.push_back(new Probe(i));
-    for (int i = 0; i < 3; ++i) content.Append(p[i]);
-    content.Insert(p[1], p[3], false);  // 0 1 3 2
-    content.Insert(p[1], p[4], true);   // 0 4 1 3 2
+    for (int i = 0; i < 5; ++i) {
+        made.push_back(std::make_unique<Probe>(i));
+        p.push_back(made.back().get());
+    }
+    for (int i = 0; i < 3; ++i) content.Append(std::move(made[i]));
+    content.Insert(p[1], std::move(made[3]), false);  // 0 1 3 2
+    content.Insert(p[1], std::move(made[4]), true);   // 0 4 1 3 2
     auto order = [&] {
         std::vector<int> ids;
         for (int i = 0; i < content.GetCount(); ++i)
@@ -202,19 +209,19 @@ TEST(GOContentListTest, EditsKeepParentsOrderAndLiveIterators) {
         it.Next();  // on p[1], index 2
         EXPECT_EQ(content.GetCurrentIndex(), 2);
         EXPECT_EQ(content.GetCurrentObject(), p[1]);
-        content.InsertAt(0, new Probe(9));
+        content.InsertAt(0, std::make_unique<Probe>(9));
         EXPECT_EQ(content.GetCurrentIndex(), 3) << "the iterator stays on its object";
         EXPECT_EQ(content.IndexOf(p[1]), 3);
-        GOContentObject* removed = content.Remove(p[1]);
+        std::unique_ptr<GOContentObject> removed = content.Remove(p[1]);
         EXPECT_EQ(removed->GetParent(), nullptr);
-        delete removed;
+        removed.reset();
         EXPECT_EQ(content.GetCurrentIndex(), -1) << "beside a removed object";
         ASSERT_TRUE(it.Next());
         EXPECT_EQ(it.Get(), p[3]) << "the walk goes on with the next object";
-        GOContentObject* old = content.Replace(p[3], new Probe(7));
-        EXPECT_EQ(old, p[3]);
+        std::unique_ptr<GOContentObject> old = content.Replace(p[3], std::make_unique<Probe>(7));
+        EXPECT_EQ(old.get(), p[3]);
         EXPECT_EQ(old->GetParent(), nullptr);
-        delete old;
+        old.reset();
         EXPECT_EQ(static_cast<Probe*>(content.GetCurrentObject())->id, 7);
         GOContentIterator past(content, GOContentIterator::kPastLast);
         EXPECT_EQ(content.GetCurrentIndex(), -1) << "the newest iterator stands past the end";
@@ -229,10 +236,10 @@ TEST(GOContentListTest, EditsKeepParentsOrderAndLiveIterators) {
 TEST(GOContentListTest, ProcessSurvivesEditsDuringTheWalk) {
     std::vector<int> log;
     TestContent content;
-    for (int i = 0; i < 4; ++i) content.Append(new Probe(i, &log));
+    for (int i = 0; i < 4; ++i) content.Append(std::make_unique<Probe>(i, &log));
     // Visiting 1 deletes 1 itself and inserts 8 at the front.
     static_cast<Probe*>(content.GetObject(1))->onVisit = [&](Probe* self) {
-        content.InsertAt(0, new Probe(8, &log));
+        content.InsertAt(0, std::make_unique<Probe>(8, &log));
         content.Delete(self);
     };
     Visitor v;
@@ -246,7 +253,7 @@ TEST(GOContentListTest, ProcessSurvivesEditsDuringTheWalk) {
 TEST(GOContentListTest, TrackingCopiesAndCounter) {
     TestContent content;
     content.DisableChangeTracking();
-    for (int i = 0; i < 3; ++i) content.Append(new Probe(i));
+    for (int i = 0; i < 3; ++i) content.Append(std::make_unique<Probe>(i));
     content.SetHalftoneOrigin(1, 2);
     content.EnableChangeTracking();
     EXPECT_FALSE(content.IsModified()) << "filled with tracking off";
@@ -296,13 +303,15 @@ TEST(GOMarkedContentTest, ObjectsInOneSequenceShareOneState) {
     TestContent content;
     GRef<GOMarkedContentState> bdc = GMakeRef<GOMarkedContentState>();
     bdc->AppendProperty(new GOMarkedContentProperty(GBuffer("Span")));
-    auto* a = new Probe(0);
-    auto* b = new Probe(1);
+    auto ownedA = std::make_unique<Probe>(0);
+    auto ownedB = std::make_unique<Probe>(1);
+    Probe* a = ownedA.get();
+    Probe* b = ownedB.get();
     a->SetMarkedContentState(bdc);
     b->SetMarkedContentState(bdc);
     content.DisableChangeTracking();
-    content.Append(a);
-    content.Append(b);
+    content.Append(std::move(ownedA));
+    content.Append(std::move(ownedB));
     content.EnableChangeTracking();
     EXPECT_EQ(a->GetMarkedContentState(), b->GetMarkedContentState());
 
@@ -366,8 +375,8 @@ TEST_F(GOMarkedContentDocTest, PropertiesAndMarks) {
     EXPECT_EQ(dp.GetPropertyList().IsValid(), false);
 
     TestContent content;
-    content.Append(new GOMark(GBuffer("Tag"), docDict, 0));
-    content.Append(new GOUnknownObject);
+    content.Append(std::make_unique<GOMark>(GBuffer("Tag"), docDict, 0));
+    content.Append(std::make_unique<GOUnknownObject>());
     Visitor v;
     v.fail = true;
     content.Process(&v, false);
@@ -400,14 +409,16 @@ TEST(GOContainerTest, NestedUsageComesFromForms) {
         void Accept(GOVisitor*) override {}
     };
     Box page;
-    auto* outer = new Form;
-    auto* inner = new Form;
+    auto ownedOuter = std::make_unique<Form>();
+    auto ownedInner = std::make_unique<Form>();
+    Form* outer = ownedOuter.get();
+    Form* inner = ownedInner.get();
     outer->box.SetParameterUsage(0x1, 0, 0x10);
     outer->box.SetNestedSetParameters(0x100);
     outer->box.Unknown();
     inner->box.SetParameterUsage(0x102, 0, 0x20);
-    outer->box.content.Append(inner);
-    page.content.Append(outer);
+    outer->box.content.Append(std::move(ownedInner));
+    page.content.Append(std::move(ownedOuter));
     page.SetParameterUsage(0x4, 0, 0);
     page.ComputeParameterUsage();
     EXPECT_EQ(outer->box.GetNestedUsedParameters(), 0x102u);

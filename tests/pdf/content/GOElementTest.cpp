@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/content/GOClipPath.h"
@@ -129,10 +131,12 @@ TEST_F(GOElementTest, ElementsUnderOneStateShareItsPartsUntilOneChanges) {
 TEST_F(GOElementTest, AddingAClipToASharedGroupCopiesItFirst) {
     Content content;
     GOGraphicState state;
-    auto* first = new BoxElement(state);
-    auto* second = new BoxElement(state);
-    content.Append(first);
-    content.Append(second);
+    auto ownedFirst = std::make_unique<BoxElement>(state);
+    auto ownedSecond = std::make_unique<BoxElement>(state);
+    BoxElement* first = ownedFirst.get();
+    BoxElement* second = ownedSecond.get();
+    content.Append(std::move(ownedFirst));
+    content.Append(std::move(ownedSecond));
     // No clip yet: the clip itself, with the element's parent.
     GRef<GOClipPath> a = Rect(0, 0, 5, 5);
     first->AddClip(a.Get());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentObject.h"
 #include "pdf/content/GOException.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -174,10 +177,12 @@ public:
     std::function<void()> thrower;
 };
 
-class WalkingVisitor : public GOVisitor {
+class WalkingVisitor : public GOVDefault {
 public:
-    void VisitDocument(GODocument*) override {}
+    using GOVDefault::Visit;
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
     void Visit(Thrower* object) {
         visited.push_back(object);
         if (object->thrower) object->thrower();
@@ -221,7 +226,7 @@ TEST_F(GOExceptionWalkTest, AWalkGoesOnPastAFailingObject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Content content;
-        for (int i = 0; i < 5; ++i) content.Append(new Thrower(i == 2 ? c.third : nullptr));
+        for (int i = 0; i < 5; ++i) content.Append(std::make_unique<Thrower>(i == 2 ? c.third : nullptr));
         WalkingVisitor visitor;
         EXPECT_EQ(testsupport::CodeOf([&] { content.Accept(&visitor); }), c.escapes);
         EXPECT_EQ(visitor.visited.size(), c.visited);
@@ -229,7 +234,7 @@ TEST_F(GOExceptionWalkTest, AWalkGoesOnPastAFailingObject) {
     }
     // What is no GException is not caught by the accepting object.
     Content content;
-    content.Append(new Thrower([] { throw std::runtime_error("x"); }));
+    content.Append(std::make_unique<Thrower>([] { throw std::runtime_error("x"); }));
     WalkingVisitor visitor;
     EXPECT_THROW(content.Accept(&visitor), std::runtime_error);
     EXPECT_EQ(visitor.handler.GetDroppedCount(), 0);

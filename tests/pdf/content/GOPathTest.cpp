@@ -17,6 +17,7 @@
 #include "pdf/content/GOSubPath.h"
 #include "pdf/content/GQuad.h"
 #include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/processing/GOVisitor.h"
 
 namespace {
@@ -353,17 +354,19 @@ TEST(GOPathTest, HairlineTestsLeaveThePathAsItWas) {
 }
 
 // Deletes every second subpath it visits and records what it saw.
-class Pruner : public GOVisitor {
+class Pruner : public GOVDefault, public GOProcessingStrategyDefault {
 public:
-    void VisitDocument(GODocument*) override {}
+    using GOVDefault::Visit;
+    Pruner() { AddKinds(GOObjectKindSet(GOObjectKind::kSubPath)); }
     GExceptionHandler* GetExceptionHandler() override { return nullptr; }
-    void VisitSubPath(GOSubPath* subpath) override {
+    GOProcessingStrategy* GetProcessingStrategy() override { return this; }
+    void Visit(GOSubPath& subpath) override {
         GPoint p;
-        subpath->GetStartPoint(p);
+        subpath.GetStartPoint(p);
         seen.push_back(p.x);
-        if (seen.size() % 2 == 1) subpath->GetOwner()->DeleteSubPath(subpath);
+        if (seen.size() % 2 == 1) subpath.GetOwner()->DeleteSubPath(&subpath);
     }
-    void VisitPath(GOPath*) override { seen.push_back(-1); }
+    void Visit(GOPath&) override { seen.push_back(-1); }
     std::vector<double> seen;
 };
 

@@ -5,9 +5,10 @@
 
 #include "../../../fuzz/DocFuzzEntries.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(DocFuzzCorpusReplay, Open) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "DocOpenFuzz", vandrelfuzz::FuzzDocOpen);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "DocOpenFuzz", vandrelfuzz::FuzzDocOpen);
 }
 
 TEST(DocFuzzCorpusReplay, EmptyInput) { EXPECT_TRUE(vandrelfuzz::FuzzDocOpen(nullptr, 0)); }

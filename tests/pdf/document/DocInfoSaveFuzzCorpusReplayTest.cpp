@@ -6,10 +6,11 @@
 #include "../../../fuzz/DocInfoSaveFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(DocInfoSaveFuzzCorpusReplay, Open) {
     ASSERT_TRUE(GOLib::Initialize());
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "DocInfoSaveFuzz", vandrelfuzz::FuzzDocInfoSave);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "DocInfoSaveFuzz", vandrelfuzz::FuzzDocInfoSave);
     EXPECT_TRUE(vandrelfuzz::FuzzDocInfoSave(nullptr, 0));
     GOLib::Terminate();
 }

@@ -35,6 +35,7 @@
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/SmallStack.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -439,7 +440,7 @@ TEST_F(GADocNativeSaveTest, DeepNestingOpensComparesAndSavesOnASmallThreadStack)
         SCOPED_TRACE(seed);
         int32_t code = -1;
         bool same = false;
-        const std::string source = std::string(VANDREL_FUZZ_CORPUS) + "/DocOpenFuzz/" + seed;
+        const std::string source = std::string(testpaths::FuzzCorpus()) + "/DocOpenFuzz/" + seed;
         testsupport::OnSmallStack([&] { code = testsupport::CodeOf([&] { roundTrip(source, same); }); });
         EXPECT_TRUE(code == 0 || code == GAExceptionCode::kParserError) << code;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,6 +76,32 @@ TEST_F(GADocNativeTest, NewDocumentWritesTheEmptyFileAndRemovesIt) {
     }
     GADocNativeFactory::GetInstance()->Sweep();
     EXPECT_FALSE(filetest::Exists(path));
+}
+
+// The engine's stop takes the files of the new documents still held (the
+// scratch document's too); a process that exits without the stop takes the
+// files of its own new documents and leaves those of the process it was
+// forked from.
+TEST_F(GADocNativeTest, NewDocumentFilesGoAtTheStopOrTheExit) {
+    const std::string temp = folder.Native("tmp");
+    const std::vector<std::string> scratch = filetest::Names(temp);
+    ASSERT_EQ(scratch.size(), 1u);
+    EXPECT_EXIT(
+        {
+            GADoc doc(GADocNativeFactory::GetInstance()->NewDocument());
+            doc.GetRoot();
+            std::exit(filetest::Exists(filetest::NativeOf(doc.GetPathName())) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(filetest::Names(temp), scratch);
+
+    GADoc held(GADocNativeFactory::GetInstance()->NewDocument());
+    const std::string path = filetest::NativeOf(held.GetPathName());
+    ASSERT_TRUE(filetest::Exists(path));
+    GOLib::Terminate();
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    held = GADoc();
+    ASSERT_TRUE(GOLib::Initialize());
 }
 
 TEST_F(GADocNativeTest, OpensAndWalksAllPages) {

@@ -59,6 +59,19 @@ std::string SharedFont() {
            "";
 }
 
+// Two pages under a node whose Resources (a reference) name the font the
+// pages use, and an inner node cropping the second page.
+std::string InheritedResources() {
+    return Objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources 6 0 R /MediaBox [0 0 200 200] >>",
+         "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>",
+         "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 /CropBox [0 0 100 100] >>",
+         "<< /Type /Page /Parent 4 0 R /Contents 8 0 R >>", "<< /Font << /F1 9 0 R >> >>",
+         Stream("", "BT /F1 12 Tf (one) Tj ET"), Stream("", "BT /F1 12 Tf (two) Tj ET"),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
 std::string WithInfo(std::string raw) {
     // The Info dictionary SharedFont names.
     const size_t at = raw.find("trailer");
@@ -268,6 +281,8 @@ TEST_F(GALinearizedSaveTest, GeneratedDocumentsPassQpdfsCheck) {
         {"merged-fonts", IdenticalFonts(), "", GADocSaveParams::kMergeIdentical},
         {"form", FirstPageForm(), ""},
         {"packed-form", FirstPageForm(), "", 0, 3, true},
+        {"inherited-resources", InheritedResources(), ""},
+        {"packed-inherited-resources", InheritedResources(), "--object-streams=generate", 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,6 +33,7 @@
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -291,6 +292,54 @@ TEST_F(GANativeObjectFactoryTest, EditsReadBackWithCollectionAtEveryStep) {
         EXPECT_EQ(note.GetCreationState(), -1);
     }
     doc.Close();
+}
+
+// The changed and new objects are listed once each, in memory or written to
+// the temporary store; an incremental save writes them and none of the
+// unchanged objects, also where only unchanged ones lead to them.
+TEST_F(GANativeObjectFactoryTest, ChangedObjectsAreListedAndAloneUpdated) {
+    const std::string path = folder.Native("update.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(20);
+    // Page 5's resources are object 17, page 10 is object 30.
+    for (const int32_t interval : {1000000, 1}) {
+        SCOPED_TRACE(interval);
+        filetest::WriteFile(path, original);
+        IntervalScope intervals(interval, interval);
+        GADoc doc(filetest::P(path), GBuffer(), true);
+        GANativeObjectFactory& factory = Factory(doc);
+        uint32_t note = 0;
+        {
+            GAArray kids(GADict(doc.GetRoot().Get("Pages")).Get("Kids"));
+            GADict(GADict(kids.Get(4)).Get("Resources")).Put("Extra", GANumber(doc, kGADirect, 1));
+            GADict added(doc, kGAIndirect);
+            added.Put("Page", GANumber(doc, kGADirect, 10));
+            note = static_cast<uint32_t>(added.GetObjectNumber());
+            GADict(kids.Get(9)).Put("Note", added);
+        }
+        factory.Tick(true);
+        GArray<GAObjectID> listed;
+        factory.GetModifiedObjectIds(listed);
+        std::vector<uint32_t> numbers;
+        for (const GAObjectID& id : listed) numbers.push_back(id.GetNumber());
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(numbers, (std::vector<uint32_t>{17, 30, note}));
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        doc.Close();
+        const std::string bytes = filetest::ReadFile(path);
+        ASSERT_EQ(bytes.compare(0, original.size(), original), 0);
+        const std::string update = bytes.substr(original.size());
+        for (int n = 1; n <= 62; ++n) {
+            const bool changed = n == 17 || n == 30;
+            EXPECT_EQ(update.find("\r" + std::to_string(n) + " 0 obj") != std::string::npos, changed)
+                << n << update;
+        }
+        GADoc reread(filetest::P(path), GBuffer(), false);
+        GAArray kids(GADict(reread.GetRoot().Get("Pages")).Get("Kids"));
+        EXPECT_EQ(GANumber(GADict(GADict(kids.Get(4)).Get("Resources")).Get("Extra")).GetInt(), 1);
+        EXPECT_EQ(GANumber(GADict(GADict(kids.Get(9)).Get("Note")).Get("Page")).GetInt(), 10);
+        EXPECT_TRUE(GADict(GADict(kids.Get(5)).Get("Resources")).Has("Font"));
+        reread.Close();
+    }
 }
 
 TEST_F(GANativeObjectFactoryTest, KeepModifiedRestoresTheFlag) {
@@ -580,7 +629,7 @@ TEST_F(GANativeObjectFactoryTest, ObjectStreamObjectsLoadWhenFirstAskedFor) {
 // its stream, without decoding past the cap again and again, and leaves the
 // rest of the file readable.
 TEST_F(GANativeObjectFactoryTest, ObjectStreamCapsFailEveryLoadAlike) {
-    const std::string seed = std::string(VANDREL_FUZZ_CORPUS) + "/PdfOpenFuzz/objstm-bomb.pdf";
+    const std::string seed = std::string(testpaths::FuzzCorpus()) + "/PdfOpenFuzz/objstm-bomb.pdf";
     GADoc doc(filetest::P(seed));
     for (int round = 0; round < 3; ++round)
         EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(1); }), GExceptionCode::kBufferTooLong);
@@ -616,6 +665,34 @@ TEST_F(GANativeObjectFactoryTest, ObjectStreamWalkWithASmallCollectIntervalStays
         peak = std::max(peak, Native(doc).GetLoadedCount());
     }
     EXPECT_LT(peak, 1000);
+    doc.Close();
+}
+
+// Objects of neighbouring numbers in different object streams, more
+// streams than are kept decoded at first, read in number order, backwards
+// and again with a collection at every step: every page reads right.
+TEST_F(GANativeObjectFactoryTest, ObjectsFilledIntoStreamsByTurnsReadInAnyOrder) {
+    constexpr int kPageCount = 300;
+    const std::string path = folder.Native("turns.pdf");
+    filetest::WriteFile(path, vandrelfuzz::MakeInterleavedObjectStreamsPdf(kPageCount, 30));
+    IntervalScope intervals(1, 1);
+    GADoc doc(filetest::P(path));
+    ASSERT_TRUE(Factory(doc).GetXRef().IsCompressed(GAObjectID(3, 0)));
+    ASSERT_NE(Factory(doc).GetXRef().GetObjectStreamId(GAObjectID(3, 0)),
+              Factory(doc).GetXRef().GetObjectStreamId(GAObjectID(5, 0)));
+    for (const bool backwards : {false, true, false}) {
+        for (int k = 0; k < kPageCount; ++k) {
+            const int i = backwards ? kPageCount - 1 - k : k;
+            GADict page(doc.GetObject(3 + 3 * i));
+            ASSERT_EQ(GAName(page.Get("Type")), "Page") << i;
+            EXPECT_EQ(GANumber(GAArray(page.Get("MediaBox")).Get(3)).GetInt(), 792);
+            GADict font(GADict(GADict(doc.GetObject(5 + 3 * i)).Get("Font")).Get("F1"));
+            EXPECT_EQ(GAName(font.Get("BaseFont")), "Helvetica") << i;
+            EXPECT_NE(ReadStream(doc, page.Get("Contents")).find("(Page " + std::to_string(i + 1) + ")"),
+                      std::string::npos)
+                << i;
+        }
+    }
     doc.Close();
 }
 

@@ -39,6 +39,7 @@
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -376,7 +377,7 @@ TEST_F(GAStreamNativeTest, WritingEnciphersAndKeepsLengthRight) {
 // An object stream that decodes to more than the cap fails with a clear
 // error (the checked-in seed: nested Flate of 33 MiB); the rest loads.
 TEST_F(GAStreamNativeTest, ObjectStreamBombsFailClearly) {
-    const std::string seed = std::string(VANDREL_FUZZ_CORPUS) + "/PdfOpenFuzz/objstm-bomb.pdf";
+    const std::string seed = std::string(testpaths::FuzzCorpus()) + "/PdfOpenFuzz/objstm-bomb.pdf";
     GADoc doc(filetest::P(seed));
     EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObject(1); }), GExceptionCode::kBufferTooLong);
     EXPECT_EQ(doc.GetObject(3).GetType(), kGADictType);

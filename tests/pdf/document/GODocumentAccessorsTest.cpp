@@ -11,6 +11,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOPageIndexMap.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
@@ -23,8 +24,9 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
+#include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOVDefault.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -197,13 +199,17 @@ struct CountingHandler : GExceptionHandler {
     int simple = 0;
 };
 
-struct LambdaVisitor : GOVisitor {
-    void VisitDocument(GODocument* document) override {
+struct LambdaVisitor : GOVDefault {
+    using GOVDefault::Visit;
+    void Visit(GODocument& document) override {
         current = GOTraversalContext::GetCurrentDocument();
-        visited = document;
+        visited = &document;
         if (thrower) thrower();
     }
     GExceptionHandler* GetExceptionHandler() override { return handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+
+    GOProcessingStrategyDefault strategy;
 
     std::function<void()> thrower;
     GExceptionHandler* handler = nullptr;

@@ -11,6 +11,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageTree.h"

@@ -13,6 +13,7 @@
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOScratchDoc.h"

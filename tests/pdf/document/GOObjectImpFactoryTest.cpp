@@ -6,6 +6,8 @@
 
 namespace {
 
+using Holder = GMaybeOwned<GOObjectImpFactory>;
+
 // A factory that notes its deletion.
 class CountingFactory : public GONativeObjectImpFactory {
 public:
@@ -34,17 +36,17 @@ TEST(GOObjectImpFactory, IsMadeOnFirstUseAndReleasedAtTheStop) {
 TEST(GOObjectImpFactory, SetInstanceDeletesOnlyWhatItOwns) {
     int deleted = 0;
     auto* owned = new CountingFactory(deleted);
-    GOObjectImpFactory::SetInstance(owned, true);
+    GOObjectImpFactory::SetInstance(Holder::Adopt(owned));
     EXPECT_EQ(GOObjectImpFactory::GetInstance(), owned);
     // The same pointer again: only the ownership moves.
-    GOObjectImpFactory::SetInstance(owned, false);
+    GOObjectImpFactory::SetInstance(Holder(*owned));
     EXPECT_EQ(deleted, 0);
-    GOObjectImpFactory::SetInstance(owned, true);
+    GOObjectImpFactory::SetInstance(Holder::Adopt(owned));
     CountingFactory borrowed(deleted);
-    GOObjectImpFactory::SetInstance(&borrowed, false);
+    GOObjectImpFactory::SetInstance(Holder(borrowed));
     EXPECT_EQ(deleted, 1);
     // A borrowed factory survives its removal.
-    GOObjectImpFactory::SetInstance(nullptr, false);
+    GOObjectImpFactory::SetInstance(Holder());
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(GOObjectImpFactory::HasInstance());
 }

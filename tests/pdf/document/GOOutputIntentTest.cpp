@@ -9,6 +9,7 @@
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOMixingHints.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPage.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -351,13 +352,12 @@ TEST_F(GOPageTest, PageEntries) {
     EXPECT_EQ(p0->GetAnnot(1)->GetDict().Get(GName("P")).GetObjectNumber(), 4) << "an existing P stays";
     EXPECT_TRUE(p0->RemoveAnnot(p0->GetAnnot(1)));
     EXPECT_EQ(p0->GetAnnotCount(), 1);
-    auto* stray = new GOAnnotation(GADict(doc.GetGADoc(), kGAIndirect));
-    EXPECT_FALSE(p0->RemoveAnnot(stray));
-    delete stray;
+    const auto stray = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
+    EXPECT_FALSE(p0->RemoveAnnot(stray.get()));
     // Added before the list is built: the list makes its own object later.
-    auto* added = new GOAnnotation(GADict(doc.GetGADoc(), kGAIndirect));
+    auto added = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
     const GADict addedDict = added->GetDict();
-    p2->AddAnnot(added);
+    p2->AddAnnot(std::move(added));
     ASSERT_EQ(p2->GetAnnotCount(), 1);
     EXPECT_TRUE(GOPageTree::IsSameObject(p2->GetAnnot(0)->GetDict(), addedDict));
     EXPECT_TRUE(GOPageTree::IsSameObject(addedDict.Get(GName("P")), p2->GetDict()));
@@ -384,7 +384,7 @@ TEST_F(GOPageTest, RefusedRightsWriteNothing) {
         std::function<void()> edit;
         int32_t code;
     };
-    auto* text = new GOAnnotation(GADict(doc.GetGADoc(), kGAIndirect));
+    auto text = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
     GADict(text->GetDict()).Put(GName("Subtype"), GAName(doc.GetGADoc(), GBuffer("Text"), kGADirect));
     const std::vector<Case> cases = {
         {"rotate (32)", [&] { page->SetRotate(90); }, 1122100},
@@ -400,7 +400,7 @@ TEST_F(GOPageTest, RefusedRightsWriteNothing) {
          },
          1122100},
         {"group (4)", [&] { page->SetKnockoutGroup(true); }, 1122100},
-        {"text annotation (8)", [&] { page->AddAnnot(text); }, 1122101},
+        {"text annotation (8)", [&] { page->AddAnnot(std::move(text)); }, 1122101},
         {"version", [&] { doc.SetPDFVersion(1, 7); }, 1122100},
     };
     const int32_t entries = page->GetDict().GetCount();

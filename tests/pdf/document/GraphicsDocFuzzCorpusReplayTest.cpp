@@ -6,10 +6,11 @@
 #include "../../../fuzz/GraphicsDocFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(GraphicsDocFuzzCorpusReplay, Open) {
     ASSERT_TRUE(GOLib::Initialize());
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "GraphicsDocFuzz", vandrelfuzz::FuzzGraphicsDoc);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "GraphicsDocFuzz", vandrelfuzz::FuzzGraphicsDoc);
     EXPECT_TRUE(vandrelfuzz::FuzzGraphicsDoc(nullptr, 0));
     GOLib::Terminate();
 }

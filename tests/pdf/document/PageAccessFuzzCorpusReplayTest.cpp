@@ -6,10 +6,11 @@
 #include "../../../fuzz/PageAccessFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(PageAccessFuzzCorpusReplay, Open) {
     ASSERT_TRUE(GOLib::Initialize());
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PageAccessFuzz", vandrelfuzz::FuzzPageAccess);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PageAccessFuzz", vandrelfuzz::FuzzPageAccess);
     EXPECT_TRUE(vandrelfuzz::FuzzPageAccess(nullptr, 0));
     GOLib::Terminate();
 }

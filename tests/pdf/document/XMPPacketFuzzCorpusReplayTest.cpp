@@ -6,10 +6,11 @@
 #include "../../../fuzz/XMPPacketFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(XMPPacketFuzzCorpusReplay, Packets) {
     ASSERT_TRUE(GOLib::Initialize());
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "XMPPacketFuzz", vandrelfuzz::FuzzXMPPacket);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "XMPPacketFuzz", vandrelfuzz::FuzzXMPPacket);
     EXPECT_TRUE(vandrelfuzz::FuzzXMPPacket(nullptr, 0));
     GOLib::Terminate();
 }

@@ -7,17 +7,18 @@
 #include "../../../fuzz/PdfFuzzEntries.h"
 #include "../../../fuzz/PdfSaveFuzzEntries.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(PdfFuzzCorpusReplay, Lexer) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfLexerFuzz", vandrelfuzz::FuzzPdfLexer);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfLexerFuzz", vandrelfuzz::FuzzPdfLexer);
 }
 
 TEST(PdfFuzzCorpusReplay, Parser) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfParserFuzz", vandrelfuzz::FuzzPdfParser);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfParserFuzz", vandrelfuzz::FuzzPdfParser);
 }
 
 TEST(PdfFuzzCorpusReplay, Open) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfOpenFuzz", vandrelfuzz::FuzzPdfOpen);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfOpenFuzz", vandrelfuzz::FuzzPdfOpen);
 }
 
 TEST(PdfFuzzCorpusReplay, EmptyInput) {
@@ -27,16 +28,16 @@ TEST(PdfFuzzCorpusReplay, EmptyInput) {
 }
 
 TEST(PdfFuzzCorpusReplay, EncryptDict) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfEncryptDictFuzz", vandrelfuzz::FuzzEncryptDict);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfEncryptDictFuzz", vandrelfuzz::FuzzEncryptDict);
 }
 
 TEST(PdfFuzzCorpusReplay, EncryptedOpen) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfEncryptedOpenFuzz", vandrelfuzz::FuzzEncryptedOpen);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfEncryptedOpenFuzz", vandrelfuzz::FuzzEncryptedOpen);
     EXPECT_TRUE(vandrelfuzz::FuzzEncryptDict(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzEncryptedOpen(nullptr, 0));
 }
 
 TEST(PdfFuzzCorpusReplay, Save) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PdfSaveFuzz", vandrelfuzz::FuzzPdfSave);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfSaveFuzz", vandrelfuzz::FuzzPdfSave);
     EXPECT_TRUE(vandrelfuzz::FuzzPdfSave(nullptr, 0));
 }

@@ -816,6 +816,65 @@ TEST_F(GADocumentSaverTest, NewObjectsOfAnIncrementalSaveTakeFreeNumbers) {
     ExpectChecks(path);
 }
 
+// New objects of an update take, in the order the walk meets them, the
+// numbers the file does not use: a free one with the generation its entry
+// gives, one its table never lists, then numbers past its end; never the
+// number of an object the file holds, whether anything refers to it or not.
+// The update holds only the changed catalog and the new objects.
+TEST_F(GADocumentSaverTest, NewObjectsOfAnUpdateTakeTheNumbersTheFileDoesNotUse) {
+    // 1 catalog, 2 page tree, 3 an object nothing refers to, 4 free (next
+    // generation 3), 5 never listed, 6 a font; the catalog names 7 to 9,
+    // which the file lacks.
+    std::string bytes = "%PDF-1.4\n";
+    std::map<int, size_t> at;
+    auto object = [&](int number, const std::string& body) {
+        at[number] = bytes.size();
+        bytes += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R /Extra [7 0 R 8 0 R 9 0 R] >>");
+    object(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+    object(3, "(orphan)");
+    object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    char row[32];
+    auto entry = [&](size_t offset, int generation, char kind) {
+        std::snprintf(row, sizeof row, "%010zu %05d %c \n", offset, generation, kind);
+        bytes += row;
+    };
+    const size_t xref = bytes.size();
+    bytes += "xref\n0 5\n";
+    entry(0, 65535, 'f');
+    for (int n = 1; n <= 3; ++n) entry(at[n], 0, 'n');
+    entry(0, 3, 'f');
+    bytes += "6 1\n";
+    entry(at[6], 0, 'n');
+    bytes += "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const std::string path = folder.Native("gaps.pdf");
+    filetest::WriteFile(path, bytes);
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        doc.Put(GAObjectID(1, 0), doc.Load(GAObjectID(1, 0), true));
+        for (int n = 7; n <= 9; ++n) {
+            GASaveObject copy;
+            copy.value = doc.Load(GAObjectID(6, 0), true).value;
+            EXPECT_EQ(doc.Put(GAObjectID(), copy), GAObjectID(static_cast<uint32_t>(n), 0));
+        }
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    const std::string update = filetest::ReadFile(path).substr(bytes.size());
+    EXPECT_EQ(CountObjects(update), 4u) << update;
+    for (const char* written : {"\r1 0 obj", "\r4 3 obj", "\r5 0 obj", "\r7 0 obj"})
+        EXPECT_NE(update.find(written), std::string::npos) << written << update;
+    for (const char* kept : {"\r2 0 obj", "\r3 0 obj", "\r6 0 obj"})
+        EXPECT_EQ(update.find(kept), std::string::npos) << kept << update;
+    if (!HaveQpdf()) return;
+    ExpectChecks(path);
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=1 '" + path + "'"),
+              "<< /Extra [ 4 3 R 5 0 R 7 0 R ] /Pages 2 0 R /Type /Catalog >>");
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=3 '" + path + "'"), "(orphan)");
+    EXPECT_EQ(tooltest::RunCommand("qpdf --show-object=5 '" + path + "'"),
+              "<< /BaseFont /Helvetica /Subtype /Type1 /Type /Font >>");
+}
+
 TEST_F(GADocumentSaverTest, NewPasswordsEncryptButSettingsAloneAreRefused) {
     const std::string path = folder.Native("keep.pdf");
     const std::string original = vandrelfuzz::MakeTestPdf(1);

@@ -23,6 +23,7 @@ public:
     void GetVersion(int32_t& major, int32_t& minor) override { major = 1, minor = 7; }
     const GAXRefOriginal* GetXRef() override { return nullptr; }
     bool IsModified(const GAObjectID&) override { return false; }
+    void GetModifiedIds(std::vector<GAObjectID>&) override {}
     int64_t GetLastXRefOffset() override { return 0; }
     int64_t GetFileSize() override { return 0; }
     void CopyFile(GOutStream&) override {}
@@ -114,7 +115,7 @@ TEST(GALinearizedHintTest, PackedPartsCountTheirStreams) {
     const LinearizedCounts first = hand.plan->sections[6].Totals();
     EXPECT_EQ(first.uncompressed, 1u);
     EXPECT_EQ(first.compressed + first.objectStreams, 0u);
-    EXPECT_EQ(hand.plan->packs.size(), 2u);
+    EXPECT_EQ(hand.plan->packs.StreamCount(), 2u);
 }
 
 TEST(GALinearizedHintTest, ThumbnailGapsCountThePagesWithout) {

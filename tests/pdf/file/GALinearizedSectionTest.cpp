@@ -79,7 +79,8 @@ TEST(LinearizedSection, RecountTakesTheStreamsAsPacked) {
     section.StartNewGroup();
     section.AddObject(8);
     LinearizedPacks packs;
-    for (size_t r = 100; r < 220; ++r) packs[9].push_back(r);
+    packs.Open(9);
+    for (size_t r = 100; r < 220; ++r) packs.Add(r);
     section.Recount(packs);
     ExpectCounts(section.GroupCounts(0), 2, 120, 1);
     ExpectCounts(section.GroupCounts(1), 1, 0, 0);

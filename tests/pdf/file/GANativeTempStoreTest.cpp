@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GSignal.h"
 #include "base/io/GTempFileGuard.h"

@@ -5,6 +5,7 @@
 #include "../../../fuzz/PdfFuzzSupport.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "support/ExceptionTestSupport.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "pdf/file/PdfObjectParser.h"
 #include "pdf/file/PdfParseContext.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 
 namespace {

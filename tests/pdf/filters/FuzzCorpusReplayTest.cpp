@@ -5,11 +5,12 @@
 
 #include "../../../fuzz/PDFFuzzEntries.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 TEST(PDFFiltersFuzzCorpusReplay, JPXDecode) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "JPXDecodeFuzz", vandrelfuzz::FuzzJPXDecode);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "JPXDecodeFuzz", vandrelfuzz::FuzzJPXDecode);
     EXPECT_TRUE(vandrelfuzz::FuzzJPXDecode(nullptr, 0));
 }
 

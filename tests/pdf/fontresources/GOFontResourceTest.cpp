@@ -7,6 +7,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADict.h"

@@ -5,11 +5,12 @@
 
 #include "../../../fuzz/PDFObjectsFuzzEntries.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 TEST(PDFObjectsFuzzCorpusReplay, PDFHeader) {
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PDFHeaderFuzz", vandrelfuzz::FuzzPDFHeader);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PDFHeaderFuzz", vandrelfuzz::FuzzPDFHeader);
     EXPECT_TRUE(vandrelfuzz::FuzzPDFHeader(nullptr, 0));
 }
 

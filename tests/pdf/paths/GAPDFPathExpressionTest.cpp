@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <variant>
 
 #include "pdf/paths/GAPDFPathExpression.h"
@@ -27,9 +29,8 @@ TEST(GAPDFPathExpression, EqualityFollowsKindsValuesAndOrder) {
 
 TEST(GAPDFPathExpression, GroupsAreCopiedDeep) {
     GAPDFPathExpression inner{C("Kids"), C(C::AnyIndex)};
-    GAPDFPathComponent::GroupPointer borrowed{&inner, false};
     {
-        C adopted(borrowed);
+        C adopted(GMaybeOwned<GAPDFPathExpression>{inner});
         EXPECT_EQ(adopted.GetGroup(), &inner);
         C copy(adopted);
         EXPECT_NE(copy.GetGroup(), &inner);
@@ -44,10 +45,12 @@ TEST(GAPDFPathExpression, GroupsAreCopiedDeep) {
     // Nothing deleted the borrowed group.
     EXPECT_EQ(inner.GetCount(), 2);
 
-    auto* heap = new GAPDFPathExpression{C("A")};
-    GAPDFPathComponent::GroupPointer given{heap, true};
-    C owner(given);
-    EXPECT_FALSE(given.owned);
+    auto made = std::make_unique<GAPDFPathExpression>(GAPDFPathExpression{C("A")});
+    GAPDFPathExpression* heap = made.get();
+    GMaybeOwned<GAPDFPathExpression> given(std::move(made));
+    C owner(std::move(given));
+    // The holder handed over no longer owns the group.
+    EXPECT_FALSE(given.IsOwned());
     EXPECT_EQ(owner.GetGroup(), heap);
 
     GAPDFPathExpression withGroup{C("Root"), C(inner)};

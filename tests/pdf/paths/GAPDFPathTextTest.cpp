@@ -12,6 +12,7 @@
 #include "pdf/paths/GAPDFPathExpression.h"
 #include "support/FuzzReplay.h"
 #include "support/SmallStack.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -397,7 +398,7 @@ TEST_F(PathTextTest, ConcurrentMatchesShareOnePattern) {
 
 TEST(PDFPathFuzzCorpusReplay, PathExpression) {
     GARegisterMessages();
-    fuzzreplay::Replay(VANDREL_FUZZ_CORPUS, "PDFPathFuzz", vandrelfuzz::FuzzPathExpression);
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PDFPathFuzz", vandrelfuzz::FuzzPathExpression);
     EXPECT_TRUE(vandrelfuzz::FuzzPathExpression(nullptr, 0));
 }
 

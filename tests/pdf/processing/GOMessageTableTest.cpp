@@ -5,6 +5,7 @@
 #include "base/core/GExceptionContext.h"
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/processing/GOMessageTable.h"
@@ -26,10 +27,11 @@ TEST_F(GOMessageTableTest, TheEnginesStartRegistersEveryText) {
     EXPECT_EQ(GStringFileManager::GetString(1122500),
               GString("Create location stack failed: non property content used"));
 
-    // One lexer text, the model's 140 and the two the resources throw
-    // beside them: all distinct, each registered in English as it stands.
+    // One lexer text, the model's 140, the two the resources throw and the
+    // text objects' refused font change beside them: all distinct, each
+    // registered in English as it stands.
     EXPECT_EQ(GOLexerMessageRows().size(), 1u);
-    EXPECT_EQ(GOMessageRows().size(), 142u);
+    EXPECT_EQ(GOMessageRows().size(), 143u);
     std::set<int32_t> ids;
     for (const std::span<const GStringFileManager::StringRow> rows :
          {GOLexerMessageRows(), GOMessageRows()}) {
@@ -42,7 +44,7 @@ TEST_F(GOMessageTableTest, TheEnginesStartRegistersEveryText) {
             EXPECT_EQ(text, GString(row.text));
         }
     }
-    EXPECT_EQ(ids.size(), 143u);
+    EXPECT_EQ(ids.size(), 144u);
     EXPECT_EQ(*ids.begin(), 1100100);
     EXPECT_EQ(*ids.rbegin(), 1122500);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentObject.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GOAnnotation.h"
@@ -24,8 +26,9 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
-#include "pdf/processing/GOVisitor.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
@@ -222,14 +225,14 @@ TEST_F(GOTraversalContextTest, TheEdgeCasesOfAWalk) {
          [] {
              Container pageOwner;
              Content pageContent(GOObjectKind::kPageContent, &pageOwner);
-             pageContent.Append(new GOUnknownObject);
+             pageContent.Append(std::make_unique<GOUnknownObject>());
              Container form;
              Content formContent(GOObjectKind::kFormContent, &form);
-             formContent.Append(new GOUnknownObject);
-             formContent.Append(new GOUnknownObject);
+             formContent.Append(std::make_unique<GOUnknownObject>());
+             formContent.Append(std::make_unique<GOUnknownObject>());
              Container pattern(true);
              Content patternContent(GOObjectKind::kTilingPatternContent, &pattern);
-             patternContent.Append(new GOUnknownObject);
+             patternContent.Append(std::make_unique<GOUnknownObject>());
              GOTraversalScope p(Context::PushContent(&pageContent));
              GOContentIterator atPage(pageContent, GOContentIterator::kAtFirst);
              GOTraversalScope f(Context::PushContent(&formContent));
@@ -350,7 +353,7 @@ TEST_F(GOTraversalContextTest, AnExceptionInsideAVisitLeavesEveryStackAsItWas) {
 TEST_F(GOTraversalContextTest, TheObjectQueriesSkipByTag) {
     Container owner;
     Content content(GOObjectKind::kPageContent, &owner);
-    content.Append(new GOUnknownObject);
+    content.Append(std::make_unique<GOUnknownObject>());
     GOUnknownObject plain, clip, maskOwner;
     GOTraversalScope c(Context::PushContent(&content));
     GOContentIterator walk(content, GOContentIterator::kAtFirst);
@@ -519,21 +522,25 @@ TEST_F(GOTraversalContextTest, AFittedAppearanceCoversExactlyItsRect) {
 
 // Walks a document's pages and their contents, noting where the context
 // stood at each object.
-class RecordingVisitor : public GOVisitor {
+class RecordingVisitor : public GOVDefault {
 public:
-    void VisitDocument(GODocument* document) override {
-        seenDocument = Context::GetCurrentDocument() == document;
+    using GOVDefault::Visit;
+    RecordingVisitor() { strategy.AddKinds(GOObjectKindSet::All()); }
+    void Visit(GODocument& document) override {
+        seenDocument = Context::GetCurrentDocument() == &document;
         for (GOPage* page : pages) page->Accept(this);
     }
     GExceptionHandler* GetExceptionHandler() override { return nullptr; }
-    void VisitUnknownObject(GOUnknownObject* object) override {
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    void Visit(GOUnknownObject& object) override {
         ++objects;
-        if (Context::GetCurrentObject() == object && Context::GetCurrentPage() != nullptr &&
+        if (Context::GetCurrentObject() == &object && Context::GetCurrentPage() != nullptr &&
             Context::GetCurrentPage()->GetContent() == Context::GetCurrentContent() &&
             Context::GetPageCTM() == Context::GetCurrentPage()->GetDefaultMatrix())
             ++placed;
     }
 
+    GOProcessingStrategyDefault strategy;
     std::vector<GOPage*> pages;
     bool seenDocument = false;
     int objects = 0;
@@ -557,7 +564,8 @@ TEST_F(GOTraversalContextTest, ConcurrentWalksOfTwoDocumentsKeepTheirOwnStacks) 
         for (int p = 0; p < kPages; ++p) {
             walk.pages.emplace_back(new GOPage(walk.document.get(), GRect{0, 0, 100.0 + which, 200}));
             walk.pages.back()->SetRotate(90 * (p + which));
-            for (int i = 0; i < kObjects; ++i) walk.pages.back()->GetContent()->Append(new GOUnknownObject);
+            for (int i = 0; i < kObjects; ++i)
+                walk.pages.back()->GetContent()->Append(std::make_unique<GOUnknownObject>());
             walk.visitor.pages.push_back(walk.pages.back().Get());
         }
     }

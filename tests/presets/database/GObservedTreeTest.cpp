@@ -48,13 +48,13 @@ public:
 // A tree with an empty root made by a change of kind 5, as the database does.
 void MakeRoot(Tree& tree) {
     Change change(Change::kReplaceRoot, Pos({}), Pos({}));
-    change.holder.Set(new Node(), true);
+    change.holder = Tree::Holder(std::make_unique<Node>());
     tree.Apply(change);
 }
 
 void InsertAt(Tree& tree, const GObservedTreePosition& at, const std::string& name) {
     Change change(Change::kInsert, Pos({}), at);
-    change.holder.Set(new Node(name), true);
+    change.holder = Tree::Holder(std::make_unique<Node>(name));
     tree.Apply(change);
     EXPECT_FALSE(change.holder.IsOwned());
 }
@@ -154,7 +154,7 @@ TEST(GObservedTree, ReplaceInPlaceKeepsTheNode) {
     Node* before = tree.GetRoot()->GetChild(0)->GetChild(3);
     Recorder recorder(tree);
     Change change(Change::kReplace, Pos({}), Pos({0, 3}));
-    change.holder.Set(new Node("D"), true);
+    change.holder = Tree::Holder(std::make_unique<Node>("D"));
     tree.Apply(change);
     EXPECT_EQ(tree.GetRoot()->GetChild(0)->GetChild(3), before);
     EXPECT_EQ(before->GetEntry(), "D");
@@ -170,7 +170,7 @@ TEST(GObservedTree, ReplaceWithChildrenRemovesAndInserts) {
     InsertAt(tree, Pos({1}), "x");
     Recorder recorder(tree);
     Change change(Change::kReplace, Pos({}), Pos({0}));
-    change.holder.Set(new Node("g"), true);
+    change.holder = Tree::Holder(std::make_unique<Node>("g"));
     tree.Apply(change);
     EXPECT_EQ(tree.GetRoot()->GetChild(0)->GetEntry(), "g");
     EXPECT_EQ(tree.GetRoot()->GetChild(0)->GetChildCount(), 0);
@@ -182,7 +182,7 @@ TEST(GObservedTree, ReplaceWithChildrenRemovesAndInserts) {
     tree.SetReplaceInPlace(false);
     recorder.seen.clear();
     Change plain(Change::kReplace, Pos({}), Pos({1}));
-    plain.holder.Set(new Node("y"), true);
+    plain.holder = Tree::Holder(std::make_unique<Node>("y"));
     tree.Apply(plain);
     EXPECT_EQ(tree.GetRoot()->GetChild(1)->GetEntry(), "y");
     EXPECT_EQ(plain.holder.Get()->GetEntry(), "x");
@@ -208,7 +208,7 @@ TEST(GObservedTree, ObserverExceptionsPassOnAndRestoreTheCurrentChange) {
     Recorder recorder(tree);
     recorder.throwOn = 10;
     Change change(Change::kInsert, Pos({}), Pos({0}));
-    change.holder.Set(new Node("a"), true);
+    change.holder = Tree::Holder(std::make_unique<Node>("a"));
     EXPECT_THROW(tree.Apply(change), std::runtime_error);
     EXPECT_EQ(tree.GetCurrentChange(), nullptr);
     EXPECT_THROW(tree.BeginBatch(), std::runtime_error);

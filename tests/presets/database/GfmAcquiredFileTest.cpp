@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +66,24 @@ protected:
 };
 
 }  // namespace
+
+// A process that ends without the engine's stop (an empty applied set is
+// acquired at every start) takes its working copies with it.
+TEST_F(AcquiredFileTest, WorkingCopiesGoWhenTheProcessExits) {
+    const std::string original = work.Native("Proof.xml");
+    filetest::WriteFile(original, PresetText("Proof", "one"));
+    EXPECT_EXIT(
+        {
+            Acquired empty{GPathName()};
+            auto copy = AcquireOf(original);
+            const bool made = filetest::Exists(filetest::NativeOf(empty.GetWorkingPath())) &&
+                              filetest::Exists(filetest::NativeOf(copy->GetWorkingPath()));
+            std::exit(made ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(Names(temp.Native()).empty());
+    EXPECT_EQ(Names(work.Native()), std::vector<std::string>{"Proof.xml"});
+}
 
 TEST_F(AcquiredFileTest, WorkingCopiesArePrivateAndRandomlyNamed) {
     const std::string original = work.Native("Proof.xml");

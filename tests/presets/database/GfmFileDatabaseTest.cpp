@@ -276,7 +276,7 @@ TEST_F(FileDatabaseTest, RemovingAnOriginalBreaksItsLinks) {
     GRef<GfmFileBase> entry =
         GfmFileBaseFactory::CreateEntry(work.Path("root/p.xml"), SetType(), GfmCreateMode::Any);
     GfmEntryTree::Change insert(GfmEntryTree::Change::kInsert, GObservedTreePosition(), at);
-    insert.holder.Set(new GfmEntryNode(entry), true);
+    insert.holder = GfmEntryTree::Holder(std::make_unique<GfmEntryNode>(entry));
     db.ApplyChange(insert);
     db.AfterChange(insert);
     EXPECT_FALSE(db.FindLink(work.Path("root/l.ln_"))->IsBroken());

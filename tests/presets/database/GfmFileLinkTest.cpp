@@ -202,14 +202,14 @@ TEST_F(FileLinkTest, LinkIteratorFindsLinksToAnOriginal) {
     Tree tree;
     {
         Tree::Change root(Tree::Change::kReplaceRoot, GObservedTreePosition(), GObservedTreePosition());
-        root.holder.Set(new Tree::Node(), true);
+        root.holder = Tree::Holder(std::make_unique<Tree::Node>());
         tree.Apply(root);
     }
     auto insert = [&](std::initializer_list<int32_t> at, GRef<GfmFileBase> entry) {
         GObservedTreePosition position;
         for (int32_t i : at) position.Append(i);
         Tree::Change change(Tree::Change::kInsert, GObservedTreePosition(), position);
-        change.holder.Set(new Tree::Node(std::move(entry)), true);
+        change.holder = Tree::Holder(std::make_unique<Tree::Node>(std::move(entry)));
         tree.Apply(change);
     };
     insert({0}, GRef<GfmFileBase>(new GfmFileCollection(work.Path(""), SetType())));

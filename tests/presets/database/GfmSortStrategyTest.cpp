@@ -47,7 +47,7 @@ struct FolderTree {
     explicit FolderTree(const std::vector<std::string>& names, bool utf16 = false) {
         GfmEntryTree::Change root(GfmEntryTree::Change::kReplaceRoot, GObservedTreePosition(),
                                   GObservedTreePosition());
-        root.holder.Set(new GfmEntryNode(), true);
+        root.holder = GfmEntryTree::Holder(std::make_unique<GfmEntryNode>());
         tree.Apply(root);
         Insert({0}, "/db", "db", utf16);
         for (size_t i = 0; i < names.size(); ++i)
@@ -60,7 +60,8 @@ struct FolderTree {
         GString text = Text(path);
         if (utf16) text.ToUnicode();
         GfmEntryTree::Change change(GfmEntryTree::Change::kInsert, GObservedTreePosition(), position);
-        change.holder.Set(new GfmEntryNode(GRef<GfmFileBase>(new NamedEntry(GPathName(text), name))), true);
+        change.holder = GfmEntryTree::Holder(
+            std::make_unique<GfmEntryNode>(GRef<GfmFileBase>(new NamedEntry(GPathName(text), name))));
         tree.Apply(change);
     }
     GfmEntryNode& Folder() { return *tree.GetRoot()->GetChild(0); }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSize>
 #include <QTime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -487,8 +488,9 @@ TEST_F(HostTest, AppliedSetByPathFollowsTheFile) {
     EXPECT_DOUBLE_EQ(later.Evaluate(width).ToNumber(), 2);
 
     // A set in memory: the empty applied file stands for it.
-    GvVariableSet* memory = new GvVariableSet();
-    applied->SetVariableSet(memory, true);
+    auto owned = std::make_unique<GvVariableSet>();
+    GvVariableSet* memory = owned.get();
+    applied->SetVariableSet(GMaybeOwned<GvVariableSet>(std::move(owned)));
     EXPECT_EQ(applied->GetVariableSet(), memory);
     EXPECT_NE(applied->GetAcquiredFile(), nullptr);
     EXPECT_TRUE(applied->GetPath().IsEmpty());

@@ -7,6 +7,7 @@
 
 #include "GvTestSupport.h"
 #include "base/io/GStringFileManager.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvOperatorBuiltIn.h"
 
 using gvtest::Int;

@@ -7,6 +7,7 @@
 
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvException.h"
 #include "variables/engine/GvLib.h"
 #include "variables/engine/GvOperator.h"

@@ -134,7 +134,7 @@ TEST_F(VariableEngineTest, AppliedSetStandsInForAMissingSet) {
     GvAppliedVariableSet* applied = GvAppliedVariableSet::GetInstance();
     ASSERT_NE(applied, nullptr);
     EXPECT_FALSE(engine.HasVariableSet());
-    applied->SetVariableSet(&set, false);
+    applied->SetVariableSet(GMaybeOwned<GvVariableSet>(set));
     EXPECT_EQ(engine.Evaluate(U("A")).ToInt(), 4);
     applied->Clear();
     EXPECT_FALSE(engine.HasVariableSet());

@@ -8,6 +8,7 @@
 #include "presets/database/GxfXml.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
+#include "variables/engine/GvErrorCodes.h"
 #include "variables/engine/GvOperatorConstant.h"
 #include "variables/engine/GvOperatorControl.h"
 #include "variables/engine/GvVariableEngine.h"

@@ -6,6 +6,7 @@
 #include "GvTestSupport.h"
 #include "presets/database/GxfXml.h"
 #include "support/FileTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 #include "variables/engine/GvVariableEngine.h"
 #include "variables/engine/GvVariableSet.h"
@@ -339,7 +340,7 @@ TEST_F(SealedSetTest, IndependentPythonSealerAndOpener) {
 }
 
 TEST_F(SealedSetTest, FuzzSeedsOpenWithTheTestConstant) {
-    const std::string folder = std::string(VANDREL_FUZZ_CORPUS) + "/VariableSetFuzz/";
+    const std::string folder = std::string(testpaths::FuzzCorpus()) + "/VariableSetFuzz/";
     struct Case {
         const char* file;
         bool valid;

@@ -6,6 +6,7 @@
 #include "../../../fuzz/VariableSetFuzzEntries.h"
 #include "support/FileTestSupport.h"
 #include "support/FuzzReplay.h"
+#include "support/TestPaths.h"
 
 TEST(VariableSetFuzzThreadReplay, Seeds) {
     fuzzreplay::Replay("VariableSetFuzz", vandrelfuzz::FuzzVariableSet);
@@ -15,7 +16,7 @@ TEST(VariableSetFuzzThreadReplay, Seeds) {
 // fuzzer's documents do reach the decryption and the inner reader.
 TEST(VariableSetFuzzThreadReplay, SealedFormOfASeedReadsBack) {
     const std::string plain =
-        filetest::ReadFile(std::string(VANDREL_FUZZ_CORPUS) + "/VariableSetFuzz/plain.xml");
+        filetest::ReadFile(std::string(testpaths::FuzzCorpus()) + "/VariableSetFuzz/plain.xml");
     ASSERT_TRUE(vandrelfuzz::FuzzVariableSet(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()));
     const std::string sealed =
         vandrelfuzz::FuzzSealed(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());

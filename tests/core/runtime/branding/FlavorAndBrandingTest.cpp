@@ -175,12 +175,16 @@ TEST_F(DatedSplash, CurrentPathIsResolvedAndCached) {
     // Without a dated variant the path stays exactly as given.
     EXPECT_EQ(Q(none.GetCurrentSplashScreenPath()), "Artwork/Nothing.png");
 
-    QString today = Put("Splash_" + QDate::currentDate().toString("yyyyMMdd") + ".png");
+    const QDate day = QDate::currentDate();
+    QString today = Put("Splash_" + day.toString("yyyyMMdd") + ".png");
     Branding dated;
     dated.splash = GQt::ToGBuffer(QString::fromStdString(tmp.Native()) + "/Splash.png");
-    EXPECT_EQ(Q(dated.GetCurrentSplashScreenPath()), today);
+    const QString found = Q(dated.GetCurrentSplashScreenPath());
     QFile::remove(today);
-    EXPECT_EQ(Q(dated.GetCurrentSplashScreenPath()), today);
+    const QString foundRemoved = Q(dated.GetCurrentSplashScreenPath());
+    if (QDate::currentDate() != day) GTEST_SKIP() << "the day changed during the test";
+    EXPECT_EQ(found, today);
+    EXPECT_EQ(foundRemoved, today);
 }
 
 TEST(JsonVariantMap, RoundTripAndRefusals) {

@@ -2,15 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <thread>
+#include <vector>
 
 #include "core/runtime/platform/DualMutex.h"
+#include "support/ThreadTestSupport.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 qint32 State() {
     QMutexLocker hold(&DualMutex::mtx);
@@ -25,40 +26,60 @@ TEST(DualMutexThreadTest, OneSideIsSharedTheOtherWaits) {
     b.join();
     EXPECT_EQ(State(), 2);
 
+    threadtest::Mark waiting;
+    std::latch marked(1);
+    std::latch looked(1);
     std::atomic<bool> entered{false};
-    Clock::time_point enteredAt;
+    long sleepsAtEntry = -1;
     std::thread falseSide([&] {
+        waiting = threadtest::Mark::Here();
+        marked.count_down();
         DualMutex::lock(false);
-        enteredAt = Clock::now();
+        sleepsAtEntry = threadtest::Mark::Here().sleeps;
         entered = true;
+        looked.wait();
     });
-    std::this_thread::sleep_for(250ms);
+    marked.wait();
+    // Asleep in the pause after its first attempt: the true side holds it.
+    EXPECT_TRUE(threadtest::WaitUntilAsleep(waiting));
     EXPECT_FALSE(entered);
     DualMutex::unlock(true);
-    std::this_thread::sleep_for(150ms);
+    // Two more pauses: a whole attempt after that release, which still finds
+    // the true side once.
+    const threadtest::Mark halfReleased{waiting.thread, threadtest::SleepsOf(waiting.thread)};
+    EXPECT_TRUE(threadtest::WaitUntilAsleep(halfReleased, 1));
     EXPECT_FALSE(entered);
     // Released by another thread than the one that took it.
-    auto released = Clock::now();
     DualMutex::unlock(true);
+    const long sleepsAtRelease = threadtest::SleepsOf(waiting.thread);
+    EXPECT_TRUE(threadtest::WaitFor([&] { return entered.load(); }));
+    looked.count_down();
     falseSide.join();
-    EXPECT_TRUE(entered);
-    EXPECT_LT(enteredAt - released, 1000ms);
+    // In at its first attempt after the release: at most the pause it was in.
+    EXPECT_LE(sleepsAtEntry - sleepsAtRelease, 1);
     EXPECT_EQ(State(), -1);
     DualMutex::unlock(false);
     EXPECT_EQ(State(), 0);
 }
 
 TEST(DualMutexThreadTest, FreeLockIsTakenWithoutWaiting) {
-    for (bool side : {true, false}) {
-        auto before = Clock::now();
-        {
-            DualMutexLocker hold(side);
-            EXPECT_EQ(State(), side ? 1 : -1);
-            DualMutexLocker again(side);
-            EXPECT_EQ(State(), side ? 2 : -2);
+    // A wait is a pause of the poll, in which the thread sleeps. The first
+    // round brings in the code and memory it touches, which may sleep too.
+    for (int round = 0; round < 2; ++round) {
+        for (bool side : {true, false}) {
+            const threadtest::Mark before = threadtest::Mark::Here();
+            {
+                DualMutexLocker hold(side);
+                EXPECT_EQ(State(), side ? 1 : -1);
+                DualMutexLocker again(side);
+                EXPECT_EQ(State(), side ? 2 : -2);
+            }
+            const long sleeps = threadtest::Mark::Here().sleeps - before.sleeps;
+            if (round == 1) {
+                EXPECT_EQ(sleeps, 0) << side;
+            }
+            EXPECT_EQ(State(), 0);
         }
-        EXPECT_LT(Clock::now() - before, 90ms);
-        EXPECT_EQ(State(), 0);
     }
 }
 

@@ -6,15 +6,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/runtime/platform/FileUpdateWatcher.h"
+#include "support/ThreadTestSupport.h"
 
 namespace {
 
 // The watcher needs an event loop; the announcements are timed from the
-// start of the test.
+// start of the test. What must come is waited for (up to a guard against a
+// hang); only what must not come is watched for a fixed time.
 class FileUpdateWatcherTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -49,6 +52,17 @@ protected:
         loop.exec();
     }
 
+    // Runs the event loop until done() holds; false after the guard.
+    static bool RunUntil(const std::function<bool()>& done) {
+        QElapsedTimer guard;
+        guard.start();
+        while (!done()) {
+            if (guard.hasExpired(std::chrono::milliseconds(threadtest::kHangGuard).count())) return false;
+            RunFor(10);
+        }
+        return true;
+    }
+
     int argc = 1;
     char name[8] = "watcher";
     char* argv[2] = {name, nullptr};
@@ -60,8 +74,10 @@ protected:
 };
 
 // A file that grows for a second is announced once, after it has settled.
+// The settling time is far longer than the pause between two writes, which
+// only a stalled machine would stretch that much.
 TEST_F(FileUpdateWatcherTest, GrowingFileIsAnnouncedOnceAfterItSettles) {
-    constexpr int kSettle = 600;
+    constexpr int kSettle = 2000;
     Append("start\n");
     auto watcher = StartWatcher(kSettle, 50);
 
@@ -74,9 +90,9 @@ TEST_F(FileUpdateWatcherTest, GrowingFileIsAnnouncedOnceAfterItSettles) {
         if (++writes == 10) writer.stop();
     });
     writer.start(100);
-    RunFor(1000 + kSettle + 1000);
-
-    ASSERT_EQ(writes, 10);
+    // An announcement before the last write would come again after it.
+    ASSERT_TRUE(
+        RunUntil([&] { return writes == 10 && !announced.empty() && announced.back() >= lastWrite; }));
     ASSERT_EQ(announced.size(), 1u);
     // The file system keeps modification times to a few milliseconds.
     EXPECT_GE(announced[0], lastWrite + kSettle - 20);
@@ -95,7 +111,7 @@ TEST_F(FileUpdateWatcherTest, CreatedFileIsAnnouncedAfterSettling) {
     RunFor(100);
     Append("new\n");
     const qint64 created = clock.elapsed();
-    RunFor(kSettle + 600);
+    ASSERT_TRUE(RunUntil([&] { return !announced.empty(); }));
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_GE(announced[0], created + kSettle - 20);
 }
@@ -105,7 +121,7 @@ TEST_F(FileUpdateWatcherTest, VanishedFileIsAnnouncedAtOnce) {
     Append("gone soon\n");
     auto watcher = StartWatcher(60000, 20);
     ASSERT_TRUE(QFile::remove(path));
-    RunFor(500);
+    ASSERT_TRUE(RunUntil([&] { return !announced.empty(); }));
     EXPECT_EQ(announced.size(), 1u);
 }
 
@@ -118,7 +134,7 @@ TEST_F(FileUpdateWatcherTest, TimeSetBackIsAnnouncedAtOnce) {
         ASSERT_TRUE(
             file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
-    RunFor(500);
+    ASSERT_TRUE(RunUntil([&] { return !announced.empty(); }));
     EXPECT_EQ(announced.size(), 1u);
 }
 
@@ -131,7 +147,7 @@ TEST_F(FileUpdateWatcherTest, StartingAgainKeepsTheTimer) {
     QObject::connect(&again, &QTimer::timeout, watcher.get(), &MXCore::FileUpdateWatcher::StartWatching);
     again.start(20);
     ASSERT_TRUE(QFile::remove(path));
-    RunFor(800);
+    ASSERT_TRUE(RunUntil([&] { return !announced.empty(); }));
     EXPECT_EQ(announced.size(), 1u);
 }
 
@@ -148,7 +164,7 @@ TEST_F(FileUpdateWatcherTest, PendingChangeSurvivesStop) {
     RunFor(kSettle + 200);
     EXPECT_TRUE(announced.empty());
     watcher->StartWatching();
-    RunFor(200);
+    ASSERT_TRUE(RunUntil([&] { return !announced.empty(); }));
     EXPECT_EQ(announced.size(), 1u);
 }
 

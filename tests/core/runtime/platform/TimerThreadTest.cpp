@@ -3,9 +3,12 @@
 #include <QMetaObject>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/runtime/platform/TimerThread.h"
+#include "support/ThreadTestSupport.h"
 
 using namespace std::chrono_literals;
 
@@ -18,7 +21,30 @@ public:
     explicit Counting(std::chrono::milliseconds interval, std::chrono::milliseconds work = 0ms)
         : TimerThread(interval), work(work) {}
     Counting(const Counting& other) : TimerThread(other), work(other.work) {}
+    // The thread as it starts, before the first wait of its loop.
+    threadtest::Mark StartMark() {
+        std::unique_lock<std::mutex> hold(markLock);
+        marked.wait(hold, [&] { return started.thread != 0; });
+        return started;
+    }
+    // The thread as its latest action began.
+    threadtest::Mark RunMark() {
+        std::lock_guard<std::mutex> hold(markLock);
+        return ran;
+    }
+    void run() override {
+        {
+            std::lock_guard<std::mutex> hold(markLock);
+            started = threadtest::Mark::Here();
+        }
+        marked.notify_all();
+        TimerThread::run();
+    }
     void onTimer() override {
+        {
+            std::lock_guard<std::mutex> hold(markLock);
+            ran = threadtest::Mark::Here();
+        }
         if (runs.fetch_add(1) == 0) first = Clock::now();
         last = Clock::now();
         ++active;
@@ -32,17 +58,16 @@ public:
     std::atomic<bool> overlapped{false};
     Clock::time_point first;
     Clock::time_point last;
+
+private:
+    std::mutex markLock;
+    std::condition_variable marked;
+    threadtest::Mark started;
+    threadtest::Mark ran;
 };
 
-template <class Predicate>
-bool WaitFor(Predicate done, std::chrono::milliseconds limit = 5000ms) {
-    auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using threadtest::WaitFor;
+using threadtest::WaitUntilAsleep;
 
 TEST(TimerThread, MetaObjectAndInterface) {
     Counting timer(10ms);
@@ -76,26 +101,32 @@ TEST(TimerThread, ZeroIntervalRunsBackToBack) {
 TEST(TimerThread, NegativeIntervalWaitsUntilWoken) {
     Counting timer(-1ms);
     timer.start();
+    // In its wait (a wake before it would be lost), where it stays: the
+    // pause only gives a wrong timed wait the time to run.
+    EXPECT_TRUE(WaitUntilAsleep(timer.StartMark()));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(timer.runs.load(), 0);
     timer.setIntervalAndWake(-1ms);
     ASSERT_TRUE(WaitFor([&] { return timer.runs.load() == 1; }));
+    // Back in its wait after the one run.
+    EXPECT_TRUE(WaitUntilAsleep(timer.RunMark()));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(timer.runs.load(), 1);
     auto before = Clock::now();
     timer.stop();
-    EXPECT_LT(Clock::now() - before, 900ms);
+    EXPECT_LT(Clock::now() - before, threadtest::kHangGuard);
     EXPECT_EQ(timer.runs.load(), 1);
 }
 
 TEST(TimerThread, WakeRunsAtOnceThenWaitsTheNewInterval) {
     Counting timer(100000ms);
     timer.start();
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WaitUntilAsleep(timer.StartMark()));
     auto woken = Clock::now();
     timer.setIntervalAndWake(200ms);
     ASSERT_TRUE(WaitFor([&] { return timer.runs.load() == 1; }));
-    EXPECT_LT(timer.first - woken, 2000ms);
+    // On the wake, long before the old interval.
+    EXPECT_LT(timer.first - woken, threadtest::kHangGuard);
     ASSERT_TRUE(WaitFor([&] { return timer.runs.load() == 2; }));
     EXPECT_GE(timer.last - timer.first, 190ms);
     timer.stop();
@@ -104,7 +135,8 @@ TEST(TimerThread, WakeRunsAtOnceThenWaitsTheNewInterval) {
 TEST(TimerThread, SetIntervalDoesNotWake) {
     Counting timer(100000ms);
     timer.start();
-    std::this_thread::sleep_for(20ms);
+    // In its wait of the first interval, which the new one does not cut.
+    EXPECT_TRUE(WaitUntilAsleep(timer.StartMark()));
     timer.setInterval(1ms);
     EXPECT_EQ(timer.interval(), 1ms);
     std::this_thread::sleep_for(150ms);
@@ -126,7 +158,7 @@ TEST(TimerThread, StopOfATimerNeverStartedReturnsAtOnce) {
     Counting timer(10ms);
     auto before = Clock::now();
     timer.stop();
-    EXPECT_LT(Clock::now() - before, 500ms);
+    EXPECT_LT(Clock::now() - before, threadtest::kHangGuard);
     // It can still be started afterwards.
     timer.start();
     ASSERT_TRUE(WaitFor([&] { return timer.runs.load() >= 1; }));
@@ -169,7 +201,7 @@ TEST(TimerThread, StopFromTheActionEndsTheLoop) {
         std::atomic<int> runs{0};
     } timer;
     timer.start();
-    ASSERT_TRUE(timer.wait(QDeadlineTimer(5000)));
+    ASSERT_TRUE(timer.wait(QDeadlineTimer(threadtest::kHangGuard)));
     EXPECT_EQ(timer.runs.load(), 1);
 }
 

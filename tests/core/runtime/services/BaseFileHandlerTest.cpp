@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <latch>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TestHostServices.h"
@@ -19,6 +23,7 @@
 #include "support/FileHandlerTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/SaveTargetSupport.h"
+#include "support/ThreadTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 using namespace fhtest;
@@ -33,6 +38,13 @@ public:
     void hostSecondAction(const QString&) override {}
     bool hostQuery(const QString&) override { return false; }
     void hostThirdAction(const QString&) override {}
+    bool isTreeWritable(const QString& path) override {
+        const bool writable = MXCore::BaseFileHandler::isTreeWritable(path);
+        if (treeChecked) treeChecked();
+        return writable;
+    }
+    // Called after each check of a tree, on the thread that checks.
+    std::function<void()> treeChecked;
 };
 
 // Stands in for the core's own XML document: writes a fixed text, or fails
@@ -104,6 +116,31 @@ private:
 
 class BaseFileHandlerTest : public ::testing::Test {
 protected:
+    // How long hasArrived looks for a change: the change made by another
+    // thread lands within it unless that thread stalls.
+    static constexpr double kArrivalWaitSeconds = 2;
+
+    // hasArrived on a thread of its own; this thread makes `change` once the
+    // other has taken its first look and sleeps before the second.
+    bool ArrivedAcross(const std::string& path, const std::function<void()>& change) {
+        threadtest::Mark looked;
+        std::latch lookedOnce(1);
+        bool first = true;
+        handler.treeChecked = [&] {
+            if (!std::exchange(first, false)) return;
+            looked = threadtest::Mark::Here();
+            lookedOnce.count_down();
+        };
+        bool arrived = true;
+        std::thread checker([&] { arrived = handler.hasArrived(Q(path), kArrivalWaitSeconds); });
+        lookedOnce.wait();
+        EXPECT_TRUE(threadtest::WaitUntilAsleep(looked));
+        change();
+        checker.join();
+        handler.treeChecked = nullptr;
+        return arrived;
+    }
+
     FastRetries fast;
     TempFolder tmp{"/tmp", "corefh"};
     HostLog log;
@@ -318,25 +355,16 @@ TEST_F(BaseFileHandlerTest, FailedReplaceDiscardsTheNewContent) {
     EXPECT_EQ(Names(tmp.Native()), QStringList{"flow.xml"});
 }
 
-TEST_F(BaseFileHandlerTest, ArrivalOfAFile) {
+TEST_F(BaseFileHandlerTest, ArrivalOfAFileThatAnotherThreadWrites) {
     const std::string file = tmp.Native("job.pdf");
     EXPECT_FALSE(handler.hasArrived(Q(file), 0));
     WriteFile(file, "complete");
     EXPECT_TRUE(handler.hasArrived(Q(file), 0));
     EXPECT_TRUE(handler.hasArrived(Q(file), 0.05));
-
-    std::atomic<bool> started{false};
-    std::thread writer([&] {
-        started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WriteFile(file, "complete and then some");
-    });
-    while (!started) std::this_thread::yield();
-    EXPECT_FALSE(handler.hasArrived(Q(file), 0.5));
-    writer.join();
+    EXPECT_FALSE(ArrivedAcross(file, [&] { WriteFile(file, "complete and then some"); }));
 }
 
-TEST_F(BaseFileHandlerTest, ArrivalOfAFolderWatchesItsWholeTree) {
+TEST_F(BaseFileHandlerTest, ArrivalOfAFolderWatchesItsWholeTreeAcrossThreads) {
     const std::string folder = tmp.Native("job");
     MakeFolder(folder);
     MakeFolder(folder + "/pages");
@@ -344,20 +372,9 @@ TEST_F(BaseFileHandlerTest, ArrivalOfAFolderWatchesItsWholeTree) {
     EXPECT_TRUE(handler.hasArrived(Q(folder), 0.01));
 
     // A file deep inside grows: the folder entries stay the same size.
-    std::thread grower([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WriteFile(folder + "/pages/1.pdf", "one, now longer");
-    });
-    EXPECT_FALSE(handler.hasArrived(Q(folder), 0.5));
-    grower.join();
-
+    EXPECT_FALSE(ArrivedAcross(folder, [&] { WriteFile(folder + "/pages/1.pdf", "one, now longer"); }));
     // A new empty item arrives: the total size stays, the count changes.
-    std::thread adder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WriteFile(folder + "/pages/2.pdf", "");
-    });
-    EXPECT_FALSE(handler.hasArrived(Q(folder), 0.5));
-    adder.join();
+    EXPECT_FALSE(ArrivedAcross(folder, [&] { WriteFile(folder + "/pages/2.pdf", ""); }));
     EXPECT_TRUE(handler.hasArrived(Q(folder), 0));
 }
 
@@ -366,9 +383,11 @@ TEST_F(BaseFileHandlerTest, LockedFileHasNotArrivedAndIsNotWaitedFor) {
     WriteFile(file, "locked");
     Undeletable lock(tmp.Native(), file);
     if (!lock.Ok() || ::geteuid() != 0) GTEST_SKIP() << "needs the immutable attribute";
+    // Asked to watch the file for a minute: had it waited, the minute would
+    // have passed, which no load stretches a refusal to.
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(handler.hasArrived(Q(file), 5));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(handler.hasArrived(Q(file), 60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST_F(BaseFileHandlerTest, CreationDateOfAMissingFileIsNowAndIsReported) {

@@ -268,7 +268,7 @@ TEST(BaseInstancesFactoryTest, InstanceIsTheInstalledFactory) {
 }
 
 // What the library's defaults answer, made straight from the default
-// factory (the caller owns them).
+// factory.
 TEST(SimpleInstancesFactoryTest, DefaultServicesAnswerNothing) {
     SimpleInstancesFactory factory;
     const Context context;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class GADoc;
+class GpwEditLogRecord;
+
+// What the sessions, certificates and edit logger ask of the workflow
+// facade. The process holds at most one; the workflow's start sets it and
+// its last stop deletes it. Called on the threads that work on documents
+// after the start.
+class GpwCertifyWorkflowInterface {
+public:
+    virtual ~GpwCertifyWorkflowInterface();
+
+    // The registry id of the facade's own application.
+    virtual int32_t GetOwnApplicationId() const = 0;
+    // -1 as the id: the facade's own application.
+    virtual bool AddEditLogRecord(const GADoc& doc, const GpwEditLogRecord& record,
+                                  int32_t applicationId) = 0;
+    virtual void TouchEditCategories(const GADoc& doc, uint32_t categories) = 0;
+    virtual void SuspendEditLogging(const GADoc& doc) = 0;
+    virtual void ResumeEditLogging(const GADoc& doc) = 0;
+
+    // Null outside the workflow's start and stop.
+    static GpwCertifyWorkflowInterface* GetInstance();
+    // Replaces (and deletes) the one held.
+    static void SetInstance(std::unique_ptr<GpwCertifyWorkflowInterface> facade);
+};

@@ -1,0 +1,164 @@
+#include "certification/workflow/GpwCoreLayer.h"
+
+#include "base/core/GStaticSlot.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GStringFileManager.h"
+#include "certification/kp2/KP2ErrorCodes.h"
+#include "certification/kp2/KP2Toolkit.h"
+#include "certification/sessions/GpwApplicationRegistry.h"
+#include "certification/sessions/GpwCertifyWorkflowInterface.h"
+#include "certification/workflow/GpwHostIdentity.h"
+
+namespace {
+
+const GStringFileManager::StringRow kTexts[] = {
+    {1201010, "Changed annotation(s)"},
+    {1201011, "Changed bookmark(s)"},
+    {1201012, "Changed article thread(s)"},
+    {1201013, "Changed name tree"},
+    {1201014, "Changed num tree"},
+    {1201015, "Pages are inserted"},
+    {1201016, "Pages are moved"},
+    {1201017, "Annotations are imported"},
+    {1201018, "Article thread has been added"},
+    {1201019, "Article thread has been removed"},
+    {1201020, "Thumbnails have changed"},
+    {1201021, "Page labels have changed"},
+    {1201022, "Page content has been modified"},
+    {1201023, "Pages were deleted"},
+    {1201024, "Pages were replaced"},
+    {1201025, "Annotation was added"},
+    {1201026, "Annotation was removed"},
+    {1201027, "Pages have changed (deleted, moved or removed)"},
+    {1201028, "Preflight Signature was updated"},
+    {1201029, "Modified before Edit Log was started"},
+    {1201061, "Provenate Job Info Changed"},
+    {1201065, "Proof of Preflight Ticket was added"},
+    {1201070, "Original document"},
+    {1201071, "Non-Provenate session"},
+    {1201072, "Active Session"},
+    {1201073, "Session started by adding Proof of Preflight Ticket"},
+    {1201080, "Not in Provenate workflow"},
+    {1201081, "In Provenate workflow"},
+    {1201082, "Edited outside the Provenate workflow"},
+    {1201083, "Corrupt"},
+    {1201090, "Orvanta Preflight Certificate v%1"},
+    {1201094, "Conforms to Preflight Profile"},
+    {1201095, "Conforms to Preflight Profile %1"},
+    {1201096, "Conforms to Preflight Profile (no Preflight Profile set)"},
+    {1201105, "Not preflighted"},
+    {1201106, "Preflighted with errors"},
+    {1201107, "Preflighted successfully"},
+    {1201110, "Unknown edits done outside the Provenate workflow"},
+    {1201111, "Unknown edits detected (the digital signature has been made invalid)"},
+    {1201150, "Provenate PDF 2 signing failed"},
+    {1201151, "Signing the digital signature failed for unknown reasons"},
+    {1201152, "Signing the digital signature failed: %1"},
+    {1201154, "Could not add digital signature"},
+    {1201156, "Could not remove digital signature"},
+    {1201200, "Non-existing certificate ID"},
+};
+
+struct Counts {
+    int32_t coreStarts = 0;
+    int32_t sharedEditing = 0;
+};
+
+Counts& GetCounts() {
+    static Counts counts;
+    return counts;
+}
+
+GStaticSlot<GpwCoreLayer>& Layer() {
+    static GStaticSlot<GpwCoreLayer> layer;
+    return layer;
+}
+
+GStaticSlot<GpwSharedEditing>& SharedEditing() {
+    static GStaticSlot<GpwSharedEditing> facade;
+    return facade;
+}
+
+}  // namespace
+
+GpwCoreLayer::GpwCoreLayer() {
+    const GpwHostIdentity* identity = GpwHostIdentity::Get();
+    system = {identity->logonName, identity->networkName, identity->macAddress};
+    toolkit = std::make_unique<KP2::ToolkitScope>();
+    // The writer identity every new version-2 session records.
+    const GpwApplicationInfo product = GpwApplicationRegistry::MakeDefaultIdentity();
+    auto utf8 = [](const GString& text) {
+        GBuffer bytes;
+        text.ConvertTo(bytes, GEncoding::GetUTF8());
+        return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+    };
+    KP2::Toolkit::SetApplicationId(utf8(product.identifier));
+    KP2::Toolkit::SetApplicationVersion(utf8(product.version));
+    KP2::AltText& description = KP2::Toolkit::GetApplicationDescription();
+    description.GetPairs().clear();
+    description.SetText(std::string(), KP2::Toolkit::GetDefaultLanguage(),
+                        utf8(product.GetApplicationText()));
+}
+
+GpwCoreLayer::~GpwCoreLayer() { toolkit.reset(); }
+
+void GpwCoreLayer::Start() {
+    Counts& counts = GetCounts();
+    if (counts.coreStarts++ > 0) return;
+    GpwSharedEditingStart();
+    try {
+        Layer().store(new GpwCoreLayer());
+    } catch (...) {
+        GpwSharedEditingStop();
+        --counts.coreStarts;
+        throw;
+    }
+    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kTexts, GetTextCount(), false);
+}
+
+void GpwCoreLayer::Stop() {
+    Counts& counts = GetCounts();
+    if (counts.coreStarts <= 0 || --counts.coreStarts > 0) return;
+    delete Layer().exchange(nullptr);
+    GpwSharedEditingStop();
+}
+
+int32_t GpwCoreLayer::GetStartCount() { return GetCounts().coreStarts; }
+
+GpwCoreLayer* GpwCoreLayer::GetInstance() { return Layer().load(); }
+
+int32_t GpwCoreLayer::GetTextCount() { return static_cast<int32_t>(std::size(kTexts)); }
+
+void GpwCoreLayer::SetSystemRecord(const SystemRecord& record) {
+    system = record;
+    Notify(kSystemRecordChanged);
+}
+
+void GpwCoreLayer::SetOperatorRecord(const GpwOperatorRecord& record) {
+    operatorRecord = record;
+    GStringTable* neutral = GStringFileManager::GetLanguageTable(GString("Neutral"));
+    GStringFileManager::SetString(neutral, GpwText::kOperatorName, record.userName, GEncoding::GetUTF8());
+    GStringFileManager::SetString(neutral, GpwText::kOperatorCompany, record.department,
+                                  GEncoding::GetUTF8());
+    Notify(kOperatorRecordChanged);
+}
+
+GpwSharedEditing::~GpwSharedEditing() = default;
+
+void GpwSharedEditing::SetInstance(std::unique_ptr<GpwSharedEditing> facade) {
+    std::unique_ptr<GpwSharedEditing> old(SharedEditing().exchange(facade.release()));
+}
+
+GpwSharedEditing* GpwSharedEditing::GetInstance() { return SharedEditing().load(); }
+
+void GpwSharedEditingStart() { ++GetCounts().sharedEditing; }
+
+void GpwSharedEditingStop() {
+    Counts& counts = GetCounts();
+    if (counts.sharedEditing <= 0 || --counts.sharedEditing > 0) return;
+    GpwSharedEditing::SetInstance(nullptr);
+    GpwCertifyWorkflowInterface::SetInstance(nullptr);
+    GpwHostIdentity::Release();
+}
+
+int32_t GpwSharedEditingCount() { return GetCounts().sharedEditing; }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/core/GString.h"
+#include "base/core/GSubjectT.h"
+#include "base/io/GPathName.h"
+#include "certification/workflow/GpwOperatorRecord.h"
+
+namespace KP2 {
+class ToolkitScope;
+}
+
+// The process-wide root of the certification workflow's state that belongs
+// to no document: the version-2 toolkit, the system and operator records of
+// every session environment, and the workflow's English texts. Made by the
+// first Start, deleted by the last Stop; both on one thread (the library's
+// start-up), the records only read meanwhile. Observers hear aspect 0 for a
+// new system record and 1 for a new operator record.
+class GpwCoreLayer : public GSubjectT<> {
+public:
+    static constexpr int32_t kSystemRecordChanged = 0;
+    static constexpr int32_t kOperatorRecordChanged = 1;
+
+    // The system block: login name, host name, hardware address.
+    struct SystemRecord {
+        GString logonName;
+        GString networkName;
+        GString hardwareAddress;
+    };
+
+    // The first start also raises the shared-editing count, makes the layer
+    // (it reads the product's flavour texts, which must be there by then)
+    // and registers the texts 1201010 to 1201200 ("enUS"). A toolkit that
+    // does not start raises the toolkit's exception and leaves the count
+    // at 0.
+    static void Start();
+    static void Stop();
+    static int32_t GetStartCount();
+    // Null outside Start and Stop.
+    static GpwCoreLayer* GetInstance();
+
+    const KP2::ToolkitScope& GetToolkit() const { return *toolkit; }
+    const SystemRecord& GetSystemRecord() const { return system; }
+    void SetSystemRecord(const SystemRecord& record);
+    const GpwOperatorRecord& GetOperatorRecord() const { return operatorRecord; }
+    // Also puts its name and department under the language-neutral string
+    // ids 2000007 and 2000008.
+    void SetOperatorRecord(const GpwOperatorRecord& record);
+    const GPathName& GetSigningKeyFolder() const { return signingKeyFolder; }
+    void SetSigningKeyFolder(const GPathName& folder) { signingKeyFolder = folder; }
+
+    // The number of texts Start registers.
+    static int32_t GetTextCount();
+
+    ~GpwCoreLayer() override;
+    GpwCoreLayer(const GpwCoreLayer&) = delete;
+    GpwCoreLayer& operator=(const GpwCoreLayer&) = delete;
+
+private:
+    GpwCoreLayer();
+
+    std::unique_ptr<KP2::ToolkitScope> toolkit;
+    SystemRecord system;
+    GpwOperatorRecord operatorRecord;
+    GPathName signingKeyFolder;
+};
+
+// The shared-editing facade the workflow's start makes; the holder owns it.
+class GpwSharedEditing {
+public:
+    virtual ~GpwSharedEditing();
+    // Deletes the one held and holds the given one (or none).
+    static void SetInstance(std::unique_ptr<GpwSharedEditing> facade);
+    static GpwSharedEditing* GetInstance();
+    static bool Exists() { return GetInstance() != nullptr; }
+};
+
+// The shared-editing count: the core layer's start and the workflow's start
+// each raise it. Its last stop deletes the shared-editing facade, the
+// workflow facade and the host identity record.
+void GpwSharedEditingStart();
+void GpwSharedEditingStop();
+int32_t GpwSharedEditingCount();

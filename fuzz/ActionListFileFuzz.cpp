@@ -1,0 +1,17 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "ActionListFileFuzzEntries.h"
+#include "QuietXmpToolkit.h"
+#include "presets/actionlists/GmLib.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vandrelfuzz::SilenceXmpToolkit();
+    GmLib::Initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!vandrelfuzz::FuzzActionListFile(data, size)) __builtin_trap();
+    return 0;
+}

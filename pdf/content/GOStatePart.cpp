@@ -1,0 +1,3 @@
+#include "pdf/content/GOStatePart.h"
+
+GOStatePart::~GOStatePart() = default;

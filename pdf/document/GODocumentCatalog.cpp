@@ -1,0 +1,82 @@
+#include "pdf/document/GODocumentCatalog.h"
+
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentPages.h"
+#include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/interactive/GOOCProperties.h"
+#include "pdf/resources/GOObjectFactory.h"
+
+using namespace GODocumentKey;
+
+GODocumentCatalog::GODocumentCatalog(GODocument& document, GADoc& doc, GODocumentPages& pages)
+    : document(document), doc(doc), pages(pages) {}
+
+GODocumentCatalog::~GODocumentCatalog() = default;
+
+void GODocumentCatalog::GetFormFields(GArray<GRef<GOInteractiveFormField>>& fields) {
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
+        factory->GetInteractiveFormManager(doc)->GetFields(fields);
+        return;
+    }
+    GOInteractiveFormManager(doc).GetFields(fields);
+}
+
+GRef<GODPartTree> GODocumentCatalog::GetDPartTree() const {
+    if (!dpartTree && doc.GetRoot().Has(kDPartRoot))
+        dpartTree = GRef<GODPartTree>(new GODPartTree(doc, false));
+    return dpartTree;
+}
+
+GRef<GODPartTree> GODocumentCatalog::CreateDPartTree() {
+    document.CheckPermissions(GOPermission::kModify);
+    GRef<GODPartTree> tree(new GODPartTree(doc, true));
+    dpartTree = tree;
+    doc.GetRoot().Put(kDPartRoot, tree->GetRootDict());
+    return tree;
+}
+
+void GODocumentCatalog::RemoveDPartTree() {
+    const GRef<GODPartTree> tree = GetDPartTree();
+    if (!tree) return;
+    document.CheckPermissions(GOPermission::kModify);
+    if (GRef<GODPartNode> root = tree->GetRootNode()) {
+        pages.UpdateCount();
+        const int32_t count = pages.GetCachedCount();
+        root->DissolveKeepingPages(count < 0 ? 0 : count);
+    }
+    dpartTree = nullptr;
+    doc.GetRoot().Remove(kDPartRoot);
+}
+
+GOOCProperties* GODocumentCatalog::GetOCProperties(bool create) {
+    LoadOCProperties(create);
+    return ocProperties.get();
+}
+
+void GODocumentCatalog::LoadOCProperties(bool create) {
+    if (ocProperties) return;
+    const GAObject found = doc.GetRoot().Get(kOCProperties);
+    GOObjectImpFactory& factory = *GOObjectImpFactory::GetInstance();
+    if (found.GetType() == kGADictType)
+        ocProperties = std::make_unique<GOOCProperties>(doc, GADict(found), factory);
+    else if (create)
+        ocProperties = std::make_unique<GOOCProperties>(doc, factory);
+}
+
+void GODocumentCatalog::ReleaseOCProperties() {
+    if (ocLockCount <= 0) ocProperties.reset();
+}
+
+void GODocumentCatalog::Forget() {
+    dpartTree = nullptr;
+    if (ocProperties) {
+        try {
+            if (ocProperties->GetImp()->HasLostAllGroups()) doc.GetRoot().Remove(kOCProperties);
+        } catch (const GException&) {
+        }
+        ReleaseOCProperties();
+    }
+}

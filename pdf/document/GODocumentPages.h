@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "base/core/GArray.h"
+#include "base/core/GRef.h"
+#include "pdf/document/GOPageBoxFallbacks.h"
+#include "pdf/document/GOPageBoxMemo.h"
+#include "pdf/document/GOPageOrder.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObject.h"
+
+class GBuffer;
+class GODocument;
+class GOPage;
+class GOPageIndexMap;
+
+// The pages of a graphics document: the page objects it has handed out
+// (cached by page index, with their pins), the cached page count, the
+// lookups of page dictionaries by index, destination and Parent chain, the
+// page list that runs of edits keep beside the tree, and the page-index map
+// that translates a caller's page numbers. The document holds it and
+// delegates to it; like the document it is used by one thread at a time.
+class GODocumentPages {
+public:
+    explicit GODocumentPages(GODocument& document);
+    ~GODocumentPages();
+    GODocumentPages(const GODocumentPages&) = delete;
+    GODocumentPages& operator=(const GODocumentPages&) = delete;
+
+    // The page-index map (not owned; null for none).
+    void SetIndexMap(GOPageIndexMap* map) { indexMap = map; }
+    GOPageIndexMap* GetIndexMap() const { return indexMap; }
+    // A document page index as the caller's page number, and back; each the
+    // index itself without a map.
+    int32_t MapPageIndex(int32_t index) const;
+    int32_t ToPageIndex(int32_t number) const;
+    // Where a page inserted at number goes: past the last visible page
+    // before it when the map hides number.
+    int32_t InsertionIndex(int32_t number) const;
+
+    // catalog/Pages/Count into the count; an object-layer failure leaves the
+    // count as it was.
+    void UpdateCount();
+    // The cached count; -1 when not counted.
+    int32_t GetCachedCount() const { return count; }
+    // The cached count, counted when it is not; the pages the map hides not
+    // included.
+    int32_t GetCount();
+    // The tree's count, read when it is not cached; -1 when it cannot be.
+    int32_t GetTreeCount() {
+        if (count == -1) UpdateCount();
+        return count;
+    }
+    // Moves the inheritable entries of the Pages nodes onto their kids, once
+    // (see GODocument::NormalizePageTree).
+    bool NormalizeTree();
+
+    GRef<GOPage> GetPage(int32_t number);
+    GRef<GOPage> GetPageForDestination(const GAObject& destination);
+    GADict FindPageDict(int32_t index);
+    GADict GetPageDict(int32_t index);
+    static int32_t GetPageIndexOfDict(const GADict& page);
+    static GAObject LookupNameTree(const GADict& root, const GBuffer& key);
+    GOPageParentMemo& GetParentBoxMemo(int32_t above) { return parentBoxMemos[above != 0]; }
+    const GOPageBoxFallbacks& GetBoxFallbacks() const { return boxFallbacks; }
+    void SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) { boxFallbacks = fallbacks; }
+
+    // The page cache and its pins.
+    int32_t GetCachedPageObjectCount() const { return static_cast<int32_t>(cache.size()); }
+    void RemoveCachedPage(int32_t index);
+    // The page joins the cache at index unless another is cached there.
+    void AddCachedPage(int32_t index, const GRef<GOPage>& page);
+    // Drops the cached pages that nobody else holds and that are not pinned
+    // (each sent 314 first); nothing while a page-index map is set.
+    void PurgeUnusedPages();
+    void PinPage(int32_t index);
+    void UnpinPage(int32_t index);
+    const GArray<int32_t>& GetPinnedPages() const { return pins; }
+    // Drops the page object of index unless somebody else holds it, pinned
+    // or not; the pins stay.
+    void ReleasePage(int32_t index);
+    // Gives every cached page and pin a new index: rule answers the new
+    // index, or -1 to drop it.
+    void RekeyPages(const std::function<int32_t(int32_t)>& rule);
+
+    // The page dictionaries in page order while a run of edits goes on,
+    // made when out of date; false when the tree's counts disagree with it.
+    bool EnsurePageList();
+    bool IsPageListCurrent() const;
+    // After the tree lost the page at index, or moved the page at from to
+    // to: a list that was current before the edit follows it.
+    void AfterRemove(bool wasListed, int32_t index);
+    void AfterMove(bool wasListed, int32_t to, int32_t from);
+
+    // The page order, the page list and the box memos are dropped.
+    void ForgetOrder();
+    // The pins are dropped, the unused pages purged and the count forgotten.
+    void ReleaseAll();
+
+private:
+    GODocument& document;
+    int32_t count = -1;
+    bool treeNormalized = false;
+    GOPageIndexMap* indexMap = nullptr;
+    GOPageBoxFallbacks boxFallbacks;
+    std::unordered_map<int32_t, GRef<GOPage>> cache;
+    GArray<int32_t> pins;
+    // Raised while the cache is walked.
+    int32_t cacheWalks = 0;
+    // Current while its generation is the implementation's.
+    std::vector<GADict> pageList;
+    int64_t pageListGeneration = -1;
+    // The pages in order for repeated lookups while no object changes.
+    GOPageOrder pageOrder;
+    GOPageParentMemo parentBoxMemos[2];
+};

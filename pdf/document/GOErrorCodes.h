@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+// The message codes of the graphics model (the document layer and the
+// layers beside it), one name per code. Each code's English text is in the
+// message tables (pdf/processing/GOMessageTable.cpp, GOLib.cpp); no file
+// declares a code again.
+namespace GOExceptionCode {
+// A literal or hex string cut by the end of content; sent, never thrown.
+constexpr int32_t kUnterminatedString = 1100100;
+// An ExtGState value the object layer cannot read.
+constexpr int32_t kInvalidExtGState = 1113000;
+// A font resource without a name.
+constexpr int32_t kMissingFontName = 1114020;
+constexpr int32_t kMissingTilingMatrix = 1118003;
+
+// Pages and page edits.
+constexpr int32_t kCouldNotAcquirePage = 1119000;
+constexpr int32_t kCouldNotInsertPage = 1119001;
+constexpr int32_t kCouldNotRemovePage = 1119003;
+// A date text that is no PDF date.
+constexpr int32_t kInvalidInfoString = 1119004;
+constexpr int32_t kCouldNotMovePage = 1119005;
+
+// The XMP toolkit: any other failure, also a packet that does not parse;
+// its start and stop.
+constexpr int32_t kXMPError = 1119500;
+constexpr int32_t kXMPInitialize = 1119501;
+constexpr int32_t kXMPTerminate = 1119502;
+constexpr int32_t kXMPUnknownSchema = 1119503;
+constexpr int32_t kXMPBadValue = 1119504;
+constexpr int32_t kXMPSerialize = 1119505;
+
+// A page's group colour space could not be set.
+constexpr int32_t kGroupColorSpaceFailed = 1121000;
+constexpr int32_t kCouldNotGenerateContent = 1121015;
+// A calculator function that does not compile or run.
+constexpr int32_t kInvalidPostScriptFunction = 1122000;
+// A transfer function that is no function; a function that gives none.
+constexpr int32_t kInvalidFunction = 1122001;
+
+// The document's permissions.
+constexpr int32_t kNoModifyPermission = 1122100;
+constexpr int32_t kNoAnnotatePermission = 1122101;
+
+// A signed save was asked; there is no signing.
+constexpr int32_t kSignatureNotFound = 1130600;
+}  // namespace GOExceptionCode

@@ -1,0 +1,21 @@
+// Replays the checked-in seeds of the sessions' fuzz targets through the
+// entry functions the fuzzers call.
+
+#include <gtest/gtest.h>
+
+#include "../../../fuzz/EditLogFuzzEntries.h"
+#include "../../../fuzz/PrivateDataFuzzEntries.h"
+#include "../../../fuzz/RawScanFuzzEntries.h"
+#include "support/FuzzReplay.h"
+
+namespace {
+
+TEST(SessionsFuzzCorpusReplay, PrivateData) {
+    fuzzreplay::Replay("PrivateDataFuzz", vandrelfuzz::FuzzPrivateData);
+}
+
+TEST(SessionsFuzzCorpusReplay, EditLog) { fuzzreplay::Replay("EditLogFuzz", vandrelfuzz::FuzzEditLog); }
+
+TEST(SessionsFuzzCorpusReplay, RawScan) { fuzzreplay::Replay("RawScanFuzz", vandrelfuzz::FuzzRawScan); }
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Functions drawn by mutool and pdftoppm: each colours an axial shading
+// across a one-pixel-high page, whose column k shows f((k + 0.5) / W).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../../fuzz/FunctionFuzzEntries.h"
+#include "base/core/GName.h"
+#include "pdf/color/GOFunction.h"
+#include "pdf/color/GOFunctionType0.h"
+#include "pdf/color/GSampledFunction.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOPage.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "support/ContentModelSupport.h"
+#include "support/PdfDocTestSupport.h"
+
+namespace {
+
+// Wide enough that the renderers' own placement of the shading and their
+// tables of the function (MuPDF's steps by 1/255 of the Domain, then
+// truncates) move no column by more than the tolerance, with functions that
+// change gently.
+constexpr int kWidth = 1024;
+
+// The gray samples of a binary PGM file; empty when it is not one.
+std::vector<int> ReadPgm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.compare(0, 2, "P5") != 0) return {};
+    size_t at = 2;
+    int fields[3] = {0, 0, 0};
+    for (int& field : fields) {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
+            field = field * 10 + (bytes[at++] - '0');
+    }
+    ++at;
+    if (fields[2] != 255 || bytes.size() < at + static_cast<size_t>(fields[0] * fields[1])) return {};
+    return std::vector<int>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at + fields[0]))
+        // unsigned bytes
+        ;
+}
+
+class FunctionRenderOracleTest : public PdfDocTest {
+protected:
+    FunctionRenderOracleTest() : PdfDocTest("vandrel-functionoracle") {}
+};
+
+TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
+    auto document = std::make_unique<GODocument>();
+    GADoc doc = document->GetGADoc();
+    auto object = [&](const std::string& text) {
+        return vandrelfuzz::FunctionObject(doc, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    std::vector<GAObject> functions = {
+        object("<< /FunctionType 2 /Domain [0 1] /C0 [0.2] /C1 [0.8] /N 1.5 >>"),
+        object("<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
+               "<< /FunctionType 2 /Domain [0 1] /C0 [0.2] /C1 [0.6] /N 1 >> "
+               "<< /FunctionType 2 /Domain [0 1] /C0 [0.6] /C1 [0.3] /N 1 >>] >>"),
+        object(std::string(
+                   "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [5] /BitsPerSample 8 >>stream\n") +
+               std::string("\x3c\x6e\x50\x82\x64", 5)),
+        object("<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>stream\n{ dup mul 0.5 mul 0.9 exch sub }"),
+    };
+    // A table written by the sampled writer, from a smooth function.
+    GRef<GOFunction> smooth = GOObjectFactory::GetInstance()->GetFunction(
+        object("<< /FunctionType 2 /Domain [0 1] /C0 [0.9] /C1 [0.05] /N 2 >>"));
+    GSampledFunction table(*smooth, 17);
+    auto written = GMakeRef<GOFunctionType0>(doc, table);
+    functions.push_back(written->GetObject());
+
+    std::vector<std::vector<double>> expected;
+    for (size_t i = 0; i < functions.size(); ++i) {
+        GRef<GOFunction> f = GOObjectFactory::GetInstance()->GetFunction(functions[i]);
+        std::vector<double> column;
+        std::vector<double> out;
+        for (int k = 0; k < kWidth; ++k) {
+            f->Evaluate({(k + 0.5) / kWidth}, out);
+            column.push_back(out.at(0));
+        }
+        expected.push_back(column);
+
+        document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kWidth, 1});
+        GRef<GOPage> page = document->GetPage(static_cast<int32_t>(i));
+        GADict shading(doc, kGAIndirect);
+        shading.Put(GName("ShadingType"), GANumber(doc, kGADirect, 2));
+        shading.Put(GName("ColorSpace"), contenttest::Name(doc, "DeviceGray"));
+        shading.Put(GName("Coords"), contenttest::Numbers(doc, {0, 0, kWidth, 0}));
+        shading.Put(GName("Extend"), object("[true true]"));
+        shading.Put(GName("Function"), functions[i]);
+        GADict shadings(doc, kGADirect);
+        shadings.Put(GName("Sh0"), shading);
+        GADict resources(doc, kGADirect);
+        resources.Put(GName("Shading"), shadings);
+        GADict pageDict = page->GetDict();
+        pageDict.Put(GName("Resources"), resources);
+        pageDict.Put(GName("Contents"),
+                     GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+    }
+    const std::string path = folder.Native("functions.pdf");
+    doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+    const int pages = static_cast<int>(functions.size());
+    written.Reset();
+    smooth.Reset();
+    GOObjectFactory::GetInstance()->ReleaseDocument(doc);
+    doc.Reset();
+    document.reset();
+
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool") ||
+        !tooltest::RequireTool("pdftoppm"))
+        TOOLTEST_ORACLE_UNAVAILABLE("qpdf, mutool or pdftoppm missing");
+    EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "mutool draw -q -N -A 0 -r 72 -c gray -o '" + folder.Native("mu%d.pgm") + "' '" + path + "' 2>&1",
+        out))
+        << out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "pdftoppm -r 72 -gray -aaVector no '" + path + "' '" + folder.Native("pp") + "' 2>&1", out))
+        << out;
+    for (int i = 0; i < pages; ++i) {
+        SCOPED_TRACE("function " + std::to_string(i));
+        const std::vector<int> mu = ReadPgm(folder.Native("mu" + std::to_string(i + 1) + ".pgm"));
+        const std::vector<int> pp = ReadPgm(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"));
+        ASSERT_EQ(mu.size(), static_cast<size_t>(kWidth));
+        ASSERT_EQ(pp.size(), static_cast<size_t>(kWidth));
+        double muWorst = 0;
+        double ppWorst = 0;
+        for (int k = 0; k < kWidth; ++k) {
+            const double want = 255 * expected[i][static_cast<size_t>(k)];
+            muWorst = std::max(muWorst, std::fabs(static_cast<uint8_t>(mu[static_cast<size_t>(k)]) - want));
+            ppWorst = std::max(ppWorst, std::fabs(static_cast<uint8_t>(pp[static_cast<size_t>(k)]) - want));
+        }
+        EXPECT_LE(muWorst, 2.0) << "mutool";
+        EXPECT_LE(ppWorst, 2.0) << "pdftoppm";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,510 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../../../fuzz/TextParserFuzzEntries.h"
+#include "base/core/GPathBuffer.h"
+#include "base/core/GString.h"
+#include "pdf/content/GOClipText.h"
+#include "pdf/content/GOClippingObject.h"
+#include "pdf/content/GOContent.h"
+#include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GOLineState.h"
+#include "pdf/content/GOSimpleTextParser.h"
+#include "pdf/content/GOText.h"
+#include "pdf/content/GOTextIterator.h"
+#include "pdf/content/GOTextState.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/fontresources/GOFontResource.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOSimpleContentLexer.h"
+#include "pdf/processing/GOVDefault.h"
+#include "support/ContentModelSupport.h"
+#include "support/PdfDocTestSupport.h"
+
+namespace {
+
+using contenttest::Name;
+using contenttest::Numbers;
+
+using vandrelfuzz::Feeder;
+using vandrelfuzz::TextContent;
+
+class GOTextTest : public PdfDocTest {
+protected:
+    GOTextTest() : PdfDocTest("vandrel-text") {}
+    void SetUp() override {
+        PdfDocTest::SetUp();
+        doc.Open();
+        fonts = std::make_unique<vandrelfuzz::TextFonts>(doc);
+        fixedFont = fonts->fixed;
+        squareFont = fonts->square;
+        narrowFont = fonts->narrowed;
+    }
+    void TearDown() override {
+        fixedFont = nullptr;
+        squareFont = nullptr;
+        narrowFont = nullptr;
+        fonts.reset();
+        doc.Close();
+        doc.Reset();
+        PdfDocTest::TearDown();
+    }
+
+    // The origins of the glyphs of text in the run's space.
+    static std::vector<double> Origins(const GOTextBase& text, double* end = nullptr) {
+        std::vector<double> xs;
+        GOTextIterator it(text);
+        while (it.Next()) xs.push_back(it.GetTextMatrix().e);
+        if (end) *end = it.GetEndMatrix().e;
+        return xs;
+    }
+
+    GADoc doc;
+    std::unique_ptr<vandrelfuzz::TextFonts> fonts;
+    GRef<GOFontResource> fixedFont;
+    GRef<GOFontResource> squareFont;
+    GRef<GOFontResource> narrowFont;
+};
+
+TEST_F(GOTextTest, IterationPlacesGlyphsAndEndsRuns) {
+    GOText text;
+    text.SetFont(fixedFont.Get());
+    text.SetFontSize(10);
+    text.AddString(GBuffer("AB"), GMatrix());
+    text.AddToTrailingAdjustment(-250);
+    text.AddString(GBuffer("C"), GMatrix());
+    double end = 0;
+    EXPECT_EQ(Origins(text, &end), (std::vector<double>{0, 5, 12.5}));
+    EXPECT_EQ(end, 17.5);
+    EXPECT_EQ(text.GetGlyphCount(), 3);
+
+    // The advance is the x part of the font matrix times the width: a skewed
+    // Type 3 matrix moves by a·w, not (a + c)·w.
+    GOText skewed(GBuffer("AAA"), squareFont.Get());
+    skewed.SetFontSize(10);
+    skewed.SetStartMatrix(GMatrix{1, 0, 0, 1, 10, 0});
+    EXPECT_EQ(Origins(skewed, &end), (std::vector<double>{10, 15, 20}));
+    EXPECT_EQ(end, 25);
+
+    struct Row {
+        const char* codes;
+        double charSpacing, wordSpacing, scaling, adjustment;
+        std::vector<double> origins;
+    };
+    // Word spacing applies to the single-byte code 32 only; adjustments are
+    // thousandths of the size, scaled; an almost zero one moves nothing.
+    const Row rows[] = {
+        {" A", 0, 2, 0.5, 0, {0, (5 + 0 + 2) * 0.5}},
+        {"AA", 1, 2, 1, 0, {0, 6}},
+        {"AA", 0, 0, 1, 0.00001, {0, 5}},
+        {"AA", 0, 0, 2, 500, {-10, 0}},
+    };
+    for (const Row& row : rows) {
+        GOText t(GBuffer(row.codes), fixedFont.Get());
+        t.SetFontSize(10);
+        t.SetCharSpacing(row.charSpacing);
+        t.SetWordSpacing(row.wordSpacing);
+        t.SetHorizontalScaling(row.scaling);
+        t.SetAdjustment(0, row.adjustment);
+        const std::vector<double> got = Origins(t);
+        ASSERT_EQ(got.size(), row.origins.size()) << row.codes;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], row.origins[i], 1e-12) << row.codes << i;
+    }
+}
+
+TEST_F(GOTextTest, RunEditing) {
+    GOText text;
+    EXPECT_EQ(text.GetStringCount(), 0);
+    EXPECT_EQ(text.GetAdjustmentCount(), 1);
+    EXPECT_EQ(text.GetAdjustment(5), 0);
+    text.SetAdjustment(5, 3);
+    EXPECT_EQ(text.GetAdjustmentCount(), 1);
+    text.SetString(3, GBuffer("x"));
+    EXPECT_EQ(text.GetStringCount(), 4);
+    EXPECT_EQ(text.GetAdjustmentCount(), 5);
+
+    GOText tj;
+    tj.AddToTrailingAdjustment(-100);
+    tj.AddString(GBuffer("AB"), GMatrix{1, 0, 0, 1, 3, 4});
+    tj.AddToTrailingAdjustment(50);
+    tj.AddString(GBuffer("C"), GMatrix{1, 0, 0, 1, 9, 9});
+    tj.AddToTrailingAdjustment(20);
+    EXPECT_EQ(tj.GetAdjustment(0), -100);
+    EXPECT_EQ(tj.GetAdjustment(1), 50);
+    EXPECT_EQ(tj.GetAdjustment(2), 20);
+    EXPECT_EQ(tj.GetStartMatrix(), (GMatrix{1, 0, 0, 1, 3, 4}));
+
+    GOText split(GBuffer("ABCD"), fixedFont.Get());
+    split.InsertAdjustment(0, 2, 30);
+    ASSERT_EQ(split.GetStringCount(), 2);
+    GBuffer first, second;
+    split.GetStringCopy(0, first);
+    split.GetStringCopy(1, second);
+    EXPECT_EQ(first, GBuffer("AB"));
+    EXPECT_EQ(second, GBuffer("CD"));
+    EXPECT_EQ(split.GetAdjustment(1), 30);
+    split.InsertAdjustment(0, 0, 5);
+    EXPECT_EQ(split.GetAdjustment(0), 5);
+    split.InsertAdjustment(1, 9, 7);
+    EXPECT_EQ(split.GetAdjustment(2), 7);
+}
+
+TEST_F(GOTextTest, KindsAndTheRenderModeSplit) {
+    GOText text;
+    GOClipText clip;
+    GOTextClippingGroup group;
+    for (int32_t kind : {24, 25, 18, 12}) EXPECT_TRUE(text.GetKindSet().Contains(kind)) << kind;
+    for (int32_t kind : {24, 26, 48}) EXPECT_TRUE(clip.GetKindSet().Contains(kind)) << kind;
+    for (int32_t kind : {48, 49, 50}) EXPECT_TRUE(group.GetKindSet().Contains(kind)) << kind;
+    EXPECT_FALSE(text.GetKindSet().Contains(26));
+
+    struct Row {
+        int32_t mode;
+        bool filled, stroked, clips;
+    };
+    const Row rows[] = {{0, true, false, false},  {1, false, true, false}, {2, true, true, false},
+                        {3, false, false, false}, {4, true, false, true},  {5, false, true, true},
+                        {6, true, true, true},    {7, false, false, true}};
+    for (const Row& row : rows) {
+        GOGraphicState state;
+        state.SetTextRenderMode(row.mode);
+        GOText painted(state);
+        EXPECT_EQ(painted.IsFilled(), row.filled) << row.mode;
+        EXPECT_EQ(painted.IsStroked(), row.stroked) << row.mode;
+        EXPECT_EQ(painted.GetFillRule(), row.filled ? 1 : 0) << row.mode;
+        EXPECT_EQ(state.IsTextClip(), row.clips) << row.mode;
+    }
+}
+
+TEST_F(GOTextTest, QuadsBoundsAndHitTests) {
+    // "AB" at size 10 from (100, 200): boxes 0..10 across, -2..8 high.
+    GOText text(GBuffer("AB"), fixedFont.Get());
+    text.SetFontSize(10);
+    text.SetStartMatrix(GMatrix{1, 0, 0, 1, 100, 200});
+    GRect bounds;
+    text.GetBounds(bounds, 0);
+    EXPECT_NEAR(bounds.x0, 100, 1e-9);
+    EXPECT_NEAR(bounds.x1, 110, 1e-9);
+    EXPECT_NEAR(bounds.y0, 198, 1e-9);
+    EXPECT_NEAR(bounds.y1, 208, 1e-9);
+    // Stroked text grows by half the outer line width.
+    text.SetStroked(true);
+    text.SetLineWidth(2);
+    text.GetBounds(bounds, 0);
+    EXPECT_NEAR(bounds.x0, 99, 1e-9);
+    EXPECT_NEAR(bounds.y1, 209, 1e-9);
+    text.SetStroked(false);
+
+    // A singular start matrix stands as the identity where the box is
+    // measured in the run's own space: A's box 0..5 by -2..8 at size 10 goes
+    // through the glyph matrix (x -> 2x + 5, y -> 5) and is placed by the
+    // start matrix once more (15..35 at y 5); taking the matrix as its own
+    // inverse would place it twice.
+    GOText flat(GBuffer("A"), fixedFont.Get());
+    flat.SetFontSize(10);
+    flat.SetStartMatrix(GMatrix{2, 0, 0, 0, 5, 5});
+    GRect flatBounds;
+    flat.GetBounds(flatBounds, 0);
+    EXPECT_NEAR(flatBounds.x0, 15, 1e-9);
+    EXPECT_NEAR(flatBounds.x1, 35, 1e-9);
+    EXPECT_NEAR(flatBounds.y0, 5, 1e-9);
+
+    struct Row {
+        GRect area;
+        bool hits;
+    };
+    const Row rows[] = {
+        {{101, 199, 102, 200}, true},   // inside the first glyph
+        {{90, 190, 120, 220}, true},    // around the whole text
+        {{109, 207, 111, 209}, true},   // across a corner
+        {{111, 199, 112, 200}, false},  // past the end
+        {{100, 209, 110, 210}, false},  // above
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(text.HitTest(GQuad(row.area)), row.hits) << row.area.x0 << " " << row.area.y0;
+
+    // Outlines: the Type 3 bars, 1 to 4 across and 7 high at size 10 (the
+    // skew of the font matrix leans them: 0.5 across per unit up).
+    GOText squares(GBuffer("A A"), squareFont.Get());
+    squares.SetFontSize(10);
+    EXPECT_TRUE(squares.HitTest(GQuad(GRect{2, 0, 2.5, 0.5})));
+    // Beside the bar but inside the glyph's box: the outline decides.
+    EXPECT_FALSE(squares.HitTest(GQuad(GRect{0.2, 0, 0.5, 0.1})));
+    // The space has no outline: its box counts.
+    EXPECT_TRUE(squares.HitTest(GQuad(GRect{5.2, 0, 5.5, 0.1})));
+    GPoint from, to;
+    ASSERT_TRUE(squares.GetBaseline(from, to));
+    EXPECT_NEAR(from.x, 0, 1e-12);
+    EXPECT_NEAR(to.x, 15, 1e-12);
+    EXPECT_FALSE(GOText().GetBaseline(from, to));
+}
+
+TEST_F(GOTextTest, ChangeFontStatuses) {
+    struct Row {
+        const char* codes;
+        GOFontResource* font;
+        bool skipMetrics, revert;
+        bool result;
+        int32_t status;
+        GOFontResource* after;
+    };
+    GADict composite(doc, kGADirect);
+    composite.Put(GName("Subtype"), Name(doc, "Type0"));
+    GRef<GOFontResource> type0 = GMakeRef<GOFontResource>(composite);
+    const std::vector<Row> rows = {
+        // The same widths: changed.
+        {"AB", squareFont.Get(), false, false, true, 0, squareFont.Get()},
+        // No width for C in the narrow font.
+        {"AC", narrowFont.Get(), false, false, false, 1, fixedFont.Get()},
+        // Narrower by 5 at size 10 for two glyphs: within the tolerance.
+        {"AB", narrowFont.Get(), false, true, true, 0, narrowFont.Get()},
+        // Four glyphs narrower by 10: changed width, kept or reverted.
+        {"ABAB", narrowFont.Get(), false, false, true, 4, narrowFont.Get()},
+        {"ABAB", narrowFont.Get(), false, true, false, 4, fixedFont.Get()},
+        // A conversion this layer cannot make: status 5, nothing changed.
+        {"AB", type0.Get(), false, false, false, 5, fixedFont.Get()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.codes);
+        GOText text(GBuffer(row.codes), fixedFont.Get());
+        text.SetFontSize(10);
+        int32_t status = -1;
+        EXPECT_EQ(text.ChangeFont(row.font, row.skipMetrics, row.revert, status), row.result);
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(text.GetFont(), row.after);
+        GBuffer codes;
+        text.GetCodes(codes);
+        EXPECT_EQ(codes, GBuffer(row.codes));
+    }
+    const std::vector<std::pair<int32_t, std::string>> messages = {
+        {0, ""},
+        {1, "Missing font metrics"},
+        {2, "Could not convert char codes to unicode"},
+        {3, "Could not convert unicode to char codes"},
+        {4, "text width changed"},
+        {5, "Could not change font"},
+        {9, ""}};
+    for (const auto& [status, message] : messages) {
+        GString out;
+        GOTextBase::GetChangeFontMessage(status, out);
+        EXPECT_EQ(out, GString(message.c_str())) << status;
+    }
+}
+
+// A replacement among a text clipping group's members reaches the
+// content's change mark, so that regeneration keeps it.
+TEST_F(GOTextTest, AGroupReportsItsSwappedMembers) {
+    struct Replacer : GOVDefault, GOProcessingStrategyDefault {
+        using GOVDefault::Visit;
+        GExceptionHandler* GetExceptionHandler() override { return nullptr; }
+        GOProcessingStrategy* GetProcessingStrategy() override { return this; }
+        GOClippingObject* ProcessClippingObject(GOClippingObject* clip, GOVisitor* visitor) override {
+            GOProcessingStrategyDefault::ProcessClippingObject(clip, visitor);
+            return clip == replaced ? replacement : clip;
+        }
+        GOClippingObject* replaced = nullptr;
+        GOClippingObject* replacement = nullptr;
+    };
+    TextContent content;
+    GRef<GOTextClippingGroup> group = GMakeRef<GOTextClippingGroup>();
+    GOText base(GBuffer("A"), fixedFont.Get());
+    GRef<GOClipText> a = GMakeRef<GOClipText>(base);
+    GRef<GOClipText> b = GMakeRef<GOClipText>(base);
+    GRef<GOTextClippingGroup> nested = GMakeRef<GOTextClippingGroup>();
+    nested->Add(b.Get(), false);
+    group->Add(a.Get(), false);
+    group->SetParent(&content);
+    content.ClearModified();
+
+    Replacer same;
+    group->Accept(&same);
+    EXPECT_FALSE(content.IsModified());
+    Replacer swapping;
+    swapping.replaced = a.Get();
+    swapping.replacement = nested.Get();
+    group->Accept(&swapping);
+    ASSERT_EQ(group->GetCount(), 1);
+    EXPECT_EQ(group->GetAt(0), b.Get());
+    EXPECT_TRUE(content.IsModified());
+}
+
+TEST_F(GOTextTest, TheParserTable) {
+    struct Row {
+        const char* content;
+        // Per text: its strings joined by '|', then its start x.
+        std::vector<std::pair<std::string, double>> texts;
+        int32_t clipMembers;  // -1 no clip, 0 a clip text alone, n a group of n
+    };
+    const std::vector<Row> rows = {
+        {"BT /F1 10 Tf (A) Tj (B) Tj ET", {{"A|B", 0}}, -1},
+        {"BT /F1 10 Tf (A) Tj 10 0 Td (B) Tj ET", {{"A", 0}, {"B", 10}}, -1},
+        // The "]" ends the first text; the second starts where it ended.
+        {"BT /F1 10 Tf (A) Tj [(A) -100 (B)] TJ ET", {{"A", 0}, {"A|B", 5}}, -1},
+        // Numbers after the last string carry to the next string.
+        {"BT /F1 10 Tf [(A) -200] TJ (B) Tj ET", {{"A|B", 0}}, -1},
+        // A TJ of a string shows it as Tj would.
+        {"BT /F1 10 Tf (A) Tj (BC) TJ ET", {{"A|BC", 0}}, -1},
+        {"BT /F1 10 Tf 12 TL (A) Tj (B) ' ET", {{"A", 0}, {"B", 0}}, -1},
+        {"BT /F1 10 Tf 12 TL 1 2 (B) \" ET", {{"B", 0}}, -1},
+        {"BT /F1 10 Tf 4 Tr (A) Tj ET", {{"A", 0}}, 0},
+        {"BT /F1 10 Tf 7 Tr (A) Tj ET", {}, 0},
+        {"BT /F1 10 Tf 7 Tr (A) Tj 0 5 Td (B) Tj ET", {}, 2},
+        {"BT /F1 10 Tf 1 0 0 1 50 60 Tm (A) Tj ET", {{"A", 50}}, -1},
+        // A missing ET: the text is finished at the end of the input.
+        {"BT /F1 10 Tf (A) Tj", {{"A", 0}}, -1},
+        {"BT /F1 10 Tf 4 Tr (A) Tj", {{"A", 0}}, 0},
+    };
+    for (bool eager : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.content) + (eager ? " eager" : " deferred"));
+            Feeder feeder({{"F1", fixedFont.Get()}}, eager);
+            feeder.Run(row.content);
+            const std::vector<GOText*> texts = feeder.Texts();
+            ASSERT_EQ(texts.size(), row.texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                std::string joined;
+                for (int32_t s = 0; s < texts[i]->GetStringCount(); ++s) {
+                    GBuffer codes;
+                    texts[i]->GetStringCopy(s, codes);
+                    joined += (s ? "|" : "") + std::string(codes.GetData(), size_t(codes.GetLength()));
+                }
+                EXPECT_EQ(joined, row.texts[i].first);
+                EXPECT_NEAR(texts[i]->GetStartMatrix().e, row.texts[i].second, 1e-9);
+            }
+            GOClippingObject* clip = feeder.state.GetClip();
+            if (row.clipMembers < 0) {
+                EXPECT_EQ(clip, nullptr);
+            } else if (row.clipMembers == 0) {
+                ASSERT_NE(clip, nullptr);
+                EXPECT_TRUE(clip->GetKindSet().Contains(GOObjectKind::kClipText));
+            } else {
+                ASSERT_NE(clip, nullptr);
+                ASSERT_TRUE(clip->GetKindSet().Contains(GOObjectKind::kTextClippingGroup));
+                EXPECT_EQ(static_cast<GOTextClippingGroup*>(clip)->GetCount(), row.clipMembers);
+            }
+        }
+    }
+}
+
+TEST_F(GOTextTest, TheParserAdjustsAndFails) {
+    // The adjustment between the strings of a TJ, and the second text's
+    // start under deferred measuring: where the first ended.
+    Feeder feeder({{"F1", fixedFont.Get()}}, false);
+    feeder.Run("BT /F1 10 Tf [(A) -100 (B)] TJ 3 Tc (C) Tj ET BT (D) Tj ET");
+    std::vector<GOText*> texts = feeder.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->GetAdjustment(1), -100);
+    EXPECT_NEAR(texts[1]->GetStartMatrix().e, 11, 1e-9);
+    // Serials: one per BT, starting at 1.
+    EXPECT_EQ(texts[0]->GetSerial(), 1u);
+    EXPECT_EQ(texts[1]->GetSerial(), 1u);
+    EXPECT_EQ(texts[2]->GetSerial(), 2u);
+    EXPECT_EQ(texts[1]->GetCharSpacing(), 3);
+
+    Feeder carried({{"F1", fixedFont.Get()}}, true);
+    carried.Run("BT /F1 10 Tf [(A) -200] TJ (B) Tj ET");
+    ASSERT_EQ(carried.Texts().size(), 1u);
+    EXPECT_EQ(carried.Texts()[0]->GetAdjustment(1), -200);
+    double end = 0;
+    Origins(*carried.Texts()[0], &end);
+    EXPECT_NEAR(end, 12, 1e-9);
+
+    const std::vector<std::pair<const char*, int32_t>> failures = {{"BT (A) Tj ET", 1110007},
+                                                                   {"BT [(A)] TJ ET", 1110007},
+                                                                   {"BT /F1 10 Tf 5 Td ET", 1110000},
+                                                                   {"BT /F1 10 Tf 1 2 3 Tm ET", 1110000}};
+    for (const auto& [content, code] : failures) {
+        Feeder failing({{"F1", fixedFont.Get()}}, true);
+        try {
+            failing.Run(content);
+            ADD_FAILURE() << content;
+        } catch (const GOSimpleException& e) {
+            EXPECT_EQ(e.GetCode(), code) << content;
+        }
+    }
+}
+
+// Glyph origins against mupdf's trace and run ends against poppler's word
+// boxes, on a page with the fixed-width and the skewed Type 3 font. The
+// Type 3 glyphs advance by a·w of the font matrix (x = 10, 15, 20), not by
+// (a + c)·w.
+TEST_F(GOTextTest, OriginsAndEndsAgreeWithMupdfAndPoppler) {
+    const std::string content =
+        "BT /F2 10 Tf 10 20 Td (AAB) Tj ET BT /F1 10 Tf 10 50 Td (AB) Tj [(A) -250 (B)] TJ ET";
+    const std::string raw =
+        "%PDF-1.4\n"
+        "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+        "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 4 0 R "
+        "/F2 5 0 R >> >> /Contents 7 0 R >> endobj\n"
+        "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 /LastChar 126 /Widths [" +
+        [] {
+            std::string widths;
+            for (int c = 32; c < 127; ++c) widths += "500 ";
+            return widths;
+        }() +
+        "] >> endobj\n"
+        "5 0 obj << /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0.0005 0.001 0 0] /FontBBox [0 0 500 "
+        "700] "
+        "/FirstChar 65 /LastChar 66 /Widths [500 500] /Encoding << /Type /Encoding /Differences [65 /a /b] "
+        ">> "
+        "/CharProcs << /a 6 0 R /b 6 0 R >> >> endobj\n"
+        "6 0 obj << /Length 34 >> stream\n500 0 0 0 500 700 d1 100 0 300 700 re f\nendstream endobj\n"
+        "7 0 obj << /Length " +
+        std::to_string(content.size()) + " >> stream\n" + content +
+        "\nendstream endobj\ntrailer << /Root 1 0 R >>\n";
+    const std::string file = QpdfFixture("text.pdf", raw, "");
+    if (file.empty()) return;
+
+    Feeder feeder({{"F1", fixedFont.Get()}, {"F2", squareFont.Get()}}, true);
+    feeder.Run(content);
+    std::vector<GPoint> ours;
+    std::map<double, double> lineEnds;
+    for (GOText* text : feeder.Texts()) {
+        GOTextIterator it(*text);
+        while (it.Next()) ours.push_back({it.GetTextMatrix().e, it.GetTextMatrix().f});
+        const GMatrix end = GOSimpleTextParser::ComputeRunEnd(*text);
+        lineEnds[end.f] = std::max(lineEnds[end.f], end.e);
+    }
+
+    if (tooltest::RequireTool("mutool")) {
+        const std::string trace = tooltest::RunCommand("mutool trace '" + file + "' 2>/dev/null");
+        const std::regex glyph(R"re(<g [^>]*x="([-0-9.e]+)" y="([-0-9.e]+)")re");
+        std::vector<GPoint> theirs;
+        for (auto it = std::sregex_iterator(trace.begin(), trace.end(), glyph); it != std::sregex_iterator();
+             ++it)
+            theirs.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+        ASSERT_EQ(theirs.size(), ours.size()) << trace;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-3) << i;
+            EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-3) << i;
+        }
+    }
+    if (tooltest::RequireTool("pdftotext")) {
+        const std::string words = tooltest::RunCommand("pdftotext -bbox '" + file + "' - 2>/dev/null");
+        // Poppler's y runs down from the top of the 200-unit page.
+        const std::regex word(
+            R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)")re");
+        std::map<double, double> theirs;
+        for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator();
+             ++it) {
+            const double yMax = std::stod((*it)[3]);
+            for (const auto& [y, x] : lineEnds) {
+                if (200 - yMax <= y + 1e-6 && y <= 200 - std::stod((*it)[1]))
+                    theirs[y] = std::max(theirs[y], std::stod((*it)[2]));
+            }
+        }
+        ASSERT_EQ(theirs.size(), lineEnds.size()) << words;
+        for (const auto& [y, x] : lineEnds) EXPECT_NEAR(theirs[y], x, 1e-3) << y;
+    }
+}
+
+}  // namespace
