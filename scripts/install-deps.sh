@@ -8,7 +8,7 @@ packages=(
   # The configuration draws the string cipher's stand-in keys with the openssl program.
   openssl
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev libqpdf-dev libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev
-  libabsl-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
+  libabsl-dev libcairo2-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
   libarchive-dev libminizip-dev libboost-dev libboost-regex-dev libexempi-dev libfreetype-dev libicu-dev libjpeg62-turbo-dev libopenjp2-7-dev libpng-dev libssl-dev libtiff-dev libutfcpp-dev libxml2-dev libxslt1-dev qt6-base-dev qt6-base-dev-tools zlib1g-dev
   # TrueType tests: symbol, CJK and collection fonts, otfinfo and fc-query.
   lcdf-typetools fonts-wine fonts-vlgothic fonts-wqy-zenhei fonts-droid-fallback fontconfig

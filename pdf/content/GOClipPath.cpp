@@ -13,7 +13,8 @@ namespace {
 // The width the outline of a clip is tested with.
 constexpr double kOutlineWidth = 1.0;
 
-GOMatrixState* DefaultMatrixState() { return GOGraphicState().GetMatrixState(); }
+// Held before the temporary state lets go of it.
+GRef<GOMatrixState> DefaultMatrixState() { return GRef<GOMatrixState>(GOGraphicState().GetMatrixState()); }
 
 }  // namespace
 
@@ -47,27 +48,23 @@ GOObject* GOClipPath::Clone(GOCloneStrategy* strategy) { return new GOClipPath(*
 
 void GOClipPath::Accept(GOVisitor* visitor) {
     GOTraversalScope visiting(GOTraversalContext::PushObject(this, GOTraversalContext::kClipObject));
-    if (visitor->GetProcessingStrategy()->ShouldProcess(GOObjectKindSet(GOObjectKind::kSubPath))) {
-        GArrayIterator<GOSubPath*> it(GetSubPaths());
-        GOSubPath* subpath = nullptr;
-        while (it.Next(subpath)) subpath->Accept(visitor);
-    }
+    AcceptSubPaths(visitor);
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
 void GOClipPath::SetParent(GOContent* content) {
     if (content == GetParent()) return;
     GOClippingObject::SetParent(content);
-    SetSubPathParent(content);
+    SetSubPathsParent(content);
 }
 
 bool GOClipPath::IsWithin(const GOClippingObject* other) const { return other == nullptr || other == this; }
 
 bool GOClipPath::HitTest(const GQuad& quad, bool interior) const {
-    return HitTestPath(quad, interior ? fillRule : kNoFill, kOutlineWidth);
+    return HitTestRegion(quad, interior ? fillRule : kNoFill, kOutlineWidth);
 }
 
-void GOClipPath::GetClipBox(GRect& out, int32_t space) const { GetPathBounds(out, space); }
+void GOClipPath::GetClipBox(GRect& out, int32_t space) const { GOPathBase::GetBounds(out, space); }
 
 void GOClipPath::SetFillRule(int32_t rule) {
     fillRule = rule;
@@ -81,11 +78,13 @@ void GOClipPath::SetMatrix(const GMatrix& matrix) {
         matrixState = GMakeRef<GOMatrixState>(matrix);
     else
         matrixState->SetMatrix(matrix);
+    ClearBounds();
     NotifyChanged();
 }
 
 void GOClipPath::SetMatrixState(GOMatrixState* state) {
     if (state == nullptr) return;
     matrixState.Reset(state);
+    ClearBounds();
     NotifyChanged();
 }

@@ -45,15 +45,19 @@ public:
     void GetClipBox(GRect& out, int32_t space) const override;
 
     // GOPathBase::kEvenOdd (W*) or kNonZero (W); 0 none.
-    int32_t GetFillRule() const { return fillRule; }
+    int32_t GetFillRule() const override { return fillRule; }
     void SetFillRule(int32_t rule);
-    GMatrix GetMatrix() const;
+    GMatrix GetMatrix() const override;
     // Copies a shared matrix part first.
     void SetMatrix(const GMatrix& matrix);
     GOMatrixState* GetMatrixState() const { return matrixState.Get(); }
     // Shares the part.
     void SetMatrixState(GOMatrixState* state);
-    GMatrix GetPathMatrix() const override { return GetMatrix(); }
+
+    using GOPathBase::GetBounds;
+    GOContentObject* GetContentObject() override { return this; }
+    const GOContentObject* GetContentObject() const override { return this; }
+    void OnChanged() override { NotifyChanged(); }
 
 private:
     GRef<GOMatrixState> matrixState;

@@ -79,7 +79,7 @@ bool GOClippingObject::HitTestArea(const GQuad& quad, const GOClippingObject* cl
         return static_cast<const GOClipText*>(clip)->HitTestText(quad, true);
     if (kinds.Contains(GOObjectKind::kClipPath)) {
         const auto* path = static_cast<const GOClipPath*>(clip);
-        return path->HitTestPath(quad, path->GetFillRule(), 0);
+        return path->HitTestRegion(quad, path->GetFillRule(), 0);
     }
     return false;
 }

@@ -1,47 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GRect.h"
-#include "pdf/content/GOContentObject.h"
+#include "pdf/content/GOSubPath.h"
 
+class GOContent;
+class GOContentObject;
+class GOPath;
+class GOVisitor;
 struct GQuad;
 
-// One subpath of a path or clip path: its records from a move or a
-// rectangle on.
-class GOSubPath : public GOContentObject {
-public:
-    GOSubPath() = default;
-    explicit GOSubPath(const GPathBuffer& path) : path(path) {}
-    ~GOSubPath() override;
-
-    // {object, content object, subpath}.
-    const GOObjectKindSet& GetKindSet() const override;
-    GOObject* Clone(GOCloneStrategy* strategy) override;
-    // The visitor's subpath operation; its GException goes to the visitor's
-    // exception handler.
-    void Accept(GOVisitor* visitor) override;
-
-    GPathBuffer& GetPath() { return path; }
-    const GPathBuffer& GetPath() const { return path; }
-
-private:
-    GOSubPath(const GOSubPath& other, GOCloneStrategy* strategy)
-        : GOContentObject(other, strategy), path(other.path) {}
-
-    GPathBuffer path;
-};
-
-// The subpaths of a path or clip path, which it owns, and the geometry
-// asked of them. Coordinates are those of the owner's content before the
-// owner's matrix; the queries map them through it.
-//
-// The hit test here answers for the clipping classes: the filled area by
-// its fill rule, the outline as a stroke of the given width. The painted
-// paths' own tests (dashes, joins, caps) stand beside the path objects.
+// The subpaths of a path or clip path, which it owns, in drawing order.
+// Coordinates are those before the owner's matrix; the queries map them
+// through it. Every structural change clears the cached bounds and calls
+// OnChanged. The list keeps live iterators in step, so a visitor may add
+// or remove subpaths of the path it is visiting.
 class GOPathBase {
 public:
     // Spaces of the queries: the owner's outer space (after its matrix), the
@@ -51,38 +29,68 @@ public:
     enum FillRule : int32_t { kNoFill = 0, kEvenOdd = 1, kNonZero = 2 };
 
     GOPathBase() = default;
-    // One subpath for each subpath of the buffer.
-    explicit GOPathBase(const GPathBuffer& path);
+    // The records mapped by m, as by AppendPathBuffer.
+    explicit GOPathBase(const GPathBuffer& records, const GMatrix& m = GMatrix());
     // Each subpath copied.
     GOPathBase(const GOPathBase& other);
     // Each subpath cloned through strategy.
     GOPathBase(const GOPathBase& other, GOCloneStrategy* strategy);
+    // The subpaths from the last one down.
     virtual ~GOPathBase();
     GOPathBase& operator=(const GOPathBase&) = delete;
 
-    // Takes subpath over.
-    void AddSubPath(GOSubPath* subpath);
+    // The union of the subpaths' boxes (which hold half the line width of a
+    // stroked path) in space; empty without geometry.
+    virtual void GetBounds(GRect& out, int32_t space) const;
+
+    virtual void AppendSubPath(std::unique_ptr<GOSubPath> subpath);
+    // An index outside 0 to count - 1 appends.
+    virtual void ReplaceSubPath(int32_t index, std::unique_ptr<GOSubPath> subpath);
+    // New subpaths from the records: each move or rectangle starts one, a
+    // close ends one, and a segment after a close starts one at the last
+    // move or rectangle origin. Segments before any move or rectangle, and
+    // unknown records, are dropped.
+    virtual void AppendPathBuffer(const GPathBuffer& records);
+    virtual int32_t GetAnchorCount() const;
     int32_t GetSubPathCount() const { return subpaths.GetCount(); }
-    GOSubPath* GetSubPath(int32_t index) const { return subpaths[index]; }
-    // Deletes it.
-    void RemoveSubPath(int32_t index);
+    // Null outside 0 to count - 1.
+    GOSubPath* GetSubPath(int32_t index) const;
+    // -1 when not in the path.
+    virtual int32_t IndexOfSubPath(const GOSubPath* subpath) const;
+    // Detached, or null when not in the path; it keeps this path as owner
+    // until another takes it.
+    virtual std::unique_ptr<GOSubPath> RemoveSubPath(GOSubPath* subpath);
+    virtual std::unique_ptr<GOSubPath> RemoveSubPathAt(int32_t index);
+    // An index outside 0 to count appends.
+    virtual void InsertSubPath(int32_t index, std::unique_ptr<GOSubPath> subpath);
+    virtual void DeleteSubPath(GOSubPath* subpath) { RemoveSubPath(subpath); }
+    virtual void DeleteSubPathAt(int32_t index) { RemoveSubPathAt(index); }
     const GArray<GOSubPath*>& GetSubPaths() const { return subpaths; }
 
-    // The owner's matrix.
-    virtual GMatrix GetPathMatrix() const = 0;
+    // The map into the owner's outer space.
+    virtual GMatrix GetMatrix() const = 0;
+    // The object holding this part; null for a bare geometry.
+    virtual GOContentObject* GetContentObject() { return nullptr; }
+    virtual const GOContentObject* GetContentObject() const { return nullptr; }
+    // The painted path this part belongs to, if any.
+    virtual const GOPath* AsPath() const { return nullptr; }
+    virtual void OnChanged() {}
+    virtual int32_t GetFillRule() const = 0;
+    virtual void SetSubPathsParent(GOContent* content);
+    // The subpaths accept visitor when its strategy enters subpaths; the
+    // visitor may add or remove subpaths meanwhile.
+    void AcceptSubPaths(GOVisitor* visitor);
 
-    // The exact box of the geometry (curves by their extremes) in space;
-    // empty without geometry.
-    void GetPathBounds(GRect& out, int32_t space) const;
-    // Whether quad (in the owner's outer space) meets the area filled by
-    // rule, or the outline stroked with width (in the path's own
-    // coordinates; 0 for no stroke).
-    bool HitTestPath(const GQuad& quad, int32_t rule, double width) const;
-
-protected:
-    // Gives the subpaths the owner's content.
-    void SetSubPathParent(GOContent* content);
+    // Clears the cached boxes of the path and of every subpath.
+    void ClearBounds() const;
+    // Whether quad (in the outer space) meets the area filled by rule, or
+    // the outline stroked with outlineWidth (in the path's own coordinates,
+    // round caps and joins; 0 for none): the test of clipping areas.
+    bool HitTestRegion(const GQuad& quad, int32_t rule, double outlineWidth) const;
 
 private:
+    void Changed();
+
     GArray<GOSubPath*> subpaths;
+    mutable GRect bounds;
 };

@@ -12,7 +12,7 @@
 #include "certification/EncryptionLayer/GCryptLib.h"
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
-#include "pdf/content/GOContentSingletons.h"
+#include "pdf/content/GOPathSupport.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"

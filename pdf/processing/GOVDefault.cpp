@@ -8,7 +8,9 @@
 #include "pdf/content/GOElement.h"
 #include "pdf/content/GOMark.h"
 #include "pdf/content/GOMarkedContent.h"
+#include "pdf/content/GOPath.h"
 #include "pdf/content/GOPathBase.h"
+#include "pdf/content/GOSubPath.h"
 #include "pdf/content/GOText.h"
 #include "pdf/content/GOTextBase.h"
 #include "pdf/document/GODocument.h"
@@ -65,6 +67,11 @@ void GOVDefault::EndVisit(GOPage&) {}
 void GOVDefault::Visit(GOPageContent& object) { Visit(static_cast<GOContent&>(object)); }
 
 void GOVDefault::EndVisit(GOPageContent& object) { EndVisit(static_cast<GOContent&>(object)); }
+
+void GOVDefault::Visit(GOPath& object) {
+    Visit(static_cast<GOPathBase&>(object));
+    Visit(static_cast<GOElement&>(object));
+}
 
 void GOVDefault::Visit(GOSubPath& object) { Visit(static_cast<GOContentObject&>(object)); }
 

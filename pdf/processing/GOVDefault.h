@@ -36,6 +36,7 @@ public:
     void EndVisit(GOPage& object) override;
     void Visit(GOPageContent& object) override;
     void EndVisit(GOPageContent& object) override;
+    void Visit(GOPath& object) override;
     void Visit(GOSubPath& object) override;
     void Visit(GOMark& object) override;
     void Visit(GOResource& object) override;

@@ -18,9 +18,10 @@ public:
     BoxPath(const GRect& box, const GMatrix& matrix) : matrix(matrix) {
         GPathBuffer path;
         path.AppendRect(box);
-        AddSubPath(new GOSubPath(path));
+        AppendPathBuffer(path);
     }
-    GMatrix GetPathMatrix() const override { return matrix; }
+    GMatrix GetMatrix() const override { return matrix; }
+    int32_t GetFillRule() const override { return kNonZero; }
 
 private:
     GMatrix matrix;
@@ -94,13 +95,13 @@ void GOForm::GetBounds(GRect& out, int32_t space) const {
     out = GRect();
     GRect box;
     if (!resource || !resource->GetBBox(box)) return;
-    BoxPath(box, GetFormMatrix().Then(GetMatrix())).GetPathBounds(out, space);
+    BoxPath(box, GetFormMatrix().Then(GetMatrix())).GetBounds(out, space);
 }
 
 bool GOForm::HitTest(const GQuad& quad) const {
     GRect box;
     if (!resource || !resource->GetBBox(box)) return false;
-    return BoxPath(box, GetFormMatrix().Then(GetMatrix())).HitTestPath(quad, GOPathBase::kNonZero, 0);
+    return BoxPath(box, GetFormMatrix().Then(GetMatrix())).HitTestRegion(quad, GOPathBase::kNonZero, 0);
 }
 
 GOContent* GOForm::GetContent() {

@@ -11,6 +11,7 @@
 #include "pdf/content/GOElement.h"
 #include "pdf/content/GOException.h"
 #include "pdf/content/GOMarkedContent.h"
+#include "pdf/content/GOPath.h"
 #include "pdf/content/GOPathBase.h"
 #include "pdf/content/GOTextBase.h"
 #include "pdf/document/GODocument.h"
@@ -33,6 +34,9 @@ public:
     using GOVDefault::Visit;
     void Visit(GOClipPath& o) override {
         Note("ClipPath", [&] { GOVDefault::Visit(o); });
+    }
+    void Visit(GOPath& o) override {
+        Note("Path", [&] { GOVDefault::Visit(o); });
     }
     void Visit(GOSubPath& o) override {
         Note("SubPath", [&] { GOVDefault::Visit(o); });
@@ -128,6 +132,11 @@ TEST_F(GOVDefaultTest, TheForwardingChains) {
     recorder.Visit(*clip);
     EXPECT_EQ(recorder.log,
               (Log{"ClipPath", "PathBase", "ClippingObject", "ContentObject", "Object", "Markable"}));
+
+    recorder.log.clear();
+    GOPath path;
+    recorder.Visit(path);
+    EXPECT_EQ(recorder.log, (Log{"Path", "PathBase", "Element", "ContentObject", "Object", "Markable"}));
 
     recorder.log.clear();
     recorder.Visit(*clip->GetSubPath(0));

@@ -1,0 +1,3 @@
+#include "pdf/content/GOPathNode.h"
+
+GOPathNode::~GOPathNode() = default;
