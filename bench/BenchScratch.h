@@ -23,9 +23,9 @@ inline const std::string& Folder(const char* prefix) {
     // Registered once the folder's name is built, so the removal runs before
     // the name is destroyed at exit.
     static const bool removedAtExit = !folder.empty() && std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }) == 0;
+                                                             std::error_code ignored;
+                                                             std::filesystem::remove_all(folder, ignored);
+                                                         }) == 0;
     (void)removedAtExit;
     return folder;
 }

@@ -25,8 +25,8 @@
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFontCFF.h"
 #include "fonts/objects/GFFontImp.h"
-#include "fonts/objects/GFFontType1.h"
 #include "fonts/objects/GFFontTrueType.h"
+#include "fonts/objects/GFFontType1.h"
 #include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFMessages.h"
 

@@ -60,7 +60,6 @@ const GName kF("F");
 const GName kThreads("Threads");
 const GBuffer kTransparency("Transparency");
 
-
 // Calls step with the page and each ancestor, nearest first, until it
 // returns true; a cycle or a too deep chain fails with the object layer's
 // wrong-type error.

@@ -1,7 +1,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 
-#include "pdf/content/GOVisitGuard.h"
 #include "base/core/GBuffer.h"
+#include "pdf/content/GOVisitGuard.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/processing/GOVisitor.h"

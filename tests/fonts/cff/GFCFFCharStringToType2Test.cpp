@@ -301,7 +301,8 @@ TEST(GFCFFCharStringToType2Test, WhatAConvertedFontKeeps) {
 
 // The bare CFF program of a converted fixture.
 std::string Fixture(const std::string& name) {
-    return fonttest::ReadBytes(std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/" + name + "-T1.cff");
+    return fonttest::ReadBytes(std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/" + name +
+                               "-T1.cff");
 }
 
 std::string ConvertAndWrite(const std::string& cff, std::vector<std::string>& errors,
