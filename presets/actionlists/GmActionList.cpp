@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "base/core/GDateValue.h"
-#include "base/core/GException.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
@@ -18,8 +17,8 @@ using namespace GmActionListKeys;
 
 constexpr int32_t kActionListFileType = 5;
 // An empty password keeps the check value; the empty one matches an empty
-// check value; any mode goes.
-constexpr GmDictMutator::LockRules kLockRules{true, false, false};
+// check value; any mode goes, stored as unsigned when negative.
+constexpr GmDictMutator::LockRules kLockRules{true, false, false, true};
 constexpr double kHighestVersion = 3.9999;
 
 // The version split as the list stores it: major + minor / 1000.
@@ -55,14 +54,7 @@ void GmActionList::Read() {
     GDateValue copy;
     if (info->Get(kLastChanged2, copy) && copy != date) return;
     if (info->Get(kLastChanged3, copy) && copy != date) lastChanged3Differs = true;
-    if (root.Has(kElm)) {
-        const GAObject elm = root.Get(kElm);
-        if (elm.GetType() != kGANumberType) return;
-        int32_t mode = 0;
-        if (!GmLockState::ModeFromStored(GANumber(elm).GetValue(), true, mode)) return;
-        lock.Load(mode, GBuffer());
-        if (mode != 0 && !Unlock()) return;
-    }
+    if (!ReadStoredLock()) return;
     ConvertOldLockForm();
     const GAObject data = root.Get(kData);
     if (data.GetType() == kGAArrayType) {

@@ -70,7 +70,7 @@ public:
     bool Lock();
     // Reads the locked form back into the plain dictionary; false when the
     // enciphered copy is missing, changed or no action list.
-    bool Unlock();
+    bool Unlock() override;
 
     // Both lists valid; this one becomes a deep copy of the other (no object
     // shared, whatever their documents) with its lock, and is touched.

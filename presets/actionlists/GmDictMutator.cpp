@@ -33,6 +33,17 @@ void GmDictMutator::CreateIn(const GADoc& doc) {
     lock.Grant();
 }
 
+bool GmDictMutator::ReadStoredLock() {
+    if (!root.Has(kElm)) return true;
+    const GAObject elm = root.Get(kElm);
+    if (elm.GetType() != kGANumberType) return false;
+    int32_t mode = 0;
+    if (!GmLockState::ModeFromStored(GANumber(elm).GetValue(), rules.storedModeMayBeUnsigned, mode))
+        return false;
+    lock.Load(mode, GBuffer());
+    return mode == 0 || Unlock();
+}
+
 void GmDictMutator::GetName(GString& out) const { GetInfoText(kName, out); }
 void GmDictMutator::SetName(const GString& name) { SetInfoText(kName, name); }
 void GmDictMutator::GetAuthor(GString& out) const { GetInfoText(kAuthor, out); }

@@ -25,6 +25,8 @@ public:
         bool emptyPasswordNeverMatches;
         // SetLockMode refuses a negative mode.
         bool refusesNegativeMode;
+        // Elm may hold the unsigned form of a negative mode.
+        bool storedModeMayBeUnsigned;
     };
 
     ~GmDictMutator() override;
@@ -46,6 +48,8 @@ public:
     // Touches.
     bool SetPassword(const GBuffer& password) override;
     bool CheckPassword(const GBuffer& password) override;
+    // Reads the locked form back into the plain dictionary.
+    virtual bool Unlock() = 0;
 
     // The locked form: Elm a number, Epw, Eal and Emd5 streams.
     bool HasLockData() const;
@@ -69,6 +73,10 @@ protected:
     void CreateIn(const GADoc& doc);
     virtual void Read() = 0;
     virtual void Create(const GADoc& doc) = 0;
+    // Reading's step for the lock: the mode of Elm, when there is one, and
+    // the locked form unlocked. False when Elm is no mode or does not
+    // unlock.
+    bool ReadStoredLock();
 
     // The Info text under key, emptied first; the setter touches as the
     // preset's rules say.

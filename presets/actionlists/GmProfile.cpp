@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/core/GDateValue.h"
-#include "base/core/GException.h"
 #include "base/core/GPageRangeList.h"
 #include "base/crypto/GMd5.h"
 #include "base/io/GEncoding.h"
@@ -40,7 +39,7 @@ void AppendUTF8(const GString& text, GBuffer& out) { out += text.ToBuffer(GEncod
 
 // An empty password empties the check value and never matches a locked
 // profile; lock modes are not negative.
-constexpr GmDictMutator::LockRules kLockRules{false, true, true};
+constexpr GmDictMutator::LockRules kLockRules{false, true, true, false};
 
 }  // namespace
 
@@ -66,14 +65,7 @@ void GmProfile::Read() {
         data = GADict(root.GetDoc(), kGAIndirect);
         root.Put(kData, data);
     }
-    if (root.Has(kElm)) {
-        const GAObject elm = root.Get(kElm);
-        if (elm.GetType() != kGANumberType) return;
-        int32_t mode = 0;
-        if (!GmLockState::ModeFromStored(GANumber(elm).GetValue(), false, mode)) return;
-        lock.Load(mode, GBuffer());
-        if (mode != 0 && !Unlock()) return;
-    }
+    if (!ReadStoredLock()) return;
     valid = true;
     if (modified) {
         SetModificationDate(date);

@@ -66,7 +66,7 @@ public:
     // Replaces the content by the locked form (the file's save calls it);
     // false, writing nothing, when it cannot.
     bool Lock();
-    bool Unlock();
+    bool Unlock() override;
 
     // Both valid; this one becomes a deep copy of the other (no object
     // shared) with its lock, and is touched.
