@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -190,18 +191,39 @@ void TypedValuesQpdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
+// False, skipping the benchmark with why, when its generated input is
+// missing.
+bool HasInput(benchmark::State& state, bool present, const char* why) {
+    if (!present) state.SkipWithError(why);
+    return present;
+}
+
+// Generated files in a subfolder of the scratch folder: a model that write
+// makes (false when it fails), copied count times as <stem>N<extension>.
+// Empty when the engine or the model fails.
+std::vector<std::string> CopiesOfModel(const std::string& subfolder, const std::string& stem,
+                                       const std::string& extension, int32_t count,
+                                       const std::function<bool(const std::string& model)>& write) {
+    std::vector<std::string> out;
+    if (!StartEngine()) return out;
+    const std::string folder = Scratch() + "/" + subfolder;
+    std::filesystem::create_directories(folder);
+    const std::string model = folder + "/model" + extension;
+    if (!write(model)) return out;
+    for (int32_t i = 0; i < count; ++i) {
+        out.push_back(folder + "/" + stem + std::to_string(i) + extension);
+        std::filesystem::copy_file(model, out.back(), std::filesystem::copy_options::overwrite_existing);
+    }
+    return out;
+}
+
 constexpr int32_t kFiles = 1000;
 constexpr int32_t kActions = 200;
 
 // The generated files, made once: one written by the layer, copied.
 const std::vector<std::string>& ActionListFiles() {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> out;
-        if (!StartEngine()) return out;
-        const std::string folder = Scratch() + "/lists";
-        std::filesystem::create_directories(folder);
-        const std::string model = folder + "/model.wxn";
-        {
+    static const std::vector<std::string> files =
+        CopiesOfModel("lists", "list", ".wxn", kFiles, [](const std::string& model) {
             GmActionListFile file(GPathName(model.c_str()), true);
             GmActionList& list = *file.GetActionList();
             list.SetName(GString("Generated list"));
@@ -216,23 +238,14 @@ const std::vector<std::string>& ActionListFiles() {
                 action.Set(5, (i & 1) != 0);
             }
             list.Touch();
-            if (!file.Save()) return out;
-        }
-        for (int32_t i = 0; i < kFiles; ++i) {
-            out.push_back(folder + "/list" + std::to_string(i) + ".wxn");
-            std::filesystem::copy_file(model, out.back(), std::filesystem::copy_options::overwrite_existing);
-        }
-        return out;
-    }();
+            return file.Save();
+        });
     return files;
 }
 
 void ActionListFilesOurs(benchmark::State& state) {
     const std::vector<std::string>& files = ActionListFiles();
-    if (files.empty()) {
-        state.SkipWithError("no files");
-        return;
-    }
+    if (!HasInput(state, !files.empty(), "no files")) return;
     for (auto _ : state) {
         int64_t sum = 0;
         for (const std::string& path : files) {
@@ -267,10 +280,7 @@ void ActionListFilesOurs(benchmark::State& state) {
 
 void ActionListFilesQpdf(benchmark::State& state) {
     const std::vector<std::string>& files = ActionListFiles();
-    if (files.empty()) {
-        state.SkipWithError("no files");
-        return;
-    }
+    if (!HasInput(state, !files.empty(), "no files")) return;
     for (auto _ : state) {
         int64_t sum = 0;
         for (const std::string& path : files) {
@@ -303,13 +313,8 @@ const char kProfilePassword[] = "bench";
 
 // Locked profiles of about 1 MB: a thousand entries of 1 KiB.
 const std::vector<std::string>& LockedProfiles() {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> out;
-        if (!StartEngine()) return out;
-        const std::string folder = Scratch() + "/profiles";
-        std::filesystem::create_directories(folder);
-        const std::string model = folder + "/model.wkf";
-        {
+    static const std::vector<std::string> files =
+        CopiesOfModel("profiles", "profile", ".wkf", kProfileFiles, [](const std::string& model) {
             GmProfileFile file(GPathName(model.c_str()), true);
             GmProfile& profile = *file.GetProfile();
             profile.SetName(GString("Generated profile"));
@@ -320,14 +325,8 @@ const std::vector<std::string>& LockedProfiles() {
             }
             profile.SetPassword(GBuffer(kProfilePassword));
             profile.SetLockMode(1);
-            if (!file.Save()) return out;
-        }
-        for (int32_t i = 0; i < kProfileFiles; ++i) {
-            out.push_back(folder + "/profile" + std::to_string(i) + ".wkf");
-            std::filesystem::copy_file(model, out.back(), std::filesystem::copy_options::overwrite_existing);
-        }
-        return out;
-    }();
+            return file.Save();
+        });
     return files;
 }
 
@@ -336,10 +335,7 @@ int64_t PlainCopySize() { return static_cast<int64_t>(std::filesystem::file_size
 
 void ProfileLockOurs(benchmark::State& state) {
     const std::vector<std::string>& files = LockedProfiles();
-    if (files.empty()) {
-        state.SkipWithError("no profiles");
-        return;
-    }
+    if (!HasInput(state, !files.empty(), "no profiles")) return;
     int32_t next = 0;
     for (auto _ : state) {
         GmProfileFile file(GPathName(files[next++ % kProfileFiles].c_str()), false);
@@ -439,10 +435,7 @@ const std::string& EmbeddingProfile() {
 
 void EmbeddedListsOurs(benchmark::State& state) {
     const std::string& path = EmbeddingProfile();
-    if (path.empty()) {
-        state.SkipWithError("no profile");
-        return;
-    }
+    if (!HasInput(state, !path.empty(), "no profile")) return;
     for (auto _ : state) {
         int64_t sum = 0;
         {
@@ -467,10 +460,7 @@ void EmbeddedListsOurs(benchmark::State& state) {
 
 void EmbeddedListsQpdf(benchmark::State& state) {
     const std::string& path = EmbeddingProfile();
-    if (path.empty()) {
-        state.SkipWithError("no profile");
-        return;
-    }
+    if (!HasInput(state, !path.empty(), "no profile")) return;
     const std::string extracted = Scratch() + "/tmp/extracted.wxn";
     for (auto _ : state) {
         int64_t sum = 0;

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "base/core/GDateValue.h"
-#include "base/core/GException.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
@@ -17,6 +16,9 @@ namespace {
 using namespace GmActionListKeys;
 
 constexpr int32_t kActionListFileType = 5;
+// An empty password keeps the check value; the empty one matches an empty
+// check value; any mode goes, stored as unsigned when negative.
+constexpr GmDictMutator::LockRules kLockRules{true, false, false, true};
 constexpr double kHighestVersion = 3.9999;
 
 // The version split as the list stores it: major + minor / 1000.
@@ -27,27 +29,14 @@ void SplitVersion(double value, int32_t& major, int32_t& minor) {
 
 }  // namespace
 
-GmActionList::GmActionList() = default;
+GmActionList::GmActionList() : GmDictMutator(kLockRules) {}
 
-GmActionList::GmActionList(const GADict& dict) : root(dict) {
+GmActionList::GmActionList(const GADict& dict) : GmDictMutator(kLockRules, dict) {
     dropGlobalChangeInfo = true;
-    try {
-        Read();
-    } catch (const GException&) {
-        valid = false;
-    }
-    modified = false;
-    lock.SetRead(lock.GetMode(), lock.GetCheck());
+    ReadDict();
 }
 
-GmActionList::GmActionList(const GADoc& doc) {
-    try {
-        Create(doc);
-    } catch (const GException&) {
-        valid = false;
-    }
-    lock.Grant();
-}
+GmActionList::GmActionList(const GADoc& doc) : GmDictMutator(kLockRules) { CreateIn(doc); }
 
 GmActionList::~GmActionList() = default;
 
@@ -65,14 +54,7 @@ void GmActionList::Read() {
     GDateValue copy;
     if (info->Get(kLastChanged2, copy) && copy != date) return;
     if (info->Get(kLastChanged3, copy) && copy != date) lastChanged3Differs = true;
-    if (root.Has(kElm)) {
-        const GAObject elm = root.Get(kElm);
-        if (elm.GetType() != kGANumberType) return;
-        int32_t mode = 0;
-        if (!GmLockState::ModeFromStored(GANumber(elm).GetValue(), true, mode)) return;
-        lock.Load(mode, GBuffer());
-        if (mode != 0 && !Unlock()) return;
-    }
+    if (!ReadStoredLock()) return;
     ConvertOldLockForm();
     const GAObject data = root.Get(kData);
     if (data.GetType() == kGAArrayType) {
@@ -122,12 +104,6 @@ void GmActionList::SetInfoText(const GName& key, const GString& text) {
     Touch();
 }
 
-void GmActionList::GetName(GString& out) const { GetInfoText(kName, out); }
-void GmActionList::SetName(const GString& name) { SetInfoText(kName, name); }
-void GmActionList::GetAuthor(GString& out) const { GetInfoText(kAuthor, out); }
-void GmActionList::SetAuthor(const GString& author) { SetInfoText(kAuthor, author); }
-void GmActionList::GetCompany(GString& out) const { GetInfoText(kCompany, out); }
-void GmActionList::SetCompany(const GString& company) { SetInfoText(kCompany, company); }
 void GmActionList::GetDescription(GString& out) const { GetInfoText(kDescription, out); }
 void GmActionList::SetDescription(const GString& description) { SetInfoText(kDescription, description); }
 
@@ -147,15 +123,7 @@ void GmActionList::GetExtraInfo(GfmInfoDict& out) const {
 
 // GmMutator.
 
-void GmActionList::SetVersion(int32_t major, int32_t minor) {
-    if (!valid) return;
-    int32_t oldMajor = 0;
-    int32_t oldMinor = 0;
-    GetVersion(oldMajor, oldMinor);
-    if (oldMajor == major && oldMinor == minor) return;
-    root.Put(kVersion, GANumber(root.GetDoc(), kGADirect, minor / 1000.0 + major));
-    Touch();
-}
+double GmActionList::VersionNumber(int32_t major, int32_t minor) const { return minor / 1000.0 + major; }
 
 void GmActionList::GetVersion(int32_t& major, int32_t& minor) const {
     major = -1;
@@ -163,20 +131,6 @@ void GmActionList::GetVersion(int32_t& major, int32_t& minor) const {
     if (!valid) return;
     SplitVersion(root.GetNumber(kVersion).GetValue(), major, minor);
 }
-
-bool GmActionList::SetLockMode(int32_t mode) {
-    if (!lock.SetMode(mode)) return false;
-    Touch();
-    return true;
-}
-
-bool GmActionList::SetPassword(const GBuffer& password) {
-    if (!lock.SetPassword(password, true)) return false;
-    Touch();
-    return true;
-}
-
-bool GmActionList::CheckPassword(const GBuffer& password) { return lock.Check(password, false); }
 
 bool GmActionList::GetModificationDate(GDateValue& out) const { return info && info->Get(kLastChanged, out); }
 
@@ -188,11 +142,6 @@ void GmActionList::SetModificationDate(const GDateValue& date) {
     const GAObject global = info->GetDict().Get(kGlobalChangeInfo);
     if (global.GetType() == kGADictType)
         TypedDictAccessors(GADict(global), false, false).Set(kLastChanged, date);
-    modified = true;
-}
-
-void GmActionList::Touch() {
-    SetModificationDate(GDateValue(true));
     modified = true;
 }
 

@@ -7,8 +7,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
-#include "presets/actionlists/GmLockState.h"
-#include "presets/actionlists/GmMutator.h"
+#include "presets/actionlists/GmDictMutator.h"
 
 class TypedDictAccessors;
 
@@ -33,7 +32,10 @@ class TypedDictAccessors;
 // The content repository on page index 1 of the list's file is not read or
 // written here: clearing the actions and copying a list leave that page as
 // it is.
-class GmActionList : public GmMutator {
+//
+// The lock: an empty password keeps the check value held, and against a
+// stored check value that is empty the empty password matches.
+class GmActionList : public GmDictMutator {
 public:
     // Reads an existing dictionary.
     explicit GmActionList(const GADict& dict);
@@ -48,31 +50,14 @@ public:
     // as extra information ("HasAdd" ... "HasSettings" as "true" or
     // "false", "SelectionLevelDelta" in decimal).
     GFileType* GetFileType() const override;
-    bool IsValid() const override { return valid; }
-    bool IsModified() const override { return valid && modified; }
-    void GetName(GString& out) const override;
-    void SetName(const GString& name) override;
-    void GetAuthor(GString& out) const override;
-    void GetCompany(GString& out) const override;
     void GetDescription(GString& out) const override;
     void SetDescription(const GString& description) override;
     void GetExtraInfo(GfmInfoDict& out) const override;
 
     // GmMutator.
     int32_t GetMutatorKind() const override { return kActionList; }
-    void SetAuthor(const GString& author) override;
-    void SetCompany(const GString& company) override;
-    void SetVersion(int32_t major, int32_t minor) override;
     // A Version that is no number throws GAExWrongObjectType.
     void GetVersion(int32_t& major, int32_t& minor) const override;
-    int32_t GetLockMode() const override { return lock.GetMode(); }
-    // Touches, also when the mode stays.
-    bool SetLockMode(int32_t mode) override;
-    // An empty password keeps the check value held; touches.
-    bool SetPassword(const GBuffer& password) override;
-    // Against a stored check value that is empty, the empty password
-    // matches.
-    bool CheckPassword(const GBuffer& password) override;
     // Info's LastChanged.
     bool GetModificationDate(GDateValue& out) const override;
     // Info's LastChanged, LastChanged2 and LastChanged3, and the LastChanged
@@ -80,24 +65,16 @@ public:
     // modified. Nothing without Info.
     void SetModificationDate(const GDateValue& date) override;
 
-    // The locked form: Elm a number, Epw, Eal and Emd5 streams.
-    bool HasLockData() const;
     // Writes the locked form into the dictionary (the file's save calls it
     // just before writing); false, writing nothing, when it cannot.
     bool Lock();
     // Reads the locked form back into the plain dictionary; false when the
     // enciphered copy is missing, changed or no action list.
-    bool Unlock();
+    bool Unlock() override;
 
-    const GADict& GetDict() const { return root; }
     // Both lists valid; this one becomes a deep copy of the other (no object
     // shared, whatever their documents) with its lock, and is touched.
     bool CopyFrom(const GmActionList& other);
-    void Touch();
-    void ClearModified() { modified = false; }
-    // Changes made since reading or the last ClearModified, valid or not:
-    // what a save of a list that is not valid cannot write.
-    bool HasChanges() const { return modified; }
     // Major version 1 to 3.
     bool IsVersionSupported() const;
     // The file's save calls it first: drops a GlobalChangeInfo that was not
@@ -134,15 +111,12 @@ public:
     void RemoveLockData();
 
 private:
-    // The file checks the lock's state before it writes, and keeps the
-    // holder's right to change it across its reopening.
-    friend class GmActionListFile;
-
-    void Read();
-    void Create(const GADoc& doc);
-    // The text of an Info key, emptied first.
-    void GetInfoText(const GName& key, GString& out) const;
-    void SetInfoText(const GName& key, const GString& text);
+    void Read() override;
+    void Create(const GADoc& doc) override;
+    // Every setter touches, whether or not the value changed.
+    void GetInfoText(const GName& key, GString& out) const override;
+    void SetInfoText(const GName& key, const GString& text) override;
+    double VersionNumber(int32_t major, int32_t minor) const override;
     // Whether any action holds the id (as its decimal key).
     bool AnyActionHas(const GName& key) const;
     GAArray ExistingActions() const;
@@ -151,15 +125,11 @@ private:
     // lock in memory.
     void ConvertOldLockForm();
 
-    GADict root;
     std::unique_ptr<TypedDictAccessors> info;
     std::unique_ptr<TypedDictAccessors> globalChangeInfo;
-    bool valid = false;
-    bool modified = false;
     bool dropGlobalChangeInfo = true;
     bool lastChanged3Differs = false;
     GAArray actions;
-    GmLockState lock;
     bool summary[9] = {};
     int32_t selectionLevelDelta = 0;
 };

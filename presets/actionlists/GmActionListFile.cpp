@@ -33,22 +33,11 @@ GADict FindListDict(const GADict& catalog) {
 
 }  // namespace
 
-GmActionListFile::GmActionListFile(const GPathName& p, bool create) : GfmFile(p) {
-    try {
-        if (create) {
-            Create();
-        } else if (GFileSystem::FileExistsNoThrow(path)) {
-            Open();
-        }
-    } catch (const GException&) {
-        actionList.reset();
-    }
+GmActionListFile::GmActionListFile(const GPathName& p, bool create) : GmPresetFile(p) {
+    if (!CreateOrOpen(create)) preset.reset();
 }
 
-GmActionListFile::~GmActionListFile() {
-    actionList.reset();
-    document.reset();
-}
+GmActionListFile::~GmActionListFile() = default;
 
 void GmActionListFile::Create() {
     document = std::make_unique<GODocument>(1);
@@ -61,34 +50,24 @@ void GmActionListFile::Create() {
     GAArray lists(doc, kGADirect);
     database.Put(kActionListDatabase, lists);
     EnsureRepositoryPage();
-    actionList = std::make_unique<GmActionList>(doc);
-    lists.Append(actionList->GetDict());
+    preset = std::make_unique<GmActionList>(doc);
+    lists.Append(preset->GetDict());
 }
 
 void GmActionListFile::Open() {
-    document = std::make_unique<GODocument>(path);
-    const GADoc& doc = document->GetGADoc();
-    repaired = doc.WasRebuilt() || doc.IsCatalogRecovered();
+    OpenDocument();
     const GADict list = FindListDict(document->GetGADoc().GetRoot());
     if (!list.IsValid()) return;
     EnsureRepositoryPage();
-    actionList = std::make_unique<GmActionList>(list);
+    preset = std::make_unique<GmActionList>(list);
 }
 
 void GmActionListFile::EnsureRepositoryPage() {
     while (document->GetPageCount() < 2) document->InsertNewPage(0, kRepositoryPageBox);
 }
 
-const GfmFileProperties& GmActionListFile::GetProperties() const {
-    return actionList ? static_cast<const GfmFileProperties&>(*actionList) : noList;
-}
-
-GfmFileProperties& GmActionListFile::GetProperties() {
-    return actionList ? static_cast<GfmFileProperties&>(*actionList) : noList;
-}
-
 bool GmActionListFile::IsValid() const {
-    if (!actionList || !actionList->IsValid()) return false;
+    if (!preset || !preset->IsValid()) return false;
     if (repaired) return false;
     const GADoc& doc = document->GetGADoc();
     try {
@@ -102,7 +81,7 @@ bool GmActionListFile::IsValid() const {
     keep.BeginKeepModified();
     bool current = false;
     try {
-        current = actionList->GetGlobalChangeInfo(false) != nullptr;
+        current = preset->GetGlobalChangeInfo(false) != nullptr;
     } catch (...) {
         keep.EndKeepModified();
         throw;
@@ -112,23 +91,19 @@ bool GmActionListFile::IsValid() const {
 }
 
 bool GmActionListFile::Save() {
-    if (!IsValid()) return !actionList || !actionList->HasChanges();
-    if (!actionList->IsModified()) return true;
-    const GmLockState& lock = actionList->lock;
-    if (!lock.MayChange() && lock.ChangedSinceRead()) return false;
-    if (actionList->IsLocked() && !actionList->Lock()) return false;
+    if (const std::optional<bool> answer = AnswerWithoutWriting()) return *answer;
     return Write();
 }
 
 bool GmActionListFile::LockAndWrite() {
-    if (!actionList || !actionList->Lock()) return false;
+    if (!preset || !preset->Lock()) return false;
     return Write();
 }
 
 bool GmActionListFile::Write() {
-    const bool mayChangeLock = actionList->lock.MayChange();
-    actionList->UpdateVersion();
-    actionList.reset();
+    const bool mayChangeLock = MayChangeLock();
+    preset->UpdateVersion();
+    preset.reset();
     try {
         GOProgressStep step(0);
         GADoc& doc = document->GetGADoc();
@@ -147,17 +122,10 @@ bool GmActionListFile::Write() {
         GFileSystem::SetMacFileInfo(path, GFileTypeRegistry::FindByID(kActionListFileType), false);
     } catch (const GException&) {
         RebuildList();
-        if (mayChangeLock) actionList->lock.Grant();
+        KeepLockRight(mayChangeLock);
         return false;
     }
-    document.reset();
-    try {
-        Open();
-    } catch (const GException&) {
-        actionList.reset();
-    }
-    // The holder that may change the lock keeps that right.
-    if (actionList && mayChangeLock) actionList->lock.Grant();
+    Reopen(mayChangeLock);
     return true;
 }
 
@@ -168,5 +136,5 @@ void GmActionListFile::RebuildList() {
                             .GetDict(kQuenlor)
                             .GetArray(kActionListDatabase)
                             .GetDict(0);
-    actionList = std::make_unique<GmActionList>(list);
+    preset = std::make_unique<GmActionList>(list);
 }

@@ -4,9 +4,7 @@
 
 #include "base/io/GPathName.h"
 #include "presets/actionlists/GmActionList.h"
-#include "presets/database/GfmFile.h"
-
-class GODocument;
+#include "presets/actionlists/GmPresetFile.h"
 
 // An action-list file: a PDF file whose catalog holds, under
 // "VQTR:Orvanta" and "Quenlor", a database of exactly one action list
@@ -16,7 +14,7 @@ class GODocument;
 // The file owns its document and its list; Save writes the whole file and
 // opens it again, so a list taken before a save is gone after it. A file
 // object belongs to one thread at a time.
-class GmActionListFile : public GfmFile {
+class GmActionListFile : public GmPresetFile<GmActionList> {
 public:
     // With create, a new document and list (pages of 500 x 500); otherwise
     // opens the file at path when there is one. Nothing throws: a file that
@@ -24,9 +22,6 @@ public:
     GmActionListFile(const GPathName& path, bool create);
     ~GmActionListFile() override;
 
-    // The list, or a list that is not valid when there is none.
-    const GfmFileProperties& GetProperties() const override;
-    GfmFileProperties& GetProperties() override;
     // A valid list in a file its reader did not have to repair, which has
     // the action-list or the temporary file type or else carries no current
     // GlobalChangeInfo. A stale GlobalChangeInfo is removed on the way,
@@ -42,24 +37,17 @@ public:
     bool Save() override;
 
     // Null when the file holds no list.
-    GmActionList* GetActionList() const { return actionList.get(); }
-    GODocument* GetDocument() const { return document.get(); }
+    GmActionList* GetActionList() const { return preset.get(); }
     // Locks the list and writes the file, without the validity and change
     // tests of Save; false when the lock fails.
     bool LockAndWrite();
 
 private:
-    void Create();
-    void Open();
+    void Create() override;
+    void Open() override;
     // Pages of 500 x 500 are added before the first until there are two.
     void EnsureRepositoryPage();
     // Writes and reopens; false when the write fails.
     bool Write();
     void RebuildList();
-
-    std::unique_ptr<GODocument> document;
-    std::unique_ptr<GmActionList> actionList;
-    GmActionList noList;
-    // The reader had to repair the file it opened.
-    bool repaired = false;
 };

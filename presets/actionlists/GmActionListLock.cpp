@@ -9,8 +9,6 @@
 
 using namespace GmActionListKeys;
 
-bool GmActionList::HasLockData() const { return root.IsValid() && GmLock::HasLockData(root); }
-
 void GmActionList::RemoveLockData() { GmLock::RemoveLockData(root); }
 
 bool GmActionList::Lock() {
@@ -39,11 +37,7 @@ bool GmActionList::Lock() {
 
 bool GmActionList::Unlock() {
     return GmUnlockThroughCopy<GmActionListFile>(root, lock, [this](GmActionListFile& file) {
-        const bool wasValid = valid;
-        valid = true;
-        const bool copied = CopyFrom(*file.GetActionList());
-        valid = wasValid;
-        return copied;
+        return CopyWhileValid([&] { return CopyFrom(*file.GetActionList()); });
     });
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/core/GDateValue.h"
-#include "base/core/GException.h"
 #include "base/core/GPageRangeList.h"
 #include "base/crypto/GMd5.h"
 #include "base/io/GEncoding.h"
@@ -38,28 +37,17 @@ GBuffer DateText(const GDateValue& date) {
 
 void AppendUTF8(const GString& text, GBuffer& out) { out += text.ToBuffer(GEncoding::GetUTF8()); }
 
+// An empty password empties the check value and never matches a locked
+// profile; lock modes are not negative.
+constexpr GmDictMutator::LockRules kLockRules{false, true, true, false};
+
 }  // namespace
 
-GmProfile::GmProfile(const GADict& dict) : root(dict) {
-    try {
-        Read();
-    } catch (const GException&) {
-        valid = false;
-    }
-    modified = false;
-    lock.SetRead(lock.GetMode(), lock.GetCheck());
-}
+GmProfile::GmProfile(const GADict& dict) : GmDictMutator(kLockRules, dict) { ReadDict(); }
 
-GmProfile::GmProfile(const GADoc& doc) {
-    try {
-        Create(doc);
-    } catch (const GException&) {
-        valid = false;
-    }
-    lock.Grant();
-}
+GmProfile::GmProfile(const GADoc& doc) : GmDictMutator(kLockRules) { CreateIn(doc); }
 
-GmProfile::GmProfile() = default;
+GmProfile::GmProfile() : GmDictMutator(kLockRules) {}
 
 GmProfile::~GmProfile() = default;
 
@@ -77,14 +65,7 @@ void GmProfile::Read() {
         data = GADict(root.GetDoc(), kGAIndirect);
         root.Put(kData, data);
     }
-    if (root.Has(kElm)) {
-        const GAObject elm = root.Get(kElm);
-        if (elm.GetType() != kGANumberType) return;
-        int32_t mode = 0;
-        if (!GmLockState::ModeFromStored(GANumber(elm).GetValue(), false, mode)) return;
-        lock.Load(mode, GBuffer());
-        if (mode != 0 && !Unlock()) return;
-    }
+    if (!ReadStoredLock()) return;
     valid = true;
     if (modified) {
         SetModificationDate(date);
@@ -133,13 +114,6 @@ void GmProfile::SetInfoText(const GName& key, const GString& text) {
     if (valid && GASetText(info, key, text)) Touch();
 }
 
-void GmProfile::GetName(GString& out) const { GetInfoText(kName, out); }
-void GmProfile::SetName(const GString& name) { SetInfoText(kName, name); }
-void GmProfile::GetAuthor(GString& out) const { GetInfoText(kAuthor, out); }
-void GmProfile::SetAuthor(const GString& author) { SetInfoText(kAuthor, author); }
-void GmProfile::GetCompany(GString& out) const { GetInfoText(kCompany, out); }
-void GmProfile::SetCompany(const GString& company) { SetInfoText(kCompany, company); }
-
 void GmProfile::GetDescription(GString& out) const {
     out.Clear();
     if (valid) GetInfoText(DescriptionKey(), out);
@@ -153,15 +127,7 @@ void GmProfile::GetExtraInfo(GfmInfoDict&) const {}
 
 // GmMutator.
 
-void GmProfile::SetVersion(int32_t major, int32_t minor) {
-    if (!valid) return;
-    int32_t oldMajor = 0;
-    int32_t oldMinor = 0;
-    GetVersion(oldMajor, oldMinor);
-    if (oldMajor == major && oldMinor == minor) return;
-    root.Put(kVersion, GANumber(root.GetDoc(), kGADirect, StoredVersion(major, minor)));
-    Touch();
-}
+double GmProfile::VersionNumber(int32_t major, int32_t minor) const { return StoredVersion(major, minor); }
 
 void GmProfile::GetVersion(int32_t& major, int32_t& minor) const {
     major = -1;
@@ -181,20 +147,6 @@ int32_t GmProfile::GetMajorVersion() const {
     return major;
 }
 
-bool GmProfile::SetLockMode(int32_t mode) {
-    if (mode < 0 || !lock.SetMode(mode)) return false;
-    Touch();
-    return true;
-}
-
-bool GmProfile::SetPassword(const GBuffer& password) {
-    if (!lock.SetPassword(password, false)) return false;
-    Touch();
-    return true;
-}
-
-bool GmProfile::CheckPassword(const GBuffer& password) { return lock.Check(password, true); }
-
 bool GmProfile::GetModificationDate(GDateValue& out) const {
     if (!valid) return false;
     GString text;
@@ -205,11 +157,6 @@ bool GmProfile::GetModificationDate(GDateValue& out) const {
 void GmProfile::SetModificationDate(const GDateValue& date) {
     if (!valid) return;
     if (GASetText(info, kLastChanged, GString(DateText(date)))) modified = true;
-}
-
-void GmProfile::Touch() {
-    SetModificationDate(GDateValue(true));
-    modified = true;
 }
 
 // Copies and the fingerprint.

@@ -13,8 +13,7 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"
-#include "presets/actionlists/GmLockState.h"
-#include "presets/actionlists/GmMutator.h"
+#include "presets/actionlists/GmDictMutator.h"
 
 class GPageRangeList;
 class GPathName;
@@ -32,8 +31,10 @@ class GmCachedActionList;
 // A profile that is not recognised is "not valid": nothing throws for it,
 // its getters answer empty, false or -1 and its setters do nothing. Reading
 // never marks a profile modified; setters that find the value unchanged
-// change nothing, not even the date. Lock modes are not negative.
-class GmProfile : public GmMutator {
+// change nothing, not even the date. Lock modes are not negative; an
+// empty password gives an empty check value and never matches a locked
+// profile.
+class GmProfile : public GmDictMutator {
 public:
     // Reads an existing dictionary; a locked one is unlocked on the way.
     explicit GmProfile(const GADict& dict);
@@ -47,30 +48,14 @@ public:
     // GfmFileProperties: file type 2 and the Info texts; no extra
     // information.
     GFileType* GetFileType() const override;
-    bool IsValid() const override { return valid; }
-    bool IsModified() const override { return valid && modified; }
-    void GetName(GString& out) const override;
-    void SetName(const GString& name) override;
-    void GetAuthor(GString& out) const override;
-    void GetCompany(GString& out) const override;
     void GetDescription(GString& out) const override;
     void SetDescription(const GString& description) override;
     void GetExtraInfo(GfmInfoDict& out) const override;
 
     // GmMutator.
     int32_t GetMutatorKind() const override { return kProfile; }
-    void SetAuthor(const GString& author) override;
-    void SetCompany(const GString& company) override;
-    void SetVersion(int32_t major, int32_t minor) override;
     // Minors 0 to 999 read back as written.
     void GetVersion(int32_t& major, int32_t& minor) const override;
-    int32_t GetLockMode() const override { return lock.GetMode(); }
-    // A negative mode is refused; touches, also when the mode stays.
-    bool SetLockMode(int32_t mode) override;
-    // The check value of the password (empty for an empty one); touches.
-    bool SetPassword(const GBuffer& password) override;
-    // An empty password never matches a locked profile.
-    bool CheckPassword(const GBuffer& password) override;
     // Info's LastChanged.
     bool GetModificationDate(GDateValue& out) const override;
     // When valid: Info's LastChanged; the profile becomes modified when the
@@ -78,19 +63,14 @@ public:
     void SetModificationDate(const GDateValue& date) override;
 
     int32_t GetMajorVersion() const;
-    bool HasLockData() const;
     // Replaces the content by the locked form (the file's save calls it);
     // false, writing nothing, when it cannot.
     bool Lock();
-    bool Unlock();
+    bool Unlock() override;
 
-    const GADict& GetDict() const { return root; }
     // Both valid; this one becomes a deep copy of the other (no object
     // shared) with its lock, and is touched.
     bool CopyFrom(const GmProfile& other);
-    void Touch();
-    void ClearModified() { modified = false; }
-    bool HasChanges() const { return modified; }
     // 32 lower-case hexadecimal digits of the MD5 of the names, the lock,
     // the version and the canonical text of Data, kept as the sibling
     // product computes it. It is no change test: different profiles can
@@ -194,16 +174,15 @@ public:
     static GName FileKeyOfMajor(int32_t major);
 
 private:
-    // The file checks the lock's state before it writes, and keeps the
-    // holder's right to change it across its reopening.
-    friend class GmProfileFile;
-
-    void Read();
-    void Create(const GADoc& doc);
+    void Read() override;
+    void Create(const GADoc& doc) override;
     static GName DataKey(int32_t id);
     GName DescriptionKey() const;
-    void GetInfoText(const GName& key, GString& out) const;
-    void SetInfoText(const GName& key, const GString& text);
+    // Nothing while not valid; a setter that finds the text unchanged
+    // changes nothing.
+    void GetInfoText(const GName& key, GString& out) const override;
+    void SetInfoText(const GName& key, const GString& text) override;
+    double VersionNumber(int32_t major, int32_t minor) const override;
     void KeepDataMatching(const GPageRangeList& ranges, bool keepContained);
     // Check entries.
     GADict FindCheck(int32_t id) const;
@@ -229,11 +208,7 @@ private:
     };
     static StreamKey KeyOf(const GAObject& stream);
 
-    GADict root;
     GADict info;
     GADict data;
-    bool valid = false;
-    bool modified = false;
-    GmLockState lock;
     std::unordered_map<int32_t, std::map<StreamKey, CachedList>> actionListCache;
 };

@@ -23,22 +23,12 @@ const GName& ReadKey(int32_t i) {
 
 }  // namespace
 
-GmProfileFile::GmProfileFile(const GPathName& p, bool create) : GfmFile(p) {
-    try {
-        if (create) {
-            Create();
-        } else if (GFileSystem::FileExistsNoThrow(path)) {
-            Open();
-        }
-    } catch (const GException&) {
-        // What was built so far stays.
-    }
+GmProfileFile::GmProfileFile(const GPathName& p, bool create) : GmPresetFile(p) {
+    // What was built so far stays when it fails.
+    CreateOrOpen(create);
 }
 
-GmProfileFile::~GmProfileFile() {
-    profile.reset();
-    document.reset();
-}
+GmProfileFile::~GmProfileFile() = default;
 
 void GmProfileFile::Create() {
     document = std::make_unique<GODocument>(1);
@@ -47,14 +37,12 @@ void GmProfileFile::Create() {
     GADoc& doc = document->GetGADoc();
     GADict orvanta(doc, kGAIndirect);
     doc.GetRoot().Put(kOrvanta, orvanta);
-    profile = std::make_unique<GmProfile>(doc);
-    orvanta.Put(GmProfile::FileKeyOfMajor(profile->GetMajorVersion()), profile->GetDict());
+    preset = std::make_unique<GmProfile>(doc);
+    orvanta.Put(GmProfile::FileKeyOfMajor(preset->GetMajorVersion()), preset->GetDict());
 }
 
 void GmProfileFile::Open() {
-    document = std::make_unique<GODocument>(path);
-    const GADoc& doc = document->GetGADoc();
-    repaired = doc.WasRebuilt() || doc.IsCatalogRecovered();
+    OpenDocument();
     ReadProfile();
 }
 
@@ -64,51 +52,32 @@ void GmProfileFile::ReadProfile() {
     const GADict dict(orvanta);
     for (int32_t i = 0; i < 4; ++i) {
         if (!dict.Has(ReadKey(i))) continue;
-        profile = std::make_unique<GmProfile>(dict.GetDict(ReadKey(i)));
+        preset = std::make_unique<GmProfile>(dict.GetDict(ReadKey(i)));
         return;
     }
 }
 
-const GfmFileProperties& GmProfileFile::GetProperties() const {
-    return profile ? static_cast<const GfmFileProperties&>(*profile) : noProfile;
-}
-
-GfmFileProperties& GmProfileFile::GetProperties() {
-    return profile ? static_cast<GfmFileProperties&>(*profile) : noProfile;
-}
-
-bool GmProfileFile::IsValid() const { return profile && profile->IsValid() && !repaired; }
+bool GmProfileFile::IsValid() const { return preset && preset->IsValid() && !repaired; }
 
 bool GmProfileFile::Save() {
-    if (!IsValid()) return !profile || !profile->HasChanges();
-    if (!profile->IsModified()) return true;
-    if (!profile->lock.MayChange() && profile->lock.ChangedSinceRead()) return false;
-    if (profile->IsLocked() && !profile->Lock()) return false;
-    const bool mayChangeLock = profile->lock.MayChange();
+    if (const std::optional<bool> answer = AnswerWithoutWriting()) return *answer;
+    const bool mayChangeLock = MayChangeLock();
     GADict orvanta = document->GetGADoc().GetRoot().GetDict(kOrvanta);
-    const GName key = GmProfile::FileKeyOfMajor(profile->GetMajorVersion());
+    const GName key = GmProfile::FileKeyOfMajor(preset->GetMajorVersion());
     for (int32_t i = 0; i < 4; ++i)
         if (ReadKey(i) != key) orvanta.Remove(ReadKey(i));
-    orvanta.Put(key, profile->GetDict());
-    profile.reset();
+    orvanta.Put(key, preset->GetDict());
+    preset.reset();
     try {
         GOProgressStep step(0);
         document->Save(GADocSaveParams(GADocSaveParams::kMergeIdentical, path, 0, 0));
         GFileSystem::SetMacFileInfo(path, GFileTypeRegistry::FindByID(kProfileFileType), false);
     } catch (const GException&) {
         ReadProfile();
-        if (!profile) profile = std::make_unique<GmProfile>();
-        if (mayChangeLock) profile->lock.Grant();
+        if (!preset) preset = std::make_unique<GmProfile>();
+        KeepLockRight(mayChangeLock);
         return false;
     }
-    document.reset();
-    repaired = false;
-    try {
-        Open();
-    } catch (const GException&) {
-        profile.reset();
-    }
-    // The holder that may change the lock keeps that right.
-    if (profile && mayChangeLock) profile->lock.Grant();
+    Reopen(mayChangeLock);
     return true;
 }

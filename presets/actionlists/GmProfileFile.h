@@ -3,10 +3,8 @@
 #include <memory>
 
 #include "base/io/GPathName.h"
+#include "presets/actionlists/GmPresetFile.h"
 #include "presets/actionlists/GmProfile.h"
-#include "presets/database/GfmFile.h"
-
-class GODocument;
 
 // A profile file: a PDF file whose catalog holds, under "VQTR:Orvanta", one
 // profile under the key of its major version ("JobProfile" for 1,
@@ -17,7 +15,7 @@ class GODocument;
 // The file owns its document and its profile; Save writes the whole file
 // and opens it again, so a profile taken before a save is gone after it. A
 // file object belongs to one thread at a time.
-class GmProfileFile : public GfmFile {
+class GmProfileFile : public GmPresetFile<GmProfile> {
 public:
     // With create, a new document and profile; otherwise opens the file at
     // path when there is one. Nothing throws: a file that does not open
@@ -25,8 +23,6 @@ public:
     GmProfileFile(const GPathName& path, bool create);
     ~GmProfileFile() override;
 
-    const GfmFileProperties& GetProperties() const override;
-    GfmFileProperties& GetProperties() override;
     // A valid profile in a file its reader did not have to repair.
     bool IsValid() const override;
     // True when written, or when there is nothing to write. False, writing
@@ -36,18 +32,11 @@ public:
     bool Save() override;
 
     // Null when the file holds no profile.
-    GmProfile* GetProfile() const { return profile.get(); }
-    GODocument* GetDocument() const { return document.get(); }
+    GmProfile* GetProfile() const { return preset.get(); }
 
 private:
-    void Create();
-    void Open();
+    void Create() override;
+    void Open() override;
     // The profile of the document's private dictionary, if any.
     void ReadProfile();
-
-    std::unique_ptr<GODocument> document;
-    std::unique_ptr<GmProfile> profile;
-    // Stands for the properties of a file without a profile.
-    GmProfile noProfile;
-    bool repaired = false;
 };

@@ -4,8 +4,6 @@
 #include "presets/actionlists/GmProfile.h"
 #include "presets/actionlists/GmProfileFile.h"
 
-bool GmProfile::HasLockData() const { return root.IsValid() && GmLock::HasLockData(root); }
-
 bool GmProfile::Lock() {
     if (!valid) return false;
     return GmLockThroughCopy<GmProfileFile>(
@@ -25,10 +23,6 @@ bool GmProfile::Lock() {
 
 bool GmProfile::Unlock() {
     return GmUnlockThroughCopy<GmProfileFile>(root, lock, [this](GmProfileFile& file) {
-        const bool wasValid = valid;
-        valid = true;
-        const bool copied = CopyFrom(*file.GetProfile());
-        valid = wasValid;
-        return copied;
+        return CopyWhileValid([&] { return CopyFrom(*file.GetProfile()); });
     });
 }
