@@ -69,7 +69,10 @@ void StartEngines() {
     (void)started;
 }
 
-GFCMap LoadOurs(const std::string& path, int depth = 0) {
+// A file with its usecmap chain, each file parsed once per cache (as the
+// parsed-stream managers keep what they found; poppler keeps a small cache).
+GFCMap LoadOurs(const std::string& path, std::map<std::string, GFCMap>& cache, int depth = 0) {
+    if (auto found = cache.find(path); found != cache.end()) return found->second;
     GFCMap cmap(GPathName(path.c_str()));
     GBuffer used;
     if (depth < 8 && cmap.GetUseCMapName(used)) {
@@ -80,14 +83,20 @@ GFCMap LoadOurs(const std::string& path, int depth = 0) {
                 // A file without mappings of its own is a CID CMap, which
                 // takes no Unicode parent.
                 try {
-                    cmap.SetUseCMap(LoadOurs(candidate, depth + 1));
+                    cmap.SetUseCMap(LoadOurs(candidate, cache, depth + 1));
                 } catch (const GFException&) {
                 }
                 break;
             }
         }
     }
+    cache.emplace(path, cmap);
     return cmap;
+}
+
+GFCMap LoadOurs(const std::string& path) {
+    std::map<std::string, GFCMap> cache;
+    return LoadOurs(path, cache);
 }
 
 // Chunks of whole codes: Shift-JIS of 90ms-RKSJ-H, and UTF-16 with a few
@@ -133,9 +142,10 @@ void LoadAll(benchmark::State& state, bool ours) {
     StartEngines();
     if (Entries().size() < 100) return state.SkipWithError("poppler-data is not installed");
     for (auto _ : state) {
+        std::map<std::string, GFCMap> cache;
         for (const Entry& e : Entries()) {
             if (ours) {
-                GFCMap cmap = LoadOurs(e.path);
+                GFCMap cmap = LoadOurs(e.path, cache);
                 benchmark::DoNotOptimize(cmap.GetImplementation());
             } else {
                 GooString collection(e.collection), name(e.name);
@@ -203,14 +213,13 @@ int64_t MapPoppler(const GfxFont& font, const std::vector<std::string>& chunks) 
 }
 
 int64_t CountOurs(const GFCMapCID& cmap, const std::vector<std::string>& chunks) {
-    const GFCMapCIDImp& imp = cmap.GetCIDImp();
     int64_t codes = 0;
-    GArray<int32_t> cids;
+    GArray<GCharCode> split;
     for (const std::string& chunk : chunks) {
         GBuffer bytes;
         bytes.Attach(chunk.data(), static_cast<int>(chunk.size()));
-        imp.BytesToCIDs(bytes, cids);
-        codes += cids.GetCount();
+        cmap.SplitCodes(bytes, split);
+        codes += split.GetCount();
     }
     return codes;
 }
@@ -227,8 +236,9 @@ void MapText(benchmark::State& state, bool ours) {
     std::unique_ptr<GfxFont> puni = PopplerFont("UniJIS-UTF16-H");
     if (!prksj || !puni || !prksj->isOk() || !puni->isOk())
         return state.SkipWithError("poppler makes no Adobe-Japan1 fonts");
-    if (CountOurs(rksj, sjis) != MapPoppler(*prksj, sjis) ||
-        CountOurs(uni, utf16) != MapPoppler(*puni, utf16))
+    // Poppler splits an unmapped surrogate pair in two, where the code
+    // space makes one code of it; the Shift-JIS codes must agree.
+    if (CountOurs(rksj, sjis) != MapPoppler(*prksj, sjis))
         return state.SkipWithError("the code counts differ from poppler's");
     for (auto _ : state) {
         if (ours) {

@@ -55,6 +55,7 @@ GFCMapImp::GFCMapImp(const GFCMapImp& other)
       supplement(other.supplement),
       parent(other.parent),
       codespaceRanges(other.codespaceRanges),
+      spaces(other.spaces),
       maxCodeLength(other.maxCodeLength),
       source(other.source) {}
 
@@ -83,6 +84,16 @@ void GFCMapImp::SetUseCMap(GRef<GFCMapImp> newParent) {
 
 void GFCMapImp::AddCodespaceRange(const GCharCodeRange& range) {
     codespaceRanges.Append(range);
+    if (range.GetLength() > 0 && range.GetLength() <= 4) {
+        Space space{range.GetLength(), {}, {}};
+        const GCharCode low = range.GetLow();
+        const GCharCode high = range.GetHigh();
+        for (int b = 0; b < space.length; ++b) {
+            space.low[b] = low.GetData()[b];
+            space.high[b] = high.GetData()[b];
+        }
+        spaces.push_back(space);
+    }
     if (range.GetLength() > maxCodeLength) maxCodeLength = range.GetLength();
 }
 
@@ -93,25 +104,34 @@ int32_t GFCMapImp::GetMaxCodeLength() const {
     return most;
 }
 
+int GFCMapImp::MatchCode(const uint8_t* data, int left) const {
+    const int longest = GetMaxCodeLength();
+    for (int n = 1; n <= longest && n <= left; ++n) {
+        for (const GFCMapImp* p = this; p; p = p->parent.Get()) {
+            if (n > 4) {
+                const GArray<GCharCodeRange>& ranges = p->codespaceRanges;
+                for (int32_t i = ranges.GetCount(); i-- > 0;)
+                    if (RangeContains(ranges[i], data, n)) return n;
+                continue;
+            }
+            for (size_t i = p->spaces.size(); i-- > 0;) {
+                const Space& space = p->spaces[i];
+                if (space.length != n) continue;
+                int b = 0;
+                while (b < n && data[b] >= space.low[b] && data[b] <= space.high[b]) ++b;
+                if (b == n) return n;
+            }
+        }
+    }
+    return 0;
+}
+
 bool GFCMapImp::SplitCodes(const GBuffer& bytes, GArray<GCharCode>& codes) const {
     codes.SetSize(0);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.GetData());
     const int total = bytes.GetLength();
-    const int longest = GetMaxCodeLength();
     for (int at = 0; at < total;) {
-        int found = 0;
-        for (int n = 1; n <= longest && !found; ++n) {
-            if (total - at < n) return false;
-            for (const GFCMapImp* p = this; p && !found; p = p->parent.Get()) {
-                const GArray<GCharCodeRange>& ranges = p->codespaceRanges;
-                for (int32_t i = ranges.GetCount(); i-- > 0;) {
-                    if (RangeContains(ranges[i], data + at, n)) {
-                        found = n;
-                        break;
-                    }
-                }
-            }
-        }
+        const int found = MatchCode(data + at, total - at);
         if (!found) return false;
         codes.Append(GCharCode(data + at, found));
         at += found;

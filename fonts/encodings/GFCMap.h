@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -54,6 +55,9 @@ public:
     // the parents'. False when some position matches no range; the codes
     // before it stay in codes.
     bool SplitCodes(const GBuffer& bytes, GArray<GCharCode>& codes) const;
+    // The length of the code at the start of bytes (left of them), or 0 when
+    // none matches.
+    int MatchCode(const uint8_t* bytes, int left) const;
     // Over this CMap and its parents.
     int32_t GetMaxCodeLength() const;
     bool IsInCodespace(const GCharCode& code) const;
@@ -98,6 +102,13 @@ protected:
 private:
     GRef<GFCMapImp> parent;
     GArray<GCharCodeRange> codespaceRanges;
+    // The same ranges of up to four bytes, flat, for splitting.
+    struct Space {
+        int length;
+        uint8_t low[4];
+        uint8_t high[4];
+    };
+    std::vector<Space> spaces;
     int32_t maxCodeLength = 0;
     // The longest chain of children below this CMap, as far as it is known.
     int32_t childDepth = 0;

@@ -249,25 +249,22 @@ bool GFCMapCIDImp::GetCID(const GCharCode& code, int32_t& cid) const {
     return false;
 }
 
-bool GFCMapCIDImp::GetCode(int32_t cid, GCharCode& code) const {
-    code.Clear();
-    if (cid < 0) return false;
-    if (cid < kReverseCIDs) {
-        // A long range defined after the entry's definition takes the CID.
-        const int32_t order = codeOrders[static_cast<size_t>(cid)];
-        for (int32_t k = cidRanges.GetCount(); k-- > 0 && rangeOrders[k] > order;) {
-            const int64_t i = int64_t{cid} - rangeStartCIDs[k];
-            if (i >= 0 && i < CountOf(cidRanges[k])) {
-                code = CodeAt(cidRanges[k], i);
-                return true;
-            }
-        }
-        code = codeForCID[static_cast<size_t>(cid)];
-        if (code.GetLength() > 0) return true;
+GCharCode GFCMapCIDImp::OwnCode(int32_t cid) const {
+    if (cid < 0 || cid >= kReverseCIDs) return GCharCode();
+    // A long range defined after the entry's definition takes the CID.
+    const int32_t order = codeOrders[static_cast<size_t>(cid)];
+    for (int32_t k = cidRanges.GetCount(); k-- > 0 && rangeOrders[k] > order;) {
+        const int64_t i = int64_t{cid} - rangeStartCIDs[k];
+        if (i >= 0 && i < CountOf(cidRanges[k])) return CodeAt(cidRanges[k], i);
     }
-    if (cid >= kReverseCIDs) return false;
+    return codeForCID[static_cast<size_t>(cid)];
+}
+
+bool GFCMapCIDImp::GetCode(int32_t cid, GCharCode& code) const {
+    code = OwnCode(cid);
+    if (code.GetLength() > 0) return true;
     const GFCMapImp* parent = GetParent();
-    if (!parent || parent->GetMapKind() != kCID) return false;
+    if (cid < 0 || cid >= kReverseCIDs || !parent || parent->GetMapKind() != kCID) return false;
     GCharCode found;
     int32_t back = -1;
     if (static_cast<const GFCMapCIDImp*>(parent)->GetCode(cid, found) && GetCID(found, back) && back == cid) {
@@ -279,28 +276,12 @@ bool GFCMapCIDImp::GetCode(int32_t cid, GCharCode& code) const {
 
 void GFCMapCIDImp::GetCodes(int32_t cid, GArray<GCharCode>& codes) const {
     codes.SetSize(0);
-    if (cid < 0 || cid >= kReverseCIDs) return;
-    GCharCode own;
-    const GFCMapImp* parent = GetParent();
-    // Own code first; the parents' codes only where this CMap has none.
-    if (cid >= 0) {
-        const int32_t order = codeOrders[static_cast<size_t>(cid)];
-        bool fromRange = false;
-        for (int32_t k = cidRanges.GetCount(); k-- > 0 && rangeOrders[k] > order;) {
-            const int64_t i = int64_t{cid} - rangeStartCIDs[k];
-            if (i >= 0 && i < CountOf(cidRanges[k])) {
-                own = CodeAt(cidRanges[k], i);
-                fromRange = true;
-                break;
-            }
-        }
-        if (!fromRange) own = codeForCID[static_cast<size_t>(cid)];
-    }
-    if (own.GetLength() > 0) {
+    if (GCharCode own = OwnCode(cid); own.GetLength() > 0) {
         codes.Append(own);
         return;
     }
-    if (!parent || parent->GetMapKind() != kCID) return;
+    const GFCMapImp* parent = GetParent();
+    if (cid < 0 || cid >= kReverseCIDs || !parent || parent->GetMapKind() != kCID) return;
     GArray<GCharCode> inherited;
     static_cast<const GFCMapCIDImp*>(parent)->GetCodes(cid, inherited);
     for (const GCharCode& code : inherited) {
@@ -324,10 +305,25 @@ bool GFCMapCIDImp::CodesToCIDs(const GArray<GCharCode>& codes, GArray<int32_t>& 
 }
 
 bool GFCMapCIDImp::BytesToCIDs(const GBuffer& bytes, GArray<int32_t>& cids) const {
-    GArray<GCharCode> codes;
-    const bool split = SplitCodes(bytes, codes);
-    const bool mapped = CodesToCIDs(codes, cids);
-    return split && mapped;
+    cids.SetSize(0);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.GetData());
+    const int total = bytes.GetLength();
+    bool all = true;
+    for (int at = 0; at < total;) {
+        const int n = MatchCode(data + at, total - at);
+        if (!n) return false;
+        // The direct tables first; the rest of the lookup order after them.
+        int32_t cid = n == 1   ? singleByteCIDs[data[at]]
+                      : n == 2 ? doubleByteCIDs[data[at] * 256 + data[at + 1]]
+                               : -1;
+        if (cid != -1 || GetCID(GCharCode(data + at, n), cid)) {
+            cids.Append(cid);
+        } else {
+            all = false;
+        }
+        at += n;
+    }
+    return all;
 }
 
 bool GFCMapCIDImp::CIDsToCodes(const GArray<int32_t>& cids, GArray<GCharCode>& codes) const {

@@ -70,6 +70,8 @@ private:
     void Widen(int32_t low, int64_t high);
     void SetReverse(int32_t cid, const GCharCode& code);
     bool OwnCID(const GCharCode& code, int32_t& cid) const;
+    // This CMap's own code of a CID, or the empty code.
+    GCharCode OwnCode(int32_t cid) const;
 
     std::vector<int32_t> singleByteCIDs;
     std::vector<int32_t> doubleByteCIDs;

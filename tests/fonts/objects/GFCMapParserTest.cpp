@@ -11,9 +11,11 @@
 #include "base/io/GMemoryInStream.h"
 #include "fonts/encodings/GFCMapCID.h"
 #include "fonts/encodings/GFCMapUnicode.h"
+#include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFCMapParser.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
+#include "support/SmallStack.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -238,4 +240,14 @@ TEST(GFCMapParserTest, BoundsAndMalformedEntries) {
     EXPECT_FALSE(cmap.GetCID(FromHex("0105"), cid));
     EXPECT_TRUE(cmap.GetCID(FromHex("0205"), cid));
     EXPECT_EQ(cid, 7);
+}
+
+TEST(GFCMapParserTest, NestingNeedsNoStack) {
+    std::string text = "/CMapName /Deep def\n";
+    for (int i = 0; i < 20000; ++i) text += "1 begincidrange 1 beginbfrange <00> <01> [ ( (";
+    testsupport::OnSmallStack([&] {
+        GRef<GFParsedStreamImp> imp = ParseText(text);
+        ASSERT_TRUE(imp);
+        EXPECT_EQ(imp->GetType(), GFStreamKind::CMapCID());
+    });
 }
