@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev libqpdf-dev libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev
   libabsl-dev libcairo2-dev libgoogle-perftools-dev libjemalloc-dev libmimalloc-dev robin-map-dev
   libarchive-dev libminizip-dev libboost-dev libboost-regex-dev libexempi-dev libfreetype-dev libicu-dev libjpeg62-turbo-dev libopenjp2-7-dev libpng-dev libssl-dev libtiff-dev libutfcpp-dev libxml2-dev libxslt1-dev qt6-base-dev qt6-base-dev-tools zlib1g-dev
+  # The CMap tests read the predefined CMaps of poppler-data; the CMap benchmark runs beside poppler's CMap class.
+  poppler-data libpoppler-private-dev
   # TrueType tests: symbol, CJK and collection fonts, otfinfo and fc-query.
   lcdf-typetools fonts-wine fonts-vlgothic fonts-wqy-zenhei fonts-droid-fallback fontconfig
   attr e2fsprogs exempi exiv2 fonts-dejavu-core fonts-ipaexfont-gothic fonts-urw-base35 fonts-wqy-microhei fonttools ghostscript jbig2dec jq libgs-common libimage-exiftool-perl libjpeg-turbo-progs liblcms2-2 libopenjp2-tools libtiff-tools libxml2-utils mupdf-tools p7zip-full perl poppler-utils procps python3-cryptography python3-fonttools python3-pil python3-pypdf qpdf qt6-l10n-tools sqlite3 t1utils trash-cli tzdata unzip xsltproc xxd zip

@@ -45,7 +45,7 @@ public:
     template <class Handle>
     bool FindChain(const GBuffer& name, const GName& kind, Handle& out);
 
-    static constexpr int32_t kMaxUsedCMaps = 16;
+    static constexpr int32_t kMaxUsedCMaps = 8;
 };
 
 // Asks the first manager, then the second: the first wins where both know a

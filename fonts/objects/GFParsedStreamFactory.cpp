@@ -22,6 +22,7 @@
 #include "fonts/encodings/GFFreeTypeStream.h"
 #include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFParsedStream.h"
+#include "fonts/objects/GFCMapParser.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFontCFF.h"
 #include "fonts/objects/GFFontImp.h"
@@ -82,10 +83,23 @@ GFFreeTypeStream FileRecord(const GPathName& path) {
     return GFFreeTypeStreams::MakeStreamOverMemory(stream);
 }
 
+// What FreeType cannot open may be a CMap resource.
+GRef<GFParsedStreamImp> FontOrCMap(GFFreeTypeStream record, const GInStream& source, int32_t faceIndex = 0) {
+    std::unique_ptr<GFFreeTypeFace> face;
+    try {
+        face = OpenFace(std::move(record), faceIndex);
+    } catch (const GFFreeTypeException&) {
+        if (GRef<GFParsedStreamImp> cmap = GFCMapParser::Parse(source)) return cmap;
+        throw;
+    }
+    return Make(std::move(face));
+}
+
 }  // namespace
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GPathName& path) {
-    return Make(OpenFace(FileRecord(path), 0));
+    GFileInStream file(path);
+    return FontOrCMap(GFFreeTypeStreams::MakeMemoryStream(file), file);
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GArray<GPathName>& paths) {
@@ -96,12 +110,12 @@ GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GArray<GPathName>& pa
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GInStream& stream) {
-    return Make(OpenFace(GFFreeTypeStreams::MakeMemoryStream(stream), 0));
+    return FontOrCMap(GFFreeTypeStreams::MakeMemoryStream(stream), stream);
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(std::unique_ptr<GBuffer> bytes, int32_t faceIndex) {
     GFMemoryInStream stream(std::move(bytes));
-    return Make(OpenFace(GFFreeTypeStreams::MakeStreamOverMemory(stream), faceIndex));
+    return FontOrCMap(GFFreeTypeStreams::MakeStreamOverMemory(stream), stream, faceIndex);
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseInstance(const GPathName& path,
