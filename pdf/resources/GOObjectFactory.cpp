@@ -7,9 +7,13 @@
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOOutputIntent.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
@@ -37,15 +41,93 @@ int32_t KeptKind(const GOResource& resource) {
     return GOObjectKind::kResource;
 }
 
-bool IsDeviceName(const GAObject& object) {
-    if (object.GetType() != kGANameType) return false;
-    const GBuffer name = GAName(object).GetBytes();
-    return name == GBuffer("DeviceRGB") || name == GBuffer("DeviceCMYK") || name == GBuffer("DeviceGray");
+constexpr int32_t kUnknownColorSpace = 1112030;
+constexpr int32_t kWrongColorSpaceType = 1112031;
+constexpr int32_t kWrongPatternType = 1111008;
+
+const GName kPatternType("PatternType");
+
+// A space of a family whose own class is not built yet: the base's
+// behaviour over its object.
+GRef<GOColorSpaceResource> MakeGeneric(const GAObject& object) {
+    return GMakeRef<GOColorSpaceResource>(object);
 }
 
+// One row per family name of an array's first element; the array's
+// element count is given for the rows that care.
+struct ArrayRow {
+    const char* name;
+    GRef<GOColorSpaceResource> (*make)(const GAArray& array);
+};
+
+GRef<GOColorSpaceResource> MakePatternArray(const GAArray& array) {
+    if (array.GetCount() != 1 && array.GetCount() != 2) throw GOSimpleException(kUnknownColorSpace);
+    return MakeGeneric(array);
+}
+
+GRef<GOColorSpaceResource> MakeArrayGeneric(const GAArray& array) { return MakeGeneric(array); }
+
+const ArrayRow kArrayRows[] = {
+    {"CalGray", MakeArrayGeneric},
+    {"CalRGB", MakeArrayGeneric},
+    {"Lab", MakeArrayGeneric},
+    {"ICCBased", MakeArrayGeneric},
+    {"Indexed", MakeArrayGeneric},
+    {"Separation", MakeArrayGeneric},
+    {"DeviceN", MakeArrayGeneric},
+    {"Pattern", MakePatternArray},
+    {"ColoredPattern", MakeArrayGeneric},
+    {"UncoloredPattern", MakeArrayGeneric},
+    // An array of a device name alone names the device space.
+    {"DeviceGray", nullptr},
+    {"DeviceRGB", nullptr},
+    {"DeviceCMYK", nullptr},
+};
+
+bool IsColorSpaceName(const GBuffer& name) {
+    for (const ArrayRow& row : kArrayRows) {
+        if (name == GBuffer(row.name)) return true;
+    }
+    return false;
+}
+
+// A new space for object by its family; throws the factory's codes.
 GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
-    if (IsDeviceName(object)) return GMakeRef<GODeviceColorSpace>(object);
-    return GMakeRef<GOColorSpaceResource>(object);
+    switch (object.GetType()) {
+        case kGANameType: {
+            if (GRef<GODeviceColorSpace> device = GODeviceColorSpace::Make(object)) return device;
+            if (GAName(object).GetBytes() == GBuffer("Pattern")) return MakeGeneric(object);
+            throw GOSimpleException(kUnknownColorSpace);
+        }
+        case kGAArrayType: {
+            const GAArray array(object);
+            if (array.GetCount() == 0) throw GOSimpleException(kUnknownColorSpace);
+            const GAObject first = array.Get(0);
+            if (first.GetType() != kGANameType) throw GOSimpleException(kUnknownColorSpace);
+            const GBuffer name = GAName(first).GetBytes();
+            for (const ArrayRow& row : kArrayRows) {
+                if (name != GBuffer(row.name)) continue;
+                if (row.make != nullptr) return row.make(array);
+                if (array.GetCount() != 1) throw GOSimpleException(kUnknownColorSpace);
+                return GODeviceColorSpace::Make(first);
+            }
+            throw GOSimpleException(kUnknownColorSpace);
+        }
+        case kGADictType:
+        case kGAStreamType: {
+            const GADict dict =
+                object.GetType() == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
+            const GAObject type = dict.Get(kPatternType);
+            if (type.GetType() == kGANumberType) {
+                const double value = GANumber(type).GetValue();
+                if (value == 2 || (value == 1 && object.GetType() == kGAStreamType))
+                    return MakeGeneric(object);
+            }
+            throw GOSimpleException(kWrongPatternType);
+        }
+        default:
+            throw GOSimpleException(kWrongColorSpaceType);
+    }
 }
 
 // The structural hash of an object with its resource kind.
@@ -114,7 +196,16 @@ GOObjectFactory::Kept& GOObjectFactory::KeptOf(const GADocImp* doc) {
     return *entries;
 }
 
-GOObjectFactory::GOObjectFactory() = default;
+GOObjectFactory::GOObjectFactory() {
+    const GADoc scratch = GAGetScratchDoc();
+    deviceGray = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceGray"), kGADirect));
+    deviceRGB = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceRGB"), kGADirect));
+    deviceCMYK = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceCMYK"), kGADirect));
+}
+
+GODeviceColorSpace* GOObjectFactory::GetDeviceGraySpace() { return deviceGray.Get(); }
+GODeviceColorSpace* GOObjectFactory::GetDeviceRGBSpace() { return deviceRGB.Get(); }
+GODeviceColorSpace* GOObjectFactory::GetDeviceCMYKSpace() { return deviceCMYK.Get(); }
 
 GOObjectFactory::~GOObjectFactory() = default;
 
@@ -262,9 +353,20 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
             return nullptr;
         case kGANameType:
         case kGAArrayType: {
-            GRef<GOColorSpaceResource> space = NewColorSpace(object);
-            if (space->GetFamily() == GOColorSpaceResource::kUnknownFamily) return nullptr;
-            return GetColorSpace(object);
+            GAObject name = object;
+            if (object.GetType() == kGAArrayType) {
+                const GAArray array(object);
+                if (array.GetCount() == 0) return nullptr;
+                name = array.Get(0);
+                if (name.GetType() != kGANameType) return nullptr;
+            }
+            const GBuffer bytes = GAName(name).GetBytes();
+            if (!IsColorSpaceName(bytes) && bytes != GBuffer("Pattern")) return nullptr;
+            try {
+                return GetColorSpace(object);
+            } catch (const GOSimpleException&) {
+                return nullptr;
+            }
         }
         default:
             return nullptr;
