@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,27 +43,7 @@ const std::string& File() {
             objects.push_back("<< /CS0 /DeviceRGB /CS1 3 0 R /CS2 5 0 R /CS3 [/Separation /Spot" +
                               std::to_string(page) + " /DeviceCMYK 6 0 R] >>");
         }
-        std::string text = "%PDF-1.4\n";
-        std::vector<size_t> offsets;
-        for (size_t i = 0; i < objects.size(); ++i) {
-            offsets.push_back(text.size());
-            text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const size_t table = text.size();
-        text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (size_t offset : offsets) {
-            char line[32];
-            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-            text += line;
-        }
-        text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
-                std::to_string(table) + "\n%%EOF\n";
-        const std::string out = pdfbench::InFolder("colorspaces.pdf");
-        FILE* file = std::fopen(out.c_str(), "wb");
-        if (file == nullptr) return std::string();
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        return out;
+        return pdfbench::WriteObjects("colorspaces.pdf", objects);
     }();
     return path;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "SimpleExceptionCode.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/document/GODocument.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using contenttest::Name;
+using resourcetest::CodeOf;
 
 GArray<double> Of(std::initializer_list<double> values) {
     GArray<double> array;
@@ -54,16 +56,6 @@ protected:
                 array.Append(GANumber(Doc(), kGADirect, std::stod(item)));
         }
         return array;
-    }
-    // The code a call raises as GOSimpleException; 0 when none.
-    template <class F>
-    static int32_t CodeOf(F&& call) {
-        try {
-            call();
-        } catch (const GOSimpleException& e) {
-            return e.GetCode();
-        }
-        return 0;
     }
 
     std::unique_ptr<GODocument> document;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "SimpleExceptionCode.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOSimpleException.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using contenttest::Name;
+using resourcetest::CodeOf;
 
 class GOResourceManagerTest : public PdfDocTest {
 protected:
@@ -34,15 +36,6 @@ protected:
         GAArray array(Doc(), kGAIndirect);
         array.Append(Name(Doc(), "CalGray"));
         return array;
-    }
-    template <class F>
-    static int32_t CodeOf(F&& call) {
-        try {
-            call();
-        } catch (const GOSimpleException& e) {
-            return e.GetCode();
-        }
-        return 0;
     }
 
     std::unique_ptr<GODocument> document;
