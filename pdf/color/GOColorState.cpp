@@ -5,7 +5,6 @@
 #include "base/core/GNumericHelpers.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/resources/GOColorSpaceResource.h"
-#include "pdf/resources/GOObjectFactory.h"
 
 GOColor::GOColor() = default;
 
@@ -162,11 +161,11 @@ GOColor GOColor::Clone(GOCloneStrategy* strategy) const {
     return copy;
 }
 
+// The null space stands for DeviceGray: default states are made on every
+// thread and count no shared space.
 GOColorState::GOColorState() {
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    GOColorSpaceResource* gray = factory != nullptr ? factory->GetDeviceGraySpace() : nullptr;
-    stroke.SetColorSpace(gray, std::make_unique<GOTintValue>());
-    fill.SetColorSpace(gray, std::make_unique<GOTintValue>());
+    stroke.SetColorValue(std::make_unique<GOTintValue>());
+    fill.SetColorValue(std::make_unique<GOTintValue>());
 }
 
 GOColorState::GOColorState(const GOColorState& other, GOCloneStrategy* strategy)

@@ -165,6 +165,8 @@ struct GOObjectFactory::Kept {
     std::unordered_multimap<uint64_t, GOResource*> byContents;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
+    // DeviceGray, DeviceRGB and DeviceCMYK of the document.
+    GRef<GODeviceColorSpace> devices[3];
 
     void Put(const KindKey& key, const GRef<GOResource>& resource) {
         GRef<GOResource>& slot = resources[key];
@@ -411,7 +413,35 @@ std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObje
     }
 }
 
+GRef<GODeviceColorSpace> GOObjectFactory::GetDeviceSpace(const GADoc& doc, int32_t family) {
+    const char* name = GOColorSpaceResource::FixedFamilyName(family);
+    int32_t slot = 0;
+    switch (family) {
+        case GOColorSpaceResource::kDeviceGray:
+            slot = 0;
+            break;
+        case GOColorSpaceResource::kDeviceRGB:
+            slot = 1;
+            break;
+        case GOColorSpaceResource::kDeviceCMYK:
+            slot = 2;
+            break;
+        default:
+            return nullptr;
+    }
+    if (!doc.GetDocImp()) return GODeviceColorSpace::Make(GAName(doc, GBuffer(name), kGADirect));
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GODeviceColorSpace>& kept = KeptOf(doc.GetDocImp()).devices[slot];
+    if (!kept) kept = GODeviceColorSpace::Make(GAName(doc, GBuffer(name), kGADirect));
+    return kept;
+}
+
 GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object) {
+    // A direct device name gives its document's device space.
+    if (object.GetType() == kGANameType && !object.IsIndirect()) {
+        const int32_t family = GOColorSpaceResource::FamilyOfName(GAName(object).GetBytes());
+        if (GRef<GODeviceColorSpace> device = GetDeviceSpace(object.GetDoc(), family)) return device;
+    }
     return Keep<GOColorSpaceResource>(object, GOObjectKind::kColorSpaceResource,
                                       [&] { return NewColorSpace(object); });
 }

@@ -57,8 +57,12 @@ public:
     // length), 1112031 for an object of another type and 1111008 for
     // another PatternType.
     GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
-    // The shared device spaces, made over direct names of the scratch
-    // document when the factory is made and kept until it goes.
+    // The device space of a family for a document, made over a direct name
+    // of it on first use and kept until the document is released: spaces of
+    // documents on two threads share no counts. A new one for no document.
+    GRef<GODeviceColorSpace> GetDeviceSpace(const GADoc& doc, int32_t family);
+    // The device spaces of the scratch document, made when the factory is
+    // made and kept until it goes; for the engine's own thread.
     GODeviceColorSpace* GetDeviceGraySpace();
     GODeviceColorSpace* GetDeviceRGBSpace();
     GODeviceColorSpace* GetDeviceCMYKSpace();

@@ -143,9 +143,8 @@ GAObject GOResourceManager::GetEntry(Category category, const GName& name) {
 GRef<GOColorSpaceResource> GOResourceManager::GetColorSpace(const GName& name) {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory != nullptr) {
-        if (name == GName("DeviceGray")) return GRef<GOColorSpaceResource>(factory->GetDeviceGraySpace());
-        if (name == GName("DeviceRGB")) return GRef<GOColorSpaceResource>(factory->GetDeviceRGBSpace());
-        if (name == GName("DeviceCMYK")) return GRef<GOColorSpaceResource>(factory->GetDeviceCMYKSpace());
+        const int32_t family = GOColorSpaceResource::FamilyOfName(name.GetText());
+        if (GRef<GODeviceColorSpace> device = factory->GetDeviceSpace(doc, family)) return device;
         if (name == GName("Pattern")) return factory->GetColorSpace(GAName(doc, name.GetText(), kGADirect));
     }
     const GAObject entry = GetEntry(kColorSpace, name);

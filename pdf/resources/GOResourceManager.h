@@ -74,7 +74,7 @@ public:
     // The entry of a category, here or inherited, recorded as used;
     // GOSimpleException kMissingResource + category when absent.
     GAObject GetEntry(Category category, const GName& name);
-    // DeviceGray, DeviceRGB and DeviceCMYK give the factory's shared
+    // DeviceGray, DeviceRGB and DeviceCMYK give the document's device
     // spaces, other names the ColorSpace entries.
     GRef<GOColorSpaceResource> GetColorSpace(const GName& name);
     GRef<GOExtGStateResource> GetExtGState(const GName& name);

@@ -106,7 +106,9 @@ protected:
 TEST_F(GOColorTest, NewStateIsDeviceGrayZero) {
     GOColorState state;
     for (const GOColor* color : {&state.GetFillColor(), &state.GetStrokeColor()}) {
-        ASSERT_EQ(color->GetColorSpace(), Factory().GetDeviceGraySpace());
+        // No space counted: DeviceGray.
+        EXPECT_EQ(color->GetColorSpace(), nullptr);
+        EXPECT_EQ(color->GetFamily(), GOColorSpaceResource::kDeviceGray);
         ASSERT_NE(color->GetColorValue(), nullptr);
         EXPECT_EQ(color->GetColorValue()->GetKind(), GOColorValue::kTint);
         EXPECT_EQ(static_cast<const GOTintValue*>(color->GetColorValue())->GetTint(), 0);

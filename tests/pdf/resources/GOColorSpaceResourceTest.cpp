@@ -275,11 +275,17 @@ TEST_F(GOColorSpaceResourceTest, OneResourcePerObjectDroppedAtClose) {
     EXPECT_EQ(Factory().GetColorSpace(array).Get(), first.Get());
     EXPECT_EQ(Factory().GetResource(array).Get(), first.Get());
     EXPECT_EQ(first->GetRefCount(), 2);
+    // Each document has its own device spaces.
+    GRef<GOColorSpaceResource> gray = Factory().GetColorSpace(Name(Doc(), "DeviceGray"));
+    EXPECT_EQ(Factory().GetColorSpace(Name(Doc(), "DeviceGray")).Get(), gray.Get());
+    GODocument second;
+    EXPECT_NE(Factory().GetColorSpace(Name(second.GetGADoc(), "DeviceGray")).Get(), gray.Get());
     GAArray other = Array({"/CalGray"}, kGAIndirect);
     EXPECT_NE(Factory().GetColorSpace(other).Get(), first.Get());
     document.reset();
-    // Only this reference is left; the cache held the other.
+    // Only these references are left; the cache held the others.
     EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_EQ(gray->GetRefCount(), 1);
 }
 
 // A space shared by two pages is copied before a change; a private one is

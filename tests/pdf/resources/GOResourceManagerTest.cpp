@@ -54,8 +54,9 @@ TEST_F(GOResourceManagerTest, NamesAreNewOnceThenTheSame) {
     // Lookups answer the named resources.
     EXPECT_EQ(manager.GetColorSpace(GName("CS2")).Get(), b.Get());
     EXPECT_EQ(manager.GetExtGState(GName("GS1")).Get(), gs.Get());
+    // Device names give the document's device spaces, named or not.
     EXPECT_EQ(manager.GetColorSpace(GName("DeviceRGB")).Get(),
-              GOObjectFactory::GetInstance()->GetDeviceRGBSpace());
+              GOObjectFactory::GetInstance()->GetColorSpace(Name(Doc(), "DeviceRGB")).Get());
 }
 
 TEST_F(GOResourceManagerTest, UnusedNamesArePruned) {
