@@ -130,6 +130,10 @@ GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
     }
 }
 
+// The document of a handle; null for none (an empty document handle, as a
+// reference to a missing object answers).
+const GADocImp* DocImpOf(const GADoc& doc) { return doc.IsValid() ? doc.GetDocImp() : nullptr; }
+
 // The structural hash of an object with its resource kind.
 uint64_t ContentsKey(const GOResource& resource, int32_t kind) {
     GAObjectHasher hasher;
@@ -276,7 +280,7 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
 template <class R, class Make>
 GRef<R> GOObjectFactory::Keep(const GAObject& object, int32_t kind, Make&& make) {
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return make();
+    if (!DocImpOf(doc)) return make();
     const KindKey key{GAObjectKey(object), kind};
     std::lock_guard<std::mutex> hold(lock);
     Kept& entries = KeptOf(doc.GetDocImp());
@@ -306,7 +310,7 @@ GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
     if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
         return nullptr;
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return GMakeRef<GOHalftone>(object);
+    if (!DocImpOf(doc)) return GMakeRef<GOHalftone>(object);
     std::lock_guard<std::mutex> hold(lock);
     GRef<GOHalftone>& slot = KeptOf(doc.GetDocImp()).halftones[GAObjectKey(object)];
     if (!slot) slot = GMakeRef<GOHalftone>(object);
@@ -318,7 +322,7 @@ GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
     const GAObjectType type = object.GetType();
     const GADoc doc = object.GetDoc();
     if (type != kGADictType && type != kGAStreamType) return GOFunction::Create(object);
-    if (!doc.GetDocImp()) return GOFunction::Create(object);
+    if (!DocImpOf(doc)) return GOFunction::Create(object);
     {
         std::lock_guard<std::mutex> hold(lock);
         Kept& entries = KeptOf(doc.GetDocImp());
@@ -336,7 +340,7 @@ GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
 GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
     if (!object.IsValid()) return nullptr;
     const GADoc doc = object.GetDoc();
-    if (doc.GetDocImp()) {
+    if (DocImpOf(doc)) {
         std::lock_guard<std::mutex> hold(lock);
         auto entries = kept.find(doc.GetDocImp());
         if (entries != kept.end()) {
@@ -379,7 +383,7 @@ void GOObjectFactory::RegisterResource(GOResource* resource) {
     if (resource == nullptr) return;
     const GAObject& object = resource->GetObject();
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return;
+    if (!DocImpOf(doc)) return;
     const GRef<GOResource> held(resource);
     std::lock_guard<std::mutex> hold(lock);
     KeptOf(doc.GetDocImp()).Put(KindKey{GAObjectKey(object), KeptKind(*resource)}, held);
@@ -429,7 +433,7 @@ GRef<GODeviceColorSpace> GOObjectFactory::GetDeviceSpace(const GADoc& doc, int32
         default:
             return nullptr;
     }
-    if (!doc.GetDocImp()) return GODeviceColorSpace::Make(GAName(doc, GBuffer(name), kGADirect));
+    if (!DocImpOf(doc)) return GODeviceColorSpace::Make(GAName(GAGetScratchDoc(), GBuffer(name), kGADirect));
     std::lock_guard<std::mutex> hold(lock);
     GRef<GODeviceColorSpace>& kept = KeptOf(doc.GetDocImp()).devices[slot];
     if (!kept) kept = GODeviceColorSpace::Make(GAName(doc, GBuffer(name), kGADirect));
