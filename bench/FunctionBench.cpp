@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -68,27 +67,7 @@ const std::string& File() {
             "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1] /Length " + std::to_string(program.size()) +
                 " >>\nstream\n" + program + "\nendstream",
         };
-        std::string text = "%PDF-1.4\n";
-        std::vector<size_t> offsets;
-        for (size_t i = 0; i < objects.size(); ++i) {
-            offsets.push_back(text.size());
-            text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const size_t table = text.size();
-        text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (size_t offset : offsets) {
-            char line[32];
-            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-            text += line;
-        }
-        text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
-                std::to_string(table) + "\n%%EOF\n";
-        const std::string out = pdfbench::InFolder("functions.pdf");
-        FILE* file = std::fopen(out.c_str(), "wb");
-        if (file == nullptr) return std::string();
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        return out;
+        return pdfbench::WriteObjects("functions.pdf", objects);
     }();
     return path;
 }

@@ -67,6 +67,33 @@ inline const std::string& Folder() {
 // A file of the folder by name.
 inline std::string InFolder(const std::string& name) { return Folder() + "/" + name; }
 
+// Writes a file of the folder by name whose objects 1, 2, ... are the given
+// texts, with a classic cross-reference table and object 1 as the root; its
+// path, empty when it could not be written.
+inline std::string WriteObjects(const std::string& name, const std::vector<std::string>& objects) {
+    std::string text = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(text.size());
+        text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t table = text.size();
+    text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        text += line;
+    }
+    text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
+            std::to_string(table) + "\n%%EOF\n";
+    const std::string out = InFolder(name);
+    FILE* file = std::fopen(out.c_str(), "wb");
+    if (file == nullptr) return std::string();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return out;
+}
+
 // The files of a page count, each made once: the generator's classic table,
 // the same objects packed into object streams by qpdf (streams compressed),
 // and packed by turns into streams of about 100 objects each. Empty when the

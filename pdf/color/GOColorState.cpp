@@ -1,88 +1,97 @@
 #include "pdf/color/GOColorState.h"
 
-#include <cmath>
+#include <utility>
 
 #include "base/core/GNumericHelpers.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 
-namespace {
+GOColor::GOColor() = default;
 
-// The component count of a family; 0 when it is not known here.
-int32_t ComponentCount(int32_t family) {
-    switch (family) {
-        case GOColorSpaceResource::kDeviceGray:
-        case GOColorSpaceResource::kCalGray:
-        case GOColorSpaceResource::kIndexed:
-        case GOColorSpaceResource::kSeparation:
-            return 1;
-        case GOColorSpaceResource::kDeviceRGB:
-        case GOColorSpaceResource::kCalRGB:
-        case GOColorSpaceResource::kLab:
-            return 3;
-        case GOColorSpaceResource::kDeviceCMYK:
-            return 4;
-        default:
-            return 0;
-    }
-}
+GOColor::GOColor(GOColorSpaceResource* space) : space(space) {}
 
-}  // namespace
-
-GOColor::GOColor() { components.Append(0); }
+GOColor::GOColor(GOColorSpaceResource* space, std::unique_ptr<GOColorValue> value)
+    : space(space), value(Convert(space, std::move(value))) {}
 
 GOColor::GOColor(GOColorSpaceResource* space, const GArray<double>& components)
-    : space(space), components(components) {}
+    : GOColor(space, std::make_unique<GOColorNValue>(components)) {}
 
-GOColor::GOColor(const GOColor& other) = default;
+GOColor::GOColor(const GOColor& other)
+    : GFastAllocatable(), space(other.space), value(other.value ? other.value->Clone() : nullptr) {}
 
-GOColor& GOColor::operator=(const GOColor& other) = default;
+GOColor& GOColor::operator=(const GOColor& other) {
+    if (this == &other) return *this;
+    std::unique_ptr<GOColorValue> copy = other.value ? other.value->Clone() : nullptr;
+    space = other.space;
+    value = std::move(copy);
+    return *this;
+}
 
 GOColor::~GOColor() = default;
+
+std::unique_ptr<GOColorValue> GOColor::Convert(GOColorSpaceResource* space,
+                                               std::unique_ptr<GOColorValue> value) {
+    if (!value) return nullptr;
+    if (space != nullptr) return space->ConvertValue(std::move(value));
+    // No space: DeviceGray's rule.
+    if (value->GetKind() == GOColorValue::kTint) return value;
+    if (value->GetKind() != GOColorValue::kColorN || value->GetComponentCount() != 1) return nullptr;
+    return std::make_unique<GOTintValue>(value->GetComponentArray()[0]);
+}
 
 int32_t GOColor::GetFamily() const {
     return space ? space->GetFamily() : static_cast<int32_t>(GOColorSpaceResource::kDeviceGray);
 }
 
-void GOColor::SetSpace(GOColorSpaceResource* value) {
-    space.Reset(value);
-    const int32_t family = GetFamily();
-    if (family == GOColorSpaceResource::kPatternFamily) {
-        ClearValue();
+GArray<double> GOColor::GetComponents() const {
+    return value ? value->GetComponentArray() : GArray<double>();
+}
+
+void GOColor::SetSpace(GOColorSpaceResource* newSpace) {
+    SetColorSpace(newSpace);
+    if (GetFamily() == GOColorSpaceResource::kPatternFamily) {
+        value.reset();
         return;
     }
-    const int32_t count = ComponentCount(family);
-    if (count == 0 || (hasValue && components.GetCount() == count)) return;
-    components.SetSize(0);
-    for (int32_t i = 0; i < count; ++i) components.Append(0);
-    if (family == GOColorSpaceResource::kDeviceCMYK) components[3] = 1;
-    hasValue = true;
+    if (!value) {
+        value = space ? space->CreateDefaultValue() : std::make_unique<GOTintValue>();
+    }
 }
 
-void GOColor::SetValue(const GArray<double>& value) {
-    components.Assign(value);
-    hasValue = true;
+void GOColor::SetColorSpace(GOColorSpaceResource* newSpace) {
+    space.Reset(newSpace);
+    value = Convert(newSpace, std::move(value));
 }
 
-void GOColor::ClearValue() {
-    components.SetSize(0);
-    hasValue = false;
+void GOColor::SetColorSpace(GOColorSpaceResource* newSpace, std::unique_ptr<GOColorValue> newValue) {
+    space.Reset(newSpace);
+    value = Convert(newSpace, std::move(newValue));
+}
+
+void GOColor::SetColorValue(std::unique_ptr<GOColorValue> newValue) {
+    value = Convert(space.Get(), std::move(newValue));
+}
+
+void GOColor::SetValue(const GArray<double>& components) {
+    SetColorValue(std::make_unique<GOColorNValue>(components));
 }
 
 bool GOColor::IsSpaceEqual(const GOColor& other) const {
     if (space == other.space) return true;
-    if (GetFamily() != other.GetFamily()) return false;
     // A null space is DeviceGray, like a named one.
-    if (!space || !other.space) return GetFamily() == GOColorSpaceResource::kDeviceGray;
-    return space->GetObject().IsEqual(other.space->GetObject());
+    if (!space || !other.space)
+        return GetFamily() == other.GetFamily() && GetFamily() == GOColorSpaceResource::kDeviceGray;
+    return space->IsEqual(*other.space);
 }
 
 bool GOColor::IsValueEqual(const GOColor& other, double tolerance) const {
-    if (hasValue != other.hasValue) return false;
-    if (!hasValue) return true;
-    if (components.GetCount() != other.components.GetCount()) return false;
-    for (int32_t i = 0; i < components.GetCount(); ++i)
-        if (!GAlmostEqual(false, components[i], other.components[i], tolerance)) return false;
+    if (!value || !other.value) return !value && !other.value;
+    if (value->GetKind() != other.value->GetKind()) return false;
+    const GArray<double> a = value->GetComponentArray();
+    const GArray<double> b = other.value->GetComponentArray();
+    if (a.GetCount() != b.GetCount()) return false;
+    for (int32_t i = 0; i < a.GetCount(); ++i)
+        if (!GAlmostEqual(false, a[i], b[i], tolerance)) return false;
     return true;
 }
 
@@ -90,18 +99,80 @@ bool GOColor::IsEqual(const GOColor& other, double tolerance) const {
     return IsSpaceEqual(other) && IsValueEqual(other, tolerance);
 }
 
+bool GOColor::IsEqual(const GOColor& other) const {
+    if (!IsSpaceEqual(other)) return false;
+    if (!value || !other.value) return !value && !other.value;
+    return value->IsEqual(*other.value);
+}
+
+bool GOColor::IsEquivalent(const GOColor& other) const {
+    bool spaces = space == other.space;
+    if (!spaces) {
+        if (space && other.space)
+            spaces = space->IsEquivalent(*other.space);
+        else
+            spaces = IsSpaceEqual(other);
+    }
+    if (!spaces) return false;
+    if (!value || !other.value) return !value && !other.value;
+    return value->IsEqual(*other.value);
+}
+
+std::unique_ptr<GOColor> GOColor::CreateBaseColor() const {
+    if (!space) return nullptr;
+    switch (space->GetFamily()) {
+        case GOColorSpaceResource::kShadingPattern:
+            return std::make_unique<GOColor>(space->GetBaseSpace());
+        case GOColorSpaceResource::kColoredTilingPattern:
+        case GOColorSpaceResource::kPatternFamily:
+            return nullptr;
+        case GOColorSpaceResource::kUncoloredTilingPattern:
+            return std::make_unique<GOColor>(space->GetBaseSpace(), value ? value->Clone() : nullptr);
+        default:
+            break;
+    }
+    auto* uniform = dynamic_cast<GOUniformColorSpace*>(space.Get());
+    if (uniform == nullptr) {
+        // A family whose class is not built yet ends the chain here.
+        return std::make_unique<GOColor>(*this);
+    }
+    if (value) return uniform->CreateBaseColor(*value);
+    return std::make_unique<GOColor>(space->GetBaseSpace());
+}
+
+std::unique_ptr<GOColor> GOColor::CreateResolvedColor() const {
+    if (!value || !space) return nullptr;
+    if (space->GetFamily() == GOColorSpaceResource::kUncoloredTilingPattern) {
+        const GOColor base(space->GetBaseSpace(), value->Clone());
+        return base.CreateResolvedColor();
+    }
+    if (!space->IsUniform()) return nullptr;
+    auto* uniform = dynamic_cast<GOUniformColorSpace*>(space.Get());
+    if (uniform == nullptr) return std::make_unique<GOColor>(*this);
+    return uniform->CreateResolvedColor(*value);
+}
+
 GOColor GOColor::Clone(GOCloneStrategy* strategy) const {
     GOColor copy(*this);
-    if (space && strategy != nullptr)
+    if (space && strategy != nullptr) {
         copy.space.Reset(static_cast<GOColorSpaceResource*>(strategy->MapResource(space.Get())));
+        copy.value = Convert(copy.space.Get(), std::move(copy.value));
+    }
     return copy;
+}
+
+// The null space stands for DeviceGray: default states are made on every
+// thread and count no shared space.
+GOColorState::GOColorState() {
+    stroke.SetColorValue(std::make_unique<GOTintValue>());
+    fill.SetColorValue(std::make_unique<GOTintValue>());
 }
 
 GOColorState::GOColorState(const GOColorState& other, GOCloneStrategy* strategy)
     : GOStatePart(),
       GFastAllocatable(),
-      fill(other.fill.Clone(strategy)),
-      stroke(other.stroke.Clone(strategy)) {}
+      stroke(other.stroke.Clone(strategy)),
+      fill(other.fill.Clone(strategy)) {}
 
 GOColorState::~GOColorState() = default;
 

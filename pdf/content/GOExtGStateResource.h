@@ -34,7 +34,7 @@ public:
     // object that is none.
     static GRef<GOExtGStateResource> CreateFromObject(const GAObject& object);
     // The same check; the dictionary replaces the resource's.
-    void SetObject(const GAObject& object);
+    void SetObject(const GAObject& object) override;
 
     // Applies the entries to state, SMask first, then the others in the
     // dictionary's order, and adds the bit of every parameter written to

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "base/core/GArray.h"
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/resources/GOResource.h"
 
+class GOColor;
+class GOColorValue;
+
 // A colour-space resource over its PDF object: a name (DeviceRGB, Pattern,
-// ...) or an array whose first element names the family.
+// ...) or an array whose first element names the family. Spaces whose own
+// class is not built yet answer this base's behaviour.
 class GOColorSpaceResource : public GOResource {
 public:
-    // The family bits of a space.
+    // The family codes; compared as whole values.
     enum Family : int32_t {
         kUnknownFamily = 0,
         kIndexed = 0x10,
@@ -22,6 +29,10 @@ public:
         kLab = 0x404,
         kCalGray = 0x408,
         kICCBased = 0x480,
+        kShadingPattern = 0x800,
+        kColoredTilingPattern = 0x1000,
+        kUncoloredTilingPattern = 0x2000,
+        kTilingBaseSpace = 0x4000,
         kPatternFamily = 0x8000,
     };
 
@@ -32,24 +43,131 @@ public:
     const GOObjectKindSet& GetKindSet() const override;
     // By the family name (an array's first element); 0 for a name no
     // family has.
-    int32_t GetFamily() const;
+    virtual int32_t GetFamily() const;
+    // The family name: the first element of the defining array, or the
+    // name itself; 1112000 (name emptied) when it cannot be read.
+    virtual void GetFamilyName(GBuffer& name) const;
 
     // True for every family but the pattern spaces.
-    bool IsUniform() const;
+    virtual bool IsUniform() const;
+    // The space one level below, and the space of fully resolved colours
+    // (this space here); not counted.
+    virtual GOColorSpaceResource* GetBaseSpace() { return this; }
+    virtual GOColorSpaceResource* GetResolvedSpace() { return this; }
+
+    // Clamps a value of this space's kind into its range (nothing here).
+    virtual void NormalizeValue(GOColorValue& value) const;
+    // The value as this space takes it: the same value when its kind fits,
+    // a re-typed one, or null (the value dropped). Here any value stays.
+    virtual std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const;
+    // The space's initial colour; null where this base does not know it.
+    virtual std::unique_ptr<GOColorValue> CreateDefaultValue() const;
+    // The same object, or the same family over equal PDF objects.
+    virtual bool IsEqual(const GOColorSpaceResource& other) const;
+    // Spaces giving the same colours; IsEqual here.
+    virtual bool IsEquivalent(const GOColorSpaceResource& other) const;
+
     GOObject* Clone(GOCloneStrategy* strategy) override;
     // The visitor's colour-space operation.
     void Accept(GOVisitor* visitor) override;
+    // The factory's colour space of object; not counted.
+    GOResource* ResourceForObject(const GAObject& object) override;
+
+    // The family code of a family name; 0 for none.
+    static int32_t FamilyOfName(const GBuffer& name);
+    // The name a family of a fixed name writes ("DeviceGray", ...,
+    // "ShadingPattern", ..., "EmptyPattern"); null for the families named by
+    // their defining array.
+    static const char* FixedFamilyName(int32_t family);
 };
 
-// DeviceGray, DeviceRGB or DeviceCMYK: a space without an object of its own
-// to copy, shared by everything that names it.
-class GODeviceColorSpace : public GOColorSpaceResource {
+// A space whose colours are plain component values.
+class GOUniformColorSpace : public GOColorSpaceResource {
 public:
-    explicit GODeviceColorSpace(const GAObject& name) : GOColorSpaceResource(name) {}
+    explicit GOUniformColorSpace(const GAObject& object) : GOColorSpaceResource(object) {}
+    ~GOUniformColorSpace() override;
+
+    // {..., colour-space resource, uniform colour space}.
+    const GOObjectKindSet& GetKindSet() const override;
+    bool IsUniform() const override { return true; }
+
+    // The colour one level below: here a colour of this space with the value
+    // converted (without value when it does not fit).
+    virtual std::unique_ptr<GOColor> CreateBaseColor(const GOColorValue& value);
+    // The colour after every lookup and transform: the walk of base colours
+    // until a step changes nothing; null when a step gives none or after
+    // kMaxResolveSteps steps (a palette based on itself).
+    virtual std::unique_ptr<GOColor> CreateResolvedColor(const GOColorValue& value);
+    virtual int32_t GetComponentCount() const = 0;
+    // Empties ranges, appends a (min, max) pair per component; the pair count.
+    virtual int32_t GetComponentRanges(GArray<double>& ranges) const = 0;
+
+    static constexpr int32_t kMaxResolveSteps = 16;
+};
+
+// DeviceGray, DeviceRGB or DeviceCMYK: every instance of a family is equal
+// to every other; values are clamped to 0..1 and never converted between
+// families.
+class GODeviceColorSpace : public GOUniformColorSpace {
+public:
+    explicit GODeviceColorSpace(const GAObject& name) : GOUniformColorSpace(name) {}
     ~GODeviceColorSpace() override;
 
-    // {..., colour-space resource, uniform colour space, device space}.
+    // {..., uniform colour space, device space}.
     const GOObjectKindSet& GetKindSet() const override;
-    // A device space over the same name.
+    void GetFamilyName(GBuffer& name) const override;
+    void NormalizeValue(GOColorValue& value) const override;
+    std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
+    bool IsEqual(const GOColorSpaceResource& other) const override;
+    bool IsEquivalent(const GOColorSpaceResource& other) const override;
+    int32_t GetComponentRanges(GArray<double>& ranges) const override;
+
+    // The space of a device family name (null for another object).
+    static GRef<GODeviceColorSpace> Make(const GAObject& name);
+
+protected:
+    // The value kind this family keeps.
+    virtual int32_t GetValueKind() const = 0;
+};
+
+class GODeviceGraySpace : public GODeviceColorSpace {
+public:
+    explicit GODeviceGraySpace(const GAObject& name) : GODeviceColorSpace(name) {}
+    ~GODeviceGraySpace() override;
+    const GOObjectKindSet& GetKindSet() const override;
+    int32_t GetFamily() const override { return kDeviceGray; }
+    int32_t GetComponentCount() const override { return 1; }
+    std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
     GOObject* Clone(GOCloneStrategy* strategy) override;
+
+protected:
+    int32_t GetValueKind() const override;
+};
+
+class GODeviceRGBSpace : public GODeviceColorSpace {
+public:
+    explicit GODeviceRGBSpace(const GAObject& name) : GODeviceColorSpace(name) {}
+    ~GODeviceRGBSpace() override;
+    const GOObjectKindSet& GetKindSet() const override;
+    int32_t GetFamily() const override { return kDeviceRGB; }
+    int32_t GetComponentCount() const override { return 3; }
+    std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
+    GOObject* Clone(GOCloneStrategy* strategy) override;
+
+protected:
+    int32_t GetValueKind() const override;
+};
+
+class GODeviceCMYKSpace : public GODeviceColorSpace {
+public:
+    explicit GODeviceCMYKSpace(const GAObject& name) : GODeviceColorSpace(name) {}
+    ~GODeviceCMYKSpace() override;
+    const GOObjectKindSet& GetKindSet() const override;
+    int32_t GetFamily() const override { return kDeviceCMYK; }
+    int32_t GetComponentCount() const override { return 4; }
+    std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
+    GOObject* Clone(GOCloneStrategy* strategy) override;
+
+protected:
+    int32_t GetValueKind() const override;
 };

@@ -7,9 +7,13 @@
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOOutputIntent.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
@@ -37,16 +41,98 @@ int32_t KeptKind(const GOResource& resource) {
     return GOObjectKind::kResource;
 }
 
-bool IsDeviceName(const GAObject& object) {
-    if (object.GetType() != kGANameType) return false;
-    const GBuffer name = GAName(object).GetBytes();
-    return name == GBuffer("DeviceRGB") || name == GBuffer("DeviceCMYK") || name == GBuffer("DeviceGray");
-}
+constexpr int32_t kUnknownColorSpace = 1112030;
+constexpr int32_t kWrongColorSpaceType = 1112031;
+constexpr int32_t kWrongPatternType = 1111008;
 
-GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
-    if (IsDeviceName(object)) return GMakeRef<GODeviceColorSpace>(object);
+const GName kPatternType("PatternType");
+
+// A space of a family whose own class is not built yet: the base's
+// behaviour over its object.
+GRef<GOColorSpaceResource> MakeGeneric(const GAObject& object) {
     return GMakeRef<GOColorSpaceResource>(object);
 }
+
+// One row per family name of an array's first element; the array's
+// element count is given for the rows that care.
+struct ArrayRow {
+    const char* name;
+    GRef<GOColorSpaceResource> (*make)(const GAArray& array);
+};
+
+GRef<GOColorSpaceResource> MakePatternArray(const GAArray& array) {
+    if (array.GetCount() != 1 && array.GetCount() != 2) throw GOSimpleException(kUnknownColorSpace);
+    return MakeGeneric(array);
+}
+
+GRef<GOColorSpaceResource> MakeArrayGeneric(const GAArray& array) { return MakeGeneric(array); }
+
+const ArrayRow kArrayRows[] = {
+    {"CalGray", MakeArrayGeneric},
+    {"CalRGB", MakeArrayGeneric},
+    {"Lab", MakeArrayGeneric},
+    {"ICCBased", MakeArrayGeneric},
+    {"Indexed", MakeArrayGeneric},
+    {"Separation", MakeArrayGeneric},
+    {"DeviceN", MakeArrayGeneric},
+    {"Pattern", MakePatternArray},
+    {"ColoredPattern", MakeArrayGeneric},
+    {"UncoloredPattern", MakeArrayGeneric},
+    // An array of a device name alone names the device space.
+    {"DeviceGray", nullptr},
+    {"DeviceRGB", nullptr},
+    {"DeviceCMYK", nullptr},
+};
+
+bool IsColorSpaceName(const GBuffer& name) {
+    for (const ArrayRow& row : kArrayRows) {
+        if (name == GBuffer(row.name)) return true;
+    }
+    return false;
+}
+
+// A new space for object by its family; throws the factory's codes.
+GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
+    switch (object.GetType()) {
+        case kGANameType: {
+            if (GRef<GODeviceColorSpace> device = GODeviceColorSpace::Make(object)) return device;
+            if (GAName(object).GetBytes() == GBuffer("Pattern")) return MakeGeneric(object);
+            throw GOSimpleException(kUnknownColorSpace);
+        }
+        case kGAArrayType: {
+            const GAArray array(object);
+            if (array.GetCount() == 0) throw GOSimpleException(kUnknownColorSpace);
+            const GAObject first = array.Get(0);
+            if (first.GetType() != kGANameType) throw GOSimpleException(kUnknownColorSpace);
+            const GBuffer name = GAName(first).GetBytes();
+            for (const ArrayRow& row : kArrayRows) {
+                if (name != GBuffer(row.name)) continue;
+                if (row.make != nullptr) return row.make(array);
+                if (array.GetCount() != 1) throw GOSimpleException(kUnknownColorSpace);
+                return GODeviceColorSpace::Make(first);
+            }
+            throw GOSimpleException(kUnknownColorSpace);
+        }
+        case kGADictType:
+        case kGAStreamType: {
+            const GADict dict =
+                object.GetType() == kGAStreamType ? GAStream(object).GetDict() : GADict(object);
+            const GAObject type = dict.Get(kPatternType);
+            if (type.GetType() == kGANumberType) {
+                const double value = GANumber(type).GetValue();
+                if (value == 2 || (value == 1 && object.GetType() == kGAStreamType))
+                    return MakeGeneric(object);
+            }
+            throw GOSimpleException(kWrongPatternType);
+        }
+        default:
+            throw GOSimpleException(kWrongColorSpaceType);
+    }
+}
+
+// The document of a handle; null for none (an empty document handle, as a
+// reference to a missing object answers).
+const GADocImp* DocImpOf(const GADoc& doc) { return doc.IsValid() ? doc.GetDocImp() : nullptr; }
 
 // The structural hash of an object with its resource kind.
 uint64_t ContentsKey(const GOResource& resource, int32_t kind) {
@@ -83,6 +169,8 @@ struct GOObjectFactory::Kept {
     std::unordered_multimap<uint64_t, GOResource*> byContents;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
+    // DeviceGray, DeviceRGB and DeviceCMYK of the document.
+    GRef<GODeviceColorSpace> devices[3];
 
     void Put(const KindKey& key, const GRef<GOResource>& resource) {
         GRef<GOResource>& slot = resources[key];
@@ -114,7 +202,16 @@ GOObjectFactory::Kept& GOObjectFactory::KeptOf(const GADocImp* doc) {
     return *entries;
 }
 
-GOObjectFactory::GOObjectFactory() = default;
+GOObjectFactory::GOObjectFactory() {
+    const GADoc scratch = GAGetScratchDoc();
+    deviceGray = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceGray"), kGADirect));
+    deviceRGB = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceRGB"), kGADirect));
+    deviceCMYK = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceCMYK"), kGADirect));
+}
+
+GODeviceColorSpace* GOObjectFactory::GetDeviceGraySpace() { return deviceGray.Get(); }
+GODeviceColorSpace* GOObjectFactory::GetDeviceRGBSpace() { return deviceRGB.Get(); }
+GODeviceColorSpace* GOObjectFactory::GetDeviceCMYKSpace() { return deviceCMYK.Get(); }
 
 GOObjectFactory::~GOObjectFactory() = default;
 
@@ -183,7 +280,7 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
 template <class R, class Make>
 GRef<R> GOObjectFactory::Keep(const GAObject& object, int32_t kind, Make&& make) {
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return make();
+    if (!DocImpOf(doc)) return make();
     const KindKey key{GAObjectKey(object), kind};
     std::lock_guard<std::mutex> hold(lock);
     Kept& entries = KeptOf(doc.GetDocImp());
@@ -213,7 +310,7 @@ GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
     if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
         return nullptr;
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return GMakeRef<GOHalftone>(object);
+    if (!DocImpOf(doc)) return GMakeRef<GOHalftone>(object);
     std::lock_guard<std::mutex> hold(lock);
     GRef<GOHalftone>& slot = KeptOf(doc.GetDocImp()).halftones[GAObjectKey(object)];
     if (!slot) slot = GMakeRef<GOHalftone>(object);
@@ -225,7 +322,7 @@ GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
     const GAObjectType type = object.GetType();
     const GADoc doc = object.GetDoc();
     if (type != kGADictType && type != kGAStreamType) return GOFunction::Create(object);
-    if (!doc.GetDocImp()) return GOFunction::Create(object);
+    if (!DocImpOf(doc)) return GOFunction::Create(object);
     {
         std::lock_guard<std::mutex> hold(lock);
         Kept& entries = KeptOf(doc.GetDocImp());
@@ -243,7 +340,7 @@ GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
 GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
     if (!object.IsValid()) return nullptr;
     const GADoc doc = object.GetDoc();
-    if (doc.GetDocImp()) {
+    if (DocImpOf(doc)) {
         std::lock_guard<std::mutex> hold(lock);
         auto entries = kept.find(doc.GetDocImp());
         if (entries != kept.end()) {
@@ -262,9 +359,20 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
             return nullptr;
         case kGANameType:
         case kGAArrayType: {
-            GRef<GOColorSpaceResource> space = NewColorSpace(object);
-            if (space->GetFamily() == GOColorSpaceResource::kUnknownFamily) return nullptr;
-            return GetColorSpace(object);
+            GAObject name = object;
+            if (object.GetType() == kGAArrayType) {
+                const GAArray array(object);
+                if (array.GetCount() == 0) return nullptr;
+                name = array.Get(0);
+                if (name.GetType() != kGANameType) return nullptr;
+            }
+            const GBuffer bytes = GAName(name).GetBytes();
+            if (!IsColorSpaceName(bytes) && bytes != GBuffer("Pattern")) return nullptr;
+            try {
+                return GetColorSpace(object);
+            } catch (const GOSimpleException&) {
+                return nullptr;
+            }
         }
         default:
             return nullptr;
@@ -275,7 +383,7 @@ void GOObjectFactory::RegisterResource(GOResource* resource) {
     if (resource == nullptr) return;
     const GAObject& object = resource->GetObject();
     const GADoc doc = object.GetDoc();
-    if (!doc.GetDocImp()) return;
+    if (!DocImpOf(doc)) return;
     const GRef<GOResource> held(resource);
     std::lock_guard<std::mutex> hold(lock);
     KeptOf(doc.GetDocImp()).Put(KindKey{GAObjectKey(object), KeptKind(*resource)}, held);
@@ -309,7 +417,35 @@ std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObje
     }
 }
 
+GRef<GODeviceColorSpace> GOObjectFactory::GetDeviceSpace(const GADoc& doc, int32_t family) {
+    const char* name = GOColorSpaceResource::FixedFamilyName(family);
+    int32_t slot = 0;
+    switch (family) {
+        case GOColorSpaceResource::kDeviceGray:
+            slot = 0;
+            break;
+        case GOColorSpaceResource::kDeviceRGB:
+            slot = 1;
+            break;
+        case GOColorSpaceResource::kDeviceCMYK:
+            slot = 2;
+            break;
+        default:
+            return nullptr;
+    }
+    if (!DocImpOf(doc)) return GODeviceColorSpace::Make(GAName(GAGetScratchDoc(), GBuffer(name), kGADirect));
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GODeviceColorSpace>& kept = KeptOf(doc.GetDocImp()).devices[slot];
+    if (!kept) kept = GODeviceColorSpace::Make(GAName(doc, GBuffer(name), kGADirect));
+    return kept;
+}
+
 GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object) {
+    // A direct device name gives its document's device space.
+    if (object.GetType() == kGANameType && !object.IsIndirect()) {
+        const int32_t family = GOColorSpaceResource::FamilyOfName(GAName(object).GetBytes());
+        if (GRef<GODeviceColorSpace> device = GetDeviceSpace(object.GetDoc(), family)) return device;
+    }
     return Keep<GOColorSpaceResource>(object, GOObjectKind::kColorSpaceResource,
                                       [&] { return NewColorSpace(object); });
 }

@@ -12,6 +12,7 @@
 
 class GAStream;
 class GOColorSpaceResource;
+class GODeviceColorSpace;
 class GOExtGStateResource;
 class GOFormResource;
 class GOFunction;
@@ -49,7 +50,22 @@ public:
     // The colour space of a PDF object (a name or an array), made on first
     // use; for a direct object of no document it is not cached. The device
     // names give device spaces.
+    // By the family name, a row per family: the device names, the families
+    // of arrays by their first element, Pattern as a name or an array of one
+    // or two elements, and pattern dictionaries by PatternType. Throws
+    // 1112030 for a family it does not know (or a Pattern array of another
+    // length), 1112031 for an object of another type and 1111008 for
+    // another PatternType.
     GRef<GOColorSpaceResource> GetColorSpace(const GAObject& object);
+    // The device space of a family for a document, made over a direct name
+    // of it on first use and kept until the document is released: spaces of
+    // documents on two threads share no counts. A new one for no document.
+    GRef<GODeviceColorSpace> GetDeviceSpace(const GADoc& doc, int32_t family);
+    // The device spaces of the scratch document, made when the factory is
+    // made and kept until it goes; for the engine's own thread.
+    GODeviceColorSpace* GetDeviceGraySpace();
+    GODeviceColorSpace* GetDeviceRGBSpace();
+    GODeviceColorSpace* GetDeviceCMYKSpace();
     // The ExtGState of a dictionary, the form of a form XObject stream, and
     // the halftone of a halftone dictionary or stream, made on first use and
     // kept until their document is released.
@@ -109,4 +125,7 @@ private:
     Kept& KeptOf(const GADocImp* doc);
 
     std::unordered_map<const GADocImp*, std::unique_ptr<Kept>> kept;
+    GRef<GODeviceColorSpace> deviceGray;
+    GRef<GODeviceColorSpace> deviceRGB;
+    GRef<GODeviceColorSpace> deviceCMYK;
 };

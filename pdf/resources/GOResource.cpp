@@ -1,7 +1,10 @@
 #include "pdf/resources/GOResource.h"
 
+#include <cassert>
+
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOVisitGuard.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -16,6 +19,40 @@ GOObject* GOResource::EnterCopy(GOResource* copy, bool own) {
         if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->RegisterResource(copy);
     }
     return copy;
+}
+
+GOResource* GOResource::ResourceForObject(const GAObject& value) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    // The factory's cache holds the resource; the caller gets no count.
+    return factory->GetResource(value).Get();
+}
+
+void GOResource::SetObject(const GAObject& value) {
+    object = value;
+    ClearCachedState();
+}
+
+GRef<GOResource> GOResource::PrepareObjectForChange(GACloneStrategy* strategy, bool usedOnce) {
+    if (!object.IsIndirect() || usedOnce) {
+        prepared = true;
+        return GRef<GOResource>(this);
+    }
+    GAObject copy = object;
+    GAShallowCloneStrategy shallow;
+    copy.Clone(strategy != nullptr ? *strategy : shallow, object.GetDoc());
+    GRef<GOResource> answer(ResourceForObject(copy));
+    if (!answer) {
+        // No factory: a copy of the resource over the new object.
+        answer.Reset(static_cast<GOResource*>(Clone(nullptr)));
+        answer->SetObject(copy);
+    }
+    answer->prepared = true;
+    return answer;
+}
+
+void GOResource::CheckPreparedForChange() const {
+    assert(prepared && "a resource is changed before PrepareObjectForChange");
 }
 
 const GOObjectKindSet& GOResource::GetKindSet() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/objects/GADict.h"
@@ -7,6 +8,8 @@
 
 // A named resource of a content: a model object over its PDF object, shared
 // by reference count and cached by the object factory.
+class GACloneStrategy;
+
 class GOResource : public GOObject, public GRefCount {
 public:
     explicit GOResource(const GAObject& object) : object(object) {}
@@ -19,6 +22,21 @@ public:
 
     void Accept(GOVisitor*) override {}
 
+    // Drops what was derived from the object (nothing here).
+    virtual void ClearCachedState() {}
+    // The factory's resource for another object of this kind; not counted.
+    virtual GOResource* ResourceForObject(const GAObject& object);
+    // Rebinds the resource to another object and drops the derived state.
+    virtual void SetObject(const GAObject& value);
+
+    // The copy-on-write step before the object changes: this resource when
+    // the object is direct, or when usedOnce says that nothing else refers
+    // to it; otherwise the resource of a copy of the object in its document
+    // (made by strategy, a shallow copy when null). The answer is marked as
+    // prepared; the setters that write in place check that mark.
+    GRef<GOResource> PrepareObjectForChange(GACloneStrategy* strategy = nullptr, bool usedOnce = false);
+    bool IsPreparedForChange() const { return prepared; }
+
 protected:
     // Maps object for a copy through strategy (force as the strategy's
     // CloneObject takes it); true when it is now an object of the copy's own.
@@ -27,8 +45,12 @@ protected:
     // under it; the copy is handed back.
     static GOObject* EnterCopy(GOResource* copy, bool own);
 
+    // A debug check for the setters that write the object in place.
+    void CheckPreparedForChange() const;
+
 private:
     GAObject object;
+    bool prepared = false;
 };
 
 // A property list of marked content, named in the Properties category.

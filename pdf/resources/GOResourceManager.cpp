@@ -1,12 +1,21 @@
 #include "pdf/resources/GOResourceManager.h"
 
+#include <string>
+#include <vector>
+
+#include "pdf/content/GOExtGStateResource.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GAObjectKey.h"
 #include "pdf/objects/GAObjectUtils.h"
+#include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
-const GName kColorSpace("ColorSpace");
+const GName kColorSpaceKey("ColorSpace");
 const GName kDefaultCMYK("DefaultCMYK");
 const GName kDefaultRGB("DefaultRGB");
 const GName kDefaultGray("DefaultGray");
@@ -44,7 +53,7 @@ GAObject GOResourceManager::Lookup(const GName& category, const GName& name) con
 }
 
 GRef<GOColorSpaceResource> GOResourceManager::GetDefault(const GName& name) const {
-    const GAObject entry = Lookup(kColorSpace, name);
+    const GAObject entry = Lookup(kColorSpaceKey, name);
     if (!entry.IsValid()) return nullptr;
     if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) return factory->GetColorSpace(entry);
     return GMakeRef<GOColorSpaceResource>(entry);
@@ -57,11 +66,178 @@ GRef<GOColorSpaceResource> GOResourceManager::GetDefaultGray() const { return Ge
 void GOResourceManager::SetDefaultColorSpace(const GName& name, GOColorSpaceResource* space) {
     GADict dict = GetResourcesDict();
     if (space == nullptr) {
-        const GAObject group = dict.Get(kColorSpace);
+        const GAObject group = dict.Get(kColorSpaceKey);
         if (group.GetType() == kGADictType) GADict(group).Remove(name);
         return;
     }
-    GADict group = GAGetOrCreateDict(dict, kColorSpace, kGADirect);
+    GADict group = GAGetOrCreateDict(dict, kColorSpaceKey, kGADirect);
     group.Put(name, space->GetObject());
     modified = true;
+}
+
+namespace {
+
+const GName kCategoryKeys[GOResourceManager::kCategoryCount] = {
+    GName("ExtGState"),  GName("ColorSpace"), GName("XObject"), GName("Font"),
+    GName("Properties"), GName("Shading"),    GName("Pattern"),
+};
+
+std::string Text(const GName& name) {
+    const GBuffer& text = name.GetText();
+    return std::string(text.GetData(), size_t(text.GetLength()));
+}
+
+// The prefix of new names in a resource's category.
+const char* PrefixOf(const GOResource& resource, int32_t category) {
+    switch (category) {
+        case GOResourceManager::kExtGState:
+            return "GS";
+        case GOResourceManager::kColorSpace:
+            return "CS";
+        case GOResourceManager::kXObject:
+            return resource.GetKindSet().Contains(GOObjectKind::kImageResource) ? "Im" : "Fm";
+        case GOResourceManager::kFont:
+            return "F";
+        case GOResourceManager::kProperties:
+            return "MC";
+        case GOResourceManager::kShading:
+            return "Sh";
+        default:
+            return "P";
+    }
+}
+
+}  // namespace
+
+const GName& GOResourceManager::CategoryKey(Category category) { return kCategoryKeys[category]; }
+
+int32_t GOResourceManager::CategoryOf(const GOResource& resource) {
+    const GOObjectKindSet& kinds = resource.GetKindSet();
+    if (kinds.Contains(GOObjectKind::kExtGStateResource)) return kExtGState;
+    if (kinds.Contains(GOObjectKind::kTilingPatternResource)) return kPattern;
+    if (kinds.Contains(GOObjectKind::kShadingResource)) return kShading;
+    if (kinds.Contains(GOObjectKind::kXObjectResource) || kinds.Contains(GOObjectKind::kFormResource) ||
+        kinds.Contains(GOObjectKind::kImageResource))
+        return kXObject;
+    if (kinds.Contains(GOObjectKind::kFontResource)) return kFont;
+    if (kinds.Contains(GOObjectKind::kPropertiesResource)) return kProperties;
+    if (kinds.Contains(GOObjectKind::kColorSpaceResource)) {
+        // A pattern is a dictionary or a stream; colour spaces are names and
+        // arrays.
+        const int32_t type = resource.GetObject().GetType();
+        return type == kGADictType || type == kGAStreamType ? kPattern : kColorSpace;
+    }
+    return -1;
+}
+
+void GOResourceManager::MarkUsed(Category category, const GName& name) { used.emplace(category, Text(name)); }
+
+GAObject GOResourceManager::GetEntry(Category category, const GName& name) {
+    const GAObject entry = Lookup(CategoryKey(category), name);
+    if (!entry.IsValid() || entry.GetType() == kGANullType)
+        throw GOSimpleException(kMissingResource + category);
+    MarkUsed(category, name);
+    return entry;
+}
+
+GRef<GOColorSpaceResource> GOResourceManager::GetColorSpace(const GName& name) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory != nullptr) {
+        const int32_t family = GOColorSpaceResource::FamilyOfName(name.GetText());
+        if (GRef<GODeviceColorSpace> device = factory->GetDeviceSpace(doc, family)) return device;
+        if (name == GName("Pattern")) return factory->GetColorSpace(GAName(doc, name.GetText(), kGADirect));
+    }
+    const GAObject entry = GetEntry(kColorSpace, name);
+    if (factory == nullptr) return GMakeRef<GOColorSpaceResource>(entry);
+    return factory->GetColorSpace(entry);
+}
+
+GRef<GOExtGStateResource> GOResourceManager::GetExtGState(const GName& name) {
+    const GAObject entry = GetEntry(kExtGState, name);
+    if (entry.GetType() != kGADictType) throw GOSimpleException(kMissingResource + kExtGState);
+    return GOObjectFactory::GetInstance()->GetExtGState(GADict(entry));
+}
+
+GRef<GOPropertiesResource> GOResourceManager::GetProperties(const GName& name) {
+    const GAObject entry = GetEntry(kProperties, name);
+    if (entry.GetType() != kGADictType) throw GOSimpleException(kMissingResource + kProperties);
+    return GOObjectFactory::GetInstance()->GetPropertiesResource(GADict(entry));
+}
+
+GName GOResourceManager::GetName(GOResource* resource) {
+    const int32_t category = resource != nullptr ? CategoryOf(*resource) : -1;
+    if (category < 0) throw GOSimpleException(kMissingResource + kColorSpace);
+    const Category which = Category(category);
+    GADict dict = GetResourcesDict();
+    GADict group = GAGetOrCreateDict(dict, CategoryKey(which), kGADirect);
+    const GAObjectKey key(resource->GetObject());
+    {
+        GADictIterator entries(group);
+        GName name;
+        GAObject value;
+        while (entries.Next(name, value)) {
+            if (GAObjectKey(value) == key) {
+                MarkUsed(which, name);
+                return name;
+            }
+        }
+    }
+    const std::string prefix = PrefixOf(*resource, category);
+    for (int32_t number = 1;; ++number) {
+        const GName name((prefix + std::to_string(number)).c_str());
+        if (group.Has(name)) continue;
+        group.Put(name, resource->GetObject());
+        modified = true;
+        MarkUsed(which, name);
+        return name;
+    }
+}
+
+GRef<GOExtGStateResource> GOResourceManager::NewExtGState() {
+    try {
+        GADict dict(doc, kGAIndirect);
+        dict.Put(GName("Type"), GAName(doc, GBuffer("ExtGState"), kGADirect));
+        return GOObjectFactory::GetInstance()->GetExtGState(dict);
+    } catch (const GAException&) {
+        throw GOSimpleException(kCannotMakeExtGState);
+    }
+}
+
+void GOResourceManager::AddResourcesFrom(const GADict& other) {
+    if (!other.IsValid()) return;
+    for (const GName& category : kCategoryKeys) {
+        const GAObject from = other.Get(category);
+        if (from.GetType() != kGADictType) continue;
+        GADict dict = GetResourcesDict();
+        GADict into = GAGetOrCreateDict(dict, category, kGADirect);
+        GADictIterator entries{GADict(from)};
+        GName name;
+        GAObject value;
+        while (entries.Next(name, value)) {
+            if (into.Has(name)) continue;
+            into.Put(name, value);
+            modified = true;
+        }
+    }
+}
+
+void GOResourceManager::BeginUsageTracking() { used.clear(); }
+
+void GOResourceManager::RemoveUnusedResources() {
+    if (keepAll || !resources.IsValid()) return;
+    for (int32_t category = 0; category < kCategoryCount; ++category) {
+        const GAObject group = resources.Get(kCategoryKeys[category]);
+        if (group.GetType() != kGADictType) continue;
+        GADict dict(group);
+        std::vector<GName> unused;
+        {
+            GADictIterator entries(dict);
+            GName name;
+            while (entries.NextKey(name)) {
+                if (used.count({category, Text(name)}) == 0) unused.push_back(name);
+            }
+        }
+        for (const GName& name : unused) dict.Remove(name);
+        if (!unused.empty()) modified = true;
+    }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
@@ -8,6 +12,9 @@
 #include "pdf/objects/GADoc.h"
 
 class GOColorSpaceResource;
+class GOExtGStateResource;
+class GOPropertiesResource;
+class GOResource;
 
 // The resources of a container, over its Resources dictionary or over a
 // document in which the dictionary is made on demand, with an optional
@@ -45,11 +52,62 @@ public:
 
     static constexpr int kMaxParents = 1024;
 
+    // The seven resource categories; a lookup that finds nothing in one
+    // throws kMissingResource + the category.
+    enum Category : int32_t {
+        kExtGState = 0,
+        kColorSpace = 1,
+        kXObject = 2,
+        kFont = 3,
+        kProperties = 4,
+        kShading = 5,
+        kPattern = 6,
+        kCategoryCount = 7,
+    };
+    static constexpr int32_t kMissingResource = 1111000;
+    static constexpr int32_t kCannotMakeExtGState = 1111007;
+    // The dictionary key of a category.
+    static const GName& CategoryKey(Category category);
+    // The category a resource is named in; -1 for none.
+    static int32_t CategoryOf(const GOResource& resource);
+
+    // The entry of a category, here or inherited, recorded as used;
+    // GOSimpleException kMissingResource + category when absent.
+    GAObject GetEntry(Category category, const GName& name);
+    // DeviceGray, DeviceRGB and DeviceCMYK give the document's device
+    // spaces, other names the ColorSpace entries.
+    GRef<GOColorSpaceResource> GetColorSpace(const GName& name);
+    GRef<GOExtGStateResource> GetExtGState(const GName& name);
+    GRef<GOPropertiesResource> GetProperties(const GName& name);
+
+    // The name of a resource in its category: the name it has in this
+    // dictionary, or else a new one (the category's prefix and the lowest
+    // free number: GS1, CS1, ...) under which it is added. The name is
+    // recorded as used. GOSimpleException 1111001 for a resource of no
+    // category.
+    GName GetName(GOResource* resource);
+    // A new ExtGState dictionary of the document and its resource;
+    // kCannotMakeExtGState when the object layer fails.
+    GRef<GOExtGStateResource> NewExtGState();
+    // Copies the entries of the seven categories of another Resources
+    // dictionary, sharing their values; names already here stay.
+    void AddResourcesFrom(const GADict& other);
+
+    // Forgets the names used so far.
+    void BeginUsageTracking();
+    // Removes the entries of every category not used since the tracking
+    // began, unless all are kept.
+    void RemoveUnusedResources();
+    void SetKeepAll(bool value) { keepAll = value; }
+
 private:
     GRef<GOColorSpaceResource> GetDefault(const GName& name) const;
+    void MarkUsed(Category category, const GName& name);
 
     GADoc doc;
     GADict resources;
     std::unique_ptr<GOResourceManager> parent;
     bool modified = false;
+    bool keepAll = false;
+    std::set<std::pair<int32_t, std::string>> used;
 };

@@ -365,7 +365,7 @@ TEST_F(GOGraphicStateTest, AddClipGroupsClipsAndCopiesASharedGroup) {
 // alone is unequal on the bit, equal on every other, and CopyParameters of
 // the bit makes a default state equal to it.
 TEST_F(GOGraphicStateTest, IsEqualAndCopyParametersBitByBit) {
-    GRef<GOColorSpaceResource> rgb = GMakeRef<GODeviceColorSpace>(Name(doc, "DeviceRGB"));
+    GRef<GOColorSpaceResource> rgb = GMakeRef<GODeviceRGBSpace>(Name(doc, "DeviceRGB"));
     GRef<GOFunction> identity = GMakeRef<GOFunction>(Name(doc, "Identity"));
     GADict fontDict(doc, kGADirect);
     fontDict.Put(GName("BaseFont"), Name(doc, "Courier"));
@@ -462,7 +462,7 @@ TEST_F(GOGraphicStateTest, ComparisonRules) {
     EXPECT_FALSE(a.IsEqual(b, P::FillColor));
     EXPECT_TRUE(a.IsEqual(b, P::FillColor, 1e-3));
     // Copying a value without its space keeps the target's space.
-    GRef<GOColorSpaceResource> rgb = GMakeRef<GODeviceColorSpace>(Name(doc, "DeviceRGB"));
+    GRef<GOColorSpaceResource> rgb = GMakeRef<GODeviceRGBSpace>(Name(doc, "DeviceRGB"));
     GOGraphicState source;
     source.SetFillColorSpace(rgb.Get());
     source.SetFillColorValue(Of<double>({1, 0, 0}));

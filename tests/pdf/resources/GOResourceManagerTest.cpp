@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "SimpleExceptionCode.h"
+#include "pdf/content/GOExtGStateResource.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAObjectKey.h"
+#include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GOResourceManager.h"
+#include "support/ContentModelSupport.h"
+#include "support/PdfDocTestSupport.h"
+
+namespace {
+
+using contenttest::Name;
+using resourcetest::CodeOf;
+
+class GOResourceManagerTest : public PdfDocTest {
+protected:
+    GOResourceManagerTest() : PdfDocTest("vandrel-resources") {}
+    void SetUp() override {
+        PdfDocTest::SetUp();
+        document = std::make_unique<GODocument>();
+    }
+    void TearDown() override {
+        document.reset();
+        PdfDocTest::TearDown();
+    }
+    GADoc& Doc() { return document->GetGADoc(); }
+    GAArray CalGray() {
+        GAArray array(Doc(), kGAIndirect);
+        array.Append(Name(Doc(), "CalGray"));
+        return array;
+    }
+
+    std::unique_ptr<GODocument> document;
+};
+
+TEST_F(GOResourceManagerTest, NamesAreNewOnceThenTheSame) {
+    GOResourceManager manager(Doc());
+    GRef<GOColorSpaceResource> a = GOObjectFactory::GetInstance()->GetColorSpace(CalGray());
+    GRef<GOColorSpaceResource> b = GOObjectFactory::GetInstance()->GetColorSpace(CalGray());
+    EXPECT_EQ(manager.GetName(a.Get()), GName("CS1"));
+    EXPECT_EQ(manager.GetName(a.Get()), GName("CS1"));
+    EXPECT_EQ(manager.GetName(b.Get()), GName("CS2"));
+    EXPECT_TRUE(manager.IsModified());
+    GRef<GOExtGStateResource> gs = manager.NewExtGState();
+    EXPECT_EQ(manager.GetName(gs.Get()), GName("GS1"));
+    // Lookups answer the named resources.
+    EXPECT_EQ(manager.GetColorSpace(GName("CS2")).Get(), b.Get());
+    EXPECT_EQ(manager.GetExtGState(GName("GS1")).Get(), gs.Get());
+    // Device names give the document's device spaces, named or not.
+    EXPECT_EQ(manager.GetColorSpace(GName("DeviceRGB")).Get(),
+              GOObjectFactory::GetInstance()->GetColorSpace(Name(Doc(), "DeviceRGB")).Get());
+}
+
+TEST_F(GOResourceManagerTest, UnusedNamesArePruned) {
+    GOResourceManager manager(Doc());
+    GRef<GOColorSpaceResource> a = GOObjectFactory::GetInstance()->GetColorSpace(CalGray());
+    GRef<GOColorSpaceResource> b = GOObjectFactory::GetInstance()->GetColorSpace(CalGray());
+    manager.GetName(a.Get());
+    manager.GetName(b.Get());
+    manager.BeginUsageTracking();
+    manager.GetColorSpace(GName("CS2"));
+    manager.SetKeepAll(true);
+    manager.RemoveUnusedResources();
+    GADict spaces(manager.GetResourcesDict().Get(GName("ColorSpace")));
+    EXPECT_EQ(spaces.GetCount(), 2);
+    manager.SetKeepAll(false);
+    manager.RemoveUnusedResources();
+    EXPECT_FALSE(spaces.Has(GName("CS1")));
+    EXPECT_TRUE(spaces.Has(GName("CS2")));
+}
+
+TEST_F(GOResourceManagerTest, MissingNamesFailByCategory) {
+    GADict resources(Doc(), kGADirect);
+    GOResourceManager manager(resources);
+    using M = GOResourceManager;
+    for (int32_t category = 0; category < M::kCategoryCount; ++category) {
+        EXPECT_EQ(CodeOf([&] { manager.GetEntry(M::Category(category), GName("Missing")); }),
+                  1111000 + category);
+    }
+    EXPECT_EQ(CodeOf([&] { manager.GetColorSpace(GName("Missing")); }), 1111001);
+    EXPECT_EQ(CodeOf([&] { manager.GetExtGState(GName("Missing")); }), 1111000);
+    EXPECT_EQ(CodeOf([&] { manager.GetProperties(GName("Missing")); }), 1111004);
+    // An inherited entry is found.
+    GADict parentResources(Doc(), kGADirect);
+    GADict spaces(Doc(), kGADirect);
+    spaces.Put(GName("Inherited"), CalGray());
+    parentResources.Put(GName("ColorSpace"), spaces);
+    manager.SetParent(std::make_unique<GOResourceManager>(parentResources));
+    EXPECT_EQ(manager.GetColorSpace(GName("Inherited"))->GetFamily(), GOColorSpaceResource::kCalGray);
+}
+
+TEST_F(GOResourceManagerTest, AddResourcesFromSharesTheSevenCategories) {
+    using M = GOResourceManager;
+    GADict other(Doc(), kGADirect);
+    GAObject values[M::kCategoryCount];
+    for (int32_t category = 0; category < M::kCategoryCount; ++category) {
+        GADict group(Doc(), kGADirect);
+        values[category] = GADict(Doc(), kGAIndirect);
+        group.Put(GName("R"), values[category]);
+        other.Put(M::CategoryKey(M::Category(category)), group);
+    }
+    GADict unrelated(Doc(), kGADirect);
+    unrelated.Put(GName("R"), CalGray());
+    other.Put(GName("ProcSet"), unrelated);
+    // A name already here stays.
+    GADict resources(Doc(), kGADirect);
+    GADict mine(Doc(), kGADirect);
+    const GAArray kept = CalGray();
+    mine.Put(GName("R"), kept);
+    resources.Put(GName("Shading"), mine);
+    GOResourceManager manager(resources);
+    manager.AddResourcesFrom(other);
+    for (int32_t category = 0; category < M::kCategoryCount; ++category) {
+        const GAObject value = manager.Lookup(M::CategoryKey(M::Category(category)), GName("R"));
+        const GAObject expected = category == M::kShading ? GAObject(kept) : values[category];
+        EXPECT_TRUE(GAObjectKey(value) == GAObjectKey(expected)) << category;
+    }
+    EXPECT_FALSE(resources.Has(GName("ProcSet")));
+}
+
+}  // namespace
