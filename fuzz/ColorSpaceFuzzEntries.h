@@ -17,15 +17,8 @@
 namespace vandrelfuzz {
 
 inline bool FuzzColorSpace(const uint8_t* data, size_t size) {
-    GADoc doc;
-    doc.Open();
-    struct Close {
-        GADoc& doc;
-        ~Close() {
-            if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->ReleaseDocument(doc);
-            doc.Close();
-        }
-    } close{doc};
+    FactoryDoc scratch;
+    GADoc& doc = scratch.doc;
     const GAObject object = FunctionObject(doc, data, size);
     if (!object.IsValid()) return true;
     GOObjectFactory* factory = GOObjectFactory::GetInstance();

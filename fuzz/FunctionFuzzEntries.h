@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FactoryDocFuzzEntries.h"
 #include "PdfFuzzEntries.h"
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -67,15 +68,8 @@ void FunctionAnswer(F&& f) {
 }
 
 inline bool FuzzFunction(const uint8_t* data, size_t size) {
-    GADoc doc;
-    doc.Open();
-    struct Close {
-        GADoc& doc;
-        ~Close() {
-            if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->ReleaseDocument(doc);
-            doc.Close();
-        }
-    } close{doc};
+    FactoryDoc scratch;
+    GADoc& doc = scratch.doc;
     const GAObject object = FunctionObject(doc, data, size);
     if (!object.IsValid()) return true;
     GOObjectFactory* factory = GOObjectFactory::GetInstance();

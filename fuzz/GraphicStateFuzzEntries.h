@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "FactoryDocFuzzEntries.h"
 #include "PdfFuzzEntries.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
@@ -261,16 +262,8 @@ inline bool FuzzAppliedExtGState(const GADict& dict) {
 }
 
 inline bool FuzzGraphicState(const uint8_t* data, size_t size) {
-    GADoc doc;
-    doc.Open();
-    struct Close {
-        GADoc& doc;
-        ~Close() {
-            // What the factory kept for the input goes with the document.
-            if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->ReleaseDocument(doc);
-            doc.Close();
-        }
-    } close{doc};
+    FactoryDoc scratch;
+    GADoc& doc = scratch.doc;
     GAObject object;
     try {
         ChunkedStream stream(data, size, 4096);
