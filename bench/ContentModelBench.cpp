@@ -301,11 +301,17 @@ bool DeepClone() {
     });
 }
 
-BENCHMARK_CAPTURE(Elements, MergeOurs, InChild<OursMerge>)
+// The file is made once, here, before the children run.
+void Merge(benchmark::State& state, pdfbench::Run run) {
+    ResourcesPath();
+    pdfbench::MeasureFile(state, run, "in memory", 0);
+}
+
+BENCHMARK_CAPTURE(Merge, Ours, InChild<OursMerge>)
     ->Name("MergeResources/Ours/1000")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Elements, MergeDeep, InChild<DeepClone>)
+BENCHMARK_CAPTURE(Merge, Deep, InChild<DeepClone>)
     ->Name("MergeResources/GADeepCloneStrategy/1000")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

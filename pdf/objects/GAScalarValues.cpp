@@ -1,5 +1,7 @@
 #include "pdf/objects/GAScalarValues.h"
 
+#include <charconv>
+
 #include "base/core/GBuffer.h"
 #include "base/core/GNumericHelpers.h"
 #include "pdf/objects/GANumber.h"
@@ -32,6 +34,14 @@ void GAScalarValues::NumberText(double value, GBuffer& out) {
 }
 
 uint32_t GAScalarValues::HashNumber(double value) {
+    if (GAIsIntegralNumber(value)) {
+        // The text NumberText writes for it, without a buffer.
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, GATruncateNumber<int64_t>(value)).ptr;
+        GBuffer text;
+        text.Attach(digits, static_cast<int>(end - digits));
+        return text.Hash();
+    }
     GBuffer text;
     NumberText(value, text);
     return text.Hash();

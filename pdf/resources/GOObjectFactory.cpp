@@ -1,6 +1,7 @@
 #include "pdf/resources/GOObjectFactory.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
@@ -149,49 +150,94 @@ struct KeyHash {
     size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
 };
 
-// A resource is kept under its object and its kind: one object may stand
-// for resources of two kinds.
-struct KindKey {
-    GAObjectKey object;
-    int32_t kind;
-    bool operator==(const KindKey& other) const { return kind == other.kind && object == other.object; }
-};
-
-struct KindKeyHash {
-    size_t operator()(const KindKey& key) const { return key.object.Hash() * 31u + uint32_t(key.kind); }
-};
+// The slot of a kept kind in kKeptKinds.
+size_t KindSlot(int32_t kind) {
+    for (size_t i = 0; i < std::size(kKeptKinds); ++i) {
+        if (kKeptKinds[i] == kind) return i;
+    }
+    return std::size(kKeptKinds);
+}
 
 }  // namespace
 
 struct GOObjectFactory::Kept {
-    std::unordered_map<KindKey, GRef<GOResource>, KindKeyHash> resources;
-    // The resources by kind and structural hash, for the equality search.
+    // A resource is kept under its object and its kind: one object may stand
+    // for resources of two kinds. The last slot holds the plain resources.
+    struct Kinds {
+        static constexpr size_t kCount = std::size(kKeptKinds) + 1;
+        GRef<GOResource> slots[kCount];
+        // The contents key each slot is indexed under, for its removal.
+        uint64_t contents[kCount] = {};
+        bool indexed[kCount] = {};
+    };
+    std::unordered_map<GAObjectKey, Kinds, KeyHash> resources;
+    // The resources by kind and structural hash, for the equality search;
+    // built by the first search, so documents only read from never hash.
     std::unordered_multimap<uint64_t, GOResource*> byContents;
+    bool indexed = false;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
 
-    void Put(const KindKey& key, const GRef<GOResource>& resource) {
-        GRef<GOResource>& slot = resources[key];
-        if (slot) {
-            try {
-                auto range = byContents.equal_range(ContentsKey(*slot, key.kind));
-                for (auto it = range.first; it != range.second; ++it) {
-                    if (it->second == slot.Get()) {
-                        byContents.erase(it);
-                        break;
-                    }
-                }
-            } catch (const GAException&) {
-                // Never indexed.
-            }
+    // The resource kept for key and kind, or null.
+    GOResource* Find(const GAObjectKey& key, int32_t kind) const {
+        auto found = resources.find(key);
+        return found == resources.end() ? nullptr : found->second.slots[KindSlot(kind)].Get();
+    }
+
+    // The first resource kept for key in the order of kKeptKinds, or null.
+    GOResource* FindAny(const GAObjectKey& key) const {
+        auto found = resources.find(key);
+        if (found == resources.end()) return nullptr;
+        for (size_t i = 0; i < std::size(kKeptKinds); ++i) {
+            if (GOResource* kept = found->second.slots[i].Get()) return kept;
         }
-        slot = resource;
+        return nullptr;
+    }
+
+    static int32_t KindOfSlot(size_t slot) {
+        return slot < std::size(kKeptKinds) ? kKeptKinds[slot] : GOObjectKind::kResource;
+    }
+
+    void Index(Kinds& kinds, size_t slot) {
         try {
-            byContents.emplace(ContentsKey(*resource, key.kind), resource.Get());
+            kinds.contents[slot] = ContentsKey(*kinds.slots[slot], KindOfSlot(slot));
+            byContents.emplace(kinds.contents[slot], kinds.slots[slot].Get());
+            kinds.indexed[slot] = true;
         } catch (const GAException&) {
             // An object that cannot be read is kept but found by no search.
+        }
+    }
+
+    void Unindex(Kinds& kinds, size_t slot) {
+        if (!kinds.indexed[slot]) return;
+        kinds.indexed[slot] = false;
+        auto range = byContents.equal_range(kinds.contents[slot]);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == kinds.slots[slot].Get()) {
+                byContents.erase(it);
+                return;
+            }
+        }
+    }
+
+    void Put(const GAObjectKey& key, int32_t kind, const GRef<GOResource>& resource) {
+        Kinds& kinds = resources[key];
+        const size_t slot = KindSlot(kind);
+        Unindex(kinds, slot);
+        kinds.slots[slot] = resource;
+        if (indexed) Index(kinds, slot);
+    }
+
+    // Indexes every kept resource by contents on the first search.
+    void EnsureIndexed() {
+        if (indexed) return;
+        indexed = true;
+        for (auto& entry : resources) {
+            for (size_t slot = 0; slot < Kinds::kCount; ++slot) {
+                if (entry.second.slots[slot]) Index(entry.second, slot);
+            }
         }
     }
 };
@@ -281,13 +327,12 @@ template <class R, class Make>
 GRef<R> GOObjectFactory::Keep(const GAObject& object, int32_t kind, Make&& make) {
     const GADoc doc = object.GetDoc();
     if (!DocImpOf(doc)) return make();
-    const KindKey key{GAObjectKey(object), kind};
+    const GAObjectKey key(object);
     std::lock_guard<std::mutex> hold(lock);
     Kept& entries = KeptOf(doc.GetDocImp());
-    auto found = entries.resources.find(key);
-    if (found != entries.resources.end()) return GRef<R>(static_cast<R*>(found->second.Get()));
+    if (GOResource* found = entries.Find(key, kind)) return GRef<R>(static_cast<R*>(found));
     GRef<R> made = make();
-    entries.Put(key, GRef<GOResource>(made.Get()));
+    entries.Put(key, kind, GRef<GOResource>(made.Get()));
     return made;
 }
 
@@ -344,10 +389,8 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
         std::lock_guard<std::mutex> hold(lock);
         auto entries = kept.find(doc.GetDocImp());
         if (entries != kept.end()) {
-            for (int32_t kind : kKeptKinds) {
-                auto found = entries->second->resources.find(KindKey{GAObjectKey(object), kind});
-                if (found != entries->second->resources.end()) return found->second;
-            }
+            if (GOResource* found = entries->second->FindAny(GAObjectKey(object)))
+                return GRef<GOResource>(found);
         }
     }
     switch (object.GetType()) {
@@ -386,7 +429,7 @@ void GOObjectFactory::RegisterResource(GOResource* resource) {
     if (!DocImpOf(doc)) return;
     const GRef<GOResource> held(resource);
     std::lock_guard<std::mutex> hold(lock);
-    KeptOf(doc.GetDocImp()).Put(KindKey{GAObjectKey(object), KeptKind(*resource)}, held);
+    KeptOf(doc.GetDocImp()).Put(GAObjectKey(object), KeptKind(*resource), held);
 }
 
 GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const GADoc& doc) {
@@ -399,6 +442,7 @@ GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const 
         std::lock_guard<std::mutex> hold(lock);
         auto entries = kept.find(doc.GetDocImp());
         if (entries == kept.end()) return nullptr;
+        entries->second->EnsureIndexed();
         auto range = entries->second->byContents.equal_range(contents);
         for (auto it = range.first; it != range.second; ++it) {
             if (it->second->GetObject().IsEqual(object)) return it->second;

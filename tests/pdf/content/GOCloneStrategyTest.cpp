@@ -201,6 +201,24 @@ TEST_F(GOCloneStrategyTest, MergeResReusesAnEqualResourceAndCopiesASharedClipOnc
     EXPECT_NE(saved.find("extgstates 2"), std::string::npos) << saved;
 }
 
+// The equality search indexes the target's resources on its first use; a
+// resource kept again for a changed object leaves no stale entry behind.
+TEST_F(GOCloneStrategyTest, MergeResSearchFollowsResourcesKeptAgainForChangedObjects) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GRef<GOExtGStateResource> half = ExtGState(*source, 0.5);
+    GRef<GOExtGStateResource> quarter = ExtGState(*source, 0.25);
+    GRef<GOExtGStateResource> kept = ExtGState(*target, 0.5);
+    ASSERT_EQ(factory->FindEquivalentResource(half.Get(), target->GetGADoc()), kept.Get());
+    // The target's object changes and a new resource is kept for it.
+    GADict dict(kept->GetObject());
+    dict.Put(GName("ca"), GANumber(target->GetGADoc(), kGADirect, 0.25));
+    GRef<GOExtGStateResource> again = GMakeRef<GOExtGStateResource>(dict);
+    factory->RegisterResource(again.Get());
+    kept.Reset();
+    EXPECT_EQ(factory->FindEquivalentResource(half.Get(), target->GetGADoc()), nullptr);
+    EXPECT_EQ(factory->FindEquivalentResource(quarter.Get(), target->GetGADoc()), again.Get());
+}
+
 TEST_F(GOCloneStrategyTest, ReplaceResSwapsReplacedObjects) {
     GRef<GOExtGStateResource> original = ExtGState(*source, 0.5);
     GRef<GOExtGStateResource> replacement = ExtGState(*source, 0.75);
