@@ -1,5 +1,6 @@
 #include "pdf/content/GOCloneStrategy.h"
 
+#include <optional>
 #include <utility>
 
 #include "pdf/content/GOClippingObject.h"
@@ -77,16 +78,20 @@ GOCloneStrategyMergeRes::~GOCloneStrategyMergeRes() = default;
 GOResource* GOCloneStrategyMergeRes::MapResource(GOResource* resource) {
     if (resource == nullptr) return nullptr;
     if (GOResource* known = KnownCopy(*GetObjectStrategy(), resource)) return known;
-    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
-        if (GOResource* equal = factory->FindEquivalentResource(resource, GetTargetDocument())) {
-            if (equal != resource) {
-                GetObjectStrategy()->TrackNextDirectObject();
-                GetObjectStrategy()->Register(resource->GetObject(), equal->GetObject());
-            }
-            return equal;
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return static_cast<GOResource*>(resource->Clone(this));
+    std::optional<uint64_t> contents;
+    if (GOResource* equal = factory->FindEquivalentResource(resource, GetTargetDocument(), &contents)) {
+        if (equal != resource) {
+            GetObjectStrategy()->TrackNextDirectObject();
+            GetObjectStrategy()->Register(resource->GetObject(), equal->GetObject());
         }
+        return equal;
     }
-    return static_cast<GOResource*>(resource->Clone(this));
+    auto* copy = static_cast<GOResource*>(resource->Clone(this));
+    // A deep copy hashes as its source does.
+    if (contents) factory->IndexAs(copy, *contents);
+    return copy;
 }
 
 GOClippingObject* GOCloneStrategyMergeRes::MapClippingObject(GOClippingObject* clip) {

@@ -22,7 +22,11 @@ void AppendUnsigned(GBuffer& out, uint32_t value) {
 }  // namespace
 
 void GAObjectWriter::AppendNumber(GBuffer& out, double value) {
-    char text[400];
+    char text[kNumberTextSize];
+    out.Append(text, FormatNumber(text, value));
+}
+
+int GAObjectWriter::FormatNumber(char (&text)[kNumberTextSize], double value) {
     int n;
     if (GAIsIntegralNumber(value)) {
         n = static_cast<int>(std::to_chars(text, text + sizeof text, GATruncateNumber<int64_t>(value)).ptr -
@@ -42,7 +46,7 @@ void GAObjectWriter::AppendNumber(GBuffer& out, double value) {
             text[n++] = '0';
         }
     }
-    out.Append(text, n);
+    return n;
 }
 
 void GAObjectWriter::AppendString(GBuffer& out, const GBuffer& bytes, bool hex) {

@@ -49,6 +49,9 @@ public:
 
     // The number's text alone.
     static void AppendNumber(GBuffer& out, double value);
+    // The same text in text; its length.
+    static constexpr int kNumberTextSize = 400;
+    static int FormatNumber(char (&text)[kNumberTextSize], double value);
     // The string's token alone, with its delimiters: "(...)" or "<...>".
     static void AppendString(GBuffer& out, const GBuffer& bytes, bool hex);
 

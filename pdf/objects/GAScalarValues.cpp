@@ -1,7 +1,5 @@
 #include "pdf/objects/GAScalarValues.h"
 
-#include <charconv>
-
 #include "base/core/GBuffer.h"
 #include "base/core/GNumericHelpers.h"
 #include "pdf/objects/GANumber.h"
@@ -34,16 +32,14 @@ void GAScalarValues::NumberText(double value, GBuffer& out) {
 }
 
 uint32_t GAScalarValues::HashNumber(double value) {
-    if (GAIsIntegralNumber(value)) {
-        // The text NumberText writes for it, without a buffer.
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, GATruncateNumber<int64_t>(value)).ptr;
-        GBuffer text;
-        text.Attach(digits, static_cast<int>(end - digits));
+    GBuffer text;
+    if (value > -0.1 && value < 0.1 && value != 0) {
+        NumberText(value, text);
         return text.Hash();
     }
-    GBuffer text;
-    NumberText(value, text);
+    // The text NumberText writes, without a heap buffer.
+    char digits[GAObjectWriter::kNumberTextSize];
+    text.Attach(digits, GAObjectWriter::FormatNumber(digits, value));
     return text.Hash();
 }
 

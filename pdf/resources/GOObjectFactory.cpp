@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
@@ -175,6 +176,8 @@ struct GOObjectFactory::Kept {
     // built by the first search, so documents only read from never hash.
     std::unordered_multimap<uint64_t, GOResource*> byContents;
     bool indexed = false;
+    // Slots kept since the index was built, not hashed yet.
+    std::vector<std::pair<GAObjectKey, size_t>> pending;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
@@ -227,18 +230,40 @@ struct GOObjectFactory::Kept {
         const size_t slot = KindSlot(kind);
         Unindex(kinds, slot);
         kinds.slots[slot] = resource;
-        if (indexed) Index(kinds, slot);
+        // Hashed by the next search unless IndexAs comes first.
+        if (indexed) pending.emplace_back(key, slot);
     }
 
-    // Indexes every kept resource by contents on the first search.
+    void IndexAs(const GAObjectKey& key, int32_t kind, GOResource* resource, uint64_t contents) {
+        auto found = resources.find(key);
+        if (found == resources.end()) return;
+        Kinds& kinds = found->second;
+        const size_t slot = KindSlot(kind);
+        if (kinds.slots[slot].Get() != resource || kinds.indexed[slot]) return;
+        kinds.contents[slot] = contents;
+        byContents.emplace(contents, resource);
+        kinds.indexed[slot] = true;
+    }
+
+    // Indexes every kept resource by contents on the first search, and
+    // those kept since on later ones.
     void EnsureIndexed() {
-        if (indexed) return;
-        indexed = true;
-        for (auto& entry : resources) {
-            for (size_t slot = 0; slot < Kinds::kCount; ++slot) {
-                if (entry.second.slots[slot]) Index(entry.second, slot);
+        if (!indexed) {
+            indexed = true;
+            for (auto& entry : resources) {
+                for (size_t slot = 0; slot < Kinds::kCount; ++slot) {
+                    if (entry.second.slots[slot]) Index(entry.second, slot);
+                }
             }
+            pending.clear();
+            return;
         }
+        for (const auto& [key, slot] : pending) {
+            auto found = resources.find(key);
+            if (found != resources.end() && found->second.slots[slot] && !found->second.indexed[slot])
+                Index(found->second, slot);
+        }
+        pending.clear();
     }
 };
 
@@ -432,13 +457,15 @@ void GOObjectFactory::RegisterResource(GOResource* resource) {
     KeptOf(doc.GetDocImp()).Put(GAObjectKey(object), KeptKind(*resource), held);
 }
 
-GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const GADoc& doc) {
+GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const GADoc& doc,
+                                                    std::optional<uint64_t>* contentsOut) {
     if (resource == nullptr) return nullptr;
     try {
         const GAObject& object = resource->GetObject();
         if (object.GetDoc().GetDocImp() == doc.GetDocImp()) return resource;
         const int32_t kind = KeptKind(*resource);
         const uint64_t contents = ContentsKey(*resource, kind);
+        if (contentsOut != nullptr) *contentsOut = contents;
         std::lock_guard<std::mutex> hold(lock);
         auto entries = kept.find(doc.GetDocImp());
         if (entries == kept.end()) return nullptr;
@@ -451,6 +478,17 @@ GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const 
         // The search found nothing it could trust.
     }
     return nullptr;
+}
+
+void GOObjectFactory::IndexAs(GOResource* resource, uint64_t contents) {
+    if (resource == nullptr) return;
+    const GAObject& object = resource->GetObject();
+    const GADoc doc = object.GetDoc();
+    if (!DocImpOf(doc)) return;
+    std::lock_guard<std::mutex> hold(lock);
+    auto entries = kept.find(doc.GetDocImp());
+    if (entries == kept.end() || !entries->second->indexed) return;
+    entries->second->IndexAs(GAObjectKey(object), KeptKind(*resource), resource, contents);
 }
 
 std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -87,8 +88,14 @@ public:
     // The resource itself when its object belongs to doc; else a resource of
     // the same kind kept for doc whose object equals the resource's; null
     // when there is none (an object-layer failure on the way counts as
-    // none). Equal objects are found by their structural hash.
-    GOResource* FindEquivalentResource(GOResource* resource, const GADoc& doc);
+    // none). Equal objects are found by their structural hash; contents, when
+    // given, receives it (left alone when it could not be computed).
+    GOResource* FindEquivalentResource(GOResource* resource, const GADoc& doc,
+                                       std::optional<uint64_t>* contents = nullptr);
+    // Indexes a kept resource for the equality search under the structural
+    // hash of an equal one (a copy's, from FindEquivalentResource), sparing
+    // the search of its document from hashing it again.
+    void IndexAs(GOResource* resource, uint64_t contents);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);

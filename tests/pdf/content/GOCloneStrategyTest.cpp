@@ -219,6 +219,25 @@ TEST_F(GOCloneStrategyTest, MergeResSearchFollowsResourcesKeptAgainForChangedObj
     EXPECT_EQ(factory->FindEquivalentResource(quarter.Get(), target->GetGADoc()), again.Get());
 }
 
+// A copy made by one merge is found by the next as the equal of another
+// source's resource.
+TEST_F(GOCloneStrategyTest, MergeResFindsTheCopiesOfEarlierMerges) {
+    GODocument other;
+    GRef<GOExtGStateResource> first = ExtGState(*source, 0.75);
+    GRef<GOExtGStateResource> second = ExtGState(other, 0.75);
+    GRef<GOExtGStateResource> kept = ExtGState(*target, 0.5);
+    GOCloneStrategyMergeRes merge(target->GetGADoc());
+    GRef<GOResource> copy(merge.MapResource(first.Get()));
+    ASSERT_NE(copy.Get(), first.Get());
+    GOCloneStrategyMergeRes again(target->GetGADoc());
+    EXPECT_EQ(again.MapResource(second.Get()), copy.Get());
+    // A change to the copy is seen by the search.
+    GADict(copy->GetObject()).Put(GName("ca"), GANumber(target->GetGADoc(), kGADirect, 0.5));
+    GOObjectFactory::GetInstance()->RegisterResource(copy.Get());
+    GOCloneStrategyMergeRes third(target->GetGADoc());
+    EXPECT_NE(third.MapResource(second.Get()), copy.Get());
+}
+
 TEST_F(GOCloneStrategyTest, ReplaceResSwapsReplacedObjects) {
     GRef<GOExtGStateResource> original = ExtGState(*source, 0.5);
     GRef<GOExtGStateResource> replacement = ExtGState(*source, 0.75);
