@@ -102,7 +102,8 @@ foreach(folder ${folders})
     target_link_libraries(linkalone_${id} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
   endif()
   target_link_libraries(linkalone_${id} PRIVATE ${outside})
-  target_link_options(linkalone_${id} PRIVATE -Wl,--no-undefined ${link_check_linker})
+  # Only the link matters: no debug sections in these libraries.
+  target_link_options(linkalone_${id} PRIVATE -Wl,--no-undefined -Wl,--strip-debug ${link_check_linker})
   list(APPEND checks linkalone_${id})
 endforeach()
 
