@@ -1,0 +1,131 @@
+#pragma once
+
+// The bodies of the fuzz targets over the font subsetters, shared with the
+// test that replays their seeds. An input is a header of 33 bytes (a flags
+// byte, then 16 glyph indexes of two bytes) and the font program. Each
+// answers false when an invariant breaks.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GException.h"
+#include "base/core/GName.h"
+#include "base/io/GInStream.h"
+#include "base/io/GStreamUtils.h"
+#include "fonts/cff/GFCFFFontData.h"
+#include "fonts/cff/GFCFFReader.h"
+#include "fonts/encodings/GFFontSubset.h"
+#include "fonts/encodings/GFReport.h"
+#include "fonts/encodings/GFSubsetterCFF.h"
+#include "fonts/encodings/GFSubsetterTT.h"
+#include "fonts/encodings/GFTTStream.h"
+#include "fonts/objects/GFFontCFF.h"
+#include "fonts/objects/GFFontTrueType.h"
+#include "fonts/objects/GFLib.h"
+#include "support/SubsetEncodingStub.h"
+
+namespace vandrelfuzz {
+
+constexpr size_t kSubsetHeader = 33;
+
+// The encoding the header asks for: flags bit 0 composite, bit 1 a
+// CID-to-GID map, bit 2 a Unicode map, bit 3 the built-in encoding.
+inline subsettest::EncodingStub SubsetEncoding(const uint8_t* data, const GFFont* font) {
+    subsettest::EncodingStub encoding(font, (data[0] & 1) ? GFSubsetEncoding::kComposite : GFSubsetEncoding::kSimple,
+                                      2);
+    encoding.cidToGID = (data[0] & 2) != 0;
+    encoding.unicodeMap = (data[0] & 4) != 0;
+    encoding.builtIn = (data[0] & 8) != 0;
+    return encoding;
+}
+
+inline GBuffer SubsetText(const uint8_t* data) {
+    return GBuffer(reinterpret_cast<const char*>(data) + 1, static_cast<int>(kSubsetHeader - 1));
+}
+
+// Whether the sfnt directory lists a 'head' longer than 11 bytes.
+inline bool SfntHasHead(const std::string& bytes) {
+    auto be = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(at + i < bytes.size() ? bytes[at + i] : 0);
+        return v;
+    };
+    const uint32_t tables = be(4) >> 16;
+    for (uint32_t i = 0; i < tables && 12 + 16 * i + 16 <= bytes.size(); ++i) {
+        if (bytes.compare(12 + 16 * i, 4, "head") == 0) return be(12 + 16 * i + 12) > 11;
+    }
+    return false;
+}
+
+inline std::string ReadProgram(GInStream& stream) {
+    GBuffer bytes;
+    GStreamUtils::ReadAll(stream, bytes);
+    return std::string(bytes.GetData(), bytes.GetLength());
+}
+
+// Subsets the font program as TrueType, then reads the subset again: it
+// sums to the checksum magic and, when FreeType opens it, keeps the glyph
+// count.
+inline bool FuzzTrueTypeSubset(const uint8_t* data, size_t size) {
+    static const bool started = GFLib::Initialize();
+    (void)started;
+    if (size < kSubsetHeader) return true;
+    std::unique_ptr<GFFontTrueType> font;
+    try {
+        font = std::make_unique<GFFontTrueType>(
+            std::make_unique<GBuffer>(data + kSubsetHeader, static_cast<int>(size - kSubsetHeader)));
+    } catch (const GException&) {
+        return true;
+    }
+    if (font->IsEmpty()) return true;
+    GFReport report;
+    GFSubsetterTT subsetter(*font, report);
+    const subsettest::EncodingStub encoding = SubsetEncoding(data, font.get());
+    subsetter.AddGlyphs(SubsetText(data), encoding, report);
+    GName kind;
+    std::unique_ptr<GInStream> out = subsetter.WriteSubset(GBuffer("ABCDEF+Fuzz"), kind, report);
+    if (!out) return true;
+    const std::string bytes = ReadProgram(*out);
+    if (bytes.size() % 4 != 0 || bytes.size() < 12) return false;
+    const bool hasHead = SfntHasHead(bytes);
+    if (hasHead && GFTTStream::Checksum(bytes.data(), static_cast<int64_t>(bytes.size())) != GFTTStream::kChecksumMagic)
+        return false;
+    try {
+        const GFFontTrueType again(std::make_unique<GBuffer>(bytes.data(), static_cast<int>(bytes.size())));
+        if (!again.IsEmpty() && again.GetGlyphCount() != font->GetGlyphCount()) return false;
+    } catch (const GException&) {
+    }
+    return true;
+}
+
+// Subsets the font program as CFF; a subset written is read back.
+inline bool FuzzCFFSubset(const uint8_t* data, size_t size) {
+    static const bool started = GFLib::Initialize();
+    (void)started;
+    if (size < kSubsetHeader) return true;
+    std::unique_ptr<GFFontCFF> font;
+    try {
+        font = std::make_unique<GFFontCFF>(
+            GFFont(std::make_unique<GBuffer>(data + kSubsetHeader, static_cast<int>(size - kSubsetHeader))));
+    } catch (const GException&) {
+        return true;
+    }
+    if (font->IsEmpty()) return true;
+    GFReport report;
+    GFSubsetterCFF subsetter(*font, report);
+    const subsettest::EncodingStub encoding = SubsetEncoding(data, font.get());
+    subsetter.AddGlyphs(SubsetText(data), encoding, report);
+    GName kind;
+    std::unique_ptr<GInStream> out = subsetter.WriteSubset(GBuffer("ABCDEF+Fuzz"), kind, report);
+    if (!out) return true;
+    const std::string bytes = ReadProgram(*out);
+    const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
+    GFCFFReader reader(start, start + bytes.size(), true, 0);
+    GFReport again;
+    return reader.ReadFont(&again) != nullptr;
+}
+
+}  // namespace vandrelfuzz
