@@ -385,3 +385,32 @@ TEST(GFSubsetterCFF, FSTypeJoinsThePostScriptStringWithoutLosingIt) {
         EXPECT_EQ(subsetter.GetFontData()->GetStringIndex().GetIndexCount(), 1);
     }
 }
+
+TEST(GFSubsetterCFF, EncodingCodesFollowTheGlyphsToTheirNewPlaces) {
+    // Glyph 1 (space) has no code; glyph 2 (exclam) gets code 0x41 through
+    // a supplement. The subset keeps glyphs 0, 1 and 2, and the code must
+    // reach glyph 2 there too, not the codeless glyph before it.
+    const std::string encoding = std::string("\x80\x00\x01\x41\x00\x02", 6);
+    const std::string probe = MakeCFF({"\x0e", "\x0e", "\x0e"}, {}, I5(0) + "\x10");
+    const std::string bytes =
+        MakeCFF({"\x0e", "\x0e", "\x0e"}, {}, I5(static_cast<int32_t>(probe.size())) + "\x10") + encoding;
+    std::unique_ptr<GFCFFFontData> data = Parse(bytes);
+    ASSERT_TRUE(data);
+    const GFFont none;
+    GFReport report;
+    GFSubsetterCFF subsetter(none, std::move(data), report);
+    subsettest::EncodingStub text(&none, GFSubsetEncoding::kSimple, 1);
+    text.builtIn = true;
+    ASSERT_TRUE(subsetter.AddGlyphs(GBuffer("\x01\x02"), text, report));
+    const std::string cff = Write(subsetter, report);
+    ASSERT_FALSE(cff.empty()) << ::testing::PrintToString(Errors(report));
+    FreeTypeLibrary ft;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(cff.data()),
+                                 static_cast<FT_Long>(cff.size()), 0, &face),
+              0);
+    EXPECT_EQ(face->num_glyphs, 3);
+    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM), 0);
+    EXPECT_EQ(FT_Get_Char_Index(face, 0x41), 2u);
+    FT_Done_Face(face);
+}
