@@ -17,6 +17,7 @@
 #include "fonts/objects/GFFontTrueType.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
+#include "support/SmallStack.h"
 #include "support/SubsetEncodingStub.h"
 #include "support/ToolTestSupport.h"
 
@@ -105,6 +106,50 @@ b['glyf']
 names = [(r.platformID, r.platEncID, r.langID, r.nameID) for r in b['name'].names]
 assert (1, 0, 1, 6) in names and (3, 1, 0x409, 6) in names, names
 print(' '.join(map(str, kept)), 'cmap' in b, 'post' in b, len(b['loca']))
+)";
+
+const char* kChainFont = R"(import sys, struct
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.sfnt import SFNTWriter
+# A font whose glyph i (1 to n - 2) is a composite of glyph i + 1 only.
+n = int(sys.argv[2])
+names = ['.notdef'] + ['g%d' % i for i in range(1, n)]
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+def square(size):
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, 0)); pen.lineTo((size, 0)); pen.lineTo((size, size)); pen.closePath()
+    return pen.glyph()
+fb.setupGlyf({k: square(100) for k in names})
+fb.setupHorizontalMetrics({k: (500, 0) for k in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupCharacterMap({0x41: 'g1'})
+fb.setupNameTable({'familyName': 'Chain', 'styleName': 'Regular'})
+fb.setupOS2(); fb.setupPost()
+fb.save(sys.argv[1] + '.base')
+base = TTFont(sys.argv[1] + '.base')
+simple = base.reader['glyf'][:base['loca'][1]]
+glyf = bytearray(); loca = []
+for i in range(n):
+    loca.append(len(glyf))
+    if 1 <= i <= n - 2:
+        glyf += struct.pack('>hhhhhHHbb', -1, 0, 0, 100, 100, 0x0002, i + 1, 0, 0)
+    else:
+        glyf += simple
+        if len(glyf) % 4: glyf += b'\0' * (4 - len(glyf) % 4)
+loca.append(len(glyf))
+tags = sorted(base.reader.keys())
+with open(sys.argv[1], 'wb') as f:
+    w = SFNTWriter(f, len(tags))
+    for tag in tags:
+        data = base.reader[tag]
+        if tag == 'glyf': data = bytes(glyf)
+        if tag == 'loca': data = b''.join(struct.pack('>I', o) for o in loca)
+        if tag == 'head': data = data[:50] + struct.pack('>h', 1) + data[52:]
+        w[tag] = data
+    w.close()
 )";
 
 struct FreeTypeLibrary {
@@ -395,4 +440,24 @@ TEST(GFTTStream, DirectoryOrderPaddingAndChecksum) {
     // Reading again gives the same font.
     stream.Reset();
     EXPECT_EQ(ReadAll(stream), font);
+}
+
+TEST(GFSubsetterTT, CompositeChainsNeedNoStackOnASmallThread) {
+    // 30,000 glyphs, each a composite of the next one.
+    filetest::TempFolder folder("/tmp", "ttchain");
+    const std::string file = folder.Native() + "/chain.ttf";
+    std::string out;
+    if (!fonttest::RunFontTools(folder.Native(), kChainFont, "'" + file + "' 30000", out)) {
+        if (!fonttest::FontToolsPython().empty()) ADD_FAILURE() << out;
+        return;
+    }
+    const GFFontTrueType font{GPathName(file.c_str())};
+    ASSERT_EQ(font.GetGlyphCount(), 30000);
+    testsupport::OnSmallStack([&] {
+        GFReport report;
+        GFSubsetterTT subsetter(font, report);
+        EXPECT_TRUE(subsetter.AddGlyph(1, report));
+        EXPECT_FALSE(report.HasErrors());
+        for (const int32_t g : {1, 2, 15000, 29998, 29999}) EXPECT_TRUE(subsetter.ContainsGlyph(g)) << g;
+    });
 }
