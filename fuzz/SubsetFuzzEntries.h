@@ -18,8 +18,8 @@
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFReader.h"
 #include "fonts/cff/GFCFFToCFF.h"
-#include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFFontSubset.h"
+#include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/encodings/GFReport.h"
 #include "fonts/encodings/GFSubsetterCFF.h"
 #include "fonts/encodings/GFSubsetterTT.h"
@@ -36,8 +36,8 @@ constexpr size_t kSubsetHeader = 33;
 // The encoding the header asks for: flags bit 0 composite, bit 1 a
 // CID-to-GID map, bit 2 a Unicode map, bit 3 the built-in encoding.
 inline subsettest::EncodingStub SubsetEncoding(const uint8_t* data, const GFFont* font) {
-    subsettest::EncodingStub encoding(font, (data[0] & 1) ? GFSubsetEncoding::kComposite : GFSubsetEncoding::kSimple,
-                                      2);
+    subsettest::EncodingStub encoding(
+        font, (data[0] & 1) ? GFSubsetEncoding::kComposite : GFSubsetEncoding::kSimple, 2);
     encoding.cidToGID = (data[0] & 2) != 0;
     encoding.unicodeMap = (data[0] & 4) != 0;
     encoding.builtIn = (data[0] & 8) != 0;
@@ -52,7 +52,8 @@ inline GBuffer SubsetText(const uint8_t* data) {
 inline bool SfntHasHead(const std::string& bytes) {
     auto be = [&](size_t at) {
         uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(at + i < bytes.size() ? bytes[at + i] : 0);
+        for (size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(at + i < bytes.size() ? bytes[at + i] : 0);
         return v;
     };
     const uint32_t tables = be(4) >> 16;
@@ -66,14 +67,16 @@ inline bool SfntHasHead(const std::string& bytes) {
 inline std::string SfntTableOf(const std::string& bytes, const char* tag) {
     auto be = [&](size_t at) {
         uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(at + i < bytes.size() ? bytes[at + i] : 0);
+        for (size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(at + i < bytes.size() ? bytes[at + i] : 0);
         return v;
     };
     const uint32_t tables = be(4) >> 16;
     for (uint32_t i = 0; i < tables && 12 + 16 * i + 16 <= bytes.size(); ++i) {
         if (bytes.compare(12 + 16 * i, 4, tag) != 0) continue;
         const uint32_t offset = be(12 + 16 * i + 8), length = be(12 + 16 * i + 12);
-        return offset + static_cast<uint64_t>(length) <= bytes.size() ? bytes.substr(offset, length) : std::string();
+        return offset + static_cast<uint64_t>(length) <= bytes.size() ? bytes.substr(offset, length)
+                                                                      : std::string();
     }
     return std::string();
 }
@@ -109,7 +112,8 @@ inline bool FuzzTrueTypeSubset(const uint8_t* data, size_t size) {
     const std::string bytes = ReadProgram(*out);
     if (bytes.size() % 4 != 0 || bytes.size() < 12) return false;
     const bool hasHead = SfntHasHead(bytes);
-    if (hasHead && GFTTStream::Checksum(bytes.data(), static_cast<int64_t>(bytes.size())) != GFTTStream::kChecksumMagic)
+    if (hasHead &&
+        GFTTStream::Checksum(bytes.data(), static_cast<int64_t>(bytes.size())) != GFTTStream::kChecksumMagic)
         return false;
     const std::string loca = SfntTableOf(bytes, "loca");
     if (loca.size() != static_cast<size_t>(subsetter.GetLocationCount()) * 2 &&

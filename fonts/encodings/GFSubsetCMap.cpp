@@ -256,5 +256,6 @@ void BuildSubsetCMapTable(FT_FaceRec_* face, const GFTTSubsetInfo& info, GBuffer
     GFAssembleCMapTable(subtables, out);
 }
 
-void BuildSubsetCMapTable(FT_FaceRec_* face, GBuffer& out) { BuildSubsetCMapTable(face, GFTTSubsetInfo(), out); }
-
+void BuildSubsetCMapTable(FT_FaceRec_* face, GBuffer& out) {
+    BuildSubsetCMapTable(face, GFTTSubsetInfo(), out);
+}

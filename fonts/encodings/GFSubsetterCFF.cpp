@@ -40,7 +40,8 @@ constexpr uint16_t kROS = 3072 + 30;
 constexpr uint16_t kFDArray = 3072 + 36;
 constexpr uint16_t kFDSelect = 3072 + 37;
 // The keys only a CID-keyed font may hold, in the order they are removed.
-constexpr uint16_t kCIDKeys[] = {3072 + 31, 3072 + 32, 3072 + 33, 3072 + 34, 3072 + 35, kFDArray, kFDSelect, 3072 + 38};
+constexpr uint16_t kCIDKeys[] = {3072 + 31, 3072 + 32, 3072 + 33, 3072 + 34,
+                                 3072 + 35, kFDArray,  kFDSelect, 3072 + 38};
 constexpr int32_t kFirstCustomSID = 391;
 constexpr char kEndChar = 0x0E;
 
@@ -399,7 +400,8 @@ void GFSubsetterCFF::RebuildEncoding(const GArray<int32_t>& used) {
         const int32_t glyph = used[k];
         int32_t code = 0;
         if (!builtInEncoding->FindCode(glyph, code) || code < 0 || code > 255) continue;
-        map.Set(keepGlyphIndexes ? glyph : k, GFCFFCodeAndSID{static_cast<uint8_t>(code), charset->GetSID(glyph)});
+        map.Set(keepGlyphIndexes ? glyph : k,
+                GFCFFCodeAndSID{static_cast<uint8_t>(code), charset->GetSID(glyph)});
     }
     GBuffer data;
     if (!GFCFFWriteEncoding(map, data, &ownReport)) {

@@ -31,8 +31,8 @@ constexpr uint32_t kHead = Tag("head");
 constexpr uint32_t kName = Tag("name");
 constexpr uint32_t kCmap = Tag("cmap");
 constexpr uint32_t kPost = Tag("post");
-constexpr uint32_t kChecked[] = {Tag("OS/2"), kCmap, Tag("cvt "), Tag("fpgm"), kGlyf, kHead,
-                                 Tag("hhea"), Tag("hmtx"), kLoca, Tag("maxp"), kPost, Tag("prep")};
+constexpr uint32_t kChecked[] = {Tag("OS/2"), kCmap,       Tag("cvt "), Tag("fpgm"), kGlyf, kHead,
+                                 Tag("hhea"), Tag("hmtx"), kLoca,       Tag("maxp"), kPost, Tag("prep")};
 constexpr uint32_t kCopied[] = {Tag("OS/2"), Tag("cvt "), Tag("fpgm"), kHead,
                                 Tag("hhea"), Tag("hmtx"), Tag("maxp"), Tag("prep")};
 // A directory lists at most this many tables: the tag space of real fonts
@@ -138,7 +138,8 @@ bool GFSubsetterTT::ReadBytes(uint32_t offset, uint32_t length, GBuffer& out) co
         return true;
     }
     out.SetLength(static_cast<int>(length));
-    return stream->read(stream, offset, reinterpret_cast<unsigned char*>(out.GetWritableData()), length) == length;
+    return stream->read(stream, offset, reinterpret_cast<unsigned char*>(out.GetWritableData()), length) ==
+           length;
 }
 
 bool GFSubsetterTT::ReadDirectory(GFReport& report) {
@@ -415,8 +416,8 @@ void GFSubsetterTT::BuildNameTable(const GBuffer& name, GFTTTableMap& tables) co
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName record;
         if (FT_Get_Sfnt_Name(face, i, &record) != 0) continue;
-        if ((record.platform_id != 1 && record.platform_id != 3) || (record.name_id != 0 && record.name_id != 7) ||
-            record.string_len == 0) {
+        if ((record.platform_id != 1 && record.platform_id != 3) ||
+            (record.name_id != 0 && record.name_id != 7) || record.string_len == 0) {
             continue;
         }
         records.Append(Record{record.platform_id, record.encoding_id, record.language_id, record.name_id,

@@ -52,7 +52,8 @@ std::vector<std::unique_ptr<GInStream>> GFTTStream::Assemble(const GFTTTableMap&
     GArray<Table> sorted;
     tables.ForEach([&](const uint32_t& tag, const GRef<GSharedBufferHolder>& bytes) {
         GRef<GSharedBufferHolder> held = bytes;
-        if (!held || !held->buffer) held = GRef<GSharedBufferHolder>(new GSharedBufferHolder(std::make_unique<GBuffer>()));
+        if (!held || !held->buffer)
+            held = GRef<GSharedBufferHolder>(new GSharedBufferHolder(std::make_unique<GBuffer>()));
         if (tag == kHeadTag) {
             // 'head' is edited: a copy of its own keeps the caller's bytes.
             auto copy = std::make_unique<GBuffer>(*held->buffer);
@@ -107,7 +108,8 @@ std::vector<std::unique_ptr<GInStream>> GFTTStream::Assemble(const GFTTTableMap&
     members.push_back(std::make_unique<GFMemoryInStream>(std::move(header)));
     for (const Table& t : sorted) {
         std::unique_ptr<GInStream> table = std::make_unique<GFMemoryInStream>(t.bytes);
-        if (t.bytes->buffer->GetLength() % 4 != 0) table = std::make_unique<GPaddedInStream>(std::move(table), 4, 0);
+        if (t.bytes->buffer->GetLength() % 4 != 0)
+            table = std::make_unique<GPaddedInStream>(std::move(table), 4, 0);
         members.push_back(std::move(table));
     }
     return members;

@@ -55,9 +55,10 @@ GFFontTrueType WithFSType(uint16_t fsType) {
 
 TEST(GFFontSubset, StripsLeadingSubsetTags) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ABCDEF+Foo", "Foo"},          {"ABCDEF+GHIJKL+Foo", "Foo"}, {"abcdef+Foo", "abcdef+Foo"},
-        {"ABCDE1+Foo", "ABCDE1+Foo"},   {"ABCDEF-Foo", "ABCDEF-Foo"}, {"ABCDEF+", ""},
-        {"ABCDE+", "ABCDE+"},           {"", ""},
+        {"ABCDEF+Foo", "Foo"},        {"ABCDEF+GHIJKL+Foo", "Foo"},
+        {"abcdef+Foo", "abcdef+Foo"}, {"ABCDE1+Foo", "ABCDE1+Foo"},
+        {"ABCDEF-Foo", "ABCDEF-Foo"}, {"ABCDEF+", ""},
+        {"ABCDE+", "ABCDE+"},         {"", ""},
     };
     for (const auto& [name, stripped] : cases) {
         GBuffer b(name.c_str());
@@ -77,9 +78,10 @@ TEST(GFFontSubset, TagComesFromTheDigestOfTheGlyphs) {
     for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
     EXPECT_EQ(std::string(hex), "989a8668a4ccc9ad1affd464a6a24930");
     std::string out;
-    if (tooltest::RunTool("printf 'GID\\000\\000\\000\\000\\044\\000\\000\\000' | openssl dgst -md4 -provider legacy "
-                          "-provider default 2>/dev/null",
-                          out)) {
+    if (tooltest::RunTool(
+            "printf 'GID\\000\\000\\000\\000\\044\\000\\000\\000' | openssl dgst -md4 -provider legacy "
+            "-provider default 2>/dev/null",
+            out)) {
         EXPECT_NE(out.find("989a8668a4ccc9ad1affd464a6a24930"), std::string::npos) << out;
     }
     EXPECT_EQ(S(GFFontSubset::TagFromDigest(d)), "NTFLIM");
@@ -165,7 +167,8 @@ TEST(GFFontSubset, ReportsWhatItCannotSubset) {
         subset.FinishWithReport(report);
         EXPECT_TRUE(subset.IsFinished());
         EXPECT_FALSE(subset.AddGlyphs(subsettest::TwoByteText({37}), same, report));
-        EXPECT_EQ(Errors(report), std::vector<std::string>{"subset data added after subsetting was completed"});
+        EXPECT_EQ(Errors(report),
+                  std::vector<std::string>{"subset data added after subsetting was completed"});
     }
     {
         GFFontSubset subset(font, GBuffer("ABCDEF+"), 0, nullptr);
@@ -174,11 +177,13 @@ TEST(GFFontSubset, ReportsWhatItCannotSubset) {
     }
     // fsType 2 (restricted) and 0x100 (no subsetting) refuse a subset; 8
     // (editable) allows it.
-    for (const auto& [fsType, refused] : std::vector<std::pair<uint16_t, bool>>{{2, true}, {0x100, true}, {8, false}}) {
+    for (const auto& [fsType, refused] :
+         std::vector<std::pair<uint16_t, bool>>{{2, true}, {0x100, true}, {8, false}}) {
         const GFFontTrueType restricted = WithFSType(fsType);
         GFFontSubset subset(restricted, nullptr);
         EXPECT_EQ(Errors(subset.GetReport()),
-                  refused ? std::vector<std::string>{"license does not allow subsetting"} : std::vector<std::string>{})
+                  refused ? std::vector<std::string>{"license does not allow subsetting"}
+                          : std::vector<std::string>{})
             << fsType;
     }
 }
@@ -212,8 +217,7 @@ TEST(GFFontSubset, CFFAndType1FontsBecomeCFFSubsets) {
                   0);
         EXPECT_EQ(face->num_glyphs, 3);
         EXPECT_EQ(std::string(FT_Get_Postscript_Name(face)), S(name));
-        for (FT_UInt g = 0; g < 3; ++g)
-            EXPECT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0);
+        for (FT_UInt g = 0; g < 3; ++g) EXPECT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0);
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);

@@ -63,11 +63,11 @@ std::string MakeCFF(const std::vector<std::string>& glyphs, const std::vector<st
     const std::string charStrings = Index(glyphs);
     const size_t privateAt = start + charStrings.size();
     const std::string priv = subrs.empty() ? std::string("\x8b\x14") : I5(6) + "\x13";
-    const std::string top =
-        extraTop + I5(static_cast<int32_t>(start)) + "\x11" + I5(static_cast<int32_t>(priv.size())) +
-        I5(static_cast<int32_t>(privateAt)) + "\x12";
-    return cfftest::Header() + Index({"Test"}) + Index({top}) + Index(strings) + Index({}) + charStrings + priv +
-           (subrs.empty() ? std::string() : Index(subrs));
+    const std::string top = extraTop + I5(static_cast<int32_t>(start)) + "\x11" +
+                            I5(static_cast<int32_t>(priv.size())) + I5(static_cast<int32_t>(privateAt)) +
+                            "\x12";
+    return cfftest::Header() + Index({"Test"}) + Index({top}) + Index(strings) + Index({}) + charStrings +
+           priv + (subrs.empty() ? std::string() : Index(subrs));
 }
 
 std::vector<std::string> Errors(const GFReport& r) { return cfftest::Errors(r); }
@@ -120,7 +120,8 @@ TEST(GFSubsetterCFF, OpenTypeFontsKeepTheGlyphsOfTheText) {
     // their indexes, the unused ones as endchar with SID 0.
     for (const Case& c : std::vector<Case>{
              {GFSubsetEncoding::kSimple, "ABCDEF+Test .notdef dollar", "2 Subrs"},
-             {GFSubsetEncoding::kComposite, "ABCDEF+Test .notdef .notdef#1 .notdef#2 .notdef#3 .notdef#4 dollar", "6 Subrs"}}) {
+             {GFSubsetEncoding::kComposite,
+              "ABCDEF+Test .notdef .notdef#1 .notdef#2 .notdef#3 .notdef#4 dollar", "6 Subrs"}}) {
         const GFFontCFF font = OpenCFF(path.c_str());
         GFReport report;
         GFSubsetterCFF subsetter(font, report);

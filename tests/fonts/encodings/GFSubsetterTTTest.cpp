@@ -59,7 +59,9 @@ std::pair<size_t, size_t> GlyphRange(const std::string& file, int glyph) {
     const auto loca = record("loca");
     const auto glyf = record("glyf");
     const bool shortLoca = Be(file, head.first + 50, 2) == 0;
-    auto at = [&](int g) { return shortLoca ? 2 * Be(file, loca.first + 2 * g, 2) : Be(file, loca.first + 4 * g, 4); };
+    auto at = [&](int g) {
+        return shortLoca ? 2 * Be(file, loca.first + 2 * g, 2) : Be(file, loca.first + 4 * g, 4);
+    };
     return {glyf.first + at(glyph), glyf.first + at(glyph + 1)};
 }
 
@@ -185,7 +187,8 @@ TEST(GFSubsetterTT, KeepsCompositeComponentsAtTheirIndexesAndPassesTheOracles) {
         SCOPED_TRACE(c.path);
         if (!fonttest::HaveFont(c.path)) continue;
         const std::string original = fonttest::ReadBytes(c.path);
-        const GFFontTrueType font{std::make_unique<GBuffer>(original.data(), static_cast<int>(original.size()))};
+        const GFFontTrueType font{
+            std::make_unique<GBuffer>(original.data(), static_cast<int>(original.size()))};
         GFReport report;
         GFSubsetterTT subsetter(font, report);
         subsettest::EncodingStub encoding(&font, GFSubsetEncoding::kSimple, 2);
@@ -245,15 +248,16 @@ TEST(GFSubsetterTT, AgreesWithHarfBuzzOnTheGlyphClosure) {
     filetest::TempFolder folder("/tmp", "ttclosure");
     const std::string hb = folder.Native() + "/hb.ttf";
     std::string out;
-    ASSERT_TRUE(tooltest::RunTool("hb-subset --retain-gids --gids=131 --output-file='" + hb + "' '" +
-                                      fonttest::kDejaVuSans + "' 2>&1",
-                                  out))
+    ASSERT_TRUE(tooltest::RunTool(
+        "hb-subset --retain-gids --gids=131 --output-file='" + hb + "' '" + fonttest::kDejaVuSans + "' 2>&1",
+        out))
         << out;
-    if (fonttest::RunFontTools(folder.Native(),
-                               "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-                               "g = f['glyf']\nprint(' '.join(str(i) for i, n in enumerate(f.getGlyphOrder()) "
-                               "if g[n].numberOfContours != 0))\n",
-                               "'" + hb + "'", out)) {
+    if (fonttest::RunFontTools(
+            folder.Native(),
+            "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+            "g = f['glyf']\nprint(' '.join(str(i) for i, n in enumerate(f.getGlyphOrder()) "
+            "if g[n].numberOfContours != 0))\n",
+            "'" + hb + "'", out)) {
         // hb-subset leaves .notdef empty; the subset keeps it.
         EXPECT_EQ(out, "36 131 5923\n");
     }
@@ -309,8 +313,9 @@ TEST(GFSubsetterTT, NameTableHoldsTheSubsetNameAndTheNotices) {
         const uint32_t id = Be(name, r + 6, 2);
         EXPECT_TRUE(id == 0 || id == 6 || id == 7) << id;
         const std::string text = name.substr(storage + Be(name, r + 10, 2), Be(name, r + 8, 2));
-        if (id == 6) records.push_back(std::to_string(Be(name, r, 2)) + "," + std::to_string(Be(name, r + 4, 2)) +
-                                       ":" + text);
+        if (id == 6)
+            records.push_back(std::to_string(Be(name, r, 2)) + "," + std::to_string(Be(name, r + 4, 2)) +
+                              ":" + text);
     }
     const std::string wide = std::string("\0A\0B\0C\0D\0E\0F\0+\0S\0a\0n\0s", 22);
     EXPECT_EQ(records, (std::vector<std::string>{"1,1:ABCDEF+Sans", "3,1033:" + wide}));
@@ -366,7 +371,8 @@ TEST(GFSubsetterTT, BrokenGlyphsAndTablesAreReported) {
     for (uint32_t i = 0; i < Be(original, 4, 2); ++i) {
         if (original.compare(12 + 16 * i, 4, "head") == 0) longHead[12 + 16 * i + 15] = 56;
     }
-    const GFFontTrueType headFont{std::make_unique<GBuffer>(longHead.data(), static_cast<int>(longHead.size()))};
+    const GFFontTrueType headFont{
+        std::make_unique<GBuffer>(longHead.data(), static_cast<int>(longHead.size()))};
     GFReport headReport;
     GFSubsetterTT headSubsetter(headFont, headReport);
     EXPECT_EQ(Warnings(headReport), std::vector<std::string>{"table 'head' is corrupt, length is 56"});
@@ -380,7 +386,8 @@ TEST(GFSubsetterTT, BrokenGlyphsAndTablesAreReported) {
     }
     GFFontTrueType outsideFont;
     try {
-        outsideFont = GFFontTrueType(std::make_unique<GBuffer>(outside.data(), static_cast<int>(outside.size())));
+        outsideFont =
+            GFFontTrueType(std::make_unique<GBuffer>(outside.data(), static_cast<int>(outside.size())));
     } catch (const GFException&) {
     }
     if (!outsideFont.IsEmpty()) {
@@ -411,7 +418,8 @@ TEST(GFTTStream, DirectoryOrderPaddingAndChecksum) {
     for (const char* tag : tags) {
         const uint32_t t = static_cast<uint32_t>(static_cast<uint8_t>(tag[0])) << 24 |
                            static_cast<uint32_t>(static_cast<uint8_t>(tag[1])) << 16 |
-                           static_cast<uint32_t>(static_cast<uint8_t>(tag[2])) << 8 | static_cast<uint8_t>(tag[3]);
+                           static_cast<uint32_t>(static_cast<uint8_t>(tag[2])) << 8 |
+                           static_cast<uint8_t>(tag[3]);
         const int length = std::string(tag) == "post" ? 55 : std::string(tag) == "head" ? 54 : 8;
         auto bytes = std::make_unique<GBuffer>();
         for (int i = 0; i < length; ++i) *bytes += static_cast<char>(i * 7 + 1);
@@ -434,7 +442,8 @@ TEST(GFTTStream, DirectoryOrderPaddingAndChecksum) {
     // 'post' keeps its length of 55 in a slot of 56, at the end.
     EXPECT_EQ(Be(font, 12 + 16 * 9 + 12, 4), 55u);
     EXPECT_EQ(font.size(), Be(font, 12 + 16 * 9 + 8, 4) + 56);
-    EXPECT_EQ(GFTTStream::Checksum(font.data(), static_cast<int64_t>(font.size())), GFTTStream::kChecksumMagic);
+    EXPECT_EQ(GFTTStream::Checksum(font.data(), static_cast<int64_t>(font.size())),
+              GFTTStream::kChecksumMagic);
     // The caller's 'head' is not edited.
     EXPECT_EQ(std::string((*tables.Find(headTag))->buffer->GetData(), 54), headBefore);
     // Reading again gives the same font.

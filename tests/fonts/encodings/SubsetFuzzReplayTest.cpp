@@ -6,6 +6,8 @@
 #include "../../../fuzz/SubsetFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
-TEST(SubsetFuzzReplay, TrueType) { fuzzreplay::Replay("TrueTypeSubsetFuzz", vandrelfuzz::FuzzTrueTypeSubset); }
+TEST(SubsetFuzzReplay, TrueType) {
+    fuzzreplay::Replay("TrueTypeSubsetFuzz", vandrelfuzz::FuzzTrueTypeSubset);
+}
 
 TEST(SubsetFuzzReplay, CFF) { fuzzreplay::Replay("CFFSubsetFuzz", vandrelfuzz::FuzzCFFSubset); }
