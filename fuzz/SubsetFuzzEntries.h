@@ -48,21 +48,6 @@ inline GBuffer SubsetText(const uint8_t* data) {
     return GBuffer(reinterpret_cast<const char*>(data) + 1, static_cast<int>(kSubsetHeader - 1));
 }
 
-// Whether the sfnt directory lists a 'head' longer than 11 bytes.
-inline bool SfntHasHead(const std::string& bytes) {
-    auto be = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i)
-            v = v << 8 | static_cast<uint8_t>(at + i < bytes.size() ? bytes[at + i] : 0);
-        return v;
-    };
-    const uint32_t tables = be(4) >> 16;
-    for (uint32_t i = 0; i < tables && 12 + 16 * i + 16 <= bytes.size(); ++i) {
-        if (bytes.compare(12 + 16 * i, 4, "head") == 0) return be(12 + 16 * i + 12) > 11;
-    }
-    return false;
-}
-
 // The bytes of a table of the sfnt; empty without it.
 inline std::string SfntTableOf(const std::string& bytes, const char* tag) {
     auto be = [&](size_t at) {
@@ -111,7 +96,7 @@ inline bool FuzzTrueTypeSubset(const uint8_t* data, size_t size) {
     if (!out) return true;
     const std::string bytes = ReadProgram(*out);
     if (bytes.size() % 4 != 0 || bytes.size() < 12) return false;
-    const bool hasHead = SfntHasHead(bytes);
+    const bool hasHead = SfntTableOf(bytes, "head").size() > 11;
     if (hasHead &&
         GFTTStream::Checksum(bytes.data(), static_cast<int64_t>(bytes.size())) != GFTTStream::kChecksumMagic)
         return false;

@@ -1,21 +1,15 @@
 #include "fonts/encodings/GFSubsetCMap.h"
 
 #include <ft2build.h>
+
+#include "fonts/encodings/GFSfntBytes.h"
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 namespace {
 
-void Put16(GBuffer& out, uint32_t v) {
-    const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.Append(bytes, 2);
-}
-
-void Put32(GBuffer& out, uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    out.Append(bytes, 4);
-}
+using GFSfnt::Put16;
+using GFSfnt::Put32;
 
 constexpr int32_t kMax16 = 0xFFFF;
 

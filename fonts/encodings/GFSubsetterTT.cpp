@@ -12,11 +12,17 @@
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "fonts/encodings/GFReport.h"
+#include "fonts/encodings/GFSfntBytes.h"
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFFontImp.h"
 #include "fonts/objects/GFMessages.h"
 
 namespace {
+
+using GFSfnt::Get16;
+using GFSfnt::Get32;
+using GFSfnt::Put16;
+using GFSfnt::Put32;
 
 constexpr uint32_t Tag(const char (&t)[5]) {
     return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 |
@@ -39,28 +45,6 @@ constexpr uint32_t kCopied[] = {Tag("OS/2"), Tag("cvt "), Tag("fpgm"), kHead,
 // is far smaller, and a fuzzed count must not make a huge read.
 constexpr uint32_t kMaxTables = 1024;
 constexpr int32_t kHeadLength = 54;
-
-uint32_t Get32(const char* p) {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return static_cast<uint32_t>(u[0]) << 24 | static_cast<uint32_t>(u[1]) << 16 |
-           static_cast<uint32_t>(u[2]) << 8 | u[3];
-}
-
-uint16_t Get16(const char* p) {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return static_cast<uint16_t>(u[0] << 8 | u[1]);
-}
-
-void Put16(GBuffer& out, uint32_t v) {
-    const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.Append(bytes, 2);
-}
-
-void Put32(GBuffer& out, uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    out.Append(bytes, 4);
-}
 
 GString TagText(uint32_t tag) {
     const char text[7] = {'\'',

@@ -7,21 +7,14 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GPaddedInStream.h"
 #include "fonts/encodings/GFMemoryInStream.h"
+#include "fonts/encodings/GFSfntBytes.h"
 
 namespace {
 
+using GFSfnt::Put16;
+using GFSfnt::Put32;
+
 constexpr uint32_t kHeadTag = 0x68656164;  // 'head'
-
-void Put16(GBuffer& out, uint32_t v) {
-    const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.Append(bytes, 2);
-}
-
-void Put32(GBuffer& out, uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    out.Append(bytes, 4);
-}
 
 }  // namespace
 
