@@ -48,6 +48,22 @@ inline GBuffer SubsetText(const uint8_t* data) {
     return GBuffer(reinterpret_cast<const char*>(data) + 1, static_cast<int>(kSubsetHeader - 1));
 }
 
+// Adds the header's glyphs and writes the subset; false when nothing is
+// written.
+inline bool RunSubset(GFSubsetterBase& subsetter, const uint8_t* data, const GFFont& font,
+                      std::string& bytes) {
+    GFReport report;
+    const subsettest::EncodingStub encoding = SubsetEncoding(data, &font);
+    subsetter.AddGlyphs(SubsetText(data), encoding, report);
+    GName kind;
+    std::unique_ptr<GInStream> out = subsetter.WriteSubset(GBuffer("ABCDEF+Fuzz"), kind, report);
+    if (!out) return false;
+    GBuffer read;
+    GStreamUtils::ReadAll(*out, read);
+    bytes.assign(read.GetData(), read.GetLength());
+    return true;
+}
+
 // The bytes of a table of the sfnt; empty without it.
 inline std::string SfntTableOf(const std::string& bytes, const char* tag) {
     auto be = [&](size_t at) {
@@ -89,12 +105,8 @@ inline bool FuzzTrueTypeSubset(const uint8_t* data, size_t size) {
     if (font->IsEmpty()) return true;
     GFReport report;
     GFSubsetterTT subsetter(*font, report);
-    const subsettest::EncodingStub encoding = SubsetEncoding(data, font.get());
-    subsetter.AddGlyphs(SubsetText(data), encoding, report);
-    GName kind;
-    std::unique_ptr<GInStream> out = subsetter.WriteSubset(GBuffer("ABCDEF+Fuzz"), kind, report);
-    if (!out) return true;
-    const std::string bytes = ReadProgram(*out);
+    std::string bytes;
+    if (!RunSubset(subsetter, data, *font, bytes)) return true;
     if (bytes.size() % 4 != 0 || bytes.size() < 12) return false;
     const bool hasHead = SfntTableOf(bytes, "head").size() > 11;
     if (hasHead &&
@@ -139,12 +151,8 @@ inline bool FuzzCFFSubset(const uint8_t* data, size_t size) {
     if (font->IsEmpty()) return true;
     GFReport report;
     GFSubsetterCFF subsetter(*font, report);
-    const subsettest::EncodingStub encoding = SubsetEncoding(data, font.get());
-    subsetter.AddGlyphs(SubsetText(data), encoding, report);
-    GName kind;
-    std::unique_ptr<GInStream> out = subsetter.WriteSubset(GBuffer("ABCDEF+Fuzz"), kind, report);
-    if (!out) return true;
-    const std::string bytes = ReadProgram(*out);
+    std::string bytes;
+    if (!RunSubset(subsetter, data, *font, bytes)) return true;
     if (ReadsAsCFF(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return true;
     std::unique_ptr<GFCFFFontData> whole;
     if (!ReadsAsCFF(data + kSubsetHeader, size - kSubsetHeader, &whole)) return true;
