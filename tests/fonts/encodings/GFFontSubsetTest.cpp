@@ -16,6 +16,7 @@
 #include "fonts/objects/GFFontCFF.h"
 #include "fonts/objects/GFFontTrueType.h"
 #include "fonts/objects/GFFontType1.h"
+#include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
 #include "support/SubsetEncodingStub.h"
 #include "support/ToolTestSupport.h"
@@ -221,4 +222,63 @@ TEST(GFFontSubset, CFFAndType1FontsBecomeCFFSubsets) {
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
+}
+
+TEST(GFFontSubset, EmbeddedSubsetPassesThePdfTools) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    for (const char* tool : {"qpdf", "pdffonts", "mutool"}) {
+        if (!tooltest::RequireTool(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    const GFFontTrueType font{GPathName(fonttest::kDejaVuSans.c_str())};
+    GFFontSubset subset(font, nullptr);
+    // "AB" in WinAnsi: glyphs 36 and 37.
+    subsettest::EncodingStub encoding(&font, GFSubsetEncoding::kSimple, 1);
+    encoding.table = {{0x41, 36}, {0x42, 37}};
+    ASSERT_TRUE(subset.AddGlyphs(GBuffer("AB"), encoding));
+    GBuffer name;
+    GName kind;
+    std::unique_ptr<GInStream> stream = subset.GetSubsetStream(name, kind);
+    ASSERT_TRUE(stream);
+    const std::string program = ReadAll(*stream);
+    const std::string base = S(name);
+
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /TrueType /BaseFont /" + base +
+            " /FirstChar 65 /LastChar 66 /Widths [684 686] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+        "<< /Length 33 >>\nstream\nBT /F1 24 Tf 10 40 Td (AB) Tj ET\nendstream",
+        "<< /Type /FontDescriptor /FontName /" + base +
+            " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 "
+            "/StemV 80 /FontFile2 7 0 R >>",
+        "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
+            " >>\nstream\n" + program + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    filetest::TempFolder folder("/tmp", "subsetpdf");
+    const std::string file = folder.Native() + "/subset.pdf";
+    fonttest::WriteBytes(file, pdf);
+    std::string out;
+    EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
+    ASSERT_TRUE(tooltest::RunTool("pdffonts '" + file + "' 2>&1", out)) << out;
+    EXPECT_NE(out.find(base), std::string::npos) << out;
+    EXPECT_NE(out.find("TrueType          WinAnsi          yes yes"), std::string::npos) << out;
+    ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out)) << out;
+    EXPECT_EQ(out.substr(0, 2), "AB") << out;
 }
