@@ -248,10 +248,12 @@ TEST(GFFontSubset, EmbeddedSubsetPassesThePdfTools) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 4 0 R >> >> "
         "/Contents 5 0 R >>",
         "<< /Type /Font /Subtype /TrueType /BaseFont /" + base +
-            " /FirstChar 65 /LastChar 66 /Widths [684 686] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+            " /FirstChar 65 /LastChar 66 /Widths [684 686] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R "
+            ">>",
         "<< /Length 33 >>\nstream\nBT /F1 24 Tf 10 40 Td (AB) Tj ET\nendstream",
         "<< /Type /FontDescriptor /FontName /" + base +
-            " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 "
+            " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
+            "729 "
             "/StemV 80 /FontFile2 7 0 R >>",
         "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
             " >>\nstream\n" + program + "\nendstream",
