@@ -14,38 +14,22 @@
 #include "base/io/GPartialInStream.h"
 #include "fonts/encodings/GFFreeTypeStreamAdapter.h"
 #include "fonts/encodings/GFParsedStream.h"
+#include "fonts/encodings/GFSfntBytes.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFMessages.h"
 
 namespace {
+
+using GFSfnt::Get16;
+using GFSfnt::Get32;
+using GFSfnt::Put16;
+using GFSfnt::Put32;
 
 constexpr uint32_t kCollectionTag = 0x74746366;  // 'ttcf'
 constexpr uint32_t kHeadTag = 0x68656164;        // 'head'
 constexpr uint32_t kChecksumMagic = 0xB1B0AFBA;
 // 'head' is 54 bytes; a longer one is kept in memory up to this size only.
 constexpr int64_t kMaxHeadLength = 4096;
-
-uint32_t Get32(const char* p) {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return static_cast<uint32_t>(u[0]) << 24 | static_cast<uint32_t>(u[1]) << 16 |
-           static_cast<uint32_t>(u[2]) << 8 | u[3];
-}
-
-uint16_t Get16(const char* p) {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return static_cast<uint16_t>(u[0] << 8 | u[1]);
-}
-
-void Put32(GBuffer& out, uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    out.Append(bytes, 4);
-}
-
-void Put16(GBuffer& out, uint16_t v) {
-    const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.Append(bytes, 2);
-}
 
 // Exactly n bytes at offset, or false.
 bool ReadAt(GFFreeTypeStreamAdapter& stream, int64_t offset, int32_t n, GBuffer& out) {

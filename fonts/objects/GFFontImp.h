@@ -101,8 +101,8 @@ public:
     static GCharCode UnicodeCode(uint32_t value);
     static bool UnicodeValue(const GCharCode& code, uint32_t& value);
 
-protected:
-    // Holds the font's lock for a scope: every use of the face takes it.
+    // Holds the font's lock for a scope: every use of the face takes it
+    // (the lock is recursive, so the font's own calls may run inside).
     class Lock {
     public:
         explicit Lock(const GFFontImp& font);
