@@ -138,6 +138,11 @@ public:
     // code's glyph in 1/1000 em; (0, 0) without glyph.
     GPair<double, double> GetAdvance(const GCharCode& code) const;
 
+protected:
+    // ConvertFrom past its first two rules: glyph by glyph from an encoding
+    // of the same font, else through Unicode.
+    int32_t ConvertGeneral(const GBuffer& text, const GEncoding& source, GBuffer& out) const;
+
 private:
     enum class MapUse : uint8_t { kUndecided, kUsed, kNotUsed };
 
