@@ -621,6 +621,52 @@ TEST(GFEncodingBuiltInTest, SymbolEqualsItsAfmAndTheGlyphList) {
     EXPECT_EQ(checked, 189);
 }
 
+// Glyph names read as fontTools.agl reads them: the glyph list, the "uni"
+// and "u" forms, ligatures and suffixes. The glyph list keeps values of at
+// most two units, and its ligature and suffix rules try the list before the
+// components, so the five longer list entries, "f_f_i" (U+FB03 here),
+// "uni0041.sc" and names of several "uni" values are left out.
+TEST(GFEncodingBuiltInTest, GlyphNamesReadAsFontToolsAgl) {
+    filetest::TempFolder folder;
+    const std::string script =
+        "from fontTools import agl\n"
+        "names = [n for n in sorted(agl.LEGACY_AGL2UV) if len(agl.toUnicode(n).encode('utf-16-be')) <= 4]\n"
+        "names += ['uni0041', 'u1D400', 'u10FFFF', 'uniD800', 'a.sc', 'Lcommaaccent_uni0301', "
+        "'A_B_uni0301',\n"
+        "    'uni004', 'u12', 'nosuchname', '.notdef', 'A.B.C']\n"
+        "for n in names:\n"
+        "    u = agl.toUnicode(n).encode('utf-16-be')\n"
+        "    print(n, ' '.join('%02X%02X' % (u[i], u[i + 1]) for i in range(0, len(u), 2)))\n";
+    std::string out;
+    if (!fonttest::RunFontTools(folder.Native(), script, "", out)) TOOLTEST_ORACLE_UNAVAILABLE("fontTools");
+    std::vector<std::pair<std::string, std::u16string>> expected;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, hex;
+        fields >> name;
+        std::u16string value;
+        while (fields >> hex) value += static_cast<char16_t>(std::stoi(hex, nullptr, 16));
+        expected.emplace_back(name, value);
+    }
+    ASSERT_EQ(expected.size(), 4276u + 12u);
+    int differ = 0;
+    for (size_t first = 0; first < expected.size(); first += 255) {
+        GRef<GFEncodingSimple> e = Simple(GFFont(), "NoEncoding");
+        for (size_t i = first; i < expected.size() && i < first + 255; ++i)
+            e->SetDifference(static_cast<uint8_t>(1 + i - first), B(expected[i].first));
+        for (size_t i = first; i < expected.size() && i < first + 255; ++i) {
+            const std::u16string ours = UnicodeOf(*e, static_cast<uint8_t>(1 + i - first));
+            if (ours != expected[i].second && ++differ < 20) {
+                ADD_FAILURE() << expected[i].first << " " << testing::PrintToString(ours) << " "
+                              << testing::PrintToString(expected[i].second);
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 // The names are those of the AFM; the values are those poppler gives the
 // names of a ZapfDingbats font.
 TEST(GFEncodingBuiltInTest, ZapfDingbatsEqualsItsAfmAndPoppler) {
@@ -638,6 +684,16 @@ TEST(GFEncodingBuiltInTest, ZapfDingbatsEqualsItsAfmAndPoppler) {
     }
     EXPECT_EQ(NameOf(*dingbats, 160), "-");
     EXPECT_EQ(NameOf(*dingbats, 240), "-");
+    // The values are also those of the library's glyph list, which lacks
+    // the ornaments of 128 to 141.
+    for (const auto& [code, name] : afm) {
+        if (code >= 128 && code <= 141) continue;
+        GCharCode value;
+        GEncoding::GetUnicode()->GetCharCode(B(name), value);
+        GBuffer units;
+        value.GetHostBytes(units);
+        EXPECT_EQ(UnicodeOf(*dingbats, static_cast<uint8_t>(code)), Text(units)) << name;
+    }
     EXPECT_EQ(UnicodeOf(*dingbats, 33), u"\u2701");
     EXPECT_EQ(UnicodeOf(*dingbats, 32), u" ");
     if (!tooltest::RequireTool("pdftotext")) TOOLTEST_ORACLE_UNAVAILABLE("pdftotext");
