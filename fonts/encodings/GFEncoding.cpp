@@ -191,7 +191,10 @@ void GFEncoding::Reset() {
     ClearFont();
     unicodeMap = GFCMapUnicode();
     unicodeMapState = MapUse::kNotUsed;
+    UnicodeMapChanged();
 }
+
+void GFEncoding::UnicodeMapChanged() {}
 
 void GFEncoding::SetFont(const GFFont& newFont) { font = newFont; }
 
@@ -256,14 +259,19 @@ bool GFEncoding::GetUnicodeMap(GFCMapUnicode& out) const {
 void GFEncoding::SetUnicodeMap(const GFCMapUnicode& map) {
     unicodeMap = map;
     unicodeMapState = MapUse::kUndecided;
+    UnicodeMapChanged();
 }
 
 void GFEncoding::DropUnicodeMap() {
     unicodeMap = GFCMapUnicode();
     unicodeMapState = MapUse::kNotUsed;
+    UnicodeMapChanged();
 }
 
-void GFEncoding::ResetUnicodeMapDecision() { unicodeMapState = MapUse::kUndecided; }
+void GFEncoding::ResetUnicodeMapDecision() {
+    unicodeMapState = MapUse::kUndecided;
+    UnicodeMapChanged();
+}
 
 bool GFEncoding::UseUnicodeMap() const {
     if (unicodeMapState == MapUse::kUndecided) {

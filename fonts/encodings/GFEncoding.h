@@ -139,6 +139,9 @@ public:
     GPair<double, double> GetAdvance(const GCharCode& code) const;
 
 protected:
+    // Called after the ToUnicode map or the decision about it changed, for
+    // derived classes that cache what it gives.
+    virtual void UnicodeMapChanged();
     // ConvertFrom past its first two rules: glyph by glyph from an encoding
     // of the same font, else through Unicode.
     int32_t ConvertGeneral(const GBuffer& text, const GEncoding& source, GBuffer& out) const;

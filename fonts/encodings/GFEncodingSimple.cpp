@@ -71,20 +71,48 @@ const GBuffer& GFEncodingSimple::GetName() const { return kName; }
 
 int32_t GFEncodingSimple::ConvertTo(const GBuffer& text, const GEncoding*, GBuffer& out) const {
     Clear(out);
-    // The lookups of a byte do not change during one conversion.
-    GBuffer values[256];
-    uint8_t known[256] = {};
-    out.Reserve(2 * text.GetLength());
-    int32_t status = kConverted;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.GetData());
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const uint8_t b = bytes[i];
-        if (!known[b]) known[b] = CodeToUnicode(GCharCode(b), values[b]) ? 1 : 2;
-        if (known[b] == 2) status = kReplaced;
-        out += values[b];
+    const void* glyphFont = nullptr;
+    if (glyphEncoding && glyphEncoding->HasFont()) glyphFont = glyphEncoding->GetFont().GetImplementation();
+    if (!unicodeCache) unicodeCache = std::make_unique<UnicodeCache>();
+    if (unicodeCache->glyphFont != glyphFont) {
+        ClearUnicodeCache();
+        unicodeCache->glyphFont = glyphFont;
     }
+    UnicodeCache& cache = *unicodeCache;
+    const int count = text.GetLength();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.GetData());
+    // Two bytes a code, written in place; a code of other length regrows.
+    out.SetLength(2 * count);
+    char* write = out.GetWritableData();
+    int at = 0;
+    int32_t status = kConverted;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        if (!cache.state[b]) cache.state[b] = CodeToUnicode(GCharCode(b), cache.units[b]) ? 1 : 2;
+        if (cache.state[b] == 2) status = kReplaced;
+        const GBuffer& units = cache.units[b];
+        if (units.GetLength() == 2) {
+            write[at] = units.GetData()[0];
+            write[at + 1] = units.GetData()[1];
+            at += 2;
+            continue;
+        }
+        out.SetLength(at);
+        out.Append(units.GetData(), units.GetLength());
+        at = out.GetLength();
+        out.SetLength(at + 2 * (count - i - 1));
+        write = out.GetWritableData();
+    }
+    out.SetLength(at);
     return status;
 }
+
+void GFEncodingSimple::ClearUnicodeCache() const {
+    if (!unicodeCache) return;
+    std::memset(unicodeCache->state, 0, sizeof unicodeCache->state);
+}
+
+void GFEncodingSimple::UnicodeMapChanged() { ClearUnicodeCache(); }
 
 GRef<GFEncoding> GFEncodingSimple::Clone() const { return GRef<GFEncoding>(new GFEncodingSimple(*this)); }
 
@@ -182,6 +210,7 @@ void GFEncodingSimple::ClearDifferences() {
 }
 
 void GFEncodingSimple::ClearCaches() {
+    ClearUnicodeCache();
     gidToCode.RemoveAll();
     gidToCodeBuilt = false;
     glyphCache.fill(GFGlyph());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -44,7 +45,7 @@ public:
     bool SplitCharCodes(const GBuffer& text, GArray<GCharCode>& codes) const override;
     // "GFEncodingSimple".
     const GBuffer& GetName() const override;
-    // Byte by byte as GFEncoding does, each distinct byte looked up once.
+    // Byte by byte as GFEncoding does, through a cache of each byte's text.
     int32_t ConvertTo(const GBuffer& text, const GEncoding* unicode, GBuffer& out) const override;
 
     GRef<GFEncoding> Clone() const override;
@@ -91,7 +92,12 @@ public:
     void RemoveDifference(uint8_t code);
     void ClearDifferences();
     bool HasDifferences() const { return !differences.IsEmpty(); }
-    GHashMap<uint8_t, GBuffer>& GetDifferences() { return differences; }
+    // Changes made in the map leave the glyph caches as they are; the text
+    // of the codes is looked up afresh after the map was handed out.
+    GHashMap<uint8_t, GBuffer>& GetDifferences() {
+        ClearUnicodeCache();
+        return differences;
+    }
     const GHashMap<uint8_t, GBuffer>& GetDifferences() const { return differences; }
     void ClearCaches();
 
@@ -119,7 +125,20 @@ public:
     static void ReleaseMacRomanEncodingTT();
     static GSimpleEncoding* GetMacRomanEncodingTT();
 
+protected:
+    void UnicodeMapChanged() override;
+
 private:
+    // What CodeToUnicode gave a byte, kept until a change the caches
+    // depend on; a glyph encoding's font is checked on every conversion,
+    // since a copy sharing it may bind it to another font.
+    struct UnicodeCache {
+        GBuffer units[256];
+        uint8_t state[256] = {};
+        const void* glyphFont = nullptr;
+    };
+    void ClearUnicodeCache() const;
+
     void ResolveBaseEncoding();
     void BuildBuiltInEncoding();
     const GFEncodingSimple* InnermostGlyphEncoding() const;
@@ -134,4 +153,5 @@ private:
     mutable GHashMap<int32_t, uint8_t> gidToCode;
     mutable bool gidToCodeBuilt = false;
     mutable std::array<GFGlyph, 256> glyphCache;
+    mutable std::unique_ptr<UnicodeCache> unicodeCache;
 };

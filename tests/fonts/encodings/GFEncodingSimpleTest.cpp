@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -411,6 +413,53 @@ TEST_F(GFEncodingSimpleTest, CachesAreDroppedOnEveryChange) {
     EXPECT_EQ(code.GetSingleByte(), 65);
 }
 
+// Text read once is read again after every change it depends on.
+TEST_F(GFEncodingSimpleTest, TextFollowsEveryChange) {
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def\n"
+        "1 begincodespacerange <00> <FF> endcodespacerange\n1 beginbfchar <41> <0416> endbfchar\n"
+        "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+    const GFCMapUnicode map(std::make_unique<GBuffer>(cmap.data(), static_cast<int>(cmap.size())));
+    struct Case {
+        const char* what;
+        std::function<void(GFEncodingSimple&)> change;
+        std::u16string text;  // of "A" after the change
+    };
+    const std::vector<Case> cases = {
+        {"SetUnicodeMap", [&](GFEncodingSimple& e) { e.SetUnicodeMap(map); }, u"\u0416"},
+        {"DropUnicodeMap",
+         [&](GFEncodingSimple& e) {
+             e.SetUnicodeMap(map);
+             UnicodeOf(e, 'A');
+             e.DropUnicodeMap();
+         },
+         u"A"},
+        {"SetDifference", [](GFEncodingSimple& e) { e.SetDifference('A', GBuffer("B")); }, u"B"},
+        {"GetDifferences", [](GFEncodingSimple& e) { e.GetDifferences().Set('A', GBuffer("C")); }, u"C"},
+        {"SetBaseEncodingName", [](GFEncodingSimple& e) { e.SetBaseEncodingName(GBuffer("SymbolEncoding")); },
+         u"\u0391"},
+        {"SetGlyphEncoding", [](GFEncodingSimple& e) { e.SetGlyphEncoding(Simple(GFFont(), "NoEncoding")); },
+         u"A"},
+        {"Reset", [](GFEncodingSimple& e) { e.Reset(); }, u"A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GRef<GFEncodingSimple> e = Simple(dejaVu, "WinAnsiEncoding");
+        ASSERT_EQ(UnicodeOf(*e, 'A'), u"A");
+        c.change(*e);
+        EXPECT_EQ(UnicodeOf(*e, 'A'), c.text);
+    }
+    // A glyph encoding bound to another font by a copy: codes whose text
+    // comes from the glyph read afresh.
+    GRef<GFEncodingSimple> glyphs = Simple(GFFont(), "WinAnsiEncoding");
+    GRef<GFEncodingSimple> e = Simple(dejaVu, "NoEncoding");
+    e->SetGlyphEncoding(glyphs);
+    EXPECT_EQ(UnicodeOf(*e, 'A'), u"A");
+    GRef<GFEncoding> copy = e->Clone();
+    copy->ClearFont();
+    EXPECT_EQ(UnicodeOf(*e, 'A'), u"");
+}
+
 TEST_F(GFEncodingSimpleTest, NewAndResetEncodings) {
     GRef<GFEncodingSimple> e(new GFEncodingSimple);
     EXPECT_EQ(S(e->GetBaseEncodingName()), "WinAnsiEncoding");
@@ -738,6 +787,45 @@ TEST(GFEncodingBuiltInTest, MacRomanTTEqualsPythonMacRoman) {
     GBuffer bytes;
     EXPECT_EQ(mac->ConvertFrom(Units(u" \u20ac"), GEncoding::GetUnicode(), bytes), GEncoding::kConverted);
     EXPECT_EQ(S(bytes), " \xDB");
+}
+
+// Encodings of their own on several threads share the built-in bases, the
+// font and one encoding they hold in turn; what each reads is what one
+// thread alone reads.
+TEST_F(GFEncodingSimpleTest, ConcurrentEncodingsShareBasesAndFont) {
+    std::string text;
+    for (int c = 1; c < 256; ++c) text += static_cast<char>(c);
+    const std::vector<std::string> bases = {"SymbolEncoding", "ZapfDingbatsEncoding", "WinAnsiEncoding",
+                                            "BuiltInEncoding"};
+    std::vector<std::u16string> expected;
+    for (const std::string& base : bases) {
+        GBuffer out;
+        Simple(dejaVu, base, {{'A', "Aacute"}})->ConvertTo(B(text), GEncoding::GetUnicode(), out);
+        expected.push_back(Text(out));
+    }
+    GRef<GFEncoding> shared = Simple(dejaVu, "WinAnsiEncoding")->Clone();
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 20; ++round) {
+                const size_t which = static_cast<size_t>(t + round) % bases.size();
+                GRef<GFEncodingSimple> own = Simple(dejaVu, bases[which], {{'A', "Aacute"}});
+                GBuffer out;
+                own->ConvertTo(B(text), GEncoding::GetUnicode(), out);
+                if (Text(out) != expected[which]) ++mismatches[t];
+                // Counted references to one encoding from every thread.
+                GRef<GFEncoding> held = shared;
+                GRef<GFEncoding> again = held;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << t;
+    EXPECT_EQ(shared->GetRefCount(), 1);
 }
 
 // A simple encoding keeps its own reference to a shared base.
