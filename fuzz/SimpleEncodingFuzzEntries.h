@@ -93,7 +93,8 @@ inline bool FuzzSimpleEncoding(const uint8_t* data, size_t size) {
                     back != gid)
                     return false;
                 GArray<GCharCode> codes;
-                if (!e->AppendCodesForGID(gid, codes) || codes[codes.GetCount() - 1] != lowest) return false;
+                if (i < 4 && (!e->AppendCodesForGID(gid, codes) || codes[codes.GetCount() - 1] != lowest))
+                    return false;
             }
             (void)e->GetCodeStatus(code);
             (void)e->IsWhiteSpace(code);

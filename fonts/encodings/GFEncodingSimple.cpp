@@ -318,7 +318,8 @@ bool GFEncodingSimple::CodeToUnicodeOwn(const GCharCode& code, GBuffer& unicode)
     }
     int32_t gid = -1;
     uint32_t value = 0;
-    if (CodeToGID(code, gid) && GetFont().GetGlyphUnicodes(gid, glyphLookupMode, value)) {
+    const GFFont* font = GlyphFont();
+    if (font && CodeToGID(code, gid) && font->GetGlyphUnicodes(gid, glyphLookupMode, value)) {
         AppendCodePoint(value, unicode);
         return unicode.GetLength() > 0;
     }
@@ -442,8 +443,9 @@ bool GFEncodingSimple::GetGlyphByName(const GBuffer& name, GFGlyph& glyph) const
     GCharCode code;
     GlyphNameToCode(name, code);
     int32_t gid = -1;
-    if (code.GetLength() == 0 || !CodeToGID(code, gid)) return false;
-    glyph = GetFont().GetGlyph(gid);
+    const GFFont* font = GlyphFont();
+    if (!font || code.GetLength() == 0 || !CodeToGID(code, gid)) return false;
+    glyph = font->GetGlyph(gid);
     return glyph.IsLoaded();
 }
 
@@ -461,6 +463,16 @@ bool GFEncodingSimple::GlyphNameToByte(const GBuffer& name, uint8_t& byte) const
 
 bool GFEncodingSimple::ByteToGlyphName(uint8_t byte, GBuffer& name) const {
     return CodeToGlyphName(GCharCode(byte), name);
+}
+
+const GFFont* GFEncodingSimple::GlyphFont() const {
+    const GFEncoding* at = this;
+    for (int32_t depth = 0; depth < 64; ++depth) {
+        const GFEncodingSimple* simple = dynamic_cast<const GFEncodingSimple*>(at);
+        if (!simple || !simple->glyphEncoding) break;
+        at = simple->glyphEncoding.Get();
+    }
+    return at->HasFont() ? &at->GetFont() : nullptr;
 }
 
 const GFEncodingSimple* GFEncodingSimple::InnermostGlyphEncoding() const {

@@ -142,6 +142,9 @@ private:
     void ResolveBaseEncoding();
     void BuildBuiltInEncoding();
     const GFEncodingSimple* InnermostGlyphEncoding() const;
+    // The font whose glyph indexes CodeToGID gives: the innermost glyph
+    // encoding's, else this one's; null without font.
+    const GFFont* GlyphFont() const;
 
     GBuffer baseEncodingName;
     GRef<GEncoding> baseEncoding;

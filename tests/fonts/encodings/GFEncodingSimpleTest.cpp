@@ -458,6 +458,14 @@ TEST_F(GFEncodingSimpleTest, TextFollowsEveryChange) {
     GRef<GFEncoding> copy = e->Clone();
     copy->ClearFont();
     EXPECT_EQ(UnicodeOf(*e, 'A'), u"");
+    // The other way round the glyph encoding's font gives the values, and
+    // nothing throws for the font this one lacks.
+    e->ClearFont();
+    copy->SetFont(dejaVu);
+    EXPECT_FALSE(e->HasFont());
+    EXPECT_EQ(UnicodeOf(*e, 'A'), u"A");
+    GFGlyph glyph;
+    EXPECT_FALSE(e->GetGlyphForByte('A', glyph));
 }
 
 TEST_F(GFEncodingSimpleTest, NewAndResetEncodings) {
