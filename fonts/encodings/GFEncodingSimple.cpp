@@ -72,11 +72,17 @@ const GBuffer& GFEncodingSimple::GetName() const { return kName; }
 int32_t GFEncodingSimple::ConvertTo(const GBuffer& text, const GEncoding*, GBuffer& out) const {
     Clear(out);
     const void* glyphFont = nullptr;
-    if (glyphEncoding && glyphEncoding->HasFont()) glyphFont = glyphEncoding->GetFont().GetImplementation();
+    uint64_t glyphChanges = 0;
+    if (glyphEncoding) {
+        if (glyphEncoding->HasFont()) glyphFont = glyphEncoding->GetFont().GetImplementation();
+        if (const auto* simple = dynamic_cast<const GFEncodingSimple*>(glyphEncoding.Get()))
+            glyphChanges = simple->changes;
+    }
     if (!unicodeCache) unicodeCache = std::make_unique<UnicodeCache>();
-    if (unicodeCache->glyphFont != glyphFont) {
+    if (unicodeCache->glyphFont != glyphFont || unicodeCache->glyphChanges != glyphChanges) {
         ClearUnicodeCache();
         unicodeCache->glyphFont = glyphFont;
+        unicodeCache->glyphChanges = glyphChanges;
     }
     UnicodeCache& cache = *unicodeCache;
     const int count = text.GetLength();
@@ -108,6 +114,7 @@ int32_t GFEncodingSimple::ConvertTo(const GBuffer& text, const GEncoding*, GBuff
 }
 
 void GFEncodingSimple::ClearUnicodeCache() const {
+    ++changes;
     if (!unicodeCache) return;
     std::memset(unicodeCache->state, 0, sizeof unicodeCache->state);
 }

@@ -130,12 +130,14 @@ protected:
 
 private:
     // What CodeToUnicode gave a byte, kept until a change the caches
-    // depend on; a glyph encoding's font is checked on every conversion,
-    // since a copy sharing it may bind it to another font.
+    // depend on. The glyph encoding's font and changes are checked on every
+    // conversion: a copy sharing it may bind it to another font, and its
+    // owner may change it.
     struct UnicodeCache {
         GBuffer units[256];
         uint8_t state[256] = {};
         const void* glyphFont = nullptr;
+        uint64_t glyphChanges = 0;
     };
     void ClearUnicodeCache() const;
 
@@ -157,4 +159,6 @@ private:
     mutable bool gidToCodeBuilt = false;
     mutable std::array<GFGlyph, 256> glyphCache;
     mutable std::unique_ptr<UnicodeCache> unicodeCache;
+    // Counts the times the text cache was dropped.
+    mutable uint64_t changes = 0;
 };

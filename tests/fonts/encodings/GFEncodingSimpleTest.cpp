@@ -466,6 +466,9 @@ TEST_F(GFEncodingSimpleTest, TextFollowsEveryChange) {
     EXPECT_EQ(UnicodeOf(*e, 'A'), u"A");
     GFGlyph glyph;
     EXPECT_FALSE(e->GetGlyphForByte('A', glyph));
+    // A change of the glyph encoding itself.
+    glyphs->SetDifference('A', GBuffer("B"));
+    EXPECT_EQ(UnicodeOf(*e, 'A'), u"B");
 }
 
 TEST_F(GFEncodingSimpleTest, NewAndResetEncodings) {
