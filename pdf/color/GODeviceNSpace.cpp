@@ -190,6 +190,10 @@ bool GODeviceNSpace::IsEquivalent(const GOColorSpaceResource& other) const {
     const bool ownProcess = HasNonStandardProcess();
     if (ownProcess != deviceN->HasNonStandardProcess()) return false;
     if (!ownProcess) return true;
+    // Process spaces may be DeviceN spaces with process spaces of their own.
+    thread_local int32_t depth = 0;
+    const Nesting nesting(depth);
+    if (nesting.IsTooDeep()) return false;
     try {
         GOObjectFactory* factory = GOObjectFactory::GetInstance();
         if (factory == nullptr) return false;

@@ -127,11 +127,8 @@ std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorVal
     // Alternates that are special spaces themselves nest; a ring is refused
     // where it is read, and this bounds what is left.
     thread_local int32_t depth = 0;
-    if (depth >= kMaxResolveSteps) return nullptr;
-    struct Nesting {
-        Nesting() { ++depth; }
-        ~Nesting() { --depth; }
-    } nesting;
+    const Nesting nesting(depth);
+    if (nesting.IsTooDeep()) return nullptr;
 
     GRef<GOFunction> transform = GetTintTransform();
     GArray<double> components;

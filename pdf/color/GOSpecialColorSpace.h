@@ -61,6 +61,19 @@ protected:
     // The tint transform run on the components, as a colour of the
     // alternate space resolved further; null when the outputs do not fit.
     std::unique_ptr<GOColor> ResolveComponents(const GOColorValue& value);
+    // One level of an operation that may nest through other spaces (a
+    // thread's own count); too deep past kMaxResolveSteps levels.
+    class Nesting {
+    public:
+        explicit Nesting(int32_t& depth) : depth(depth) { ++depth; }
+        ~Nesting() { --depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool IsTooDeep() const { return depth > kMaxResolveSteps; }
+
+    private:
+        int32_t& depth;
+    };
     // Clamps the first count components into [0, 1].
     static void ClampComponents(GOColorValue& value, int32_t count);
 
