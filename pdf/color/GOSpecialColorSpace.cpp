@@ -131,15 +131,19 @@ std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorVal
     if (nesting.IsTooDeep()) return nullptr;
 
     GRef<GOFunction> transform = GetTintTransform();
-    GArray<double> components;
-    value.GetComponents(components);
-    inputs.assign(components.GetData(), components.GetData() + components.GetCount());
+    scratch.SetSize(0);
+    value.GetComponents(scratch);
+    inputs.assign(scratch.GetData(), scratch.GetData() + scratch.GetCount());
     transform->Evaluate(inputs, outputs);
     GRef<GOColorSpaceResource> space = GetAlternateSpace();
-    components.SetSize(0);
-    for (double output : outputs) components.Append(output);
-    const GOColor color(space.Get(), std::make_unique<GOColorNValue>(components));
-    return color.CreateResolvedColor();
+    scratch.SetSize(0);
+    for (double output : outputs) scratch.Append(output);
+    std::unique_ptr<GOColorValue> converted = space->ConvertValue(std::make_unique<GOColorNValue>(scratch));
+    if (!converted) return nullptr;
+    auto color = std::make_unique<GOColor>(space.Get(), std::move(converted));
+    // A device colour is resolved as it stands.
+    if (dynamic_cast<GODeviceColorSpace*>(space.Get()) != nullptr) return color;
+    return color->CreateResolvedColor();
 }
 
 void GOSpecialColorSpace::ClampComponents(GOColorValue& value, int32_t count) {

@@ -84,6 +84,7 @@ private:
 
     GRef<GOColorSpaceResource> alternate;
     GRef<GOFunction> tintTransform;
+    GArray<double> scratch;
     std::vector<double> inputs;
     std::vector<double> outputs;
 };
