@@ -8,27 +8,18 @@
 #include <string>
 
 #include "../../../fuzz/FunctionFuzzEntries.h"
+#include "../resources/SimpleExceptionCode.h"
 #include "base/core/GRef.h"
 #include "pdf/color/GODeviceNSpace.h"
 #include "pdf/color/GOSeparationSpace.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace specialtest {
 
-// The code a call raises as GOSimpleException; 0 when it raises none.
-template <class F>
-int32_t CodeOf(F&& call) {
-    try {
-        call();
-    } catch (const GOSimpleException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
+using resourcetest::CodeOf;
 
 class SpecialSpaceTest : public PdfDocTest {
 protected:
