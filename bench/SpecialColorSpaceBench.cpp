@@ -89,7 +89,10 @@ void Ours(benchmark::State& state, const Kind& kind) {
                     value->SetComponents(components, kind.inputs);
                     std::unique_ptr<GOColor> resolved = space->CreateResolvedColor(*value);
                     family = resolved->GetFamily();
-                    sum += resolved->GetColorValue()->GetComponentArray()[0];
+                    if (family != GOColorSpaceResource::kDeviceCMYK) break;
+                    double c, m, y, k;
+                    static_cast<const GOCMYKValue*>(resolved->GetColorValue())->GetCMYK(c, m, y, k);
+                    sum += c;
                 }
             }
             benchmark::DoNotOptimize(sum);

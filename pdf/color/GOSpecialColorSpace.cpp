@@ -48,6 +48,7 @@ GOColorSpaceResource* GOSpecialColorSpace::GetResolvedSpace() { return GetAltern
 
 void GOSpecialColorSpace::ClearCachedState() {
     alternate.Reset();
+    deviceAlternate = nullptr;
     tintTransform.Reset();
 }
 
@@ -82,6 +83,7 @@ GRef<GOColorSpaceResource> GOSpecialColorSpace::GetAlternateSpace() {
     }
     if (!space || LeadsBack(space.Get())) throw GOSimpleException(kNoAlternate);
     alternate = space;
+    deviceAlternate = dynamic_cast<GODeviceColorSpace*>(space.Get());
     return alternate;
 }
 
@@ -95,6 +97,7 @@ void GOSpecialColorSpace::SetAlternateSpace(GOColorSpaceResource* space) {
         throw GOSimpleException(kAlternateNotSet);
     }
     alternate.Reset();
+    deviceAlternate = nullptr;
 }
 
 GRef<GOFunction> GOSpecialColorSpace::GetTintTransform() {
@@ -130,20 +133,40 @@ std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorVal
     const Nesting nesting(depth);
     if (nesting.IsTooDeep()) return nullptr;
 
-    GRef<GOFunction> transform = GetTintTransform();
-    scratch.SetSize(0);
-    value.GetComponents(scratch);
-    inputs.assign(scratch.GetData(), scratch.GetData() + scratch.GetCount());
-    transform->Evaluate(inputs, outputs);
-    GRef<GOColorSpaceResource> space = GetAlternateSpace();
+    if (!tintTransform) GetTintTransform();
+    switch (value.GetKind()) {
+        case GOColorValue::kTint:
+            inputs.assign(1, static_cast<const GOTintValue&>(value).GetTint());
+            break;
+        case GOColorValue::kColorN: {
+            const GArray<double>& components = static_cast<const GOColorNValue&>(value).GetArray();
+            inputs.assign(components.GetData(), components.GetData() + components.GetCount());
+            break;
+        }
+        default:
+            scratch.SetSize(0);
+            value.GetComponents(scratch);
+            inputs.assign(scratch.GetData(), scratch.GetData() + scratch.GetCount());
+            break;
+    }
+    tintTransform->Evaluate(inputs, outputs);
+    if (!alternate) GetAlternateSpace();
+    const int32_t count = static_cast<int32_t>(outputs.size());
+    if (deviceAlternate != nullptr) {
+        // A device value of the right count is what ConvertValue would make
+        // of the outputs, and a device colour is resolved as it stands.
+        if (count != deviceAlternate->GetComponentCount()) return nullptr;
+        std::unique_ptr<GOColorValue> typed = deviceAlternate->CreateDefaultValue();
+        typed->SetComponents(outputs.data(), count);
+        return std::make_unique<GOColor>(deviceAlternate, std::move(typed));
+    }
     scratch.SetSize(0);
     for (double output : outputs) scratch.Append(output);
-    std::unique_ptr<GOColorValue> converted = space->ConvertValue(std::make_unique<GOColorNValue>(scratch));
+    std::unique_ptr<GOColorValue> converted =
+        alternate->ConvertValue(std::make_unique<GOColorNValue>(scratch));
     if (!converted) return nullptr;
-    auto color = std::make_unique<GOColor>(space.Get(), std::move(converted));
-    // A device colour is resolved as it stands.
-    if (dynamic_cast<GODeviceColorSpace*>(space.Get()) != nullptr) return color;
-    return color->CreateResolvedColor();
+    const GOColor color(alternate.Get(), std::move(converted));
+    return color.CreateResolvedColor();
 }
 
 void GOSpecialColorSpace::ClampComponents(GOColorValue& value, int32_t count) {

@@ -83,6 +83,8 @@ private:
     bool LeadsBack(GOColorSpaceResource* space);
 
     GRef<GOColorSpaceResource> alternate;
+    // The alternate when it is a device space; held by alternate.
+    GODeviceColorSpace* deviceAlternate = nullptr;
     GRef<GOFunction> tintTransform;
     GArray<double> scratch;
     std::vector<double> inputs;
