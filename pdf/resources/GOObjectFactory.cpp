@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "pdf/color/GODeviceNSpace.h"
 #include "pdf/color/GOFunction.h"
+#include "pdf/color/GOSeparationSpace.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOOutputIntent.h"
@@ -69,14 +71,18 @@ GRef<GOColorSpaceResource> MakePatternArray(const GAArray& array) {
 
 GRef<GOColorSpaceResource> MakeArrayGeneric(const GAArray& array) { return MakeGeneric(array); }
 
+GRef<GOColorSpaceResource> MakeSeparation(const GAArray& array) { return GMakeRef<GOSeparationSpace>(array); }
+
+GRef<GOColorSpaceResource> MakeDeviceN(const GAArray& array) { return GMakeRef<GODeviceNSpace>(array); }
+
 const ArrayRow kArrayRows[] = {
     {"CalGray", MakeArrayGeneric},
     {"CalRGB", MakeArrayGeneric},
     {"Lab", MakeArrayGeneric},
     {"ICCBased", MakeArrayGeneric},
     {"Indexed", MakeArrayGeneric},
-    {"Separation", MakeArrayGeneric},
-    {"DeviceN", MakeArrayGeneric},
+    {"Separation", MakeSeparation},
+    {"DeviceN", MakeDeviceN},
     {"Pattern", MakePatternArray},
     {"ColoredPattern", MakeArrayGeneric},
     {"UncoloredPattern", MakeArrayGeneric},
