@@ -59,6 +59,9 @@ public:
     virtual void SetWriteBackEnabled(bool enabled) { writeBack = enabled; }
 
     bool IsModified() const { return modified; }
+    // Rises with every change notice, tracked or not: what was read of the
+    // content holds while it stays the same.
+    uint64_t GetChangeCount() const { return changeCount; }
     bool IsChangeTrackingEnabled() const { return tracking; }
     GOContainer* GetContainer() { return container; }
     const GOContainer* GetContainer() const { return container; }
@@ -91,6 +94,7 @@ private:
     double halftoneX = 0;
     double halftoneY = 0;
     bool hasHalftoneOrigin = false;
+    uint64_t changeCount = 0;
     bool modified = false;
     bool tracking = true;
     bool writeBack = true;

@@ -27,6 +27,7 @@
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
+#include "pdf/processing/GOVPageSignatureGenerator.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
@@ -170,6 +171,14 @@ void GOPage::Accept(GOVisitor* visitor) {
     }
     GOProgressStep step(0.05);
     GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
+}
+
+void GOPage::ComputeSignature(GOPageSignature& signature) {
+    GOTraversalScope inDocument(GOTraversalContext::PushDocument(document));
+    GOTraversalScope onPage(GOTraversalContext::PushPage(this));
+    GOVPageSignatureGenerator generator(signature);
+    GOProgressStep step(0);
+    Accept(&generator);
 }
 
 GOContent* GOPage::GetContent() {

@@ -22,6 +22,7 @@ class GOAnnotation;
 class GODocument;
 class GODPartNode;
 class GOPageImp;
+class GOPageSignature;
 
 // The graphics model's object for one page dictionary of a document. The
 // document makes, caches and releases page objects; pages are held through
@@ -64,6 +65,10 @@ public:
     // with the inherited Resources of the ancestors as parents.
     GOResourceManager* GetResourceManager() override;
     void Process(GOVisitor* visitor) override { Accept(visitor); }
+    // The structure of the content into signature (emptied first), with the
+    // document and the page on the traversal context; a visit that fails is
+    // counted in the signature and the rest is still signed.
+    void ComputeSignature(GOPageSignature& signature);
 
     bool IsTransparencyGroup() const override;
     void RemoveTransparencyGroup() override;
