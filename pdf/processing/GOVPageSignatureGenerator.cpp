@@ -40,23 +40,28 @@ void GOVPageSignatureGenerator::Append(int32_t code, int32_t value, GOObject* ob
     signature.Append(code, value, object);
 }
 
-void GOVPageSignatureGenerator::Visit(GOClippingGroup& object) {
-    if (RecordObject(object, Code::kClippingGroup, object.GetCount())) openGroups.Append(&object);
-}
+void GOVPageSignatureGenerator::Visit(GOClippingGroup& object) { BeginGroup(object, Code::kClippingGroup); }
 
 void GOVPageSignatureGenerator::EndVisit(GOClippingGroup& object) {
-    if (openGroups.IsEmpty() || openGroups[openGroups.GetCount() - 1] != &object) return;
-    Append(Code::kClippingGroupEnd);
-    openGroups.RemoveLast();
+    EndGroup(object, Code::kClippingGroupEnd);
 }
 
 void GOVPageSignatureGenerator::Visit(GOTextClippingGroup& object) {
-    if (RecordObject(object, Code::kTextClippingGroup, object.GetCount())) openGroups.Append(&object);
+    BeginGroup(object, Code::kTextClippingGroup);
 }
 
 void GOVPageSignatureGenerator::EndVisit(GOTextClippingGroup& object) {
-    if (openGroups.IsEmpty() || openGroups[openGroups.GetCount() - 1] != &object) return;
-    Append(Code::kTextClippingGroupEnd);
+    EndGroup(object, Code::kTextClippingGroupEnd);
+}
+
+void GOVPageSignatureGenerator::BeginGroup(GOClippingGroup& group, int32_t code) {
+    if (RecordObject(group, code, group.GetCount())) openGroups.Append(&group);
+}
+
+void GOVPageSignatureGenerator::EndGroup(const GOClippingGroup& group, int32_t code) {
+    // A group recorded before was not opened again.
+    if (openGroups.IsEmpty() || openGroups[openGroups.GetCount() - 1] != &group) return;
+    Append(code);
     openGroups.RemoveLast();
 }
 

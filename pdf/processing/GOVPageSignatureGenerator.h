@@ -74,6 +74,8 @@ private:
     // before; the records appended.
     int32_t RecordStateChange(const GOContentObject& object);
     int32_t RecordMarkedContentChange(const GOContentObject& object);
+    void BeginGroup(GOClippingGroup& group, int32_t code);
+    void EndGroup(const GOClippingGroup& group, int32_t code);
     void BeginContent(int32_t code, GOContent& content);
     void EndContent(int32_t code, GOContent& content);
 

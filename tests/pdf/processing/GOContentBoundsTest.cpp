@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../fuzz/TextParserFuzzEntries.h"
+#include "ContentFontsTest.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GRect.h"
@@ -20,7 +20,6 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/processing/GOContentBounds.h"
-#include "support/PdfDocTestSupport.h"
 
 namespace {
 
@@ -71,21 +70,9 @@ std::string Show(const GRect& r) {
            std::to_string(r.y1) + ")";
 }
 
-class GOContentBoundsTest : public PdfDocTest {
+class GOContentBoundsTest : public ContentFontsTest {
 protected:
-    GOContentBoundsTest() : PdfDocTest("vandrel-bounds") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-        fonts = std::make_unique<vandrelfuzz::TextFonts>(document->GetGADoc());
-    }
-    void TearDown() override {
-        fonts.reset();
-        document.reset();
-        PdfDocTest::TearDown();
-    }
-    std::unique_ptr<GODocument> document;
-    std::unique_ptr<vandrelfuzz::TextFonts> fonts;
+    GOContentBoundsTest() : ContentFontsTest("vandrel-bounds") {}
 };
 
 TEST_F(GOContentBoundsTest, ClippedElements) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../../fuzz/TextParserFuzzEntries.h"
+#include "ContentFontsTest.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GRef.h"
@@ -24,7 +24,6 @@
 #include "pdf/processing/GOPageSignature.h"
 #include "pdf/processing/GOVPageSignatureGenerator.h"
 #include "pdf/resources/GOForm.h"
-#include "support/PdfDocTestSupport.h"
 
 namespace {
 
@@ -89,19 +88,9 @@ public:
     }
 };
 
-class GOVPageSignatureGeneratorTest : public PdfDocTest {
+class GOVPageSignatureGeneratorTest : public ContentFontsTest {
 protected:
-    GOVPageSignatureGeneratorTest() : PdfDocTest("vandrel-signature") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-        fonts = std::make_unique<vandrelfuzz::TextFonts>(document->GetGADoc());
-    }
-    void TearDown() override {
-        fonts.reset();
-        document.reset();
-        PdfDocTest::TearDown();
-    }
+    GOVPageSignatureGeneratorTest() : ContentFontsTest("vandrel-signature") {}
     GRef<GOPage> Page(int32_t index = 0) {
         GRef<GOPage> page(new GOPage(document.get(), GRect{0, 0, 200, 200}));
         page->SetStoredIndex(index);
@@ -119,8 +108,6 @@ protected:
         return Of(signature);
     }
 
-    std::unique_ptr<GODocument> document;
-    std::unique_ptr<vandrelfuzz::TextFonts> fonts;
     GOPageSignature signature;
 };
 
