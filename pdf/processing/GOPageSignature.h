@@ -23,8 +23,9 @@ struct GOPageSignatureRecord {
 // never depend on the objects, so two signatures compare without them. The
 // objects hold only while the contents signed stay unchanged: the signature
 // keeps the page (and so its content) alive, and debug builds stop a read of
-// an object after one of those contents changed. A signature serves one
-// thread.
+// an object after one of those contents changed. The page holds on to its
+// document without keeping it: a signature goes (or is cleared) before the
+// document of its page. A signature serves one thread.
 class GOPageSignature {
 public:
     // What the records stand for.

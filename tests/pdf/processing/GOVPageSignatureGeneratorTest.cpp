@@ -91,6 +91,11 @@ public:
 class GOVPageSignatureGeneratorTest : public ContentFontsTest {
 protected:
     GOVPageSignatureGeneratorTest() : ContentFontsTest("vandrel-signature") {}
+    void TearDown() override {
+        // The page it holds goes before its document.
+        signature.Clear();
+        ContentFontsTest::TearDown();
+    }
     GRef<GOPage> Page(int32_t index = 0) {
         GRef<GOPage> page(new GOPage(document.get(), GRect{0, 0, 200, 200}));
         page->SetStoredIndex(index);
