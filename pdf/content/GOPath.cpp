@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "pdf/color/GOColorState.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOHitTestPath.h"
 #include "pdf/content/GOVisitGuard.h"
@@ -20,12 +22,13 @@ double ImageOfDiagonal(const GMatrix& m) { return std::hypot(m.a + m.c, m.b + m.
 
 }  // namespace
 
-GOPath::GOPath() : line(GOGraphicState().GetLineState()) {}
+GOPath::GOPath() : line(GOGraphicState().GetLineState()), color(GOGraphicState().GetColorState()) {}
 
-GOPath::GOPath(const GOGraphicState& state) : GOElement(state), line(state.GetLineState()) {}
+GOPath::GOPath(const GOGraphicState& state)
+    : GOElement(state), line(state.GetLineState()), color(state.GetColorState()) {}
 
 GOPath::GOPath(const GOPathBase& source, const GOGraphicState& state)
-    : GOElement(state), GOPathBase(source), line(state.GetLineState()) {
+    : GOElement(state), GOPathBase(source), line(state.GetLineState()), color(state.GetColorState()) {
     if (const GOContentObject* object = source.GetContentObject()) {
         SetMarkedContentState(object->GetMarkedContentState());
         SetCompatibilityLevel(object->GetCompatibilityLevel());
@@ -33,10 +36,14 @@ GOPath::GOPath(const GOPathBase& source, const GOGraphicState& state)
 }
 
 GOPath::GOPath(const GOGraphicState& state, const GPathBuffer& records, const GMatrix& m)
-    : GOElement(state), GOPathBase(records, m), line(state.GetLineState()) {}
+    : GOElement(state), GOPathBase(records, m), line(state.GetLineState()), color(state.GetColorState()) {}
 
 GOPath::GOPath(const GOPath& other, GOCloneStrategy* strategy)
-    : GOElement(other, strategy), GOPathBase(other, strategy), line(other.line) {}
+    : GOElement(other, strategy),
+      GOPathBase(other, strategy),
+      line(other.line),
+      color(strategy == nullptr || strategy->IsShallow() ? other.color.Get() : other.color->Clone(strategy)) {
+}
 
 GOPath::~GOPath() = default;
 
@@ -80,8 +87,24 @@ void GOPath::SetMatrix(const GMatrix& matrix) {
 void GOPath::SetGraphicState(const GOGraphicState& state) {
     GOElement::SetGraphicState(state);
     line.Reset(state.GetLineState());
+    color.Reset(state.GetColorState());
     ClearBounds();
     NotifyChanged();
+}
+
+const GOColor& GOPath::GetFillColor() const { return color->GetFillColor(); }
+const GOColor& GOPath::GetStrokeColor() const { return color->GetStrokeColor(); }
+
+void GOPath::SetColorState(GOColorState* state) {
+    if (state == nullptr) return;
+    color.Reset(state);
+    NotifyChanged();
+}
+
+void GOPath::GetGraphicState(GOGraphicState& state) const {
+    CopyToGraphicState(state);
+    state.SetLineState(line.Get());
+    state.SetColorState(color.Get());
 }
 
 std::unique_ptr<GOPath> GOPath::CloneEmpty(GOCloneStrategy* strategy) const {
@@ -90,6 +113,10 @@ std::unique_ptr<GOPath> GOPath::CloneEmpty(GOCloneStrategy* strategy) const {
     CopyToGraphicState(state);
     path->SetGraphicState(GOGraphicState(state, strategy));
     path->SetLineState(line.Get());
+    if (strategy == nullptr || strategy->IsShallow())
+        path->SetColorState(color.Get());
+    else
+        path->SetColorState(GRef<GOColorState>(color->Clone(strategy)).Get());
     path->SetMarkedContentState(GetMarkedContentState());
     path->SetCompatibilityLevel(GetCompatibilityLevel());
     path->CopySelection(*this);

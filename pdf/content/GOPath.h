@@ -9,6 +9,9 @@
 #include "pdf/content/GOLineState.h"
 #include "pdf/content/GOPathBase.h"
 
+class GOColor;
+class GOColorState;
+
 // A painted path: subpaths, and the line part that says how it is painted
 // (stroked, filled by a rule, or neither: "n"). The line part is shared with
 // the states and paths made under it; every setter copies a shared part
@@ -77,6 +80,14 @@ public:
     bool GetStrokeAdjustment() const { return line->GetStrokeAdjustment(); }
 
     const GOLineState& GetLineState() const { return *line; }
+    // The fill and stroke colours the path is painted with, from its state.
+    GOColorState* GetColorState() const { return color.Get(); }
+    const GOColor& GetFillColor() const;
+    const GOColor& GetStrokeColor() const;
+    // Shares the part (null keeps the current one).
+    void SetColorState(GOColorState* state);
+    // The element's parts, the line and the colour.
+    void GetGraphicState(GOGraphicState& state) const;
     // Shares the part (null is ignored); bounds cleared, no change notice.
     void SetLineState(GOLineState* state);
 
@@ -93,4 +104,5 @@ private:
     GOLineState& ChangeLine(bool clearsBounds);
 
     GRef<GOLineState> line;
+    GRef<GOColorState> color;
 };
