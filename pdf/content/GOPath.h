@@ -10,6 +10,7 @@
 #include "pdf/content/GOPathBase.h"
 
 class GOColor;
+class GOColorSpaceResource;
 class GOColorState;
 
 // A painted path: subpaths, and the line part that says how it is painted
@@ -80,16 +81,22 @@ public:
     bool GetStrokeAdjustment() const { return line->GetStrokeAdjustment(); }
 
     const GOLineState& GetLineState() const { return *line; }
-    // The fill and stroke colours the path is painted with, from its state.
-    GOColorState* GetColorState() const { return color.Get(); }
-    const GOColor& GetFillColor() const;
-    const GOColor& GetStrokeColor() const;
-    // Shares the part (null keeps the current one).
-    void SetColorState(GOColorState* state);
-    // The element's parts, the line and the colour.
-    void GetGraphicState(GOGraphicState& state) const;
     // Shares the part (null is ignored); bounds cleared, no change notice.
     void SetLineState(GOLineState* state);
+
+    // Colours; the setters copy a shared colour part first. Setting a space
+    // converts the colour's value into it.
+    const GOColor& GetFillColor() const;
+    const GOColor& GetStrokeColor() const;
+    void SetFillColor(const GOColor& color);
+    void SetStrokeColor(const GOColor& color);
+    void SetFillColorSpace(GOColorSpaceResource* space);
+    void SetStrokeColorSpace(GOColorSpaceResource* space);
+    GOColorState* GetColorState() const { return colorState.Get(); }
+    // Shares the part (null is ignored); no change notice.
+    void SetColorState(GOColorState* state);
+    // The element's, line and colour parts.
+    void GetGraphicState(GOGraphicState& state) const;
 
     GOContentObject* GetContentObject() override { return this; }
     const GOContentObject* GetContentObject() const override { return this; }
@@ -103,6 +110,8 @@ private:
     // asked and the change notified.
     GOLineState& ChangeLine(bool clearsBounds);
 
+    GOColorState& MakeColorUnshared();
+
     GRef<GOLineState> line;
-    GRef<GOColorState> color;
+    GRef<GOColorState> colorState;
 };
