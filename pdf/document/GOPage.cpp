@@ -26,6 +26,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
+#include "pdf/processing/GOProcessOnceContent.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
@@ -163,10 +164,14 @@ void GOPage::Accept(GOVisitor* visitor) {
         GOProgressStep step(0.85);
         // A failed parse reaches the exception handler; the objects made
         // before it are still visited.
-        GOVisitGuarded(visitor, [&] { GetContent(); });
-        GOVisitGuarded(visitor, [&] {
-            if (content) content->Accept(visitor);
-        });
+        if (strategy->IsProcessOnce() && !content) {
+            GOVisitGuarded(visitor, [&] { ProcessContentOnce(visitor); });
+        } else {
+            GOVisitGuarded(visitor, [&] { GetContent(); });
+            GOVisitGuarded(visitor, [&] {
+                if (content) content->Accept(visitor);
+            });
+        }
     }
     {
         GOProgressStep step(0.05);
@@ -192,6 +197,15 @@ void GOPage::GetContentStreams(GArray<GAStream>& out) const {
         if (element.GetType() != kGAStreamType) throw GAExWrongObjectType();
         out.Append(GAStream(element));
     }
+}
+
+void GOPage::ProcessContentOnce(GOVisitor* visitor) {
+    GArray<GAStream> streams;
+    GetContentStreams(streams);
+    if (streams.GetCount() == 0) return;
+    GOProcessOnceContent once(this, visitor);
+    GOContentInterpreter interpreter;
+    interpreter.Interpret(streams, GetResourceManager(), &once);
 }
 
 GOContent* GOPage::GetContent() {

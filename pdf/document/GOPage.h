@@ -71,6 +71,9 @@ public:
     // ones while an alternate content is shown). A Contents array element
     // that is no stream raises the object layer's wrong-type exception.
     void GetContentStreams(GArray<GAStream>& out) const;
+    // Hands the objects of the content streams to visitor one by one as they
+    // are parsed, without building the content.
+    void ProcessContentOnce(GOVisitor* visitor);
     // Over the page's Resources (or the saved real ones of the view mode),
     // with the inherited Resources of the ancestors as parents.
     GOResourceManager* GetResourceManager() override;

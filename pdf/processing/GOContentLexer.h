@@ -49,7 +49,7 @@ public:
     int ReadByte() { return Read(); }
     void StepBackByte() { StepBack(); }
     // Nothing kept back and nothing left to read.
-    bool IsAtEnd() const { return !kept && !pastEnd && position >= chunkEnd && exhausted; }
+    bool IsAtEnd() const { return !kept && position >= chunkEnd && exhausted; }
 
 protected:
     // The next byte, or -1 at the end of the input.

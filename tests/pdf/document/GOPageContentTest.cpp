@@ -5,11 +5,14 @@
 
 #include "base/core/GException.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOPath.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -86,6 +89,33 @@ TEST_F(GOPageContentTest, AFailedParseIsReportedAgain) {
     // No Contents: an empty content.
     GRef<GOPage> empty = doc.GetPage(1);
     EXPECT_EQ(empty->GetContent()->GetCount(), 0);
+}
+
+TEST_F(GOPageContentTest, ProcessOnceVisitsWithoutBuilding) {
+    struct Counter : GOVDefault, GOProcessingStrategyDefault {
+        using GOVDefault::Visit;
+        Counter() {
+            SetProcessOnce(true);
+            AddKinds(GOObjectKindSet(GOObjectKind::kAnyContent) |
+                     GOObjectKindSet(GOObjectKind::kContentObjects));
+        }
+        GExceptionHandler* GetExceptionHandler() override { return nullptr; }
+        GOProcessingStrategy* GetProcessingStrategy() override { return this; }
+        void Visit(GOPath& path) override {
+            ++paths;
+            GOVDefault::Visit(path);
+        }
+        int paths = 0;
+    };
+    std::string text;
+    for (int i = 0; i < 2500; ++i) text += "0 0 m 1 1 l S ";
+    GODocument doc{filetest::P(Write("many.pdf", RawPagesPdf(1, [&](int) { return text; })))};
+    GRef<GOPage> page = doc.GetPage(0);
+    Counter counter;
+    page->Accept(&counter);
+    EXPECT_EQ(counter.paths, 2500);
+    EXPECT_EQ(page->GetBuiltContent(), nullptr);
+    EXPECT_EQ(page->GetContent()->GetCount(), 2500);
 }
 
 }  // namespace
