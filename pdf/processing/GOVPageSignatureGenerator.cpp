@@ -4,6 +4,7 @@
 #include "pdf/content/GOClipText.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOElement.h"
 #include "pdf/content/GOMark.h"
 #include "pdf/content/GOMarkedContent.h"
@@ -75,11 +76,14 @@ void GOVPageSignatureGenerator::Visit(GOClipText& object) {
     RecordObject(object, Code::kClipText, object.GetGlyphCount());
 }
 
-void GOVPageSignatureGenerator::Visit(GOForm& object) {
-    RecordClip(object);
-    RecordStateChange(object);
-    Append(Code::kForm, -1, &object);
+void GOVPageSignatureGenerator::Visit(GOXObject& object) {
+    const GOObjectKindSet& kinds = object.GetKindSet();
+    RecordElement(object, kinds.Contains(GOObjectKind::kImage)       ? Code::kImage
+                          : kinds.Contains(GOObjectKind::kPSXObject) ? Code::kPSXObject
+                                                                     : Code::kXObject);
 }
+
+void GOVPageSignatureGenerator::Visit(GOForm& object) { RecordElement(object, Code::kForm); }
 
 void GOVPageSignatureGenerator::EndVisit(GOForm&) { Append(Code::kFormEnd); }
 
@@ -131,9 +135,22 @@ void GOVPageSignatureGenerator::Visit(GOSubPath& object) {
 }
 
 void GOVPageSignatureGenerator::Visit(GOText& object) {
-    RecordClip(object);
+    RecordElement(object, Code::kText, object.GetGlyphCount());
+}
+
+void GOVPageSignatureGenerator::Visit(GOInlineImage& object) { RecordElement(object, Code::kInlineImage); }
+
+void GOVPageSignatureGenerator::Visit(GOShading& object) { RecordElement(object, Code::kShading); }
+
+void GOVPageSignatureGenerator::Visit(GOInlinePS& object) {
     RecordStateChange(object);
-    Append(Code::kText, object.GetGlyphCount(), &object);
+    Append(Code::kInlinePS, -1, &object);
+}
+
+void GOVPageSignatureGenerator::RecordElement(GOElement& element, int32_t code, int32_t value) {
+    RecordClip(element);
+    RecordStateChange(element);
+    Append(code, value, &element);
 }
 
 void GOVPageSignatureGenerator::Visit(GOMark& object) {

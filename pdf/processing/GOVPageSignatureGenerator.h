@@ -35,6 +35,8 @@ public:
     void EndVisit(GOTextClippingGroup& object) override;
     void Visit(GOClipPath& object) override;
     void Visit(GOClipText& object) override;
+    // An image, a PostScript XObject or one of no more specific kind.
+    void Visit(GOXObject& object) override;
     void Visit(GOForm& object) override;
     void EndVisit(GOForm& object) override;
     void Visit(GOFormContent& object) override;
@@ -46,7 +48,10 @@ public:
     void Visit(GOPath& object) override;
     void Visit(GOSubPath& object) override;
     void Visit(GOText& object) override;
+    void Visit(GOInlineImage& object) override;
+    void Visit(GOInlinePS& object) override;
     void Visit(GOMark& object) override;
+    void Visit(GOShading& object) override;
     void Visit(GOUnknownObject& object) override;
 
     GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
@@ -74,6 +79,8 @@ private:
     // before; the records appended.
     int32_t RecordStateChange(const GOContentObject& object);
     int32_t RecordMarkedContentChange(const GOContentObject& object);
+    // The clip, the state change and the record of an element.
+    void RecordElement(GOElement& element, int32_t code, int32_t value = -1);
     void BeginGroup(GOClippingGroup& group, int32_t code);
     void EndGroup(const GOClippingGroup& group, int32_t code);
     void BeginContent(int32_t code, GOContent& content);
