@@ -31,7 +31,7 @@ const char* const kCourier =
 
 // One file of the pages' contents over the same resources: fonts F1 and F2
 // (both Courier), gray images Im1 (1 by 1) and Im2 (2 by 2), a form Fm1 and
-// an axial shading Sh1; each content a stream of its own.
+// an axial shading Sh1, a PostScript XObject PS1; each content a stream of its own.
 std::string PagesPdf(const std::vector<std::string>& contents) {
     std::string widths;
     for (int i = 0; i < 95; ++i) widths += "600 ";
@@ -49,9 +49,11 @@ std::string PagesPdf(const std::vector<std::string>& contents) {
         "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 12 >>\nstream\n0 0 10 10 re f\nendstream",
         "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Extend [true true] /Function << "
         "/FunctionType 2 /Domain [0 1] "
-        "/C0 [0] /C1 [1] /N 1 >> >>"};
+        "/C0 [0] /C1 [1] /N 1 >> >>",
+        "<< /Type /XObject /Subtype /PS /Length 0 >>\nstream\n\nendstream"};
     const std::string resources =
-        "<< /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R /Im2 6 0 R /Fm1 7 0 R >> /Shading << /Sh1 "
+        "<< /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R /Im2 6 0 R /Fm1 7 0 R /PS1 9 0 R >> "
+        "/Shading << /Sh1 "
         "8 0 "
         "R >> >>";
     std::string kids;
@@ -121,6 +123,39 @@ TEST_F(PageStructureOracleTest, SignaturesOfParsedPagesCompareByStructure) {
         EXPECT_TRUE(a.IsComplete() && b.IsComplete()) << rows[i].name;
         EXPECT_EQ(a.GetValue(0), static_cast<int32_t>(2 * i));
         EXPECT_EQ(a == b, rows[i].equal) << rows[i].name << ": " << Codes(a) << "/ " << Codes(b);
+    }
+}
+
+TEST_F(PageStructureOracleTest, EveryKindOfRecordFromAParsedPage) {
+    const std::string content =
+        "/Tag BMC 0 0 10 10 re f EMC /Pt MP\n"
+        // Two clips in a row make a group; a clip met again is referred to.
+        "q 0 0 100 100 re W n 10 10 50 50 re W n 5 5 m 20 20 l S q 1 1 5 5 re W n 2 2 m 3 3 l S Q 6 6 m 7 7 "
+        "l S Q\n"
+        // Glyphs kept as a clip.
+        "q BT 7 Tr /F1 10 Tf 0 0 Td (AB) Tj ET 0 0 10 10 re f Q\n"
+        "BT /F1 10 Tf (A) Tj ET /Im1 Do /Fm1 Do /PS1 Do BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI\n"
+        "0 0 9 9 re W n /Sh1 sh BX unknown 0 0 1 1 re f EX (showpage) PS\n";
+    const std::string path = Write("kinds.pdf", PagesPdf({content}));
+    GODocument doc{filetest::P(path)};
+    GOPageSignature signature;
+    doc.GetPage(0)->ComputeSignature(signature);
+    EXPECT_TRUE(signature.IsComplete());
+    EXPECT_EQ(Codes(signature),
+              "13 15 25 27 19 17 28 26 24 "         // the marked path, the point
+              "0 20 6 20 6 1 19 17 "                // the group
+              "0 34 34 20 6 1 19 17 "               // a copy of it that adds clip B
+              "34 19 17 "                           // the group again
+              "7 19 17 "                            // the glyph clip and what it clips
+              "33 21 22 9 11 12 10 8 23 "           // no clip; the text, images, form
+              "20 6 31 29 32 19 17 30 35 16 14 ");  // the shading, the section, PS
+    // What the records stand for.
+    for (int32_t i = 0; i < signature.GetCount(); ++i) {
+        const int32_t code = signature.GetCode(i);
+        GOObject* object = signature.GetObject(i);
+        const bool none = code == 1 || code == 3 || code == 10 || code == 12 || code == 14 || code == 16 ||
+                          (code >= 26 && code <= 30) || code == 33 || code == 34 || (code == 25 && i == 2);
+        EXPECT_EQ(object == nullptr, none) << "record " << i << ", code " << code;
     }
 }
 
