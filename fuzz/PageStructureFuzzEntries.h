@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FuzzInputFile.h"
+#include "PdfFuzzSupport.h"
 #include "base/core/GException.h"
 #include "base/core/GRect.h"
 #include "base/io/GPathName.h"
@@ -53,28 +54,14 @@ inline std::string PageStructurePdf(const uint8_t* data, size_t size) {
         "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
         "/Resources << >> /Length " +
             std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream",
-        "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain "
-        "[0 "
-        "1] /C0 [0] /C1 [1] /N 1 >> >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>",
     };
     objects[4] = "<< /Length " + std::to_string(size) + " >>\nstream\n" +
                  std::string(reinterpret_cast<const char*>(data), size) + "\nendstream";
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t table = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(table) + "\n%%EOF\n";
-    return pdf;
+    TestPdfWriter writer;
+    for (const std::string& body : objects) writer.Object(body);
+    return writer.Finish();
 }
 
 struct PageStructure {
