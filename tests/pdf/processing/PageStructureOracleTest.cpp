@@ -80,36 +80,68 @@ protected:
     PageStructureOracleTest() : PdfDocTest("vandrel-page-structure") {}
 };
 
+// Pages made the same way but for what is not recorded, and pages that
+// differ in what is.
+struct Pair {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool equal;
+};
+const Pair kPairs[] = {
+    {"coordinates", "10 10 m 50 50 l 90 10 l h f", "20 30 m 70 10 l 10 10 l h f", true},
+    {"colours", "1 0 0 rg 0 0 10 10 re f", "0 0 1 0 k 0 0 10 10 re f", true},
+    {"character codes", "BT /F1 10 Tf 10 10 Td (ABC) Tj ET", "BT /F1 10 Tf 10 10 Td (xyz) Tj ET", true},
+    {"fonts and their names", "BT /F1 10 Tf (AB) Tj ET", "BT /F2 12 Tf (AB) Tj ET", true},
+    {"marked-content tags", "/A BMC 0 0 5 5 re f EMC", "/Other BMC 0 0 5 5 re f EMC", true},
+    {"line widths and dashes", "2 w 0 0 m 9 9 l S", "[3 1] 0 d 7 w 1 1 m 5 5 l S", true},
+    {"image data and names", "q 9 0 0 9 0 0 cm /Im1 Do Q", "q 5 0 0 5 1 1 cm /Im2 Do Q", true},
+    {"inline image data", "BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI",
+     "BI /W 2 /H 1 /CS /G /BPC 8 ID \xfe\x02 EI", true},
+    {"an image and an inline image", "/Im1 Do", "BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI", false},
+    {"a form and an image", "/Fm1 Do", "/Im1 Do", false},
+    {"a shading and a path", "0 0 9 9 re W n /Sh1 sh", "0 0 9 9 re W n 0 0 9 9 re f", false},
+    {"an object's kind", "0 0 10 10 re f", "BT /F1 10 Tf (A) Tj ET", false},
+    {"the glyph count", "BT /F1 10 Tf (AB) Tj ET", "BT /F1 10 Tf (ABC) Tj ET", false},
+    {"the subpath count", "0 0 10 10 re f", "0 0 10 10 re 20 20 5 5 re f", false},
+    {"a clip", "0 0 5 5 re W n 0 0 10 10 re f", "0 0 10 10 re f", false},
+    {"a shared clip", "q 0 0 5 5 re W n 0 0 9 9 re f 1 1 2 2 re f Q",
+     "q 0 0 5 5 re W n 0 0 9 9 re f Q q 0 0 5 5 re W n 1 1 2 2 re f Q", false},
+    {"marked-content nesting", "/A BMC 0 0 5 5 re f EMC", "0 0 5 5 re f", false},
+    {"a compatibility section", "BX 0 0 5 5 re f EX", "0 0 5 5 re f", false},
+};
+
+// The painting calls of a signature, and of each page of mupdf's trace.
+std::string Painting(const GOPageSignature& signature) {
+    std::string out;
+    for (int32_t i = 0; i < signature.GetCount(); ++i) {
+        const int32_t code = signature.GetCode(i);
+        if (code == GOPageSignature::kPath) out += "path ";
+        if (code == GOPageSignature::kText) out += "text ";
+        if (code == GOPageSignature::kImage || code == GOPageSignature::kInlineImage) out += "image ";
+        if (code == GOPageSignature::kShading) out += "shade ";
+    }
+    return out;
+}
+
+std::vector<std::string> TracePainting(const std::string& trace) {
+    std::vector<std::string> pages;
+    const std::regex call("<(page|fill_path|stroke_path|fill_text|stroke_text|fill_image|fill_shade)\\b");
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), call); it != std::sregex_iterator();
+         ++it) {
+        const std::string name = (*it)[1].str();
+        if (name == "page")
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back() += name.substr(name.find('_') + 1) + " ";
+    }
+    return pages;
+}
+
 TEST_F(PageStructureOracleTest, SignaturesOfParsedPagesCompareByStructure) {
-    struct Row {
-        const char* name;
-        const char* a;
-        const char* b;
-        bool equal;
-    } rows[] = {
-        {"coordinates", "10 10 m 50 50 l 90 10 l h f", "20 30 m 70 10 l 10 10 l h f", true},
-        {"colours", "1 0 0 rg 0 0 10 10 re f", "0 0 1 0 k 0 0 10 10 re f", true},
-        {"character codes", "BT /F1 10 Tf 10 10 Td (ABC) Tj ET", "BT /F1 10 Tf 10 10 Td (xyz) Tj ET", true},
-        {"fonts and their names", "BT /F1 10 Tf (AB) Tj ET", "BT /F2 12 Tf (AB) Tj ET", true},
-        {"marked-content tags", "/A BMC 0 0 5 5 re f EMC", "/Other BMC 0 0 5 5 re f EMC", true},
-        {"line widths and dashes", "2 w 0 0 m 9 9 l S", "[3 1] 0 d 7 w 1 1 m 5 5 l S", true},
-        {"image data and names", "q 9 0 0 9 0 0 cm /Im1 Do Q", "q 5 0 0 5 1 1 cm /Im2 Do Q", true},
-        {"inline image data", "BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI",
-         "BI /W 2 /H 1 /CS /G /BPC 8 ID \xfe\x02 EI", true},
-        {"an image and an inline image", "/Im1 Do", "BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI", false},
-        {"a form and an image", "/Fm1 Do", "/Im1 Do", false},
-        {"a shading and a path", "0 0 9 9 re W n /Sh1 sh", "0 0 9 9 re W n 0 0 9 9 re f", false},
-        {"an object's kind", "0 0 10 10 re f", "BT /F1 10 Tf (A) Tj ET", false},
-        {"the glyph count", "BT /F1 10 Tf (AB) Tj ET", "BT /F1 10 Tf (ABC) Tj ET", false},
-        {"the subpath count", "0 0 10 10 re f", "0 0 10 10 re 20 20 5 5 re f", false},
-        {"a clip", "0 0 5 5 re W n 0 0 10 10 re f", "0 0 10 10 re f", false},
-        {"a shared clip", "q 0 0 5 5 re W n 0 0 9 9 re f 1 1 2 2 re f Q",
-         "q 0 0 5 5 re W n 0 0 9 9 re f Q q 0 0 5 5 re W n 1 1 2 2 re f Q", false},
-        {"marked-content nesting", "/A BMC 0 0 5 5 re f EMC", "0 0 5 5 re f", false},
-        {"a compatibility section", "BX 0 0 5 5 re f EX", "0 0 5 5 re f", false},
-    };
+    const auto& rows = kPairs;
     std::vector<std::string> contents;
-    for (const Row& row : rows) {
+    for (const Pair& row : rows) {
         contents.push_back(row.a);
         contents.push_back(row.b);
     }
@@ -174,24 +206,30 @@ TEST_F(PageStructureOracleTest, ElementsComeInTheOrderOfMupdfsDrawingCalls) {
     const std::string path = Write("order.pdf", PagesPdf({content}));
     std::string trace;
     ASSERT_TRUE(tooltest::RunTool("mutool draw -F trace -o - '" + path + "' 2>/dev/null", trace));
-    std::string theirs;
-    const std::regex call("<(fill_path|stroke_path|fill_text|stroke_text|fill_image|fill_shade)\\b");
-    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), call); it != std::sregex_iterator(); ++it)
-        theirs += (*it)[1].str().substr((*it)[1].str().find('_') + 1) + " ";
+    const std::vector<std::string> theirs = TracePainting(trace);
+    ASSERT_EQ(theirs.size(), 1u) << trace;
     GODocument doc{filetest::P(path)};
     GOPageSignature signature;
     doc.GetPage(0)->ComputeSignature(signature);
-    std::string ours;
-    for (int32_t i = 0; i < signature.GetCount(); ++i) {
-        if (signature.GetCode(i) == GOPageSignature::kPath) ours += "path ";
-        if (signature.GetCode(i) == GOPageSignature::kText) ours += "text ";
-        if (signature.GetCode(i) == GOPageSignature::kImage ||
-            signature.GetCode(i) == GOPageSignature::kInlineImage)
-            ours += "image ";
-        if (signature.GetCode(i) == GOPageSignature::kShading) ours += "shade ";
+    EXPECT_EQ(Painting(signature), "path text path text path path text text image image shade ");
+    EXPECT_EQ(Painting(signature), theirs[0]) << trace;
+
+    // The pages of the pairs, but for the form, whose content stays empty
+    // until forms are read.
+    std::vector<std::string> contents;
+    for (const Pair& pair : kPairs) {
+        for (const char* content : {pair.a, pair.b})
+            if (std::string(content).find("Fm1") == std::string::npos) contents.push_back(content);
     }
-    EXPECT_EQ(ours, "path text path text path path text text image image shade ");
-    EXPECT_EQ(ours, theirs) << trace;
+    const std::string pairs = Write("pairs-order.pdf", PagesPdf(contents));
+    ASSERT_TRUE(tooltest::RunTool("mutool draw -F trace -o - '" + pairs + "' 2>/dev/null", trace));
+    const std::vector<std::string> traced = TracePainting(trace);
+    ASSERT_EQ(traced.size(), contents.size());
+    GODocument pairsDoc{filetest::P(pairs)};
+    for (size_t i = 0; i < contents.size(); ++i) {
+        pairsDoc.GetPage(static_cast<int32_t>(i))->ComputeSignature(signature);
+        EXPECT_EQ(Painting(signature), traced[i]) << contents[i];
+    }
 }
 
 // The ink box of every page by ghostscript's bbox device; empty pages give
