@@ -125,6 +125,7 @@ const GOContentObject* GOContent::GetCurrentObject() const {
 }
 
 void GOContent::SetModified() {
+    ++changeCount;
     if (tracking) modified = true;
 }
 

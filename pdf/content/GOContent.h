@@ -59,6 +59,9 @@ public:
     virtual void SetWriteBackEnabled(bool enabled) { writeBack = enabled; }
 
     bool IsModified() const { return modified; }
+    // Rises with every change notice, tracked or not: what was read of the
+    // content holds while it stays the same.
+    uint64_t GetChangeCount() const { return changeCount; }
     bool IsChangeTrackingEnabled() const { return tracking; }
     GOContainer* GetContainer() { return container; }
     const GOContainer* GetContainer() const { return container; }
@@ -68,6 +71,9 @@ public:
     bool GetHalftoneOrigin(double& x, double& y) const;
     void ClearHalftoneOrigin();
     void AddParseWarning(int32_t code) { warnings.Insert(code); }
+    // A content whose parse failed holds only the objects before the failure.
+    void MarkIncomplete() { incomplete = true; }
+    bool IsIncomplete() const { return incomplete; }
     const GSet<int32_t>& GetParseWarnings() const { return warnings; }
     // 1, 2, ... 4294967295, then 1 again: never 0.
     uint32_t NextTextObjectNumber();
@@ -91,9 +97,11 @@ private:
     double halftoneX = 0;
     double halftoneY = 0;
     bool hasHalftoneOrigin = false;
+    uint64_t changeCount = 0;
     bool modified = false;
     bool tracking = true;
     bool writeBack = true;
+    bool incomplete = false;
     GSet<int32_t> warnings;
 };
 
