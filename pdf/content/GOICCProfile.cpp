@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "base/io/GInStream.h"
+#include "pdf/color/GOCalibratedColorSpace.h"
+#include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
@@ -156,4 +159,29 @@ void GOICCProfile::GetMediaWhitePoint(std::vector<double>& out) {
 void GOICCProfile::GetMediaBlackPoint(std::vector<double>& out) {
     static constexpr double kBlack[3] = {0, 0, 0};
     ReadPoint(Signature("bkpt"), kBlack, out);
+}
+
+GRef<GOColorSpaceResource> GOICCProfile::GetColorSpaceResource(const GADoc& doc) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    switch (GetColorSpaceType()) {
+        case kGray:
+            return factory->GetDeviceSpace(doc, GOColorSpaceResource::kDeviceGray);
+        case kRGB:
+            return factory->GetDeviceSpace(doc, GOColorSpaceResource::kDeviceRGB);
+        case kCMYK:
+            return factory->GetDeviceSpace(doc, GOColorSpaceResource::kDeviceCMYK);
+        case kLab: {
+            std::vector<double> white;
+            std::vector<double> black;
+            GetMediaWhitePoint(white);
+            GetMediaBlackPoint(black);
+            GRef<GOLabSpace> lab = factory->CreateLabSpace(doc, false);
+            lab->SetWhitePoint(white[0], white[1], white[2]);
+            lab->SetBlackPoint(black[0], black[1], black[2]);
+            return lab;
+        }
+        default:
+            return nullptr;
+    }
 }

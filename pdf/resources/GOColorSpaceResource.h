@@ -103,6 +103,12 @@ public:
     virtual int32_t GetComponentRanges(GArray<double>& ranges) const = 0;
 
     static constexpr int32_t kMaxResolveSteps = 16;
+
+protected:
+    // The ConvertValue of a space whose values are of one kind: a value of
+    // that kind kept, an n-component value of the space's count re-typed
+    // (CreateDefaultValue, then Assign), anything else dropped.
+    std::unique_ptr<GOColorValue> ConvertToKind(std::unique_ptr<GOColorValue> value, int32_t kind) const;
 };
 
 // DeviceGray, DeviceRGB or DeviceCMYK: every instance of a family is equal
