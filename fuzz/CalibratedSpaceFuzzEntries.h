@@ -100,7 +100,8 @@ inline bool FuzzCalibratedSpace(const uint8_t* data, size_t size) {
             FunctionAnswer([&] {
                 const GOColorNValue* entry = indexed->GetLookupColor(index);
                 auto* base = dynamic_cast<GOUniformColorSpace*>(indexed->GetBaseSpace());
-                if (entry != nullptr && base != nullptr && entry->GetComponentCount() != base->GetComponentCount())
+                if (entry != nullptr && base != nullptr &&
+                    entry->GetComponentCount() != base->GetComponentCount())
                     ok = false;
             });
         }
@@ -117,7 +118,8 @@ inline bool FuzzCalibratedSpace(const uint8_t* data, size_t size) {
     FunctionAnswer([&] {
         GArray<double> components;
         for (int32_t i = 0; i < count; ++i) components.Append(0.3 * i - 0.2);
-        std::unique_ptr<GOColorValue> value = space->ConvertValue(std::make_unique<GOColorNValue>(components));
+        std::unique_ptr<GOColorValue> value =
+            space->ConvertValue(std::make_unique<GOColorNValue>(components));
         if (!value) return;
         space->NormalizeValue(*value);
         if (uniform != nullptr) {

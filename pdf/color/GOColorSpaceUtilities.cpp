@@ -97,8 +97,8 @@ GOColorSpaceResource* BelowICC(GOColorSpaceResource* space) {
 
 // The outputs of the tint transform at in when the alternate below ICC
 // spaces is of one of families and the count is count.
-bool Equivalent(GOColorSpaceResource& space, const std::vector<double>& in, std::initializer_list<int32_t> families,
-                size_t count, double* out) {
+bool Equivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                std::initializer_list<int32_t> families, size_t count, double* out) {
     Special special;
     if (!ReadSpecial(space, special)) return false;
     GRef<GOColorSpaceResource> alternate = AlternateOf(special);
@@ -212,7 +212,8 @@ bool GOColorSpaceResource::IsNChannelSpace(GOColorSpaceResource& space) {
     if (!ReadSpecial(space, special) || !special.deviceN) return false;
     if (!special.attributes.IsValid() || special.attributes.GetType() != kGADictType) return false;
     const GAObject subtype = GADict(special.attributes).Get(kSubtype);
-    return subtype.IsValid() && subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == GBuffer("NChannel");
+    return subtype.IsValid() && subtype.GetType() == kGANameType &&
+           GAName(subtype).GetBytes() == GBuffer("NChannel");
 }
 
 bool GOColorSpaceResource::IsGrayColorSpace(GOColorSpaceResource& start) {
@@ -283,7 +284,8 @@ GOColorSpaceResource* GOColorSpaceResource::GetUnderlyingSpace(GOColorSpaceResou
     GOColorSpaceResource* space = &start;
     for (int32_t step = 0; space != nullptr; ++step) {
         const int32_t family = space->GetFamily();
-        if (family != kIndexed && family != kShadingPattern && family != kUncoloredTilingPattern) return space;
+        if (family != kIndexed && family != kShadingPattern && family != kUncoloredTilingPattern)
+            return space;
         if (step == kMaxColorSpaceChain) return nullptr;
         GOColorSpaceResource* below = space->GetBaseSpace();
         space = below == space ? nullptr : below;
@@ -373,7 +375,8 @@ std::unique_ptr<GOColor> GOColorSpaceResource::ConvertProcessDeviceNColor(const 
     for (int32_t i = 0; i < map.GetCount() && i < components.GetCount(); ++i) {
         if (map[i] >= 0) inks[map[i]] = components[i];
     }
-    return std::make_unique<GOColor>(cmyk.Get(), std::make_unique<GOCMYKValue>(inks[0], inks[1], inks[2], inks[3]));
+    return std::make_unique<GOColor>(cmyk.Get(),
+                                     std::make_unique<GOCMYKValue>(inks[0], inks[1], inks[2], inks[3]));
 }
 
 bool GOColorSpaceResource::IsZeroTintVisible(GOColorSpaceResource& space) {
@@ -480,7 +483,8 @@ void GOColorSpaceResource::GetDescription(GOColorSpaceResource* space, GString& 
     }
 }
 
-void GOColorSpaceResource::GetSeparationDescription(GOColorSpaceResource& space, GString& text, bool withName) {
+void GOColorSpaceResource::GetSeparationDescription(GOColorSpaceResource& space, GString& text,
+                                                    bool withName) {
     Special special;
     text = GString();
     if (!ReadSpecial(space, special) || special.deviceN) return;

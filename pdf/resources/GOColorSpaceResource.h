@@ -90,7 +90,12 @@ public:
     // fails; object-layer, function and factory failures pass out.
     // Separation and DeviceN are the special spaces; colorant names are
     // compared as bytes.
-    enum ColorantClass : int32_t { kColorantNone = 1, kColorantAll = 2, kColorantProcess = 4, kColorantSpot = 8 };
+    enum ColorantClass : int32_t {
+        kColorantNone = 1,
+        kColorantAll = 2,
+        kColorantProcess = 4,
+        kColorantSpot = 8
+    };
     static int32_t ClassifyColorant(const GBuffer& name);
     // The OR of the classes of a special space's colorants.
     static int32_t GetColorantClasses(GOColorSpaceResource& space);
@@ -135,9 +140,12 @@ public:
     // The tint transform's outputs for inputs when the alternate (below
     // ICC spaces) is of the family asked and gives as many outputs.
     static bool GetCMYKEquivalent(GOColorSpaceResource& space, double (&cmyk)[4]);
-    static bool GetCMYKEquivalent(GOColorSpaceResource& space, const std::vector<double>& in, double (&cmyk)[4]);
-    static bool GetLabEquivalent(GOColorSpaceResource& space, const std::vector<double>& in, double (&lab)[3]);
-    static bool GetRGBEquivalent(GOColorSpaceResource& space, const std::vector<double>& in, double (&rgb)[3]);
+    static bool GetCMYKEquivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                                  double (&cmyk)[4]);
+    static bool GetLabEquivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                                 double (&lab)[3]);
+    static bool GetRGBEquivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                                 double (&rgb)[3]);
     static bool GetGrayEquivalent(GOColorSpaceResource& space, const std::vector<double>& in, double& gray);
     // The outputs for the full tint of one colorant of a DeviceN space;
     // family is the alternate's, hasNone tells a None colorant. With
@@ -145,7 +153,8 @@ public:
     static bool GetColorantEquivalent(GOColorSpaceResource& space, const GBuffer& colorant, int32_t& family,
                                       std::vector<double>& out, bool& hasNone, bool skipCMYK);
     // The same as C, M, Y and K: only for a DeviceCMYK alternate.
-    static bool GetColorantEquivalent(GOColorSpaceResource& space, const GBuffer& colorant, double (&cmyk)[4]);
+    static bool GetColorantEquivalent(GOColorSpaceResource& space, const GBuffer& colorant,
+                                      double (&cmyk)[4]);
     // A type 2 function from the alternate's white to the full tint of
     // colorant index, made in doc.
     static GRef<GOFunction> CreateColorantTintTransform(GOColorSpaceResource& space, int32_t index,

@@ -43,7 +43,9 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline GBuffer Bytes(const std::string& text) { return GBuffer(text.data(), static_cast<int32_t>(text.size())); }
+inline GBuffer Bytes(const std::string& text) {
+    return GBuffer(text.data(), static_cast<int32_t>(text.size()));
+}
 
 class ColorSpaceTest : public PdfDocTest {
 protected:

@@ -35,8 +35,10 @@ TEST_F(GOCalibratedColorSpaceTest, FamiliesKindsAndCounts) {
         int32_t valueKind;
     };
     const Row rows[] = {
-        {"[/CalGray << /WhitePoint [1 1 1] >>]", 0x408, GOObjectKind::kCalibratedGraySpace, 1, GOColorValue::kTint},
-        {"[/CalRGB << /WhitePoint [1 1 1] >>]", 0x401, GOObjectKind::kCalibratedRGBSpace, 3, GOColorValue::kRGB},
+        {"[/CalGray << /WhitePoint [1 1 1] >>]", 0x408, GOObjectKind::kCalibratedGraySpace, 1,
+         GOColorValue::kTint},
+        {"[/CalRGB << /WhitePoint [1 1 1] >>]", 0x401, GOObjectKind::kCalibratedRGBSpace, 3,
+         GOColorValue::kRGB},
         {"[/Lab << /WhitePoint [1 1 1] >>]", 0x404, GOObjectKind::kLabSpace, 3, GOColorValue::kLab},
     };
     for (const Row& row : rows) {
@@ -81,7 +83,8 @@ TEST_F(GOCalibratedColorSpaceTest, GettersDefaultsAndFailures) {
         return std::vector<double>{x, y, z};
     };
     const Getter gamma = [](GOCalibratedColorSpace& s) {
-        if (auto* gray = dynamic_cast<GOCalibratedGraySpace*>(&s)) return std::vector<double>{gray->GetGamma()};
+        if (auto* gray = dynamic_cast<GOCalibratedGraySpace*>(&s))
+            return std::vector<double>{gray->GetGamma()};
         double r, g, b;
         dynamic_cast<GOCalibratedRGBSpace&>(s).GetGamma(r, g, b);
         return std::vector<double>{r, g, b};
@@ -144,7 +147,8 @@ TEST_F(GOCalibratedColorSpaceTest, GettersDefaultsAndFailures) {
     }
     // A failed Lab range read leaves the ranges empty.
     GArray<double> left = Of({1, 2});
-    EXPECT_EQ(CodeOf([&] { Make<GOLabSpace>("[/Lab << /Range [0] >>]")->GetComponentRanges(left); }), 1112015);
+    EXPECT_EQ(CodeOf([&] { Make<GOLabSpace>("[/Lab << /Range [0] >>]")->GetComponentRanges(left); }),
+              1112015);
     EXPECT_EQ(left.GetCount(), 0);
 }
 
@@ -258,20 +262,23 @@ TEST_F(GOCalibratedColorSpaceTest, ExactAgainstTolerantComparison) {
         // Structure only: no WhitePoint is needed.
         {"[/CalGray << >>]", "[/CalGray << >>]", true, false, 1112003},
         {"[/CalGray << /WhitePoint [1 1 1] >>]", "[/CalGray << /WhitePoint [1 1 1.00001] >>]", true, true, 0},
-        {"[/CalGray << /WhitePoint [1 1 1] >>]", "[/CalGray << /WhitePoint [1 1 1.0001] >>]", false, false, 0},
-        {"[/CalGray << /WhitePoint [1 1 1] /Gamma 2 >>]", "[/CalGray << /WhitePoint [1 1 1] /Gamma 2.1 >>]", false,
-         false, 0},
-        {"[/CalGray << /WhitePoint [1 1 1] /Gamma 1 >>]", "[/CalGray << /WhitePoint [1 1 1] >>]", false, true, 0},
+        {"[/CalGray << /WhitePoint [1 1 1] >>]", "[/CalGray << /WhitePoint [1 1 1.0001] >>]", false, false,
+         0},
+        {"[/CalGray << /WhitePoint [1 1 1] /Gamma 2 >>]", "[/CalGray << /WhitePoint [1 1 1] /Gamma 2.1 >>]",
+         false, false, 0},
+        {"[/CalGray << /WhitePoint [1 1 1] /Gamma 1 >>]", "[/CalGray << /WhitePoint [1 1 1] >>]", false, true,
+         0},
         {"[/CalRGB << /WhitePoint [1 1 1] /Matrix [1 0 0 0 1 0 0 0 1] >>]",
          "[/CalRGB << /WhitePoint [1 1 1.00001] /Matrix [1 0 0 0 1 0 0 0 1.1] >>]", false, false, 0},
-        {"[/CalRGB << /WhitePoint [1 1 1] /Gamma [1 1 1] >>]", "[/CalRGB << /WhitePoint [1 1 1] >>]", false, true, 0},
+        {"[/CalRGB << /WhitePoint [1 1 1] /Gamma [1 1 1] >>]", "[/CalRGB << /WhitePoint [1 1 1] >>]", false,
+         true, 0},
         {"[/CalRGB << /WhitePoint [1 1 1] >>]", "[/CalGray << /WhitePoint [1 1 1] >>]", false, false, 0},
         // The other's parameters are never read for another family.
         {"[/CalGray << /WhitePoint [1 1 1] >>]", "[/CalRGB << >>]", false, false, 0},
         {"[/Lab << /WhitePoint [1 1 1] >>]", "[/Lab << /WhitePoint [1 1 1] /Range [-100 100.1 -100 100] >>]",
          false, false, 0},
-        {"[/Lab << /WhitePoint [1 1 1] >>]", "[/Lab << /WhitePoint [1 1 1] /Range [-100 100 -100 100] >>]", false,
-         true, 0},
+        {"[/Lab << /WhitePoint [1 1 1] >>]", "[/Lab << /WhitePoint [1 1 1] /Range [-100 100 -100 100] >>]",
+         false, true, 0},
         {"[/Lab << /WhitePoint [1 1 1] >>]", "[/Lab << /WhitePoint [1 1 1] /BlackPoint [0 0 0.1] >>]", false,
          false, 0},
     };
