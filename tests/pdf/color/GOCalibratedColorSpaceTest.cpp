@@ -7,7 +7,10 @@
 #include "ColorSpaceTestSupport.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/document/GOPage.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -306,6 +309,53 @@ TEST_F(GOCalibratedColorSpaceTest, ACloneIsASpaceOfItsOwn) {
     EXPECT_NE(copy.Get(), lab.Get());
     EXPECT_TRUE(copy->IsEqual(*lab));
     EXPECT_EQ(copy->GetFamily(), GOColorSpaceResource::kLab);
+}
+
+// The setters write the private copy of a space two pages share; the saved
+// file holds both, as qpdf reads them.
+TEST_F(GOCalibratedColorSpaceTest, WrittenParametersInTheSavedFile) {
+    document->InsertNewPage(0, GRect{0, 0, 10, 10});
+    document->InsertNewPage(1, GRect{0, 0, 10, 10});
+    GAArray shared(Doc(), kGAIndirect);
+    shared.Append(GAName(Doc(), GBuffer("Lab"), kGADirect));
+    shared.Append(Obj("<< /WhitePoint [0.9505 1 1.089] >>"));
+    GADict spaces[2];
+    for (int32_t page = 0; page < 2; ++page) {
+        GADict resources(document->GetPage(page)->GetDict().Get(GName("Resources")));
+        spaces[page] = GADict(Doc(), kGADirect);
+        spaces[page].Put(GName("CS1"), shared);
+        resources.Put(GName("ColorSpace"), spaces[page]);
+    }
+    GRef<GOLabSpace> lab = Make<GOLabSpace>(shared);
+    GRef<GOResource> prepared = lab->PrepareObjectForChange();
+    auto* copy = dynamic_cast<GOLabSpace*>(prepared.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, lab.Get());
+    copy->SetWhitePoint(0.9642, 1, 0.8249);
+    copy->SetBlackPoint(0.001, 0.002, 0.003);
+    copy->SetRange(-50, 50, -60, 60);
+    spaces[1].Put(GName("CS1"), copy->GetObject());
+    double x, y, z;
+    lab->GetWhitePoint(x, y, z);
+    EXPECT_EQ(x, 0.9505);
+    const std::string path = Write("lab.pdf", "");
+    Doc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+    document.reset();
+    if (!tooltest::RequireTool("qpdf")) TOOLTEST_ORACLE_UNAVAILABLE("qpdf missing");
+    const std::string check = tooltest::RunCommand("qpdf --check '" + path + "' 2>&1; echo \"exit $?\"");
+    EXPECT_NE(check.find("exit 0"), std::string::npos) << check;
+    const std::string listing = tooltest::RunCommand(
+        "qpdf --json=2 --json-key=pages --json-key=qpdf '" + path +
+        "' | python3 -c \"import json,sys\nd=json.load(sys.stdin)\nobjs=d['qpdf'][1]\n"
+        "def v(x):\n  return objs['obj:'+x]['value'] if isinstance(x,str) and x.endswith(' R') else x\n"
+        "for p in d['pages']:\n"
+        "  cs=v(v(v(objs['obj:'+p['object']]['value']['/Resources'])['/ColorSpace'])['/CS1'])\n"
+        "  print(json.dumps(v(cs[1]), sort_keys=True))\" 2>&1");
+    EXPECT_NE(listing.find("{\"/WhitePoint\": [0.9505, 1, 1.089]}\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\"/BlackPoint\": [0.001, 0.002, 0.003], \"/Range\": [-50, 50, -60, 60], "
+                           "\"/WhitePoint\": [0.9642, 1, 0.8249]}"),
+              std::string::npos)
+        << listing;
 }
 
 }  // namespace
