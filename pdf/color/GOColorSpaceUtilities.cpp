@@ -217,19 +217,23 @@ bool GOColorSpaceResource::IsNChannelSpace(GOColorSpaceResource& space) {
 }
 
 bool GOColorSpaceResource::IsGrayColorSpace(GOColorSpaceResource& start) {
-    GRef<GOColorSpaceResource> space(&start);
-    for (int32_t step = 0; space && step < kMaxColorSpaceChain; ++step) {
+    GOColorSpaceResource* space = &start;
+    // An alternate the walk stands on; the spaces it is given are not counted.
+    GRef<GOColorSpaceResource> held;
+    for (int32_t step = 0; space != nullptr && step < kMaxColorSpaceChain; ++step) {
         switch (space->GetFamily()) {
             case kIndexed:
             case kShadingPattern:
             case kUncoloredTilingPattern:
-                space.Reset(space->GetBaseSpace());
+                space = space->GetBaseSpace();
                 continue;
             case kSeparation: {
                 Special special;
                 ReadSpecial(*space, special);
                 if (special.names[0] == kProcess[3]) return true;
-                space = AlternateOf(special);
+                GRef<GOColorSpaceResource> alternate = AlternateOf(special);
+                held = std::move(alternate);
+                space = held.Get();
                 continue;
             }
             case kDeviceN: {
@@ -244,7 +248,7 @@ bool GOColorSpaceResource::IsGrayColorSpace(GOColorSpaceResource& start) {
             case kCalGray:
                 return true;
             case kICCBased: {
-                auto* uniform = dynamic_cast<GOUniformColorSpace*>(space.Get());
+                auto* uniform = dynamic_cast<GOUniformColorSpace*>(space);
                 return uniform != nullptr && uniform->GetComponentCount() == 1;
             }
             default:

@@ -71,6 +71,8 @@ public:
 private:
     // Up to count bytes from the current position, fewer at the end.
     void ReadBytes(int64_t count, GBuffer& out);
+    // The same into out; the count read.
+    int32_t ReadInto(uint8_t* out, int32_t count);
     // The stream's length, found once.
     int64_t GetLength();
     bool IsThere(const GOICCTag& tag);
@@ -85,5 +87,4 @@ private:
     int64_t length = -1;
     // Reused by the reads.
     GBuffer chunk;
-    GBuffer scratch;
 };

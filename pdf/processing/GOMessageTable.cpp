@@ -160,40 +160,6 @@ const Row kRows[] = {
     {1122500, "Create location stack failed: non property content used"},
 };
 
-// The descriptions of colour spaces for messages and reports.
-const Row kColorSpaceTextRows[] = {
-    {1130500, "Separation: %1 (Registration color)"},
-    {1130501, "Separation: %1 (Process color)"},
-    {1130502, "Separation: %1 (Spot color)"},
-    {1130503, "Separation: %1 (Non-printing)"},
-    {1130510, "Separation (Registration color)"},
-    {1130511, "Separation (Process color)"},
-    {1130512, "Separation (Spot color)"},
-    {1130513, "Separation (Non-printing)"},
-    {1130520, "DeviceN"},
-    {1130521, "DeviceN (Multiple process colors)"},
-    {1130522, "DeviceN (Multiple spot colors)"},
-    {1130523, "DeviceN (Spot + process colors)"},
-    {1130524, "DeviceN (Non-printing)"},
-    {1130530, "NChannel"},
-    {1130531, "NChannel (Multiple process colors)"},
-    {1130532, "NChannel (Multiple spot colors)"},
-    {1130533, "NChannel (Spot + process colors)"},
-    {1130534, "NChannel (Non-printing)"},
-    {1130551, "Unknown"},
-    {1130552, "Gray"},
-    {1130553, "RGB"},
-    {1130554, "CMYK"},
-    {1130555, "CalGray"},
-    {1130556, "CalRGB"},
-    {1130557, "Lab"},
-    {1130558, "ICC based"},
-    {1130559, "Spot Color"},
-    {1130560, "DeviceN"},
-    {1130561, "Indexed"},
-    {1130562, "Pattern"},
-};
-
 void Register(const Row* rows, int32_t count) {
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", rows, count, false);
 }
@@ -204,13 +170,8 @@ void GORegisterLexerMessages() { Register(kLexerRows, static_cast<int32_t>(std::
 
 void GOUnregisterLexerMessages() {}
 
-void GORegisterMessages() {
-    Register(kRows, static_cast<int32_t>(std::size(kRows)));
-    Register(kColorSpaceTextRows, static_cast<int32_t>(std::size(kColorSpaceTextRows)));
-}
+void GORegisterMessages() { Register(kRows, static_cast<int32_t>(std::size(kRows))); }
 
 std::span<const GStringFileManager::StringRow> GOLexerMessageRows() { return kLexerRows; }
 
 std::span<const GStringFileManager::StringRow> GOMessageRows() { return kRows; }
-
-std::span<const GStringFileManager::StringRow> GOColorSpaceTextRows() { return kColorSpaceTextRows; }

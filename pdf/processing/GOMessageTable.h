@@ -13,11 +13,9 @@
 void GORegisterLexerMessages();
 // The matching stop step; it removes nothing.
 void GOUnregisterLexerMessages();
-// The model's table (1110000 to 1122500), and the descriptions of colour
-// spaces (1130500 to 1130562) beside it.
+// The model's table (1110000 to 1122500).
 void GORegisterMessages();
 
 // The rows of the two tables, for whoever lists or translates them.
 std::span<const GStringFileManager::StringRow> GOLexerMessageRows();
 std::span<const GStringFileManager::StringRow> GOMessageRows();
-std::span<const GStringFileManager::StringRow> GOColorSpaceTextRows();

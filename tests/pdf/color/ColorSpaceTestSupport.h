@@ -13,7 +13,6 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -23,20 +22,12 @@
 #include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/SimpleExceptionCode.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace colortest {
 
-// The code a call raises as GOSimpleException; 0 when it raises none.
-template <class F>
-int32_t CodeOf(F&& call) {
-    try {
-        call();
-    } catch (const GOSimpleException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
+using resourcetest::CodeOf;
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

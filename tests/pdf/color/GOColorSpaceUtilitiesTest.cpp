@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ColorSpaceTestSupport.h"
@@ -10,7 +11,6 @@
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOFunction.h"
-#include "pdf/processing/GOMessageTable.h"
 
 namespace {
 
@@ -273,13 +273,41 @@ TEST_F(GOColorSpaceUtilitiesTest, TintEquivalents) {
 }
 
 TEST_F(GOColorSpaceUtilitiesTest, DescriptionTextsExactly) {
-    // The table as registered.
-    const std::span<const GStringFileManager::StringRow> rows = GOColorSpaceTextRows();
-    EXPECT_EQ(rows.size(), 30u);
-    EXPECT_EQ(rows.front().id, 1130500);
-    EXPECT_EQ(rows.back().id, 1130562);
-    for (const GStringFileManager::StringRow& row : rows)
-        EXPECT_EQ(GStringFileManager::GetString(row.id), GString(row.text)) << row.id;
+    // The texts as the engine's start registers them.
+    const std::pair<int32_t, const char*> texts[] = {
+        {1130500, "Separation: %1 (Registration color)"},
+        {1130501, "Separation: %1 (Process color)"},
+        {1130502, "Separation: %1 (Spot color)"},
+        {1130503, "Separation: %1 (Non-printing)"},
+        {1130510, "Separation (Registration color)"},
+        {1130511, "Separation (Process color)"},
+        {1130512, "Separation (Spot color)"},
+        {1130513, "Separation (Non-printing)"},
+        {1130520, "DeviceN"},
+        {1130521, "DeviceN (Multiple process colors)"},
+        {1130522, "DeviceN (Multiple spot colors)"},
+        {1130523, "DeviceN (Spot + process colors)"},
+        {1130524, "DeviceN (Non-printing)"},
+        {1130530, "NChannel"},
+        {1130531, "NChannel (Multiple process colors)"},
+        {1130532, "NChannel (Multiple spot colors)"},
+        {1130533, "NChannel (Spot + process colors)"},
+        {1130534, "NChannel (Non-printing)"},
+        {1130551, "Unknown"},
+        {1130552, "Gray"},
+        {1130553, "RGB"},
+        {1130554, "CMYK"},
+        {1130555, "CalGray"},
+        {1130556, "CalRGB"},
+        {1130557, "Lab"},
+        {1130558, "ICC based"},
+        {1130559, "Spot Color"},
+        {1130560, "DeviceN"},
+        {1130561, "Indexed"},
+        {1130562, "Pattern"},
+    };
+    for (const auto& [id, expected] : texts)
+        EXPECT_EQ(GStringFileManager::GetString(id), GString(expected)) << id;
 
     struct Row {
         std::string text;
