@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ColorSpaceFuzzEntries.h"
 #include "FactoryDocFuzzEntries.h"
 #include "FunctionFuzzEntries.h"
 #include "base/core/GString.h"
@@ -51,15 +52,12 @@ inline GAObject CalibratedSpaceObject(const GADoc& doc, const uint8_t* data, siz
 
 inline bool FuzzCalibratedSpace(const uint8_t* data, size_t size) {
     FactoryDoc scratch;
-    GADoc& doc = scratch.doc;
-    const GAObject object = CalibratedSpaceObject(doc, data, size);
+    const GAObject object = CalibratedSpaceObject(scratch.doc, data, size);
     if (!object.IsValid()) return true;
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    if (factory == nullptr) return false;
-    GRef<GOColorSpaceResource> space;
-    FunctionAnswer([&] { space = factory->GetColorSpace(object); });
+    if (GOObjectFactory::GetInstance() == nullptr) return false;
+    GRef<GOColorSpaceResource> space = ColorSpaceOf(object);
     if (!space) return true;
-    bool ok = true;
+    bool ok = AskColorSpace(*space);
     double x = 0, y = 0, z = 0;
     GArray<double> numbers;
     if (auto* gray = dynamic_cast<GOCalibratedGraySpace*>(space.Get())) {
@@ -106,27 +104,6 @@ inline bool FuzzCalibratedSpace(const uint8_t* data, size_t size) {
             });
         }
     }
-    auto* uniform = dynamic_cast<GOUniformColorSpace*>(space.Get());
-    int32_t count = 1;
-    if (uniform != nullptr) {
-        FunctionAnswer([&] {
-            count = uniform->GetComponentCount();
-            if (uniform->GetComponentRanges(numbers) * 2 != numbers.GetCount()) ok = false;
-        });
-    }
-    if (count < 0 || count > 64) count = 1;
-    FunctionAnswer([&] {
-        GArray<double> components;
-        for (int32_t i = 0; i < count; ++i) components.Append(0.3 * i - 0.2);
-        std::unique_ptr<GOColorValue> value =
-            space->ConvertValue(std::make_unique<GOColorNValue>(components));
-        if (!value) return;
-        space->NormalizeValue(*value);
-        if (uniform != nullptr) {
-            std::unique_ptr<GOColor> resolved = uniform->CreateResolvedColor(*value);
-            if (resolved) (void)resolved->GetComponents();
-        }
-    });
     FunctionAnswer([&] { (void)space->CreateDefaultValue(); });
     FunctionAnswer([&] {
         GRef<GOResource> copy(static_cast<GOResource*>(space->Clone(nullptr)));
