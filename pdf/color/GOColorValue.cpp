@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/core/GNumericHelpers.h"
+#include "pdf/objects/GANumber.h"
 
 GOColorValue::~GOColorValue() = default;
 
@@ -31,6 +32,33 @@ void GOColorValue::Assign(const GOColorValue& other) {
 std::unique_ptr<GOColorValue> GOTintValue::Clone() const { return std::make_unique<GOTintValue>(*this); }
 std::unique_ptr<GOColorValue> GORGBValue::Clone() const { return std::make_unique<GORGBValue>(*this); }
 std::unique_ptr<GOColorValue> GOCMYKValue::Clone() const { return std::make_unique<GOCMYKValue>(*this); }
+
+std::unique_ptr<GOColorValue> GOLabValue::Clone() const { return std::make_unique<GOLabValue>(*this); }
+
+std::unique_ptr<GOColorValue> GOIndexedValue::Clone() const {
+    return std::make_unique<GOIndexedValue>(*this);
+}
+
+bool GOIndexedValue::IsEqual(const GOColorValue& other) const {
+    return other.GetKind() == kIndexed && static_cast<const GOIndexedValue&>(other).index == index;
+}
+
+void GOIndexedValue::Assign(const GOColorValue& other) {
+    if (other.GetKind() == kIndexed) {
+        index = static_cast<const GOIndexedValue&>(other).index;
+        return;
+    }
+    const GArray<double> values = other.GetComponentArray();
+    SetComponents(values.GetData(), values.GetCount());
+}
+
+void GOIndexedValue::GetComponents(GArray<double>& out) const { out.Append(static_cast<double>(index)); }
+
+void GOIndexedValue::SetComponents(const double* values, int32_t count) {
+    if (count > 0) index = ToIndex(values[0]);
+}
+
+int32_t GOIndexedValue::ToIndex(double component) { return GATruncateNumber<int32_t>(component); }
 
 GOColorNValue::GOColorNValue(int32_t count) {
     for (int32_t i = 0; i < count; ++i) components.Append(0);

@@ -92,6 +92,38 @@ public:
     }
 };
 
+// L*, a*, b*: compared in that order.
+class GOLabValue : public GOFixedColorValue<3, GOColorValue::kLab> {
+public:
+    GOLabValue(double l = 0, double a = 0, double b = 0) { c[0] = l, c[1] = a, c[2] = b; }
+    std::unique_ptr<GOColorValue> Clone() const override;
+    void GetLab(double& l, double& a, double& b) const { l = c[0], a = c[1], b = c[2]; }
+    void SetLab(double l, double a, double b) { c[0] = l, c[1] = a, c[2] = b; }
+};
+
+// An index into a palette. Numbers of other kinds give their first
+// component truncated toward zero (saturated to 32 bits).
+class GOIndexedValue : public GOColorValue {
+public:
+    explicit GOIndexedValue(int32_t index = 0) : index(index) {}
+    std::unique_ptr<GOColorValue> Clone() const override;
+    bool IsEqual(const GOColorValue& other) const override;
+    void Assign(const GOColorValue& other) override;
+    int32_t GetKind() const override { return kIndexed; }
+    int32_t GetComponentCount() const override { return 1; }
+    // Appends the index.
+    void GetComponents(GArray<double>& out) const override;
+    void SetComponents(const double* values, int32_t count) override;
+    int32_t GetIndex() const { return index; }
+    void SetIndex(int32_t value) { index = value; }
+
+    // A component as an index: truncated toward zero, NaN as 0, saturated.
+    static int32_t ToIndex(double component);
+
+private:
+    int32_t index;
+};
+
 // Any number of components: the neutral form that operators, functions and
 // conversions give, which each space re-types when the count fits.
 class GOColorNValue : public GOColorValue {

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "base/io/GInStream.h"
+#include "pdf/color/GOCalibratedColorSpace.h"
+#include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
@@ -44,13 +47,27 @@ void GOICCProfile::ReadBytes(int64_t count, GBuffer& out) {
     }
 }
 
+int32_t GOICCProfile::ReadInto(uint8_t* out, int32_t count) {
+    int32_t done = 0;
+    while (done < count) {
+        const char* view = nullptr;
+        int32_t got = source->ReadView(view, count - done);
+        if (got <= 0) {
+            got = source->Read(chunk, count - done);
+            if (got <= 0) break;
+            view = chunk.GetData();
+        }
+        std::memcpy(out + done, view, static_cast<size_t>(got));
+        done += got;
+    }
+    return done;
+}
+
 void GOICCProfile::ReadHeader() {
     if (headerRead || !source) return;
     headerRead = true;
     source->Reset();
-    ReadBytes(kHeaderSize, scratch);
-    headerLength = scratch.GetLength();
-    std::memcpy(header.data(), scratch.GetData(), static_cast<size_t>(headerLength));
+    headerLength = ReadInto(header.data(), kHeaderSize);
 }
 
 uint32_t GOICCProfile::GetColorSpaceSignature() {
@@ -79,19 +96,19 @@ void GOICCProfile::ReadTagTable() {
     ReadHeader();
     source->Reset();
     if (source->Skip(kHeaderSize) != kHeaderSize) return;
-    GBuffer& bytes = scratch;
-    ReadBytes(4, bytes);
-    if (bytes.GetLength() < 4) return;
-    uint32_t count = ReadUInt32(reinterpret_cast<const uint8_t*>(bytes.GetData()));
-    // The entries are read in pieces as the stream has them, so a count
-    // beyond the data allocates nothing.
+    uint8_t entries[12 * 32];
+    if (ReadInto(entries, 4) < 4) return;
+    // In batches as the stream has them, so a count beyond the data
+    // allocates nothing.
+    uint32_t count = ReadUInt32(entries);
+    tags.reserve(std::min<uint32_t>(count, 32));
     while (count > 0) {
-        const uint32_t batch = std::min<uint32_t>(count, kChunk / 12);
-        ReadBytes(int64_t{12} * batch, bytes);
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.GetData());
-        const int32_t whole = bytes.GetLength() / 12;
-        for (int32_t i = 0; i < whole; ++i, p += 12)
+        const uint32_t batch = std::min<uint32_t>(count, 32);
+        const int32_t whole = ReadInto(entries, static_cast<int32_t>(12 * batch)) / 12;
+        for (int32_t i = 0; i < whole; ++i) {
+            const uint8_t* p = entries + 12 * i;
             tags.push_back({ReadUInt32(p), ReadUInt32(p + 4), ReadUInt32(p + 8)});
+        }
         if (static_cast<uint32_t>(whole) < batch) break;
         count -= batch;
     }
@@ -136,13 +153,15 @@ bool GOICCProfile::ReadTag(int32_t index, GBuffer& out) {
 void GOICCProfile::ReadPoint(uint32_t signature, const double (&fallback)[3], std::vector<double>& out) {
     out.assign(std::begin(fallback), std::end(fallback));
     ReadTagTable();
-    GBuffer& data = scratch;
     // The last entry whose data is there counts; one past the stream is
     // skipped, without reading it.
     for (size_t i = tags.size(); i-- > 0;) {
         if (tags[i].signature != signature || tags[i].size < 20 || !IsThere(tags[i])) continue;
-        if (!ReadTag(static_cast<int32_t>(i), data)) return;
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(data.GetData());
+        // The point is in the tag's first 20 bytes.
+        source->Reset();
+        if (source->Skip(tags[i].offset) != static_cast<int64_t>(tags[i].offset)) return;
+        uint8_t p[20];
+        if (ReadInto(p, 20) < 20) return;
         out = {ReadFixed(p + 8), ReadFixed(p + 12), ReadFixed(p + 16)};
         return;
     }
@@ -156,4 +175,29 @@ void GOICCProfile::GetMediaWhitePoint(std::vector<double>& out) {
 void GOICCProfile::GetMediaBlackPoint(std::vector<double>& out) {
     static constexpr double kBlack[3] = {0, 0, 0};
     ReadPoint(Signature("bkpt"), kBlack, out);
+}
+
+GRef<GOColorSpaceResource> GOICCProfile::GetColorSpaceResource(const GADoc& doc) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    switch (GetColorSpaceType()) {
+        case kGray:
+            return factory->GetDeviceSpace(doc, GOColorSpaceResource::kDeviceGray);
+        case kRGB:
+            return factory->GetDeviceSpace(doc, GOColorSpaceResource::kDeviceRGB);
+        case kCMYK:
+            return factory->GetDeviceSpace(doc, GOColorSpaceResource::kDeviceCMYK);
+        case kLab: {
+            std::vector<double> white;
+            std::vector<double> black;
+            GetMediaWhitePoint(white);
+            GetMediaBlackPoint(black);
+            GRef<GOLabSpace> lab = factory->CreateLabSpace(doc, false);
+            lab->SetWhitePoint(white[0], white[1], white[2]);
+            lab->SetBlackPoint(black[0], black[1], black[2]);
+            return lab;
+        }
+        default:
+            return nullptr;
+    }
 }

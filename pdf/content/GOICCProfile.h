@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GRef.h"
 
+class GADoc;
 class GInStream;
+class GOColorSpaceResource;
 
 // One entry of a profile's tag table.
 struct GOICCTag {
@@ -42,6 +45,11 @@ public:
     void GetMediaWhitePoint(std::vector<double>& out);
     // The same for bkpt; else 0, 0, 0.
     void GetMediaBlackPoint(std::vector<double>& out);
+    // A space that can stand for the profile in doc: the device space of
+    // doc for Gray, RGB and CMYK data, a new Lab space with the media white
+    // and black points for Lab data; null for any other (and while the
+    // engine is stopped).
+    GRef<GOColorSpaceResource> GetColorSpaceResource(const GADoc& doc);
 
     // The index of the last entry of the signature, or -1.
     int32_t FindTag(uint32_t signature);
@@ -63,6 +71,8 @@ public:
 private:
     // Up to count bytes from the current position, fewer at the end.
     void ReadBytes(int64_t count, GBuffer& out);
+    // The same into out; the count read.
+    int32_t ReadInto(uint8_t* out, int32_t count);
     // The stream's length, found once.
     int64_t GetLength();
     bool IsThere(const GOICCTag& tag);
@@ -77,5 +87,4 @@ private:
     int64_t length = -1;
     // Reused by the reads.
     GBuffer chunk;
-    GBuffer scratch;
 };

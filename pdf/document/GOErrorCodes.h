@@ -19,6 +19,27 @@ constexpr int32_t kUnknownOperator = 1110005;
 constexpr int32_t kNoPatternSpace = 1110008;
 constexpr int32_t kMissingExtGState = 1111000;
 constexpr int32_t kMissingPattern = 1111006;
+
+// Calibrated, Lab, ICC-based and Indexed colour spaces: a parameter that
+// cannot be read or written.
+constexpr int32_t kGetGamma = 1112001;
+constexpr int32_t kSetGamma = 1112002;
+constexpr int32_t kGetWhitePoint = 1112003;
+constexpr int32_t kSetWhitePoint = 1112004;
+constexpr int32_t kGetBlackPoint = 1112005;
+constexpr int32_t kSetBlackPoint = 1112006;
+constexpr int32_t kGetColorSpaceMatrix = 1112007;
+constexpr int32_t kSetColorSpaceMatrix = 1112008;
+constexpr int32_t kGetICCComponentCount = 1112009;
+constexpr int32_t kSetICCComponentCount = 1112010;
+constexpr int32_t kGetColorSpaceRange = 1112015;
+constexpr int32_t kSetColorSpaceRange = 1112016;
+constexpr int32_t kGetICCProfileStream = 1112017;
+constexpr int32_t kSetICCProfileStream = 1112018;
+constexpr int32_t kGetIndexedHival = 1112019;
+constexpr int32_t kSetIndexedHival = 1112020;
+constexpr int32_t kICCNoAlternate = 1112022;
+constexpr int32_t kGetIndexedTable = 1112026;
 // An ExtGState value the object layer cannot read.
 constexpr int32_t kInvalidExtGState = 1113000;
 // A font resource without a name.

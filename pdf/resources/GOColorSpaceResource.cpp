@@ -1,6 +1,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/core/GBuffer.h"
 #include "pdf/color/GOColorState.h"
@@ -175,6 +176,17 @@ std::unique_ptr<GOColor> GOUniformColorSpace::CreateResolvedColor(const GOColorV
     return nullptr;
 }
 
+std::unique_ptr<GOColorValue> GOUniformColorSpace::ConvertToKind(std::unique_ptr<GOColorValue> value,
+                                                                 int32_t kind) const {
+    if (!value) return nullptr;
+    if (value->GetKind() == kind) return value;
+    if (value->GetKind() != GOColorValue::kColorN || value->GetComponentCount() != GetComponentCount())
+        return nullptr;
+    std::unique_ptr<GOColorValue> typed = CreateDefaultValue();
+    typed->Assign(*value);
+    return typed;
+}
+
 GODeviceColorSpace::~GODeviceColorSpace() = default;
 
 const GOObjectKindSet& GODeviceColorSpace::GetKindSet() const {
@@ -192,13 +204,7 @@ void GODeviceColorSpace::NormalizeValue(GOColorValue& value) const {
 }
 
 std::unique_ptr<GOColorValue> GODeviceColorSpace::ConvertValue(std::unique_ptr<GOColorValue> value) const {
-    if (!value) return nullptr;
-    if (value->GetKind() == GetValueKind()) return value;
-    if (value->GetKind() != GOColorValue::kColorN || value->GetComponentCount() != GetComponentCount())
-        return nullptr;
-    std::unique_ptr<GOColorValue> typed = CreateDefaultValue();
-    typed->Assign(*value);
-    return typed;
+    return ConvertToKind(std::move(value), GetValueKind());
 }
 
 bool GODeviceColorSpace::IsEqual(const GOColorSpaceResource& other) const {

@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/resources/GOResource.h"
 
+class GADoc;
 class GOColor;
 class GOColorValue;
+class GOFunction;
+class GString;
 
 // A colour-space resource over its PDF object: a name (DeviceRGB, Pattern,
 // ...) or an array whose first element names the family. Spaces whose own
@@ -79,6 +83,88 @@ public:
     // "ShadingPattern", ..., "EmptyPattern"); null for the families named by
     // their defining array.
     static const char* FixedFamilyName(int32_t family);
+
+    // Questions about spaces that several callers share (defined with the
+    // colour spaces, pdf/color/GOColorSpaceUtilities.cpp). Spaces are not
+    // kept. The tests answer false and the makers null where a precondition
+    // fails; object-layer, function and factory failures pass out.
+    // Separation and DeviceN are the special spaces; colorant names are
+    // compared as bytes.
+    enum ColorantClass : int32_t {
+        kColorantNone = 1,
+        kColorantAll = 2,
+        kColorantProcess = 4,
+        kColorantSpot = 8
+    };
+    static int32_t ClassifyColorant(const GBuffer& name);
+    // The OR of the classes of a special space's colorants.
+    static int32_t GetColorantClasses(GOColorSpaceResource& space);
+    static bool IsSpotSeparation(GOColorSpaceResource& space);
+    // Some colorant is none of All, None, Cyan, Magenta, Yellow and Black.
+    static bool HasSpotColorants(GOColorSpaceResource& space);
+    // Replace names by those colorants (the spot ones; the four process
+    // ones), in their order; true when any.
+    static bool GetSpotColorants(GOColorSpaceResource& space, GArray<GBuffer>& names);
+    static bool GetProcessColorants(GOColorSpaceResource& space, GArray<GBuffer>& names);
+    static bool HasNoneColorant(GOColorSpaceResource& space);
+    // True also for no colorants.
+    static bool IsAllOrNoneOnly(GOColorSpaceResource& space);
+    static bool IsProcessOnly(GOColorSpaceResource& space);
+    // Appends the colorants other than None; the second form appends with
+    // each the component of the same index of value, or 0 without value.
+    static void GetPrintingColorants(GOColorSpaceResource& space, GArray<GBuffer>& names);
+    static void GetPrintingColorants(GOColorSpaceResource& space, const GOColorValue* value,
+                                     GArray<GBuffer>& names, GArray<double>& tints);
+    static bool IsNChannelSpace(GOColorSpaceResource& space);
+
+    static bool IsGrayColorSpace(GOColorSpaceResource& space);
+    static bool IsAdditiveSpace(GOColorSpaceResource& space);
+    // Below Indexed and pattern spaces to the first space of another
+    // family; not counted, null where a base is missing.
+    static GOColorSpaceResource* GetUnderlyingSpace(GOColorSpaceResource& space);
+
+    // The value of no ink (subtractive) or full light (additive); null for
+    // a pattern space or no components.
+    static std::unique_ptr<GOColorValue> CreatePaperWhiteValue(GOColorSpaceResource& space);
+    // The colour below patterns and palettes; null where none is.
+    static std::unique_ptr<GOColor> CreateUnderlyingColor(const GOColor& color);
+    // The CMYK index (-1 for None) of each colorant of a special space of
+    // process colorants; inOrder when the map is 0 1 2 3. False, map
+    // emptied, for another space.
+    static bool GetProcessColorantMap(GOColorSpaceResource& space, GArray<int32_t>& map, bool& inOrder);
+    // A process-colorant colour as a DeviceCMYK colour; null for another.
+    static std::unique_ptr<GOColor> ConvertProcessDeviceNColor(const GOColor& color);
+    // The tint transform at all zeros differs from the alternate's white.
+    static bool IsZeroTintVisible(GOColorSpaceResource& space);
+
+    // The tint transform's outputs for inputs when the alternate (below
+    // ICC spaces) is of the family asked and gives as many outputs.
+    static bool GetCMYKEquivalent(GOColorSpaceResource& space, double (&cmyk)[4]);
+    static bool GetCMYKEquivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                                  double (&cmyk)[4]);
+    static bool GetLabEquivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                                 double (&lab)[3]);
+    static bool GetRGBEquivalent(GOColorSpaceResource& space, const std::vector<double>& in,
+                                 double (&rgb)[3]);
+    static bool GetGrayEquivalent(GOColorSpaceResource& space, const std::vector<double>& in, double& gray);
+    // The outputs for the full tint of one colorant of a DeviceN space;
+    // family is the alternate's, hasNone tells a None colorant. With
+    // skipCMYK, a DeviceCMYK alternate answers false without evaluating.
+    static bool GetColorantEquivalent(GOColorSpaceResource& space, const GBuffer& colorant, int32_t& family,
+                                      std::vector<double>& out, bool& hasNone, bool skipCMYK);
+    // The same as C, M, Y and K: only for a DeviceCMYK alternate.
+    static bool GetColorantEquivalent(GOColorSpaceResource& space, const GBuffer& colorant,
+                                      double (&cmyk)[4]);
+    // A type 2 function from the alternate's white to the full tint of
+    // colorant index, made in doc.
+    static GRef<GOFunction> CreateColorantTintTransform(GOColorSpaceResource& space, int32_t index,
+                                                        const GADoc& doc);
+
+    // Localised descriptions (message texts 1130500 to 1130562).
+    static void GetDescription(GOColorSpaceResource* space, GString& text, bool withName);
+    static void GetSeparationDescription(GOColorSpaceResource& space, GString& text, bool withName);
+    static void GetDeviceNDescription(GOColorSpaceResource& space, GString& text);
+    static void GetFamilyDescription(int32_t family, GString& text);
 };
 
 // A space whose colours are plain component values.
@@ -103,6 +189,12 @@ public:
     virtual int32_t GetComponentRanges(GArray<double>& ranges) const = 0;
 
     static constexpr int32_t kMaxResolveSteps = 16;
+
+protected:
+    // The ConvertValue of a space whose values are of one kind: a value of
+    // that kind kept, an n-component value of the space's count re-typed
+    // (CreateDefaultValue, then Assign), anything else dropped.
+    std::unique_ptr<GOColorValue> ConvertToKind(std::unique_ptr<GOColorValue> value, int32_t kind) const;
 };
 
 // DeviceGray, DeviceRGB or DeviceCMYK: every instance of a family is equal

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "pdf/color/GOCalibratedColorSpace.h"
 #include "pdf/color/GODeviceNSpace.h"
 #include "pdf/color/GOFunction.h"
+#include "pdf/color/GOICCSpace.h"
+#include "pdf/color/GOIndexedSpace.h"
 #include "pdf/color/GOSeparationSpace.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
@@ -17,8 +21,10 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOResource.h"
@@ -48,6 +54,7 @@ int32_t KeptKind(const GOResource& resource) {
 constexpr int32_t kUnknownColorSpace = 1112030;
 constexpr int32_t kWrongColorSpaceType = 1112031;
 constexpr int32_t kWrongPatternType = 1111008;
+constexpr int32_t kSetIndexedHival = GOExceptionCode::kSetIndexedHival;
 
 const GName kPatternType("PatternType");
 
@@ -71,18 +78,19 @@ GRef<GOColorSpaceResource> MakePatternArray(const GAArray& array) {
 
 GRef<GOColorSpaceResource> MakeArrayGeneric(const GAArray& array) { return MakeGeneric(array); }
 
-GRef<GOColorSpaceResource> MakeSeparation(const GAArray& array) { return GMakeRef<GOSeparationSpace>(array); }
-
-GRef<GOColorSpaceResource> MakeDeviceN(const GAArray& array) { return GMakeRef<GODeviceNSpace>(array); }
+template <class Space>
+GRef<GOColorSpaceResource> MakeArray(const GAArray& array) {
+    return GMakeRef<Space>(array);
+}
 
 const ArrayRow kArrayRows[] = {
-    {"CalGray", MakeArrayGeneric},
-    {"CalRGB", MakeArrayGeneric},
-    {"Lab", MakeArrayGeneric},
-    {"ICCBased", MakeArrayGeneric},
-    {"Indexed", MakeArrayGeneric},
-    {"Separation", MakeSeparation},
-    {"DeviceN", MakeDeviceN},
+    {"CalGray", MakeArray<GOCalibratedGraySpace>},
+    {"CalRGB", MakeArray<GOCalibratedRGBSpace>},
+    {"Lab", MakeArray<GOLabSpace>},
+    {"ICCBased", MakeArray<GOICCSpace>},
+    {"Indexed", MakeArray<GOIndexedSpace>},
+    {"Separation", MakeArray<GOSeparationSpace>},
+    {"DeviceN", MakeArray<GODeviceNSpace>},
     {"Pattern", MakePatternArray},
     {"ColoredPattern", MakeArrayGeneric},
     {"UncoloredPattern", MakeArrayGeneric},
@@ -536,6 +544,40 @@ GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object
     }
     return Keep<GOColorSpaceResource>(object, GOObjectKind::kColorSpaceResource,
                                       [&] { return NewColorSpace(object); });
+}
+
+GRef<GOLabSpace> GOObjectFactory::CreateLabSpace(const GADoc& doc, bool forJPX) {
+    GAArray array(doc, kGADirect);
+    array.Append(GAName(doc, GBuffer("Lab"), kGADirect));
+    array.Append(GADict(doc, kGADirect));
+    GRef<GOLabSpace> space(static_cast<GOLabSpace*>(GetColorSpace(array).Get()));
+    space->PrepareObjectForChange();
+    if (forJPX) {
+        space->SetWhitePoint(0.95, 1.0, 1.089);
+        space->SetBlackPoint(0, 0, 0);
+    }
+    return space;
+}
+
+GRef<GOColorSpaceResource> GOObjectFactory::CreateICCBasedSpace(const GADoc& doc, const GBuffer& profile,
+                                                                int32_t count, const GArray<double>* ranges) {
+    GAArray array(doc, kGAIndirect);
+    array.Append(GAName(doc, GBuffer("ICCBased"), kGADirect));
+    array.Append(GOICCSpace::CreateProfileStream(doc, profile, count, ranges));
+    return GetColorSpace(array);
+}
+
+GRef<GOColorSpaceResource> GOObjectFactory::CreateIndexedSpace(const GADoc& doc, GOColorSpaceResource& base,
+                                                               int32_t hival, const GBuffer& lookup) {
+    if (hival < 0 || hival > GOIndexedSpace::kMaxHival) throw GOSimpleException(kSetIndexedHival);
+    GAObject below = base.GetObject();
+    GAImportInto(below, doc, false);
+    GAArray array(doc, kGAIndirect);
+    array.Append(GAName(doc, GBuffer("Indexed"), kGADirect));
+    array.Append(below);
+    array.Append(GANumber(doc, kGADirect, hival));
+    array.Append(GAString(doc, lookup, kGADirect));
+    return GetColorSpace(array);
 }
 
 GOObjectFactory* GOObjectFactory::GetInstance() { return instance; }

@@ -12,6 +12,9 @@
 #include "pdf/objects/GAObjectKey.h"
 
 class GAStream;
+class GBuffer;
+template <class T>
+class GArray;
 class GOColorSpaceResource;
 class GODeviceColorSpace;
 class GOExtGStateResource;
@@ -19,6 +22,7 @@ class GOFormResource;
 class GOFunction;
 class GOHalftone;
 class GOInteractiveFormManager;
+class GOLabSpace;
 class GOOutputIntent;
 class GOPropertiesResource;
 class GOResource;
@@ -78,6 +82,20 @@ public:
     // the name Default; GAExWrongObjectType for other function types and any
     // other object; 1122000 for a type 4 that is no stream.
     GRef<GOFunction> GetFunction(const GAObject& object);
+
+    // New colour spaces over new objects of doc. A Lab space over a direct
+    // array, prepared for change; for JPEG 2000 data (forJPX) with the white
+    // point 0.95 1.0 1.089 and the black point 0 0 0, else with an empty
+    // dictionary for the caller to fill.
+    GRef<GOLabSpace> CreateLabSpace(const GADoc& doc, bool forJPX);
+    // [/ICCBased stream] of the profile bytes, Flate-compressed, with N and,
+    // when given, Range.
+    GRef<GOColorSpaceResource> CreateICCBasedSpace(const GADoc& doc, const GBuffer& profile, int32_t count,
+                                                   const GArray<double>* ranges);
+    // [/Indexed base hival lookup], the base's object imported into doc and
+    // the lookup a string; 1112020 for a hival outside 0..255.
+    GRef<GOColorSpaceResource> CreateIndexedSpace(const GADoc& doc, GOColorSpaceResource& base, int32_t hival,
+                                                  const GBuffer& lookup);
 
     // The resource kept for an object, or else one made by what the object
     // is (an ExtGState, a form, a colour space) and kept; null for an object
