@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/core/GBuffer.h"
+#include "base/io/GMemoryInStream.h"
+#include "fonts/encodings/GFCMapUnicode.h"
+#include "fonts/encodings/GFToUnicodeCMap.h"
+#include "support/ClassicPdf.h"
+#include "support/FontTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+namespace {
+
+std::string Text(const GBuffer& bytes) {
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+GCharCode Code(std::initializer_list<uint8_t> bytes) {
+    return GCharCode(std::data(bytes), static_cast<int>(bytes.size()));
+}
+
+// Big-endian UTF-16 of a code point.
+GCharCode Utf16(uint32_t codePoint) {
+    GCharCode code;
+    code.SetUnicode(codePoint);
+    return code;
+}
+
+GFCMapUnicode Parse(const GBuffer& text) {
+    GMemoryInStream stream(text);
+    return GFCMapUnicode(stream);
+}
+
+const char kHeader[] =
+    "/CIDInit /ProcSet findresource begin\n"
+    "12 dict begin\n"
+    "begincmap\n"
+    "CIDSystemInfo\n"
+    "<< /Registry (Adobe)\n"
+    "/Ordering (UCS) /Supplement 0 >> def\n"
+    "/CMapName /Adobe-Identity-UCS def\n"
+    "/CMapType 2 def\n";
+const char kEnd[] = "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+
+}  // namespace
+
+TEST(GFToUnicodeCMapTest, WritesTheSampleByteForByte) {
+    GArray<GCharCodeRange> space;
+    space.Append(GCharCodeRange(0x00, 0xFF, 1));
+    GArray<GFToUnicodePair> pairs;
+    pairs.Append({Code({0x41}), Utf16('A')});
+    pairs.Append({Code({0x42}), Utf16('B')});
+    GBuffer out;
+    WriteToUnicodeCMap(space, pairs, out);
+    EXPECT_EQ(Text(out), std::string(kHeader) +
+                             "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+                             "2 beginbfchar\n<41> <0041>\n<42> <0042>\nendbfchar\n" +
+                             kEnd);
+}
+
+TEST(GFToUnicodeCMapTest, BlocksOfAHundredParseBack) {
+    struct Case {
+        int pairs;
+        std::string blocks;
+    } cases[] = {{0, ""}, {1, "1"}, {100, "100"}, {101, "100 1"}, {250, "100 100 50"}};
+    for (const Case& c : cases) {
+        GArray<GCharCodeRange> space;
+        space.Append(GCharCodeRange(0x0000, 0xFFFF, 2));
+        GArray<GFToUnicodePair> pairs;
+        for (int i = 0; i < c.pairs; ++i)
+            pairs.Append({GCharCode(static_cast<uint32_t>(0x100 + i), 2), Utf16(0x4E00 + i)});
+        GBuffer out;
+        WriteToUnicodeCMap(space, pairs, out);
+        std::string blocks;
+        const std::string text = Text(out);
+        for (size_t at = 0; (at = text.find(" beginbfchar\n", at)) != std::string::npos; ++at) {
+            const size_t line = text.rfind('\n', at) + 1;
+            blocks += (blocks.empty() ? "" : " ") + text.substr(line, at - line);
+        }
+        EXPECT_EQ(blocks, c.blocks) << c.pairs;
+        // Without a mapping section the text is no Unicode CMap.
+        if (c.pairs == 0) continue;
+        const GFCMapUnicode parsed = Parse(out);
+        GArray<GCharCodeRange> ranges;
+        parsed.GetCodeSpaceRanges(ranges);
+        ASSERT_EQ(ranges.GetCount(), 1);
+        EXPECT_TRUE(ranges[0] == space[0]);
+        for (int i = 0; i < c.pairs; ++i) {
+            GBuffer units;
+            ASSERT_TRUE(parsed.Lookup(GCharCode(static_cast<uint32_t>(0x100 + i), 2), units)) << i;
+            ASSERT_EQ(units.GetLength(), 2);
+            EXPECT_EQ(*reinterpret_cast<const uint16_t*>(units.GetData()), 0x4E00 + i);
+        }
+    }
+}
+
+TEST(GFToUnicodeCMapTest, CompositeCodesAndSurrogatePairs) {
+    GArray<GCharCodeRange> space;
+    space.Append(GCharCodeRange(0x00, 0x80, 1));
+    space.Append(GCharCodeRange(0x8140, 0x9FFC, 2));
+    GArray<GFToUnicodePair> pairs;
+    pairs.Append({Code({0x41}), Utf16('A')});
+    pairs.Append({Code({0x81, 0x40}), Utf16(0x3000)});
+    pairs.Append({Code({0x81, 0x41}), Utf16(0x1D400)});
+    GCharCode two;
+    const uint8_t fi[] = {0x00, 0x66, 0x00, 0x69};
+    two.Assign(fi, 4);
+    pairs.Append({Code({0x81, 0x42}), two});
+    GBuffer out;
+    WriteToUnicodeCMap(space, pairs, out);
+    EXPECT_EQ(Text(out),
+              std::string(kHeader) +
+                  "2 begincodespacerange\n<00> <80>\n<8140> <9FFC>\nendcodespacerange\n"
+                  "4 beginbfchar\n<41> <0041>\n<8140> <3000>\n<8141> <D835DC00>\n<8142> <00660069>\n"
+                  "endbfchar\n" +
+                  kEnd);
+    const GFCMapUnicode parsed = Parse(out);
+    GBuffer units;
+    ASSERT_TRUE(parsed.Lookup(Code({0x81, 0x41}), units));
+    GCharCode back;
+    back.FromSwappedBuffer(units);
+    EXPECT_EQ(back, Utf16(0x1D400));
+}
+
+// A Type 0 font whose ToUnicode is the written text, read back by poppler and
+// MuPDF.
+TEST(GFToUnicodeCMapTest, PopplerAndMuPDFReadTheWrittenMap) {
+    GArray<GCharCodeRange> space;
+    space.Append(GCharCodeRange(0x0000, 0xFFFF, 2));
+    GArray<GFToUnicodePair> pairs;
+    pairs.Append({Code({0x00, 0x01}), Utf16('B')});
+    pairs.Append({Code({0x00, 0x02}), Utf16(0x1D400)});
+    pairs.Append({Code({0x00, 0x03}), Utf16(0x3042)});
+    GBuffer cmap;
+    WriteToUnicodeCMap(space, pairs, cmap);
+    const std::string content = "BT /F1 24 Tf 72 700 Td <000100020003> Tj ET";
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestFont /Encoding /Identity-H /DescendantFonts [6 0 R] "
+        "/ToUnicode 8 0 R >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestFont /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 /CIDToGIDMap /Identity >>",
+        "<< /Type /FontDescriptor /FontName /TestFont /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+        "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+        "<< /Length " + std::to_string(cmap.GetLength()) + " >>\nstream\n" + Text(cmap) + "endstream",
+    });
+    const std::string file = ::testing::TempDir() + "/tounicode.pdf";
+    fonttest::WriteBytes(file, pdf);
+    const std::string expected = "B\xF0\x9D\x90\x80\xE3\x81\x82";
+    std::string out;
+    if (tooltest::RequireTool("pdftotext")) {
+        ASSERT_TRUE(tooltest::RunTool("pdftotext -q '" + file + "' - 2>&1", out));
+        EXPECT_EQ(out.substr(0, out.find_first_of("\n\f")), expected);
+    }
+    if (tooltest::RequireTool("pdffonts")) {
+        ASSERT_TRUE(tooltest::RunTool("pdffonts '" + file + "' 2>&1", out));
+        // name type encoding emb sub uni object ID
+        EXPECT_NE(out.find("TestFont"), std::string::npos) << out;
+        const std::string row = out.substr(out.find("TestFont"));
+        EXPECT_NE(row.find(" no  yes "), std::string::npos) << out;
+    }
+    if (tooltest::RequireTool("mutool")) {
+        ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
+        EXPECT_EQ(out.substr(0, out.find('\n')), expected);
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
+    }
+}
