@@ -88,6 +88,8 @@ int32_t GFFont::GetGlyphIndexFromName(const GBuffer& name, int32_t lookupMode) c
     return GetFontImp().GetGlyphIndexFromName(name, lookupMode);
 }
 
+bool GFFont::HasGlyphName(const GBuffer& name) const { return GetGlyphIndexFromName(name, 0) >= 0; }
+
 void GFFont::GetFontProgram(std::unique_ptr<GInStream>& program, GName& kind) const {
     GetFontImp().GetFontProgram(program, kind);
 }

@@ -52,6 +52,8 @@ public:
     bool GetGlyphName(int32_t glyph, int32_t lookupMode, GBuffer& name) const;
     bool GetBuiltInEncoding(GArray<int32_t>& table) const;
     int32_t GetGlyphIndexFromName(const GBuffer& name, int32_t lookupMode) const;
+    // The font has a glyph of that name (a plain lookup, mode 0).
+    bool HasGlyphName(const GBuffer& name) const;
     void GetFontProgram(std::unique_ptr<GInStream>& program, GName& kind) const;
     bool GetGlyphIndexFromUnicode(uint32_t unicode, int32_t lookupMode, int32_t& glyph) const;
     // The slot's answer, else the Unicode value of the glyph's name.
