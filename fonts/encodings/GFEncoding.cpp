@@ -85,6 +85,13 @@ int32_t GFEncoding::ConvertFrom(const GBuffer& text, const GEncoding* source, GB
     }
     const GFEncoding* fontSource = dynamic_cast<const GFEncoding*>(source);
     if (fontSource && fontSource->GetName() == GetName()) return ConvertFromSameKind(text, *fontSource, out);
+    return ConvertFromOtherKind(text, source, out);
+}
+
+int32_t GFEncoding::ConvertFromOtherKind(const GBuffer& text, const GEncoding* source, GBuffer& out) const {
+    Clear(out);
+    if (!source) return kFailed;
+    const GFEncoding* fontSource = dynamic_cast<const GFEncoding*>(source);
     if (fontSource && source->IsNamed(GBuffer("GFEncoding")) && HasFont() && fontSource->HasFont() &&
         font == fontSource->font)
         return ConvertGlyphByGlyph(text, *fontSource, out);

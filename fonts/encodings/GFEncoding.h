@@ -138,6 +138,12 @@ public:
     // code's glyph in 1/1000 em; (0, 0) without glyph.
     GPair<double, double> GetAdvance(const GCharCode& code) const;
 
+protected:
+    // The conversion of text from an encoding of another class: glyph by
+    // glyph through a font both share, else through Unicode. A derived
+    // ConvertFromSameKind falls back to it.
+    int32_t ConvertFromOtherKind(const GBuffer& text, const GEncoding* source, GBuffer& out) const;
+
 private:
     enum class MapUse : uint8_t { kUndecided, kUsed, kNotUsed };
 

@@ -1,6 +1,15 @@
 #include "fonts/encodings/GFToUnicodeCMap.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "base/core/GBuffer.h"
+#include "base/io/GMemoryInStream.h"
+#include "fonts/encodings/GFCMapCID.h"
+#include "fonts/encodings/GFCMapUnicode.h"
+#include "fonts/encodings/GFEncoding.h"
+#include "fonts/encodings/GFEncodingComposite.h"
 
 namespace {
 
@@ -19,6 +28,18 @@ void AppendCount(int32_t n, GBuffer& out) {
     GBuffer number;
     number.SetInteger(n);
     out += number;
+}
+
+// Adds the pair of a code whose text converts completely.
+void AddPair(const GFEncoding& encoding, const GCharCode& code, GArray<GFToUnicodePair>& pairs) {
+    GBuffer bytes;
+    encoding.AppendCodeBytes(code, bytes);
+    GBuffer units;
+    if (encoding.ConvertTo(bytes, GEncoding::GetUnicode(), units) != GEncoding::kConverted) return;
+    if (units.GetLength() == 0 || units.GetLength() > GCharCode::kMaxLength) return;
+    GCharCode text;
+    text.FromSwappedBuffer(units);
+    pairs.Append({code, text});
 }
 
 }  // namespace
@@ -59,4 +80,32 @@ void WriteToUnicodeCMap(const GArray<GCharCodeRange>& codespace, const GArray<GF
         out += "endbfchar\n";
     }
     out += "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+}
+
+bool CreateToUnicodeCMap(GFEncoding& encoding) {
+    if (encoding.HasUnicodeMap()) return true;
+    GArray<GFToUnicodePair> pairs;
+    GArray<GCharCodeRange> codespace;
+    if (encoding.IsNamed(GBuffer("GFEncodingSimple"))) {
+        for (uint32_t code = 0; code < 256; ++code)
+            AddPair(encoding, GCharCode(static_cast<uint8_t>(code)), pairs);
+        codespace.Append(GCharCodeRange(0x00, 0xFF, 1));
+    } else if (const auto* composite = dynamic_cast<const GFEncodingComposite*>(&encoding)) {
+        GFCMapCIDMappingList list;
+        GFCMapCID::GetMappings(list, composite->GetCMap(), GFCMapCID::kCIDMappings, false);
+        std::vector<GCharCode> codes;
+        codes.reserve(list.pairs.size());
+        for (const auto& pair : list.pairs) codes.push_back(pair.first);
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        for (const GCharCode& code : codes) AddPair(encoding, code, pairs);
+        composite->GetCodeSpaceRanges(codespace);
+    } else {
+        return false;
+    }
+    if (pairs.GetCount() == 0 || codespace.GetCount() == 0) return false;
+    auto text = std::make_unique<GBuffer>();
+    WriteToUnicodeCMap(codespace, pairs, *text);
+    encoding.SetUnicodeMap(GFCMapUnicode(std::move(text)));
+    return true;
 }

@@ -20,3 +20,11 @@ constexpr int32_t kToUnicodeBlockSize = 100;
 // blocks.
 void WriteToUnicodeCMap(const GArray<GCharCodeRange>& codespace, const GArray<GFToUnicodePair>& pairs,
                         GBuffer& out);
+
+// Writes a ToUnicode CMap for a simple encoding (its codes 0 to 255) or a
+// composite one (every code its CMap maps to a CID, notdef mappings left
+// out, in code order) from the codes that convert to Unicode completely,
+// and makes it the encoding's Unicode map. True when the encoding has a
+// Unicode map afterwards; one it had already is kept. Nothing changes when
+// no code converts or a composite CMap has no codespace.
+bool CreateToUnicodeCMap(GFEncoding& encoding);
