@@ -5,9 +5,15 @@
 
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/core/GString.h"
+#include "base/io/GInStream.h"
+#include "fonts/encodings/GFCMapCID.h"
 #include "fonts/encodings/GFCMapUnicode.h"
+#include "fonts/encodings/GFEncodingComposite.h"
+#include "fonts/objects/GFFont.h"
 #include "fonts/encodings/GFToUnicodeCMap.h"
 #include "support/ClassicPdf.h"
+#include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -172,4 +178,108 @@ TEST(GFToUnicodeCMapTest, PopplerAndMuPDFReadTheWrittenMap) {
     if (tooltest::RequireTool("qpdf")) {
         EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
     }
+}
+
+namespace {
+
+std::string Hex(const GBuffer& text) {
+    std::string out;
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const auto byte = static_cast<uint8_t>(text.GetData()[i]);
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+// A composite encoding over DejaVu Sans with Identity-H gets the map of the
+// glyphs that have Unicode values, and pdftotext reads a PDF through it.
+TEST(GFToUnicodeCMapTest, CreatedForACompositeEncoding) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    const GFFont font(filetest::P(fonttest::kDejaVuSans));
+    GRef<GFEncodingComposite> encoding(new GFEncodingComposite());
+    GFCMapCID identity(GString("Identity-H"));
+    identity.GetCIDImp().AddCodespaceRange(GCharCodeRange(0x0000, 0xFFFF, 2));
+    identity.GetCIDImp().AddCIDRange(GCharCodeRange(0x0000, 0xFFFF, 2), 0);
+    identity.GetCMapImp().registry = "Adobe";
+    identity.GetCMapImp().ordering = "Identity";
+    encoding->SetCMap(identity);
+    encoding->SetFont(font);
+    encoding->SetCIDSystemInfo(GBuffer("Adobe"), GBuffer("Identity"), 0);
+
+    // A CMap without codespace gets no map.
+    GFEncodingComposite empty;
+    empty.SetFont(font);
+    EXPECT_FALSE(CreateToUnicodeCMap(empty));
+    EXPECT_FALSE(empty.HasUnicodeMap());
+
+    ASSERT_TRUE(CreateToUnicodeCMap(*encoding));
+    GFCMapUnicode map;
+    ASSERT_TRUE(encoding->GetUnicodeMap(map));
+    EXPECT_TRUE(encoding->UseUnicodeMap());
+    // Every glyph with a value of its own reads back as that value.
+    int checked = 0;
+    for (int32_t gid = 1; gid < font.GetGlyphCount(); gid += 7) {
+        uint32_t value = 0;
+        GBuffer units;
+        const GCharCode code(static_cast<uint32_t>(gid), 2);
+        const bool has = font.GetGlyphUnicodes(gid, 0, value);
+        EXPECT_EQ(map.Lookup(code, units), has) << gid;
+        if (!has) continue;
+        GCharCode expected;
+        expected.SetUnicode(value);
+        GCharCode got;
+        got.FromSwappedBuffer(units);
+        EXPECT_EQ(got, expected) << gid;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+    // An encoding with a map keeps it.
+    EXPECT_TRUE(CreateToUnicodeCMap(*encoding));
+    GFCMapUnicode same;
+    encoding->GetUnicodeMap(same);
+    EXPECT_TRUE(same == map);
+
+    const GString text = GString::FromUTF8("Grüße, 𝐀!");
+    GBuffer codes;
+    encoding->ConvertFrom(text.GetBuffer(), text.GetEncodingRef(), codes);
+    std::unique_ptr<GInStream> source;
+    map.GetSource(source);
+    std::string cmapText;
+    GBuffer piece;
+    while (source->Read(piece, 65536) > 0) cmapText.append(piece.GetData(), static_cast<size_t>(piece.GetLength()));
+    const std::string content = "BT /F1 24 Tf 72 700 Td <" + Hex(codes) + "> Tj ET";
+    const std::string fontBytes = fonttest::ReadBytes(fonttest::kDejaVuSans);
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [6 0 R] "
+        "/ToUnicode 8 0 R >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 /CIDToGIDMap /Identity >>",
+        "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+        "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >>",
+        "<< /Length " + std::to_string(cmapText.size()) + " >>\nstream\n" + cmapText + "endstream",
+        "<< /Length " + std::to_string(fontBytes.size()) + " /Length1 " + std::to_string(fontBytes.size()) +
+            " >>\nstream\n" + fontBytes + "\nendstream",
+    });
+    const std::string file = ::testing::TempDir() + "/tounicode-dejavu.pdf";
+    fonttest::WriteBytes(file, pdf);
+    std::string out;
+    const std::string expected = "Grüße, \xF0\x9D\x90\x80!";
+    if (tooltest::RequireTool("pdftotext")) {
+        ASSERT_TRUE(tooltest::RunTool("pdftotext -q '" + file + "' - 2>&1", out));
+        EXPECT_EQ(out.substr(0, out.find_first_of("\n\f")), expected);
+    }
+    if (tooltest::RequireTool("mutool")) {
+        ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
+        EXPECT_EQ(out.substr(0, out.find('\n')), expected);
+    }
+    if (tooltest::RequireTool("qpdf")) EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
 }
