@@ -85,21 +85,20 @@ int32_t GFEncoding::ConvertFrom(const GBuffer& text, const GEncoding* source, GB
     }
     const GFEncoding* fontSource = dynamic_cast<const GFEncoding*>(source);
     if (fontSource && fontSource->GetName() == GetName()) return ConvertFromSameKind(text, *fontSource, out);
-    return ConvertFromOtherKind(text, source, out);
+    return ConvertGeneral(text, *source, out);
 }
 
-int32_t GFEncoding::ConvertFromOtherKind(const GBuffer& text, const GEncoding* source, GBuffer& out) const {
+int32_t GFEncoding::ConvertGeneral(const GBuffer& text, const GEncoding& source, GBuffer& out) const {
     Clear(out);
-    if (!source) return kFailed;
-    const GFEncoding* fontSource = dynamic_cast<const GFEncoding*>(source);
-    if (fontSource && source->IsNamed(GBuffer("GFEncoding")) && HasFont() && fontSource->HasFont() &&
+    const GFEncoding* fontSource = dynamic_cast<const GFEncoding*>(&source);
+    if (fontSource && source.IsNamed(GBuffer("GFEncoding")) && HasFont() && fontSource->HasFont() &&
         font == fontSource->font)
         return ConvertGlyphByGlyph(text, *fontSource, out);
 
     const GEncoding* unicode = GetUnicode();
     if (!unicode) return kFailed;
     GBuffer units;
-    const int32_t first = unicode->ConvertFrom(text, source, units);
+    const int32_t first = unicode->ConvertFrom(text, &source, units);
     if ((first & kFailed) || !(first & (kConverted | kReplaced))) return first;
     const int32_t second = AppendUnicodeUnits(units, out);
     return (first == kConverted && second == kConverted) ? kConverted : kReplaced;

@@ -139,10 +139,9 @@ public:
     GPair<double, double> GetAdvance(const GCharCode& code) const;
 
 protected:
-    // The conversion of text from an encoding of another class: glyph by
-    // glyph through a font both share, else through Unicode. A derived
-    // ConvertFromSameKind falls back to it.
-    int32_t ConvertFromOtherKind(const GBuffer& text, const GEncoding* source, GBuffer& out) const;
+    // ConvertFrom past its first two rules: glyph by glyph from an encoding
+    // of the same font, else through Unicode.
+    int32_t ConvertGeneral(const GBuffer& text, const GEncoding& source, GBuffer& out) const;
 
 private:
     enum class MapUse : uint8_t { kUndecided, kUsed, kNotUsed };

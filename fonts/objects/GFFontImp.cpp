@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 #include FT_TYPE1_TABLES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <cmath>
 #include <cstring>
@@ -137,7 +138,25 @@ bool GFFontImp::IsForceBold() const { return false; }
 bool GFFontImp::GetVendorName(GString&) const { return false; }
 bool GFFontImp::GetManufacturer(GString&) const { return false; }
 bool GFFontImp::GetDesigner(GString&) const { return false; }
-bool GFFontImp::GetBuiltInEncoding(GArray<int32_t>&) const { return false; }
+bool GFFontImp::GetBuiltInEncoding(GArray<int32_t>& table) const {
+    // Type 1 and CFF faces give their Encoding as a charmap of the Adobe
+    // platform; it is selected only for the walk.
+    Lock lock(*this);
+    FT_Face f = face->Get();
+    FT_CharMap adobe = nullptr;
+    for (FT_Int i = 0; i < f->num_charmaps && !adobe; ++i)
+        if (f->charmaps[i]->platform_id == TT_PLATFORM_ADOBE) adobe = f->charmaps[i];
+    if (!adobe) return false;
+    FT_CharMap selected = f->charmap;
+    if (FT_Set_Charmap(f, adobe) != 0) return false;
+    table.SetSize(0);
+    for (FT_ULong code = 0; code < 256; ++code) {
+        const FT_UInt glyph = FT_Get_Char_Index(f, code);
+        table.Append(glyph == 0 ? -1 : static_cast<int32_t>(glyph));
+    }
+    if (selected) FT_Set_Charmap(f, selected);
+    return true;
+}
 
 double GFFontImp::GetStemV() const {
     const int32_t index = GetGlyphIndexFromName(GBuffer("I"), 0);
