@@ -302,7 +302,7 @@ int32_t GFEncodingComposite::ConvertFromSameKind(const GBuffer& text, const GFEn
     Clear(out);
     const auto* other = dynamic_cast<const GFEncodingComposite*>(&source);
     if (!other || IsAdobeIdentity() || registry != other->registry || ordering != other->ordering)
-        return ConvertFromOtherKind(text, &source, out);
+        return ConvertGeneral(text, source, out);
     if (cmap == other->cmap) {
         out = GBuffer(text.GetData(), text.GetLength());
         return kConverted;
@@ -321,7 +321,7 @@ int32_t GFEncodingComposite::ConvertFromSameKind(const GBuffer& text, const GFEn
         }
         Clear(piece);
         other->AppendCodeBytes(code, piece);
-        const int32_t result = ConvertFromOtherKind(piece, &source, converted);
+        const int32_t result = ConvertGeneral(piece, source, converted);
         if (result != kConverted && result != kReplaced) {
             Clear(out);
             return kFailed;

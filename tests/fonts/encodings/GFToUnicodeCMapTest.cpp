@@ -4,14 +4,15 @@
 #include <string>
 
 #include "base/core/GBuffer.h"
-#include "base/io/GMemoryInStream.h"
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
+#include "base/io/GMemoryInStream.h"
 #include "fonts/encodings/GFCMapCID.h"
 #include "fonts/encodings/GFCMapUnicode.h"
 #include "fonts/encodings/GFEncodingComposite.h"
-#include "fonts/objects/GFFont.h"
+#include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/encodings/GFToUnicodeCMap.h"
+#include "fonts/objects/GFFont.h"
 #include "support/ClassicPdf.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
@@ -172,8 +173,12 @@ TEST(GFToUnicodeCMapTest, PopplerAndMuPDFReadTheWrittenMap) {
         EXPECT_NE(row.find(" no  yes "), std::string::npos) << out;
     }
     if (tooltest::RequireTool("mutool")) {
+        // MuPDF puts spaces where the advances (all DW here) leave gaps.
         ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
-        EXPECT_EQ(out.substr(0, out.find('\n')), expected);
+        std::string line = out.substr(0, out.find('\n')), bare = expected;
+        std::erase(line, ' ');
+        std::erase(bare, ' ');
+        EXPECT_EQ(line, bare);
     }
     if (tooltest::RequireTool("qpdf")) {
         EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
@@ -243,14 +248,19 @@ TEST(GFToUnicodeCMapTest, CreatedForACompositeEncoding) {
     encoding->GetUnicodeMap(same);
     EXPECT_TRUE(same == map);
 
-    const GString text = GString::FromUTF8("Grüße, 𝐀!");
+    // The codes of the glyphs, here their indexes.
     GBuffer codes;
-    encoding->ConvertFrom(text.GetBuffer(), text.GetEncodingRef(), codes);
+    for (uint32_t value : {0x47u, 0x72u, 0xFCu, 0xDFu, 0x65u, 0x2Cu, 0x20u, 0x1D5A0u, 0x21u}) {
+        int32_t gid = -1;
+        ASSERT_TRUE(font.GetGlyphIndexFromUnicode(value, 0, gid)) << value;
+        codes += GCharCode(static_cast<uint32_t>(gid), 2);
+    }
     std::unique_ptr<GInStream> source;
     map.GetSource(source);
     std::string cmapText;
     GBuffer piece;
-    while (source->Read(piece, 65536) > 0) cmapText.append(piece.GetData(), static_cast<size_t>(piece.GetLength()));
+    while (source->Read(piece, 65536) > 0)
+        cmapText.append(piece.GetData(), static_cast<size_t>(piece.GetLength()));
     const std::string content = "BT /F1 24 Tf 72 700 Td <" + Hex(codes) + "> Tj ET";
     const std::string fontBytes = fonttest::ReadBytes(fonttest::kDejaVuSans);
     const std::string pdf = ClassicPdf({
@@ -272,14 +282,47 @@ TEST(GFToUnicodeCMapTest, CreatedForACompositeEncoding) {
     const std::string file = ::testing::TempDir() + "/tounicode-dejavu.pdf";
     fonttest::WriteBytes(file, pdf);
     std::string out;
-    const std::string expected = "Grüße, \xF0\x9D\x90\x80!";
+    const std::string expected = "Grüße, \xF0\x9D\x96\xA0!";
     if (tooltest::RequireTool("pdftotext")) {
         ASSERT_TRUE(tooltest::RunTool("pdftotext -q '" + file + "' - 2>&1", out));
         EXPECT_EQ(out.substr(0, out.find_first_of("\n\f")), expected);
     }
     if (tooltest::RequireTool("mutool")) {
+        // MuPDF puts spaces where the advances (all DW here) leave gaps.
         ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
-        EXPECT_EQ(out.substr(0, out.find('\n')), expected);
+        std::string line = out.substr(0, out.find('\n')), bare = expected;
+        std::erase(line, ' ');
+        std::erase(bare, ' ');
+        EXPECT_EQ(line, bare);
     }
-    if (tooltest::RequireTool("qpdf")) EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
+    if (tooltest::RequireTool("qpdf")) {
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
+    }
+}
+
+// Codes 65 and 66 of a simple encoding read as "A" and "B", the others as
+// nothing: the sample of two entries.
+TEST(GFToUnicodeCMapTest, CreatedForASimpleEncoding) {
+    GRef<GFEncodingSimple> encoding(new GFEncodingSimple());
+    encoding->SetBaseEncodingName(GBuffer("NoEncoding"));
+    encoding->SetDifference(65, GBuffer("A"));
+    encoding->SetDifference(66, GBuffer("B"));
+    ASSERT_TRUE(CreateToUnicodeCMap(*encoding));
+    GFCMapUnicode map;
+    ASSERT_TRUE(encoding->GetUnicodeMap(map));
+    std::unique_ptr<GInStream> source;
+    map.GetSource(source);
+    std::string text;
+    GBuffer piece;
+    while (source->Read(piece, 4096) > 0)
+        text.append(piece.GetData(), static_cast<size_t>(piece.GetLength()));
+    EXPECT_EQ(text, std::string(kHeader) +
+                        "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+                        "2 beginbfchar\n<41> <0041>\n<42> <0042>\nendbfchar\n" +
+                        kEnd);
+    // No code converts: no map.
+    GRef<GFEncodingSimple> nothing(new GFEncodingSimple());
+    nothing->SetBaseEncodingName(GBuffer("NoEncoding"));
+    EXPECT_FALSE(CreateToUnicodeCMap(*nothing));
+    EXPECT_FALSE(nothing->HasUnicodeMap());
 }
