@@ -49,22 +49,12 @@ GFFont FontOfBytes(const std::string& bytes) {
 std::vector<std::vector<int64_t>> FontTools(const std::string& script, const std::string& args) {
     filetest::TempFolder folder("/tmp", "composite");
     std::string out;
-    std::vector<std::vector<int64_t>> lines;
     if (!fonttest::RunFontTools(folder.Native(), "import sys\nfrom fontTools.ttLib import TTFont\n" + script,
                                 args, out)) {
         if (!fonttest::FontToolsPython().empty()) ADD_FAILURE() << out;
-        return lines;
+        return {};
     }
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<int64_t> values;
-        int64_t v = 0;
-        while (fields >> v) values.push_back(v);
-        lines.push_back(values);
-    }
-    return lines;
+    return fonttest::NumberLines(out);
 }
 
 // The glyph of every value of the font's best Unicode cmap.

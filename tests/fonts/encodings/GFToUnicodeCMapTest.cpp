@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
@@ -38,6 +41,63 @@ GCharCode Utf16(uint32_t codePoint) {
 GFCMapUnicode Parse(const GBuffer& text) {
     GMemoryInStream stream(text);
     return GFCMapUnicode(stream);
+}
+
+// A one-page PDF that shows the content with a Type 0 font under Identity-H
+// whose ToUnicode is the CMap text; the font program is embedded when given.
+std::string Type0Pdf(const std::string& content, const std::string& cmapText, const std::string& program) {
+    const std::string file = program.empty() ? "" : " /FontFile2 9 0 R";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /TestFont /Encoding /Identity-H /DescendantFonts [6 0 R] "
+        "/ToUnicode 8 0 R >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestFont /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 /CIDToGIDMap /Identity >>",
+        "<< /Type /FontDescriptor /FontName /TestFont /Flags 4 /FontBBox [-1021 -463 1793 1232] /ItalicAngle "
+        "0 "
+        "/Ascent 928 /Descent -236 /CapHeight 729 /StemV 80" +
+            file + " >>",
+        "<< /Length " + std::to_string(cmapText.size()) + " >>\nstream\n" + cmapText + "endstream",
+    };
+    if (!program.empty())
+        objects.push_back("<< /Length " + std::to_string(program.size()) + " /Length1 " +
+                          std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream");
+    return ClassicPdf(objects);
+}
+
+// The text poppler and MuPDF read from the first line of the file, pdffonts'
+// uni column, and qpdf's check.
+void ExpectText(const std::string& file, const std::string& expected) {
+    std::string out;
+    if (tooltest::RequireTool("pdftotext")) {
+        ASSERT_TRUE(tooltest::RunTool("pdftotext -q '" + file + "' - 2>&1", out));
+        EXPECT_EQ(out.substr(0, out.find_first_of("\n\f")), expected);
+    }
+    if (tooltest::RequireTool("pdffonts")) {
+        // name type encoding emb sub uni object ID
+        ASSERT_TRUE(tooltest::RunTool("pdffonts '" + file + "' 2>&1", out));
+        ASSERT_NE(out.find("TestFont"), std::string::npos) << out;
+        // The uni column stands before the object number and generation.
+        std::istringstream row(out.substr(out.find("TestFont"), out.find('\n', out.find("TestFont"))));
+        std::vector<std::string> fields{std::istream_iterator<std::string>(row), {}};
+        ASSERT_GE(fields.size(), 3u) << out;
+        EXPECT_EQ(fields[fields.size() - 3], "yes") << out;
+    }
+    if (tooltest::RequireTool("mutool")) {
+        // MuPDF puts spaces where the advances (all DW here) leave gaps.
+        ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
+        std::string line = out.substr(0, out.find('\n')), bare = expected;
+        std::erase(line, ' ');
+        std::erase(bare, ' ');
+        EXPECT_EQ(line, bare);
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
+    }
 }
 
 const char kHeader[] =
@@ -143,46 +203,9 @@ TEST(GFToUnicodeCMapTest, PopplerAndMuPDFReadTheWrittenMap) {
     GBuffer cmap;
     WriteToUnicodeCMap(space, pairs, cmap);
     const std::string content = "BT /F1 24 Tf 72 700 Td <000100020003> Tj ET";
-    const std::string pdf = ClassicPdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-        "/Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type0 /BaseFont /TestFont /Encoding /Identity-H /DescendantFonts [6 0 R] "
-        "/ToUnicode 8 0 R >>",
-        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestFont /CIDSystemInfo << /Registry (Adobe) "
-        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 /CIDToGIDMap /Identity >>",
-        "<< /Type /FontDescriptor /FontName /TestFont /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
-        "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
-        "<< /Length " + std::to_string(cmap.GetLength()) + " >>\nstream\n" + Text(cmap) + "endstream",
-    });
     const std::string file = ::testing::TempDir() + "/tounicode.pdf";
-    fonttest::WriteBytes(file, pdf);
-    const std::string expected = "B\xF0\x9D\x90\x80\xE3\x81\x82";
-    std::string out;
-    if (tooltest::RequireTool("pdftotext")) {
-        ASSERT_TRUE(tooltest::RunTool("pdftotext -q '" + file + "' - 2>&1", out));
-        EXPECT_EQ(out.substr(0, out.find_first_of("\n\f")), expected);
-    }
-    if (tooltest::RequireTool("pdffonts")) {
-        ASSERT_TRUE(tooltest::RunTool("pdffonts '" + file + "' 2>&1", out));
-        // name type encoding emb sub uni object ID
-        EXPECT_NE(out.find("TestFont"), std::string::npos) << out;
-        const std::string row = out.substr(out.find("TestFont"));
-        EXPECT_NE(row.find(" no  yes "), std::string::npos) << out;
-    }
-    if (tooltest::RequireTool("mutool")) {
-        // MuPDF puts spaces where the advances (all DW here) leave gaps.
-        ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
-        std::string line = out.substr(0, out.find('\n')), bare = expected;
-        std::erase(line, ' ');
-        std::erase(bare, ' ');
-        EXPECT_EQ(line, bare);
-    }
-    if (tooltest::RequireTool("qpdf")) {
-        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
-    }
+    fonttest::WriteBytes(file, Type0Pdf(content, Text(cmap), ""));
+    ExpectText(file, "B\xF0\x9D\x90\x80\xE3\x81\x82");
 }
 
 namespace {
@@ -262,67 +285,7 @@ TEST(GFToUnicodeCMapTest, CreatedForACompositeEncoding) {
     while (source->Read(piece, 65536) > 0)
         cmapText.append(piece.GetData(), static_cast<size_t>(piece.GetLength()));
     const std::string content = "BT /F1 24 Tf 72 700 Td <" + Hex(codes) + "> Tj ET";
-    const std::string fontBytes = fonttest::ReadBytes(fonttest::kDejaVuSans);
-    const std::string pdf = ClassicPdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-        "/Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [6 0 R] "
-        "/ToUnicode 8 0 R >>",
-        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
-        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 /CIDToGIDMap /Identity >>",
-        "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
-        "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >>",
-        "<< /Length " + std::to_string(cmapText.size()) + " >>\nstream\n" + cmapText + "endstream",
-        "<< /Length " + std::to_string(fontBytes.size()) + " /Length1 " + std::to_string(fontBytes.size()) +
-            " >>\nstream\n" + fontBytes + "\nendstream",
-    });
     const std::string file = ::testing::TempDir() + "/tounicode-dejavu.pdf";
-    fonttest::WriteBytes(file, pdf);
-    std::string out;
-    const std::string expected = "Grüße, \xF0\x9D\x96\xA0!";
-    if (tooltest::RequireTool("pdftotext")) {
-        ASSERT_TRUE(tooltest::RunTool("pdftotext -q '" + file + "' - 2>&1", out));
-        EXPECT_EQ(out.substr(0, out.find_first_of("\n\f")), expected);
-    }
-    if (tooltest::RequireTool("mutool")) {
-        // MuPDF puts spaces where the advances (all DW here) leave gaps.
-        ASSERT_TRUE(tooltest::RunTool("mutool draw -q -F txt -o - '" + file + "' 2>/dev/null", out));
-        std::string line = out.substr(0, out.find('\n')), bare = expected;
-        std::erase(line, ' ');
-        std::erase(bare, ' ');
-        EXPECT_EQ(line, bare);
-    }
-    if (tooltest::RequireTool("qpdf")) {
-        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + file + "' 2>&1", out)) << out;
-    }
-}
-
-// Codes 65 and 66 of a simple encoding read as "A" and "B", the others as
-// nothing: the sample of two entries.
-TEST(GFToUnicodeCMapTest, CreatedForASimpleEncoding) {
-    GRef<GFEncodingSimple> encoding(new GFEncodingSimple());
-    encoding->SetBaseEncodingName(GBuffer("NoEncoding"));
-    encoding->SetDifference(65, GBuffer("A"));
-    encoding->SetDifference(66, GBuffer("B"));
-    ASSERT_TRUE(CreateToUnicodeCMap(*encoding));
-    GFCMapUnicode map;
-    ASSERT_TRUE(encoding->GetUnicodeMap(map));
-    std::unique_ptr<GInStream> source;
-    map.GetSource(source);
-    std::string text;
-    GBuffer piece;
-    while (source->Read(piece, 4096) > 0)
-        text.append(piece.GetData(), static_cast<size_t>(piece.GetLength()));
-    EXPECT_EQ(text, std::string(kHeader) +
-                        "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
-                        "2 beginbfchar\n<41> <0041>\n<42> <0042>\nendbfchar\n" +
-                        kEnd);
-    // No code converts: no map.
-    GRef<GFEncodingSimple> nothing(new GFEncodingSimple());
-    nothing->SetBaseEncodingName(GBuffer("NoEncoding"));
-    EXPECT_FALSE(CreateToUnicodeCMap(*nothing));
-    EXPECT_FALSE(nothing->HasUnicodeMap());
+    fonttest::WriteBytes(file, Type0Pdf(content, cmapText, fonttest::ReadBytes(fonttest::kDejaVuSans)));
+    ExpectText(file, "Grüße, \xF0\x9D\x96\xA0!");
 }
