@@ -51,12 +51,15 @@ bool GFCIDToGIDMap::GetCID(int32_t gid, int32_t& cid) const {
         return true;
     }
     if (gid < 0 || gid > 0xFFFF) return false;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.GetData());
-    for (int32_t n = 0; 2 * n + 1 < bytes.GetLength(); ++n) {
-        if ((data[2 * n] << 8 | data[2 * n + 1]) == gid) {
-            cid = n;
-            return true;
+    if (cids.empty()) {
+        cids.assign(kMaxCIDs, -1);
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.GetData());
+        for (int32_t n = 0; 2 * n + 1 < bytes.GetLength(); ++n) {
+            int32_t& lowest = cids[data[2 * n] << 8 | data[2 * n + 1]];
+            if (lowest < 0) lowest = n;
         }
     }
-    return false;
+    if (cids[gid] < 0) return false;
+    cid = cids[gid];
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 
@@ -36,10 +37,13 @@ public:
     // the name Identity.
     std::unique_ptr<GInStream> MakeStream() const;
     bool GetGID(int32_t cid, int32_t& gid) const;
-    // The lowest CID that maps to the GID.
+    // The lowest CID that maps to the GID. The first call builds a reverse
+    // table: a map belongs to one encoding, and so to one thread at a time.
     bool GetCID(int32_t gid, int32_t& cid) const;
 
 private:
     bool identity;
     GBuffer bytes;
+    // GID to lowest CID, -1 for none; empty until the first GetCID.
+    mutable std::vector<int32_t> cids;
 };

@@ -489,3 +489,53 @@ TEST_F(CompositeTest, ConversionBetweenCompositeEncodings) {
     EXPECT_EQ(identity2.ConvertFrom(glyphs, &identity, out), GEncoding::kConverted);
     EXPECT_EQ(out, glyphs);
 }
+
+TEST_F(CompositeTest, GlyphsBackToCodes) {
+    FONTTEST_REQUIRE_FONT(kDroid);
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    FONTTEST_REQUIRE_FONT(fonttest::kIpaexGothic);
+    // GID 5 at CIDs 1 and 2: the code of CID 1.
+    GFEncodingComposite shared = Encoding(Font(kDroid), "Identity-H");
+    shared.SetCIDToGIDMap(std::make_unique<GFCIDToGIDMap>(Bytes({0x00, 0x00, 0x00, 0x05, 0x00, 0x05})));
+    GCharCode code;
+    EXPECT_TRUE(shared.GIDToCode(5, code));
+    EXPECT_EQ(code, Code({0x00, 0x01}));
+    EXPECT_FALSE(shared.GIDToCode(6, code));
+
+    // Under Adobe-Identity with a ToUnicode map, a code whose text has no
+    // glyph keeps GID = CID.
+    const GFFont dejavu = Font(fonttest::kDejaVuSans);
+    GFEncodingComposite mapped = Encoding(dejavu, "Identity-H");
+    GArray<GCharCodeRange> space;
+    space.Append(GCharCodeRange(0x0000, 0xFFFF, 2));
+    GArray<GFToUnicodePair> pairs;
+    pairs.Append({Code({0x00, 0x24}), Code({0x00, 0x42})});
+    pairs.Append({Code({0x00, 0x25}), Code({0xE0, 0x00})});
+    auto text = std::make_unique<GBuffer>();
+    WriteToUnicodeCMap(space, pairs, *text);
+    mapped.SetUnicodeMap(GFCMapUnicode(std::move(text)));
+    int32_t gid = -1, b = -1;
+    ASSERT_TRUE(dejavu.GetGlyphIndexFromUnicode('B', 0, b));
+    EXPECT_TRUE(mapped.GetGlyphIndexForCID(0x24, gid));
+    EXPECT_EQ(gid, b);
+    EXPECT_TRUE(mapped.GetGlyphIndexForCID(0x25, gid));
+    EXPECT_EQ(gid, 0x25);
+
+    // Two Adobe-Identity encodings of one CMap but different fonts: through
+    // Unicode, never a copy of the bytes.
+    const GFFont ipa = Font(fonttest::kIpaexGothic);
+    const GFEncodingComposite from = Encoding(dejavu, "Identity-H");
+    const GFEncodingComposite to = Encoding(ipa, "Identity-H");
+    ASSERT_TRUE(from.GetCMap() == to.GetCMap());
+    // A character at other glyph indexes in the two fonts.
+    int32_t a = -1, ipaA = -1;
+    for (uint32_t u : {0xE9u, 0x20ACu, 0x2026u, 0x3Fu}) {
+        if (dejavu.GetGlyphIndexFromUnicode(u, 0, a) && ipa.GetGlyphIndexFromUnicode(u, 0, ipaA) && a != ipaA)
+            break;
+    }
+    ASSERT_NE(a, ipaA);
+    GBuffer out;
+    EXPECT_EQ(to.ConvertFrom(Bytes({static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)}), &from, out),
+              GEncoding::kConverted);
+    EXPECT_EQ(out, Bytes({static_cast<uint8_t>(ipaA >> 8), static_cast<uint8_t>(ipaA)}));
+}
