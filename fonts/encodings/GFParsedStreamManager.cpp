@@ -5,6 +5,8 @@
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
+#include "fonts/encodings/GFCMapCID.h"
+#include "fonts/encodings/GFCMapUnicode.h"
 #include "fonts/encodings/GFCachePSMF.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/encodings/GFStreamKind.h"
@@ -52,6 +54,14 @@ const GName& GFParsedStreamManager::GetClassName() const { return BaseName(); }
 
 bool GFParsedStreamManager::FindFont(const GBuffer& name, GFFont& out, bool acceptCIDFonts) {
     return Find(name, GFStreamKind::Font(), out, acceptCIDFonts);
+}
+
+bool GFParsedStreamManager::FindCMapCID(const GBuffer& name, GFCMapCID& out) {
+    return FindChain(name, GFStreamKind::CMapCID(), out);
+}
+
+bool GFParsedStreamManager::FindCMapUnicode(const GBuffer& name, GFCMapUnicode& out) {
+    return FindChain(name, GFStreamKind::CMapUnicode(), out);
 }
 
 GFParsedStreamManagerCombined::GFParsedStreamManagerCombined(std::shared_ptr<GFParsedStreamManager> f,

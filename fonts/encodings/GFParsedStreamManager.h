@@ -9,6 +9,8 @@
 #include "base/core/GName.h"
 
 class GFCachePSMF;
+class GFCMapCID;
+class GFCMapUnicode;
 class GFFileInfo;
 class GFFileManager;
 class GFFont;
@@ -34,6 +36,9 @@ public:
 
     // Find for a font, of any kind of font.
     bool FindFont(const GBuffer& name, GFFont& out, bool acceptCIDFonts);
+    // A CMap of the kind with its chain of used CMaps (FindChain).
+    bool FindCMapCID(const GBuffer& name, GFCMapCID& out);
+    bool FindCMapUnicode(const GBuffer& name, GFCMapUnicode& out);
 
     // A chain of used CMaps: finds name into out; when the found CMap names
     // one it uses, that one is found the same way (into a new handle of the

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,21 @@ inline bool RunFontTools(const std::string& folder, const std::string& script, c
     const std::string file = folder + "/oracle.py";
     WriteBytes(file, script);
     return tooltest::RunTool(FontToolsPython() + " '" + file + "' " + args + " 2>&1", out);
+}
+
+// The lines of integers a script printed, one vector a line.
+inline std::vector<std::vector<int64_t>> NumberLines(const std::string& out) {
+    std::vector<std::vector<int64_t>> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<int64_t> values;
+        int64_t v = 0;
+        while (fields >> v) values.push_back(v);
+        lines.push_back(values);
+    }
+    return lines;
 }
 
 // The reported code of the GFException the call throws; 0 when it throws

@@ -31,19 +31,7 @@ std::string Str(const GString& s) { return fonttest::Text(GLocalizedString(s)); 
 using fonttest::CodeOf;
 
 // Lines of integers from a fontTools script.
-std::vector<std::vector<int64_t>> Numbers(const std::string& out) {
-    std::vector<std::vector<int64_t>> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<int64_t> values;
-        int64_t v = 0;
-        while (fields >> v) values.push_back(v);
-        lines.push_back(values);
-    }
-    return lines;
-}
+std::vector<std::vector<int64_t>> Numbers(const std::string& out) { return fonttest::NumberLines(out); }
 
 // A fontTools script over the font; false (skipped) without fontTools.
 bool Oracle(const std::string& script, const std::string& args, std::string& out) {
