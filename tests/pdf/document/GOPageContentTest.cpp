@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/core/GException.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
@@ -116,6 +119,60 @@ TEST_F(GOPageContentTest, ProcessOnceVisitsWithoutBuilding) {
     EXPECT_EQ(counter.paths, 2500);
     EXPECT_EQ(page->GetBuiltContent(), nullptr);
     EXPECT_EQ(page->GetContent()->GetCount(), 2500);
+}
+
+// The samples of a binary PPM as RGB bytes.
+std::string PpmSamples(const std::string& ppm) {
+    std::istringstream in(ppm);
+    std::string magic;
+    int w = 0;
+    int h = 0;
+    int max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return rest;
+}
+
+// Inline images as ghostscript's pdfwrite writes them, "EI" inside the
+// samples of the last: each image's samples are those pdfimages gives. (On
+// compressed page streams poppler ends that image at its first "EI".)
+TEST_F(GOPageContentTest, InlineImagesMatchPdfimages) {
+    if (!tooltest::RequireTool("gs") || !tooltest::RequireTool("pdfimages")) return;
+    const std::string ps = Write("img.ps",
+                                 "%!PS\n<< /PageSize [100 100] >> setpagedevice\n"
+                                 "gsave 10 10 translate 40 40 scale 4 4 8 [4 0 0 -4 0 4] "
+                                 "{<00102030405060708090a0b0c0d0e0ff>} image grestore\n"
+                                 "gsave 10 60 translate 20 20 scale 2 2 8 [2 0 0 -2 0 2] "
+                                 "{<ff000000ff000000ff00ff00>} false 3 colorimage grestore\n"
+                                 "gsave 60 60 translate 30 30 scale 4 4 8 [4 0 0 -4 0 4] "
+                                 "{<45494520ff000102494520ff0a0b0c0d>} image grestore\nshowpage\n");
+    const std::string pdf = folder.Native("img.pdf");
+    std::string out;
+    ASSERT_TRUE(
+        tooltest::RunTool("gs -q -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -dCompressPages=false -sOutputFile='" +
+                              pdf + "' '" + ps + "'",
+                          out))
+        << out;
+    ASSERT_TRUE(tooltest::RunTool("pdfimages '" + pdf + "' '" + folder.Native("im") + "' 2>&1", out)) << out;
+    GODocument doc{filetest::P(pdf)};
+    GRef<GOPage> page = doc.GetPage(0);
+    GOContent* content = page->GetContent();
+    std::vector<GOInlineImage*> images;
+    for (int32_t i = 0; i < content->GetCount(); ++i)
+        if (content->GetObject(i)->GetKindSet().Contains(GOObjectKind::kInlineImage))
+            images.push_back(static_cast<GOInlineImage*>(content->GetObject(i)));
+    ASSERT_EQ(images.size(), 3u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        GBuffer samples;
+        ASSERT_TRUE(images[i]->GetDecodedData(samples));
+        std::string rgb;
+        const bool gray = samples.GetLength() == 16;
+        for (int32_t k = 0; k < samples.GetLength(); ++k) rgb.append(gray ? 3 : 1, samples.GetData()[k]);
+        const std::string name = folder.Native("im-00" + std::to_string(i) + ".ppm");
+        EXPECT_EQ(rgb, PpmSamples(filetest::ReadFile(name))) << i;
+    }
+    EXPECT_TRUE(Warnings(*content).empty());
 }
 
 }  // namespace
