@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "base/core/GException.h"
+#include "base/core/GSignal.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOProcessingStrategy.h"
@@ -173,6 +177,104 @@ TEST_F(GOPageContentTest, InlineImagesMatchPdfimages) {
         EXPECT_EQ(rgb, PpmSamples(filetest::ReadFile(name))) << i;
     }
     EXPECT_TRUE(Warnings(*content).empty());
+}
+
+// A generator of the tests: one "0 0 1 1 re f" per object, and a second
+// stream when the content holds more than two objects.
+void SquaresGenerator(GOContent& content, GOResourceManager&, GArray<GBuffer>& streams) {
+    std::string text;
+    for (int32_t i = 0; i < content.GetCount(); ++i) text += "0 0 1 1 re f\n";
+    if (content.GetCount() == 0) return;
+    streams.Append(GBuffer(text.data(), static_cast<int>(text.size())));
+    if (content.GetCount() > 2) streams.Append(GBuffer("q Q"));
+}
+
+struct PageSignals : GReceiver<GRef<GOPage>>, GReceiver<GOPageNumberMessage> {
+    PageSignals() {
+        GReceiver<GRef<GOPage>>::Connect(GOPage::kContentWrittenSignal);
+        GReceiver<GRef<GOPage>>::Connect(GOPage::kContentChangedSignal);
+        GReceiver<GOPageNumberMessage>::Connect(GODocumentSignal::kAnnotationsWritten);
+    }
+    ~PageSignals() override {
+        GReceiver<GRef<GOPage>>::Disconnect(GOPage::kContentWrittenSignal);
+        GReceiver<GRef<GOPage>>::Disconnect(GOPage::kContentChangedSignal);
+        GReceiver<GOPageNumberMessage>::Disconnect(GODocumentSignal::kAnnotationsWritten);
+    }
+    void Receive(int32_t id, const GRef<GOPage>&) override { ids.push_back(id); }
+    void Receive(int32_t id, const GOPageNumberMessage&) override { ids.push_back(id); }
+    std::vector<int32_t> ids;
+};
+
+TEST_F(GOPageContentTest, ModifiedContentIsWrittenBack) {
+    GOPage::SetContentGenerator(SquaresGenerator);
+    const std::string source =
+        RawPagesPdf(2, [](int i) { return i == 0 ? "0 0 m 5 5 l S 1 1 2 2 re f 3 3 m 4 4 l S" : "foo"; });
+    const std::string path = Write("edit.pdf", source);
+    const std::string target = folder.Native("edited.pdf");
+    {
+        GODocument doc{filetest::P(path)};
+        GRef<GOPage> page = doc.GetPage(0);
+        GOContent* content = page->GetContent();
+        ASSERT_EQ(content->GetCount(), 3);
+        PageSignals signals;
+        // Unmodified: nothing written, no signal.
+        page->UpdateContent();
+        EXPECT_TRUE(signals.ids.empty());
+        EXPECT_FALSE(doc.GetGADoc().IsModified());
+        content->DeleteAt(0);
+        EXPECT_TRUE(content->IsModified());
+        page->UpdateContent();
+        EXPECT_EQ(signals.ids, (std::vector<int32_t>{310, 309}));
+        EXPECT_FALSE(content->IsModified());
+        const GAObject written = GADict(page->GetDict()).Get(GName("Contents"));
+        ASSERT_EQ(written.GetType(), kGAStreamType);
+        const GAObject filter = GAStream(written).GetDict().Get(GName("Filter"));
+        ASSERT_EQ(filter.GetType(), kGANameType);
+        EXPECT_EQ(GAName(filter).GetBytes(), GBuffer("FlateDecode"));
+        // A failed parse is never written back, also when changed after.
+        GRef<GOPage> broken = doc.GetPage(1);
+        EXPECT_NE(CodeOf([&] { broken->GetContent(); }), 0);
+        broken->GetBuiltContent()->EnableChangeTracking();
+        broken->GetBuiltContent()->SetModified();
+        broken->UpdateContent();
+        EXPECT_EQ(GADict(broken->GetDict()).Get(GName("Contents")).GetType(), kGAStreamType);
+        EXPECT_EQ(signals.ids.size(), 2u);
+        doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", out)) << out;
+    }
+    GODocument again{filetest::P(target)};
+    EXPECT_EQ(again.GetPage(0)->GetContent()->GetCount(), 2);
+    GOPage::SetContentGenerator(nullptr);
+}
+
+TEST_F(GOPageContentTest, AlternateContentKeepsTheRealOneSaved) {
+    GOPage::SetContentGenerator(SquaresGenerator);
+    const std::string path =
+        Write("alt.pdf", RawPagesPdf(1, [](int) { return "0 0 m 5 5 l S 1 1 2 2 re f"; }));
+    GODocument doc{filetest::P(path)};
+    GRef<GOPage> page = doc.GetPage(0);
+    const GAObject real = GADict(page->GetDict()).Get(GName("Contents"));
+    GOContent* content = page->GetContent();
+    ASSERT_EQ(content->GetCount(), 2);
+    content->DeleteAt(0);
+    // Twice: the real content saved by the first stays.
+    page->WriteAlternateContent(content);
+    page->WriteAlternateContent(content);
+    GADict view = page->GetViewModeDict();
+    ASSERT_TRUE(view.IsValid());
+    EXPECT_TRUE(view.Has(GName("UsingAltContents")));
+    EXPECT_TRUE(view.Get(GName("Contents")).IsEqual(real));
+    {
+        // A fresh page object parses the real content.
+        GOPage fresh(&doc, GADict(page->GetDict()), 0);
+        EXPECT_EQ(fresh.GetContent()->GetCount(), 2);
+    }
+    page->UpdateContent();
+    EXPECT_FALSE(GADict(page->GetDict()).Has(GName("VQTR:ViewModeSupport")));
+    GOPage::SetContentGenerator(nullptr);
 }
 
 }  // namespace
