@@ -7,6 +7,7 @@
 
 #include "base/core/GException.h"
 #include "base/core/GPathBuffer.h"
+#include "base/core/GProgressCenter.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOClippingObject.h"
@@ -494,6 +495,26 @@ TEST_F(GOContentInterpreterTest, ParsingLeavesTheContentUnmodified) {
     EXPECT_FALSE(content->IsWriteBackEnabled());
     EXPECT_TRUE(content->IsChangeTrackingEnabled());
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(GOContentInterpreterTest, AProgressStepComesEveryThousandObjects) {
+    struct Counting : GProgressCenter {
+        void OnBeginStep(double weight) override {
+            if (weight == 0) ++steps;
+        }
+        void OnEndStep() override {}
+        void CheckAbort() override {}
+        int steps = 0;
+    };
+    Counting counting;
+    GProgressCenter* kept = GProgressCenter::SetDefault(&counting);
+    std::string text;
+    for (int i = 0; i < 3500; ++i) text += "0 0 1 1 re f ";
+    std::unique_ptr<GOContent> content = Parse(text);
+    GProgressCenter::SetDefault(kept);
+    EXPECT_EQ(content->GetCount(), 3500);
+    // At the 1,001st, 2,002nd and 3,003rd object.
+    EXPECT_EQ(counting.steps, 3);
 }
 
 }  // namespace
