@@ -122,6 +122,10 @@ private:
     void Save();
     void Restore();
     void SetBits(GOParameterSet bits) { CurrentLevel().set |= bits; }
+    // A number operand (divided by divisor) through setter.
+    void SetNumber(void (GOGraphicState::*setter)(double), GOParameterSet bit, double divisor = 1);
+    // An integer code from 0 to highest through setter.
+    void SetCode(void (GOGraphicState::*setter)(int32_t), int32_t highest, GOParameterSet bit);
     void ApplyLevelExtGStates(GOGraphicState& state, bool fill, bool stroke);
     void Concat();
     void SetDeviceColor(bool fill, GOColorSpaceResource* space, const GArray<double>& value);

@@ -9,6 +9,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GOKeepModified.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/filters/GAFilters.h"
@@ -32,18 +33,6 @@ std::atomic<GOPage::ContentGenerator> generator{nullptr};
 
 constexpr uint32_t kModifyContents = 0x4;
 constexpr uint32_t kOwnerAccess = 0x100;
-
-// Ends a keep-modified scope of the document however it is left.
-class KeepModified {
-public:
-    explicit KeepModified(GADoc doc) : doc(std::move(doc)) { this->doc.BeginKeepModified(); }
-    ~KeepModified() { doc.EndKeepModified(); }
-    KeepModified(const KeepModified&) = delete;
-    KeepModified& operator=(const KeepModified&) = delete;
-
-private:
-    GADoc doc;
-};
 
 }  // namespace
 
@@ -107,7 +96,7 @@ void GOPage::UpdateAnnotations() {
 
 void GOPage::RestoreAltContents() {
     CheckPermissions(kModifyContents | kOwnerAccess);
-    KeepModified keep(dict.GetDoc());
+    GOKeepModified keep(dict.GetDoc());
     alternateContent = GMaybeOwned<GOContent>();
     GADict view = GetViewModeDict();
     if (!view.IsValid()) return;
@@ -145,7 +134,7 @@ void GOPage::WriteAlternateContent(GOContent* alternate) {
     if (alternate == nullptr || !alternate->IsWriteBackEnabled()) return;
     GOProgressStep step(0);
     const GADoc doc = dict.GetDoc();
-    KeepModified keep(doc);
+    GOKeepModified keep(doc);
     GOResourceManager* pageManager = GetResourceManager();
     GADict own(doc, kGAIndirect);
     GOResourceManager temporary(own);

@@ -262,6 +262,7 @@ TEST_F(GOContentInterpreterTest, StateOperators) {
     content = Parse("150 Tz 2 Tc BT /F1 12 Tf 0 0 Td (Hi) Tj ET");
     ASSERT_EQ(content->GetCount(), 1);
     ASSERT_TRUE(Is(content->GetObject(0), GOObjectKind::kText));
+    EXPECT_EQ(static_cast<GOText*>(content->GetObject(0))->GetHorizontalScaling(), 1.5);
 
     std::string nested;
     for (int i = 0; i < 28; ++i) nested += "q ";
