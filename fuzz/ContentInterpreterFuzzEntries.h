@@ -8,6 +8,7 @@
 // cut into streams and read in small chunks must give the same objects and
 // the same failure as the text joined. The engine must run.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,9 +24,11 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/resources/GOResourceManager.h"
 
 namespace vandrelfuzz {

@@ -91,7 +91,7 @@ void GOPage::WriteContentStreams(const GArray<GBuffer>& streams, bool compress) 
 void GOPage::UpdateAnnotations() {
     if (!annotations) return;
     GSignal<GOPageNumberMessage>::Instance(GODocumentSignal::kAnnotationsWritten)
-        ->Send(GOPageNumberMessage(document, GetPageIndex()));
+        ->Send(GOPageNumberMessage{document, GetPageIndex()});
 }
 
 void GOPage::RestoreAltContents() {
