@@ -263,7 +263,10 @@ void GOContentInterpreter::Unexpected() {
 // Operands.
 
 GOContentInterpreter::Operand& GOContentInterpreter::PushOperand(int32_t kind) {
-    if (top == operands.size()) operands.emplace_back();
+    if (top == operands.size()) {
+        if (top >= static_cast<size_t>(kMaxOperands)) throw GOSimpleException(E::kWrongOperands);
+        operands.emplace_back();
+    }
     Operand& operand = operands[top++];
     operand.kind = kind;
     return operand;

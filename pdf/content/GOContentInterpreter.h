@@ -51,7 +51,8 @@ constexpr int32_t kNoPatternComponents = 12;
 // the kinds of its operands (numbers, names and strings) and fails with
 // 1110000 when they do not match. Inline dictionaries and arrays nest at
 // most kMaxNesting deep; the graphic-state stack holds at most
-// kMaxStateDepth levels (a q beyond is counted and its Q skipped).
+// kMaxStateDepth levels (a q beyond is counted and its Q skipped); an
+// operator takes at most kMaxOperands operands.
 //
 // The parse never marks the document modified and leaves the content's
 // change tracking on; its write-back is enabled only after a parse that
@@ -65,6 +66,8 @@ public:
     static constexpr int32_t kWarnStateDepth = 28;
     // A progress step comes after this many objects.
     static constexpr int32_t kProgressObjects = 1000;
+    // More operands before one operator fail with 1110000.
+    static constexpr int32_t kMaxOperands = 1 << 20;
     // Inline-image data tried at this many EI marks is taken at the next.
     static constexpr int32_t kMaxImageTries = 64;
 

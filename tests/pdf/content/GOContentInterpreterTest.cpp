@@ -226,6 +226,10 @@ TEST_F(GOContentInterpreterTest, NestingIsBounded) {
     for (int i = 0; i < 100; ++i) dicts += "<< /A ";
     Parse(dicts, &code);
     EXPECT_EQ(code, 1110002);
+    std::string many;
+    for (int i = 0; i <= GOContentInterpreter::kMaxOperands; ++i) many += "1 ";
+    Parse(many + "w", &code);
+    EXPECT_EQ(code, 1110000);
     // 4,096 levels are kept; the q beyond are counted and their Q skipped.
     std::string saves;
     for (int i = 0; i < 5000; ++i) saves += "q ";
