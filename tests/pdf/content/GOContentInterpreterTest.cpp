@@ -127,6 +127,8 @@ protected:
         spaces.Put(GName("CsP"), uncolored);
         res.Put(GName("ColorSpace"), spaces);
 
+        for (const char* category : {"XObject", "Font", "Shading", "Pattern", "ExtGState"})
+            GADict(res.Get(GName(category))).Put(GName("Bad"), Number(1));
         resources = std::make_unique<GOResourceManager>(res);
     }
     void TearDown() override {
@@ -207,6 +209,12 @@ TEST_F(GOContentInterpreterTest, FailuresCarryTheirCodes) {
         {"/Nope 12 Tf", 1111003},
         {"/Nope sh", 1111005},
         {"/Pattern cs /Nope scn", 1111006},
+        // Found but of no use: as missing.
+        {"/Bad Do", 1111002},
+        {"/Bad 12 Tf", 1111003},
+        {"/Bad sh", 1111005},
+        {"/Pattern cs /Bad scn", 1111006},
+        {"/Bad gs", 1111000},
         {"BT (x) Tj ET", 1110007},
     };
     for (const Row& row : rows) {

@@ -277,4 +277,52 @@ TEST_F(GOPageContentTest, AlternateContentKeepsTheRealOneSaved) {
     GOPage::SetContentGenerator(nullptr);
 }
 
+TEST_F(GOPageContentTest, AlternateContentsNeedTheModifyRight) {
+    GOPage::SetContentGenerator(SquaresGenerator);
+    const std::string source = RawPagesPdf(1, [](int) { return "0 0 1 1 re f"; });
+    const std::string restricted =
+        QpdfFixture("restricted.pdf", source, "--encrypt \"\" owner 256 --modify=none --");
+    if (!restricted.empty()) {
+        GODocument doc{filetest::P(restricted)};
+        GRef<GOPage> page = doc.GetPage(0);
+        GOContent* content = page->GetContent();
+        EXPECT_EQ(CodeOf([&] { page->WriteAlternateContent(content); }), 1122100);
+        EXPECT_EQ(CodeOf([&] { page->RestoreAltContents(); }), 1122100);
+        content->DeleteAt(0);
+        EXPECT_EQ(CodeOf([&] { page->UpdateContent(); }), 1122100);
+        // Refused before anything was written: the content stays modified.
+        EXPECT_TRUE(content->IsModified());
+        EXPECT_FALSE(page->GetViewModeDict().IsValid());
+    }
+    GOPage::SetContentGenerator(nullptr);
+}
+
+// Text as ghostscript's pdfwrite writes it parses without warnings.
+TEST_F(GOPageContentTest, GhostscriptTextParses) {
+    if (!tooltest::RequireTool("gs")) return;
+    const std::string ps =
+        Write("text.ps",
+              "%!PS\n/Helvetica findfont 12 scalefont setfont\n"
+              "72 720 moveto (Hello world) show 72 700 moveto (Second line) show\n"
+              "0.5 setgray 72 600 200 50 rectfill 2 setlinewidth 72 500 moveto 300 550 lineto "
+              "stroke\nshowpage\n");
+    const std::string pdf = folder.Native("text.pdf");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "gs -q -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile='" + pdf + "' '" + ps + "' 2>&1", out))
+        << out;
+    GODocument doc{filetest::P(pdf)};
+    GOContent* content = doc.GetPage(0)->GetContent();
+    int texts = 0;
+    int paths = 0;
+    for (int32_t i = 0; i < content->GetCount(); ++i) {
+        texts += content->GetObject(i)->GetKindSet().Contains(GOObjectKind::kText);
+        paths += content->GetObject(i)->GetKindSet().Contains(GOObjectKind::kPath);
+    }
+    EXPECT_GE(texts, 1);
+    EXPECT_EQ(paths, 2);
+    EXPECT_TRUE(Warnings(*content).empty());
+    EXPECT_FALSE(doc.GetGADoc().IsModified());
+}
+
 }  // namespace
