@@ -178,6 +178,9 @@ private:
     void AddUsedParameters(GOParameterSet parameters) override;
     void ReapplyExtGStates(GOGraphicState& state) override { ApplyLevelExtGStates(state, true, true); }
     void AttachMarkedContent(GOContentObject& object) override;
+    // A run's end is measured only when the next run starts there; a
+    // process-once content deletes each text at once, so it measures then.
+    bool IsEager() const override { return isProcessOnce; }
 
     GOContent* content = nullptr;
     GOResourceManager* resources = nullptr;

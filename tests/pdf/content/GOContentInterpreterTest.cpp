@@ -75,6 +75,10 @@ protected:
         f1.Put(GName("Type"), Name("Font"));
         f1.Put(GName("Subtype"), Name("Type1"));
         f1.Put(GName("BaseFont"), Name("Helvetica"));
+        f1.Put(GName("FirstChar"), Number(32));
+        GAArray widths(doc, kGADirect);
+        for (int c = 32; c < 127; ++c) widths.Append(Number(500));
+        f1.Put(GName("Widths"), widths);
         fonts.Put(GName("F1"), f1);
         res.Put(GName("Font"), fonts);
 
@@ -275,6 +279,12 @@ TEST_F(GOContentInterpreterTest, StateOperators) {
     ASSERT_EQ(content->GetCount(), 1);
     ASSERT_TRUE(Is(content->GetObject(0), GOObjectKind::kText));
     EXPECT_EQ(static_cast<GOText*>(content->GetObject(0))->GetHorizontalScaling(), 1.5);
+
+    // A text after a state change starts where the one before ended.
+    content = Parse("BT /F1 10 Tf 1 0 0 1 100 50 Tm (AB) Tj 0 0 1 rg (C) Tj ET");
+    ASSERT_EQ(content->GetCount(), 2);
+    EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().e, 110);
+    EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().f, 50);
 
     std::string nested;
     for (int i = 0; i < 28; ++i) nested += "q ";
