@@ -452,6 +452,17 @@ void GOContentInterpreter::ReadInlineImage(GOInlineImage& image) {
             if (image.SetData(data)) return;
         }
         if (c0 < 0) throw GOSimpleException(E::kBadInlineImage);
+        if (c0 != 'E' && c1 != 'E' && c2 != 'E' && c1 >= 0 && c2 >= 0) {
+            // No mark can start before the next E: the bytes up to it are data.
+            data += static_cast<char>(c0);
+            data += static_cast<char>(c1);
+            data += static_cast<char>(c2);
+            lexer->ReadUntil('E', data);
+            c0 = lexer->ReadByte();
+            c1 = c0 < 0 ? -1 : lexer->ReadByte();
+            c2 = c1 < 0 ? -1 : lexer->ReadByte();
+            continue;
+        }
         data += static_cast<char>(c0);
         c0 = c1;
         c1 = c2;
