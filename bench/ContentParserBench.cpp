@@ -41,7 +41,8 @@ std::string VectorPage(int page) {
 std::string TextPage(int page) {
     std::string s;
     for (int line = 0; line < 60; ++line) {
-        s += "BT /F" + std::to_string(1 + (line + page) % 2) + " 9 Tf 20 " + std::to_string(780 - line * 12) + " Td ";
+        s += "BT /F" + std::to_string(1 + (line + page) % 2) + " 9 Tf 20 " + std::to_string(780 - line * 12) +
+             " Td ";
         for (int word = 0; word < 8; ++word)
             s += word % 2 == 0 ? "(Lorem ipsum) Tj " : "[(dolor) -120 (sit) 80 (amet)] TJ ";
         s += "ET\n";
@@ -69,11 +70,13 @@ std::string MakeFile(const char* name, std::string (*content)(int)) {
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
     for (int i = 0; i < kPages; ++i) {
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-                          "/F2 4 0 R >> >> /Contents " +
-                          std::to_string(6 + 2 * i) + " 0 R >>");
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            "/F2 4 0 R >> >> /Contents " +
+            std::to_string(6 + 2 * i) + " 0 R >>");
         const std::string text = content(i);
-        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                          "\nendstream");
     }
     return pdfbench::WriteObjects(name, objects);
 }
@@ -116,11 +119,11 @@ const int registered = [] {
         {"Ours", Ours}, {"MutoolTrace", MutoolTrace}, {"GhostscriptNullpage", GhostscriptNullpage}};
     for (const pdfbench::Contender& contender : contenders) {
         const pdfbench::Run run = contender.run;
-        auto* bench = benchmark::RegisterBenchmark((std::string("ContentParse/") + contender.name).c_str(),
-                                                   [run](benchmark::State& state) {
-                                                       const int kind = static_cast<int>(state.range(0));
-                                                       pdfbench::MeasureFile(state, run, FileOf(kind), kPages);
-                                                   });
+        auto* bench = benchmark::RegisterBenchmark(
+            (std::string("ContentParse/") + contender.name).c_str(), [run](benchmark::State& state) {
+                const int kind = static_cast<int>(state.range(0));
+                pdfbench::MeasureFile(state, run, FileOf(kind), kPages);
+            });
         for (int kind : {0, 1, 2}) bench->Arg(kind);
         bench->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     }
