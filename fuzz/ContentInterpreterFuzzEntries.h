@@ -8,6 +8,7 @@
 // cut into streams and read in small chunks must give the same objects and
 // the same failure as the text joined. The engine must run.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,9 +24,11 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/resources/GOResourceManager.h"
 
 namespace vandrelfuzz {
@@ -129,9 +132,9 @@ public:
         for (int32_t i = 0; i < content.GetCount(); ++i) {
             const GOObjectKindSet& kinds = content.GetObject(i)->GetKindSet();
             int32_t kind = 0;
-            for (int32_t k : {GOObjectKind::kPath, GOObjectKind::kText, GOObjectKind::kMark, GOObjectKind::kInlineImage,
-                              GOObjectKind::kXObject, GOObjectKind::kShading, GOObjectKind::kUnknownObject,
-                              GOObjectKind::kInlinePS})
+            for (int32_t k : {GOObjectKind::kPath, GOObjectKind::kText, GOObjectKind::kMark,
+                              GOObjectKind::kInlineImage, GOObjectKind::kXObject, GOObjectKind::kShading,
+                              GOObjectKind::kUnknownObject, GOObjectKind::kInlinePS})
                 if (kinds.Contains(k)) kind = kind * 100 + k;
             out.kinds.push_back(kind);
         }
@@ -144,8 +147,9 @@ public:
         pageDict.Put(GName("Type"), GAName(d, GBuffer("Page"), kGADirect));
         pageDict.Put(GName("Resources"), resources);
         GADict streamDict(d, kGADirect);
-        pageDict.Put(GName("Contents"), GAStream(d, streamDict, GBuffer(text.data(), static_cast<int>(text.size())),
-                                                 GArray<GAFilter>(), false));
+        pageDict.Put(GName("Contents"),
+                     GAStream(d, streamDict, GBuffer(text.data(), static_cast<int>(text.size())),
+                              GArray<GAFilter>(), false));
         GRef<GOPage> page = GMakeRef<GOPage>(&document, pageDict, 0);
         Result result;
         try {

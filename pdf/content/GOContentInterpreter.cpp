@@ -263,7 +263,10 @@ void GOContentInterpreter::Unexpected() {
 // Operands.
 
 GOContentInterpreter::Operand& GOContentInterpreter::PushOperand(int32_t kind) {
-    if (top == operands.size()) operands.emplace_back();
+    if (top == operands.size()) {
+        if (top >= static_cast<size_t>(kMaxOperands)) throw GOSimpleException(E::kWrongOperands);
+        operands.emplace_back();
+    }
     Operand& operand = operands[top++];
     operand.kind = kind;
     return operand;
@@ -449,6 +452,17 @@ void GOContentInterpreter::ReadInlineImage(GOInlineImage& image) {
             if (image.SetData(data)) return;
         }
         if (c0 < 0) throw GOSimpleException(E::kBadInlineImage);
+        if (c0 != 'E' && c1 != 'E' && c2 != 'E' && c1 >= 0 && c2 >= 0) {
+            // No mark can start before the next E: the bytes up to it are data.
+            data += static_cast<char>(c0);
+            data += static_cast<char>(c1);
+            data += static_cast<char>(c2);
+            lexer->ReadUntil('E', data);
+            c0 = lexer->ReadByte();
+            c1 = c0 < 0 ? -1 : lexer->ReadByte();
+            c2 = c1 < 0 ? -1 : lexer->ReadByte();
+            continue;
+        }
         data += static_cast<char>(c0);
         c0 = c1;
         c1 = c2;
@@ -503,36 +517,22 @@ void GOContentInterpreter::Dispatch(int32_t token) {
             ApplyExtGState();
             break;
         case ki:
-            Need("n");
-            State().SetFlatness(PopNumber());
-            SetBits(Bits::Flatness);
+            SetNumber(&GOGraphicState::SetFlatness, Bits::Flatness);
             break;
-        case kJ: {
-            Need("n");
-            const int32_t cap = Truncate(PopNumber());
-            if (cap >= 0 && cap <= 2) State().SetLineCap(cap);
-            SetBits(Bits::LineCap);
+        case kJ:
+            SetCode(&GOGraphicState::SetLineCap, 2, Bits::LineCap);
             break;
-        }
         case kd:
             SetDash();
             break;
-        case kj: {
-            Need("n");
-            const int32_t join = Truncate(PopNumber());
-            if (join >= 0 && join <= 2) State().SetLineJoin(join);
-            SetBits(Bits::LineJoin);
+        case kj:
+            SetCode(&GOGraphicState::SetLineJoin, 2, Bits::LineJoin);
             break;
-        }
         case kw:
-            Need("n");
-            State().SetLineWidth(PopNumber());
-            SetBits(Bits::LineWidth);
+            SetNumber(&GOGraphicState::SetLineWidth, Bits::LineWidth);
             break;
         case kM:
-            Need("n");
-            State().SetMiterLimit(PopNumber());
-            SetBits(Bits::MiterLimit);
+            SetNumber(&GOGraphicState::SetMiterLimit, Bits::MiterLimit);
             break;
         case kk:
         case kK: {
@@ -609,39 +609,25 @@ void GOContentInterpreter::Dispatch(int32_t token) {
             inTextObject = false;
             break;
         case kTc:
-            Need("n");
-            State().SetCharSpacing(PopNumber());
-            SetBits(Bits::CharSpacing);
+            SetNumber(&GOGraphicState::SetCharSpacing, Bits::CharSpacing);
             break;
         case kTf:
             SetFont();
             break;
         case kTL:
-            Need("n");
-            State().SetLeading(PopNumber());
-            SetBits(Bits::Leading);
+            SetNumber(&GOGraphicState::SetLeading, Bits::Leading);
             break;
-        case kTr: {
-            Need("n");
-            const int32_t mode = Truncate(PopNumber());
-            if (mode >= 0 && mode <= 7) State().SetTextRenderMode(mode);
-            SetBits(Bits::TextRenderMode);
+        case kTr:
+            SetCode(&GOGraphicState::SetTextRenderMode, 7, Bits::TextRenderMode);
             break;
-        }
         case kTs:
-            Need("n");
-            State().SetTextRise(PopNumber());
-            SetBits(Bits::TextRise);
+            SetNumber(&GOGraphicState::SetTextRise, Bits::TextRise);
             break;
         case kTw:
-            Need("n");
-            State().SetWordSpacing(PopNumber());
-            SetBits(Bits::WordSpacing);
+            SetNumber(&GOGraphicState::SetWordSpacing, Bits::WordSpacing);
             break;
         case kTz:
-            Need("n");
-            State().SetHorizontalScaling(PopNumber() / 100);
-            SetBits(Bits::HorizontalScaling);
+            SetNumber(&GOGraphicState::SetHorizontalScaling, Bits::HorizontalScaling, 100);
             break;
         case kDo:
             DrawXObject();
@@ -699,6 +685,22 @@ void GOContentInterpreter::Dispatch(int32_t token) {
 }
 
 // Graphic state.
+
+void GOContentInterpreter::SetNumber(void (GOGraphicState::*setter)(double), GOParameterSet bit,
+                                     double divisor) {
+    Need("n");
+    (State().*setter)(PopNumber() / divisor);
+    SetBits(bit);
+}
+
+void GOContentInterpreter::SetCode(void (GOGraphicState::*setter)(int32_t), int32_t highest,
+                                   GOParameterSet bit) {
+    Need("n");
+    // Other codes leave the parameter as it was.
+    const int32_t code = Truncate(PopNumber());
+    if (code >= 0 && code <= highest) (State().*setter)(code);
+    SetBits(bit);
+}
 
 void GOContentInterpreter::Save() {
     if (states.size() >= static_cast<size_t>(kMaxStateDepth)) {

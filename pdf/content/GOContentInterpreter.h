@@ -51,7 +51,8 @@ constexpr int32_t kNoPatternComponents = 12;
 // the kinds of its operands (numbers, names and strings) and fails with
 // 1110000 when they do not match. Inline dictionaries and arrays nest at
 // most kMaxNesting deep; the graphic-state stack holds at most
-// kMaxStateDepth levels (a q beyond is counted and its Q skipped).
+// kMaxStateDepth levels (a q beyond is counted and its Q skipped); an
+// operator takes at most kMaxOperands operands.
 //
 // The parse never marks the document modified and leaves the content's
 // change tracking on; its write-back is enabled only after a parse that
@@ -65,6 +66,8 @@ public:
     static constexpr int32_t kWarnStateDepth = 28;
     // A progress step comes after this many objects.
     static constexpr int32_t kProgressObjects = 1000;
+    // More operands before one operator fail with 1110000.
+    static constexpr int32_t kMaxOperands = 1 << 20;
     // Inline-image data tried at this many EI marks is taken at the next.
     static constexpr int32_t kMaxImageTries = 64;
 
@@ -122,6 +125,10 @@ private:
     void Save();
     void Restore();
     void SetBits(GOParameterSet bits) { CurrentLevel().set |= bits; }
+    // A number operand (divided by divisor) through setter.
+    void SetNumber(void (GOGraphicState::*setter)(double), GOParameterSet bit, double divisor = 1);
+    // An integer code from 0 to highest through setter.
+    void SetCode(void (GOGraphicState::*setter)(int32_t), int32_t highest, GOParameterSet bit);
     void ApplyLevelExtGStates(GOGraphicState& state, bool fill, bool stroke);
     void Concat();
     void SetDeviceColor(bool fill, GOColorSpaceResource* space, const GArray<double>& value);
@@ -171,6 +178,9 @@ private:
     void AddUsedParameters(GOParameterSet parameters) override;
     void ReapplyExtGStates(GOGraphicState& state) override { ApplyLevelExtGStates(state, true, true); }
     void AttachMarkedContent(GOContentObject& object) override;
+    // A run's end is measured only when the next run starts there; a
+    // process-once content deletes each text at once, so it measures then.
+    bool IsEager() const override { return isProcessOnce; }
 
     GOContent* content = nullptr;
     GOResourceManager* resources = nullptr;

@@ -165,7 +165,9 @@ void GOPage::Accept(GOVisitor* visitor) {
         GOProgressStep step(0.85);
         // A failed parse reaches the exception handler; the objects made
         // before it are still visited.
-        if (strategy->IsProcessOnce() && !content) {
+        if (useAlternateContent && alternateContent) {
+            GOVisitGuarded(visitor, [&] { alternateContent->Accept(visitor); });
+        } else if (strategy->IsProcessOnce() && !content) {
             GOVisitGuarded(visitor, [&] { ProcessContentOnce(visitor); });
         } else {
             GOVisitGuarded(visitor, [&] { GetContent(); });

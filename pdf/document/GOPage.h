@@ -7,6 +7,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GMatrix.h"
+#include "base/core/GMaybeOwned.h"
 #include "base/core/GPair.h"
 #include "base/core/GRect.h"
 #include "base/core/GRef.h"
@@ -75,6 +76,45 @@ public:
     // Hands the objects of the content streams to visitor one by one as they
     // are parsed, without building the content.
     void ProcessContentOnce(GOVisitor* visitor);
+
+    // What writes a content as content streams into resources: the content
+    // generator, installed by the layer that has it. Without one, writing
+    // content fails with 1121015.
+    using ContentGenerator = void (*)(GOContent& content, GOResourceManager& resources,
+                                      GArray<GBuffer>& streams);
+    static void SetContentGenerator(ContentGenerator generator);
+    static ContentGenerator GetContentGenerator();
+    // When the content is built, modified and its write-back on: permission
+    // 0x4 or 0x100, the real content back from the view mode, the content
+    // written as Contents (Flate with compress), its modified flag cleared,
+    // changed Resources stored, signals 310 and 309. Then, in every case,
+    // UpdateAnnotations.
+    void UpdateContent(bool compress = true);
+    // Generates content over resources and stores the streams as Contents.
+    void WriteContent(bool compress, GOContent* content, GOResourceManager* resources);
+    // No stream removes Contents; one becomes Contents; more go into a new
+    // direct array. With compress each is Flate-encoded.
+    void WriteContentStreams(const GArray<GBuffer>& streams, bool compress);
+    // Signal 321 when the annotation list is built.
+    void UpdateAnnotations();
+    // Takes the saved real Contents and Resources back from the view-mode
+    // dictionary and drops the alternate content; permission 0x4 or 0x100.
+    void RestoreAltContents();
+    // Moves Contents and Resources into the view-mode dictionary (kept there
+    // when it already holds the real ones) and sets UsingAltContents.
+    void SaveContentsToViewMode();
+    // Writes content over the page while the real content stays saved in the
+    // view-mode dictionary; permission 0x4 or 0x100.
+    void WriteAlternateContent(GOContent* alternate);
+    // The same, and the page keeps the content (taking it over when owned).
+    void SetAlternateContent(GMaybeOwned<GOContent> alternate);
+    GOContent* GetAlternateContent() const { return alternateContent.Get(); }
+    // Whether traversals visit the alternate content instead.
+    void SetUseAlternateContent(bool on) { useAlternateContent = on; }
+    bool GetUseAlternateContent() const { return useAlternateContent; }
+
+    static constexpr int32_t kContentWrittenSignal = 310;
+    static constexpr int32_t kContentChangedSignal = 309;
     // Over the page's Resources (or the saved real ones of the view mode),
     // with the inherited Resources of the ancestors as parents.
     GOResourceManager* GetResourceManager() override;
@@ -219,6 +259,8 @@ private:
     std::unique_ptr<GOContent> content;
     // The failure of the content's parse, raised again by GetContent.
     std::exception_ptr contentFailure;
+    GMaybeOwned<GOContent> alternateContent;
+    bool useAlternateContent = false;
     std::unique_ptr<GOResourceManager> resources;
     std::unique_ptr<GOPageImp> imp;
     GRef<GOColorSpaceResource> groupColorSpace;

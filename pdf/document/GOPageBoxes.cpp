@@ -8,6 +8,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GOKeepModified.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
@@ -387,18 +388,6 @@ void Grow(GRect& into, const GRect& box) {
     into.y1 = std::fmax(into.y1, box.y1);
 }
 
-// Changes inside it leave the document's unsaved-changes flag alone.
-class KeepModified {
-public:
-    explicit KeepModified(GADoc doc) : doc(std::move(doc)) { this->doc.BeginKeepModified(); }
-    ~KeepModified() { doc.EndKeepModified(); }
-    KeepModified(const KeepModified&) = delete;
-    KeepModified& operator=(const KeepModified&) = delete;
-
-private:
-    GADoc doc;
-};
-
 const GName& FlagOf(int32_t type) { return type == GOPage::kMediaBox ? kUsingAltMediaBox : kUsingAltCropBox; }
 
 GRect Stored(GOPageBoxRead& read, int32_t type, int32_t hops);
@@ -602,7 +591,7 @@ void GOPage::TransformPageBoxes(const GMatrix& m) {
 void GOPage::SetAltPageBox(int32_t type, const GRect& box) {
     if (!Inherits(type)) return;
     CheckPermissions(GOPermission::kModify);
-    KeepModified keep(dict.GetDoc());
+    GOKeepModified keep(dict.GetDoc());
     GADict view = GetViewModeDict(true);
     if (!view.Has(FlagOf(type))) {
         if (HasPageBox(type)) view.Put(GetBoxKey(type), NewRectArray(dict.GetDoc(), GetPageBox(type)));
@@ -616,7 +605,7 @@ void GOPage::ResolveAltBox(int32_t type) {
     GADict view = GetViewModeDict();
     if (!view.IsValid()) return;
     CheckPermissions(GOPermission::kModify);
-    KeepModified keep(dict.GetDoc());
+    GOKeepModified keep(dict.GetDoc());
     const GName& key = GetBoxKey(type);
     if (view.Has(FlagOf(type))) {
         const GAObject saved = view.Get(key);

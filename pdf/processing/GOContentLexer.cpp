@@ -111,6 +111,19 @@ void GOContentLexer::StepBack() {
     position = chunkEnd - 1;
 }
 
+void GOContentLexer::ReadUntil(uint8_t stop, GBuffer& out) {
+    for (;;) {
+        const int64_t left = chunkEnd - position;
+        const void* found = left > 0 ? std::memchr(position, stop, static_cast<size_t>(left)) : nullptr;
+        const int64_t count = found != nullptr ? static_cast<const uint8_t*>(found) - position : left;
+        if (count > 0) out.Append(reinterpret_cast<const char*>(position), static_cast<int>(count));
+        position += count;
+        if (found != nullptr) return;
+        // The chunk is used up: on into the next, if any.
+        if (!Refill()) return;
+    }
+}
+
 int GOContentLexer::ReadAcross() {
     while (Refill()) {
         if (position < chunkEnd) return *position++;

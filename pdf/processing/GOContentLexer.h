@@ -48,6 +48,9 @@ public:
     // -1 at the end.
     int ReadByte() { return Read(); }
     void StepBackByte() { StepBack(); }
+    // Appends the bytes before the next stop byte (or the end) to out; the
+    // stop byte is not read.
+    void ReadUntil(uint8_t stop, GBuffer& out);
     // Nothing kept back and nothing left to read.
     bool IsAtEnd() const { return !kept && position >= chunkEnd && exhausted; }
 

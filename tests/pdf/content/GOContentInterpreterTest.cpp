@@ -7,6 +7,7 @@
 
 #include "base/core/GException.h"
 #include "base/core/GPathBuffer.h"
+#include "base/core/GProgressCenter.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOClippingObject.h"
@@ -74,6 +75,10 @@ protected:
         f1.Put(GName("Type"), Name("Font"));
         f1.Put(GName("Subtype"), Name("Type1"));
         f1.Put(GName("BaseFont"), Name("Helvetica"));
+        f1.Put(GName("FirstChar"), Number(32));
+        GAArray widths(doc, kGADirect);
+        for (int c = 32; c < 127; ++c) widths.Append(Number(500));
+        f1.Put(GName("Widths"), widths);
         fonts.Put(GName("F1"), f1);
         res.Put(GName("Font"), fonts);
 
@@ -126,6 +131,8 @@ protected:
         spaces.Put(GName("CsP"), uncolored);
         res.Put(GName("ColorSpace"), spaces);
 
+        for (const char* category : {"XObject", "Font", "Shading", "Pattern", "ExtGState"})
+            GADict(res.Get(GName(category))).Put(GName("Bad"), Number(1));
         resources = std::make_unique<GOResourceManager>(res);
     }
     void TearDown() override {
@@ -206,6 +213,12 @@ TEST_F(GOContentInterpreterTest, FailuresCarryTheirCodes) {
         {"/Nope 12 Tf", 1111003},
         {"/Nope sh", 1111005},
         {"/Pattern cs /Nope scn", 1111006},
+        // Found but of no use: as missing.
+        {"/Bad Do", 1111002},
+        {"/Bad 12 Tf", 1111003},
+        {"/Bad sh", 1111005},
+        {"/Pattern cs /Bad scn", 1111006},
+        {"/Bad gs", 1111000},
         {"BT (x) Tj ET", 1110007},
     };
     for (const Row& row : rows) {
@@ -225,6 +238,10 @@ TEST_F(GOContentInterpreterTest, NestingIsBounded) {
     for (int i = 0; i < 100; ++i) dicts += "<< /A ";
     Parse(dicts, &code);
     EXPECT_EQ(code, 1110002);
+    std::string many;
+    for (int i = 0; i <= GOContentInterpreter::kMaxOperands; ++i) many += "1 ";
+    Parse(many + "w", &code);
+    EXPECT_EQ(code, 1110000);
     // 4,096 levels are kept; the q beyond are counted and their Q skipped.
     std::string saves;
     for (int i = 0; i < 5000; ++i) saves += "q ";
@@ -261,6 +278,13 @@ TEST_F(GOContentInterpreterTest, StateOperators) {
     content = Parse("150 Tz 2 Tc BT /F1 12 Tf 0 0 Td (Hi) Tj ET");
     ASSERT_EQ(content->GetCount(), 1);
     ASSERT_TRUE(Is(content->GetObject(0), GOObjectKind::kText));
+    EXPECT_EQ(static_cast<GOText*>(content->GetObject(0))->GetHorizontalScaling(), 1.5);
+
+    // A text after a state change starts where the one before ended.
+    content = Parse("BT /F1 10 Tf 1 0 0 1 100 50 Tm (AB) Tj 0 0 1 rg (C) Tj ET");
+    ASSERT_EQ(content->GetCount(), 2);
+    EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().e, 110);
+    EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().f, 50);
 
     std::string nested;
     for (int i = 0; i < 28; ++i) nested += "q ";
@@ -494,6 +518,26 @@ TEST_F(GOContentInterpreterTest, ParsingLeavesTheContentUnmodified) {
     EXPECT_FALSE(content->IsWriteBackEnabled());
     EXPECT_TRUE(content->IsChangeTrackingEnabled());
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(GOContentInterpreterTest, AProgressStepComesEveryThousandObjects) {
+    struct Counting : GProgressCenter {
+        void OnBeginStep(double weight) override {
+            if (weight == 0) ++steps;
+        }
+        void OnEndStep() override {}
+        void CheckAbort() override {}
+        int steps = 0;
+    };
+    Counting counting;
+    GProgressCenter* kept = GProgressCenter::SetDefault(&counting);
+    std::string text;
+    for (int i = 0; i < 3500; ++i) text += "0 0 1 1 re f ";
+    std::unique_ptr<GOContent> content = Parse(text);
+    GProgressCenter::SetDefault(kept);
+    EXPECT_EQ(content->GetCount(), 3500);
+    // At the 1,001st, 2,002nd and 3,003rd object.
+    EXPECT_EQ(counting.steps, 3);
 }
 
 }  // namespace

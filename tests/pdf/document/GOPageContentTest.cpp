@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/core/GException.h"
+#include "base/core/GSignal.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOProcessingStrategy.h"
@@ -116,6 +123,206 @@ TEST_F(GOPageContentTest, ProcessOnceVisitsWithoutBuilding) {
     EXPECT_EQ(counter.paths, 2500);
     EXPECT_EQ(page->GetBuiltContent(), nullptr);
     EXPECT_EQ(page->GetContent()->GetCount(), 2500);
+}
+
+// The samples of a binary PPM as RGB bytes.
+std::string PpmSamples(const std::string& ppm) {
+    std::istringstream in(ppm);
+    std::string magic;
+    int w = 0;
+    int h = 0;
+    int max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return rest;
+}
+
+// Inline images as ghostscript's pdfwrite writes them, "EI" inside the
+// samples of the last: each image's samples are those pdfimages gives. (On
+// compressed page streams poppler ends that image at its first "EI".)
+TEST_F(GOPageContentTest, InlineImagesMatchPdfimages) {
+    if (!tooltest::RequireTool("gs") || !tooltest::RequireTool("pdfimages")) return;
+    const std::string ps = Write("img.ps",
+                                 "%!PS\n<< /PageSize [100 100] >> setpagedevice\n"
+                                 "gsave 10 10 translate 40 40 scale 4 4 8 [4 0 0 -4 0 4] "
+                                 "{<00102030405060708090a0b0c0d0e0ff>} image grestore\n"
+                                 "gsave 10 60 translate 20 20 scale 2 2 8 [2 0 0 -2 0 2] "
+                                 "{<ff000000ff000000ff00ff00>} false 3 colorimage grestore\n"
+                                 "gsave 60 60 translate 30 30 scale 4 4 8 [4 0 0 -4 0 4] "
+                                 "{<45494520ff000102494520ff0a0b0c0d>} image grestore\nshowpage\n");
+    const std::string pdf = folder.Native("img.pdf");
+    std::string out;
+    ASSERT_TRUE(
+        tooltest::RunTool("gs -q -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -dCompressPages=false -sOutputFile='" +
+                              pdf + "' '" + ps + "'",
+                          out))
+        << out;
+    ASSERT_TRUE(tooltest::RunTool("pdfimages '" + pdf + "' '" + folder.Native("im") + "' 2>&1", out)) << out;
+    GODocument doc{filetest::P(pdf)};
+    GRef<GOPage> page = doc.GetPage(0);
+    GOContent* content = page->GetContent();
+    std::vector<GOInlineImage*> images;
+    for (int32_t i = 0; i < content->GetCount(); ++i)
+        if (content->GetObject(i)->GetKindSet().Contains(GOObjectKind::kInlineImage))
+            images.push_back(static_cast<GOInlineImage*>(content->GetObject(i)));
+    ASSERT_EQ(images.size(), 3u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        GBuffer samples;
+        ASSERT_TRUE(images[i]->GetDecodedData(samples));
+        std::string rgb;
+        const bool gray = samples.GetLength() == 16;
+        for (int32_t k = 0; k < samples.GetLength(); ++k) rgb.append(gray ? 3 : 1, samples.GetData()[k]);
+        const std::string name = folder.Native("im-00" + std::to_string(i) + ".ppm");
+        EXPECT_EQ(rgb, PpmSamples(filetest::ReadFile(name))) << i;
+    }
+    EXPECT_TRUE(Warnings(*content).empty());
+}
+
+// A generator of the tests: one "0 0 1 1 re f" per object, and a second
+// stream when the content holds more than two objects.
+void SquaresGenerator(GOContent& content, GOResourceManager&, GArray<GBuffer>& streams) {
+    std::string text;
+    for (int32_t i = 0; i < content.GetCount(); ++i) text += "0 0 1 1 re f\n";
+    if (content.GetCount() == 0) return;
+    streams.Append(GBuffer(text.data(), static_cast<int>(text.size())));
+    if (content.GetCount() > 2) streams.Append(GBuffer("q Q"));
+}
+
+struct PageSignals : GReceiver<GRef<GOPage>>, GReceiver<GOPageNumberMessage> {
+    PageSignals() {
+        GReceiver<GRef<GOPage>>::Connect(GOPage::kContentWrittenSignal);
+        GReceiver<GRef<GOPage>>::Connect(GOPage::kContentChangedSignal);
+        GReceiver<GOPageNumberMessage>::Connect(GODocumentSignal::kAnnotationsWritten);
+    }
+    ~PageSignals() override {
+        GReceiver<GRef<GOPage>>::Disconnect(GOPage::kContentWrittenSignal);
+        GReceiver<GRef<GOPage>>::Disconnect(GOPage::kContentChangedSignal);
+        GReceiver<GOPageNumberMessage>::Disconnect(GODocumentSignal::kAnnotationsWritten);
+    }
+    void Receive(int32_t id, const GRef<GOPage>&) override { ids.push_back(id); }
+    void Receive(int32_t id, const GOPageNumberMessage&) override { ids.push_back(id); }
+    std::vector<int32_t> ids;
+};
+
+TEST_F(GOPageContentTest, ModifiedContentIsWrittenBack) {
+    GOPage::SetContentGenerator(SquaresGenerator);
+    const std::string source =
+        RawPagesPdf(2, [](int i) { return i == 0 ? "0 0 m 5 5 l S 1 1 2 2 re f 3 3 m 4 4 l S" : "foo"; });
+    const std::string path = Write("edit.pdf", source);
+    const std::string target = folder.Native("edited.pdf");
+    {
+        GODocument doc{filetest::P(path)};
+        GRef<GOPage> page = doc.GetPage(0);
+        GOContent* content = page->GetContent();
+        ASSERT_EQ(content->GetCount(), 3);
+        PageSignals signals;
+        // Unmodified: nothing written, no signal.
+        page->UpdateContent();
+        EXPECT_TRUE(signals.ids.empty());
+        EXPECT_FALSE(doc.GetGADoc().IsModified());
+        content->DeleteAt(0);
+        EXPECT_TRUE(content->IsModified());
+        page->UpdateContent();
+        EXPECT_EQ(signals.ids, (std::vector<int32_t>{310, 309}));
+        EXPECT_FALSE(content->IsModified());
+        const GAObject written = GADict(page->GetDict()).Get(GName("Contents"));
+        ASSERT_EQ(written.GetType(), kGAStreamType);
+        const GAObject filter = GAStream(written).GetDict().Get(GName("Filter"));
+        ASSERT_EQ(filter.GetType(), kGANameType);
+        EXPECT_EQ(GAName(filter).GetBytes(), GBuffer("FlateDecode"));
+        // A failed parse is never written back, also when changed after.
+        GRef<GOPage> broken = doc.GetPage(1);
+        EXPECT_NE(CodeOf([&] { broken->GetContent(); }), 0);
+        broken->GetBuiltContent()->EnableChangeTracking();
+        broken->GetBuiltContent()->SetModified();
+        broken->UpdateContent();
+        EXPECT_EQ(GADict(broken->GetDict()).Get(GName("Contents")).GetType(), kGAStreamType);
+        EXPECT_EQ(signals.ids.size(), 2u);
+        doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", out)) << out;
+    }
+    GODocument again{filetest::P(target)};
+    EXPECT_EQ(again.GetPage(0)->GetContent()->GetCount(), 2);
+    GOPage::SetContentGenerator(nullptr);
+}
+
+TEST_F(GOPageContentTest, AlternateContentKeepsTheRealOneSaved) {
+    GOPage::SetContentGenerator(SquaresGenerator);
+    const std::string path =
+        Write("alt.pdf", RawPagesPdf(1, [](int) { return "0 0 m 5 5 l S 1 1 2 2 re f"; }));
+    GODocument doc{filetest::P(path)};
+    GRef<GOPage> page = doc.GetPage(0);
+    const GAObject real = GADict(page->GetDict()).Get(GName("Contents"));
+    GOContent* content = page->GetContent();
+    ASSERT_EQ(content->GetCount(), 2);
+    content->DeleteAt(0);
+    // Twice: the real content saved by the first stays.
+    page->WriteAlternateContent(content);
+    page->WriteAlternateContent(content);
+    GADict view = page->GetViewModeDict();
+    ASSERT_TRUE(view.IsValid());
+    EXPECT_TRUE(view.Has(GName("UsingAltContents")));
+    EXPECT_TRUE(view.Get(GName("Contents")).IsEqual(real));
+    {
+        // A fresh page object parses the real content.
+        GOPage fresh(&doc, GADict(page->GetDict()), 0);
+        EXPECT_EQ(fresh.GetContent()->GetCount(), 2);
+    }
+    page->UpdateContent();
+    EXPECT_FALSE(GADict(page->GetDict()).Has(GName("VQTR:ViewModeSupport")));
+    GOPage::SetContentGenerator(nullptr);
+}
+
+TEST_F(GOPageContentTest, AlternateContentsNeedTheModifyRight) {
+    GOPage::SetContentGenerator(SquaresGenerator);
+    const std::string source = RawPagesPdf(1, [](int) { return "0 0 1 1 re f"; });
+    const std::string restricted =
+        QpdfFixture("restricted.pdf", source, "--encrypt \"\" owner 256 --modify=none --");
+    if (!restricted.empty()) {
+        GODocument doc{filetest::P(restricted)};
+        GRef<GOPage> page = doc.GetPage(0);
+        GOContent* content = page->GetContent();
+        EXPECT_EQ(CodeOf([&] { page->WriteAlternateContent(content); }), 1122100);
+        EXPECT_EQ(CodeOf([&] { page->RestoreAltContents(); }), 1122100);
+        content->DeleteAt(0);
+        EXPECT_EQ(CodeOf([&] { page->UpdateContent(); }), 1122100);
+        // Refused before anything was written: the content stays modified.
+        EXPECT_TRUE(content->IsModified());
+        EXPECT_FALSE(page->GetViewModeDict().IsValid());
+    }
+    GOPage::SetContentGenerator(nullptr);
+}
+
+// Text as ghostscript's pdfwrite writes it parses without warnings.
+TEST_F(GOPageContentTest, GhostscriptTextParses) {
+    if (!tooltest::RequireTool("gs")) return;
+    const std::string ps =
+        Write("text.ps",
+              "%!PS\n/Helvetica findfont 12 scalefont setfont\n"
+              "72 720 moveto (Hello world) show 72 700 moveto (Second line) show\n"
+              "0.5 setgray 72 600 200 50 rectfill 2 setlinewidth 72 500 moveto 300 550 lineto "
+              "stroke\nshowpage\n");
+    const std::string pdf = folder.Native("text.pdf");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool(
+        "gs -q -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile='" + pdf + "' '" + ps + "' 2>&1", out))
+        << out;
+    GODocument doc{filetest::P(pdf)};
+    GOContent* content = doc.GetPage(0)->GetContent();
+    int texts = 0;
+    int paths = 0;
+    for (int32_t i = 0; i < content->GetCount(); ++i) {
+        texts += content->GetObject(i)->GetKindSet().Contains(GOObjectKind::kText);
+        paths += content->GetObject(i)->GetKindSet().Contains(GOObjectKind::kPath);
+    }
+    EXPECT_GE(texts, 1);
+    EXPECT_EQ(paths, 2);
+    EXPECT_TRUE(Warnings(*content).empty());
+    EXPECT_FALSE(doc.GetGADoc().IsModified());
 }
 
 }  // namespace

@@ -82,6 +82,21 @@ TEST(GOContentLexerTest, StepBackAcrossARefillAndAtTheEnd) {
     EXPECT_EQ(lexer.ReadByte(), 'd');
 }
 
+TEST(GOContentLexerTest, ReadUntilCrossesChunksAndStreams) {
+    for (int32_t chunk : {1, 2, 3, 65536}) {
+        GOSimpleContentLexer lexer(Parts({"abcE", "xyz"}), chunk);
+        GBuffer out;
+        lexer.ReadUntil('E', out);
+        EXPECT_EQ(std::string(out.GetData(), out.GetLength()), "abc") << chunk;
+        EXPECT_EQ(lexer.ReadByte(), 'E');
+        out = GBuffer();
+        lexer.ReadUntil('Q', out);
+        EXPECT_EQ(std::string(out.GetData(), out.GetLength()), " xyz") << chunk;
+        EXPECT_EQ(lexer.ReadByte(), -1);
+        EXPECT_TRUE(lexer.IsAtEnd());
+    }
+}
+
 TEST(GOContentLexerTest, SplitsAtEveryPositionLexLikeTheJoinedText) {
     const std::string text =
         "q 12 34.5 cm /Name#20x (str\\)ing) <41 42> [1 2] << /A 1 >> BT (x) Tj ET 1e 99 Q";
