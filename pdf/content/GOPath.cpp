@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "pdf/color/GOColorState.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOHitTestPath.h"
 #include "pdf/content/GOVisitGuard.h"
@@ -20,12 +22,13 @@ double ImageOfDiagonal(const GMatrix& m) { return std::hypot(m.a + m.c, m.b + m.
 
 }  // namespace
 
-GOPath::GOPath() : line(GOGraphicState().GetLineState()) {}
+GOPath::GOPath() : GOPath(GOGraphicState()) {}
 
-GOPath::GOPath(const GOGraphicState& state) : GOElement(state), line(state.GetLineState()) {}
+GOPath::GOPath(const GOGraphicState& state)
+    : GOElement(state), line(state.GetLineState()), colorState(state.GetColorState()) {}
 
 GOPath::GOPath(const GOPathBase& source, const GOGraphicState& state)
-    : GOElement(state), GOPathBase(source), line(state.GetLineState()) {
+    : GOElement(state), GOPathBase(source), line(state.GetLineState()), colorState(state.GetColorState()) {
     if (const GOContentObject* object = source.GetContentObject()) {
         SetMarkedContentState(object->GetMarkedContentState());
         SetCompatibilityLevel(object->GetCompatibilityLevel());
@@ -33,10 +36,16 @@ GOPath::GOPath(const GOPathBase& source, const GOGraphicState& state)
 }
 
 GOPath::GOPath(const GOGraphicState& state, const GPathBuffer& records, const GMatrix& m)
-    : GOElement(state), GOPathBase(records, m), line(state.GetLineState()) {}
+    : GOElement(state),
+      GOPathBase(records, m),
+      line(state.GetLineState()),
+      colorState(state.GetColorState()) {}
 
 GOPath::GOPath(const GOPath& other, GOCloneStrategy* strategy)
-    : GOElement(other, strategy), GOPathBase(other, strategy), line(other.line) {}
+    : GOElement(other, strategy),
+      GOPathBase(other, strategy),
+      line(other.line),
+      colorState(other.colorState->Clone(strategy)) {}
 
 GOPath::~GOPath() = default;
 
@@ -80,8 +89,51 @@ void GOPath::SetMatrix(const GMatrix& matrix) {
 void GOPath::SetGraphicState(const GOGraphicState& state) {
     GOElement::SetGraphicState(state);
     line.Reset(state.GetLineState());
+    colorState.Reset(state.GetColorState());
     ClearBounds();
     NotifyChanged();
+}
+
+void GOPath::GetGraphicState(GOGraphicState& state) const {
+    CopyToGraphicState(state);
+    state.SetLineState(line.Get());
+    state.SetColorState(colorState.Get());
+}
+
+const GOColor& GOPath::GetFillColor() const { return colorState->GetFillColor(); }
+
+const GOColor& GOPath::GetStrokeColor() const { return colorState->GetStrokeColor(); }
+
+GOColorState& GOPath::MakeColorUnshared() {
+    if (colorState->IsShared()) {
+        GOCloneStrategyShallow shallow;
+        colorState = GRef<GOColorState>(colorState->Clone(&shallow));
+    }
+    return *colorState;
+}
+
+void GOPath::SetFillColor(const GOColor& color) {
+    MakeColorUnshared().SetFillColor(color);
+    NotifyChanged();
+}
+
+void GOPath::SetStrokeColor(const GOColor& color) {
+    MakeColorUnshared().SetStrokeColor(color);
+    NotifyChanged();
+}
+
+void GOPath::SetFillColorSpace(GOColorSpaceResource* space) {
+    MakeColorUnshared().GetFillColor().SetColorSpace(space);
+    NotifyChanged();
+}
+
+void GOPath::SetStrokeColorSpace(GOColorSpaceResource* space) {
+    MakeColorUnshared().GetStrokeColor().SetColorSpace(space);
+    NotifyChanged();
+}
+
+void GOPath::SetColorState(GOColorState* state) {
+    if (state != nullptr) colorState.Reset(state);
 }
 
 std::unique_ptr<GOPath> GOPath::CloneEmpty(GOCloneStrategy* strategy) const {
@@ -90,6 +142,7 @@ std::unique_ptr<GOPath> GOPath::CloneEmpty(GOCloneStrategy* strategy) const {
     CopyToGraphicState(state);
     path->SetGraphicState(GOGraphicState(state, strategy));
     path->SetLineState(line.Get());
+    path->colorState = GRef<GOColorState>(colorState->Clone(strategy));
     path->SetMarkedContentState(GetMarkedContentState());
     path->SetCompatibilityLevel(GetCompatibilityLevel());
     path->CopySelection(*this);

@@ -9,6 +9,10 @@
 #include "pdf/content/GOLineState.h"
 #include "pdf/content/GOPathBase.h"
 
+class GOColor;
+class GOColorSpaceResource;
+class GOColorState;
+
 // A painted path: subpaths, and the line part that says how it is painted
 // (stroked, filled by a rule, or neither: "n"). The line part is shared with
 // the states and paths made under it; every setter copies a shared part
@@ -80,6 +84,20 @@ public:
     // Shares the part (null is ignored); bounds cleared, no change notice.
     void SetLineState(GOLineState* state);
 
+    // Colours; the setters copy a shared colour part first. Setting a space
+    // converts the colour's value into it.
+    const GOColor& GetFillColor() const;
+    const GOColor& GetStrokeColor() const;
+    void SetFillColor(const GOColor& color);
+    void SetStrokeColor(const GOColor& color);
+    void SetFillColorSpace(GOColorSpaceResource* space);
+    void SetStrokeColorSpace(GOColorSpaceResource* space);
+    GOColorState* GetColorState() const { return colorState.Get(); }
+    // Shares the part (null is ignored); no change notice.
+    void SetColorState(GOColorState* state);
+    // The element's, line and colour parts.
+    void GetGraphicState(GOGraphicState& state) const;
+
     GOContentObject* GetContentObject() override { return this; }
     const GOContentObject* GetContentObject() const override { return this; }
     const GOPath* AsPath() const override { return this; }
@@ -92,5 +110,8 @@ private:
     // asked and the change notified.
     GOLineState& ChangeLine(bool clearsBounds);
 
+    GOColorState& MakeColorUnshared();
+
     GRef<GOLineState> line;
+    GRef<GOColorState> colorState;
 };
