@@ -229,6 +229,8 @@ void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOColorSpaceResource& object) 
 // The generator's steps.
 
 void GOPrepareDefaultColorSpaces(GOContainer* container, GOContent& content, GOResourceManager& resources) {
+    // Without Default spaces the survey could only answer no.
+    if (!resources.GetDefaultCMYK() && !resources.GetDefaultRGB() && !resources.GetDefaultGray()) return;
     GOColorSpaceUsage usage;
     {
         GOVGetDefaultAndDeviceColorspaceUsage survey(resources, usage);

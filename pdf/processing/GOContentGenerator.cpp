@@ -169,6 +169,7 @@ void GOContentGenerator::ContentBegin(GOContent& content) {
     levels.emplace_back();
     markedContent = GMakeRef<GOMarkedContentState>();
     compatibilityDepth = 0;
+    batching = !kinds.Contains(GOObjectKind::kProcessOnceContent);
 
     double x = 0;
     double y = 0;
@@ -328,7 +329,7 @@ void GOContentGenerator::WriteMark(GOMark& mark) {
 }
 
 void GOContentGenerator::Visit(GOMark& object) {
-    if (batch.empty())
+    if (batch.empty() || !batching)
         WriteMark(object);
     else
         batch.push_back(&object);
@@ -438,7 +439,8 @@ void GOContentGenerator::WritePath(GOPathBase& path) {
 // Texts.
 
 void GOContentGenerator::Visit(GOText& object) {
-    const uint32_t serial = object.GetSerial();
+    // A content that deletes each object after its visit keeps no batch.
+    const uint32_t serial = batching ? object.GetSerial() : 0;
     if (serial != 0 && serial == batchSerial) {
         batch.push_back(&object);
         return;

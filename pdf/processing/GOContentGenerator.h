@@ -185,6 +185,8 @@ private:
     GOParameterSet forceMask = 0;
     // A content that takes its colour spaces from whoever draws it.
     bool inheritsColorSpaces = false;
+    // Texts of one text object wait to share it.
+    bool batching = true;
     int32_t chunkSize;
     int32_t maxDepth;
 };

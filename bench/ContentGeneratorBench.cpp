@@ -1,0 +1,137 @@
+// The content generator over a page of 300,000 stroked paths (the model
+// built in memory, then written back as content bytes), beside
+// `mutool clean -s`, which parses and rewrites every content stream of the
+// same page read from a file. Until the content parser lands, ours builds
+// its model in code instead of parsing it, so the ratio measures writing
+// against reading and writing.
+//
+// Ratios: bench/ratios.py --base Ours --counter cpu_ms, and
+// --counter peak_rss_kb.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "BenchScratch.h"
+#include "GraphicsEngineBench.h"
+#include "PdfBenchSupport.h"
+#include "base/core/GPathBuffer.h"
+#include "pdf/color/GOColorState.h"
+#include "pdf/content/GOPath.h"
+#include "pdf/document/GOPageContent.h"
+#include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/processing/GOContentGenerator.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GOResourceManager.h"
+
+namespace {
+
+constexpr int kPaths = 300000;
+
+// The same pseudo-random drawing for both: a width and a colour every third
+// path, four points a path.
+struct Drawing {
+    uint32_t seed = 12345;
+    uint32_t Next() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 60000;
+    }
+    double Coordinate(uint32_t range) { return (Next() % range) + (Next() % 1000) / 1000.0; }
+};
+
+std::string PathFile() {
+    const std::string path = benchscratch::Folder("vandrel-generator") + "/paths.pdf";
+    std::string content;
+    content.reserve(26u << 20);
+    Drawing d;
+    char line[256];
+    for (int i = 0; i < kPaths; ++i) {
+        if (i % 3 == 0) {
+            const double w = d.Coordinate(5);
+            const double r = d.Coordinate(1), g = d.Coordinate(1), b = d.Coordinate(1);
+            std::snprintf(line, sizeof line, "%.3f w %.3f %.3f %.3f RG\n", w, r, g, b);
+            content += line;
+        }
+        double p[8];
+        for (int k = 0; k < 8; ++k) p[k] = d.Coordinate(k % 2 ? 800 : 600);
+        std::snprintf(line, sizeof line, "%.3f %.3f m %.3f %.3f l %.3f %.3f l %.3f %.3f l S\n", p[0], p[1],
+                      p[2], p[3], p[4], p[5], p[6], p[7]);
+        content += line;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 "
+           "0 R] "
+           "/Count 1 >>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 "
+           "R "
+           ">>\nendobj\n4 0 obj\n<< /Length "
+        << content.size() << " >>\nstream\n"
+        << content << "\nendstream\nendobj\ntrailer\n<< /Root 1 0 R /Size 5 >>\n%%EOF\n";
+    return out ? path : std::string();
+}
+
+const std::string& Input() {
+    static const std::string path = PathFile();
+    return path;
+}
+
+bool OursPaths() {
+    return pdfbench::WithEngine([] {
+        GADoc doc;
+        doc.Open();
+        bool ok = false;
+        {
+            GRef<GOColorSpaceResource> rgb =
+                GOObjectFactory::GetInstance()->GetColorSpace(GAName(doc, GBuffer("DeviceRGB"), kGADirect));
+            GOResourceManager resources(doc);
+            GOPageContent content;
+            Drawing d;
+            GOGraphicState state;
+            for (int i = 0; i < kPaths; ++i) {
+                if (i % 3 == 0) {
+                    state.SetLineWidth(d.Coordinate(5));
+                    GArray<double> v;
+                    for (int k = 0; k < 3; ++k) v.Append(d.Coordinate(1));
+                    state.SetStrokeColor(GOColor(rgb.Get(), v));
+                }
+                double p[8];
+                for (int k = 0; k < 8; ++k) p[k] = d.Coordinate(k % 2 ? 800 : 600);
+                GPathBuffer records;
+                records.MoveTo({p[0], p[1]});
+                records.LineTo({p[2], p[3]});
+                records.LineTo({p[4], p[5]});
+                records.LineTo({p[6], p[7]});
+                auto path = std::make_unique<GOPath>(state);
+                path->AppendPathBuffer(records);
+                path->SetStroked(true);
+                content.Append(std::move(path));
+            }
+            GOContentGenerator generator(&resources);
+            content.Accept(&generator);
+            GArray<GBuffer> streams;
+            generator.TakeStreams(streams);
+            ok = streams.GetCount() >= 1 && streams[0].GetLength() > 1000000;
+        }
+        doc.Close();
+        return ok;
+    });
+}
+
+pdfbench::Usage Ours(const std::string&, int) { return pdfbench::RunChild(OursPaths); }
+
+pdfbench::Usage MutoolClean(const std::string& path, int) {
+    return pdfbench::RunTool({"mutool", "clean", "-s", path, path + ".clean.pdf"});
+}
+
+void Paths(benchmark::State& state, pdfbench::Run run) { pdfbench::MeasureFile(state, run, Input(), 1); }
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Paths, Ours, Ours)->Name("Paths/Ours/300000")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paths, MutoolClean, MutoolClean)
+    ->Name("Paths/MutoolClean/300000")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
