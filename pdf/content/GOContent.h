@@ -68,6 +68,9 @@ public:
     bool GetHalftoneOrigin(double& x, double& y) const;
     void ClearHalftoneOrigin();
     void AddParseWarning(int32_t code) { warnings.Insert(code); }
+    // A content whose parse failed holds only the objects before the failure.
+    void MarkIncomplete() { incomplete = true; }
+    bool IsIncomplete() const { return incomplete; }
     const GSet<int32_t>& GetParseWarnings() const { return warnings; }
     // 1, 2, ... 4294967295, then 1 again: never 0.
     uint32_t NextTextObjectNumber();
@@ -94,6 +97,7 @@ private:
     bool modified = false;
     bool tracking = true;
     bool writeBack = true;
+    bool incomplete = false;
     GSet<int32_t> warnings;
 };
 

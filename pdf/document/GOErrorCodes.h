@@ -9,6 +9,16 @@
 namespace GOExceptionCode {
 // A literal or hex string cut by the end of content; sent, never thrown.
 constexpr int32_t kUnterminatedString = 1100100;
+// Content parsing.
+constexpr int32_t kWrongOperands = 1110000;
+constexpr int32_t kBadInlineArray = 1110001;
+constexpr int32_t kBadInlineDictionary = 1110002;
+constexpr int32_t kBadInlineImage = 1110003;
+constexpr int32_t kUnterminatedArray = 1110004;
+constexpr int32_t kUnknownOperator = 1110005;
+constexpr int32_t kNoPatternSpace = 1110008;
+constexpr int32_t kMissingExtGState = 1111000;
+constexpr int32_t kMissingPattern = 1111006;
 // An ExtGState value the object layer cannot read.
 constexpr int32_t kInvalidExtGState = 1113000;
 // A font resource without a name.

@@ -7,6 +7,7 @@
 #include "base/core/GSignal.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOProgressStep.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GODocument.h"
@@ -25,6 +26,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
+#include "pdf/processing/GOProcessOnceContent.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
@@ -41,6 +43,7 @@ using GODocumentKey::kType;
 
 const GName kViewModeSupport("VQTR:ViewModeSupport");
 const GName kUsingAltContents("UsingAltContents");
+const GName kContents("Contents");
 const GName kPieceInfo("PieceInfo");
 const GName kLastModified("LastModified");
 const GName kGroup("Group");
@@ -159,9 +162,16 @@ void GOPage::Accept(GOVisitor* visitor) {
                                   GOObjectKindSet(GOObjectKind::kContentObjects);
     if (strategy->ShouldProcess(inner)) {
         GOProgressStep step(0.85);
-        GOVisitGuarded(visitor, [&] {
-            if (GOContent* own = GetContent()) own->Accept(visitor);
-        });
+        // A failed parse reaches the exception handler; the objects made
+        // before it are still visited.
+        if (strategy->IsProcessOnce() && !content) {
+            GOVisitGuarded(visitor, [&] { ProcessContentOnce(visitor); });
+        } else {
+            GOVisitGuarded(visitor, [&] { GetContent(); });
+            GOVisitGuarded(visitor, [&] {
+                if (content) content->Accept(visitor);
+            });
+        }
     }
     {
         GOProgressStep step(0.05);
@@ -172,8 +182,49 @@ void GOPage::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
+void GOPage::GetContentStreams(GArray<GAStream>& out) const {
+    const GADict view = GetViewModeDict();
+    const GAObject contents =
+        view.IsValid() && view.Has(kUsingAltContents) ? view.Get(kContents) : dict.Get(kContents);
+    if (contents.GetType() == kGAStreamType) {
+        out.Append(GAStream(contents));
+        return;
+    }
+    if (contents.GetType() != kGAArrayType) return;
+    const GAArray array(contents);
+    for (int32_t i = 0; i < array.GetCount(); ++i) {
+        const GAObject element = array.Get(i);
+        if (element.GetType() != kGAStreamType) throw GAExWrongObjectType();
+        out.Append(GAStream(element));
+    }
+}
+
+void GOPage::ProcessContentOnce(GOVisitor* visitor) {
+    GArray<GAStream> streams;
+    GetContentStreams(streams);
+    if (streams.GetCount() == 0) return;
+    GOProcessOnceContent once(this, visitor);
+    GOContentInterpreter interpreter;
+    interpreter.Interpret(streams, GetResourceManager(), &once);
+}
+
 GOContent* GOPage::GetContent() {
-    if (!content) content = std::make_unique<GOPageContent>(this);
+    if (contentFailure) std::rethrow_exception(contentFailure);
+    if (content) return content.get();
+    // Stored before the parse: a failure leaves the objects made so far.
+    content = std::make_unique<GOPageContent>(this);
+    try {
+        GArray<GAStream> streams;
+        GetContentStreams(streams);
+        if (streams.GetCount() > 0) {
+            GOContentInterpreter interpreter;
+            interpreter.Interpret(streams, GetResourceManager(), content.get());
+        }
+    } catch (...) {
+        content->MarkIncomplete();
+        contentFailure = std::current_exception();
+        throw;
+    }
     return content.get();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "base/core/GArray.h"
@@ -17,6 +18,7 @@
 #include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/document/GOPageBoxMemo.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAStream.h"
 
 class GOAnnotation;
 class GODocument;
@@ -58,8 +60,20 @@ public:
     // exception handler decides on failures of begin, content and end.
     void Accept(GOVisitor* visitor) override;
 
-    // The page content, empty until the content interpreter fills it.
+    // The page content, parsed from the content streams on first use. A
+    // parse that fails keeps the objects made so far in the content, marks it
+    // incomplete and passes the failure on; later calls raise it again.
     GOContent* GetContent() override;
+    // The content as far as it is built: null before the first GetContent,
+    // an incomplete content after a failed parse.
+    GOContent* GetBuiltContent() const { return content.get(); }
+    // Appends the page's content streams in drawing order (the saved real
+    // ones while an alternate content is shown). A Contents array element
+    // that is no stream raises the object layer's wrong-type exception.
+    void GetContentStreams(GArray<GAStream>& out) const;
+    // Hands the objects of the content streams to visitor one by one as they
+    // are parsed, without building the content.
+    void ProcessContentOnce(GOVisitor* visitor);
     // Over the page's Resources (or the saved real ones of the view mode),
     // with the inherited Resources of the ancestors as parents.
     GOResourceManager* GetResourceManager() override;
@@ -198,6 +212,8 @@ private:
     std::unique_ptr<GOPageBoxFallbacks> ownFallbacks;
     GODocument* document = nullptr;
     std::unique_ptr<GOContent> content;
+    // The failure of the content's parse, raised again by GetContent.
+    std::exception_ptr contentFailure;
     std::unique_ptr<GOResourceManager> resources;
     std::unique_ptr<GOPageImp> imp;
     GRef<GOColorSpaceResource> groupColorSpace;

@@ -1,80 +1,120 @@
 #include "pdf/processing/GOContentLexer.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstring>
 
 #include "base/io/GInStream.h"
-#include "pdf/objects/GAStream.h"
-
-namespace {
-
-// The decoded bytes of a stream.
-GBuffer ReadStream(const GAStream& stream) {
-    std::unique_ptr<GInStream> in = stream.GetInStream(true);
-    GBuffer bytes;
-    GBuffer piece;
-    while (in->Read(piece, GOContentLexer::kChunkSize) > 0) bytes += piece;
-    return bytes;
-}
-
-}  // namespace
+#include "base/io/GMemoryInStream.h"
 
 GOContentLexer::GOContentLexer(const GArray<GAStream>& streams, int32_t chunkSize)
-    : chunkSize(std::max(chunkSize, 1)) {
-    std::vector<GBuffer> parts;
-    for (const GAStream& stream : streams) parts.push_back(ReadStream(stream));
-    Join(parts);
+    : streams(streams), streamCount(streams.GetCount()), chunkSize(std::max(chunkSize, 1)) {
+    Start();
 }
 
 GOContentLexer::GOContentLexer(const std::vector<GBuffer>& parts, int32_t chunkSize)
-    : chunkSize(std::max(chunkSize, 1)) {
-    Join(parts);
+    : parts(parts), streamCount(static_cast<int32_t>(parts.size())), chunkSize(std::max(chunkSize, 1)) {
+    Start();
 }
 
 GOContentLexer::~GOContentLexer() = default;
 
-void GOContentLexer::Join(const std::vector<GBuffer>& parts) {
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) joined += ' ';
-        joined += parts[i];
+void GOContentLexer::Start() {
+    for (Chunk& chunk : chunks) chunk.bytes.resize(static_cast<size_t>(chunkSize) + 1);
+    if (streamCount == 0) {
+        exhausted = true;
+    } else {
+        Open(0);
     }
-    data = reinterpret_cast<const uint8_t*>(joined.GetData());
-    end = data + joined.GetLength();
-    position = chunkStart = chunkEnd = data;
-    Refill();
+    Fill(chunks[0]);
+    Select(0);
+}
+
+void GOContentLexer::Open(int32_t index) {
+    input.reset();
+    if (!parts.empty())
+        input = std::make_unique<GMemoryInStream>(parts[static_cast<size_t>(index)]);
+    else
+        input = streams[index].GetInStream(true);
+}
+
+bool GOContentLexer::ReadInput(Chunk& chunk, int32_t max) {
+    while (max > 0) {
+        const int32_t got = input ? input->Read(piece, max) : -1;
+        if (got <= 0) return false;
+        std::memcpy(chunk.bytes.data() + chunk.length, piece.GetData(), static_cast<size_t>(got));
+        chunk.length += got;
+        max -= got;
+    }
+    return true;
+}
+
+int32_t GOContentLexer::Fill(Chunk& chunk) {
+    chunk.length = 0;
+    chunk.base = filled;
+    chunk.valid = true;
+    while (!exhausted && chunk.length < chunkSize) {
+        if (ReadInput(chunk, chunkSize - chunk.length)) break;
+        // This stream is at its end: on to the next, one space between.
+        if (++streamIndex >= streamCount) {
+            input.reset();
+            exhausted = true;
+            break;
+        }
+        Open(streamIndex);
+        chunk.bytes[static_cast<size_t>(chunk.length++)] = ' ';
+    }
+    chunk.bytes[static_cast<size_t>(chunk.length)] = 0;
+    filled += chunk.length;
+    return chunk.length;
+}
+
+void GOContentLexer::Select(int32_t index) {
+    current = index;
+    chunkStart = chunks[index].bytes.data();
+    chunkEnd = chunkStart + chunks[index].length;
+    position = chunkStart;
 }
 
 bool GOContentLexer::Refill() {
+    const int32_t other = 1 - current;
     if (kept) {
-        chunkStart = chunkEnd;
-        chunkEnd = keptEnd;
         kept = false;
-    } else {
-        if (chunkEnd == end) return false;
-        chunkStart = chunkEnd;
-        chunkEnd = chunkStart + std::min<int64_t>(chunkSize, end - chunkStart);
+        Select(other);
+        return true;
     }
-    position = chunkStart;
+    if (exhausted) return false;
+    if (Fill(chunks[other]) == 0) {
+        chunks[other].valid = false;
+        return false;
+    }
+    Select(other);
     return true;
 }
 
 void GOContentLexer::StepBack() {
+    if (pastEnd) {
+        pastEnd = false;
+        return;
+    }
     if (position > chunkStart) {
         --position;
         return;
     }
-    if (chunkStart == data || kept) return;
-    // Back into the chunk before, which the next refill leaves again.
-    keptEnd = chunkEnd;
-    chunkEnd = chunkStart;
-    chunkStart = chunkEnd - chunkSize;
-    position = chunkEnd - 1;
+    const int32_t other = 1 - current;
+    if (kept || !chunks[other].valid || chunks[other].length == 0 ||
+        chunks[other].base > chunks[current].base)
+        return;
     kept = true;
+    current = other;
+    chunkStart = chunks[other].bytes.data();
+    chunkEnd = chunkStart + chunks[other].length;
+    position = chunkEnd - 1;
 }
 
 int GOContentLexer::ReadAcross() {
     while (Refill()) {
         if (position < chunkEnd) return *position++;
     }
+    pastEnd = true;
     return -1;
 }

@@ -1,30 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GSet.h"
+#include "pdf/objects/GAStream.h"
 
-class GAStream;
+class GInStream;
 
 // The byte source of a content's lexer: the content's streams read one
 // after another, decoded, with one space between two streams, served in
-// chunks. The scanner reads one byte at a time and may step back one byte
-// between two forward reads, also across the start of a chunk.
+// chunks of at most the chunk size (separators included). Only two chunks
+// are held: the one being scanned and the one before it, so a parse needs
+// twice the chunk size whatever the length of the streams.
 //
-// This source holds the joined streams in memory and serves them in
-// windows of the chunk size; a source that reads the streams chunk by chunk
-// keeps the same interface.
+// The scanner reads one byte at a time and may step back one byte between
+// two forward reads, also across the start of a chunk; a step back after a
+// read that met the end undoes that read.
 class GOContentLexer {
 public:
     static constexpr int32_t kChunkSize = 65536;
 
-    // Reads every stream decoded; an object-layer failure of a stream
-    // passes on.
+    // Opens each stream decoded when the reading reaches it; an object-layer
+    // failure of a stream passes on from the read that meets it.
     explicit GOContentLexer(const GArray<GAStream>& streams, int32_t chunkSize = kChunkSize);
-    // The streams' bytes at hand, one part each.
+    // The streams' bytes at hand, one part each; the parts are copied.
     explicit GOContentLexer(const std::vector<GBuffer>& parts, int32_t chunkSize = kChunkSize);
     virtual ~GOContentLexer();
     GOContentLexer(const GOContentLexer&) = delete;
@@ -39,7 +42,14 @@ public:
     virtual const GSet<int32_t>& GetParseWarnings() const = 0;
 
     // Where the next byte stands in the joined input.
-    int64_t GetOffset() const { return static_cast<int64_t>(position - data); }
+    int64_t GetOffset() const { return chunks[current].base + (position - chunkStart); }
+
+    // The raw byte reader of inline data (image samples): the next byte, or
+    // -1 at the end.
+    int ReadByte() { return Read(); }
+    void StepBackByte() { StepBack(); }
+    // Nothing kept back and nothing left to read.
+    bool IsAtEnd() const { return !kept && position >= chunkEnd && exhausted; }
 
 protected:
     // The next byte, or -1 at the end of the input.
@@ -54,26 +64,49 @@ protected:
         return position;
     }
     void Skip(int64_t n) { position += n; }
-    // Back by one byte; not after a read that met the end.
+    // Back by one byte. Across the start of a chunk this restores the chunk
+    // before; only one such step is possible until the next refill.
     void StepBack();
     // The next chunk, or the one kept by a step back; false at the end of
     // the last stream.
     bool Refill();
-    // No kept chunk pending and nothing left to read.
-    bool IsAtEnd() const { return !kept && position >= chunkEnd && chunkEnd == end; }
 
 private:
-    void Join(const std::vector<GBuffer>& parts);
+    struct Chunk {
+        std::vector<uint8_t> bytes;
+        int32_t length = 0;
+        int64_t base = 0;
+        bool valid = false;
+    };
+
+    void Start();
+    void Open(int32_t index);
+    // Reads up to the chunk size into chunk, crossing into later streams
+    // with one space between two.
+    int32_t Fill(Chunk& chunk);
+    // Appends up to max bytes of the current input; false at its end.
+    bool ReadInput(Chunk& chunk, int32_t max);
+    void Select(int32_t index);
     int ReadAcross();
 
-    GBuffer joined;
-    const uint8_t* data = nullptr;
-    const uint8_t* end = nullptr;
+    GArray<GAStream> streams;
+    std::vector<GBuffer> parts;
+    int32_t streamCount = 0;
+    int32_t streamIndex = 0;
+    std::unique_ptr<GInStream> input;
+    GBuffer piece;
+    Chunk chunks[2];
+    int32_t current = 0;
     const uint8_t* position = nullptr;
     const uint8_t* chunkStart = nullptr;
     const uint8_t* chunkEnd = nullptr;
     int32_t chunkSize;
-    // Set while a step back stands in the chunk before the newest one.
+    int64_t filled = 0;
+    // Set by a step back into the chunk before: the next refill returns to
+    // the newer chunk without reading.
     bool kept = false;
-    const uint8_t* keptEnd = nullptr;
+    // The last read met the end; a step back undoes it.
+    bool pastEnd = false;
+    // Every stream is read to its end.
+    bool exhausted = false;
 };
