@@ -1,9 +1,6 @@
-// The content generator over a page of 300,000 stroked paths (the model
-// built in memory, then written back as content bytes), beside
-// `mutool clean -s`, which parses and rewrites every content stream of the
-// same page read from a file. Until the content parser lands, ours builds
-// its model in code instead of parsing it, so the ratio measures writing
-// against reading and writing.
+// A page of 300,000 stroked paths read, its content parsed into the model
+// and written back by the content generator, beside `mutool clean -s`,
+// which parses and rewrites every content stream of the same file.
 //
 // Ratios: bench/ratios.py --base Ours --counter cpu_ms, and
 // --counter peak_rss_kb.
@@ -18,15 +15,11 @@
 #include "BenchScratch.h"
 #include "GraphicsEngineBench.h"
 #include "PdfBenchSupport.h"
-#include "base/core/GPathBuffer.h"
-#include "pdf/color/GOColorState.h"
-#include "pdf/content/GOPath.h"
-#include "pdf/document/GOPageContent.h"
-#include "pdf/objects/GADoc.h"
-#include "pdf/objects/GAName.h"
+#include "base/io/GPathName.h"
+#include "pdf/content/GOContent.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOPage.h"
 #include "pdf/processing/GOContentGenerator.h"
-#include "pdf/resources/GOObjectFactory.h"
-#include "pdf/resources/GOResourceManager.h"
 
 namespace {
 
@@ -78,49 +71,27 @@ const std::string& Input() {
     return path;
 }
 
-bool OursPaths() {
-    return pdfbench::WithEngine([] {
-        GADoc doc;
-        doc.Open();
+// The page read, its content parsed and written back into streams.
+bool OursPaths(const std::string& path) {
+    return pdfbench::WithEngine([&] {
         bool ok = false;
         {
-            GRef<GOColorSpaceResource> rgb =
-                GOObjectFactory::GetInstance()->GetColorSpace(GAName(doc, GBuffer("DeviceRGB"), kGADirect));
-            GOResourceManager resources(doc);
-            GOPageContent content;
-            Drawing d;
-            GOGraphicState state;
-            for (int i = 0; i < kPaths; ++i) {
-                if (i % 3 == 0) {
-                    state.SetLineWidth(d.Coordinate(5));
-                    GArray<double> v;
-                    for (int k = 0; k < 3; ++k) v.Append(d.Coordinate(1));
-                    state.SetStrokeColor(GOColor(rgb.Get(), v));
-                }
-                double p[8];
-                for (int k = 0; k < 8; ++k) p[k] = d.Coordinate(k % 2 ? 800 : 600);
-                GPathBuffer records;
-                records.MoveTo({p[0], p[1]});
-                records.LineTo({p[2], p[3]});
-                records.LineTo({p[4], p[5]});
-                records.LineTo({p[6], p[7]});
-                auto path = std::make_unique<GOPath>(state);
-                path->AppendPathBuffer(records);
-                path->SetStroked(true);
-                content.Append(std::move(path));
-            }
-            GOContentGenerator generator(&resources);
-            content.Accept(&generator);
+            GODocument doc{GPathName(path.c_str())};
+            GRef<GOPage> page = doc.GetPage(0);
+            GOContent* content = page->GetContent();
+            GOContentGenerator generator(page->GetResourceManager());
+            content->Accept(&generator);
             GArray<GBuffer> streams;
             generator.TakeStreams(streams);
             ok = streams.GetCount() >= 1 && streams[0].GetLength() > 1000000;
         }
-        doc.Close();
         return ok;
     });
 }
 
-pdfbench::Usage Ours(const std::string&, int) { return pdfbench::RunChild(OursPaths); }
+pdfbench::Usage Ours(const std::string& path, int) {
+    return pdfbench::RunChild([&] { return OursPaths(path); });
+}
 
 pdfbench::Usage MutoolClean(const std::string& path, int) {
     return pdfbench::RunTool({"mutool", "clean", "-s", path, path + ".clean.pdf"});

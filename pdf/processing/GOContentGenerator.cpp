@@ -22,6 +22,7 @@
 #include "pdf/content/GOTextBase.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/processing/GOColorSpaceVisitors.h"
 #include "pdf/processing/GOContentSyntax.h"
 #include "pdf/processing/GOInvertMatrix.h"
@@ -78,7 +79,62 @@ GOContentGenerator::GOContentGenerator(GOResourceManager* resources)
     output.Reserve(kOutputReserve);
 }
 
-GOContentGenerator::~GOContentGenerator() = default;
+GOContentGenerator::~GOContentGenerator() {
+    if (active == nullptr) return;
+    try {
+        RollBack();
+    } catch (...) {
+        // What cannot be taken back stays; the old streams are still in place.
+    }
+}
+
+void GOContentGenerator::TakeSnapshot() {
+    snapshot.clear();
+    hadResources = resources->HasResourcesDict();
+    if (!hadResources) return;
+    GADict dict = resources->GetResourcesDict();
+    for (int32_t c = 0; c < GOResourceManager::kCategoryCount; ++c) {
+        const GName& category = GOResourceManager::CategoryKey(GOResourceManager::Category(c));
+        if (!dict.Has(category)) continue;
+        const GADict group = dict.GetDict(category);
+        GADictIterator it(group);
+        GName key;
+        GAObject value;
+        while (it.Next(key, value)) snapshot.push_back({category, key, value});
+    }
+}
+
+void GOContentGenerator::RollBack() {
+    GOContent& content = *active;
+    active = nullptr;
+    if (hadResources) {
+        GADict dict = resources->GetResourcesDict();
+        for (int32_t c = 0; c < GOResourceManager::kCategoryCount; ++c) {
+            const GName& category = GOResourceManager::CategoryKey(GOResourceManager::Category(c));
+            if (!dict.Has(category)) continue;
+            GADict group = dict.GetDict(category);
+            std::vector<GName> added;
+            GADictIterator it(group);
+            GName key;
+            GAObject value;
+            while (it.Next(key, value)) {
+                bool known = false;
+                for (const Entry& e : snapshot) known = known || (e.category == category && e.key == key);
+                if (!known) added.push_back(key);
+            }
+            for (const GName& k : added) group.Remove(k);
+        }
+        for (const Entry& e : snapshot) {
+            GADict group = dict.Has(e.category) ? dict.GetDict(e.category) : GADict();
+            if (!group.IsValid()) {
+                group = GADict(resources->GetDocument(), kGADirect);
+                dict.Put(e.category, group);
+            }
+            if (!group.Has(e.key)) group.Put(e.key, e.value);
+        }
+    }
+    GORestoreDefaultColorSpaces(content, *resources);
+}
 
 void GOContentGenerator::TakeStreams(GArray<GBuffer>& out) {
     out = std::move(chunks);
@@ -181,6 +237,8 @@ void GOContentGenerator::ContentBegin(GOContent& content) {
         levels[0].set |= P::HalftoneOrigin;
     }
 
+    active = &content;
+    TakeSnapshot();
     GOPrepareDefaultColorSpaces(content.GetContainer(), content, *resources);
 
     forceMask = 0;
@@ -196,6 +254,8 @@ void GOContentGenerator::ContentEnd(GOContent& content) {
     markedContent = GMakeRef<GOMarkedContentState>();
     while (states.size() > 1) PopState();
 
+    active = nullptr;
+    snapshot.clear();
     GORestoreDefaultColorSpaces(content, *resources);
 
     if (output.GetLength() > 0) CutChunk();

@@ -7,9 +7,11 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GMatrix.h"
+#include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "pdf/content/GOException.h"
 #include "pdf/content/GOGraphicState.h"
+#include "pdf/objects/GAObject.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
 
@@ -47,7 +49,9 @@ struct GOGeneratorSettings {
 //
 // A failing object ends the generation with GOSimpleException 1121015
 // (through the generator's exception handler); the bytes are then not to
-// be used. A generator serves one content on one thread.
+// be used, and the destructor takes back what the generation changed in
+// the Resources (names it added, Default spaces it dropped) and in the
+// model's colour spaces. A generator serves one content on one thread.
 class GOContentGenerator : public GOVisitor {
 public:
     // resources must outlive the generator.
@@ -118,6 +122,10 @@ private:
     void WriteResourceName(GOResource* resource);
 
     void ContentBegin(GOContent& content);
+    // The entries of the Resources before the generation, and putting them
+    // back after a failed one.
+    void TakeSnapshot();
+    void RollBack();
     void ContentEnd(GOContent& content);
     void UnwindForElement(GOElement& element, const GOGraphicState& wanted);
     void WriteClipFor(GOElement& element);
@@ -189,4 +197,13 @@ private:
     bool batching = true;
     int32_t chunkSize;
     int32_t maxDepth;
+    // The content between its begin and end visits; null once ended.
+    GOContent* active = nullptr;
+    struct Entry {
+        GName category;
+        GName key;
+        GAObject value;
+    };
+    std::vector<Entry> snapshot;
+    bool hadResources = false;
 };

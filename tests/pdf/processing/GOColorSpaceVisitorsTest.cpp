@@ -9,11 +9,13 @@
 #include "pdf/color/GOColorState.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/document/GOPageContent.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/processing/GOColorSpaceVisitors.h"
 #include "pdf/processing/GOContentGenerator.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/ContentModelSupport.h"
@@ -224,6 +226,30 @@ TEST_F(GOColorSpaceVisitorsTest, GeneratorWritesDefaultSpacesAsDeviceColours) {
     EXPECT_FALSE(resources->GetDefaultRGB());
     EXPECT_NE(text.find(" cs\n0.5 0.5 0.5 sc\n"), std::string::npos) << text;
     EXPECT_NE(text.find("0.5 0.5 0.5 rg\n"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GOColorSpaceVisitorsTest, AFailedGenerationLeavesResourcesAndModelAsTheyWere) {
+    Define("DefaultRGB", "CalRGB");
+    GRef<GOColorSpaceResource> cal = resources->GetDefaultRGB();
+    GOPath& defaultPath = AddPath(cal.Get(), nullptr);
+    AddPath(Device("DeviceRGB").Get(), nullptr);
+    AddPath(Device("DeviceGray").Get(), nullptr).SetFillAlpha(0.5);
+    // A form use without its resource cannot be named: the generation fails
+    // after the Default entry was dropped and an ExtGState was made.
+    content->Append(std::make_unique<GOForm>(nullptr));
+    {
+        GOContentGenerator generator(resources.get());
+        EXPECT_THROW(content->Accept(&generator), GOSimpleException);
+    }
+    const GADict all = resources->GetResourcesDict();
+    EXPECT_TRUE(resources->GetDefaultRGB());
+    EXPECT_EQ(all.GetDict(GName("ColorSpace")).GetCount(), 1);
+    EXPECT_TRUE(!all.Has(GName("ExtGState")) || all.GetDict(GName("ExtGState")).GetCount() == 0);
+    EXPECT_EQ(defaultPath.GetFillColor().GetFamily(), F::kCalRGB);
 }
 
 }  // namespace
