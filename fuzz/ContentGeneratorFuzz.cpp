@@ -2,9 +2,11 @@
 #include <cstdint>
 
 #include "ContentGeneratorFuzzEntries.h"
+#include "QuietXmpToolkit.h"
 #include "pdf/document/GOLib.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vandrelfuzz::SilenceXmpToolkit();
     GOLib::Initialize();
     return 0;
 }

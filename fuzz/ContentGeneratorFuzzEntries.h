@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/objects/GAFilter.h"
+// After the filter type, which the interpreter fixture uses whole.
 #include "ContentInterpreterFuzzEntries.h"
 #include "base/core/GException.h"
 #include "pdf/content/GOContentInterpreter.h"

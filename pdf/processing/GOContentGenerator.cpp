@@ -11,6 +11,7 @@
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOContainer.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOElement.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOMark.h"
@@ -23,10 +24,12 @@
 #include "pdf/document/GOPageContent.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/processing/GOColorSpaceVisitors.h"
 #include "pdf/processing/GOContentSyntax.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOContentResources.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOResourceManager.h"
@@ -765,6 +768,89 @@ void GOContentGenerator::Visit(GOForm& object) {
     nestedExtraMask |= object.GetNestedOtherParameters();
     nestedUseMask |= object.GetUsedParameters() | object.GetNestedUsedParameters();
     PopState();
+    CheckChunk();
+}
+
+// XObjects, shadings, inline images and PostScript.
+
+void GOContentGenerator::Visit(GOXObject& object) {
+    FlushBeforeObject();
+    GOGraphicState wanted;
+    object.CopyToGraphicState(wanted);
+    BeginElement(object, wanted);
+    WriteResourceName(object.GetResource());
+    Write(ops::kDo);
+    CheckChunk();
+}
+
+void GOContentGenerator::Visit(GOShading& object) {
+    FlushBeforeObject();
+    GOGraphicState wanted;
+    object.CopyToGraphicState(wanted);
+    BeginElement(object, wanted);
+    Write(" ");
+    WriteResourceName(object.GetResource());
+    Write(ops::kShading);
+    CheckChunk();
+}
+
+void GOContentGenerator::Visit(GOInlineImage& object) {
+    FlushBeforeObject();
+    GOGraphicState wanted;
+    object.CopyToGraphicState(wanted);
+    UnwindForElement(object, wanted);
+    WriteClipFor(object);
+    WriteMarkup(object);
+    const Policy all;
+    WriteExtGStateParameters(wanted, all);
+    WriteRenderingIntent(wanted, all);
+    if (!elementPushed) elementPushed = PushState();
+    WriteMatrix(object.GetMatrix());
+
+    // A reader that finds white space, EI and white space inside the data
+    // ends the image there unless the length is given.
+    const GBuffer& data = object.GetData();
+    GADict& dict = object.GetDictionary();
+    const GName shortLength("L");
+    const GName longLength("Length");
+    auto space = [](char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+    };
+    bool endInside = false;
+    const char* p = data.GetData();
+    for (int i = 1; !endInside && i + 2 < data.GetLength(); ++i)
+        endInside = p[i] == 'E' && p[i + 1] == 'I' && space(p[i - 1]) && space(p[i + 2]);
+    if (dict.Has(shortLength) || dict.Has(longLength) || endInside) {
+        dict.Remove(longLength);
+        dict.Put(shortLength, GANumber(dict.GetDoc(), kGADirect, data.GetLength()));
+    }
+
+    Write(ops::kBeginInlineImage);
+    GBuffer entries;
+    GOContentSyntax::AppendInlineObject(entries, dict);
+    // The entries stand between BI and ID without the dictionary's brackets.
+    char* text = entries.GetWritableData();
+    const int n = entries.GetLength();
+    if (n >= 5 && text[0] == '<' && text[1] == '<') {
+        text[0] = text[1] = ' ';
+        int close = n - 1;
+        while (close > 0 && text[close] != '>') --close;
+        if (close > 0 && text[close - 1] == '>') text[close] = text[close - 1] = ' ';
+    }
+    output.Append(entries.GetData(), entries.GetLength());
+    Write(ops::kInlineImageData);
+    Write(ops::kLineFeed);
+    output.Append(data.GetData(), data.GetLength());
+    Write(ops::kEndInlineImage);
+    PopState();
+    CheckChunk();
+}
+
+void GOContentGenerator::Visit(GOInlinePS& object) {
+    FlushBeforeObject();
+    WriteMarkup(object);
+    GOContentSyntax::AppendString(output, object.GetBytes());
+    Write(ops::kPostScript);
     CheckChunk();
 }
 

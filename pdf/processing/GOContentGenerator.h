@@ -68,6 +68,10 @@ public:
     void Visit(GOText& object) override;
     void Visit(GOMark& object) override;
     void Visit(GOForm& object) override;
+    void Visit(GOXObject& object) override;
+    void Visit(GOShading& object) override;
+    void Visit(GOInlineImage& object) override;
+    void Visit(GOInlinePS& object) override;
     void Visit(GOClipPath& object) override;
     void Visit(GOClipText& object) override;
     void Visit(GOTextClippingGroup& object) override;
