@@ -81,19 +81,17 @@ void GOColorSpaceReplacer::Record(GOColorSpaceResource* space, GOColorSpaceResou
     substitutes.Set(GAObjectKey(space->GetObject()), GRef<GOColorSpaceResource>(substitute));
 }
 
-void GOColorSpaceReplacer::Visit(GOPath& object) {
+template <class Painted>
+void GOColorSpaceReplacer::ReplaceColors(Painted& object) {
     if (GRef<GOColorSpaceResource> r = Replace(object.GetFillColor().GetSpace()))
         object.SetFillColorSpace(r.Get());
     if (GRef<GOColorSpaceResource> r = Replace(object.GetStrokeColor().GetSpace()))
         object.SetStrokeColorSpace(r.Get());
 }
 
-void GOColorSpaceReplacer::Visit(GOText& object) {
-    if (GRef<GOColorSpaceResource> r = Replace(object.GetFillColor().GetSpace()))
-        object.SetFillColorSpace(r.Get());
-    if (GRef<GOColorSpaceResource> r = Replace(object.GetStrokeColor().GetSpace()))
-        object.SetStrokeColorSpace(r.Get());
-}
+void GOColorSpaceReplacer::Visit(GOPath& object) { ReplaceColors(object); }
+
+void GOColorSpaceReplacer::Visit(GOText& object) { ReplaceColors(object); }
 
 void GOColorSpaceReplacer::Visit(GOPageContent& object) {
     GOContainer* container = object.GetContainer();
@@ -192,14 +190,17 @@ void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOPageContent& object) {
     if (page != nullptr && page->IsTransparencyGroup()) Examine(page->GetGroupColorSpace());
 }
 
+void GOVGetDefaultAndDeviceColorspaceUsage::ExamineColors(const GOColor& fill, const GOColor& stroke) {
+    if (!IsComplete()) Examine(fill.GetSpace());
+    if (!IsComplete()) Examine(stroke.GetSpace());
+}
+
 void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOPath& object) {
-    if (!IsComplete()) Examine(object.GetFillColor().GetSpace());
-    if (!IsComplete()) Examine(object.GetStrokeColor().GetSpace());
+    ExamineColors(object.GetFillColor(), object.GetStrokeColor());
 }
 
 void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOText& object) {
-    if (!IsComplete()) Examine(object.GetFillColor().GetSpace());
-    if (!IsComplete()) Examine(object.GetStrokeColor().GetSpace());
+    ExamineColors(object.GetFillColor(), object.GetStrokeColor());
 }
 
 void GOVGetDefaultAndDeviceColorspaceUsage::Examine(GOColorSpaceResource* space, int32_t depth) {

@@ -46,6 +46,9 @@ protected:
     bool PrepareBelow(GOColorSpaceResource* space, int32_t depth);
     // The substitute of space, or null when it stays.
     GRef<GOColorSpaceResource> Replace(GOColorSpaceResource* space);
+    // The fill and the stroke space of a path or text.
+    template <class Painted>
+    void ReplaceColors(Painted& object);
     // Records substitute for space with the strategy, and for space itself.
     void Record(GOColorSpaceResource* space, GOColorSpaceResource* substitute);
 
@@ -122,6 +125,7 @@ private:
     // Nothing the rest of the content uses can change the answer.
     bool IsComplete() const;
     void Examine(GOColorSpaceResource* space, int32_t depth = 0);
+    void ExamineColors(const GOColor& fill, const GOColor& stroke);
 
     GOProcessingStrategyDefault strategy;
     GODefaultExHandler handler;

@@ -400,19 +400,23 @@ void GOContentGenerator::Visit(GOMark& object) {
 
 // Paths.
 
+void GOContentGenerator::WritePaintParameters(const GOGraphicState& wanted, bool filled, bool stroked) {
+    const Policy all;
+    if (filled) WriteFillColor(wanted, all);
+    if (stroked) {
+        WriteStrokeColor(wanted, all);
+        WriteLineParameters(wanted, all);
+    }
+    WriteFlatness(wanted, all);
+}
+
 void GOContentGenerator::Visit(GOPath& object) {
     if (object.GetSubPathCount() == 0) return;
     FlushBeforeObject();
     GOGraphicState wanted;
     object.GetGraphicState(wanted);
     BeginElement(object, wanted);
-    const Policy all;
-    if (object.IsFilled()) WriteFillColor(wanted, all);
-    if (object.IsStroked()) {
-        WriteStrokeColor(wanted, all);
-        WriteLineParameters(wanted, all);
-    }
-    WriteFlatness(wanted, all);
+    WritePaintParameters(wanted, object.IsFilled(), object.IsStroked());
     WritePath(object);
     const bool stroked = object.IsStroked();
     switch (object.GetFillRule()) {
@@ -517,13 +521,7 @@ void GOContentGenerator::Visit(GOText& object) {
     GOGraphicState wanted;
     object.GetGraphicState(wanted);
     BeginElement(object, wanted);
-    const Policy all;
-    if (object.IsFilled()) WriteFillColor(wanted, all);
-    if (object.IsStroked()) {
-        WriteStrokeColor(wanted, all);
-        WriteLineParameters(wanted, all);
-    }
-    WriteFlatness(wanted, all);
+    WritePaintParameters(wanted, object.IsFilled(), object.IsStroked());
     Write(ops::kBeginText);
     WriteTextObject(object, wanted);
     Write(ops::kEndText);
@@ -571,12 +569,7 @@ void GOContentGenerator::FlushTextBatch() {
     WriteExtGStateParameters(wanted, all);
     WriteMatrix(first.GetMatrix());
     WriteRenderingIntent(wanted, all);
-    if (first.IsFilled()) WriteFillColor(wanted, all);
-    if (first.IsStroked()) {
-        WriteStrokeColor(wanted, all);
-        WriteLineParameters(wanted, all);
-    }
-    WriteFlatness(wanted, all);
+    WritePaintParameters(wanted, first.IsFilled(), first.IsStroked());
 
     const bool wasInside = insideTextObject;
     insideTextObject = true;
@@ -612,14 +605,8 @@ void GOContentGenerator::FlushTextBatch() {
 }
 
 void GOContentGenerator::WriteTextObject(GOText& text, const GOGraphicState& wanted) {
-    const Policy all;
-    if (text.IsFilled()) WriteFillColor(wanted, all);
-    if (text.IsStroked()) {
-        WriteStrokeColor(wanted, all);
-        WriteLineParameters(wanted, all);
-    }
-    WriteFlatness(wanted, all);
-    WriteRenderingMode(wanted, all);
+    WritePaintParameters(wanted, text.IsFilled(), text.IsStroked());
+    WriteRenderingMode(wanted, Policy());
     GMatrix start = text.GetStartMatrix();
     const GMatrix& current = Current().GetMatrix();
     if (text.GetMatrixState() != Current().GetMatrixState() && !text.GetMatrix().IsEqual(current))

@@ -156,6 +156,9 @@ private:
     }
     void WriteColor(const GOGraphicState& wanted, const Policy& policy, bool fill);
     void WriteColorOperators(const GOColor& color, bool fill, bool withSpace);
+    // The colours a painting needs, the line parameters of a stroke, the
+    // flatness.
+    void WritePaintParameters(const GOGraphicState& wanted, bool filled, bool stroked);
     void WriteLineParameters(const GOGraphicState& wanted, const Policy& policy);
     void WriteFlatness(const GOGraphicState& wanted, const Policy& policy);
     void WriteTextParameters(const GOGraphicState& wanted, const Policy& policy);

@@ -483,3 +483,22 @@ TEST_F(GOContentGeneratorTest, FailuresEndTheGeneration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GOGeneratorSettingsThreadTest, EachThreadHasItsOwnSettings) {
+    GOGeneratorSettings& mine = GOGeneratorSettings::Current();
+    const int32_t before = mine.chunkSize;
+    int32_t seenThere = 0;
+    std::thread other([&] {
+        seenThere = GOGeneratorSettings::Current().chunkSize;
+        GOGeneratorSettings::Current().chunkSize = 1;
+        GOGeneratorSettings::Current().maxDepth = 2;
+    });
+    other.join();
+    EXPECT_EQ(seenThere, 10000000);
+    EXPECT_EQ(GOGeneratorSettings::Current().chunkSize, before);
+    EXPECT_EQ(GOGeneratorSettings::Current().maxDepth, 20);
+}
+
+}  // namespace
