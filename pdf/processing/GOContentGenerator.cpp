@@ -1141,13 +1141,11 @@ void GOContentGenerator::WriteExtGStateParameters(const GOGraphicState& wanted, 
         Settle(bits);
         return true;
     };
-    GOGraphicState& now = Current();
-
     // Transparency.
     GOSoftMaskDict* mask = wanted.GetSoftMask();
     const bool maskDiffers =
-        mask != now.GetSoftMask() ||
-        (mask != nullptr && !wanted.GetSoftMaskMatrix().IsEqual(now.GetSoftMaskMatrix()));
+        mask != Current().GetSoftMask() ||
+        (mask != nullptr && !wanted.GetSoftMaskMatrix().IsEqual(Current().GetSoftMaskMatrix()));
     if (policy.Accepts(P::SoftMask) &&
         (maskDiffers || ((P::SoftMask & forceMask) && !(P::SoftMask & TopLevel().set)))) {
         if (mask != nullptr && !insideTextObject && textObjectDepth == 0)
@@ -1289,6 +1287,5 @@ void GOContentGenerator::WriteExtGStateParameters(const GOGraphicState& wanted, 
             s.SetHalftoneOrigin(wx, wy);
         });
     }
-    (void)now;
     WritePendingExtGState();
 }
