@@ -34,6 +34,7 @@
 #include "pdf/processing/GOContentSyntax.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
+#include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/ClassicPdf.h"
@@ -465,6 +466,35 @@ TEST_F(GOContentGeneratorTest, ChunksEndBetweenObjectsAndKeepClipsWorking) {
                       "q 2 0 0 2 0 0 cm 0 0 10 10 re f Q q 0 0 30 30 re W n 0 0 100 100 re f Q 0 0 1 rg "
                       "50 50 10 10 re f",
                       "<< >>");
+}
+
+TEST_F(GOContentGeneratorTest, FormsAreDrawnInALevelOfTheirOwn) {
+    GOPath& red = AddPath(Rect(0, 0, 10, 10));
+    red.SetFillColor(RGB(1, 0, 0));
+    auto resource = GMakeRef<GOFormResource>(contenttest::FormStream(doc));
+    auto form = std::make_unique<GOForm>(resource.Get());
+    form->SetMatrix({2, 0, 0, 2, 50, 50});
+    // A form whose content was generated and uses only the fill colour.
+    form->SetParameterUsage(GOGraphicsStateParameters::FillColor, 0, 0);
+    GOForm& use = *form;
+    content->Append(std::move(form));
+    AddPath(Rect(100, 100, 10, 10)).SetFillColor(RGB(1, 0, 0));
+    const std::string out = Generate();
+    const std::string name = Bytes(resources->GetName(resource.Get()).GetText());
+    EXPECT_NE(out.find("2 0 0 2 50 50 cm\n/" + name + " Do\nQ\n"), std::string::npos) << out;
+    // The form takes the fill colour of the model, nothing else.
+    EXPECT_EQ(Count(out, " w\n") + Count(out, "Tf\n"), 0u) << out;
+    EXPECT_NE(out.find("0 g\n"), std::string::npos) << out;
+    EXPECT_EQ(use.GetUsedParameters(), GOParameterSet(GOGraphicsStateParameters::FillColor));
+}
+
+TEST_F(GOContentGeneratorTest, AHalftoneOriginIsSetBeforeTheContentsLevel) {
+    content->SetHalftoneOrigin(10, 20);
+    AddPath(Rect(0, 0, 10, 10));
+    const std::string out = Generate();
+    EXPECT_EQ(out.substr(0, 10), "/GS1 gs\nq\n") << out;
+    const GADict states = resources->GetResourcesDict().GetDict(GName("ExtGState"));
+    EXPECT_TRUE(GADict(states.Get(GName("GS1"))).Has(GName("HTO")));
 }
 
 TEST_F(GOContentGeneratorTest, FailuresEndTheGeneration) {
