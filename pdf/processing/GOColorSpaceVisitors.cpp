@@ -51,6 +51,15 @@ GRef<GOColorSpaceResource> ManagerDefault(GOResourceManager& resources, int32_t 
 
 void RunOver(GOContent& content, GOVisitor& visitor) { content.Accept(&visitor); }
 
+// The space a replacement looks at below space: the alternate of a
+// Separation or DeviceN space (the space its tints resolve into), else the
+// base space; space itself when there is none.
+GOColorSpaceResource* Below(GOColorSpaceResource& space) {
+    const int32_t family = space.GetFamily();
+    if (family == F::kSeparation || family == F::kDeviceN) return space.GetResolvedSpace();
+    return space.GetBaseSpace();
+}
+
 }  // namespace
 
 // The replacing base.
@@ -60,7 +69,7 @@ GOColorSpaceReplacer::~GOColorSpaceReplacer() = default;
 bool GOColorSpaceReplacer::PrepareBelow(GOColorSpaceResource* space, int32_t depth) {
     if (space == nullptr || depth > kMaxDepth) return false;
     if (space->GetFamily() == F::kColoredTilingPattern) return false;
-    GOColorSpaceResource* below = space->GetBaseSpace();
+    GOColorSpaceResource* below = Below(*space);
     if (below == nullptr || below == space) return false;
     return PrepareReplacement(below);
 }
@@ -207,7 +216,7 @@ void GOVGetDefaultAndDeviceColorspaceUsage::Examine(GOColorSpaceResource* space,
     if (space == nullptr || depth > kMaxDepth) return;
     Visit(*space);
     if (DeviceIndex(space->GetFamily()) >= 0 || space->GetFamily() == F::kColoredTilingPattern) return;
-    GOColorSpaceResource* below = space->GetBaseSpace();
+    GOColorSpaceResource* below = Below(*space);
     if (below != nullptr && below != space) Examine(below, depth + 1);
 }
 
