@@ -436,8 +436,10 @@ TEST_F(GOContentGeneratorTest, ResourceNamesAreEscaped) {
     GADict res = resources->GetResourcesDict();
     res.Put(GName("Font"), fontsDict);
     AddText("x", GMatrix{1, 0, 0, 1, 10, 10}, 0);
+    AddPath(Rect(0, 0, 1, 1)).SetRenderingIntent(GBuffer("P q"));
     const std::string out = Generate();
     EXPECT_NE(out.find("/P#20q 12 Tf\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("/P#20q ri\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("/P q"), std::string::npos) << out;
 }
 
