@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,35 @@ TEST_F(GOContentGeneratorTest, ExtGStateHoldsWhatHasNoOperator) {
     EXPECT_TRUE(sawOverprint && sawAlpha);
     ExpectSameDrawing(out, "0 0 10 10 re f /A gs 20 0 10 10 re B /B gs 40 0 10 10 re f",
                       "<< /ExtGState << /A << /OP true /op false >> /B << /ca 0.5 /BM /Multiply >> >> >>");
+}
+
+TEST_F(GOContentGeneratorTest, OneObjectsParametersGoIntoOneExtGState) {
+    GOPath& path = AddPath(Rect(0, 0, 10, 10), 2, true);
+    path.SetSmoothness(0.5);
+    path.SetHalftonePhase(3, 4);
+    path.SetOverprintMode(1);
+    path.SetStrokeOverprint(true);
+    path.SetBlendMode(GBuffer("Screen"));
+    path.SetAlphaIsShape(true);
+    path.SetStrokeAlpha(0.25);
+    path.SetFillAlpha(0.75);
+    path.SetStrokeAdjustment(true);
+    const std::string out = Generate();
+    EXPECT_EQ(Count(out, " gs\n"), 1u) << out;
+    const GADict states = resources->GetResourcesDict().GetDict(GName("ExtGState"));
+    EXPECT_EQ(states.GetCount(), 1);
+    GADictIterator it(states);
+    GName name;
+    GAObject value;
+    ASSERT_TRUE(it.Next(name, value));
+    std::set<std::string> keys;
+    GADictIterator entries{GADict(value)};
+    GName key;
+    GAObject entry;
+    while (entries.Next(key, entry)) keys.insert(Bytes(key.GetText()));
+    const std::set<std::string> expected = {"Type", "ca",  "CA", "AIS", "BM", "OP",
+                                            "op",   "OPM", "SM", "SA",  "HTP"};
+    EXPECT_EQ(keys, expected);
 }
 
 TEST_F(GOContentGeneratorTest, ResourceNamesAreEscaped) {
