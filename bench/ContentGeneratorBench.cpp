@@ -1,6 +1,8 @@
-// A page of 300,000 stroked paths read, its content parsed into the model
-// and written back by the content generator, beside `mutool clean -s`,
-// which parses and rewrites every content stream of the same file.
+// Pages read, their contents parsed into the model and written back by the
+// content generator, beside `mutool clean -s`, which parses and rewrites
+// every content stream of the same file. Paths/*: one page of 300,000
+// stroked paths; TextPages/*: 1,000 pages of text lines, TJ kerning and a
+// small inline image each.
 //
 // Ratios: bench/ratios.py --base Ours --counter cpu_ms, and
 // --counter peak_rss_kb.
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchScratch.h"
 #include "GraphicsEngineBench.h"
@@ -66,6 +69,66 @@ std::string PathFile() {
     return out ? path : std::string();
 }
 
+constexpr int kPages = 1000;
+
+// kPages pages, each with a few lines of text in a shared font and a small
+// inline image.
+std::string TextFile() {
+    const std::string path = benchscratch::Folder("vandrel-generator") + "/text.pdf";
+    std::string widths;
+    for (int c = 32; c < 127; ++c) widths += "600 ";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 "
+                                        "/LastChar 126 /Widths [" +
+                                            widths + "] >>"};
+    std::string kids;
+    Drawing d;
+    for (int p = 0; p < kPages; ++p) {
+        std::string content = "BT /F1 10 Tf 12 TL 40 760 Td\n";
+        for (int line = 0; line < 40; ++line) {
+            content += "(";
+            for (int c = 0; c < 60; ++c) content += char('a' + d.Next() % 26);
+            content += ") Tj T*\n";
+            if (line % 10 == 9) content += "[(Kern) -120 (ed) 40 (text)] TJ T*\n";
+        }
+        content += "ET q 40 0 0 40 400 40 cm BI /W 4 /H 4 /CS /G /BPC 8 ID ";
+        for (int i = 0; i < 16; ++i) content += char(0x40 + d.Next() % 64);
+        content += " EI Q\n";
+        const int page = int(objects.size()) + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            std::to_string(page + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t offset : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream out(path, std::ios::binary);
+    out << pdf;
+    return out ? path : std::string();
+}
+
+const std::string& TextInput() {
+    static const std::string path = TextFile();
+    return path;
+}
+
 const std::string& Input() {
     static const std::string path = PathFile();
     return path;
@@ -93,6 +156,31 @@ pdfbench::Usage Ours(const std::string& path, int) {
     return pdfbench::RunChild([&] { return OursPaths(path); });
 }
 
+// Every page read, parsed and written back.
+bool OursPages(const std::string& path) {
+    return pdfbench::WithEngine([&] {
+        int64_t written = 0;
+        {
+            GODocument doc{GPathName(path.c_str())};
+            for (int32_t i = 0; i < kPages; ++i) {
+                GRef<GOPage> page = doc.GetPage(i);
+                GOContentGenerator generator(page->GetResourceManager());
+                page->GetContent()->Accept(&generator);
+                written += generator.GetResult().GetLength();
+            }
+        }
+        return written > 1000000;
+    });
+}
+
+pdfbench::Usage OursText(const std::string& path, int) {
+    return pdfbench::RunChild([&] { return OursPages(path); });
+}
+
+void TextPages(benchmark::State& state, pdfbench::Run run) {
+    pdfbench::MeasureFile(state, run, TextInput(), kPages);
+}
+
 pdfbench::Usage MutoolClean(const std::string& path, int) {
     return pdfbench::RunTool({"mutool", "clean", "-s", path, path + ".clean.pdf"});
 }
@@ -102,6 +190,14 @@ void Paths(benchmark::State& state, pdfbench::Run run) { pdfbench::MeasureFile(s
 }  // namespace
 
 BENCHMARK_CAPTURE(Paths, Ours, Ours)->Name("Paths/Ours/300000")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextPages, Ours, OursText)
+    ->Name("TextPages/Ours/1000")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextPages, MutoolClean, MutoolClean)
+    ->Name("TextPages/MutoolClean/1000")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paths, MutoolClean, MutoolClean)
     ->Name("Paths/MutoolClean/300000")
     ->UseRealTime()
