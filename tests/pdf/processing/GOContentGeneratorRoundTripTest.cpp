@@ -14,7 +14,10 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOContentGenerator.h"
 #include "pdf/processing/GOContentSyntax.h"
 #include "pdf/resources/GOResourceManager.h"
@@ -184,6 +187,62 @@ TEST_F(GOContentGeneratorRoundTripTest, InlineDataHoldingEIKeepsItsLength) {
     std::string again;
     ASSERT_TRUE(Regenerate(Write("ei-gen.pdf", Page(content, resources)), again, resources));
     EXPECT_EQ(again, content);
+}
+
+TEST_F(GOContentGeneratorRoundTripTest, GhostscriptPagesRegeneratedAndSavedRenderTheSame) {
+    if (!tooltest::RequireTool("gs") || !tooltest::RequireTool("pdftoppm")) {
+        TOOLTEST_ORACLE_UNAVAILABLE("ghostscript or pdftoppm is missing");
+    }
+    const std::string ps =
+        Write("pages.ps",
+              "%!PS\n/Helvetica findfont 14 scalefont setfont\n"
+              "1 1 2 { /p exch def 72 700 moveto (Page ) show p 4 string cvs show\n"
+              "0 1 9 { /i exch def 72 680 i 14 mul sub moveto (A line of text, number ) show "
+              "i 4 string cvs show } for\n"
+              "gsave 0.2 0.4 0.8 setrgbcolor 300 300 100 100 rectfill grestore\n"
+              "gsave 3 setlinewidth [6 3] 0 setdash 1 0 0 setrgbcolor 100 100 moveto 200 250 "
+              "lineto 300 100 lineto closepath stroke grestore\n"
+              "gsave 400 500 translate 30 rotate 0.5 setgray 0 0 80 40 rectfill grestore\n"
+              "gsave 50 50 200 200 rectclip 0 0.6 0 setrgbcolor 0 0 moveto 250 250 lineto 30 "
+              "setlinewidth stroke grestore showpage } for\n");
+    const std::string original = folder.Native("gs.pdf");
+    std::string out;
+    if (!tooltest::RunTool("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -sOutputFile='" + original +
+                               "' '" + ps + "' 2>&1",
+                           out)) {
+        TOOLTEST_ORACLE_UNAVAILABLE("ghostscript failed: " + out);
+    }
+    const std::string saved = folder.Native("gs-regenerated.pdf");
+    {
+        GODocument doc{filetest::P(original)};
+        for (int32_t i = 0; i < 2; ++i) {
+            GRef<GOPage> page = doc.GetPage(i);
+            GOContentGenerator generator(page->GetResourceManager());
+            page->GetContent()->Accept(&generator);
+            const GBuffer bytes = generator.GetResult();
+            ASSERT_GT(bytes.GetLength(), 100);
+            GADict streamDict(doc.GetGADoc(), kGADirect);
+            GADict pageDict = page->GetDict();
+            pageDict.Put(GName("Contents"),
+                         GAStream(doc.GetGADoc(), streamDict, bytes, GArray<GAFilter>(), false));
+        }
+        doc.Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", check)) << check;
+    }
+    for (int page = 1; page <= 2; ++page) {
+        std::string before;
+        std::string after;
+        const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+        ASSERT_TRUE(tooltest::RunTool("pdftoppm -gray -r 50" + range + "'" + original + "'", before));
+        ASSERT_TRUE(tooltest::RunTool("pdftoppm -gray -r 50" + range + "'" + saved + "'", after));
+        EXPECT_TRUE(before == after) << "page " << page << " renders otherwise";
+    }
+    if (tooltest::RequireTool("mutool")) {
+        EXPECT_EQ(Trace(saved), Trace(original));
+    }
 }
 
 }  // namespace
