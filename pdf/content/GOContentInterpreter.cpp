@@ -133,21 +133,6 @@ int32_t Truncate(double value) {
     return static_cast<int32_t>(value);
 }
 
-bool IsAsciiFilter(const GAObject& value) {
-    auto isAscii = [](const GAObject& name) {
-        if (name.GetType() != kGANameType) return false;
-        const GBuffer bytes = GAName(name).GetBytes();
-        return bytes == GBuffer("ASCIIHexDecode") || bytes == GBuffer("ASCII85Decode") ||
-               bytes == GBuffer("AHx") || bytes == GBuffer("A85");
-    };
-    if (isAscii(value)) return true;
-    if (value.GetType() != kGAArrayType) return false;
-    const GAArray array(value);
-    for (int32_t i = 0; i < array.GetCount(); ++i)
-        if (isAscii(array.Get(i))) return true;
-    return false;
-}
-
 bool IsTransparencyGroup(const GOFormResource& form) {
     try {
         const GADict group = form.GetGroupAttributes();
@@ -426,9 +411,10 @@ void GOContentInterpreter::ReadInlineImage(GOInlineImage& image) {
         const GAObject value = MakeValue(token, 0, true);
         if (named && value.IsValid()) dict.Put(key, value);
     }
-    GAObject filter = dict.Get(GName("F"));
-    if (!filter.IsValid() || filter.GetType() == kGANullType) filter = dict.Get(GName("Filter"));
-    if (!IsAsciiFilter(filter)) {
+    // One separator after ID ends the operator, whatever the filter: ASCII
+    // data ignore white space, and keeping it would add a byte to the data
+    // on every write and read.
+    {
         const int c = lexer->ReadByte();
         if (c >= 0 && !IsSeparator(c)) lexer->StepBackByte();
     }

@@ -462,7 +462,7 @@ TEST_F(GOContentInterpreterTest, InlineImages) {
         {"BI /W 4 /H 4 /BPC 8 /CS /G ID " + binary + " EI", binary},
         // A trailing separator is dropped when the data are complete.
         {"BI /W 2 /H 1 /BPC 8 /CS /G ID ab\nEI", "ab"},
-        // ASCIIHex right after ID, no separator consumed.
+        // ASCII data: the separator after ID is consumed as for any other.
         {"BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID\n6162>\nEI", "ab"},
         {"BI /W 2 /H 1 /BPC 8 /CS /G /F [/A85] ID @:B~>\nEI", "ab"},
         // At the very end of the content.
@@ -477,6 +477,19 @@ TEST_F(GOContentInterpreterTest, InlineImages) {
         GBuffer samples;
         ASSERT_TRUE(image->GetDecodedData(samples));
         EXPECT_EQ(std::string(samples.GetData(), samples.GetLength()), row.samples) << row.text;
+    }
+}
+
+// The stored data of an ASCII-filtered image begin after the separator, so a
+// write and a read give them back unchanged.
+TEST_F(GOContentInterpreterTest, AsciiInlineDataKeepNoSeparatorOfTheOperator) {
+    for (const char* text : {"BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID 6162> EI",
+                             "BI /W 2 /H 1 /BPC 8 /CS /G /F [/A85] ID\n@:B~> EI"}) {
+        std::unique_ptr<GOContent> content = Parse(text);
+        ASSERT_EQ(content->GetCount(), 1) << text;
+        const GBuffer& data = static_cast<GOInlineImage*>(content->GetObject(0))->GetData();
+        ASSERT_GT(data.GetLength(), 0) << text;
+        EXPECT_FALSE(data.GetData()[0] == ' ' || data.GetData()[0] == '\n') << text;
     }
 }
 

@@ -166,7 +166,7 @@ TEST_F(GOContentGeneratorRoundTripTest, RegeneratedPagesDrawTheSame) {
         std::string againResources;
         ASSERT_TRUE(Regenerate(regenerated, again, againResources));
         // Inline images are left out: their dictionaries come back in another
-        // key order, and the parser keeps the byte after ID of filtered data.
+        // key order.
         static const std::regex made("/GS[0-9]+ gs");
         if (content.find("BI\n") == std::string::npos) {
             EXPECT_EQ(std::regex_replace(again, made, "/GS gs"), std::regex_replace(content, made, "/GS gs"));
