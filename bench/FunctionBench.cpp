@@ -11,11 +11,7 @@
 
 #include "MupdfBenchSupport.h"
 #include "PdfBenchSupport.h"
-#include "base/core/GBuffer.h"
-#include "base/io/GPathName.h"
 #include "pdf/color/GOFunction.h"
-#include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -78,12 +74,7 @@ inline double Input(int64_t i, int which) {
 }
 
 void Ours(benchmark::State& state, const Kind& kind) {
-    if (!GOLib::Initialize()) {
-        state.SkipWithError("no engine");
-        return;
-    }
-    {
-        GADoc doc(GPathName(File().c_str()), GBuffer(), false);
+    mupdfbench::InEngine(state, File(), [&](GADoc& doc) {
         GRef<GOFunction> function = GOObjectFactory::GetInstance()->GetFunction(doc.GetObject(kind.object));
         std::vector<double> in(static_cast<size_t>(kind.inputs));
         std::vector<double> out;
@@ -98,12 +89,7 @@ void Ours(benchmark::State& state, const Kind& kind) {
         benchmark::DoNotOptimize(sum);
         if (static_cast<int>(out.size()) != kind.outputs) state.SkipWithError("wrong output count");
         state.SetItemsProcessed(state.iterations() * kEvaluations);
-        function.Reset();
-        GOObjectFactory::GetInstance()->ReleaseDocument(doc);
-        doc.Close();
-    }
-    GADocNativeFactory::GetInstance()->Sweep();
-    GOLib::Terminate();
+    });
 }
 
 // What MuPDF loaded, kept outside the function that catches its errors,
@@ -155,19 +141,6 @@ void MuPDF(benchmark::State& state, const Kind& kind) {
     pdf_drop_obj(ctx, object);
 }
 
-const int registered = [] {
-    for (const Kind& kind : kKinds) {
-        const std::string group = std::string("Function/") + kind.name;
-        benchmark::RegisterBenchmark((group + "/Ours").c_str(),
-                                     [&kind](benchmark::State& s) { Ours(s, kind); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((group + "/MuPDF").c_str(),
-                                     [&kind](benchmark::State& s) { MuPDF(s, kind); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
-    return 0;
-}();
+const int registered = mupdfbench::RegisterBeside("Function", kKinds, Ours, MuPDF);
 
 }  // namespace

@@ -8,11 +8,18 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "PdfBenchSupport.h"
+#include "base/core/GBuffer.h"
+#include "base/io/GPathName.h"
+#include "pdf/document/GADocNativeFactory.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/objects/GADoc.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace mupdfbench {
 
@@ -34,6 +41,43 @@ public:
     fz_context* ctx;
     pdf_document* doc = nullptr;
 };
+
+// Our side of an in-process comparison: run on the file opened by the
+// engine, started for it; then the document released from the object
+// factory and the engine stopped.
+template <class Run>
+void InEngine(benchmark::State& state, const std::string& path, Run&& run) {
+    if (!GOLib::Initialize()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    {
+        GADoc doc(GPathName(path.c_str()), GBuffer(), false);
+        run(doc);
+        GOObjectFactory::GetInstance()->ReleaseDocument(doc);
+        doc.Close();
+    }
+    GADocNativeFactory::GetInstance()->Sweep();
+    GOLib::Terminate();
+}
+
+// group/<kind>/Ours and group/<kind>/MuPDF for each kind, run once.
+template <class Kind, size_t N>
+int RegisterBeside(const char* group, const Kind (&kinds)[N], void (*ours)(benchmark::State&, const Kind&),
+                   void (*mupdf)(benchmark::State&, const Kind&)) {
+    for (const Kind& kind : kinds) {
+        const std::string name = std::string(group) + "/" + kind.name;
+        benchmark::RegisterBenchmark((name + "/Ours").c_str(),
+                                     [&kind, ours](benchmark::State& s) { ours(s, kind); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/MuPDF").c_str(),
+                                     [&kind, mupdf](benchmark::State& s) { mupdf(s, kind); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}
 
 // What a run counted. Kept outside the function that catches MuPDF's
 // errors, whose locals a longjmp may leave clobbered.

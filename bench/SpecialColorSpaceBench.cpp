@@ -12,13 +12,9 @@
 
 #include "MupdfBenchSupport.h"
 #include "PdfBenchSupport.h"
-#include "base/core/GBuffer.h"
-#include "base/io/GPathName.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOSpecialColorSpace.h"
-#include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -67,12 +63,7 @@ const std::string& File() {
 inline double Tint(int64_t i, int k) { return static_cast<double>((i * (104729 + 7919 * k)) % 1000) / 999.0; }
 
 void Ours(benchmark::State& state, const Kind& kind) {
-    if (!GOLib::Initialize()) {
-        state.SkipWithError("no engine");
-        return;
-    }
-    {
-        GADoc doc(GPathName(File().c_str()), GBuffer(), false);
+    mupdfbench::InEngine(state, File(), [&](GADoc& doc) {
         GRef<GOColorSpaceResource> made =
             GOObjectFactory::GetInstance()->GetColorSpace(doc.GetObject(kind.object));
         auto* space = dynamic_cast<GOSpecialColorSpace*>(made.Get());
@@ -100,12 +91,7 @@ void Ours(benchmark::State& state, const Kind& kind) {
                 state.SkipWithError("not resolved to DeviceCMYK");
             state.SetItemsProcessed(state.iterations() * kTints);
         }
-        made.Reset();
-        GOObjectFactory::GetInstance()->ReleaseDocument(doc);
-        doc.Close();
-    }
-    GADocNativeFactory::GetInstance()->Sweep();
-    GOLib::Terminate();
+    });
 }
 
 // What MuPDF loaded, kept outside the function that catches its errors,
@@ -155,19 +141,6 @@ void MuPDF(benchmark::State& state, const Kind& kind) {
     pdf_drop_obj(ctx, loaded.object);
 }
 
-const int registered = [] {
-    for (const Kind& kind : kKinds) {
-        const std::string group = std::string("SpecialColorSpace/") + kind.name;
-        benchmark::RegisterBenchmark((group + "/Ours").c_str(),
-                                     [&kind](benchmark::State& s) { Ours(s, kind); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((group + "/MuPDF").c_str(),
-                                     [&kind](benchmark::State& s) { MuPDF(s, kind); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
-    return 0;
-}();
+const int registered = mupdfbench::RegisterBeside("SpecialColorSpace", kKinds, Ours, MuPDF);
 
 }  // namespace

@@ -60,22 +60,19 @@ inline bool FuzzCalibratedSpace(const uint8_t* data, size_t size) {
     bool ok = AskColorSpace(*space);
     double x = 0, y = 0, z = 0;
     GArray<double> numbers;
+    if (auto* cie = dynamic_cast<GOWhitePointSpace*>(space.Get())) {
+        FunctionAnswer([&] { cie->GetWhitePoint(x, y, z); });
+        FunctionAnswer([&] { cie->GetBlackPoint(x, y, z); });
+    }
     if (auto* gray = dynamic_cast<GOCalibratedGraySpace*>(space.Get())) {
-        FunctionAnswer([&] { gray->GetWhitePoint(x, y, z); });
-        FunctionAnswer([&] { gray->GetBlackPoint(x, y, z); });
         FunctionAnswer([&] { (void)gray->GetGamma(); });
     }
     if (auto* rgb = dynamic_cast<GOCalibratedRGBSpace*>(space.Get())) {
-        FunctionAnswer([&] { rgb->GetWhitePoint(x, y, z); });
         FunctionAnswer([&] { rgb->GetGamma(x, y, z); });
         FunctionAnswer([&] {
             rgb->GetMatrix(numbers);
             if (numbers.GetCount() != 9) ok = false;
         });
-    }
-    if (auto* lab = dynamic_cast<GOLabSpace*>(space.Get())) {
-        FunctionAnswer([&] { lab->GetWhitePoint(x, y, z); });
-        FunctionAnswer([&] { lab->GetBlackPoint(x, y, z); });
     }
     if (auto* icc = dynamic_cast<GOICCSpace*>(space.Get())) {
         FunctionAnswer([&] {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ColorSpaceFuzzEntries.h"
 #include "FunctionFuzzEntries.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
@@ -39,8 +40,7 @@ inline bool FuzzSpecialColorSpace(const uint8_t* data, size_t size) {
     if (!object.IsValid()) return true;
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) return false;
-    GRef<GOColorSpaceResource> made;
-    FunctionAnswer([&] { made = factory->GetColorSpace(object); });
+    GRef<GOColorSpaceResource> made = ColorSpaceOf(object);
     GRef<GOSpecialColorSpace> space(dynamic_cast<GOSpecialColorSpace*>(made.Get()));
     if (!space) return true;
     auto* deviceN = dynamic_cast<GODeviceNSpace*>(space.Get());
@@ -76,19 +76,7 @@ inline bool FuzzSpecialColorSpace(const uint8_t* data, size_t size) {
         (void)other->IsEquivalent(*space);
     });
 
-    int32_t count = 1;
-    FunctionAnswer([&] { count = space->GetComponentCount(); });
-    if (count < 0 || count > 64) count = 1;
-    FunctionAnswer([&] {
-        GArray<double> components;
-        for (int32_t i = 0; i < count; ++i) components.Append(0.25 * (i % 5));
-        std::unique_ptr<GOColorValue> value =
-            space->ConvertValue(std::make_unique<GOColorNValue>(components));
-        if (!value) return;
-        space->NormalizeValue(*value);
-        std::unique_ptr<GOColor> resolved = space->CreateResolvedColor(*value);
-        if (resolved) (void)resolved->GetComponents();
-    });
+    if (!AskColorSpace(*space)) ok = false;
     FunctionAnswer([&] { (void)space->GetResolvedSpace(); });
     FunctionAnswer([&] {
         SpecialSpaceVisitor visitor;

@@ -42,7 +42,9 @@ GAArray GOCalibratedColorSpace::GetFamilyArray() const { return GAArray(GetObjec
 
 GADict GOCalibratedColorSpace::GetParameters() const { return GetFamilyArray().GetDict(1); }
 
-void GOCalibratedColorSpace::ReadWhitePoint(double& x, double& y, double& z) const {
+GOWhitePointSpace::~GOWhitePointSpace() = default;
+
+void GOWhitePointSpace::GetWhitePoint(double& x, double& y, double& z) const {
     GOColorSpaceGuard(C::kGetWhitePoint, [&] {
         double p[3];
         GOReadNumbers(GetParameters().GetArray(kWhitePoint), p, 3);
@@ -50,13 +52,23 @@ void GOCalibratedColorSpace::ReadWhitePoint(double& x, double& y, double& z) con
     });
 }
 
-void GOCalibratedColorSpace::ReadBlackPoint(double& x, double& y, double& z) const {
+void GOWhitePointSpace::GetBlackPoint(double& x, double& y, double& z) const {
     GOColorSpaceGuard(C::kGetBlackPoint, [&] {
         double p[3] = {0, 0, 0};
         const GAObject value = GetParameters().Get(kBlackPoint);
         if (IsArray(value)) GOReadNumbers(GAArray(value), p, 3);
         x = p[0], y = p[1], z = p[2];
     });
+}
+
+void GOWhitePointSpace::SetWhitePoint(double x, double y, double z) {
+    const double p[3] = {x, y, z};
+    WriteNumbers(kWhitePoint, p, 3, C::kSetWhitePoint);
+}
+
+void GOWhitePointSpace::SetBlackPoint(double x, double y, double z) {
+    const double p[3] = {x, y, z};
+    WriteNumbers(kBlackPoint, p, 3, C::kSetBlackPoint);
 }
 
 void GOCalibratedColorSpace::WriteNumbers(const GName& key, const double* values, int32_t count,
@@ -68,7 +80,7 @@ void GOCalibratedColorSpace::WriteNumbers(const GName& key, const double* values
     });
 }
 
-void GOCalibratedColorSpace::ClampIntoRanges(GOColorValue& value) const {
+void GOWhitePointSpace::NormalizeValue(GOColorValue& value) const {
     GArray<double> ranges;
     const int32_t pairs = GetComponentRanges(ranges);
     GArray<double> components = value.GetComponentArray();
@@ -93,8 +105,7 @@ void GOCalibratedColorSpace::ClampIntoRanges(GOColorValue& value) const {
         GAObject object = GetObject();                                                                     \
         const bool own = MapObject(object, strategy, true);                                                \
         return EnterCopy(new Class(object), own);                                                          \
-    }                                                                                                      \
-    void Class::NormalizeValue(GOColorValue& value) const { ClampIntoRanges(value); }
+    }
 
 G_CIE_SPACE(GOCalibratedGraySpace, GOObjectKind::kCalibratedGraySpace)
 G_CIE_SPACE(GOCalibratedRGBSpace, GOObjectKind::kCalibratedRGBSpace)
@@ -124,16 +135,6 @@ double GOCalibratedGraySpace::GetGamma() const {
         const GAObject value = GetParameters().Get(kGamma);
         return IsNumber(value) ? GANumber(value).GetValue() : 1.0;
     });
-}
-
-void GOCalibratedGraySpace::SetWhitePoint(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    WriteNumbers(kWhitePoint, p, 3, C::kSetWhitePoint);
-}
-
-void GOCalibratedGraySpace::SetBlackPoint(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    WriteNumbers(kBlackPoint, p, 3, C::kSetBlackPoint);
 }
 
 void GOCalibratedGraySpace::SetGamma(double gamma) {
@@ -196,16 +197,6 @@ void GOCalibratedRGBSpace::GetMatrix(GArray<double>& matrix) const {
     });
 }
 
-void GOCalibratedRGBSpace::SetWhitePoint(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    WriteNumbers(kWhitePoint, p, 3, C::kSetWhitePoint);
-}
-
-void GOCalibratedRGBSpace::SetBlackPoint(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    WriteNumbers(kBlackPoint, p, 3, C::kSetBlackPoint);
-}
-
 void GOCalibratedRGBSpace::SetGamma(double red, double green, double blue) {
     const double g[3] = {red, green, blue};
     WriteNumbers(kGamma, g, 3, C::kSetGamma);
@@ -264,16 +255,6 @@ int32_t GOLabSpace::GetComponentRanges(GArray<double>& ranges) const {
     const double all[6] = {0, 100, r[0], r[1], r[2], r[3]};
     for (double bound : all) ranges.Append(bound);
     return 3;
-}
-
-void GOLabSpace::SetWhitePoint(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    WriteNumbers(kWhitePoint, p, 3, C::kSetWhitePoint);
-}
-
-void GOLabSpace::SetBlackPoint(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    WriteNumbers(kBlackPoint, p, 3, C::kSetBlackPoint);
 }
 
 void GOLabSpace::SetRange(double aMin, double aMax, double bMin, double bMax) {

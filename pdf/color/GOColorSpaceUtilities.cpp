@@ -13,10 +13,12 @@
 #include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/color/GODeviceNSpace.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOICCSpace.h"
+#include "pdf/color/GOSpecialColorSpace.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAName.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -36,50 +38,54 @@ int32_t ProcessIndex(const GBuffer& name) {
     return -1;
 }
 
-// What the utilities read of a Separation or DeviceN space: its colorant
-// names, alternate and tint transform objects, and its attributes.
-struct Special {
-    GArray<GBuffer> names;
-    GAObject alternate;
-    GAObject tint;
-    GAObject attributes;
-    bool deviceN = false;
-};
-
-// False for a space of another family.
-bool ReadSpecial(const GOColorSpaceResource& space, Special& out) {
-    const int32_t family = space.GetFamily();
-    if (family != S::kSeparation && family != S::kDeviceN) return false;
-    const GAArray array(space.GetObject());
-    out.deviceN = family == S::kDeviceN;
-    out.names.SetSize(0);
-    if (out.deviceN) {
-        const GAArray names = array.GetArray(1);
-        for (int32_t i = 0; i < names.GetCount(); ++i) out.names.Append(names.GetName(i).GetBytes());
-        out.attributes = array.Get(4);
-    } else {
-        out.names.Append(array.GetName(1).GetBytes());
-    }
-    out.alternate = array.Get(2);
-    out.tint = array.Get(3);
-    return true;
-}
-
 GOObjectFactory& Factory() {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) throw GAExWrongObjectType();
     return *factory;
 }
 
+// A Separation or DeviceN space as the utilities see it: the space (the
+// one given, else the factory's of its object) and its colorant names.
+struct Special {
+    GRef<GOColorSpaceResource> held;
+    GOSpecialColorSpace* space = nullptr;
+    GArray<GBuffer> names;
+    bool deviceN = false;
+};
+
+// False for a space of another family.
+bool ReadSpecial(GOColorSpaceResource& space, Special& out) {
+    const int32_t family = space.GetFamily();
+    if (family != S::kSeparation && family != S::kDeviceN) return false;
+    out.space = dynamic_cast<GOSpecialColorSpace*>(&space);
+    if (out.space == nullptr) {
+        out.held = Factory().GetColorSpace(space.GetObject());
+        out.space = dynamic_cast<GOSpecialColorSpace*>(out.held.Get());
+        if (out.space == nullptr) return false;
+    }
+    out.deviceN = family == S::kDeviceN;
+    out.space->GetColorantNames(out.names);
+    return true;
+}
+
+// The alternate space; null when there is none.
 GRef<GOColorSpaceResource> AlternateOf(const Special& special) {
-    return Factory().GetColorSpace(special.alternate);
+    try {
+        return special.space->GetAlternateSpace();
+    } catch (const GOSimpleException&) {
+        return nullptr;
+    }
 }
 
 // The tint transform at in; false when there is none.
 bool Tint(const Special& special, const std::vector<double>& in, std::vector<double>& out) {
     out.clear();
-    GRef<GOFunction> function = Factory().GetFunction(special.tint);
-    if (!function) return false;
+    GRef<GOFunction> function;
+    try {
+        function = special.space->GetTintTransform();
+    } catch (const GOSimpleException&) {
+        return false;
+    }
     function->Evaluate(in, out);
     return true;
 }
@@ -207,13 +213,10 @@ void GOColorSpaceResource::GetPrintingColorants(GOColorSpaceResource& space, con
 }
 
 bool GOColorSpaceResource::IsNChannelSpace(GOColorSpaceResource& space) {
-    static const GName kSubtype("Subtype");
     Special special;
     if (!ReadSpecial(space, special) || !special.deviceN) return false;
-    if (!special.attributes.IsValid() || special.attributes.GetType() != kGADictType) return false;
-    const GAObject subtype = GADict(special.attributes).Get(kSubtype);
-    return subtype.IsValid() && subtype.GetType() == kGANameType &&
-           GAName(subtype).GetBytes() == GBuffer("NChannel");
+    auto* deviceN = dynamic_cast<GODeviceNSpace*>(special.space);
+    return deviceN != nullptr && deviceN->IsNChannel();
 }
 
 bool GOColorSpaceResource::IsGrayColorSpace(GOColorSpaceResource& start) {
@@ -229,7 +232,7 @@ bool GOColorSpaceResource::IsGrayColorSpace(GOColorSpaceResource& start) {
                 continue;
             case kSeparation: {
                 Special special;
-                ReadSpecial(*space, special);
+                if (!ReadSpecial(*space, special)) return false;
                 if (special.names[0] == kProcess[3]) return true;
                 GRef<GOColorSpaceResource> alternate = AlternateOf(special);
                 held = std::move(alternate);
@@ -238,7 +241,7 @@ bool GOColorSpaceResource::IsGrayColorSpace(GOColorSpaceResource& start) {
             }
             case kDeviceN: {
                 Special special;
-                ReadSpecial(*space, special);
+                if (!ReadSpecial(*space, special)) return false;
                 for (const GBuffer& name : special.names) {
                     if (name != kProcess[3] && name != kNone) return false;
                 }
@@ -390,6 +393,7 @@ bool GOColorSpaceResource::IsZeroTintVisible(GOColorSpaceResource& space) {
     if (!Tint(special, std::vector<double>(static_cast<size_t>(special.names.GetCount()), 0.0), outputs))
         return false;
     GRef<GOColorSpaceResource> alternate = AlternateOf(special);
+    if (!alternate) return false;
     const std::vector<double> white = WhiteOf(*alternate);
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (i >= white.size() || !GAlmostEqual(false, outputs[i], white[i])) return true;
@@ -429,7 +433,9 @@ bool GOColorSpaceResource::GetColorantEquivalent(GOColorSpaceResource& space, co
     family = kUnknownFamily;
     Special special;
     if (!ReadSpecial(space, special) || !special.deviceN) return false;
-    family = AlternateOf(special)->GetFamily();
+    GRef<GOColorSpaceResource> alternate = AlternateOf(special);
+    if (!alternate) return false;
+    family = alternate->GetFamily();
     if (skipCMYK && family == kDeviceCMYK) return false;
     std::vector<double> in;
     for (const GBuffer& name : special.names) {
@@ -455,6 +461,7 @@ GRef<GOFunction> GOColorSpaceResource::CreateColorantTintTransform(GOColorSpaceR
     Special special;
     if (!ReadSpecial(space, special)) return nullptr;
     GRef<GOColorSpaceResource> alternate = AlternateOf(special);
+    if (!alternate) return nullptr;
     const std::vector<double> white = WhiteOf(*alternate);
     std::vector<double> in(static_cast<size_t>(special.names.GetCount()), 0.0);
     if (index >= 0 && static_cast<size_t>(index) < in.size()) in[static_cast<size_t>(index)] = 1.0;

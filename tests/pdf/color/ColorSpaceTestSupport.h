@@ -23,7 +23,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/SimpleExceptionCode.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 
 namespace colortest {
 
@@ -38,19 +38,9 @@ inline GBuffer Bytes(const std::string& text) {
     return GBuffer(text.data(), static_cast<int32_t>(text.size()));
 }
 
-class ColorSpaceTest : public PdfDocTest {
+class ColorSpaceTest : public PdfDocumentTest {
 protected:
-    ColorSpaceTest() : PdfDocTest("vandrel-cie") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-    }
-    void TearDown() override {
-        document.reset();
-        PdfDocTest::TearDown();
-    }
-    GOObjectFactory& Factory() { return *GOObjectFactory::GetInstance(); }
-    GADoc& Doc() { return document->GetGADoc(); }
+    ColorSpaceTest() : PdfDocumentTest("vandrel-cie") {}
 
     // A direct object of the document from its PDF text.
     GAObject Obj(const std::string& text) {
@@ -84,8 +74,6 @@ protected:
     GRef<Space> Make(const std::string& text) {
         return Make<Space>(Obj(text));
     }
-
-    std::unique_ptr<GODocument> document;
 };
 
 }  // namespace colortest

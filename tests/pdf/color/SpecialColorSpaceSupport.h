@@ -15,26 +15,15 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/resources/GOObjectFactory.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 
 namespace specialtest {
 
 using resourcetest::CodeOf;
 
-class SpecialSpaceTest : public PdfDocTest {
+class SpecialSpaceTest : public PdfDocumentTest {
 protected:
-    explicit SpecialSpaceTest(const char* prefix = "vandrel-special") : PdfDocTest(prefix) {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-    }
-    void TearDown() override {
-        document.reset();
-        PdfDocTest::TearDown();
-    }
-
-    GOObjectFactory& Factory() { return *GOObjectFactory::GetInstance(); }
-    GADoc& Doc() { return document->GetGADoc(); }
+    explicit SpecialSpaceTest(const char* prefix = "vandrel-special") : PdfDocumentTest(prefix) {}
 
     // A direct object of the document from its syntax; with "stream", a
     // stream of the dictionary before it.
@@ -73,8 +62,6 @@ protected:
 
     // Structurally equal to the object of the syntax.
     bool Is(const GAObject& object, const std::string& text) { return object.IsEqual(Parse(text)); }
-
-    std::unique_ptr<GODocument> document;
 };
 
 inline GOColorantRenameMap Renames(std::initializer_list<std::pair<const char*, const char*>> pairs) {

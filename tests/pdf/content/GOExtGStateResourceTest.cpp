@@ -23,7 +23,7 @@
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 
 namespace {
 
@@ -31,18 +31,9 @@ using P = GOGraphicsStateParameters;
 using contenttest::Name;
 using contenttest::Numbers;
 
-class GOExtGStateResourceTest : public PdfDocTest {
+class GOExtGStateResourceTest : public PdfDocumentTest {
 protected:
-    GOExtGStateResourceTest() : PdfDocTest("vandrel-extgstate") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-    }
-    void TearDown() override {
-        document.reset();
-        PdfDocTest::TearDown();
-    }
-    GADoc& Doc() { return document->GetGADoc(); }
+    GOExtGStateResourceTest() : PdfDocumentTest("vandrel-extgstate") {}
 
     // An ExtGState of the document with the entries, in order.
     GRef<GOExtGStateResource> Make(const std::vector<std::pair<const char*, GAObject>>& entries) {
@@ -53,8 +44,6 @@ protected:
     }
     GABool Bool(bool value) { return GABool(Doc(), value, kGADirect); }
     GANumber Number(double value) { return GANumber(Doc(), kGADirect, value); }
-
-    std::unique_ptr<GODocument> document;
 };
 
 // ApplyTo, row by row: the entries, what the state reads afterwards, and the

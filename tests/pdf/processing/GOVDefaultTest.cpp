@@ -23,7 +23,7 @@
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 
 namespace {
 
@@ -106,23 +106,14 @@ public:
     GODefaultExHandler handler;
 };
 
-class GOVDefaultTest : public PdfDocTest {
+class GOVDefaultTest : public PdfDocumentTest {
 protected:
-    GOVDefaultTest() : PdfDocTest("vandrel-visitors") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-    }
-    void TearDown() override {
-        document.reset();
-        PdfDocTest::TearDown();
-    }
+    GOVDefaultTest() : PdfDocumentTest("vandrel-visitors") {}
     GRef<GOClipPath> Clip() {
         GPathBuffer path;
         path.AppendRect(GRect{0, 0, 10, 10});
         return GMakeRef<GOClipPath>(path);
     }
-    std::unique_ptr<GODocument> document;
 };
 
 TEST_F(GOVDefaultTest, TheForwardingChains) {

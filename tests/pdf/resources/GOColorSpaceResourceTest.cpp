@@ -19,7 +19,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 #include "support/QpdfJson.h"
 
 namespace {
@@ -33,19 +33,9 @@ GArray<double> Of(std::initializer_list<double> values) {
     return array;
 }
 
-class GOColorSpaceResourceTest : public PdfDocTest {
+class GOColorSpaceResourceTest : public PdfDocumentTest {
 protected:
-    GOColorSpaceResourceTest() : PdfDocTest("vandrel-colorspace") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-    }
-    void TearDown() override {
-        document.reset();
-        PdfDocTest::TearDown();
-    }
-    GOObjectFactory& Factory() { return *GOObjectFactory::GetInstance(); }
-    GADoc& Doc() { return document->GetGADoc(); }
+    GOColorSpaceResourceTest() : PdfDocumentTest("vandrel-colorspace") {}
     // An array of names and numbers: a name is a string starting with '/'.
     GAArray Array(std::initializer_list<const char*> items, GAObjectStorage storage = kGADirect) {
         GAArray array(Doc(), storage);
@@ -57,8 +47,6 @@ protected:
         }
         return array;
     }
-
-    std::unique_ptr<GODocument> document;
 };
 
 TEST_F(GOColorSpaceResourceTest, FamilyCodesAndFixedNames) {

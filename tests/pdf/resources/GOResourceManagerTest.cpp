@@ -13,32 +13,21 @@
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/ContentModelSupport.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 
 namespace {
 
 using contenttest::Name;
 using resourcetest::CodeOf;
 
-class GOResourceManagerTest : public PdfDocTest {
+class GOResourceManagerTest : public PdfDocumentTest {
 protected:
-    GOResourceManagerTest() : PdfDocTest("vandrel-resources") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        document = std::make_unique<GODocument>();
-    }
-    void TearDown() override {
-        document.reset();
-        PdfDocTest::TearDown();
-    }
-    GADoc& Doc() { return document->GetGADoc(); }
+    GOResourceManagerTest() : PdfDocumentTest("vandrel-resources") {}
     GAArray CalGray() {
         GAArray array(Doc(), kGAIndirect);
         array.Append(Name(Doc(), "CalGray"));
         return array;
     }
-
-    std::unique_ptr<GODocument> document;
 };
 
 TEST_F(GOResourceManagerTest, NamesAreNewOnceThenTheSame) {
