@@ -289,9 +289,17 @@ void GBuffer::FormatReal(bool trailingBlank, double x) {
         n = 1;
     } else if (a >= 0.1 && a <= 9999.99999) {
         const long long c = static_cast<long long>(a * 100000.0 + 0.5);
-        n = std::snprintf(text, sizeof text, "%s%lld.%05lld", x < 0 && c != 0 ? "-" : "", c / 100000,
-                          c % 100000);
-        n = TrimZeros(text, n);
+        n = 0;
+        if (x < 0 && c != 0) text[n++] = '-';
+        // At most 10000 before the point and five digits after it.
+        n = static_cast<int>(std::to_chars(text + n, text + sizeof text, c / 100000).ptr - text);
+        text[n++] = '.';
+        long long fraction = c % 100000;
+        for (int i = 4; i >= 0; --i) {
+            text[n + i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        n = TrimZeros(text, n + 5);
     } else if (a < 0.1) {
         n = 0;
         if (x < 0) text[n++] = '-';
