@@ -19,7 +19,9 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAStream.h"
+#include "presets/actionlists/GmActionListFile.h"
 #include "presets/actionlists/GmContentRepository.h"
+#include "presets/actionlists/TypedDictAccessors.h"
 
 namespace {
 
@@ -344,6 +346,56 @@ TEST_F(GmContentRepositoryTest, RepositoryOverAnotherDocumentNeverWrites) {
     repository.Remove(GBuffer("k"));
     repository.Store(GBuffer("k"), three);
     EXPECT_EQ(filetest::ReadFile(folder.Native("src.pdf")), before);
+}
+
+TEST_F(GmContentRepositoryTest, ActionListFilesCarryTheirContentThroughSaveLockAndCopy) {
+    std::unique_ptr<GODocument> source = Source("src.pdf", kThree);
+    ASSERT_TRUE(source);
+    const GOObjectList three = PageObjects(*source);
+    const std::string path = folder.Native("list.pdf");
+    constexpr int32_t kParameter = 7;
+    {
+        GmActionListFile file(filetest::P(path), true);
+        GmActionList& list = *file.GetActionList();
+        ASSERT_EQ(file.GetRepository(), list.GetRepository());
+        list.AddAction();
+        TypedDictAccessors action(false, false);
+        list.GetAction(0, action);
+        action.SetBytes(kParameter, GBuffer("grp"), true);
+        list.GetRepository()->Store(GBuffer("grp"), three);
+        list.Touch();
+        EXPECT_TRUE(list.SetPassword(GBuffer("pw")));
+        EXPECT_TRUE(list.SetLockMode(1));
+        ASSERT_TRUE(file.Save());
+    }
+    EXPECT_TRUE(QpdfChecks(path));
+    // Locked, the page holds nothing in the clear.
+    EXPECT_EQ(Qdf(path).find("/VQTR:Repository"), std::string::npos);
+
+    GmActionListFile file(filetest::P(path), false);
+    ASSERT_TRUE(file.IsValid());
+    GmActionList& list = *file.GetActionList();
+    GOObjectList content;
+    list.GetActionContent(0, kParameter, content);
+    ASSERT_EQ(content.GetCount(), 3);
+    EXPECT_EQ(Drawn(content), Drawn(three));
+    list.GetActionContent(0, kParameter + 1, content);
+    list.GetActionContent(1, kParameter, content);
+    EXPECT_EQ(content.GetCount(), 3);
+
+    GmActionListFile copy(filetest::P(folder.Native("copy.pdf")), true);
+    copy.GetRepository()->Store(GBuffer("old"), three);
+    ASSERT_TRUE(copy.GetActionList()->CopyFrom(list));
+    GArray<GBuffer> ids;
+    copy.GetRepository()->GetUniqueIDs(ids);
+    EXPECT_EQ(Strs(ids), std::vector<std::string>{"grp"});
+    GOObjectList copied;
+    copy.GetActionList()->GetActionContent(0, kParameter, copied);
+    EXPECT_EQ(Drawn(copied), Drawn(three));
+
+    copy.GetActionList()->ClearActions();
+    copy.GetRepository()->GetIDs(ids);
+    EXPECT_EQ(ids.GetCount(), 0);
 }
 
 }  // namespace
