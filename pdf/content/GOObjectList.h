@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/core/GMaybeOwned.h"
+#include "pdf/content/GOContentObject.h"
 
 class GOCloneStrategy;
-class GOContentObject;
 class GOVisitor;
 
 // Content objects travelling together, each either owned by the list or
