@@ -19,6 +19,8 @@
 #include "pdf/document/GOScratchDoc.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/processing/GOContentGenerator.h"
 #include "pdf/processing/GOTraversalContext.h"
@@ -222,7 +224,9 @@ void GmContentRepository::StoreTagged(const GBuffer& id, const GOObjectList& obj
 }
 
 void GmContentRepository::Retrieve(const GBuffer& id, GOObjectList& out) {
-    Retrieve(id, GOScratchDoc::GetDocument()->GetGADoc(), out);
+    GODocument* scratch = GOScratchDoc::GetDocument();
+    if (scratch == nullptr) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+    Retrieve(id, scratch->GetGADoc(), out);
 }
 
 void GmContentRepository::Retrieve(const GBuffer& id, const GADoc& target, GOObjectList& out) {
