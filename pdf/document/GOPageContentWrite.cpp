@@ -51,7 +51,9 @@ void GOPage::UpdateContent(bool compress) {
             if (dict.Has(kPieceInfo)) dict.GetDoc().TagObject(dict, kLastModified);
             content->ClearModified();
             if (manager->IsModified()) {
-                dict.Put(kResources, manager->GetResourcesDict());
+                // A direct dictionary already in place cannot be put again.
+                const GADict resources = manager->GetResourcesDict();
+                if (!dict.Get(kResources).IsSame(resources)) dict.Put(kResources, resources);
                 manager->ResetModified();
             }
         }

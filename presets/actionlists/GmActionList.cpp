@@ -9,6 +9,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "presets/actionlists/GmActionListKeys.h"
+#include "presets/actionlists/GmContentRepository.h"
 #include "presets/actionlists/TypedDictAccessors.h"
 
 namespace {
@@ -31,12 +32,16 @@ void SplitVersion(double value, int32_t& major, int32_t& minor) {
 
 GmActionList::GmActionList() : GmDictMutator(kLockRules) {}
 
-GmActionList::GmActionList(const GADict& dict) : GmDictMutator(kLockRules, dict) {
+GmActionList::GmActionList(const GADict& dict, GmContentRepository* contentRepository)
+    : GmDictMutator(kLockRules, dict), repository(contentRepository) {
     dropGlobalChangeInfo = true;
     ReadDict();
 }
 
-GmActionList::GmActionList(const GADoc& doc) : GmDictMutator(kLockRules) { CreateIn(doc); }
+GmActionList::GmActionList(const GADoc& doc, GmContentRepository* contentRepository)
+    : GmDictMutator(kLockRules), repository(contentRepository) {
+    CreateIn(doc);
+}
 
 GmActionList::~GmActionList() = default;
 
@@ -217,6 +222,7 @@ void GmActionList::SetSummary(bool hasAdd, bool hasChange, bool hasCheck, bool h
 
 bool GmActionList::CopyFrom(const GmActionList& other) {
     if (!IsValid() || !other.IsValid()) return false;
+    ClearContent();
     info.reset();
     globalChangeInfo.reset();
     actions.Reset();
@@ -227,6 +233,8 @@ bool GmActionList::CopyFrom(const GmActionList& other) {
     GADeepCloneStrategy strategy;
     GACopyDictEntries(other.root, root, strategy);
     info = std::make_unique<TypedDictAccessors>(root.GetDict(kInfo), false, false);
+    if (repository != nullptr && other.repository != nullptr && other.repository != repository)
+        repository->MergeFrom(*other.repository);
     Touch();
     return true;
 }
@@ -272,7 +280,24 @@ void GmActionList::GetAction(int32_t index, TypedDictAccessors& accessor) const 
     accessor.Attach(ExistingActions().GetDict(index));
 }
 
-void GmActionList::ClearActions() { GetActions().RemoveAll(); }
+void GmActionList::ClearActions() {
+    ClearContent();
+    GetActions().RemoveAll();
+}
+
+void GmActionList::ClearContent() {
+    if (repository != nullptr) repository->Clear();
+}
+
+void GmActionList::GetActionContent(int32_t index, int32_t id, GOObjectList& out) const {
+    if (repository == nullptr) return;
+    TypedDictAccessors accessor(false, false);
+    GetAction(index, accessor);
+    if (!accessor.GetDict().IsValid()) return;
+    GBuffer contentID;
+    if (!accessor.Get(id, contentID)) return;
+    repository->Retrieve(contentID, out);
+}
 
 GAObject GmActionList::GetCosmetics(bool create) {
     const GAObject cosmetics = root.Get(kCosmetics);

@@ -9,6 +9,8 @@
 #include "pdf/objects/GADoc.h"
 #include "presets/actionlists/GmDictMutator.h"
 
+class GmContentRepository;
+class GOObjectList;
 class TypedDictAccessors;
 
 // A preflight action list of the sibling product, read and edited in place
@@ -29,19 +31,20 @@ class TypedDictAccessors;
 // not the value changed. The operations said not to touch change the
 // dictionary only; a caller that wants that saved calls Touch.
 //
-// The content repository on page index 1 of the list's file is not read or
-// written here: clearing the actions and copying a list leave that page as
-// it is.
+// Graphic content of the actions lives in the content repository of the
+// list's file (page index 1), which the list uses without owning; a list
+// without one has no content. Clearing the actions empties the repository
+// page, copying a list brings the other's page over.
 //
 // The lock: an empty password keeps the check value held, and against a
 // stored check value that is empty the empty password matches.
 class GmActionList : public GmDictMutator {
 public:
     // Reads an existing dictionary.
-    explicit GmActionList(const GADict& dict);
+    explicit GmActionList(const GADict& dict, GmContentRepository* repository = nullptr);
     // A new list: an indirect dictionary of doc with Type, Creator, Version
     // 1, IDWithinDatabase 0 and Info holding LastChanged (now).
-    explicit GmActionList(const GADoc& doc);
+    explicit GmActionList(const GADoc& doc, GmContentRepository* repository = nullptr);
     // A list that is no list at all: not valid, without a dictionary.
     GmActionList();
     ~GmActionList() override;
@@ -102,7 +105,15 @@ public:
     // valid) leaves it. An action that is no dictionary throws
     // GAExWrongObjectType.
     void GetAction(int32_t index, TypedDictAccessors& accessor) const;
+    // Also empties the repository page.
     void ClearActions();
+    // Empties the repository page only.
+    void ClearContent();
+    // Appends clones of the repository group that the parameter id of the
+    // action at index names (a string), made for the scratch document;
+    // without such an action or parameter out stays as it was.
+    void GetActionContent(int32_t index, int32_t id, GOObjectList& out) const;
+    GmContentRepository* GetRepository() const { return repository; }
     GAObject GetCosmetics(bool create);
     int32_t GetCosmeticCount() const;
     void AddCosmetic();
@@ -130,6 +141,7 @@ private:
     bool dropGlobalChangeInfo = true;
     bool lastChanged3Differs = false;
     GAArray actions;
+    GmContentRepository* repository = nullptr;
     bool summary[9] = {};
     int32_t selectionLevelDelta = 0;
 };

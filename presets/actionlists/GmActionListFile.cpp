@@ -49,21 +49,22 @@ void GmActionListFile::Create() {
     database.Put(kNextIDWithinDatabase, GANumber(doc, kGADirect, 1));
     GAArray lists(doc, kGADirect);
     database.Put(kActionListDatabase, lists);
-    EnsureRepositoryPage();
-    preset = std::make_unique<GmActionList>(doc);
+    MakeRepository();
+    preset = std::make_unique<GmActionList>(doc, repository.get());
     lists.Append(preset->GetDict());
 }
 
 void GmActionListFile::Open() {
+    repository.reset();
     OpenDocument();
     const GADict list = FindListDict(document->GetGADoc().GetRoot());
     if (!list.IsValid()) return;
-    EnsureRepositoryPage();
-    preset = std::make_unique<GmActionList>(list);
+    MakeRepository();
+    preset = std::make_unique<GmActionList>(list, repository.get());
 }
 
-void GmActionListFile::EnsureRepositoryPage() {
-    while (document->GetPageCount() < 2) document->InsertNewPage(0, kRepositoryPageBox);
+void GmActionListFile::MakeRepository() {
+    repository = std::make_unique<GmContentRepository>(*document, kRepositoryPageBox, false, true);
 }
 
 bool GmActionListFile::IsValid() const {
@@ -136,5 +137,5 @@ void GmActionListFile::RebuildList() {
                             .GetDict(kQuenlor)
                             .GetArray(kActionListDatabase)
                             .GetDict(0);
-    preset = std::make_unique<GmActionList>(list);
+    preset = std::make_unique<GmActionList>(list, repository.get());
 }

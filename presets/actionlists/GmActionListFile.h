@@ -4,6 +4,7 @@
 
 #include "base/io/GPathName.h"
 #include "presets/actionlists/GmActionList.h"
+#include "presets/actionlists/GmContentRepository.h"
 #include "presets/actionlists/GmPresetFile.h"
 
 // An action-list file: a PDF file whose catalog holds, under
@@ -38,6 +39,8 @@ public:
 
     // Null when the file holds no list.
     GmActionList* GetActionList() const { return preset.get(); }
+    // The content repository of the list; null when the file holds no list.
+    GmContentRepository* GetRepository() const { return preset ? repository.get() : nullptr; }
     // Locks the list and writes the file, without the validity and change
     // tests of Save; false when the lock fails.
     bool LockAndWrite();
@@ -45,9 +48,12 @@ public:
 private:
     void Create() override;
     void Open() override;
-    // Pages of 500 x 500 are added before the first until there are two.
-    void EnsureRepositoryPage();
+    // The repository over the document; it adds pages of 500 x 500 before
+    // the first until there are two, and never saves.
+    void MakeRepository();
     // Writes and reopens; false when the write fails.
     bool Write();
     void RebuildList();
+
+    std::unique_ptr<GmContentRepository> repository;
 };

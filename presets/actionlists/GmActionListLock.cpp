@@ -28,8 +28,9 @@ bool GmActionList::Lock() {
         },
         [&] {
             SetVersion(major, minor);
-            // The locked form carries its actions only enciphered.
-            GetActions().RemoveAll();
+            // The locked form carries its actions and their content only
+            // enciphered.
+            ClearActions();
             RemoveCosmetics();
         });
     return locked;

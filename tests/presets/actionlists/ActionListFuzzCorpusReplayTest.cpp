@@ -6,6 +6,7 @@
 #include "../../../fuzz/ActionListFileFuzzEntries.h"
 #include "../../../fuzz/LockedPresetFuzzEntries.h"
 #include "../../../fuzz/ProfileChecksFuzzEntries.h"
+#include "../../../fuzz/RepositoryContentFuzzEntries.h"
 #include "../../../fuzz/TypedValueTextFuzzEntries.h"
 #include "pdf/document/GOLib.h"
 #include "presets/actionlists/GmLib.h"
@@ -32,5 +33,11 @@ TEST(ActionListFuzzCorpusReplay, LockedPreset) {
 TEST(ActionListFuzzCorpusReplay, ProfileChecks) {
     ASSERT_TRUE(GmLib::Initialize());
     fuzzreplay::Replay("ProfileChecksFuzz", vandrelfuzz::FuzzProfileChecks);
+    GmLib::Terminate();
+}
+
+TEST(ActionListFuzzCorpusReplay, RepositoryContent) {
+    ASSERT_TRUE(GmLib::Initialize());
+    fuzzreplay::Replay("RepositoryContentFuzz", vandrelfuzz::FuzzRepositoryContent);
     GmLib::Terminate();
 }
