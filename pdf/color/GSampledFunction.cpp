@@ -13,6 +13,9 @@ int32_t Slots(int32_t order) { return order == 3 ? 6 : 2; }
 // per evaluation: more inputs interpolate linearly.
 constexpr int32_t kMaxCubicInputs = 4;
 
+// Two inputs of at most this many outputs interpolate without recursion.
+constexpr int32_t kMaxBilinearOutputs = 16;
+
 // An index mirrored at both ends of a row of size samples, then kept inside.
 int32_t Mirror(int32_t index, int32_t size) {
     if (index < 0) index = -index;
@@ -181,8 +184,47 @@ void GSampledFunction::Evaluate(const std::vector<double>& in, std::vector<doubl
         coordinates[i] = e;
         if (cubic) parameters[i] = CubicParameter(e - std::floor(e));
     }
-    if (n > 0) Interpolate(m - 1, 0, out.data());
+    if (n > 0) {
+        if (!cubic && m == 2 && n <= kMaxBilinearOutputs)
+            Bilinear(out.data());
+        else
+            Interpolate(m - 1, 0, out.data());
+    }
     Decode(out);
+}
+
+void GSampledFunction::Bilinear(double* out) const {
+    // The recursion's steps for two inputs, unrolled: the same arithmetic
+    // in the same order.
+    uint64_t at[2];
+    double u[2];
+    bool two[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t size = extent[i];
+        const double e = coordinates[i];
+        // e lies within 0..size - 1, so truncation is its floor.
+        int32_t f = static_cast<int32_t>(e);
+        if (f > 0 && f == size - 1) --f;
+        at[i] = static_cast<uint64_t>(size == 1 ? 0 : f) * strides[i];
+        two[i] = !(size == 1 || e == f);
+        u[i] = e - f;
+    }
+    double scratch[4][kMaxBilinearOutputs];
+    double lines[2][kMaxBilinearOutputs];
+    const int32_t rowsUsed = two[1] ? 2 : 1;
+    for (int32_t y = 0; y < rowsUsed; ++y) {
+        const uint64_t base = at[1] + (y == 0 ? 0 : strides[1]) + at[0];
+        double* line = two[1] ? lines[y] : out;
+        const double* lower = Row(base, scratch[2 * y]);
+        if (!two[0]) {
+            for (int32_t j = 0; j < n; ++j) line[j] = lower[j];
+            continue;
+        }
+        const double* upper = Row(base + strides[0], scratch[2 * y + 1]);
+        for (int32_t j = 0; j < n; ++j) line[j] = lower[j] + (upper[j] - lower[j]) * u[0];
+    }
+    if (two[1])
+        for (int32_t j = 0; j < n; ++j) out[j] = lines[0][j] + (lines[1][j] - lines[0][j]) * u[1];
 }
 
 void GSampledFunction::Strides() {

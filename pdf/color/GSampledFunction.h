@@ -87,6 +87,8 @@ private:
     // Level i of the recursion into out (n values), base the grid point's
     // index from the inputs above it; level -1 copies samples.
     void Interpolate(int32_t level, uint64_t base, double* out);
+    // Order 1 over two inputs, as Interpolate would give it.
+    void Bilinear(double* out) const;
     // The sizes (at least 1) and saturated strides of the inputs.
     void Strides();
     void Decode(std::vector<double>& values);
