@@ -151,7 +151,7 @@ std::unique_ptr<GOColor> GOSpecialColorSpace::DeviceColor() {
     if (count != deviceAlternate->GetComponentCount()) return nullptr;
     std::unique_ptr<GOColorValue> typed = deviceAlternate->CreateDefaultValue();
     typed->SetComponents(outputs.data(), count);
-    return std::make_unique<GOColor>(deviceAlternate, std::move(typed));
+    return GOColor::Typed(deviceAlternate, std::move(typed));
 }
 
 std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorValue& value) {

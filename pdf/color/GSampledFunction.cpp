@@ -16,6 +16,9 @@ constexpr int32_t kMaxCubicInputs = 4;
 // Two inputs of at most this many outputs interpolate without recursion.
 constexpr int32_t kMaxBilinearOutputs = 16;
 
+// The six neighbours of a cubic segment, from its floor.
+constexpr int32_t kCubicOffsets[6] = {0, 1, -1, 2, -2, 3};
+
 // An index mirrored at both ends of a row of size samples, then kept inside.
 int32_t Mirror(int32_t index, int32_t size) {
     if (index < 0) index = -index;
@@ -185,8 +188,10 @@ void GSampledFunction::Evaluate(const std::vector<double>& in, std::vector<doubl
         if (cubic) parameters[i] = CubicParameter(e - std::floor(e));
     }
     if (n > 0) {
-        if (!cubic && m == 2 && n <= kMaxBilinearOutputs)
+        if (m == 2 && n <= kMaxBilinearOutputs && !cubic)
             Bilinear(out.data());
+        else if (m == 2 && n <= kMaxBilinearOutputs && cubic)
+            Bicubic(out.data());
         else
             Interpolate(m - 1, 0, out.data());
     }
@@ -312,9 +317,8 @@ void GSampledFunction::Interpolate(int32_t level, uint64_t base, double* out) {
         for (int32_t j = 0; j < n; ++j) out[j] = lower[j] + (upper[j] - lower[j]) * u;
         return;
     }
-    static constexpr int32_t kOffsets[6] = {0, 1, -1, 2, -2, 3};
     for (int32_t s = 0; s < 6; ++s)
-        neighbour(s, base + static_cast<uint64_t>(Mirror(f + kOffsets[s], size)) * stride);
+        neighbour(s, base + static_cast<uint64_t>(Mirror(f + kCubicOffsets[s], size)) * stride);
     const double t = parameters[level];
     double v[6];
     for (int32_t j = 0; j < n; ++j) {
@@ -323,20 +327,53 @@ void GSampledFunction::Interpolate(int32_t level, uint64_t base, double* out) {
     }
 }
 
+void GSampledFunction::Bicubic(double* out) const {
+    // The recursion's steps for two inputs, unrolled as in Bilinear.
+    uint64_t at[2][6];
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t f = static_cast<int32_t>(std::floor(coordinates[i]));
+        for (int32_t s = 0; s < 6; ++s)
+            at[i][s] = static_cast<uint64_t>(Mirror(f + kCubicOffsets[s], extent[i])) * strides[i];
+    }
+    double scratch[6][kMaxBilinearOutputs];
+    double lines[6][kMaxBilinearOutputs];
+    const double* rows[6];
+    double v[6];
+    for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t s = 0; s < 6; ++s) rows[s] = Row(at[1][y] + at[0][s], scratch[s]);
+        for (int32_t j = 0; j < n; ++j) {
+            for (int32_t s = 0; s < 6; ++s) v[s] = rows[s][j];
+            lines[y][j] = CubicAt(parameters[0], v);
+        }
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        for (int32_t y = 0; y < 6; ++y) v[y] = lines[y][j];
+        out[j] = CubicAt(parameters[1], v);
+    }
+}
+
 double GSampledFunction::InterpolateCubic(double e, const double* v) {
     return CubicAt(CubicParameter(e - std::floor(e)), v);
 }
 
 double GSampledFunction::CubicParameter(double u) {
-    double roots[3] = {0, 0, 0};
-    const int32_t count = GSolveCubic(roots[0], roots[1], roots[2], -0.3884, 0.5826, 0.8058, -u);
+    // The root in [0, 1] of x(t) = u for the segment's x(t), which rises
+    // there (x' >= 0.8058) from x(0) = 0 to x(1) = 1: Newton's steps from
+    // t = u meet it in four steps.
+    constexpr double a = -0.3884;
+    constexpr double b = 0.5826;
+    constexpr double c = 0.8058;
     double t = u;
-    for (int32_t r = 0; r < count && r < 3; ++r) {
-        double root = roots[r];
-        if (GAlmostEqual(false, root, 0.0)) root = 0;
-        if (GAlmostEqual(false, root, 1.0)) root = 1;
-        if (root >= 0 && root <= 1) t = root;
+    for (int32_t step = 0; step < 8; ++step) {
+        const double x = ((a * t + b) * t + c) * t - u;
+        const double slope = (3 * a * t + 2 * b) * t + c;
+        const double change = x / slope;
+        t -= change;
+        if (!(std::fabs(change) > 1e-12)) break;
     }
+    if (!(t >= 0 && t <= 1)) return u >= 0 && u <= 1 ? std::clamp(t, 0.0, 1.0) : u;
+    if (GAlmostEqual(false, t, 0.0)) t = 0;
+    if (GAlmostEqual(false, t, 1.0)) t = 1;
     return t;
 }
 

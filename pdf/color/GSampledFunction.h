@@ -89,6 +89,8 @@ private:
     void Interpolate(int32_t level, uint64_t base, double* out);
     // Order 1 over two inputs, as Interpolate would give it.
     void Bilinear(double* out) const;
+    // Order 3 over two inputs, likewise.
+    void Bicubic(double* out) const;
     // The sizes (at least 1) and saturated strides of the inputs.
     void Strides();
     void Decode(std::vector<double>& values);
