@@ -335,43 +335,87 @@ void GSampledFunction::Bicubic(double* out) const {
         for (int32_t s = 0; s < 6; ++s)
             at[i][s] = static_cast<uint64_t>(Mirror(f + kCubicOffsets[s], extent[i])) * strides[i];
     }
+    double w[2][6];
+    CubicWeights(parameters[0], w[0]);
+    CubicWeights(parameters[1], w[1]);
     double scratch[6][kMaxBilinearOutputs];
     double lines[6][kMaxBilinearOutputs];
     const double* rows[6];
-    double v[6];
     for (int32_t y = 0; y < 6; ++y) {
         for (int32_t s = 0; s < 6; ++s) rows[s] = Row(at[1][y] + at[0][s], scratch[s]);
         for (int32_t j = 0; j < n; ++j) {
-            for (int32_t s = 0; s < 6; ++s) v[s] = rows[s][j];
-            lines[y][j] = CubicAt(parameters[0], v);
+            double sum = 0;
+            for (int32_t s = 0; s < 6; ++s) sum += w[0][s] * rows[s][j];
+            lines[y][j] = sum;
         }
     }
     for (int32_t j = 0; j < n; ++j) {
-        for (int32_t y = 0; y < 6; ++y) v[y] = lines[y][j];
-        out[j] = CubicAt(parameters[1], v);
+        double sum = 0;
+        for (int32_t y = 0; y < 6; ++y) sum += w[1][y] * lines[y][j];
+        out[j] = sum;
     }
+}
+
+void GSampledFunction::CubicWeights(double t, double* w) {
+    // CubicAt is linear in the six values: these are its factors.
+    constexpr double k1 = 0.2677;
+    constexpr double k2 = 0.0667;
+    const double s = 1 - t;
+    const double b0 = s * s * s;
+    const double b1 = 3 * t * s * s;
+    const double b2 = 3 * t * t * s;
+    const double b3 = t * t * t;
+    w[0] = b0 + b1 + k1 * b2;
+    w[1] = k1 * b1 + b2 + b3;
+    w[2] = -k1 * b1 - k2 * b2;
+    w[3] = -k2 * b1 - k1 * b2;
+    w[4] = k2 * b1;
+    w[5] = k2 * b2;
 }
 
 double GSampledFunction::InterpolateCubic(double e, const double* v) {
     return CubicAt(CubicParameter(e - std::floor(e)), v);
 }
 
+namespace {
+
+constexpr double kCubicA = -0.3884;
+constexpr double kCubicB = 0.5826;
+constexpr double kCubicC = 0.8058;
+
+// A Newton step towards x(t) = u.
+double NewtonStep(double t, double u) {
+    const double x = ((kCubicA * t + kCubicB) * t + kCubicC) * t - u;
+    const double slope = (3 * kCubicA * t + 2 * kCubicB) * t + kCubicC;
+    return t - x / slope;
+}
+
+// The parameters at u = i / kCubicSteps, for a first guess.
+constexpr int32_t kCubicSteps = 256;
+
+}  // namespace
+
 double GSampledFunction::CubicParameter(double u) {
     // The root in [0, 1] of x(t) = u for the segment's x(t), which rises
-    // there (x' >= 0.8058) from x(0) = 0 to x(1) = 1: Newton's steps from
-    // t = u meet it in four steps.
-    constexpr double a = -0.3884;
-    constexpr double b = 0.5826;
-    constexpr double c = 0.8058;
-    double t = u;
-    for (int32_t step = 0; step < 8; ++step) {
-        const double x = ((a * t + b) * t + c) * t - u;
-        const double slope = (3 * a * t + 2 * b) * t + c;
-        const double change = x / slope;
-        t -= change;
-        if (!(std::fabs(change) > 1e-12)) break;
-    }
-    if (!(t >= 0 && t <= 1)) return u >= 0 && u <= 1 ? std::clamp(t, 0.0, 1.0) : u;
+    // there (x' >= 0.8058) from x(0) = 0 to x(1) = 1. From the table's
+    // guess (within 2e-6) two Newton steps meet it to the last bits.
+    static const std::vector<double> table = [] {
+        std::vector<double> made(kCubicSteps + 1);
+        for (int32_t i = 0; i <= kCubicSteps; ++i) {
+            const double at = static_cast<double>(i) / kCubicSteps;
+            double t = at;
+            for (int32_t step = 0; step < 40; ++step) t = NewtonStep(t, at);
+            made[static_cast<size_t>(i)] = t;
+        }
+        return made;
+    }();
+    if (!(u >= 0 && u <= 1)) return u;
+    const double f = u * kCubicSteps;
+    const int32_t i = std::min(static_cast<int32_t>(f), kCubicSteps - 1);
+    double t = table[static_cast<size_t>(i)] +
+               (table[static_cast<size_t>(i) + 1] - table[static_cast<size_t>(i)]) * (f - i);
+    t = NewtonStep(NewtonStep(t, u), u);
+    t = std::clamp(t, 0.0, 1.0);
     if (GAlmostEqual(false, t, 0.0)) t = 0;
     if (GAlmostEqual(false, t, 1.0)) t = 1;
     return t;

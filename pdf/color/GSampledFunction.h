@@ -78,6 +78,8 @@ public:
     // that parameter.
     static double CubicParameter(double u);
     static double CubicAt(double t, const double* v);
+    // The factors of the six values in CubicAt at t.
+    static void CubicWeights(double t, double* w);
 
 private:
     void Prepare();
