@@ -217,7 +217,7 @@ double GOCalculatorProgram::RealOf(const Entry& entry) {
     return entry.kind == kReal ? entry.real : static_cast<double>(entry.integer);
 }
 
-void GOCalculatorProgram::Reserve(int64_t entries) {
+void GOCalculatorProgram::Grow(int64_t entries) {
     const int64_t needed = static_cast<int64_t>(top) + 1 + entries;
     if (needed <= static_cast<int64_t>(stack.size())) return;
     if (needed > kMaxStack) Fail();
@@ -263,7 +263,8 @@ void GOCalculatorProgram::Run(const double* inputs, int32_t count) {
     }
 }
 
-void GOCalculatorProgram::Execute(uint8_t op) {
+// Inlined into the run loop, its only caller.
+[[gnu::always_inline]] inline void GOCalculatorProgram::Execute(uint8_t op) {
     auto need = [&](int32_t n) {
         if (top + 1 < n) Fail();
     };
@@ -382,14 +383,21 @@ void GOCalculatorProgram::Execute(uint8_t op) {
             top -= 2;
             if (n <= 0) return;
             if (n > top + 1) Fail();
-            j = static_cast<int32_t>(((static_cast<int64_t>(j) % n) + n) % n);
+            if (j < 0 || j >= n) j = static_cast<int32_t>(((static_cast<int64_t>(j) % n) + n) % n);
             if (j == 0) return;
-            if (static_cast<int32_t>(rollScratch.size()) < n) rollScratch.resize(static_cast<size_t>(n) + 50);
-            const int32_t base = top - n + 1;
-            for (int32_t k = 0; k < n; ++k)
-                rollScratch[static_cast<size_t>((k + j) % n)] = stack[static_cast<size_t>(base + k)];
-            for (int32_t k = 0; k < n; ++k)
-                stack[static_cast<size_t>(base + k)] = rollScratch[static_cast<size_t>(k)];
+            // Entry k moves to (k + j) mod n: a rotation right by j.
+            Entry* first = stack.data() + (top - n + 1);
+            if (j == 1) {
+                const Entry last = first[n - 1];
+                for (int32_t k = n - 1; k > 0; --k) first[k] = first[k - 1];
+                first[0] = last;
+            } else if (j == n - 1) {
+                const Entry head = first[0];
+                for (int32_t k = 0; k < n - 1; ++k) first[k] = first[k + 1];
+                first[n - 1] = head;
+            } else {
+                std::rotate(first, first + (n - j), first + n);
+            }
             return;
         }
         case 18: {

@@ -56,13 +56,15 @@ private:
     void CompileConditional(Tokens& tokens, int32_t depth);
     void Append(uint8_t opcode, const void* operand, size_t size);
     void Patch(size_t at, int32_t value);
-    // Room for one more entry above top.
-    void Reserve(int64_t entries);
+    // Room for that many more entries above top.
+    void Reserve(int64_t entries) {
+        if (static_cast<int64_t>(top) + 1 + entries > static_cast<int64_t>(stack.size())) Grow(entries);
+    }
+    void Grow(int64_t entries);
     void Execute(uint8_t op);
 
     std::vector<uint8_t> code;
     bool compiled = false;
     std::vector<Entry> stack;
     int32_t top = -1;
-    std::vector<Entry> rollScratch;
 };

@@ -16,6 +16,12 @@ GOColor::GOColor(GOColorSpaceResource* space, std::unique_ptr<GOColorValue> valu
 GOColor::GOColor(GOColorSpaceResource* space, const GArray<double>& components)
     : GOColor(space, std::make_unique<GOColorNValue>(components)) {}
 
+std::unique_ptr<GOColor> GOColor::Typed(GOColorSpaceResource* space, std::unique_ptr<GOColorValue> value) {
+    auto color = std::make_unique<GOColor>(space);
+    color->value = std::move(value);
+    return color;
+}
+
 GOColor::GOColor(const GOColor& other)
     : GFastAllocatable(), space(other.space), value(other.value ? other.value->Clone() : nullptr) {}
 

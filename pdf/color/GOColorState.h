@@ -22,6 +22,9 @@ public:
     GOColor();
     explicit GOColor(GOColorSpaceResource* space);
     GOColor(GOColorSpaceResource* space, std::unique_ptr<GOColorValue> value);
+    // A value already of the kind and count the space takes, kept as it
+    // stands.
+    static std::unique_ptr<GOColor> Typed(GOColorSpaceResource* space, std::unique_ptr<GOColorValue> value);
     // The components as an n-component value, converted by the space.
     GOColor(GOColorSpaceResource* space, const GArray<double>& components);
     // Shares the space, clones the value.

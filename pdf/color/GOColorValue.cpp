@@ -1,5 +1,6 @@
 #include "pdf/color/GOColorValue.h"
 
+#include <functional>
 #include <utility>
 
 #include "base/core/GNumericHelpers.h"
@@ -110,6 +111,14 @@ void GOColorNValue::GetComponents(GArray<double>& out) const {
 
 void GOColorNValue::SetComponents(const double* values, int32_t count) {
     if (values == components.GetData() && count == components.GetCount()) return;
+    const double* data = components.GetData();
+    const std::less<const double*> before;
+    if (data == nullptr || before(values, data) || !before(values, data + components.GetCount())) {
+        // Not our own storage: refilled in place.
+        components.SetSize(0);
+        for (int32_t i = 0; i < count; ++i) components.Append(values[i]);
+        return;
+    }
     GArray<double> copy;
     for (int32_t i = 0; i < count; ++i) copy.Append(values[i]);
     components = std::move(copy);

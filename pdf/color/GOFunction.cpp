@@ -193,6 +193,13 @@ void GOFunctionType2::Load() {
 void GOFunctionType2::Spans() {
     span.resize(c1.size());
     for (size_t j = 0; j < c1.size(); ++j) span[j] = c1[j] - c0[j];
+    fexponent = static_cast<float>(exponent);
+    power = exponent == 1                                         ? kLinear
+            : exponent == 2                                       ? kSquare
+            : exponent == 3                                       ? kCube
+            : exponent == 0.5                                     ? kRoot
+            : exponent > 0 && exponent < 64 && d0 >= 0 && d1 <= 1 ? kUnitFraction
+                                                                  : kGeneral;
 }
 
 const std::vector<double>& GOFunctionType2::GetC0() {
@@ -222,10 +229,35 @@ void GOFunctionType2::Evaluate(const std::vector<double>& in, std::vector<double
         return;
     }
     const double x = std::min(std::max(in[0], d0), d1);
-    const double p = exponent == 1 ? x : exponent == 2 ? x * x : std::pow(x, exponent);
+    double p;
+    switch (power) {
+        case kLinear:
+            p = x;
+            break;
+        case kSquare:
+            p = x * x;
+            break;
+        case kCube:
+            p = x * x * x;
+            break;
+        case kRoot:
+            p = std::sqrt(x);
+            break;
+        case kUnitFraction:
+            // x^N within [0, 1] for a positive exponent: single precision is
+            // far finer than any colour or coordinate this ends in.
+            p = x >= 1 ? 1.0 : static_cast<double>(std::pow(static_cast<float>(x), fexponent));
+            break;
+        default:
+            p = std::pow(x, exponent);
+            break;
+    }
     const size_t n = c1.size();
     out.resize(n);
-    for (size_t j = 0; j < n; ++j) out[j] = c0[j] + p * span[j];
+    const double* from = c0.data();
+    const double* by = span.data();
+    double* to = out.data();
+    for (size_t j = 0; j < n; ++j) to[j] = from[j] + p * by[j];
     ClipToRange(out, 0, clip);
 }
 

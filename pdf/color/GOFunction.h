@@ -140,6 +140,10 @@ private:
     double d1 = 1;
     const std::vector<double>* clip = nullptr;
     double exponent = 1;
+    // The exponent's cheaper forms, chosen at load.
+    enum Power : uint8_t { kLinear, kSquare, kCube, kRoot, kUnitFraction, kGeneral };
+    Power power = kLinear;
+    float fexponent = 1;
     std::vector<double> computedRange;
 };
 

@@ -126,14 +126,7 @@ void GOSpecialColorSpace::SetTintTransform(GOFunction* function) {
     tintTransform.Reset();
 }
 
-std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorValue& value) {
-    // Alternates that are special spaces themselves nest; a ring is refused
-    // where it is read, and this bounds what is left.
-    thread_local int32_t depth = 0;
-    const Nesting nesting(depth);
-    if (nesting.IsTooDeep()) return nullptr;
-
-    if (!tintTransform) GetTintTransform();
+void GOSpecialColorSpace::ReadInputs(const GOColorValue& value) {
     switch (value.GetKind()) {
         case GOColorValue::kTint:
             inputs.assign(1, static_cast<const GOTintValue&>(value).GetTint());
@@ -149,17 +142,36 @@ std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorVal
             inputs.assign(scratch.GetData(), scratch.GetData() + scratch.GetCount());
             break;
     }
+}
+
+std::unique_ptr<GOColor> GOSpecialColorSpace::DeviceColor() {
+    // A device value of the right count is what ConvertValue would make of
+    // the outputs, and a device colour is resolved as it stands.
+    const int32_t count = static_cast<int32_t>(outputs.size());
+    if (count != deviceAlternate->GetComponentCount()) return nullptr;
+    std::unique_ptr<GOColorValue> typed = deviceAlternate->CreateDefaultValue();
+    typed->SetComponents(outputs.data(), count);
+    return GOColor::Typed(deviceAlternate, std::move(typed));
+}
+
+std::unique_ptr<GOColor> GOSpecialColorSpace::ResolveComponents(const GOColorValue& value) {
+    if (deviceAlternate != nullptr && tintTransform) {
+        // Both read: a device alternate nests nothing.
+        ReadInputs(value);
+        tintTransform->Evaluate(inputs, outputs);
+        return DeviceColor();
+    }
+    // Alternates that are special spaces themselves nest; a ring is refused
+    // where it is read, and this bounds what is left.
+    thread_local int32_t depth = 0;
+    const Nesting nesting(depth);
+    if (nesting.IsTooDeep()) return nullptr;
+
+    if (!tintTransform) GetTintTransform();
+    ReadInputs(value);
     tintTransform->Evaluate(inputs, outputs);
     if (!alternate) GetAlternateSpace();
-    const int32_t count = static_cast<int32_t>(outputs.size());
-    if (deviceAlternate != nullptr) {
-        // A device value of the right count is what ConvertValue would make
-        // of the outputs, and a device colour is resolved as it stands.
-        if (count != deviceAlternate->GetComponentCount()) return nullptr;
-        std::unique_ptr<GOColorValue> typed = deviceAlternate->CreateDefaultValue();
-        typed->SetComponents(outputs.data(), count);
-        return std::make_unique<GOColor>(deviceAlternate, std::move(typed));
-    }
+    if (deviceAlternate != nullptr) return DeviceColor();
     scratch.SetSize(0);
     for (double output : outputs) scratch.Append(output);
     std::unique_ptr<GOColorValue> converted =

@@ -81,6 +81,11 @@ private:
     // Whether the space's chain of kept alternates and base spaces comes
     // back to this space.
     bool LeadsBack(GOColorSpaceResource* space);
+    // The value's components into inputs.
+    void ReadInputs(const GOColorValue& value);
+    // The outputs as a colour of the device alternate; null when they do
+    // not fit.
+    std::unique_ptr<GOColor> DeviceColor();
 
     GRef<GOColorSpaceResource> alternate;
     // The alternate when it is a device space; held by alternate.

@@ -13,6 +13,12 @@ int32_t Slots(int32_t order) { return order == 3 ? 6 : 2; }
 // per evaluation: more inputs interpolate linearly.
 constexpr int32_t kMaxCubicInputs = 4;
 
+// Two inputs of at most this many outputs interpolate without recursion.
+constexpr int32_t kMaxBilinearOutputs = 16;
+
+// The six neighbours of a cubic segment, from its floor.
+constexpr int32_t kCubicOffsets[6] = {0, 1, -1, 2, -2, 3};
+
 // An index mirrored at both ends of a row of size samples, then kept inside.
 int32_t Mirror(int32_t index, int32_t size) {
     if (index < 0) index = -index;
@@ -181,8 +187,49 @@ void GSampledFunction::Evaluate(const std::vector<double>& in, std::vector<doubl
         coordinates[i] = e;
         if (cubic) parameters[i] = CubicParameter(e - std::floor(e));
     }
-    if (n > 0) Interpolate(m - 1, 0, out.data());
+    if (n > 0) {
+        if (m == 2 && n <= kMaxBilinearOutputs && !cubic)
+            Bilinear(out.data());
+        else if (m == 2 && n <= kMaxBilinearOutputs && cubic)
+            Bicubic(out.data());
+        else
+            Interpolate(m - 1, 0, out.data());
+    }
     Decode(out);
+}
+
+void GSampledFunction::Bilinear(double* out) const {
+    // The recursion's steps for two inputs, unrolled: the same arithmetic
+    // in the same order.
+    uint64_t at[2];
+    double u[2];
+    bool two[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t size = extent[i];
+        const double e = coordinates[i];
+        // e lies within 0..size - 1, so truncation is its floor.
+        int32_t f = static_cast<int32_t>(e);
+        if (f > 0 && f == size - 1) --f;
+        at[i] = static_cast<uint64_t>(size == 1 ? 0 : f) * strides[i];
+        two[i] = !(size == 1 || e == f);
+        u[i] = e - f;
+    }
+    double scratch[4][kMaxBilinearOutputs];
+    double lines[2][kMaxBilinearOutputs];
+    const int32_t rowsUsed = two[1] ? 2 : 1;
+    for (int32_t y = 0; y < rowsUsed; ++y) {
+        const uint64_t base = at[1] + (y == 0 ? 0 : strides[1]) + at[0];
+        double* line = two[1] ? lines[y] : out;
+        const double* lower = Row(base, scratch[2 * y]);
+        if (!two[0]) {
+            for (int32_t j = 0; j < n; ++j) line[j] = lower[j];
+            continue;
+        }
+        const double* upper = Row(base + strides[0], scratch[2 * y + 1]);
+        for (int32_t j = 0; j < n; ++j) line[j] = lower[j] + (upper[j] - lower[j]) * u[0];
+    }
+    if (two[1])
+        for (int32_t j = 0; j < n; ++j) out[j] = lines[0][j] + (lines[1][j] - lines[0][j]) * u[1];
 }
 
 void GSampledFunction::Strides() {
@@ -270,9 +317,8 @@ void GSampledFunction::Interpolate(int32_t level, uint64_t base, double* out) {
         for (int32_t j = 0; j < n; ++j) out[j] = lower[j] + (upper[j] - lower[j]) * u;
         return;
     }
-    static constexpr int32_t kOffsets[6] = {0, 1, -1, 2, -2, 3};
     for (int32_t s = 0; s < 6; ++s)
-        neighbour(s, base + static_cast<uint64_t>(Mirror(f + kOffsets[s], size)) * stride);
+        neighbour(s, base + static_cast<uint64_t>(Mirror(f + kCubicOffsets[s], size)) * stride);
     const double t = parameters[level];
     double v[6];
     for (int32_t j = 0; j < n; ++j) {
@@ -281,20 +327,97 @@ void GSampledFunction::Interpolate(int32_t level, uint64_t base, double* out) {
     }
 }
 
+void GSampledFunction::Bicubic(double* out) const {
+    // The recursion's steps for two inputs, unrolled as in Bilinear.
+    uint64_t at[2][6];
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t f = static_cast<int32_t>(std::floor(coordinates[i]));
+        for (int32_t s = 0; s < 6; ++s)
+            at[i][s] = static_cast<uint64_t>(Mirror(f + kCubicOffsets[s], extent[i])) * strides[i];
+    }
+    double w[2][6];
+    CubicWeights(parameters[0], w[0]);
+    CubicWeights(parameters[1], w[1]);
+    double scratch[6][kMaxBilinearOutputs];
+    double lines[6][kMaxBilinearOutputs];
+    const double* rows[6];
+    for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t s = 0; s < 6; ++s) rows[s] = Row(at[1][y] + at[0][s], scratch[s]);
+        for (int32_t j = 0; j < n; ++j) {
+            double sum = 0;
+            for (int32_t s = 0; s < 6; ++s) sum += w[0][s] * rows[s][j];
+            lines[y][j] = sum;
+        }
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        double sum = 0;
+        for (int32_t y = 0; y < 6; ++y) sum += w[1][y] * lines[y][j];
+        out[j] = sum;
+    }
+}
+
+void GSampledFunction::CubicWeights(double t, double* w) {
+    // CubicAt is linear in the six values: these are its factors.
+    constexpr double k1 = 0.2677;
+    constexpr double k2 = 0.0667;
+    const double s = 1 - t;
+    const double b0 = s * s * s;
+    const double b1 = 3 * t * s * s;
+    const double b2 = 3 * t * t * s;
+    const double b3 = t * t * t;
+    w[0] = b0 + b1 + k1 * b2;
+    w[1] = k1 * b1 + b2 + b3;
+    w[2] = -k1 * b1 - k2 * b2;
+    w[3] = -k2 * b1 - k1 * b2;
+    w[4] = k2 * b1;
+    w[5] = k2 * b2;
+}
+
 double GSampledFunction::InterpolateCubic(double e, const double* v) {
     return CubicAt(CubicParameter(e - std::floor(e)), v);
 }
 
+namespace {
+
+constexpr double kCubicA = -0.3884;
+constexpr double kCubicB = 0.5826;
+constexpr double kCubicC = 0.8058;
+
+// A Newton step towards x(t) = u.
+double NewtonStep(double t, double u) {
+    const double x = ((kCubicA * t + kCubicB) * t + kCubicC) * t - u;
+    const double slope = (3 * kCubicA * t + 2 * kCubicB) * t + kCubicC;
+    return t - x / slope;
+}
+
+// The parameters at u = i / kCubicSteps, for a first guess.
+constexpr int32_t kCubicSteps = 256;
+
+}  // namespace
+
 double GSampledFunction::CubicParameter(double u) {
-    double roots[3] = {0, 0, 0};
-    const int32_t count = GSolveCubic(roots[0], roots[1], roots[2], -0.3884, 0.5826, 0.8058, -u);
-    double t = u;
-    for (int32_t r = 0; r < count && r < 3; ++r) {
-        double root = roots[r];
-        if (GAlmostEqual(false, root, 0.0)) root = 0;
-        if (GAlmostEqual(false, root, 1.0)) root = 1;
-        if (root >= 0 && root <= 1) t = root;
-    }
+    // The root in [0, 1] of x(t) = u for the segment's x(t), which rises
+    // there (x' >= 0.8058) from x(0) = 0 to x(1) = 1. From the table's
+    // guess (within 2e-6) two Newton steps meet it to the last bits.
+    static const std::vector<double> table = [] {
+        std::vector<double> made(kCubicSteps + 1);
+        for (int32_t i = 0; i <= kCubicSteps; ++i) {
+            const double at = static_cast<double>(i) / kCubicSteps;
+            double t = at;
+            for (int32_t step = 0; step < 40; ++step) t = NewtonStep(t, at);
+            made[static_cast<size_t>(i)] = t;
+        }
+        return made;
+    }();
+    if (!(u >= 0 && u <= 1)) return u;
+    const double f = u * kCubicSteps;
+    const int32_t i = std::min(static_cast<int32_t>(f), kCubicSteps - 1);
+    double t = table[static_cast<size_t>(i)] +
+               (table[static_cast<size_t>(i) + 1] - table[static_cast<size_t>(i)]) * (f - i);
+    t = NewtonStep(NewtonStep(t, u), u);
+    t = std::clamp(t, 0.0, 1.0);
+    if (GAlmostEqual(false, t, 0.0)) t = 0;
+    if (GAlmostEqual(false, t, 1.0)) t = 1;
     return t;
 }
 

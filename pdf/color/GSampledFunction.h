@@ -78,6 +78,8 @@ public:
     // that parameter.
     static double CubicParameter(double u);
     static double CubicAt(double t, const double* v);
+    // The factors of the six values in CubicAt at t.
+    static void CubicWeights(double t, double* w);
 
 private:
     void Prepare();
@@ -87,6 +89,10 @@ private:
     // Level i of the recursion into out (n values), base the grid point's
     // index from the inputs above it; level -1 copies samples.
     void Interpolate(int32_t level, uint64_t base, double* out);
+    // Order 1 over two inputs, as Interpolate would give it.
+    void Bilinear(double* out) const;
+    // Order 3 over two inputs, likewise.
+    void Bicubic(double* out) const;
     // The sizes (at least 1) and saturated strides of the inputs.
     void Strides();
     void Decode(std::vector<double>& values);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,29 @@ TEST_F(FunctionTypesTest, EvaluateAsTheirTypesSay) {
         GRef<GOFunction> f = Function(c.text);
         ASSERT_TRUE(f);
         EXPECT_VALUES_NEAR(Eval(*f, c.in), c.out, 1e-12);
+    }
+}
+
+TEST_F(FunctionTypesTest, ExponentialPowersOfEveryForm) {
+    struct Case {
+        const char* exponent;
+        const char* domain;
+        double x;
+        double tolerance;
+    };
+    // Integer and half exponents are exact; fractional ones over [0, 1]
+    // hold to single precision; others to double.
+    const Case cases[] = {
+        {"3", "0 1", 0.5, 0},    {"0.5", "0 1", 0.25, 0},  {"1.7", "0 1", 0.3, 1e-6},
+        {"1.7", "0 1", 1, 0},    {"1.7", "0 1", 0, 0},     {"0.2", "0 1", 1e-30, 1e-6},
+        {"-1", "1 2", 2, 1e-15}, {"2.5", "0 4", 4, 1e-12}, {"1.7", "-1 1", 0.5, 1e-15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N " << c.exponent << " at " << c.x);
+        GRef<GOFunction> f = Function(std::string("<< /FunctionType 2 /Domain [") + c.domain +
+                                      "] /C0 [1] /C1 [3] /N " + c.exponent + " >>");
+        const double expected = 1 + 2 * std::pow(c.x, std::stod(c.exponent));
+        EXPECT_VALUES_NEAR(Eval(*f, {c.x}), std::vector<double>{expected}, c.tolerance * 2);
     }
 }
 

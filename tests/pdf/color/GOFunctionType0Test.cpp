@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -151,6 +152,49 @@ TEST_F(SampledFunctionTest, CubicSegmentsUseTheirConstants) {
                                           {0, 178, 51, 255, 102, 77, 0}));
     const double around[6] = {51.0 / 255, 1, 178.0 / 255, 102.0 / 255, 0, 77.0 / 255};
     EXPECT_NEAR(Eval(*f, {2.3})[0], ReferenceCubic(0.3, around), 1e-9);
+}
+
+TEST_F(SampledFunctionTest, TwoInputsInterpolateAlongEachInputInTurn) {
+    // A 5 x 5 table, the first input fastest; the expected values run the
+    // one-input interpolation along the first input, then along the second.
+    constexpr int kSize = 5;
+    std::vector<int> bytes;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) bytes.push_back((x * 37 + y * 91 + x * y * 13) % 256);
+    auto at = [&](int x, int y) { return bytes[static_cast<size_t>(y * kSize + x)] / 255.0; };
+    auto mirror = [](int i) {
+        if (i < 0) i = -i;
+        if (i > kSize - 1) i = 2 * kSize - i - 2;
+        return std::min(std::max(i, 0), kSize - 1);
+    };
+    const int offsets[6] = {0, 1, -1, 2, -2, 3};
+    const std::string entries = "/Domain [0 4 0 4] /Range [0 1] /Size [5 5] /BitsPerSample 8 /Order ";
+    GRef<GOFunction> linear = Function(Sampled(entries + "1", bytes));
+    GRef<GOFunction> cubic = Function(Sampled(entries + "3", bytes));
+    const double points[][2] = {{1.3, 2.6}, {0.2, 3.9}, {3.7, 0.4}, {2, 1.5}, {4, 4}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1]);
+        const int fx = std::min(static_cast<int>(p[0]), kSize - 2);
+        const int fy = std::min(static_cast<int>(p[1]), kSize - 2);
+        const double ux = p[0] - fx;
+        const double uy = p[1] - fy;
+        auto line = [&](int y) { return at(fx, y) + (at(fx + 1, y) - at(fx, y)) * ux; };
+        EXPECT_NEAR(Eval(*linear, {p[0], p[1]})[0], line(fy) + (line(fy + 1) - line(fy)) * uy, 1e-9);
+
+        const int cx = static_cast<int>(std::floor(p[0]));
+        const int cy = static_cast<int>(std::floor(p[1]));
+        double column[6];
+        for (int s = 0; s < 6; ++s) {
+            double row[6];
+            for (int r = 0; r < 6; ++r) row[r] = at(mirror(cx + offsets[r]), mirror(cy + offsets[s]));
+            column[s] = ReferenceCubic(p[0] - cx, row);
+        }
+        EXPECT_NEAR(Eval(*cubic, {p[0], p[1]})[0], ReferenceCubic(p[1] - cy, column), 1e-9);
+    }
+    // Samples past a short table read as 0 here too.
+    GRef<GOFunction> shortTable =
+        Function(Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2 2] /BitsPerSample 8", {255, 51}));
+    EXPECT_NEAR(Eval(*shortTable, {0.5, 0.5})[0], (1.0 + 0.2) / 4, 1e-9);
 }
 
 TEST_F(SampledFunctionTest, MalformedTablesFail) {

@@ -113,6 +113,8 @@ TEST_F(CalculatorTest, OperatorsGiveTheirResults) {
         {"{ 2.9 cvi -2.9 cvi 3 cvr }", "i2 i-2 r3"},
         {"{ 1 2 3 3 1 roll }", "i3 i1 i2"},
         {"{ 1 2 3 3 -1 roll }", "i2 i3 i1"},
+        {"{ 1 2 3 4 4 2 roll }", "i3 i4 i1 i2"},
+        {"{ 1 2 3 4 5 4 -3 roll }", "i1 i5 i2 i3 i4"},
         {"{ 1 2 3 3 -2147483648 roll }", "i3 i1 i2"},
         {"{ 1 2 0 1 roll 2 0 roll }", "i1 i2"},
         {"{ 1 2 3 2 copy }", "i1 i2 i3 i2 i3"},
