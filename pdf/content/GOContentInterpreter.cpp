@@ -19,7 +19,9 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GABool.h"
+#include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
@@ -332,6 +334,26 @@ void GOContentInterpreter::ReadOperandArray() {
 
 // Inline objects.
 
+namespace {
+
+// The containers filled here are new and met by no reader yet: filling them
+// notes no change, so lookups kept elsewhere (the page order) stay valid.
+void FillEntry(GADict& dict, const GName& key, const GAObject& value) {
+    if (auto* imp = dynamic_cast<GADictInlineImp*>(dict.GetImp()->AsDict()))
+        imp->Fill(key, value);
+    else
+        dict.Put(key, value);
+}
+
+void FillElement(GAArray& array, const GAObject& value) {
+    if (auto* imp = dynamic_cast<GAArrayInlineImp*>(array.GetImp()->AsArray()))
+        imp->Fill(value);
+    else
+        array.Append(value);
+}
+
+}  // namespace
+
 GAObject GOContentInterpreter::MakeValue(int32_t token, int32_t depth, bool inImage) {
     switch (token) {
         case T::kName:
@@ -382,7 +404,7 @@ void GOContentInterpreter::ReadDictionary(GADict& dict, int32_t depth) {
         if (token == T::kDictClose) return;
         if (token == T::kEnd) throw GOSimpleException(E::kBadInlineDictionary);
         const GAObject value = MakeValue(token, depth, false);
-        if (named && value.IsValid()) dict.Put(key, value);
+        if (named && value.IsValid()) FillEntry(dict, key, value);
     }
 }
 
@@ -392,7 +414,7 @@ void GOContentInterpreter::ReadArray(GAArray& array, int32_t depth) {
         if (token == T::kArrayClose) return;
         if (token == T::kEnd) throw GOSimpleException(E::kBadInlineArray);
         const GAObject value = MakeValue(token, depth, false);
-        if (value.IsValid()) array.Append(value);
+        if (value.IsValid()) FillElement(array, value);
     }
 }
 
@@ -409,7 +431,7 @@ void GOContentInterpreter::ReadInlineImage(GOInlineImage& image) {
         if (token == kID) break;
         if (token == T::kEnd) throw GOSimpleException(E::kBadInlineImage);
         const GAObject value = MakeValue(token, 0, true);
-        if (named && value.IsValid()) dict.Put(key, value);
+        if (named && value.IsValid()) FillEntry(dict, key, value);
     }
     // One separator after ID ends the operator, whatever the filter: ASCII
     // data ignore white space, and keeping it would add a byte to the data
