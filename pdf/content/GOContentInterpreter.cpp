@@ -25,6 +25,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectInlineImp.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOSimpleContentLexer.h"
@@ -355,6 +356,30 @@ void FillElement(GAArray& array, const GAObject& value) {
 }  // namespace
 
 GAObject GOContentInterpreter::MakeValue(int32_t token, int32_t depth, bool inImage) {
+    // Scalars of the document are made here, held by their handles alone:
+    // the factory's set of created objects would only keep them until a
+    // sweep.
+    if (GAObjectImp* owner = doc.IsValid() ? doc.GetImp() : nullptr) {
+        switch (token) {
+            case T::kName:
+                return GAObject(new GANameInlineImp(owner, lexer->GetName()));
+            case T::kString: {
+                auto* string = new GAStringInlineImp(owner, lexer->GetString());
+                const GAObject value(string);
+                if (lexer->IsHexString()) string->SetHex(true);
+                return value;
+            }
+            case T::kReal:
+                return GAObject(new GANumberInlineImp(owner, lexer->GetReal()));
+            case T::kInteger:
+                return GAObject(new GANumberInlineImp(owner, static_cast<double>(lexer->GetInteger())));
+            case T::kTrue:
+            case T::kFalse:
+                return GAObject(new GABoolInlineImp(owner, token == T::kTrue));
+            default:
+                break;
+        }
+    }
     switch (token) {
         case T::kName:
             return GAName(doc, lexer->GetName(), kGAInline);
