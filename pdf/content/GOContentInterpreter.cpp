@@ -19,10 +19,13 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GABool.h"
+#include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectInlineImp.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOSimpleContentLexer.h"
@@ -332,7 +335,51 @@ void GOContentInterpreter::ReadOperandArray() {
 
 // Inline objects.
 
+namespace {
+
+// The containers filled here are new and met by no reader yet: filling them
+// notes no change, so lookups kept elsewhere (the page order) stay valid.
+void FillEntry(GADict& dict, const GName& key, const GAObject& value) {
+    if (auto* imp = dynamic_cast<GADictInlineImp*>(dict.GetImp()->AsDict()))
+        imp->Fill(key, value);
+    else
+        dict.Put(key, value);
+}
+
+void FillElement(GAArray& array, const GAObject& value) {
+    if (auto* imp = dynamic_cast<GAArrayInlineImp*>(array.GetImp()->AsArray()))
+        imp->Fill(value);
+    else
+        array.Append(value);
+}
+
+}  // namespace
+
 GAObject GOContentInterpreter::MakeValue(int32_t token, int32_t depth, bool inImage) {
+    // Scalars of the document are made here, held by their handles alone:
+    // the factory's set of created objects would only keep them until a
+    // sweep.
+    if (GAObjectImp* owner = doc.IsValid() ? doc.GetImp() : nullptr) {
+        switch (token) {
+            case T::kName:
+                return GAObject(new GANameInlineImp(owner, lexer->GetName()));
+            case T::kString: {
+                auto* string = new GAStringInlineImp(owner, lexer->GetString());
+                const GAObject value(string);
+                if (lexer->IsHexString()) string->SetHex(true);
+                return value;
+            }
+            case T::kReal:
+                return GAObject(new GANumberInlineImp(owner, lexer->GetReal()));
+            case T::kInteger:
+                return GAObject(new GANumberInlineImp(owner, static_cast<double>(lexer->GetInteger())));
+            case T::kTrue:
+            case T::kFalse:
+                return GAObject(new GABoolInlineImp(owner, token == T::kTrue));
+            default:
+                break;
+        }
+    }
     switch (token) {
         case T::kName:
             return GAName(doc, lexer->GetName(), kGAInline);
@@ -382,7 +429,7 @@ void GOContentInterpreter::ReadDictionary(GADict& dict, int32_t depth) {
         if (token == T::kDictClose) return;
         if (token == T::kEnd) throw GOSimpleException(E::kBadInlineDictionary);
         const GAObject value = MakeValue(token, depth, false);
-        if (named && value.IsValid()) dict.Put(key, value);
+        if (named && value.IsValid()) FillEntry(dict, key, value);
     }
 }
 
@@ -392,7 +439,7 @@ void GOContentInterpreter::ReadArray(GAArray& array, int32_t depth) {
         if (token == T::kArrayClose) return;
         if (token == T::kEnd) throw GOSimpleException(E::kBadInlineArray);
         const GAObject value = MakeValue(token, depth, false);
-        if (value.IsValid()) array.Append(value);
+        if (value.IsValid()) FillElement(array, value);
     }
 }
 
@@ -409,7 +456,7 @@ void GOContentInterpreter::ReadInlineImage(GOInlineImage& image) {
         if (token == kID) break;
         if (token == T::kEnd) throw GOSimpleException(E::kBadInlineImage);
         const GAObject value = MakeValue(token, 0, true);
-        if (named && value.IsValid()) dict.Put(key, value);
+        if (named && value.IsValid()) FillEntry(dict, key, value);
     }
     // One separator after ID ends the operator, whatever the filter: ASCII
     // data ignore white space, and keeping it would add a byte to the data

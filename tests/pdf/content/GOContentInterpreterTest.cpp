@@ -22,6 +22,7 @@
 #include "pdf/content/GOText.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
@@ -531,6 +532,20 @@ TEST_F(GOContentInterpreterTest, ParsingLeavesTheContentUnmodified) {
     EXPECT_FALSE(content->IsWriteBackEnabled());
     EXPECT_TRUE(content->IsChangeTrackingEnabled());
     EXPECT_FALSE(doc.IsModified());
+}
+
+// Lookups kept while no PDF object changes (the page order of a document)
+// must survive reading content: the inline dictionaries and arrays it builds
+// are new, so filling them changes nothing anyone kept.
+TEST_F(GOContentInterpreterTest, ParsingInlineObjectsNotesNoChange) {
+    for (const char* text : {"BI /W 2 /H 1 /BPC 8 /CS /G /D [0 1] /DP << /K -1 /Columns 2 >> ID ab EI",
+                             "/Span << /MCID 3 /A [1 (x) <01> true /N] >> BDC 0 0 1 1 re f EMC",
+                             "BT /F1 9 Tf [(A) -120 (B)] TJ ET"}) {
+        const uint64_t before = GAChangeCount::Get();
+        std::unique_ptr<GOContent> content = Parse(text);
+        EXPECT_GE(content->GetCount(), 1) << text;
+        EXPECT_EQ(GAChangeCount::Get(), before) << text;
+    }
 }
 
 TEST_F(GOContentInterpreterTest, AProgressStepComesEveryThousandObjects) {
