@@ -1274,6 +1274,17 @@ void GOContentInterpreter::AddUsedParameters(GOParameterSet parameters) {
     usedParameters |= parameters & ~CurrentLevel().set;
 }
 
+GRef<GOPropertiesResource> GOContentInterpreter::FindProperties(const GBuffer& name) {
+    try {
+        if (resources == nullptr) throw GOSimpleException(kMissingProperties);
+        return resources->GetProperties(NameOf(name));
+    } catch (const GOSimpleException& failure) {
+        if (failure.GetCode() != kMissingProperties) throw;
+        Warn(GOParseWarning::kMissingProperties);
+    }
+    return nullptr;
+}
+
 void GOContentInterpreter::MarkPoint(bool) {
     if (inlineDictionary.IsValid()) {
         Need("s");
@@ -1285,14 +1296,7 @@ void GOContentInterpreter::MarkPoint(bool) {
     Need("ss");
     const GBuffer propertyName = PopString();
     const GBuffer tag = PopString();
-    GRef<GOPropertiesResource> found;
-    try {
-        if (resources == nullptr) throw GOSimpleException(kMissingProperties);
-        found = resources->GetProperties(NameOf(propertyName));
-    } catch (const GOSimpleException& failure) {
-        if (failure.GetCode() != kMissingProperties) throw;
-        Warn(GOParseWarning::kMissingProperties);
-    }
+    const GRef<GOPropertiesResource> found = FindProperties(propertyName);
     if (found)
         AddContentObject(std::make_unique<GOMark>(tag, found.Get(), 0));
     else
@@ -1310,14 +1314,7 @@ void GOContentInterpreter::BeginMarked(bool) {
     Need("ss");
     const GBuffer propertyName = PopString();
     const GBuffer tag = PopString();
-    GRef<GOPropertiesResource> found;
-    try {
-        if (resources == nullptr) throw GOSimpleException(kMissingProperties);
-        found = resources->GetProperties(NameOf(propertyName));
-    } catch (const GOSimpleException& failure) {
-        if (failure.GetCode() != kMissingProperties) throw;
-        Warn(GOParseWarning::kMissingProperties);
-    }
+    const GRef<GOPropertiesResource> found = FindProperties(propertyName);
     if (found)
         openProperties.Append(GMakeRef<GOMarkedContentProperty>(tag, found.Get()));
     else

@@ -23,6 +23,7 @@ class GOExtGStateResource;
 class GOFontResource;
 class GOInlineImage;
 class GOPath;
+class GOPropertiesResource;
 class GOPatternColorSpace;
 class GOResourceManager;
 class GOSimpleContentLexer;
@@ -160,6 +161,9 @@ private:
     GRef<GOMarkedContentState> GetMarkedContentState();
     void MarkPoint(bool withProperties);
     void BeginMarked(bool withProperties);
+    // The named property list of the resources; null, with a warning, when
+    // there is none.
+    GRef<GOPropertiesResource> FindProperties(const GBuffer& name);
     void EndMarked();
     void AddContentObject(std::unique_ptr<GOContentObject> object);
 
