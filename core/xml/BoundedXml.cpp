@@ -347,11 +347,42 @@ bool Refuse(QDomDocument& document, QString* error, const QString& reason) {
     return false;
 }
 
+// A control character XML allows nowhere (all below 0x20 but tab, line feed
+// and carriage return). The Qt document model takes some of them inside
+// processing instructions and then writes a text that no parser reads back.
+bool IsForbiddenControl(uint code) { return code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D; }
+
+QString ForbiddenControl(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsForbiddenControl(text[i].unicode()))
+            return QStringLiteral("the document holds the control character 0x%1")
+                .arg(text[i].unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+// Bytes in an encoding of 16 or 32 bits hold zero bytes of their own; the
+// parser checks those.
+QString ForbiddenControl(const QByteArray& bytes) {
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE) || b0 == 0 || b1 == 0) return {};
+    }
+    for (const char c : bytes) {
+        if (IsForbiddenControl(static_cast<unsigned char>(c)))
+            return QStringLiteral("the document holds the control character 0x%1")
+                .arg(uint(static_cast<unsigned char>(c)), 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
 // The Qt document model's parse of bytes or a text, once they pass.
 template <typename Input>
 bool DomOf(QDomDocument& document, const Input& input, bool namespaces, QString* error,
            const XmlLimits& limits) {
-    const QString reason = BoundedXml::Check(input, limits);
+    QString reason = BoundedXml::Check(input, limits);
+    if (reason.isEmpty()) reason = ForbiddenControl(input);
     if (!reason.isEmpty()) return Refuse(document, error, reason);
     return document.setContent(input, namespaces, error);
 }

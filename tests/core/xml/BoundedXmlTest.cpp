@@ -253,6 +253,40 @@ TEST(BoundedXmlTest, DocumentTypesAreFoundInEveryEncoding) {
     EXPECT_EQ(dom.documentElement().text(), "é");
 }
 
+// XML allows no control characters but tab, line feed and carriage return;
+// the document model refuses them everywhere, processing instructions
+// included, so what it loads it can write and read again.
+TEST(BoundedXmlTest, DocumentModelRefusesControlCharacters) {
+    const struct {
+        const char* name;
+        QByteArray xml;
+        bool accepted;
+    } cases[] = {
+        {"tab, line feed, carriage return", QByteArray("<r a='\t'>\n\r</r>"), true},
+        {"zero in an instruction", QByteArray("<r><?nm \0\x05i?></r>", 17), false},
+        {"escape in text", QByteArray("<r>\x1b</r>"), false},
+        {"form feed in an attribute", QByteArray("<r a='\x0c'/>"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument dom;
+        QString error;
+        EXPECT_EQ(BoundedXml::ParseDom(dom, c.xml, false, &error), c.accepted) << error.toStdString();
+        EXPECT_EQ(BoundedXml::ParseDom(dom, QString::fromUtf8(c.xml), false, &error), c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(error.startsWith("the document holds the control character")) << error.toStdString();
+            continue;
+        }
+        QDomDocument again;
+        EXPECT_TRUE(BoundedXml::ParseDom(again, dom.toString(), false, &error)) << error.toStdString();
+    }
+    // Zero bytes of UTF-16 are no characters.
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QDomDocument dom;
+    EXPECT_TRUE(BoundedXml::ParseDom(dom, QByteArray(utf16.encode(QStringLiteral("<r>x</r>"))), false));
+    EXPECT_EQ(dom.documentElement().text(), "x");
+}
+
 TEST(BoundedXmlTest, DevicesAndFilesAreReadWithinTheSizeLimit) {
     QByteArray bytes = "<r>" + QByteArray(1000, 'x') + "</r>";
     QBuffer buffer(&bytes);
