@@ -130,18 +130,34 @@ GmContentRepository::GmContentRepository(const GPathName& p, bool createNew, boo
         CreateDocument();
         return;
     }
-    if (GFileSystem::FileExistsNoThrow(path) && !createNew) {
+    const bool existed = GFileSystem::FileExistsNoThrow(path);
+    if (existed && !createNew) {
         document = GMaybeOwned<GODocument>(std::make_unique<GODocument>(path));
         if (document->GetPageCount() == 2) return;
         path = GPathName();
         CreateDocument();
         return;
     }
-    GFileSystem::DeleteNoThrow(path);
-    GPathName created(path);
-    GFileSystem::CreateFile(created, GFileTypeRegistry::FindByID(kPdfFileType), false);
     CreateDocument();
-    SaveAfterCreate();
+    // An old file is replaced by the save in one step; a new one is made
+    // first so that it gets the rights of a new file, and goes again when
+    // the first save fails.
+    if (!existed) {
+        GPathName created(path);
+        GFileSystem::CreateFile(created, GFileTypeRegistry::FindByID(kPdfFileType), false);
+    }
+    try {
+        SaveAfterCreate();
+    } catch (...) {
+        if (!existed) GFileSystem::DeleteNoThrow(path);
+        throw;
+    }
+    // Saves that do not go to path leave an empty file there.
+    if (existed && !saveToPath) {
+        GFileSystem::DeleteNoThrow(path);
+        GPathName created(path);
+        GFileSystem::CreateFile(created, GFileTypeRegistry::FindByID(kPdfFileType), false);
+    }
 }
 
 GmContentRepository::GmContentRepository(GODocument& doc, const GRect& pageBox, bool save, bool toPath)

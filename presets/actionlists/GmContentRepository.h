@@ -36,7 +36,9 @@ public:
     // Opens the repository file at path, or creates it (createNew, or no
     // file there); a file without exactly two pages is left alone and the
     // repository goes on with a new document and no path. Every change
-    // saves, to path with saveToPath. A file that is no PDF throws.
+    // saves, to path with saveToPath. A file that is no PDF throws. A
+    // creation that fails or is aborted leaves the path as it was; a file
+    // saved over keeps its rights.
     GmContentRepository(const GPathName& path, bool createNew, bool saveToPath);
     // Over a document of another owner: pages of pageBox go in front until
     // it has two. Saves, when autoSave, go to the document's own file.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ActionListTestSupport.h"
+#include "base/core/GException.h"
+#include "base/core/GProgressCenter.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentObject.h"
@@ -19,6 +21,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/processing/GOPageSignature.h"
 #include "presets/actionlists/GmActionListFile.h"
 #include "presets/actionlists/GmContentRepository.h"
 #include "presets/actionlists/TypedDictAccessors.h"
@@ -76,11 +79,11 @@ protected:
         return list;
     }
 
-    // The content-stream bytes of the objects drawn alone on a new page.
-    static std::string Drawn(const GOObjectList& objects) {
-        GODocument doc(1);
-        doc.InsertNewPage(0, GRect{0, 0, 200, 200});
-        GRef<GOPage> page = doc.GetPage(0);
+    // Clones of the objects drawn alone on a new last page of doc.
+    static GRef<GOPage> Place(GODocument& doc, const GOObjectList& objects) {
+        const int32_t index = doc.GetPageCount();
+        doc.InsertNewPage(index, GRect{0, 0, 200, 200});
+        GRef<GOPage> page = doc.GetPage(index);
         GOContent* content = page->GetContent();
         GOCloneStrategyMergeRes strategy(doc.GetGADoc());
         std::unique_ptr<GOObjectList> copies = objects.Clone(&strategy);
@@ -88,6 +91,26 @@ protected:
             content->Append(std::unique_ptr<GOContentObject>(
                 static_cast<GOContentObject*>(copies->Get(i)->Clone(&strategy))));
         page->UpdateContent(false);
+        return page;
+    }
+
+    // Whether both lists, each on a page of its own, sign alike.
+    static bool SameSignature(const GOObjectList& a, const GOObjectList& b) {
+        GODocument doc(1);
+        GRef<GOPage> first = Place(doc, a);
+        GRef<GOPage> second = Place(doc, b);
+        GOPageSignature one;
+        GOPageSignature two;
+        first->ComputeSignature(one);
+        second->ComputeSignature(two);
+        EXPECT_TRUE(one.IsComplete() && two.IsComplete());
+        return one == two;
+    }
+
+    // The content-stream bytes of the objects drawn alone on a new page.
+    static std::string Drawn(const GOObjectList& objects) {
+        GODocument doc(1);
+        GRef<GOPage> page = Place(doc, objects);
         GArray<GAStream> streams;
         page->GetContentStreams(streams);
         std::string out;
@@ -146,6 +169,8 @@ TEST_F(GmContentRepositoryTest, StoresListsRetrievesAndRemovesGroups) {
     repository.Retrieve(GBuffer("b"), out);
     ASSERT_EQ(out.GetCount(), 3);
     EXPECT_EQ(Drawn(out), Drawn(three));
+    EXPECT_TRUE(SameSignature(out, three));
+    EXPECT_FALSE(SameSignature(out, first));
     EXPECT_EQ(Tags(*out.Get(1)), std::vector<std::string>{"Own"});
     EXPECT_EQ(out.Get(0)->GetFlags() & 2, 0);
     repository.Retrieve(GBuffer("nothing"), out);
@@ -160,6 +185,7 @@ TEST_F(GmContentRepositoryTest, StoresListsRetrievesAndRemovesGroups) {
     GOObjectList moved;
     repository.Retrieve(GBuffer("b"), moved);
     EXPECT_EQ(Drawn(moved), Drawn(first));
+    EXPECT_TRUE(SameSignature(moved, first));
 
     repository.Remove(GBuffer("a"));
     repository.GetIDs(ids);
@@ -188,6 +214,7 @@ TEST_F(GmContentRepositoryTest, TaggedGroupsKeepTheirTagBelowTheMarker) {
     ASSERT_EQ(untagged.GetCount(), 3);
     EXPECT_EQ(Tags(*untagged.Get(1)), std::vector<std::string>{"Own"});
     EXPECT_EQ(Drawn(untagged), Drawn(three));
+    EXPECT_TRUE(SameSignature(untagged, three));
 }
 
 TEST_F(GmContentRepositoryTest, ForeignMarkedContentIsListedButNotMatched) {
@@ -294,6 +321,15 @@ TEST_F(GmContentRepositoryTest, RepositoryFilesSaveEveryChangeAndReadBackEqual) 
     {
         GmContentRepository repository(filetest::P(path), true, true);
         repository.Store(GBuffer("grp"), three);
+        // The page as saved signs like the page in memory.
+        GODocument saved(filetest::P(path));
+        GOPageSignature before;
+        GOPageSignature after;
+        repository.GetDocument().GetPage(1)->ComputeSignature(before);
+        saved.GetPage(1)->ComputeSignature(after);
+        EXPECT_GT(before.GetCount(), 4);
+        EXPECT_TRUE(before.IsComplete() && after.IsComplete());
+        EXPECT_TRUE(before == after);
     }
     umask(previous);
     struct stat info {};
@@ -322,6 +358,7 @@ TEST_F(GmContentRepositoryTest, RepositoryFilesSaveEveryChangeAndReadBackEqual) 
         reopened.Retrieve(GBuffer("grp"), back);
         ASSERT_EQ(back.GetCount(), 3);
         EXPECT_EQ(Drawn(back), Drawn(three));
+        EXPECT_TRUE(SameSignature(back, three));
     }
     // A file of one page is left alone.
     {
@@ -332,6 +369,128 @@ TEST_F(GmContentRepositoryTest, RepositoryFilesSaveEveryChangeAndReadBackEqual) 
     // A file that is no PDF throws.
     const std::string junk = Write("junk.pdf", "not a pdf at all");
     EXPECT_ANY_THROW(GmContentRepository(filetest::P(junk), false, true));
+}
+
+// Asks for an abort when step abortAt begins; counts the steps and keeps
+// the weight of the first.
+class AbortingCenter final : public GDefaultProgressCenter {
+public:
+    void OnBeginStep(double weight) override {
+        if (++steps == abortAt) Abort();
+        if (steps == 1) firstWeight = weight;
+        GDefaultProgressCenter::OnBeginStep(weight);
+    }
+    int steps = 0;
+    double firstWeight = -1;
+    int abortAt = -1;
+};
+
+// Installs a center for its scope.
+class CenterScope {
+public:
+    explicit CenterScope(GProgressCenter& center) : previous(GProgressCenter::SetDefault(&center)) {}
+    ~CenterScope() { GProgressCenter::SetDefault(previous); }
+    CenterScope(const CenterScope&) = delete;
+    CenterScope& operator=(const CenterScope&) = delete;
+
+private:
+    GProgressCenter* previous;
+};
+
+// An abort at any step of a change leaves the repository file as it was;
+// the change's own step weighs nothing.
+TEST_F(GmContentRepositoryTest, AnAbortDuringAChangeLeavesTheFile) {
+    std::unique_ptr<GODocument> source = Source("src.pdf", kThree);
+    ASSERT_TRUE(source);
+    const GOObjectList three = PageObjects(*source);
+    const std::string path = folder.Native("repo.pdf");
+    const struct {
+        const char* name;
+        void (*change)(GmContentRepository&, const GOObjectList&);
+    } changes[] = {
+        {"store", [](GmContentRepository& r, const GOObjectList& o) { r.Store(GBuffer("new"), o); }},
+        {"remove", [](GmContentRepository& r, const GOObjectList&) { r.Remove(GBuffer("kept")); }},
+        {"clear", [](GmContentRepository& r, const GOObjectList&) { r.Clear(); }},
+    };
+    for (const auto& row : changes) {
+        SCOPED_TRACE(row.name);
+        { GmContentRepository(filetest::P(path), true, true).Store(GBuffer("kept"), three); }
+        const std::string before = filetest::ReadFile(path);
+        int aborts = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(at);
+            ASSERT_LT(at, 1000);
+            GmContentRepository repository(filetest::P(path), false, true);
+            AbortingCenter center;
+            center.abortAt = at;
+            bool aborted = false;
+            {
+                CenterScope scope(center);
+                try {
+                    row.change(repository, three);
+                } catch (const GAbortException&) {
+                    aborted = true;
+                }
+            }
+            if (!aborted) {
+                EXPECT_EQ(center.firstWeight, 0.0);
+                EXPECT_NE(filetest::ReadFile(path), before);
+                break;
+            }
+            ++aborts;
+            ASSERT_EQ(filetest::ReadFile(path), before);
+        }
+        // At least the change's own step and the save's.
+        EXPECT_GE(aborts, 2);
+    }
+}
+
+// Creating a repository file, over an old one or where there was none, and
+// aborted at any step, leaves the path as it was; an old file saved over
+// keeps its rights.
+TEST_F(GmContentRepositoryTest, AnAbortedCreationLeavesThePath) {
+    std::unique_ptr<GODocument> source = Source("src.pdf", kThree);
+    ASSERT_TRUE(source);
+    const GOObjectList three = PageObjects(*source);
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "over a file" : "new");
+        const std::string path = folder.Native(existing ? "old.pdf" : "none.pdf");
+        if (existing) {
+            GmContentRepository(filetest::P(path), true, true).Store(GBuffer("kept"), three);
+            ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        }
+        const std::string before = existing ? filetest::ReadFile(path) : std::string();
+        int aborts = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(at);
+            ASSERT_LT(at, 1000);
+            AbortingCenter center;
+            center.abortAt = at;
+            bool aborted = false;
+            {
+                CenterScope scope(center);
+                try {
+                    GmContentRepository repository(filetest::P(path), true, true);
+                } catch (const GAbortException&) {
+                    aborted = true;
+                }
+            }
+            if (!aborted) break;
+            ++aborts;
+            ASSERT_EQ(std::filesystem::exists(path), existing);
+            ASSERT_EQ(existing ? filetest::ReadFile(path) : std::string(), before);
+        }
+        EXPECT_GE(aborts, 2);
+        // The file saved over keeps its rights.
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        if (existing) {
+            EXPECT_EQ(info.st_mode & 0777, 0640);
+        }
+        GmContentRepository created(filetest::P(path), false, true);
+        EXPECT_FALSE(created.GetPath().IsEmpty());
+        EXPECT_FALSE(created.Contains(GBuffer("kept")));
+    }
 }
 
 TEST_F(GmContentRepositoryTest, RepositoryOverAnotherDocumentNeverWrites) {
