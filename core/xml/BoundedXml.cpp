@@ -377,6 +377,32 @@ QString ForbiddenControl(const QByteArray& bytes) {
     return {};
 }
 
+// The Qt document model takes a processing instruction whose target it
+// refuses once the instruction is written with data ("<?a\uFFFD?>" reads, but
+// "<?a\uFFFD ?>" does not), so every instruction is read back alone. The walk
+// keeps no stack of its own.
+QString InstructionsReadBack(const QDomDocument& document) {
+    QDomNode node = document.firstChild();
+    while (!node.isNull()) {
+        if (node.isProcessingInstruction()) {
+            const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+            QXmlStreamReader reader(QStringLiteral("<?") + instruction.target() + QLatin1Char(' ') +
+                                    instruction.data() + QStringLiteral("?><r/>"));
+            while (!reader.atEnd()) reader.readNext();
+            if (reader.hasError())
+                return QStringLiteral("the processing instruction %1 cannot be written back")
+                    .arg(instruction.target());
+        }
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull()) node = node.parentNode();
+        if (!node.isNull()) node = node.nextSibling();
+    }
+    return {};
+}
+
 // The Qt document model's parse of bytes or a text, once they pass.
 template <typename Input>
 bool DomOf(QDomDocument& document, const Input& input, bool namespaces, QString* error,
@@ -384,7 +410,10 @@ bool DomOf(QDomDocument& document, const Input& input, bool namespaces, QString*
     QString reason = BoundedXml::Check(input, limits);
     if (reason.isEmpty()) reason = ForbiddenControl(input);
     if (!reason.isEmpty()) return Refuse(document, error, reason);
-    return document.setContent(input, namespaces, error);
+    if (!document.setContent(input, namespaces, error)) return false;
+    reason = InstructionsReadBack(document);
+    if (!reason.isEmpty()) return Refuse(document, error, reason);
+    return true;
 }
 
 }  // namespace

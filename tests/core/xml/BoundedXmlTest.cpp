@@ -255,7 +255,8 @@ TEST(BoundedXmlTest, DocumentTypesAreFoundInEveryEncoding) {
 
 // XML allows no control characters but tab, line feed and carriage return;
 // the document model refuses them everywhere, processing instructions
-// included, so what it loads it can write and read again.
+// included, and instructions it could not read back, so what it loads it can
+// write and read again.
 TEST(BoundedXmlTest, DocumentModelRefusesControlCharacters) {
     const struct {
         const char* name;
@@ -266,6 +267,9 @@ TEST(BoundedXmlTest, DocumentModelRefusesControlCharacters) {
         {"zero in an instruction", QByteArray("<r><?nm \0\x05i?></r>", 17), false},
         {"escape in text", QByteArray("<r>\x1b</r>"), false},
         {"form feed in an attribute", QByteArray("<r a='\x0c'/>"), false},
+        {"an instruction with data", QByteArray("<r><?pi some data?></r>"), true},
+        {"an instruction whose target reads only without data", QByteArray("<r><?nl\xef\xbf\xbdi?></r>"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +278,9 @@ TEST(BoundedXmlTest, DocumentModelRefusesControlCharacters) {
         EXPECT_EQ(BoundedXml::ParseDom(dom, c.xml, false, &error), c.accepted) << error.toStdString();
         EXPECT_EQ(BoundedXml::ParseDom(dom, QString::fromUtf8(c.xml), false, &error), c.accepted);
         if (!c.accepted) {
-            EXPECT_TRUE(error.startsWith("the document holds the control character")) << error.toStdString();
+            EXPECT_TRUE(error.startsWith("the document holds the control character") ||
+                        error.startsWith("the processing instruction"))
+                << error.toStdString();
             continue;
         }
         QDomDocument again;
