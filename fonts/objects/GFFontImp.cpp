@@ -280,6 +280,8 @@ void GFFontImp::AddCharMapEntries(FT_FaceRec_* f, GHashMap<uint32_t, int32_t>& c
         if (static_cast<FT_Long>(glyph) >= f->num_glyphs) continue;
         uint32_t value = 0;
         if (encoding == FT_ENCODING_UNICODE) {
+            // Codes come in rising order; none above U+10FFFF is a character.
+            if (code > 0x10FFFF) break;
             value = static_cast<uint32_t>(code);
         } else if (encoding == FT_ENCODING_APPLE_ROMAN) {
             const char byte = static_cast<char>(code);
