@@ -3,6 +3,7 @@
 #include "base/core/GName.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOResourceManager.h"
 
@@ -52,6 +53,8 @@ GMatrix GOContainer::GetContentMatrix() { return GMatrix(); }
 GMatrix GOContainer::GetPlacementMatrix() { return GMatrix(); }
 
 bool GOContainer::GetContentBBox(GRect&) { return false; }
+
+void GOContainer::GetInitialGraphicState(GOGraphicState& state, bool) { state = GOGraphicState(); }
 
 GOPage* GOContainer::GetPage() { return nullptr; }
 

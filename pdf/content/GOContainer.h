@@ -10,6 +10,7 @@
 class GOCloneStrategy;
 class GOColorSpaceResource;
 class GOContent;
+class GOGraphicState;
 class GOPage;
 class GOResourceManager;
 class GOVisitor;
@@ -51,6 +52,10 @@ public:
     virtual bool GetContentBBox(GRect& box);
     // The page whose content this is; null but for a page.
     virtual GOPage* GetPage();
+    // The graphic state the content is drawn with (forContent: as its own
+    // content starts from it, else as the placement sees it); a fresh
+    // state by default.
+    virtual void GetInitialGraphicState(GOGraphicState& state, bool forContent);
 
     // Each keeps a reference and stores the space in the ColorSpace category
     // of the resources (null removes it).

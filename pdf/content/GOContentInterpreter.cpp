@@ -198,6 +198,8 @@ void GOContentInterpreter::Run(const std::function<std::unique_ptr<GOSimpleConte
     };
     try {
         initialState = GOGraphicState();
+        if (GOContainer* container = content->GetContainer())
+            container->GetInitialGraphicState(initialState, true);
         states.push_back(initialState);
         levels.emplace_back();
         markedStates.Append(GMakeRef<GOMarkedContentState>());

@@ -44,6 +44,14 @@ constexpr int32_t kGetIndexedTable = 1112026;
 constexpr int32_t kInvalidExtGState = 1113000;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
+// Form XObjects: an entry that cannot be read or written.
+constexpr int32_t kGetFormBBox = 1115000;
+constexpr int32_t kSetFormBBox = 1115001;
+constexpr int32_t kGetFormResources = 1115002;
+constexpr int32_t kGetFormMatrix = 1115003;
+constexpr int32_t kGetFormLastModified = 1115005;
+constexpr int32_t kSetFormGroupColorSpace = 1115006;
+constexpr int32_t kSetFormMatrix = 1115007;
 constexpr int32_t kMissingTilingMatrix = 1118003;
 
 // Pages and page edits.

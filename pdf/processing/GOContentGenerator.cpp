@@ -727,6 +727,9 @@ void GOContentGenerator::EndVisit(GOTextClippingGroup& object) {
 // Forms.
 
 void GOContentGenerator::Visit(GOForm& object) {
+    // An edited form, or one that leaned on a page's resources, gets a
+    // stream of its own before its name is written.
+    if (object.NeedsRegeneration()) object.RegenerateContentStream(true, false);
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
