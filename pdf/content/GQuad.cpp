@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/core/GNumericHelpers.h"
-
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/processing/GOTraversalContext.h"
 
@@ -30,13 +29,17 @@ int32_t SideOf(const GPoint& a, const GPoint& b, const GPoint& p) {
 }  // namespace
 
 bool GQuad::Contains(const GQuad& other) const {
+    // The inner side of every edge is the side of the quad's turning.
+    int32_t inner = 0;
     for (int32_t edge = 0; edge < 4; ++edge) {
         const GPoint& a = points[edge];
         const GPoint& b = points[(edge + 1) % 4];
-        const int32_t side = SideOf(a, b, other.points[0]);
-        if (side == 0) return false;
-        for (int32_t corner = 1; corner < 4; ++corner)
-            if (SideOf(a, b, other.points[corner]) != side) return false;
+        for (const GPoint& corner : other.points) {
+            const int32_t side = SideOf(a, b, corner);
+            if (side == 0) return false;
+            if (inner == 0) inner = side;
+            if (side != inner) return false;
+        }
     }
     return true;
 }

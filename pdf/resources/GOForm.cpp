@@ -4,8 +4,8 @@
 #include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/core/GTraceSettings.h"
-#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/color/GOColorState.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOLineState.h"
@@ -106,6 +106,12 @@ void GOFormContent::SetModified() {
 GOForm::GOForm(GOFormResource* value, const GOGraphicState& state) : GOElement(state) {
     TakeStateParts(state);
     Bind(value);
+    try {
+        UpdateInnerColor();
+        UpdateSoftMaskMatrix();
+    } catch (const GOSimpleException&) {
+        // A Matrix that cannot be read leaves the state as the placement has it.
+    }
     DeferDefaultColorSpaces();
 }
 
@@ -127,7 +133,8 @@ GOForm::GOForm(const GADoc& doc, const GRect& box, const GArray<GOContentObject*
     for (int32_t i = 0; i < objects.GetCount(); ++i) {
         GOContentObject* object = objects[i];
         if (strategy != nullptr)
-            own->Append(std::unique_ptr<GOContentObject>(static_cast<GOContentObject*>(object->Clone(strategy))));
+            own->Append(
+                std::unique_ptr<GOContentObject>(static_cast<GOContentObject*>(object->Clone(strategy))));
         else
             own->Append(std::unique_ptr<GOContentObject>(object));
     }
@@ -244,6 +251,14 @@ void GOForm::MakePrivateKeeping(const char* key) {
 }
 
 // State.
+
+void GOForm::ReadDeferredDefaultColorSpaces() {
+    try {
+        UpdateDefaultColorSpaces();
+    } catch (const GException&) {
+        // A form whose resources cannot be read has no default spaces.
+    }
+}
 
 void GOForm::TakeStateParts(const GOGraphicState& state) {
     line.Reset(state.GetLineState());
@@ -412,9 +427,9 @@ void GOForm::Accept(GOVisitor* visitor) {
             NotifyChanged();
         }
     }
-    if (resource && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
+    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
         GOVisitGuarded(visitor, [&] {
-            if (strategy->IsProcessOnce() && !content) {
+            if (strategy->IsProcessOnce() && !content && resource) {
                 GOProcessOnceContent once(this, visitor);
                 GArray<GAStream> streams;
                 streams.Append(resource->GetStream());
@@ -668,7 +683,9 @@ void GOForm::MakeTransparencyGroup() {
     NotifyChanged();
 }
 
-GOColorSpaceResource* GOForm::GetGroupColorSpace() { return resource ? resource->GetGroupColorSpace() : nullptr; }
+GOColorSpaceResource* GOForm::GetGroupColorSpace() {
+    return resource ? resource->GetGroupColorSpace() : nullptr;
+}
 
 void GOForm::SetGroupColorSpace(GOColorSpaceResource* space) {
     MakePrivateKeeping("Group");

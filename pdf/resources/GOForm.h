@@ -51,10 +51,7 @@ private:
 // of the stream keep theirs. The placements of one resource observe it: an
 // in-place regeneration makes the others drop a content they did not
 // modify.
-class GOForm : public GOElement,
-               public GOContainer,
-               public GOTransparencyGroup,
-               public GObserverT<> {
+class GOForm : public GOElement, public GOContainer, public GOTransparencyGroup, public GObserverT<> {
 public:
     // With the parts of state.
     GOForm(GOFormResource* resource, const GOGraphicState& state);
@@ -187,8 +184,11 @@ public:
     // The state the content starts from (the soft mask's).
     void SetInitialGraphicState(const GOGraphicState& state);
 
+protected:
+    void ReadDeferredDefaultColorSpaces() override;
+
 private:
-    // The parts of the state and the step after a change of matrices.
+    // The line, colour and text parts and the text-clip flag.
     void TakeStateParts(const GOGraphicState& state);
     // The map of the form's space into the placement's outer space.
     GMatrix GetMapping() const;

@@ -63,8 +63,8 @@ protected:
 };
 
 std::string Text(const GRect& r) {
-    return std::to_string(int(r.x0)) + " " + std::to_string(int(r.y0)) + " " + std::to_string(int(r.x1)) + " " +
-           std::to_string(int(r.y1));
+    return std::to_string(int(r.x0)) + " " + std::to_string(int(r.y0)) + " " + std::to_string(int(r.x1)) +
+           " " + std::to_string(int(r.y1));
 }
 
 std::string Text(const GMatrix& m) {
@@ -210,7 +210,8 @@ TEST_F(GOFormResourceTest, GroupEntriesFollowTheirRules) {
          false, true, false, false},
         {"no S, I no boolean", group([&](GADict& g) { g.Put(kI, Name(doc, "true")); }), false, false, false,
          false},
-        {"group no dictionary", [&](GADict& d) { d.Put(kGroup, Name(doc, "G")); }, false, false, false, false},
+        {"group no dictionary", [&](GADict& d) { d.Put(kGroup, Name(doc, "G")); }, false, false, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,8 +274,9 @@ TEST_F(GOFormResourceTest, AGroupThatCannotBeMadeRaisesItsCode) {
     const std::string path = Write("plain.pdf", RawPagesPdf(1, [](int) { return ""; }));
     GADoc readOnly(filetest::P(path), GBuffer(), false);
     // The page's content stream stands in for a form of the file.
-    GAStream stream(GADict(GADict(readOnly.GetRoot().GetDict(GName("Pages"))).GetArray(GName("Kids")).GetDict(0))
-                        .Get(GName("Contents")));
+    GAStream stream(
+        GADict(GADict(readOnly.GetRoot().GetDict(GName("Pages"))).GetArray(GName("Kids")).GetDict(0))
+            .Get(GName("Contents")));
     GRef<GOFormResource> form = GMakeRef<GOFormResource>(stream);
     GOColorSpaceResource* rgb = GOObjectFactory::GetInstance()->GetDeviceRGBSpace();
     EXPECT_EQ(testsupport::CodeOf([&] { form->SetGroupColorSpace(rgb); }), 1115006);
@@ -294,8 +296,8 @@ TEST_F(GOFormResourceTest, AFormWithoutLastModifiedIsNoFreshEdit) {
     const std::vector<Case> cases = {
         {"absent", [](GADict&) {}, false},
         {"no string", [&](GADict& d) { d.Put(kLastModified, GANumber(doc, kGADirect, 5.0)); }, false},
-        {"no date",
-         [&](GADict& d) { d.Put(kLastModified, GAString(doc, GBuffer("yesterday"), kGADirect)); }, false},
+        {"no date", [&](GADict& d) { d.Put(kLastModified, GAString(doc, GBuffer("yesterday"), kGADirect)); },
+         false},
         {"a date",
          [&](GADict& d) { d.Put(kLastModified, GAString(doc, GBuffer("D:20240102030405Z"), kGADirect)); },
          true},
@@ -360,21 +362,22 @@ TEST_F(GOFormResourceTest, ASavedNewFormShowsItsEntriesInQpdf) {
     if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3"))
         TOOLTEST_ORACLE_UNAVAILABLE("qpdf or python3 missing");
     const std::string script = folder.Native("form.py");
-    filetest::WriteFile(script,
-                        "import json, re, sys\n"
-                        "objs = json.load(sys.stdin)['qpdf'][1]\n"
-                        "def get(v):\n"
-                        "    if isinstance(v, str) and re.fullmatch(r'\\d+ \\d+ R', v): return objs['obj:' + v]['value']\n"
-                        "    return v\n"
-                        "root = get(objs['trailer']['value']['/Root'])\n"
-                        "ref = root['/TestForm']\n"
-                        "d = objs['obj:' + ref]['stream']['dict']\n"
-                        "g = get(d['/Group'])\n"
-                        "print(d['/Subtype'], d['/FormType'], d['/BBox'], d['/Matrix'], d['/Resources'],\n"
-                        "      d['/StructParents'], d['/OPI'], d['/LastModified'][:4])\n"
-                        "print(sorted(g.items()), d['/Group'].endswith(' R'))\n");
-    const std::string shown = tooltest::RunCommand("qpdf --json --json-key=qpdf '" + path + "' | python3 '" +
-                                                   script + "' 2>&1");
+    filetest::WriteFile(
+        script,
+        "import json, re, sys\n"
+        "objs = json.load(sys.stdin)['qpdf'][1]\n"
+        "def get(v):\n"
+        "    if isinstance(v, str) and re.fullmatch(r'\\d+ \\d+ R', v): return objs['obj:' + v]['value']\n"
+        "    return v\n"
+        "root = get(objs['trailer']['value']['/Root'])\n"
+        "ref = root['/TestForm']\n"
+        "d = objs['obj:' + ref]['stream']['dict']\n"
+        "g = get(d['/Group'])\n"
+        "print(d['/Subtype'], d['/FormType'], d['/BBox'], d['/Matrix'], d['/Resources'],\n"
+        "      d['/StructParents'], d['/OPI'], d['/LastModified'][:4])\n"
+        "print(sorted(g.items()), d['/Group'].endswith(' R'))\n");
+    const std::string shown =
+        tooltest::RunCommand("qpdf --json --json-key=qpdf '" + path + "' | python3 '" + script + "' 2>&1");
     EXPECT_EQ(shown,
               "/Form 1 [1, 2, 30, 40] [1, 0, 0, 1, 5, 6] {} 2 {} u:D:\n"
               "[('/CS', '/DeviceCMYK'), ('/I', True), ('/K', False), ('/S', '/Transparency')] True");
