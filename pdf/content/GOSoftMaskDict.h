@@ -90,6 +90,7 @@ public:
     // mask.
     void SetGraphicState(const GOGraphicState& state);
     const GOGraphicState& GetGraphicState() const { return state; }
+    using GOContainer::GetInitialGraphicState;
     void GetInitialGraphicState(GOGraphicState& out) const { out = state; }
     const GADict& GetDictionary() const { return dict; }
 
