@@ -21,7 +21,6 @@
 
 namespace {
 
-const GName kType("Type");
 const GName kSubtype("Subtype");
 const GName kFormType("FormType");
 const GName kResources("Resources");
@@ -36,7 +35,6 @@ const GName kOPI("OPI");
 const GName kPieceInfo("PieceInfo");
 const GName kLastModified("LastModified");
 const GName kStructParents("StructParents");
-const GBuffer kXObject("XObject");
 const GBuffer kForm("Form");
 const GBuffer kTransparency("Transparency");
 
@@ -70,12 +68,10 @@ GName NameOf(const GBuffer& bytes) {
 
 }  // namespace
 
-GOFormResource::GOFormResource(const GAStream& stream) : GOResource(stream) {}
+GOFormResource::GOFormResource(const GAStream& stream) : GOXObjectResource(stream) {}
 
-GOFormResource::GOFormResource(const GADoc& doc, const GRect& box)
-    : GOResource(GAStream(doc, GADict(doc, kGADirect), GBuffer(), GArray<GAFilter>(), false)) {
+GOFormResource::GOFormResource(const GADoc& doc, const GRect& box) : GOXObjectResource(doc) {
     GADict dict = GetDict();
-    dict.Put(kType, GAName(doc, kXObject, kGADirect));
     dict.Put(kSubtype, GAName(doc, kForm, kGADirect));
     dict.Put(kFormType, GANumber(doc, kGADirect, 1.0));
     dict.Put(kResources, GADict(doc, kGADirect));
@@ -85,17 +81,15 @@ GOFormResource::GOFormResource(const GADoc& doc, const GRect& box)
 GOFormResource::~GOFormResource() = default;
 
 const GOObjectKindSet& GOFormResource::GetKindSet() const {
-    static const GOObjectKindSet kinds = GOResource::GetKindSet() |
-                                         GOObjectKindSet(GOObjectKind::kXObjectResource) |
-                                         GOObjectKindSet(GOObjectKind::kFormResource);
+    static const GOObjectKindSet kinds =
+        GOXObjectResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kFormResource);
     return kinds;
 }
 
-GOObject* GOFormResource::Clone(GOCloneStrategy* strategy) {
-    GAObject stream = GetObject();
-    const bool own = MapObject(stream, strategy, false);
-    return EnterCopy(new GOFormResource(GAStream(stream)), own);
-}
+GOFormResource::GOFormResource(const GOFormResource& other, GOCloneStrategy* strategy)
+    : GOXObjectResource(other, strategy) {}
+
+GOObject* GOFormResource::Clone(GOCloneStrategy* strategy) { return EnterClone(new GOFormResource(*this, strategy)); }
 
 void GOFormResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });

@@ -10,7 +10,7 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"
-#include "pdf/resources/GOResource.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 class GDateValue;
 class GOColorSpaceResource;
@@ -21,7 +21,7 @@ class GOColorSpaceResource;
 // (GOForm's copy on write). Failures of the object layer become
 // GOSimpleException with the codes kGetFormBBox ... kSetFormMatrix where
 // an operation says so; the others pass unchanged.
-class GOFormResource : public GOResource, public GOTransparencyGroup, public GSubjectT<> {
+class GOFormResource : public GOXObjectResource, public GOTransparencyGroup, public GSubjectT<> {
 public:
     explicit GOFormResource(const GAStream& stream);
     // A new form XObject in doc: Type XObject, Subtype Form, FormType 1, an
@@ -38,7 +38,6 @@ public:
     void Accept(GOVisitor* visitor) override;
     void ClearCachedState() override;
 
-    GAStream GetStream() const { return GAStream(GetObject()); }
     GADict GetDict() const { return GetStream().GetDict(); }
 
     // BBox, normalised; kGetFormBBox when it is no array of four numbers.
@@ -112,6 +111,7 @@ public:
     void SetGroupAttributes(const GADict& group);
 
 private:
+    GOFormResource(const GOFormResource& other, GOCloneStrategy* strategy);
     // Group as a transparency group dictionary, made when missing.
     GADict MakeGroupDict();
 

@@ -27,7 +27,9 @@
 #include "pdf/objects/GAString.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResource.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 namespace {
 
@@ -37,9 +39,11 @@ const GName kType("Type");
 const GName kSubtype("Subtype");
 const GBuffer kExtGState("ExtGState");
 const GBuffer kForm("Form");
+const GBuffer kImage("Image");
 
 // The kinds the cache keeps, most particular first.
-constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource, GOObjectKind::kFormResource,
+constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
+                                  GOObjectKind::kImageResource,      GOObjectKind::kXObjectResource,
                                   GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
                                   GOObjectKind::kFontResource};
 
@@ -390,6 +394,19 @@ GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
                                 [&] { return GMakeRef<GOFormResource>(stream); });
 }
 
+GRef<GOXObjectResource> GOObjectFactory::GetXObject(const GAStream& stream) {
+    const GADict dict = stream.GetDict();
+    if (NameIs(dict, kSubtype, kForm)) return GetFormResource(stream);
+    if (NameIs(dict, kSubtype, kImage)) return GetImageResource(stream);
+    return Keep<GOXObjectResource>(stream, GOObjectKind::kXObjectResource,
+                                   [&] { return GMakeRef<GOXObjectResource>(stream); });
+}
+
+GRef<GOImageResource> GOObjectFactory::GetImageResource(const GAStream& stream) {
+    return Keep<GOImageResource>(stream, GOObjectKind::kImageResource,
+                                 [&] { return GMakeRef<GOImageResource>(stream); });
+}
+
 GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
     if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
         return nullptr;
@@ -437,8 +454,7 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
             if (NameIs(GADict(object), kType, kExtGState)) return GetExtGState(GADict(object));
             return nullptr;
         case kGAStreamType:
-            if (NameIs(GAStream(object).GetDict(), kSubtype, kForm)) return GetFormResource(GAStream(object));
-            return nullptr;
+            return GetXObject(GAStream(object));
         case kGANameType:
         case kGAArrayType: {
             GAObject name = object;
@@ -556,6 +572,16 @@ GRef<GOLabSpace> GOObjectFactory::CreateLabSpace(const GADoc& doc, bool forJPX) 
         space->SetWhitePoint(0.95, 1.0, 1.089);
         space->SetBlackPoint(0, 0, 0);
     }
+    return space;
+}
+
+GRef<GOColorSpaceResource> GOObjectFactory::CreateJPXGraySpace(const GADoc& doc) {
+    GAArray array(doc, kGADirect);
+    array.Append(GAName(doc, GBuffer("CalGray"), kGADirect));
+    array.Append(GADict(doc, kGADirect));
+    GRef<GOCalibratedGraySpace> space(static_cast<GOCalibratedGraySpace*>(GetColorSpace(array).Get()));
+    space->PrepareObjectForChange();
+    space->SetWhitePoint(0.9505, 1.0, 1.089);
     return space;
 }
 
