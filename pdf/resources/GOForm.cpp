@@ -665,6 +665,29 @@ bool GOForm::RemoveStructParents() {
     return true;
 }
 
+std::unique_ptr<GOForm> GOForm::CloneEmpty(GOCloneStrategy* strategy, const GADoc& doc) {
+    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    formMatrixValid = false;
+    GAObject dict = resource->GetDict();
+    GAPartialCloneStrategy partial;
+    partial.ExcludeKey(kResources);
+    dict.Clone(partial, doc);
+    const GAStream stream(doc, GADict(dict), GBuffer(), GArray<GAFilter>(), false);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GRef<GOFormResource> made =
+        factory != nullptr ? factory->GetFormResource(stream) : GMakeRef<GOFormResource>(stream);
+    (void)made->PrepareObjectForChange(nullptr, true);
+    auto copy = std::make_unique<GOForm>(made.Get());
+    GOGraphicState state;
+    CopyToGraphicState(state);
+    copy->SetGraphicState(strategy != nullptr ? GOGraphicState(state, strategy) : state);
+    copy->SetMarkedContentState(GetMarkedContentState());
+    copy->SetCompatibilityLevel(GetCompatibilityLevel());
+    copy->CopySelection(*this);
+    copy->SetFlags(GetFlags());
+    return copy;
+}
+
 // Transparency group.
 
 bool GOForm::IsTransparencyGroup() const { return resource && resource->IsTransparencyGroup(); }

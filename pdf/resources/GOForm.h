@@ -145,6 +145,10 @@ public:
     void RemoveAllPieceInfo();
     // False, nothing copied, without StructParents.
     bool RemoveStructParents();
+    // A new placement of a new form XObject in doc: the stream dictionary
+    // copied without Resources, no data; this placement's graphic state
+    // (copied through strategy), marks, selection and flags.
+    std::unique_ptr<GOForm> CloneEmpty(GOCloneStrategy* strategy, const GADoc& doc);
 
     bool IsTransparencyGroup() const override;
     void RemoveTransparencyGroup() override;

@@ -491,6 +491,26 @@ TEST_F(GOFormTest, CopyOnWriteLeavesTheOtherPlacementAlone) {
     EXPECT_FALSE(second.GetLastModified(date));
 }
 
+TEST_F(GOFormTest, AnEmptyCloneKeepsTheDictionaryButResources) {
+    const GAStream stream = Stream("0 g 0 0 5 5 re f", [&](GADict& d) {
+        d.Put(kMatrix, Numbers(doc, {1, 0, 0, 1, 3, 4}));
+        d.Put(kResources, GADict(doc, kGADirect));
+    });
+    GOGraphicState state;
+    state.SetMatrix({2, 0, 0, 2, 0, 0});
+    GOForm form(Resource(stream).Get(), state);
+    form.SetFlags(0x10);
+    std::unique_ptr<GOForm> copy = form.CloneEmpty(nullptr, doc);
+    const GADict dict = copy->GetResource()->GetDict();
+    EXPECT_FALSE(copy->GetResource()->GetObject().IsSame(stream));
+    EXPECT_FALSE(dict.Has(kResources));
+    EXPECT_EQ(copy->GetFormMatrix(), (GMatrix{1, 0, 0, 1, 3, 4}));
+    EXPECT_EQ(copy->GetMatrix(), (GMatrix{2, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(copy->GetFlags(), 0x10);
+    EXPECT_EQ(copy->GetContent()->GetCount(), 0);
+    EXPECT_TRUE(stream.GetDict().Has(kResources));
+}
+
 TEST_F(GOFormTest, TheDestructorWritesResourcesOnlyIntoItsOwnStream) {
     const GAStream stream = Stream("0 g 0 0 5 5 re f");
     GRef<GOFormResource> resource = Resource(stream);
