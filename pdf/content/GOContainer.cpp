@@ -47,6 +47,8 @@ const GOObjectKindSet& GOContainer::GetKindSet() const {
     return kinds;
 }
 
+void GOContainer::GetInitialGraphicState(GOGraphicState&) const {}
+
 GMatrix GOContainer::GetContentMatrix() { return GMatrix(); }
 
 GMatrix GOContainer::GetPlacementMatrix() { return GMatrix(); }

@@ -44,7 +44,14 @@ constexpr int32_t kGetIndexedTable = 1112026;
 constexpr int32_t kInvalidExtGState = 1113000;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
+// Tiling and pattern colour spaces: a coloured pattern's base space or
+// PaintType, the cell's Resources, the BBox and Matrix; an empty pattern's
+// base space.
+constexpr int32_t kTilingColored = 1118000;
+constexpr int32_t kTilingResources = 1118001;
+constexpr int32_t kMissingTilingBBox = 1118002;
 constexpr int32_t kMissingTilingMatrix = 1118003;
+constexpr int32_t kEmptyPatternBase = 1118500;
 
 // Pages and page edits.
 constexpr int32_t kCouldNotAcquirePage = 1119000;

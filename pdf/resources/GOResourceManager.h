@@ -33,6 +33,11 @@ public:
     // The dictionary, made (and the manager marked changed) when missing.
     GADict GetResourcesDict();
     bool HasResourcesDict() const { return resources.IsValid(); }
+    // Works on dict from now on, unmodified.
+    void SetResourcesDict(const GADict& dict) {
+        resources = dict;
+        modified = false;
+    }
     bool IsModified() const { return modified; }
     void ResetModified() { modified = false; }
 
