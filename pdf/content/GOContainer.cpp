@@ -48,13 +48,13 @@ const GOObjectKindSet& GOContainer::GetKindSet() const {
     return kinds;
 }
 
+void GOContainer::GetInitialGraphicState(GOGraphicState&) const {}
+
 GMatrix GOContainer::GetContentMatrix() { return GMatrix(); }
 
 GMatrix GOContainer::GetPlacementMatrix() { return GMatrix(); }
 
 bool GOContainer::GetContentBBox(GRect&) { return false; }
-
-void GOContainer::GetInitialGraphicState(GOGraphicState& state, bool) { state = GOGraphicState(); }
 
 GOPage* GOContainer::GetPage() { return nullptr; }
 

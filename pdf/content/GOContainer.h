@@ -33,6 +33,9 @@ public:
     // The content, built on first use.
     virtual GOContent* GetContent() = 0;
     virtual GOResourceManager* GetResourceManager() = 0;
+    // The graphic state the content's parse starts from; the default state
+    // (state left as given) by default.
+    virtual void GetInitialGraphicState(GOGraphicState& state) const;
     // Stores the three masks and marks the usage known.
     virtual void SetParameterUsage(ParameterMask used, ParameterMask nestedUsed, ParameterMask nestedOther);
     // {container}.
@@ -52,10 +55,6 @@ public:
     virtual bool GetContentBBox(GRect& box);
     // The page whose content this is; null but for a page.
     virtual GOPage* GetPage();
-    // The graphic state the content is drawn with (forContent: as its own
-    // content starts from it, else as the placement sees it); a fresh
-    // state by default.
-    virtual void GetInitialGraphicState(GOGraphicState& state, bool forContent);
 
     // Each keeps a reference and stores the space in the ColorSpace category
     // of the resources (null removes it).

@@ -52,7 +52,14 @@ constexpr int32_t kGetFormMatrix = 1115003;
 constexpr int32_t kGetFormLastModified = 1115005;
 constexpr int32_t kSetFormGroupColorSpace = 1115006;
 constexpr int32_t kSetFormMatrix = 1115007;
+// Tiling and pattern colour spaces: a coloured pattern's base space or
+// PaintType, the cell's Resources, the BBox and Matrix; an empty pattern's
+// base space.
+constexpr int32_t kTilingColored = 1118000;
+constexpr int32_t kTilingResources = 1118001;
+constexpr int32_t kMissingTilingBBox = 1118002;
 constexpr int32_t kMissingTilingMatrix = 1118003;
+constexpr int32_t kEmptyPatternBase = 1118500;
 
 // Image XObjects: an entry that cannot be read or written, by operation.
 constexpr int32_t kGetImageSize = 1116000;

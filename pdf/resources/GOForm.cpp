@@ -69,9 +69,8 @@ private:
 // The colour state with its pattern spaces re-expressed for the space n
 // maps from; null when nothing changes.
 GRef<GOColorState> PatternStateFor(const GOColorState* state, const GMatrix& n) {
-    (void)state;
-    (void)n;
-    return nullptr;
+    if (state == nullptr) return nullptr;
+    return TransformPatternColorState(*state, n);
 }
 
 }  // namespace
@@ -338,7 +337,7 @@ void GOForm::CopyToGraphicState(GOGraphicState& state) const {
     state.SetTextClip(textClip);
 }
 
-void GOForm::GetInitialGraphicState(GOGraphicState& state, bool forContent) {
+void GOForm::GetInitialGraphicState(GOGraphicState& state, bool forContent) const {
     state = GOGraphicState();
     CopyToGraphicState(state);
     if (!forContent) return;

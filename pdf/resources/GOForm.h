@@ -111,9 +111,11 @@ public:
     GMatrix GetPlacementMatrix() override { return GetMatrix(); }
     bool GetContentBBox(GRect& box) override;
     GOContainer* GetNestedContainer() override { return this; }
-    // forContent: the inner colour part, identity matrix, no clip; a group
-    // draws with blend mode Normal, both alphas 1 and no soft mask.
-    void GetInitialGraphicState(GOGraphicState& state, bool forContent) override;
+    // The state the placement is drawn with; forContent: the state its
+    // content starts from (the inner colour part, identity matrix, no clip;
+    // a group draws with blend mode Normal, both alphas 1 and no soft mask).
+    void GetInitialGraphicState(GOGraphicState& state, bool forContent) const;
+    void GetInitialGraphicState(GOGraphicState& state) const override { GetInitialGraphicState(state, true); }
 
     GOFormResource* GetResource() const { return resource.Get(); }
     // Another resource: the content (modified or not), the resource manager

@@ -10,7 +10,9 @@
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOICCSpace.h"
 #include "pdf/color/GOIndexedSpace.h"
+#include "pdf/color/GOPatternColorSpace.h"
 #include "pdf/color/GOSeparationSpace.h"
+#include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -45,7 +47,7 @@ const GBuffer kImage("Image");
 constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
                                   GOObjectKind::kImageResource,      GOObjectKind::kXObjectResource,
                                   GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
-                                  GOObjectKind::kFontResource};
+                                  GOObjectKind::kFontResource,       GOObjectKind::kTilingPatternResource};
 
 int32_t KeptKind(const GOResource& resource) {
     const GOObjectKindSet& kinds = resource.GetKindSet();
@@ -62,12 +64,6 @@ constexpr int32_t kSetIndexedHival = GOExceptionCode::kSetIndexedHival;
 
 const GName kPatternType("PatternType");
 
-// A space of a family whose own class is not built yet: the base's
-// behaviour over its object.
-GRef<GOColorSpaceResource> MakeGeneric(const GAObject& object) {
-    return GMakeRef<GOColorSpaceResource>(object);
-}
-
 // One row per family name of an array's first element; the array's
 // element count is given for the rows that care.
 struct ArrayRow {
@@ -76,11 +72,10 @@ struct ArrayRow {
 };
 
 GRef<GOColorSpaceResource> MakePatternArray(const GAArray& array) {
-    if (array.GetCount() != 1 && array.GetCount() != 2) throw GOSimpleException(kUnknownColorSpace);
-    return MakeGeneric(array);
+    if (array.GetCount() == 1) return GMakeRef<GOEmptyPatternColorSpace>(array);
+    if (array.GetCount() != 2) throw GOSimpleException(kUnknownColorSpace);
+    return GMakeRef<GOTilingBaseSpace>(array);
 }
-
-GRef<GOColorSpaceResource> MakeArrayGeneric(const GAArray& array) { return MakeGeneric(array); }
 
 template <class Space>
 GRef<GOColorSpaceResource> MakeArray(const GAArray& array) {
@@ -96,8 +91,8 @@ const ArrayRow kArrayRows[] = {
     {"Separation", MakeArray<GOSeparationSpace>},
     {"DeviceN", MakeArray<GODeviceNSpace>},
     {"Pattern", MakePatternArray},
-    {"ColoredPattern", MakeArrayGeneric},
-    {"UncoloredPattern", MakeArrayGeneric},
+    {"ColoredPattern", MakeArray<GOColoredTilingColorSpace>},
+    {"UncoloredPattern", MakeArray<GOUncoloredTilingColorSpace>},
     // An array of a device name alone names the device space.
     {"DeviceGray", nullptr},
     {"DeviceRGB", nullptr},
@@ -116,7 +111,8 @@ GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
     switch (object.GetType()) {
         case kGANameType: {
             if (GRef<GODeviceColorSpace> device = GODeviceColorSpace::Make(object)) return device;
-            if (GAName(object).GetBytes() == GBuffer("Pattern")) return MakeGeneric(object);
+            if (GAName(object).GetBytes() == GBuffer("Pattern"))
+                return GMakeRef<GOEmptyPatternColorSpace>(object);
             throw GOSimpleException(kUnknownColorSpace);
         }
         case kGAArrayType: {
@@ -140,8 +136,10 @@ GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
             const GAObject type = dict.Get(kPatternType);
             if (type.GetType() == kGANumberType) {
                 const double value = GANumber(type).GetValue();
-                if (value == 2 || (value == 1 && object.GetType() == kGAStreamType))
-                    return MakeGeneric(object);
+                if (value == 2) return GMakeRef<GOShadingColorSpace>(object);
+                // A tiling pattern over its private array.
+                if (value == 1 && object.GetType() == kGAStreamType)
+                    return GMakeRef<GOColoredTilingColorSpace>(GOColoredTilingColorSpace::MakeArray(object));
             }
             throw GOSimpleException(kWrongPatternType);
         }
@@ -560,6 +558,14 @@ GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object
     }
     return Keep<GOColorSpaceResource>(object, GOObjectKind::kColorSpaceResource,
                                       [&] { return NewColorSpace(object); });
+}
+
+GRef<GOTilingPatternResource> GOObjectFactory::GetTilingPattern(const GAStream& stream) {
+    const GAObject type = stream.GetDict().Get(kPatternType);
+    if (!type.IsValid() || type.GetType() != kGANumberType || GANumber(type).GetValue() != 1)
+        throw GOSimpleException(kWrongPatternType);
+    return Keep<GOTilingPatternResource>(stream, GOObjectKind::kTilingPatternResource,
+                                         [&] { return GMakeRef<GOTilingPatternResource>(stream); });
 }
 
 GRef<GOLabSpace> GOObjectFactory::CreateLabSpace(const GADoc& doc, bool forJPX) {

@@ -27,6 +27,7 @@ class GOLabSpace;
 class GOOutputIntent;
 class GOPropertiesResource;
 class GOResource;
+class GOTilingPatternResource;
 class GOXMPMetadata;
 class GOXObjectResource;
 
@@ -86,6 +87,9 @@ public:
     // lack it), kept like the forms.
     GRef<GOImageResource> GetImageResource(const GAStream& stream);
     GRef<GOHalftone> GetHalftone(const GAObject& object);
+    // The tiling pattern of a pattern stream, made on first use and kept
+    // until its document is released; 1111008 when PatternType is not 1.
+    GRef<GOTilingPatternResource> GetTilingPattern(const GAStream& stream);
     // The function of a function dictionary or stream of type 0, 2, 3 or 4
     // (kept like the resources), of the name Identity (a new one); null for
     // the name Default; GAExWrongObjectType for other function types and any

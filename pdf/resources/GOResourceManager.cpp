@@ -133,6 +133,8 @@ int32_t GOResourceManager::CategoryOf(const GOResource& resource) {
         return kXObject;
     if (kinds.Contains(GOObjectKind::kFontResource)) return kFont;
     if (kinds.Contains(GOObjectKind::kPropertiesResource)) return kProperties;
+    // A tiling space's array is private: the space is named by its pattern.
+    if (kinds.Contains(GOObjectKind::kTilingColorSpace)) return -1;
     if (kinds.Contains(GOObjectKind::kColorSpaceResource)) {
         // A pattern is a dictionary or a stream; colour spaces are names and
         // arrays.

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "base/core/GDateValue.h"
+#include "pdf/color/GOColorState.h"
+#include "pdf/color/GOPatternColorSpace.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GOPath.h"
 #include "pdf/content/GOSoftMaskDict.h"
 #include "pdf/content/GOTransparencyState.h"
 #include "pdf/content/GQuad.h"
@@ -452,6 +455,77 @@ TEST_F(GOFormTest, TheInitialStateOfTheContent) {
     form.AdoptGraphicState(written, 0x800000 | 0x200000);
     EXPECT_EQ(form.GetFormSoftMaskMatrix(), GMatrix());
     EXPECT_EQ(form.GetStrokeAlpha(), 0.3);
+}
+
+TEST_F(GOFormTest, PatternColoursAreSeenFromTheFormsSpace) {
+    auto numbers = [&](std::initializer_list<double> v) { return Numbers(doc, v); };
+    GADict function(doc, kGADirect);
+    function.Put(GName("FunctionType"), GANumber(doc, kGADirect, 2.0));
+    function.Put(GName("Domain"), numbers({0, 1}));
+    function.Put(GName("C0"), numbers({1, 0, 0}));
+    function.Put(GName("C1"), numbers({0, 0, 1}));
+    function.Put(GName("N"), GANumber(doc, kGADirect, 1.0));
+    GADict shading(doc, kGADirect);
+    shading.Put(GName("ShadingType"), GANumber(doc, kGADirect, 2.0));
+    shading.Put(GName("ColorSpace"), Name(doc, "DeviceRGB"));
+    shading.Put(GName("Coords"), numbers({0, 0, 1, 0}));
+    shading.Put(GName("Function"), function);
+    GADict pattern(doc, kGAIndirect);
+    pattern.Put(GName("PatternType"), GANumber(doc, kGADirect, 2.0));
+    pattern.Put(GName("Matrix"), numbers({2, 0, 0, 2, 10, 20}));
+    pattern.Put(GName("Shading"), shading);
+    GRef<GOColorSpaceResource> space = GOObjectFactory::GetInstance()->GetColorSpace(pattern);
+    ASSERT_TRUE(space && space->GetKindSet().Contains(GOObjectKind::kShadingColorSpace));
+    // The fill's pattern matrix; all zeros when the fill is no shading pattern.
+    auto matrixOf = [](const GOColorState* colors) {
+        GOColorSpaceResource* fill = colors != nullptr ? colors->GetFillColor().GetColorSpace() : nullptr;
+        if (fill == nullptr || !fill->GetKindSet().Contains(GOObjectKind::kShadingColorSpace))
+            return GMatrix{0, 0, 0, 0, 0, 0};
+        return static_cast<GOShadingColorSpace*>(fill)->GetMatrix();
+    };
+
+    struct Case {
+        const char* name;
+        GMatrix formMatrix;
+        GMatrix placement;
+        bool inner;
+        GMatrix seen;  // the pattern matrix the content starts with
+    };
+    const Case cases[] = {
+        {"scaling", {2, 0, 0, 2, 0, 0}, {1, 0, 0, 1, 0, 0}, true, {1, 0, 0, 1, 5, 10}},
+        {"identity in all", {0.5, 0, 0, 0.5, 0, 0}, {2, 0, 0, 2, 0, 0}, false, {2, 0, 0, 2, 10, 20}},
+        {"translation", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 10, 20}, true, {2, 0, 0, 2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GAStream stream = Stream("0 0 5 5 re f", [&](GADict& d) {
+            d.Put(kMatrix, numbers({c.formMatrix.a, c.formMatrix.b, c.formMatrix.c, c.formMatrix.d,
+                                    c.formMatrix.e, c.formMatrix.f}));
+            GADict resources(doc, kGADirect);
+            d.Put(kResources, resources);
+        });
+        GOGraphicState placement;
+        placement.SetMatrix(c.placement);
+        placement.SetFillColor(GOColor(space.Get()));
+        GOForm form(Resource(stream).Get(), placement);
+        EXPECT_EQ(form.GetInnerColorState() != nullptr, c.inner);
+        GOGraphicState start;
+        form.GetInitialGraphicState(start, true);
+        EXPECT_TRUE(matrixOf(start.GetColorState()).IsEqual(c.seen));
+        // The parsed content starts from it.
+        GOContent* content = form.GetContent();
+        ASSERT_EQ(content->GetCount(), 1);
+        ASSERT_TRUE(content->GetObject(0)->GetKindSet().Contains(GOObjectKind::kPath));
+        EXPECT_TRUE(matrixOf(static_cast<GOPath*>(content->GetObject(0))->GetColorState()).IsEqual(c.seen));
+        // The placement's own colours stay as the holder has them.
+        EXPECT_TRUE(matrixOf(form.GetOuterColorState()).IsEqual(GMatrix{2, 0, 0, 2, 10, 20}));
+        // Step R: the state the generator ends with goes back out through M.
+        if (c.inner) {
+            form.AdoptGraphicState(start, 0x2);
+            EXPECT_TRUE(matrixOf(form.GetOuterColorState()).IsEqual(GMatrix{2, 0, 0, 2, 10, 20}));
+            EXPECT_TRUE(matrixOf(form.GetInnerColorState()).IsEqual(c.seen));
+        }
+    }
 }
 
 TEST_F(GOFormTest, CopyOnWriteLeavesTheOtherPlacementAlone) {
