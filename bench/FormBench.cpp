@@ -40,8 +40,9 @@ const std::string& FormFile() {
         for (int f = 0; f < 3; ++f) {
             std::string content;
             for (int i = 0; i < 40; ++i) {
-                content += std::to_string(0.02 * i) + " g " + std::to_string(i) + " " + std::to_string(i * f) +
-                           " 10 5 re f 0 0 1 RG " + std::to_string(i) + " 0 m 50 " + std::to_string(i) + " l S\n";
+                content += std::to_string(0.02 * i) + " g " + std::to_string(i) + " " +
+                           std::to_string(i * f) + " 10 5 re f 0 0 1 RG " + std::to_string(i) + " 0 m 50 " +
+                           std::to_string(i) + " l S\n";
             }
             objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " +
                               std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
@@ -51,9 +52,10 @@ const std::string& FormFile() {
             kids += std::to_string(page) + " 0 R ";
             const std::string content =
                 "q 1 0 0 1 10 10 cm /F1 Do Q q 1 0 0 1 200 10 cm /F2 Do Q q 0.5 0 0 0.5 10 300 cm /F3 Do Q";
-            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject "
-                              "<< /F1 3 0 R /F2 4 0 R /F3 5 0 R >> >> /Contents " +
-                              std::to_string(page + 1) + " 0 R >>");
+            objects.push_back(
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject "
+                "<< /F1 3 0 R /F2 4 0 R /F3 5 0 R >> >> /Contents " +
+                std::to_string(page + 1) + " 0 R >>");
             objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                               "\nendstream");
         }
@@ -75,10 +77,12 @@ bool EditForms(const std::string& path) {
     {
         GODocument document{GPathName(path.c_str())};
         GOTraversalScope inDocument(GOTraversalContext::PushDocument(&document));
-        const int32_t count = document.GetPageCount();
+        // The pages are held for the walk: a page written back makes the
+        // next GetPage of a page not held walk the document again.
+        std::vector<GRef<GOPage>> pages;
+        for (int32_t i = 0; i < document.GetPageCount(); ++i) pages.push_back(document.GetPage(i));
         double area = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            GRef<GOPage> page = document.GetPage(i);
+        for (const GRef<GOPage>& page : pages) {
             GOTraversalScope onPage(GOTraversalContext::PushPage(page.Get()));
             GOContent* content = page->GetContent();
             GOForm* edited = nullptr;
@@ -118,7 +122,8 @@ pdfbench::Usage MutoolSanitize(const std::string& path, int) {
 }
 
 const int registered = [] {
-    for (const pdfbench::Contender& c : {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"mutool", MutoolSanitize}}) {
+    for (const pdfbench::Contender& c :
+         {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"mutool", MutoolSanitize}}) {
         const pdfbench::Run run = c.run;
         benchmark::RegisterBenchmark((std::string("FormRegenerate/") + c.name + "/1000").c_str(),
                                      [run](benchmark::State& state) { Measure(state, run); })

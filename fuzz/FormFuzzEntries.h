@@ -47,7 +47,8 @@ inline void AskFormResource(GOFormResource& form) {
 inline void AskPlacement(GOForm& form) {
     GRect bounds;
     for (int32_t space = 0; space < 3; ++space) FunctionAnswer([&] { form.GetBounds(bounds, space); });
-    const GRect quads[] = {{-1e6, -1e6, 1e6, 1e6}, {0, 0, 1, 1}, {5, -5, 15, 5}, {1e300, 1e300, 1e301, 1e301}};
+    const GRect quads[] = {
+        {-1e6, -1e6, 1e6, 1e6}, {0, 0, 1, 1}, {5, -5, 15, 5}, {1e300, 1e300, 1e301, 1e301}};
     for (const GRect& quad : quads) FunctionAnswer([&] { (void)form.HitTest(GQuad(quad)); });
     GOGraphicState state;
     FunctionAnswer([&] { form.GetInitialGraphicState(state, true); });

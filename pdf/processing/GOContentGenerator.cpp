@@ -242,6 +242,15 @@ void GOContentGenerator::ContentBegin(GOContent& content) {
     levels.clear();
     states.emplace_back();
     levels.emplace_back();
+    // A form's content starts in the state of its placement: the parameters
+    // it inherits need no operator while the objects keep them.
+    if (GOContainer* container = content.GetContainer(); container != nullptr &&
+                                                         kinds.Contains(GOObjectKind::kFormContent) &&
+                                                         container->GetInheritedParameters() != 0) {
+        GOGraphicState initial;
+        container->GetInitialGraphicState(initial);
+        initial.CopyParameters(container->GetInheritedParameters(), states.back());
+    }
     markedContent = GMakeRef<GOMarkedContentState>();
     compatibilityDepth = 0;
     batching = !kinds.Contains(GOObjectKind::kProcessOnceContent);

@@ -89,7 +89,9 @@ const GOObjectKindSet& GOFormResource::GetKindSet() const {
 GOFormResource::GOFormResource(const GOFormResource& other, GOCloneStrategy* strategy)
     : GOXObjectResource(other, strategy) {}
 
-GOObject* GOFormResource::Clone(GOCloneStrategy* strategy) { return EnterClone(new GOFormResource(*this, strategy)); }
+GOObject* GOFormResource::Clone(GOCloneStrategy* strategy) {
+    return EnterClone(new GOFormResource(*this, strategy));
+}
 
 void GOFormResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });

@@ -565,6 +565,21 @@ TEST_F(GOFormTest, CopyOnWriteLeavesTheOtherPlacementAlone) {
     EXPECT_FALSE(second.GetLastModified(date));
 }
 
+TEST_F(GOFormTest, AnUnreadablePageLeavesTheFormsManagerWithoutParent) {
+    // A page whose resources cannot be read.
+    struct Unreadable : GOPage {
+        using GOPage::GOPage;
+        GOResourceManager* GetResourceManager() override { throw GAExWrongObjectType(); }
+    };
+    GRef<GOPage> page = GMakeRef<Unreadable>(document.get(), GRect{0, 0, 10, 10});
+    GOTraversalScope onPage(GOTraversalContext::PushPage(page.Get()));
+    GOForm form(Resource(Stream("0 g")).Get());
+    EXPECT_EQ(testsupport::CodeOf([&] { form.GetResourceManager(); }), 1115002);
+    // The manager stays, cut from the page.
+    ASSERT_NE(form.GetResourceManager(), nullptr);
+    EXPECT_EQ(form.GetResourceManager()->GetParent(), nullptr);
+}
+
 TEST_F(GOFormTest, AnEmptyCloneKeepsTheDictionaryButResources) {
     const GAStream stream = Stream("0 g 0 0 5 5 re f", [&](GADict& d) {
         d.Put(kMatrix, Numbers(doc, {1, 0, 0, 1, 3, 4}));
