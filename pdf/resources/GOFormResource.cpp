@@ -38,18 +38,6 @@ const GName kStructParents("StructParents");
 const GBuffer kForm("Form");
 const GBuffer kTransparency("Transparency");
 
-// Runs call and turns an object-layer failure into code.
-template <class F>
-auto Coded(int32_t code, F&& call) -> decltype(call()) {
-    try {
-        return call();
-    } catch (const GOSimpleException&) {
-        throw;
-    } catch (const GAException&) {
-        throw GOSimpleException(code);
-    }
-}
-
 bool IsTransparencyName(const GAObject& value) {
     return value.GetType() == kGANameType && GAName(value).IsEqual(kTransparency);
 }
@@ -100,7 +88,7 @@ void GOFormResource::Accept(GOVisitor* visitor) {
 void GOFormResource::ClearCachedState() { groupSpace.Reset(); }
 
 void GOFormResource::GetBBox(GRect& box) const {
-    Coded(GOExceptionCode::kGetFormBBox, [&] {
+    GOWithCode(GOExceptionCode::kGetFormBBox, [&] {
         const GAObject value = GetDict().Get(kBBox);
         if (value.GetType() != kGAArrayType) throw GAExWrongObjectType();
         const GAArray array(value);
@@ -124,7 +112,7 @@ void GOFormResource::GetTransformedBBox(GRect& box) const {
 }
 
 void GOFormResource::SetBBox(const GRect& box) {
-    Coded(GOExceptionCode::kSetFormBBox, [&] {
+    GOWithCode(GOExceptionCode::kSetFormBBox, [&] {
         GADict dict = GetDict();
         GAArray array(dict.GetDoc(), kGADirect);
         GASetRectangle(box, array);
@@ -139,7 +127,7 @@ void GOFormResource::SetTransformedBBox(const GRect& box) {
 }
 
 GMatrix GOFormResource::GetMatrix() const {
-    return Coded(GOExceptionCode::kGetFormMatrix, [&] {
+    return GOWithCode(GOExceptionCode::kGetFormMatrix, [&] {
         GMatrix matrix;
         const GAObject value = GetDict().Get(kMatrix);
         if (value.GetType() != kGAArrayType) return matrix;
@@ -151,7 +139,7 @@ GMatrix GOFormResource::GetMatrix() const {
 }
 
 void GOFormResource::SetMatrix(const GMatrix& matrix) {
-    Coded(GOExceptionCode::kSetFormMatrix, [&] {
+    GOWithCode(GOExceptionCode::kSetFormMatrix, [&] {
         GADict dict = GetDict();
         const GAObject value = dict.Get(kMatrix);
         if (value.GetType() == kGAArrayType) {
@@ -193,7 +181,7 @@ void GOFormResource::SetOPI(const GAObject& opi) { GetDict().Put(kOPI, opi); }
 void GOFormResource::RemoveOPI() { GetDict().Remove(kOPI); }
 
 bool GOFormResource::GetLastModified(GDateValue& date) const {
-    return Coded(GOExceptionCode::kGetFormLastModified, [&] {
+    return GOWithCode(GOExceptionCode::kGetFormLastModified, [&] {
         const GAObject value = GetDict().Get(kLastModified);
         if (value.GetType() != kGAStringType) return false;
         GBuffer text;
@@ -300,7 +288,7 @@ GOColorSpaceResource* GOFormResource::GetGroupColorSpace() {
 }
 
 void GOFormResource::SetGroupColorSpace(GOColorSpaceResource* space) {
-    Coded(GOExceptionCode::kSetFormGroupColorSpace, [&] {
+    GOWithCode(GOExceptionCode::kSetFormGroupColorSpace, [&] {
         if (space == nullptr) {
             const GADict group = DictUnder(GetDict(), kGroup);
             if (group.IsValid() && group.Has(kCS)) GADict(group).Remove(kCS);
