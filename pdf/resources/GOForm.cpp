@@ -126,17 +126,18 @@ GOForm::GOForm(const GADoc& doc, const GRect& box) : GOForm(GMakeRef<GOFormResou
 }
 
 GOForm::GOForm(const GADoc& doc, const GRect& box, const GArray<GOContentObject*>& objects,
-               GOCloneStrategy* strategy)
+               GOCloneStrategy& strategy)
     : GOForm(doc, box) {
     GOContent* own = GetContent();
-    for (int32_t i = 0; i < objects.GetCount(); ++i) {
-        GOContentObject* object = objects[i];
-        if (strategy != nullptr)
-            own->Append(
-                std::unique_ptr<GOContentObject>(static_cast<GOContentObject*>(object->Clone(strategy))));
-        else
-            own->Append(std::unique_ptr<GOContentObject>(object));
-    }
+    for (int32_t i = 0; i < objects.GetCount(); ++i)
+        own->Append(
+            std::unique_ptr<GOContentObject>(static_cast<GOContentObject*>(objects[i]->Clone(&strategy))));
+}
+
+GOForm::GOForm(const GADoc& doc, const GRect& box, std::vector<std::unique_ptr<GOContentObject>> objects)
+    : GOForm(doc, box) {
+    GOContent* own = GetContent();
+    for (std::unique_ptr<GOContentObject>& object : objects) own->Append(std::move(object));
 }
 
 GOForm::GOForm(const GOForm& other, GOCloneStrategy* strategy)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -58,10 +59,11 @@ public:
     explicit GOForm(GOFormResource* resource);
     // A new form XObject in doc with the box as BBox.
     GOForm(const GADoc& doc, const GRect& box);
-    // The same, its content holding copies of objects made through strategy
-    // (the objects themselves without one).
+    // The same, its content holding copies of objects made through strategy.
     GOForm(const GADoc& doc, const GRect& box, const GArray<GOContentObject*>& objects,
-           GOCloneStrategy* strategy);
+           GOCloneStrategy& strategy);
+    // The same, its content holding the objects.
+    GOForm(const GADoc& doc, const GRect& box, std::vector<std::unique_ptr<GOContentObject>> objects);
     GOForm(const GOForm& other, GOCloneStrategy* strategy);
     // A modified resource manager's Resources go into the stream only when
     // this placement owns the stream; a failure there is traced under

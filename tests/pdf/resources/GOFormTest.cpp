@@ -8,6 +8,7 @@
 #include "base/core/GDateValue.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOPatternColorSpace.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
@@ -578,6 +579,34 @@ TEST_F(GOFormTest, AnUnreadablePageLeavesTheFormsManagerWithoutParent) {
     // The manager stays, cut from the page.
     ASSERT_NE(form.GetResourceManager(), nullptr);
     EXPECT_EQ(form.GetResourceManager()->GetParent(), nullptr);
+}
+
+TEST_F(GOFormTest, NewFormsOfObjectsWriteThemIntoTheirStream) {
+    GOForm source(Resource(Stream("1 0 0 rg 0 0 5 5 re f")).Get());
+    ASSERT_EQ(source.GetContent()->GetCount(), 1);
+    GArray<GOContentObject*> objects;
+    objects.Append(source.GetContent()->GetObject(0));
+    GOCloneStrategyShallow shallow;
+    GOForm copied(doc, GRect{0, 0, 5, 5}, objects, shallow);
+    ASSERT_EQ(copied.GetContent()->GetCount(), 1);
+    EXPECT_NE(copied.GetContent()->GetObject(0), objects[0]);
+    std::vector<std::unique_ptr<GOContentObject>> taken;
+    taken.push_back(source.GetContent()->RemoveAt(0));
+    GOContentObject* moved = taken.back().get();
+    GOForm adopted(doc, GRect{0, 0, 5, 5}, std::move(taken));
+    ASSERT_EQ(adopted.GetContent()->GetCount(), 1);
+    EXPECT_EQ(adopted.GetContent()->GetObject(0), moved);
+    for (GOForm* form : {&copied, &adopted}) {
+        ASSERT_TRUE(form->NeedsRegeneration());
+        const GAObject stream = form->GetResource()->GetObject();
+        form->RegenerateContentStream(false, true);
+        EXPECT_TRUE(form->GetResource()->GetObject().IsSame(stream));
+        GBuffer data;
+        form->GetResource()->GetStream().GetInStream(true)->Read(data, 1000);
+        const std::string text(data.GetCString(), data.GetLength());
+        EXPECT_NE(text.find("re"), std::string::npos) << text;
+        EXPECT_NE(text.find("rg"), std::string::npos) << text;
+    }
 }
 
 TEST_F(GOFormTest, AnEmptyCloneKeepsTheDictionaryButResources) {
