@@ -1,5 +1,7 @@
 #include "pdf/resources/GOForm.h"
 
+#include <string>
+
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
@@ -169,6 +171,15 @@ GOForm::~GOForm() {
 
 void GOForm::WriteBackResources() noexcept {
     if (!resources || !resource || !resources->IsModified() || !resources->HasResourcesDict()) return;
+    // What was not written goes to the trace: a destructor raises nothing.
+    auto trace = [](const std::string& text) {
+        try {
+            if (GTraceSettings* settings = GTraceSettings::GetInstance())
+                settings->Trace(GBuffer("GOForm"), GTraceLocation{__FILE__, "WriteBackResources", __LINE__},
+                                GBuffer(text.c_str()));
+        } catch (...) {
+        }
+    };
     try {
         GADict written = resources->GetResourcesDict();
         GADict dict = resource->GetDict();
@@ -177,18 +188,14 @@ void GOForm::WriteBackResources() noexcept {
         // is: only a stream of this placement's own takes the dictionary.
         const bool own = resource->IsPreparedForChange() && resource->GetRefCount() < 3 &&
                          resource->GetObserverCount() == 0;
-        if (own) dict.Put(kResources, written);
+        if (own)
+            dict.Put(kResources, written);
+        else
+            trace("Resources not written back: the stream is shared");
     } catch (const GException& e) {
-        try {
-            if (GTraceSettings* trace = GTraceSettings::GetInstance()) {
-                GBuffer message("Resources not written back, error ");
-                const std::string code = std::to_string(e.GetCode());
-                message.Append(code.data(), static_cast<int>(code.size()));
-                trace->Trace(GBuffer("GOForm"), GTraceLocation{__FILE__, __func__, __LINE__}, message);
-            }
-        } catch (...) {
-        }
+        trace("Resources not written back, error " + std::to_string(e.GetCode()));
     } catch (...) {
+        trace("Resources not written back");
     }
 }
 
