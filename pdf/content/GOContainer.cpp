@@ -3,6 +3,7 @@
 #include "base/core/GName.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOResourceManager.h"
 
@@ -46,6 +47,8 @@ const GOObjectKindSet& GOContainer::GetKindSet() const {
     static const GOObjectKindSet kinds(GOObjectKind::kContainer);
     return kinds;
 }
+
+void GOContainer::GetInitialGraphicState(GOGraphicState&) const {}
 
 GMatrix GOContainer::GetContentMatrix() { return GMatrix(); }
 

@@ -10,6 +10,7 @@
 class GOCloneStrategy;
 class GOColorSpaceResource;
 class GOContent;
+class GOGraphicState;
 class GOPage;
 class GOResourceManager;
 class GOVisitor;
@@ -32,6 +33,9 @@ public:
     // The content, built on first use.
     virtual GOContent* GetContent() = 0;
     virtual GOResourceManager* GetResourceManager() = 0;
+    // The graphic state the content's parse starts from; the default state
+    // (state left as given) by default.
+    virtual void GetInitialGraphicState(GOGraphicState& state) const;
     // Stores the three masks and marks the usage known.
     virtual void SetParameterUsage(ParameterMask used, ParameterMask nestedUsed, ParameterMask nestedOther);
     // {container}.

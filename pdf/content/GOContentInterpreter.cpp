@@ -7,6 +7,8 @@
 #include "base/core/GPathBuffer.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/color/GOPatternColorSpace.h"
+#include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOContainer.h"
 #include "pdf/content/GOContent.h"
@@ -198,6 +200,8 @@ void GOContentInterpreter::Run(const std::function<std::unique_ptr<GOSimpleConte
     };
     try {
         initialState = GOGraphicState();
+        if (const GOContainer* container = content->GetContainer())
+            container->GetInitialGraphicState(initialState);
         states.push_back(initialState);
         levels.emplace_back();
         markedStates.Append(GMakeRef<GOMarkedContentState>());
@@ -833,28 +837,43 @@ GRef<GOPatternColorSpace> GOContentInterpreter::GetPattern(const GBuffer& name) 
     const GAObject entry = resources->GetEntry(GOResourceManager::kPattern, NameOf(name));
     if (entry.GetType() != kGADictType && entry.GetType() != kGAStreamType)
         throw GOSimpleException(E::kMissingPattern);
-    return GMakeRef<GOPatternColorSpace>(entry);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) throw GOSimpleException(E::kMissingPattern);
+    GRef<GOColorSpaceResource> space = factory->GetColorSpace(entry);
+    if (!space->GetKindSet().Contains(GOObjectKind::kPatternColorSpace))
+        throw GOSimpleException(E::kMissingPattern);
+    return GRef<GOPatternColorSpace>(static_cast<GOPatternColorSpace*>(space.Get()));
 }
 
 void GOContentInterpreter::SetPatternColor(GOPatternColorSpace* pattern, bool fill) {
-    switch (pattern->GetFamily()) {
-        case GOColorSpaceResource::kColoredTilingPattern:
-        case GOColorSpaceResource::kUncoloredTilingPattern:
-            nestedOtherParameters |= ~GOGraphicState::GetTilingPatternParameters() & Bits::kAll;
-            SetColor(fill, GOColor(pattern));
-            break;
-        case GOColorSpaceResource::kShadingPattern: {
-            const GADict ext = pattern->GetExtGStateDict();
-            if (ext.IsValid() && GOObjectFactory::GetInstance() != nullptr)
-                (fill ? CurrentLevel().fillPattern : CurrentLevel().strokePattern) =
-                    GOObjectFactory::GetInstance()->GetExtGState(ext);
-            usedParameters |= GOGraphicState::GetShadingParameters();
-            SetColor(fill, GOColor(pattern));
-            break;
-        }
-        default:
-            break;
+    const GOObjectKindSet& kinds = pattern->GetKindSet();
+    if (kinds.Contains(GOObjectKind::kTilingColorSpace)) {
+        static_cast<GOTilingColorSpace*>(pattern)->SetPatternGraphicState(State());
+        nestedOtherParameters |= ~GOGraphicState::GetTilingPatternParameters() & Bits::kAll;
+        SetColor(fill, GOColor(pattern));
+    } else if (kinds.Contains(GOObjectKind::kShadingColorSpace)) {
+        (fill ? CurrentLevel().fillPattern : CurrentLevel().strokePattern) =
+            GRef<GOExtGStateResource>(static_cast<GOShadingColorSpace*>(pattern)->GetExtGState());
+        usedParameters |= GOGraphicState::GetShadingParameters();
+        SetColor(fill, GOColor(pattern));
     }
+}
+
+GRef<GOPatternColorSpace> GOContentInterpreter::GetUncoloredPattern(GOTilingBaseSpace* base,
+                                                                    GOPatternColorSpace* pattern) {
+    if (!pattern->GetKindSet().Contains(GOObjectKind::kTilingColorSpace)) return nullptr;
+    GOTilingPatternResource* resource = static_cast<GOTilingColorSpace*>(pattern)->GetPatternResource();
+    try {
+        if (resource == nullptr || resource->IsColored()) return nullptr;
+    } catch (const GOException&) {
+        // No PaintType: painted as the pattern it names.
+        return nullptr;
+    }
+    GRef<GOUncoloredTilingColorSpace> space = GMakeRef<GOUncoloredTilingColorSpace>(
+        GOUncoloredTilingColorSpace::MakeArray(resource->GetObject(), base->GetObject()));
+    space->SetPatternResource(resource);
+    space->SetPatternGraphicState(State());
+    return GRef<GOPatternColorSpace>(space.Get());
 }
 
 void GOContentInterpreter::SetColorN(bool fill) {
@@ -866,20 +885,24 @@ void GOContentInterpreter::SetColorN(bool fill) {
     const GOColor& current = fill ? State().GetFillColor() : State().GetStrokeColor();
     GOColorSpaceResource* space = current.GetColorSpace();
     const int32_t family = space != nullptr ? space->GetFamily() : GOColorSpaceResource::kUnknownFamily;
-    // [/Pattern base] selects uncoloured patterns over base.
-    const bool uncolored =
-        family == GOColorSpaceResource::kUncoloredTilingPattern ||
-        (family == GOColorSpaceResource::kPatternFamily && space->GetObject().GetType() == kGAArrayType &&
-         GAArray(space->GetObject()).GetCount() > 1);
-    if (uncolored) {
+    if (family == GOColorSpaceResource::kTilingBaseSpace ||
+        family == GOColorSpaceResource::kUncoloredTilingPattern) {
+        // [/Pattern base] selects uncoloured patterns painted over base.
+        GRef<GOTilingBaseSpace> base(
+            family == GOColorSpaceResource::kTilingBaseSpace
+                ? static_cast<GOTilingBaseSpace*>(space)
+                : static_cast<GOUncoloredTilingColorSpace*>(space)->GetTilingBaseSpace());
         const GBuffer name = PopString();
         const GArray<double> components = PopNumbers();
         GRef<GOPatternColorSpace> pattern = GetPattern(name);
-        if (components.GetCount() > 0) {
+        GRef<GOPatternColorSpace> uncolored =
+            components.GetCount() > 0 ? GetUncoloredPattern(base.Get(), pattern.Get()) : nullptr;
+        if (uncolored) {
             nestedOtherParameters |= ~GOGraphicState::GetTilingPatternParameters() & Bits::kAll;
-            SetColor(fill, GOColor(pattern.Get(), components));
+            SetColor(fill, GOColor(uncolored.Get(), components));
         } else {
-            Warn(GOParseWarning::kNoPatternComponents);
+            // A coloured pattern, or no components: the pattern alone.
+            if (components.GetCount() == 0) Warn(GOParseWarning::kNoPatternComponents);
             SetPatternColor(pattern.Get(), fill);
         }
     } else if (family == GOColorSpaceResource::kShadingPattern ||

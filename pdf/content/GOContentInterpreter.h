@@ -25,6 +25,7 @@ class GOInlineImage;
 class GOPath;
 class GOPropertiesResource;
 class GOPatternColorSpace;
+class GOTilingBaseSpace;
 class GOResourceManager;
 class GOSimpleContentLexer;
 class GOSubPath;
@@ -139,6 +140,9 @@ private:
     void SetPatternColor(GOPatternColorSpace* pattern, bool fill);
     void SetColor(bool fill, const GOColor& color);
     GRef<GOPatternColorSpace> GetPattern(const GBuffer& name);
+    // The uncoloured space of pattern over base; null for a pattern that is
+    // no uncoloured tiling pattern.
+    GRef<GOPatternColorSpace> GetUncoloredPattern(GOTilingBaseSpace* base, GOPatternColorSpace* pattern);
     void ApplyExtGState();
     void SetFont();
     void DrawXObject();

@@ -295,3 +295,10 @@ private:
     GRef<GOMatrixState> matrix;
     bool textClip = false;
 };
+
+// The colour part for content placed under n: a copy in which each pattern
+// space of the fill and stroke colours is a copy whose pattern matrix is
+// followed by the inverse of n (the identity for a singular n); null when n
+// is the identity or neither colour is in a pattern space. The object
+// layer's and the factory's failures pass out.
+GRef<GOColorState> TransformPatternColorState(const GOColorState& state, const GMatrix& n);

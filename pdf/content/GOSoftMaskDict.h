@@ -90,7 +90,7 @@ public:
     // mask.
     void SetGraphicState(const GOGraphicState& state);
     const GOGraphicState& GetGraphicState() const { return state; }
-    void GetInitialGraphicState(GOGraphicState& out) const { out = state; }
+    void GetInitialGraphicState(GOGraphicState& out) const override { out = state; }
     const GADict& GetDictionary() const { return dict; }
 
     // Also given to the content's form.

@@ -1,10 +1,11 @@
 #pragma once
 
 class GOColorSpaceResource;
+class GOForm;
 class GOPage;
 
 // What objects that may carry a transparency group dictionary (pages, form
-// XObjects) answer for it.
+// XObjects and their placements) answer for it.
 class GOTransparencyGroup {
 public:
     virtual ~GOTransparencyGroup();
@@ -18,6 +19,8 @@ public:
     virtual void SetKnockoutGroup(bool knockout) = 0;
     virtual bool IsIsolatedGroup() const = 0;
     virtual void SetIsolatedGroup(bool isolated) = 0;
-    // The page, or null for a form.
+    // The page, or null for every other kind.
     virtual GOPage* GetPage() = 0;
+    // The placed form, or null for every other kind.
+    virtual GOForm* GetForm() = 0;
 };

@@ -15,6 +15,12 @@ struct GQuad {
 
     // The smallest rectangle holding the four points.
     GRect GetBounds() const;
+    // Every corner of other lies strictly on the same side of each of this
+    // quad's four edges, taken in order around it.
+    bool Contains(const GQuad& other) const;
+    // An edge of this quad crosses an edge of other (parallel and collinear
+    // edges count as not crossing).
+    bool IntersectsEdges(const GQuad& other) const;
     // Map the points back through the inverse of the traversal context's
     // CTM (user space) or of its page matrix (page space); a matrix without
     // an inverse leaves them as they are.

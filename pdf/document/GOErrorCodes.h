@@ -44,7 +44,48 @@ constexpr int32_t kGetIndexedTable = 1112026;
 constexpr int32_t kInvalidExtGState = 1113000;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
+// Form XObjects: an entry that cannot be read or written.
+constexpr int32_t kGetFormBBox = 1115000;
+constexpr int32_t kSetFormBBox = 1115001;
+constexpr int32_t kGetFormResources = 1115002;
+constexpr int32_t kGetFormMatrix = 1115003;
+constexpr int32_t kGetFormLastModified = 1115005;
+constexpr int32_t kSetFormGroupColorSpace = 1115006;
+constexpr int32_t kSetFormMatrix = 1115007;
+// Tiling and pattern colour spaces: a coloured pattern's base space or
+// PaintType, the cell's Resources, the BBox and Matrix; an empty pattern's
+// base space.
+constexpr int32_t kTilingColored = 1118000;
+constexpr int32_t kTilingResources = 1118001;
+constexpr int32_t kMissingTilingBBox = 1118002;
 constexpr int32_t kMissingTilingMatrix = 1118003;
+constexpr int32_t kEmptyPatternBase = 1118500;
+
+// Image XObjects: an entry that cannot be read or written, by operation.
+constexpr int32_t kGetImageSize = 1116000;
+constexpr int32_t kGetImageColorSpace = 1116001;
+constexpr int32_t kSetImageColorSpace = 1116002;
+constexpr int32_t kRemoveImageMasks = 1116003;
+constexpr int32_t kGetImageMask = 1116004;
+constexpr int32_t kSetImageMask = 1116005;
+constexpr int32_t kHasColorKeyMask = 1116006;
+constexpr int32_t kGetColorKeyMask = 1116007;
+constexpr int32_t kSetColorKeyMask = 1116008;
+constexpr int32_t kHasStencilMask = 1116009;
+constexpr int32_t kGetStencilMask = 1116010;
+constexpr int32_t kSetStencilMask = 1116011;
+constexpr int32_t kHasSMask = 1116012;
+constexpr int32_t kGetSMask = 1116013;
+constexpr int32_t kSetSMask = 1116014;
+constexpr int32_t kGetImageDecode = 1116015;
+constexpr int32_t kSetImageDecode = 1116016;
+constexpr int32_t kGetImageBits = 1116017;
+constexpr int32_t kGetInterpolate = 1116018;
+constexpr int32_t kSetInterpolate = 1116019;
+constexpr int32_t kSetImageBits = 1116020;
+constexpr int32_t kGetImageIntent = 1120000;
+constexpr int32_t kSetImageIntent = 1120001;
+constexpr int32_t kSetImageSize = 1120002;
 
 // Pages and page edits.
 constexpr int32_t kCouldNotAcquirePage = 1119000;

@@ -137,6 +137,7 @@ public:
     bool IsIsolatedGroup() const override;
     void SetIsolatedGroup(bool isolated) override;
     GOPage* GetPage() override { return this; }
+    GOForm* GetForm() override { return nullptr; }
 
     const GADict& GetDict() const { return dict; }
     GODocument* GetDocument() const { return document; }

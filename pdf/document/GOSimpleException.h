@@ -11,6 +11,19 @@ public:
     explicit GOSimpleException(int32_t code) : GOException(code) {}
 };
 
+// Runs call; a failure of the object layer becomes GOSimpleException code,
+// the graphics model's own failures pass unchanged.
+template <class F>
+auto GOWithCode(int32_t code, F&& call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const GOException&) {
+        throw;
+    } catch (const GAException&) {
+        throw GOSimpleException(code);
+    }
+}
+
 // The permission bits of a PDF document.
 namespace GOPermission {
 constexpr uint32_t kPrint = 0x1;

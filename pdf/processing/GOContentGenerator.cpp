@@ -6,6 +6,7 @@
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GPathBuffer.h"
 #include "pdf/color/GOColorState.h"
+#include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOClipText.h"
 #include "pdf/content/GOClippingObject.h"
@@ -22,6 +23,7 @@
 #include "pdf/content/GOText.h"
 #include "pdf/content/GOTextBase.h"
 #include "pdf/document/GOPageContent.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GANumber.h"
@@ -161,6 +163,18 @@ void GOContentGenerator::WriteResourceName(GOResource* resource) {
     GOContentSyntax::AppendName(output, resources->GetName(resource).GetText());
 }
 
+// A tiling space is named by its pattern stream, never by its own array.
+void GOContentGenerator::WritePatternName(GOColorSpaceResource& space) {
+    GOResource* named = &space;
+    if (space.GetKindSet().Contains(GOObjectKind::kTilingColorSpace)) {
+        named = static_cast<GOTilingColorSpace&>(space).GetPatternResource();
+        if (named == nullptr)
+            throw GOSimpleException(GOResourceManager::kMissingResource + GOResourceManager::kPattern);
+    }
+    WriteResourceName(named);
+    Write(" ");
+}
+
 // Levels.
 
 bool GOContentGenerator::PushState() {
@@ -217,6 +231,8 @@ void GOContentGenerator::Visit(GOPageContent& object) { ContentBegin(object); }
 void GOContentGenerator::EndVisit(GOPageContent& object) { ContentEnd(object); }
 void GOContentGenerator::Visit(GOFormContent& object) { ContentBegin(object); }
 void GOContentGenerator::EndVisit(GOFormContent& object) { ContentEnd(object); }
+void GOContentGenerator::Visit(GOTilingPatternContent& object) { ContentBegin(object); }
+void GOContentGenerator::EndVisit(GOTilingPatternContent& object) { ContentEnd(object); }
 
 void GOContentGenerator::ContentBegin(GOContent& content) {
     const GOObjectKindSet& kinds = content.GetKindSet();
@@ -226,6 +242,15 @@ void GOContentGenerator::ContentBegin(GOContent& content) {
     levels.clear();
     states.emplace_back();
     levels.emplace_back();
+    // A form's content starts in the state of its placement: the parameters
+    // it inherits need no operator while the objects keep them.
+    if (GOContainer* container = content.GetContainer(); container != nullptr &&
+                                                         kinds.Contains(GOObjectKind::kFormContent) &&
+                                                         container->GetInheritedParameters() != 0) {
+        GOGraphicState initial;
+        container->GetInitialGraphicState(initial);
+        initial.CopyParameters(container->GetInheritedParameters(), states.back());
+    }
     markedContent = GMakeRef<GOMarkedContentState>();
     compatibilityDepth = 0;
     batching = !kinds.Contains(GOObjectKind::kProcessOnceContent);
@@ -727,6 +752,9 @@ void GOContentGenerator::EndVisit(GOTextClippingGroup& object) {
 // Forms.
 
 void GOContentGenerator::Visit(GOForm& object) {
+    // An edited form, or one that leaned on a page's resources, gets a
+    // stream of its own before its name is written.
+    if (object.NeedsRegeneration()) object.RegenerateContentStream(true, false);
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
@@ -1108,8 +1136,27 @@ void GOContentGenerator::WriteColorOperators(const GOColor& color, bool fill, bo
                 Write(fill ? ops::kFillSpace : ops::kStrokeSpace);
             }
             return;
+        case F::kShadingPattern:
+        case F::kColoredTilingPattern:
+            if (withSpace) {
+                Write(ops::kPatternName);
+                Write(fill ? ops::kFillSpace : ops::kStrokeSpace);
+            }
+            WritePatternName(*color.GetSpace());
+            Write(fill ? ops::kFillColorN : ops::kStrokeColorN);
+            return;
+        case F::kUncoloredTilingPattern: {
+            auto& tiling = static_cast<GOUncoloredTilingColorSpace&>(*color.GetSpace());
+            if (withSpace) {
+                WriteResourceName(tiling.GetTilingBaseSpace());
+                Write(fill ? ops::kFillSpace : ops::kStrokeSpace);
+            }
+            values();
+            WritePatternName(tiling);
+            Write(fill ? ops::kFillColorN : ops::kStrokeColorN);
+            return;
+        }
         default:
-            // Pattern colours are written by their own classes.
             return;
     }
 }

@@ -16,6 +16,7 @@
 #include "pdf/processing/GOVisitor.h"
 
 class GOColor;
+class GOColorSpaceResource;
 class GOContentObject;
 class GOExtGStateResource;
 class GOMarkedContentProperty;
@@ -64,6 +65,8 @@ public:
     void EndVisit(GOPageContent& object) override;
     void Visit(GOFormContent& object) override;
     void EndVisit(GOFormContent& object) override;
+    void Visit(GOTilingPatternContent& object) override;
+    void EndVisit(GOTilingPatternContent& object) override;
     void Visit(GOPath& object) override;
     void Visit(GOText& object) override;
     void Visit(GOMark& object) override;
@@ -124,6 +127,8 @@ private:
     void Write(std::string_view bytes) { output.Append(bytes.data(), static_cast<int>(bytes.size())); }
     void WriteNumber(double value, bool blank = true);
     void WriteResourceName(GOResource* resource);
+    // The pattern's name in the Pattern category, and a blank.
+    void WritePatternName(GOColorSpaceResource& space);
 
     void ContentBegin(GOContent& content);
     // The entries of the Resources before the generation, and putting them

@@ -1,18 +1,59 @@
 #include "pdf/resources/GOForm.h"
 
+#include <string>
+
+#include "base/core/GDateValue.h"
+#include "base/core/GException.h"
+#include "base/core/GName.h"
+#include "base/core/GTraceSettings.h"
+#include "pdf/color/GOColorState.h"
 #include "pdf/content/GOCloneStrategy.h"
+#include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GOLineState.h"
 #include "pdf/content/GOPathBase.h"
+#include "pdf/content/GOTextState.h"
+#include "pdf/content/GOTransparencyState.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/content/GQuad.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GOPage.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/filters/GAFilters.h"
+#include "pdf/objects/GACloneStrategies.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GANull.h"
+#include "pdf/processing/GOContentGenerator.h"
+#include "pdf/processing/GOInvertMatrix.h"
+#include "pdf/processing/GOProcessOnceContent.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GOResourceManager.h"
 
 namespace {
 
-// The form's box as a path, for the bounds and the hit test.
+const GName kName("Name");
+const GName kResources("Resources");
+const GName kPieceInfo("PieceInfo");
+const GName kGroup("Group");
+
+// Graphic-state parameter bits the initial state is re-expressed for.
+constexpr uint64_t kFillSpaceBit = 0x2;
+constexpr uint64_t kStrokeSpaceBit = 0x8;
+constexpr uint64_t kBlendModeBit = 0x100000;
+constexpr uint64_t kSoftMaskBit = 0x200000;
+constexpr uint64_t kFillAlphaBit = 0x400000;
+constexpr uint64_t kStrokeAlphaBit = 0x800000;
+constexpr uint64_t kTransparencyBits = kBlendModeBit | kSoftMaskBit | kFillAlphaBit | kStrokeAlphaBit;
+
+bool IsIdentity(const GMatrix& m) { return m == GMatrix(); }
+
+// The form's box as a path, for the bounds.
 class BoxPath : public GOPathBase {
 public:
     BoxPath(const GRect& box, const GMatrix& matrix) : matrix(matrix) {
@@ -27,7 +68,16 @@ private:
     GMatrix matrix;
 };
 
+// The colour state with its pattern spaces re-expressed for the space n
+// maps from; null when nothing changes.
+GRef<GOColorState> PatternStateFor(const GOColorState* state, const GMatrix& n) {
+    if (state == nullptr) return nullptr;
+    return TransformPatternColorState(*state, n);
+}
+
 }  // namespace
+
+// Form content.
 
 const GOObjectKindSet& GOFormContent::GetKindSet() const {
     static const GOObjectKindSet kinds =
@@ -44,23 +94,110 @@ void GOFormContent::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
 
-GOForm::GOForm(GOFormResource* resource, const GOGraphicState& state)
-    : GOElement(state), resource(resource) {}
+void GOFormContent::SetModified() {
+    if (!IsChangeTrackingEnabled()) return;
+    GOContent::SetModified();
+    GOContainer* owner = GetContainer();
+    if (owner == nullptr) return;
+    if (GOContent* holder = static_cast<GOForm*>(owner)->GetParent()) holder->SetModified();
+}
 
-GOForm::GOForm(GOFormResource* resource) : resource(resource) {}
+// Placed form.
+
+GOForm::GOForm(GOFormResource* value, const GOGraphicState& state) : GOElement(state) {
+    TakeStateParts(state);
+    Bind(value);
+    try {
+        UpdateInnerColor();
+        UpdateSoftMaskMatrix();
+    } catch (const GOSimpleException&) {
+        // A Matrix that cannot be read leaves the state as the placement has it.
+    }
+    DeferDefaultColorSpaces();
+}
+
+GOForm::GOForm(GOFormResource* value) {
+    if (const GOGraphicState* initial = GOGraphicState::GetDefault()) TakeStateParts(*initial);
+    Bind(value);
+    DeferDefaultColorSpaces();
+}
+
+GOForm::GOForm(const GADoc& doc, const GRect& box) : GOForm(GMakeRef<GOFormResource>(doc, box).Get()) {
+    // A new stream is this placement's own.
+    (void)resource->PrepareObjectForChange(nullptr, true);
+}
+
+GOForm::GOForm(const GADoc& doc, const GRect& box, const GArray<GOContentObject*>& objects,
+               GOCloneStrategy& strategy)
+    : GOForm(doc, box) {
+    GOContent* own = GetContent();
+    for (int32_t i = 0; i < objects.GetCount(); ++i)
+        own->Append(
+            std::unique_ptr<GOContentObject>(static_cast<GOContentObject*>(objects[i]->Clone(&strategy))));
+}
+
+GOForm::GOForm(const GADoc& doc, const GRect& box, std::vector<std::unique_ptr<GOContentObject>> objects)
+    : GOForm(doc, box) {
+    GOContent* own = GetContent();
+    for (std::unique_ptr<GOContentObject>& object : objects) own->Append(std::move(object));
+}
 
 GOForm::GOForm(const GOForm& other, GOCloneStrategy* strategy)
     : GOElement(other, strategy),
       GOContainer(other, strategy),
-      resource(strategy != nullptr ? static_cast<GOFormResource*>(strategy->MapResource(other.resource.Get()))
-                                   : other.resource.Get()) {
+      line(other.line),
+      outerColor(other.outerColor),
+      text(other.text),
+      textClip(other.textClip),
+      innerColor(other.innerColor),
+      softMaskMatrix(other.softMaskMatrix) {
+    SetInheritedParameters(other.GetInheritedParameters());
+    GOFormResource* mapped = other.resource.Get();
+    if (strategy != nullptr && mapped != nullptr)
+        mapped = static_cast<GOFormResource*>(strategy->MapResource(mapped));
+    Bind(mapped);
     if (other.content && strategy != nullptr) {
         content.reset(static_cast<GOFormContent*>(strategy->CloneContent(other.content.get())));
         if (content) content->SetContainer(this);
     }
 }
 
-GOForm::~GOForm() = default;
+GOForm::~GOForm() {
+    if (resource) resource->Detach(this);
+    content.reset();
+    WriteBackResources();
+    resources.reset();
+}
+
+void GOForm::WriteBackResources() noexcept {
+    if (!resources || !resource || !resources->IsModified() || !resources->HasResourcesDict()) return;
+    // What was not written goes to the trace: a destructor raises nothing.
+    auto trace = [](const std::string& text) {
+        try {
+            if (GTraceSettings* settings = GTraceSettings::GetInstance())
+                settings->Trace(GBuffer("GOForm"), GTraceLocation{__FILE__, "WriteBackResources", __LINE__},
+                                GBuffer(text.c_str()));
+        } catch (...) {
+        }
+    };
+    try {
+        GADict written = resources->GetResourcesDict();
+        GADict dict = resource->GetDict();
+        if (written.GetCount() == 0 || dict.Get(kResources).IsSame(written)) return;
+        // Another placement, or another page, may rely on the stream as it
+        // is: only a stream of this placement's own takes the dictionary.
+        const bool own = resource->IsPreparedForChange() && resource->GetRefCount() < 3 &&
+                         resource->GetObserverCount() == 0;
+        if (own)
+            dict.Put(kResources, written);
+        else
+            trace("Resources not written back: the stream is shared");
+    } catch (const GException& e) {
+        trace("Resources not written back, error " + std::to_string(e.GetCode()));
+    } catch (...) {
+        trace("Resources not written back");
+    }
+}
 
 const GOObjectKindSet& GOForm::GetKindSet() const {
     static const GOObjectKindSet kinds = GOElement::GetKindSet() | GOContainer::GetKindSet() |
@@ -71,53 +208,533 @@ const GOObjectKindSet& GOForm::GetKindSet() const {
 
 GOObject* GOForm::Clone(GOCloneStrategy* strategy) { return new GOForm(*this, strategy); }
 
+void GOForm::NotifyChanged() {
+    GOElement::NotifyChanged();
+    if (content) content->SetModified();
+}
+
+void GOForm::Bind(GOFormResource* value) {
+    if (resource) resource->Detach(this);
+    resource.Reset(value);
+    formMatrixValid = false;
+    if (resource) resource->Attach(this, 0);
+}
+
+void GOForm::SetResource(GOFormResource* value) {
+    if (value == resource.Get()) return;
+    content.reset();
+    resources.reset();
+    Bind(value);
+    NotifyChanged();
+}
+
+void GOForm::RebindResource(GOFormResource* value) { Bind(value); }
+
+void GOForm::Update(GSubjectT<>*) { DiscardContent(); }
+
+void GOForm::DiscardContent() {
+    if (content && !content->IsModified()) content.reset();
+    resources.reset();
+}
+
+// Copy on write.
+
+void GOForm::MakePrivate(GACloneStrategy& strategy) {
+    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    const bool usedOnce = resource->IsPreparedForChange() && resource->GetRefCount() < 3;
+    GRef<GOResource> answer = resource->PrepareObjectForChange(&strategy, usedOnce);
+    if (answer.Get() != resource.Get()) Bind(static_cast<GOFormResource*>(answer.Get()));
+}
+
+void GOForm::MakePrivateShallow() {
+    GAShallowCloneStrategy shallow;
+    MakePrivate(shallow);
+}
+
+void GOForm::MakePrivateKeeping(const char* key) {
+    GACloneKeepStrategy keep;
+    keep.AddClonedKey(GName(key));
+    MakePrivate(keep);
+}
+
+// State.
+
+void GOForm::ReadDeferredDefaultColorSpaces() {
+    try {
+        UpdateDefaultColorSpaces();
+    } catch (const GException&) {
+        // A form whose resources cannot be read has no default spaces.
+    }
+}
+
+void GOForm::TakeStateParts(const GOGraphicState& state) {
+    line.Reset(state.GetLineState());
+    outerColor.Reset(state.GetColorState());
+    text.Reset(state.GetTextState());
+    textClip = state.IsTextClip();
+}
+
+GMatrix GOForm::GetMapping() const { return GetFormMatrix().Then(GOElement::GetMatrix()); }
+
+void GOForm::UpdateInnerColor() {
+    const GMatrix m = GetMapping();
+    if (IsIdentity(m)) {
+        innerColor = nullptr;
+        return;
+    }
+    innerColor = PatternStateFor(outerColor.Get(), m);
+}
+
+void GOForm::UpdateSoftMaskMatrix() {
+    if (GOElement::GetSoftMask() == nullptr || IsTransparencyGroup()) {
+        softMaskMatrix = GMatrix();
+        return;
+    }
+    const GMatrix m = GetMapping();
+    const GMatrix own = GOElement::GetSoftMaskMatrix();
+    softMaskMatrix = IsIdentity(m) ? own : own.Then(GOInvertMatrix(m));
+}
+
+void GOForm::RecomputeOuterColor(ParameterMask mask) {
+    const GMatrix m = GetMapping();
+    GRef<GOColorState> outer;
+    if ((mask & (kFillSpaceBit | kStrokeSpaceBit)) != 0 && !IsIdentity(m) && innerColor)
+        outer = PatternStateFor(innerColor.Get(), GOInvertMatrix(m));
+    if (outer) {
+        outerColor = outer;
+    } else {
+        if (innerColor) outerColor = innerColor;
+        innerColor = nullptr;
+    }
+    if ((mask & kSoftMaskBit) != 0) GOElement::SetSoftMaskMatrix(softMaskMatrix.Then(m));
+}
+
+void GOForm::SetMatrix(const GMatrix& matrix) {
+    GOElement::SetMatrix(matrix);
+    UpdateInnerColor();
+    UpdateSoftMaskMatrix();
+}
+
+void GOForm::SetSoftMask(GOSoftMaskDict* mask) {
+    GOElement::SetSoftMask(mask);
+    UpdateSoftMaskMatrix();
+}
+
+void GOForm::SetSoftMaskMatrix(const GMatrix& matrix) {
+    GOElement::SetSoftMaskMatrix(matrix);
+    UpdateSoftMaskMatrix();
+}
+
+void GOForm::SetSoftMask(GOSoftMaskDict* mask, const GMatrix& matrix) {
+    GOElement::SetSoftMask(mask, matrix);
+    UpdateSoftMaskMatrix();
+}
+
+void GOForm::SetGraphicState(const GOGraphicState& state) {
+    GOElement::SetGraphicState(state);
+    TakeStateParts(state);
+    UpdateInnerColor();
+    UpdateSoftMaskMatrix();
+}
+
+void GOForm::CopyToGraphicState(GOGraphicState& state) const {
+    GOElement::CopyToGraphicState(state);
+    if (line) state.SetLineState(line.Get());
+    if (outerColor) state.SetColorState(outerColor.Get());
+    if (text) state.SetTextState(text.Get());
+    state.SetTextClip(textClip);
+}
+
+void GOForm::GetInitialGraphicState(GOGraphicState& state, bool forContent) const {
+    state = GOGraphicState();
+    CopyToGraphicState(state);
+    if (!forContent) return;
+    if (innerColor) state.SetColorState(innerColor.Get());
+    state.SetMatrix(GMatrix());
+    state.SetClip(nullptr);
+    if (IsTransparencyGroup()) {
+        state.SetBlendMode(GBuffer("Normal"));
+        state.SetFillAlpha(1);
+        state.SetStrokeAlpha(1);
+        state.SetSoftMask(nullptr);
+    } else if (GOElement::GetSoftMask() != nullptr) {
+        state.SetSoftMask(GOElement::GetSoftMask(), softMaskMatrix);
+    }
+}
+
+void GOForm::AdoptGraphicState(const GOGraphicState& given, ParameterMask mask) {
+    GOGraphicState working;
+    if (const GOGraphicState* initial = GOGraphicState::GetDefault()) working = *initial;
+    if (line) working.SetLineState(line.Get());
+    working.SetColorState(innerColor ? innerColor.Get() : outerColor.Get());
+    if (text) working.SetTextState(text.Get());
+    working.SetTransparencyState(GetTransparencyState());
+    working.SetTextClip(textClip);
+    if (IsTransparencyGroup()) {
+        softMaskMatrix = GMatrix();
+        mask &= ~ParameterMask(kTransparencyBits);
+    } else if (given.GetSoftMask() != nullptr) {
+        softMaskMatrix = given.GetSoftMaskMatrix();
+    } else {
+        softMaskMatrix = GMatrix();
+        mask &= ~ParameterMask(kSoftMaskBit);
+    }
+    given.CopyParameters(mask, working);
+    TakeStateParts(working);
+    innerColor.Reset(working.GetColorState());
+    SetTransparencyState(working.GetTransparencyState());
+    RecomputeOuterColor(mask);
+}
+
+void GOForm::SetInitialGraphicState(const GOGraphicState& state) {
+    line.Reset(state.GetLineState());
+    innerColor.Reset(state.GetColorState());
+    text.Reset(state.GetTextState());
+    textClip = state.IsTextClip();
+    ParameterMask mask = ~ParameterMask(0);
+    if (IsTransparencyGroup()) {
+        GOCloneStrategyShallow shallow;
+        GRef<GOTransparencyState> copy(state.GetTransparencyState()->Clone(&shallow));
+        copy->SetBlendMode(GOElement::GetBlendMode());
+        copy->SetFillAlpha(GOElement::GetFillAlpha());
+        copy->SetStrokeAlpha(GOElement::GetStrokeAlpha());
+        copy->SetSoftMask(GOElement::GetSoftMask(), GOElement::GetSoftMaskMatrix());
+        SetTransparencyState(copy.Get());
+        mask &= ~ParameterMask(kTransparencyBits);
+    } else {
+        softMaskMatrix = state.GetSoftMask() != nullptr ? state.GetSoftMaskMatrix() : GMatrix();
+        SetTransparencyState(state.GetTransparencyState());
+    }
+    RecomputeOuterColor(mask);
+}
+
+// Visit.
+
 void GOForm::Accept(GOVisitor* visitor) {
     GOTraversalScope inForm(GOTraversalContext::PushForm(this));
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
     if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kClipping))) ProcessClip(visitor);
     ProcessSoftMask(visitor);
+    if (strategy->ProcessesGroupColorSpaces() && resource) {
+        if (GOColorSpaceResource* space = GetGroupColorSpace()) {
+            GRef<GOResource> replacement = strategy->ReplaceGroupResource(space, visitor, IsSelected());
+            if (replacement) {
+                SetGroupColorSpace(static_cast<GOColorSpaceResource*>(replacement.Get()));
+                strategy->SetModified();
+            }
+        }
+    }
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
     if (resource && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormResource))) {
         GRef<GOFormResource> old = resource;
         GRef<GOResource> replacement = strategy->ReplaceResource(old.Get(), visitor, IsSelected());
         if (replacement) {
-            resource.Reset(static_cast<GOFormResource*>(replacement.Get()));
+            Bind(static_cast<GOFormResource*>(replacement.Get()));
             strategy->SetModified();
             NotifyChanged();
         }
     }
-    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent)))
-        GOVisitGuarded(visitor, [&] { GetContent()->Accept(visitor); });
+    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
+        GOVisitGuarded(visitor, [&] {
+            if (strategy->IsProcessOnce() && !content && resource) {
+                GOProcessOnceContent once(this, visitor);
+                GArray<GAStream> streams;
+                streams.Append(resource->GetStream());
+                GOContentInterpreter interpreter;
+                interpreter.Interpret(streams, GetResourceManager(), &once);
+            } else {
+                GetContent()->Accept(visitor);
+            }
+        });
+    }
     GOVisitGuarded(visitor, [&] { visitor->EndVisit(*this); });
 }
+
+// Geometry.
 
 void GOForm::GetBounds(GRect& out, int32_t space) const {
     out = GRect();
     GRect box;
-    if (!resource || !resource->GetBBox(box)) return;
-    BoxPath(box, GetFormMatrix().Then(GetMatrix())).GetBounds(out, space);
+    if (!resource || !resource->FindBBox(box)) return;
+    GMatrix matrix;
+    try {
+        matrix = GetMapping();
+    } catch (const GOSimpleException&) {
+        return;
+    }
+    BoxPath(box, matrix).GetBounds(out, space);
 }
 
 bool GOForm::HitTest(const GQuad& quad) const {
     GRect box;
-    if (!resource || !resource->GetBBox(box)) return false;
-    return BoxPath(box, GetFormMatrix().Then(GetMatrix())).HitTestRegion(quad, GOPathBase::kNonZero, 0);
+    if (!resource || !resource->FindBBox(box)) return false;
+    GMatrix matrix;
+    try {
+        matrix = GetMapping();
+    } catch (const GOSimpleException&) {
+        return false;
+    }
+    GQuad own(box);
+    for (GPoint& p : own.points) p = matrix.Apply(p);
+    return quad.Contains(own) || own.Contains(quad) || quad.IntersectsEdges(own);
 }
 
+bool GOForm::GetContentBBox(GRect& box) { return resource && resource->FindBBox(box); }
+
+// Content and resources.
+
 GOContent* GOForm::GetContent() {
-    if (!content) content = std::make_unique<GOFormContent>(this);
+    if (content) return content.get();
+    content = std::make_unique<GOFormContent>(this);
+    if (!resource) return content.get();
+    GArray<GAStream> streams;
+    streams.Append(resource->GetStream());
+    GOContentInterpreter interpreter;
+    interpreter.Interpret(streams, GetResourceManager(), content.get());
     return content.get();
 }
 
 void GOForm::Process(GOVisitor* visitor) { GetContent()->Accept(visitor); }
 
-bool GOForm::GetContentBBox(GRect& box) { return resource && resource->GetBBox(box); }
+GOResourceManager* GOForm::GetResourceManager() {
+    if (resources) return resources.get();
+    if (!resource) return nullptr;
+    try {
+        const GADict own = resource->GetResources();
+        auto made = own.IsValid() ? std::make_unique<GOResourceManager>(own)
+                                  : std::make_unique<GOResourceManager>(resource->GetDict().GetDoc());
+        resources = std::move(made);
+        GOPage* page = GOTraversalContext::GetCurrentPage();
+        resources->SetBorrowedParent(page != nullptr ? page->GetResourceManager() : nullptr);
+    } catch (const GOSimpleException&) {
+        throw;
+    } catch (const GAException&) {
+        throw GOSimpleException(GOExceptionCode::kGetFormResources);
+    }
+    return resources.get();
+}
 
-void GOForm::SetResource(GOFormResource* value) {
-    if (value == resource.Get()) return;
-    resource.Reset(value);
-    content.reset();
+bool GOForm::NeedsRegeneration() const {
+    if (!content || !content->IsWriteBackEnabled() || !resource) return false;
+    if (content->IsModified()) return true;
+    const GOContent* holder = GOElement::GetParent();
+    if (holder != nullptr && holder->GetKindSet().Contains(GOObjectKind::kPageContent)) return false;
+    return resource->GetDict().Get(kResources).GetType() == kGANullType;
+}
+
+void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
+    if (!NeedsRegeneration()) return;
+    if (GODocument* document = GOTraversalContext::GetCurrentDocument()) {
+        document->CheckPermissions(GOPermission::kModify);
+    } else {
+        const uint32_t word = static_cast<uint32_t>(resource->GetDict().GetDoc().GetPermissions());
+        if ((word & GOPermission::kOwner) == 0 && (word & GOPermission::kModify) == 0)
+            throw GOSimpleException(GOExceptionCode::kNoModifyPermission);
+    }
+    GOResourceManager* manager = GetResourceManager();
+    const GADoc doc = resource->GetDict().GetDoc();
+    const GADict old = resource->GetResources();
+    manager->SetResourcesDict(GADict(doc, kGAIndirect));
+    if (old.IsValid()) manager->AddResourcesFrom(old);
+    manager->SetBorrowedParent(nullptr);
+    GArray<GAFilter> filters;
+    if (compress) filters.Append(GAFilters::MakeFlate(1, 1, 1, 8));
+    GBuffer bytes;
+    {
+        GOContentGenerator generator(manager);
+        content->Accept(&generator);
+        bytes = generator.GetResult();
+    }
+    if (inPlace) {
+        GADict dict = resource->GetDict();
+        dict.Remove(kName);
+        dict.Put(kResources, manager->GetResourcesDict());
+        GAStream stream = resource->GetStream();
+        stream.SetData(bytes, filters, false);
+        if (dict.Has(kPieceInfo)) resource->TouchLastModified();
+        resource->NotifyObservers();
+    } else {
+        GAObject copy = resource->GetDict();
+        GAShallowCloneStrategy shallow;
+        copy.Clone(shallow, doc);
+        GADict dict(copy);
+        dict.Remove(kName);
+        dict.Put(kResources, manager->GetResourcesDict());
+        const GAStream stream(doc, dict, bytes, filters, false);
+        GOObjectFactory* factory = GOObjectFactory::GetInstance();
+        GRef<GOFormResource> made =
+            factory != nullptr ? factory->GetFormResource(stream) : GMakeRef<GOFormResource>(stream);
+        (void)made->PrepareObjectForChange(nullptr, true);
+        Bind(made.Get());
+        if (dict.Has(kPieceInfo)) {
+            resource->TouchLastModified();
+            NotifyChanged();
+        }
+    }
+    GetResourceManager()->ResetModified();
+    content->ClearModified();
+}
+
+// Stream dictionary.
+
+GMatrix GOForm::GetFormMatrix() const {
+    if (!formMatrixValid) {
+        formMatrix = resource ? resource->GetMatrix() : GMatrix();
+        formMatrixValid = true;
+    }
+    return formMatrix;
+}
+
+void GOForm::SetFormMatrix(const GMatrix& matrix) {
+    formMatrixValid = false;
+    MakePrivateShallow();
+    resource->SetMatrix(matrix);
+    UpdateInnerColor();
+    UpdateSoftMaskMatrix();
     NotifyChanged();
 }
 
-GMatrix GOForm::GetFormMatrix() const { return resource ? resource->GetMatrix() : GMatrix(); }
+void GOForm::GetBBox(GRect& box) const {
+    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    resource->GetBBox(box);
+}
+
+void GOForm::SetBBox(const GRect& box) {
+    MakePrivateShallow();
+    resource->SetBBox(box);
+    NotifyChanged();
+}
+
+void GOForm::SetBBox(const GRect& box, int32_t space) {
+    MakePrivateShallow();
+    GQuad quad(box);
+    if (space == 1 || space == 2) {
+        const GMatrix outer = space == 1 ? GOTraversalContext::GetCTM() : GOTraversalContext::GetPageCTM();
+        const GMatrix back = GOInvertMatrix(outer);
+        for (GPoint& p : quad.points) p = back.Apply(p);
+    }
+    const GMatrix back = GOInvertMatrix(GOElement::GetMatrix());
+    for (GPoint& p : quad.points) p = back.Apply(p);
+    resource->SetTransformedBBox(quad.GetBounds());
+    NotifyChanged();
+}
+
+GAObject GOForm::GetOPI() const { return resource ? resource->GetOPI() : GANull(); }
+
+void GOForm::SetOPI(const GAObject& opi) {
+    MakePrivateShallow();
+    resource->SetOPI(opi);
+    NotifyChanged();
+}
+
+void GOForm::RemoveOPI() {
+    MakePrivateShallow();
+    resource->RemoveOPI();
+    NotifyChanged();
+}
+
+bool GOForm::GetLastModified(GDateValue& date) const { return resource && resource->GetLastModified(date); }
+
+bool GOForm::HasPieceInfo() const { return resource && resource->HasPieceInfo(); }
+
+void GOForm::GetPieceInfoKeys(GArray<GBuffer>& keys) const {
+    keys.SetSize(0);
+    if (resource) resource->GetPieceInfoKeys(keys);
+}
+
+GAObject GOForm::GetPieceInfo(const GBuffer& key) const {
+    return resource ? resource->GetPieceInfo(key) : GANull();
+}
+
+void GOForm::SetPieceInfo(const GBuffer& key, const GAObject& value) {
+    MakePrivateKeeping("PieceInfo");
+    resource->SetPieceInfo(key, value);
+    NotifyChanged();
+}
+
+void GOForm::RemovePieceInfo(const GBuffer& key) {
+    MakePrivateKeeping("PieceInfo");
+    resource->RemovePieceInfo(key);
+    NotifyChanged();
+}
+
+void GOForm::RemoveAllPieceInfo() {
+    MakePrivateShallow();
+    resource->RemoveAllPieceInfo();
+    NotifyChanged();
+}
+
+bool GOForm::RemoveStructParents() {
+    if (!resource || !resource->HasStructParents()) return false;
+    MakePrivateShallow();
+    resource->RemoveStructParents();
+    NotifyChanged();
+    return true;
+}
+
+std::unique_ptr<GOForm> GOForm::CloneEmpty(GOCloneStrategy* strategy, const GADoc& doc) {
+    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    formMatrixValid = false;
+    GAObject dict = resource->GetDict();
+    GAPartialCloneStrategy partial;
+    partial.ExcludeKey(kResources);
+    dict.Clone(partial, doc);
+    const GAStream stream(doc, GADict(dict), GBuffer(), GArray<GAFilter>(), false);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GRef<GOFormResource> made =
+        factory != nullptr ? factory->GetFormResource(stream) : GMakeRef<GOFormResource>(stream);
+    (void)made->PrepareObjectForChange(nullptr, true);
+    auto copy = std::make_unique<GOForm>(made.Get());
+    GOGraphicState state;
+    CopyToGraphicState(state);
+    copy->SetGraphicState(strategy != nullptr ? GOGraphicState(state, strategy) : state);
+    copy->SetMarkedContentState(GetMarkedContentState());
+    copy->SetCompatibilityLevel(GetCompatibilityLevel());
+    copy->CopySelection(*this);
+    copy->SetFlags(GetFlags());
+    return copy;
+}
+
+// Transparency group.
+
+bool GOForm::IsTransparencyGroup() const { return resource && resource->IsTransparencyGroup(); }
+
+void GOForm::RemoveTransparencyGroup() {
+    MakePrivateShallow();
+    resource->RemoveTransparencyGroup();
+    UpdateSoftMaskMatrix();
+    NotifyChanged();
+}
+
+void GOForm::MakeTransparencyGroup() {
+    MakePrivateShallow();
+    resource->MakeTransparencyGroup();
+    UpdateSoftMaskMatrix();
+    NotifyChanged();
+}
+
+GOColorSpaceResource* GOForm::GetGroupColorSpace() {
+    return resource ? resource->GetGroupColorSpace() : nullptr;
+}
+
+void GOForm::SetGroupColorSpace(GOColorSpaceResource* space) {
+    MakePrivateKeeping("Group");
+    resource->SetGroupColorSpace(space);
+    NotifyChanged();
+}
+
+bool GOForm::IsKnockoutGroup() const { return resource && resource->IsKnockoutGroup(); }
+
+void GOForm::SetKnockoutGroup(bool knockout) {
+    MakePrivateKeeping("Group");
+    resource->SetKnockoutGroup(knockout);
+    NotifyChanged();
+}
+
+bool GOForm::IsIsolatedGroup() const { return resource && resource->IsIsolatedGroup(); }
+
+void GOForm::SetIsolatedGroup(bool isolated) {
+    MakePrivateKeeping("Group");
+    resource->SetIsolatedGroup(isolated);
+    NotifyChanged();
+}

@@ -10,7 +10,9 @@
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOICCSpace.h"
 #include "pdf/color/GOIndexedSpace.h"
+#include "pdf/color/GOPatternColorSpace.h"
 #include "pdf/color/GOSeparationSpace.h"
+#include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -27,7 +29,9 @@
 #include "pdf/objects/GAString.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResource.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 namespace {
 
@@ -37,11 +41,13 @@ const GName kType("Type");
 const GName kSubtype("Subtype");
 const GBuffer kExtGState("ExtGState");
 const GBuffer kForm("Form");
+const GBuffer kImage("Image");
 
 // The kinds the cache keeps, most particular first.
-constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource, GOObjectKind::kFormResource,
+constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
+                                  GOObjectKind::kImageResource,      GOObjectKind::kXObjectResource,
                                   GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
-                                  GOObjectKind::kFontResource};
+                                  GOObjectKind::kFontResource,       GOObjectKind::kTilingPatternResource};
 
 int32_t KeptKind(const GOResource& resource) {
     const GOObjectKindSet& kinds = resource.GetKindSet();
@@ -58,12 +64,6 @@ constexpr int32_t kSetIndexedHival = GOExceptionCode::kSetIndexedHival;
 
 const GName kPatternType("PatternType");
 
-// A space of a family whose own class is not built yet: the base's
-// behaviour over its object.
-GRef<GOColorSpaceResource> MakeGeneric(const GAObject& object) {
-    return GMakeRef<GOColorSpaceResource>(object);
-}
-
 // One row per family name of an array's first element; the array's
 // element count is given for the rows that care.
 struct ArrayRow {
@@ -72,11 +72,10 @@ struct ArrayRow {
 };
 
 GRef<GOColorSpaceResource> MakePatternArray(const GAArray& array) {
-    if (array.GetCount() != 1 && array.GetCount() != 2) throw GOSimpleException(kUnknownColorSpace);
-    return MakeGeneric(array);
+    if (array.GetCount() == 1) return GMakeRef<GOEmptyPatternColorSpace>(array);
+    if (array.GetCount() != 2) throw GOSimpleException(kUnknownColorSpace);
+    return GMakeRef<GOTilingBaseSpace>(array);
 }
-
-GRef<GOColorSpaceResource> MakeArrayGeneric(const GAArray& array) { return MakeGeneric(array); }
 
 template <class Space>
 GRef<GOColorSpaceResource> MakeArray(const GAArray& array) {
@@ -92,8 +91,8 @@ const ArrayRow kArrayRows[] = {
     {"Separation", MakeArray<GOSeparationSpace>},
     {"DeviceN", MakeArray<GODeviceNSpace>},
     {"Pattern", MakePatternArray},
-    {"ColoredPattern", MakeArrayGeneric},
-    {"UncoloredPattern", MakeArrayGeneric},
+    {"ColoredPattern", MakeArray<GOColoredTilingColorSpace>},
+    {"UncoloredPattern", MakeArray<GOUncoloredTilingColorSpace>},
     // An array of a device name alone names the device space.
     {"DeviceGray", nullptr},
     {"DeviceRGB", nullptr},
@@ -112,7 +111,8 @@ GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
     switch (object.GetType()) {
         case kGANameType: {
             if (GRef<GODeviceColorSpace> device = GODeviceColorSpace::Make(object)) return device;
-            if (GAName(object).GetBytes() == GBuffer("Pattern")) return MakeGeneric(object);
+            if (GAName(object).GetBytes() == GBuffer("Pattern"))
+                return GMakeRef<GOEmptyPatternColorSpace>(object);
             throw GOSimpleException(kUnknownColorSpace);
         }
         case kGAArrayType: {
@@ -136,8 +136,10 @@ GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
             const GAObject type = dict.Get(kPatternType);
             if (type.GetType() == kGANumberType) {
                 const double value = GANumber(type).GetValue();
-                if (value == 2 || (value == 1 && object.GetType() == kGAStreamType))
-                    return MakeGeneric(object);
+                if (value == 2) return GMakeRef<GOShadingColorSpace>(object);
+                // A tiling pattern over its private array.
+                if (value == 1 && object.GetType() == kGAStreamType)
+                    return GMakeRef<GOColoredTilingColorSpace>(GOColoredTilingColorSpace::MakeArray(object));
             }
             throw GOSimpleException(kWrongPatternType);
         }
@@ -390,6 +392,19 @@ GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
                                 [&] { return GMakeRef<GOFormResource>(stream); });
 }
 
+GRef<GOXObjectResource> GOObjectFactory::GetXObject(const GAStream& stream) {
+    const GADict dict = stream.GetDict();
+    if (NameIs(dict, kSubtype, kForm)) return GetFormResource(stream);
+    if (NameIs(dict, kSubtype, kImage)) return GetImageResource(stream);
+    return Keep<GOXObjectResource>(stream, GOObjectKind::kXObjectResource,
+                                   [&] { return GMakeRef<GOXObjectResource>(stream); });
+}
+
+GRef<GOImageResource> GOObjectFactory::GetImageResource(const GAStream& stream) {
+    return Keep<GOImageResource>(stream, GOObjectKind::kImageResource,
+                                 [&] { return GMakeRef<GOImageResource>(stream); });
+}
+
 GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
     if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
         return nullptr;
@@ -437,8 +452,7 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
             if (NameIs(GADict(object), kType, kExtGState)) return GetExtGState(GADict(object));
             return nullptr;
         case kGAStreamType:
-            if (NameIs(GAStream(object).GetDict(), kSubtype, kForm)) return GetFormResource(GAStream(object));
-            return nullptr;
+            return GetXObject(GAStream(object));
         case kGANameType:
         case kGAArrayType: {
             GAObject name = object;
@@ -546,6 +560,14 @@ GRef<GOColorSpaceResource> GOObjectFactory::GetColorSpace(const GAObject& object
                                       [&] { return NewColorSpace(object); });
 }
 
+GRef<GOTilingPatternResource> GOObjectFactory::GetTilingPattern(const GAStream& stream) {
+    const GAObject type = stream.GetDict().Get(kPatternType);
+    if (!type.IsValid() || type.GetType() != kGANumberType || GANumber(type).GetValue() != 1)
+        throw GOSimpleException(kWrongPatternType);
+    return Keep<GOTilingPatternResource>(stream, GOObjectKind::kTilingPatternResource,
+                                         [&] { return GMakeRef<GOTilingPatternResource>(stream); });
+}
+
 GRef<GOLabSpace> GOObjectFactory::CreateLabSpace(const GADoc& doc, bool forJPX) {
     GAArray array(doc, kGADirect);
     array.Append(GAName(doc, GBuffer("Lab"), kGADirect));
@@ -556,6 +578,16 @@ GRef<GOLabSpace> GOObjectFactory::CreateLabSpace(const GADoc& doc, bool forJPX) 
         space->SetWhitePoint(0.95, 1.0, 1.089);
         space->SetBlackPoint(0, 0, 0);
     }
+    return space;
+}
+
+GRef<GOColorSpaceResource> GOObjectFactory::CreateJPXGraySpace(const GADoc& doc) {
+    GAArray array(doc, kGADirect);
+    array.Append(GAName(doc, GBuffer("CalGray"), kGADirect));
+    array.Append(GADict(doc, kGADirect));
+    GRef<GOCalibratedGraySpace> space(static_cast<GOCalibratedGraySpace*>(GetColorSpace(array).Get()));
+    space->PrepareObjectForChange();
+    space->SetWhitePoint(0.9505, 1.0, 1.089);
     return space;
 }
 

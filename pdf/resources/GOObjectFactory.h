@@ -21,12 +21,15 @@ class GOExtGStateResource;
 class GOFormResource;
 class GOFunction;
 class GOHalftone;
+class GOImageResource;
 class GOInteractiveFormManager;
 class GOLabSpace;
 class GOOutputIntent;
 class GOPropertiesResource;
 class GOResource;
+class GOTilingPatternResource;
 class GOXMPMetadata;
+class GOXObjectResource;
 
 // The process-wide cache that turns PDF objects into graphics-layer objects.
 // The engine's start makes it and its stop deletes it.
@@ -76,7 +79,17 @@ public:
     // kept until their document is released.
     GRef<GOExtGStateResource> GetExtGState(const GADict& dict);
     GRef<GOFormResource> GetFormResource(const GAStream& stream);
+    // The XObject of a stream by its Subtype (a form, an image, or the
+    // plain resource of another kind), made on first use and kept like the
+    // forms.
+    GRef<GOXObjectResource> GetXObject(const GAStream& stream);
+    // The image of a stream whatever its Subtype says (a mask's stream may
+    // lack it), kept like the forms.
+    GRef<GOImageResource> GetImageResource(const GAStream& stream);
     GRef<GOHalftone> GetHalftone(const GAObject& object);
+    // The tiling pattern of a pattern stream, made on first use and kept
+    // until its document is released; 1111008 when PatternType is not 1.
+    GRef<GOTilingPatternResource> GetTilingPattern(const GAStream& stream);
     // The function of a function dictionary or stream of type 0, 2, 3 or 4
     // (kept like the resources), of the name Identity (a new one); null for
     // the name Default; GAExWrongObjectType for other function types and any
@@ -88,6 +101,10 @@ public:
     // point 0.95 1.0 1.089 and the black point 0 0 0, else with an empty
     // dictionary for the caller to fill.
     GRef<GOLabSpace> CreateLabSpace(const GADoc& doc, bool forJPX);
+    // A CalGray space over a direct array for JPEG 2000 grey data (the
+    // samples as the grey filters linearise them): white point 0.9505 1.0
+    // 1.089, gamma 1.
+    GRef<GOColorSpaceResource> CreateJPXGraySpace(const GADoc& doc);
     // [/ICCBased stream] of the profile bytes, Flate-compressed, with N and,
     // when given, Range.
     GRef<GOColorSpaceResource> CreateICCBasedSpace(const GADoc& doc, const GBuffer& profile, int32_t count,

@@ -29,7 +29,19 @@ GOResourceManager::GOResourceManager(const GADoc& doc) : doc(doc) {}
 
 GOResourceManager::~GOResourceManager() = default;
 
-void GOResourceManager::SetParent(std::unique_ptr<GOResourceManager> value) { parent = std::move(value); }
+void GOResourceManager::SetParent(std::unique_ptr<GOResourceManager> value) {
+    parent = GMaybeOwned<GOResourceManager>(std::move(value));
+}
+
+void GOResourceManager::SetBorrowedParent(GOResourceManager* value) {
+    parent = value != nullptr ? GMaybeOwned<GOResourceManager>(*value) : GMaybeOwned<GOResourceManager>();
+}
+
+void GOResourceManager::SetResourcesDict(const GADict& dict) {
+    resources = dict;
+    modified = false;
+    used.clear();
+}
 
 GADict GOResourceManager::GetResourcesDict() {
     if (!resources.IsValid()) {
@@ -42,7 +54,7 @@ GADict GOResourceManager::GetResourcesDict() {
 GAObject GOResourceManager::Lookup(const GName& category, const GName& name) const {
     int depth = 0;
     for (const GOResourceManager* manager = this; manager != nullptr && depth <= kMaxParents;
-         manager = manager->parent.get(), ++depth) {
+         manager = manager->parent.Get(), ++depth) {
         if (!manager->resources.IsValid()) continue;
         const GAObject group = manager->resources.Get(category);
         if (group.GetType() != kGADictType) continue;
@@ -121,6 +133,8 @@ int32_t GOResourceManager::CategoryOf(const GOResource& resource) {
         return kXObject;
     if (kinds.Contains(GOObjectKind::kFontResource)) return kFont;
     if (kinds.Contains(GOObjectKind::kPropertiesResource)) return kProperties;
+    // A tiling space's array is private: the space is named by its pattern.
+    if (kinds.Contains(GOObjectKind::kTilingColorSpace)) return -1;
     if (kinds.Contains(GOObjectKind::kColorSpaceResource)) {
         // A pattern is a dictionary or a stream; colour spaces are names and
         // arrays.

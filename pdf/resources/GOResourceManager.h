@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/core/GMaybeOwned.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GADict.h"
@@ -28,11 +29,17 @@ public:
     GOResourceManager& operator=(const GOResourceManager&) = delete;
 
     void SetParent(std::unique_ptr<GOResourceManager> parent);
-    GOResourceManager* GetParent() const { return parent.get(); }
+    // A parent that someone else keeps (a page's manager for a form's);
+    // null cuts the manager from its parent.
+    void SetBorrowedParent(GOResourceManager* parent);
+    GOResourceManager* GetParent() const { return parent.Get(); }
     const GADoc& GetDocument() const { return doc; }
     // The dictionary, made (and the manager marked changed) when missing.
     GADict GetResourcesDict();
     bool HasResourcesDict() const { return resources.IsValid(); }
+    // Works over dict from now on: the modified flag cleared, the names used
+    // forgotten.
+    void SetResourcesDict(const GADict& dict);
     bool IsModified() const { return modified; }
     void ResetModified() { modified = false; }
 
@@ -106,7 +113,7 @@ private:
 
     GADoc doc;
     GADict resources;
-    std::unique_ptr<GOResourceManager> parent;
+    GMaybeOwned<GOResourceManager> parent;
     bool modified = false;
     bool keepAll = false;
     std::set<std::pair<int32_t, std::string>> used;

@@ -111,8 +111,10 @@ protected:
         GADict tilingDict(doc, kGADirect);
         tilingDict.Put(GName("PatternType"), Number(1));
         tilingDict.Put(GName("PaintType"), Number(2));
-        patterns.Put(GName("P2"),
-                     GAStream(doc, tilingDict, GBuffer("0 0 1 1 re f"), GArray<GAFilter>(), false));
+        // Streams are indirect objects.
+        GAObject tiling = GAStream(doc, tilingDict, GBuffer("0 0 1 1 re f"), GArray<GAFilter>(), false);
+        tiling.SetStorage(kGAIndirect, doc);
+        patterns.Put(GName("P2"), tiling);
         res.Put(GName("Pattern"), patterns);
 
         GADict shadings(doc, kGADirect);

@@ -223,7 +223,7 @@ TEST_F(GOColorSpaceResourceTest, FactoryRowsAndErrors) {
         {Array({"/DeviceCMYK"}), GOColorSpaceResource::kDeviceCMYK, 0},
         {Name(Doc(), "Pattern"), GOColorSpaceResource::kPatternFamily, 0},
         {Array({"/Pattern"}), GOColorSpaceResource::kPatternFamily, 0},
-        {Array({"/Pattern", "/DeviceRGB"}), GOColorSpaceResource::kPatternFamily, 0},
+        {Array({"/Pattern", "/DeviceRGB"}), GOColorSpaceResource::kTilingBaseSpace, 0},
         {Array({"/CalRGB"}), GOColorSpaceResource::kCalRGB, 0},
         {Array({"/CalGray"}), GOColorSpaceResource::kCalGray, 0},
         {Array({"/Lab"}), GOColorSpaceResource::kLab, 0},
