@@ -57,7 +57,7 @@ TEST_F(GODigitalSignatureSupportTest, AddingAFieldOnAPageThatDoesNotExistRaises)
                                                                GAObject());
               }),
               GOExceptionCode::kCouldNotAcquirePage);
-    document->InsertNewPage(0, GRect(0, 0, 100, 100));
+    document->InsertNewPage(0, GRect{0, 0, 100, 100});
     EXPECT_EQ(CodeOf([&] {
                   GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Sig1"), 1, kHidden,
                                                                GAObject());
@@ -68,7 +68,7 @@ TEST_F(GODigitalSignatureSupportTest, AddingAFieldOnAPageThatDoesNotExistRaises)
 }
 
 TEST_F(GODigitalSignatureSupportTest, WithoutSigningTheFieldOperationsRaiseAndChangeNothing) {
-    document->InsertNewPage(0, GRect(0, 0, 100, 100));
+    document->InsertNewPage(0, GRect{0, 0, 100, 100});
     const GADict root = Doc().GetRoot();
     const GADict page = document->FindPageDict(0);
     const int32_t rootEntries = root.GetCount();
@@ -90,7 +90,7 @@ TEST_F(GODigitalSignatureSupportTest, WithoutSigningTheFieldOperationsRaiseAndCh
 }
 
 TEST_F(GODigitalSignatureSupportTest, SignaturesAreFoundInPermsOrInASignatureWidget) {
-    document->InsertNewPage(0, GRect(0, 0, 100, 100));
+    document->InsertNewPage(0, GRect{0, 0, 100, 100});
     GADict root = Doc().GetRoot();
     EXPECT_FALSE(GODigitalSignatureSupport::HasSignatures(*document));
     root.Put(kPerms, GADict(Doc(), kGADirect));
@@ -109,7 +109,7 @@ TEST_F(GODigitalSignatureSupportTest, SignaturesAreFoundInPermsOrInASignatureWid
 }
 
 TEST_F(GODigitalSignatureSupportTest, APageTreeThatLoopsIsWalkedOnce) {
-    document->InsertNewPage(0, GRect(0, 0, 100, 100));
+    document->InsertNewPage(0, GRect{0, 0, 100, 100});
     const GADict page = document->FindPageDict(0);
     GADict pages = Doc().GetRoot().GetDict(kPages);
     // The tree names itself among its kids, before and after the page.
