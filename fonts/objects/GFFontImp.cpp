@@ -46,19 +46,23 @@ struct TableWalk {
     GHashMap<int32_t, uint32_t>& glyphToCode;
     GSet<uint32_t> values;
     GSet<int32_t> glyphs;
+    // A table empty before the walk holds only the walk's own entries, which
+    // then need no set of their own.
+    bool freshCodes = codeToGlyph.IsEmpty();
+    bool freshGlyphs = glyphToCode.IsEmpty();
 
     void Add(uint32_t value, int32_t glyph) {
         if (int32_t* held = codeToGlyph.Find(value)) {
-            if (values.Find(value) && glyph < *held && glyph != 0) *held = glyph;
+            if ((freshCodes || values.Find(value)) && glyph < *held && glyph != 0) *held = glyph;
         } else {
             codeToGlyph.Set(value, glyph);
-            values.Insert(value);
+            if (!freshCodes) values.Insert(value);
         }
         if (uint32_t* held = glyphToCode.Find(glyph)) {
-            if (glyphs.Find(glyph) && Prefer(value, *held)) *held = value;
+            if ((freshGlyphs || glyphs.Find(glyph)) && Prefer(value, *held)) *held = value;
         } else {
             glyphToCode.Set(glyph, value);
-            glyphs.Insert(glyph);
+            if (!freshGlyphs) glyphs.Insert(glyph);
         }
     }
 };

@@ -108,6 +108,12 @@ void GFFontTrueTypeImp::LoadCharMaps() const {
     if (charMapsLoaded) return;
     charMapsLoaded = true;
     FT_Face face = GetFace();
+    // Room for a code per glyph at once: the tables need not grow while the
+    // subtables fill them.
+    const int32_t glyphs =
+        face->num_glyphs > 0 && face->num_glyphs < 65536 ? static_cast<int32_t>(face->num_glyphs) : 5;
+    primaryCodeToGlyph = GHashMap<uint32_t, int32_t>(glyphs);
+    primaryGlyphToCode = GHashMap<int32_t, uint32_t>(glyphs);
     if (!SelectAndAdd(face, 3, 1, primaryCodeToGlyph, primaryGlyphToCode)) {
         if (MacRomanApart(face)) {
             SelectAndAdd(face, 1, 0, secondaryCodeToGlyph, secondaryGlyphToCode);
