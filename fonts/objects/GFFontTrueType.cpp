@@ -5,6 +5,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
+
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
 #include "base/core/GSet.h"
@@ -109,9 +111,11 @@ void GFFontTrueTypeImp::LoadCharMaps() const {
     charMapsLoaded = true;
     FT_Face face = GetFace();
     // Room for a code per glyph at once: the tables need not grow while the
-    // subtables fill them.
-    const int32_t glyphs =
-        face->num_glyphs > 0 && face->num_glyphs < 65536 ? static_cast<int32_t>(face->num_glyphs) : 5;
+    // subtables fill them. Each glyph takes two bytes of 'loca' at least, so
+    // what a glyph count claims beyond the font's size is not reserved.
+    const FT_Long bySize = face->stream ? static_cast<FT_Long>(face->stream->size / 2) : 0;
+    const FT_Long claimed = std::min<FT_Long>(face->num_glyphs, bySize);
+    const int32_t glyphs = claimed > 5 && claimed < 65536 ? static_cast<int32_t>(claimed) : 5;
     primaryCodeToGlyph = GHashMap<uint32_t, int32_t>(glyphs);
     primaryGlyphToCode = GHashMap<int32_t, uint32_t>(glyphs);
     if (!SelectAndAdd(face, 3, 1, primaryCodeToGlyph, primaryGlyphToCode)) {
