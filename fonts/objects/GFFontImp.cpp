@@ -322,7 +322,9 @@ void GFFontImp::FillBuiltInEncoding(FT_FaceRec_* f, GArray<int32_t>& table) {
     FT_UInt glyph = 0;
     FT_ULong first = FT_Get_First_Char(f, &glyph);
     for (FT_ULong code = first; glyph != 0; code = FT_Get_Next_Char(f, code, &glyph)) {
-        if ((code >> 8) != (first >> 8)) continue;
+        // Codes rise: past the first code's 256, none comes back to it (a
+        // subtable may claim every 32-bit code).
+        if ((code >> 8) != (first >> 8)) break;
         int32_t& slot = table[static_cast<int32_t>(code & 0xFF)];
         if (slot == -1) slot = static_cast<int32_t>(glyph);
     }

@@ -56,6 +56,9 @@ bool MacRomanApart(FT_Face face) {
         FT_UInt glyph = 0;
         for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
              c = FT_Get_Next_Char(face, c, &glyph)) {
+            // As in the tables: codes rise, and none above U+10FFFF is a
+            // character (a subtable may claim every 32-bit code).
+            if (c > 0x10FFFF) break;
             const auto g = static_cast<int32_t>(glyph);
             const auto code = static_cast<uint32_t>(c);
             unicodeGlyphs.Insert(g);
@@ -227,6 +230,8 @@ bool GFFontTrueTypeImp::GetBuiltInEncoding(GArray<int32_t>& table) const {
             FT_UInt glyph = 0;
             for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
                  c = FT_Get_Next_Char(face, c, &glyph)) {
+                // Codes rise: none after U+F0FF is kept.
+                if (c > 0xF0FF) break;
                 if ((c >> 8 & 0xFF) == 0xF0)
                     table[static_cast<int32_t>(c & 0xFF)] = static_cast<int32_t>(glyph);
             }
