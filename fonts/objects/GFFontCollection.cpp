@@ -9,17 +9,18 @@
 
 namespace {
 
-GFFont Member(const GPathName& path, int32_t index) {
+GFFont Member(const GFMemoryInStream& bytes, int32_t index) {
     GFParsedStream stream;
-    stream.SetImplementation(GFParsedStreamFactory::ParseCollectionFace(path, index));
+    stream.SetImplementation(GFParsedStreamFactory::ParseCollectionFace(bytes, index));
     return GFFont(stream);
 }
 
 }  // namespace
 
-GFFontCollection::GFFontCollection(const GPathName& p) : path(p), faceCount(0) {
-    const GFFont first = Member(path, 0);
+GFFontCollection::GFFontCollection(const GPathName& path)
+    : bytes(GFParsedStreamFactory::ReadFile(path)), faceCount(0) {
+    const GFFont first = Member(*bytes, 0);
     if (!first.IsEmpty()) faceCount = static_cast<int32_t>(first.GetFontImp().GetFace()->num_faces);
 }
 
-GFFont GFFontCollection::GetMember(int32_t index) const { return Member(path, index); }
+GFFont GFFontCollection::GetMember(int32_t index) const { return Member(*bytes, index); }

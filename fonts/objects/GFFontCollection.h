@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/io/GPathName.h"
+#include "fonts/encodings/GFMemoryInStream.h"
 #include "fonts/objects/GFFont.h"
 
-// A TrueType collection file and its member fonts. GFException 700029 when
-// the file is no collection.
+// A TrueType collection file and its member fonts, read once: the members
+// share its bytes. GFException 700029 when the file is no collection.
 class GFFontCollection {
 public:
     explicit GFFontCollection(const GPathName& path);
@@ -17,6 +19,6 @@ public:
     GFFont GetMember(int32_t index) const;
 
 private:
-    GPathName path;
+    std::shared_ptr<const GFMemoryInStream> bytes;
     int32_t faceCount;
 };

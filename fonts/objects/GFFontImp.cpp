@@ -46,19 +46,23 @@ struct TableWalk {
     GHashMap<int32_t, uint32_t>& glyphToCode;
     GSet<uint32_t> values;
     GSet<int32_t> glyphs;
+    // A table empty before the walk holds only the walk's own entries, which
+    // then need no set of their own.
+    bool freshCodes = codeToGlyph.IsEmpty();
+    bool freshGlyphs = glyphToCode.IsEmpty();
 
     void Add(uint32_t value, int32_t glyph) {
         if (int32_t* held = codeToGlyph.Find(value)) {
-            if (values.Find(value) && glyph < *held && glyph != 0) *held = glyph;
+            if ((freshCodes || values.Find(value)) && glyph < *held && glyph != 0) *held = glyph;
         } else {
             codeToGlyph.Set(value, glyph);
-            values.Insert(value);
+            if (!freshCodes) values.Insert(value);
         }
         if (uint32_t* held = glyphToCode.Find(glyph)) {
-            if (glyphs.Find(glyph) && Prefer(value, *held)) *held = value;
+            if ((freshGlyphs || glyphs.Find(glyph)) && Prefer(value, *held)) *held = value;
         } else {
             glyphToCode.Set(glyph, value);
-            glyphs.Insert(glyph);
+            if (!freshGlyphs) glyphs.Insert(glyph);
         }
     }
 };
@@ -318,7 +322,9 @@ void GFFontImp::FillBuiltInEncoding(FT_FaceRec_* f, GArray<int32_t>& table) {
     FT_UInt glyph = 0;
     FT_ULong first = FT_Get_First_Char(f, &glyph);
     for (FT_ULong code = first; glyph != 0; code = FT_Get_Next_Char(f, code, &glyph)) {
-        if ((code >> 8) != (first >> 8)) continue;
+        // Codes rise: past the first code's 256, none comes back to it (a
+        // subtable may claim every 32-bit code).
+        if ((code >> 8) != (first >> 8)) break;
         int32_t& slot = table[static_cast<int32_t>(code & 0xFF)];
         if (slot == -1) slot = static_cast<int32_t>(glyph);
     }

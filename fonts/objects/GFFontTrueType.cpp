@@ -5,6 +5,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
+
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
 #include "base/core/GSet.h"
@@ -54,6 +56,9 @@ bool MacRomanApart(FT_Face face) {
         FT_UInt glyph = 0;
         for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
              c = FT_Get_Next_Char(face, c, &glyph)) {
+            // As in the tables: codes rise, and none above U+10FFFF is a
+            // character (a subtable may claim every 32-bit code).
+            if (c > 0x10FFFF) break;
             const auto g = static_cast<int32_t>(glyph);
             const auto code = static_cast<uint32_t>(c);
             unicodeGlyphs.Insert(g);
@@ -108,6 +113,14 @@ void GFFontTrueTypeImp::LoadCharMaps() const {
     if (charMapsLoaded) return;
     charMapsLoaded = true;
     FT_Face face = GetFace();
+    // Room for a code per glyph at once: the tables need not grow while the
+    // subtables fill them. Each glyph takes two bytes of 'loca' at least, so
+    // what a glyph count claims beyond the font's size is not reserved.
+    const FT_Long bySize = face->stream ? static_cast<FT_Long>(face->stream->size / 2) : 0;
+    const FT_Long claimed = std::min<FT_Long>(face->num_glyphs, bySize);
+    const int32_t glyphs = claimed > 5 && claimed < 65536 ? static_cast<int32_t>(claimed) : 5;
+    primaryCodeToGlyph = GHashMap<uint32_t, int32_t>(glyphs);
+    primaryGlyphToCode = GHashMap<int32_t, uint32_t>(glyphs);
     if (!SelectAndAdd(face, 3, 1, primaryCodeToGlyph, primaryGlyphToCode)) {
         if (MacRomanApart(face)) {
             SelectAndAdd(face, 1, 0, secondaryCodeToGlyph, secondaryGlyphToCode);
@@ -217,6 +230,8 @@ bool GFFontTrueTypeImp::GetBuiltInEncoding(GArray<int32_t>& table) const {
             FT_UInt glyph = 0;
             for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
                  c = FT_Get_Next_Char(face, c, &glyph)) {
+                // Codes rise: none after U+F0FF is kept.
+                if (c > 0xF0FF) break;
                 if ((c >> 8 & 0xFF) == 0xF0)
                     table[static_cast<int32_t>(c & 0xFF)] = static_cast<int32_t>(glyph);
             }

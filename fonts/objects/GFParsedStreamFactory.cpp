@@ -72,8 +72,7 @@ GRef<GFParsedStreamImp> Make(std::unique_ptr<GFFreeTypeFace> face) {
 }
 
 // The file's bytes, read into a buffer of the file's size.
-GFFreeTypeStream FileRecord(const GPathName& path) {
-    GFileInStream file(path);
+GFFreeTypeStream FileRecord(GFileInStream& file) {
     const int64_t size = file.GetSize();
     if (size <= 0 || size >= GBuffer::kMaxLength) return GFFreeTypeStreams::MakeMemoryStream(file);
     auto bytes = std::make_unique<GBuffer>();
@@ -81,6 +80,17 @@ GFFreeTypeStream FileRecord(const GPathName& path) {
     GStreamUtils::ReadAll(file, *bytes);
     GFMemoryInStream stream(std::move(bytes));
     return GFFreeTypeStreams::MakeStreamOverMemory(stream);
+}
+
+GFFreeTypeStream FileRecord(const GPathName& path) {
+    GFileInStream file(path);
+    return FileRecord(file);
+}
+
+GRef<GFParsedStreamImp> CollectionFace(GFFreeTypeStream record, int32_t faceIndex) {
+    if (record->size < 4 || std::memcmp(record->base, "ttcf", 4) != 0)
+        throw GFException(GFMessage::kNotCollection);
+    return Make(OpenFace(std::move(record), faceIndex));
 }
 
 // What FreeType cannot open may be a CMap resource.
@@ -99,7 +109,7 @@ GRef<GFParsedStreamImp> FontOrCMap(GFFreeTypeStream record, const GInStream& sou
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GPathName& path) {
     GFileInStream file(path);
-    return FontOrCMap(GFFreeTypeStreams::MakeMemoryStream(file), file);
+    return FontOrCMap(FileRecord(file), file);
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GArray<GPathName>& paths) {
@@ -140,10 +150,21 @@ GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseInstance(const GPathName& pa
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseCollectionFace(const GPathName& path, int32_t faceIndex) {
-    GFFreeTypeStream record = FileRecord(path);
-    if (record->size < 4 || std::memcmp(record->base, "ttcf", 4) != 0)
-        throw GFException(GFMessage::kNotCollection);
-    return Make(OpenFace(std::move(record), faceIndex));
+    return CollectionFace(FileRecord(path), faceIndex);
+}
+
+GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseCollectionFace(const GFMemoryInStream& bytes,
+                                                                   int32_t faceIndex) {
+    return CollectionFace(GFFreeTypeStreams::MakeStreamOverMemory(bytes), faceIndex);
+}
+
+std::unique_ptr<GFMemoryInStream> GFParsedStreamFactory::ReadFile(const GPathName& path) {
+    GFileInStream file(path);
+    const int64_t size = file.GetSize();
+    auto bytes = std::make_unique<GBuffer>();
+    if (size > 0 && size < GBuffer::kMaxLength) bytes->Reserve(static_cast<int>(size));
+    GStreamUtils::ReadAll(file, *bytes);
+    return std::make_unique<GFMemoryInStream>(std::move(bytes));
 }
 
 void GFParsedStreamFactory::SetFontMaker(const char* format, FontMaker maker) {

@@ -6,6 +6,7 @@
 #include "base/core/GRef.h"
 
 class GBuffer;
+class GFMemoryInStream;
 class GInStream;
 class GPathName;
 class GFFreeTypeFace;
@@ -44,6 +45,10 @@ public:
     // Face faceIndex of a font collection; GFException 700029 when the file
     // is no collection.
     static GRef<GFParsedStreamImp> ParseCollectionFace(const GPathName& path, int32_t faceIndex);
+    // The same over the bytes of a collection file, which the face shares.
+    static GRef<GFParsedStreamImp> ParseCollectionFace(const GFMemoryInStream& bytes, int32_t faceIndex);
+    // The bytes of a file, read once into a buffer of the file's size.
+    static std::unique_ptr<GFMemoryInStream> ReadFile(const GPathName& path);
 
     // The maker of a FreeType format ("TrueType", "Type 1", "CID Type 1",
     // "CFF", ...); null takes the format's maker away. The start of the font

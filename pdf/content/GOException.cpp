@@ -1,5 +1,7 @@
 #include "pdf/content/GOException.h"
 
+#include "base/core/GString.h"
+#include "pdf/color/GOExceptionReporter.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 
@@ -45,7 +47,10 @@ void GODefaultExHandler::OnLowLevel(GAExLowLevel& e) { OnException(static_cast<G
 
 void GODefaultExHandler::OnSimpleException(GASimpleException& e) { OnException(static_cast<GException&>(e)); }
 
-void GODefaultExHandler::OnException(GException&) { ++dropped; }
+void GODefaultExHandler::OnException(GException& e) {
+    ++dropped;
+    if (GOExceptionReporter* reporter = GOExceptionReporter::Get()) reporter->Report(e.GetFullMessageText());
+}
 
 void GODefaultExHandler::OnMemoryException(GMemoryException&) { throw; }
 

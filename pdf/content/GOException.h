@@ -57,7 +57,8 @@ public:
     void OnSimpleException(GASimpleException& exception) override;
 
     // The base library's kinds. OnException drops the exception and counts
-    // it; OnMemoryException rethrows it.
+    // it, passing its full message to the installed GOExceptionReporter;
+    // OnMemoryException rethrows it.
     void OnException(GException& exception) override;
     void OnMemoryException(GMemoryException& exception) override;
     void OnSimpleException(GSimpleException& exception) override;

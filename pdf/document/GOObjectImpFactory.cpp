@@ -3,12 +3,20 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "base/core/GArray.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageImp.h"
+#include "pdf/document/GOPageTree.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GOOCProperties.h"
+#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
@@ -18,6 +26,9 @@ namespace {
 const GName kMetadata("Metadata");
 const GName kType("Type");
 const GName kSubtype("Subtype");
+const GName kPerms("Perms");
+const GName kAnnots("Annots");
+const GName kFT("FT");
 
 std::mutex slotLock;
 
@@ -56,13 +67,90 @@ public:
     using GOOCPropertiesImp::GOOCPropertiesImp;
 };
 
-class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {};
+bool IsNamed(const GAObject& value, const char* name) {
+    return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == GBuffer(name);
+}
+
+// The page of an index; invalid when the document has none there.
+GADict FindPage(const GADoc& doc, uint32_t index) {
+    const GAObject pages = doc.GetRoot().Get(GODocumentKey::kPages);
+    if (!pages.IsValid() || pages.GetType() != kGADictType) return GADict();
+    const GADict root(pages);
+    return GOPageTree::FindPage(root, GOPageTree::LeafCount(root), index, nullptr);
+}
+
+// A widget annotation of a signature field among the page's annotations.
+bool HasSignatureWidget(const GADict& page) {
+    const GAObject annots = page.Get(kAnnots);
+    if (!annots.IsValid() || annots.GetType() != kGAArrayType) return false;
+    const GAArray list(annots);
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        try {
+            const GAObject annot = list.Get(i);
+            if (annot.GetType() != kGADictType) continue;
+            const GADict dict(annot);
+            if (IsNamed(dict.Get(kSubtype), "Widget") && IsNamed(dict.Get(kFT), "Sig")) return true;
+        } catch (const GAException&) {
+            // An annotation that cannot be read signs nothing.
+        }
+    }
+    return false;
+}
+
+// Until documents are signed here, a field operation fails as a signed save
+// does, after the checks of its arguments.
+class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {
+public:
+    void AddSignatureField(const GADoc& doc, const GString&, uint32_t pageIndex,
+                           const std::array<int32_t, 4>&, const GAObject&) override {
+        // A field on no page would pass for an added one.
+        if (!FindPage(doc, pageIndex).IsValid())
+            throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
+        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
+    }
+
+    void RemoveSignatureField(const GADoc&, const GString&) override {
+        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
+    }
+};
 
 }  // namespace
 
 GODocumentImp::~GODocumentImp() = default;
 GOXMPMetadataImp::~GOXMPMetadataImp() = default;
 GODigitalSignatureSupportImp::~GODigitalSignatureSupportImp() = default;
+
+bool GODigitalSignatureSupportImp::HasSignatures(GODocument& document) {
+    const GADoc& doc = document.GetGADoc();
+    try {
+        const GAObject perms = doc.GetRoot().Get(kPerms);
+        if (perms.IsValid() && perms.GetType() == kGADictType && GADict(perms).GetCount() > 0) return true;
+        const GAObject pages = doc.GetRoot().Get(GODocumentKey::kPages);
+        if (!pages.IsValid() || pages.GetType() != kGADictType) return false;
+        // Every node once, however the tree's Counts read.
+        std::vector<std::pair<GADict, int32_t>> open{{GADict(pages), 0}};
+        GOPageTree::VisitedSet seen;
+        while (!open.empty()) {
+            const auto [node, depth] = open.back();
+            open.pop_back();
+            if (!seen.TryEnter(node, depth)) continue;
+            if (!GOPageTree::IsInnerNode(node)) {
+                if (HasSignatureWidget(node)) return true;
+                continue;
+            }
+            const GAObject kids = node.Get(GODocumentKey::kKids);
+            if (!kids.IsValid() || kids.GetType() != kGAArrayType) continue;
+            const GAArray list(kids);
+            for (int32_t i = 0; i < list.GetCount(); ++i) {
+                const GAObject kid = list.Get(i);
+                if (kid.GetType() == kGADictType) open.emplace_back(GADict(kid), depth + 1);
+            }
+        }
+    } catch (const GAException&) {
+        // A tree that cannot be walked shows no signature.
+    }
+    return false;
+}
 GOObjectImpFactory::~GOObjectImpFactory() = default;
 
 GOObjectImpFactory* GOObjectImpFactory::GetInstance() {

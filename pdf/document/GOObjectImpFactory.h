@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -10,10 +11,12 @@
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GADoc.h"
 
+class GAObject;
 class GODocument;
 class GOPage;
 class GOPageImp;
 class GOXMPMetadata;
+class GString;
 
 // The part of a document that depends on its storage format.
 class GODocumentImp {
@@ -60,10 +63,25 @@ public:
     virtual bool ReadDocumentXMP(const GADoc& doc, GBuffer& packet) = 0;
 };
 
-// The digital-signature support shared by the factory's users.
+// The digital-signature support shared by the factory's users. The native
+// one does not sign: its field operations check their arguments and then
+// raise 1130600, changing nothing.
 class GODigitalSignatureSupportImp {
 public:
     virtual ~GODigitalSignatureSupportImp();
+
+    // A signature field named name with one widget annotation of rect (x0,
+    // y0, x1, y1) and appearance (none when empty) on the page of pageIndex;
+    // 1119000 when the document has no such page.
+    virtual void AddSignatureField(const GADoc& doc, const GString& name, uint32_t pageIndex,
+                                   const std::array<int32_t, 4>& rect, const GAObject& appearance) = 0;
+    // Takes the signature field named name and its widgets out of doc.
+    virtual void RemoveSignatureField(const GADoc& doc, const GString& name) = 0;
+
+    // A non-empty Perms dictionary in the catalog, or a widget annotation of
+    // field type Sig on a page. Unreadable annotations are passed over; an
+    // unreadable page tree answers false.
+    static bool HasSignatures(GODocument& document);
 };
 
 // Makes the implementation objects behind the model objects. One

@@ -165,6 +165,8 @@ const GOFontResource::Metrics& GOFontResource::GetMetrics() const {
     return *metrics;
 }
 
+void GOFontResource::ReleaseFontData() { metrics.reset(); }
+
 int32_t GOFontResource::GetKind() const { return GetMetrics().kind; }
 
 void GOFontResource::GetFontMatrix(GMatrix& out) const { out = GetMetrics().fontMatrix; }

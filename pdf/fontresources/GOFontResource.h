@@ -56,6 +56,10 @@ public:
     virtual bool GetGlyphOutline(int32_t code, GPathBuffer& outline) const;
     // Composite fonts with a vertical CMap.
     virtual bool IsVertical() const { return false; }
+    // Drops what was loaded for the font (here what was read of its
+    // dictionary); it is loaded again when next asked for. The object
+    // factory calls it when the font leaves its list of recent fonts.
+    virtual void ReleaseFontData();
 
 private:
     // What the dictionary says of the one-byte codes, read on first use:

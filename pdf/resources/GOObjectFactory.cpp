@@ -19,6 +19,7 @@
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -28,8 +29,10 @@
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOFontStreamCache.h"
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOImageResource.h"
+#include "pdf/resources/GORecentFontList.h"
 #include "pdf/resources/GOResource.h"
 #include "pdf/resources/GOXObjectResource.h"
 
@@ -198,6 +201,11 @@ struct GOObjectFactory::Kept {
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
+    // Parsed font programs and CMaps, and the fonts loaded last; used
+    // outside the lock by the document's one thread.
+    GOFontStreamCache fontPrograms;
+    GOFontStreamCache cmaps;
+    GORecentFontList recentFonts;
 
     // The resource kept for key and kind, or null.
     GOResource* Find(const GAObjectKey& key, int32_t kind) const {
@@ -307,16 +315,21 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     std::shared_ptr<void> drop;
     // Released outside the lock: the last release may reach the document.
     std::unique_ptr<Kept> dropKept;
-    std::lock_guard<std::mutex> hold(lock);
-    auto listed = kept.find(doc.GetDocImp());
-    if (listed != kept.end()) {
-        dropKept = std::move(listed->second);
-        kept.erase(listed);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto listed = kept.find(doc.GetDocImp());
+        if (listed != kept.end()) {
+            dropKept = std::move(listed->second);
+            kept.erase(listed);
+        }
+        auto found = forms.find(doc.GetDocImp());
+        if (found != forms.end()) {
+            drop = std::move(found->second);
+            forms.erase(found);
+        }
     }
-    auto found = forms.find(doc.GetDocImp());
-    if (found == forms.end()) return;
-    drop = std::move(found->second);
-    forms.erase(found);
+    // The document's fonts leave the recent list with their data.
+    if (dropKept) dropKept->recentFonts.PurgeDocument(doc);
 }
 
 void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&)) {
@@ -517,6 +530,33 @@ void GOObjectFactory::IndexAs(GOResource* resource, uint64_t contents) {
     auto entries = kept.find(doc.GetDocImp());
     if (entries == kept.end() || !entries->second->indexed) return;
     entries->second->IndexAs(GAObjectKey(object), KeptKind(*resource), resource, contents);
+}
+
+GFParsedStream GOObjectFactory::GetFontStream(FontStreamKind kind, const GAStream& stream) {
+    const GADoc doc = stream.GetDoc();
+    if (!DocImpOf(doc)) return GFParsedStream(*stream.GetInStream(true));
+    Kept* entries = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        entries = &KeptOf(doc.GetDocImp());
+    }
+    GOFontStreamCache& cache = kind == FontStreamKind::kCMap ? entries->cmaps : entries->fontPrograms;
+    GFParsedStream parsed;
+    if (cache.Find(stream, parsed)) return parsed;
+    parsed = GFParsedStream(*stream.GetInStream(true));
+    cache.Add(stream, parsed);
+    return parsed;
+}
+
+void GOObjectFactory::PromoteLoadedFont(GOFontResource& font) {
+    const GADoc doc = font.GetObject().GetDoc();
+    if (!DocImpOf(doc)) return;
+    Kept* entries = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        entries = &KeptOf(doc.GetDocImp());
+    }
+    entries->recentFonts.Add(&font);
 }
 
 std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {

@@ -13,11 +13,13 @@
 
 class GAStream;
 class GBuffer;
+class GFParsedStream;
 template <class T>
 class GArray;
 class GOColorSpaceResource;
 class GODeviceColorSpace;
 class GOExtGStateResource;
+class GOFontResource;
 class GOFormResource;
 class GOFunction;
 class GOHalftone;
@@ -131,6 +133,17 @@ public:
     // hash of an equal one (a copy's, from FindEquivalentResource), sparing
     // the search of its document from hashing it again.
     void IndexAs(GOResource* resource, uint64_t contents);
+
+    // The parsed font program (kFontProgram) or CMap (kCMap) of a stream,
+    // parsed from its decoded data on first use and kept with the stream's
+    // document: the font resources over one font file share one parse. A
+    // stream of no document is parsed each time. Failures to parse give an
+    // "Unknown" stream, as GFParsedStream does; object-layer errors pass.
+    enum class FontStreamKind { kFontProgram, kCMap };
+    GFParsedStream GetFontStream(FontStreamKind kind, const GAStream& stream);
+    // Puts a font resource whose font was loaded first in its document's
+    // list of recent fonts; the font that falls out releases its data.
+    void PromoteLoadedFont(GOFontResource& font);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
