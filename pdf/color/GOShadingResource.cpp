@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/core/GMatrix.h"
 #include "base/core/GException.h"
+#include "base/core/GMatrix.h"
 #include "base/core/GName.h"
 #include "base/core/GNumericHelpers.h"
 #include "pdf/color/GOColorValue.h"

@@ -14,10 +14,12 @@
 #include "pdf/color/GOShadingImpType3.h"
 #include "pdf/color/GOShadingResource.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
@@ -455,8 +457,10 @@ TEST_F(GOShadingResourceTest, AColorSpaceThatCannotBeWrittenFails) {
 }
 
 TEST_F(GOShadingResourceTest, SetColorSpaceLeavesSharedFunctionsAlone) {
-    GAObject function = Object("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 0.5 0] /N 1 >>");
-    function.SetStorage(kGAIndirect, doc);
+    GADict function(doc, kGAIndirect);
+    GADeepCloneStrategy deep;
+    GACopyDictEntries(GADict(Object("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 0.5 0] /N 1 >>")),
+                      function, deep);
     GADict first(Object("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>"));
     first.Put(GName("Function"), function);
     GADict second(Object("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>"));
