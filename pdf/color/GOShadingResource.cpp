@@ -167,6 +167,7 @@ const GRect& GOShadingImp::GetBBox() {
     // NaN sides count as empty.
     if (!(out.x0 <= out.x1) || !(out.y0 <= out.y1)) out = GRect();
     box = std::make_unique<GRect>(out);
+    finiteBox = !out.IsUnbounded();
     return *box;
 }
 
@@ -385,8 +386,8 @@ GPoint GOShadingImp::MapInverse(const GMatrix& m, const GPoint& p) {
 }
 
 bool GOShadingImp::IsOutsideBox(const GPoint& p) {
-    const GRect& b = GetBBox();
-    if (b.IsUnbounded()) return false;
+    const GRect& b = box ? *box : GetBBox();
+    if (!finiteBox) return false;
     return !(b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1);
 }
 

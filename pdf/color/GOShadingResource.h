@@ -121,6 +121,8 @@ private:
     std::vector<GRef<GOFunction>> functions;
     std::vector<double> background;
     std::unique_ptr<GRect> box;
+    // The box is bounded on all four sides.
+    bool finiteBox = false;
     std::vector<double> scratch;
 };
 
