@@ -10,23 +10,9 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
 
-namespace {
-
-const GName kCoords("Coords");
-
-}  // namespace
-
-GOShadingImpType3::GOShadingImpType3(const GAObject& object) : GOShadingImp(object) {
-    if (object.GetType() != kGADictType) throw GAExWrongObjectType();
-}
+GOShadingImpType3::GOShadingImpType3(const GAObject& object) : GOShadingImpParametric(object, 6) {}
 
 GOShadingImpType3::~GOShadingImpType3() = default;
-
-void GOShadingImpType3::Load() {
-    if (loaded) return;
-    LoadAxialEntries(coords, 6, t0, t1, extend0, extend1);
-    loaded = true;
-}
 
 bool GOShadingImpType3::GetColorAt(const GPoint& p, GOColorNValue& out, bool extend) {
     Load();
@@ -87,31 +73,6 @@ bool GOShadingImpType3::GetColorAt(const GPoint& p, GOColorNValue& out, bool ext
     return true;
 }
 
-void GOShadingImpType3::GetEndColors(GOColorNValue& first, GOColorNValue& last) {
-    Load();
-    EvaluateAt(t0, output);
-    SetComponents(first, output);
-    EvaluateAt(t1, output);
-    SetComponents(last, output);
-}
-
-bool GOShadingImpType3::SetFunction(GOFunction* function) {
-    std::vector<double> domain;
-    GetDomain(domain);
-    if (domain.size() < 2) return false;
-    return SetFunctionCovering(function, domain[0], domain[1]);
-}
-
-void GOShadingImpType3::GetDomain(std::vector<double>& out) {
-    GOShadingImp::GetDomain(out);
-    if (out.empty()) out = {0, 1};
-}
-
-void GOShadingImpType3::GetUsedComponents(std::vector<uint8_t>& flags, bool withBackground) {
-    Load();
-    GetUsedComponentsOfFunctions(flags, withBackground && !(extend0 && extend1));
-}
-
 bool GOShadingImpType3::GetNaturalBounds(GRect& out) {
     Load();
     GPoint c0;
@@ -133,23 +94,17 @@ bool GOShadingImpType3::GetNaturalBounds(GRect& out) {
 
 void GOShadingImpType3::GetCircles(GPoint& firstCentre, double& firstRadius, GPoint& secondCentre,
                                    double& secondRadius) const {
-    const GAArray array = GetDictionary().GetArray(kCoords);
-    if (array.GetCount() < 6) throw GAExWrongObjectType();
-    firstCentre = {array.GetNumber(0).GetValue(), array.GetNumber(1).GetValue()};
-    firstRadius = array.GetNumber(2).GetValue();
-    secondCentre = {array.GetNumber(3).GetValue(), array.GetNumber(4).GetValue()};
-    secondRadius = array.GetNumber(5).GetValue();
-}
-
-void GOShadingImpType3::GetExtend(bool& first, bool& second) {
-    Load();
-    first = extend0;
-    second = extend1;
+    double values[6];
+    ReadCoords(values);
+    firstCentre = {values[0], values[1]};
+    firstRadius = values[2];
+    secondCentre = {values[3], values[4]};
+    secondRadius = values[5];
 }
 
 void GOShadingImpType3::SetCoords(const GPoint& firstCentre, double firstRadius, const GPoint& secondCentre,
                                   double secondRadius) {
     const double values[6] = {firstCentre.x,  firstCentre.y,  firstRadius,
                               secondCentre.x, secondCentre.y, secondRadius};
-    WriteCoords(values, 6);
+    WriteCoords(values);
 }

@@ -19,7 +19,6 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
-#include "pdf/objects/GABool.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
@@ -40,7 +39,6 @@ const GName kBBox("BBox");
 const GName kFunction("Function");
 const GName kDomain("Domain");
 const GName kCoords("Coords");
-const GName kExtend("Extend");
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -400,47 +398,6 @@ bool GOShadingImp::BackgroundAnswer(GOColorNValue& out) {
 
 void GOShadingImp::SetComponents(GOColorNValue& out, const std::vector<double>& values) {
     out.SetComponents(values.data(), int32_t(values.size()));
-}
-
-void GOShadingImp::LoadAxialEntries(double* coords, int32_t count, double& t0, double& t1, bool& extend0,
-                                    bool& extend1) {
-    LoadBackground();
-    const GAArray array = dict.GetArray(kCoords);
-    if (array.GetCount() < count) throw GAExWrongObjectType();
-    for (int32_t i = 0; i < count; ++i) coords[i] = array.GetNumber(i).GetValue();
-    extend0 = extend1 = false;
-    if (dict.Has(kExtend)) {
-        const GAArray extend = dict.GetArray(kExtend);
-        extend0 = extend.GetBool(0).GetValue();
-        extend1 = extend.GetBool(1).GetValue();
-    }
-    t0 = 0;
-    t1 = 1;
-    if (dict.Has(kDomain)) {
-        const GAArray domain = dict.GetArray(kDomain);
-        t0 = domain.GetNumber(0).GetValue();
-        t1 = domain.GetNumber(1).GetValue();
-    }
-    LoadFunctions(dict);
-}
-
-bool GOShadingImp::SetFunctionCovering(GOFunction* function, double t0, double t1) {
-    std::unique_ptr<GFunction> adapter = GetFunction();
-    if (function == nullptr || !adapter) return false;
-    if (adapter->GetInputCount() != function->GetInputCount() ||
-        adapter->GetOutputCount() != function->GetOutputCount())
-        return false;
-    const std::vector<double>& domain = function->GetDomain();
-    if (domain.size() < 2 || !(domain[0] <= t0 && t1 <= domain[1])) return false;
-    SetFunctionObject(function);
-    return true;
-}
-
-void GOShadingImp::WriteCoords(const double* values, int32_t count) {
-    GAArray array = dict.GetArray(kCoords);
-    array.RemoveAll();
-    const GADoc doc = dict.GetDoc();
-    for (int32_t i = 0; i < count; ++i) array.Append(GANumber(doc, kGADirect, values[i]));
 }
 
 // The resource.

@@ -196,6 +196,26 @@ TEST_F(GOShadingResourceTest, ChangeShadingTypeRewritesCoords) {
     EXPECT_EQ(Numbers(Dict(*point).Get(GName("Coords"))), (std::vector<double>{5, 5, 100, 5, 5, 0}));
 }
 
+TEST_F(GOShadingResourceTest, SetCoordsWritesTheDictionaryOnly) {
+    GRef<GOShadingResource> axial = Shading(Axial("/Coords [0 0 100 0]"));
+    auto* imp = static_cast<GOShadingImpType2*>(axial->GetImp());
+    EXPECT_NEAR(GrayAt(*axial, 50, 0), 0.5, 1e-12);
+    imp->SetCoords({0, 0}, {50, 0});
+    EXPECT_EQ(Numbers(Dict(*axial).Get(GName("Coords"))), (std::vector<double>{0, 0, 50, 0}));
+    GPoint first;
+    GPoint second;
+    imp->GetAxis(first, second);
+    EXPECT_EQ(second, (GPoint{50, 0}));
+    // The loaded implementation keeps its axis; a new one reads the new.
+    EXPECT_NEAR(GrayAt(*axial, 50, 0), 0.5, 1e-12);
+    axial->SetObject(axial->GetObject());
+    EXPECT_NEAR(GrayAt(*axial, 25, 0), 0.5, 1e-12);
+
+    GRef<GOShadingResource> radial = Shading(Radial("/Coords [0 0 0 0 0 100]"));
+    static_cast<GOShadingImpType3*>(radial->GetImp())->SetCoords({1, 2}, 3, {4, 5}, 6);
+    EXPECT_EQ(Numbers(Dict(*radial).Get(GName("Coords"))), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(GOShadingResourceTest, ShortCoordsFailTheLoadUntilMended) {
     struct Case {
         std::string text;
