@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "../../../fuzz/FunctionFuzzEntries.h"
+#include "ShadingPageSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOFunctionType0.h"
 #include "pdf/color/GSampledFunction.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -93,22 +92,13 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         }
         expected.push_back(column);
 
-        document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kWidth, 1});
-        GRef<GOPage> page = document->GetPage(static_cast<int32_t>(i));
         GADict shading(doc, kGAIndirect);
         shading.Put(GName("ShadingType"), GANumber(doc, kGADirect, 2));
         shading.Put(GName("ColorSpace"), contenttest::Name(doc, "DeviceGray"));
         shading.Put(GName("Coords"), contenttest::Numbers(doc, {0, 0, kWidth, 0}));
         shading.Put(GName("Extend"), object("[true true]"));
         shading.Put(GName("Function"), functions[i]);
-        GADict shadings(doc, kGADirect);
-        shadings.Put(GName("Sh0"), shading);
-        GADict resources(doc, kGADirect);
-        resources.Put(GName("Shading"), shadings);
-        GADict pageDict = page->GetDict();
-        pageDict.Put(GName("Resources"), resources);
-        pageDict.Put(GName("Contents"),
-                     GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+        shadingpage::AddPage(*document, static_cast<int32_t>(i), GRect{0, 0, kWidth, 1}, shading);
     }
     const std::string path = folder.Native("functions.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
@@ -123,14 +113,7 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         !tooltest::RequireTool("pdftoppm"))
         TOOLTEST_ORACLE_UNAVAILABLE("qpdf, mutool or pdftoppm missing");
     EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
-    std::string out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "mutool draw -q -N -A 0 -r 72 -c gray -o '" + folder.Native("mu%d.pgm") + "' '" + path + "' 2>&1",
-        out))
-        << out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "pdftoppm -r 72 -gray -aaVector no '" + path + "' '" + folder.Native("pp") + "' 2>&1", out))
-        << out;
+    ASSERT_EQ(shadingpage::Render(path, folder.Native(""), true), "");
     for (int i = 0; i < pages; ++i) {
         SCOPED_TRACE("function " + std::to_string(i));
         const std::vector<int> mu = ReadPgm(folder.Native("mu" + std::to_string(i + 1) + ".pgm"));

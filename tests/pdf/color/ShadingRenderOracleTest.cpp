@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "../../../fuzz/FunctionFuzzEntries.h"
+#include "ShadingPageSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOShadingResource.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -150,16 +149,7 @@ TEST_F(ShadingRenderOracleTest, RenderersPaintTheColoursAtPoints) {
         edgeless.push_back(smooth);
         expected.push_back(colours);
 
-        document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kWidth, kHeight});
-        GRef<GOPage> page = document->GetPage(static_cast<int32_t>(i));
-        GADict shadingsDict(doc, kGADirect);
-        shadingsDict.Put(GName("Sh0"), shading);
-        GADict resources(doc, kGADirect);
-        resources.Put(GName("Shading"), shadingsDict);
-        GADict pageDict = page->GetDict();
-        pageDict.Put(GName("Resources"), resources);
-        pageDict.Put(GName("Contents"),
-                     GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+        shadingpage::AddPage(*document, static_cast<int32_t>(i), GRect{0, 0, kWidth, kHeight}, shading);
     }
     const std::string path = folder.Native("shadings.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
@@ -172,14 +162,7 @@ TEST_F(ShadingRenderOracleTest, RenderersPaintTheColoursAtPoints) {
         !tooltest::RequireTool("pdftoppm"))
         TOOLTEST_ORACLE_UNAVAILABLE("qpdf, mutool or pdftoppm missing");
     EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
-    std::string out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "mutool draw -q -N -A 0 -r 72 -c rgb -o '" + folder.Native("mu%d.ppm") + "' '" + path + "' 2>&1",
-        out))
-        << out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "pdftoppm -r 72 -aaVector no '" + path + "' '" + folder.Native("pp") + "' 2>&1", out))
-        << out;
+    ASSERT_EQ(shadingpage::Render(path, folder.Native(""), false), "");
     for (int i = 0; i < pages; ++i) {
         SCOPED_TRACE("shading " + std::to_string(i));
         const std::vector<double>& want = expected[static_cast<size_t>(i)];
