@@ -33,26 +33,6 @@ namespace {
 // change gently.
 constexpr int kWidth = 1024;
 
-// The gray samples of a binary PGM file; empty when it is not one.
-std::vector<int> ReadPgm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.compare(0, 2, "P5") != 0) return {};
-    size_t at = 2;
-    int fields[3] = {0, 0, 0};
-    for (int& field : fields) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
-            field = field * 10 + (bytes[at++] - '0');
-    }
-    ++at;
-    if (fields[2] != 255 || bytes.size() < at + static_cast<size_t>(fields[0] * fields[1])) return {};
-    return std::vector<int>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                            bytes.begin() + static_cast<std::ptrdiff_t>(at + fields[0]))
-        // unsigned bytes
-        ;
-}
-
 class FunctionRenderOracleTest : public PdfDocTest {
 protected:
     FunctionRenderOracleTest() : PdfDocTest("vandrel-functionoracle") {}
@@ -116,8 +96,10 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
     ASSERT_EQ(shadingpage::Render(path, folder.Native(""), true), "");
     for (int i = 0; i < pages; ++i) {
         SCOPED_TRACE("function " + std::to_string(i));
-        const std::vector<int> mu = ReadPgm(folder.Native("mu" + std::to_string(i + 1) + ".pgm"));
-        const std::vector<int> pp = ReadPgm(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"));
+        const std::string mu =
+            shadingpage::ReadImage(folder.Native("mu" + std::to_string(i + 1) + ".pgm"), true).samples;
+        const std::string pp =
+            shadingpage::ReadImage(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"), true).samples;
         ASSERT_EQ(mu.size(), static_cast<size_t>(kWidth));
         ASSERT_EQ(pp.size(), static_cast<size_t>(kWidth));
         double muWorst = 0;

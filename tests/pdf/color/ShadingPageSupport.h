@@ -4,7 +4,10 @@
 // two renderers drawing them at 72 dpi without anti-aliasing, as the
 // function and shading oracles compare them.
 
+#include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -48,6 +51,32 @@ inline std::string Render(const std::string& path, const std::string& prefix, bo
                            out))
         return "pdftoppm: " + out;
     return "";
+}
+
+// The samples of a binary PGM or PPM file of 8-bit samples, row by row;
+// width 0 when the file is no such image.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::string samples;
+};
+
+inline Image ReadImage(const std::string& path, bool gray) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.compare(0, 2, gray ? "P5" : "P6") != 0) return {};
+    size_t at = 2;
+    int fields[3] = {0, 0, 0};
+    for (int& field : fields) {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
+            field = field * 10 + (bytes[at++] - '0');
+    }
+    // One white-space byte ends the header.
+    ++at;
+    const size_t size = static_cast<size_t>(fields[0]) * static_cast<size_t>(fields[1]) * (gray ? 1 : 3);
+    if (fields[2] != 255 || bytes.size() < at + size) return {};
+    return {fields[0], fields[1], bytes.substr(at, size)};
 }
 
 }  // namespace shadingpage

@@ -34,30 +34,6 @@ constexpr int kMargin = 2;
 // lying on an edge of the shading.
 constexpr double kEdge = 4.0 / 255;
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::string samples;
-};
-
-// The RGB samples of a binary PPM file; empty when it is not one.
-Image ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.compare(0, 2, "P6") != 0) return {};
-    size_t at = 2;
-    int fields[3] = {0, 0, 0};
-    for (int& field : fields) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
-            field = field * 10 + (bytes[at++] - '0');
-    }
-    ++at;
-    const size_t size = static_cast<size_t>(fields[0]) * static_cast<size_t>(fields[1]) * 3;
-    if (fields[2] != 255 || bytes.size() < at + size) return {};
-    return {fields[0], fields[1], bytes.substr(at, size)};
-}
-
 class ShadingRenderOracleTest : public PdfDocTest {
 protected:
     ShadingRenderOracleTest() : PdfDocTest("vandrel-shadingoracle") {}
@@ -169,7 +145,7 @@ TEST_F(ShadingRenderOracleTest, RenderersPaintTheColoursAtPoints) {
         for (const std::string& name :
              {"mu" + std::to_string(i + 1) + ".ppm", "pp-" + std::to_string(i + 1) + ".ppm"}) {
             SCOPED_TRACE(name);
-            const Image image = ReadPpm(folder.Native(name));
+            const shadingpage::Image image = shadingpage::ReadImage(folder.Native(name), false);
             ASSERT_EQ(image.width, kWidth);
             ASSERT_EQ(image.height, kHeight);
             double worst = 0;
