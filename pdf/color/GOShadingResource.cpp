@@ -127,8 +127,18 @@ bool GOShadingImp::SetColorSpace(GOColorSpaceResource* space) {
             copy.Clone(deep, dict.GetDoc());
             const GAObject entry = dict.Get(kFunction);
             if (entry.GetType() == kGAArrayType) {
-                GAArray array(entry);
-                array.Put(array.GetCount() - 1, copy);
+                // The array may be shared too: a new one of the same
+                // functions but the last.
+                const GAArray shared(entry);
+                GAArray array(dict.GetDoc(), kGADirect);
+                for (int32_t i = 0; i + 1 < shared.GetCount(); ++i) {
+                    // A direct function has one place: it is copied.
+                    GAObject function = shared.Get(i);
+                    GAImportInto(function, dict.GetDoc(), false);
+                    array.Append(function);
+                }
+                array.Append(copy);
+                dict.Put(kFunction, array);
             } else {
                 dict.Put(kFunction, copy);
             }

@@ -528,10 +528,21 @@ TEST_F(GOShadingResourceTest, SetColorSpaceAsksTheLastOfAnArray) {
         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.5] /N 1 >> "
         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.25] /N 1 >>] >>");
+    // The array of functions is another shading's too.
+    GAArray shared(doc, kGAIndirect);
+    GADeepCloneStrategy deep;
+    GACopyArrayElements(GAArray(Dict(*shading).Get(GName("Function"))), shared, deep);
+    Dict(*shading).Put(GName("Function"), shared);
+    GRef<GOShadingResource> other = Shading("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>");
+    Dict(*other).Put(GName("Function"), shared);
     ASSERT_TRUE(shading->SetColorSpace(GOObjectFactory::GetInstance()->GetDeviceCMYKSpace()));
     const GAArray functions(Dict(*shading).Get(GName("Function")));
     ASSERT_EQ(functions.GetCount(), 3);
     EXPECT_EQ(Numbers(GADict(functions.Get(2)).Get(GName("C1"))), (std::vector<double>{0.25, 0}));
+    EXPECT_EQ(Numbers(GADict(shared.Get(2)).Get(GName("C1"))), (std::vector<double>{0.25}));
+    GOColorNValue value;
+    ASSERT_TRUE(other->GetColorAt({1, 0}, value, false));
+    EXPECT_EQ(Components(value), (std::vector<double>{1, 0.5, 0.25}));
     // Without a function nothing can give the components.
     GRef<GOShadingResource> bare = Shading("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>");
     EXPECT_FALSE(bare->SetColorSpace(GOObjectFactory::GetInstance()->GetDeviceGraySpace()));
