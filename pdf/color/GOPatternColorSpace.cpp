@@ -15,8 +15,8 @@
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
-#include "pdf/resources/GOContentResources.h"
 #include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOPatternColorSpace.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOContainer.h"
@@ -24,6 +25,7 @@
 #include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADictInlineImp.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
@@ -33,12 +35,12 @@
 #include "pdf/processing/GOSimpleContentLexer.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/resources/GOColorSpaceResource.h"
-#include "pdf/resources/GOContentResources.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResource.h"
 #include "pdf/resources/GOResourceManager.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 namespace {
 
@@ -1007,7 +1009,14 @@ void GOContentInterpreter::PaintShading() {
     if (resources == nullptr) throw GOSimpleException(kMissing);
     const GAObject entry = resources->GetEntry(GOResourceManager::kShading, NameOf(name));
     if (entry.GetType() != kGADictType && entry.GetType() != kGAStreamType) throw GOSimpleException(kMissing);
-    GRef<GOShadingResource> shading = GMakeRef<GOShadingResource>(entry);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GRef<GOShadingResource> shading;
+    try {
+        shading = factory != nullptr ? factory->GetShading(entry) : GMakeRef<GOShadingResource>(entry);
+    } catch (const GAException&) {
+        // No ShadingType to read: no shading by that name.
+        throw GOSimpleException(kMissing);
+    }
     usedParameters |= GOGraphicState::GetShadingParameters() & ~CurrentLevel().set;
     AddContentObject(std::make_unique<GOShading>(shading.Get(), State()));
 }

@@ -6,6 +6,7 @@
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GPathBuffer.h"
 #include "pdf/color/GOColorState.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOClipText.h"
@@ -31,10 +32,10 @@
 #include "pdf/processing/GOContentSyntax.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/resources/GOColorSpaceResource.h"
-#include "pdf/resources/GOContentResources.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOResourceManager.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 namespace ops = GOContentOps;
 using P = GOGraphicsStateParameters;

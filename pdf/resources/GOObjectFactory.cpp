@@ -12,6 +12,7 @@
 #include "pdf/color/GOIndexedSpace.h"
 #include "pdf/color/GOPatternColorSpace.h"
 #include "pdf/color/GOSeparationSpace.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
@@ -47,10 +48,10 @@ const GBuffer kForm("Form");
 const GBuffer kImage("Image");
 
 // The kinds the cache keeps, most particular first.
-constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
-                                  GOObjectKind::kImageResource,      GOObjectKind::kXObjectResource,
-                                  GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
-                                  GOObjectKind::kFontResource,       GOObjectKind::kTilingPatternResource};
+constexpr int32_t kKeptKinds[] = {
+    GOObjectKind::kExtGStateResource, GOObjectKind::kFormResource,          GOObjectKind::kImageResource,
+    GOObjectKind::kXObjectResource,   GOObjectKind::kColorSpaceResource,    GOObjectKind::kPropertiesResource,
+    GOObjectKind::kFontResource,      GOObjectKind::kTilingPatternResource, GOObjectKind::kShadingResource};
 
 int32_t KeptKind(const GOResource& resource) {
     const GOObjectKindSet& kinds = resource.GetKindSet();
@@ -416,6 +417,13 @@ GRef<GOXObjectResource> GOObjectFactory::GetXObject(const GAStream& stream) {
 GRef<GOImageResource> GOObjectFactory::GetImageResource(const GAStream& stream) {
     return Keep<GOImageResource>(stream, GOObjectKind::kImageResource,
                                  [&] { return GMakeRef<GOImageResource>(stream); });
+}
+
+GRef<GOShadingResource> GOObjectFactory::GetShading(const GAObject& object) {
+    if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
+        throw GAExWrongObjectType();
+    return Keep<GOShadingResource>(object, GOObjectKind::kShadingResource,
+                                   [&] { return GMakeRef<GOShadingResource>(object); });
 }
 
 GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {

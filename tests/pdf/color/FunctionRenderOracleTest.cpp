@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "../../../fuzz/FunctionFuzzEntries.h"
+#include "ShadingPageSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOFunctionType0.h"
 #include "pdf/color/GSampledFunction.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -33,26 +32,6 @@ namespace {
 // truncates) move no column by more than the tolerance, with functions that
 // change gently.
 constexpr int kWidth = 1024;
-
-// The gray samples of a binary PGM file; empty when it is not one.
-std::vector<int> ReadPgm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.compare(0, 2, "P5") != 0) return {};
-    size_t at = 2;
-    int fields[3] = {0, 0, 0};
-    for (int& field : fields) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
-            field = field * 10 + (bytes[at++] - '0');
-    }
-    ++at;
-    if (fields[2] != 255 || bytes.size() < at + static_cast<size_t>(fields[0] * fields[1])) return {};
-    return std::vector<int>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                            bytes.begin() + static_cast<std::ptrdiff_t>(at + fields[0]))
-        // unsigned bytes
-        ;
-}
 
 class FunctionRenderOracleTest : public PdfDocTest {
 protected:
@@ -93,22 +72,13 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         }
         expected.push_back(column);
 
-        document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kWidth, 1});
-        GRef<GOPage> page = document->GetPage(static_cast<int32_t>(i));
         GADict shading(doc, kGAIndirect);
         shading.Put(GName("ShadingType"), GANumber(doc, kGADirect, 2));
         shading.Put(GName("ColorSpace"), contenttest::Name(doc, "DeviceGray"));
         shading.Put(GName("Coords"), contenttest::Numbers(doc, {0, 0, kWidth, 0}));
         shading.Put(GName("Extend"), object("[true true]"));
         shading.Put(GName("Function"), functions[i]);
-        GADict shadings(doc, kGADirect);
-        shadings.Put(GName("Sh0"), shading);
-        GADict resources(doc, kGADirect);
-        resources.Put(GName("Shading"), shadings);
-        GADict pageDict = page->GetDict();
-        pageDict.Put(GName("Resources"), resources);
-        pageDict.Put(GName("Contents"),
-                     GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+        shadingpage::AddPage(*document, static_cast<int32_t>(i), GRect{0, 0, kWidth, 1}, shading);
     }
     const std::string path = folder.Native("functions.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
@@ -123,18 +93,13 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         !tooltest::RequireTool("pdftoppm"))
         TOOLTEST_ORACLE_UNAVAILABLE("qpdf, mutool or pdftoppm missing");
     EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
-    std::string out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "mutool draw -q -N -A 0 -r 72 -c gray -o '" + folder.Native("mu%d.pgm") + "' '" + path + "' 2>&1",
-        out))
-        << out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "pdftoppm -r 72 -gray -aaVector no '" + path + "' '" + folder.Native("pp") + "' 2>&1", out))
-        << out;
+    ASSERT_EQ(shadingpage::Render(path, folder.Native(""), true), "");
     for (int i = 0; i < pages; ++i) {
         SCOPED_TRACE("function " + std::to_string(i));
-        const std::vector<int> mu = ReadPgm(folder.Native("mu" + std::to_string(i + 1) + ".pgm"));
-        const std::vector<int> pp = ReadPgm(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"));
+        const std::string mu =
+            shadingpage::ReadImage(folder.Native("mu" + std::to_string(i + 1) + ".pgm"), true).samples;
+        const std::string pp =
+            shadingpage::ReadImage(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"), true).samples;
         ASSERT_EQ(mu.size(), static_cast<size_t>(kWidth));
         ASSERT_EQ(pp.size(), static_cast<size_t>(kWidth));
         double muWorst = 0;
