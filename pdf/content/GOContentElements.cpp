@@ -6,6 +6,7 @@
 #include "base/core/GPathBuffer.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOPathBase.h"

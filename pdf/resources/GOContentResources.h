@@ -25,18 +25,6 @@ public:
     bool HasOwnMask() const;
 };
 
-// A shading dictionary or stream named in the Shading category.
-class GOShadingResource : public GOResource {
-public:
-    explicit GOShadingResource(const GAObject& object) : GOResource(object) {}
-    ~GOShadingResource() override;
-
-    // {object, resource, shading resource}.
-    const GOObjectKindSet& GetKindSet() const override;
-    GOObject* Clone(GOCloneStrategy* strategy) override;
-    void Accept(GOVisitor* visitor) override;
-};
-
 // A pattern named in the Pattern category, as the colour space a pattern
 // colour is painted in: a shading pattern (PatternType 2), or a coloured
 // (PaintType 1) or uncoloured (PaintType 2) tiling pattern.
