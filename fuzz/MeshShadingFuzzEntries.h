@@ -1,7 +1,11 @@
 #pragma once
 
 // The mesh shadings' fuzz entry and the packer that writes mesh data for
-// the tests, the seeds and the benchmark.
+// the tests, the seeds and the benchmark. FuzzMeshShading: fuzzed bytes, a
+// shading stream's dictionary, "stream" and its data (FunctionObject), made
+// into a shading resource by the object factory, then bounded and asked for
+// colours at points of its box, with and without extend. The engine must
+// run.
 
 #include <cmath>
 #include <cstddef>
@@ -10,7 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "FactoryDocFuzzEntries.h"
+#include "FunctionFuzzEntries.h"
+#include "base/core/GException.h"
+#include "base/core/GPoint.h"
+#include "base/core/GRect.h"
+#include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOMeshScan.h"
+#include "pdf/color/GOShadingResource.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace vandrelfuzz {
 
@@ -81,6 +93,44 @@ inline std::vector<std::pair<double, double>> RectanglePatch(double x0, double y
     for (int k = 0; k < (tensor ? 16 : 12); ++k)
         points.emplace_back(x0 + (x1 - x0) * kOrder[k][1] / 3.0, y0 + (y1 - y0) * kOrder[k][0] / 3.0);
     return points;
+}
+
+inline bool FuzzMeshShading(const uint8_t* data, size_t size) {
+    FactoryDoc scratch;
+    const GAObject object = FunctionObject(scratch.doc, data, size);
+    if (!object.IsValid()) return true;
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return false;
+    GRef<GOShadingResource> shading;
+    FunctionAnswer([&] { shading = factory->GetShading(object); });
+    if (!shading) return true;
+    FunctionAnswer([&] { shading->GetShadingType(); });
+    GRect box{0, 0, 0, 0};
+    FunctionAnswer([&] { box = shading->GetBBox(); });
+    // Three points of the box (its middle and two corners, clamped to a
+    // finite range) and one far outside.
+    auto finite = [](double v) { return std::isfinite(v) ? v : (v > 0 ? 1e6 : -1e6); };
+    const double x0 = finite(box.x0);
+    const double y0 = finite(box.y0);
+    const double x1 = finite(box.x1);
+    const double y1 = finite(box.y1);
+    const GPoint points[] = {{(x0 + x1) / 2, (y0 + y1) / 2}, {x0 + (x1 - x0) / 3, y1}, {x1, y0}, {-1e7, 3e7}};
+    for (const GPoint& p : points) {
+        for (const bool extend : {false, true}) {
+            FunctionAnswer([&] {
+                GOColorNValue color;
+                if (shading->GetColorAt(p, color, extend)) {
+                    for (double c : color.GetArray()) (void)c;
+                }
+            });
+        }
+    }
+    FunctionAnswer([&] {
+        GOColorNValue first;
+        GOColorNValue last;
+        shading->GetEndColors(first, last);
+    });
+    return true;
 }
 
 }  // namespace vandrelfuzz

@@ -88,5 +88,5 @@ public:
     static constexpr int32_t kMaxDepth = 40;
     // Calls of FindParameters per patch: a folded patch that holds p along a
     // whole curve would otherwise search both halves at every level.
-    static constexpr int64_t kSearchBudget = 16384;
+    static constexpr int64_t kSearchBudget = 1024;
 };
