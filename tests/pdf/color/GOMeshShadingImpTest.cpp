@@ -1,5 +1,3 @@
-#include "pdf/color/GOMeshShadingImp.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "../../../fuzz/MeshShadingFuzzEntries.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/color/GOMeshShadingImp.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
@@ -38,8 +37,8 @@ protected:
     // The factory's shading of a stream of the dictionary text and data.
     GRef<GOShadingResource> Shading(const std::string& dict, const std::string& bytes) {
         const std::string text = dict + " >>stream\n" + bytes;
-        const GAObject object =
-            vandrelfuzz::FunctionObject(scratch->doc, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        const GAObject object = vandrelfuzz::FunctionObject(
+            scratch->doc, reinterpret_cast<const uint8_t*>(text.data()), text.size());
         return GOObjectFactory::GetInstance()->GetShading(object);
     }
 
@@ -87,7 +86,8 @@ TEST_F(GOMeshShadingImpTest, LoadRefusesWhatPdfDoesNotAllow) {
         {"<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 1 "
          "/Decode [0 1 0 1 0 1 0 1 0 1]",
          false},
-        {"<< /ShadingType 5 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /VerticesPerRow 1 "
+        {"<< /ShadingType 5 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /VerticesPerRow "
+         "1 "
          "/Decode [0 1 0 1 0 1 0 1 0 1]",
          false},
         {"<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
@@ -123,7 +123,8 @@ TEST_F(GOMeshShadingImpTest, LoadRefusesWhatPdfDoesNotAllow) {
 
 TEST_F(GOMeshShadingImpTest, RecordsCarryComponentsOrTheParameter) {
     // 8-byte records in DeviceRGB; 6 with a Function.
-    GRef<GOShadingResource> rgb = Shading(kRGBTriangles, Triangle(Layout(3), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    GRef<GOShadingResource> rgb =
+        Shading(kRGBTriangles, Triangle(Layout(3), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
     auto* imp = static_cast<GOMeshShadingImp*>(rgb->GetImp());
     EXPECT_EQ(imp->GetData().GetLength(), 24);
     GOColorNValue color;
@@ -171,10 +172,10 @@ TEST_F(GOMeshShadingImpTest, BoundsTypesAndEndColours) {
     EXPECT_EQ(box.y0, 10);
     EXPECT_EQ(box.x1, 100);
     EXPECT_EQ(box.y1, 50);
-    GRef<GOShadingResource> point =
-        Shading("<< /ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 "
-                "/VerticesPerRow 2 /Decode [0 0 0 0 0 1]",
-                "");
+    GRef<GOShadingResource> point = Shading(
+        "<< /ShadingType 5 /ColorSpace /DeviceGray /BitsPerCoordinate 8 /BitsPerComponent 8 "
+        "/VerticesPerRow 2 /Decode [0 0 0 0 0 1]",
+        "");
     EXPECT_EQ(point->GetBBox().x1, 1.5999999999999998e-08);
     EXPECT_EQ(point->GetShadingType(), 5);
 
@@ -205,11 +206,11 @@ TEST_F(GOMeshShadingImpTest, BoundsTypesAndEndColours) {
     layout.decode = {0, 100, 0, 100, 0, 1};
     MeshBits bits;
     PutPatch(bits, layout, 0, vandrelfuzz::RectanglePatch(0, 0, 100, 100, false), {{0}, {1}, {1}, {0}});
-    GRef<GOShadingResource> coons =
-        Shading("<< /ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 "
-                "/BitsPerFlag 8 /Decode [0 100 0 100 0 1]" +
-                    std::string(kFunction),
-                bits.bytes);
+    GRef<GOShadingResource> coons = Shading(
+        "<< /ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 /BitsPerComponent 8 "
+        "/BitsPerFlag 8 /Decode [0 100 0 100 0 1]" +
+            std::string(kFunction),
+        bits.bytes);
     GOColorNValue color;
     ASSERT_TRUE(coons->GetColorAt({75, 20}, color, false));
     EXPECT_NEAR(color.GetArray()[0], 0.75, 1e-2);

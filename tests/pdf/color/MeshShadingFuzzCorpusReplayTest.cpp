@@ -14,6 +14,8 @@ protected:
     MeshShadingFuzzCorpusReplay() : PdfDocTest("vandrel-meshshadingfuzz") {}
 };
 
-TEST_F(MeshShadingFuzzCorpusReplay, Seeds) { fuzzreplay::Replay("MeshShadingFuzz", vandrelfuzz::FuzzMeshShading); }
+TEST_F(MeshShadingFuzzCorpusReplay, Seeds) {
+    fuzzreplay::Replay("MeshShadingFuzz", vandrelfuzz::FuzzMeshShading);
+}
 
 }  // namespace
