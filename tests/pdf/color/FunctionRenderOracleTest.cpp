@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../fuzz/FunctionFuzzEntries.h"
+#include "RenderOracleSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOFunctionType0.h"
@@ -34,24 +33,12 @@ namespace {
 // change gently.
 constexpr int kWidth = 1024;
 
-// The gray samples of a binary PGM file; empty when it is not one.
+// The first row of a binary PGM file; empty when it is not one.
 std::vector<int> ReadPgm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.compare(0, 2, "P5") != 0) return {};
-    size_t at = 2;
-    int fields[3] = {0, 0, 0};
-    for (int& field : fields) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
-            field = field * 10 + (bytes[at++] - '0');
-    }
-    ++at;
-    if (fields[2] != 255 || bytes.size() < at + static_cast<size_t>(fields[0] * fields[1])) return {};
-    return std::vector<int>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                            bytes.begin() + static_cast<std::ptrdiff_t>(at + fields[0]))
-        // unsigned bytes
-        ;
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> samples = rendertest::ReadNetpbm(path, 1, width, height);
+    return std::vector<int>(samples.begin(), samples.begin() + (samples.empty() ? 0 : width));
 }
 
 class FunctionRenderOracleTest : public PdfDocTest {

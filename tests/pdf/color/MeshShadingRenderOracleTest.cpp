@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../fuzz/MeshShadingFuzzEntries.h"
+#include "RenderOracleSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOShadingResource.h"
@@ -31,27 +29,6 @@ namespace {
 using vandrelfuzz::MeshBits;
 
 constexpr int kSize = 60;
-
-// The samples of a binary PPM file, three per pixel; empty when it is not one.
-std::vector<uint8_t> ReadPpm(const std::string& path, int& width, int& height) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.compare(0, 2, "P6") != 0) return {};
-    size_t at = 2;
-    int fields[3] = {0, 0, 0};
-    for (int& field : fields) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
-            field = field * 10 + (bytes[at++] - '0');
-    }
-    ++at;
-    width = fields[0];
-    height = fields[1];
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    if (fields[2] != 255 || bytes.size() < at + count) return {};
-    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
-}
 
 struct MeshPage {
     std::string name;
@@ -271,7 +248,7 @@ TEST_F(MeshShadingRenderOracleTest, RenderersDrawTheColoursOfTheLookups) {
             SCOPED_TRACE(file);
             int width = 0;
             int height = 0;
-            const std::vector<uint8_t> pixels = ReadPpm(file, width, height);
+            const std::vector<uint8_t> pixels = rendertest::ReadNetpbm(file, 3, width, height);
             ASSERT_EQ(width, kSize);
             ASSERT_EQ(height, kSize);
             double worst = 0;
