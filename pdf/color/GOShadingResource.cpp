@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/core/GException.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GName.h"
 #include "base/core/GNumericHelpers.h"
@@ -26,6 +27,7 @@
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
@@ -96,9 +98,13 @@ GOColorSpaceResource* GOShadingImp::GetColorSpace() {
     constexpr int32_t kNoSpace = GOExceptionCode::kShadingNoColorSpace;
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) throw GOSimpleException(kNoSpace);
-    const GAObject entry = GetColorSpaceObject();
-    if (!entry.IsValid()) throw GOSimpleException(kNoSpace);
-    GRef<GOColorSpaceResource> space = factory->GetColorSpace(entry);
+    GRef<GOColorSpaceResource> space;
+    try {
+        const GAObject entry = GetColorSpaceObject();
+        if (entry.IsValid()) space = factory->GetColorSpace(entry);
+    } catch (const GException&) {
+        throw GOSimpleException(kNoSpace);
+    }
     if (!space || !space->GetKindSet().Contains(GOObjectKind::kColorSpaceResource))
         throw GOSimpleException(kNoSpace);
     colorSpace = space;
@@ -480,6 +486,13 @@ GOObject* GOShadingResource::Clone(GOCloneStrategy* strategy) {
 
 void GOShadingResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+    if (!imp) return;
+    GOVisitGuarded(visitor, [&] {
+        GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+        if (strategy == nullptr || !strategy->ProcessResource(imp->GetColorSpace(), visitor)) return;
+        GRef<GOResource> replacement = strategy->CloneResource(this);
+        if (replacement) strategy->ResourceReplaced(this, replacement.Get(), false);
+    });
 }
 
 GOResource* GOShadingResource::ResourceForObject(const GAObject& object) {
