@@ -337,6 +337,7 @@ GOMeshScan::Result GOMeshScan::PatchAt(const GOMeshLayout& layout, const GBuffer
     std::vector<double> colors(static_cast<size_t>(4 * n));
     bool found = false;
     bool first = true;
+    int64_t budget = kSearchBudget;
     int64_t at = 0;
     while (at < size) {
         uint32_t flag = 0;
@@ -373,7 +374,7 @@ GOMeshScan::Result GOMeshScan::PatchAt(const GOMeshLayout& layout, const GBuffer
         if (!IsFinite(grid)) continue;
         double u = 0;
         double v = 0;
-        int64_t budget = kSearchBudget;
+        budget += kPatchBudget;
         if (!FindParameters(grid, u, v, 1, x, y, 1.0 / 16, 0, budget)) continue;
         values.resize(static_cast<size_t>(n));
         for (int32_t k = 0; k < n; ++k) {

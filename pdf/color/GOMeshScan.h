@@ -50,7 +50,8 @@ public:
     static Result TriangleAt(const GOMeshLayout& layout, const GBuffer& data, double x, double y, bool extend,
                              std::vector<double>& values);
     // Types 6 and 7. Patches with a control point that is not finite are
-    // skipped.
+    // skipped; the search of all patches together spends a bounded number
+    // of steps per patch (kSearchBudget, kPatchBudget).
     static Result PatchAt(const GOMeshLayout& layout, const GBuffer& data, double x, double y,
                           std::vector<double>& values);
 
@@ -86,7 +87,10 @@ public:
                                         double& nx, double& ny);
 
     static constexpr int32_t kMaxDepth = 40;
-    // Calls of FindParameters per patch: a folded patch that holds p along a
-    // whole curve would otherwise search both halves at every level.
-    static constexpr int64_t kSearchBudget = 1024;
+    // Calls of FindParameters a lookup may spend: kSearchBudget, and
+    // kPatchBudget more with every patch read. A patch folded onto a curve
+    // through p would otherwise have both halves searched at every level;
+    // a sound one spends about four calls a level.
+    static constexpr int64_t kSearchBudget = 4096;
+    static constexpr int64_t kPatchBudget = 64;
 };
