@@ -280,6 +280,24 @@ TEST(GOMeshScanTest, PatchesInterpolateTheirCornerColours) {
         }
         std::vector<double> values;
         EXPECT_EQ(GOMeshScan::PatchAt(layout, data, 101, 10, values), GOMeshScan::kMissed);
+
+        // The second patch cut by a byte is not read.
+        GBuffer cut = data;
+        cut.SetLength(cut.GetLength() - 1);
+        EXPECT_EQ(GOMeshScan::PatchAt(layout, cut, 75, 25, values), GOMeshScan::kMissed);
+        EXPECT_EQ(GOMeshScan::PatchAt(layout, cut, 25, 25, values), GOMeshScan::kInside);
+    }
+}
+
+TEST(GOMeshScanTest, FirstPatchReadsWholeWhateverItsFlag) {
+    for (const int32_t type : {6, 7}) {
+        SCOPED_TRACE(type);
+        const GOMeshLayout layout = Layout(type);
+        MeshBits bits;
+        PutPatch(bits, layout, 2, RectanglePatch(0, 0, 50, 50, type == 7), {kRed, kGreen, kBlue, kWhite});
+        std::vector<double> values;
+        EXPECT_EQ(GOMeshScan::PatchAt(layout, Bytes(bits.bytes), 49.9, 49.9, values), GOMeshScan::kInside);
+        ExpectValues(values, kBlue, 0.01);
     }
 }
 
