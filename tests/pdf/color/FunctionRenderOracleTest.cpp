@@ -88,14 +88,7 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         shading.Put(GName("Coords"), contenttest::Numbers(doc, {0, 0, kWidth, 0}));
         shading.Put(GName("Extend"), object("[true true]"));
         shading.Put(GName("Function"), functions[i]);
-        GADict shadings(doc, kGADirect);
-        shadings.Put(GName("Sh0"), shading);
-        GADict resources(doc, kGADirect);
-        resources.Put(GName("Shading"), shadings);
-        GADict pageDict = page->GetDict();
-        pageDict.Put(GName("Resources"), resources);
-        pageDict.Put(GName("Contents"),
-                     GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+        rendertest::PaintShading(*page, shading);
     }
     const std::string path = folder.Native("functions.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));

@@ -211,14 +211,7 @@ TEST_F(MeshShadingRenderOracleTest, RenderersDrawTheColoursOfTheLookups) {
 
         document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kSize, kSize});
         GRef<GOPage> pdfPage = document->GetPage(static_cast<int32_t>(i));
-        GADict shadings(doc, kGADirect);
-        shadings.Put(GName("Sh0"), shading);
-        GADict resources(doc, kGADirect);
-        resources.Put(GName("Shading"), shadings);
-        GADict pageDict = pdfPage->GetDict();
-        pageDict.Put(GName("Resources"), resources);
-        pageDict.Put(GName("Contents"),
-                     GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+        rendertest::PaintShading(*pdfPage, shading);
     }
     const std::string path = folder.Native("meshes.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the render oracle tests share: reading the renderers' raster output.
+// What the render oracle tests share: pages that paint one shading, and
+// reading the renderers' raster output.
 
 #include <cctype>
 #include <cstddef>
@@ -10,7 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GBuffer.h"
+#include "base/core/GName.h"
+#include "pdf/document/GOPage.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAStream.h"
+
 namespace rendertest {
+
+// The page's resources and content become shading Sh0 and "/Sh0 sh".
+inline void PaintShading(GOPage& page, const GAObject& shading) {
+    GADoc doc = page.GetDict().GetDoc();
+    GADict shadings(doc, kGADirect);
+    shadings.Put(GName("Sh0"), shading);
+    GADict resources(doc, kGADirect);
+    resources.Put(GName("Shading"), shadings);
+    GADict pageDict = page.GetDict();
+    pageDict.Put(GName("Resources"), resources);
+    pageDict.Put(GName("Contents"),
+                 GAStream(doc, GADict(doc, kGADirect), GBuffer("/Sh0 sh"), GArray<GAFilter>(), false));
+}
 
 // The samples of a binary PGM (P5, one channel) or PPM (P6, three) file of
 // maximum 255, row by row from the top; empty when it is not one.
