@@ -115,8 +115,9 @@ void GOColorNValue::SetComponents(const double* values, int32_t count) {
     const std::less<const double*> before;
     if (data == nullptr || before(values, data) || !before(values, data + components.GetCount())) {
         // Not our own storage: refilled in place.
-        components.SetSize(0);
-        for (int32_t i = 0; i < count; ++i) components.Append(values[i]);
+        components.SetSize(count);
+        double* to = components.GetData();
+        for (int32_t i = 0; i < count; ++i) to[i] = values[i];
         return;
     }
     GArray<double> copy;

@@ -33,6 +33,11 @@ void GOShadingImpType1::Load() {
     LoadBackground();
     LoadFunctions(dict);
     matrix = m;
+    const GPoint origin = MapInverse(m, {0, 0});
+    const GPoint unitX = MapInverse(m, {1, 0});
+    const GPoint unitY = MapInverse(m, {0, 1});
+    inverse = {unitX.x - origin.x, unitX.y - origin.y, unitY.x - origin.x,
+               unitY.y - origin.y, origin.x,           origin.y};
     for (int32_t i = 0; i < 4; ++i) domain[i] = d[i];
     loaded = true;
 }
@@ -50,7 +55,7 @@ const GMatrix& GOShadingImpType1::GetMatrix() {
 bool GOShadingImpType1::GetColorAt(const GPoint& p, GOColorNValue& out, bool extend) {
     Load();
     if (IsOutsideBox(p)) return false;
-    const GPoint q = MapInverse(matrix, p);
+    const GPoint q = inverse.Apply(p);
     double u = q.x;
     double v = q.y;
     if (!(domain[0] <= u && u <= domain[1] && domain[2] <= v && v <= domain[3])) {

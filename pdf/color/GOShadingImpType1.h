@@ -30,6 +30,9 @@ public:
 
 private:
     GMatrix matrix;
+    // The map from shading space into the Domain: Matrix inverted, or the
+    // identity for a singular Matrix.
+    GMatrix inverse;
     double domain[4] = {0, 1, 0, 1};
     bool loaded = false;
 };

@@ -11,22 +11,13 @@
 
 namespace {
 
-const GName kCoords("Coords");
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-GOShadingImpType2::GOShadingImpType2(const GAObject& object) : GOShadingImp(object) {
-    if (object.GetType() != kGADictType) throw GAExWrongObjectType();
-}
+GOShadingImpType2::GOShadingImpType2(const GAObject& object) : GOShadingImpParametric(object, 4) {}
 
 GOShadingImpType2::~GOShadingImpType2() = default;
-
-void GOShadingImpType2::Load() {
-    if (loaded) return;
-    LoadAxialEntries(coords, 4, t0, t1, extend0, extend1);
-    loaded = true;
-}
 
 bool GOShadingImpType2::GetColorAt(const GPoint& p, GOColorNValue& out, bool extend) {
     Load();
@@ -51,31 +42,6 @@ bool GOShadingImpType2::GetColorAt(const GPoint& p, GOColorNValue& out, bool ext
     EvaluateAt(t, output);
     SetComponents(out, output);
     return true;
-}
-
-void GOShadingImpType2::GetEndColors(GOColorNValue& first, GOColorNValue& last) {
-    Load();
-    EvaluateAt(t0, output);
-    SetComponents(first, output);
-    EvaluateAt(t1, output);
-    SetComponents(last, output);
-}
-
-bool GOShadingImpType2::SetFunction(GOFunction* function) {
-    std::vector<double> domain;
-    GetDomain(domain);
-    if (domain.size() < 2) return false;
-    return SetFunctionCovering(function, domain[0], domain[1]);
-}
-
-void GOShadingImpType2::GetDomain(std::vector<double>& out) {
-    GOShadingImp::GetDomain(out);
-    if (out.empty()) out = {0, 1};
-}
-
-void GOShadingImpType2::GetUsedComponents(std::vector<uint8_t>& flags, bool withBackground) {
-    Load();
-    GetUsedComponentsOfFunctions(flags, withBackground && !(extend0 && extend1));
 }
 
 bool GOShadingImpType2::GetNaturalBounds(GRect& out) {
@@ -106,19 +72,13 @@ bool GOShadingImpType2::GetNaturalBounds(GRect& out) {
 }
 
 void GOShadingImpType2::GetAxis(GPoint& first, GPoint& second) const {
-    const GAArray array = GetDictionary().GetArray(kCoords);
-    if (array.GetCount() < 4) throw GAExWrongObjectType();
-    first = {array.GetNumber(0).GetValue(), array.GetNumber(1).GetValue()};
-    second = {array.GetNumber(2).GetValue(), array.GetNumber(3).GetValue()};
-}
-
-void GOShadingImpType2::GetExtend(bool& first, bool& second) {
-    Load();
-    first = extend0;
-    second = extend1;
+    double values[4];
+    ReadCoords(values);
+    first = {values[0], values[1]};
+    second = {values[2], values[3]};
 }
 
 void GOShadingImpType2::SetCoords(const GPoint& first, const GPoint& second) {
     const double values[4] = {first.x, first.y, second.x, second.y};
-    WriteCoords(values, 4);
+    WriteCoords(values);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/core/GName.h"
 #include "base/core/GNumericHelpers.h"
@@ -10,23 +11,9 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
 
-namespace {
-
-const GName kCoords("Coords");
-
-}  // namespace
-
-GOShadingImpType3::GOShadingImpType3(const GAObject& object) : GOShadingImp(object) {
-    if (object.GetType() != kGADictType) throw GAExWrongObjectType();
-}
+GOShadingImpType3::GOShadingImpType3(const GAObject& object) : GOShadingImpParametric(object, 6) {}
 
 GOShadingImpType3::~GOShadingImpType3() = default;
-
-void GOShadingImpType3::Load() {
-    if (loaded) return;
-    LoadAxialEntries(coords, 6, t0, t1, extend0, extend1);
-    loaded = true;
-}
 
 bool GOShadingImpType3::GetColorAt(const GPoint& p, GOColorNValue& out, bool extend) {
     Load();
@@ -37,7 +24,9 @@ bool GOShadingImpType3::GetColorAt(const GPoint& p, GOColorNValue& out, bool ext
     const double y1 = coords[4];
     const double r1 = coords[5];
     const double m = (x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1);
-    double s;
+    // The parameters of the circles through p, the larger one first.
+    double candidates[2];
+    int32_t count = 0;
     if (r0 != r1) {
         const double dr = r1 - r0;
         const double kx = r0 * x1 + dr * p.x - r1 * x0;
@@ -46,22 +35,18 @@ bool GOShadingImpType3::GetColorAt(const GPoint& p, GOColorNValue& out, bool ext
         double rho2 = 0;
         const int32_t roots = GSolveQuadratic(rho1, rho2, m - dr * dr, 2 * ((x0 - x1) * kx + (y0 - y1) * ky),
                                               kx * kx + ky * ky);
-        // Every radius solves it: no circle is the one through p.
-        if (roots <= 0) return BackgroundAnswer(out);
-        const bool valid1 = rho1 >= 0;
-        const bool valid2 = roots == 2 && rho2 >= 0;
-        if (!valid1 && !valid2) return BackgroundAnswer(out);
-        double rho;
-        if (valid1 && valid2) {
-            rho = r1 > r0 ? std::max(rho1, rho2) : std::min(rho1, rho2);
-        } else {
-            rho = valid1 ? rho1 : rho2;
+        // Every radius solves it (roots -1): no circle is the one through p.
+        // Of two radii the larger gives the larger parameter when the
+        // circles grow, the smaller when they shrink.
+        if (roots == 2 && (r1 > r0) == (rho2 > rho1)) std::swap(rho1, rho2);
+        for (int32_t i = 0; i < roots; ++i) {
+            const double rho = i == 0 ? rho1 : rho2;
+            if (rho >= 0) candidates[count++] = (rho - r0) / dr;
         }
-        s = (rho - r0) / dr;
     } else if (m == 0) {
         const double ex = p.x - x0;
         const double ey = p.y - y0;
-        s = ex * ex + ey * ey < r0 * r0 ? 0 : 1;
+        candidates[count++] = ex * ex + ey * ey < r0 * r0 ? 0 : 1;
     } else {
         const double ex = p.x - x0;
         const double ey = p.y - y0;
@@ -69,47 +54,31 @@ bool GOShadingImpType3::GetColorAt(const GPoint& p, GOColorNValue& out, bool ext
         double s2 = 0;
         const int32_t roots =
             GSolveQuadratic(s1, s2, m, 2 * (ex * (x0 - x1) + ey * (y0 - y1)), ex * ex + ey * ey - r0 * r0);
-        if (roots <= 0) return BackgroundAnswer(out);
-        s = roots == 2 ? std::max(s1, s2) : s1;
+        if (roots == 2 && s2 > s1) std::swap(s1, s2);
+        for (int32_t i = 0; i < roots; ++i) candidates[count++] = i == 0 ? s1 : s2;
     }
-    double t = t0 + s * (t1 - t0);
-    if (std::isnan(t)) return BackgroundAnswer(out);
-    if (t < t0) {
-        if (!extend0 && !extend) return BackgroundAnswer(out);
-        t = t0;
+    // The first circle painted: within the Domain, or past an extended end.
+    // A larger circle past an end that is not extended paints nothing, so a
+    // smaller one through p may still.
+    bool found = false;
+    double t = t0;
+    for (int32_t i = 0; i < count && !found; ++i) {
+        t = t0 + candidates[i] * (t1 - t0);
+        if (std::isnan(t)) continue;
+        if (t < t0) {
+            if (!extend0 && !extend) continue;
+            t = t0;
+        }
+        if (t > t1) {
+            if (!extend1 && !extend) continue;
+            t = t1;
+        }
+        found = true;
     }
-    if (t > t1) {
-        if (!extend1 && !extend) return BackgroundAnswer(out);
-        t = t1;
-    }
+    if (!found) return BackgroundAnswer(out);
     EvaluateAt(t, output);
     SetComponents(out, output);
     return true;
-}
-
-void GOShadingImpType3::GetEndColors(GOColorNValue& first, GOColorNValue& last) {
-    Load();
-    EvaluateAt(t0, output);
-    SetComponents(first, output);
-    EvaluateAt(t1, output);
-    SetComponents(last, output);
-}
-
-bool GOShadingImpType3::SetFunction(GOFunction* function) {
-    std::vector<double> domain;
-    GetDomain(domain);
-    if (domain.size() < 2) return false;
-    return SetFunctionCovering(function, domain[0], domain[1]);
-}
-
-void GOShadingImpType3::GetDomain(std::vector<double>& out) {
-    GOShadingImp::GetDomain(out);
-    if (out.empty()) out = {0, 1};
-}
-
-void GOShadingImpType3::GetUsedComponents(std::vector<uint8_t>& flags, bool withBackground) {
-    Load();
-    GetUsedComponentsOfFunctions(flags, withBackground && !(extend0 && extend1));
 }
 
 bool GOShadingImpType3::GetNaturalBounds(GRect& out) {
@@ -133,23 +102,17 @@ bool GOShadingImpType3::GetNaturalBounds(GRect& out) {
 
 void GOShadingImpType3::GetCircles(GPoint& firstCentre, double& firstRadius, GPoint& secondCentre,
                                    double& secondRadius) const {
-    const GAArray array = GetDictionary().GetArray(kCoords);
-    if (array.GetCount() < 6) throw GAExWrongObjectType();
-    firstCentre = {array.GetNumber(0).GetValue(), array.GetNumber(1).GetValue()};
-    firstRadius = array.GetNumber(2).GetValue();
-    secondCentre = {array.GetNumber(3).GetValue(), array.GetNumber(4).GetValue()};
-    secondRadius = array.GetNumber(5).GetValue();
-}
-
-void GOShadingImpType3::GetExtend(bool& first, bool& second) {
-    Load();
-    first = extend0;
-    second = extend1;
+    double values[6];
+    ReadCoords(values);
+    firstCentre = {values[0], values[1]};
+    firstRadius = values[2];
+    secondCentre = {values[3], values[4]};
+    secondRadius = values[5];
 }
 
 void GOShadingImpType3::SetCoords(const GPoint& firstCentre, double firstRadius, const GPoint& secondCentre,
                                   double secondRadius) {
     const double values[6] = {firstCentre.x,  firstCentre.y,  firstRadius,
                               secondCentre.x, secondCentre.y, secondRadius};
-    WriteCoords(values, 6);
+    WriteCoords(values);
 }

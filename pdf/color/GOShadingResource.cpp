@@ -20,7 +20,6 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
-#include "pdf/objects/GABool.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
@@ -41,7 +40,6 @@ const GName kBBox("BBox");
 const GName kFunction("Function");
 const GName kDomain("Domain");
 const GName kCoords("Coords");
-const GName kExtend("Extend");
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -130,8 +128,18 @@ bool GOShadingImp::SetColorSpace(GOColorSpaceResource* space) {
             copy.Clone(deep, dict.GetDoc());
             const GAObject entry = dict.Get(kFunction);
             if (entry.GetType() == kGAArrayType) {
-                GAArray array(entry);
-                array.Put(array.GetCount() - 1, copy);
+                // The array may be shared too: a new one of the same
+                // functions but the last.
+                const GAArray shared(entry);
+                GAArray array(dict.GetDoc(), kGADirect);
+                for (int32_t i = 0; i + 1 < shared.GetCount(); ++i) {
+                    // A direct function has one place: it is copied.
+                    GAObject function = shared.Get(i);
+                    GAImportInto(function, dict.GetDoc(), false);
+                    array.Append(function);
+                }
+                array.Append(copy);
+                dict.Put(kFunction, array);
             } else {
                 dict.Put(kFunction, copy);
             }
@@ -168,6 +176,7 @@ const GRect& GOShadingImp::GetBBox() {
     // NaN sides count as empty.
     if (!(out.x0 <= out.x1) || !(out.y0 <= out.y1)) out = GRect();
     box = std::make_unique<GRect>(out);
+    finiteBox = !out.IsUnbounded();
     return *box;
 }
 
@@ -386,8 +395,8 @@ GPoint GOShadingImp::MapInverse(const GMatrix& m, const GPoint& p) {
 }
 
 bool GOShadingImp::IsOutsideBox(const GPoint& p) {
-    const GRect& b = GetBBox();
-    if (b.IsUnbounded()) return false;
+    const GRect& b = box ? *box : GetBBox();
+    if (!finiteBox) return false;
     return !(b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1);
 }
 
@@ -400,47 +409,6 @@ bool GOShadingImp::BackgroundAnswer(GOColorNValue& out) {
 
 void GOShadingImp::SetComponents(GOColorNValue& out, const std::vector<double>& values) {
     out.SetComponents(values.data(), int32_t(values.size()));
-}
-
-void GOShadingImp::LoadAxialEntries(double* coords, int32_t count, double& t0, double& t1, bool& extend0,
-                                    bool& extend1) {
-    LoadBackground();
-    const GAArray array = dict.GetArray(kCoords);
-    if (array.GetCount() < count) throw GAExWrongObjectType();
-    for (int32_t i = 0; i < count; ++i) coords[i] = array.GetNumber(i).GetValue();
-    extend0 = extend1 = false;
-    if (dict.Has(kExtend)) {
-        const GAArray extend = dict.GetArray(kExtend);
-        extend0 = extend.GetBool(0).GetValue();
-        extend1 = extend.GetBool(1).GetValue();
-    }
-    t0 = 0;
-    t1 = 1;
-    if (dict.Has(kDomain)) {
-        const GAArray domain = dict.GetArray(kDomain);
-        t0 = domain.GetNumber(0).GetValue();
-        t1 = domain.GetNumber(1).GetValue();
-    }
-    LoadFunctions(dict);
-}
-
-bool GOShadingImp::SetFunctionCovering(GOFunction* function, double t0, double t1) {
-    std::unique_ptr<GFunction> adapter = GetFunction();
-    if (function == nullptr || !adapter) return false;
-    if (adapter->GetInputCount() != function->GetInputCount() ||
-        adapter->GetOutputCount() != function->GetOutputCount())
-        return false;
-    const std::vector<double>& domain = function->GetDomain();
-    if (domain.size() < 2 || !(domain[0] <= t0 && t1 <= domain[1])) return false;
-    SetFunctionObject(function);
-    return true;
-}
-
-void GOShadingImp::WriteCoords(const double* values, int32_t count) {
-    GAArray array = dict.GetArray(kCoords);
-    array.RemoveAll();
-    const GADoc doc = dict.GetDoc();
-    for (int32_t i = 0; i < count; ++i) array.Append(GANumber(doc, kGADirect, values[i]));
 }
 
 // The resource.

@@ -99,16 +99,6 @@ protected:
     bool BackgroundAnswer(GOColorNValue& out);
     // Replaces the components of out by values.
     static void SetComponents(GOColorNValue& out, const std::vector<double>& values);
-    // The entries types 2 and 3 share: Background, count Coords numbers
-    // (fewer fail with the wrong-type error), Extend, Domain [t0 t1] and
-    // Function.
-    void LoadAxialEntries(double* coords, int32_t count, double& t0, double& t1, bool& extend0,
-                          bool& extend1);
-    // The axial and radial replacement of the function: same counts, and a
-    // Domain that covers [t0, t1].
-    bool SetFunctionCovering(GOFunction* function, double t0, double t1);
-    // Coords of count new numbers; what is loaded stays.
-    void WriteCoords(const double* values, int32_t count);
 
     // Scratch of the evaluations.
     std::vector<double> input;
@@ -121,6 +111,8 @@ private:
     std::vector<GRef<GOFunction>> functions;
     std::vector<double> background;
     std::unique_ptr<GRect> box;
+    // The box is bounded on all four sides.
+    bool finiteBox = false;
     std::vector<double> scratch;
 };
 

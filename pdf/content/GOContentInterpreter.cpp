@@ -23,6 +23,7 @@
 #include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADictInlineImp.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
@@ -986,8 +987,13 @@ void GOContentInterpreter::PaintShading() {
     const GAObject entry = resources->GetEntry(GOResourceManager::kShading, NameOf(name));
     if (entry.GetType() != kGADictType && entry.GetType() != kGAStreamType) throw GOSimpleException(kMissing);
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    GRef<GOShadingResource> shading =
-        factory != nullptr ? factory->GetShading(entry) : GMakeRef<GOShadingResource>(entry);
+    GRef<GOShadingResource> shading;
+    try {
+        shading = factory != nullptr ? factory->GetShading(entry) : GMakeRef<GOShadingResource>(entry);
+    } catch (const GAException&) {
+        // No ShadingType to read: no shading by that name.
+        throw GOSimpleException(kMissing);
+    }
     usedParameters |= GOGraphicState::GetShadingParameters() & ~CurrentLevel().set;
     AddContentObject(std::make_unique<GOShading>(shading.Get(), State()));
 }

@@ -6,21 +6,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../fuzz/FunctionFuzzEntries.h"
-#include "RenderOracleSupport.h"
+#include "ShadingPageSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOFunctionType0.h"
 #include "pdf/color/GSampledFunction.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -32,14 +32,6 @@ namespace {
 // truncates) move no column by more than the tolerance, with functions that
 // change gently.
 constexpr int kWidth = 1024;
-
-// The first row of a binary PGM file; empty when it is not one.
-std::vector<int> ReadPgm(const std::string& path) {
-    int width = 0;
-    int height = 0;
-    const std::vector<uint8_t> samples = rendertest::ReadNetpbm(path, 1, width, height);
-    return std::vector<int>(samples.begin(), samples.begin() + (samples.empty() ? 0 : width));
-}
 
 class FunctionRenderOracleTest : public PdfDocTest {
 protected:
@@ -80,15 +72,13 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         }
         expected.push_back(column);
 
-        document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kWidth, 1});
-        GRef<GOPage> page = document->GetPage(static_cast<int32_t>(i));
         GADict shading(doc, kGAIndirect);
         shading.Put(GName("ShadingType"), GANumber(doc, kGADirect, 2));
         shading.Put(GName("ColorSpace"), contenttest::Name(doc, "DeviceGray"));
         shading.Put(GName("Coords"), contenttest::Numbers(doc, {0, 0, kWidth, 0}));
         shading.Put(GName("Extend"), object("[true true]"));
         shading.Put(GName("Function"), functions[i]);
-        rendertest::PaintShading(*page, shading);
+        shadingpage::AddPage(*document, static_cast<int32_t>(i), GRect{0, 0, kWidth, 1}, shading);
     }
     const std::string path = folder.Native("functions.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
@@ -103,18 +93,13 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
         !tooltest::RequireTool("pdftoppm"))
         TOOLTEST_ORACLE_UNAVAILABLE("qpdf, mutool or pdftoppm missing");
     EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
-    std::string out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "mutool draw -q -N -A 0 -r 72 -c gray -o '" + folder.Native("mu%d.pgm") + "' '" + path + "' 2>&1",
-        out))
-        << out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "pdftoppm -r 72 -gray -aaVector no '" + path + "' '" + folder.Native("pp") + "' 2>&1", out))
-        << out;
+    ASSERT_EQ(shadingpage::Render(path, folder.Native(""), true), "");
     for (int i = 0; i < pages; ++i) {
         SCOPED_TRACE("function " + std::to_string(i));
-        const std::vector<int> mu = ReadPgm(folder.Native("mu" + std::to_string(i + 1) + ".pgm"));
-        const std::vector<int> pp = ReadPgm(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"));
+        const std::string mu =
+            shadingpage::ReadImage(folder.Native("mu" + std::to_string(i + 1) + ".pgm"), true).samples;
+        const std::string pp =
+            shadingpage::ReadImage(folder.Native("pp-" + std::to_string(i + 1) + ".pgm"), true).samples;
         ASSERT_EQ(mu.size(), static_cast<size_t>(kWidth));
         ASSERT_EQ(pp.size(), static_cast<size_t>(kWidth));
         double muWorst = 0;

@@ -196,6 +196,26 @@ TEST_F(GOShadingResourceTest, ChangeShadingTypeRewritesCoords) {
     EXPECT_EQ(Numbers(Dict(*point).Get(GName("Coords"))), (std::vector<double>{5, 5, 100, 5, 5, 0}));
 }
 
+TEST_F(GOShadingResourceTest, SetCoordsWritesTheDictionaryOnly) {
+    GRef<GOShadingResource> axial = Shading(Axial("/Coords [0 0 100 0]"));
+    auto* imp = static_cast<GOShadingImpType2*>(axial->GetImp());
+    EXPECT_NEAR(GrayAt(*axial, 50, 0), 0.5, 1e-12);
+    imp->SetCoords({0, 0}, {50, 0});
+    EXPECT_EQ(Numbers(Dict(*axial).Get(GName("Coords"))), (std::vector<double>{0, 0, 50, 0}));
+    GPoint first;
+    GPoint second;
+    imp->GetAxis(first, second);
+    EXPECT_EQ(second, (GPoint{50, 0}));
+    // The loaded implementation keeps its axis; a new one reads the new.
+    EXPECT_NEAR(GrayAt(*axial, 50, 0), 0.5, 1e-12);
+    axial->SetObject(axial->GetObject());
+    EXPECT_NEAR(GrayAt(*axial, 25, 0), 0.5, 1e-12);
+
+    GRef<GOShadingResource> radial = Shading(Radial("/Coords [0 0 0 0 0 100]"));
+    static_cast<GOShadingImpType3*>(radial->GetImp())->SetCoords({1, 2}, 3, {4, 5}, 6);
+    EXPECT_EQ(Numbers(Dict(*radial).Get(GName("Coords"))), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(GOShadingResourceTest, ShortCoordsFailTheLoadUntilMended) {
     struct Case {
         std::string text;
@@ -274,11 +294,24 @@ TEST_F(GOShadingResourceTest, ColourAtAPoint) {
         {"radial one circle, inside", Radial("/Coords [0 0 10 0 0 10]"), {5, 0}, false, 0},
         {"radial one circle, outside", Radial("/Coords [0 0 10 0 0 10]"), {20, 0}, false, 1},
         {"radial shifted equal circles", Radial("/Coords [0 0 10 20 0 10]"), {5, 0}, false, 0.75},
+        // The larger circle through p lies past the end, which is not
+        // extended: the smaller one paints p.
         {"radial shifted equal circles, the larger root past the end",
          Radial("/Coords [0 0 10 20 0 10]"),
          {25, 0},
          false,
-         none},
+         0.75},
+        {"radial shifted equal circles, the larger root past an extended end",
+         Radial("/Coords [0 0 10 20 0 10] /Extend [false true]"),
+         {25, 0},
+         false,
+         1},
+        {"radial growing circles, the larger radius past the end",
+         Radial("/Coords [0 0 10 20 0 20]"),
+         {35, 0},
+         false,
+         25.0 / 30},
+        {"radial outside both circles", Radial("/Coords [0 0 10 20 0 10]"), {45, 0}, false, none},
         {"radial between circles, the larger circle through p",
          Radial("/Coords [0 0 10 100 0 20]"),
          {55, 0},
@@ -495,10 +528,21 @@ TEST_F(GOShadingResourceTest, SetColorSpaceAsksTheLastOfAnArray) {
         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.5] /N 1 >> "
         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.25] /N 1 >>] >>");
+    // The array of functions is another shading's too.
+    GAArray shared(doc, kGAIndirect);
+    GADeepCloneStrategy deep;
+    GACopyArrayElements(GAArray(Dict(*shading).Get(GName("Function"))), shared, deep);
+    Dict(*shading).Put(GName("Function"), shared);
+    GRef<GOShadingResource> other = Shading("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>");
+    Dict(*other).Put(GName("Function"), shared);
     ASSERT_TRUE(shading->SetColorSpace(GOObjectFactory::GetInstance()->GetDeviceCMYKSpace()));
     const GAArray functions(Dict(*shading).Get(GName("Function")));
     ASSERT_EQ(functions.GetCount(), 3);
     EXPECT_EQ(Numbers(GADict(functions.Get(2)).Get(GName("C1"))), (std::vector<double>{0.25, 0}));
+    EXPECT_EQ(Numbers(GADict(shared.Get(2)).Get(GName("C1"))), (std::vector<double>{0.25}));
+    GOColorNValue value;
+    ASSERT_TRUE(other->GetColorAt({1, 0}, value, false));
+    EXPECT_EQ(Components(value), (std::vector<double>{1, 0.5, 0.25}));
     // Without a function nothing can give the components.
     GRef<GOShadingResource> bare = Shading("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>");
     EXPECT_FALSE(bare->SetColorSpace(GOObjectFactory::GetInstance()->GetDeviceGraySpace()));

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "../../../fuzz/MeshShadingFuzzEntries.h"
-#include "RenderOracleSupport.h"
+#include "ShadingPageSupport.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOShadingResource.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAStream.h"
@@ -209,9 +208,7 @@ TEST_F(MeshShadingRenderOracleTest, RenderersDrawTheColoursOfTheLookups) {
         }
         expected.push_back(colors);
 
-        document->InsertNewPage(static_cast<int32_t>(i), GRect{0, 0, kSize, kSize});
-        GRef<GOPage> pdfPage = document->GetPage(static_cast<int32_t>(i));
-        rendertest::PaintShading(*pdfPage, shading);
+        shadingpage::AddPage(*document, static_cast<int32_t>(i), GRect{0, 0, kSize, kSize}, shading);
     }
     const std::string path = folder.Native("meshes.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
@@ -223,14 +220,7 @@ TEST_F(MeshShadingRenderOracleTest, RenderersDrawTheColoursOfTheLookups) {
         !tooltest::RequireTool("pdftoppm"))
         TOOLTEST_ORACLE_UNAVAILABLE("qpdf, mutool or pdftoppm missing");
     EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
-    std::string out;
-    ASSERT_TRUE(tooltest::RunTool("mutool draw -q -N -A 0 -r 72 -c rgb -F pnm -o '" +
-                                      folder.Native("mu%d.ppm") + "' '" + path + "' 2>&1",
-                                  out))
-        << out;
-    ASSERT_TRUE(tooltest::RunTool(
-        "pdftoppm -r 72 -aaVector no '" + path + "' '" + folder.Native("pp") + "' 2>&1", out))
-        << out;
+    ASSERT_EQ(shadingpage::Render(path, folder.Native(""), false), "");
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].name);
         const std::string number = std::to_string(i + 1);
@@ -239,16 +229,15 @@ TEST_F(MeshShadingRenderOracleTest, RenderersDrawTheColoursOfTheLookups) {
              {folder.Native("mu" + number + ".ppm"), folder.Native("pp-" + padded + ".ppm")}) {
             if (!(file.find("/mu") != std::string::npos ? pages[i].mupdf : pages[i].poppler)) continue;
             SCOPED_TRACE(file);
-            int width = 0;
-            int height = 0;
-            const std::vector<uint8_t> pixels = rendertest::ReadNetpbm(file, 3, width, height);
-            ASSERT_EQ(width, kSize);
-            ASSERT_EQ(height, kSize);
+            const shadingpage::Image image = shadingpage::ReadImage(file, false);
+            ASSERT_EQ(image.width, kSize);
+            ASSERT_EQ(image.height, kSize);
+            const std::string& pixels = image.samples;
             double worst = 0;
             int compared = 0;
             for (size_t k = 0; k < pixels.size(); ++k) {
                 if (expected[i][k] < 0) continue;
-                worst = std::max(worst, std::fabs(pixels[k] - 255 * expected[i][k]));
+                worst = std::max(worst, std::fabs(static_cast<uint8_t>(pixels[k]) - 255 * expected[i][k]));
                 ++compared;
             }
             EXPECT_GT(compared, kSize * kSize / 4);

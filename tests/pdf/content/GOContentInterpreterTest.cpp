@@ -119,6 +119,7 @@ protected:
 
         GADict shadings(doc, kGADirect);
         shadings.Put(GName("Sh1"), shading);
+        shadings.Put(GName("NoType"), GADict(doc, kGADirect));
         res.Put(GName("Shading"), shadings);
 
         GADict properties(doc, kGADirect);
@@ -220,6 +221,7 @@ TEST_F(GOContentInterpreterTest, FailuresCarryTheirCodes) {
         {"/Bad Do", 1111002},
         {"/Bad 12 Tf", 1111003},
         {"/Bad sh", 1111005},
+        {"/NoType sh", 1111005},
         {"/Pattern cs /Bad scn", 1111006},
         {"/Bad gs", 1111000},
         {"BT (x) Tj ET", 1110007},

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "../../../fuzz/FunctionFuzzEntries.h"
+#include "../color/FunctionTestSupport.h"
 #include "base/core/GName.h"
 #include "base/core/GPathBuffer.h"
 #include "pdf/color/GOColorValue.h"
@@ -21,29 +21,13 @@
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
-#include "support/PdfDocTestSupport.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class GOShadingTest : public PdfDocTest {
+class GOShadingTest : public FunctionTest {
 protected:
-    GOShadingTest() : PdfDocTest("vandrel-shading") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        doc.Open();
-    }
-    void TearDown() override {
-        GOObjectFactory::GetInstance()->ReleaseDocument(doc);
-        doc.Close();
-        doc.Reset();
-        PdfDocTest::TearDown();
-    }
-
-    GAObject Object(const std::string& text) {
-        return vandrelfuzz::FunctionObject(doc, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
     // A copy of the text's array or dictionary as an indirect object.
     GAObject Indirect(const std::string& text) {
         const GAObject direct = Object(text);
@@ -70,8 +54,6 @@ protected:
         if (!shading.GetColorAt({x, y}, value, false)) return std::nan("");
         return value.GetArray()[0];
     }
-
-    GADoc doc;
 };
 
 TEST_F(GOShadingTest, ColourAtAPointOfContentSpace) {
