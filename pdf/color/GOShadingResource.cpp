@@ -11,6 +11,7 @@
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/color/GOFunctionType0.h"
+#include "pdf/color/GOMeshShadingImp.h"
 #include "pdf/color/GOShadingImpType1.h"
 #include "pdf/color/GOShadingImpType2.h"
 #include "pdf/color/GOShadingImpType3.h"
@@ -427,6 +428,13 @@ std::unique_ptr<GOShadingImp> GOShadingResource::CreateImp(const GAObject& objec
             return std::make_unique<GOShadingImpType2>(object);
         case 3:
             return std::make_unique<GOShadingImpType3>(object);
+        case 4:
+            return std::make_unique<GOShadingImpType4>(object);
+        case 5:
+            return std::make_unique<GOShadingImpType5>(object);
+        case 6:
+        case 7:
+            return std::make_unique<GOShadingImpType6_7>(object, static_cast<int32_t>(value));
         default:
             return nullptr;
     }
