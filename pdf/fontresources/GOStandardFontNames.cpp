@@ -4,6 +4,7 @@
 #include "base/core/GHashMap.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GHexDecode.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "pdf/fontresources/GOFontResource.h"
 
@@ -82,13 +83,7 @@ const StandardFont* FindRow(GBuffer bytes) {
     return row ? *row : nullptr;
 }
 
-// The value of a hexadecimal digit, or -1.
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int DigitValue(char c) { return GHexPairValue('0', c); }
 
 }  // namespace
 
@@ -131,13 +126,11 @@ void GOFontResource::XorHexHalves(const GBuffer& hex, GBuffer& out) {
     const char* digits = hex.GetData();
     GBuffer result;
     for (int i = 0; i < half; ++i) {
-        int a = HexValue(digits[i]);
-        int b = HexValue(digits[half + i]);
-        if (a < 0 || b < 0) {
+        if (!GIsHexDigit(digits[i]) || !GIsHexDigit(digits[half + i])) {
             out = GBuffer();
             return;
         }
-        char c = kDigits[a ^ b];
+        char c = kDigits[DigitValue(digits[i]) ^ DigitValue(digits[half + i])];
         result.Append(&c, 1);
     }
     out = std::move(result);
@@ -145,9 +138,8 @@ void GOFontResource::XorHexHalves(const GBuffer& hex, GBuffer& out) {
 
 GBuffer GOFontResource::LetterFromHexPair(const GBuffer& hex) {
     if (hex.GetLength() < 2) return {};
-    int high = HexValue(hex.GetData()[0]);
-    int low = HexValue(hex.GetData()[1]);
-    if (high < 0 || low < 0) return {};
-    char letter = static_cast<char>('A' + (high * 16 + low + 13) % 26);
+    const char* digits = hex.GetData();
+    if (!GIsHexDigit(digits[0]) || !GIsHexDigit(digits[1])) return {};
+    char letter = static_cast<char>('A' + (GHexPairValue(digits[0], digits[1]) + 13) % 26);
     return GBuffer(&letter, 1);
 }
