@@ -90,7 +90,9 @@ TEST_F(GOFontFileManagerTest, StartFindsInstalledFontsAndPredefinedCMaps) {
     std::shared_ptr<GFParsedStreamManager> top = manager->GetParsedStreamManager();
     EXPECT_EQ(top, GFParsedStreamManagerStack::GetTop());
     EXPECT_EQ(top->GetClassName(), GName("GFParsedStreamManagerFiles"));
-    EXPECT_TRUE(Finds(*top, "DejaVuSans"));
+    for (const char* installed : {"DejaVuSans", "NimbusSans-Regular", "Nimbus Roman Bold", "DejaVuSansMono"}) {
+        EXPECT_TRUE(Finds(*top, installed)) << installed;
+    }
     GFCMapCID identity;
     EXPECT_TRUE(top->FindCMapCID(GBuffer("Identity-H"), identity));
     GFCMapCID chained;
