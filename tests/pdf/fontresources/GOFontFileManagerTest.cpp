@@ -90,7 +90,8 @@ TEST_F(GOFontFileManagerTest, StartFindsInstalledFontsAndPredefinedCMaps) {
     std::shared_ptr<GFParsedStreamManager> top = manager->GetParsedStreamManager();
     EXPECT_EQ(top, GFParsedStreamManagerStack::GetTop());
     EXPECT_EQ(top->GetClassName(), GName("GFParsedStreamManagerFiles"));
-    for (const char* installed : {"DejaVuSans", "NimbusSans-Regular", "Nimbus Roman Bold", "DejaVuSansMono"}) {
+    for (const char* installed :
+         {"DejaVuSans", "NimbusSans-Regular", "Nimbus Roman Bold", "DejaVuSansMono"}) {
         EXPECT_TRUE(Finds(*top, installed)) << installed;
     }
     GFCMapCID identity;
