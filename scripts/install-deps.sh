@@ -14,6 +14,8 @@ packages=(
   poppler-data libpoppler-private-dev
   # TrueType tests: symbol, CJK and collection fonts, otfinfo and fc-query.
   lcdf-typetools fonts-wine fonts-vlgothic fonts-wqy-zenhei fonts-droid-fallback fontconfig
+  # The installed fonts are found in fontconfig's font folders.
+  libfontconfig-dev
   # Font subset tests and benchmark: hb-subset, ots-sanitize and a font with a short 'loca'.
   libharfbuzz-bin opentype-sanitizer fonts-noto-mono
   attr e2fsprogs exempi exiv2 fonts-dejavu-core fonts-ipaexfont-gothic fonts-urw-base35 fonts-wqy-microhei fonttools ghostscript icc-profiles-free jbig2dec jq libgs-common libimage-exiftool-perl libjpeg-turbo-progs liblcms2-2 libopenjp2-tools libtiff-tools libxml2-utils mupdf-tools p7zip-full perl poppler-utils procps python3-cryptography python3-fonttools python3-pil python3-pypdf qpdf qt6-l10n-tools sqlite3 t1utils trash-cli tzdata unzip xsltproc xxd zip

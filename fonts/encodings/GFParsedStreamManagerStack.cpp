@@ -79,3 +79,9 @@ std::shared_ptr<GFCachePSMF> GFParsedStreamManagerStack::GetSharedCache() {
     std::lock_guard<std::mutex> guard(stack.lock);
     return stack.cache;
 }
+
+void GFParsedStreamManagerStack::Edit(const std::function<void(Managers&)>& edit) {
+    Stack& stack = GetStack();
+    std::lock_guard<std::mutex> guard(stack.lock);
+    edit(stack.managers);
+}

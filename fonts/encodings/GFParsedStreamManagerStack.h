@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class GFCachePSMF;
 class GFParsedStreamManager;
@@ -25,4 +27,10 @@ public:
     // Managers on the stack, the bottom one included.
     static int32_t GetDepth();
     static std::shared_ptr<GFCachePSMF> GetSharedCache();
+
+    using Managers = std::vector<std::shared_ptr<GFParsedStreamManager>>;
+    // Runs edit over the managers, bottom first, under the stack's lock; it
+    // may push, pop and read above the bottom one (empty outside the start
+    // and stop). edit must not call the stack again.
+    static void Edit(const std::function<void(Managers&)>& edit);
 };

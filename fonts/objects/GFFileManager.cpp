@@ -1,55 +1,235 @@
 #include "fonts/objects/GFFileManager.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <mutex>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GSet.h"
+#include "base/core/GString.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileInStream.h"
+#include "base/io/GFileSystemIterator.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/encodings/GFStreamKind.h"
+#include "fonts/objects/GFFont.h"
+#include "fonts/objects/GFFontCFF.h"
+#include "fonts/objects/GFFontCollection.h"
 
 GFFileInfo::GFFileInfo(const GPathName& p, int32_t index, const GName& t, bool cid, int32_t glyphs)
     : path(p), collectionIndex(index), type(t), cidKeyed(cid), glyphCount(glyphs) {}
 
 GFFileInfo::~GFFileInfo() = default;
 
+namespace {
+
+using Files = GHashMap<GBuffer, GArray<GRef<GFFileInfo>>>;
+
+// Bounds of a folder scan.
+constexpr int32_t kMaxFiles = 100000;
+constexpr int32_t kMaxFaces = 256;
+// How much of a file without extension is read to see whether it is a CMap.
+constexpr int32_t kCMapPeek = 65536;
+
+void Enter(Files& files, GBuffer key, GRef<GFFileInfo> file) {
+    GFParsedStream::NormalizeFontName(key);
+    if (key.GetLength() == 0) return;
+    GArray<GRef<GFFileInfo>>* list = files.Find(key);
+    if (!list) list = &files.Set(key, GArray<GRef<GFFileInfo>>());
+    list->Append(std::move(file));
+}
+
+bool Contains(const GBuffer& bytes, const char* text) { return bytes.Find(GBuffer(text), 0) >= 0; }
+
+// The first position of text in bytes, or the length of bytes.
+int32_t FirstOf(const GBuffer& bytes, const char* text) {
+    int32_t at = bytes.Find(GBuffer(text), 0);
+    return at < 0 ? bytes.GetLength() : at;
+}
+
+void EnterFace(Files& files, const GFFont& font, const GPathName& path, int32_t index) {
+    GBuffer name;
+    if (font.GetPostScriptName().ConvertTo(name, GEncoding::GetASCII()) != 1) return;
+    bool cid = GFFontCFF::IsTypeOf(font) && GFFontCFF(font).GetFontImp().IsCIDKeyed();
+    Enter(files, name,
+          GRef<GFFileInfo>(new GFFileInfo(path, index, font.GetType(), cid, font.GetGlyphCount())));
+}
+
+void EnterFont(Files& files, const GPathName& path) {
+    GFParsedStream stream(path);
+    const GName& type = stream.GetType();
+    if (type == GFStreamKind::FontCollection()) {
+        GFFontCollection collection(path);
+        for (int32_t i = 0; i < collection.GetFaceCount() && i < kMaxFaces; ++i) {
+            EnterFace(files, collection.GetMember(i), path, i);
+        }
+    } else if (GFStreamKind::Includes(GFStreamKind::Font(), type)) {
+        EnterFace(files, GFFont(stream), path, -1);
+    }
+}
+
+// A PostScript CMap resource, entered under its file name; its kind is the
+// kind of its first mapping section (CID CMaps may have none).
+void EnterCMap(Files& files, const GPathName& path) {
+    GBuffer head;
+    GFileInStream(path).Read(head, kCMapPeek);
+    if (!Contains(head, "begincmap")) return;
+    int32_t cid = std::min({FirstOf(head, "begincidrange"), FirstOf(head, "begincidchar"),
+                            FirstOf(head, "beginnotdefrange"), FirstOf(head, "beginnotdefchar")});
+    int32_t unicode = std::min(FirstOf(head, "beginbfrange"), FirstOf(head, "beginbfchar"));
+    const GName& type = unicode < cid ? GFStreamKind::CMapUnicode() : GFStreamKind::CMapCID();
+    GBuffer name;
+    if (path.GetName().ConvertTo(name, GEncoding::GetASCII()) != 1) return;
+    Enter(files, name, GRef<GFFileInfo>(new GFFileInfo(path, -1, type, false, 0)));
+}
+
+bool IsFontExtension(const GString& extension) {
+    GString lower(extension);
+    lower.ToLower();
+    GBuffer ext;
+    lower.ConvertTo(ext, GEncoding::GetASCII());
+    for (const char* known : {"ttf", "otf", "ttc", "otc", "pfb", "pfa", "t1"}) {
+        if (ext == GBuffer(known)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 struct GFFileManager::Index {
     mutable std::mutex lock;
-    GHashMap<GBuffer, GArray<GRef<GFFileInfo>>> byName;
-    GSet<const GFFileInfo*> members;
+    Files added;
+    // The folders' files, read on first use.
+    GArray<GPathName> folders;
+    Files scanned;
+    bool isScanned = false;
+    // The default folders are read on first use.
+    bool defaultFolders = false;
+    GSet<const GFFileInfo*> addedMembers;
+    GSet<const GFFileInfo*> scannedMembers;
+
+    // With the lock held.
+    void ResolveFolders() {
+        if (!defaultFolders) return;
+        defaultFolders = false;
+        folders = GetDefaultFolders();
+    }
+    void Scan() {
+        if (isScanned) return;
+        isScanned = true;
+        ResolveFolders();
+        scanned = Files();
+        scannedMembers.RemoveAll();
+        GSet<GBuffer> seen;
+        int32_t count = 0;
+        for (const GPathName& folder : folders) {
+            try {
+                for (GFileSystemIterator it(folder, 1, 2 | 4); it.HasCurrent() && count < kMaxFiles;
+                     it.Next()) {
+                    const GPathName& path = *it.GetCurrent();
+                    GBuffer key = path.GetNativeBytes();
+                    if (seen.Find(key)) continue;
+                    seen.Insert(key);
+                    ++count;
+                    try {
+                        if (!path.HasExtension()) {
+                            EnterCMap(scanned, path);
+                        } else if (IsFontExtension(path.GetExtension())) {
+                            EnterFont(scanned, path);
+                        }
+                    } catch (const GException&) {
+                        // A file that cannot be read is not entered.
+                    }
+                }
+            } catch (const GException&) {
+                // A folder that cannot be walked adds nothing.
+            }
+        }
+        scanned.ForEach([&](const GBuffer&, const GArray<GRef<GFFileInfo>>& list) {
+            for (const GRef<GFFileInfo>& file : list) scannedMembers.Insert(file.Get());
+        });
+    }
 };
 
 GFFileManager::GFFileManager() : index(std::make_unique<Index>()) {}
+
+GFFileManager::GFFileManager(const GArray<GPathName>& folders) : GFFileManager() { index->folders = folders; }
 
 GFFileManager::~GFFileManager() = default;
 
 void GFFileManager::Add(const GBuffer& name, GRef<GFFileInfo> file) {
     if (!file) return;
-    GBuffer key(name);
-    GFParsedStream::NormalizeFontName(key);
     std::lock_guard<std::mutex> guard(index->lock);
-    GArray<GRef<GFFileInfo>>* files = index->byName.Find(key);
-    if (!files) files = &index->byName.Set(key, GArray<GRef<GFFileInfo>>());
-    index->members.Insert(file.Get());
-    files->Append(std::move(file));
+    index->addedMembers.Insert(file.Get());
+    Enter(index->added, name, std::move(file));
 }
 
 GRef<GFFileInfo> GFFileManager::Find(const GBuffer& name, const GName& kind, bool acceptCIDFonts) const {
     GBuffer key(name);
     GFParsedStream::NormalizeFontName(key);
     std::lock_guard<std::mutex> guard(index->lock);
-    const GArray<GRef<GFFileInfo>>* files = index->byName.Find(key);
-    if (!files) return {};
-    for (const GRef<GFFileInfo>& file : *files) {
-        if (!GFStreamKind::Includes(kind, file->GetType())) continue;
-        if (file->IsCIDFont() && !acceptCIDFonts) continue;
-        return file;
+    index->Scan();
+    for (const Files* files : {&index->added, &index->scanned}) {
+        const GArray<GRef<GFFileInfo>>* list = files->Find(key);
+        if (!list) continue;
+        for (const GRef<GFFileInfo>& file : *list) {
+            if (!GFStreamKind::Includes(kind, file->GetType())) continue;
+            if (file->IsCIDFont() && !acceptCIDFonts) continue;
+            return file;
+        }
     }
     return {};
 }
 
 bool GFFileManager::Contains(const GFFileInfo& file) const {
     std::lock_guard<std::mutex> guard(index->lock);
-    return index->members.Find(&file);
+    index->Scan();
+    return index->addedMembers.Find(&file) || index->scannedMembers.Find(&file);
+}
+
+void GFFileManager::SetFolders(const GArray<GPathName>& folders) {
+    std::lock_guard<std::mutex> guard(index->lock);
+    index->scannedMembers.RemoveAll();
+    index->scanned = Files();
+    index->folders = folders;
+    index->defaultFolders = false;
+    index->isScanned = false;
+}
+
+GArray<GPathName> GFFileManager::GetFolders() const {
+    std::lock_guard<std::mutex> guard(index->lock);
+    index->ResolveFolders();
+    return index->folders;
+}
+
+std::unique_ptr<GFFileManager> GFFileManager::MakeForInstalledFonts() {
+    auto files = std::make_unique<GFFileManager>();
+    files->index->defaultFolders = true;
+    return files;
+}
+
+GArray<GPathName> GFFileManager::GetDefaultFolders() {
+    GArray<GPathName> folders;
+    // A configuration of our own, read without its font cache.
+    if (FcConfig* config = FcInitLoadConfig()) {
+        if (FcStrList* dirs = FcConfigGetFontDirs(config)) {
+            while (FcChar8* dir = FcStrListNext(dirs)) {
+                GPathName folder;
+                folder.SetNativeBytes(GBuffer(reinterpret_cast<const char*>(dir)));
+                folders.Append(folder);
+            }
+            FcStrListDone(dirs);
+        }
+        FcConfigDestroy(config);
+    }
+#ifdef VANDREL_POPPLER_DATADIR
+    GPathName cmaps;
+    cmaps.SetNativeBytes(GBuffer(VANDREL_POPPLER_DATADIR "/cMap"));
+    folders.Append(cmaps);
+#endif
+    return folders;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GArray.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
@@ -35,13 +36,17 @@ private:
 
 // An index of font files by font name. Names are looked up in the index
 // alone, normalised as GFParsedStream::NormalizeFontName does: a name from a
-// document is never joined into a path. The files are entered by whoever
-// knows them (a scan of font folders, a test).
+// document is never joined into a path. The files are entered by Add, and
+// those of a list of folders (their subfolders too) on the first Find or
+// Contains: each font file (.ttf, .otf, .ttc, .otc, .pfb, .pfa, .t1) under
+// the PostScript name of each of its faces, and each PostScript CMap
+// resource (a file without extension) under its file name.
 //
 // Safe on any thread.
 class GFFileManager {
 public:
     GFFileManager();
+    explicit GFFileManager(const GArray<GPathName>& folders);
     ~GFFileManager();
     GFFileManager(const GFFileManager&) = delete;
     GFFileManager& operator=(const GFFileManager&) = delete;
@@ -54,6 +59,16 @@ public:
     GRef<GFFileInfo> Find(const GBuffer& name, const GName& kind, bool acceptCIDFonts) const;
     // Whether the record is one of this manager's.
     bool Contains(const GFFileInfo& file) const;
+
+    // The folders' files are read again on the next Find; entries made by
+    // Add stay.
+    void SetFolders(const GArray<GPathName>& folders);
+    GArray<GPathName> GetFolders() const;
+    // fontconfig's font folders and the folder of poppler-data's CMaps.
+    static GArray<GPathName> GetDefaultFolders();
+    // A manager over the default folders, asked for on its first Find (the
+    // configuration is not read before a font is looked for).
+    static std::unique_ptr<GFFileManager> MakeForInstalledFonts();
 
 private:
     struct Index;
