@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "base/core/GArray.h"
 #include "base/core/GExceptionContext.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
@@ -60,6 +63,23 @@ public:
     // dictionary); it is loaded again when next asked for. The object
     // factory calls it when the font leaves its list of recent fonts.
     virtual void ReleaseFontData();
+
+    // The fourteen standard fonts and the installed fonts that stand in for
+    // them. Names compare in their normalised form (lower case, without
+    // blanks, '-', '_' and ','), so "Helvetica,Bold" is "Helvetica-Bold".
+    static bool IsStandardFontName(const GString& name);
+    // The stand-ins of a standard name in table order, as written; empty for
+    // any other name and for a name that is not all ASCII.
+    static void GetAlternativeFontNames(const GString& name, GArray<GString>& alternatives);
+    // The same over UTF-8 text.
+    static void GetAlternativeFontNames(const std::string& name, std::vector<std::string>& alternatives);
+    // Digit i of out is digit i of the first half of hex XOR digit i of the
+    // second half, in lower case; an odd last digit takes no part. Empty when
+    // a digit used is not hexadecimal.
+    static void XorHexHalves(const GBuffer& hex, GBuffer& out);
+    // The capital letter whose code is congruent modulo 26 to the byte of
+    // hex's first two digits; empty when they are not two hexadecimal digits.
+    static GBuffer LetterFromHexPair(const GBuffer& hex);
 
 private:
     // What the dictionary says of the one-byte codes, read on first use:
