@@ -200,7 +200,6 @@ void RemoveFontFiles(GADict& descriptor) {
 
 }  // namespace
 
-static bool TEMP_IsStandard(const GString& n) { return n.GetBuffer() == GBuffer("Helvetica"); }
 namespace GOFontDictBuilder {
 
 double RoundMetric(double value) { return value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5); }
@@ -336,12 +335,13 @@ void UpdateSymbolicFlag(GADict& fontDict, const GFEncoding& encoding) {
     if (consistent && current == symbolic) return;
     if (hasDescriptor) {
         const int64_t kept = hasFlags ? (flags & ~static_cast<int64_t>(kSymbolic | kNonsymbolic)) : 0;
-        descriptor.Put(kFlags,
-                       Number(fontDict.GetDoc(), static_cast<double>(kept + (symbolic ? kSymbolic : kNonsymbolic))));
+        descriptor.Put(kFlags, Number(fontDict.GetDoc(),
+                                      static_cast<double>(kept + (symbolic ? kSymbolic : kNonsymbolic))));
         return;
     }
     GADict made(fontDict.GetDoc(), kGAIndirect);
-    FillFontDescriptor(encoding.GetFont().GetPostScriptName(), made, encoding.GetFont(), kDescriptorOnly, true);
+    FillFontDescriptor(encoding.GetFont().GetPostScriptName(), made, encoding.GetFont(), kDescriptorOnly,
+                       true);
     fontDict.Put(kFontDescriptor, made);
 }
 
@@ -401,7 +401,7 @@ void FontNameToText(const GBuffer& name, GString& text) {
 }
 
 GADict CreateStandardFontDict(const GString& fontName, const GEncoding* encoding, const GADoc& doc) {
-    if (!TEMP_IsStandard(fontName)) return GADict();
+    if (!GOFontResource::IsStandardFontName(fontName)) return GADict();
     GADict dict(doc, kGAIndirect);
     dict.Put(kType, Name(doc, kFontValue));
     dict.Put(kSubtype, Name(doc, kType1Value));

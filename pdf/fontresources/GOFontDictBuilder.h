@@ -42,7 +42,8 @@ void FillDescriptorForEncoding(const GString& fontName, GADict& descriptor, cons
 // The descriptor of a CIDFont: an embedded Type 1 program becomes CFF first
 // (the conversion's 700022 or 700624 pass on); symbolic when the font has
 // no Unicode map.
-void FillCIDFontDescriptor(const GString& fontName, GADict& descriptor, const GFEncoding& encoding, int32_t mode);
+void FillCIDFontDescriptor(const GString& fontName, GADict& descriptor, const GFEncoding& encoding,
+                           int32_t mode);
 // The font's program, or an OpenType CFF font's CFF table unless
 // keepOpenType.
 void EmbedFontProgram(GADict& descriptor, const GFFont& font, bool keepOpenType);

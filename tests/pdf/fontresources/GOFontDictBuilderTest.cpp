@@ -1,5 +1,3 @@
-#include "pdf/fontresources/GOFontDictBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
@@ -76,7 +75,8 @@ protected:
 
     // A page showing each (resource name, text) line; the file saved.
     std::string SavePage(const std::vector<std::pair<std::string, GADict>>& fonts,
-                         const std::vector<std::pair<std::string, std::string>>& lines, const std::string& name) {
+                         const std::vector<std::pair<std::string, std::string>>& lines,
+                         const std::string& name) {
         document->InsertNewPage(0, GRect{0, 0, 612, 792});
         GRef<GOPage> page = document->GetPage(0);
         GADict pageDict = page->GetDict();
@@ -91,7 +91,8 @@ protected:
             content += "BT /" + key + " 18 Tf 72 " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
             y -= 40;
         }
-        const GAStream stream(Doc(), GADict(Doc(), kGADirect), GBuffer(content.c_str()), GArray<GAFilter>(), false);
+        const GAStream stream(Doc(), GADict(Doc(), kGADirect), GBuffer(content.c_str()), GArray<GAFilter>(),
+                              false);
         pageDict.Put(GName("Contents"), stream);
         const std::string saved = folder.Native(name);
         document->Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
@@ -146,8 +147,10 @@ TEST_F(GOFontDictBuilderTest, FontDictNamesByType) {
     for (const Case& c : cases) {
         GADict dict(Doc(), kGADirect);
         dict.Put(GName("Subtype"), GAName(Doc(), GBuffer(c.subtype.c_str()), kGADirect));
-        if (!c.baseFont.empty()) dict.Put(GName("BaseFont"), GAName(Doc(), GBuffer(c.baseFont.c_str()), kGADirect));
-        if (!c.nameEntry.empty()) dict.Put(GName("Name"), GAName(Doc(), GBuffer(c.nameEntry.c_str()), kGADirect));
+        if (!c.baseFont.empty())
+            dict.Put(GName("BaseFont"), GAName(Doc(), GBuffer(c.baseFont.c_str()), kGADirect));
+        if (!c.nameEntry.empty())
+            dict.Put(GName("Name"), GAName(Doc(), GBuffer(c.nameEntry.c_str()), kGADirect));
         GBuffer name;
         EXPECT_EQ(B::GetFontDictName(dict, name, c.strip), c.stripped) << c.baseFont;
         EXPECT_EQ(S(name), c.name) << c.baseFont;
@@ -199,7 +202,8 @@ b = t['FontBBox']; priv = t['Private']
 print(r(t['FontInfo'].get('ItalicAngle', 0)), r(b[3]), r(b[1]), r(p.bounds[3] * s), r(priv['StdVW'][0]), r(priv['StdHW'][0]))
 )";
     std::string out;
-    ASSERT_TRUE(fonttest::RunFontTools(folder.Native(""), script, "'" + fonttest::kDejaVuSans + "' '" + kNimbusOtf + "'", out) ||
+    ASSERT_TRUE(fonttest::RunFontTools(folder.Native(""), script,
+                                       "'" + fonttest::kDejaVuSans + "' '" + kNimbusOtf + "'", out) ||
                 fonttest::FontToolsPython().empty())
         << out;
     const auto lines = fonttest::NumberLines(out);
@@ -299,7 +303,8 @@ TEST_F(GOFontDictBuilderTest, EmbeddedProgramsPassTheOracles) {
         lines.emplace_back(c.key, "Hello " + c.key);
     }
     const std::string saved = SavePage(fonts, lines, "programs.pdf");
-    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("pdffonts") || !tooltest::RequireTool("mutool"))
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("pdffonts") ||
+        !tooltest::RequireTool("mutool"))
         return;
     std::string out;
     EXPECT_TRUE(Tool("qpdf --check '" + saved + "'", out)) << out;
@@ -363,7 +368,8 @@ TEST_F(GOFontDictBuilderTest, ModeOneWritesNoProgramAndAttachFollowsTheStreamDic
         const char* entry;
         const char* expected;
     };
-    for (const Case& c : {Case{"Subtype", "FontFile3"}, Case{"Length2", "FontFile"}, Case{"Length1", "FontFile2"}}) {
+    for (const Case& c :
+         {Case{"Subtype", "FontFile3"}, Case{"Length2", "FontFile"}, Case{"Length1", "FontFile2"}}) {
         GADict dict(Doc(), kGADirect);
         if (std::string(c.entry) == "Subtype")
             dict.Put(GName("Subtype"), GAName(Doc(), GBuffer("Type1C"), kGADirect));
