@@ -28,6 +28,7 @@
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
+#include "support/TestPaths.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -357,6 +358,40 @@ for f in sorted(os.listdir(sys.argv[1])):
     }
     EXPECT_EQ(opened, 4) << out;
     std::filesystem::remove_all(extracted);
+}
+
+TEST_F(GOFontDictBuilderTest, CapitalsOnlyAndMissingGlyphs) {
+    // The fuzz seed of three glyphs: ".notdef", "A" (700 high) and "x" (450
+    // high), no "a" and no "M".
+    const std::string tiny =
+        std::string(testpaths::SourceDir()) + "/fuzz/corpus/FontDescriptorFuzz/tiny-cff.otf";
+    const GFFont font(filetest::P(tiny));
+    GADict descriptor(Doc(), kGAIndirect);
+    B::FillFontDescriptor(GString("TinyOTF"), descriptor, font, B::kDescriptorOnly, false);
+    EXPECT_EQ(Num(descriptor, "Flags"), 32 + 65536);
+    const GAArray box = descriptor.GetArray(GName("FontBBox"));
+    EXPECT_EQ(Num(descriptor, "CapHeight"), GANumber(box.Get(3)).GetValue());
+    EXPECT_EQ(Num(descriptor, "XHeight"), 450);
+    EXPECT_EQ(Num(descriptor, "MaxWidth"), 500);
+    // DejaVuSans has "a", "A" and "M".
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    GADict dejavu(Doc(), kGAIndirect);
+    B::FillFontDescriptor(GString("DejaVuSans"), dejavu, GFFont(filetest::P(fonttest::kDejaVuSans)), 1,
+                          false);
+    EXPECT_EQ(int64_t(Num(dejavu, "Flags")) & 65536, 0);
+}
+
+TEST_F(GOFontDictBuilderTest, CIDFontDescriptorsEmbedType1AsCFF) {
+    FONTTEST_REQUIRE_FONT(kNimbusT1);
+    GRef<GFEncodingSimple> encoding = Simple(GFFont(filetest::P(kNimbusT1)), "StandardEncoding");
+    GADict descriptor(Doc(), kGAIndirect);
+    B::FillCIDFontDescriptor(GString("NimbusSans-Regular"), descriptor, *encoding, B::kEmbedProgram);
+    ASSERT_TRUE(descriptor.Has(GName("FontFile3")));
+    EXPECT_EQ(NameOf(descriptor.GetStream(GName("FontFile3")).GetDict().Get(GName("Subtype"))), "Type1C");
+    EXPECT_FALSE(descriptor.Has(GName("FontFile")));
+    GADict described(Doc(), kGAIndirect);
+    B::FillCIDFontDescriptor(GString("NimbusSans-Regular"), described, *encoding, B::kDescriptorOnly);
+    EXPECT_FALSE(described.Has(GName("FontFile3")));
 }
 
 TEST_F(GOFontDictBuilderTest, ModeOneWritesNoProgramAndAttachFollowsTheStreamDict) {
