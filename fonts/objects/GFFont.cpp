@@ -129,6 +129,14 @@ bool GFFont::IsEmbeddingAllowed(int32_t use) const {
 GString GFFont::GetPostScriptName() const { return GetFontImp().GetPostScriptName(); }
 
 int32_t GFFont::GetGlyphCount() const { return GetFontImp().GetGlyphCount(); }
+GRect GFFont::GetBoundingBox() const { return GetFontImp().GetBoundingBox(); }
+double GFFont::GetAscent() const { return GetFontImp().GetAscent(); }
+double GFFont::GetDescent() const { return GetFontImp().GetDescent(); }
+double GFFont::GetLineHeight() const { return GetFontImp().GetLineHeight(); }
+double GFFont::GetMaxAdvanceWidth() const { return GetFontImp().GetMaxAdvanceWidth(); }
+bool GFFont::IsFixedPitch() const { return GetFontImp().IsFixedPitch(); }
+bool GFFont::IsItalic() const { return GetFontImp().IsItalic(); }
+bool GFFont::GetFamilyName(GString& name) const { return GetFontImp().GetFamilyName(name); }
 
 GFGlyph GFFont::GetGlyph(int32_t index) const { return GetFontImp().GetGlyph(index); }
 

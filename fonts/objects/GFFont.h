@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/core/GArray.h"
+#include "base/core/GRect.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/objects/GFGlyph.h"
 
@@ -67,6 +68,15 @@ public:
     // The face's PostScript name; empty when it has none.
     GString GetPostScriptName() const;
     int32_t GetGlyphCount() const;
+    // Metrics and style flags of the face (GFFontImp's).
+    GRect GetBoundingBox() const;
+    double GetAscent() const;
+    double GetDescent() const;
+    double GetLineHeight() const;
+    double GetMaxAdvanceWidth() const;
+    bool IsFixedPitch() const;
+    bool IsItalic() const;
+    bool GetFamilyName(GString& name) const;
     // The glyph of an index, loaded once: GFException 700050 outside the
     // font. A glyph FreeType cannot load is an error glyph (IsLoaded false).
     GFGlyph GetGlyph(int32_t index) const;

@@ -6,6 +6,7 @@
 #include FT_TYPE1_TABLES_H
 #include FT_TRUETYPE_IDS_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -126,6 +127,57 @@ FT_FaceRec_* GFFontImp::GetFace() const { return face->Get(); }
 FT_StreamRec_* GFFontImp::GetFaceStream() const { return face->GetStream(); }
 
 int32_t GFFontImp::GetGlyphCount() const { return static_cast<int32_t>(face->Get()->num_glyphs); }
+
+GRect GFFontImp::GetBoundingBox() const {
+    Lock lock(*this);
+    const FT_BBox& box = face->Get()->bbox;
+    return GRect{box.xMin * emScale, box.yMin * emScale, box.xMax * emScale, box.yMax * emScale};
+}
+
+double GFFontImp::GetAscent() const {
+    Lock lock(*this);
+    return face->Get()->ascender * emScale;
+}
+
+double GFFontImp::GetDescent() const {
+    Lock lock(*this);
+    return face->Get()->descender * emScale;
+}
+
+double GFFontImp::GetLineHeight() const {
+    Lock lock(*this);
+    return face->Get()->height * emScale;
+}
+
+double GFFontImp::GetMaxAdvanceWidth() const {
+    {
+        Lock lock(*this);
+        const FT_Short advance = face->Get()->max_advance_width;
+        if (advance > 0) return advance * emScale;
+    }
+    double widest = 0;
+    const int32_t count = GetGlyphCount();
+    for (int32_t i = 0; i < count; ++i) widest = std::max(widest, GetGlyph(i).GetWidth());
+    return widest;
+}
+
+bool GFFontImp::IsFixedPitch() const {
+    Lock lock(*this);
+    return FT_IS_FIXED_WIDTH(face->Get());
+}
+
+bool GFFontImp::IsItalic() const {
+    Lock lock(*this);
+    return (face->Get()->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+}
+
+bool GFFontImp::GetFamilyName(GString& name) const {
+    Lock lock(*this);
+    const char* family = face->Get()->family_name;
+    if (!family || !*family) return false;
+    name = GString(family);
+    return true;
+}
 
 void GFFontImp::GetNames(GArray<GString>& names) const {
     names.SetSize(0);

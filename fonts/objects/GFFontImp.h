@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "base/core/GRect.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/objects/GFGlyph.h"
 
@@ -74,6 +75,19 @@ public:
     // The Unicode value of the glyph's own name; false when it has none.
     bool GetGlyphNameUnicode(int32_t glyph, uint32_t& unicode) const;
     int32_t GetGlyphCount() const;
+    // The face's metrics in 1/1000 em: its box (left, bottom, right, top),
+    // ascender, descender and line height; the largest advance, the widest
+    // glyph's when the face gives none.
+    GRect GetBoundingBox() const;
+    double GetAscent() const;
+    double GetDescent() const;
+    double GetLineHeight() const;
+    double GetMaxAdvanceWidth() const;
+    // The face's fixed-width flag and italic style flag.
+    bool IsFixedPitch() const;
+    bool IsItalic() const;
+    // The face's family name; false when it has none.
+    bool GetFamilyName(GString& name) const;
     FT_FaceRec_* GetFace() const;
     // The stream record the face reads: the font program's bytes.
     FT_StreamRec_* GetFaceStream() const;

@@ -240,6 +240,11 @@ bool GFFontType1::GetMMAxes(GArray<GBuffer>& names, GArray<int64_t>& minima, GAr
     return GetFontImp().GetMMAxes(names, minima, maxima, coordinates);
 }
 
+namespace {
+// The zeros of a Type 1 trailer.
+constexpr int kTrailerZeros = 512;
+}  // namespace
+
 bool GFFontType1::GetSegmentLengths(const GInStream& stream, int64_t& clear, int64_t& encrypted,
                                     int64_t& trailer) {
     std::unique_ptr<GInStream> in = stream.Clone();
@@ -294,6 +299,20 @@ bool GFFontType1::GetSegmentLengths(const GInStream& stream, int64_t& clear, int
         if (!zeros) break;
         trailerAt = lineStart;
     }
+    // Binary encrypted data may run straight into the zeros: 512 of them
+    // before cleartomark make the trailer, whatever the line ends.
+    int zerosAt = mark >= 0 ? mark : all.GetLength();
+    int zeros = 0;
+    for (int i = zerosAt; i > end && zeros < kTrailerZeros;) {
+        const char c = all.GetData()[--i];
+        if (c == '0') {
+            ++zeros;
+            zerosAt = i;
+        } else if (c != '\r' && c != '\n' && c != ' ' && c != '\t') {
+            break;
+        }
+    }
+    if (zeros == kTrailerZeros && zerosAt < trailerAt) trailerAt = zerosAt;
     clear = end;
     encrypted = trailerAt - end;
     trailer = all.GetLength() - trailerAt;

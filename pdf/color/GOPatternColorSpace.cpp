@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -16,7 +17,6 @@
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
-#include "pdf/resources/GOXObjectResource.h"
 
 namespace {
 

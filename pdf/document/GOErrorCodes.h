@@ -42,6 +42,8 @@ constexpr int32_t kICCNoAlternate = 1112022;
 constexpr int32_t kGetIndexedTable = 1112026;
 // An ExtGState value the object layer cannot read.
 constexpr int32_t kInvalidExtGState = 1113000;
+// A font dictionary without a name to read.
+constexpr int32_t kFontHasNoName = 1114000;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
 // Form XObjects: an entry that cannot be read or written.

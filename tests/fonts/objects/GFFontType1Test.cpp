@@ -167,6 +167,22 @@ TEST(GFFontType1Test, ProgramsAndSegments) {
     EXPECT_EQ(text.substr(static_cast<size_t>(clear + encrypted), 3), "000");
 }
 
+TEST(GFFontType1Test, BinaryEncryptedPartRunsIntoTheTrailerZeros) {
+    // The raw .t1 form: binary eexec data followed at once by the lines of
+    // zeros, without a line end between.
+    const std::string t1 = fonttest::kUrwType1 + "NimbusSans-Regular.t1";
+    FONTTEST_REQUIRE_FONT(t1);
+    const std::string text = fonttest::ReadBytes(t1);
+    GFMemoryInStream stream(std::make_unique<GBuffer>(text.data(), static_cast<int>(text.size())));
+    int64_t clear, encrypted, trailer;
+    ASSERT_TRUE(GFFontType1::GetSegmentLengths(stream, clear, encrypted, trailer));
+    EXPECT_EQ(clear + encrypted + trailer, static_cast<int64_t>(text.size()));
+    std::string tail;
+    for (char c : text.substr(static_cast<size_t>(clear + encrypted)))
+        if (c != '\r' && c != '\n') tail += c;
+    EXPECT_EQ(tail, std::string(512, '0') + "cleartomark");
+}
+
 TEST(GFFontType1Test, StandardFamilyNames) {
     struct Case {
         const char* name;
