@@ -47,7 +47,9 @@ constexpr double kColorTolerance = 1e-7;
 constexpr double kOriginTolerance = 1e-8;
 // TJ adjustments nearer 0 than this are none.
 constexpr double kAdjustmentTolerance = 1e-4;
-constexpr int32_t kOutputReserve = 1 << 20;
+// Below the heap's mapping threshold: a short content reuses freed room instead of
+// mapping (and faulting in) a fresh megabyte.
+constexpr int32_t kOutputReserve = 1 << 16;
 
 bool Differs(double a, double b) { return !(a == b); }
 
