@@ -22,6 +22,7 @@
 #include "pdf/content/GOSubPath.h"
 #include "pdf/content/GOText.h"
 #include "pdf/content/GOTextBase.h"
+#include "pdf/content/GOTransparencyState.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
@@ -1225,13 +1226,11 @@ void GOContentGenerator::WriteExtGStateParameters(const GOGraphicState& wanted, 
             s.SetAlphaIsShape(wanted.GetAlphaIsShape());
         });
     if (policy.Accepts(P::BlendMode)) {
-        GArray<GBuffer> want;
-        GArray<GBuffer> have;
-        wanted.GetBlendModes(want);
-        Current().GetBlendModes(have);
-        bool differs = want.GetCount() != have.GetCount();
-        for (int32_t i = 0; !differs && i < want.GetCount(); ++i) differs = want[i] != have[i];
+        const bool differs =
+            !wanted.GetTransparencyState()->HasBlendModesOf(*Current().GetTransparencyState());
         put(P::BlendMode, differs, [&](GOExtGStateResource& e, GOGraphicState& s) {
+            GArray<GBuffer> want;
+            wanted.GetBlendModes(want);
             e.SetBlendModes(want);
             s.SetBlendModes(want);
         });
