@@ -101,7 +101,8 @@ void GFlateEncode::Start(int32_t lvl) {
         zs = std::make_unique<z_stream>();
         PlaceBlocks(*zs);
     }
-    if (zs->state == nullptr && deflateInit2(zs.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (zs->state == nullptr &&
+        deflateInit2(zs.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         zs.reset();
         state = kDone;
         Fail();

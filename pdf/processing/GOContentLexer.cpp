@@ -51,7 +51,8 @@ int32_t GOContentLexer::Fill(Chunk& chunk) {
     chunk.length = 0;
     chunk.base = filled;
     chunk.valid = true;
-    if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(chunkSize) + 1);
+    if (!chunk.bytes)
+        chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(chunkSize) + 1);
     while (!exhausted && chunk.length < chunkSize) {
         if (ReadInput(chunk, chunkSize - chunk.length)) break;
         // This stream is at its end: on to the next, one space between.
