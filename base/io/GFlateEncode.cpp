@@ -14,6 +14,35 @@ namespace {
 
 constexpr int32_t kCloneSkipChunk = 4096;
 
+// Finished compressors kept per thread, one per level, for the next encoder
+// to reset instead of making a new one: zlib's 256 KB of state are set up
+// (and their pages touched) once rather than once a stream. A reset state
+// compresses exactly as a new one.
+struct IdleStates {
+    std::unique_ptr<z_stream> levels[10];
+    ~IdleStates();
+};
+
+// Cleared when the thread's states go: an encoder that outlives them (a
+// static of the main thread) makes and ends its own.
+thread_local IdleStates* idleStates = nullptr;
+
+IdleStates::~IdleStates() {
+    idleStates = nullptr;
+    for (std::unique_ptr<z_stream>& zs : levels)
+        if (zs) deflateEnd(zs.get());
+}
+
+std::unique_ptr<z_stream>* IdleAt(int32_t level) {
+    thread_local bool made = false;
+    if (!made) {
+        made = true;
+        thread_local IdleStates idle;
+        idleStates = &idle;
+    }
+    return idleStates ? &idleStates->levels[level] : nullptr;
+}
+
 }  // namespace
 
 GFlateEncode::GFlateEncode(GInStream& src, int32_t lvl) : source(src), state(kDone), level(0), delivered(0) {
@@ -28,10 +57,14 @@ GFlateEncode::GFlateEncode(std::unique_ptr<GInStream> adopted, int32_t lvl)
 GFlateEncode::~GFlateEncode() { Release(); }
 
 void GFlateEncode::Release() {
-    if (zs) {
-        deflateEnd(zs.get());
-        zs.reset();
+    if (!zs) return;
+    std::unique_ptr<z_stream>* idle = IdleAt(level);
+    if (idle && !*idle && deflateReset(zs.get()) == Z_OK) {
+        *idle = std::move(zs);
+        return;
     }
+    deflateEnd(zs.get());
+    zs.reset();
 }
 
 // The source has ended only when it gives nothing more, so a source that
@@ -61,9 +94,15 @@ void GFlateEncode::Start(int32_t lvl) {
         state = kDone;
         return;
     }
-    zs = std::make_unique<z_stream>();
-    PlaceBlocks(*zs);
-    if (deflateInit2(zs.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    std::unique_ptr<z_stream>* idle = IdleAt(level);
+    if (idle && *idle) {
+        zs = std::move(*idle);
+    } else {
+        zs = std::make_unique<z_stream>();
+        PlaceBlocks(*zs);
+    }
+    if (zs->state == nullptr &&
+        deflateInit2(zs.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         zs.reset();
         state = kDone;
         Fail();

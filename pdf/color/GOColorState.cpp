@@ -93,8 +93,13 @@ bool GOColor::IsSpaceEqual(const GOColor& other) const {
 bool GOColor::IsValueEqual(const GOColor& other, double tolerance) const {
     if (!value || !other.value) return !value && !other.value;
     if (value->GetKind() != other.value->GetKind()) return false;
-    const GArray<double> a = value->GetComponentArray();
-    const GArray<double> b = other.value->GetComponentArray();
+    // The thread's scratch lists: a comparison makes no arrays.
+    thread_local GArray<double> a;
+    thread_local GArray<double> b;
+    a.SetSize(0);
+    b.SetSize(0);
+    value->GetComponents(a);
+    other.value->GetComponents(b);
     if (a.GetCount() != b.GetCount()) return false;
     for (int32_t i = 0; i < a.GetCount(); ++i)
         if (!GAlmostEqual(false, a[i], b[i], tolerance)) return false;

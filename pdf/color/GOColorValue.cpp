@@ -26,7 +26,10 @@ bool GOColorValue::IsEqual(const GOColorValue& other) const {
 }
 
 void GOColorValue::Assign(const GOColorValue& other) {
-    const GArray<double> values = other.GetComponentArray();
+    // The thread's scratch list: an assignment makes no array.
+    thread_local GArray<double> values;
+    values.SetSize(0);
+    other.GetComponents(values);
     SetComponents(values.GetData(), values.GetCount());
 }
 

@@ -1,6 +1,7 @@
 #include "pdf/content/GOContentElements.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "base/core/GNumericHelpers.h"
@@ -43,10 +44,34 @@ private:
     GMatrix matrix;
 };
 
+// The name of a key, kept per thread for the few keys asked again and again
+// (every inline image asks the same ones): no table lookup once known.
+const GName& KeyName(const char* key) {
+    struct Slot {
+        const char* key = nullptr;
+        GName name;
+    };
+    constexpr int kSlots = 16;
+    thread_local Slot slots[kSlots];
+    thread_local int next = 0;
+    const size_t length = std::strlen(key);
+    for (Slot& slot : slots) {
+        const GBuffer& text = slot.name.GetText();
+        if (slot.key == key && static_cast<size_t>(text.GetLength()) == length &&
+            std::memcmp(text.GetData(), key, length) == 0)
+            return slot.name;
+    }
+    Slot& slot = slots[next];
+    next = (next + 1) % kSlots;
+    slot.key = key;
+    slot.name = GName(key);
+    return slot.name;
+}
+
 // The first entry of dict under either key.
 GAObject Entry(const GADict& dict, const char* shortKey, const char* longKey) {
-    GAObject value = dict.Get(GName(shortKey));
-    if (!value.IsValid() || value.GetType() == kGANullType) value = dict.Get(GName(longKey));
+    GAObject value = dict.Get(KeyName(shortKey));
+    if (!value.IsValid() || value.GetType() == kGANullType) value = dict.Get(KeyName(longKey));
     return value;
 }
 

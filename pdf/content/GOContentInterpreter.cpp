@@ -294,6 +294,7 @@ GArray<double> GOContentInterpreter::PopNumbers() {
     size_t first = top;
     while (first > 0 && operands[first - 1].kind == kNumber) --first;
     GArray<double> values;
+    values.Reserve(static_cast<int32_t>(top - first));
     for (size_t i = first; i < top; ++i) values.Append(operands[i].number);
     top = first;
     return values;

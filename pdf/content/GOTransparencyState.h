@@ -65,6 +65,10 @@ public:
     // The first blend mode.
     GBuffer GetBlendMode() const;
     void GetBlendModes(GArray<GBuffer>& names) const;
+    // The same list as GetBlendModes of other, without making either.
+    bool HasBlendModesOf(const GOTransparencyState& other) const {
+        return blendMode == other.blendMode && moreBlendModes == other.moreBlendModes;
+    }
 
     void SetFillAlpha(double alpha) { fillAlpha = alpha; }
     double GetFillAlpha() const { return fillAlpha; }

@@ -23,6 +23,7 @@
 #include "pdf/content/GOSubPath.h"
 #include "pdf/content/GOText.h"
 #include "pdf/content/GOTextBase.h"
+#include "pdf/content/GOTransparencyState.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
@@ -48,7 +49,9 @@ constexpr double kColorTolerance = 1e-7;
 constexpr double kOriginTolerance = 1e-8;
 // TJ adjustments nearer 0 than this are none.
 constexpr double kAdjustmentTolerance = 1e-4;
-constexpr int32_t kOutputReserve = 1 << 20;
+// Below the heap's mapping threshold: a short content reuses freed room instead of
+// mapping (and faulting in) a fresh megabyte.
+constexpr int32_t kOutputReserve = 1 << 16;
 
 bool Differs(double a, double b) { return !(a == b); }
 
@@ -1224,13 +1227,11 @@ void GOContentGenerator::WriteExtGStateParameters(const GOGraphicState& wanted, 
             s.SetAlphaIsShape(wanted.GetAlphaIsShape());
         });
     if (policy.Accepts(P::BlendMode)) {
-        GArray<GBuffer> want;
-        GArray<GBuffer> have;
-        wanted.GetBlendModes(want);
-        Current().GetBlendModes(have);
-        bool differs = want.GetCount() != have.GetCount();
-        for (int32_t i = 0; !differs && i < want.GetCount(); ++i) differs = want[i] != have[i];
+        const bool differs =
+            !wanted.GetTransparencyState()->HasBlendModesOf(*Current().GetTransparencyState());
         put(P::BlendMode, differs, [&](GOExtGStateResource& e, GOGraphicState& s) {
+            GArray<GBuffer> want;
+            wanted.GetBlendModes(want);
             e.SetBlendModes(want);
             s.SetBlendModes(want);
         });

@@ -19,7 +19,6 @@ GOContentLexer::GOContentLexer(const std::vector<GBuffer>& parts, int32_t chunkS
 GOContentLexer::~GOContentLexer() = default;
 
 void GOContentLexer::Start() {
-    for (Chunk& chunk : chunks) chunk.bytes.resize(static_cast<size_t>(chunkSize) + 1);
     if (streamCount == 0) {
         exhausted = true;
     } else {
@@ -41,7 +40,7 @@ bool GOContentLexer::ReadInput(Chunk& chunk, int32_t max) {
     while (max > 0) {
         const int32_t got = input ? input->Read(piece, max) : -1;
         if (got <= 0) return false;
-        std::memcpy(chunk.bytes.data() + chunk.length, piece.GetData(), static_cast<size_t>(got));
+        std::memcpy(chunk.bytes.get() + chunk.length, piece.GetData(), static_cast<size_t>(got));
         chunk.length += got;
         max -= got;
     }
@@ -52,6 +51,8 @@ int32_t GOContentLexer::Fill(Chunk& chunk) {
     chunk.length = 0;
     chunk.base = filled;
     chunk.valid = true;
+    if (!chunk.bytes)
+        chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(chunkSize) + 1);
     while (!exhausted && chunk.length < chunkSize) {
         if (ReadInput(chunk, chunkSize - chunk.length)) break;
         // This stream is at its end: on to the next, one space between.
@@ -70,7 +71,7 @@ int32_t GOContentLexer::Fill(Chunk& chunk) {
 
 void GOContentLexer::Select(int32_t index) {
     current = index;
-    chunkStart = chunks[index].bytes.data();
+    chunkStart = chunks[index].bytes.get();
     chunkEnd = chunkStart + chunks[index].length;
     position = chunkStart;
 }
@@ -106,7 +107,7 @@ void GOContentLexer::StepBack() {
         return;
     kept = true;
     current = other;
-    chunkStart = chunks[other].bytes.data();
+    chunkStart = chunks[other].bytes.get();
     chunkEnd = chunkStart + chunks[other].length;
     position = chunkEnd - 1;
 }

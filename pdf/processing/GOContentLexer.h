@@ -76,7 +76,8 @@ protected:
 
 private:
     struct Chunk {
-        std::vector<uint8_t> bytes;
+        // Made at the first fill, uninitialised: a short content uses one.
+        std::unique_ptr<uint8_t[]> bytes;
         int32_t length = 0;
         int64_t base = 0;
         bool valid = false;
