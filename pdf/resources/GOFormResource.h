@@ -4,12 +4,12 @@
 #include "base/core/GRect.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAStream.h"
-#include "pdf/resources/GOResource.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 // A form XObject as a resource, over its stream.
-class GOFormResource : public GOResource {
+class GOFormResource : public GOXObjectResource {
 public:
-    explicit GOFormResource(const GAStream& stream) : GOResource(stream) {}
+    explicit GOFormResource(const GAStream& stream) : GOXObjectResource(stream) {}
     ~GOFormResource() override;
 
     // {object, resource, XObject resource, form resource}.
@@ -19,7 +19,6 @@ public:
     // The visitor's form-resource operation.
     void Accept(GOVisitor* visitor) override;
 
-    GAStream GetStream() const { return GAStream(GetObject()); }
     // Matrix; the identity when it is no array of six numbers.
     GMatrix GetMatrix() const;
     // BBox; false when it is no array of four numbers.

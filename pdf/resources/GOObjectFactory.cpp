@@ -28,6 +28,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOResource.h"
+#include "pdf/resources/GOXObjectResource.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ const GBuffer kExtGState("ExtGState");
 const GBuffer kForm("Form");
 
 // The kinds the cache keeps, most particular first.
-constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource, GOObjectKind::kFormResource,
+constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
+                                  GOObjectKind::kImageResource,      GOObjectKind::kXObjectResource,
                                   GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
                                   GOObjectKind::kFontResource};
 
@@ -390,6 +392,13 @@ GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
                                 [&] { return GMakeRef<GOFormResource>(stream); });
 }
 
+GRef<GOXObjectResource> GOObjectFactory::GetXObject(const GAStream& stream) {
+    const GADict dict = stream.GetDict();
+    if (NameIs(dict, kSubtype, kForm)) return GetFormResource(stream);
+    return Keep<GOXObjectResource>(stream, GOObjectKind::kXObjectResource,
+                                   [&] { return GMakeRef<GOXObjectResource>(stream); });
+}
+
 GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
     if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
         return nullptr;
@@ -437,8 +446,7 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
             if (NameIs(GADict(object), kType, kExtGState)) return GetExtGState(GADict(object));
             return nullptr;
         case kGAStreamType:
-            if (NameIs(GAStream(object).GetDict(), kSubtype, kForm)) return GetFormResource(GAStream(object));
-            return nullptr;
+            return GetXObject(GAStream(object));
         case kGANameType:
         case kGAArrayType: {
             GAObject name = object;

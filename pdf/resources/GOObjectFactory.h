@@ -27,6 +27,7 @@ class GOOutputIntent;
 class GOPropertiesResource;
 class GOResource;
 class GOXMPMetadata;
+class GOXObjectResource;
 
 // The process-wide cache that turns PDF objects into graphics-layer objects.
 // The engine's start makes it and its stop deletes it.
@@ -76,6 +77,10 @@ public:
     // kept until their document is released.
     GRef<GOExtGStateResource> GetExtGState(const GADict& dict);
     GRef<GOFormResource> GetFormResource(const GAStream& stream);
+    // The XObject of a stream by its Subtype (a form, an image, or the
+    // plain resource of another kind), made on first use and kept like the
+    // forms.
+    GRef<GOXObjectResource> GetXObject(const GAStream& stream);
     GRef<GOHalftone> GetHalftone(const GAObject& object);
     // The function of a function dictionary or stream of type 0, 2, 3 or 4
     // (kept like the resources), of the name Identity (a new one); null for

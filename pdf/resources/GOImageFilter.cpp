@@ -1,0 +1,3 @@
+#include "pdf/resources/GOImageFilter.h"
+
+GOImageFilter::~GOImageFilter() = default;
