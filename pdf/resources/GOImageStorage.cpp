@@ -15,6 +15,7 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOImageInterface.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ int32_t JPXColorSpecOf(int32_t family) {
     }
 }
 
-GAFilter PrepareCCITT(const GAFilter& filter, int32_t width, int32_t height, int32_t components, int32_t bits) {
+GAFilter PrepareCCITT(const GAFilter& filter, int32_t width, int32_t height, int32_t components,
+                      int32_t bits) {
     if (components != 1 || bits != 1) return FlateFallback();
     const GACCITTFilter old(filter);
     return GAFilters::MakeCCITTFax(old.GetK(), old.GetEndOfLine(), old.GetEncodedByteAlign(), width, height,
@@ -108,8 +110,8 @@ GAFilter PrepareJPX(const GAFilter& filter, int32_t width, int32_t height, int32
 
 }  // namespace
 
-void GOImageStorage::PrepareFilters(GArray<GAFilter>& filters, int32_t width, int32_t height, int32_t components,
-                                    int32_t bits, GOColorSpaceResource* space) {
+void GOImageStorage::PrepareFilters(GArray<GAFilter>& filters, int32_t width, int32_t height,
+                                    int32_t components, int32_t bits, GOColorSpaceResource* space) {
     const int32_t family = space != nullptr ? space->GetFamily() : GOColorSpaceResource::kUnknownFamily;
     GArray<GAFilter> made;
     for (int32_t i = 0; i < filters.GetCount(); ++i) {
@@ -188,4 +190,10 @@ GAStream GOImageStorage::MakeStream(const GADoc& doc, GADict& dict, GInStream& d
         RemovePrivateKeys(dict);
         throw;
     }
+}
+
+void GOImageInterface::PrepareFilters(GOImageInterface&, GArray<GAFilter>& filters, int32_t width,
+                                      int32_t height, int32_t components, int32_t bits,
+                                      GOColorSpaceResource* space) {
+    GOImageStorage::PrepareFilters(filters, width, height, components, bits, space);
 }

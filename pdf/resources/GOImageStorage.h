@@ -34,8 +34,8 @@ struct GOImageStorage {
     // A new stream of doc from dict and data. The dictionary carries the
     // private component count only while the stream is made: it is gone
     // afterwards, also when making the stream fails.
-    static GAStream MakeStream(const GADoc& doc, GADict& dict, GInStream& data, const GArray<GAFilter>& filters,
-                               bool encoded, int32_t components);
+    static GAStream MakeStream(const GADoc& doc, GADict& dict, GInStream& data,
+                               const GArray<GAFilter>& filters, bool encoded, int32_t components);
     // Removes the private key from dict (an inline image's, a copied one).
     static void RemovePrivateKeys(GADict& dict);
 };
