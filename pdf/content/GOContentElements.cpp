@@ -381,10 +381,12 @@ void GOInlineImage::ProcessResources(GOVisitor* visitor) {
 std::unique_ptr<GInStream> GOInlineImage::GetDataStream(bool) {
     GBuffer samples;
     if (!GetDecodedData(samples)) throw GOSimpleException(E::kGetImageSize);
-    return std::make_unique<GMemoryInStream>(samples);
+    return std::make_unique<GMemoryInStream>(new GBuffer(samples));
 }
 
-std::unique_ptr<GInStream> GOInlineImage::GetRawStream() { return std::make_unique<GMemoryInStream>(data); }
+std::unique_ptr<GInStream> GOInlineImage::GetRawStream() {
+    return std::make_unique<GMemoryInStream>(new GBuffer(data));
+}
 
 void GOInlineImage::SetData(GInStream& source, const GArray<GAFilter>& filters, int32_t width, int32_t height,
                             int32_t components, int32_t bits, bool encoded, bool dropDecode) {
