@@ -46,6 +46,32 @@ constexpr int32_t kInvalidExtGState = 1113000;
 constexpr int32_t kMissingFontName = 1114020;
 constexpr int32_t kMissingTilingMatrix = 1118003;
 
+// Image XObjects: an entry that cannot be read or written, by operation.
+constexpr int32_t kGetImageSize = 1116000;
+constexpr int32_t kGetImageColorSpace = 1116001;
+constexpr int32_t kSetImageColorSpace = 1116002;
+constexpr int32_t kRemoveImageMasks = 1116003;
+constexpr int32_t kGetImageMask = 1116004;
+constexpr int32_t kSetImageMask = 1116005;
+constexpr int32_t kHasColorKeyMask = 1116006;
+constexpr int32_t kGetColorKeyMask = 1116007;
+constexpr int32_t kSetColorKeyMask = 1116008;
+constexpr int32_t kHasStencilMask = 1116009;
+constexpr int32_t kGetStencilMask = 1116010;
+constexpr int32_t kSetStencilMask = 1116011;
+constexpr int32_t kHasSMask = 1116012;
+constexpr int32_t kGetSMask = 1116013;
+constexpr int32_t kSetSMask = 1116014;
+constexpr int32_t kGetImageDecode = 1116015;
+constexpr int32_t kSetImageDecode = 1116016;
+constexpr int32_t kGetImageBits = 1116017;
+constexpr int32_t kGetInterpolate = 1116018;
+constexpr int32_t kSetInterpolate = 1116019;
+constexpr int32_t kSetImageBits = 1116020;
+constexpr int32_t kGetImageIntent = 1120000;
+constexpr int32_t kSetImageIntent = 1120001;
+constexpr int32_t kSetImageSize = 1120002;
+
 // Pages and page edits.
 constexpr int32_t kCouldNotAcquirePage = 1119000;
 constexpr int32_t kCouldNotInsertPage = 1119001;

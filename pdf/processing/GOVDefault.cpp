@@ -20,6 +20,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResource.h"
 
 GOVDefault::~GOVDefault() = default;
@@ -86,6 +87,8 @@ void GOVDefault::Visit(GOFontResource& object) { Visit(static_cast<GOResource&>(
 void GOVDefault::Visit(GOPropertiesResource& object) { Visit(static_cast<GOResource&>(object)); }
 
 void GOVDefault::Visit(GOFormResource& object) { Visit(static_cast<GOResource&>(object)); }
+
+void GOVDefault::Visit(GOImageResource& object) { Visit(static_cast<GOXObjectResource&>(object)); }
 
 void GOVDefault::Visit(GOUnknownObject& object) { Visit(static_cast<GOContentObject&>(object)); }
 

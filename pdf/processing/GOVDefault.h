@@ -44,6 +44,8 @@ public:
     void Visit(GOFontResource& object) override;
     void Visit(GOPropertiesResource& object) override;
     void Visit(GOFormResource& object) override;
+    // As an XObject resource.
+    void Visit(GOImageResource& object) override;
     void Visit(GOUnknownObject& object) override;
     void Visit(GOText& object) override;
 

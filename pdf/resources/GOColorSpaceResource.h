@@ -13,6 +13,7 @@ class GADoc;
 class GOColor;
 class GOColorValue;
 class GOFunction;
+class GOImageChainingFilter;
 class GString;
 
 // A colour-space resource over its PDF object: a name (DeviceRGB, Pattern,
@@ -122,6 +123,12 @@ public:
     // Below Indexed and pattern spaces to the first space of another
     // family; not counted, null where a base is missing.
     static GOColorSpaceResource* GetUnderlyingSpace(GOColorSpaceResource& space);
+    // A new Indexed space whose palette is that of an Indexed space run
+    // through the chain ending in last (the palette becomes its upstream),
+    // 8 bits per component in the chain's space; null when the chain keeps
+    // the palette in its base space, or for another space.
+    static GRef<GOColorSpaceResource> CreateRemappedIndexedSpace(GOColorSpaceResource& space,
+                                                                 GOImageChainingFilter& last);
 
     // The value of no ink (subtractive) or full light (additive); null for
     // a pattern space or no components.

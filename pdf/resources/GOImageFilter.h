@@ -39,3 +39,33 @@ public:
     // colour space need change.
     virtual bool KeepsSamples() const = 0;
 };
+
+// A filter that takes its pixels from the filter before it (its upstream),
+// which it owns. Everything but Clone goes to the upstream filter here.
+class GOImageChainingFilter : public GOImageFilter {
+public:
+    explicit GOImageChainingFilter(std::unique_ptr<GOImageFilter> upstream = nullptr);
+    // Holds a clone of the other's upstream filter.
+    GOImageChainingFilter(const GOImageChainingFilter& other);
+    ~GOImageChainingFilter() override;
+
+    void GetSize(int32_t& width, int32_t& height) const override;
+    int32_t GetComponentCount() const override;
+    int32_t GetBitsPerComponent() const override;
+    GOColorSpaceResource* GetColorSpace() const override;
+    bool IsImageMask() const override;
+    bool Read(GArray<double>& values, int32_t pixels) override;
+    void Reset() override;
+    bool KeepsSamples() const override;
+
+    // The new upstream filter; the old one goes.
+    virtual void SetSource(std::unique_ptr<GOImageFilter> source);
+    // Whether the filter may run over an Indexed image's palette instead of
+    // over its samples; true here.
+    virtual bool CanFilterPalette() const;
+
+    GOImageFilter* GetSource() const { return upstream.get(); }
+
+private:
+    std::unique_ptr<GOImageFilter> upstream;
+};

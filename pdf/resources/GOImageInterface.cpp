@@ -1,9 +1,12 @@
 #include "pdf/resources/GOImageInterface.h"
 
+#include "base/core/GRef.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOImageFilter.h"
+#include "pdf/resources/GOImageFilterSink.h"
+#include "pdf/resources/GOImageFilterSource.h"
 
 GOImageInterface::~GOImageInterface() = default;
 
@@ -78,4 +81,38 @@ int32_t GOImageInterface::GetImageClass() const {
     return space != nullptr && GOColorSpaceResource::IsGrayColorSpace(*space) ? 3 : 4;
 }
 
-bool GOImageInterface::ApplyFilter(std::unique_ptr<GOImageFilter> last) { return false; }
+bool GOImageInterface::ApplyFilter(std::unique_ptr<GOImageChainingFilter> last) {
+    GOColorSpaceResource* space = GetColorSpace();
+    if (space != nullptr && space->GetFamily() == GOColorSpaceResource::kIndexed &&
+        last->CanFilterPalette()) {
+        GRef<GOColorSpaceResource> remapped = GOColorSpaceResource::CreateRemappedIndexedSpace(*space, *last);
+        if (!remapped) return false;
+        SetColorSpace(remapped.Get());
+        return true;
+    }
+    last->SetSource(std::make_unique<GOImageFilterSource>(*this, true));
+    GOColorSpaceResource* target = last->GetColorSpace();
+    const bool sameSpace =
+        target == space || (target != nullptr && space != nullptr && target->IsEqual(*space));
+    if (last->KeepsSamples()) {
+        if (sameSpace) return false;
+        SetColorSpace(target);
+        return true;
+    }
+    const bool mask = last->IsImageMask();
+    int32_t width = 0;
+    int32_t height = 0;
+    last->GetSize(width, height);
+    const int32_t components = last->GetComponentCount();
+    const int32_t bits = last->GetBitsPerComponent();
+    GArray<GAFilter> stored;
+    GetFilters(stored);
+    GArray<GAFilter> filters;
+    for (int32_t i = stored.GetCount() - 1; i >= 0; --i) filters.Append(stored[i]);
+    GOImageFilterSink sink(std::move(last));
+    if (!mask && !sameSpace)
+        SetDataAndColorSpace(sink, filters, width, height, components, bits, target, false, true);
+    else
+        SetData(sink, filters, width, height, components, bits, false, true);
+    return true;
+}

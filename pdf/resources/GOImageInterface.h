@@ -14,7 +14,7 @@ class GOColor;
 class GOColorSpaceResource;
 class GOElement;
 class GOGraphicState;
-class GOImageFilter;
+class GOImageChainingFilter;
 class GOObject;
 class GOObjectKindSet;
 class GOVisitor;
@@ -52,10 +52,10 @@ public:
     virtual void SetDataAndColorSpace(GInStream& data, const GArray<GAFilter>& filters, int32_t width,
                                       int32_t height, int32_t components, int32_t bits,
                                       GOColorSpaceResource* space, bool encoded, bool dropDecode) = 0;
-    // Runs the chain ending in last over the samples (or over the palette
-    // of an Indexed image) and stores what it delivers; false when nothing
-    // changed.
-    virtual bool ApplyFilter(std::unique_ptr<GOImageFilter> last);
+    // Runs the chain ending in last, whose source is still missing, over
+    // the samples (or over the palette of an Indexed image) and stores what
+    // it delivers; false when nothing changed.
+    virtual bool ApplyFilter(std::unique_ptr<GOImageChainingFilter> last);
 
     // From GetPackedSize here.
     virtual void GetSize(int32_t& width, int32_t& height) const;

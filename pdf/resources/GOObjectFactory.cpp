@@ -27,6 +27,7 @@
 #include "pdf/objects/GAString.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResource.h"
 #include "pdf/resources/GOXObjectResource.h"
 
@@ -38,6 +39,7 @@ const GName kType("Type");
 const GName kSubtype("Subtype");
 const GBuffer kExtGState("ExtGState");
 const GBuffer kForm("Form");
+const GBuffer kImage("Image");
 
 // The kinds the cache keeps, most particular first.
 constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
@@ -395,8 +397,14 @@ GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
 GRef<GOXObjectResource> GOObjectFactory::GetXObject(const GAStream& stream) {
     const GADict dict = stream.GetDict();
     if (NameIs(dict, kSubtype, kForm)) return GetFormResource(stream);
+    if (NameIs(dict, kSubtype, kImage)) return GetImageResource(stream);
     return Keep<GOXObjectResource>(stream, GOObjectKind::kXObjectResource,
                                    [&] { return GMakeRef<GOXObjectResource>(stream); });
+}
+
+GRef<GOImageResource> GOObjectFactory::GetImageResource(const GAStream& stream) {
+    return Keep<GOImageResource>(stream, GOObjectKind::kImageResource,
+                                 [&] { return GMakeRef<GOImageResource>(stream); });
 }
 
 GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
@@ -564,6 +572,16 @@ GRef<GOLabSpace> GOObjectFactory::CreateLabSpace(const GADoc& doc, bool forJPX) 
         space->SetWhitePoint(0.95, 1.0, 1.089);
         space->SetBlackPoint(0, 0, 0);
     }
+    return space;
+}
+
+GRef<GOColorSpaceResource> GOObjectFactory::CreateJPXGraySpace(const GADoc& doc) {
+    GAArray array(doc, kGADirect);
+    array.Append(GAName(doc, GBuffer("CalGray"), kGADirect));
+    array.Append(GADict(doc, kGADirect));
+    GRef<GOCalibratedGraySpace> space(static_cast<GOCalibratedGraySpace*>(GetColorSpace(array).Get()));
+    space->PrepareObjectForChange();
+    space->SetWhitePoint(0.9505, 1.0, 1.089);
     return space;
 }
 

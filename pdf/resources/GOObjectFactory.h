@@ -21,6 +21,7 @@ class GOExtGStateResource;
 class GOFormResource;
 class GOFunction;
 class GOHalftone;
+class GOImageResource;
 class GOInteractiveFormManager;
 class GOLabSpace;
 class GOOutputIntent;
@@ -81,6 +82,9 @@ public:
     // plain resource of another kind), made on first use and kept like the
     // forms.
     GRef<GOXObjectResource> GetXObject(const GAStream& stream);
+    // The image of a stream whatever its Subtype says (a mask's stream may
+    // lack it), kept like the forms.
+    GRef<GOImageResource> GetImageResource(const GAStream& stream);
     GRef<GOHalftone> GetHalftone(const GAObject& object);
     // The function of a function dictionary or stream of type 0, 2, 3 or 4
     // (kept like the resources), of the name Identity (a new one); null for
@@ -93,6 +97,10 @@ public:
     // point 0.95 1.0 1.089 and the black point 0 0 0, else with an empty
     // dictionary for the caller to fill.
     GRef<GOLabSpace> CreateLabSpace(const GADoc& doc, bool forJPX);
+    // A CalGray space over a direct array for JPEG 2000 grey data (the
+    // samples as the grey filters linearise them): white point 0.9505 1.0
+    // 1.089, gamma 1.
+    GRef<GOColorSpaceResource> CreateJPXGraySpace(const GADoc& doc);
     // [/ICCBased stream] of the profile bytes, Flate-compressed, with N and,
     // when given, Range.
     GRef<GOColorSpaceResource> CreateICCBasedSpace(const GADoc& doc, const GBuffer& profile, int32_t count,
