@@ -29,19 +29,14 @@
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOContentResources.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOImageStorage.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 
 namespace {
 
-// The image codes (until the image resource names them).
-namespace E {
-constexpr int32_t kGetImageSize = 1116000;
-constexpr int32_t kGetImageColorSpace = 1116001;
-constexpr int32_t kSetImageColorSpace = 1116002;
-constexpr int32_t kGetImageBits = 1116017;
-}  // namespace E
+namespace E = GOExceptionCode;
 
 // The unit square under a matrix, for bounds and hit tests.
 class UnitSquare : public GOPathBase {
@@ -390,7 +385,7 @@ std::unique_ptr<GInStream> GOInlineImage::GetRawStream() {
 
 void GOInlineImage::SetData(GInStream& source, const GArray<GAFilter>& filters, int32_t width, int32_t height,
                             int32_t components, int32_t bits, bool encoded, bool dropDecode) {
-    GOImageStorage::CheckSize(width, height, components, bits);
+    GOImageResource::CheckGeometry(width, height, components, bits);
     GArray<GAFilter> list = filters;
     PrepareFilters(*this, list, width, height, components, bits,
                    IsImageMask() ? stencil.GetColorSpace() : GetColorSpace());

@@ -7,8 +7,6 @@
 #include "base/io/GInStream.h"
 #include "base/io/GStreamUtils.h"
 #include "pdf/color/GOICCSpace.h"
-#include "pdf/document/GOErrorCodes.h"
-#include "pdf/document/GOSimpleException.h"
 #include "pdf/filters/GAFilters.h"
 #include "pdf/filters/GATypedFilters.h"
 #include "pdf/objects/GADict.h"
@@ -18,8 +16,6 @@
 #include "pdf/resources/GOImageInterface.h"
 
 namespace {
-
-constexpr int32_t kImageSizeError = 1116000;
 
 const GName& ComponentsKey() {
     static const GName key("VQTR:OrvantaNrComponents");
@@ -154,20 +150,6 @@ bool GOImageStorage::HasFilter(const GArray<GAFilter>& filters, int32_t kind) {
         if (filters[i].IsValid() && filters[i].GetType() == kind) return true;
     }
     return false;
-}
-
-int64_t GOImageStorage::GetDecodedSize(int32_t width, int32_t height, int32_t components, int32_t bits) {
-    if (width < 1 || height < 1 || components < 1 || bits < 1) return 0;
-    const int64_t row = (int64_t(components) * bits * width + 7) / 8;
-    if (row > (int64_t(1) << 31)) return 0;
-    const int64_t total = row * height;
-    return total < 1 ? 1 : total;
-}
-
-void GOImageStorage::CheckSize(int32_t width, int32_t height, int32_t components, int32_t bits) {
-    if (width < 1 || height < 1 || components < 0 || bits < 0) throw GOSimpleException(kImageSizeError);
-    const int64_t row = (int64_t(components) * bits * width + 7) / 8;
-    if (row > (int64_t(1) << 31)) throw GOSimpleException(kImageSizeError);
 }
 
 void GOImageStorage::RemovePrivateKeys(GADict& dict) {

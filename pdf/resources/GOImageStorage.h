@@ -25,12 +25,6 @@ struct GOImageStorage {
     // still to be encoded: encoded data need every filter they went through.
     static void MergeFilterRuns(GArray<GAFilter>& filters);
     static bool HasFilter(const GArray<GAFilter>& filters, int32_t kind);
-    // 1116000 when a side is below 1 or a row of decoded samples would take
-    // more than 2^31 bytes; the product is taken in 64 bits.
-    static void CheckSize(int32_t width, int32_t height, int32_t components, int32_t bits);
-    // ((components * bits * width + 7) / 8) * height, at least 1; 0 for
-    // sizes CheckSize refuses.
-    static int64_t GetDecodedSize(int32_t width, int32_t height, int32_t components, int32_t bits);
     // A new stream of doc from dict and data. The dictionary carries the
     // private component count only while the stream is made: it is gone
     // afterwards, also when making the stream fails.

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 
-#include "SimpleExceptionCode.h"
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
@@ -23,7 +21,6 @@
 namespace {
 
 using contenttest::Name;
-using resourcetest::CodeOf;
 namespace K = GAFilterKind;
 
 const GName kComponents("VQTR:OrvantaNrComponents");
@@ -49,8 +46,8 @@ TEST_F(GOImageStorageTest, DCTTakesTheColorTransformBySpaceAndSize) {
         int32_t width, height, given, expected;
     };
     const Case cases[] = {
-        {"DeviceRGB", 1000, 1, -1, 1},  {"DeviceRGB", 1, 1000, -1, 1},  {"DeviceRGB", 30, 30, -1, 0},
-        {"DeviceRGB", 40, 25, -1, 1},   {"DeviceCMYK", 2000, 2, -1, 1}, {"DeviceGray", 2000, 2, -1, 0},
+        {"DeviceRGB", 1000, 1, -1, 1},   {"DeviceRGB", 1, 1000, -1, 1},  {"DeviceRGB", 30, 30, -1, 0},
+        {"DeviceRGB", 40, 25, -1, 1},    {"DeviceCMYK", 2000, 2, -1, 1}, {"DeviceGray", 2000, 2, -1, 0},
         {"DeviceRGB", 2000, 2000, 0, 0}, {"DeviceRGB", 5, 5, 1, 1},
     };
     for (const Case& c : cases) {
@@ -91,9 +88,9 @@ TEST_F(GOImageStorageTest, FiltersThatCannotCarryTheSamplesBecomeFlate) {
     GRef<GOColorSpaceResource> space = Space("DeviceGray");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.components << " " << c.bits);
-        GArray<GAFilter> list = One(c.kind == K::kDCT ? GAFilters::MakeDCT(-1, 1, 1, 1, 95)
-                                                      : GAFilters::MakeCCITTFax(-1, false, true, 1, 1, true,
-                                                                                true, 3));
+        GArray<GAFilter> list =
+            One(c.kind == K::kDCT ? GAFilters::MakeDCT(-1, 1, 1, 1, 95)
+                                  : GAFilters::MakeCCITTFax(-1, false, true, 1, 1, true, true, 3));
         GOImageStorage::PrepareFilters(list, 17, 9, c.components, c.bits, space.Get());
         ASSERT_EQ(list.GetCount(), 1);
         if (c.kept) {
@@ -188,37 +185,14 @@ TEST_F(GOImageStorageTest, RunsOfOneKindMerge) {
     }
 }
 
-TEST_F(GOImageStorageTest, SizesAreCheckedIn64Bits) {
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    struct Case {
-        int32_t width, height, components, bits, code;
-        int64_t decoded;
-    };
-    const Case cases[] = {
-        {10, 3, 3, 1, 0, 12},
-        {1, 1, 1, 1, 0, 1},
-        {0, 5, 1, 8, 1116000, 0},
-        {5, 0, 1, 8, 1116000, 0},
-        {-3, 5, 1, 8, 1116000, 0},
-        {kMax, 1, 1, 8, 0, kMax},
-        {kMax, 1, 3, 8, 1116000, 0},
-        {kMax / 2, kMax, 2, 16, 1116000, 0},
-        {70000, 70000, 4, 16, 0, int64_t(560000) * 70000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.components << " " << c.bits);
-        EXPECT_EQ(CodeOf([&] { GOImageStorage::CheckSize(c.width, c.height, c.components, c.bits); }), c.code);
-        EXPECT_EQ(GOImageStorage::GetDecodedSize(c.width, c.height, c.components, c.bits), c.decoded);
-    }
-}
-
 // The private component count never stays in a dictionary: not in the
 // stored stream's, and not in the given one when storing fails.
 TEST_F(GOImageStorageTest, TheComponentKeyNeverStays) {
     GADict dict(Doc(), kGADirect);
     dict.Put(GName("Width"), GANumber(Doc(), kGADirect, 2));
     GMemoryInStream data(new GBuffer("abcdef"));
-    GAStream stream = GOImageStorage::MakeStream(Doc(), dict, data, One(GAFilters::MakeFlate(1, 1, 1, 8)), false, 3);
+    GAStream stream =
+        GOImageStorage::MakeStream(Doc(), dict, data, One(GAFilters::MakeFlate(1, 1, 1, 8)), false, 3);
     EXPECT_FALSE(stream.GetDict().Has(kComponents));
     EXPECT_TRUE(stream.GetDict().Has(GName("Width")));
     GBuffer back;
