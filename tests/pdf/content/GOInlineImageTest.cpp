@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOContentInterpreter.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/filters/GADocFactory.h"
 #include "pdf/filters/GAFilters.h"
@@ -210,6 +213,66 @@ TEST_F(GOInlineImageTest, StencilMasksTakeTheFillColour) {
     EXPECT_EQ(image.GetColorSpace()->GetFamily(), GOColorSpaceResource::kDeviceRGB);
     EXPECT_EQ(image.GetStencilColor().GetComponents()[0], 1.0);
     EXPECT_EQ(image.GetComponentCount(), 1);
+}
+
+// Inline images that ghostscript's pdfwrite writes read with the samples
+// pdfimages extracts.
+TEST_F(GOInlineImageTest, GhostscriptInlineImagesReadAsPdfimagesDoes) {
+    if (!tooltest::RequireTool("gs") || !tooltest::RequireTool("pdfimages"))
+        TOOLTEST_ORACLE_UNAVAILABLE("gs or pdfimages missing");
+    std::string python;
+    std::string out;
+    for (const char* candidate : {"python3", "/usr/bin/python3"})
+        if (python.empty() && tooltest::RunTool(std::string(candidate) + " -c 'import PIL' 2>/dev/null", out))
+            python = candidate;
+    if (python.empty()) TOOLTEST_ORACLE_UNAVAILABLE("python3-pil missing");
+    // One image a page: pdfimages (poppler 22.12) misreads the inline
+    // images after the first of a content stream; pdftoppm does not.
+    Write("in.ps",
+          "%!PS\n<< /PageSize [20 20] >> setpagedevice\n"
+          "20 20 scale 4 4 8 [4 0 0 -4 0 4] <00112233445566778899aabbccddeeff> image showpage\n"
+          "20 20 scale 3 2 8 [3 0 0 -2 0 2] <ff0000 00ff00 0000ff 102030 405060 708090> false 3 colorimage\n"
+          "showpage\n20 20 scale 2 2 8 [2 0 0 -2 0 2] <10203040> image showpage\n");
+    const std::string pdf = folder.Native("gs.pdf");
+    ASSERT_TRUE(tooltest::RunTool(
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dAutoFilterGrayImages=false "
+        "-dGrayImageFilter=/FlateEncode -dAutoFilterColorImages=false -dColorImageFilter=/FlateEncode "
+        "-dDownsampleGrayImages=false -dDownsampleColorImages=false -sOutputFile='" +
+            pdf + "' '" + folder.Native("in.ps") + "' 2>&1",
+        out))
+        << out;
+    ASSERT_NE(tooltest::RunCommand("pdfimages -list '" + pdf + "'").find("[inline]"), std::string::npos);
+    filetest::MakeFolder(folder.Native("out"));
+    tooltest::RunCommand("pdfimages -png '" + pdf + "' '" + folder.Native("out/img") + "'");
+    Write("dump.py",
+          "import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
+          "    print(Image.open(f).tobytes().hex())\n");
+    std::istringstream lines(tooltest::RunCommand("cd '" + folder.Native("out") + "' && " + python + " '" +
+                                                  folder.Native("dump.py") + "' $(ls img-* | sort)"));
+    tooltest::RunCommand("rm -rf '" + folder.Native("out") + "'");
+    std::vector<std::string> theirs;
+    for (std::string line; std::getline(lines, line);) theirs.push_back(line);
+
+    GODocument document(filetest::P(pdf));
+    std::vector<std::string> ours;
+    for (int32_t number = 0; number < document.GetPageCount(); ++number) {
+        GRef<GOPage> page = document.GetPage(number);
+        GOContent* parsed = page->GetContent();
+        for (int32_t i = 0; i < parsed->GetCount(); ++i) {
+            auto* image = dynamic_cast<GOInlineImage*>(parsed->GetObject(i));
+            if (image == nullptr) continue;
+            std::string hex;
+            for (unsigned char c : Samples(*image)) {
+                static const char* digits = "0123456789abcdef";
+                hex += digits[c >> 4];
+                hex += digits[c & 15];
+            }
+            ours.push_back(hex);
+        }
+    }
+    ASSERT_EQ(ours.size(), 3u);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours[0], "00112233445566778899aabbccddeeff");
 }
 
 }  // namespace

@@ -333,4 +333,55 @@ TEST_F(GOImageOracleTest, ColorKeyMasksRenderAsHoles) {
     EXPECT_EQ(at(50, 5), "808080");
 }
 
+// Two placements of one image in a saved file: parsed back as images over
+// one resource; an edit of one gives it an image of its own, and the other
+// keeps the stream it had.
+TEST_F(GOImageOracleTest, AnEditOfOnePlacementLeavesTheOther) {
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3"))
+        TOOLTEST_ORACLE_UNAVAILABLE("qpdf or python3 missing");
+    const GBuffer bytes("\x01\x02\x03\x04", 4);
+    GMemoryInStream data(bytes);
+    GOImage& first = Place(std::make_unique<GOImage>(document.get(), 2, 2, 8, data, Space("DeviceGray").Get(),
+                                                     GArray<GAFilter>(), true),
+                           0);
+    Place(std::make_unique<GOImage>(first.GetResource()), 20);
+    const std::string shared = Save("shared.pdf");
+    page.Reset();
+    document.reset();
+
+    document = std::make_unique<GODocument>(filetest::P(shared));
+    page = document->GetPage(0);
+    GOContent* content = page->GetContent();
+    std::vector<GOImage*> images;
+    for (int32_t i = 0; i < content->GetCount(); ++i)
+        if (auto* image = dynamic_cast<GOImage*>(content->GetObject(i))) images.push_back(image);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_TRUE(images[0]->GetKindSet().Contains(GOObjectKind::kImageInterface));
+    ASSERT_EQ(images[0]->GetResource(), images[1]->GetResource());
+    const int32_t original = images[1]->GetResource()->GetObject().GetObjectNumber();
+    images[0]->SetInterpolate(true);
+    EXPECT_NE(images[0]->GetResource(), images[1]->GetResource());
+    EXPECT_EQ(images[1]->GetResource()->GetObject().GetObjectNumber(), original);
+    const std::string edited = Save("edited.pdf");
+
+    filetest::WriteFile(
+        folder.Native("xobjects.py"),
+        "import json, sys\n"
+        "objs = json.load(sys.stdin)['qpdf'][1]\n"
+        "get = lambda v: objs['obj:' + v]['value'] if isinstance(v, str) and v.endswith(' R') else v\n"
+        "page = get(get(get(objs['trailer']['value']['/Root'])['/Pages'])['/Kids'][0])\n"
+        "xo = get(get(page['/Resources'])['/XObject'])\n"
+        "for name in sorted(xo):\n"
+        "    d = objs['obj:' + xo[name]]['stream']['dict']\n"
+        "    print(xo[name], d.get('/Interpolate', False))\n");
+    const std::string listing =
+        tooltest::RunCommand("qpdf --json --json-key=qpdf '" + edited + "' | python3 '" +
+                             folder.Native("xobjects.py") + "' 2>&1 | sort -u");
+    // Two images, one interpolated.
+    EXPECT_NE(listing.find("True"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("False"), std::string::npos) << listing;
+    for (const std::string& path : {shared, edited})
+        EXPECT_EQ(tooltest::RunCommand("qpdf --json '" + path + "' | grep -c VQTR"), "0") << path;
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "pdf/resources/GOImage.h"
 #include "pdf/resources/GOImageFilter.h"
 #include "pdf/resources/GOImageResource.h"
+#include "pdf/resources/GOImageStorage.h"
 #include "support/ContentModelSupport.h"
 #include "support/PdfDocumentTestSupport.h"
 
@@ -325,6 +326,95 @@ TEST_F(GOImageTest, DefaultDecodeByFamily) {
         ASSERT_EQ(decode.GetCount(), static_cast<int32_t>(c.decode.size()));
         for (int32_t i = 0; i < decode.GetCount(); ++i) EXPECT_DOUBLE_EQ(decode[i], c.decode[i]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// RGB to grey by the usual weights, 8 bits.
+class GrayFilter : public GOImageChainingFilter {
+public:
+    explicit GrayFilter(GOColorSpaceResource* gray) : gray(gray) {}
+    std::unique_ptr<GOImageFilter> Clone() const override { return std::make_unique<GrayFilter>(*this); }
+    int32_t GetComponentCount() const override { return 1; }
+    GOColorSpaceResource* GetColorSpace() const override { return gray; }
+    bool KeepsSamples() const override { return false; }
+    bool Read(GArray<double>& values, int32_t pixels) override {
+        GArray<double> rgb;
+        if (!GOImageChainingFilter::Read(rgb, pixels)) return false;
+        values.SetSize(0);
+        for (int32_t i = 0; i + 2 < rgb.GetCount(); i += 3)
+            values.Append(0.299 * rgb[i] + 0.587 * rgb[i + 1] + 0.114 * rgb[i + 2]);
+        return true;
+    }
+
+private:
+    GOColorSpaceResource* gray;
+};
+
+// A chain that changes nothing.
+class PassFilter : public GOImageChainingFilter {
+public:
+    std::unique_ptr<GOImageFilter> Clone() const override { return std::make_unique<PassFilter>(*this); }
+};
+
+// The chain's output is stored under the image's filters in their order,
+// in the chain's space.
+TEST_F(GOImageTest, ApplyFilterKeepsTheFiltersInTheirOrder) {
+    GOImage image(
+        Resource(ImageStream(2, 1, 8, "DeviceRGB", std::string("\xff\x00\x00\x00\x00\xff", 6))).Get());
+    const GBuffer bytes("\xff\x00\x00\x00\x00\xff", 6);
+    GMemoryInStream data(bytes);
+    image.SetData(data, Filters({K::kFlate, K::kASCII85}), 2, 1, 3, 8, false, false);
+    GArray<GAFilter> before;
+    image.GetFilters(before);
+    EXPECT_EQ(Kinds(before), (std::vector<int32_t>{K::kASCII85, K::kFlate}));
+
+    EXPECT_FALSE(image.ApplyFilter(std::make_unique<PassFilter>()));
+    GRef<GOColorSpaceResource> gray = Space("DeviceGray");
+    EXPECT_TRUE(image.ApplyFilter(std::make_unique<GrayFilter>(gray.Get())));
+    GArray<GAFilter> after;
+    image.GetFilters(after);
+    EXPECT_EQ(Kinds(after), Kinds(before));
+    EXPECT_EQ(image.GetColorSpace()->GetFamily(), GOColorSpaceResource::kDeviceGray);
+    EXPECT_EQ(image.GetComponentCount(), 1);
+    // 0.299 * 255 + 0.5 and 0.114 * 255 + 0.5, truncated.
+    EXPECT_EQ(Samples(image), std::string("\x4c\x1d", 2));
+}
+
+// Samples given to a JPEG 2000 grey image are the linear ones it answers;
+// what is stored is under the sRGB curve.
+TEST_F(GOImageTest, JPXGreySamplesPassTheCurve) {
+    std::string linear;
+    for (int i = 0; i < 64; ++i) linear += static_cast<char>(i * 4);
+    // A JPEG 2000 grey image: no ColorSpace, the space from its header.
+    GArray<GAFilter> jpx;
+    jpx.Append(GAFilters::MakeJPX(8, 8, 1, 8, true, 1.0));
+    GOImageStorage::PrepareFilters(jpx, 8, 8, 1, 8, Space("DeviceGray").Get());
+    GADict dict(Doc(), kGADirect);
+    dict.Put(GName("Subtype"), Name(Doc(), "Image"));
+    dict.Put(GName("Width"), Number(8));
+    dict.Put(GName("Height"), Number(8));
+    dict.Put(GName("BitsPerComponent"), Number(8));
+    GOImage image(
+        Resource(GAStream(Doc(), dict, GBuffer(std::string(64, '\x40').c_str()), jpx, false)).Get());
+    ASSERT_TRUE(image.GetResource()->IsJPXGray());
+    const GBuffer bytes(linear.data(), static_cast<int>(linear.size()));
+    GMemoryInStream data(bytes);
+    image.SetData(data, jpx, 8, 8, 1, 8, false, true);
+    ASSERT_TRUE(image.GetResource()->IsJPXGray());
+    const std::string stored = ReadAll(*image.GetDataStream(false));
+    const std::string answered = Samples(image);
+    ASSERT_EQ(answered.size(), linear.size());
+    ASSERT_EQ(stored.size(), linear.size());
+    int worst = 0;
+    for (size_t i = 0; i < linear.size(); ++i)
+        worst = std::max(
+            worst, std::abs(static_cast<unsigned char>(answered[i]) - static_cast<unsigned char>(linear[i])));
+    EXPECT_LE(worst, 3);
+    // Mid grey is stored brighter under the curve.
+    EXPECT_GT(static_cast<unsigned char>(stored[32]), static_cast<unsigned char>(linear[32]) + 40);
 }
 
 }  // namespace
