@@ -15,10 +15,10 @@
 
 namespace {
 
-using imagetest::Bytes;
-using imagetest::Ints;
-using imagetest::ReadAll;
-using imagetest::TestImage;
+using imageresourcetest::Bytes;
+using imageresourcetest::Ints;
+using imageresourcetest::ReadAll;
+using imageresourcetest::TestImage;
 using resourcetest::CodeOf;
 
 // Hands the pixels on unchanged.
