@@ -167,12 +167,12 @@ GOImageBitExpander::GOImageBitExpander(GOImageInterface& image, bool convert)
 GOImageBitExpander::GOImageBitExpander(std::unique_ptr<GInStream> expander) : expander(std::move(expander)) {}
 
 GOImageBitExpander::GOImageBitExpander(const GOImageBitExpander& other)
-    : GInStream(other), expander(other.expander->Clone()) {}
+    : GInStream(other), expander(CloneOrThrow(*other.expander)) {}
 
 GOImageBitExpander::~GOImageBitExpander() = default;
 
 std::unique_ptr<GInStream> GOImageBitExpander::Clone() const {
-    return std::unique_ptr<GInStream>(new GOImageBitExpander(expander->Clone()));
+    return std::unique_ptr<GInStream>(new GOImageBitExpander(CloneOrThrow(*expander)));
 }
 
 int32_t GOImageBitExpander::Read(GBuffer& out, int32_t max) { return expander->Read(out, max); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/core/GErrorCodes.h"
+#include "base/core/GException.h"
 #include "base/io/GInStream.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOIndexedSpace.h"
@@ -26,6 +28,13 @@ bool IsChainDepth(int32_t bits) {
 int32_t ComponentsOf(GOColorSpaceResource* space) {
     const auto* uniform = dynamic_cast<const GOUniformColorSpace*>(space);
     return uniform != nullptr ? uniform->GetComponentCount() : 0;
+}
+
+// A clone of a stream; GSimpleException when it cannot be cloned.
+std::unique_ptr<GInStream> CloneOf(const GInStream& in) {
+    std::unique_ptr<GInStream> clone = in.Clone();
+    if (!clone) throw GSimpleException(GExceptionCode::kGeneral);
+    return clone;
 }
 
 // Reads up to want bytes into out, across short reads.
@@ -68,7 +77,7 @@ GOImageFilterSource::GOImageFilterSource(GOImageInterface& image, bool convert)
 GOImageFilterSource::GOImageFilterSource(const GOImageFilterSource& other)
     : GOImageFilter(other),
       image(other.image),
-      samples(other.samples->Clone()),
+      samples(CloneOf(*other.samples)),
       decoder(other.decoder),
       indexed(other.indexed),
       bitsPerComponent(other.bitsPerComponent),

@@ -143,7 +143,7 @@ void GOImageResource::SetSize(int32_t width, int32_t height) {
 }
 
 int32_t GOImageResource::GetBitsPerComponent() {
-    if (IsImageMask()) return 1;
+    if (Guarded(code::kGetImageBits, [&] { return StencilIn(Dict()); })) return 1;
     try {
         const GAObject bits = Dict().Get(kBitsPerComponent);
         if (bits.IsValid() && bits.GetType() == kGANumberType) return GANumber(bits).GetInt();
@@ -194,7 +194,8 @@ GJPXImageInfo* GOImageResource::GetJPXInfo() {
 
 bool GOImageResource::IsColorSpaceFromJPX() const {
     try {
-        return !Dict().Has(kColorSpace) && !IsImageMask() && HasJPXFilter();
+        const GADict dict = Dict();
+        return !dict.Has(kColorSpace) && !StencilIn(dict) && HasJPXFilter();
     } catch (const GAException&) {
         return false;
     }
@@ -306,7 +307,7 @@ GOColorSpaceResource* GOImageResource::GetColorSpace() {
 }
 
 bool GOImageResource::IsJPXGray() {
-    if (!IsImageMask()) GetColorSpace();
+    if (!Guarded(code::kGetImageColorSpace, [&] { return StencilIn(Dict()); })) GetColorSpace();
     return jpxGray;
 }
 
@@ -325,7 +326,21 @@ void GOImageResource::SetColorSpace(GOColorSpaceResource* space) {
 
 // Masks.
 
-bool GOImageResource::HasSoftMaskEntry() const { return HasSMask() || HasSMaskInData(); }
+bool GOImageResource::StencilIn(const GADict& dict) {
+    const GAObject mask = dict.Get(kImageMask);
+    return mask.IsValid() && mask.GetType() == kGABoolType && GABool(mask).GetValue();
+}
+
+bool GOImageResource::SMaskInDataIn(const GADict& dict) const {
+    const GAObject value = dict.Get(kSMaskInData);
+    if (!value.IsValid() || value.GetType() != kGANumberType) return false;
+    const double number = GANumber(value).GetValue();
+    return number != 0 && std::isfinite(number) && number == std::trunc(number) && HasJPXFilter();
+}
+
+bool GOImageResource::SoftMaskIn(const GADict& dict) const {
+    return IsStream(dict.Get(kSMask)) || SMaskInDataIn(dict);
+}
 
 bool GOImageResource::HasMask() const {
     return HasSMask() || HasSMaskInData() || HasStencilMask() || HasColorKeyMask();
@@ -342,10 +357,7 @@ void GOImageResource::RemoveMasks() {
 }
 
 bool GOImageResource::IsImageMask() const {
-    return Guarded(code::kGetImageMask, [&] {
-        const GAObject mask = Dict().Get(kImageMask);
-        return mask.IsValid() && mask.GetType() == kGABoolType && GABool(mask).GetValue();
-    });
+    return Guarded(code::kGetImageMask, [&] { return StencilIn(Dict()); });
 }
 
 void GOImageResource::SetImageMask(bool on) {
@@ -364,13 +376,16 @@ void GOImageResource::SetImageMask(bool on) {
             dict.Put(kColorSpace, GAName(doc, GBuffer("DeviceGray"), kGADirect));
         }
     });
+    // The kept space no longer names the dictionary's.
     colorSpace.Reset();
     jpxGray = false;
 }
 
 bool GOImageResource::HasColorKeyMask() const {
-    if (HasSoftMaskEntry()) return false;
-    return Guarded(code::kHasColorKeyMask, [&] { return IsArray(Dict().Get(kMask)); });
+    return Guarded(code::kHasColorKeyMask, [&] {
+        const GADict dict = Dict();
+        return !SoftMaskIn(dict) && IsArray(dict.Get(kMask));
+    });
 }
 
 bool GOImageResource::GetColorKeyMask(GArray<int32_t>& out) const {
@@ -380,10 +395,10 @@ bool GOImageResource::GetColorKeyMask(GArray<int32_t>& out) const {
 
 GArray<int32_t> GOImageResource::GetColorKeyMask() const {
     GArray<int32_t> ranges;
-    if (HasSoftMaskEntry()) return ranges;
     Guarded(code::kGetColorKeyMask, [&] {
-        const GAObject mask = Dict().Get(kMask);
-        if (!IsArray(mask)) return;
+        const GADict dict = Dict();
+        const GAObject mask = dict.Get(kMask);
+        if (SoftMaskIn(dict) || !IsArray(mask)) return;
         const GAArray array(mask);
         const int32_t count = array.GetCount();
         for (int32_t i = 0; i < count; ++i) ranges.Append(GANumber(array.Get(i)).GetInt());
@@ -392,30 +407,32 @@ GArray<int32_t> GOImageResource::GetColorKeyMask() const {
 }
 
 void GOImageResource::SetColorKeyMask(const GArray<int32_t>& ranges) {
-    if (Guarded(code::kSetColorKeyMask, [&] { return IsImageMask(); }))
-        throw GOSimpleException(code::kSetColorKeyMask);
-    CheckPreparedForChange();
     Guarded(code::kSetColorKeyMask, [&] {
         GADict dict = Dict();
+        // A stencil mask takes no colour key; nothing changes.
+        if (StencilIn(dict)) throw GOSimpleException(code::kSetColorKeyMask);
+        CheckPreparedForChange();
         const GADoc doc = dict.GetDoc();
-        dict.Remove(kSMask);
-        dict.Remove(kSMaskInData);
         GAArray array(doc, kGADirect);
         for (int32_t value : ranges) array.Append(GANumber(doc, kGADirect, value));
+        dict.Remove(kSMask);
+        dict.Remove(kSMaskInData);
         dict.Put(kMask, array);
     });
 }
 
 bool GOImageResource::HasStencilMask() const {
-    if (HasSoftMaskEntry()) return false;
-    return Guarded(code::kHasStencilMask, [&] { return IsStream(Dict().Get(kMask)); });
+    return Guarded(code::kHasStencilMask, [&] {
+        const GADict dict = Dict();
+        return !SoftMaskIn(dict) && IsStream(dict.Get(kMask));
+    });
 }
 
 GRef<GOImageResource> GOImageResource::GetStencilMask() const {
-    if (HasSoftMaskEntry()) return nullptr;
     return Guarded(code::kGetStencilMask, [&]() -> GRef<GOImageResource> {
-        const GAObject mask = Dict().Get(kMask);
-        return IsStream(mask) ? ImageOf(mask) : nullptr;
+        const GADict dict = Dict();
+        const GAObject mask = dict.Get(kMask);
+        return !SoftMaskIn(dict) && IsStream(mask) ? ImageOf(mask) : nullptr;
     });
 }
 
@@ -446,12 +463,7 @@ GRef<GOImageResource> GOImageResource::GetSMask() const {
 }
 
 bool GOImageResource::HasSMaskInData() const {
-    return Guarded(code::kHasSMask, [&] {
-        const GAObject value = Dict().Get(kSMaskInData);
-        if (!value.IsValid() || value.GetType() != kGANumberType) return false;
-        const double number = GANumber(value).GetValue();
-        return number != 0 && std::isfinite(number) && number == std::trunc(number) && HasJPXFilter();
-    });
+    return Guarded(code::kHasSMask, [&] { return SMaskInDataIn(Dict()); });
 }
 
 void GOImageResource::SetSMask(GOImageResource* mask) {

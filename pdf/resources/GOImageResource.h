@@ -116,7 +116,10 @@ private:
     // The JPEG 2000 header of the data, read once; null without JPXDecode.
     GJPXImageInfo* GetJPXInfo();
     GRef<GOColorSpaceResource> SpaceFromJPX(GJPXImageInfo& info);
-    bool HasSoftMaskEntry() const;
+    static bool StencilIn(const GADict& dict);
+    bool SMaskInDataIn(const GADict& dict) const;
+    // An SMask stream, or SMaskInData that counts.
+    bool SoftMaskIn(const GADict& dict) const;
 
     GRef<GJPXImageInfo> jpxInfo;
     bool jpxRead = false;
