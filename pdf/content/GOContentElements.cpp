@@ -7,6 +7,7 @@
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GStreamUtils.h"
+#include "pdf/color/GOColorState.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContainer.h"
@@ -212,14 +213,14 @@ bool GOShading::HitTest(const GQuad& quad) const {
 
 // Inline images.
 
-GOInlineImage::GOInlineImage(const GADoc& doc) : dict(doc, kGAInline) {}
+GOInlineImage::GOInlineImage(const GADoc& doc) : dict(doc, kGAInline), stencil(std::make_unique<GOColor>()) {}
 
 GOInlineImage::GOInlineImage(const GOInlineImage& other, GOCloneStrategy* strategy)
     : GOImageInterface(other),
       GOElement(other, strategy),
       dict(other.dict),
       data(other.data),
-      stencil(other.stencil.Clone(strategy)) {
+      stencil(std::make_unique<GOColor>(other.stencil->Clone(strategy))) {
     if (strategy != nullptr) {
         GAObject copy = dict;
         strategy->CloneObject(copy, true);
@@ -364,7 +365,7 @@ void GOInlineImage::Drop(const char* shortKey, const char* longKey) {
 void GOInlineImage::ProcessResources(GOVisitor* visitor) {
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
     if (!strategy->ProcessesFillColorSpaces()) return;
-    GRef<GOColorSpaceResource> current(IsImageMask() ? stencil.GetColorSpace() : GetColorSpace());
+    GRef<GOColorSpaceResource> current(IsImageMask() ? stencil->GetColorSpace() : GetColorSpace());
     if (!current) return;
     GRef<GOResource> replaced = strategy->ReplaceGroupResource(current.Get(), visitor, IsSelected());
     auto* mapped = dynamic_cast<GOColorSpaceResource*>(replaced.Get());
@@ -388,7 +389,7 @@ void GOInlineImage::SetData(GInStream& source, const GArray<GAFilter>& filters, 
     GOImageResource::CheckGeometry(width, height, components, bits);
     GArray<GAFilter> list = filters;
     PrepareFilters(*this, list, width, height, components, bits,
-                   IsImageMask() ? stencil.GetColorSpace() : GetColorSpace());
+                   IsImageMask() ? stencil->GetColorSpace() : GetColorSpace());
     // Encoded data need every filter they went through.
     if (!encoded) GOImageStorage::MergeFilterRuns(list);
     GBuffer bytes;
@@ -443,8 +444,8 @@ int32_t GOInlineImage::GetBitsPerComponent() const {
 
 GOColorSpaceResource* GOInlineImage::GetColorSpace() const {
     if (IsImageMask()) {
-        if (!stencil.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-        return stencil.GetColorSpace();
+        if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+        return stencil->GetColorSpace();
     }
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
@@ -473,8 +474,8 @@ GOColorSpaceResource* GOInlineImage::GetColorSpace() const {
 }
 
 const GOColor& GOInlineImage::GetStencilColor() const {
-    if (!stencil.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-    return stencil;
+    if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+    return *stencil;
 }
 
 GAObject GOInlineImage::SpaceEntry(GOColorSpaceResource* colorSpace) {
@@ -490,7 +491,7 @@ GAObject GOInlineImage::SpaceEntry(GOColorSpaceResource* colorSpace) {
 void GOInlineImage::SetColorSpace(GOColorSpaceResource* colorSpace) {
     if (IsImageMask()) {
         if (colorSpace == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
-        stencil.SetColorSpace(colorSpace);
+        stencil->SetColorSpace(colorSpace);
     } else {
         if (colorSpace == nullptr) throw GOSimpleException(E::kSetImageColorSpace);
         Put("CS", "ColorSpace", SpaceEntry(colorSpace));
@@ -501,18 +502,18 @@ void GOInlineImage::SetColorSpace(GOColorSpaceResource* colorSpace) {
 
 void GOInlineImage::SetStencilColor(const GOColor& color) {
     if (!color.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-    stencil = color;
+    *stencil = color;
     NotifyChanged();
 }
 
 void GOInlineImage::CopyToGraphicState(GOGraphicState& state) const {
     GOElement::CopyToGraphicState(state);
-    if (IsImageMask() && stencil.HasColorSpace()) state.SetFillColor(stencil);
+    if (IsImageMask() && stencil->HasColorSpace()) state.SetFillColor(*stencil);
 }
 
 void GOInlineImage::SetGraphicState(const GOGraphicState& state) {
     GOElement::SetGraphicState(state);
-    if (IsImageMask() && state.GetFillColor().HasColorSpace()) stencil = state.GetFillColor();
+    if (IsImageMask() && state.GetFillColor().HasColorSpace()) *stencil = state.GetFillColor();
 }
 
 void GOInlineImage::SetImageMask(bool on) {

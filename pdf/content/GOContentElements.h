@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GRef.h"
-#include "pdf/color/GOColorState.h"
 #include "pdf/content/GOElement.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOImageInterface.h"
 
+class GOColor;
 class GOColorSpaceResource;
 class GOResource;
 class GOShadingResource;
@@ -153,7 +154,8 @@ private:
 
     GADict dict;
     GBuffer data;
-    GOColor stencil;
+    // Never null.
+    std::unique_ptr<GOColor> stencil;
     // What GetColorSpace answered last, held for the caller.
     mutable GRef<GOColorSpaceResource> space;
 };

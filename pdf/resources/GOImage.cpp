@@ -6,6 +6,7 @@
 
 #include "base/core/GName.h"
 #include "base/io/GInStream.h"
+#include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOGraphicState.h"
@@ -80,7 +81,7 @@ GRef<GOImageResource> ResourceOf(const GAStream& stream) {
 
 GOImage::GOImage(GODocument* document, int32_t width, int32_t height, int32_t bits, GInStream& data,
                  GOColorSpaceResource* space, const GArray<GAFilter>& filters, bool raw)
-    : GOXObject(nullptr) {
+    : GOXObject(nullptr), stencil(std::make_unique<GOColor>()) {
     if (document == nullptr || space == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
     const GADoc& doc = document->GetGADoc();
     const int32_t components = ComponentsOf(space);
@@ -100,14 +101,17 @@ GOImage::GOImage(GODocument* document, int32_t width, int32_t height, int32_t bi
     GOXObject::SetResource(ResourceOf(stream).Get());
 }
 
-GOImage::GOImage(GOImageResource* resource) : GOXObject(resource) {}
+GOImage::GOImage(GOImageResource* resource) : GOXObject(resource), stencil(std::make_unique<GOColor>()) {}
 
-GOImage::GOImage(GOImageResource* resource, const GOGraphicState& state) : GOXObject(resource, state) {
-    if (resource != nullptr && IsImageMask()) stencil = state.GetFillColor();
+GOImage::GOImage(GOImageResource* resource, const GOGraphicState& state)
+    : GOXObject(resource, state), stencil(std::make_unique<GOColor>()) {
+    if (resource != nullptr && IsImageMask()) *stencil = state.GetFillColor();
 }
 
 GOImage::GOImage(const GOImage& other, GOCloneStrategy* strategy)
-    : GOImageInterface(other), GOXObject(other, strategy), stencil(other.stencil.Clone(strategy)) {
+    : GOImageInterface(other),
+      GOXObject(other, strategy),
+      stencil(std::make_unique<GOColor>(other.stencil->Clone(strategy))) {
     if (other.replacement) {
         GOResource* copy = strategy != nullptr ? strategy->MapResource(other.replacement.Get()) : nullptr;
         auto* space = dynamic_cast<GOColorSpaceResource*>(copy);
@@ -200,14 +204,14 @@ void GOImage::ProcessResources(GOVisitor* visitor) {
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
     if (!strategy->ProcessesFillColorSpaces()) return;
     if (IsImageMask()) {
-        GOColorSpaceResource* space = stencil.GetColorSpace();
+        GOColorSpaceResource* space = stencil->GetColorSpace();
         if (space == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
         GRef<GOColorSpaceResource> held(space);
         GRef<GOResource> replaced = strategy->ReplaceGroupResource(space, visitor, IsSelected());
         auto* mapped = dynamic_cast<GOColorSpaceResource*>(replaced.Get());
         if (mapped == nullptr) return;
         // The value is converted into the new space.
-        stencil.SetColorSpace(mapped);
+        stencil->SetColorSpace(mapped);
         strategy->SetModified();
         NotifyChanged();
         return;
@@ -270,7 +274,7 @@ GOImageResource& GOImage::ReplaceData(GInStream& data, const GArray<GAFilter>& f
                              family == GOColorSpaceResource::kCalRGB ||
                              family == GOColorSpaceResource::kLab || family == GOColorSpaceResource::kCalGray;
         if (jpx ? !derived : !made->IsImageMask()) {
-            GOColorSpaceResource* now = IsImageMask() ? stencil.GetColorSpace() : GetColorSpace();
+            GOColorSpaceResource* now = IsImageMask() ? stencil->GetColorSpace() : GetColorSpace();
             if (now != nullptr) made->SetColorSpace(now);
         }
     }
@@ -284,7 +288,7 @@ GOImageResource& GOImage::ReplaceData(GInStream& data, const GArray<GAFilter>& f
 
 void GOImage::SetData(GInStream& data, const GArray<GAFilter>& filters, int32_t width, int32_t height,
                       int32_t components, int32_t bits, bool encoded, bool dropDecode) {
-    GOColorSpaceResource* space = IsImageMask() ? stencil.GetColorSpace() : GetColorSpace();
+    GOColorSpaceResource* space = IsImageMask() ? stencil->GetColorSpace() : GetColorSpace();
     GRef<GOColorSpaceResource> held(space);
     GOImageResource& made =
         ReplaceData(data, filters, width, height, components, bits, space, encoded, dropDecode);
@@ -304,7 +308,7 @@ void GOImage::SetDataAndColorSpace(GInStream& data, const GArray<GAFilter>& filt
     GOImageResource& made =
         ReplaceData(data, filters, width, height, components, bits, space, encoded, dropDecode);
     if (IsImageMask()) {
-        stencil.SetColorSpace(space);
+        stencil->SetColorSpace(space);
         return;
     }
     if (space != nullptr) made.SetColorSpace(space);
@@ -321,22 +325,22 @@ int32_t GOImage::GetBitsPerComponent() const { return Resource()->GetBitsPerComp
 
 GOColorSpaceResource* GOImage::GetColorSpace() const {
     if (IsImageMask()) {
-        if (!stencil.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-        return stencil.GetColorSpace();
+        if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+        return stencil->GetColorSpace();
     }
     if (replacement) return replacement.Get();
     return Resource()->GetColorSpace();
 }
 
 const GOColor& GOImage::GetStencilColor() const {
-    if (!stencil.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-    return stencil;
+    if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+    return *stencil;
 }
 
 void GOImage::SetColorSpace(GOColorSpaceResource* space) {
     if (IsImageMask()) {
         if (space == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
-        stencil.SetColorSpace(space);
+        stencil->SetColorSpace(space);
     } else {
         if (space == nullptr) throw GOSimpleException(E::kSetImageColorSpace);
         GRef<GOColorSpaceResource> held(space);
@@ -348,15 +352,15 @@ void GOImage::SetColorSpace(GOColorSpaceResource* space) {
 
 void GOImage::SetStencilColor(const GOColor& color) {
     if (!color.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-    stencil = color;
+    *stencil = color;
     NotifyChanged();
 }
 
 void GOImage::CopyToGraphicState(GOGraphicState& state) const {
     GOXObject::CopyToGraphicState(state);
     if (!IsImageMask()) return;
-    if (!stencil.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
-    state.SetFillColor(stencil);
+    if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+    state.SetFillColor(*stencil);
 }
 
 void GOImage::SetGraphicState(const GOGraphicState& state) {
@@ -364,7 +368,7 @@ void GOImage::SetGraphicState(const GOGraphicState& state) {
     if (IsImageMask()) {
         const GOColor& fill = state.GetFillColor();
         if (!fill.HasColorSpace()) throw GOSimpleException(E::kSetImageColorSpace);
-        stencil = fill;
+        *stencil = fill;
     }
     NotifyChanged();
 }

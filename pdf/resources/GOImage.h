@@ -6,12 +6,12 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GRef.h"
-#include "pdf/color/GOColorState.h"
 #include "pdf/content/GOContentElements.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/resources/GOImageInterface.h"
 
+class GOColor;
 class GODocument;
 class GOColorValue;
 class GOImageResource;
@@ -145,7 +145,8 @@ private:
                                  int32_t height, int32_t components, int32_t bits,
                                  GOColorSpaceResource* space, bool encoded, bool dropDecode);
 
-    GOColor stencil;
+    // Never null.
+    std::unique_ptr<GOColor> stencil;
     GRef<GOColorSpaceResource> replacement;
     mutable int32_t maskState = kUndetermined;
 };

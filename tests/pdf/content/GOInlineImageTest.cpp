@@ -9,6 +9,7 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GStreamUtils.h"
+#include "pdf/color/GOColorState.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOContentInterpreter.h"
