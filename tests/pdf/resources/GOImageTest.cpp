@@ -12,6 +12,7 @@
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GQuad.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/filters/GADocFactory.h"
 #include "pdf/filters/GAFilters.h"
@@ -415,6 +416,35 @@ TEST_F(GOImageTest, JPXGreySamplesPassTheCurve) {
     EXPECT_LE(worst, 3);
     // Mid grey is stored brighter under the curve.
     EXPECT_GT(static_cast<unsigned char>(stored[32]), static_cast<unsigned char>(linear[32]) + 40);
+}
+
+// Pixels per inch as placed, and bounds and hits of the unit square.
+TEST_F(GOImageTest, ResolutionBoundsAndHits) {
+    GOImage image(Resource(ImageStream(100, 50, 8, "DeviceGray", std::string(5000, 'a'))).Get());
+    struct Case {
+        GMatrix matrix;
+        double x, y;
+    };
+    const Case cases[] = {
+        {GMatrix{72, 0, 0, 36, 0, 0}, 100, 100},
+        {GMatrix{0, 144, -72, 0, 10, 10}, 50, 50},
+        {GMatrix{144, 0, 0, 72, 0, 0}, 50, 50},
+        {GMatrix{0, 0, 0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        image.SetMatrix(c.matrix);
+        double x = -1, y = -1;
+        image.GetEffectiveResolution(x, y);
+        EXPECT_NEAR(x, c.x, 1e-9);
+        EXPECT_NEAR(y, c.y, 1e-9);
+    }
+    image.SetMatrix(GMatrix{10, 0, 0, 20, 5, 5});
+    GRect box;
+    image.GetBounds(box, 0);
+    EXPECT_DOUBLE_EQ(box.x0, 5);
+    EXPECT_DOUBLE_EQ(box.y1, 25);
+    EXPECT_TRUE(image.HitTest(GQuad(GRect{6, 6, 7, 7})));
+    EXPECT_FALSE(image.HitTest(GQuad(GRect{30, 30, 31, 31})));
 }
 
 }  // namespace
