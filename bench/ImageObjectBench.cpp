@@ -29,32 +29,11 @@
 #include "pdf/resources/GOImageFilter.h"
 #include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GrayChainingFilter.h"
 
 namespace {
 
 constexpr int kSide = 4000;
-
-// RGB to grey by the usual weights.
-class GrayFilter : public GOImageChainingFilter {
-public:
-    explicit GrayFilter(GOColorSpaceResource* gray) : gray(gray) {}
-    std::unique_ptr<GOImageFilter> Clone() const override { return std::make_unique<GrayFilter>(*this); }
-    int32_t GetComponentCount() const override { return 1; }
-    GOColorSpaceResource* GetColorSpace() const override { return gray; }
-    bool KeepsSamples() const override { return false; }
-    bool Read(GArray<double>& values, int32_t pixels) override {
-        if (!GOImageChainingFilter::Read(rgb, pixels)) return false;
-        const int32_t n = rgb.GetCount() / 3;
-        values.SetSize(n);
-        for (int32_t i = 0; i < n; ++i)
-            values[i] = 0.299 * rgb[3 * i] + 0.587 * rgb[3 * i + 1] + 0.114 * rgb[3 * i + 2];
-        return true;
-    }
-
-private:
-    GOColorSpaceResource* gray;
-    GArray<double> rgb;
-};
 
 // The stored (deflated) samples, made once.
 const std::string& Stored() {
@@ -111,7 +90,7 @@ bool ConvertOurs(const std::string& path) {
             auto* image = dynamic_cast<GOImage*>(content->GetObject(i));
             if (image == nullptr) continue;
             GOColorSpaceResource* gray = GOObjectFactory::GetInstance()->GetDeviceGraySpace();
-            done = image->ApplyFilter(std::make_unique<GrayFilter>(gray)) &&
+            done = image->ApplyFilter(std::make_unique<GrayChainingFilter>(gray)) &&
                    image->GetResource()->GetStream().GetDict().Has(GName("Length"));
         }
     }

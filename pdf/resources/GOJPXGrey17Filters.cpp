@@ -24,38 +24,36 @@ double FromLinear(double v) {
 
 }  // namespace
 
+bool GOJPXGreyCurveFilter::Read(GArray<double>& values, int32_t pixels) {
+    if (!GOImageChainingFilter::Read(values, pixels)) return false;
+    for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = curve(values[i]);
+    return true;
+}
+
+template <class Filter>
+std::unique_ptr<GInStream> GOJPXGreyCurveFilter::MakeStream(GOImageInterface& image) {
+    return std::make_unique<GOImageFilterSink>(
+        std::make_unique<Filter>(std::make_unique<GOImageFilterSource>(image, false)));
+}
+
 GOJPXGrey17CreateDataFilter::GOJPXGrey17CreateDataFilter(std::unique_ptr<GOImageFilter> upstream)
-    : GOImageChainingFilter(std::move(upstream)) {}
+    : GOJPXGreyCurveFilter(std::move(upstream), ToLinear) {}
 
 std::unique_ptr<GOImageFilter> GOJPXGrey17CreateDataFilter::Clone() const {
     return std::make_unique<GOJPXGrey17CreateDataFilter>(*this);
 }
 
-bool GOJPXGrey17CreateDataFilter::Read(GArray<double>& values, int32_t pixels) {
-    if (!GOImageChainingFilter::Read(values, pixels)) return false;
-    for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = ToLinear(values[i]);
-    return true;
-}
-
 std::unique_ptr<GInStream> GOJPXGrey17CreateDataFilter::CreateStream(GOImageInterface& image) {
-    return std::make_unique<GOImageFilterSink>(
-        std::make_unique<GOJPXGrey17CreateDataFilter>(std::make_unique<GOImageFilterSource>(image, false)));
+    return MakeStream<GOJPXGrey17CreateDataFilter>(image);
 }
 
 GOJPXGrey17SetDataFilter::GOJPXGrey17SetDataFilter(std::unique_ptr<GOImageFilter> upstream)
-    : GOImageChainingFilter(std::move(upstream)) {}
+    : GOJPXGreyCurveFilter(std::move(upstream), FromLinear) {}
 
 std::unique_ptr<GOImageFilter> GOJPXGrey17SetDataFilter::Clone() const {
     return std::make_unique<GOJPXGrey17SetDataFilter>(*this);
 }
 
-bool GOJPXGrey17SetDataFilter::Read(GArray<double>& values, int32_t pixels) {
-    if (!GOImageChainingFilter::Read(values, pixels)) return false;
-    for (int32_t i = 0; i < values.GetCount(); ++i) values[i] = FromLinear(values[i]);
-    return true;
-}
-
 std::unique_ptr<GInStream> GOJPXGrey17SetDataFilter::CreateStream(GOImageInterface& image) {
-    return std::make_unique<GOImageFilterSink>(
-        std::make_unique<GOJPXGrey17SetDataFilter>(std::make_unique<GOImageFilterSource>(image, false)));
+    return MakeStream<GOJPXGrey17SetDataFilter>(image);
 }

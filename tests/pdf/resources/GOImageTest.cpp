@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GrayChainingFilter.h"
 #include "SimpleExceptionCode.h"
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -333,27 +334,6 @@ TEST_F(GOImageTest, DefaultDecodeByFamily) {
 
 namespace {
 
-// RGB to grey by the usual weights, 8 bits.
-class GrayFilter : public GOImageChainingFilter {
-public:
-    explicit GrayFilter(GOColorSpaceResource* gray) : gray(gray) {}
-    std::unique_ptr<GOImageFilter> Clone() const override { return std::make_unique<GrayFilter>(*this); }
-    int32_t GetComponentCount() const override { return 1; }
-    GOColorSpaceResource* GetColorSpace() const override { return gray; }
-    bool KeepsSamples() const override { return false; }
-    bool Read(GArray<double>& values, int32_t pixels) override {
-        GArray<double> rgb;
-        if (!GOImageChainingFilter::Read(rgb, pixels)) return false;
-        values.SetSize(0);
-        for (int32_t i = 0; i + 2 < rgb.GetCount(); i += 3)
-            values.Append(0.299 * rgb[i] + 0.587 * rgb[i + 1] + 0.114 * rgb[i + 2]);
-        return true;
-    }
-
-private:
-    GOColorSpaceResource* gray;
-};
-
 // A chain that changes nothing.
 class PassFilter : public GOImageChainingFilter {
 public:
@@ -374,7 +354,7 @@ TEST_F(GOImageTest, ApplyFilterKeepsTheFiltersInTheirOrder) {
 
     EXPECT_FALSE(image.ApplyFilter(std::make_unique<PassFilter>()));
     GRef<GOColorSpaceResource> gray = Space("DeviceGray");
-    EXPECT_TRUE(image.ApplyFilter(std::make_unique<GrayFilter>(gray.Get())));
+    EXPECT_TRUE(image.ApplyFilter(std::make_unique<GrayChainingFilter>(gray.Get())));
     GArray<GAFilter> after;
     image.GetFilters(after);
     EXPECT_EQ(Kinds(after), Kinds(before));
