@@ -182,6 +182,9 @@ TEST_F(GOImageOracleTest, WrittenImagesMatchPdfimages) {
          "cmyk 4 8 image 1x2", "CMYK 1 2 01020304f0e0d0c0"},
         {palette, 3, 1, 8, std::string("\x02\x00\x01", 3), "index 1 8 image 3x1",
          "RGB 3 1 0000ffff000000ff00"},
+        {Space("DeviceRGB"), 1, 2, 16, std::string("\x12\x34\x56\x78\x9a\xbc\xde\xf0\x01\x02\x03\x04", 12),
+         "rgb 3 16 image 1x2", "RGB 1 2 12569ade0103"},
+        {palette, 3, 1, 4, std::string("\x21\x00", 2), "index 1 4 image 3x1", "RGB 3 1 0000ff00ff00ff0000"},
     };
     std::vector<GOImage*> placed;
     for (size_t i = 0; i < cases.size(); ++i) {
