@@ -98,7 +98,10 @@ GOImage::GOImage(GODocument* document, int32_t width, int32_t height, int32_t bi
     GAImportInto(definition, doc, false);
     dict.Put(K().colorSpace, definition);
     const GAStream stream = GOImageStorage::MakeStream(doc, dict, data, list, !raw, components);
-    GOXObject::SetResource(ResourceOf(stream).Get());
+    GRef<GOImageResource> made = ResourceOf(stream);
+    // The new stream is this placement's alone.
+    made->PrepareObjectForChange(nullptr, true);
+    GOXObject::SetResource(made.Get());
 }
 
 GOImage::GOImage(GOImageResource* resource) : GOXObject(resource), stencil(std::make_unique<GOColor>()) {}

@@ -143,6 +143,10 @@ TEST_F(GOImageTest, NewImagesAreMadeInTheDocument) {
     GArray<GAFilter> filters;
     image.GetFilters(filters);
     EXPECT_EQ(Kinds(filters), std::vector<int32_t>{K::kFlate});
+    // The new stream is the image's own: an edit changes it in place.
+    GOImageResource* made = image.GetResource();
+    image.SetInterpolate(true);
+    EXPECT_EQ(image.GetResource(), made);
 
     // Sizes are refused before anything is made.
     GMemoryInStream again(bytes);
