@@ -13,10 +13,6 @@ namespace {
 // The most values one pull of the sink asks of the chain.
 constexpr int64_t kMaxPullValues = int64_t(1) << 18;
 
-bool IsChainDepth(int32_t bits) {
-    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 32;
-}
-
 // The encoder's ranges: the space's, then (0, 1) for every further value
 // a pixel carries (a colour-key mask value).
 GOImageSampleEncoder EncoderFor(const GOImageFilter& filter, int32_t bits, int32_t components) {
@@ -123,7 +119,7 @@ int32_t GOImageFilterSink::Read(GBuffer& out, int32_t max) {
     carriedBits = 0;
     const int64_t wanted = int64_t(max) * 8;
     const int64_t pixelBits = int64_t(components) * bitsPerComponent;
-    if (IsChainDepth(bitsPerComponent) && components > 0) {
+    if (GOImageSampleEncoder::IsCodedDepth(bitsPerComponent) && components > 0) {
         while (bits < wanted) {
             int64_t pixels = (wanted - bits - 1) / pixelBits + 1;
             pixels = std::min(pixels, std::max<int64_t>(1, kMaxPullValues / components));

@@ -332,6 +332,16 @@ TEST_F(GOImageResourceTest, FactoryRowsBySubtype) {
     GRef<GOXObjectResource> plain = Factory().GetXObject(ps);
     EXPECT_EQ(dynamic_cast<GOImageResource*>(plain.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<GOFormResource*>(plain.Get()), nullptr);
+    // Copy-on-write of a shared image gives the image of the copy, also
+    // for a mask stream without Subtype.
+    const GAStream mask = Stream("<< /ImageMask true /Width 1 /Height 1 >>", "x");
+    GRef<GOImageResource> shared = Factory().GetImageResource(mask);
+    GRef<GOResource> copy = shared->PrepareObjectForChange();
+    auto* copied = dynamic_cast<GOImageResource*>(copy.Get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, shared.Get());
+    EXPECT_FALSE(copied->GetObject().IsSame(mask));
+    EXPECT_TRUE(copied->IsImageMask());
     // One resource per stream, also through the generic lookup.
     EXPECT_EQ(Factory().GetXObject(image).Get(), Factory().GetResource(image).Get());
     EXPECT_EQ(Factory().GetXObject(image).Get(), Factory().GetImageResource(image).Get());
