@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
@@ -193,14 +194,21 @@ GJPXImageInfo* GOImageResource::GetJPXInfo() {
     GArray<GAFilter> filters;
     GetStream().GetFilters(filters);
     std::unique_ptr<GInStream> data;
-    for (const GAFilter& filter : filters) {
-        if (!filter.IsValid()) break;
-        if (!data) data = GetStream().GetInStream(false);
-        data = filter.CreateDecodeStream(std::move(data));
-        if (filter.GetType() != GAFilterKind::kJPX) continue;
-        if (const auto* jpx = dynamic_cast<const GAJPXDecodeStream*>(data.get()))
-            jpxInfo = jpx->GetImageInfo();
-        break;
+    try {
+        for (const GAFilter& filter : filters) {
+            if (!filter.IsValid()) break;
+            if (!data) data = GetStream().GetInStream(false);
+            data = filter.CreateDecodeStream(std::move(data));
+            if (filter.GetType() != GAFilterKind::kJPX) continue;
+            if (const auto* jpx = dynamic_cast<const GAJPXDecodeStream*>(data.get()))
+                jpxInfo = jpx->GetImageInfo();
+            break;
+        }
+    } catch (const GAException&) {
+        throw;
+    } catch (const GException&) {
+        // A header the decoder refuses tells nothing.
+        jpxInfo.Reset();
     }
     jpxRead = true;
     return jpxInfo.Get();
