@@ -86,21 +86,15 @@ void GOImageFilterSink::Reset() {
 }
 
 void GOImageFilterSink::Pack(const double* pixel, uint8_t* data, int64_t& bits) {
-    if (bitsPerComponent >= 8) {
-        // Whole bytes: the codes go straight into place.
-        encoder.EncodeInto(pixel, components, data + bits / 8);
-        bits += int64_t(components) * bitsPerComponent;
-    } else {
-        uint8_t* encoded = reinterpret_cast<uint8_t*>(codes.GetWritableData());
-        encoder.EncodeInto(pixel, components, encoded);
-        const uint32_t mask = (1u << bitsPerComponent) - 1;
-        for (int32_t k = 0; k < components; ++k) {
-            // Depths 1, 2 and 4 never cross a byte within a row; the bytes
-            // start out zero.
-            const int32_t shift = 8 - bitsPerComponent - static_cast<int32_t>(bits & 7);
-            data[bits >> 3] = static_cast<uint8_t>(data[bits >> 3] | ((encoded[k] & mask) << shift));
-            bits += bitsPerComponent;
-        }
+    uint8_t* encoded = reinterpret_cast<uint8_t*>(codes.GetWritableData());
+    encoder.EncodeInto(pixel, components, encoded);
+    const uint32_t mask = (1u << bitsPerComponent) - 1;
+    for (int32_t k = 0; k < components; ++k) {
+        // Depths 1, 2 and 4 never cross a byte within a row; the bytes start
+        // out zero.
+        const int32_t shift = 8 - bitsPerComponent - static_cast<int32_t>(bits & 7);
+        data[bits >> 3] = static_cast<uint8_t>(data[bits >> 3] | ((encoded[k] & mask) << shift));
+        bits += bitsPerComponent;
     }
     if (++column == width) {
         column = 0;
@@ -131,8 +125,15 @@ int32_t GOImageFilterSink::Read(GBuffer& out, int32_t max) {
             const int64_t rows = whole / width + 1;
             const int64_t need = (bits + whole * pixelBits + rows * padBits + 7) / 8;
             auto* data = reinterpret_cast<uint8_t*>(GrowTo(out, need));
-            const double* next = values.GetData();
-            for (int32_t i = 0; i < whole; ++i, next += components) Pack(next, data, bits);
+            if (bitsPerComponent >= 8) {
+                // Whole bytes and no padding: the codes go straight into place.
+                encoder.EncodePixels(values.GetData(), whole, components, data + bits / 8);
+                bits += whole * pixelBits;
+                column = static_cast<int32_t>((column + int64_t(whole)) % width);
+            } else {
+                const double* next = values.GetData();
+                for (int32_t i = 0; i < whole; ++i, next += components) Pack(next, data, bits);
+            }
             out.SetLength(static_cast<int32_t>((bits + 7) / 8));
         }
     }

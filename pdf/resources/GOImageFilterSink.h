@@ -33,8 +33,8 @@ public:
     int32_t GetPadBits() const { return padBits; }
 
 private:
-    // Writes the codes of the pixel's values at the bit position of data,
-    // whose bytes from there on are zero.
+    // Writes the codes of the pixel's values (fewer than 8 bits each) at
+    // the bit position of data, whose bytes from there on are zero.
     void Pack(const double* pixel, uint8_t* data, int64_t& bits);
 
     std::unique_ptr<GOImageFilter> filter;

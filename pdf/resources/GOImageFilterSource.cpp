@@ -35,7 +35,11 @@ std::unique_ptr<GInStream> CloneOf(const GInStream& in) {
 
 // Reads up to want bytes into out, across short reads.
 void ReadUpTo(GInStream& in, int64_t want, GBuffer& out, GBuffer& piece) {
-    out.SetLength(0);
+    // The first read goes straight into out.
+    if (in.Read(out, static_cast<int32_t>(want)) <= 0) {
+        out.SetLength(0);
+        return;
+    }
     while (out.GetLength() < want) {
         const int32_t n = in.Read(piece, static_cast<int32_t>(want - out.GetLength()));
         if (n <= 0) break;

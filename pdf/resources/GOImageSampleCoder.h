@@ -83,6 +83,8 @@ public:
     }
     // Writes the codes of count values at out (bytes per sample each).
     void EncodeInto(const double* values, int32_t count, uint8_t* out) const;
+    // The same for pixels of components values each.
+    void EncodePixels(const double* values, int32_t pixels, int32_t components, uint8_t* out) const;
 
     int32_t GetRangeCount() const { return static_cast<int32_t>(offsets.size()); }
     int32_t GetBitsPerComponent() const { return bits; }
