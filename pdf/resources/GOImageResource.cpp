@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
@@ -78,6 +79,14 @@ GRef<GOImageResource> ImageOf(const GAObject& stream) {
     return factory->GetImageResource(GAStream(stream));
 }
 
+// A new array of doc holding the values as numbers.
+template <class Values>
+GAArray NumberArray(const GADoc& doc, const Values& values, GAObjectStorage storage) {
+    GAArray array(doc, storage);
+    for (const auto value : values) array.Append(GANumber(doc, kGADirect, value));
+    return array;
+}
+
 // The stream of a resource as a value of doc's objects.
 GAObject Imported(const GOImageResource& resource, const GADoc& doc) {
     GAObject stream = resource.GetObject();
@@ -106,6 +115,12 @@ GOObject* GOImageResource::Clone(GOCloneStrategy* strategy) {
 
 void GOImageResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+}
+
+GOResource* GOImageResource::ResourceForObject(const GAObject& object) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr || object.GetType() != kGAStreamType) return nullptr;
+    return factory->GetImageResource(GAStream(object)).Get();
 }
 
 void GOImageResource::CheckGeometry(int32_t width, int32_t height, int32_t components, int32_t bits) {
@@ -179,14 +194,21 @@ GJPXImageInfo* GOImageResource::GetJPXInfo() {
     GArray<GAFilter> filters;
     GetStream().GetFilters(filters);
     std::unique_ptr<GInStream> data;
-    for (const GAFilter& filter : filters) {
-        if (!filter.IsValid()) break;
-        if (!data) data = GetStream().GetInStream(false);
-        data = filter.CreateDecodeStream(std::move(data));
-        if (filter.GetType() != GAFilterKind::kJPX) continue;
-        if (const auto* jpx = dynamic_cast<const GAJPXDecodeStream*>(data.get()))
-            jpxInfo = jpx->GetImageInfo();
-        break;
+    try {
+        for (const GAFilter& filter : filters) {
+            if (!filter.IsValid()) break;
+            if (!data) data = GetStream().GetInStream(false);
+            data = filter.CreateDecodeStream(std::move(data));
+            if (filter.GetType() != GAFilterKind::kJPX) continue;
+            if (const auto* jpx = dynamic_cast<const GAJPXDecodeStream*>(data.get()))
+                jpxInfo = jpx->GetImageInfo();
+            break;
+        }
+    } catch (const GAException&) {
+        throw;
+    } catch (const GException&) {
+        // A header the decoder refuses tells nothing.
+        jpxInfo.Reset();
     }
     jpxRead = true;
     return jpxInfo.Get();
@@ -412,9 +434,7 @@ void GOImageResource::SetColorKeyMask(const GArray<int32_t>& ranges) {
         // A stencil mask takes no colour key; nothing changes.
         if (StencilIn(dict)) throw GOSimpleException(code::kSetColorKeyMask);
         CheckPreparedForChange();
-        const GADoc doc = dict.GetDoc();
-        GAArray array(doc, kGADirect);
-        for (int32_t value : ranges) array.Append(GANumber(doc, kGADirect, value));
+        const GAArray array = NumberArray(dict.GetDoc(), ranges, kGADirect);
         dict.Remove(kSMask);
         dict.Remove(kSMaskInData);
         dict.Put(kMask, array);
@@ -498,10 +518,7 @@ void GOImageResource::SetDecode(const GArray<double>& decode) {
             dict.Remove(kDecode);
             return;
         }
-        const GADoc doc = dict.GetDoc();
-        GAArray array(doc, kGADirect);
-        for (double value : decode) array.Append(GANumber(doc, kGADirect, value));
-        dict.Put(kDecode, array);
+        dict.Put(kDecode, NumberArray(dict.GetDoc(), decode, kGADirect));
     });
 }
 
@@ -650,12 +667,9 @@ std::unique_ptr<GOColorValue> GOImageResource::GetMatte() const {
 void GOImageResource::SetMatte(const GOColorValue& value) {
     CheckPreparedForChange();
     GADict dict = Dict();
-    const GADoc doc = dict.GetDoc();
     GArray<double> components;
     value.GetComponents(components);
-    GAArray array(doc, kGAIndirect);
-    for (double component : components) array.Append(GANumber(doc, kGADirect, component));
-    dict.Put(kMatte, array);
+    dict.Put(kMatte, NumberArray(dict.GetDoc(), components, kGAIndirect));
 }
 
 void GOImageResource::RemoveMatte() {

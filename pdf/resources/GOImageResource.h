@@ -32,6 +32,9 @@ public:
     GOObject* Clone(GOCloneStrategy* strategy) override;
     // The visitor's image-resource operation.
     void Accept(GOVisitor* visitor) override;
+    // The factory's image of another stream, whatever its Subtype; not
+    // counted.
+    GOResource* ResourceForObject(const GAObject& object) override;
 
     // Width and height; 1116000 when either is missing, no number, below 1
     // or beyond 32 bits. The packed size has the width in the low 32 bits.

@@ -332,6 +332,16 @@ TEST_F(GOImageResourceTest, FactoryRowsBySubtype) {
     GRef<GOXObjectResource> plain = Factory().GetXObject(ps);
     EXPECT_EQ(dynamic_cast<GOImageResource*>(plain.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<GOFormResource*>(plain.Get()), nullptr);
+    // Copy-on-write of a shared image gives the image of the copy, also
+    // for a mask stream without Subtype.
+    const GAStream mask = Stream("<< /ImageMask true /Width 1 /Height 1 >>", "x");
+    GRef<GOImageResource> shared = Factory().GetImageResource(mask);
+    GRef<GOResource> copy = shared->PrepareObjectForChange();
+    auto* copied = dynamic_cast<GOImageResource*>(copy.Get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, shared.Get());
+    EXPECT_FALSE(copied->GetObject().IsSame(mask));
+    EXPECT_TRUE(copied->IsImageMask());
     // One resource per stream, also through the generic lookup.
     EXPECT_EQ(Factory().GetXObject(image).Get(), Factory().GetResource(image).Get());
     EXPECT_EQ(Factory().GetXObject(image).Get(), Factory().GetImageResource(image).Get());
@@ -642,6 +652,18 @@ TEST_F(GOImageResourceTest, SpaceAndDepthFromJPEG2000Headers) {
     grey->SetColorSpace(gray.Get());
     EXPECT_FALSE(grey->IsJPXGray());
     EXPECT_FALSE(grey->IsColorSpaceFromJPX());
+    // Components of different depths: no depth, and a header the decoder
+    // refuses tells nothing either.
+    std::string mixed = opjRGB;
+    const size_t siz = mixed.find("\xFF\x51");
+    ASSERT_NE(siz, std::string::npos);
+    mixed[siz + 2 + 2 + 2 + 32 + 2 + 3] = 3;
+    EXPECT_EQ(Dump(dir, mixed).substr(0, 1), "3");
+    GRef<GOImageResource> uneven = JPXImage("/Width 4 /Height 2 /ColorSpace /DeviceRGB", mixed);
+    EXPECT_EQ(CodeOf([&] { uneven->GetBitsPerComponent(); }), 1116017);
+    GRef<GOImageResource> broken = JPXImage("/Width 4 /Height 2", "not a JPEG 2000 file");
+    EXPECT_EQ(CodeOf([&] { broken->GetBitsPerComponent(); }), 1116017);
+    EXPECT_EQ(CodeOf([&] { broken->GetColorSpace(); }), 1116001);
     // BitsPerComponent in the dictionary wins over the header.
     EXPECT_EQ(JPXImage("/Width 4 /Height 2 /BitsPerComponent 4", opjFile)->GetBitsPerComponent(), 4);
     // No JPXDecode: no header to ask.
