@@ -8,11 +8,18 @@
 #include "base/core/GPathBuffer.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/io/GStreamUtils.h"
+#include "pdf/color/GOColorState.h"
 #include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOCloneStrategy.h"
+#include "pdf/content/GOContainer.h"
+#include "pdf/content/GOContent.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOPathBase.h"
 #include "pdf/content/GOVisitGuard.h"
+#include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/filters/GADocFactory.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
@@ -20,14 +27,22 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOImageResource.h"
+#include "pdf/resources/GOImageStorage.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/resources/GOResourceManager.h"
 #include "pdf/resources/GOXObjectResource.h"
 
 namespace {
+
+namespace E = GOExceptionCode;
 
 // The unit square under a matrix, for bounds and hit tests.
 class UnitSquare : public GOPathBase {
@@ -107,12 +122,60 @@ bool IsWhiteSpace(char c) {
     return c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0D || c == 0x20;
 }
 
+// The full form of an inline image's colour space: the device names and
+// Indexed arrays with their abbreviations spelt out; an invalid object for
+// a name that is no family (a resource name).
+GAObject ExpandSpace(const GADoc& doc, const GAObject& space) {
+    auto full = [](const GBuffer& name) -> GBuffer {
+        if (name == GBuffer("G")) return GBuffer("DeviceGray");
+        if (name == GBuffer("RGB")) return GBuffer("DeviceRGB");
+        if (name == GBuffer("CMYK")) return GBuffer("DeviceCMYK");
+        if (name == GBuffer("I")) return GBuffer("Indexed");
+        return name;
+    };
+    if (space.GetType() == kGANameType) {
+        const GBuffer name = full(GAName(space).GetBytes());
+        if (name == GBuffer("DeviceGray") || name == GBuffer("DeviceRGB") || name == GBuffer("DeviceCMYK") ||
+            name == GBuffer("Pattern"))
+            return GAName(doc, name, kGADirect);
+        return GAObject();
+    }
+    if (space.GetType() != kGAArrayType) throw GOSimpleException(E::kGetImageColorSpace);
+    const GAArray array(space);
+    GAArray copy(doc, kGADirect);
+    for (int32_t i = 0; i < array.GetCount(); ++i) {
+        const GAObject element = array.Get(i);
+        if (element.GetType() == kGANameType && i < 2) {
+            copy.Append(GAName(doc, full(GAName(element).GetBytes()), kGADirect));
+        } else if (element.GetType() == kGANumberType) {
+            copy.Append(GANumber(doc, kGADirect, GANumber(element).GetValue()));
+        } else if (element.GetType() == kGAStringType) {
+            GBuffer bytes;
+            GAString(element).GetBytes(bytes);
+            copy.Append(GAString(doc, bytes, kGADirect));
+        } else {
+            GAObject value = element;
+            GAImportInto(value, doc, false);
+            copy.Append(value);
+        }
+    }
+    return copy;
+}
+
 }  // namespace
 
 // XObjects.
 
 GOXObject::GOXObject(GOXObjectResource* resource, const GOGraphicState& state)
     : GOElement(state), resource(resource) {}
+
+GOXObject::GOXObject(GOXObjectResource* resource) : resource(resource) {}
+
+void GOXObject::SetResource(GOXObjectResource* value) {
+    if (value == resource.Get()) return;
+    resource.Reset(value);
+    NotifyChanged();
+}
 
 GOXObject::GOXObject(const GOXObject& other, GOCloneStrategy* strategy)
     : GOElement(other, strategy),
@@ -255,10 +318,14 @@ GOColorSpaceResource* GOShading::GetColorSpace() const {
 
 // Inline images.
 
-GOInlineImage::GOInlineImage(const GADoc& doc) : dict(doc, kGAInline) {}
+GOInlineImage::GOInlineImage(const GADoc& doc) : dict(doc, kGAInline), stencil(std::make_unique<GOColor>()) {}
 
 GOInlineImage::GOInlineImage(const GOInlineImage& other, GOCloneStrategy* strategy)
-    : GOElement(other, strategy), dict(other.dict), data(other.data) {
+    : GOImageInterface(other),
+      GOElement(other, strategy),
+      dict(other.dict),
+      data(other.data),
+      stencil(std::make_unique<GOColor>(other.stencil->Clone(strategy))) {
     if (strategy != nullptr) {
         GAObject copy = dict;
         strategy->CloneObject(copy, true);
@@ -269,14 +336,18 @@ GOInlineImage::GOInlineImage(const GOInlineImage& other, GOCloneStrategy* strate
 GOInlineImage::~GOInlineImage() = default;
 
 const GOObjectKindSet& GOInlineImage::GetKindSet() const {
-    static const GOObjectKindSet kinds =
-        GOElement::GetKindSet() | GOObjectKindSet(GOObjectKind::kInlineImage);
+    static const GOObjectKindSet kinds = GOElement::GetKindSet() |
+                                         GOObjectKindSet(GOObjectKind::kInlineImage) |
+                                         GOImageInterface::GetKindSet();
     return kinds;
 }
 
 GOObject* GOInlineImage::Clone(GOCloneStrategy* strategy) { return new GOInlineImage(*this, strategy); }
 
 void GOInlineImage::Accept(GOVisitor* visitor) {
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    if (strategy != nullptr && strategy->GetKindSet().Intersects(GOObjectKindSet(GOObjectKind::kColorSpaces)))
+        GOVisitGuarded(visitor, [&] { ProcessResources(visitor); });
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
@@ -378,6 +449,239 @@ bool GOInlineImage::GetDecodedData(GBuffer& out) const {
     } catch (const GException&) {
         return false;
     }
+}
+
+// The image operations of inline images.
+
+GAObject GOInlineImage::Get(const char* shortKey, const char* longKey) const {
+    return Entry(dict, shortKey, longKey);
+}
+
+void GOInlineImage::Put(const char* shortKey, const char* longKey, const GAObject& value) {
+    dict.Remove(GName(longKey));
+    dict.Put(GName(shortKey), value);
+}
+
+void GOInlineImage::Drop(const char* shortKey, const char* longKey) {
+    dict.Remove(GName(shortKey));
+    dict.Remove(GName(longKey));
+}
+
+void GOInlineImage::ProcessResources(GOVisitor* visitor) {
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    if (!strategy->ProcessesFillColorSpaces()) return;
+    GRef<GOColorSpaceResource> current(IsImageMask() ? stencil->GetColorSpace() : GetColorSpace());
+    if (!current) return;
+    GRef<GOResource> replaced = strategy->ReplaceGroupResource(current.Get(), visitor, IsSelected());
+    auto* mapped = dynamic_cast<GOColorSpaceResource*>(replaced.Get());
+    if (mapped == nullptr) return;
+    SetColorSpace(mapped);
+    strategy->SetModified();
+}
+
+std::unique_ptr<GInStream> GOInlineImage::GetDataStream(bool) {
+    GBuffer samples;
+    if (!GetDecodedData(samples)) throw GOSimpleException(E::kGetImageSize);
+    return std::make_unique<GMemoryInStream>(new GBuffer(samples));
+}
+
+std::unique_ptr<GInStream> GOInlineImage::GetRawStream() {
+    return std::make_unique<GMemoryInStream>(new GBuffer(data));
+}
+
+void GOInlineImage::SetData(GInStream& source, const GArray<GAFilter>& filters, int32_t width, int32_t height,
+                            int32_t components, int32_t bits, bool encoded, bool dropDecode) {
+    GOImageResource::CheckGeometry(width, height, components, bits);
+    GArray<GAFilter> list = filters;
+    PrepareFilters(*this, list, width, height, components, bits,
+                   IsImageMask() ? stencil->GetColorSpace() : GetColorSpace());
+    // Encoded data need every filter they went through.
+    if (!encoded) GOImageStorage::MergeFilterRuns(list);
+    GBuffer bytes;
+    source.Reset();
+    if (!encoded && !list.IsEmpty()) {
+        std::unique_ptr<GInStream> encoder = GADocFactory::ChainEncodeFilters(source, list);
+        GStreamUtils::ReadAll(*encoder, bytes);
+    } else {
+        GStreamUtils::ReadAll(source, bytes);
+    }
+    const GADoc doc = dict.GetDoc();
+    GADocFactory::GetInstance().WriteFilters(dict, list, GADocFactory::DictKind::kInlineImage);
+    Put("W", "Width", GANumber(doc, kGAInline, width));
+    Put("H", "Height", GANumber(doc, kGAInline, height));
+    if (IsImageMask()) {
+        Drop("BPC", "BitsPerComponent");
+    } else {
+        Put("BPC", "BitsPerComponent", GANumber(doc, kGAInline, bits));
+    }
+    Drop("L", "Length");
+    if (dropDecode) Drop("D", "Decode");
+    GOImageStorage::RemovePrivateKeys(dict);
+    data = bytes;
+    NotifyChanged();
+}
+
+void GOInlineImage::SetDataAndColorSpace(GInStream& source, const GArray<GAFilter>& filters, int32_t width,
+                                         int32_t height, int32_t components, int32_t bits,
+                                         GOColorSpaceResource* colorSpace, bool encoded, bool dropDecode) {
+    if (IsImageMask() && colorSpace == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
+    GRef<GOColorSpaceResource> held(colorSpace);
+    SetData(source, filters, width, height, components, bits, encoded, dropDecode);
+    if (colorSpace != nullptr) SetColorSpace(colorSpace);
+}
+
+int64_t GOInlineImage::GetPackedSize() const {
+    const double width = NumberOf(Get("W", "Width"));
+    const double height = NumberOf(Get("H", "Height"));
+    if (!(width >= 1) || !(height >= 1) || width > 2147483647.0 || height > 2147483647.0)
+        throw GOSimpleException(E::kGetImageSize);
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(width)) |
+                                (static_cast<uint64_t>(static_cast<uint32_t>(height)) << 32));
+}
+
+int32_t GOInlineImage::GetBitsPerComponent() const {
+    if (IsImageMask()) return 1;
+    const double bits = NumberOf(Get("BPC", "BitsPerComponent"));
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
+        throw GOSimpleException(E::kGetImageBits);
+    return static_cast<int32_t>(bits);
+}
+
+GOColorSpaceResource* GOInlineImage::GetColorSpace() const {
+    if (IsImageMask()) {
+        if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+        return stencil->GetColorSpace();
+    }
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
+    try {
+        const GAObject entry = Get("CS", "ColorSpace");
+        GAObject expanded = ExpandSpace(dict.GetDoc(), entry);
+        if (!expanded.IsValid()) {
+            // A name of the content's ColorSpace resources.
+            auto* self = const_cast<GOInlineImage*>(this);
+            GOContainer* container =
+                self->GetParent() != nullptr ? self->GetParent()->GetContainer() : nullptr;
+            GOResourceManager* resources = container != nullptr ? container->GetResourceManager() : nullptr;
+            if (resources == nullptr || entry.GetType() != kGANameType)
+                throw GOSimpleException(E::kGetImageColorSpace);
+            GName key;
+            key.Assign(GAName(entry).GetBytes());
+            space = resources->GetColorSpace(key);
+        } else {
+            space = factory->GetColorSpace(expanded);
+        }
+    } catch (const GAException&) {
+        throw GOSimpleException(E::kGetImageColorSpace);
+    }
+    if (!space) throw GOSimpleException(E::kGetImageColorSpace);
+    return space.Get();
+}
+
+const GOColor& GOInlineImage::GetStencilColor() const {
+    if (!stencil->HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+    return *stencil;
+}
+
+GAObject GOInlineImage::SpaceEntry(GOColorSpaceResource* colorSpace) {
+    const GADoc doc = dict.GetDoc();
+    GAObject object = colorSpace->GetObject();
+    if (object.GetType() == kGANameType) return GAName(doc, GAName(object).GetBytes(), kGAInline);
+    GOContainer* container = GetParent() != nullptr ? GetParent()->GetContainer() : nullptr;
+    GOResourceManager* resources = container != nullptr ? container->GetResourceManager() : nullptr;
+    if (resources == nullptr) throw GOSimpleException(E::kSetImageColorSpace);
+    return GAName(doc, resources->GetName(colorSpace).GetText(), kGAInline);
+}
+
+void GOInlineImage::SetColorSpace(GOColorSpaceResource* colorSpace) {
+    if (IsImageMask()) {
+        if (colorSpace == nullptr) throw GOSimpleException(E::kGetImageColorSpace);
+        stencil->SetColorSpace(colorSpace);
+    } else {
+        if (colorSpace == nullptr) throw GOSimpleException(E::kSetImageColorSpace);
+        Put("CS", "ColorSpace", SpaceEntry(colorSpace));
+        space.Reset(colorSpace);
+    }
+    NotifyChanged();
+}
+
+void GOInlineImage::SetStencilColor(const GOColor& color) {
+    if (!color.HasColorSpace()) throw GOSimpleException(E::kGetImageColorSpace);
+    *stencil = color;
+    NotifyChanged();
+}
+
+void GOInlineImage::CopyToGraphicState(GOGraphicState& state) const {
+    GOElement::CopyToGraphicState(state);
+    if (IsImageMask() && stencil->HasColorSpace()) state.SetFillColor(*stencil);
+}
+
+void GOInlineImage::SetGraphicState(const GOGraphicState& state) {
+    GOElement::SetGraphicState(state);
+    if (IsImageMask() && state.GetFillColor().HasColorSpace()) *stencil = state.GetFillColor();
+}
+
+void GOInlineImage::SetImageMask(bool on) {
+    if (on == IsImageMask()) return;
+    const GADoc doc = dict.GetDoc();
+    if (on) {
+        if (GetBitsPerComponent() != 1) return;
+        Drop("CS", "ColorSpace");
+        Drop("BPC", "BitsPerComponent");
+        Put("IM", "ImageMask", GABool(doc, true, kGAInline));
+    } else {
+        Drop("IM", "ImageMask");
+        Put("BPC", "BitsPerComponent", GANumber(doc, kGAInline, 1));
+        Put("CS", "ColorSpace", GAName(doc, GBuffer("G"), kGAInline));
+    }
+    space.Reset();
+    NotifyChanged();
+}
+
+bool GOInlineImage::GetDecode(GArray<double>& out) const {
+    out.SetSize(0);
+    const GAObject decode = Get("D", "Decode");
+    if (decode.GetType() == kGAArrayType) {
+        const GAArray array(decode);
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            const GAObject value = array.Get(i);
+            if (value.GetType() != kGANumberType) {
+                out.SetSize(0);
+                break;
+            }
+            out.Append(GANumber(value).GetValue());
+        }
+    }
+    if (out.GetCount() > 0) return true;
+    GetDefaultDecode(out);
+    return false;
+}
+
+void GOInlineImage::SetDecode(const GArray<double>& decode) {
+    if (decode.IsEmpty()) {
+        Drop("D", "Decode");
+    } else {
+        const GADoc doc = dict.GetDoc();
+        GAArray array(doc, kGAInline);
+        for (int32_t i = 0; i < decode.GetCount(); ++i) array.Append(GANumber(doc, kGAInline, decode[i]));
+        Put("D", "Decode", array);
+    }
+    NotifyChanged();
+}
+
+bool GOInlineImage::GetInterpolate() const {
+    const GAObject value = Get("I", "Interpolate");
+    return value.GetType() == kGABoolType && GABool(value).GetValue();
+}
+
+void GOInlineImage::SetInterpolate(bool on) {
+    Put("I", "Interpolate", GABool(dict.GetDoc(), on, kGAInline));
+    NotifyChanged();
+}
+
+void GOInlineImage::GetFilters(GArray<GAFilter>& out) const {
+    out.SetSize(0);
+    GADocFactory::GetInstance().ReadFilters(dict, out, GADocFactory::DictKind::kInlineImage);
 }
 
 // PostScript fragments.

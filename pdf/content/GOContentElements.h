@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GPoint.h"
@@ -8,8 +9,10 @@
 #include "pdf/content/GOElement.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/resources/GOImageInterface.h"
 
 class GOColorNValue;
+class GOColor;
 class GOColorSpaceResource;
 class GOResource;
 class GOShadingResource;
@@ -21,6 +24,8 @@ class GOXObjectResource;
 class GOXObject : public GOElement {
 public:
     GOXObject(GOXObjectResource* resource, const GOGraphicState& state);
+    // With fresh parts of the graphic state.
+    explicit GOXObject(GOXObjectResource* resource);
     ~GOXObject() override;
 
     // {..., element, XObject}, and image for an image.
@@ -33,9 +38,13 @@ public:
     void GetBounds(GRect& out, int32_t space) const override;
     bool HitTest(const GQuad& quad) const override;
     GOXObjectResource* GetResource() const { return resource.Get(); }
+    // Takes value in place of the resource and tells the content.
+    void SetResource(GOXObjectResource* value);
+
+protected:
+    GOXObject(const GOXObject& other, GOCloneStrategy* strategy);
 
 private:
-    GOXObject(const GOXObject& other, GOCloneStrategy* strategy);
     GRef<GOXObjectResource> resource;
 };
 
@@ -79,17 +88,21 @@ private:
 
 // An inline image (BI ... ID ... EI): its dictionary with the keys as
 // written (abbreviations included) and its data as written, still encoded
-// by the filters the dictionary names.
-class GOInlineImage : public GOElement {
+// by the filters the dictionary names. As an image it answers what the
+// dictionary says; new data are written with the abbreviated keys.
+class GOInlineImage : public GOImageInterface, public GOElement {
 public:
     // An empty inline dictionary of doc.
     explicit GOInlineImage(const GADoc& doc);
     ~GOInlineImage() override;
 
-    // {..., element, inline image}.
+    // {..., element, inline image, image interface}.
     const GOObjectKindSet& GetKindSet() const override;
     GOObject* Clone(GOCloneStrategy* strategy) override;
     void Accept(GOVisitor* visitor) override;
+    // Offers the colour space to the visitor's strategy; a replacement is
+    // written into the dictionary when the image is selected.
+    void ProcessResources(GOVisitor* visitor) override;
     // The unit square under the matrix.
     void GetBounds(GRect& out, int32_t space) const override;
     bool HitTest(const GQuad& quad) const override;
@@ -98,7 +111,7 @@ public:
     const GADict& GetDictionary() const { return dict; }
     const GBuffer& GetData() const { return data; }
     // IM (or ImageMask) true.
-    bool IsImageMask() const;
+    bool IsImageMask() const override;
     // Takes candidate as the data when it decodes to at least the bytes the
     // dimensions need; a candidate ending in a white-space byte is first
     // tried without it. False (nothing changed) otherwise, also when the
@@ -113,13 +126,58 @@ public:
     // length; false when a filter fails.
     bool GetDecodedData(GBuffer& out) const;
 
+    // The image operations. A failure of the dictionary or of the filters
+    // raises the image codes: 1116000 size, 1116001 colour space, 1116017
+    // bits.
+    std::unique_ptr<GInStream> GetDataStream(bool convert) override;
+    std::unique_ptr<GInStream> GetRawStream() override;
+    void SetData(GInStream& data, const GArray<GAFilter>& filters, int32_t width, int32_t height,
+                 int32_t components, int32_t bits, bool encoded, bool dropDecode) override;
+    void SetDataAndColorSpace(GInStream& data, const GArray<GAFilter>& filters, int32_t width, int32_t height,
+                              int32_t components, int32_t bits, GOColorSpaceResource* space, bool encoded,
+                              bool dropDecode) override;
+    int64_t GetPackedSize() const override;
+    int32_t GetBitsPerComponent() const override;
+    // The CS entry with its abbreviations; a name that is no device family
+    // is looked up in the resources of the content holding the image.
+    GOColorSpaceResource* GetColorSpace() const override;
+    const GOColor& GetStencilColor() const override;
+    // Device spaces and direct arrays are written as they are, others
+    // under their name in the content's resources (1116002 without them).
+    void SetColorSpace(GOColorSpaceResource* space) override;
+    void SetStencilColor(const GOColor& color) override;
+    void CopyToGraphicState(GOGraphicState& state) const override;
+    void SetGraphicState(const GOGraphicState& state) override;
+    void SetImageMask(bool on) override;
+    bool IsColorSpaceFromJPX() const override { return false; }
+    bool GetDecode(GArray<double>& out) const override;
+    void SetDecode(const GArray<double>& decode) override;
+    bool GetInterpolate() const override;
+    void SetInterpolate(bool on) override;
+    void SetMatrix(const GMatrix& matrix) override { GOElement::SetMatrix(matrix); }
+    GMatrix GetMatrix() const override { return GOElement::GetMatrix(); }
+    void GetFilters(GArray<GAFilter>& out) const override;
+    int64_t GetStreamLength() const override { return data.GetLength(); }
+    GOElement* GetElement() override { return this; }
+
 private:
     GOInlineImage(const GOInlineImage& other, GOCloneStrategy* strategy);
     // At least need bytes decoded from bytes.
     bool DecodesTo(const GBuffer& bytes, int64_t need) const;
+    // The entry under either key; a null object when neither is there.
+    GAObject Get(const char* shortKey, const char* longKey) const;
+    // Writes value under the short key, removing the long one.
+    void Put(const char* shortKey, const char* longKey, const GAObject& value);
+    void Drop(const char* shortKey, const char* longKey);
+    // The colour space's object as the dictionary can hold it.
+    GAObject SpaceEntry(GOColorSpaceResource* space);
 
     GADict dict;
     GBuffer data;
+    // Never null.
+    std::unique_ptr<GOColor> stencil;
+    // What GetColorSpace answered last, held for the caller.
+    mutable GRef<GOColorSpaceResource> space;
 };
 
 // A PostScript fragment of the PS operator.

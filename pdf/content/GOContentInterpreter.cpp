@@ -37,6 +37,8 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImage.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResource.h"
 #include "pdf/resources/GOResourceManager.h"
@@ -994,11 +996,17 @@ void GOContentInterpreter::DrawXObject() {
         AddContentObject(std::move(object));
         return;
     }
-    GRef<GOXObjectResource> resource = GMakeRef<GOXObjectResource>(entry);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GRef<GOXObjectResource> resource =
+        factory != nullptr ? factory->GetXObject(stream) : GMakeRef<GOXObjectResource>(entry);
     if (resource->IsImage()) {
         const bool mask = resource->IsImageMask();
         usedParameters |= GOGraphicState::GetImageParameters(mask, resource->HasOwnMask()) & ~set;
         if (mask) ApplyLevelExtGStates(state, true, false);
+        GRef<GOImageResource> image(dynamic_cast<GOImageResource*>(resource.Get()));
+        if (!image) image = GMakeRef<GOImageResource>(entry);
+        AddContentObject(std::make_unique<GOImage>(image.Get(), state));
+        return;
     }
     AddContentObject(std::make_unique<GOXObject>(resource.Get(), state));
 }

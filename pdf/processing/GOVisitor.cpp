@@ -1,5 +1,7 @@
 #include "pdf/processing/GOVisitor.h"
 
+#include "pdf/resources/GOImage.h"
+
 GOVisitor::~GOVisitor() = default;
 
 void GOVisitor::Visit(GOClippingGroup&) {}
@@ -26,7 +28,8 @@ void GOVisitor::Visit(GOPath&) {}
 void GOVisitor::Visit(GOPSXObject&) {}
 void GOVisitor::Visit(GOSubPath&) {}
 void GOVisitor::Visit(GOText&) {}
-void GOVisitor::Visit(GOImage&) {}
+// A placed image is written and walked as its XObject unless overridden.
+void GOVisitor::Visit(GOImage& object) { Visit(static_cast<GOXObject&>(object)); }
 void GOVisitor::Visit(GOInlineImage&) {}
 void GOVisitor::Visit(GOInlinePS&) {}
 void GOVisitor::Visit(GOMark&) {}

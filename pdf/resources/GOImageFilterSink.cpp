@@ -12,10 +12,8 @@ namespace {
 
 // The most values one pull of the sink asks of the chain.
 constexpr int64_t kMaxPullValues = int64_t(1) << 18;
-
-bool IsChainDepth(int32_t bits) {
-    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 32;
-}
+// The most bytes one read delivers.
+constexpr int32_t kMaxRead = int32_t(1) << 24;
 
 // The encoder's ranges: the space's, then (0, 1) for every further value
 // a pixel carries (a colour-key mask value).
@@ -87,35 +85,28 @@ void GOImageFilterSink::Reset() {
     carry.SetLength(0);
 }
 
-void GOImageFilterSink::Pack(const uint8_t* pixel, GBuffer& out, int64_t& bits) {
-    if (bitsPerComponent >= 8) {
-        const int32_t n = components * encoder.GetBytesPerSample();
-        char* data = GrowTo(out, bits / 8 + n);
-        std::memcpy(data + bits / 8, pixel, size_t(n));
-        bits += int64_t(n) * 8;
-    } else {
-        const uint32_t mask = (1u << bitsPerComponent) - 1;
-        char* data = GrowTo(out, (bits + int64_t(components) * bitsPerComponent + 7) / 8);
-        for (int32_t k = 0; k < components; ++k) {
-            // Depths 1, 2 and 4 never cross a byte within a row.
-            const int32_t shift = 8 - bitsPerComponent - static_cast<int32_t>(bits & 7);
-            data[bits >> 3] = static_cast<char>(uint8_t(data[bits >> 3]) | ((pixel[k] & mask) << shift));
-            bits += bitsPerComponent;
-        }
+void GOImageFilterSink::Pack(const double* pixel, uint8_t* data, int64_t& bits) {
+    uint8_t* encoded = reinterpret_cast<uint8_t*>(codes.GetWritableData());
+    encoder.EncodeInto(pixel, components, encoded);
+    const uint32_t mask = (1u << bitsPerComponent) - 1;
+    for (int32_t k = 0; k < components; ++k) {
+        // Depths 1, 2 and 4 never cross a byte within a row; the bytes start
+        // out zero.
+        const int32_t shift = 8 - bitsPerComponent - static_cast<int32_t>(bits & 7);
+        data[bits >> 3] = static_cast<uint8_t>(data[bits >> 3] | ((encoded[k] & mask) << shift));
+        bits += bitsPerComponent;
     }
     if (++column == width) {
         column = 0;
         // The zero bits that end the row on a byte boundary.
-        if (padBits > 0) {
-            GrowTo(out, (bits + padBits + 7) / 8);
-            bits += padBits;
-        }
+        bits += padBits;
     }
 }
 
 int32_t GOImageFilterSink::Read(GBuffer& out, int32_t max) {
     EmptyForRead(out);
-    if (max < 1) return out.GetLength() > 0 ? out.GetLength() : -1;
+    if (max < 1) return -1;
+    max = std::min(max, kMaxRead);
     // Out starts with the carried bytes.
     out.Swap(carry);
     carry.SetLength(0);
@@ -123,18 +114,27 @@ int32_t GOImageFilterSink::Read(GBuffer& out, int32_t max) {
     carriedBits = 0;
     const int64_t wanted = int64_t(max) * 8;
     const int64_t pixelBits = int64_t(components) * bitsPerComponent;
-    if (IsChainDepth(bitsPerComponent) && components > 0) {
+    if (GOImageSampleEncoder::IsCodedDepth(bitsPerComponent) && components > 0) {
         while (bits < wanted) {
             int64_t pixels = (wanted - bits - 1) / pixelBits + 1;
             pixels = std::min(pixels, std::max<int64_t>(1, kMaxPullValues / components));
             if (!filter->Read(values, static_cast<int32_t>(pixels))) break;
             const int32_t whole = values.GetCount() / components;
             if (whole == 0) break;
-            uint8_t* encoded = reinterpret_cast<uint8_t*>(codes.GetWritableData());
-            for (int32_t i = 0; i < whole; ++i) {
-                encoder.EncodeInto(values.GetData() + int64_t(i) * components, components, encoded);
-                Pack(encoded, out, bits);
+            // Room for the pixels and the padding of every row they end.
+            const int64_t rows = whole / width + 1;
+            const int64_t need = (bits + whole * pixelBits + rows * padBits + 7) / 8;
+            auto* data = reinterpret_cast<uint8_t*>(GrowTo(out, need));
+            if (bitsPerComponent >= 8) {
+                // Whole bytes and no padding: the codes go straight into place.
+                encoder.EncodePixels(values.GetData(), whole, components, data + bits / 8);
+                bits += whole * pixelBits;
+                column = static_cast<int32_t>((column + int64_t(whole)) % width);
+            } else {
+                const double* next = values.GetData();
+                for (int32_t i = 0; i < whole; ++i, next += components) Pack(next, data, bits);
             }
+            out.SetLength(static_cast<int32_t>((bits + 7) / 8));
         }
     }
     if (out.GetLength() > max) {
@@ -167,12 +167,12 @@ GOImageBitExpander::GOImageBitExpander(GOImageInterface& image, bool convert)
 GOImageBitExpander::GOImageBitExpander(std::unique_ptr<GInStream> expander) : expander(std::move(expander)) {}
 
 GOImageBitExpander::GOImageBitExpander(const GOImageBitExpander& other)
-    : GInStream(other), expander(other.expander->Clone()) {}
+    : GInStream(other), expander(CloneOrThrow(*other.expander)) {}
 
 GOImageBitExpander::~GOImageBitExpander() = default;
 
 std::unique_ptr<GInStream> GOImageBitExpander::Clone() const {
-    return std::unique_ptr<GInStream>(new GOImageBitExpander(expander->Clone()));
+    return std::unique_ptr<GInStream>(new GOImageBitExpander(CloneOrThrow(*expander)));
 }
 
 int32_t GOImageBitExpander::Read(GBuffer& out, int32_t max) { return expander->Read(out, max); }

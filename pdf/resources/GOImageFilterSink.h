@@ -15,7 +15,8 @@ class GOImageInterface;
 // The end of a chain: the values the last filter delivers, encoded and
 // packed as PDF image data (big-endian, rows padded to whole bytes). Each
 // read pulls just enough pixels; a partly filled last byte waits for the
-// rest of its bits. The sink owns the chain.
+// rest of its bits. A read delivers at most 16 MiB. The sink owns the
+// chain.
 class GOImageFilterSink : public GInStream {
 public:
     // 1116000 for a geometry the sink cannot pack.
@@ -32,8 +33,9 @@ public:
     int32_t GetPadBits() const { return padBits; }
 
 private:
-    // Appends the pixel's codes at the bit position.
-    void Pack(const uint8_t* codes, GBuffer& out, int64_t& bits);
+    // Writes the codes of the pixel's values (fewer than 8 bits each) at
+    // the bit position of data, whose bytes from there on are zero.
+    void Pack(const double* pixel, uint8_t* data, int64_t& bits);
 
     std::unique_ptr<GOImageFilter> filter;
     GOImageSampleEncoder encoder;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/core/GErrorCodes.h"
+#include "base/core/GException.h"
 #include "base/io/GInStream.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOIndexedSpace.h"
@@ -19,18 +21,25 @@ namespace {
 constexpr int64_t kMaxReadBytes = int64_t(1) << 24;
 constexpr int64_t kMaxReadValues = int64_t(1) << 22;
 
-bool IsChainDepth(int32_t bits) {
-    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 32;
-}
-
 int32_t ComponentsOf(GOColorSpaceResource* space) {
     const auto* uniform = dynamic_cast<const GOUniformColorSpace*>(space);
     return uniform != nullptr ? uniform->GetComponentCount() : 0;
 }
 
+// A clone of a stream; GSimpleException when it cannot be cloned.
+std::unique_ptr<GInStream> CloneOf(const GInStream& in) {
+    std::unique_ptr<GInStream> clone = in.Clone();
+    if (!clone) throw GSimpleException(GExceptionCode::kGeneral);
+    return clone;
+}
+
 // Reads up to want bytes into out, across short reads.
 void ReadUpTo(GInStream& in, int64_t want, GBuffer& out, GBuffer& piece) {
-    out.SetLength(0);
+    // The first read goes straight into out.
+    if (in.Read(out, static_cast<int32_t>(want)) <= 0) {
+        out.SetLength(0);
+        return;
+    }
     while (out.GetLength() < want) {
         const int32_t n = in.Read(piece, static_cast<int32_t>(want - out.GetLength()));
         if (n <= 0) break;
@@ -61,14 +70,17 @@ GOImageFilterSource::GOImageFilterSource(GOImageInterface& image, bool convert)
     bytesPerPixel = bytesPerSample * std::max(count, 1);
     if (space != nullptr && space->GetFamily() == GOColorSpaceResource::kIndexed)
         indexed = dynamic_cast<GOIndexedSpace*>(space);
-    pixelsTotal = int64_t(width) * height;
-    pixelsRemaining = IsChainDepth(bitsPerComponent) && (mask || count > 0) ? pixelsTotal : 0;
+    // Depths the decoder does not take, and spaces without components,
+    // deliver no pixel.
+    const bool readable = GOImageSampleEncoder::IsCodedDepth(bitsPerComponent) && (mask || count > 0);
+    pixelsTotal = readable ? int64_t(width) * height : 0;
+    pixelsRemaining = pixelsTotal;
 }
 
 GOImageFilterSource::GOImageFilterSource(const GOImageFilterSource& other)
     : GOImageFilter(other),
       image(other.image),
-      samples(other.samples->Clone()),
+      samples(CloneOf(*other.samples)),
       decoder(other.decoder),
       indexed(other.indexed),
       bitsPerComponent(other.bitsPerComponent),
@@ -106,7 +118,7 @@ bool GOImageFilterSource::IsImageMask() const { return image.IsImageMask(); }
 
 void GOImageFilterSource::Reset() {
     samples->Reset();
-    pixelsRemaining = IsChainDepth(bitsPerComponent) ? pixelsTotal : 0;
+    pixelsRemaining = pixelsTotal;
 }
 
 void GOImageFilterSource::SetColorKeyRanges(const GArray<int32_t>& ranges) {

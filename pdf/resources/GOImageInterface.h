@@ -18,7 +18,7 @@ class GOImageChainingFilter;
 class GOObject;
 class GOObjectKindSet;
 class GOVisitor;
-class GQuad;
+struct GQuad;
 
 // An image as content shows it, a placed image XObject or an inline image:
 // what the generator, the visitors and the sample chains read and change

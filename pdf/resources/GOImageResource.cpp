@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/io/GMemoryInStream.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
@@ -78,6 +79,14 @@ GRef<GOImageResource> ImageOf(const GAObject& stream) {
     return factory->GetImageResource(GAStream(stream));
 }
 
+// A new array of doc holding the values as numbers.
+template <class Values>
+GAArray NumberArray(const GADoc& doc, const Values& values, GAObjectStorage storage) {
+    GAArray array(doc, storage);
+    for (const auto value : values) array.Append(GANumber(doc, kGADirect, value));
+    return array;
+}
+
 // The stream of a resource as a value of doc's objects.
 GAObject Imported(const GOImageResource& resource, const GADoc& doc) {
     GAObject stream = resource.GetObject();
@@ -106,6 +115,12 @@ GOObject* GOImageResource::Clone(GOCloneStrategy* strategy) {
 
 void GOImageResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
+}
+
+GOResource* GOImageResource::ResourceForObject(const GAObject& object) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr || object.GetType() != kGAStreamType) return nullptr;
+    return factory->GetImageResource(GAStream(object)).Get();
 }
 
 void GOImageResource::CheckGeometry(int32_t width, int32_t height, int32_t components, int32_t bits) {
@@ -143,7 +158,7 @@ void GOImageResource::SetSize(int32_t width, int32_t height) {
 }
 
 int32_t GOImageResource::GetBitsPerComponent() {
-    if (IsImageMask()) return 1;
+    if (Guarded(code::kGetImageBits, [&] { return StencilIn(Dict()); })) return 1;
     try {
         const GAObject bits = Dict().Get(kBitsPerComponent);
         if (bits.IsValid() && bits.GetType() == kGANumberType) return GANumber(bits).GetInt();
@@ -179,14 +194,21 @@ GJPXImageInfo* GOImageResource::GetJPXInfo() {
     GArray<GAFilter> filters;
     GetStream().GetFilters(filters);
     std::unique_ptr<GInStream> data;
-    for (const GAFilter& filter : filters) {
-        if (!filter.IsValid()) break;
-        if (!data) data = GetStream().GetInStream(false);
-        data = filter.CreateDecodeStream(std::move(data));
-        if (filter.GetType() != GAFilterKind::kJPX) continue;
-        if (const auto* jpx = dynamic_cast<const GAJPXDecodeStream*>(data.get()))
-            jpxInfo = jpx->GetImageInfo();
-        break;
+    try {
+        for (const GAFilter& filter : filters) {
+            if (!filter.IsValid()) break;
+            if (!data) data = GetStream().GetInStream(false);
+            data = filter.CreateDecodeStream(std::move(data));
+            if (filter.GetType() != GAFilterKind::kJPX) continue;
+            if (const auto* jpx = dynamic_cast<const GAJPXDecodeStream*>(data.get()))
+                jpxInfo = jpx->GetImageInfo();
+            break;
+        }
+    } catch (const GAException&) {
+        throw;
+    } catch (const GException&) {
+        // A header the decoder refuses tells nothing.
+        jpxInfo.Reset();
     }
     jpxRead = true;
     return jpxInfo.Get();
@@ -194,7 +216,8 @@ GJPXImageInfo* GOImageResource::GetJPXInfo() {
 
 bool GOImageResource::IsColorSpaceFromJPX() const {
     try {
-        return !Dict().Has(kColorSpace) && !IsImageMask() && HasJPXFilter();
+        const GADict dict = Dict();
+        return !dict.Has(kColorSpace) && !StencilIn(dict) && HasJPXFilter();
     } catch (const GAException&) {
         return false;
     }
@@ -306,7 +329,7 @@ GOColorSpaceResource* GOImageResource::GetColorSpace() {
 }
 
 bool GOImageResource::IsJPXGray() {
-    if (!IsImageMask()) GetColorSpace();
+    if (!Guarded(code::kGetImageColorSpace, [&] { return StencilIn(Dict()); })) GetColorSpace();
     return jpxGray;
 }
 
@@ -325,7 +348,21 @@ void GOImageResource::SetColorSpace(GOColorSpaceResource* space) {
 
 // Masks.
 
-bool GOImageResource::HasSoftMaskEntry() const { return HasSMask() || HasSMaskInData(); }
+bool GOImageResource::StencilIn(const GADict& dict) {
+    const GAObject mask = dict.Get(kImageMask);
+    return mask.IsValid() && mask.GetType() == kGABoolType && GABool(mask).GetValue();
+}
+
+bool GOImageResource::SMaskInDataIn(const GADict& dict) const {
+    const GAObject value = dict.Get(kSMaskInData);
+    if (!value.IsValid() || value.GetType() != kGANumberType) return false;
+    const double number = GANumber(value).GetValue();
+    return number != 0 && std::isfinite(number) && number == std::trunc(number) && HasJPXFilter();
+}
+
+bool GOImageResource::SoftMaskIn(const GADict& dict) const {
+    return IsStream(dict.Get(kSMask)) || SMaskInDataIn(dict);
+}
 
 bool GOImageResource::HasMask() const {
     return HasSMask() || HasSMaskInData() || HasStencilMask() || HasColorKeyMask();
@@ -342,10 +379,7 @@ void GOImageResource::RemoveMasks() {
 }
 
 bool GOImageResource::IsImageMask() const {
-    return Guarded(code::kGetImageMask, [&] {
-        const GAObject mask = Dict().Get(kImageMask);
-        return mask.IsValid() && mask.GetType() == kGABoolType && GABool(mask).GetValue();
-    });
+    return Guarded(code::kGetImageMask, [&] { return StencilIn(Dict()); });
 }
 
 void GOImageResource::SetImageMask(bool on) {
@@ -364,13 +398,16 @@ void GOImageResource::SetImageMask(bool on) {
             dict.Put(kColorSpace, GAName(doc, GBuffer("DeviceGray"), kGADirect));
         }
     });
+    // The kept space no longer names the dictionary's.
     colorSpace.Reset();
     jpxGray = false;
 }
 
 bool GOImageResource::HasColorKeyMask() const {
-    if (HasSoftMaskEntry()) return false;
-    return Guarded(code::kHasColorKeyMask, [&] { return IsArray(Dict().Get(kMask)); });
+    return Guarded(code::kHasColorKeyMask, [&] {
+        const GADict dict = Dict();
+        return !SoftMaskIn(dict) && IsArray(dict.Get(kMask));
+    });
 }
 
 bool GOImageResource::GetColorKeyMask(GArray<int32_t>& out) const {
@@ -380,10 +417,10 @@ bool GOImageResource::GetColorKeyMask(GArray<int32_t>& out) const {
 
 GArray<int32_t> GOImageResource::GetColorKeyMask() const {
     GArray<int32_t> ranges;
-    if (HasSoftMaskEntry()) return ranges;
     Guarded(code::kGetColorKeyMask, [&] {
-        const GAObject mask = Dict().Get(kMask);
-        if (!IsArray(mask)) return;
+        const GADict dict = Dict();
+        const GAObject mask = dict.Get(kMask);
+        if (SoftMaskIn(dict) || !IsArray(mask)) return;
         const GAArray array(mask);
         const int32_t count = array.GetCount();
         for (int32_t i = 0; i < count; ++i) ranges.Append(GANumber(array.Get(i)).GetInt());
@@ -392,30 +429,30 @@ GArray<int32_t> GOImageResource::GetColorKeyMask() const {
 }
 
 void GOImageResource::SetColorKeyMask(const GArray<int32_t>& ranges) {
-    if (Guarded(code::kSetColorKeyMask, [&] { return IsImageMask(); }))
-        throw GOSimpleException(code::kSetColorKeyMask);
-    CheckPreparedForChange();
     Guarded(code::kSetColorKeyMask, [&] {
         GADict dict = Dict();
-        const GADoc doc = dict.GetDoc();
+        // A stencil mask takes no colour key; nothing changes.
+        if (StencilIn(dict)) throw GOSimpleException(code::kSetColorKeyMask);
+        CheckPreparedForChange();
+        const GAArray array = NumberArray(dict.GetDoc(), ranges, kGADirect);
         dict.Remove(kSMask);
         dict.Remove(kSMaskInData);
-        GAArray array(doc, kGADirect);
-        for (int32_t value : ranges) array.Append(GANumber(doc, kGADirect, value));
         dict.Put(kMask, array);
     });
 }
 
 bool GOImageResource::HasStencilMask() const {
-    if (HasSoftMaskEntry()) return false;
-    return Guarded(code::kHasStencilMask, [&] { return IsStream(Dict().Get(kMask)); });
+    return Guarded(code::kHasStencilMask, [&] {
+        const GADict dict = Dict();
+        return !SoftMaskIn(dict) && IsStream(dict.Get(kMask));
+    });
 }
 
 GRef<GOImageResource> GOImageResource::GetStencilMask() const {
-    if (HasSoftMaskEntry()) return nullptr;
     return Guarded(code::kGetStencilMask, [&]() -> GRef<GOImageResource> {
-        const GAObject mask = Dict().Get(kMask);
-        return IsStream(mask) ? ImageOf(mask) : nullptr;
+        const GADict dict = Dict();
+        const GAObject mask = dict.Get(kMask);
+        return !SoftMaskIn(dict) && IsStream(mask) ? ImageOf(mask) : nullptr;
     });
 }
 
@@ -446,12 +483,7 @@ GRef<GOImageResource> GOImageResource::GetSMask() const {
 }
 
 bool GOImageResource::HasSMaskInData() const {
-    return Guarded(code::kHasSMask, [&] {
-        const GAObject value = Dict().Get(kSMaskInData);
-        if (!value.IsValid() || value.GetType() != kGANumberType) return false;
-        const double number = GANumber(value).GetValue();
-        return number != 0 && std::isfinite(number) && number == std::trunc(number) && HasJPXFilter();
-    });
+    return Guarded(code::kHasSMask, [&] { return SMaskInDataIn(Dict()); });
 }
 
 void GOImageResource::SetSMask(GOImageResource* mask) {
@@ -486,10 +518,7 @@ void GOImageResource::SetDecode(const GArray<double>& decode) {
             dict.Remove(kDecode);
             return;
         }
-        const GADoc doc = dict.GetDoc();
-        GAArray array(doc, kGADirect);
-        for (double value : decode) array.Append(GANumber(doc, kGADirect, value));
-        dict.Put(kDecode, array);
+        dict.Put(kDecode, NumberArray(dict.GetDoc(), decode, kGADirect));
     });
 }
 
@@ -638,12 +667,9 @@ std::unique_ptr<GOColorValue> GOImageResource::GetMatte() const {
 void GOImageResource::SetMatte(const GOColorValue& value) {
     CheckPreparedForChange();
     GADict dict = Dict();
-    const GADoc doc = dict.GetDoc();
     GArray<double> components;
     value.GetComponents(components);
-    GAArray array(doc, kGAIndirect);
-    for (double component : components) array.Append(GANumber(doc, kGADirect, component));
-    dict.Put(kMatte, array);
+    dict.Put(kMatte, NumberArray(dict.GetDoc(), components, kGAIndirect));
 }
 
 void GOImageResource::RemoveMatte() {

@@ -32,6 +32,9 @@ public:
     GOObject* Clone(GOCloneStrategy* strategy) override;
     // The visitor's image-resource operation.
     void Accept(GOVisitor* visitor) override;
+    // The factory's image of another stream, whatever its Subtype; not
+    // counted.
+    GOResource* ResourceForObject(const GAObject& object) override;
 
     // Width and height; 1116000 when either is missing, no number, below 1
     // or beyond 32 bits. The packed size has the width in the low 32 bits.
@@ -116,7 +119,10 @@ private:
     // The JPEG 2000 header of the data, read once; null without JPXDecode.
     GJPXImageInfo* GetJPXInfo();
     GRef<GOColorSpaceResource> SpaceFromJPX(GJPXImageInfo& info);
-    bool HasSoftMaskEntry() const;
+    static bool StencilIn(const GADict& dict);
+    bool SMaskInDataIn(const GADict& dict) const;
+    // An SMask stream, or SMaskInData that counts.
+    bool SoftMaskIn(const GADict& dict) const;
 
     GRef<GJPXImageInfo> jpxInfo;
     bool jpxRead = false;

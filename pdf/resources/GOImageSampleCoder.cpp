@@ -214,38 +214,64 @@ void GOImageSampleEncoder::Build(const GArray<Range>& ranges) {
     output.SetLength(static_cast<int32_t>(offsets.size()) * GetBytesPerSample());
 }
 
+namespace {
+
+// The code of x = (v - offset) x scale + 0.5 truncated, clamped into 0 to
+// top (high above it). Comparing before the conversion keeps it defined; a
+// value that is no number gives 0.
+inline uint32_t Code(double x, double top, uint32_t high) {
+    if (!(x >= 0)) return 0;
+    if (x >= top + 1) return high;
+    return static_cast<uint32_t>(x);
+}
+
+}  // namespace
+
 void GOImageSampleEncoder::EncodeInto(const double* values, int32_t count, uint8_t* out) const {
+    EncodePixels(values, 1, count, out);
+}
+
+void GOImageSampleEncoder::EncodePixels(const double* values, int32_t pixels, int32_t components,
+                                        uint8_t* out) const {
     const size_t ranges = offsets.size();
-    for (int32_t i = 0; i < count; ++i) {
-        const size_t r = size_t(i);
-        // Values beyond the ranges (a mask value) go over (0, 1).
-        const double offset = r < ranges ? offsets[r] : 0.0;
-        const double scale = r < ranges ? scales[r] : double(maximum);
-        const int64_t t = GATruncateNumber<int64_t>((values[i] - offset) * scale + 0.5);
-        switch (bits) {
-            case 1:
-            case 2:
-            case 4:
-            case 8:
-                out[i] = t < 0 ? 0 : t > int64_t(maximum) ? 255 : uint8_t(t);
-                break;
-            case 16: {
-                const uint32_t v = t < 0 ? 0 : t > 65535 ? 65535 : uint32_t(t);
-                out[2 * i] = uint8_t(v >> 8);
-                out[2 * i + 1] = uint8_t(v);
-                break;
+    // Values beyond the ranges (a mask value) go over (0, 1).
+    const auto offset = [&](int32_t k) { return size_t(k) < ranges ? offsets[size_t(k)] : 0.0; };
+    const auto scale = [&](int32_t k) { return size_t(k) < ranges ? scales[size_t(k)] : double(maximum); };
+    const double top = double(maximum);
+    switch (bits) {
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+            for (int32_t p = 0; p < pixels; ++p) {
+                for (int32_t k = 0; k < components; ++k, ++values, ++out)
+                    *out = static_cast<uint8_t>(Code((*values - offset(k)) * scale(k) + 0.5, top, 255));
             }
-            case 32: {
-                const uint32_t v = static_cast<uint32_t>(static_cast<uint64_t>(t));
-                out[4 * i] = uint8_t(v >> 24);
-                out[4 * i + 1] = uint8_t(v >> 16);
-                out[4 * i + 2] = uint8_t(v >> 8);
-                out[4 * i + 3] = uint8_t(v);
-                break;
+            break;
+        case 16:
+            for (int32_t p = 0; p < pixels; ++p) {
+                for (int32_t k = 0; k < components; ++k, ++values, out += 2) {
+                    const uint32_t v = Code((*values - offset(k)) * scale(k) + 0.5, top, 65535);
+                    out[0] = uint8_t(v >> 8);
+                    out[1] = uint8_t(v);
+                }
             }
-            default:
-                break;
-        }
+            break;
+        case 32:
+            for (int32_t p = 0; p < pixels; ++p) {
+                for (int32_t k = 0; k < components; ++k, ++values, out += 4) {
+                    // The low 32 bits, not clamped.
+                    const int64_t t = GATruncateNumber<int64_t>((*values - offset(k)) * scale(k) + 0.5);
+                    const uint32_t v = static_cast<uint32_t>(static_cast<uint64_t>(t));
+                    out[0] = uint8_t(v >> 24);
+                    out[1] = uint8_t(v >> 16);
+                    out[2] = uint8_t(v >> 8);
+                    out[3] = uint8_t(v);
+                }
+            }
+            break;
+        default:
+            break;
     }
 }
 

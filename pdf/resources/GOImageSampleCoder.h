@@ -83,10 +83,16 @@ public:
     }
     // Writes the codes of count values at out (bytes per sample each).
     void EncodeInto(const double* values, int32_t count, uint8_t* out) const;
+    // The same for pixels of components values each.
+    void EncodePixels(const double* values, int32_t pixels, int32_t components, uint8_t* out) const;
 
     int32_t GetRangeCount() const { return static_cast<int32_t>(offsets.size()); }
     int32_t GetBitsPerComponent() const { return bits; }
     int32_t GetBytesPerSample() const { return bits <= 0 ? 1 : (bits - 1) / 8 + 1; }
+    // 1, 2, 4, 8, 16 or 32: the depths the coders take.
+    static bool IsCodedDepth(int32_t bits) {
+        return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 32;
+    }
 
 private:
     void Build(const GArray<Range>& ranges);

@@ -15,10 +15,10 @@
 
 namespace {
 
-using imagetest::Bytes;
-using imagetest::Ints;
-using imagetest::ReadAll;
-using imagetest::TestImage;
+using imageresourcetest::Bytes;
+using imageresourcetest::Ints;
+using imageresourcetest::ReadAll;
+using imageresourcetest::TestImage;
 using resourcetest::CodeOf;
 
 // Hands the pixels on unchanged.
@@ -179,6 +179,10 @@ TEST_F(GOImageFilterChainTest, EncoderRoundsHalfUpAndClamps) {
         {0, 1, 16, -1.0, {0, 0}},
         {0, 1, 32, 0.5, {0x80, 0, 0, 0}},
         {0, 1, 12, 0.5, {0, 0}},
+        // No number, and beyond every integer.
+        {0, 1, 8, NAN, {0}},
+        {0, 1, 16, 1e300, {0xFF, 0xFF}},
+        {0, 1, 32, 1e300, {0xFF, 0xFF, 0xFF, 0xFF}},
     };
     for (const Row& row : rows) {
         GArray<Range> ranges;

@@ -17,7 +17,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOImageInterface.h"
 
-namespace imagetest {
+namespace imageresourcetest {
 
 inline GBuffer Bytes(std::initializer_list<int> values) {
     GBuffer out;
@@ -122,4 +122,4 @@ public:
     int32_t writtenFilters = -1;
 };
 
-}  // namespace imagetest
+}  // namespace imageresourcetest
