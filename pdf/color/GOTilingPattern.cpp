@@ -396,13 +396,7 @@ GRef<GOTilingColorSpace> GOTilingColorSpace::Regenerate(GOProcessingStrategy* st
     GArray<GAFilter> filters;
     filters.Append(GAFilters::MakeFlate(1, 1, 1, 8));
     // A shallow copy of the dictionary without the entries of the old data.
-    GADict dict(doc, kGADirect);
-    {
-        GADictIterator entries(oldDict);
-        GName key;
-        GAObject value;
-        while (entries.Next(key, value)) dict.Put(key, value);
-    }
+    GADict dict(Placeable(oldDict, doc));
     for (const GName& key : kDataKeys) dict.Remove(key);
     dict.Put(kResources, fresh);
     const GAStream made(doc, dict, data, filters, false);
