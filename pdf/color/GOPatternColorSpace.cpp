@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -15,7 +16,6 @@
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVisitor.h"
-#include "pdf/resources/GOContentResources.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
@@ -121,14 +121,14 @@ bool GOShadingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
     }
 }
 
-GOColorSpaceResource* GOShadingColorSpace::GetBaseSpace() { return this; }
+GOColorSpaceResource* GOShadingColorSpace::GetBaseSpace() { return GetShading()->GetColorSpace(); }
 
 GOColorSpaceResource* GOShadingColorSpace::GetResolvedSpace() {
     GOColorSpaceResource* base = GetBaseSpace();
-    return base == this ? this : base->GetResolvedSpace();
+    return base != nullptr ? base->GetResolvedSpace() : nullptr;
 }
 
-GRect GOShadingColorSpace::GetBBox() { return GRect(); }
+GRect GOShadingColorSpace::GetBBox() { return GetShading()->GetBBox(); }
 
 GMatrix GOShadingColorSpace::GetMatrix() {
     GMatrix matrix;
@@ -138,7 +138,12 @@ GMatrix GOShadingColorSpace::GetMatrix() {
 }
 
 GOShadingResource* GOShadingColorSpace::GetShading() {
-    if (!shading) shading = GMakeRef<GOShadingResource>(GADict(GetObject()).Get(kShading));
+    if (shading) return shading.Get();
+    const GAObject entry = GADict(GetObject()).Get(kShading);
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
+        shading = factory->GetShading(entry);
+    else
+        shading = GMakeRef<GOShadingResource>(entry);
     return shading.Get();
 }
 

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include "base/core/GNumericHelpers.h"
 #include "base/core/GPathBuffer.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOPathBase.h"
@@ -13,11 +15,15 @@
 #include "pdf/filters/GADocFactory.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
+#include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOContentResources.h"
 
 namespace {
@@ -134,16 +140,92 @@ const GOObjectKindSet& GOShading::GetKindSet() const {
 GOObject* GOShading::Clone(GOCloneStrategy* strategy) { return new GOShading(*this, strategy); }
 
 void GOShading::Accept(GOVisitor* visitor) {
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    const GOObjectKindSet& kinds = strategy->GetKindSet();
+    if (kinds.Intersects(GOObjectKindSet(GOObjectKind::kClipping))) ProcessClip(visitor);
+    ProcessSoftMask(visitor);
+    bool replaced = false;
+    if (resource) {
+        GOVisitGuarded(visitor, [&] {
+            GRef<GOShadingResource> old = resource;
+            GRef<GOResource> replacement = strategy->ReplaceResource(old.Get(), visitor, IsSelected());
+            if (!replacement) return;
+            resource.Reset(static_cast<GOShadingResource*>(replacement.Get()));
+            strategy->SetModified();
+            NotifyChanged();
+            replaced = true;
+        });
+    }
+    if (!replaced && kinds.Intersects(GOObjectKindSet(GOObjectKind::kColorSpaceResource)))
+        ProcessColorSpace(visitor);
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
 
-void GOShading::GetBounds(GRect& out, int32_t space) const {
-    out = GRect();
-    if (GetClip() != nullptr) GetClip()->GetClipBox(out, space);
+void GOShading::ProcessColorSpace(GOVisitor* visitor) {
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    if (!resource || !strategy->ProcessesFillColorSpaces()) return;
+    GOVisitGuarded(visitor, [&] {
+        GRef<GOColorSpaceResource> space(resource->GetColorSpace());
+        if (!space || !strategy->ProcessResource(space.Get(), visitor)) return;
+        GRef<GOResource> replacement = strategy->CloneResource(space.Get());
+        if (!replacement) return;
+        strategy->ResourceReplaced(space.Get(), replacement.Get(), false);
+        if (!IsSelected() || !replacement->GetKindSet().Contains(GOObjectKind::kColorSpaceResource)) return;
+        GRef<GOShadingResource> old = resource;
+        SetColorSpace(static_cast<GOColorSpaceResource*>(replacement.Get()));
+        if (resource != old) strategy->ResourceReplaced(old.Get(), resource.Get(), false);
+        strategy->SetModified();
+    });
 }
 
-bool GOShading::HitTest(const GQuad& quad) const {
-    return GetClip() != nullptr && GetClip()->HitTest(quad, true);
+void GOShading::GetBounds(GRect& out, int32_t space) const {
+    out = resource ? resource->GetBBox() : GRect();
+    const GMatrix matrix = GetMatrix();
+    if (space == 1 || space == 2) {
+        const GMatrix outer = space == 1 ? GOTraversalContext::GetCTM() : GOTraversalContext::GetPageCTM();
+        if (out.IsUnbounded()) {
+            out.Transform(matrix);
+            out.Transform(outer);
+        } else {
+            out.Transform(matrix.Then(outer));
+        }
+    } else {
+        out.Transform(matrix);
+    }
+    if (!out.IsUnbounded() || GetClip() == nullptr) return;
+    GRect clip;
+    GetClip()->GetClipBox(clip, space);
+    out = {std::fmax(out.x0, clip.x0), std::fmax(out.y0, clip.y0), std::fmin(out.x1, clip.x1),
+           std::fmin(out.y1, clip.y1)};
+    if (!(out.x0 <= out.x1) || !(out.y0 <= out.y1)) out = GRect();
+    if (GAlmostEqual(false, out.x0, out.y0, out.x1, out.y1, 0, 0, 0, 0))
+        GOClippingObject::GetBounds(out, GetClip(), space);
+}
+
+bool GOShading::HitTest(const GQuad&) const { return true; }
+
+void GOShading::SetShadingResource(GOShadingResource* value) {
+    resource.Reset(value);
+    NotifyChanged();
+}
+
+bool GOShading::SetColorSpace(GOColorSpaceResource* space) {
+    if (!resource) return false;
+    GAShallowCloneStrategy shallow;
+    GRef<GOResource> prepared = resource->PrepareObjectForChange(&shallow);
+    resource.Reset(static_cast<GOShadingResource*>(prepared.Get()));
+    const bool done = resource->SetColorSpace(space);
+    NotifyChanged();
+    return done;
+}
+
+bool GOShading::GetColorAt(const GPoint& p, GOColorNValue& out, bool extend) const {
+    if (!resource) return false;
+    return resource->GetColorAt(GOShadingImp::MapInverse(GetMatrix(), p), out, extend);
+}
+
+GOColorSpaceResource* GOShading::GetColorSpace() const {
+    return resource ? resource->GetColorSpace() : nullptr;
 }
 
 // Inline images.

@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GPoint.h"
 #include "base/core/GRef.h"
 #include "pdf/content/GOElement.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 
+class GOColorNValue;
+class GOColorSpaceResource;
 class GOResource;
 class GOShadingResource;
 class GOXObjectResource;
@@ -36,7 +39,7 @@ private:
     GRef<GOXObjectResource> resource;
 };
 
-// The painting of a shading over the clip (sh).
+// The painting of a shading over the clip (sh), over its resource.
 class GOShading : public GOElement {
 public:
     GOShading(GOShadingResource* resource, const GOGraphicState& state);
@@ -45,11 +48,29 @@ public:
     // {..., element, shading}.
     const GOObjectKindSet& GetKindSet() const override;
     GOObject* Clone(GOCloneStrategy* strategy) override;
+    // The clip and soft mask, the resource once per object (a recorded
+    // replacement taken when selected), else the colour space, then the
+    // visitor's shading operation; a GException goes to the visitor's
+    // exception handler.
     void Accept(GOVisitor* visitor) override;
-    // The clip's box; empty without a clip.
+    // The shading's box through the matrix (and for spaces 1 and 2 the
+    // traversal's matrix); an unbounded box is met with the clip's.
     void GetBounds(GRect& out, int32_t space) const override;
+    // A shading fills whatever its bounds hold.
     bool HitTest(const GQuad& quad) const override;
+    // The colour space's replacement step of Accept.
+    void ProcessColorSpace(GOVisitor* visitor);
     GOShadingResource* GetResource() const { return resource.Get(); }
+    GOShadingResource* GetShadingResource() const { return resource.Get(); }
+    void SetShadingResource(GOShadingResource* value);
+    // Through a resource prepared for change (a copy when the shading is
+    // shared), which the element takes.
+    bool SetColorSpace(GOColorSpaceResource* space);
+    // The colour at a point of content space; a singular matrix leaves the
+    // point as it is.
+    bool GetColorAt(const GPoint& p, GOColorNValue& out, bool extend) const;
+    // Not counted; null without a resource.
+    GOColorSpaceResource* GetColorSpace() const;
 
 private:
     GOShading(const GOShading& other, GOCloneStrategy* strategy);

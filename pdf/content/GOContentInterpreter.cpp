@@ -8,6 +8,7 @@
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOPatternColorSpace.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOContainer.h"
@@ -1007,7 +1008,9 @@ void GOContentInterpreter::PaintShading() {
     if (resources == nullptr) throw GOSimpleException(kMissing);
     const GAObject entry = resources->GetEntry(GOResourceManager::kShading, NameOf(name));
     if (entry.GetType() != kGADictType && entry.GetType() != kGAStreamType) throw GOSimpleException(kMissing);
-    GRef<GOShadingResource> shading = GMakeRef<GOShadingResource>(entry);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GRef<GOShadingResource> shading =
+        factory != nullptr ? factory->GetShading(entry) : GMakeRef<GOShadingResource>(entry);
     usedParameters |= GOGraphicState::GetShadingParameters() & ~CurrentLevel().set;
     AddContentObject(std::make_unique<GOShading>(shading.Get(), State()));
 }

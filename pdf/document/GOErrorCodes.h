@@ -78,6 +78,11 @@ constexpr int32_t kInvalidPostScriptFunction = 1122000;
 // A transfer function that is no function; a function that gives none.
 constexpr int32_t kInvalidFunction = 1122001;
 
+// Shadings: the ColorSpace entry gives no colour space, or cannot be
+// written.
+constexpr int32_t kShadingNoColorSpace = 1117001;
+constexpr int32_t kShadingSetColorSpace = 1117003;
+
 // The document's permissions.
 constexpr int32_t kNoModifyPermission = 1122100;
 constexpr int32_t kNoAnnotatePermission = 1122101;

@@ -6,6 +6,7 @@
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GPathBuffer.h"
 #include "pdf/color/GOColorState.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOClipText.h"

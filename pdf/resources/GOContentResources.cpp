@@ -74,21 +74,3 @@ GOObject* GOXObjectResource::Clone(GOCloneStrategy* strategy) {
 void GOXObjectResource::Accept(GOVisitor* visitor) {
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
 }
-
-GOShadingResource::~GOShadingResource() = default;
-
-const GOObjectKindSet& GOShadingResource::GetKindSet() const {
-    static const GOObjectKindSet kinds =
-        GOResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kShadingResource);
-    return kinds;
-}
-
-GOObject* GOShadingResource::Clone(GOCloneStrategy* strategy) {
-    GAObject object = GetObject();
-    const bool own = MapObject(object, strategy, false);
-    return EnterCopy(new GOShadingResource(object), own);
-}
-
-void GOShadingResource::Accept(GOVisitor* visitor) {
-    GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
-}

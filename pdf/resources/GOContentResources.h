@@ -23,15 +23,3 @@ public:
     bool IsImageMask() const;
     bool HasOwnMask() const;
 };
-
-// A shading dictionary or stream named in the Shading category.
-class GOShadingResource : public GOResource {
-public:
-    explicit GOShadingResource(const GAObject& object) : GOResource(object) {}
-    ~GOShadingResource() override;
-
-    // {object, resource, shading resource}.
-    const GOObjectKindSet& GetKindSet() const override;
-    GOObject* Clone(GOCloneStrategy* strategy) override;
-    void Accept(GOVisitor* visitor) override;
-};

@@ -12,6 +12,7 @@
 #include "pdf/color/GOIndexedSpace.h"
 #include "pdf/color/GOPatternColorSpace.h"
 #include "pdf/color/GOSeparationSpace.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
@@ -41,9 +42,10 @@ const GBuffer kExtGState("ExtGState");
 const GBuffer kForm("Form");
 
 // The kinds the cache keeps, most particular first.
-constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,  GOObjectKind::kFormResource,
-                                  GOObjectKind::kColorSpaceResource, GOObjectKind::kPropertiesResource,
-                                  GOObjectKind::kFontResource,       GOObjectKind::kTilingPatternResource};
+constexpr int32_t kKeptKinds[] = {GOObjectKind::kExtGStateResource,    GOObjectKind::kFormResource,
+                                  GOObjectKind::kColorSpaceResource,   GOObjectKind::kPropertiesResource,
+                                  GOObjectKind::kFontResource,         GOObjectKind::kShadingResource,
+                                  GOObjectKind::kTilingPatternResource};
 
 int32_t KeptKind(const GOResource& resource) {
     const GOObjectKindSet& kinds = resource.GetKindSet();
@@ -386,6 +388,13 @@ GRef<GOExtGStateResource> GOObjectFactory::GetExtGState(const GADict& dict) {
 GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
     return Keep<GOFormResource>(stream, GOObjectKind::kFormResource,
                                 [&] { return GMakeRef<GOFormResource>(stream); });
+}
+
+GRef<GOShadingResource> GOObjectFactory::GetShading(const GAObject& object) {
+    if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
+        throw GAExWrongObjectType();
+    return Keep<GOShadingResource>(object, GOObjectKind::kShadingResource,
+                                   [&] { return GMakeRef<GOShadingResource>(object); });
 }
 
 GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {

@@ -26,6 +26,7 @@ class GOLabSpace;
 class GOOutputIntent;
 class GOPropertiesResource;
 class GOResource;
+class GOShadingResource;
 class GOTilingPatternResource;
 class GOXMPMetadata;
 
@@ -86,6 +87,11 @@ public:
     // the name Default; GAExWrongObjectType for other function types and any
     // other object; 1122000 for a type 4 that is no stream.
     GRef<GOFunction> GetFunction(const GAObject& object);
+    // The shading of a shading dictionary or stream, by its ShadingType,
+    // made on first use and kept until its document is released; the
+    // object layer's wrong-type error for another object or a ShadingType
+    // that is missing or no number.
+    GRef<GOShadingResource> GetShading(const GAObject& object);
 
     // New colour spaces over new objects of doc. A Lab space over a direct
     // array, prepared for change; for JPEG 2000 data (forJPX) with the white

@@ -9,6 +9,7 @@
 #include "base/core/GPathBuffer.h"
 #include "base/core/GProgressCenter.h"
 #include "pdf/color/GOColorState.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOContent.h"
@@ -29,6 +30,7 @@
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOContentResources.h"
+#include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -446,6 +448,17 @@ TEST_F(GOContentInterpreterTest, ResourceOperators) {
     content = Parse("/DeviceCMYK cs 0 0 0 1 sc 0 0 1 1 re f");
     EXPECT_EQ(PathAt(*content, 0)->GetFillColor().GetColorSpace()->GetFamily(),
               GOColorSpaceResource::kDeviceCMYK);
+}
+
+TEST_F(GOContentInterpreterTest, ShadingsAreTheFactorysResources) {
+    std::unique_ptr<GOContent> content = Parse("/Sh1 sh q 2 0 0 2 0 0 cm /Sh1 sh Q");
+    ASSERT_EQ(content->GetCount(), 2);
+    auto* first = static_cast<GOShading*>(content->GetObject(0));
+    auto* second = static_cast<GOShading*>(content->GetObject(1));
+    const GAObject object = GADict(resources->GetResourcesDict().Get(GName("Shading"))).Get(GName("Sh1"));
+    EXPECT_EQ(first->GetShadingResource(), GOObjectFactory::GetInstance()->GetShading(object).Get());
+    EXPECT_EQ(second->GetShadingResource(), first->GetShadingResource());
+    EXPECT_EQ(first->GetShadingResource()->GetShadingType(), 2);
 }
 
 TEST_F(GOContentInterpreterTest, InlineImages) {
