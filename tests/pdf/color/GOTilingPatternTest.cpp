@@ -10,6 +10,7 @@
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOContentInterpreter.h"
+#include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/content/GOSoftMaskDict.h"
@@ -19,7 +20,10 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/processing/GOContentGenerator.h"
+#include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
+#include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
@@ -369,6 +373,181 @@ TEST_F(GOTilingPatternTest, RegenerateNeedsTheModifyRight) {
     EXPECT_EQ(Data(stream), before);
     space.Reset();
     Factory().ReleaseDocument(pdf);
+}
+
+// A changed cell manager over a pattern without Resources is written into a
+// copy of the stream, never into the stream that other users share.
+TEST_F(GOTilingPatternTest, ChangedResourcesAreWrittenBackThroughACopy) {
+    enum Point { kClear, kSetPattern, kDestroy };
+    for (Point point : {kClear, kSetPattern, kDestroy}) {
+        SCOPED_TRACE(point);
+        GAStream stream = Pattern("/PaintType 1 /BBox [0 0 10 10]", "0 0 5 5 re f");
+        GRef<GOColoredTilingColorSpace> space =
+            GMakeRef<GOColoredTilingColorSpace>(GOColoredTilingColorSpace::MakeArray(stream));
+        ASSERT_NE(space->GetContent(), nullptr);
+        GOResourceManager* manager = space->GetResourceManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_FALSE(manager->HasResourcesDict());
+        GRef<GOExtGStateResource> state = manager->NewExtGState();
+        const GName name = manager->GetName(state.Get());
+        ASSERT_TRUE(manager->IsModified());
+        GOTilingPatternResource* old = space->GetPatternResource();
+        switch (point) {
+            case kClear: {
+                space->ClearCachedState();
+                // The space's pattern is now the copy that holds the entry.
+                GOTilingPatternResource* now = space->GetPatternResource();
+                ASSERT_NE(now, nullptr);
+                EXPECT_NE(now, old);
+                const GADict resources(now->GetStream().GetDict().Get(GName("Resources")));
+                EXPECT_TRUE(GADict(resources.Get(GName("ExtGState"))).Get(name).IsSame(state->GetObject()));
+                EXPECT_EQ(Data(now->GetStream()), Data(stream));
+                EXPECT_TRUE(GAArray(space->GetObject()).Get(1).IsSame(now->GetStream()));
+                // The cell is parsed again, with the written Resources.
+                EXPECT_NE(space->GetContent(), nullptr);
+                EXPECT_TRUE(space->GetResourceManager()->HasResourcesDict());
+                break;
+            }
+            case kSetPattern: {
+                GRef<GOTilingPatternResource> other =
+                    Factory().GetTilingPattern(Pattern("/PaintType 1 /BBox [0 0 4 4]", "0 0 1 1 re f"));
+                space->SetPatternResource(other.Get());
+                EXPECT_EQ(space->GetPatternResource(), other.Get());
+                EXPECT_EQ(space->GetBBox(), (GRect{0, 0, 4, 4}));
+                EXPECT_TRUE(GAArray(space->GetObject()).Get(1).IsSame(other->GetStream()));
+                ASSERT_NE(space->GetContent(), nullptr);
+                EXPECT_FALSE(space->GetResourceManager()->IsModified());
+                space->SetPatternResource(nullptr);
+                EXPECT_EQ(space->GetPatternResource(), nullptr);
+                EXPECT_EQ(GAArray(space->GetObject()).Get(1).GetType(), kGANullType);
+                break;
+            }
+            case kDestroy:
+                space.Reset();
+                break;
+        }
+        // The shared stream stays as it was.
+        EXPECT_FALSE(stream.GetDict().Has(GName("Resources")));
+    }
+}
+
+// In a document that cannot be written the write-back fails: ClearCachedState
+// and SetPatternResource raise and keep the cell; destruction passes the
+// failure to the layer's handler.
+TEST_F(GOTilingPatternTest, FailedWriteBackIsRaisedNotDropped) {
+    GAStream stream = Pattern("/PaintType 1 /BBox [0 0 10 10]", "0 0 5 5 re f");
+    GADict root = Doc().GetRoot();
+    root.Put(GName("VQTRTestPattern"), stream);
+    root.Put(GName("VQTRTestOther"), Pattern("/PaintType 1 /BBox [0 0 4 4]", "0 0 1 1 re f"));
+    const std::string path = folder.Native("readonly.pdf");
+    Doc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+
+    for (int point = 0; point < 3; ++point) {
+        SCOPED_TRACE(point);
+        GADoc readOnly(filetest::P(path), GBuffer(), false);
+        {
+            const GADict catalog = readOnly.GetRoot();
+            const GAStream saved(catalog.Get(GName("VQTRTestPattern")));
+            GRef<GOColoredTilingColorSpace> space =
+                GMakeRef<GOColoredTilingColorSpace>(GOColoredTilingColorSpace::MakeArray(saved));
+            GOContent* cell = space->GetContent();
+            ASSERT_NE(cell, nullptr);
+            GOResourceManager* manager = space->GetResourceManager();
+            GRef<GOTilingPatternResource> other =
+                Factory().GetTilingPattern(GAStream(catalog.Get(GName("VQTRTestOther"))));
+            manager->GetName(other.Get());
+            ASSERT_TRUE(manager->IsModified());
+            if (point == 0) {
+                EXPECT_THROW(space->ClearCachedState(), GAException);
+            } else if (point == 1) {
+                GRef<GOTilingPatternResource> same = Factory().GetTilingPattern(saved);
+                EXPECT_THROW(space->SetPatternResource(nullptr), GAException);
+                EXPECT_EQ(space->GetPatternResource(), same.Get());
+            }
+            if (point < 2) {
+                // Nothing was dropped.
+                EXPECT_EQ(space->GetContent(), cell);
+                EXPECT_EQ(space->GetResourceManager(), manager);
+                EXPECT_TRUE(manager->IsModified());
+            }
+            EXPECT_NO_THROW(space.Reset());
+            EXPECT_FALSE(saved.GetDict().Has(GName("Resources")));
+        }
+        Factory().ReleaseDocument(readOnly);
+    }
+}
+
+// A page filled with a coloured and an uncoloured tiling pattern renders the
+// same after its content and the coloured cell are written again without a
+// change; no saved file holds a private tiling array.
+TEST_F(GOTilingPatternTest, RegeneratedPageRendersTheSame) {
+    GAStream colored = Pattern("/PaintType 1 /BBox [0 0 10 10] /Matrix [1 0 0 1 0 0]",
+                               "0.25 g 0 0 5 5 re f 0.75 g 5 5 5 5 re f");
+    GAStream uncolored = Pattern("/PaintType 2 /BBox [0 0 8 8] /XStep 8 /YStep 8", "0 0 4 8 re f");
+    document->InsertNewPage(0, GRect{0, 0, 40, 40});
+    GRef<GOPage> page = document->GetPage(0);
+    GADict resources(Obj("<< /Pattern << >> /ColorSpace << /CsP [/Pattern /DeviceGray] >> >>"));
+    GADict patterns(resources.Get(GName("Pattern")));
+    patterns.Put(GName("P1"), colored);
+    patterns.Put(GName("P2"), uncolored);
+    GADict pageDict = page->GetDict();
+    pageDict.Put(GName("Resources"), resources);
+    const std::string text = "/Pattern cs /P1 scn 0 0 20 40 re f /CsP cs 0.5 /P2 scn 20 0 20 40 re f";
+    pageDict.Put(GName("Contents"), GAStream(Doc(), GADict(Doc(), kGADirect), colortest::Bytes(text),
+                                             GArray<GAFilter>(), false));
+    const std::string before = folder.Native("before.pdf");
+    Doc().Save(GADocSaveParams(0, filetest::P(before), 0, 0));
+
+    // The saved file, opened: its page's content parsed and written again
+    // by the generator.
+    GODocument opened{filetest::P(before)};
+    GADoc& doc = opened.GetGADoc();
+    page = opened.GetPage(0);
+    pageDict = page->GetDict();
+    GOContent* content = page->GetContent();
+    ASSERT_EQ(content->GetCount(), 2);
+    GOColorSpaceResource* fill = static_cast<GOPath*>(content->GetObject(1))->GetFillColor().GetColorSpace();
+    ASSERT_TRUE(fill != nullptr && fill->GetKindSet().Contains(GOObjectKind::kUncoloredTilingColorSpace));
+    GBuffer written;
+    {
+        GOContentGenerator generator(page->GetResourceManager());
+        content->Accept(&generator);
+        written = generator.GetResult();
+    }
+    EXPECT_NE(Text(written).find("/P1 scn"), std::string::npos) << Text(written);
+    // The coloured cell, written again unchanged.
+    GADict pageResources = page->GetResourceManager()->GetResourcesDict();
+    GADict pagePatterns(pageResources.Get(GName("Pattern")));
+    GRef<GOColoredTilingColorSpace> space = SpaceOf(GAStream(pagePatterns.Get(GName("P1"))));
+    ASSERT_NE(space->GetContent(), nullptr);
+    space->GetContent()->SetModified();
+    GRef<GOTilingColorSpace> made = space->Regenerate(nullptr);
+    ASSERT_TRUE(made);
+    pagePatterns.Put(GName("P1"), made->GetPatternResource()->GetStream());
+    pageDict.Put(GName("Contents"),
+                 GAStream(doc, GADict(doc, kGADirect), written, GArray<GAFilter>(), false));
+    const std::string after = folder.Native("after.pdf");
+    doc.Save(GADocSaveParams(0, filetest::P(after), 0, 0));
+    space.Reset();
+    made.Reset();
+    page.Reset();
+    Factory().ReleaseDocument(doc);
+
+    if (!tooltest::RequireTool("pdftoppm") || !tooltest::RequireTool("qpdf"))
+        TOOLTEST_ORACLE_UNAVAILABLE("pdftoppm or qpdf missing");
+    for (const std::string& file : {before, after}) {
+        const std::string json = tooltest::RunCommand("qpdf --json '" + file + "'");
+        EXPECT_NE(json.find("/P1"), std::string::npos) << file;
+        EXPECT_EQ(json.find("ColoredPattern"), std::string::npos) << file;
+        EXPECT_EQ(json.find("UncoloredPattern"), std::string::npos) << file;
+        std::string out;
+        ASSERT_TRUE(tooltest::RunTool("pdftoppm -r 72 -gray '" + file + "' '" + file + "' 2>&1", out)) << out;
+    }
+    const std::string first = filetest::ReadFile(before + "-1.pgm");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, filetest::ReadFile(after + "-1.pgm"));
+    // The page is not blank: both patterns painted.
+    EXPECT_NE(first.find('\x40'), std::string::npos);
 }
 
 }  // namespace
