@@ -69,6 +69,14 @@ protected:
         stream.GetData(out);
         return out;
     }
+    // qpdf's JSON of a saved file names no private tiling array.
+    static void ExpectNoPrivateArrays(const std::string& path) {
+        if (!tooltest::RequireTool("qpdf")) return;
+        const std::string json = tooltest::RunCommand("qpdf --json '" + path + "' 2>&1");
+        EXPECT_NE(json.find("\"obj:"), std::string::npos) << path;
+        EXPECT_EQ(json.find("ColoredPattern"), std::string::npos) << path;
+        EXPECT_EQ(json.find("UncoloredPattern"), std::string::npos) << path;
+    }
     static std::string Text(const GBuffer& bytes) {
         return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength());
     }
@@ -325,6 +333,7 @@ TEST_F(GOTilingPatternTest, RegenerateWritesANewFlateStream) {
     root.Put(GName("VQTRTestPatterns"), both);
     Doc().Save(GADocSaveParams(0, filetest::P(path0), 0, 0));
     if (!tooltest::RequireTool("qpdf")) TOOLTEST_ORACLE_UNAVAILABLE("qpdf missing");
+    ExpectNoPrivateArrays(path0);
     // The saved file numbers its objects anew: the two are found in the
     // catalog's array.
     const std::string script = Write("numbers.py",
@@ -441,6 +450,7 @@ TEST_F(GOTilingPatternTest, FailedWriteBackIsRaisedNotDropped) {
     root.Put(GName("VQTRTestOther"), Pattern("/PaintType 1 /BBox [0 0 4 4]", "0 0 1 1 re f"));
     const std::string path = folder.Native("readonly.pdf");
     Doc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+    ExpectNoPrivateArrays(path);
 
     for (int point = 0; point < 3; ++point) {
         SCOPED_TRACE(point);
@@ -536,10 +546,7 @@ TEST_F(GOTilingPatternTest, RegeneratedPageRendersTheSame) {
     if (!tooltest::RequireTool("pdftoppm") || !tooltest::RequireTool("qpdf"))
         TOOLTEST_ORACLE_UNAVAILABLE("pdftoppm or qpdf missing");
     for (const std::string& file : {before, after}) {
-        const std::string json = tooltest::RunCommand("qpdf --json '" + file + "'");
-        EXPECT_NE(json.find("/P1"), std::string::npos) << file;
-        EXPECT_EQ(json.find("ColoredPattern"), std::string::npos) << file;
-        EXPECT_EQ(json.find("UncoloredPattern"), std::string::npos) << file;
+        ExpectNoPrivateArrays(file);
         std::string out;
         ASSERT_TRUE(tooltest::RunTool("pdftoppm -r 72 -gray '" + file + "' '" + file + "' 2>&1", out)) << out;
     }
@@ -548,6 +555,53 @@ TEST_F(GOTilingPatternTest, RegeneratedPageRendersTheSame) {
     EXPECT_EQ(first, filetest::ReadFile(after + "-1.pgm"));
     // The page is not blank: both patterns painted.
     EXPECT_NE(first.find('\x40'), std::string::npos);
+}
+
+// Records the families it visits.
+class FamilyVisitor : public GOVisitor {
+public:
+    void Visit(GOColorSpaceResource& space) override { visited.push_back(space.GetFamily()); }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GExceptionHandler* GetExceptionHandler() override { return nullptr; }
+
+    GOProcessingStrategyDefault strategy;
+    std::vector<int32_t> visited;
+};
+
+// A walk that enters tiling cells regenerates a changed cell and records the
+// new space as the replacement; one that does not leaves the cell alone.
+TEST_F(GOTilingPatternTest, AcceptRegeneratesThroughTheStrategy) {
+    for (bool uncolored : {false, true}) {
+        SCOPED_TRACE(uncolored);
+        GAStream stream = Colored();
+        GRef<GOTilingColorSpace> space;
+        if (uncolored)
+            space = GMakeRef<GOUncoloredTilingColorSpace>(
+                GOUncoloredTilingColorSpace::MakeArray(stream, Obj("[/Pattern /DeviceGray]")));
+        else
+            space = GMakeRef<GOColoredTilingColorSpace>(GOColoredTilingColorSpace::MakeArray(stream));
+        GOContent* cell = space->GetContent();
+        ASSERT_NE(cell, nullptr);
+        static_cast<GOPath*>(cell->GetObject(0))->SetLineWidth(8);
+
+        FamilyVisitor plain;
+        space->Accept(&plain);
+        ASSERT_FALSE(plain.visited.empty());
+        EXPECT_EQ(plain.visited.front(), uncolored ? 0x2000 : 0x1000);
+        EXPECT_TRUE(cell->IsModified());
+        EXPECT_EQ(cell->GetContainer(), static_cast<GOContainer*>(space.Get()));
+
+        FamilyVisitor entering;
+        entering.strategy.AddKinds(GOObjectKindSet(GOObjectKind::kTilingPatternContent));
+        space->Accept(&entering);
+        EXPECT_FALSE(cell->IsModified());
+        ASSERT_NE(cell->GetContainer(), static_cast<GOContainer*>(space.Get()));
+        auto* made = dynamic_cast<GOTilingColorSpace*>(cell->GetContainer());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->IsColored(), !uncolored);
+        ASSERT_NE(made->GetPatternResource(), nullptr);
+        EXPECT_FALSE(made->GetPatternResource()->GetStream().IsSame(stream));
+    }
 }
 
 }  // namespace
