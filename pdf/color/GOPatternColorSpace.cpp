@@ -111,16 +111,6 @@ std::unique_ptr<GOColorValue> GOShadingColorSpace::ConvertValue(std::unique_ptr<
     return nullptr;
 }
 
-bool GOShadingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (other.GetFamily() != kShadingPattern) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
-}
-
 GOColorSpaceResource* GOShadingColorSpace::GetBaseSpace() { return GetShading()->GetColorSpace(); }
 
 GOColorSpaceResource* GOShadingColorSpace::GetResolvedSpace() {

@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
+#include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContentInterpreter.h"
@@ -42,19 +43,6 @@ const GName kDataKeys[] = {GName("Length"), GName("Filter"),  GName("DecodeParms
                            GName("F"),      GName("FFilter"), GName("FDecodeParms")};
 
 constexpr int32_t kUnknownColorSpace = 1112030;
-
-// Runs access; an object-layer failure becomes code, the model's own
-// failures pass unchanged.
-template <class F>
-auto Guard(int32_t code, F&& access) -> decltype(access()) {
-    try {
-        return access();
-    } catch (const GOException&) {
-        throw;
-    } catch (const GAException&) {
-        throw GOSimpleException(code);
-    }
-}
 
 // The object as an element of another array: itself when indirect, else a
 // shallow copy (a direct object has one place).
@@ -108,7 +96,7 @@ GOResource* GOTilingPatternResource::ResourceForObject(const GAObject& object) {
 }
 
 GRect GOTilingPatternResource::GetBBox() const {
-    return Guard(C::kMissingTilingBBox, [&] {
+    return GOColorSpaceGuard(C::kMissingTilingBBox, [&] {
         const GAObject value = GetStream().GetDict().Get(kBBox);
         if (!value.IsValid() || value.GetType() != kGAArrayType)
             throw GOSimpleException(C::kMissingTilingBBox);
@@ -135,7 +123,7 @@ void GOTilingPatternResource::SetMatrix(const GMatrix& matrix) {
 }
 
 bool GOTilingPatternResource::IsColored() const {
-    return Guard(C::kTilingColored, [&] {
+    return GOColorSpaceGuard(C::kTilingColored, [&] {
         const GAObject value = GetStream().GetDict().Get(kPaintType);
         if (!value.IsValid() || value.GetType() != kGANumberType) throw GOSimpleException(C::kTilingColored);
         return GANumber(value).GetValue() == 1.0;
@@ -211,16 +199,6 @@ std::unique_ptr<GOColorValue> GOTilingBaseSpace::ConvertValue(std::unique_ptr<GO
 
 std::unique_ptr<GOColorValue> GOTilingBaseSpace::CreateDefaultValue() const {
     return Base()->CreateDefaultValue();
-}
-
-bool GOTilingBaseSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (other.GetFamily() != kTilingBaseSpace) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
 }
 
 int32_t GOTilingBaseSpace::GetComponentCount() const { return Base()->GetComponentCount(); }
@@ -331,7 +309,7 @@ void GOTilingColorSpace::Process(GOVisitor* visitor) { Accept(visitor); }
 
 GOResourceManager* GOTilingColorSpace::GetResourceManager() {
     if (manager) return manager.get();
-    Guard(C::kTilingResources, [&] {
+    GOColorSpaceGuard(C::kTilingResources, [&] {
         GOTilingPatternResource* resource = GetPatternResource();
         if (resource == nullptr) return;
         const GAStream stream = resource->GetStream();
@@ -460,16 +438,6 @@ std::unique_ptr<GOColorValue> GOColoredTilingColorSpace::ConvertValue(std::uniqu
     return nullptr;
 }
 
-bool GOColoredTilingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (!other.GetKindSet().Contains(GOObjectKind::kColoredTilingColorSpace)) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
-}
-
 GOColorSpaceResource* GOColoredTilingColorSpace::GetBaseSpace() {
     throw GOSimpleException(C::kTilingColored);
 }
@@ -551,16 +519,6 @@ std::unique_ptr<GOColorValue> GOUncoloredTilingColorSpace::ConvertValue(
 
 std::unique_ptr<GOColorValue> GOUncoloredTilingColorSpace::CreateDefaultValue() const {
     return GetTilingBaseSpace()->CreateDefaultValue();
-}
-
-bool GOUncoloredTilingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (!other.GetKindSet().Contains(GOObjectKind::kUncoloredTilingColorSpace)) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
 }
 
 GOColorSpaceResource* GOUncoloredTilingColorSpace::GetBaseSpace() {

@@ -89,10 +89,6 @@ public:
     void NormalizeValue(GOColorValue& value) const override;
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
     std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
-    // This very space, or structurally equal arrays; a read failure is
-    // false.
-    bool IsEqual(const GOColorSpaceResource& other) const override;
-    bool IsEquivalent(const GOColorSpaceResource& other) const override { return IsEqual(other); }
     // The space of element 1, made on first use and kept; the factory's
     // failures pass out. 1112030 when it is no uniform space.
     GOColorSpaceResource* GetBaseSpace() override;
@@ -197,8 +193,6 @@ public:
     void GetFamilyName(GBuffer& name) const override;
     void NormalizeValue(GOColorValue&) const override {}
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
-    // This very space, or a coloured tiling space over an equal array.
-    bool IsEqual(const GOColorSpaceResource& other) const override;
     // 1118000: a coloured pattern has no space below.
     GOColorSpaceResource* GetBaseSpace() override;
     GOColorSpaceResource* GetResolvedSpace() override { return nullptr; }
@@ -229,7 +223,6 @@ public:
     void NormalizeValue(GOColorValue& value) const override;
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
     std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
-    bool IsEqual(const GOColorSpaceResource& other) const override;
     // The base space of the tiling base space and its resolved space.
     GOColorSpaceResource* GetBaseSpace() override;
     GOColorSpaceResource* GetResolvedSpace() override;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ColorSpaceTestSupport.h"
+#include "PatternTestSupport.h"
 #include "base/core/GMatrix.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
@@ -20,17 +21,7 @@ namespace {
 
 using colortest::CodeOf;
 using colortest::ColorSpaceTest;
-
-// Records the families of the spaces it visits.
-class RecordingVisitor : public GOVisitor {
-public:
-    void Visit(GOColorSpaceResource& space) override { visited.push_back(space.GetFamily()); }
-    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
-    GExceptionHandler* GetExceptionHandler() override { return nullptr; }
-
-    GOProcessingStrategyDefault strategy;
-    std::vector<int32_t> visited;
-};
+using patterntest::FamilyVisitor;
 
 class GOPatternColorSpaceTest : public ColorSpaceTest {
 protected:
@@ -69,7 +60,7 @@ TEST_F(GOPatternColorSpaceTest, EmptyPatternHasNothingBelow) {
     EXPECT_TRUE(name->GetBBox().IsEmpty());
 
     // The visitor is never called for it.
-    RecordingVisitor visitor;
+    FamilyVisitor visitor;
     name->Accept(&visitor);
     array->Accept(&visitor);
     EXPECT_TRUE(visitor.visited.empty());
@@ -118,7 +109,7 @@ TEST_F(GOPatternColorSpaceTest, ShadingPatternEntries) {
     EXPECT_EQ(boxed->GetBBox(), (GRect{0, 0, 5, 6}));
     // A visit sees the pattern space, then the shading's space through the
     // strategy.
-    RecordingVisitor visitor;
+    FamilyVisitor visitor;
     visitor.strategy.AddKinds(GOObjectKindSet(GOObjectKind::kAll));
     space->Accept(&visitor);
     ASSERT_FALSE(visitor.visited.empty());

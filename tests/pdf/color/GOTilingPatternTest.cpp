@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ColorSpaceTestSupport.h"
+#include "PatternTestSupport.h"
 #include "base/core/GMatrix.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
@@ -32,6 +33,7 @@ namespace {
 
 using colortest::CodeOf;
 using colortest::ColorSpaceTest;
+using patterntest::FamilyVisitor;
 
 class PlainContent : public GOContent {
 public:
@@ -556,17 +558,6 @@ TEST_F(GOTilingPatternTest, RegeneratedPageRendersTheSame) {
     // The page is not blank: both patterns painted.
     EXPECT_NE(first.find('\x40'), std::string::npos);
 }
-
-// Records the families it visits.
-class FamilyVisitor : public GOVisitor {
-public:
-    void Visit(GOColorSpaceResource& space) override { visited.push_back(space.GetFamily()); }
-    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
-    GExceptionHandler* GetExceptionHandler() override { return nullptr; }
-
-    GOProcessingStrategyDefault strategy;
-    std::vector<int32_t> visited;
-};
 
 // A walk that enters tiling cells regenerates a changed cell and records the
 // new space as the replacement; one that does not leaves the cell alone.
