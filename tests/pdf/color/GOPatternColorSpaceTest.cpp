@@ -58,6 +58,7 @@ TEST_F(GOPatternColorSpaceTest, EmptyPatternHasNothingBelow) {
     EXPECT_EQ(name->ConvertValue(std::make_unique<GOTintValue>(0.5)), nullptr);
     EXPECT_EQ(name->GetMatrix(), GMatrix());
     EXPECT_TRUE(name->GetBBox().IsEmpty());
+    EXPECT_EQ(GOColor(name.Get()).CreateBaseColor(), nullptr);
 
     // The visitor is never called for it.
     FamilyVisitor visitor;
@@ -102,6 +103,10 @@ TEST_F(GOPatternColorSpaceTest, ShadingPatternEntries) {
     EXPECT_EQ(space->GetBaseSpace()->GetFamily(), GOColorSpaceResource::kDeviceRGB);
     EXPECT_EQ(space->GetResolvedSpace()->GetFamily(), GOColorSpaceResource::kDeviceRGB);
     EXPECT_EQ(space->GetBBox(), shading->GetBBox());
+    // A pattern colour's colour below is one of the shading's space.
+    std::unique_ptr<GOColor> below = GOColor(space.Get()).CreateBaseColor();
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->GetFamily(), GOColorSpaceResource::kDeviceRGB);
     GRef<GOShadingColorSpace> boxed = Shading(
         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /BBox [0 0 5 6] /Coords [0 0 1 "
         "0] "
