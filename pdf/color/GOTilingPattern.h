@@ -157,6 +157,9 @@ public:
     // With a strategy, the new pattern is recorded as the old one's
     // replacement and the strategy makes the new space.
     GRef<GOTilingColorSpace> Regenerate(GOProcessingStrategy* strategy);
+    // Drops the cell and its manager unwritten, as their document goes (the
+    // cell's objects may hold this very space).
+    void ReleaseCell() { DropCell(); }
 
 protected:
     explicit GOTilingColorSpace(const GAObject& array) : GOPatternColorSpace(array) {}

@@ -197,6 +197,17 @@ struct GOObjectFactory::Kept {
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
 
+    // A tiling cell's objects may hold the cell's own space: the cells go
+    // unwritten before the spaces, so that no count cycle outlives them.
+    void ReleaseCells() {
+        const size_t slot = KindSlot(GOObjectKind::kColorSpaceResource);
+        for (auto& entry : resources) {
+            GOResource* space = entry.second.slots[slot].Get();
+            if (space != nullptr && space->GetKindSet().Contains(GOObjectKind::kTilingColorSpace))
+                static_cast<GOTilingColorSpace*>(space)->ReleaseCell();
+        }
+    }
+
     // The resource kept for key and kind, or null.
     GOResource* Find(const GAObjectKey& key, int32_t kind) const {
         auto found = resources.find(key);
@@ -305,16 +316,20 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     std::shared_ptr<void> drop;
     // Released outside the lock: the last release may reach the document.
     std::unique_ptr<Kept> dropKept;
-    std::lock_guard<std::mutex> hold(lock);
-    auto listed = kept.find(doc.GetDocImp());
-    if (listed != kept.end()) {
-        dropKept = std::move(listed->second);
-        kept.erase(listed);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto listed = kept.find(doc.GetDocImp());
+        if (listed != kept.end()) {
+            dropKept = std::move(listed->second);
+            kept.erase(listed);
+        }
+        auto found = forms.find(doc.GetDocImp());
+        if (found != forms.end()) {
+            drop = std::move(found->second);
+            forms.erase(found);
+        }
     }
-    auto found = forms.find(doc.GetDocImp());
-    if (found == forms.end()) return;
-    drop = std::move(found->second);
-    forms.erase(found);
+    if (dropKept) dropKept->ReleaseCells();
 }
 
 void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&)) {

@@ -595,4 +595,20 @@ TEST_F(GOTilingPatternTest, AcceptRegeneratesThroughTheStrategy) {
     }
 }
 
+// A pattern whose cell paints with the pattern itself: the space and its
+// cell hold each other until the document's release breaks the cycle.
+TEST_F(GOTilingPatternTest, SelfReferentialPatternParses) {
+    GAStream stream = Pattern("/PaintType 1 /BBox [0 0 10 10] /Resources << /Pattern << >> >>",
+                              "/Pattern cs /P1 scn 0 0 5 5 re f");
+    GADict(GADict(stream.GetDict().Get(GName("Resources"))).Get(GName("Pattern"))).Put(GName("P1"), stream);
+    GRef<GOColoredTilingColorSpace> space = SpaceOf(stream);
+    GOContent* cell = space->GetContent();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->GetCount(), 1);
+    EXPECT_EQ(static_cast<GOPath*>(cell->GetObject(0))->GetFillColor().GetColorSpace(), space.Get());
+    EXPECT_EQ(space->GetRefCount(), 3);
+    Factory().ReleaseDocument(Doc());
+    EXPECT_EQ(space->GetRefCount(), 1);
+}
+
 }  // namespace
