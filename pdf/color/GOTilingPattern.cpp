@@ -348,14 +348,20 @@ GRef<GOTilingColorSpace> GOTilingColorSpace::AcceptCell(GOVisitor* visitor) {
 
 GRef<GOTilingColorSpace> GOTilingColorSpace::Regenerate(GOProcessingStrategy* strategy) {
     if (!content || !content->IsModified()) return nullptr;
-    if (GODocument* document = GOTraversalContext::GetCurrentDocument())
-        document->CheckPermissions(GOPermission::kModify);
     GOTilingPatternResource* old = GetPatternResource();
     GOResourceManager* resources = GetResourceManager();
     if (old == nullptr || resources == nullptr) return nullptr;
     const GAStream oldStream = old->GetStream();
     const GADict oldDict = oldStream.GetDict();
     const GADoc doc = oldStream.GetDoc();
+    if (GODocument* document = GOTraversalContext::GetCurrentDocument()) {
+        document->CheckPermissions(GOPermission::kModify);
+    } else {
+        // Outside a walk the stream's own document decides, by the same rule.
+        const uint32_t word = static_cast<uint32_t>(doc.GetPermissions());
+        if ((word & GOPermission::kOwner) == 0 && (word & GOPermission::kModify) == 0)
+            throw GOSimpleException(C::kNoModifyPermission);
+    }
 
     GADict fresh(doc, kGADirect);
     resources->SetResourcesDict(fresh);

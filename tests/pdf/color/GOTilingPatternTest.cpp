@@ -376,6 +376,8 @@ TEST_F(GOTilingPatternTest, RegenerateNeedsTheModifyRight) {
     GOContent* cell = space->GetContent();
     ASSERT_NE(cell, nullptr);
     static_cast<GOPath*>(cell->GetObject(0))->SetLineWidth(4);
+    // Asked of the walk's document, or else of the stream's.
+    EXPECT_EQ(CodeOf([&] { space->Regenerate(nullptr); }), 1122100);
     GOTraversalScope entered(GOTraversalContext::PushDocument(&doc));
     EXPECT_EQ(CodeOf([&] { space->Regenerate(nullptr); }), 1122100);
     // Refused before anything was written.
