@@ -196,6 +196,10 @@ TEST_F(GOTilingPatternTest, SpacesOverTheirArrays) {
     EXPECT_EQ(none->GetResourceManager(), nullptr);
     EXPECT_EQ(CodeOf([&] { none->GetBBox(); }), 1118002);
     EXPECT_EQ(CodeOf([&] { none->GetMatrix(); }), 1118003);
+    // A space over an object the array cannot be read from: the cell's
+    // manager fails with 1118001.
+    GRef<GOColoredTilingColorSpace> unreadable = GMakeRef<GOColoredTilingColorSpace>(Obj("<< /A 1 >>"));
+    EXPECT_EQ(CodeOf([&] { unreadable->GetResourceManager(); }), 1118001);
 }
 
 TEST_F(GOTilingPatternTest, CellParsesFromTheRecordedState) {
