@@ -1,10 +1,12 @@
 #include "pdf/color/GOTilingPattern.h"
 
+#include <string>
 #include <utility>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
+#include "base/core/GTraceSettings.h"
 #include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
@@ -52,6 +54,16 @@ GAObject Placeable(const GAObject& object, const GADoc& doc) {
     GAShallowCloneStrategy shallow;
     copy.Clone(shallow, doc);
     return copy;
+}
+
+// What a destructor or a rebinding could not write goes to the trace.
+void TraceUnwritten(const std::string& text) noexcept {
+    try {
+        if (GTraceSettings* settings = GTraceSettings::GetInstance())
+            settings->Trace(GBuffer("GOTilingColorSpace"),
+                            GTraceLocation{__FILE__, "WriteBackResources", __LINE__}, GBuffer(text.c_str()));
+    } catch (...) {
+    }
 }
 
 bool SameObject(const GAObject& a, const GAObject& b) { return a.IsValid() && b.IsValid() && a.IsSame(b); }
@@ -211,15 +223,11 @@ int32_t GOTilingBaseSpace::GetComponentRanges(GArray<double>& ranges) const {
 
 GOTilingColorSpace::~GOTilingColorSpace() {
     try {
-        WriteBackResources();
-    } catch (const GException&) {
-        // The layer's default handling reports what it drops.
-        try {
-            GODefaultExHandler handler;
-            handler.Handle();
-        } catch (...) {
-        }
+        WriteBackResources(false);
+    } catch (const GException& e) {
+        TraceUnwritten("Resources not written back, error " + std::to_string(e.GetCode()));
     } catch (...) {
+        TraceUnwritten("Resources not written back");
     }
     DropCell();
 }
@@ -236,11 +244,17 @@ void GOTilingColorSpace::DropCell() {
     manager.reset();
 }
 
-void GOTilingColorSpace::WriteBackResources() {
+void GOTilingColorSpace::WriteBackResources(bool keepsPattern) {
     if (!manager || !manager->IsModified() || !manager->HasResourcesDict() || !pattern) return;
     const GADict written = manager->GetResourcesDict();
     if (SameObject(pattern->GetStream().GetDict().Get(kResources), written)) {
         manager->ResetModified();
+        return;
+    }
+    if (!keepsPattern && pattern->GetObject().IsIndirect()) {
+        // A copy would be the pattern of no one.
+        manager->ResetModified();
+        TraceUnwritten("Resources not written back: the pattern stream may be shared");
         return;
     }
     GRef<GOResource> target = pattern->PrepareObjectForChange();
@@ -254,7 +268,7 @@ void GOTilingColorSpace::WriteBackResources() {
 }
 
 void GOTilingColorSpace::ClearCachedState() {
-    WriteBackResources();
+    WriteBackResources(true);
     const GOGraphicState* fresh = GOGraphicState::GetDefault();
     patternState = fresh != nullptr ? *fresh : GOGraphicState();
     DropCell();
@@ -283,7 +297,7 @@ GOTilingPatternResource* GOTilingColorSpace::GetPatternResource() {
 }
 
 void GOTilingColorSpace::SetPatternResource(GOTilingPatternResource* resource) {
-    WriteBackResources();
+    WriteBackResources(resource == pattern.Get());
     GAArray array(GetObject());
     const GAObject element =
         resource != nullptr ? Placeable(resource->GetObject(), array.GetDoc()) : GAObject(GANull());

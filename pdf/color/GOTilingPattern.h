@@ -109,11 +109,12 @@ private:
 // and writes an edited cell as a new pattern stream (Regenerate).
 //
 // A cell's resource manager changed but not regenerated is written back at
-// destruction, by ClearCachedState and by SetPatternResource: its Resources
-// go into a copy of the pattern stream (the stream itself when nothing else
-// can refer to it), which becomes the space's pattern. ClearCachedState and
-// SetPatternResource let the failures of that write pass out (and change
-// nothing then); the destructor hands them to the layer's default handler.
+// destruction, by ClearCachedState and by SetPatternResource, copy on write:
+// its Resources go into the pattern stream when it is direct, else into a
+// copy that becomes the space's pattern. Where the pattern goes (destruction,
+// another pattern) no copy is made for no one: the trace says what was not
+// written. ClearCachedState and SetPatternResource let the failures of the
+// write pass out and change nothing then; the destructor traces them.
 class GOTilingColorSpace : public GOPatternColorSpace, public GOContainer {
 public:
     ~GOTilingColorSpace() override;
@@ -170,8 +171,10 @@ protected:
     GRef<GOTilingColorSpace> AcceptCell(GOVisitor* visitor);
 
 private:
-    // Writes a changed manager's Resources back (see the class comment).
-    void WriteBackResources();
+    // Writes a changed manager's Resources back (see the class comment);
+    // without keepsPattern (the pattern goes) a stream that needs a copy is
+    // left alone and the trace says so.
+    void WriteBackResources(bool keepsPattern);
     // Content and manager dropped, nothing written.
     void DropCell();
 

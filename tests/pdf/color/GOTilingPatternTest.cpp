@@ -6,7 +6,11 @@
 
 #include "ColorSpaceTestSupport.h"
 #include "PatternTestSupport.h"
+#include "base/core/GHashMap.h"
 #include "base/core/GMatrix.h"
+#include "base/core/GString.h"
+#include "base/core/GTraceSettings.h"
+#include "base/io/GMemoryOutStream.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOTilingPattern.h"
@@ -34,6 +38,32 @@ namespace {
 using colortest::CodeOf;
 using colortest::ColorSpaceTest;
 using patterntest::FamilyVisitor;
+
+// The trace lines written while it lives (the started library's settings
+// are replaced by fresh ones at its end).
+class TraceCapture {
+public:
+    TraceCapture() {
+        auto* settings = new GTraceSettings(std::make_unique<GMemoryOutStream>(sink));
+        GHashMap<GString, GString> defaults;
+        defaults.Set(GString("LogTime"), GString("0"));
+        defaults.Set(GString("LogLocation"), GString("0"));
+        GTraceGroups groups;
+        groups.Set(GBuffer("Defaults"), defaults);
+        settings->ApplySettings(groups);
+        GTraceSettings::SetInstance(settings);
+    }
+    ~TraceCapture() { GTraceSettings::SetInstance(new GTraceSettings()); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+    std::string Text() const {
+        return std::string(reinterpret_cast<const char*>(sink.GetData()), sink.GetLength());
+    }
+
+private:
+    GBuffer sink;
+};
 
 class PlainContent : public GOContent {
 public:
@@ -409,6 +439,7 @@ TEST_F(GOTilingPatternTest, ChangedResourcesAreWrittenBackThroughACopy) {
         const GName name = manager->GetName(state.Get());
         ASSERT_TRUE(manager->IsModified());
         GOTilingPatternResource* old = space->GetPatternResource();
+        TraceCapture trace;
         switch (point) {
             case kClear: {
                 space->ClearCachedState();
@@ -443,14 +474,17 @@ TEST_F(GOTilingPatternTest, ChangedResourcesAreWrittenBackThroughACopy) {
                 space.Reset();
                 break;
         }
-        // The shared stream stays as it was.
+        // The shared stream stays as it was; where the pattern goes, the trace
+        // says that the Resources were not written.
         EXPECT_FALSE(stream.GetDict().Has(GName("Resources")));
+        EXPECT_EQ(trace.Text().find("Resources not written back") != std::string::npos, point != kClear)
+            << trace.Text();
     }
 }
 
 // In a document that cannot be written the write-back fails: ClearCachedState
-// and SetPatternResource raise and keep the cell; destruction passes the
-// failure to the layer's handler.
+// and SetPatternResource raise and keep the cell; destruction traces what it
+// did not write.
 TEST_F(GOTilingPatternTest, FailedWriteBackIsRaisedNotDropped) {
     GAStream stream = Pattern("/PaintType 1 /BBox [0 0 10 10]", "0 0 5 5 re f");
     GADict root = Doc().GetRoot();
@@ -479,9 +513,11 @@ TEST_F(GOTilingPatternTest, FailedWriteBackIsRaisedNotDropped) {
                 EXPECT_THROW(space->ClearCachedState(), GAException);
             } else if (point == 1) {
                 GRef<GOTilingPatternResource> same = Factory().GetTilingPattern(saved);
-                EXPECT_THROW(space->SetPatternResource(nullptr), GAException);
+                // Bound again to its own pattern, which takes the write.
+                EXPECT_THROW(space->SetPatternResource(same.Get()), GAException);
                 EXPECT_EQ(space->GetPatternResource(), same.Get());
             }
+            TraceCapture trace;
             if (point < 2) {
                 // Nothing was dropped.
                 EXPECT_EQ(space->GetContent(), cell);
@@ -489,6 +525,9 @@ TEST_F(GOTilingPatternTest, FailedWriteBackIsRaisedNotDropped) {
                 EXPECT_TRUE(manager->IsModified());
             }
             EXPECT_NO_THROW(space.Reset());
+            if (point == 2) {
+                EXPECT_NE(trace.Text().find("Resources not written back"), std::string::npos);
+            }
             EXPECT_FALSE(saved.GetDict().Has(GName("Resources")));
         }
         Factory().ReleaseDocument(readOnly);
