@@ -4,6 +4,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
+#include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOExtGStateResource.h"
@@ -91,13 +92,7 @@ GOObject* GOShadingColorSpace::Clone(GOCloneStrategy* strategy) {
 
 void GOShadingColorSpace::Accept(GOVisitor* visitor) {
     GOColorSpaceResource::Accept(visitor);
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr) return;
-    GOVisitGuarded(visitor, [&] {
-        if (!strategy->ProcessResource(GetShading(), visitor)) return;
-        GRef<GOResource> copy = strategy->CloneResource(this);
-        if (copy) strategy->ResourceReplaced(this, copy.Get(), false);
-    });
+    GOProcessBelow(*this, visitor, [&] { return GetShading(); });
 }
 
 void GOShadingColorSpace::ClearCachedState() {

@@ -181,13 +181,7 @@ GOObject* GOTilingBaseSpace::Clone(GOCloneStrategy* strategy) {
 
 void GOTilingBaseSpace::Accept(GOVisitor* visitor) {
     GOColorSpaceResource::Accept(visitor);
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr) return;
-    GOVisitGuarded(visitor, [&] {
-        if (!strategy->ProcessResource(GetBaseSpace(), visitor)) return;
-        GRef<GOResource> copy = strategy->CloneResource(this);
-        if (copy) strategy->ResourceReplaced(this, copy.Get(), false);
-    });
+    GOProcessBelow(*this, visitor, [&] { return GetBaseSpace(); });
 }
 
 void GOTilingBaseSpace::GetFamilyName(GBuffer& name) const { name = GBuffer("TilingBaseSpace"); }
