@@ -2,11 +2,15 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
+#include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAObjectKey.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVisitor.h"
+#include "pdf/resources/GOResource.h"
 
 namespace {
 
@@ -21,6 +25,19 @@ int32_t BelowIndex(const GBuffer& family) {
 }  // namespace
 
 void GOThrowColorSpaceError(int32_t code) { throw GOSimpleException(code); }
+
+void GORecordReplacedCopy(GOProcessingStrategy& strategy, GOResource& owner) {
+    GRef<GOResource> copy = strategy.CloneResource(&owner);
+    if (copy) strategy.ResourceReplaced(&owner, copy.Get(), false);
+}
+
+void GOProcessBelow(GOResource& owner, GOVisitor* visitor, const std::function<GOResource*()>& below) {
+    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
+    if (strategy == nullptr) return;
+    GOVisitGuarded(visitor, [&] {
+        if (strategy->ProcessResource(below(), visitor)) GORecordReplacedCopy(*strategy, owner);
+    });
+}
 
 bool GOLeadsBackTo(const GAObject& start, const GAObject& self) {
     static const GName kAlternate("Alternate");

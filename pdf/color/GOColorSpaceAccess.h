@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pdf/content/GOException.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObject.h"
+
+class GOProcessingStrategy;
+class GOResource;
+class GOVisitor;
 
 // Throws GOSimpleException code.
 [[noreturn]] void GOThrowColorSpaceError(int32_t code);
@@ -43,3 +48,12 @@ inline void GOReadNumbers(const GAArray& array, double* out, int32_t count) {
 // object self; a chain longer than kMaxColorSpaceChain counts as coming back.
 constexpr int32_t kMaxColorSpaceChain = 16;
 bool GOLeadsBackTo(const GAObject& start, const GAObject& self);
+
+// Records a copy of owner with the strategy's replacements as owner's
+// replacement (nothing when the strategy makes none).
+void GORecordReplacedCopy(GOProcessingStrategy& strategy, GOResource& owner);
+
+// The step of a space's visit for the resource it stands on: the visitor's
+// strategy processes below() and, when it records a replacement for it,
+// owner's copy is recorded. GExceptions go to the visitor's handler.
+void GOProcessBelow(GOResource& owner, GOVisitor* visitor, const std::function<GOResource*()>& below);

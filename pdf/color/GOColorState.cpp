@@ -132,8 +132,11 @@ bool GOColor::IsEquivalent(const GOColor& other) const {
 std::unique_ptr<GOColor> GOColor::CreateBaseColor() const {
     if (!space) return nullptr;
     switch (space->GetFamily()) {
-        case GOColorSpaceResource::kShadingPattern:
-            return std::make_unique<GOColor>(space->GetBaseSpace());
+        case GOColorSpaceResource::kShadingPattern: {
+            // A shading without a colour space has no colour below.
+            GOColorSpaceResource* base = space->GetBaseSpace();
+            return base != nullptr ? std::make_unique<GOColor>(base) : nullptr;
+        }
         case GOColorSpaceResource::kColoredTilingPattern:
         case GOColorSpaceResource::kPatternFamily:
             return nullptr;

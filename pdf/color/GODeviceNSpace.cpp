@@ -5,6 +5,7 @@
 
 #include "base/core/GException.h"
 #include "base/core/GName.h"
+#include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOSeparationSpace.h"
@@ -137,9 +138,7 @@ void GODeviceNSpace::Accept(GOVisitor* visitor) {
         const GRef<GOSeparationSpace> space = GetColorantSpace(names[i]);
         if (space && strategy->ProcessResource(space.Get(), visitor)) replaced = true;
     }
-    if (!replaced) return;
-    GRef<GOResource> copy = strategy->CloneResource(this);
-    if (copy) strategy->ResourceReplaced(this, copy.Get(), false);
+    if (replaced) GORecordReplacedCopy(*strategy, *this);
 }
 
 void GODeviceNSpace::ClearCachedState() {

@@ -42,14 +42,7 @@ GOObject* GOIndexedSpace::Clone(GOCloneStrategy* strategy) {
 
 void GOIndexedSpace::Accept(GOVisitor* visitor) {
     GOColorSpaceResource::Accept(visitor);
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr) return;
-    GOVisitGuarded(visitor, [&] {
-        GOColorSpaceResource* below = GetBaseSpace();
-        if (!strategy->ProcessResource(below, visitor)) return;
-        GRef<GOResource> copy = strategy->CloneResource(this);
-        if (copy) strategy->ResourceReplaced(this, copy.Get(), false);
-    });
+    GOProcessBelow(*this, visitor, [&] { return GetBaseSpace(); });
 }
 
 void GOIndexedSpace::ClearCachedState() {

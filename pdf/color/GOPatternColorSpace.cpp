@@ -4,6 +4,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
+#include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOShadingResource.h"
 #include "pdf/content/GOExtGStateResource.h"
@@ -91,13 +92,7 @@ GOObject* GOShadingColorSpace::Clone(GOCloneStrategy* strategy) {
 
 void GOShadingColorSpace::Accept(GOVisitor* visitor) {
     GOColorSpaceResource::Accept(visitor);
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr) return;
-    GOVisitGuarded(visitor, [&] {
-        if (!strategy->ProcessResource(GetShading(), visitor)) return;
-        GRef<GOResource> copy = strategy->CloneResource(this);
-        if (copy) strategy->ResourceReplaced(this, copy.Get(), false);
-    });
+    GOProcessBelow(*this, visitor, [&] { return GetShading(); });
 }
 
 void GOShadingColorSpace::ClearCachedState() {
@@ -111,24 +106,14 @@ std::unique_ptr<GOColorValue> GOShadingColorSpace::ConvertValue(std::unique_ptr<
     return nullptr;
 }
 
-bool GOShadingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (other.GetFamily() != kShadingPattern) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
-}
-
-GOColorSpaceResource* GOShadingColorSpace::GetBaseSpace() { return this; }
+GOColorSpaceResource* GOShadingColorSpace::GetBaseSpace() { return GetShading()->GetColorSpace(); }
 
 GOColorSpaceResource* GOShadingColorSpace::GetResolvedSpace() {
     GOColorSpaceResource* base = GetBaseSpace();
-    return base == this ? this : base->GetResolvedSpace();
+    return base != nullptr ? base->GetResolvedSpace() : nullptr;
 }
 
-GRect GOShadingColorSpace::GetBBox() { return GRect(); }
+GRect GOShadingColorSpace::GetBBox() { return GetShading()->GetBBox(); }
 
 GMatrix GOShadingColorSpace::GetMatrix() {
     GMatrix matrix;
@@ -138,7 +123,12 @@ GMatrix GOShadingColorSpace::GetMatrix() {
 }
 
 GOShadingResource* GOShadingColorSpace::GetShading() {
-    if (!shading) shading = GMakeRef<GOShadingResource>(GADict(GetObject()).Get(kShading));
+    if (shading) return shading.Get();
+    const GAObject entry = GADict(GetObject()).Get(kShading);
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
+        shading = factory->GetShading(entry);
+    else
+        shading = GMakeRef<GOShadingResource>(entry);
     return shading.Get();
 }
 

@@ -77,10 +77,8 @@ public:
     void GetFamilyName(GBuffer& name) const override;
     void NormalizeValue(GOColorValue&) const override {}
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
-    // Structurally equal pattern dictionaries; a read failure is false.
-    bool IsEqual(const GOColorSpaceResource& other) const override;
-    // The shading's colour space, and the space its colours resolve in; not
-    // counted.
+    // The shading's colour space (null for a shading without one), and the
+    // space its colours resolve in; not counted.
     GOColorSpaceResource* GetBaseSpace() override;
     GOColorSpaceResource* GetResolvedSpace() override;
     // The shading's box.

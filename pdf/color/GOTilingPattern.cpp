@@ -1,10 +1,13 @@
 #include "pdf/color/GOTilingPattern.h"
 
+#include <string>
 #include <utility>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
+#include "base/core/GTraceSettings.h"
+#include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContentInterpreter.h"
@@ -43,19 +46,6 @@ const GName kDataKeys[] = {GName("Length"), GName("Filter"),  GName("DecodeParms
 
 constexpr int32_t kUnknownColorSpace = 1112030;
 
-// Runs access; an object-layer failure becomes code, the model's own
-// failures pass unchanged.
-template <class F>
-auto Guard(int32_t code, F&& access) -> decltype(access()) {
-    try {
-        return access();
-    } catch (const GOException&) {
-        throw;
-    } catch (const GAException&) {
-        throw GOSimpleException(code);
-    }
-}
-
 // The object as an element of another array: itself when indirect, else a
 // shallow copy (a direct object has one place).
 GAObject Placeable(const GAObject& object, const GADoc& doc) {
@@ -64,6 +54,16 @@ GAObject Placeable(const GAObject& object, const GADoc& doc) {
     GAShallowCloneStrategy shallow;
     copy.Clone(shallow, doc);
     return copy;
+}
+
+// What a destructor or a rebinding could not write goes to the trace.
+void TraceUnwritten(const std::string& text) noexcept {
+    try {
+        if (GTraceSettings* settings = GTraceSettings::GetInstance())
+            settings->Trace(GBuffer("GOTilingColorSpace"),
+                            GTraceLocation{__FILE__, "WriteBackResources", __LINE__}, GBuffer(text.c_str()));
+    } catch (...) {
+    }
 }
 
 bool SameObject(const GAObject& a, const GAObject& b) { return a.IsValid() && b.IsValid() && a.IsSame(b); }
@@ -108,7 +108,7 @@ GOResource* GOTilingPatternResource::ResourceForObject(const GAObject& object) {
 }
 
 GRect GOTilingPatternResource::GetBBox() const {
-    return Guard(C::kMissingTilingBBox, [&] {
+    return GOColorSpaceGuard(C::kMissingTilingBBox, [&] {
         const GAObject value = GetStream().GetDict().Get(kBBox);
         if (!value.IsValid() || value.GetType() != kGAArrayType)
             throw GOSimpleException(C::kMissingTilingBBox);
@@ -135,7 +135,7 @@ void GOTilingPatternResource::SetMatrix(const GMatrix& matrix) {
 }
 
 bool GOTilingPatternResource::IsColored() const {
-    return Guard(C::kTilingColored, [&] {
+    return GOColorSpaceGuard(C::kTilingColored, [&] {
         const GAObject value = GetStream().GetDict().Get(kPaintType);
         if (!value.IsValid() || value.GetType() != kGANumberType) throw GOSimpleException(C::kTilingColored);
         return GANumber(value).GetValue() == 1.0;
@@ -181,13 +181,7 @@ GOObject* GOTilingBaseSpace::Clone(GOCloneStrategy* strategy) {
 
 void GOTilingBaseSpace::Accept(GOVisitor* visitor) {
     GOColorSpaceResource::Accept(visitor);
-    GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
-    if (strategy == nullptr) return;
-    GOVisitGuarded(visitor, [&] {
-        if (!strategy->ProcessResource(GetBaseSpace(), visitor)) return;
-        GRef<GOResource> copy = strategy->CloneResource(this);
-        if (copy) strategy->ResourceReplaced(this, copy.Get(), false);
-    });
+    GOProcessBelow(*this, visitor, [&] { return GetBaseSpace(); });
 }
 
 void GOTilingBaseSpace::GetFamilyName(GBuffer& name) const { name = GBuffer("TilingBaseSpace"); }
@@ -213,16 +207,6 @@ std::unique_ptr<GOColorValue> GOTilingBaseSpace::CreateDefaultValue() const {
     return Base()->CreateDefaultValue();
 }
 
-bool GOTilingBaseSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (other.GetFamily() != kTilingBaseSpace) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
-}
-
 int32_t GOTilingBaseSpace::GetComponentCount() const { return Base()->GetComponentCount(); }
 
 int32_t GOTilingBaseSpace::GetComponentRanges(GArray<double>& ranges) const {
@@ -233,15 +217,11 @@ int32_t GOTilingBaseSpace::GetComponentRanges(GArray<double>& ranges) const {
 
 GOTilingColorSpace::~GOTilingColorSpace() {
     try {
-        WriteBackResources();
-    } catch (const GException&) {
-        // The layer's default handling reports what it drops.
-        try {
-            GODefaultExHandler handler;
-            handler.Handle();
-        } catch (...) {
-        }
+        WriteBackResources(false);
+    } catch (const GException& e) {
+        TraceUnwritten("Resources not written back, error " + std::to_string(e.GetCode()));
     } catch (...) {
+        TraceUnwritten("Resources not written back");
     }
     DropCell();
 }
@@ -258,11 +238,17 @@ void GOTilingColorSpace::DropCell() {
     manager.reset();
 }
 
-void GOTilingColorSpace::WriteBackResources() {
+void GOTilingColorSpace::WriteBackResources(bool keepsPattern) {
     if (!manager || !manager->IsModified() || !manager->HasResourcesDict() || !pattern) return;
     const GADict written = manager->GetResourcesDict();
     if (SameObject(pattern->GetStream().GetDict().Get(kResources), written)) {
         manager->ResetModified();
+        return;
+    }
+    if (!keepsPattern && pattern->GetObject().IsIndirect()) {
+        // A copy would be the pattern of no one.
+        manager->ResetModified();
+        TraceUnwritten("Resources not written back: the pattern stream may be shared");
         return;
     }
     GRef<GOResource> target = pattern->PrepareObjectForChange();
@@ -276,7 +262,7 @@ void GOTilingColorSpace::WriteBackResources() {
 }
 
 void GOTilingColorSpace::ClearCachedState() {
-    WriteBackResources();
+    WriteBackResources(true);
     const GOGraphicState* fresh = GOGraphicState::GetDefault();
     patternState = fresh != nullptr ? *fresh : GOGraphicState();
     DropCell();
@@ -305,7 +291,7 @@ GOTilingPatternResource* GOTilingColorSpace::GetPatternResource() {
 }
 
 void GOTilingColorSpace::SetPatternResource(GOTilingPatternResource* resource) {
-    WriteBackResources();
+    WriteBackResources(resource == pattern.Get());
     GAArray array(GetObject());
     const GAObject element =
         resource != nullptr ? Placeable(resource->GetObject(), array.GetDoc()) : GAObject(GANull());
@@ -331,7 +317,7 @@ void GOTilingColorSpace::Process(GOVisitor* visitor) { Accept(visitor); }
 
 GOResourceManager* GOTilingColorSpace::GetResourceManager() {
     if (manager) return manager.get();
-    Guard(C::kTilingResources, [&] {
+    GOColorSpaceGuard(C::kTilingResources, [&] {
         GOTilingPatternResource* resource = GetPatternResource();
         if (resource == nullptr) return;
         const GAStream stream = resource->GetStream();
@@ -370,14 +356,20 @@ GRef<GOTilingColorSpace> GOTilingColorSpace::AcceptCell(GOVisitor* visitor) {
 
 GRef<GOTilingColorSpace> GOTilingColorSpace::Regenerate(GOProcessingStrategy* strategy) {
     if (!content || !content->IsModified()) return nullptr;
-    if (GODocument* document = GOTraversalContext::GetCurrentDocument())
-        document->CheckPermissions(GOPermission::kModify);
     GOTilingPatternResource* old = GetPatternResource();
     GOResourceManager* resources = GetResourceManager();
     if (old == nullptr || resources == nullptr) return nullptr;
     const GAStream oldStream = old->GetStream();
     const GADict oldDict = oldStream.GetDict();
     const GADoc doc = oldStream.GetDoc();
+    if (GODocument* document = GOTraversalContext::GetCurrentDocument()) {
+        document->CheckPermissions(GOPermission::kModify);
+    } else {
+        // Outside a walk the stream's own document decides, by the same rule.
+        const uint32_t word = static_cast<uint32_t>(doc.GetPermissions());
+        if ((word & GOPermission::kOwner) == 0 && (word & GOPermission::kModify) == 0)
+            throw GOSimpleException(C::kNoModifyPermission);
+    }
 
     GADict fresh(doc, kGADirect);
     resources->SetResourcesDict(fresh);
@@ -396,13 +388,7 @@ GRef<GOTilingColorSpace> GOTilingColorSpace::Regenerate(GOProcessingStrategy* st
     GArray<GAFilter> filters;
     filters.Append(GAFilters::MakeFlate(1, 1, 1, 8));
     // A shallow copy of the dictionary without the entries of the old data.
-    GADict dict(doc, kGADirect);
-    {
-        GADictIterator entries(oldDict);
-        GName key;
-        GAObject value;
-        while (entries.Next(key, value)) dict.Put(key, value);
-    }
+    GADict dict(Placeable(oldDict, doc));
     for (const GName& key : kDataKeys) dict.Remove(key);
     dict.Put(kResources, fresh);
     const GAStream made(doc, dict, data, filters, false);
@@ -464,16 +450,6 @@ void GOColoredTilingColorSpace::GetFamilyName(GBuffer& name) const { name = GBuf
 
 std::unique_ptr<GOColorValue> GOColoredTilingColorSpace::ConvertValue(std::unique_ptr<GOColorValue>) const {
     return nullptr;
-}
-
-bool GOColoredTilingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (!other.GetKindSet().Contains(GOObjectKind::kColoredTilingColorSpace)) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
 }
 
 GOColorSpaceResource* GOColoredTilingColorSpace::GetBaseSpace() {
@@ -557,16 +533,6 @@ std::unique_ptr<GOColorValue> GOUncoloredTilingColorSpace::ConvertValue(
 
 std::unique_ptr<GOColorValue> GOUncoloredTilingColorSpace::CreateDefaultValue() const {
     return GetTilingBaseSpace()->CreateDefaultValue();
-}
-
-bool GOUncoloredTilingColorSpace::IsEqual(const GOColorSpaceResource& other) const {
-    if (&other == this) return true;
-    if (!other.GetKindSet().Contains(GOObjectKind::kUncoloredTilingColorSpace)) return false;
-    try {
-        return GetObject().IsEqual(other.GetObject());
-    } catch (const GAException&) {
-        return false;
-    }
 }
 
 GOColorSpaceResource* GOUncoloredTilingColorSpace::GetBaseSpace() {

@@ -89,10 +89,6 @@ public:
     void NormalizeValue(GOColorValue& value) const override;
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
     std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
-    // This very space, or structurally equal arrays; a read failure is
-    // false.
-    bool IsEqual(const GOColorSpaceResource& other) const override;
-    bool IsEquivalent(const GOColorSpaceResource& other) const override { return IsEqual(other); }
     // The space of element 1, made on first use and kept; the factory's
     // failures pass out. 1112030 when it is no uniform space.
     GOColorSpaceResource* GetBaseSpace() override;
@@ -113,11 +109,12 @@ private:
 // and writes an edited cell as a new pattern stream (Regenerate).
 //
 // A cell's resource manager changed but not regenerated is written back at
-// destruction, by ClearCachedState and by SetPatternResource: its Resources
-// go into a copy of the pattern stream (the stream itself when nothing else
-// can refer to it), which becomes the space's pattern. ClearCachedState and
-// SetPatternResource let the failures of that write pass out (and change
-// nothing then); the destructor hands them to the layer's default handler.
+// destruction, by ClearCachedState and by SetPatternResource, copy on write:
+// its Resources go into the pattern stream when it is direct, else into a
+// copy that becomes the space's pattern. Where the pattern goes (destruction,
+// another pattern) no copy is made for no one: the trace says what was not
+// written. ClearCachedState and SetPatternResource let the failures of the
+// write pass out and change nothing then; the destructor traces them.
 class GOTilingColorSpace : public GOPatternColorSpace, public GOContainer {
 public:
     ~GOTilingColorSpace() override;
@@ -161,6 +158,9 @@ public:
     // With a strategy, the new pattern is recorded as the old one's
     // replacement and the strategy makes the new space.
     GRef<GOTilingColorSpace> Regenerate(GOProcessingStrategy* strategy);
+    // Drops the cell and its manager unwritten, as their document goes (the
+    // cell's objects may hold this very space).
+    void ReleaseCell() { DropCell(); }
 
 protected:
     explicit GOTilingColorSpace(const GAObject& array) : GOPatternColorSpace(array) {}
@@ -171,8 +171,10 @@ protected:
     GRef<GOTilingColorSpace> AcceptCell(GOVisitor* visitor);
 
 private:
-    // Writes a changed manager's Resources back (see the class comment).
-    void WriteBackResources();
+    // Writes a changed manager's Resources back (see the class comment);
+    // without keepsPattern (the pattern goes) a stream that needs a copy is
+    // left alone and the trace says so.
+    void WriteBackResources(bool keepsPattern);
     // Content and manager dropped, nothing written.
     void DropCell();
 
@@ -197,8 +199,6 @@ public:
     void GetFamilyName(GBuffer& name) const override;
     void NormalizeValue(GOColorValue&) const override {}
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
-    // This very space, or a coloured tiling space over an equal array.
-    bool IsEqual(const GOColorSpaceResource& other) const override;
     // 1118000: a coloured pattern has no space below.
     GOColorSpaceResource* GetBaseSpace() override;
     GOColorSpaceResource* GetResolvedSpace() override { return nullptr; }
@@ -229,7 +229,6 @@ public:
     void NormalizeValue(GOColorValue& value) const override;
     std::unique_ptr<GOColorValue> ConvertValue(std::unique_ptr<GOColorValue> value) const override;
     std::unique_ptr<GOColorValue> CreateDefaultValue() const override;
-    bool IsEqual(const GOColorSpaceResource& other) const override;
     // The base space of the tiling base space and its resolved space.
     GOColorSpaceResource* GetBaseSpace() override;
     GOColorSpaceResource* GetResolvedSpace() override;

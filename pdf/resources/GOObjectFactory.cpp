@@ -208,6 +208,17 @@ struct GOObjectFactory::Kept {
     GOFontStreamCache cmaps;
     GORecentFontList recentFonts;
 
+    // A tiling cell's objects may hold the cell's own space: the cells go
+    // unwritten before the spaces, so that no count cycle outlives them.
+    void ReleaseCells() {
+        const size_t slot = KindSlot(GOObjectKind::kColorSpaceResource);
+        for (auto& entry : resources) {
+            GOResource* space = entry.second.slots[slot].Get();
+            if (space != nullptr && space->GetKindSet().Contains(GOObjectKind::kTilingColorSpace))
+                static_cast<GOTilingColorSpace*>(space)->ReleaseCell();
+        }
+    }
+
     // The resource kept for key and kind, or null.
     GOResource* Find(const GAObjectKey& key, int32_t kind) const {
         auto found = resources.find(key);
@@ -331,6 +342,7 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     }
     // The document's fonts leave the recent list with their data.
     if (dropKept) dropKept->recentFonts.PurgeDocument(doc);
+    if (dropKept) dropKept->ReleaseCells();
 }
 
 void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&)) {

@@ -5,6 +5,7 @@
 
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAObjectKey.h"
@@ -229,6 +230,11 @@ void GOResourceManager::AddResourcesFrom(const GADict& other) {
         GAObject value;
         while (entries.Next(name, value)) {
             if (into.Has(name)) continue;
+            // A direct value has one place: it is copied (shallow).
+            if (!value.IsIndirect()) {
+                GAShallowCloneStrategy shallow;
+                value.Clone(shallow, doc);
+            }
             into.Put(name, value);
             modified = true;
         }

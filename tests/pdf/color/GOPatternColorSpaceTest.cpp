@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "ColorSpaceTestSupport.h"
+#include "PatternTestSupport.h"
 #include "base/core/GMatrix.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOPatternColorSpace.h"
+#include "pdf/color/GOShadingResource.h"
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOGraphicState.h"
@@ -19,17 +21,7 @@ namespace {
 
 using colortest::CodeOf;
 using colortest::ColorSpaceTest;
-
-// Records the families of the spaces it visits.
-class RecordingVisitor : public GOVisitor {
-public:
-    void Visit(GOColorSpaceResource& space) override { visited.push_back(space.GetFamily()); }
-    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
-    GExceptionHandler* GetExceptionHandler() override { return nullptr; }
-
-    GOProcessingStrategyDefault strategy;
-    std::vector<int32_t> visited;
-};
+using patterntest::FamilyVisitor;
 
 class GOPatternColorSpaceTest : public ColorSpaceTest {
 protected:
@@ -66,9 +58,10 @@ TEST_F(GOPatternColorSpaceTest, EmptyPatternHasNothingBelow) {
     EXPECT_EQ(name->ConvertValue(std::make_unique<GOTintValue>(0.5)), nullptr);
     EXPECT_EQ(name->GetMatrix(), GMatrix());
     EXPECT_TRUE(name->GetBBox().IsEmpty());
+    EXPECT_EQ(GOColor(name.Get()).CreateBaseColor(), nullptr);
 
     // The visitor is never called for it.
-    RecordingVisitor visitor;
+    FamilyVisitor visitor;
     name->Accept(&visitor);
     array->Accept(&visitor);
     EXPECT_TRUE(visitor.visited.empty());
@@ -101,6 +94,31 @@ TEST_F(GOPatternColorSpaceTest, ShadingPatternEntries) {
     EXPECT_EQ(family, GBuffer("ShadingPattern"));
     EXPECT_EQ(space->CreateDefaultValue(), nullptr);
     EXPECT_EQ(space->ConvertValue(std::make_unique<GOTintValue>(0.5)), nullptr);
+    // The shading of the Shading entry, kept; its colour space and box.
+    GOShadingResource* shading = space->GetShading();
+    ASSERT_NE(shading, nullptr);
+    EXPECT_EQ(space->GetShading(), shading);
+    EXPECT_EQ(Factory().GetShading(GADict(space->GetObject()).Get(GName("Shading"))).Get(), shading);
+    ASSERT_NE(space->GetBaseSpace(), nullptr);
+    EXPECT_EQ(space->GetBaseSpace()->GetFamily(), GOColorSpaceResource::kDeviceRGB);
+    EXPECT_EQ(space->GetResolvedSpace()->GetFamily(), GOColorSpaceResource::kDeviceRGB);
+    EXPECT_EQ(space->GetBBox(), shading->GetBBox());
+    // A pattern colour's colour below is one of the shading's space.
+    std::unique_ptr<GOColor> below = GOColor(space.Get()).CreateBaseColor();
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->GetFamily(), GOColorSpaceResource::kDeviceRGB);
+    GRef<GOShadingColorSpace> boxed = Shading(
+        "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /BBox [0 0 5 6] /Coords [0 0 1 "
+        "0] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Extend [true true] >> >>");
+    EXPECT_EQ(boxed->GetBBox(), (GRect{0, 0, 5, 6}));
+    // A visit sees the pattern space, then the shading's space through the
+    // strategy.
+    FamilyVisitor visitor;
+    visitor.strategy.AddKinds(GOObjectKindSet(GOObjectKind::kAll));
+    space->Accept(&visitor);
+    ASSERT_FALSE(visitor.visited.empty());
+    EXPECT_EQ(visitor.visited.front(), 0x800);
     // Without ExtGState: null on every call.
     EXPECT_EQ(space->GetExtGState(), nullptr);
     EXPECT_EQ(space->GetExtGState(), nullptr);
