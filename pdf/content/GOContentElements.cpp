@@ -183,6 +183,11 @@ GOXObject::GOXObject(const GOXObject& other, GOCloneStrategy* strategy)
                    ? static_cast<GOXObjectResource*>(strategy->MapResource(other.resource.Get()))
                    : other.resource.Get()) {}
 
+void GOXObject::ReplaceResource(GOXObjectResource* value) { resource.Reset(value); }
+
+GOXObject::GOXObject(const GOXObject& other, GOCloneStrategy* strategy, GOXObjectResource* value)
+    : GOElement(other, strategy), resource(value) {}
+
 GOXObject::~GOXObject() = default;
 
 const GOObjectKindSet& GOXObject::GetKindSet() const {

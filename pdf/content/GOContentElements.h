@@ -18,9 +18,9 @@ class GOResource;
 class GOShadingResource;
 class GOXObjectResource;
 
-// The use of an XObject that is no form (Do): an image, a PostScript
-// XObject or another kind, over its resource. An image fills the unit
-// square of its matrix.
+// The use of an XObject (Do) over its resource: an image, a PostScript
+// XObject or another kind; a form's placement builds on it. An image fills
+// the unit square of its matrix.
 class GOXObject : public GOElement {
 public:
     GOXObject(GOXObjectResource* resource, const GOGraphicState& state);
@@ -43,6 +43,10 @@ public:
 
 protected:
     GOXObject(const GOXObject& other, GOCloneStrategy* strategy);
+    // The element part copied through strategy, over value.
+    GOXObject(const GOXObject& other, GOCloneStrategy* strategy, GOXObjectResource* value);
+    // Takes value in place of the resource; nobody told.
+    void ReplaceResource(GOXObjectResource* value);
 
 private:
     GRef<GOXObjectResource> resource;

@@ -104,7 +104,7 @@ void GOFormContent::SetModified() {
 
 // Placed form.
 
-GOForm::GOForm(GOFormResource* value, const GOGraphicState& state) : GOElement(state) {
+GOForm::GOForm(GOFormResource* value, const GOGraphicState& state) : GOXObject(nullptr, state) {
     TakeStateParts(state);
     Bind(value);
     try {
@@ -116,7 +116,7 @@ GOForm::GOForm(GOFormResource* value, const GOGraphicState& state) : GOElement(s
     DeferDefaultColorSpaces();
 }
 
-GOForm::GOForm(GOFormResource* value) {
+GOForm::GOForm(GOFormResource* value) : GOXObject(nullptr) {
     if (const GOGraphicState* initial = GOGraphicState::GetDefault()) TakeStateParts(*initial);
     Bind(value);
     DeferDefaultColorSpaces();
@@ -124,7 +124,7 @@ GOForm::GOForm(GOFormResource* value) {
 
 GOForm::GOForm(const GADoc& doc, const GRect& box) : GOForm(GMakeRef<GOFormResource>(doc, box).Get()) {
     // A new stream is this placement's own.
-    (void)resource->PrepareObjectForChange(nullptr, true);
+    (void)GetResource()->PrepareObjectForChange(nullptr, true);
 }
 
 GOForm::GOForm(const GADoc& doc, const GRect& box, const GArray<GOContentObject*>& objects,
@@ -143,7 +143,7 @@ GOForm::GOForm(const GADoc& doc, const GRect& box, std::vector<std::unique_ptr<G
 }
 
 GOForm::GOForm(const GOForm& other, GOCloneStrategy* strategy)
-    : GOElement(other, strategy),
+    : GOXObject(other, strategy, nullptr),
       GOContainer(other, strategy),
       line(other.line),
       outerColor(other.outerColor),
@@ -152,7 +152,7 @@ GOForm::GOForm(const GOForm& other, GOCloneStrategy* strategy)
       innerColor(other.innerColor),
       softMaskMatrix(other.softMaskMatrix) {
     SetInheritedParameters(other.GetInheritedParameters());
-    GOFormResource* mapped = other.resource.Get();
+    GOFormResource* mapped = other.GetResource();
     if (strategy != nullptr && mapped != nullptr)
         mapped = static_cast<GOFormResource*>(strategy->MapResource(mapped));
     Bind(mapped);
@@ -163,14 +163,14 @@ GOForm::GOForm(const GOForm& other, GOCloneStrategy* strategy)
 }
 
 GOForm::~GOForm() {
-    if (resource) resource->Detach(this);
+    if (GetResource()) GetResource()->Detach(this);
     content.reset();
     WriteBackResources();
     resources.reset();
 }
 
 void GOForm::WriteBackResources() noexcept {
-    if (!resources || !resource || !resources->IsModified() || !resources->HasResourcesDict()) return;
+    if (!resources || !GetResource() || !resources->IsModified() || !resources->HasResourcesDict()) return;
     // What was not written goes to the trace: a destructor raises nothing.
     auto trace = [](const std::string& text) {
         try {
@@ -182,12 +182,12 @@ void GOForm::WriteBackResources() noexcept {
     };
     try {
         GADict written = resources->GetResourcesDict();
-        GADict dict = resource->GetDict();
+        GADict dict = GetResource()->GetDict();
         if (written.GetCount() == 0 || dict.Get(kResources).IsSame(written)) return;
         // Another placement, or another page, may rely on the stream as it
         // is: only a stream of this placement's own takes the dictionary.
-        const bool own = resource->IsPreparedForChange() && resource->GetRefCount() < 3 &&
-                         resource->GetObserverCount() == 0;
+        const bool own = GetResource()->IsPreparedForChange() && GetResource()->GetRefCount() < 3 &&
+                         GetResource()->GetObserverCount() == 0;
         if (own)
             dict.Put(kResources, written);
         else
@@ -213,15 +213,20 @@ void GOForm::NotifyChanged() {
     if (content) content->SetModified();
 }
 
+GOFormResource* GOForm::GetResource() const {
+    // Only Bind sets the resource, always to a form's.
+    return static_cast<GOFormResource*>(GOXObject::GetResource());
+}
+
 void GOForm::Bind(GOFormResource* value) {
-    if (resource) resource->Detach(this);
-    resource.Reset(value);
+    if (GetResource()) GetResource()->Detach(this);
+    ReplaceResource(value);
     formMatrixValid = false;
-    if (resource) resource->Attach(this, 0);
+    if (GetResource()) GetResource()->Attach(this, 0);
 }
 
 void GOForm::SetResource(GOFormResource* value) {
-    if (value == resource.Get()) return;
+    if (value == GetResource()) return;
     content.reset();
     resources.reset();
     Bind(value);
@@ -240,10 +245,10 @@ void GOForm::DiscardContent() {
 // Copy on write.
 
 void GOForm::MakePrivate(GACloneStrategy& strategy) {
-    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
-    const bool usedOnce = resource->IsPreparedForChange() && resource->GetRefCount() < 3;
-    GRef<GOResource> answer = resource->PrepareObjectForChange(&strategy, usedOnce);
-    if (answer.Get() != resource.Get()) Bind(static_cast<GOFormResource*>(answer.Get()));
+    if (!GetResource()) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    const bool usedOnce = GetResource()->IsPreparedForChange() && GetResource()->GetRefCount() < 3;
+    GRef<GOResource> answer = GetResource()->PrepareObjectForChange(&strategy, usedOnce);
+    if (answer.Get() != GetResource()) Bind(static_cast<GOFormResource*>(answer.Get()));
 }
 
 void GOForm::MakePrivateShallow() {
@@ -415,7 +420,7 @@ void GOForm::Accept(GOVisitor* visitor) {
     GOProcessingStrategy* strategy = visitor->GetProcessingStrategy();
     if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kClipping))) ProcessClip(visitor);
     ProcessSoftMask(visitor);
-    if (strategy->ProcessesGroupColorSpaces() && resource) {
+    if (strategy->ProcessesGroupColorSpaces() && GetResource()) {
         if (GOColorSpaceResource* space = GetGroupColorSpace()) {
             GRef<GOResource> replacement = strategy->ReplaceGroupResource(space, visitor, IsSelected());
             if (replacement) {
@@ -425,8 +430,8 @@ void GOForm::Accept(GOVisitor* visitor) {
         }
     }
     GOVisitGuarded(visitor, [&] { visitor->Visit(*this); });
-    if (resource && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormResource))) {
-        GRef<GOFormResource> old = resource;
+    if (GetResource() && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormResource))) {
+        GRef<GOFormResource> old(GetResource());
         GRef<GOResource> replacement = strategy->ReplaceResource(old.Get(), visitor, IsSelected());
         if (replacement) {
             Bind(static_cast<GOFormResource*>(replacement.Get()));
@@ -436,10 +441,10 @@ void GOForm::Accept(GOVisitor* visitor) {
     }
     if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
         GOVisitGuarded(visitor, [&] {
-            if (strategy->IsProcessOnce() && !content && resource) {
+            if (strategy->IsProcessOnce() && !content && GetResource()) {
                 GOProcessOnceContent once(this, visitor);
                 GArray<GAStream> streams;
-                streams.Append(resource->GetStream());
+                streams.Append(GetResource()->GetStream());
                 GOContentInterpreter interpreter;
                 interpreter.Interpret(streams, GetResourceManager(), &once);
             } else {
@@ -455,7 +460,7 @@ void GOForm::Accept(GOVisitor* visitor) {
 void GOForm::GetBounds(GRect& out, int32_t space) const {
     out = GRect();
     GRect box;
-    if (!resource || !resource->FindBBox(box)) return;
+    if (!GetResource() || !GetResource()->FindBBox(box)) return;
     GMatrix matrix;
     try {
         matrix = GetMapping();
@@ -467,7 +472,7 @@ void GOForm::GetBounds(GRect& out, int32_t space) const {
 
 bool GOForm::HitTest(const GQuad& quad) const {
     GRect box;
-    if (!resource || !resource->FindBBox(box)) return false;
+    if (!GetResource() || !GetResource()->FindBBox(box)) return false;
     GMatrix matrix;
     try {
         matrix = GetMapping();
@@ -479,16 +484,16 @@ bool GOForm::HitTest(const GQuad& quad) const {
     return quad.Contains(own) || own.Contains(quad) || quad.IntersectsEdges(own);
 }
 
-bool GOForm::GetContentBBox(GRect& box) { return resource && resource->FindBBox(box); }
+bool GOForm::GetContentBBox(GRect& box) { return GetResource() && GetResource()->FindBBox(box); }
 
 // Content and resources.
 
 GOContent* GOForm::GetContent() {
     if (content) return content.get();
     content = std::make_unique<GOFormContent>(this);
-    if (!resource) return content.get();
+    if (!GetResource()) return content.get();
     GArray<GAStream> streams;
-    streams.Append(resource->GetStream());
+    streams.Append(GetResource()->GetStream());
     GOContentInterpreter interpreter;
     interpreter.Interpret(streams, GetResourceManager(), content.get());
     return content.get();
@@ -498,11 +503,11 @@ void GOForm::Process(GOVisitor* visitor) { GetContent()->Accept(visitor); }
 
 GOResourceManager* GOForm::GetResourceManager() {
     if (resources) return resources.get();
-    if (!resource) return nullptr;
+    if (!GetResource()) return nullptr;
     try {
-        const GADict own = resource->GetResources();
+        const GADict own = GetResource()->GetResources();
         auto made = own.IsValid() ? std::make_unique<GOResourceManager>(own)
-                                  : std::make_unique<GOResourceManager>(resource->GetDict().GetDoc());
+                                  : std::make_unique<GOResourceManager>(GetResource()->GetDict().GetDoc());
         resources = std::move(made);
         GOPage* page = GOTraversalContext::GetCurrentPage();
         resources->SetBorrowedParent(page != nullptr ? page->GetResourceManager() : nullptr);
@@ -515,11 +520,11 @@ GOResourceManager* GOForm::GetResourceManager() {
 }
 
 bool GOForm::NeedsRegeneration() const {
-    if (!content || !content->IsWriteBackEnabled() || !resource) return false;
+    if (!content || !content->IsWriteBackEnabled() || !GetResource()) return false;
     if (content->IsModified()) return true;
     const GOContent* holder = GOElement::GetParent();
     if (holder != nullptr && holder->GetKindSet().Contains(GOObjectKind::kPageContent)) return false;
-    return resource->GetDict().Get(kResources).GetType() == kGANullType;
+    return GetResource()->GetDict().Get(kResources).GetType() == kGANullType;
 }
 
 void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
@@ -527,13 +532,13 @@ void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
     if (GODocument* document = GOTraversalContext::GetCurrentDocument()) {
         document->CheckPermissions(GOPermission::kModify);
     } else {
-        const uint32_t word = static_cast<uint32_t>(resource->GetDict().GetDoc().GetPermissions());
+        const uint32_t word = static_cast<uint32_t>(GetResource()->GetDict().GetDoc().GetPermissions());
         if ((word & GOPermission::kOwner) == 0 && (word & GOPermission::kModify) == 0)
             throw GOSimpleException(GOExceptionCode::kNoModifyPermission);
     }
     GOResourceManager* manager = GetResourceManager();
-    const GADoc doc = resource->GetDict().GetDoc();
-    const GADict old = resource->GetResources();
+    const GADoc doc = GetResource()->GetDict().GetDoc();
+    const GADict old = GetResource()->GetResources();
     manager->SetResourcesDict(GADict(doc, kGAIndirect));
     if (old.IsValid()) manager->AddResourcesFrom(old);
     manager->SetBorrowedParent(nullptr);
@@ -546,15 +551,15 @@ void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
         bytes = generator.GetResult();
     }
     if (inPlace) {
-        GADict dict = resource->GetDict();
+        GADict dict = GetResource()->GetDict();
         dict.Remove(kName);
         dict.Put(kResources, manager->GetResourcesDict());
-        GAStream stream = resource->GetStream();
+        GAStream stream = GetResource()->GetStream();
         stream.SetData(bytes, filters, false);
-        if (dict.Has(kPieceInfo)) resource->TouchLastModified();
-        resource->NotifyObservers();
+        if (dict.Has(kPieceInfo)) GetResource()->TouchLastModified();
+        GetResource()->NotifyObservers();
     } else {
-        GAObject copy = resource->GetDict();
+        GAObject copy = GetResource()->GetDict();
         GAShallowCloneStrategy shallow;
         copy.Clone(shallow, doc);
         GADict dict(copy);
@@ -567,7 +572,7 @@ void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
         (void)made->PrepareObjectForChange(nullptr, true);
         Bind(made.Get());
         if (dict.Has(kPieceInfo)) {
-            resource->TouchLastModified();
+            GetResource()->TouchLastModified();
             NotifyChanged();
         }
     }
@@ -579,7 +584,7 @@ void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
 
 GMatrix GOForm::GetFormMatrix() const {
     if (!formMatrixValid) {
-        formMatrix = resource ? resource->GetMatrix() : GMatrix();
+        formMatrix = GetResource() ? GetResource()->GetMatrix() : GMatrix();
         formMatrixValid = true;
     }
     return formMatrix;
@@ -588,20 +593,20 @@ GMatrix GOForm::GetFormMatrix() const {
 void GOForm::SetFormMatrix(const GMatrix& matrix) {
     formMatrixValid = false;
     MakePrivateShallow();
-    resource->SetMatrix(matrix);
+    GetResource()->SetMatrix(matrix);
     UpdateInnerColor();
     UpdateSoftMaskMatrix();
     NotifyChanged();
 }
 
 void GOForm::GetBBox(GRect& box) const {
-    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
-    resource->GetBBox(box);
+    if (!GetResource()) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    GetResource()->GetBBox(box);
 }
 
 void GOForm::SetBBox(const GRect& box) {
     MakePrivateShallow();
-    resource->SetBBox(box);
+    GetResource()->SetBBox(box);
     NotifyChanged();
 }
 
@@ -615,67 +620,69 @@ void GOForm::SetBBox(const GRect& box, int32_t space) {
     }
     const GMatrix back = GOInvertMatrix(GOElement::GetMatrix());
     for (GPoint& p : quad.points) p = back.Apply(p);
-    resource->SetTransformedBBox(quad.GetBounds());
+    GetResource()->SetTransformedBBox(quad.GetBounds());
     NotifyChanged();
 }
 
-GAObject GOForm::GetOPI() const { return resource ? resource->GetOPI() : GANull(); }
+GAObject GOForm::GetOPI() const { return GetResource() ? GetResource()->GetOPI() : GANull(); }
 
 void GOForm::SetOPI(const GAObject& opi) {
     MakePrivateShallow();
-    resource->SetOPI(opi);
+    GetResource()->SetOPI(opi);
     NotifyChanged();
 }
 
 void GOForm::RemoveOPI() {
     MakePrivateShallow();
-    resource->RemoveOPI();
+    GetResource()->RemoveOPI();
     NotifyChanged();
 }
 
-bool GOForm::GetLastModified(GDateValue& date) const { return resource && resource->GetLastModified(date); }
+bool GOForm::GetLastModified(GDateValue& date) const {
+    return GetResource() && GetResource()->GetLastModified(date);
+}
 
-bool GOForm::HasPieceInfo() const { return resource && resource->HasPieceInfo(); }
+bool GOForm::HasPieceInfo() const { return GetResource() && GetResource()->HasPieceInfo(); }
 
 void GOForm::GetPieceInfoKeys(GArray<GBuffer>& keys) const {
     keys.SetSize(0);
-    if (resource) resource->GetPieceInfoKeys(keys);
+    if (GetResource()) GetResource()->GetPieceInfoKeys(keys);
 }
 
 GAObject GOForm::GetPieceInfo(const GBuffer& key) const {
-    return resource ? resource->GetPieceInfo(key) : GANull();
+    return GetResource() ? GetResource()->GetPieceInfo(key) : GANull();
 }
 
 void GOForm::SetPieceInfo(const GBuffer& key, const GAObject& value) {
     MakePrivateKeeping("PieceInfo");
-    resource->SetPieceInfo(key, value);
+    GetResource()->SetPieceInfo(key, value);
     NotifyChanged();
 }
 
 void GOForm::RemovePieceInfo(const GBuffer& key) {
     MakePrivateKeeping("PieceInfo");
-    resource->RemovePieceInfo(key);
+    GetResource()->RemovePieceInfo(key);
     NotifyChanged();
 }
 
 void GOForm::RemoveAllPieceInfo() {
     MakePrivateShallow();
-    resource->RemoveAllPieceInfo();
+    GetResource()->RemoveAllPieceInfo();
     NotifyChanged();
 }
 
 bool GOForm::RemoveStructParents() {
-    if (!resource || !resource->HasStructParents()) return false;
+    if (!GetResource() || !GetResource()->HasStructParents()) return false;
     MakePrivateShallow();
-    resource->RemoveStructParents();
+    GetResource()->RemoveStructParents();
     NotifyChanged();
     return true;
 }
 
 std::unique_ptr<GOForm> GOForm::CloneEmpty(GOCloneStrategy* strategy, const GADoc& doc) {
-    if (!resource) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
+    if (!GetResource()) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
     formMatrixValid = false;
-    GAObject dict = resource->GetDict();
+    GAObject dict = GetResource()->GetDict();
     GAPartialCloneStrategy partial;
     partial.ExcludeKey(kResources);
     dict.Clone(partial, doc);
@@ -697,44 +704,44 @@ std::unique_ptr<GOForm> GOForm::CloneEmpty(GOCloneStrategy* strategy, const GADo
 
 // Transparency group.
 
-bool GOForm::IsTransparencyGroup() const { return resource && resource->IsTransparencyGroup(); }
+bool GOForm::IsTransparencyGroup() const { return GetResource() && GetResource()->IsTransparencyGroup(); }
 
 void GOForm::RemoveTransparencyGroup() {
     MakePrivateShallow();
-    resource->RemoveTransparencyGroup();
+    GetResource()->RemoveTransparencyGroup();
     UpdateSoftMaskMatrix();
     NotifyChanged();
 }
 
 void GOForm::MakeTransparencyGroup() {
     MakePrivateShallow();
-    resource->MakeTransparencyGroup();
+    GetResource()->MakeTransparencyGroup();
     UpdateSoftMaskMatrix();
     NotifyChanged();
 }
 
 GOColorSpaceResource* GOForm::GetGroupColorSpace() {
-    return resource ? resource->GetGroupColorSpace() : nullptr;
+    return GetResource() ? GetResource()->GetGroupColorSpace() : nullptr;
 }
 
 void GOForm::SetGroupColorSpace(GOColorSpaceResource* space) {
     MakePrivateKeeping("Group");
-    resource->SetGroupColorSpace(space);
+    GetResource()->SetGroupColorSpace(space);
     NotifyChanged();
 }
 
-bool GOForm::IsKnockoutGroup() const { return resource && resource->IsKnockoutGroup(); }
+bool GOForm::IsKnockoutGroup() const { return GetResource() && GetResource()->IsKnockoutGroup(); }
 
 void GOForm::SetKnockoutGroup(bool knockout) {
     MakePrivateKeeping("Group");
-    resource->SetKnockoutGroup(knockout);
+    GetResource()->SetKnockoutGroup(knockout);
     NotifyChanged();
 }
 
-bool GOForm::IsIsolatedGroup() const { return resource && resource->IsIsolatedGroup(); }
+bool GOForm::IsIsolatedGroup() const { return GetResource() && GetResource()->IsIsolatedGroup(); }
 
 void GOForm::SetIsolatedGroup(bool isolated) {
     MakePrivateKeeping("Group");
-    resource->SetIsolatedGroup(isolated);
+    GetResource()->SetIsolatedGroup(isolated);
     NotifyChanged();
 }

@@ -10,6 +10,7 @@
 #include "base/core/GSubjectT.h"
 #include "pdf/content/GOContainer.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOElement.h"
 #include "pdf/content/GOTransparencyGroup.h"
 #include "pdf/objects/GADoc.h"
@@ -41,7 +42,7 @@ private:
     GOFormContent(const GOFormContent& source, GOCloneStrategy* strategy) : GOContent(source, strategy) {}
 };
 
-// The use of a form XObject in content (Do): an element over the form's
+// The use of a form XObject in content (Do): an XObject over the form's
 // resource, the container of the form's content (parsed from the stream on
 // first use, with a resource manager of its own over the form's Resources)
 // and the initial graphic state of that content, kept as the placement sees
@@ -52,7 +53,7 @@ private:
 // of the stream keep theirs. The placements of one resource observe it: an
 // in-place regeneration makes the others drop a content they did not
 // modify.
-class GOForm : public GOElement, public GOContainer, public GOTransparencyGroup, public GObserverT<> {
+class GOForm : public GOXObject, public GOContainer, public GOTransparencyGroup, public GObserverT<> {
 public:
     // With the parts of state.
     GOForm(GOFormResource* resource, const GOGraphicState& state);
@@ -119,7 +120,7 @@ public:
     void GetInitialGraphicState(GOGraphicState& state, bool forContent) const;
     void GetInitialGraphicState(GOGraphicState& state) const override { GetInitialGraphicState(state, true); }
 
-    GOFormResource* GetResource() const { return resource.Get(); }
+    GOFormResource* GetResource() const;
     // Another resource: the content (modified or not), the resource manager
     // and the cached Matrix are dropped, the parent told.
     void SetResource(GOFormResource* value);
@@ -210,7 +211,6 @@ private:
     void MakePrivateKeeping(const char* key);
     void WriteBackResources() noexcept;
 
-    GRef<GOFormResource> resource;
     std::unique_ptr<GOFormContent> content;
     std::unique_ptr<GOResourceManager> resources;
     GRef<GOLineState> line;
