@@ -390,11 +390,10 @@ void GOFunctionType3::Evaluate(const std::vector<double>& in, std::vector<double
         }
     }
     scratchIn.assign(1, t);
-    // The scratch output is the caller's for the subfunction, which may be
-    // this function's own sibling; a nested call of this function does not
-    // happen, as a function never contains itself.
-    functions[i]->Evaluate(scratchIn, scratchOut);
-    out.assign(scratchOut.begin(), scratchOut.end());
+    // The subfunction writes the caller's output directly: the input it
+    // reads is this function's own copy, and a nested call of this function
+    // does not happen, as a function never contains itself.
+    functions[i]->Evaluate(scratchIn, out);
     ClipToRange(out, 0, clip);
 }
 

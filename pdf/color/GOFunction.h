@@ -188,5 +188,4 @@ private:
     std::vector<double> computedRange;
     const std::vector<double>* clip = nullptr;
     std::vector<double> scratchIn;
-    std::vector<double> scratchOut;
 };

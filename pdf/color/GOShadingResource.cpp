@@ -268,12 +268,14 @@ void GOShadingImp::SetFunctionObject(GOFunction* function) {
 }
 
 void GOShadingImp::Evaluate(const std::vector<double>& in, std::vector<double>& out) {
-    out.clear();
     const std::vector<GRef<GOFunction>>& list = GetFunctions();
+    // Every function sets the whole of its output: no clearing first, whose
+    // refill would zero it each time.
     if (list.size() == 1) {
         list[0]->Evaluate(in, out);
         return;
     }
+    out.clear();
     for (const GRef<GOFunction>& function : list) {
         function->Evaluate(in, scratch);
         out.push_back(scratch.empty() ? 0.0 : scratch[0]);
