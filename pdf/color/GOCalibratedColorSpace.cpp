@@ -45,7 +45,7 @@ GADict GOCalibratedColorSpace::GetParameters() const { return GetFamilyArray().G
 GOWhitePointSpace::~GOWhitePointSpace() = default;
 
 void GOWhitePointSpace::GetWhitePoint(double& x, double& y, double& z) const {
-    GOColorSpaceGuard(C::kGetWhitePoint, [&] {
+    GOWithCode(C::kGetWhitePoint, [&] {
         double p[3];
         GOReadNumbers(GetParameters().GetArray(kWhitePoint), p, 3);
         x = p[0], y = p[1], z = p[2];
@@ -53,7 +53,7 @@ void GOWhitePointSpace::GetWhitePoint(double& x, double& y, double& z) const {
 }
 
 void GOWhitePointSpace::GetBlackPoint(double& x, double& y, double& z) const {
-    GOColorSpaceGuard(C::kGetBlackPoint, [&] {
+    GOWithCode(C::kGetBlackPoint, [&] {
         double p[3] = {0, 0, 0};
         const GAObject value = GetParameters().Get(kBlackPoint);
         if (IsArray(value)) GOReadNumbers(GAArray(value), p, 3);
@@ -74,7 +74,7 @@ void GOWhitePointSpace::SetBlackPoint(double x, double y, double z) {
 void GOCalibratedColorSpace::WriteNumbers(const GName& key, const double* values, int32_t count,
                                           int32_t code) {
     CheckPreparedForChange();
-    GOColorSpaceGuard(code, [&] {
+    GOWithCode(code, [&] {
         GADict parameters = GetParameters();
         parameters.Put(key, GONumberArray(parameters.GetDoc(), values, count));
     });
@@ -131,7 +131,7 @@ int32_t GOCalibratedGraySpace::GetComponentRanges(GArray<double>& ranges) const 
 }
 
 double GOCalibratedGraySpace::GetGamma() const {
-    return GOColorSpaceGuard(C::kGetGamma, [&] {
+    return GOWithCode(C::kGetGamma, [&] {
         const GAObject value = GetParameters().Get(kGamma);
         return IsNumber(value) ? GANumber(value).GetValue() : 1.0;
     });
@@ -139,7 +139,7 @@ double GOCalibratedGraySpace::GetGamma() const {
 
 void GOCalibratedGraySpace::SetGamma(double gamma) {
     CheckPreparedForChange();
-    GOColorSpaceGuard(C::kSetGamma, [&] {
+    GOWithCode(C::kSetGamma, [&] {
         GADict parameters = GetParameters();
         parameters.Put(kGamma, GANumber(parameters.GetDoc(), kGADirect, gamma));
     });
@@ -179,7 +179,7 @@ int32_t GOCalibratedRGBSpace::GetComponentRanges(GArray<double>& ranges) const {
 }
 
 void GOCalibratedRGBSpace::GetGamma(double& red, double& green, double& blue) const {
-    GOColorSpaceGuard(C::kGetGamma, [&] {
+    GOWithCode(C::kGetGamma, [&] {
         double g[3] = {1, 1, 1};
         const GAObject value = GetParameters().Get(kGamma);
         if (IsArray(value)) GOReadNumbers(GAArray(value), g, 3);
@@ -189,7 +189,7 @@ void GOCalibratedRGBSpace::GetGamma(double& red, double& green, double& blue) co
 
 void GOCalibratedRGBSpace::GetMatrix(GArray<double>& matrix) const {
     matrix.SetSize(0);
-    GOColorSpaceGuard(C::kGetColorSpaceMatrix, [&] {
+    GOWithCode(C::kGetColorSpaceMatrix, [&] {
         double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         const GAObject value = GetParameters().Get(kMatrix);
         if (IsArray(value)) GOReadNumbers(GAArray(value), m, 9);
@@ -244,7 +244,7 @@ int32_t GOLabSpace::GetComponentRanges(GArray<double>& ranges) const {
     ranges.SetSize(0);
     double r[4] = {-100, 100, -100, 100};
     try {
-        GOColorSpaceGuard(C::kGetColorSpaceRange, [&] {
+        GOWithCode(C::kGetColorSpaceRange, [&] {
             const GAObject value = GetParameters().Get(kRange);
             if (IsArray(value)) GOReadNumbers(GAArray(value), r, 4);
         });

@@ -24,8 +24,6 @@ int32_t BelowIndex(const GBuffer& family) {
 
 }  // namespace
 
-void GOThrowColorSpaceError(int32_t code) { throw GOSimpleException(code); }
-
 void GORecordReplacedCopy(GOProcessingStrategy& strategy, GOResource& owner) {
     GRef<GOResource> copy = strategy.CloneResource(&owner);
     if (copy) strategy.ResourceReplaced(&owner, copy.Get(), false);

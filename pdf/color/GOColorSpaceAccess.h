@@ -13,22 +13,6 @@ class GOProcessingStrategy;
 class GOResource;
 class GOVisitor;
 
-// Throws GOSimpleException code.
-[[noreturn]] void GOThrowColorSpaceError(int32_t code);
-
-// Runs access; an object-layer failure in it becomes GOSimpleException code,
-// the model's own exceptions pass as they are.
-template <class F>
-auto GOColorSpaceGuard(int32_t code, F&& access) -> decltype(access()) {
-    try {
-        return access();
-    } catch (const GOException&) {
-        throw;
-    } catch (const GAException&) {
-        GOThrowColorSpaceError(code);
-    }
-}
-
 // A new direct array of count direct numbers.
 inline GAArray GONumberArray(const GADoc& doc, const double* values, int32_t count) {
     GAArray array(doc, kGADirect);

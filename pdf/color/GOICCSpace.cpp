@@ -67,7 +67,7 @@ GAStream GOICCSpace::GetProfile() const { return GetFamilyArray().GetStream(1); 
 int32_t GOICCSpace::GetComponentCount() const {
     if (componentCount >= 0) return componentCount;
     const int32_t count =
-        GOColorSpaceGuard(C::kGetICCComponentCount, [&] { return GetProfileDict().GetNumber(kN).GetInt(); });
+        GOWithCode(C::kGetICCComponentCount, [&] { return GetProfileDict().GetNumber(kN).GetInt(); });
     if (count < 1 || count > kMaxComponents) throw GOSimpleException(C::kGetICCComponentCount);
     componentCount = count;
     return count;
@@ -108,7 +108,7 @@ GOColorSpaceResource* GOICCSpace::GetAlternateSpace() const {
 int32_t GOICCSpace::GetComponentRanges(GArray<double>& ranges) const {
     ranges.SetSize(0);
     try {
-        return GOColorSpaceGuard(C::kGetColorSpaceRange, [&] {
+        return GOWithCode(C::kGetColorSpaceRange, [&] {
             const GAObject range = GetProfileDict().Get(kRange);
             const int32_t count = GetComponentCount();
             if (range.IsValid() && range.GetType() == kGAArrayType) {
@@ -169,12 +169,12 @@ bool GOICCSpace::IsEquivalent(const GOColorSpaceResource& other) const {
 }
 
 std::unique_ptr<GInStream> GOICCSpace::GetProfileStream() const {
-    return GOColorSpaceGuard(C::kGetICCProfileStream, [&] { return GetProfile().GetInStream(true); });
+    return GOWithCode(C::kGetICCProfileStream, [&] { return GetProfile().GetInStream(true); });
 }
 
 void GOICCSpace::SetProfileData(GInStream& data) {
     CheckPreparedForChange();
-    GOColorSpaceGuard(C::kSetICCProfileStream, [&] {
+    GOWithCode(C::kSetICCProfileStream, [&] {
         GAArray family = GetFamilyArray();
         const GAStream old = family.GetStream(1);
         GAObject copy = old.GetDict();
@@ -193,7 +193,7 @@ void GOICCSpace::SetProfileData(GInStream& data) {
 void GOICCSpace::SetComponentCount(int32_t count) {
     CheckPreparedForChange();
     if (count < 1 || count > kMaxComponents) throw GOSimpleException(C::kSetICCComponentCount);
-    GOColorSpaceGuard(C::kSetICCComponentCount, [&] {
+    GOWithCode(C::kSetICCComponentCount, [&] {
         GADict dict = GetProfileDict();
         dict.Put(kN, GANumber(dict.GetDoc(), kGADirect, count));
     });
@@ -202,7 +202,7 @@ void GOICCSpace::SetComponentCount(int32_t count) {
 
 void GOICCSpace::SetRange(const GArray<double>& ranges) {
     CheckPreparedForChange();
-    GOColorSpaceGuard(C::kSetColorSpaceRange, [&] {
+    GOWithCode(C::kSetColorSpaceRange, [&] {
         GADict dict = GetProfileDict();
         dict.Put(kRange, GONumberArray(dict.GetDoc(), ranges.GetData(), ranges.GetCount()));
     });

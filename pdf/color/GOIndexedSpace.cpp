@@ -54,7 +54,7 @@ void GOIndexedSpace::ClearCachedState() {
 
 int32_t GOIndexedSpace::GetHival() const {
     const int32_t hival =
-        GOColorSpaceGuard(C::kGetIndexedHival, [&] { return GAArray(GetObject()).GetNumber(2).GetInt(); });
+        GOWithCode(C::kGetIndexedHival, [&] { return GAArray(GetObject()).GetNumber(2).GetInt(); });
     if (hival < 0) throw GOSimpleException(C::kGetIndexedTable);
     return std::min(hival, kMaxHival);
 }
@@ -82,7 +82,7 @@ bool GOIndexedSpace::IsEquivalent(const GOColorSpaceResource& other) const {
     auto* indexed = dynamic_cast<const GOIndexedSpace*>(&other);
     if (indexed == nullptr || other.GetFamily() != kIndexed) return false;
     if (GetHival() != indexed->GetHival()) return false;
-    const bool sameLookup = GOColorSpaceGuard(C::kGetIndexedTable, [&] {
+    const bool sameLookup = GOWithCode(C::kGetIndexedTable, [&] {
         return GAArray(GetObject()).Get(3).IsEqual(GAArray(other.GetObject()).Get(3));
     });
     if (!sameLookup) return false;
@@ -150,7 +150,7 @@ void GOIndexedSpace::DecodeTable() {
     GArray<double> ranges;
     const int32_t n = uniform->GetComponentRanges(ranges);
     const int64_t need = int64_t{hival + 1} * n;
-    GOColorSpaceGuard(C::kGetIndexedTable, [&] {
+    GOWithCode(C::kGetIndexedTable, [&] {
         const GAObject lookup = GAArray(GetObject()).Get(3);
         std::unique_ptr<GInStream> source;
         GBuffer raw;

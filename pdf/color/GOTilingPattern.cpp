@@ -108,7 +108,7 @@ GOResource* GOTilingPatternResource::ResourceForObject(const GAObject& object) {
 }
 
 GRect GOTilingPatternResource::GetBBox() const {
-    return GOColorSpaceGuard(C::kMissingTilingBBox, [&] {
+    return GOWithCode(C::kMissingTilingBBox, [&] {
         const GAObject value = GetStream().GetDict().Get(kBBox);
         if (!value.IsValid() || value.GetType() != kGAArrayType)
             throw GOSimpleException(C::kMissingTilingBBox);
@@ -135,7 +135,7 @@ void GOTilingPatternResource::SetMatrix(const GMatrix& matrix) {
 }
 
 bool GOTilingPatternResource::IsColored() const {
-    return GOColorSpaceGuard(C::kTilingColored, [&] {
+    return GOWithCode(C::kTilingColored, [&] {
         const GAObject value = GetStream().GetDict().Get(kPaintType);
         if (!value.IsValid() || value.GetType() != kGANumberType) throw GOSimpleException(C::kTilingColored);
         return GANumber(value).GetValue() == 1.0;
@@ -317,7 +317,7 @@ void GOTilingColorSpace::Process(GOVisitor* visitor) { Accept(visitor); }
 
 GOResourceManager* GOTilingColorSpace::GetResourceManager() {
     if (manager) return manager.get();
-    GOColorSpaceGuard(C::kTilingResources, [&] {
+    GOWithCode(C::kTilingResources, [&] {
         GOTilingPatternResource* resource = GetPatternResource();
         if (resource == nullptr) return;
         const GAStream stream = resource->GetStream();
