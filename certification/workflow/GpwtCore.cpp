@@ -5,6 +5,7 @@
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/startup/GStartCount.h"
+#include "certification/EncryptionLayer/GCryptLib.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 
@@ -22,11 +23,16 @@ GStartCount& Starts() {
 void GpwtCore::Initialize() {
     Starts().Start([] {
         GpwHostIdentity::Initialize();
+        // The public-key layer signs and checks the audit trail also when
+        // no PDF engine started it.
+        if (!GCryptLib::Initialize()) return false;
         try {
             GpwCoreLayer::Start();
         } catch (const GException&) {
+            GCryptLib::Terminate();
             throw;
         } catch (const std::exception& error) {
+            GCryptLib::Terminate();
             throw GCustomException(GExceptionCode::kGeneral, GString(error.what()));
         }
         return true;
@@ -38,6 +44,7 @@ void GpwtCore::Initialize() {
 void GpwtCore::Terminate() {
     Starts().Stop([] {
         GpwCoreLayer::Stop();
+        GCryptLib::Terminate();
         GpwHostIdentity::Release();
     });
 }

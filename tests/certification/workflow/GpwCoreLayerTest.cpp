@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/io/GStringFileManager.h"
+#include "certification/EncryptionLayer/GCryptLib.h"
+#include "certification/EncryptionLayer/GEncryptionLayer.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/workflow/GpwCoreLayer.h"
@@ -143,10 +145,15 @@ TEST_F(GpwCoreLayerTest, SharedEditingCountOutlivesTheCoreLayer) {
 }
 
 TEST_F(GpwCoreLayerTest, TheWorkflowStartMakesIt) {
+    const int32_t keys = GCryptLib::GetStartCount();
     GpwtCore::Initialize();
     EXPECT_NE(GpwCoreLayer::GetInstance(), nullptr);
+    // The public-key layer runs with the workflow, engine or not.
+    EXPECT_EQ(GCryptLib::GetStartCount(), keys + 1);
+    EXPECT_TRUE(GEncryptionLayer::HasBIOMethods());
     GpwtCore::Terminate();
     EXPECT_EQ(GpwCoreLayer::GetInstance(), nullptr);
+    EXPECT_EQ(GCryptLib::GetStartCount(), keys);
 }
 
 }  // namespace
