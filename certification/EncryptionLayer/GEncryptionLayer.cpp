@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GString.h"
 #include "base/io/GInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GStringFileManager.h"
@@ -38,6 +39,18 @@ const GStringFileManager::StringRow kMessages[] = {
     {-1, "error while parsing public key certificate from %1"},
     {-1, "%1 did not contain a public key certificate"},
 };
+
+constexpr int32_t kMessageCount = static_cast<int32_t>(sizeof kMessages / sizeof kMessages[0]);
+
+// A replaced text stays alive until the string tables go, so the table is
+// registered again only when the base library was stopped in between.
+void RegisterMessages() {
+    GString last;
+    if (GStringFileManager::FindString(GString("enUS"), GCryptErrorCode::kKeyFileNoCertificate, last) &&
+        last == GString(kMessages[kMessageCount - 1].text))
+        return;
+    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kMessages, kMessageCount, false);
+}
 
 GStartCount& Starts() {
     static GStartCount starts;
@@ -169,8 +182,7 @@ bool Start() {
         GBaseLib::Terminate();
         return false;
     }
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kMessages,
-                                        static_cast<int32_t>(sizeof kMessages / sizeof kMessages[0]), false);
+    RegisterMessages();
     return true;
 }
 
