@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/core/GString.h"
+#include "base/io/GStringFileManager.h"
 #include "certification/EncryptionLayer/GCryptLib.h"
+#include "certification/EncryptionLayer/GEncryptionLayer.h"
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOGraphicState.h"
@@ -79,6 +81,7 @@ protected:
         EXPECT_EQ(GJPXLib::GetStartCount(), 0);
         EXPECT_EQ(GDCTLib::GetStartCount(), 0);
         EXPECT_EQ(GCryptLib::GetStartCount(), 0);
+        EXPECT_FALSE(GEncryptionLayer::HasBIOMethods());
         EXPECT_EQ(GFLib::GetStartCount(), 0);
         EXPECT_FALSE(GOFontFileManager::Exists());
         EXPECT_FALSE(GOTraversalContext::IsInitialized());
@@ -102,6 +105,9 @@ TEST_F(GOLibTest, StartsInOrderAndStopsInReverse) {
     EXPECT_NE(GOObjectFactory::GetInstance(), nullptr);
     EXPECT_NE(GOGraphicState::GetDefault(), nullptr);
     EXPECT_GE(GOCalculatorNames::Find("roll"), 0);
+    // The public-key layer's start: its BIO methods and message table.
+    EXPECT_TRUE(GEncryptionLayer::HasBIOMethods());
+    EXPECT_EQ(GStringFileManager::GetString(10003), GString("Unsupported algorithm"));
     // The scratch document counts one wrapper of the object layer's.
     EXPECT_EQ(GODocument::GetWrapperCount(GAGetScratchDoc()), 1);
 
