@@ -16,6 +16,24 @@ GStartCount& Starts() {
     return starts;
 }
 
+// The public-key layer signs and checks the audit trail also when no PDF
+// engine started it. The workflow runs without it when it cannot start (the
+// base library under it did not): signing then fails on its own.
+bool keysStarted = false;
+
+void StartKeys() {
+    try {
+        keysStarted = GCryptLib::Initialize();
+    } catch (const GException&) {
+        keysStarted = false;
+    }
+}
+
+void StopKeys() {
+    if (keysStarted) GCryptLib::Terminate();
+    keysStarted = false;
+}
+
 }  // namespace
 
 // The core layer's failures (the XMP toolkit's) reach the start-up as the
@@ -23,16 +41,14 @@ GStartCount& Starts() {
 void GpwtCore::Initialize() {
     Starts().Start([] {
         GpwHostIdentity::Initialize();
-        // The public-key layer signs and checks the audit trail also when
-        // no PDF engine started it.
-        if (!GCryptLib::Initialize()) return false;
+        StartKeys();
         try {
             GpwCoreLayer::Start();
         } catch (const GException&) {
-            GCryptLib::Terminate();
+            StopKeys();
             throw;
         } catch (const std::exception& error) {
-            GCryptLib::Terminate();
+            StopKeys();
             throw GCustomException(GExceptionCode::kGeneral, GString(error.what()));
         }
         return true;
@@ -44,7 +60,7 @@ void GpwtCore::Initialize() {
 void GpwtCore::Terminate() {
     Starts().Stop([] {
         GpwCoreLayer::Stop();
-        GCryptLib::Terminate();
+        StopKeys();
         GpwHostIdentity::Release();
     });
 }
