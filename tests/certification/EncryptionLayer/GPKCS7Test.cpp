@@ -76,6 +76,7 @@ TEST_F(PKCS7Test, SignaturesVerifyInOpenssl) {
     for (const char* const* keyName = Fixtures::KeyNames(); *keyName; ++keyName) {
         const std::string key = *keyName;
         const bool dsa = key.rfind("dsa", 0) == 0;
+        const bool ec = key.rfind("ec", 0) == 0;
         for (const Digest& digest : digests) {
             for (const bool chained : {false, true}) {
                 SCOPED_TRACE(key + " " + digest.name + (chained ? " leaf and CA" : " self-signed"));
@@ -83,10 +84,12 @@ TEST_F(PKCS7Test, SignaturesVerifyInOpenssl) {
                 GArray<GX509Certificate> further;
                 if (chained) further.Append(ca);
                 GMemoryInStream in(bytes);
+                const std::string name = digest.name;
+                // PKCS#7 has no DSA signature with the longer digests, and
+                // no ECDSA one with RIPEMD-160.
                 const bool unsupported =
-                    dsa && std::string(digest.name) != "SHA-1" && std::string(digest.name) != "SHA-256";
+                    (dsa && name != "SHA-1" && name != "SHA-256") || (ec && name == "RIPEMD-160");
                 if (unsupported) {
-                    // PKCS#7 has no DSA signature with these digests.
                     EXPECT_EQ(testsupport::CodeOf(
                                   [&] { GPKCS7(in, GString(digest.name), KeyOf(key), signer, further); }),
                               GCryptErrorCode::kUnsupportedAlgorithm);
@@ -182,6 +185,7 @@ TEST_F(PKCS7Test, OpensslSignaturesVerifyWithPaddingAndTheirCertificates) {
         {"rsa3072", "rsa3072.self.pem", "ripemd160", "", 0},
         {"dsa2048", "dsa2048.leaf.pem", "sha256", "ca.pem", 1},
         {"dsa2048", "dsa2048.self.pem", "sha1", "", 0},
+        {"ec256", "ec256.leaf.pem", "sha384", "ca.pem", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.md + " " + c.certfile);

@@ -41,7 +41,7 @@ inline bool Openssl(const std::string& folder, const std::string& arguments, std
 }
 
 // Keys and certificates made by openssl once per test program, in a folder
-// of their own: RSA-2048, RSA-3072 and DSA-2048 leaves, each as a
+// of their own: RSA-2048, RSA-3072, DSA-2048 and EC P-256 leaves, each as a
 // self-signed certificate and as one issued by a CA, and a second CA that
 // issued nothing. No private key is kept anywhere else.
 class Fixtures {
@@ -60,10 +60,10 @@ public:
     }
     const std::string& Log() const { return log; }
 
-    // Key names: "rsa2048", "rsa3072", "dsa2048". Files: <key>.key (PKCS#8),
+    // Key names: "rsa2048", "rsa3072", "dsa2048", "ec256". Files: <key>.key (PKCS#8),
     // <key>.self.pem (self-signed), <key>.leaf.pem (issued by ca).
     static const char* const* KeyNames() {
-        static const char* const names[] = {"rsa2048", "rsa3072", "dsa2048", nullptr};
+        static const char* const names[] = {"rsa2048", "rsa3072", "dsa2048", "ec256", nullptr};
         return names;
     }
 
@@ -74,6 +74,7 @@ private:
                 Step("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out rsa3072.key") &&
                 Step("genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:2048 -out dsa.param") &&
                 Step("genpkey -paramfile dsa.param -out dsa2048.key") &&
+                Step("genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out ec256.key") &&
                 Step(
                     "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Test "
                     "CA'") &&
