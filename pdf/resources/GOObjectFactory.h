@@ -154,8 +154,9 @@ public:
     void PromoteLoadedFont(GOFontResource& font);
 
     // The outline item of an outline dictionary, one per dictionary: made on
-    // first use and kept until its document is released. The caller gets no
-    // reference of its own. Null for an object that is no dictionary or
+    // first use and kept until its document is released, as at every save
+    // (the document's handles of before a save are stale after it). The
+    // caller gets no reference of its own. Null for an object that is no dictionary or
     // belongs to no document, and when the object layer fails.
     GOBookmark* GetBookmark(const GAObject& dict);
     // Keeps an item made elsewhere under its dictionary (a copy); an item

@@ -22,7 +22,9 @@ class GString;
 // Outlines read from files may be crafted: a Next, Prev, First or Last that
 // points back into the tree ends a sibling walk at its first repeat, and
 // nothing here recurses on the outline's depth. A bookmark belongs to the
-// thread of its document.
+// thread of its document. The factory releases a document's items with its
+// other cached objects, as at every save: the items are then found again
+// from the outline root.
 class GOBookmark : public GOObject, public GRefCount {
 public:
     // Over an outline dictionary.
