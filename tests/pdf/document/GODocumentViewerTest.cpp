@@ -11,6 +11,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumberTree.h"
 #include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
@@ -249,6 +250,25 @@ TEST_F(GODocumentViewerTest, LabelRangesOfATreeThatStartsLate) {
     ASSERT_TRUE(GODocument::FindPageLabelRange(tree, 7, start, end));
     EXPECT_EQ(start, 7);
     EXPECT_EQ(end, INT32_MAX);
+}
+
+// A label tree whose Kids come back to a node ends its lookup with the
+// object layer's wrong-type error; a tree that only lacks its first range
+// leaves the default.
+TEST_F(GODocumentViewerTest, CraftedLabelTreesEnd) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /PageLabels 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", "<< /Kids [5 0 R] >>",
+        "<< /Kids [4 0 R] /Limits [0 5] >>"};
+    GODocument doc(filetest::P(Write("cycle.pdf", ClassicPdf(objects))));
+    GOPageLabel label(GOPageLabel::kDecimal, GString(), 1);
+    EXPECT_THROW(doc.GetPageLabel(0, label), GAExWrongObjectType);
+    const std::vector<std::string> late = {
+        "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [1 << /S /R >>] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>"};
+    GODocument starts(filetest::P(Write("late.pdf", ClassicPdf(late))));
+    EXPECT_EQ(OurLabels(starts), "1\nI");
 }
 
 // Each setting written and read back, with the catalog entry qpdf reads.
