@@ -65,7 +65,8 @@ inline void* RunPageLabels(void* argument) {
         LabelTolerant([&] { (void)doc.HasRequirement(kRequirementOCInteract); });
         if (count <= 0) return nullptr;
         const int32_t page = static_cast<int32_t>(run->size % static_cast<size_t>(count));
-        LabelTolerant([&] { doc.SetPageLabel(page, GOPageLabel(GOPageLabel::kUpperRoman, GString("x"), 3)); });
+        LabelTolerant(
+            [&] { doc.SetPageLabel(page, GOPageLabel(GOPageLabel::kUpperRoman, GString("x"), 3)); });
         ReadLabels(doc, count);
     } catch (const GException&) {
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class GName;
 class GOBookmark;
 class GORGBValue;
 
@@ -62,4 +63,9 @@ public:
     // holds the number of its visible descendants, the first closed one the
     // negative of its own, and the walk ends there.
     static void Recount(GOBookmark* from);
+
+private:
+    void Insert(GOBookmark* sibling, const GName& toward, const GName& back, const GName& end);
+    GOBookmark* Remove(const GName& toward, const GName& back, const GName& end);
+    GOBookmark* RemoveEndChild(const GName& end, const GName& inward, const GName& back);
 };

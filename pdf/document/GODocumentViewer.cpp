@@ -26,19 +26,36 @@ namespace {
 
 const GBuffer* const kPageModeNames[] = {nullptr, &V::kUseOutlines, &V::kUseThumbs, &V::kUseAttachments,
                                          &V::kUseOC};
-const GBuffer* const kPageLayoutNames[] = {nullptr,         &V::kSinglePage,     &V::kOneColumn,
-                                           &V::kTwoPageLeft, &V::kTwoColumnLeft, &V::kTwoPageRight,
-                                           &V::kTwoColumnRight};
+const GBuffer* const kPageLayoutNames[] = {
+    nullptr,           &V::kSinglePage,    &V::kOneColumn, &V::kTwoPageLeft, &V::kTwoColumnLeft,
+    &V::kTwoPageRight, &V::kTwoColumnRight};
 const GName* const kPreferenceKeys[] = {&K::kHideToolbar, &K::kHideMenubar,  &K::kHideWindowUI,
                                         &K::kFitWindow,   &K::kCenterWindow, &K::kDisplayDocTitle};
-const GBuffer* const kRequirementNames[] = {
-    &V::kOCInteract,        &V::kOCAutoStates,     &V::kAcroFormInteract,     &V::kNavigation,
-    &V::kMarkup,            &V::k_3DMarkup,        &V::kMultimedia,           &V::kU3D,
-    &V::kPRC,               &V::kAction,           &V::kEnableJavaScripts,    &V::kAttachment,
-    &V::kAttachmentEditing, &V::kCollection,       &V::kCollectionEditing,    &V::kDigSigValidation,
-    &V::kDigSig,            &V::kDigSigMDP,        &V::kRichMedia,            &V::kGeospatial2D,
-    &V::kGeospatial3D,      &V::kDPartInteract,    &V::kSeparationSimulation, &V::kTransitions,
-    &V::kEncryption};
+const GBuffer* const kRequirementNames[] = {&V::kOCInteract,
+                                            &V::kOCAutoStates,
+                                            &V::kAcroFormInteract,
+                                            &V::kNavigation,
+                                            &V::kMarkup,
+                                            &V::k_3DMarkup,
+                                            &V::kMultimedia,
+                                            &V::kU3D,
+                                            &V::kPRC,
+                                            &V::kAction,
+                                            &V::kEnableJavaScripts,
+                                            &V::kAttachment,
+                                            &V::kAttachmentEditing,
+                                            &V::kCollection,
+                                            &V::kCollectionEditing,
+                                            &V::kDigSigValidation,
+                                            &V::kDigSig,
+                                            &V::kDigSigMDP,
+                                            &V::kRichMedia,
+                                            &V::kGeospatial2D,
+                                            &V::kGeospatial3D,
+                                            &V::kDPartInteract,
+                                            &V::kSeparationSimulation,
+                                            &V::kTransitions,
+                                            &V::kEncryption};
 // The destination names of the open-action kinds, and how many -32768
 // follow each (the zoom of kind 1 is the last of its three).
 const GBuffer* const kKindNames[] = {&V::kXYZ,  &V::kXYZ,  &V::kFit,   &V::kFitH, &V::kFitV,
@@ -289,7 +306,8 @@ bool GODocumentViewer::SetOpenAction(const GString& label, GOOpenActionKind kind
     return SetOpenActionOnce(label, kind, zoom, false);
 }
 
-bool GODocumentViewer::SetOpenActionOnce(const GString& label, GOOpenActionKind kind, double zoom, bool fallback) {
+bool GODocumentViewer::SetOpenActionOnce(const GString& label, GOOpenActionKind kind, double zoom,
+                                         bool fallback) {
     const int32_t count = document.GetPageCount();
     int32_t found = -1;
     for (int32_t i = 0; i < count && found < 0; ++i)
@@ -329,7 +347,8 @@ bool GODocumentViewer::SetOpenActionOnce(const GString& label, GOOpenActionKind 
         if (kind == kOpenXYZ) {
             for (int i = 0; i < 3; ++i) dest.Append(GANull());
         } else {
-            for (int i = 0; i < kKindUnchanged[kind]; ++i) dest.Append(GANumber(doc, kGADirect, kZoomUnchanged));
+            for (int i = 0; i < kKindUnchanged[kind]; ++i)
+                dest.Append(GANumber(doc, kGADirect, kZoomUnchanged));
             if (kind == kOpenXYZZoom) dest.Append(GANumber(doc, kGADirect, zoom / 100));
         }
     }
@@ -339,7 +358,8 @@ bool GODocumentViewer::SetOpenActionOnce(const GString& label, GOOpenActionKind 
 
 bool GODocumentViewer::HasPageLabels() const { return IsDict(doc.GetRoot().Get(K::kPageLabels)); }
 
-bool GODocumentViewer::FindPageLabelRange(const GANumberTree& tree, int32_t index, int32_t& start, int32_t& end) {
+bool GODocumentViewer::FindPageLabelRange(const GANumberTree& tree, int32_t index, int32_t& start,
+                                          int32_t& end) {
     GArray<int32_t> keys;
     tree.GetKeys(keys);
     if (keys.GetCount() == 0) return false;

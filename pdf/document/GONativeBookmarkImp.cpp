@@ -9,6 +9,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ GOBookmark* LastChild(GOBookmark* parent) {
         child = next;
     }
     return child;
+}
+
+// The item under key of item's dictionary.
+GOBookmark* Neighbour(GOBookmark* item, const GName& key) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    return factory != nullptr ? factory->GetBookmark(item->GetDict().Get(key)) : nullptr;
 }
 
 // A neighbour that is the item itself counts as none.
@@ -93,106 +100,67 @@ void GONativeBookmarkImp::AppendChild(GOBookmark* child) {
     Recount(child);
 }
 
-void GONativeBookmarkImp::InsertBefore(GOBookmark* sibling) {
+void GONativeBookmarkImp::InsertBefore(GOBookmark* sibling) { Insert(sibling, kPrev, kNext, kFirst); }
+void GONativeBookmarkImp::InsertAfter(GOBookmark* sibling) { Insert(sibling, kNext, kPrev, kLast); }
+GOBookmark* GONativeBookmarkImp::RemoveNext() { return Remove(kNext, kPrev, kLast); }
+GOBookmark* GONativeBookmarkImp::RemovePrevious() { return Remove(kPrev, kNext, kFirst); }
+GOBookmark* GONativeBookmarkImp::RemoveFirstChild() { return RemoveEndChild(kFirst, kNext, kPrev); }
+GOBookmark* GONativeBookmarkImp::RemoveLastChild() { return RemoveEndChild(kLast, kPrev, kNext); }
+
+// toward is Prev (before) or Next (after), back the other, end the parent's
+// First or Last.
+void GONativeBookmarkImp::Insert(GOBookmark* sibling, const GName& toward, const GName& back,
+                                 const GName& end) {
     GOBookmark* self = GetItem();
     GADict parent = self->GetDict().GetDict(kParent);
     GADict item = sibling->GetDict();
-    if (GOBookmark* prev = Other(self, self->GetPrev())) {
-        prev->GetDict().Put(kNext, item);
-        item.Put(kPrev, prev->GetDict());
+    if (GOBookmark* beside = Other(self, Neighbour(self, toward))) {
+        beside->GetDict().Put(back, item);
+        item.Put(toward, beside->GetDict());
     } else {
-        parent.Put(kFirst, item);
+        parent.Put(end, item);
     }
-    self->GetDict().Put(kPrev, item);
-    item.Put(kNext, self->GetDict());
+    self->GetDict().Put(toward, item);
+    item.Put(back, self->GetDict());
     item.Put(kParent, parent);
     Recount(sibling);
 }
 
-void GONativeBookmarkImp::InsertAfter(GOBookmark* sibling) {
+GOBookmark* GONativeBookmarkImp::Remove(const GName& toward, const GName& back, const GName& end) {
     GOBookmark* self = GetItem();
-    GADict parent = self->GetDict().GetDict(kParent);
-    GADict item = sibling->GetDict();
-    if (GOBookmark* next = Other(self, self->GetNext())) {
-        next->GetDict().Put(kPrev, item);
-        item.Put(kNext, next->GetDict());
-    } else {
-        parent.Put(kLast, item);
-    }
-    self->GetDict().Put(kNext, item);
-    item.Put(kPrev, self->GetDict());
-    item.Put(kParent, parent);
-    Recount(sibling);
-}
-
-GOBookmark* GONativeBookmarkImp::RemoveNext() {
-    GOBookmark* self = GetItem();
-    GOBookmark* unlinked = Other(self, self->GetNext());
+    GOBookmark* unlinked = Other(self, Neighbour(self, toward));
     if (unlinked == nullptr) return nullptr;
     GADict dict = self->GetDict();
-    GOBookmark* after = Other(unlinked, unlinked->GetNext());
-    if (after != nullptr && after != self) {
-        after->GetDict().Put(kPrev, dict);
-        dict.Put(kNext, after->GetDict());
+    GOBookmark* beyond = Other(unlinked, Neighbour(unlinked, toward));
+    if (beyond != nullptr && beyond != self) {
+        beyond->GetDict().Put(back, dict);
+        dict.Put(toward, beyond->GetDict());
     } else {
-        if (GOBookmark* parent = self->GetParent()) parent->GetDict().Put(kLast, dict);
-        dict.Remove(kNext);
+        if (GOBookmark* parent = self->GetParent()) parent->GetDict().Put(end, dict);
+        dict.Remove(toward);
     }
     Recount(unlinked);
     Unlink(unlinked);
     return unlinked;
 }
 
-GOBookmark* GONativeBookmarkImp::RemovePrevious() {
+// end is First (inward Next, back Prev) or Last (inward Prev, back Next).
+GOBookmark* GONativeBookmarkImp::RemoveEndChild(const GName& end, const GName& inward, const GName& back) {
     GOBookmark* self = GetItem();
-    GOBookmark* unlinked = Other(self, self->GetPrev());
-    if (unlinked == nullptr) return nullptr;
-    GADict dict = self->GetDict();
-    GOBookmark* before = Other(unlinked, unlinked->GetPrev());
-    if (before != nullptr && before != self) {
-        before->GetDict().Put(kNext, dict);
-        dict.Put(kPrev, before->GetDict());
-    } else {
-        if (GOBookmark* parent = self->GetParent()) parent->GetDict().Put(kFirst, dict);
-        dict.Remove(kPrev);
-    }
-    Recount(unlinked);
-    Unlink(unlinked);
-    return unlinked;
-}
-
-GOBookmark* GONativeBookmarkImp::RemoveFirstChild() {
-    GOBookmark* self = GetItem();
-    GOBookmark* first = self->GetFirst();
-    if (first == nullptr) return nullptr;
-    if (GOBookmark* next = Other(first, first->GetNext())) {
-        // Through the next sibling, which must name the first child as its
-        // Prev; one that names another is mended first.
-        if (next->GetPrev() != first) next->GetDict().Put(kPrev, first->GetDict());
-        return next->GetImp()->RemovePrevious();
+    GOBookmark* child = end == kLast ? LastChild(self) : self->GetFirst();
+    if (child == nullptr) return nullptr;
+    if (GOBookmark* beside = Other(child, Neighbour(child, inward))) {
+        // Through the sibling beside it, which must name the child back; one
+        // that names another is mended first.
+        if (Neighbour(beside, back) != child) beside->GetDict().Put(back, child->GetDict());
+        return end == kLast ? beside->GetImp()->RemoveNext() : beside->GetImp()->RemovePrevious();
     }
     GADict dict = self->GetDict();
     dict.Remove(kFirst);
     dict.Remove(kLast);
-    Recount(first);
-    Unlink(first);
-    return first;
-}
-
-GOBookmark* GONativeBookmarkImp::RemoveLastChild() {
-    GOBookmark* self = GetItem();
-    GOBookmark* last = LastChild(self);
-    if (last == nullptr) return nullptr;
-    if (GOBookmark* prev = Other(last, last->GetPrev())) {
-        if (prev->GetNext() != last) prev->GetDict().Put(kNext, last->GetDict());
-        return prev->GetImp()->RemoveNext();
-    }
-    GADict dict = self->GetDict();
-    dict.Remove(kFirst);
-    dict.Remove(kLast);
-    Recount(last);
-    Unlink(last);
-    return last;
+    Recount(child);
+    Unlink(child);
+    return child;
 }
 
 void GONativeBookmarkImp::SetOpen(bool open) {

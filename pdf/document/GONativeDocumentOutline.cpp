@@ -34,7 +34,9 @@ void GONativeDocumentImp::RemoveOutlines() {
     if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->ReleaseUnusedBookmarks(doc);
 }
 
-void GONativeDocumentImp::RemovePageLabels() { GetDocument()->GetGADoc().GetRoot().Remove(GODocumentKey::kPageLabels); }
+void GONativeDocumentImp::RemovePageLabels() {
+    GetDocument()->GetGADoc().GetRoot().Remove(GODocumentKey::kPageLabels);
+}
 
 void GONativeDocumentImp::SetPageLabel(int32_t index, const GOPageLabel& label) {
     GODocument& document = *GetDocument();

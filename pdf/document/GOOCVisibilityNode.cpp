@@ -132,7 +132,8 @@ bool GOOCVisibilityNode::RemoveGroup(Node* root, const GOOCGroup* group) {
             haveAnswer = false;
             if (answer) {
                 frame.removed = true;
-                if (frame.node->children[frame.next]->kind == kEmpty) RemoveChild(frame.node->children, frame.next);
+                if (frame.node->children[frame.next]->kind == kEmpty)
+                    RemoveChild(frame.node->children, frame.next);
             }
             --frame.next;
         }

@@ -19,39 +19,41 @@ namespace outlineoracle {
 inline std::string CheckCounts(const std::string& path, const std::string& scratchFolder) {
     if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3")) return "";
     const std::string script = scratchFolder + "/counts.py";
-    filetest::WriteFile(script,
-                        "import json, sys\n"
-                        "objs = json.load(sys.stdin)['qpdf'][1]\n"
-                        "def val(ref):\n"
-                        "    return objs['obj:' + ref]['value'] if isinstance(ref, str) and ref.endswith(' R') "
-                        "else ref\n"
-                        "root_ref = val(objs['trailer']['value']['/Root']).get('/Outlines')\n"
-                        "faults = []\n"
-                        "def children(ref):\n"
-                        "    d = val(ref); out = []; c = d.get('/First'); seen = set()\n"
-                        "    while c is not None and c not in seen:\n"
-                        "        seen.add(c); out.append(c); c = val(c).get('/Next')\n"
-                        "    if out and d.get('/Last') != out[-1]: faults.append(ref + ' Last is not the chain end')\n"
-                        "    return out\n"
-                        "visible = {}\n"
-                        "order = []; stack = [root_ref] if root_ref else []\n"
-                        "while stack:\n"
-                        "    r = stack.pop(); order.append(r)\n"
-                        "    for c in children(r):\n"
-                        "        if val(c).get('/Parent') != r: faults.append(c + ' Parent is not ' + r)\n"
-                        "        stack.append(c)\n"
-                        "for r in reversed(order):\n"
-                        "    d = val(r); kids = children(r); prev = None\n"
-                        "    for c in kids:\n"
-                        "        if val(c).get('/Prev') != prev: faults.append(c + ' Prev is wrong')\n"
-                        "        prev = c\n"
-                        "    n = sum(1 + (visible[c] if val(c).get('/Count', 0) >= 0 else 0) for c in kids)\n"
-                        "    visible[r] = n\n"
-                        "    count = d.get('/Count', 0)\n"
-                        "    want = n if count >= 0 or r == root_ref else -n\n"
-                        "    if count != want: faults.append(r + ' Count %s, want %s' % (count, want))\n"
-                        "print('\\n'.join(faults) if faults else 'ok')\n");
-    return tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | python3 '" + script + "' 2>&1");
+    filetest::WriteFile(
+        script,
+        "import json, sys\n"
+        "objs = json.load(sys.stdin)['qpdf'][1]\n"
+        "def val(ref):\n"
+        "    return objs['obj:' + ref]['value'] if isinstance(ref, str) and ref.endswith(' R') "
+        "else ref\n"
+        "root_ref = val(objs['trailer']['value']['/Root']).get('/Outlines')\n"
+        "faults = []\n"
+        "def children(ref):\n"
+        "    d = val(ref); out = []; c = d.get('/First'); seen = set()\n"
+        "    while c is not None and c not in seen:\n"
+        "        seen.add(c); out.append(c); c = val(c).get('/Next')\n"
+        "    if out and d.get('/Last') != out[-1]: faults.append(ref + ' Last is not the chain end')\n"
+        "    return out\n"
+        "visible = {}\n"
+        "order = []; stack = [root_ref] if root_ref else []\n"
+        "while stack:\n"
+        "    r = stack.pop(); order.append(r)\n"
+        "    for c in children(r):\n"
+        "        if val(c).get('/Parent') != r: faults.append(c + ' Parent is not ' + r)\n"
+        "        stack.append(c)\n"
+        "for r in reversed(order):\n"
+        "    d = val(r); kids = children(r); prev = None\n"
+        "    for c in kids:\n"
+        "        if val(c).get('/Prev') != prev: faults.append(c + ' Prev is wrong')\n"
+        "        prev = c\n"
+        "    n = sum(1 + (visible[c] if val(c).get('/Count', 0) >= 0 else 0) for c in kids)\n"
+        "    visible[r] = n\n"
+        "    count = d.get('/Count', 0)\n"
+        "    want = n if count >= 0 or r == root_ref else -n\n"
+        "    if count != want: faults.append(r + ' Count %s, want %s' % (count, want))\n"
+        "print('\\n'.join(faults) if faults else 'ok')\n");
+    return tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | python3 '" + script +
+                                "' 2>&1");
 }
 
 // The outline as qpdf's outline reader gives it, one line per item in
@@ -87,7 +89,8 @@ inline std::string MutoolOutline(const std::string& path, const std::string& scr
                         "    depth = len(rest) - len(rest.lstrip('\\t'))\n"
                         "    title = rest.lstrip('\\t').split('\\t')[0].strip('\"')\n"
                         "    print(depth, title, mark)\n");
-    return tooltest::RunCommand("mutool show '" + path + "' outline 2>/dev/null | python3 '" + script + "' 2>&1");
+    return tooltest::RunCommand("mutool show '" + path + "' outline 2>/dev/null | python3 '" + script +
+                                "' 2>&1");
 }
 
 }  // namespace outlineoracle

@@ -51,8 +51,7 @@ std::unique_ptr<GOBookmarkImp> MakeImp(GOBookmark* item) {
 
 GOBookmark::GOBookmark(const GADict& dict) : imp(MakeImp(this)), dict(dict) {}
 
-GOBookmark::GOBookmark(const GADoc& doc, const GString& title)
-    : imp(MakeImp(this)), dict(doc, kGAIndirect) {
+GOBookmark::GOBookmark(const GADoc& doc, const GString& title) : imp(MakeImp(this)), dict(doc, kGAIndirect) {
     dict.Put(kTitle, GAString(doc, title, kGADirect));
 }
 

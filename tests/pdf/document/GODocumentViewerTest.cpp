@@ -9,9 +9,9 @@
 #include "pdf/document/GOPageLabel.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
-#include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumberTree.h"
 #include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
@@ -43,23 +43,24 @@ protected:
     // followed one level (objects by number, pages as "page N").
     std::string QpdfRoot(const std::string& path, const std::string& key) {
         const std::string script = folder.Native("root.py");
-        filetest::WriteFile(script,
-                            "import json, sys\n"
-                            "o = json.load(sys.stdin)['qpdf'][1]\n"
-                            "def val(v):\n"
-                            "    return o['obj:' + v]['value'] if isinstance(v, str) and v.endswith(' R') else v\n"
-                            "root = val(o['trailer']['value']['/Root'])\n"
-                            "pages = val(val(root['/Pages'])['/Kids'])\n"
-                            "def show(v):\n"
-                            "    if v in pages: return 'page %d' % (pages.index(v) + 1)\n"
-                            "    v = val(v)\n"
-                            "    if isinstance(v, list): return '[' + ' '.join(show(x) for x in v) + ']'\n"
-                            "    if isinstance(v, dict): return '<<' + ' '.join(k + ' ' + show(v[k]) for k in "
-                            "sorted(v)) + '>>'\n"
-                            "    return json.dumps(v)\n"
-                            "print(show(root[sys.argv[1]]) if sys.argv[1] in root else 'absent')\n");
-        return tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | python3 '" + script + "' " +
-                                    key + " 2>&1");
+        filetest::WriteFile(
+            script,
+            "import json, sys\n"
+            "o = json.load(sys.stdin)['qpdf'][1]\n"
+            "def val(v):\n"
+            "    return o['obj:' + v]['value'] if isinstance(v, str) and v.endswith(' R') else v\n"
+            "root = val(o['trailer']['value']['/Root'])\n"
+            "pages = val(val(root['/Pages'])['/Kids'])\n"
+            "def show(v):\n"
+            "    if v in pages: return 'page %d' % (pages.index(v) + 1)\n"
+            "    v = val(v)\n"
+            "    if isinstance(v, list): return '[' + ' '.join(show(x) for x in v) + ']'\n"
+            "    if isinstance(v, dict): return '<<' + ' '.join(k + ' ' + show(v[k]) for k in "
+            "sorted(v)) + '>>'\n"
+            "    return json.dumps(v)\n"
+            "print(show(root[sys.argv[1]]) if sys.argv[1] in root else 'absent')\n");
+        return tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | python3 '" + script +
+                                    "' " + key + " 2>&1");
     }
     // The python3 that has pypdf; empty when none has.
     static std::string PythonWithPypdf() {
@@ -74,8 +75,9 @@ protected:
     std::string PypdfLabels(const std::string& path) {
         const std::string python = PythonWithPypdf();
         if (python.empty()) return "";
-        return tooltest::RunCommand(python + " -c \"import pypdf,sys; print('\\n'.join(pypdf.PdfReader(sys.argv[1])"
-                                             ".page_labels))\" '" +
+        return tooltest::RunCommand(python +
+                                    " -c \"import pypdf,sys; print('\\n'.join(pypdf.PdfReader(sys.argv[1])"
+                                    ".page_labels))\" '" +
                                     path + "' 2>&1");
     }
     // Our label texts of every page, one a line.
@@ -98,23 +100,24 @@ TEST(GOPageLabelTest, FormatsReadsAndWrites) {
         const char* text;
     };
     const std::vector<Row> rows = {
-        {GOPageLabel::kLowerRoman, "", 5, "v"},        {GOPageLabel::kUpperLetters, "", 26, "Z"},
-        {GOPageLabel::kUpperLetters, "", 27, "AA"},    {GOPageLabel::kUpperLetters, "", 53, "AAA"},
-        {GOPageLabel::kUpperLetters, "", 52, "ZZ"},    {GOPageLabel::kLowerLetters, "", 28, "bb"},
+        {GOPageLabel::kLowerRoman, "", 5, "v"},          {GOPageLabel::kUpperLetters, "", 26, "Z"},
+        {GOPageLabel::kUpperLetters, "", 27, "AA"},      {GOPageLabel::kUpperLetters, "", 53, "AAA"},
+        {GOPageLabel::kUpperLetters, "", 52, "ZZ"},      {GOPageLabel::kLowerLetters, "", 28, "bb"},
         {GOPageLabel::kUpperRoman, "", 1994, "MCMXCIV"}, {GOPageLabel::kUpperRoman, "", 2024, "MMXXIV"},
-        {GOPageLabel::kUpperRoman, "", 4, "IV"},       {GOPageLabel::kUpperRoman, "", 9, "IX"},
-        {GOPageLabel::kUpperRoman, "", 14, "XIV"},     {GOPageLabel::kUpperRoman, "", 40, "XL"},
-        {GOPageLabel::kUpperRoman, "", 90, "XC"},      {GOPageLabel::kUpperRoman, "", 400, "CD"},
-        {GOPageLabel::kUpperRoman, "", 4000, "MMMM"},  {GOPageLabel::kUpperRoman, "", 0, ""},
-        {GOPageLabel::kLowerLetters, "x", 0, "x"},     {GOPageLabel::kNone, "Cover", 7, "Cover"},
-        {GOPageLabel::kDecimal, "A-", -3, "A--3"},     {GOPageLabel::kDecimal, "", 12, "12"},
+        {GOPageLabel::kUpperRoman, "", 4, "IV"},         {GOPageLabel::kUpperRoman, "", 9, "IX"},
+        {GOPageLabel::kUpperRoman, "", 14, "XIV"},       {GOPageLabel::kUpperRoman, "", 40, "XL"},
+        {GOPageLabel::kUpperRoman, "", 90, "XC"},        {GOPageLabel::kUpperRoman, "", 400, "CD"},
+        {GOPageLabel::kUpperRoman, "", 4000, "MMMM"},    {GOPageLabel::kUpperRoman, "", 0, ""},
+        {GOPageLabel::kLowerLetters, "x", 0, "x"},       {GOPageLabel::kNone, "Cover", 7, "Cover"},
+        {GOPageLabel::kDecimal, "A-", -3, "A--3"},       {GOPageLabel::kDecimal, "", 12, "12"},
     };
     for (const Row& row : rows) {
         const GOPageLabel label(row.style, GString(row.prefix), row.number);
         EXPECT_EQ(Utf8(label.Format()), row.text) << row.style << " " << row.number;
     }
     // A huge letter number stays bounded.
-    EXPECT_LE(GOPageLabel(GOPageLabel::kUpperLetters, GString(), INT32_MAX).Format().GetBuffer().GetLength(), 8192);
+    EXPECT_LE(GOPageLabel(GOPageLabel::kUpperLetters, GString(), INT32_MAX).Format().GetBuffer().GetLength(),
+              8192);
 }
 
 TEST_F(GODocumentViewerTest, LabelDictionariesReadAndWritten) {
@@ -132,7 +135,8 @@ TEST_F(GODocumentViewerTest, LabelDictionariesReadAndWritten) {
     const std::vector<Row> rows = {
         {"r", GAObject(), GANumber(d, kGADirect, 3), 2, GOPageLabel::kLowerRoman, "", 5},
         {"X", GAString(d, GBuffer("p-"), kGADirect), GAObject(), 0, GOPageLabel::kNone, "p-", 1},
-        {"D", GANumber(d, kGADirect, 4), GAName(d, GBuffer("St"), kGADirect), 1, GOPageLabel::kDecimal, "", 2},
+        {"D", GANumber(d, kGADirect, 4), GAName(d, GBuffer("St"), kGADirect), 1, GOPageLabel::kDecimal, "",
+         2},
         {nullptr, GAObject(), GANumber(d, kGADirect, 2147483647), 5, GOPageLabel::kNone, "", 2147483647},
     };
     for (const Row& row : rows) {
@@ -202,7 +206,8 @@ TEST_F(GODocumentViewerTest, SetPageLabelKeepsTheMinimalTree) {
         {5, GOPageLabel(GOPageLabel::kDecimal, a, 3), "0 /D - 1|3 /D A- 1|6 /D - 7"},
         // The last page of a range taking the next range's numbering joins it.
         {2, GOPageLabel(GOPageLabel::kLowerRoman, GString(), 1), "0 /D - 1|2 /r - 1|3 /D A- 1|6 /D - 7"},
-        {9, GOPageLabel(GOPageLabel::kUpperLetters, GString(), 1), "0 /D - 1|2 /r - 1|3 /D A- 1|6 /D - 7|9 /A - 1"},
+        {9, GOPageLabel(GOPageLabel::kUpperLetters, GString(), 1),
+         "0 /D - 1|2 /r - 1|3 /D A- 1|6 /D - 7|9 /A - 1"},
     };
     const std::string script = folder.Native("labels.py");
     filetest::WriteFile(script,
@@ -210,20 +215,18 @@ TEST_F(GODocumentViewerTest, SetPageLabelKeepsTheMinimalTree) {
                         "print('|'.join('%d %s %s %d' % (e['index'], e['label'].get('/S', '-'), "
                         "e['label'].get('/P', 'u:-')[2:], e['label'].get('/St', 1)) "
                         "for e in json.load(sys.stdin)['pagelabels']))\n");
-    std::string expectedLabels[] = {"1\n2\n3\nA-1\n5\n6\n7\n8\n9\n10",
-                                    "1\n2\n3\nA-1\nA-2\n6\n7\n8\n9\n10",
-                                    "1\n2\n3\nA-1\nA-2\n6\n7\n8\n9\n10",
-                                    "1\n2\n3\nA-1\nA-2\nA-3\n7\n8\n9\n10",
-                                    "1\n2\ni\nA-1\nA-2\nA-3\n7\n8\n9\n10",
-                                    "1\n2\ni\nA-1\nA-2\nA-3\n7\n8\n9\nA"};
+    std::string expectedLabels[] = {
+        "1\n2\n3\nA-1\n5\n6\n7\n8\n9\n10",     "1\n2\n3\nA-1\nA-2\n6\n7\n8\n9\n10",
+        "1\n2\n3\nA-1\nA-2\n6\n7\n8\n9\n10",   "1\n2\n3\nA-1\nA-2\nA-3\n7\n8\n9\n10",
+        "1\n2\ni\nA-1\nA-2\nA-3\n7\n8\n9\n10", "1\n2\ni\nA-1\nA-2\nA-3\n7\n8\n9\nA"};
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         doc->SetPageLabel(steps[i].page, steps[i].label);
         EXPECT_EQ(OurLabels(*doc), expectedLabels[i]);
         const std::string path = Save(*doc, "set.pdf");
         if (!tooltest::RequireTool("qpdf")) continue;
-        EXPECT_EQ(tooltest::RunCommand("qpdf --json --json-key=pagelabels '" + path + "' | python3 '" + script +
-                                       "' 2>&1"),
+        EXPECT_EQ(tooltest::RunCommand("qpdf --json --json-key=pagelabels '" + path + "' | python3 '" +
+                                       script + "' 2>&1"),
                   steps[i].tree);
         const std::string theirs = PypdfLabels(path);
         if (!theirs.empty()) {
@@ -256,16 +259,17 @@ TEST_F(GODocumentViewerTest, LabelRangesOfATreeThatStartsLate) {
 // object layer's wrong-type error; a tree that only lacks its first range
 // leaves the default.
 TEST_F(GODocumentViewerTest, CraftedLabelTreesEnd) {
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /PageLabels 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", "<< /Kids [5 0 R] >>",
-        "<< /Kids [4 0 R] /Limits [0 5] >>"};
+    const std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /PageLabels 4 0 R >>",
+                                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                                              "<< /Kids [5 0 R] >>", "<< /Kids [4 0 R] /Limits [0 5] >>"};
     GODocument doc(filetest::P(Write("cycle.pdf", ClassicPdf(objects))));
     GOPageLabel label(GOPageLabel::kDecimal, GString(), 1);
     EXPECT_THROW(doc.GetPageLabel(0, label), GAExWrongObjectType);
     const std::vector<std::string> late = {
         "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [1 << /S /R >>] >> >>",
-        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>"};
     GODocument starts(filetest::P(Write("late.pdf", ClassicPdf(late))));
     EXPECT_EQ(OurLabels(starts), "1\nI");
@@ -282,7 +286,8 @@ TEST_F(GODocumentViewerTest, ViewerSettingsRoundTrip) {
     };
     const std::vector<Row> rows = {
         {"mode outlines", [](GODocument& d) { d.SetPageMode(kPageModeUseOutlines); },
-         [](GODocument& d) { return d.GetPageMode() == kPageModeUseOutlines; }, "/PageMode", "\"/UseOutlines\""},
+         [](GODocument& d) { return d.GetPageMode() == kPageModeUseOutlines; }, "/PageMode",
+         "\"/UseOutlines\""},
         {"mode thumbs", [](GODocument& d) { d.SetPageMode(kPageModeUseThumbs); },
          [](GODocument& d) { return d.GetPageMode() == kPageModeUseThumbs; }, "/PageMode", "\"/UseThumbs\""},
         {"mode attachments", [](GODocument& d) { d.SetPageMode(kPageModeUseAttachments); },
@@ -312,7 +317,8 @@ TEST_F(GODocumentViewerTest, ViewerSettingsRoundTrip) {
          [](GODocument& d) { return d.GetPageLayout() == kPageLayoutTwoColumnRight; }, "/PageLayout",
          "\"/TwoColumnRight\""},
         {"layout single page", [](GODocument& d) { d.SetPageLayout(kPageLayoutSinglePage); },
-         [](GODocument& d) { return d.GetPageLayout() == kPageLayoutSinglePage; }, "/PageLayout", "\"/SinglePage\""},
+         [](GODocument& d) { return d.GetPageLayout() == kPageLayoutSinglePage; }, "/PageLayout",
+         "\"/SinglePage\""},
         {"layout none",
          [](GODocument& d) {
              d.SetPageLayout(kPageLayoutOneColumn);
@@ -341,7 +347,8 @@ TEST_F(GODocumentViewerTest, ViewerSettingsRoundTrip) {
          [](GODocument& d) { return d.GetReadingDirection() == kDirectionR2L; }, "/ViewerPreferences",
          "<</Direction \"/R2L\">>"},
         {"left to right on nothing", [](GODocument& d) { EXPECT_TRUE(d.SetReadingDirection(kDirectionL2R)); },
-         [](GODocument& d) { return d.GetReadingDirection() == kDirectionL2R; }, "/ViewerPreferences", "<<>>"},
+         [](GODocument& d) { return d.GetReadingDirection() == kDirectionL2R; }, "/ViewerPreferences",
+         "<<>>"},
         {"left to right again",
          [](GODocument& d) {
              d.SetReadingDirection(kDirectionR2L);
@@ -358,7 +365,8 @@ TEST_F(GODocumentViewerTest, ViewerSettingsRoundTrip) {
              d.SetRequirement(kRequirementEncryption, false);
          },
          [](GODocument& d) {
-             return d.HasRequirement(static_cast<GORequirementType>(16)) && !d.HasRequirement(kRequirementEncryption);
+             return d.HasRequirement(static_cast<GORequirementType>(16)) &&
+                    !d.HasRequirement(kRequirementEncryption);
          },
          "/Requirements", "[<</S \"/DigSig\">>]"},
         {"last requirement off",
@@ -406,7 +414,8 @@ TEST_F(GODocumentViewerTest, OpenActionKindsRoundTrip) {
         EXPECT_EQ(read, kind);
         EXPECT_EQ(zoom, kind == kOpenXYZZoom ? 150 : 100);
         if (tooltest::RequireTool("qpdf")) {
-            EXPECT_EQ(QpdfRoot(path, "/OpenAction"), std::string("<</D ") + written[kind] + " /S \"/GoTo\">>");
+            EXPECT_EQ(QpdfRoot(path, "/OpenAction"),
+                      std::string("<</D ") + written[kind] + " /S \"/GoTo\">>");
         }
     }
 }

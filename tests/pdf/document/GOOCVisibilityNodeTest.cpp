@@ -86,12 +86,9 @@ TEST_F(GOOCVisibilityNodeTest, RemovingGroups) {
         int32_t rootKind;
     };
     const std::vector<Row> rows = {
-        {"!(A)", 0, true, "", Node::kEmpty},
-        {"&(AB)", 0, true, "B", Node::kAnd},
-        {"&(B)", 1, true, "", Node::kEmpty},
-        {"&(AB)", 2, false, "A AND B", Node::kAnd},
-        {"&()", 0, false, "", Node::kEmpty},
-        {"|(&(AB)C&(AA))", 0, true, "B OR C", Node::kOr},
+        {"!(A)", 0, true, "", Node::kEmpty}, {"&(AB)", 0, true, "B", Node::kAnd},
+        {"&(B)", 1, true, "", Node::kEmpty}, {"&(AB)", 2, false, "A AND B", Node::kAnd},
+        {"&()", 0, false, "", Node::kEmpty}, {"|(&(AB)C&(AA))", 0, true, "B OR C", Node::kOr},
         {"A", 0, true, "", Node::kEmpty},
     };
     for (const Row& row : rows) {

@@ -61,7 +61,8 @@ protected:
         std::string out;
         GOBookmarkWalk walk(doc.GetOutlines(false));
         while (GOBookmark* item = walk.Next()) {
-            out += std::to_string(walk.GetDepth()) + " " + Title(item) + " " + (item->IsOpen() ? "open" : "closed");
+            out += std::to_string(walk.GetDepth()) + " " + Title(item) + " " +
+                   (item->IsOpen() ? "open" : "closed");
             const GAObject dest = item->GetDest();
             if (dest.IsValid() && dest.GetType() == kGAArrayType) {
                 const GAArray array(dest);
@@ -233,7 +234,8 @@ TEST_F(GOBookmarkTest, CountExamplesAfterEachEdit) {
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(row.run(*doc, root), row.want);
         const std::string path = Save(*doc, "examples.pdf");
-        EXPECT_EQ(outlineoracle::CheckCounts(path, folder.Native("")), tooltest::HaveTool("qpdf") ? "ok" : "");
+        EXPECT_EQ(outlineoracle::CheckCounts(path, folder.Native("")),
+                  tooltest::HaveTool("qpdf") ? "ok" : "");
     }
 }
 
@@ -321,7 +323,8 @@ TEST_F(GOBookmarkTest, CraftedOutlinesWalkOnceAndRecount) {
          {"1 a", "1 b"},
          true},
         {"First cycle",
-         {"<< /First 5 0 R /Last 5 0 R /Count 1 >>", "<< /Title (a) /Parent 4 0 R /First 6 0 R /Last 6 0 R >>",
+         {"<< /First 5 0 R /Last 5 0 R /Count 1 >>",
+          "<< /Title (a) /Parent 4 0 R /First 6 0 R /Last 6 0 R >>",
           "<< /Title (b) /Parent 5 0 R /First 5 0 R /Last 5 0 R >>"},
          {"1 a", "2 b"},
          true},
@@ -400,12 +403,10 @@ TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
         bool asName;
         double r, g, b;
     };
-    const std::vector<ColorRow> colors = {{{1, 0, 0}, false, 1, 0, 0},
-                                          {{0.5, 0.25, 0}, false, 0.5, 0.25, 0},
-                                          {{0.5, 0.25}, false, 0, 0, 0},
-                                          {{0.1, 0.2, 0.3, 0.4}, false, 0, 0, 0},
-                                          {{}, false, 0, 0, 0},
-                                          {{1, 1, 1}, true, 0, 0, 0}};
+    const std::vector<ColorRow> colors = {
+        {{1, 0, 0}, false, 1, 0, 0},   {{0.5, 0.25, 0}, false, 0.5, 0.25, 0},
+        {{0.5, 0.25}, false, 0, 0, 0}, {{0.1, 0.2, 0.3, 0.4}, false, 0, 0, 0},
+        {{}, false, 0, 0, 0},          {{1, 1, 1}, true, 0, 0, 0}};
     for (const ColorRow& row : colors) {
         GAArray c(d, kGADirect);
         for (double n : row.numbers) c.Append(GANumber(d, kGADirect, n));
@@ -450,11 +451,12 @@ TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
     EXPECT_TRUE(title.IsEmpty());
     const std::string path = Save(*doc, "entries.pdf");
     if (tooltest::RequireTool("qpdf")) {
-        const std::string c = tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path +
-                                                   "' | python3 -c \"import json,sys; o=json.load(sys.stdin)"
-                                                   "['qpdf'][1]; i=[v['value'] for v in o.values() if "
-                                                   "isinstance(v.get('value'),dict) and v['value'].get('/Title')"
-                                                   "=='u:A'][0]; print(i['/C'], i['/F'])\"");
+        const std::string c =
+            tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path +
+                                 "' | python3 -c \"import json,sys; o=json.load(sys.stdin)"
+                                 "['qpdf'][1]; i=[v['value'] for v in o.values() if "
+                                 "isinstance(v.get('value'),dict) and v['value'].get('/Title')"
+                                 "=='u:A'][0]; print(i['/C'], i['/F'])\"");
         // C is a reference; F the integer 2.
         EXPECT_NE(c.find(" 0 R 2"), std::string::npos) << c;
     }
