@@ -236,6 +236,11 @@ TEST_F(GOBookmarkTest, CountExamplesAfterEachEdit) {
         const std::string path = Save(*doc, "examples.pdf");
         EXPECT_EQ(outlineoracle::CheckCounts(path, folder.Native("")),
                   tooltest::HaveTool("qpdf") ? "ok" : "");
+        // mutool sees the same open and closed items.
+        const std::string marks = outlineoracle::MutoolOutline(path, folder.Native(""));
+        if (!marks.empty()) {
+            EXPECT_EQ(marks, OurMarks(*doc));
+        }
     }
 }
 
