@@ -225,6 +225,26 @@ void GODocument::Receive(int32_t id, const GAOCDidChangeMessage& message) { mess
 
 void GODocument::Update(GSubjectT<>* subject, int32_t aspect) { info.Update(subject, aspect); }
 
+GOBookmark* GODocument::GetOutlines(bool create) {
+    if (create) CheckPermissions(GOPermission::kModify);
+    return imp->GetOutlines(create);
+}
+
+void GODocument::RemoveOutlines() {
+    CheckPermissions(GOPermission::kModify);
+    imp->RemoveOutlines();
+}
+
+void GODocument::SetPageLabel(int32_t index, const GOPageLabel& label) {
+    CheckPermissions(GOPermission::kModify);
+    viewer.SetPageLabel(index, label);
+}
+
+void GODocument::RemovePageLabels() {
+    CheckPermissions(GOPermission::kModify);
+    viewer.RemovePageLabels();
+}
+
 void GODocument::SetPDFVersion(int32_t major, int32_t minor) {
     CheckPermissions(GOPermission::kModify);
     doc.SetVersion(major, minor);

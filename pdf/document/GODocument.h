@@ -21,6 +21,7 @@
 #include "pdf/document/GODocumentPageEdits.h"
 #include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GODocumentSave.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/document/GOPageBoxMemo.h"
@@ -32,6 +33,7 @@
 
 class GADocSaveParams;
 class GFileType;
+class GOBookmark;
 class GName;
 class GOCloneStrategy;
 class GODocumentImp;
@@ -346,6 +348,39 @@ public:
     // (there is no signed save); the parameters are dropped either way.
     void Save(const GADocSaveParams& params) { save.Save(params); }
 
+    // The viewer settings, the open action and the page labels (see
+    // GODocumentViewer).
+    bool IsFullScreen() const { return viewer.IsFullScreen(); }
+    void SetFullScreen(bool on) { viewer.SetFullScreen(on); }
+    GOPageMode GetPageMode() const { return viewer.GetPageMode(); }
+    void SetPageMode(GOPageMode mode) { viewer.SetPageMode(mode); }
+    GOPageLayout GetPageLayout() const { return viewer.GetPageLayout(); }
+    void SetPageLayout(GOPageLayout layout) { viewer.SetPageLayout(layout); }
+    bool GetViewerPreference(GOViewerPreference flag) const { return viewer.GetViewerPreference(flag); }
+    void SetViewerPreference(GOViewerPreference flag, bool on) { viewer.SetViewerPreference(flag, on); }
+    GOReadingDirection GetReadingDirection() const { return viewer.GetReadingDirection(); }
+    bool SetReadingDirection(GOReadingDirection direction) { return viewer.SetReadingDirection(direction); }
+    bool HasRequirement(GORequirementType type) const { return viewer.HasRequirement(type); }
+    void SetRequirement(GORequirementType type, bool on) { viewer.SetRequirement(type, on); }
+    bool GetOpenAction(GString& label, GOOpenActionKind& kind, double& zoom) const {
+        return viewer.GetOpenAction(label, kind, zoom);
+    }
+    bool SetOpenAction(const GString& label, GOOpenActionKind kind, double zoom) {
+        return viewer.SetOpenAction(label, kind, zoom);
+    }
+    bool HasPageLabels() const { return viewer.HasPageLabels(); }
+    void GetPageLabel(int32_t index, GOPageLabel& label) const { viewer.GetPageLabel(index, label); }
+    static bool FindPageLabelRange(const GANumberTree& tree, int32_t index, int32_t& start, int32_t& end) {
+        return GODocumentViewer::FindPageLabelRange(tree, index, start, end);
+    }
+    // Modify or owner right needed.
+    void SetPageLabel(int32_t index, const GOPageLabel& label);
+    void RemovePageLabels();
+    // The outline root (see GODocumentImp::GetOutlines); creating it and
+    // removing the outlines ask the modify or owner right.
+    GOBookmark* GetOutlines(bool create);
+    void RemoveOutlines();
+
     // The catalog's OutputIntents. The document owns the intents it hands
     // out; they stay valid until their element is replaced or removed
     // through the document or the cached state is dropped. The edits ask
@@ -396,5 +431,6 @@ private:
     GODocumentCatalog catalog{*this, doc, pages};
     GODocumentOutputIntents outputIntents{*this, doc};
     GODocumentSave save{*this};
+    GODocumentViewer viewer{*this, doc};
     GODocumentMessages messages{*this, pages, info};
 };

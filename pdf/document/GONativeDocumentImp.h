@@ -31,6 +31,12 @@ public:
     // changes nothing.
     void MovePage(int32_t to, int32_t from) override;
 
+    // Outlines and page labels (GONativeDocumentOutline.cpp).
+    GOBookmark* GetOutlines(bool create) override;
+    void RemoveOutlines() override;
+    void RemovePageLabels() override;
+    void SetPageLabel(int32_t index, const GOPageLabel& label) override;
+
     // The dictionary-level operations the ones above use.
     bool FindPagePath(int32_t index, GOPageTreePath& path);
     void InsertPageDict(int32_t index, GADict page);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/core/GArray.h"
+#include "pdf/document/GOBookmarkImp.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -186,6 +187,10 @@ std::unique_ptr<GOPageImp> GONativeObjectImpFactory::CreatePageImp(GOPage* page)
 
 std::unique_ptr<GODocumentImp> GONativeObjectImpFactory::CreateDocumentImp(GODocument* document) {
     return std::make_unique<GONativeDocumentImp>(document);
+}
+
+std::unique_ptr<GOBookmarkImp> GONativeObjectImpFactory::CreateBookmarkImp(GOBookmark* item) {
+    return std::make_unique<GONativeBookmarkImp>(item);
 }
 
 std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp(GOXMPMetadata*) {

@@ -12,9 +12,12 @@
 #include "pdf/objects/GADoc.h"
 
 class GAObject;
+class GOBookmark;
+class GOBookmarkImp;
 class GODocument;
 class GOPage;
 class GOPageImp;
+class GOPageLabel;
 class GOXMPMetadata;
 class GString;
 
@@ -34,6 +37,18 @@ public:
     virtual void InsertNewPage(int32_t index, const GRect& mediaBox) = 0;
     virtual void InsertPage(int32_t index, const GRef<GOPage>& page) = 0;
     virtual void MovePage(int32_t to, int32_t from) = 0;
+
+    // The outline root: the factory's item for the catalog's Outlines; with
+    // create a new empty indirect dictionary becomes Outlines first when
+    // there is none. Null without Outlines (or when it is no dictionary).
+    virtual GOBookmark* GetOutlines(bool create) = 0;
+    // Outlines leaves the catalog; the factory drops the items of the
+    // document that nobody holds.
+    virtual void RemoveOutlines() = 0;
+    virtual void RemovePageLabels() = 0;
+    // The label of page index in PageLabels, the number tree kept minimal:
+    // an entry only where the numbering does not continue.
+    virtual void SetPageLabel(int32_t index, const GOPageLabel& label) = 0;
 
     // Raised by every change the implementation makes to the page tree, so
     // that a list of the pages kept beside it can tell it is out of date.
@@ -96,6 +111,7 @@ public:
 
     virtual std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) = 0;
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
+    virtual std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item) = 0;
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
     // The factory's one support object, the same on every call.
     virtual GODigitalSignatureSupportImp* GetDigitalSignatureSupport() = 0;
@@ -117,6 +133,7 @@ public:
 
     std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) override;
     std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) override;
+    std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item) override;
     std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
     std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) override;
     GODigitalSignatureSupportImp* GetDigitalSignatureSupport() override;

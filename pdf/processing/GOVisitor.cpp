@@ -53,5 +53,6 @@ void GOVisitor::Visit(GOImageResource&) {}
 void GOVisitor::Visit(GOTilingPatternContent&) {}
 void GOVisitor::EndVisit(GOTilingPatternContent&) {}
 void GOVisitor::Visit(GOAnnotation&) {}
+void GOVisitor::Visit(GOBookmark&) {}
 void GOVisitor::Visit(GOOCGroup&) {}
 void GOVisitor::Visit(GOUnknownObject&) {}

@@ -3,6 +3,7 @@
 class GExceptionHandler;
 class GOProcessingStrategy;
 class GOAnnotation;
+class GOBookmark;
 class GOClipPath;
 class GOClipText;
 class GOClippingGroup;
@@ -111,6 +112,7 @@ public:
     virtual void Visit(GOTilingPatternContent& object);
     virtual void EndVisit(GOTilingPatternContent& object);
     virtual void Visit(GOAnnotation& object);
+    virtual void Visit(GOBookmark& object);
     virtual void Visit(GOOCGroup& object);
     virtual void Visit(GOUnknownObject& object);
 

@@ -21,6 +21,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -200,6 +201,7 @@ struct GOObjectFactory::Kept {
     std::vector<std::pair<GAObjectKey, size_t>> pending;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
+    std::unordered_map<GAObjectKey, GRef<GOBookmark>, KeyHash> bookmarks;
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
     // Parsed font programs and CMaps, and the fonts loaded last; used
@@ -577,6 +579,64 @@ void GOObjectFactory::PromoteLoadedFont(GOFontResource& font) {
         entries = &KeptOf(doc.GetDocImp());
     }
     entries->recentFonts.Add(&font);
+}
+
+GOBookmark* GOObjectFactory::GetBookmark(const GAObject& dict) {
+    try {
+        if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
+        const GADoc doc = dict.GetDoc();
+        if (!DocImpOf(doc)) return nullptr;
+        const GAObjectKey key(dict);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            Kept& entries = KeptOf(doc.GetDocImp());
+            auto found = entries.bookmarks.find(key);
+            if (found != entries.bookmarks.end()) return found->second.Get();
+        }
+        // Made outside the lock: the item asks for its implementation.
+        GRef<GOBookmark> made = GMakeRef<GOBookmark>(GADict(dict));
+        std::lock_guard<std::mutex> hold(lock);
+        GRef<GOBookmark>& slot = KeptOf(doc.GetDocImp()).bookmarks[key];
+        if (!slot) slot = std::move(made);
+        return slot.Get();
+    } catch (const GAException&) {
+        return nullptr;
+    }
+}
+
+void GOObjectFactory::RegisterBookmark(GOBookmark* item) {
+    if (item == nullptr) return;
+    const GADoc doc = item->GetDict().GetDoc();
+    if (!DocImpOf(doc)) return;
+    GRef<GOBookmark> held(item);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GOBookmark>& slot = KeptOf(doc.GetDocImp()).bookmarks[GAObjectKey(item->GetDict())];
+    if (!slot) slot = std::move(held);
+}
+
+GOBookmark* GOObjectFactory::CreateBookmark(const GADoc& doc, const GString& title) {
+    GRef<GOBookmark> made = GMakeRef<GOBookmark>(doc, title);
+    RegisterBookmark(made.Get());
+    return made.Get();
+}
+
+void GOObjectFactory::ReleaseUnusedBookmarks(const GADoc& doc) {
+    std::vector<GRef<GOBookmark>> drop;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto listed = kept.find(DocImpOf(doc));
+        if (listed == kept.end()) return;
+        auto& items = listed->second->bookmarks;
+        for (auto it = items.begin(); it != items.end();) {
+            if (it->second->GetRefCount() == 1) {
+                drop.push_back(std::move(it->second));
+                it = items.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // The items go outside the lock.
 }
 
 std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {

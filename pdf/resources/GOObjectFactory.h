@@ -16,6 +16,7 @@ class GBuffer;
 class GFParsedStream;
 template <class T>
 class GArray;
+class GOBookmark;
 class GOColorSpaceResource;
 class GODeviceColorSpace;
 class GOExtGStateResource;
@@ -30,6 +31,7 @@ class GOOutputIntent;
 class GOPropertiesResource;
 class GOResource;
 class GOShadingResource;
+class GString;
 class GOTilingPatternResource;
 class GOXMPMetadata;
 class GOXObjectResource;
@@ -150,6 +152,20 @@ public:
     // Puts a font resource whose font was loaded first in its document's
     // list of recent fonts; the font that falls out releases its data.
     void PromoteLoadedFont(GOFontResource& font);
+
+    // The outline item of an outline dictionary, one per dictionary: made on
+    // first use and kept until its document is released, as at every save
+    // (the document's handles of before a save are stale after it). The
+    // caller gets no reference of its own. Null for an object that is no dictionary or
+    // belongs to no document, and when the object layer fails.
+    GOBookmark* GetBookmark(const GAObject& dict);
+    // Keeps an item made elsewhere under its dictionary (a copy); an item
+    // kept before under that dictionary stays.
+    void RegisterBookmark(GOBookmark* item);
+    // A new item with the title, kept like the others.
+    GOBookmark* CreateBookmark(const GADoc& doc, const GString& title);
+    // Drops the kept items of doc that nobody else holds.
+    void ReleaseUnusedBookmarks(const GADoc& doc);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);

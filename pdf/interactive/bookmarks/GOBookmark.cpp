@@ -1,0 +1,263 @@
+#include "pdf/interactive/bookmarks/GOBookmark.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "base/core/GException.h"
+#include "base/core/GExceptionHandler.h"
+#include "base/core/GName.h"
+#include "base/core/GString.h"
+#include "pdf/color/GOColorValue.h"
+#include "pdf/content/GOCloneStrategy.h"
+#include "pdf/document/GOBookmarkImp.h"
+#include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAException.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAString.h"
+#include "pdf/processing/GOVisitor.h"
+#include "pdf/resources/GOObjectFactory.h"
+
+namespace {
+
+const GName kA("A");
+const GName kC("C");
+const GName kF("F");
+const GName kCount("Count");
+const GName kDest("Dest");
+const GName kFirst("First");
+const GName kLast("Last");
+const GName kNext("Next");
+const GName kPrev("Prev");
+const GName kParent("Parent");
+const GName kTitle("Title");
+const GName kType("Type");
+const GBuffer kOutlines("Outlines");
+
+GOBookmark* Linked(const GADict& dict, const GName& key) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    const GAObject value = dict.Get(key);
+    if (!value.IsValid() || value.GetType() != kGADictType) return nullptr;
+    return factory->GetBookmark(value);
+}
+
+std::unique_ptr<GOBookmarkImp> MakeImp(GOBookmark* item) {
+    return GOObjectImpFactory::GetInstance()->CreateBookmarkImp(item);
+}
+
+}  // namespace
+
+GOBookmark::GOBookmark(const GADict& dict) : imp(MakeImp(this)), dict(dict) {}
+
+GOBookmark::GOBookmark(const GADoc& doc, const GString& title) : imp(MakeImp(this)), dict(doc, kGAIndirect) {
+    dict.Put(kTitle, GAString(doc, title, kGADirect));
+}
+
+GOBookmark::GOBookmark(const GADoc& doc) : imp(MakeImp(this)), dict(doc, kGAIndirect) {
+    dict.Put(kType, GAName(doc, kOutlines, kGADirect));
+}
+
+GOBookmark::GOBookmark(const GOBookmark& other, GOCloneStrategy* strategy)
+    : GOObject(other), GRefCount(other), imp(MakeImp(this)), dict(other.dict) {
+    GAObject copy = dict;
+    strategy->CloneObject(copy, true);
+    dict = GADict(copy);
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->RegisterBookmark(this);
+}
+
+GOBookmark::~GOBookmark() = default;
+
+const GOObjectKindSet& GOBookmark::GetKindSet() const {
+    static const GOObjectKindSet kinds = GOObject::GetKindSet() | GOObjectKindSet(GOObjectKind::kBookmark);
+    return kinds;
+}
+
+GOObject* GOBookmark::Clone(GOCloneStrategy* strategy) {
+    GAObject copy = dict;
+    if (strategy == nullptr || !strategy->CloneObject(copy, false) || copy.IsSame(dict)) return this;
+    auto* made = new GOBookmark(GADict(copy));
+    made->CopySelection(*this);
+    return made;
+}
+
+void GOBookmark::Accept(GOVisitor* visitor) {
+    try {
+        visitor->Visit(*this);
+    } catch (const GException&) {
+        GExceptionHandler* handler = visitor->GetExceptionHandler();
+        if (handler == nullptr) throw;
+        handler->Handle();
+    }
+}
+
+GOBookmark* GOBookmark::GetFirst() const { return Linked(dict, kFirst); }
+GOBookmark* GOBookmark::GetLast() const { return Linked(dict, kLast); }
+GOBookmark* GOBookmark::GetNext() const { return Linked(dict, kNext); }
+GOBookmark* GOBookmark::GetPrev() const { return Linked(dict, kPrev); }
+GOBookmark* GOBookmark::GetParent() const { return Linked(dict, kParent); }
+
+GOBookmark* GOBookmark::GetChild(int32_t index) const {
+    if (index < 0) return nullptr;
+    std::unordered_set<const GOBookmark*> seen;
+    GOBookmark* child = GetFirst();
+    for (int32_t i = 0; child != nullptr; ++i) {
+        if (!seen.insert(child).second) return nullptr;
+        if (i == index) return child;
+        child = child->GetNext();
+    }
+    return nullptr;
+}
+
+int32_t GOBookmark::GetCount() const {
+    const GAObject count = dict.Get(kCount);
+    if (!count.IsValid() || count.GetType() == kGANullType) return 0;
+    return GANumber(count).GetInt();
+}
+
+bool GOBookmark::IsOpen() const { return GetCount() >= 0; }
+
+void GOBookmark::SetOpen(bool open) { imp->SetOpen(open); }
+
+void GOBookmark::GetTitle(GString& title) const {
+    const GAObject value = dict.Get(kTitle);
+    if (value.IsValid() && value.GetType() == kGAStringType)
+        GAString(value).GetText(title);
+    else
+        title = GString();
+}
+
+GAObject GOBookmark::GetDest() const { return dict.Get(kDest); }
+
+void GOBookmark::SetDest(const GAObject& dest) {
+    dict.Remove(kA);
+    dict.Put(kDest, dest);
+}
+
+void GOBookmark::RemoveDest() { dict.Remove(kDest); }
+
+GAObject GOBookmark::GetAction() const { return dict.Get(kA); }
+
+void GOBookmark::SetAction(const GAObject& action) {
+    dict.Remove(kDest);
+    dict.Put(kA, action);
+}
+
+void GOBookmark::RemoveAction() { dict.Remove(kA); }
+
+int32_t GOBookmark::GetFlags() const {
+    const GAObject flags = dict.Get(kF);
+    if (!flags.IsValid() || flags.GetType() != kGANumberType) return 0;
+    return GANumber(flags).GetInt();
+}
+
+void GOBookmark::SetFlags(int32_t flags) { imp->SetFlags(flags); }
+
+void GOBookmark::ClearFlags(int32_t mask) { imp->SetFlags(GetFlags() & ~mask); }
+
+void GOBookmark::GetColor(GORGBValue& color) const {
+    color.SetRGB(0, 0, 0);
+    const GAObject value = dict.Get(kC);
+    if (!value.IsValid() || value.GetType() != kGAArrayType) return;
+    const GAArray c(value);
+    if (c.GetCount() != 3) return;
+    double rgb[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const GAObject part = c.Get(i);
+        if (!part.IsValid() || part.GetType() != kGANumberType) return;
+        rgb[i] = GANumber(part).GetValue();
+    }
+    color.SetRGB(rgb[0], rgb[1], rgb[2]);
+}
+
+void GOBookmark::SetColor(const GORGBValue& color) { imp->SetColor(color); }
+
+void GOBookmark::AppendChild(GOBookmark* item) { imp->AppendChild(item); }
+
+void GOBookmark::PrependChild(GOBookmark* item) {
+    if (GOBookmark* first = GetFirst())
+        first->InsertBefore(item);
+    else
+        AppendChild(item);
+}
+
+void GOBookmark::InsertBefore(GOBookmark* item) { imp->InsertBefore(item); }
+void GOBookmark::InsertAfter(GOBookmark* item) { imp->InsertAfter(item); }
+GOBookmark* GOBookmark::DetachNext() { return imp->RemoveNext(); }
+GOBookmark* GOBookmark::DetachPrev() { return imp->RemovePrevious(); }
+GOBookmark* GOBookmark::DetachFirstChild() { return imp->RemoveFirstChild(); }
+GOBookmark* GOBookmark::DetachLastChild() { return imp->RemoveLastChild(); }
+
+bool GOBookmark::MoveChildrenTo(GOBookmark* target) {
+    // Each child moves once; a chain that gives one back ends the move.
+    std::unordered_set<const GOBookmark*> moved;
+    while (GOBookmark* first = GetFirst()) {
+        if (!moved.insert(first).second) return false;
+        GOBookmark* taken = DetachFirstChild();
+        if (taken == nullptr) return false;
+        target->AppendChild(taken);
+        if (GetFirst() == first) return false;
+    }
+    return true;
+}
+
+void GOBookmark::RemoveAllChildren() {
+    std::unordered_set<const GOBookmark*> removed;
+    while (GOBookmark* first = GetFirst()) {
+        if (!removed.insert(first).second) return;
+        DetachFirstChild();
+        if (GetFirst() == first) return;
+    }
+}
+
+struct GOBookmarkWalk::State {
+    // The items whose children are being given, the root first.
+    std::vector<GOBookmark*> path;
+    // The item given last; null before the first.
+    GOBookmark* current = nullptr;
+    std::unordered_set<const GOBookmark*> seen;
+    bool started = false;
+};
+
+GOBookmarkWalk::GOBookmarkWalk(GOBookmark* root) : state(std::make_unique<State>()) {
+    if (root == nullptr) return;
+    state->path.push_back(root);
+    state->seen.insert(root);
+}
+
+GOBookmarkWalk::~GOBookmarkWalk() = default;
+
+GOBookmark* GOBookmarkWalk::Next() {
+    State& s = *state;
+    if (s.path.empty()) return nullptr;
+    // First the current item's children, then its siblings, then those of
+    // the items above it.
+    GOBookmark* candidate = nullptr;
+    if (!s.started) {
+        s.started = true;
+        candidate = s.path.back()->GetFirst();
+    } else if (s.current != nullptr) {
+        candidate = s.current->GetFirst();
+        if (candidate != nullptr && !s.seen.count(candidate)) {
+            s.path.push_back(s.current);
+        } else {
+            candidate = s.current->GetNext();
+        }
+    }
+    while (candidate == nullptr || s.seen.count(candidate)) {
+        if (s.path.size() <= 1) {
+            s.path.clear();
+            s.current = nullptr;
+            return nullptr;
+        }
+        GOBookmark* up = s.path.back();
+        s.path.pop_back();
+        candidate = up->GetNext();
+    }
+    s.seen.insert(candidate);
+    s.current = candidate;
+    return candidate;
+}
+
+int32_t GOBookmarkWalk::GetDepth() const { return static_cast<int32_t>(state->path.size()); }
