@@ -9,10 +9,10 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"
-#include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODPartTree.h"
+#include "pdf/interactive/GODocSignParams.h"
 
 namespace {
 
@@ -30,14 +30,12 @@ GString NowAsPDFDate() {
 
 }  // namespace
 
-GOSignatureErrorSink::~GOSignatureErrorSink() = default;
-
 GODocumentSave::GODocumentSave(GODocument& document) : document(document) {}
 
 GODocumentSave::~GODocumentSave() = default;
 
-void GODocumentSave::SetSignatureParams(const GOSignatureParams& params) {
-    signatureParams = std::make_unique<GOSignatureParams>(params);
+void GODocumentSave::SetSignatureParams(GODocSignParams&& params) {
+    signatureParams = std::make_unique<GODocSignParams>(std::move(params));
 }
 
 void GODocumentSave::RefreshDocumentParts() {

@@ -13,6 +13,7 @@
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -60,6 +61,22 @@ public:
         GAStream(value).GetData(packet);
         return true;
     }
+};
+
+class GONativeSignatureFieldImp : public GOSignatureFieldImp {
+public:
+    explicit GONativeSignatureFieldImp(GOInteractiveFormField* field) : field(field) {}
+
+    bool Verify(GOSignatureCheck* details) override {
+        GOSignatureCheck check;
+        const GADict& dict = field->GetDict();
+        const bool valid = GOVerifySignatureField(dict.GetDoc(), dict, check);
+        if (details) *details = check;
+        return valid;
+    }
+
+private:
+    GOInteractiveFormField* field;
 };
 
 class GONativeOCPropertiesImp : public GOOCPropertiesImp {
@@ -195,6 +212,11 @@ std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp
 std::unique_ptr<GOOCPropertiesImp> GONativeObjectImpFactory::CreateOCPropertiesImp(
     GOOCProperties* properties) {
     return std::make_unique<GONativeOCPropertiesImp>(properties);
+}
+
+std::unique_ptr<GOSignatureFieldImp> GONativeObjectImpFactory::CreateSignatureFieldImp(
+    GOInteractiveFormField* field) {
+    return std::make_unique<GONativeSignatureFieldImp>(field);
 }
 
 GODigitalSignatureSupportImp* GONativeObjectImpFactory::GetDigitalSignatureSupport() { return support.get(); }
