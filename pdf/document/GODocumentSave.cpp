@@ -1,6 +1,7 @@
 #include "pdf/document/GODocumentSave.h"
 
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "base/core/GDateValue.h"
@@ -8,6 +9,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GODocumentSignedSave.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -66,11 +68,8 @@ void GODocumentSave::StampSaveDates() {
 }
 
 void GODocumentSave::Save(const GADocSaveParams& params) {
-    if (signatureParams) {
-        // There is no signed save, and a plain one would pass for signed.
-        signatureParams.reset();
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
+    // For this save only, whatever becomes of it.
+    const std::unique_ptr<GODocSignParams> sign = std::move(signatureParams);
     GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{&document, &params});
     document.UpdatePageCount();
     GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(&document);
@@ -81,6 +80,17 @@ void GODocumentSave::Save(const GADocSaveParams& params) {
     }
     StampSaveDates();
     document.ClearCachedState(true);
-    document.GetGADoc().Save(params);
+    std::exception_ptr failure;
+    if (sign) {
+        try {
+            GODocumentSignedSave::Save(document.GetGADoc(), params, *sign);
+        } catch (const GException&) {
+            // Saved plainly: the document still says it saved.
+            failure = std::current_exception();
+        }
+    } else {
+        document.GetGADoc().Save(params);
+    }
     GSignal<GODocument*>::Instance(GODocumentSignal::kDidChange)->Send(&document);
+    if (failure) std::rethrow_exception(failure);
 }

@@ -8,11 +8,10 @@
 #include "base/core/GArray.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
-#include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
-#include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
@@ -88,14 +87,6 @@ bool IsNamed(const GAObject& value, const char* name) {
     return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == GBuffer(name);
 }
 
-// The page of an index; invalid when the document has none there.
-GADict FindPage(const GADoc& doc, uint32_t index) {
-    const GAObject pages = doc.GetRoot().Get(GODocumentKey::kPages);
-    if (!pages.IsValid() || pages.GetType() != kGADictType) return GADict();
-    const GADict root(pages);
-    return GOPageTree::FindPage(root, GOPageTree::LeafCount(root), index, nullptr);
-}
-
 // A widget annotation of a signature field among the page's annotations.
 bool HasSignatureWidget(const GADict& page) {
     const GAObject annots = page.Get(kAnnots);
@@ -113,23 +104,6 @@ bool HasSignatureWidget(const GADict& page) {
     }
     return false;
 }
-
-// Until documents are signed here, a field operation fails as a signed save
-// does, after the checks of its arguments.
-class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {
-public:
-    void AddSignatureField(const GADoc& doc, const GString&, uint32_t pageIndex,
-                           const std::array<int32_t, 4>&, const GAObject&) override {
-        // A field on no page would pass for an added one.
-        if (!FindPage(doc, pageIndex).IsValid())
-            throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
-
-    void RemoveSignatureField(const GADoc&, const GString&) override {
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
-};
 
 }  // namespace
 

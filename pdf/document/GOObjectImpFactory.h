@@ -65,9 +65,7 @@ public:
     virtual bool ReadDocumentXMP(const GADoc& doc, GBuffer& packet) = 0;
 };
 
-// The digital-signature support shared by the factory's users. The native
-// one does not sign: its field operations check their arguments and then
-// raise 1130600, changing nothing.
+// The digital-signature support shared by the factory's users.
 class GODigitalSignatureSupportImp {
 public:
     virtual ~GODigitalSignatureSupportImp();
