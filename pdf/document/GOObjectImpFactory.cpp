@@ -66,10 +66,10 @@ class GONativeSignatureFieldImp : public GOSignatureFieldImp {
 public:
     explicit GONativeSignatureFieldImp(GOInteractiveFormField* field) : field(field) {}
 
-    bool Verify(GOSignatureCheck* details) override {
+    bool Verify(GOSignatureCheck* details, const GTrustStore* trust) override {
         GOSignatureCheck check;
         const GADict& dict = field->GetDict();
-        const bool valid = GOVerifySignatureField(dict.GetDoc(), dict, check);
+        const bool valid = GOVerifySignatureField(dict.GetDoc(), dict, check, trust);
         if (details) *details = check;
         return valid;
     }

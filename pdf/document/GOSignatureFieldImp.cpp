@@ -2,10 +2,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
+#include "base/io/GInStream.h"
+#include "base/io/GInStreamConnector.h"
+#include "base/io/GPartialInStream.h"
+#include "certification/EncryptionLayer/GCryptException.h"
+#include "certification/EncryptionLayer/GPKCS7.h"
+#include "certification/EncryptionLayer/GTrustStore.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GANumber.h"
@@ -19,6 +27,8 @@ const GName kByteRange("ByteRange");
 
 // Beyond 2^53 a double no longer holds every integer.
 constexpr double kLargestExact = 9007199254740992.0;
+// How far a revision's recorded end may lie from the bytes that close it.
+constexpr int64_t kEndSlack = 6;
 
 // A ByteRange element: a whole, non-negative number held exactly.
 bool ReadOffset(const GAObject& element, int64_t& out) {
@@ -58,7 +68,8 @@ bool GapIsContents(GAPDFFile& file, int64_t at, int64_t count, const GBuffer& co
 
 GOSignatureFieldImp::~GOSignatureFieldImp() = default;
 
-bool GOVerifySignatureField(const GADoc& doc, const GADict& fieldDict, GOSignatureCheck& check) {
+bool GOVerifySignatureField(const GADoc& doc, const GADict& fieldDict, GOSignatureCheck& check,
+                            const GTrustStore* trust) {
     check = GOSignatureCheck();
     const GAObject v = fieldDict.Get(kV);
     if (!v.IsValid() || v.GetType() != kGADictType) return false;
@@ -78,15 +89,30 @@ bool GOVerifySignatureField(const GADoc& doc, const GADict& fieldDict, GOSignatu
     check.fileSize = file->GetSize();
     if (!whole) return false;
     check.signedEnd = r[2] + r[3];
-    GArray<int64_t> sections;
-    doc.GetXRefOffsets(sections);
-    for (const int64_t at : sections)
-        if (at >= check.signedEnd) ++check.laterSections;
+    GArray<int64_t> ends;
+    doc.GetXRefOffsets(ends);
+    // A revision's end may leave out the line end after its "%%EOF".
+    for (const int64_t end : ends)
+        if (end > check.signedEnd + kEndSlack) ++check.laterSections;
     const GBuffer contents = GAString(contentsValue).GetBytes();
     // The signature value lies before the gap that holds its Contents.
     const int64_t valueAt = doc.GetObjectOffset(v);
     check.shapeSound = r[0] == 0 && r[1] > 0 && r[2] > r[1] && check.signedEnd <= check.fileSize &&
                        (valueAt == 0 || valueAt < r[1]) && GapIsContents(*file, r[1], r[2] - r[1], contents);
     if (!check.shapeSound) return false;
+    std::vector<std::unique_ptr<GInStream>> parts;
+    parts.push_back(std::make_unique<GPartialInStream>(file->OpenInStream(0), r[0], r[1]));
+    parts.push_back(std::make_unique<GPartialInStream>(file->OpenInStream(0), r[2], r[3]));
+    GInStreamConnector data(parts);
+    static const GTrustStore nobody;
+    try {
+        const GPKCS7 signature(data, contents);
+        const GPKCS7Verification answer = signature.Verify(trust ? *trust : nobody);
+        check.intact = answer.intact;
+        check.trusted = answer.intact && answer.trusted;
+    } catch (const GCryptException&) {
+        // Contents that hold no signature verify nothing.
+        check.intact = false;
+    }
     return check.intact;
 }

@@ -6,6 +6,7 @@
 #include "pdf/objects/GADoc.h"
 
 class GOInteractiveFormField;
+class GTrustStore;
 
 // What a check of a field's signature value found in the file the document
 // was last opened from or saved to. Unsaved changes are not seen.
@@ -24,8 +25,8 @@ struct GOSignatureCheck {
     // ByteRange[2] + ByteRange[3], and the file's length.
     int64_t signedEnd = 0;
     int64_t fileSize = 0;
-    // Cross-reference sections that start at or after signedEnd: the
-    // updates appended after signing.
+    // Revisions of the file (each closed by its cross-reference section)
+    // that end after signedEnd: the updates appended after signing.
     int32_t laterSections = 0;
 
     // The signature holds and covers the whole file: no update follows.
@@ -42,11 +43,14 @@ public:
 
     // True when the value is readable, its ByteRange sound and the
     // signature verifies over the ranges; details, when given, are filled
-    // in any case. False for a missing or wrongly typed V, Contents or
-    // ByteRange; an unreadable file raises.
-    virtual bool Verify(GOSignatureCheck* details = nullptr) = 0;
+    // in any case, their trust answered against trust (nobody is trusted
+    // without one). False for a missing or wrongly typed V, Contents or
+    // ByteRange, and for Contents that hold no signature; an unreadable
+    // file raises.
+    virtual bool Verify(GOSignatureCheck* details = nullptr, const GTrustStore* trust = nullptr) = 0;
 };
 
 // The check behind the native implementation, over a field dictionary of
 // doc; see GOSignatureFieldImp::Verify.
-bool GOVerifySignatureField(const GADoc& doc, const GADict& fieldDict, GOSignatureCheck& check);
+bool GOVerifySignatureField(const GADoc& doc, const GADict& fieldDict, GOSignatureCheck& check,
+                            const GTrustStore* trust = nullptr);
