@@ -273,7 +273,7 @@ bool GOGetFormFieldsArray(const GADoc& doc, GAArray& fields) {
     const GADict form = GOFormTree::GetForm(doc);
     if (!form.IsValid()) return false;
     const GAObject value = form.Get(GOFormTree::kFields);
-    if (value.GetType() == kGANullType) return false;
+    if (value.GetType() != kGAArrayType) return false;
     fields = GAArray(value);
     return true;
 }

@@ -112,9 +112,8 @@ int32_t GOGetSigFlags(const GADoc& doc);
 // Stores SigFlags as a direct integer, making the form (indirect) when
 // missing.
 void GOSetSigFlags(const GADoc& doc, int32_t flags);
-// True with the form's Fields array; false without a form or Fields. A form
-// that is no dictionary or Fields that is no array gives the wrong-type
-// error.
+// True with the form's Fields array; false without a form or without a
+// Fields array. A form that is no dictionary gives the wrong-type error.
 bool GOGetFormFieldsArray(const GADoc& doc, GAArray& fields);
 // True when the dictionary is listed in its document's AcroForm/Fields.
 bool GOIsRootFormField(const GADict& dict);
