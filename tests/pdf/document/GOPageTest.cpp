@@ -357,6 +357,8 @@ TEST_F(GOPageTest, PageEntries) {
     // Added before the list is built: the list makes its own object later.
     auto added = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
     const GADict addedDict = added->GetDict();
+    // The list makes each object by its Subtype.
+    GADict(addedDict).Put(GName("Subtype"), GAName(doc.GetGADoc(), GBuffer("Square"), kGADirect));
     p2->AddAnnot(std::move(added));
     ASSERT_EQ(p2->GetAnnotCount(), 1);
     EXPECT_TRUE(GOPageTree::IsSameObject(p2->GetAnnot(0)->GetDict(), addedDict));
