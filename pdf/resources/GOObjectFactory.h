@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -22,6 +23,7 @@ class GOExtGStateResource;
 class GOFontResource;
 class GOFormResource;
 class GOFunction;
+class GOAnnotation;
 class GOHalftone;
 class GOImageResource;
 class GOInteractiveFormField;
@@ -165,6 +167,16 @@ public:
     // Puts a font resource whose font was loaded first in its document's
     // list of recent fonts; the font that falls out releases its data.
     void PromoteLoadedFont(GOFontResource& font);
+
+    // The annotation object of a dictionary, of the class its Subtype names
+    // (byte for byte; any other name gives a custom annotation). The
+    // wrong-type error when Subtype is missing or no name. Not kept: the
+    // caller owns it.
+    static std::unique_ptr<GOAnnotation> CreateAnnotation(const GADict& dict);
+    // A new annotation in doc of the class of subtype; a custom one, with an
+    // empty Subtype, for a name no class takes.
+    static std::unique_ptr<GOAnnotation> CreateNewAnnotation(const GADoc& doc, const GBuffer& subtype,
+                                                            const GRect& rect);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
