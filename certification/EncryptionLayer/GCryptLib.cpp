@@ -1,11 +1,9 @@
 #include "certification/EncryptionLayer/GCryptLib.h"
 
-#include "base/startup/GBaseLibStart.h"
+#include "certification/EncryptionLayer/GEncryptionLayer.h"
 
-using Starts = GBaseLibStart<GCryptLib>;
+bool GCryptLib::Initialize() { return GEncryptionLayer::Initialize(); }
 
-bool GCryptLib::Initialize() { return Starts::Initialize(); }
+void GCryptLib::Terminate() { GEncryptionLayer::Terminate(); }
 
-void GCryptLib::Terminate() { Starts::Terminate(); }
-
-int32_t GCryptLib::GetStartCount() { return Starts::GetStartCount(); }
+int32_t GCryptLib::GetStartCount() { return GEncryptionLayer::GetStartCount(); }

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-// The start and stop of the public-key layer.
-// Counted: only the first start and the last stop do work, and each starts
-// and stops the base library once.
+// The engine's start and stop of the public-key layer: the counted start of
+// GEncryptionLayer (only its first start and last stop do work).
 class GCryptLib {
 public:
     static bool Initialize();

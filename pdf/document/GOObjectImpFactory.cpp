@@ -8,11 +8,11 @@
 #include "base/core/GArray.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
-#include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
-#include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOInteractiveForm.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -62,6 +62,22 @@ public:
     }
 };
 
+class GONativeSignatureFieldImp : public GOSignatureFieldImp {
+public:
+    explicit GONativeSignatureFieldImp(GOInteractiveFormField* field) : field(field) {}
+
+    bool Verify(GOSignatureCheck* details, const GTrustStore* trust) override {
+        GOSignatureCheck check;
+        const GADict& dict = field->GetDict();
+        const bool valid = GOVerifySignatureField(dict.GetDoc(), dict, check, trust);
+        if (details) *details = check;
+        return valid;
+    }
+
+private:
+    GOInteractiveFormField* field;
+};
+
 class GONativeOCPropertiesImp : public GOOCPropertiesImp {
 public:
     using GOOCPropertiesImp::GOOCPropertiesImp;
@@ -69,14 +85,6 @@ public:
 
 bool IsNamed(const GAObject& value, const char* name) {
     return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == GBuffer(name);
-}
-
-// The page of an index; invalid when the document has none there.
-GADict FindPage(const GADoc& doc, uint32_t index) {
-    const GAObject pages = doc.GetRoot().Get(GODocumentKey::kPages);
-    if (!pages.IsValid() || pages.GetType() != kGADictType) return GADict();
-    const GADict root(pages);
-    return GOPageTree::FindPage(root, GOPageTree::LeafCount(root), index, nullptr);
 }
 
 // A widget annotation of a signature field among the page's annotations.
@@ -96,23 +104,6 @@ bool HasSignatureWidget(const GADict& page) {
     }
     return false;
 }
-
-// Until documents are signed here, a field operation fails as a signed save
-// does, after the checks of its arguments.
-class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {
-public:
-    void AddSignatureField(const GADoc& doc, const GString&, uint32_t pageIndex,
-                           const std::array<int32_t, 4>&, const GAObject&) override {
-        // A field on no page would pass for an added one.
-        if (!FindPage(doc, pageIndex).IsValid())
-            throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
-
-    void RemoveSignatureField(const GADoc&, const GString&) override {
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
-};
 
 }  // namespace
 
@@ -195,6 +186,11 @@ std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp
 std::unique_ptr<GOOCPropertiesImp> GONativeObjectImpFactory::CreateOCPropertiesImp(
     GOOCProperties* properties) {
     return std::make_unique<GONativeOCPropertiesImp>(properties);
+}
+
+std::unique_ptr<GOSignatureFieldImp> GONativeObjectImpFactory::CreateSignatureFieldImp(
+    GOInteractiveFormField* field) {
+    return std::make_unique<GONativeSignatureFieldImp>(field);
 }
 
 GODigitalSignatureSupportImp* GONativeObjectImpFactory::GetDigitalSignatureSupport() { return support.get(); }

@@ -286,7 +286,7 @@ TEST_F(GODocumentPageEditsTest, SaveSignalsInOrderAndASignedSaveWritesNothing) {
     }
     const std::string signedPath = folder.Native("signed.pdf");
     doc.SetSignatureParams(
-        GOSignatureParams(filetest::P(folder.Native("id.p12")), GBuffer("secret"), "Sig1"));
+        GODocSignParams(GString("Sig1"), filetest::P(folder.Native("id.p12")), GBuffer("secret")));
     EXPECT_TRUE(doc.HasSignatureParams());
     {
         Recorder recorder;
