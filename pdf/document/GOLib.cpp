@@ -111,7 +111,7 @@ void Undo(std::vector<Stop>& done) {
 
 void RegisterMessages() {
     GORegisterMessages();
-    GORegisterAnnotationKindNames();
+    RegisterAnnotationStrings();
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kMessageRows,
                                         static_cast<int32_t>(std::size(kMessageRows)), false);
 }

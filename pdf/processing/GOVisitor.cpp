@@ -54,4 +54,5 @@ void GOVisitor::Visit(GOTilingPatternContent&) {}
 void GOVisitor::EndVisit(GOTilingPatternContent&) {}
 void GOVisitor::Visit(GOAnnotation&) {}
 void GOVisitor::Visit(GOOCGroup&) {}
+void GOVisitor::Visit(GOInteractiveFormField&) {}
 void GOVisitor::Visit(GOUnknownObject&) {}

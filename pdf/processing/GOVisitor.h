@@ -20,6 +20,7 @@ class GOImage;
 class GOImageResource;
 class GOInlineImage;
 class GOInlinePS;
+class GOInteractiveFormField;
 class GOMMFontResource;
 class GOMark;
 class GOMarkable;
@@ -113,6 +114,8 @@ public:
     virtual void Visit(GOAnnotation& object);
     virtual void Visit(GOOCGroup& object);
     virtual void Visit(GOUnknownObject& object);
+    // Form fields, text and signature fields included.
+    virtual void Visit(GOInteractiveFormField& object);
 
     // Never null; it lives as long as the visitor.
     virtual GOProcessingStrategy* GetProcessingStrategy() = 0;
