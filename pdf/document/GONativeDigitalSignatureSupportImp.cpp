@@ -228,6 +228,7 @@ void GONativeDigitalSignatureSupportImp::PrepareSignatureValue(const GADict& fie
     value.Put(kM, GAString(doc, now, kGADirect));
     field.Put(kV, value);
     placeholder = GASignaturePlaceholder();
+    placeholder.order = {kByteRange, kContents, kName, kType, kSubFilter, kFilter, kM};
     placeholder.id = GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
                                 static_cast<uint16_t>(value.GetGenerationNumber()));
 }
