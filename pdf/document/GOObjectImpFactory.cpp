@@ -10,6 +10,7 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GONativeDocumentImp.h"
+#include "pdf/document/GONativeOCImps.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
@@ -76,11 +77,6 @@ public:
 
 private:
     GOInteractiveFormField* field;
-};
-
-class GONativeOCPropertiesImp : public GOOCPropertiesImp {
-public:
-    using GOOCPropertiesImp::GOOCPropertiesImp;
 };
 
 bool IsNamed(const GAObject& value, const char* name) {
@@ -185,7 +181,15 @@ std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp
 
 std::unique_ptr<GOOCPropertiesImp> GONativeObjectImpFactory::CreateOCPropertiesImp(
     GOOCProperties* properties) {
-    return std::make_unique<GONativeOCPropertiesImp>(properties);
+    return std::make_unique<GONativeOCPropertiesImp>(properties, *this);
+}
+
+std::unique_ptr<GOOCGroupImp> GONativeObjectImpFactory::CreateOCGroupImp() {
+    return std::make_unique<GONativeOCGroupImp>();
+}
+
+std::unique_ptr<GOOCConfigDictImp> GONativeObjectImpFactory::CreateOCConfigDictImp(const GADict& config) {
+    return std::make_unique<GONativeOCConfigDictImp>(config);
 }
 
 std::unique_ptr<GOSignatureFieldImp> GONativeObjectImpFactory::CreateSignatureFieldImp(
