@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PdfBenchSupport.h"
+#include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"

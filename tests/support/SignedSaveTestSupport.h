@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "certification/EncryptionLayer/PKeyTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -44,41 +45,35 @@ public:
     std::string Path(const std::string& name) const { return folder.Native(name); }
     // The PKCS#12 file of a credential.
     std::string KeyFile(const std::string& credential) const { return Path(credential + ".p12"); }
-    bool Run(const std::string& command, std::string* output = nullptr) const {
-        std::string out;
-        const bool ok = tooltest::RunTool("cd '" + folder.Native() + "' && " + command + " 2>&1", out);
-        if (output) *output = out;
-        return ok;
-    }
 
 private:
     Fixtures() : folder("/tmp", "signtest") {
         if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
         ready = Step(
-            "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Test "
+            "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Test "
             "CA'");
         for (const Credential* c = Credentials(); ready && c->name; ++c) {
             const std::string n = c->name;
-            ready = Step("openssl genpkey " + std::string(c->keygen) + " -out " + n + ".key");
+            ready = Step("genpkey " + std::string(c->keygen) + " -out " + n + ".key");
             if (ready && c->issuedByCA)
                 ready =
-                    Step("openssl req -new -key " + n + ".key -out " + n + ".csr -subj '" + c->subject +
-                         "'") &&
-                    Step("openssl x509 -req -in " + n +
-                         ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 " + "-out " + n + ".pem");
+                    Step("req -new -key " + n + ".key -out " + n + ".csr -subj '" + c->subject + "'") &&
+                    Step("x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 " +
+                         "-out " + n + ".pem");
             else if (ready)
-                ready = Step("openssl req -x509 -new -key " + n + ".key -out " + n + ".pem -days 30 -subj '" +
+                ready = Step("req -x509 -new -key " + n + ".key -out " + n + ".pem -days 30 -subj '" +
                              c->subject + "'");
             if (ready)
-                ready = Step("openssl pkcs12 -export -inkey " + n + ".key -in " + n + ".pem " +
+                ready = Step("pkcs12 -export -inkey " + n + ".key -in " + n + ".pem " +
                              (c->issuedByCA ? "-certfile ca.pem " : "") + "-out " + n +
                              ".p12 -passout pass:secret -name " + n);
         }
     }
-    bool Step(const std::string& command) {
+    // One openssl command in the folder.
+    bool Step(const std::string& arguments) {
         std::string out;
-        const bool ok = Run(command, &out);
-        if (!ok) log += command + ": " + out + "\n";
+        const bool ok = pkeytest::Openssl(folder.Native(), arguments, &out);
+        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
         return ok;
     }
 
