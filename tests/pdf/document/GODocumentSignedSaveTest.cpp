@@ -14,10 +14,12 @@
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignedSave.h"
+#include "pdf/document/GODocumentSigner.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GOSignatureFieldImp.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/interactive/GODocSignParams.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/objects/GAArray.h"
@@ -247,6 +249,7 @@ TEST_F(GODocumentSignedSaveTest, FailuresSaveThePlainDocumentTellTheLoggerAndThr
         int32_t code;  // 0: whatever the key file's reader raises
         const char* heardPart;
         std::vector<std::string> messages;
+        bool encrypt = false;
     };
     const Case cases[] = {
         {"wrong password", "wrong", "Sig1", 64, 0, "error while parsing", {}},
@@ -268,7 +271,9 @@ TEST_F(GODocumentSignedSaveTest, FailuresSaveThePlainDocumentTellTheLoggerAndThr
         auto doc = Signable(2);
         doc->SetSignatureParams(Params("rsa2048", c.password, c.field));
         SignatureMessages messages;
-        const int32_t code = CodeOf([&] { doc->Save(To(path)); });
+        GADocSaveParams params = To(path);
+        if (c.encrypt) params.SetOwnerPassword(GBuffer("owner"));
+        const int32_t code = CodeOf([&] { doc->Save(params); });
         EXPECT_NE(code, 0) << "a failed signing never passes for a save";
         if (c.code != 0) {
             EXPECT_EQ(code, c.code);
@@ -281,9 +286,36 @@ TEST_F(GODocumentSignedSaveTest, FailuresSaveThePlainDocumentTellTheLoggerAndThr
         const SavedValue value = ReadValue(path);
         EXPECT_FALSE(value.found) << "no unfilled placeholder is kept";
         EXPECT_EQ(value.sigFlags, 1);
-        EXPECT_EQ(filetest::ReadFile(path).find("/ByteRange"), std::string::npos);
+        if (!c.encrypt) {
+            EXPECT_EQ(filetest::ReadFile(path).find("/ByteRange"), std::string::npos);
+        }
         EXPECT_FALSE(doc->HasSignatureParams());
     }
+}
+
+// A signer that signs nothing: the patcher's messages alone.
+struct NoSigner : GODocumentSigner {
+    GBuffer Sign(GInStream&) override { return GBuffer(); }
+    int64_t GetSignatureSize() override { return 16; }
+    GBuffer GetIssuerName() override { return GBuffer("none"); }
+};
+
+TEST_F(GODocumentSignedSaveTest, ThePatcherActsOnItsOwnDocumentsFirstSaveOnly) {
+    GODocument own;
+    GODocument other;
+    GASignaturePlaceholder placeholder;  // never written: the patch fails
+    NoSigner signer;
+    GONativeDigitalSignatureSupportImp::DigSigPatcher patcher(own.GetGADoc(), placeholder, signer);
+    const GADocDidSaveMessage otherSaved{other.GetGADoc(), 0, false};
+    const GADocDidSaveMessage ownSaved{own.GetGADoc(), 0, false};
+    GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->Send(otherSaved);
+    EXPECT_TRUE(patcher.IsConnected(GADocSignal::kDidSave)) << "another document's save is not ours";
+    EXPECT_EQ(CodeOf([&] { patcher.RethrowFailure(); }), 0);
+    GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->Send(ownSaved);
+    EXPECT_FALSE(patcher.IsConnected(GADocSignal::kDidSave)) << "once only";
+    EXPECT_FALSE(patcher.HasPatched());
+    EXPECT_EQ(CodeOf([&] { patcher.RethrowFailure(); }), GOExceptionCode::kSignaturePlaceholderLost)
+        << "kept for the caller, not thrown through the signal";
 }
 
 // The file at path with its ByteRange array text replaced by text, padded
