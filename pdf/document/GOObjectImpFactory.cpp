@@ -12,7 +12,7 @@
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
-#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/interactive/GOInteractiveFormField.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
