@@ -13,7 +13,8 @@ GOSignatureField::GOSignatureField(const GADoc& doc, GOInteractiveFormField* par
 }
 
 GOSignatureField::GOSignatureField(const GADict& dict, GOInteractiveFormField* parent)
-    : GOInteractiveFormField(dict, parent), imp(GOObjectImpFactory::GetInstance()->CreateSignatureFieldImp(this)) {}
+    : GOInteractiveFormField(dict, parent),
+      imp(GOObjectImpFactory::GetInstance()->CreateSignatureFieldImp(this)) {}
 
 GOSignatureField::~GOSignatureField() = default;
 
