@@ -137,6 +137,7 @@ public:
     explicit GOAnnotPrinterMark(const GADict& dict);
     GOAnnotPrinterMark(const GADoc& doc, const GRect& rect);
     ~GOAnnotPrinterMark() override;
+
 };
 
 // A Projection annotation.
@@ -245,6 +246,7 @@ public:
     explicit GOAnnotTrapNet(const GADict& dict);
     GOAnnotTrapNet(const GADoc& doc, const GRect& rect);
     ~GOAnnotTrapNet() override;
+
 };
 
 // A Watermark annotation.
