@@ -6,7 +6,9 @@
 
 #include "FormTestSupport.h"
 #include "base/core/GException.h"
+#include "base/core/GExceptionHandler.h"
 #include "base/io/GEncoding.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOCachedFieldDict.h"
@@ -17,6 +19,8 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -363,6 +367,48 @@ TEST_F(FormManagerTest, RemovedSignatureFieldIsDropped) {
                      GADocDigSignatureMessage{other, s->GetDict(), GAObject()});
     EXPECT_EQ(manager.FindFieldByDict(s->GetDict()), s);
     other.Close();
+    GADoc(doc).Close();
+}
+
+struct FieldVisitor : GOVDefault {
+    using GOVDefault::Visit;
+    struct Keep : GExceptionHandler {
+        void OnException(GException&) override { ++caught; }
+        void OnMemoryException(GMemoryException&) override {}
+        void OnSimpleException(GSimpleException&) override { ++caught; }
+        int caught = 0;
+    } handler;
+    void Visit(GOInteractiveFormField& field) override {
+        names.push_back(Utf8(field.GetFullName()));
+        if (names.size() == 2) throw GAExWrongObjectType();
+    }
+    GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
+    std::vector<std::string> names;
+};
+
+// Fields take visitors (their errors go to the handler) and copy
+// themselves into new root fields.
+TEST_F(FormManagerTest, FieldsTakeVisitorsAndCopyAsRoots) {
+    const GADoc doc = Open("nested.pdf", NestedForm());
+    GOInteractiveFormManager& manager = Manager(doc);
+    FieldList fields;
+    manager.GetFields(fields, GOInteractiveFormManager::kTerminalFields);
+    FieldVisitor visitor;
+    for (int32_t i = 0; i < fields.GetCount(); ++i) fields[i]->Accept(&visitor);
+    EXPECT_EQ(visitor.names, (std::vector<std::string>{"a.b.c", "a.b.d", "a.s"}));
+    EXPECT_EQ(visitor.handler.caught, 1);
+
+    GRef<GOInteractiveFormField> d = manager.FindFieldByName(GBuffer("a.b.d"));
+    GOCloneStrategyShallow shallow;
+    auto* copy = static_cast<GOInteractiveFormField*>(d->Clone(&shallow));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, d.Get());
+    EXPECT_FALSE(copy->GetDict().IsSame(d->GetDict()));
+    EXPECT_TRUE(GOIsRootFormField(copy->GetDict()));
+    EXPECT_EQ(Utf8(copy->GetFullName()), "d");
+    EXPECT_EQ(manager.GetField(copy->GetDict()).Get(), copy);
     GADoc(doc).Close();
 }
 
