@@ -8,11 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "FuzzInputFile.h"
+#include "PdfFuzzSupport.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
@@ -21,32 +20,19 @@
 
 namespace vandrelfuzz {
 
-// The file around a signature value: objects 1 to 5 fixed, 6 the value, a
-// classic cross-reference table.
+// The file around a signature value: objects 1 to 5 fixed (catalog,
+// pages, form, page, the field merged with its widget), 6 the value.
 inline std::string SignatureStatusFile(const std::string& value) {
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
-        "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-        "<< /Fields [5 0 R] /SigFlags 3 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
+    TestPdfWriter pdf;
+    pdf.Object("<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>");
+    pdf.Object("<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.Object("<< /Fields [5 0 R] /SigFlags 3 >>");
+    pdf.Object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>");
+    pdf.Object(
         "<< /FT /Sig /T (Signature1) /V 6 0 R /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /F 132 /P 4 0 R "
-        ">>",
-        value,
-    };
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 7\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    return pdf + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        ">>");
+    pdf.Object(value);
+    return pdf.Finish();
 }
 
 inline bool FuzzSignatureStatus(const uint8_t* data, size_t size) {
