@@ -10,9 +10,8 @@ class GODocSignParams;
 // The save that signs a signature field of the document.
 namespace GODocumentSignedSave {
 
-// The last signature field (FT Sig, also inherited) of the AcroForm's field
-// tree whose full name is name; invalid when there is none. The walk meets
-// every dictionary once and stops at the page tree's depth bound.
+// The last terminal signature field of the form whose full name is name;
+// invalid when there is none.
 GADict FindSignatureField(const GADoc& doc, const GString& name);
 
 // Prepares the field named by sign for its signer, adds 2 to SigFlags,

@@ -9,6 +9,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
 #include "base/core/GName.h"
+#include "base/core/GRef.h"
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
 #include "base/io/GInStreamConnector.h"
@@ -20,19 +21,20 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GASignaturePlaceholder.h"
+#include "pdf/interactive/GOInteractiveFormManager.h"
+#include "pdf/interactive/GOSignatureField.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAString.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
 const GName kAcroForm("AcroForm");
 const GName kFields("Fields");
-const GName kSigFlags("SigFlags");
 const GName kAnnots("Annots");
-const GName kFT("FT");
 const GName kT("T");
 const GName kV("V");
 const GName kType("Type");
@@ -122,26 +124,22 @@ void WriteAt(GAPDFFile& file, int64_t offset, const GBuffer& bytes) {
         throw GOSimpleException(GOExceptionCode::kSignaturePlaceholderLost);
 }
 
-void AppendDecimal(GBuffer& out, int64_t value) {
-    out += GBuffer(static_cast<long long>(value));
-}
+void AppendDecimal(GBuffer& out, int64_t value) { out += GBuffer(static_cast<long long>(value)); }
 
 }  // namespace
 
 void GONativeDigitalSignatureSupportImp::AddSignatureField(const GADoc& doc, const GString& name,
-                                                           uint32_t pageIndex, const std::array<int32_t, 4>& rect,
+                                                           uint32_t pageIndex,
+                                                           const std::array<int32_t, 4>& rect,
                                                            const GAObject& appearance) {
     GADoc target(doc);
     target.InvalidatePermissions();
     GADict page = FindPage(doc, pageIndex);
     if (!page.IsValid()) throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
-    GADict root = doc.GetRoot();
-    GADict form = GAGetOrCreateDict(root, kAcroForm, kGAIndirect);
-    GAArray fields = GAGetOrCreateArray(form, kFields, kGADirect);
-    // The field and its widget are one dictionary.
-    GADict field(doc, kGAIndirect);
-    field.Put(kFT, Name(doc, "Sig"));
-    field.Put(kT, GAString(doc, name, kGADirect));
+    // A root field of the form (SigFlags gets bit 1), merged with its widget.
+    const GRef<GOSignatureField> made =
+        GOObjectFactory::GetInstance()->GetInteractiveFormManager(doc)->CreateSignatureField(name, nullptr);
+    GADict field = made->GetDict();
     field.Put(kType, Name(doc, "Annot"));
     field.Put(kSubtype, Name(doc, "Widget"));
     GAArray box(doc, kGADirect);
@@ -150,10 +148,6 @@ void GONativeDigitalSignatureSupportImp::AddSignatureField(const GADoc& doc, con
     field.Put(kF, GANumber(doc, kGADirect, kPrintFlag));
     field.Put(kP, page);
     if (appearance.IsValid() && appearance.GetType() != kGANullType) field.Put(kAP, appearance);
-    fields.Append(field);
-    const GAObject flags = form.Get(kSigFlags);
-    const int32_t old = flags.IsValid() && flags.GetType() == kGANumberType ? GANumber(flags).GetInt() : 0;
-    form.Put(kSigFlags, GANumber(doc, kGADirect, old | 1));
     GAGetOrCreateArray(page, kAnnots, kGAIndirect).Append(field);
     Send(GODigSignatureSignal::kFieldCreated, field, GAObject());
 }
@@ -190,7 +184,7 @@ void GONativeDigitalSignatureSupportImp::RemoveSignatureField(const GADoc& doc, 
         }
         if (annots.GetCount() == 0) page->Remove(kAnnots);
     }
-    fields.Remove(at);
+    GOObjectFactory::GetInstance()->GetInteractiveFormManager(doc)->RemoveField(field);
     if (fields.GetCount() == 0) root.Remove(kAcroForm);
     Send(GODigSignatureSignal::kFieldRemoved, field, GAObject());
 }
@@ -234,6 +228,7 @@ void GONativeDigitalSignatureSupportImp::PrepareSignatureValue(const GADict& fie
     value.Put(kM, GAString(doc, now, kGADirect));
     field.Put(kV, value);
     placeholder = GASignaturePlaceholder();
+    placeholder.order = {kByteRange, kContents, kName, kType, kSubFilter, kFilter, kM};
     placeholder.id = GAObjectID(static_cast<uint32_t>(value.GetObjectNumber()),
                                 static_cast<uint16_t>(value.GetGenerationNumber()));
 }
@@ -247,8 +242,7 @@ GONativeDigitalSignatureSupportImp::DigSigPatcher::DigSigPatcher(const GADoc& do
 
 GONativeDigitalSignatureSupportImp::DigSigPatcher::~DigSigPatcher() = default;
 
-void GONativeDigitalSignatureSupportImp::DigSigPatcher::Receive(int32_t,
-                                                                const GADocDidSaveMessage& message) {
+void GONativeDigitalSignatureSupportImp::DigSigPatcher::Receive(int32_t, const GADocDidSaveMessage& message) {
     if (!message.doc.IsSame(doc)) return;
     Disconnect(GADocSignal::kDidSave);
     try {
@@ -263,9 +257,8 @@ void GONativeDigitalSignatureSupportImp::DigSigPatcher::RethrowFailure() const {
     if (failure) std::rethrow_exception(failure);
 }
 
-void GONativeDigitalSignatureSupportImp::DigSigPatcher::ApplySignature(const GADoc& doc,
-                                                                       const GASignaturePlaceholder& placeholder,
-                                                                       GODocumentSigner& signer) {
+void GONativeDigitalSignatureSupportImp::DigSigPatcher::ApplySignature(
+    const GADoc& doc, const GASignaturePlaceholder& placeholder, GODocumentSigner& signer) {
     GAPDFFile* file = doc.GetFile();
     if (!placeholder.written || !file) throw GOSimpleException(GOExceptionCode::kSignaturePlaceholderLost);
     const int64_t size = file->GetSize();

@@ -18,8 +18,8 @@
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASaveVisitors.h"
-#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/file/GASecuritySettings.h"
+#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
@@ -1149,7 +1149,9 @@ namespace {
 
 // Skips the separator the writer put before a value.
 int64_t TokenStart(const GBuffer& out, int64_t at) {
-    while (at < out.GetLength() && (out.GetData()[at] == ' ' || out.GetData()[at] == '\r' || out.GetData()[at] == '\n')) ++at;
+    while (at < out.GetLength() &&
+           (out.GetData()[at] == ' ' || out.GetData()[at] == '\r' || out.GetData()[at] == '\n'))
+        ++at;
     return at;
 }
 
@@ -1171,10 +1173,8 @@ int64_t WritePlaceholder(GBuffer& out, const GASaveRecord& record, GASaveSource&
     GAObjectWriter writer(out);
     writer.BeginDict();
     bool byteRange = false, contents = false;
-    auto entries = IterateDict(GADict(object.value));
-    GName key;
-    GAObject value;
-    while (entries->Next(key, value)) {
+    const GADict dict(object.value);
+    auto entry = [&](const GName& key, const GAObject& value) {
         writer.Key(key.GetText());
         const int64_t at = out.GetLength();
         WriteValueImp(out, value, info, false, nullptr);
@@ -1191,7 +1191,15 @@ int64_t WritePlaceholder(GBuffer& out, const GASaveRecord& record, GASaveSource&
             placeholder.contentsLength = length;
             contents = true;
         }
-    }
+    };
+    for (const GName& key : placeholder.order)
+        if (dict.Has(key)) entry(key, dict.Get(key));
+    auto entries = IterateDict(dict);
+    GName key;
+    GAObject value;
+    while (entries->Next(key, value))
+        if (std::find(placeholder.order.begin(), placeholder.order.end(), key) == placeholder.order.end())
+            entry(key, value);
     writer.EndDict();
     out += "\rendobj";
     placeholder.written = byteRange && contents;

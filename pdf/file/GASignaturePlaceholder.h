@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "base/core/GName.h"
 #include "pdf/objects/GAObjectID.h"
 
 // A signature dictionary whose ByteRange and Contents are filled in after
@@ -11,6 +13,8 @@
 struct GASignaturePlaceholder {
     // The dictionary as the document knows it (not its written number).
     GAObjectID id;
+    // The keys written first, in this order; the others follow.
+    std::vector<GName> order;
 
     // Filled by the save.
     bool written = false;
