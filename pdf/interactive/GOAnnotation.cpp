@@ -433,14 +433,14 @@ bool GOAnnotation::ReadColorArray(const GAArray& array, GOColor& color) const {
     return true;
 }
 
-bool GOAnnotation::MakeColorArray(const GOColor& color, GAArray& array, GAObjectStorage storage) const {
+bool GOAnnotation::MakeColorArray(const GOColor& color, GAArray& array) const {
     if (!color.HasColorSpace() || !color.HasValue()) return false;
     if (!color.GetColorSpace()->IsUniform()) return false;
     const GArray<double> components = color.GetComponents();
     const int32_t n = components.GetCount();
     if (n != 1 && n != 3 && n != 4) return false;
     const GADoc doc = dict.GetDoc();
-    GAArray made(doc, storage);
+    GAArray made(doc, kGADirect);
     for (int32_t i = 0; i < n; ++i) made.Append(Number(doc, components[i]));
     array = made;
     return true;
@@ -455,7 +455,7 @@ bool GOAnnotation::GetColor(GOColor& color) const {
 void GOAnnotation::SetColor(const GOColor& color) {
     GOAnnotChangeScope scope(*this, kC);
     GAArray array;
-    if (MakeColorArray(color, array, kGAIndirect))
+    if (MakeColorArray(color, array))
         dict.Put(kC, array);
     else
         dict.Remove(kC);

@@ -357,11 +357,11 @@ TEST_F(GOAnnotationTest, OpacitiesBorderAndColours) {
         }
         EXPECT_EQ(color.GetFamily(), c.family);
         EXPECT_EQ(color.GetComponents().GetCount(), static_cast<int32_t>(c.numbers.size()));
-        // Written back: indirect, the same numbers.
+        // Written back: a direct array of the same numbers.
         GOAnnotation b(Dict("Square"));
         b.SetColor(color);
         const GAObject written = b.GetDict().Get(GName("C"));
-        EXPECT_TRUE(written.IsIndirect());
+        EXPECT_FALSE(written.IsIndirect());
         EXPECT_EQ(GAArray(written).GetCount(), static_cast<int32_t>(c.numbers.size()));
         EXPECT_DOUBLE_EQ(GAArray(written).GetNumber(0).GetValue(), c.numbers[0]);
     }
