@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -682,6 +683,51 @@ TEST_F(GOAnnotationTest, PageLinksAndCopies) {
     EXPECT_FALSE(square->GetDict().IsSame(wrapped.GetDict()));
     EXPECT_EQ(square->GetRect(), wrapped.GetRect());
     EXPECT_EQ(square->GetPage(), nullptr);
+}
+
+// mutool's reading of the same entries, as a second opinion: its
+// rectangles are in page space (y from the top of the 792-point page).
+TEST_F(GOAnnotationTest, RectangleColourFlagsAndOpacityAgreeWithMutool) {
+    const std::string file = QpdfFixture(
+        "mutool.pdf",
+        AnnotatedPagePdf({"<< /Type /Annot /Subtype /Square /Rect [10 20 110 70] /F 4 /C [1 0 0] /CA 0.5 >>",
+                          "<< /Type /Annot /Subtype /Circle /Rect [300 300 200 200] /F 6 /C [0 0 1] >>",
+                          "<< /Type /Annot /Subtype /FreeText /Rect [1 2 3 4] /C [0.5] /CA 0.25 "
+                          "/DA (/Helv 12 Tf 0 g) >>",
+                          "<< /Type /Annot /Subtype /Square /Rect [40 40 60 60] /F 28 /C [0 1 0 0] >>"}),
+        "");
+    if (file.empty() || !tooltest::RequireTool("mutool")) return;
+    const std::string script = Write("read.js",
+                                     "var doc = new PDFDocument(scriptArgs[0]);\n"
+                                     "var annots = doc.loadPage(0).getAnnotations();\n"
+                                     "for (var i = 0; i < annots.length; ++i) {\n"
+                                     "  var a = annots[i];\n"
+                                     "  print(a.getRect().join(' ') + ' ' + a.getFlags() + ' ' + a.getOpacity() +"
+                                     " ' ' + a.getColor().join(' '));\n"
+                                     "}\n");
+    std::string theirs;
+    if (!tooltest::RunTool("mutool run '" + script + "' '" + file + "' 2>&1", theirs))
+        TOOLTEST_ORACLE_UNAVAILABLE("mutool run failed: " + theirs);
+    GODocument opened{filetest::P(file)};
+    GRef<GOPage> page = opened.GetPage(0);
+    std::string ours;
+    for (int32_t i = 0; i < page->GetAnnotCount(); ++i) {
+        GOAnnotation* a = page->GetAnnot(i);
+        const GRect r = a->GetRect();
+        GOColor color;
+        ASSERT_TRUE(a->GetColor(color));
+        char line[160];
+        std::snprintf(line, sizeof line, "%g %g %g %g %d %g", r.x0, 792 - r.y1, r.x1, 792 - r.y0, a->GetFlags(),
+                      a->GetStrokeOpacity());
+        ours += line;
+        const GArray<double> c = color.GetComponents();
+        for (int32_t k = 0; k < c.GetCount(); ++k) {
+            std::snprintf(line, sizeof line, " %g", c[k]);
+            ours += line;
+        }
+        ours += "\n";
+    }
+    EXPECT_EQ(ours, theirs);
 }
 
 }  // namespace
