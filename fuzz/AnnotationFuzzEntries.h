@@ -158,7 +158,8 @@ inline void FuzzAnnotatedPage(GOPage& page) {
         AnnotationTolerant([&] { a->Accept(&walker); });
         for (int32_t k = 0; k < a->GetAppearanceCount(); ++k) {
             GOContent* content = a->GetAppearance(k)->GetParsedContent();
-            if (content != nullptr && !content->IsIncomplete() && content->GetCount() > 0) content->DeleteAt(0);
+            if (content != nullptr && !content->IsIncomplete() && content->GetCount() > 0)
+                content->DeleteAt(0);
         }
     }
     AnnotationTolerant([&] { page.UpdateContent(); });

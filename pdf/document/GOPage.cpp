@@ -65,7 +65,7 @@ const GName kP("P");
 uint32_t AnnotationRight(const GOAnnotation& annotation) {
     try {
         return annotation.GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
-                                                                       : GOPermission::kModify;
+                                                                      : GOPermission::kModify;
     } catch (const GAException&) {
         return GOPermission::kModify;
     }

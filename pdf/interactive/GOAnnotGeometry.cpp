@@ -196,7 +196,8 @@ void GOAnnotSquareCircle::SetInteriorColor(const GOColor& color) {
 // Polygon.
 
 GOAnnotPolygon::GOAnnotPolygon(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotPolygon::GOAnnotPolygon(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Polygon"), rect, doc) {}
+GOAnnotPolygon::GOAnnotPolygon(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Polygon"), rect, doc) {}
 GOAnnotPolygon::~GOAnnotPolygon() = default;
 
 void GOAnnotPolygon::GetVertices(GArray<GPoint>& points) const { ReadVertices(GetDict(), points); }

@@ -34,11 +34,13 @@ GOAnnotCaret::GOAnnotCaret(const GADoc& doc, const GRect& rect) : GOAnnotation(G
 GOAnnotCaret::~GOAnnotCaret() = default;
 
 GOAnnotFileAttachment::GOAnnotFileAttachment(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotFileAttachment::GOAnnotFileAttachment(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("FileAttachment"), rect, doc) {}
+GOAnnotFileAttachment::GOAnnotFileAttachment(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("FileAttachment"), rect, doc) {}
 GOAnnotFileAttachment::~GOAnnotFileAttachment() = default;
 
 GOAnnotFreeText::GOAnnotFreeText(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotFreeText::GOAnnotFreeText(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("FreeText"), rect, doc) {}
+GOAnnotFreeText::GOAnnotFreeText(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("FreeText"), rect, doc) {}
 GOAnnotFreeText::~GOAnnotFreeText() = default;
 
 GOAnnotMovie::GOAnnotMovie(const GADict& dict) : GOAnnotation(dict) {}
@@ -50,23 +52,28 @@ GOAnnotPopup::GOAnnotPopup(const GADoc& doc, const GRect& rect) : GOAnnotation(G
 GOAnnotPopup::~GOAnnotPopup() = default;
 
 GOAnnotPrinterMark::GOAnnotPrinterMark(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotPrinterMark::GOAnnotPrinterMark(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("PrinterMark"), rect, doc) {}
+GOAnnotPrinterMark::GOAnnotPrinterMark(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("PrinterMark"), rect, doc) {}
 GOAnnotPrinterMark::~GOAnnotPrinterMark() = default;
 
 GOAnnotProjection::GOAnnotProjection(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotProjection::GOAnnotProjection(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Projection"), rect, doc) {}
+GOAnnotProjection::GOAnnotProjection(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Projection"), rect, doc) {}
 GOAnnotProjection::~GOAnnotProjection() = default;
 
 GOAnnotRedact::GOAnnotRedact(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotRedact::GOAnnotRedact(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Redact"), rect, doc) {}
+GOAnnotRedact::GOAnnotRedact(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Redact"), rect, doc) {}
 GOAnnotRedact::~GOAnnotRedact() = default;
 
 GOAnnotRichMedia::GOAnnotRichMedia(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotRichMedia::GOAnnotRichMedia(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("RichMedia"), rect, doc) {}
+GOAnnotRichMedia::GOAnnotRichMedia(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("RichMedia"), rect, doc) {}
 GOAnnotRichMedia::~GOAnnotRichMedia() = default;
 
 GOAnnotScreen::GOAnnotScreen(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotScreen::GOAnnotScreen(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Screen"), rect, doc) {}
+GOAnnotScreen::GOAnnotScreen(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Screen"), rect, doc) {}
 GOAnnotScreen::~GOAnnotScreen() = default;
 
 GOAnnotSound::GOAnnotSound(const GADict& dict) : GOAnnotation(dict) {}
@@ -78,11 +85,13 @@ GOAnnotStamp::GOAnnotStamp(const GADoc& doc, const GRect& rect) : GOAnnotation(G
 GOAnnotStamp::~GOAnnotStamp() = default;
 
 GOAnnotTrapNet::GOAnnotTrapNet(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotTrapNet::GOAnnotTrapNet(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("TrapNet"), rect, doc) {}
+GOAnnotTrapNet::GOAnnotTrapNet(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("TrapNet"), rect, doc) {}
 GOAnnotTrapNet::~GOAnnotTrapNet() = default;
 
 GOAnnotWatermark::GOAnnotWatermark(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotWatermark::GOAnnotWatermark(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Watermark"), rect, doc) {}
+GOAnnotWatermark::GOAnnotWatermark(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Watermark"), rect, doc) {}
 GOAnnotWatermark::~GOAnnotWatermark() = default;
 
 GOAnnotCustom::GOAnnotCustom(const GADict& dict) : GOAnnotation(dict) {}

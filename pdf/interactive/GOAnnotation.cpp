@@ -236,7 +236,8 @@ bool GOAnnotation::GetQuadPoints(GArray<GQuad>& quads) const {
         GQuad quad;
         quad.closed = 1;
         for (int32_t k = 0; k < 4; ++k)
-            quad.points[k] = {array.GetNumber(i + 2 * k).GetValue(), array.GetNumber(i + 2 * k + 1).GetValue()};
+            quad.points[k] = {array.GetNumber(i + 2 * k).GetValue(),
+                              array.GetNumber(i + 2 * k + 1).GetValue()};
         read.Append(quad);
     }
     for (int32_t i = 0; i < read.GetCount(); ++i) quads.Append(read[i]);
@@ -573,7 +574,8 @@ double GOAnnotation::GetStrokeOpacity() const {
 
 double GOAnnotation::GetFillOpacity() const {
     const GAObject value = dict.Get(kFillCA);
-    return value.IsValid() && value.GetType() == kGANumberType ? GANumber(value).GetValue() : GetStrokeOpacity();
+    return value.IsValid() && value.GetType() == kGANumberType ? GANumber(value).GetValue()
+                                                               : GetStrokeOpacity();
 }
 
 void GOAnnotation::SetOpacities(double stroke, double fill) {

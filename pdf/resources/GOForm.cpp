@@ -442,12 +442,11 @@ void GOForm::Accept(GOVisitor* visitor) {
     // A form drawn inside itself, or nested deeper than a walk goes, is
     // visited but not entered again.
     const GOFormResource* own = GetResource();
-    const bool entered =
-        GOTraversalContext::GetFormDepth() > kMaxWalkNesting ||
-        (own != nullptr && GOTraversalContext::IsFormEnteredBelow([own](GOContainer* form) {
-             const auto* use = dynamic_cast<const GOForm*>(form);
-             return use != nullptr && use->GetResource() == own;
-         }));
+    const bool entered = GOTraversalContext::GetFormDepth() > kMaxWalkNesting ||
+                         (own != nullptr && GOTraversalContext::IsFormEnteredBelow([own](GOContainer* form) {
+                              const auto* use = dynamic_cast<const GOForm*>(form);
+                              return use != nullptr && use->GetResource() == own;
+                          }));
     if (!entered && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
         GOVisitGuarded(visitor, [&] {
             if (strategy->IsProcessOnce() && !content && GetResource()) {

@@ -113,7 +113,8 @@ protected:
             std::string a = std::string("<< /Type /Annot /Subtype /") + subtype + " /Rect [0 0 10 10]";
             if (!row.raw.empty()) a += std::string(" /") + key + " " + row.raw;
             annotations.push_back(a + " >>");
-            annotations.push_back(std::string("<< /Type /Annot /Subtype /") + subtype + " /Rect [0 0 10 10] >>");
+            annotations.push_back(std::string("<< /Type /Annot /Subtype /") + subtype +
+                                  " /Rect [0 0 10 10] >>");
         }
         const std::string file =
             QpdfFixture(std::string(subtype) + key + ".pdf", AnnotatedPagePdf(annotations), "");
@@ -124,7 +125,8 @@ protected:
             SCOPED_TRACE(std::string(key) + " " + rows[i].raw);
             GOAnnotation* target = page->GetAnnot(static_cast<int32_t>(2 * i + 1));
             ChangeRecorder recorder;
-            const std::pair<std::string, std::string> got = check(*page->GetAnnot(static_cast<int32_t>(2 * i)), *target);
+            const std::pair<std::string, std::string> got =
+                check(*page->GetAnnot(static_cast<int32_t>(2 * i)), *target);
             EXPECT_EQ(got.first, rows[i].read);
             EXPECT_EQ(Text(target->GetDict().Get(GName(key))), rows[i].written);
             EXPECT_EQ(recorder.Text(), got.second);
@@ -133,25 +135,26 @@ protected:
 };
 
 TEST_F(GOAnnotGeometryTest, InkListsReadTheStrokesBeforeTheFirstBrokenOne) {
-    RunTable("Ink", "InkList",
-             {
-                 {"", "", "[]"},
-                 {"[[10 20 30 40 50 60] [1 2]]", "M10,20 L30,40 L50,60 | M1,2", "[[10 20 30 40 50 60] [1 2]]"},
-                 {"[[10 20 30 40 50]]", "M10,20 L30,40", "[[10 20 30 40]]"},
-                 {"[[1 2 3]]", "M1,2", "[[1 2]]"},
-                 {"[[10 20 30 40] [5] [7 8]]", "M10,20 L30,40", "[[10 20 30 40]]"},
-                 {"[[1 2] 3 [4 5]]", "M1,2", "[[1 2]]"},
-                 {"[[]]", "", "[]"},
-                 {"[[[1 2]]]", "", "[]"},
-                 {"[[1 /x 3 4]]", "", "[]"},
-                 {"7", "", "[]"},
-             },
-             [](GOAnnotation& read, GOAnnotation& write) {
-                 GArray<GPathBuffer> strokes;
-                 dynamic_cast<GOAnnotInk&>(read).GetInkList(strokes);
-                 dynamic_cast<GOAnnotInk&>(write).SetInkList(strokes);
-                 return std::make_pair(Strokes(strokes), std::string("312 InkList 0, 313 InkList 0"));
-             });
+    RunTable(
+        "Ink", "InkList",
+        {
+            {"", "", "[]"},
+            {"[[10 20 30 40 50 60] [1 2]]", "M10,20 L30,40 L50,60 | M1,2", "[[10 20 30 40 50 60] [1 2]]"},
+            {"[[10 20 30 40 50]]", "M10,20 L30,40", "[[10 20 30 40]]"},
+            {"[[1 2 3]]", "M1,2", "[[1 2]]"},
+            {"[[10 20 30 40] [5] [7 8]]", "M10,20 L30,40", "[[10 20 30 40]]"},
+            {"[[1 2] 3 [4 5]]", "M1,2", "[[1 2]]"},
+            {"[[]]", "", "[]"},
+            {"[[[1 2]]]", "", "[]"},
+            {"[[1 /x 3 4]]", "", "[]"},
+            {"7", "", "[]"},
+        },
+        [](GOAnnotation& read, GOAnnotation& write) {
+            GArray<GPathBuffer> strokes;
+            dynamic_cast<GOAnnotInk&>(read).GetInkList(strokes);
+            dynamic_cast<GOAnnotInk&>(write).SetInkList(strokes);
+            return std::make_pair(Strokes(strokes), std::string("312 InkList 0, 313 InkList 0"));
+        });
 }
 
 TEST_F(GOAnnotGeometryTest, LinesKeepTheNumbersReadSoFar) {
@@ -253,9 +256,9 @@ TEST_F(GOAnnotGeometryTest, PolylineInteriorColoursReadAsRGB) {
                  dynamic_cast<GOAnnotPolyLine&>(write).SetInteriorColor(rgb);
                  double r = 0, g = 0, b = 0;
                  rgb.GetRGB(r, g, b);
-                 return std::make_pair(std::string(got ? "true " : "false ") + Number(r) + " " + Number(g) + " " +
-                                           Number(b),
-                                       std::string("312 IC 0, 313 IC 0"));
+                 return std::make_pair(
+                     std::string(got ? "true " : "false ") + Number(r) + " " + Number(g) + " " + Number(b),
+                     std::string("312 IC 0, 313 IC 0"));
              });
 }
 
@@ -293,7 +296,8 @@ TEST_F(GOAnnotGeometryTest, IntentsDefaultToPolygon) {
                  GBuffer intent("x");
                  const bool got = dynamic_cast<GOAnnotPolygon&>(read).GetIntent(intent);
                  dynamic_cast<GOAnnotPolygon&>(write).SetIntent(intent);
-                 return std::make_pair(Bytes(intent) + (got ? " true" : " false"), std::string("312 IT 0, 313 IT 0"));
+                 return std::make_pair(Bytes(intent) + (got ? " true" : " false"),
+                                       std::string("312 IT 0, 313 IT 0"));
              });
 }
 

@@ -45,7 +45,8 @@ public:
     void Visit(GOContent& content) override {
         if (!content.GetKindSet().Contains(GOObjectKind::kAppearanceContent)) return;
         auto* appearance = static_cast<GOAnnotationAppearance*>(content.GetContainer());
-        entered.push_back(std::string(1, static_cast<char>(appearance->GetKind())) + Bytes(appearance->GetState()));
+        entered.push_back(std::string(1, static_cast<char>(appearance->GetKind())) +
+                          Bytes(appearance->GetState()));
         onTop.push_back(GOTraversalContext::GetCurrentAnnotation());
     }
     void Visit(GOAnnotation&) override { ++annotations; }
@@ -95,7 +96,8 @@ protected:
 
     // A page with one square at [100 100 300 300] whose N draws a red square
     // over its box and a blue one in its lower-left quarter.
-    std::string SquarePage(const std::string& name, const std::string& normal, const std::string& qpdfArgs = "") {
+    std::string SquarePage(const std::string& name, const std::string& normal,
+                           const std::string& qpdfArgs = "") {
         return QpdfFixture(name,
                            AnnotatedPagePdf({"<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /F 4 "
                                              "/AP << /N 6 0 R >> >>"},
@@ -119,13 +121,14 @@ protected:
 TEST_F(GOAnnotationAppearanceTest, AWalkEntersEveryAppearanceOnceUnderItsAnnotation) {
     const std::string form = StreamObject("/BBox [0 0 10 10]", "0 0 5 5 re f");
     // N a stream; R a stream; D two states and one entry that is no stream.
-    const std::string file = QpdfFixture(
-        "walk.pdf",
-        AnnotatedPagePdf({"<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] "
-                          "/AP << /N 7 0 R /R 8 0 R /D << /On 9 0 R /Off 10 0 R /Junk 3 >> >> /AS /On >>",
-                          "<< /Type /Annot /Subtype /Circle /Rect [0 0 10 10] /AP << /N 7 0 R /D 7 0 R >> >>"},
-                         {form, form, form, form}),
-        "");
+    const std::string file =
+        QpdfFixture("walk.pdf",
+                    AnnotatedPagePdf(
+                        {"<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] "
+                         "/AP << /N 7 0 R /R 8 0 R /D << /On 9 0 R /Off 10 0 R /Junk 3 >> >> /AS /On >>",
+                         "<< /Type /Annot /Subtype /Circle /Rect [0 0 10 10] /AP << /N 7 0 R /D 7 0 R >> >>"},
+                        {form, form, form, form}),
+                    "");
     if (file.empty()) return;
     GODocument opened{filetest::P(file)};
     GRef<GOPage> page = opened.GetPage(0);
@@ -193,7 +196,8 @@ TEST_F(GOAnnotationAppearanceTest, MessageForTheOwnDictionaryDropsTheCache) {
     GOAnnotation* square = page->GetAnnot(0);
     square->LoadAppearances();
     ASSERT_TRUE(square->AreAppearancesLoaded());
-    GSignal<GPair<GADoc, GADict>>* signal = GSignal<GPair<GADoc, GADict>>::Instance(GOAnnotSignal::kDictChanged);
+    GSignal<GPair<GADoc, GADict>>* signal =
+        GSignal<GPair<GADoc, GADict>>::Instance(GOAnnotSignal::kDictChanged);
     signal->Send(GPair<GADoc, GADict>(opened.GetGADoc(), page->GetDict()));
     EXPECT_TRUE(square->AreAppearancesLoaded()) << "another dictionary keeps it";
     // The annotation's dictionary as another handle reaches it.
@@ -209,7 +213,8 @@ TEST_F(GOAnnotationAppearanceTest, MessageForTheOwnDictionaryDropsTheCache) {
 TEST_F(GOAnnotationAppearanceTest, AChangedAppearanceIsRegeneratedAndDrawn) {
     // The old stream is Flate with parameters and a DL: none of that may
     // describe the new data.
-    const std::string file = SquarePage("shown.pdf", TwoSquares(), "--compress-streams=y --decode-level=none");
+    const std::string file =
+        SquarePage("shown.pdf", TwoSquares(), "--compress-streams=y --decode-level=none");
     if (file.empty()) return;
     // Mark the old dictionary with entries the copy must drop.
     GODocument opened{filetest::P(file)};
@@ -254,8 +259,8 @@ TEST_F(GOAnnotationAppearanceTest, AChangedAppearanceIsRegeneratedAndDrawn) {
     const std::string check = Qpdf("--check '" + saved + "'");
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
     // The stored stream decodes to the drawing without the red square.
-    const std::string json = Qpdf("--json=2 --json-key=qpdf --json-stream-data=inline --decode-level=all '" +
-                                  saved + "'");
+    const std::string json =
+        Qpdf("--json=2 --json-key=qpdf --json-stream-data=inline --decode-level=all '" + saved + "'");
     EXPECT_EQ(json.find("\"/DL\""), std::string::npos);
     if (!tooltest::RequireTool("pdftoppm")) return;
     const std::string before = Render(file);
@@ -268,8 +273,8 @@ TEST_F(GOAnnotationAppearanceTest, AChangedAppearanceIsRegeneratedAndDrawn) {
 
 TEST_F(GOAnnotationAppearanceTest, PartlyParsedOrRefusedAppearancesKeepTheirStreams) {
     // The third operator has a string where a width belongs.
-    const std::string broken =
-        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "0 0 10 10 re f 5 5 m (x) w 9 9 l S");
+    const std::string broken = StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
+                                            "0 0 10 10 re f 5 5 m (x) w 9 9 l S");
     {
         const std::string file = SquarePage("broken.pdf", broken);
         if (file.empty()) return;
