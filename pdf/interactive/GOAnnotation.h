@@ -243,6 +243,15 @@ protected:
     // other than 1, 3 or 4 components.
     bool MakeColorArray(const GOColor& color, GAArray& array) const;
 
+    // A colour entry (C, IC) through the two conversions: false when it is
+    // no array or the count fits no space; a colour without an array form
+    // removes the entry. The write is announced.
+    bool ReadColorEntry(const GName& key, GOColor& color) const;
+    void WriteColorEntry(const GName& key, const GOColor& color);
+    // Puts value under key inside a change scope; an empty handle removes
+    // the key.
+    void SetEntry(const GName& key, const GAObject& value);
+
     // The Contents getters of the three forms: form 1 answers false on any
     // object-layer error; form 2 leaves the text empty on one; form 3
     // answers false only when absent, other errors pass.
