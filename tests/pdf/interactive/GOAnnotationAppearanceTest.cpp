@@ -90,6 +90,28 @@ long Pixel(const std::string& image, int x, int y) {
     return (c(0) << 16) | (c(1) << 8) | c(2);
 }
 
+// A file's first page with its first annotation's first appearance loaded,
+// and the stream it started with.
+struct FirstAppearance {
+    explicit FirstAppearance(const std::string& file) : doc(filetest::P(file)), page(doc.GetPage(0)) {
+        annotation = page->GetAnnot(0);
+        annotation->LoadAppearances();
+        appearance = annotation->GetAppearance(0);
+        original = appearance->GetStream();
+    }
+    // Whether AP N still holds the original stream.
+    bool Kept() const {
+        GADict ap;
+        return annotation->GetAppearanceDict(ap) && ap.Get(GName("N")).IsSame(original);
+    }
+
+    GODocument doc;
+    GRef<GOPage> page;
+    GOAnnotation* annotation = nullptr;
+    GOAnnotationAppearance* appearance = nullptr;
+    GAStream original;
+};
+
 class GOAnnotationAppearanceTest : public PdfDocTest {
 protected:
     GOAnnotationAppearanceTest() : PdfDocTest("vandrel-appearance") {}
@@ -211,20 +233,13 @@ TEST_F(GOAnnotationAppearanceTest, MessageForTheOwnDictionaryDropsTheCache) {
 }
 
 TEST_F(GOAnnotationAppearanceTest, AChangedAppearanceIsRegeneratedAndDrawn) {
-    // The old stream is Flate with parameters and a DL: none of that may
-    // describe the new data.
-    const std::string file =
-        SquarePage("shown.pdf", TwoSquares(), "--compress-streams=y --decode-level=none");
+    const std::string file = SquarePage("shown.pdf", TwoSquares(), "--compress-streams=y");
     if (file.empty()) return;
-    // Mark the old dictionary with entries the copy must drop.
-    GODocument opened{filetest::P(file)};
-    GRef<GOPage> page = opened.GetPage(0);
-    GOAnnotation* square = page->GetAnnot(0);
-    square->LoadAppearances();
-    GOAnnotationAppearance* appearance = square->GetAppearance(0);
-    GADict oldDict = appearance->GetStream().GetDict();
-    oldDict.Put(GName("DL"), GANumber(opened.GetGADoc(), kGADirect, 52));
-    const GAStream oldStream = appearance->GetStream();
+    FirstAppearance first(file);
+    GOAnnotationAppearance* appearance = first.appearance;
+    GOAnnotation* square = first.annotation;
+    GRef<GOPage> page = first.page;
+    const GAStream oldStream = first.original;
 
     EXPECT_FALSE(appearance->Regenerate(true)) << "never parsed: nothing to write";
     GOContent* content = appearance->GetContent();
@@ -232,6 +247,15 @@ TEST_F(GOAnnotationAppearanceTest, AChangedAppearanceIsRegeneratedAndDrawn) {
     EXPECT_FALSE(appearance->NeedsRegeneration()) << "parsed but not changed";
     content->DeleteAt(0);
     ASSERT_TRUE(appearance->NeedsRegeneration());
+    // Once parsed, the old dictionary gets entries that describe another
+    // encoding: the new stream must not take them over.
+    GADict oldDict = oldStream.GetDict();
+    const GADoc doc = first.doc.GetGADoc();
+    oldDict.Put(GName("DL"), GANumber(doc, kGADirect, 52));
+    GADict parms(doc, kGADirect);
+    parms.Put(GName("Predictor"), GANumber(doc, kGADirect, 12));
+    parms.Put(GName("Columns"), GANumber(doc, kGADirect, 5));
+    oldDict.Put(GName("DecodeParms"), parms);
 
     PageWritten written;
     written.watched = square;
@@ -254,7 +278,7 @@ TEST_F(GOAnnotationAppearanceTest, AChangedAppearanceIsRegeneratedAndDrawn) {
     EXPECT_EQ(oldDict.GetNumber(GName("DL")).GetInt(), 52) << "the old stream stays as it was";
 
     const std::string saved = folder.Native("saved.pdf");
-    opened.GetGADoc().Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
+    first.doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
     if (!tooltest::RequireTool("qpdf")) return;
     const std::string check = Qpdf("--check '" + saved + "'");
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
@@ -278,39 +302,25 @@ TEST_F(GOAnnotationAppearanceTest, PartlyParsedOrRefusedAppearancesKeepTheirStre
     {
         const std::string file = SquarePage("broken.pdf", broken);
         if (file.empty()) return;
-        GODocument opened{filetest::P(file)};
-        GRef<GOPage> page = opened.GetPage(0);
-        GOAnnotation* square = page->GetAnnot(0);
-        square->LoadAppearances();
-        GOAnnotationAppearance* appearance = square->GetAppearance(0);
-        const GAStream old = appearance->GetStream();
-        EXPECT_ANY_THROW(appearance->GetContent());
-        GOContent* partial = appearance->GetParsedContent();
+        FirstAppearance first(file);
+        EXPECT_ANY_THROW(first.appearance->GetContent());
+        GOContent* partial = first.appearance->GetParsedContent();
         ASSERT_NE(partial, nullptr);
         ASSERT_GE(partial->GetCount(), 1);
         partial->DeleteAt(0);
-        EXPECT_FALSE(appearance->NeedsRegeneration());
-        page->UpdateContent();
-        GADict ap;
-        ASSERT_TRUE(square->GetAppearanceDict(ap));
-        EXPECT_TRUE(ap.Get(GName("N")).IsSame(old));
+        EXPECT_FALSE(first.appearance->NeedsRegeneration());
+        first.page->UpdateContent();
+        EXPECT_TRUE(first.Kept());
     }
     // Without the right to change annotations the streams stay.
     const std::string locked =
         SquarePage("locked.pdf", TwoSquares(), "--encrypt \"\" owner 256 --annotate=n --modify=none --");
     if (locked.empty()) return;
-    GODocument opened{filetest::P(locked)};
-    GRef<GOPage> page = opened.GetPage(0);
-    GOAnnotation* square = page->GetAnnot(0);
-    square->LoadAppearances();
-    GOAnnotationAppearance* appearance = square->GetAppearance(0);
-    const GAStream old = appearance->GetStream();
-    appearance->GetContent()->DeleteAt(0);
-    EXPECT_EQ(testsupport::CodeOf([&] { page->UpdateContent(); }), 1122101);
-    GADict ap;
-    ASSERT_TRUE(square->GetAppearanceDict(ap));
-    EXPECT_TRUE(ap.Get(GName("N")).IsSame(old));
-    EXPECT_TRUE(appearance->GetStream().IsSame(old));
+    FirstAppearance first(locked);
+    first.appearance->GetContent()->DeleteAt(0);
+    EXPECT_EQ(testsupport::CodeOf([&] { first.page->UpdateContent(); }), 1122101);
+    EXPECT_TRUE(first.Kept());
+    EXPECT_TRUE(first.appearance->GetStream().IsSame(first.original));
 }
 
 }  // namespace
