@@ -412,4 +412,21 @@ TEST_F(FormManagerTest, FieldsTakeVisitorsAndCopyAsRoots) {
     GADoc(doc).Close();
 }
 
+// The factory keeps a document's manager, and with it the manager's
+// reference to each field, across saves and drops it when the document is
+// about to close.
+TEST_F(FormManagerTest, TheFactoryKeepsTheManagerUntilTheDocumentCloses) {
+    GADoc doc = Open("flat.pdf", FlatForm());
+    GOInteractiveFormManager* manager = &Manager(doc);
+    GRef<GOInteractiveFormField> name = manager->FindFieldByName(GBuffer("name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetRefCount(), 2);
+    doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+    EXPECT_EQ(&Manager(doc), manager);
+    EXPECT_EQ(name->GetRefCount(), 2);
+    EXPECT_EQ(manager->FindFieldByName(GBuffer("name")), name);
+    doc.Close();
+    EXPECT_EQ(name->GetRefCount(), 1);
+}
+
 }  // namespace
