@@ -429,4 +429,39 @@ TEST_F(FormManagerTest, TheFactoryKeepsTheManagerUntilTheDocumentCloses) {
     EXPECT_EQ(name->GetRefCount(), 1);
 }
 
+// A parent of many kids: each kid is found by its place, before and
+// after a save, however it is asked for.
+TEST_F(FormManagerTest, KidsOfAWideParentAreFoundByTheirPlace) {
+    FormPdf pdf;
+    const int root = pdf.Next();
+    constexpr int kKids = 40;
+    std::string kids;
+    for (int i = 1; i <= kKids; ++i) kids += FormPdf::Ref(root + i) + " ";
+    pdf.Add("<< /T (wide) /FT /Tx /Kids [" + kids + "] >>");
+    for (int i = 1; i <= kKids; ++i) {
+        pdf.Add("<< /T (k" + std::to_string(i) + ") /Parent " + FormPdf::Ref(root) +
+                " /Type /Annot /Subtype /Widget /Rect [0 0 1 1] >>");
+        pdf.Widget(root + i);
+    }
+    pdf.Root(root);
+    GADoc doc = Open("wide.pdf", pdf.Build());
+    GOInteractiveFormManager& manager = Manager(doc);
+    std::vector<GRef<GOInteractiveFormField>> asked;
+    for (int i : {kKids, 1, 23}) {
+        GRef<GOInteractiveFormField> kid = manager.GetField(doc.GetObject(root + i));
+        ASSERT_TRUE(kid);
+        EXPECT_EQ(Utf8(kid->GetFullName()), "wide.k" + std::to_string(i));
+        asked.push_back(kid);
+    }
+    doc.Save(GADocSaveParams(0));
+    EXPECT_EQ(Utf8(asked[2]->GetFullName()), "wide.k23");
+    GString t;
+    asked[2]->GetDict().GetString(GName("T")).GetText(t);
+    EXPECT_EQ(Utf8(t), "k23");
+    FieldList fields;
+    manager.GetFields(fields, GOInteractiveFormManager::kTerminalFields);
+    EXPECT_EQ(fields.GetCount(), kKids);
+    doc.Close();
+}
+
 }  // namespace
