@@ -3,8 +3,9 @@
 // The form fuzz entry: fuzzed bytes opened as a PDF document whose form is
 // listed in every mode, searched by type and by each full name, asked for
 // the fields of the first page's annotations, and listed again after its
-// first root is removed. A field found by its full name must carry that
-// name, and the field of a listed field's dictionary must be that field.
+// first root is removed. A field found by its full name (where the name has
+// a UTF-8 form) must carry that name, and the field of a listed field's
+// dictionary must be that field.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,10 @@ inline bool FuzzFormTreeManager(GOInteractiveFormManager& manager) {
         const GString name = fields[i]->GetFullName();
         (void)fields[i]->IsTerminal();
         if (manager.GetField(fields[i]->GetDict()) != fields[i]) return false;
-        const GRef<GOInteractiveFormField> found =
-            manager.FindFieldByName(name.ToBuffer(GEncoding::GetUTF8()));
+        // A name that has no faithful UTF-8 form cannot be asked for by it.
+        GBuffer utf8;
+        if (name.ConvertTo(utf8, GEncoding::GetUTF8()) != 1) continue;
+        const GRef<GOInteractiveFormField> found = manager.FindFieldByName(utf8);
         if (!found || !(found->GetFullName() == name)) return false;
     }
     return true;

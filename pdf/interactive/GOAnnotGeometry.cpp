@@ -154,21 +154,9 @@ void GOAnnotLine::SetLineEndings(const GBuffer& start, const GBuffer& end) {
     WriteLineEndings(GetDict(), start, end);
 }
 
-bool GOAnnotLine::GetInteriorColor(GOColor& color) const {
-    const GAObject value = GetDict().Get(kIC);
-    if (!value.IsValid() || value.GetType() != kGAArrayType) return false;
-    return ReadColorArray(GAArray(value), color);
-}
+bool GOAnnotLine::GetInteriorColor(GOColor& color) const { return ReadColorEntry(kIC, color); }
 
-void GOAnnotLine::SetInteriorColor(const GOColor& color) {
-    GOAnnotChangeScope scope(*this, kIC);
-    GADict dict = GetDict();
-    GAArray array;
-    if (MakeColorArray(color, array))
-        dict.Put(kIC, array);
-    else
-        dict.Remove(kIC);
-}
+void GOAnnotLine::SetInteriorColor(const GOColor& color) { WriteColorEntry(kIC, color); }
 
 // Square and circle.
 
@@ -177,26 +165,15 @@ GOAnnotSquareCircle::GOAnnotSquareCircle(const GADoc& doc, const GRect& rect, co
     : GOAnnotation(subtype, rect, doc) {}
 GOAnnotSquareCircle::~GOAnnotSquareCircle() = default;
 
-bool GOAnnotSquareCircle::GetInteriorColor(GOColor& color) const {
-    const GAObject value = GetDict().Get(kIC);
-    if (!value.IsValid() || value.GetType() != kGAArrayType) return false;
-    return ReadColorArray(GAArray(value), color);
-}
+bool GOAnnotSquareCircle::GetInteriorColor(GOColor& color) const { return ReadColorEntry(kIC, color); }
 
-void GOAnnotSquareCircle::SetInteriorColor(const GOColor& color) {
-    GOAnnotChangeScope scope(*this, kIC);
-    GADict dict = GetDict();
-    GAArray array;
-    if (MakeColorArray(color, array))
-        dict.Put(kIC, array);
-    else
-        dict.Remove(kIC);
-}
+void GOAnnotSquareCircle::SetInteriorColor(const GOColor& color) { WriteColorEntry(kIC, color); }
 
 // Polygon.
 
 GOAnnotPolygon::GOAnnotPolygon(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotPolygon::GOAnnotPolygon(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Polygon"), rect, doc) {}
+GOAnnotPolygon::GOAnnotPolygon(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Polygon"), rect, doc) {}
 GOAnnotPolygon::~GOAnnotPolygon() = default;
 
 void GOAnnotPolygon::GetVertices(GArray<GPoint>& points) const { ReadVertices(GetDict(), points); }
@@ -217,9 +194,7 @@ bool GOAnnotPolygon::GetIntent(GBuffer& intent) const {
 }
 
 void GOAnnotPolygon::SetIntent(const GBuffer& intent) {
-    GOAnnotChangeScope scope(*this, kIT);
-    GADict dict = GetDict();
-    dict.Put(kIT, GAName(dict.GetDoc(), intent, kGADirect));
+    SetEntry(kIT, GAName(GetDict().GetDoc(), intent, kGADirect));
 }
 
 // Polyline.

@@ -34,11 +34,13 @@ GOAnnotCaret::GOAnnotCaret(const GADoc& doc, const GRect& rect) : GOAnnotation(G
 GOAnnotCaret::~GOAnnotCaret() = default;
 
 GOAnnotFileAttachment::GOAnnotFileAttachment(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotFileAttachment::GOAnnotFileAttachment(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("FileAttachment"), rect, doc) {}
+GOAnnotFileAttachment::GOAnnotFileAttachment(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("FileAttachment"), rect, doc) {}
 GOAnnotFileAttachment::~GOAnnotFileAttachment() = default;
 
 GOAnnotFreeText::GOAnnotFreeText(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotFreeText::GOAnnotFreeText(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("FreeText"), rect, doc) {}
+GOAnnotFreeText::GOAnnotFreeText(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("FreeText"), rect, doc) {}
 GOAnnotFreeText::~GOAnnotFreeText() = default;
 
 GOAnnotMovie::GOAnnotMovie(const GADict& dict) : GOAnnotation(dict) {}
@@ -50,23 +52,28 @@ GOAnnotPopup::GOAnnotPopup(const GADoc& doc, const GRect& rect) : GOAnnotation(G
 GOAnnotPopup::~GOAnnotPopup() = default;
 
 GOAnnotPrinterMark::GOAnnotPrinterMark(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotPrinterMark::GOAnnotPrinterMark(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("PrinterMark"), rect, doc) {}
+GOAnnotPrinterMark::GOAnnotPrinterMark(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("PrinterMark"), rect, doc) {}
 GOAnnotPrinterMark::~GOAnnotPrinterMark() = default;
 
 GOAnnotProjection::GOAnnotProjection(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotProjection::GOAnnotProjection(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Projection"), rect, doc) {}
+GOAnnotProjection::GOAnnotProjection(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Projection"), rect, doc) {}
 GOAnnotProjection::~GOAnnotProjection() = default;
 
 GOAnnotRedact::GOAnnotRedact(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotRedact::GOAnnotRedact(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Redact"), rect, doc) {}
+GOAnnotRedact::GOAnnotRedact(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Redact"), rect, doc) {}
 GOAnnotRedact::~GOAnnotRedact() = default;
 
 GOAnnotRichMedia::GOAnnotRichMedia(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotRichMedia::GOAnnotRichMedia(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("RichMedia"), rect, doc) {}
+GOAnnotRichMedia::GOAnnotRichMedia(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("RichMedia"), rect, doc) {}
 GOAnnotRichMedia::~GOAnnotRichMedia() = default;
 
 GOAnnotScreen::GOAnnotScreen(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotScreen::GOAnnotScreen(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Screen"), rect, doc) {}
+GOAnnotScreen::GOAnnotScreen(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Screen"), rect, doc) {}
 GOAnnotScreen::~GOAnnotScreen() = default;
 
 GOAnnotSound::GOAnnotSound(const GADict& dict) : GOAnnotation(dict) {}
@@ -78,11 +85,13 @@ GOAnnotStamp::GOAnnotStamp(const GADoc& doc, const GRect& rect) : GOAnnotation(G
 GOAnnotStamp::~GOAnnotStamp() = default;
 
 GOAnnotTrapNet::GOAnnotTrapNet(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotTrapNet::GOAnnotTrapNet(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("TrapNet"), rect, doc) {}
+GOAnnotTrapNet::GOAnnotTrapNet(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("TrapNet"), rect, doc) {}
 GOAnnotTrapNet::~GOAnnotTrapNet() = default;
 
 GOAnnotWatermark::GOAnnotWatermark(const GADict& dict) : GOAnnotation(dict) {}
-GOAnnotWatermark::GOAnnotWatermark(const GADoc& doc, const GRect& rect) : GOAnnotation(GBuffer("Watermark"), rect, doc) {}
+GOAnnotWatermark::GOAnnotWatermark(const GADoc& doc, const GRect& rect)
+    : GOAnnotation(GBuffer("Watermark"), rect, doc) {}
 GOAnnotWatermark::~GOAnnotWatermark() = default;
 
 GOAnnotCustom::GOAnnotCustom(const GADict& dict) : GOAnnotation(dict) {}
@@ -90,9 +99,7 @@ GOAnnotCustom::GOAnnotCustom(const GADoc& doc, const GRect& rect) : GOAnnotation
 GOAnnotCustom::~GOAnnotCustom() = default;
 
 void GOAnnotCustom::SetSubtype(const GBuffer& subtype) {
-    GOAnnotChangeScope scope(*this, kSubtype);
-    GADict dict = GetDict();
-    dict.Put(kSubtype, GAName(dict.GetDoc(), subtype, kGADirect));
+    SetEntry(kSubtype, GAName(GetDict().GetDoc(), subtype, kGADirect));
 }
 
 GOAnnotMarkup::GOAnnotMarkup(const GADict& dict) : GOAnnotation(dict) {}
@@ -112,31 +119,19 @@ bool GOAnnotStamp::GetIconName(GBuffer& name) const { return ReadIcon(GetDict(),
 bool GOAnnotText::GetIconName(GBuffer& name) const { return ReadIcon(GetDict(), "Note", name); }
 
 void GOAnnotFileAttachment::SetIconName(const GBuffer& name) {
-    const GName key("Name");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GAName(dict.GetDoc(), name, kGADirect));
+    SetEntry(GName("Name"), GAName(GetDict().GetDoc(), name, kGADirect));
 }
 
 void GOAnnotSound::SetIconName(const GBuffer& name) {
-    const GName key("Name");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GAName(dict.GetDoc(), name, kGADirect));
+    SetEntry(GName("Name"), GAName(GetDict().GetDoc(), name, kGADirect));
 }
 
 void GOAnnotStamp::SetIconName(const GBuffer& name) {
-    const GName key("Name");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GAName(dict.GetDoc(), name, kGADirect));
+    SetEntry(GName("Name"), GAName(GetDict().GetDoc(), name, kGADirect));
 }
 
 void GOAnnotText::SetIconName(const GBuffer& name) {
-    const GName key("Name");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GAName(dict.GetDoc(), name, kGADirect));
+    SetEntry(GName("Name"), GAName(GetDict().GetDoc(), name, kGADirect));
 }
 
 // Free text.
@@ -151,10 +146,7 @@ void GOAnnotFreeText::GetDefaultAppearance(GBuffer& da) const {
 }
 
 void GOAnnotFreeText::SetDefaultAppearance(const GBuffer& da) {
-    const GName key("DA");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GAString(dict.GetDoc(), da, kGADirect));
+    SetEntry(GName("DA"), GAString(GetDict().GetDoc(), da, kGADirect));
 }
 
 int32_t GOAnnotFreeText::GetQuadding() const {
@@ -164,10 +156,7 @@ int32_t GOAnnotFreeText::GetQuadding() const {
 }
 
 void GOAnnotFreeText::SetQuadding(int32_t quadding) {
-    const GName key("Q");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GANumber(dict.GetDoc(), kGADirect, quadding));
+    SetEntry(GName("Q"), GANumber(GetDict().GetDoc(), kGADirect, quadding));
 }
 
 // Movie.
@@ -179,10 +168,7 @@ bool GOAnnotMovie::GetActivation() const {
 }
 
 void GOAnnotMovie::SetActivation(bool activation) {
-    const GName key("A");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GABool(dict.GetDoc(), activation, kGADirect));
+    SetEntry(GName("A"), GABool(GetDict().GetDoc(), activation, kGADirect));
 }
 
 // Open state.
@@ -191,18 +177,10 @@ bool GOAnnotPopup::IsOpen() const { return ReadOpen(GetDict()); }
 bool GOAnnotText::IsOpen() const { return ReadOpen(GetDict()); }
 
 void GOAnnotPopup::SetOpen(bool open) {
-    const GName key("Open");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GABool(dict.GetDoc(), open, kGADirect));
+    SetEntry(GName("Open"), GABool(GetDict().GetDoc(), open, kGADirect));
 }
 
-void GOAnnotText::SetOpen(bool open) {
-    const GName key("Open");
-    GOAnnotChangeScope scope(*this, key);
-    GADict dict = GetDict();
-    dict.Put(key, GABool(dict.GetDoc(), open, kGADirect));
-}
+void GOAnnotText::SetOpen(bool open) { SetEntry(GName("Open"), GABool(GetDict().GetDoc(), open, kGADirect)); }
 
 // Popup parent.
 
@@ -215,7 +193,5 @@ void GOAnnotPopup::SetParent(GOAnnotation* parent) {
     // Parent is written also when missing, so that a new popup is linked.
     if (parent == nullptr || !parent->GetDict().IsIndirect()) return;
     if ((parent->GetSubtypeFlag() & GOAnnotFlag::kPopupParents) == 0) return;
-    GOAnnotChangeScope scope(*this, kParent);
-    GADict dict = GetDict();
-    dict.Put(kParent, parent->GetDict());
+    SetEntry(kParent, parent->GetDict());
 }

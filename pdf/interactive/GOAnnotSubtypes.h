@@ -137,7 +137,6 @@ public:
     explicit GOAnnotPrinterMark(const GADict& dict);
     GOAnnotPrinterMark(const GADoc& doc, const GRect& rect);
     ~GOAnnotPrinterMark() override;
-
 };
 
 // A Projection annotation.
@@ -246,7 +245,6 @@ public:
     explicit GOAnnotTrapNet(const GADict& dict);
     GOAnnotTrapNet(const GADoc& doc, const GRect& rect);
     ~GOAnnotTrapNet() override;
-
 };
 
 // A Watermark annotation.

@@ -236,7 +236,8 @@ bool GOAnnotation::GetQuadPoints(GArray<GQuad>& quads) const {
         GQuad quad;
         quad.closed = 1;
         for (int32_t k = 0; k < 4; ++k)
-            quad.points[k] = {array.GetNumber(i + 2 * k).GetValue(), array.GetNumber(i + 2 * k + 1).GetValue()};
+            quad.points[k] = {array.GetNumber(i + 2 * k).GetValue(),
+                              array.GetNumber(i + 2 * k + 1).GetValue()};
         read.Append(quad);
     }
     for (int32_t i = 0; i < read.GetCount(); ++i) quads.Append(read[i]);
@@ -266,10 +267,7 @@ bool GOAnnotation::GetModDate(GBuffer& date) const {
     return true;
 }
 
-void GOAnnotation::SetModDate(const GBuffer& date) {
-    GOAnnotChangeScope scope(*this, kM);
-    dict.Put(kM, GAString(dict.GetDoc(), date, kGADirect));
-}
+void GOAnnotation::SetModDate(const GBuffer& date) { SetEntry(kM, GAString(dict.GetDoc(), date, kGADirect)); }
 
 // Flags and view mode.
 
@@ -387,13 +385,7 @@ bool GOAnnotation::GetAppearanceDict(GADict& ap) const {
     return true;
 }
 
-void GOAnnotation::SetAppearanceDict(const GADict& ap) {
-    GOAnnotChangeScope scope(*this, kAP);
-    if (ap.IsValid())
-        dict.Put(kAP, ap);
-    else
-        dict.Remove(kAP);
-}
+void GOAnnotation::SetAppearanceDict(const GADict& ap) { SetEntry(kAP, ap); }
 
 bool GOAnnotation::GetAppearanceState(GBuffer& state) const {
     if (!dict.Has(kAS)) return false;
@@ -402,8 +394,7 @@ bool GOAnnotation::GetAppearanceState(GBuffer& state) const {
 }
 
 void GOAnnotation::SetAppearanceState(const GBuffer& state) {
-    GOAnnotChangeScope scope(*this, kAS);
-    dict.Put(kAS, GAName(dict.GetDoc(), state, kGADirect));
+    SetEntry(kAS, GAName(dict.GetDoc(), state, kGADirect));
 }
 
 // Colours.
@@ -433,33 +424,41 @@ bool GOAnnotation::ReadColorArray(const GAArray& array, GOColor& color) const {
     return true;
 }
 
-bool GOAnnotation::MakeColorArray(const GOColor& color, GAArray& array, GAObjectStorage storage) const {
+bool GOAnnotation::MakeColorArray(const GOColor& color, GAArray& array) const {
     if (!color.HasColorSpace() || !color.HasValue()) return false;
     if (!color.GetColorSpace()->IsUniform()) return false;
     const GArray<double> components = color.GetComponents();
     const int32_t n = components.GetCount();
     if (n != 1 && n != 3 && n != 4) return false;
     const GADoc doc = dict.GetDoc();
-    GAArray made(doc, storage);
+    GAArray made(doc, kGADirect);
     for (int32_t i = 0; i < n; ++i) made.Append(Number(doc, components[i]));
     array = made;
     return true;
 }
 
-bool GOAnnotation::GetColor(GOColor& color) const {
-    const GAObject value = dict.Get(kC);
+bool GOAnnotation::ReadColorEntry(const GName& key, GOColor& color) const {
+    const GAObject value = dict.Get(key);
     if (!IsArray(value)) return false;
     return ReadColorArray(GAArray(value), color);
 }
 
-void GOAnnotation::SetColor(const GOColor& color) {
-    GOAnnotChangeScope scope(*this, kC);
+void GOAnnotation::WriteColorEntry(const GName& key, const GOColor& color) {
     GAArray array;
-    if (MakeColorArray(color, array, kGAIndirect))
-        dict.Put(kC, array);
-    else
-        dict.Remove(kC);
+    SetEntry(key, MakeColorArray(color, array) ? GAObject(array) : GAObject());
 }
+
+void GOAnnotation::SetEntry(const GName& key, const GAObject& value) {
+    GOAnnotChangeScope scope(*this, key);
+    if (value.IsValid())
+        dict.Put(key, value);
+    else
+        dict.Remove(key);
+}
+
+bool GOAnnotation::GetColor(GOColor& color) const { return ReadColorEntry(kC, color); }
+
+void GOAnnotation::SetColor(const GOColor& color) { WriteColorEntry(kC, color); }
 
 // Texts.
 
@@ -469,10 +468,7 @@ bool GOAnnotation::GetTitle(GString& title) const {
     return true;
 }
 
-void GOAnnotation::SetTitle(const GString& title) {
-    GOAnnotChangeScope scope(*this, kT);
-    dict.Put(kT, GAString(dict.GetDoc(), title, kGADirect));
-}
+void GOAnnotation::SetTitle(const GString& title) { SetEntry(kT, GAString(dict.GetDoc(), title, kGADirect)); }
 
 bool GOAnnotation::GetTitleBytes(GBuffer& title) const {
     if (!dict.Has(kT)) return false;
@@ -481,8 +477,7 @@ bool GOAnnotation::GetTitleBytes(GBuffer& title) const {
 }
 
 void GOAnnotation::SetTitleBytes(const GBuffer& title) {
-    GOAnnotChangeScope scope(*this, kT);
-    dict.Put(kT, GAString(dict.GetDoc(), title, kGADirect));
+    SetEntry(kT, GAString(dict.GetDoc(), title, kGADirect));
 }
 
 bool GOAnnotation::GetName(GString& name) const {
@@ -491,10 +486,7 @@ bool GOAnnotation::GetName(GString& name) const {
     return true;
 }
 
-void GOAnnotation::SetName(const GString& name) {
-    GOAnnotChangeScope scope(*this, kNM);
-    dict.Put(kNM, GAString(dict.GetDoc(), name, kGADirect));
-}
+void GOAnnotation::SetName(const GString& name) { SetEntry(kNM, GAString(dict.GetDoc(), name, kGADirect)); }
 
 bool GOAnnotation::RemoveStructParent() {
     if (!dict.Has(kStructParent)) return false;
@@ -530,8 +522,7 @@ bool GOAnnotation::ReadContentsIfPresent(GString& text) const {
 }
 
 void GOAnnotation::WriteContents(const GString& text) {
-    GOAnnotChangeScope scope(*this, kContents);
-    dict.Put(kContents, GAString(dict.GetDoc(), text, kGADirect));
+    SetEntry(kContents, GAString(dict.GetDoc(), text, kGADirect));
 }
 
 // Actions.
@@ -542,13 +533,7 @@ bool GOAnnotation::GetAction(GADict& action) const {
     return true;
 }
 
-void GOAnnotation::SetAction(const GADict& action) {
-    GOAnnotChangeScope scope(*this, kA);
-    if (action.IsValid())
-        dict.Put(kA, action);
-    else
-        dict.Remove(kA);
-}
+void GOAnnotation::SetAction(const GADict& action) { SetEntry(kA, action); }
 
 bool GOAnnotation::GetAdditionalActions(GADict& actions) const {
     if (!dict.Has(kAA)) return false;
@@ -556,13 +541,7 @@ bool GOAnnotation::GetAdditionalActions(GADict& actions) const {
     return true;
 }
 
-void GOAnnotation::SetAdditionalActions(const GADict& actions) {
-    GOAnnotChangeScope scope(*this, kAA);
-    if (actions.IsValid())
-        dict.Put(kAA, actions);
-    else
-        dict.Remove(kAA);
-}
+void GOAnnotation::SetAdditionalActions(const GADict& actions) { SetEntry(kAA, actions); }
 
 // Opacities.
 
@@ -573,7 +552,8 @@ double GOAnnotation::GetStrokeOpacity() const {
 
 double GOAnnotation::GetFillOpacity() const {
     const GAObject value = dict.Get(kFillCA);
-    return value.IsValid() && value.GetType() == kGANumberType ? GANumber(value).GetValue() : GetStrokeOpacity();
+    return value.IsValid() && value.GetType() == kGANumberType ? GANumber(value).GetValue()
+                                                               : GetStrokeOpacity();
 }
 
 void GOAnnotation::SetOpacities(double stroke, double fill) {

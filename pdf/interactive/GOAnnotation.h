@@ -180,7 +180,7 @@ public:
     // C, in the page's Default space of its count or the device space;
     // false when C is no array or holds other than 1, 3 or 4 numbers.
     bool GetColor(GOColor& color) const;
-    // A colour without an array form removes C. C is written indirect.
+    // A colour without an array form removes C.
     void SetColor(const GOColor& color);
     // T as a text string and as raw bytes; false when absent.
     bool GetTitle(GString& title) const;
@@ -241,7 +241,16 @@ protected:
     bool ReadColorArray(const GAArray& array, GOColor& color) const;
     // False when the colour has no space, no value, no uniform space or
     // other than 1, 3 or 4 components.
-    bool MakeColorArray(const GOColor& color, GAArray& array, GAObjectStorage storage = kGADirect) const;
+    bool MakeColorArray(const GOColor& color, GAArray& array) const;
+
+    // A colour entry (C, IC) through the two conversions: false when it is
+    // no array or the count fits no space; a colour without an array form
+    // removes the entry. The write is announced.
+    bool ReadColorEntry(const GName& key, GOColor& color) const;
+    void WriteColorEntry(const GName& key, const GOColor& color);
+    // Puts value under key inside a change scope; an empty handle removes
+    // the key.
+    void SetEntry(const GName& key, const GAObject& value);
 
     // The Contents getters of the three forms: form 1 answers false on any
     // object-layer error; form 2 leaves the text empty on one; form 3

@@ -39,11 +39,14 @@ const GName kDL("DL");
 GOAppearanceContent::~GOAppearanceContent() = default;
 
 const GOObjectKindSet& GOAppearanceContent::GetKindSet() const {
-    static const GOObjectKindSet kinds = GOContent::GetKindSet() | GOObjectKindSet(GOObjectKind::kAppearanceContent);
+    static const GOObjectKindSet kinds =
+        GOContent::GetKindSet() | GOObjectKindSet(GOObjectKind::kAppearanceContent);
     return kinds;
 }
 
-GOObject* GOAppearanceContent::Clone(GOCloneStrategy* strategy) { return new GOAppearanceContent(*this, strategy); }
+GOObject* GOAppearanceContent::Clone(GOCloneStrategy* strategy) {
+    return new GOAppearanceContent(*this, strategy);
+}
 
 void GOAppearanceContent::Accept(GOVisitor* visitor) {
     GOTraversalScope entered(GOTraversalContext::PushContent(this));
@@ -94,7 +97,8 @@ void GOAnnotationAppearance::GetInitialGraphicState(GOGraphicState& initial) con
 }
 
 void GOAnnotationAppearance::Process(GOVisitor* visitor) {
-    if (!visitor->GetProcessingStrategy()->ShouldProcess(GOObjectKindSet(GOObjectKind::kAppearanceContent))) return;
+    if (!visitor->GetProcessingStrategy()->ShouldProcess(GOObjectKindSet(GOObjectKind::kAppearanceContent)))
+        return;
     GetContent()->Accept(visitor);
 }
 

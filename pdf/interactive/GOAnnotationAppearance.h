@@ -36,7 +36,8 @@ public:
 // Regenerate.
 class GOAnnotationAppearance : public GOContainer {
 public:
-    GOAnnotationAppearance(GOAnnotation* annotation, const GAStream& stream, int32_t kind, const GBuffer& state);
+    GOAnnotationAppearance(GOAnnotation* annotation, const GAStream& stream, int32_t kind,
+                           const GBuffer& state);
     ~GOAnnotationAppearance() override;
     GOAnnotationAppearance(const GOAnnotationAppearance&) = delete;
     GOAnnotationAppearance& operator=(const GOAnnotationAppearance&) = delete;

@@ -18,18 +18,42 @@ const GName kV("V");
 
 namespace {
 
-// The positions of the elements of one Fields array, for as long as no PDF
-// object changes. The keys are only compared: an element nobody holds may
-// be dropped and read again at another address, but a dictionary a caller
-// holds keeps its own.
-struct RootIndex {
-    const void* docImp = nullptr;
-    const void* fieldsImp = nullptr;
+// Below this many elements an array is searched as it stands.
+constexpr int32_t kIndexedFrom = 16;
+
+// The positions of the elements of the arrays looked in, for as long as no
+// PDF object changes. The keys are only compared: an element nobody holds
+// may be dropped and read again at another address, but a dictionary a
+// caller holds keeps its own.
+struct Positions {
     uint64_t stamp = 0;
-    std::unordered_map<const void*, int32_t> positions;
+    std::unordered_map<const void*, std::unordered_map<const void*, int32_t>> arrays;
 };
 
-thread_local RootIndex rootIndex;
+thread_local Positions positions;
+
+// The first index of value in array, -1 when it is not there.
+int32_t IndexInArray(const GAArray& array, const GAObject& value) {
+    const int32_t count = array.GetCount();
+    if (count < kIndexedFrom) {
+        for (int32_t i = 0; i < count; ++i)
+            if (array.Get(i).IsSame(value)) return i;
+        return -1;
+    }
+    Positions& known = positions;
+    const uint64_t stamp = GAChangeCount::Get();
+    if (known.stamp != stamp) {
+        known.arrays.clear();
+        known.stamp = stamp;
+    }
+    auto [entry, made] = known.arrays.try_emplace(array.GetImp());
+    std::unordered_map<const void*, int32_t>& index = entry->second;
+    if (made) {
+        for (int32_t i = count - 1; i >= 0; --i) index[array.Get(i).GetImp()] = i;
+    }
+    const auto found = index.find(value.GetImp());
+    return found == index.end() ? -1 : found->second;
+}
 
 }  // namespace
 
@@ -69,32 +93,8 @@ int32_t IndexInFields(const GADoc& doc, const GADict& dict) {
     if (!form.IsValid()) return -1;
     const GAObject value = form.Get(kFields);
     if (value.GetType() != kGAArrayType) return -1;
-    const GAArray fields(value);
-    RootIndex& index = rootIndex;
-    const uint64_t stamp = GAChangeCount::Get();
-    if (index.docImp != doc.GetImp() || index.fieldsImp != fields.GetImp() || index.stamp != stamp) {
-        index.positions.clear();
-        const int32_t count = fields.GetCount();
-        // The first position of an element listed twice.
-        for (int32_t i = count - 1; i >= 0; --i) index.positions[fields.Get(i).GetImp()] = i;
-        index.docImp = doc.GetImp();
-        index.fieldsImp = fields.GetImp();
-        index.stamp = stamp;
-    }
-    const auto found = index.positions.find(dict.GetImp());
-    return found == index.positions.end() ? -1 : found->second;
+    return IndexInArray(GAArray(value), dict);
 }
-
-namespace {
-
-int32_t IndexInArray(const GAArray& array, const GAObject& value) {
-    const int32_t count = array.GetCount();
-    for (int32_t i = 0; i < count; ++i)
-        if (array.Get(i).IsSame(value)) return i;
-    return -1;
-}
-
-}  // namespace
 
 bool PlaceOf(const GADoc& doc, const GADict& dict, GArray<int32_t>& place) {
     place.SetSize(0);

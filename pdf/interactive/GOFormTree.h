@@ -35,8 +35,8 @@ bool GetKids(const GADict& dict, GAArray& kids);
 // otherwise it is a widget annotation.
 bool IsKidField(const GADict& kid);
 // The position of dict in Fields, -1 when it is not listed (or there is no
-// Fields array). Repeated asks about one unchanged document cost one walk
-// of Fields in all.
+// Fields array). Repeated asks about one unchanged array (Fields, a Kids)
+// cost one walk of it in all.
 int32_t IndexInFields(const GADoc& doc, const GADict& dict);
 // The place of dict in the tree: its root's index in Fields, then its index
 // in the Kids of each field on the way down (found through Parent). False,

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
+#include "pdf/document/GOSignatureFieldImp.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
+
+class GTrustStore;
 
 // A field of type "Sig".
 class GOSignatureField : public GOInteractiveFormField {
 public:
-    // Status answers of GetStatus.
+    // Answers of GetStatus.
+    // Nothing to verify (no value, no Contents string, no ByteRange of four
+    // whole numbers), or ranges that are refused: not starting at 0, or
+    // leaving out more or less than the Contents string.
     static constexpr int32_t kNotVerified = 0;
+    // Verified over ranges that cover the whole revision holding them, and
+    // no revision follows.
     static constexpr int32_t kCoversRevision = 1;
+    // Verified, but the file was updated after signing.
     static constexpr int32_t kUpdatedAfter = 2;
+    // The ranges are sound but the signature does not verify over them.
+    static constexpr int32_t kDoesNotVerify = 3;
 
     // A new field; the form's SigFlags gets bit 1 (signatures exist).
     GOSignatureField(const GADoc& doc, GOInteractiveFormField* parent, const GString& partialName);
@@ -20,14 +32,13 @@ public:
     GOSignatureField(const GADict& dict, GOInteractiveFormField* parent);
     ~GOSignatureField() override;
 
-    // 1 when the signature verifies and covers the whole revision that
-    // holds it: ByteRange starts at 0, leaves out exactly the Contents
-    // string, and ends where a cross-reference section of the file ends
-    // and none starts later. 2 when it verifies but the file was updated
-    // after it. 0 when there is nothing to verify or the signed ranges are
-    // malformed; the verifier's own answer when it does not verify. Never
-    // throws for a malformed signature dictionary.
+    // The status of the signature as the saved file holds it (unsaved
+    // changes are not seen); never throws for a malformed signature
+    // dictionary. Status 1 says nothing of the signer: trust is the
+    // details' separate answer, against trust (nobody is trusted without
+    // one).
     int32_t GetStatus();
+    int32_t GetStatus(GOSignatureCheck& details, const GTrustStore* trust);
 
     // {object, form field, signature field}.
     const GOObjectKindSet& GetKindSet() const override;
@@ -36,4 +47,7 @@ public:
     // "Sig".
     static const GBuffer& GetTypeName();
     void Accept(GOVisitor* visitor) override;
+
+private:
+    std::unique_ptr<GOSignatureFieldImp> imp;
 };

@@ -176,7 +176,7 @@ public:
     // A new annotation in doc of the class of subtype; a custom one, with an
     // empty Subtype, for a name no class takes.
     static std::unique_ptr<GOAnnotation> CreateNewAnnotation(const GADoc& doc, const GBuffer& subtype,
-                                                            const GRect& rect);
+                                                             const GRect& rect);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);

@@ -58,7 +58,8 @@ public:
     }
     void Receive(int32_t id, const GOAnnotChangeMessage& message) override {
         const GBuffer& text = message.key.GetText();
-        entries.push_back({id, std::string(text.GetData(), static_cast<size_t>(text.GetLength())), message.pageIndex});
+        entries.push_back(
+            {id, std::string(text.GetData(), static_cast<size_t>(text.GetLength())), message.pageIndex});
     }
 
     // The entries as "312 F 0" lines joined by ", ".

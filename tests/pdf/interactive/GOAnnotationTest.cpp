@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +22,9 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
+#include "support/AnnotationTestSupport.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
-#include "support/AnnotationTestSupport.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ protected:
 TEST_F(GOAnnotationTest, AGeneratedPageListsEveryAnnotationAsItsSubtypesClass) {
     std::vector<std::string> annotations;
     for (const SubtypeRow& row : SubtypeRows())
-        annotations.push_back(std::string("<< /Type /Annot /Subtype /") + row.subtype + " /Rect [0 0 10 10] >>");
+        annotations.push_back(std::string("<< /Type /Annot /Subtype /") + row.subtype +
+                              " /Rect [0 0 10 10] >>");
     const std::string file = QpdfFixture("all.pdf", AnnotatedPagePdf(annotations), "");
     if (file.empty()) return;
     GODocument opened{filetest::P(file)};
@@ -156,7 +158,8 @@ TEST_F(GOAnnotationTest, NewAnnotationsOfEveryNameTakeTheirClass) {
         GBuffer subtype;
         made->GetSubtype(subtype);
         // A custom annotation waits for its Subtype.
-        EXPECT_EQ(Bytes(subtype), row.type == typeid(GOAnnotCustom) ? std::string() : std::string(row.subtype));
+        EXPECT_EQ(Bytes(subtype),
+                  row.type == typeid(GOAnnotCustom) ? std::string() : std::string(row.subtype));
     }
     auto custom = std::make_unique<GOAnnotCustom>(doc, GRect{0, 0, 1, 1});
     custom->SetSubtype(GBuffer("VQTR:Sticker"));
@@ -217,9 +220,16 @@ TEST_F(GOAnnotationTest, QuadPointsAreReadOnlyInWholeQuadrilaterals) {
         {"absent", [](GADict&) {}, false, 0},
         {"no array", [&](GADict& d) { d.Put(GName("QuadPoints"), GANumber(doc, kGADirect, 8)); }, false, 0},
         {"empty", [&](GADict& d) { d.Put(GName("QuadPoints"), Numbers({})); }, true, 0},
-        {"one", [&](GADict& d) { d.Put(GName("QuadPoints"), Numbers({1, 2, 3, 4, 5, 6, 7, 8})); }, true, 1},
+        {"one",
+         [&](GADict& d) {
+             d.Put(GName("QuadPoints"), Numbers({1, 2, 3, 4, 5, 6, 7, 8}));
+         },
+         true, 1},
         {"twelve numbers",
-         [&](GADict& d) { d.Put(GName("QuadPoints"), Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})); }, false, 0},
+         [&](GADict& d) {
+             d.Put(GName("QuadPoints"), Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+         },
+         false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,11 +367,11 @@ TEST_F(GOAnnotationTest, OpacitiesBorderAndColours) {
         }
         EXPECT_EQ(color.GetFamily(), c.family);
         EXPECT_EQ(color.GetComponents().GetCount(), static_cast<int32_t>(c.numbers.size()));
-        // Written back: indirect, the same numbers.
+        // Written back: a direct array of the same numbers.
         GOAnnotation b(Dict("Square"));
         b.SetColor(color);
         const GAObject written = b.GetDict().Get(GName("C"));
-        EXPECT_TRUE(written.IsIndirect());
+        EXPECT_FALSE(written.IsIndirect());
         EXPECT_EQ(GAArray(written).GetCount(), static_cast<int32_t>(c.numbers.size()));
         EXPECT_DOUBLE_EQ(GAArray(written).GetNumber(0).GetValue(), c.numbers[0]);
     }
@@ -392,7 +402,8 @@ TEST_F(GOAnnotationTest, TheThreeFormsOfContents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.subtype) + " " + c.entry);
         GADict dict = Dict(c.subtype);
-        if (std::string(c.entry) == "text") dict.Put(GName("Contents"), GAString(doc, GString("hello"), kGADirect));
+        if (std::string(c.entry) == "text")
+            dict.Put(GName("Contents"), GAString(doc, GString("hello"), kGADirect));
         if (std::string(c.entry) == "number") dict.Put(GName("Contents"), GANumber(doc, kGADirect, 1));
         std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(dict);
         GString text("old");
@@ -425,8 +436,8 @@ TEST_F(GOAnnotationTest, IconsTextsAndSwitchesOfTheSubtypes) {
         const char* subtype;
         const char* fallback;
     };
-    for (const Icon& icon : {Icon{"FileAttachment", "PushPin"}, Icon{"Sound", "Speaker"}, Icon{"Stamp", "Draft"},
-                             Icon{"Text", "Note"}}) {
+    for (const Icon& icon : {Icon{"FileAttachment", "PushPin"}, Icon{"Sound", "Speaker"},
+                             Icon{"Stamp", "Draft"}, Icon{"Text", "Note"}}) {
         SCOPED_TRACE(icon.subtype);
         std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(Dict(icon.subtype));
         auto name = [&](GBuffer& out) {
@@ -474,7 +485,8 @@ TEST_F(GOAnnotationTest, IconsTextsAndSwitchesOfTheSubtypes) {
 
 TEST_F(GOAnnotationTest, ReadingATextAnnotationWritesNothingUntilItsFirstEdit) {
     const std::string file = QpdfFixture(
-        "text.pdf", AnnotatedPagePdf({"<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /F 0 /Contents (a) >>"}), "");
+        "text.pdf",
+        AnnotatedPagePdf({"<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /F 0 /Contents (a) >>"}), "");
     if (file.empty()) return;
     GODocument opened{filetest::P(file)};
     ChangeRecorder recorder;
@@ -501,8 +513,9 @@ TEST_F(GOAnnotationTest, ReadingATextAnnotationWritesNothingUntilItsFirstEdit) {
 TEST_F(GOAnnotationTest, ListingAndReadingLeaveTheSavedFileAsItWas) {
     std::vector<std::string> annotations;
     for (const SubtypeRow& row : SubtypeRows())
-        annotations.push_back(std::string("<< /Type /Annot /Subtype /") + row.subtype +
-                              " /Rect [0 0 10 10] /F 4 /C [1 0 0] /CA 0.5 /Contents (c) /AP << /N 99 0 R >> >>");
+        annotations.push_back(
+            std::string("<< /Type /Annot /Subtype /") + row.subtype +
+            " /Rect [0 0 10 10] /F 4 /C [1 0 0] /CA 0.5 /Contents (c) /AP << /N 99 0 R >> >>");
     annotations.push_back("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup " +
                           std::to_string(5 + annotations.size() + 1) + " 0 R >>");
     annotations.push_back("<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] >>");
@@ -539,15 +552,15 @@ TEST_F(GOAnnotationTest, ListingAndReadingLeaveTheSavedFileAsItWas) {
 }
 
 TEST_F(GOAnnotationTest, EverySetterAnnouncesItsKeyWithThePageIndex) {
-    const std::string file = QpdfFixture(
-        "edit.pdf",
-        AnnotatedPagePdf({"<< /Type /Annot /Subtype /Line /Rect [0 0 10 10] >>",
-                          "<< /Type /Annot /Subtype /PolyLine /Rect [0 0 10 10] >>",
-                          "<< /Type /Annot /Subtype /Polygon /Rect [0 0 10 10] >>",
-                          "<< /Type /Annot /Subtype /Ink /Rect [0 0 10 10] >>",
-                          "<< /Type /Annot /Subtype /FreeText /Rect [0 0 10 10] >>",
-                          "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] >>"}),
-        "");
+    const std::string file =
+        QpdfFixture("edit.pdf",
+                    AnnotatedPagePdf({"<< /Type /Annot /Subtype /Line /Rect [0 0 10 10] >>",
+                                      "<< /Type /Annot /Subtype /PolyLine /Rect [0 0 10 10] >>",
+                                      "<< /Type /Annot /Subtype /Polygon /Rect [0 0 10 10] >>",
+                                      "<< /Type /Annot /Subtype /Ink /Rect [0 0 10 10] >>",
+                                      "<< /Type /Annot /Subtype /FreeText /Rect [0 0 10 10] >>",
+                                      "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] >>"}),
+                    "");
     if (file.empty()) return;
     GODocument opened{filetest::P(file)};
     GRef<GOPage> page = opened.GetPage(0);
@@ -566,7 +579,10 @@ TEST_F(GOAnnotationTest, EverySetterAnnouncesItsKeyWithThePageIndex) {
         const char* messages = nullptr;
     };
     const std::vector<Case> cases = {
-        {"Rect", [&] { line.SetRect(GRect{0, 0, 5, 5}); }},
+        {"Rect",
+         [&] {
+             line.SetRect(GRect{0, 0, 5, 5});
+         }},
         {"QuadPoints", [&] { line.SetQuadPoints(GArray<GQuad>()); }},
         {"M", [&] { line.SetModDate(GBuffer("D:20240101")); }},
         {"Border", [&] { line.SetBorder(0, 0, 1, GArray<double>()); }},
@@ -583,7 +599,10 @@ TEST_F(GOAnnotationTest, EverySetterAnnouncesItsKeyWithThePageIndex) {
         {"ca", [&] { line.SetFillOpacity(0.25); }, "312 CA 0, 313 CA 0, 312 ca 0, 313 ca 0"},
         {"F", [&] { line.SetFlags(4); }},
         {"Contents", [&] { line.SetContents(GString("x")); }},
-        {"L", [&] { line.SetLine({1, 2}, {3, 4}); }},
+        {"L",
+         [&] {
+             line.SetLine({1, 2}, {3, 4});
+         }},
         {"LE", [&] { line.SetLineEndings(GBuffer("Square"), GBuffer("None")); }},
         {"IC", [&] { line.SetInteriorColor(grey); }},
         {"IC", [&] { polyline.SetInteriorColor(GORGBValue(1, 0, 0)); }},
@@ -600,8 +619,9 @@ TEST_F(GOAnnotationTest, EverySetterAnnouncesItsKeyWithThePageIndex) {
         SCOPED_TRACE(c.key);
         ChangeRecorder recorder;
         c.edit();
-        EXPECT_EQ(recorder.Text(),
-                  c.messages != nullptr ? c.messages : std::string("312 ") + c.key + " 0, 313 " + c.key + " 0");
+        EXPECT_EQ(recorder.Text(), c.messages != nullptr
+                                       ? c.messages
+                                       : std::string("312 ") + c.key + " 0, 313 " + c.key + " 0");
     }
     // Without a page the index is -1, and a failing edit still closes.
     GOAnnotLine loose(Dict("Line"));
@@ -682,6 +702,52 @@ TEST_F(GOAnnotationTest, PageLinksAndCopies) {
     EXPECT_FALSE(square->GetDict().IsSame(wrapped.GetDict()));
     EXPECT_EQ(square->GetRect(), wrapped.GetRect());
     EXPECT_EQ(square->GetPage(), nullptr);
+}
+
+// mutool's reading of the same entries, as a second opinion: its
+// rectangles are in page space (y from the top of the 792-point page).
+TEST_F(GOAnnotationTest, RectangleColourFlagsAndOpacityAgreeWithMutool) {
+    const std::string file = QpdfFixture(
+        "mutool.pdf",
+        AnnotatedPagePdf({"<< /Type /Annot /Subtype /Square /Rect [10 20 110 70] /F 4 /C [1 0 0] /CA 0.5 >>",
+                          "<< /Type /Annot /Subtype /Circle /Rect [300 300 200 200] /F 6 /C [0 0 1] >>",
+                          "<< /Type /Annot /Subtype /FreeText /Rect [1 2 3 4] /C [0.5] /CA 0.25 "
+                          "/DA (/Helv 12 Tf 0 g) >>",
+                          "<< /Type /Annot /Subtype /Square /Rect [40 40 60 60] /F 28 /C [0 1 0 0] >>"}),
+        "");
+    if (file.empty() || !tooltest::RequireTool("mutool")) return;
+    const std::string script =
+        Write("read.js",
+              "var doc = new PDFDocument(scriptArgs[0]);\n"
+              "var annots = doc.loadPage(0).getAnnotations();\n"
+              "for (var i = 0; i < annots.length; ++i) {\n"
+              "  var a = annots[i];\n"
+              "  print(a.getRect().join(' ') + ' ' + a.getFlags() + ' ' + a.getOpacity() +"
+              " ' ' + a.getColor().join(' '));\n"
+              "}\n");
+    std::string theirs;
+    if (!tooltest::RunTool("mutool run '" + script + "' '" + file + "' 2>&1", theirs))
+        TOOLTEST_ORACLE_UNAVAILABLE("mutool run failed: " + theirs);
+    GODocument opened{filetest::P(file)};
+    GRef<GOPage> page = opened.GetPage(0);
+    std::string ours;
+    for (int32_t i = 0; i < page->GetAnnotCount(); ++i) {
+        GOAnnotation* a = page->GetAnnot(i);
+        const GRect r = a->GetRect();
+        GOColor color;
+        ASSERT_TRUE(a->GetColor(color));
+        char line[160];
+        std::snprintf(line, sizeof line, "%g %g %g %g %d %g", r.x0, 792 - r.y1, r.x1, 792 - r.y0,
+                      a->GetFlags(), a->GetStrokeOpacity());
+        ours += line;
+        const GArray<double> c = color.GetComponents();
+        for (int32_t k = 0; k < c.GetCount(); ++k) {
+            std::snprintf(line, sizeof line, " %g", c[k]);
+            ours += line;
+        }
+        ours += "\n";
+    }
+    EXPECT_EQ(ours, theirs);
 }
 
 }  // namespace

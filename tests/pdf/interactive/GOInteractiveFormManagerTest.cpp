@@ -6,7 +6,9 @@
 
 #include "FormTestSupport.h"
 #include "base/core/GException.h"
+#include "base/core/GExceptionHandler.h"
 #include "base/io/GEncoding.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOCachedFieldDict.h"
@@ -17,6 +19,8 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -364,6 +368,100 @@ TEST_F(FormManagerTest, RemovedSignatureFieldIsDropped) {
     EXPECT_EQ(manager.FindFieldByDict(s->GetDict()), s);
     other.Close();
     GADoc(doc).Close();
+}
+
+struct FieldVisitor : GOVDefault {
+    using GOVDefault::Visit;
+    struct Keep : GExceptionHandler {
+        void OnException(GException&) override { ++caught; }
+        void OnMemoryException(GMemoryException&) override {}
+        void OnSimpleException(GSimpleException&) override { ++caught; }
+        int caught = 0;
+    } handler;
+    void Visit(GOInteractiveFormField& field) override {
+        names.push_back(Utf8(field.GetFullName()));
+        if (names.size() == 2) throw GAExWrongObjectType();
+    }
+    GExceptionHandler* GetExceptionHandler() override { return &handler; }
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GOProcessingStrategyDefault strategy;
+    std::vector<std::string> names;
+};
+
+// Fields take visitors (their errors go to the handler) and copy
+// themselves into new root fields.
+TEST_F(FormManagerTest, FieldsTakeVisitorsAndCopyAsRoots) {
+    const GADoc doc = Open("nested.pdf", NestedForm());
+    GOInteractiveFormManager& manager = Manager(doc);
+    FieldList fields;
+    manager.GetFields(fields, GOInteractiveFormManager::kTerminalFields);
+    FieldVisitor visitor;
+    for (int32_t i = 0; i < fields.GetCount(); ++i) fields[i]->Accept(&visitor);
+    EXPECT_EQ(visitor.names, (std::vector<std::string>{"a.b.c", "a.b.d", "a.s"}));
+    EXPECT_EQ(visitor.handler.caught, 1);
+
+    GRef<GOInteractiveFormField> d = manager.FindFieldByName(GBuffer("a.b.d"));
+    GOCloneStrategyShallow shallow;
+    auto* copy = static_cast<GOInteractiveFormField*>(d->Clone(&shallow));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, d.Get());
+    EXPECT_FALSE(copy->GetDict().IsSame(d->GetDict()));
+    EXPECT_TRUE(GOIsRootFormField(copy->GetDict()));
+    EXPECT_EQ(Utf8(copy->GetFullName()), "d");
+    EXPECT_EQ(manager.GetField(copy->GetDict()).Get(), copy);
+    GADoc(doc).Close();
+}
+
+// The factory keeps a document's manager, and with it the manager's
+// reference to each field, across saves and drops it when the document is
+// about to close.
+TEST_F(FormManagerTest, TheFactoryKeepsTheManagerUntilTheDocumentCloses) {
+    GADoc doc = Open("flat.pdf", FlatForm());
+    GOInteractiveFormManager* manager = &Manager(doc);
+    GRef<GOInteractiveFormField> name = manager->FindFieldByName(GBuffer("name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetRefCount(), 2);
+    doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+    EXPECT_EQ(&Manager(doc), manager);
+    EXPECT_EQ(name->GetRefCount(), 2);
+    EXPECT_EQ(manager->FindFieldByName(GBuffer("name")), name);
+    doc.Close();
+    EXPECT_EQ(name->GetRefCount(), 1);
+}
+
+// A parent of many kids: each kid is found by its place, before and
+// after a save, however it is asked for.
+TEST_F(FormManagerTest, KidsOfAWideParentAreFoundByTheirPlace) {
+    FormPdf pdf;
+    const int root = pdf.Next();
+    constexpr int kKids = 40;
+    std::string kids;
+    for (int i = 1; i <= kKids; ++i) kids += FormPdf::Ref(root + i) + " ";
+    pdf.Add("<< /T (wide) /FT /Tx /Kids [" + kids + "] >>");
+    for (int i = 1; i <= kKids; ++i) {
+        pdf.Add("<< /T (k" + std::to_string(i) + ") /Parent " + FormPdf::Ref(root) +
+                " /Type /Annot /Subtype /Widget /Rect [0 0 1 1] >>");
+        pdf.Widget(root + i);
+    }
+    pdf.Root(root);
+    GADoc doc = Open("wide.pdf", pdf.Build());
+    GOInteractiveFormManager& manager = Manager(doc);
+    std::vector<GRef<GOInteractiveFormField>> asked;
+    for (int i : {kKids, 1, 23}) {
+        GRef<GOInteractiveFormField> kid = manager.GetField(doc.GetObject(root + i));
+        ASSERT_TRUE(kid);
+        EXPECT_EQ(Utf8(kid->GetFullName()), "wide.k" + std::to_string(i));
+        asked.push_back(kid);
+    }
+    doc.Save(GADocSaveParams(0));
+    EXPECT_EQ(Utf8(asked[2]->GetFullName()), "wide.k23");
+    GString t;
+    asked[2]->GetDict().GetString(GName("T")).GetText(t);
+    EXPECT_EQ(Utf8(t), "k23");
+    FieldList fields;
+    manager.GetFields(fields, GOInteractiveFormManager::kTerminalFields);
+    EXPECT_EQ(fields.GetCount(), kKids);
+    doc.Close();
 }
 
 }  // namespace

@@ -9,9 +9,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "support/ClassicPdf.h"
+#include "../../../fuzz/SignatureStatusFuzzEntries.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -35,26 +34,17 @@ inline std::string Padded(long long value) {
     return text;
 }
 
-// The unsigned file: objects 1 catalog, 2 pages, 3 form, 4 page, 5 the
-// field merged with its widget, 6 the signature value.
+// The unsigned file: the signature value of the signature status fuzz
+// target's file, with a placeholder ByteRange and zeros in Contents.
 inline Layout Unsigned() {
     const std::string zeros(kContentsDigits, '0');
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
-        "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-        "<< /Fields [5 0 R] /SigFlags 3 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
-        "<< /FT /Sig /T (Signature1) /V 6 0 R /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /F 132 /P 4 0 R "
-        ">>",
-        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [" + Padded(0) +
-            " " + Padded(0) + " " + Padded(0) + " " + Padded(0) + "] /Contents <" + zeros +
-            "> /M (D:20240101000000Z) >>",
-    };
     Layout layout;
-    layout.text = ClassicPdf(objects, "1.7");
+    layout.text = vandrelfuzz::SignatureStatusFile(
+        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [" + Padded(0) +
+        " " + Padded(0) + " " + Padded(0) + " " + Padded(0) + "] /Contents <" + zeros +
+        "> /M (D:20240101000000Z) >>");
     layout.rangeBegin = layout.text.find("/ByteRange [") + 12;
-    layout.contentsBegin = layout.text.find("/Contents <");
-    layout.contentsBegin += 10;
+    layout.contentsBegin = layout.text.find("/Contents <") + 10;
     layout.contentsEnd = layout.contentsBegin + kContentsDigits + 2;
     return layout;
 }
