@@ -8,8 +8,8 @@
 #include "base/core/GRect.h"
 #include "base/core/GString.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
-#include "pdf/document/GODocument.h"
 #include "pdf/document/GADocSignals.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
@@ -18,8 +18,8 @@
 #include "pdf/objects/GAObject.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
-#include "support/ToolTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 

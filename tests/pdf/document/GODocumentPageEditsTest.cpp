@@ -285,7 +285,8 @@ TEST_F(GODocumentPageEditsTest, SaveSignalsInOrderAndASignedSaveWithoutItsFieldF
         EXPECT_EQ(recorder.seen, (std::vector<std::string>{"317:params", "307", "307", "308", "308"}));
     }
     const std::string signedPath = folder.Native("signed.pdf");
-    doc.SetSignatureParams(GODocSignParams(GString("Sig1"), filetest::P(folder.Native("id.p12")), GBuffer("secret")));
+    doc.SetSignatureParams(
+        GODocSignParams(GString("Sig1"), filetest::P(folder.Native("id.p12")), GBuffer("secret")));
     EXPECT_TRUE(doc.HasSignatureParams());
     {
         Recorder recorder;

@@ -1,5 +1,3 @@
-#include "pdf/interactive/GODocSignParams.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "base/io/GPathName.h"
+#include "pdf/interactive/GODocSignParams.h"
 
 namespace {
 
