@@ -21,7 +21,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentInfo.h"
-#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVDefault.h"
 

@@ -10,8 +10,7 @@ class GString;
 
 // The entry points of the digital-signature support that other layers call:
 // each hands its arguments unchanged to the document layer's support and
-// lets every exception pass. While documents are not signed here, adding and
-// removing fields raise 1130600 and change nothing.
+// lets every exception pass.
 class GODigitalSignatureSupport {
 public:
     GODigitalSignatureSupport() = delete;
@@ -23,5 +22,7 @@ public:
     // document has no such page.
     static void AddSignatureField(const GADoc& doc, const GString& name, uint32_t pageIndex,
                                   const std::array<int32_t, 4>& rect, const GAObject& appearance);
+    // The last top-level field of that name with its widgets; nothing
+    // without one.
     static void RemoveSignatureField(const GADoc& doc, const GString& name);
 };

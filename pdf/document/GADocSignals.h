@@ -47,6 +47,9 @@ constexpr int32_t kDidChangePages = 722;
 // The content of one page has been modified (GPair<GADoc, int>): two ids.
 constexpr int32_t kPageContentChanged = 737;
 constexpr int32_t kPageContentChangedAgain = 738;
+// The digital-signature support has removed a signature field
+// (GADocDigSignatureMessage).
+constexpr int32_t kDidRemoveSignatureField = 748;
 // The optional content has changed (GAOCDidChangeMessage).
 constexpr int32_t kOCDidChange = 752;
 }  // namespace GADocSignal

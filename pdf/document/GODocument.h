@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
@@ -25,9 +26,9 @@
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPageBoxFallbacks.h"
 #include "pdf/document/GOPageBoxMemo.h"
-#include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GODPartTree.h"
+#include "pdf/interactive/GODocSignParams.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
 
@@ -338,8 +339,8 @@ public:
                      GOCloneStrategy* strategy) {
         pageEdits.InsertPages(number, source, first, count, forms, strategy);
     }
-    // Kept (a copy) for the next save only.
-    void SetSignatureParams(const GOSignatureParams& params) { save.SetSignatureParams(params); }
+    // Kept for the next save only, replacing earlier ones.
+    void SetSignatureParams(GODocSignParams params) { save.SetSignatureParams(std::move(params)); }
     bool HasSignatureParams() const { return save.HasSignatureParams(); }
     // Signals 317 and 307, stamps the dates, drops the cached state, saves
     // through the object layer and signals 308. A failure of the date

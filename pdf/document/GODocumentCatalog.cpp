@@ -5,7 +5,7 @@
 #include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
-#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/resources/GOObjectFactory.h"
 

@@ -68,7 +68,10 @@ void GODocumentMessages::Disconnect() {
 }
 
 bool GODocumentMessages::IsOwn(const GADoc& other) const {
-    return other.GetDocImp() == document.GetGADoc().GetDocImp();
+    // A new document hears its first messages before its handle is filled:
+    // while it opens, the closing of other documents is announced.
+    const GADoc& own = document.GetGADoc();
+    return own.IsValid() && other.IsValid() && other.GetDocImp() == own.GetDocImp();
 }
 
 void GODocumentMessages::SendDocumentSignal(int32_t id) {

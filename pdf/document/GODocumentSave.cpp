@@ -1,6 +1,7 @@
 #include "pdf/document/GODocumentSave.h"
 
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "base/core/GDateValue.h"
@@ -8,11 +9,12 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GODocumentSignedSave.h"
 #include "pdf/document/GOErrorCodes.h"
-#include "pdf/document/GOSignatureParams.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODPartTree.h"
+#include "pdf/interactive/GODocSignParams.h"
 
 namespace {
 
@@ -30,14 +32,12 @@ GString NowAsPDFDate() {
 
 }  // namespace
 
-GOSignatureErrorSink::~GOSignatureErrorSink() = default;
-
 GODocumentSave::GODocumentSave(GODocument& document) : document(document) {}
 
 GODocumentSave::~GODocumentSave() = default;
 
-void GODocumentSave::SetSignatureParams(const GOSignatureParams& params) {
-    signatureParams = std::make_unique<GOSignatureParams>(params);
+void GODocumentSave::SetSignatureParams(GODocSignParams&& params) {
+    signatureParams = std::make_unique<GODocSignParams>(std::move(params));
 }
 
 void GODocumentSave::RefreshDocumentParts() {
@@ -68,11 +68,8 @@ void GODocumentSave::StampSaveDates() {
 }
 
 void GODocumentSave::Save(const GADocSaveParams& params) {
-    if (signatureParams) {
-        // There is no signed save, and a plain one would pass for signed.
-        signatureParams.reset();
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
+    // For this save only, whatever becomes of it.
+    const std::unique_ptr<GODocSignParams> sign = std::move(signatureParams);
     GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{&document, &params});
     document.UpdatePageCount();
     GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(&document);
@@ -83,6 +80,17 @@ void GODocumentSave::Save(const GADocSaveParams& params) {
     }
     StampSaveDates();
     document.ClearCachedState(true);
-    document.GetGADoc().Save(params);
+    std::exception_ptr failure;
+    if (sign) {
+        try {
+            GODocumentSignedSave::Save(document.GetGADoc(), params, *sign);
+        } catch (const GException&) {
+            // Saved plainly: the document still says it saved.
+            failure = std::current_exception();
+        }
+    } else {
+        document.GetGADoc().Save(params);
+    }
     GSignal<GODocument*>::Instance(GODocumentSignal::kDidChange)->Send(&document);
+    if (failure) std::rethrow_exception(failure);
 }

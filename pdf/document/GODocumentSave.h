@@ -4,7 +4,7 @@
 
 class GADocSaveParams;
 class GODocument;
-class GOSignatureParams;
+class GODocSignParams;
 
 // The save of a graphics document and the signature parameters kept for the
 // next one (see GODocument::Save). The document holds it and delegates to it.
@@ -15,7 +15,7 @@ public:
     GODocumentSave(const GODocumentSave&) = delete;
     GODocumentSave& operator=(const GODocumentSave&) = delete;
 
-    void SetSignatureParams(const GOSignatureParams& params);
+    void SetSignatureParams(GODocSignParams&& params);
     bool HasSignatureParams() const { return signatureParams != nullptr; }
     void Save(const GADocSaveParams& params);
 
@@ -28,5 +28,5 @@ private:
     void StampSaveDates();
 
     GODocument& document;
-    std::unique_ptr<GOSignatureParams> signatureParams;
+    std::unique_ptr<GODocSignParams> signatureParams;
 };

@@ -123,6 +123,11 @@ constexpr int32_t kShadingSetColorSpace = 1117003;
 constexpr int32_t kNoModifyPermission = 1122100;
 constexpr int32_t kNoAnnotatePermission = 1122101;
 
-// A signed save was asked; there is no signing.
+// Signed saves: no signature field of the name; the signature, or its byte
+// range, does not fit the placeholder the save wrote; the placeholder was
+// not written in the clear where it could be filled in.
 constexpr int32_t kSignatureNotFound = 1130600;
+constexpr int32_t kSignatureTooLarge = 1130601;
+constexpr int32_t kByteRangeTooLarge = 1130602;
+constexpr int32_t kSignaturePlaceholderLost = 1130603;
 }  // namespace GOExceptionCode

@@ -74,6 +74,9 @@ const Row kMessageRows[] = {
     {1130562, "Pattern"},
     {1130563, "NChannel"},
     {1130600, "could not find signature with name \"%1\""},
+    {1130601, "the signature does not fit its placeholder"},
+    {1130602, "the byte range does not fit its placeholder"},
+    {1130603, "the signature placeholder could not be filled in"},
     {1130610, "Untitled %1"},
 };
 
@@ -108,7 +111,7 @@ void Undo(std::vector<Stop>& done) {
 
 void RegisterMessages() {
     GORegisterMessages();
-    GORegisterAnnotationKindNames();
+    RegisterAnnotationStrings();
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kMessageRows,
                                         static_cast<int32_t>(std::size(kMessageRows)), false);
 }

@@ -9,11 +9,12 @@
 #include "pdf/document/GOBookmarkImp.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
-#include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GONativeDocumentImp.h"
+#include "pdf/document/GONativeOCImps.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
-#include "pdf/document/GOSimpleException.h"
+#include "pdf/interactive/GOInteractiveFormField.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -63,21 +64,24 @@ public:
     }
 };
 
-class GONativeOCPropertiesImp : public GOOCPropertiesImp {
+class GONativeSignatureFieldImp : public GOSignatureFieldImp {
 public:
-    using GOOCPropertiesImp::GOOCPropertiesImp;
+    explicit GONativeSignatureFieldImp(GOInteractiveFormField* field) : field(field) {}
+
+    bool Verify(GOSignatureCheck* details, const GTrustStore* trust) override {
+        GOSignatureCheck check;
+        const GADict& dict = field->GetDict();
+        const bool valid = GOVerifySignatureField(dict.GetDoc(), dict, check, trust);
+        if (details) *details = check;
+        return valid;
+    }
+
+private:
+    GOInteractiveFormField* field;
 };
 
 bool IsNamed(const GAObject& value, const char* name) {
     return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == GBuffer(name);
-}
-
-// The page of an index; invalid when the document has none there.
-GADict FindPage(const GADoc& doc, uint32_t index) {
-    const GAObject pages = doc.GetRoot().Get(GODocumentKey::kPages);
-    if (!pages.IsValid() || pages.GetType() != kGADictType) return GADict();
-    const GADict root(pages);
-    return GOPageTree::FindPage(root, GOPageTree::LeafCount(root), index, nullptr);
 }
 
 // A widget annotation of a signature field among the page's annotations.
@@ -97,23 +101,6 @@ bool HasSignatureWidget(const GADict& page) {
     }
     return false;
 }
-
-// Until documents are signed here, a field operation fails as a signed save
-// does, after the checks of its arguments.
-class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {
-public:
-    void AddSignatureField(const GADoc& doc, const GString&, uint32_t pageIndex,
-                           const std::array<int32_t, 4>&, const GAObject&) override {
-        // A field on no page would pass for an added one.
-        if (!FindPage(doc, pageIndex).IsValid())
-            throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
-
-    void RemoveSignatureField(const GADoc&, const GString&) override {
-        throw GOSimpleException(GOExceptionCode::kSignatureNotFound);
-    }
-};
 
 }  // namespace
 
@@ -199,7 +186,20 @@ std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp
 
 std::unique_ptr<GOOCPropertiesImp> GONativeObjectImpFactory::CreateOCPropertiesImp(
     GOOCProperties* properties) {
-    return std::make_unique<GONativeOCPropertiesImp>(properties);
+    return std::make_unique<GONativeOCPropertiesImp>(properties, *this);
+}
+
+std::unique_ptr<GOOCGroupImp> GONativeObjectImpFactory::CreateOCGroupImp() {
+    return std::make_unique<GONativeOCGroupImp>();
+}
+
+std::unique_ptr<GOOCConfigDictImp> GONativeObjectImpFactory::CreateOCConfigDictImp(const GADict& config) {
+    return std::make_unique<GONativeOCConfigDictImp>(config);
+}
+
+std::unique_ptr<GOSignatureFieldImp> GONativeObjectImpFactory::CreateSignatureFieldImp(
+    GOInteractiveFormField* field) {
+    return std::make_unique<GONativeSignatureFieldImp>(field);
 }
 
 GODigitalSignatureSupportImp* GONativeObjectImpFactory::GetDigitalSignatureSupport() { return support.get(); }

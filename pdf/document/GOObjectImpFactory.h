@@ -8,6 +8,7 @@
 #include "base/core/GMaybeOwned.h"
 #include "base/core/GRect.h"
 #include "base/core/GRef.h"
+#include "pdf/document/GOSignatureFieldImp.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GADoc.h"
 
@@ -15,6 +16,7 @@ class GAObject;
 class GOBookmark;
 class GOBookmarkImp;
 class GODocument;
+class GOInteractiveFormField;
 class GOPage;
 class GOPageImp;
 class GOPageLabel;
@@ -78,9 +80,7 @@ public:
     virtual bool ReadDocumentXMP(const GADoc& doc, GBuffer& packet) = 0;
 };
 
-// The digital-signature support shared by the factory's users. The native
-// one does not sign: its field operations check their arguments and then
-// raise 1130600, changing nothing.
+// The digital-signature support shared by the factory's users.
 class GODigitalSignatureSupportImp {
 public:
     virtual ~GODigitalSignatureSupportImp();
@@ -113,6 +113,8 @@ public:
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
     virtual std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item) = 0;
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
+    // The check of a signature field's saved value; the field outlives it.
+    virtual std::unique_ptr<GOSignatureFieldImp> CreateSignatureFieldImp(GOInteractiveFormField* field) = 0;
     // The factory's one support object, the same on every call.
     virtual GODigitalSignatureSupportImp* GetDigitalSignatureSupport() = 0;
 
@@ -136,6 +138,9 @@ public:
     std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item) override;
     std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
     std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) override;
+    std::unique_ptr<GOOCGroupImp> CreateOCGroupImp() override;
+    std::unique_ptr<GOOCConfigDictImp> CreateOCConfigDictImp(const GADict& config) override;
+    std::unique_ptr<GOSignatureFieldImp> CreateSignatureFieldImp(GOInteractiveFormField* field) override;
     GODigitalSignatureSupportImp* GetDigitalSignatureSupport() override;
 
 private:

@@ -59,6 +59,17 @@ const GName kB("B");
 const GName kN("N");
 const GName kV("V");
 const GName kP("P");
+
+// The right an annotation edit asks: annotate for Text, modify for the
+// others (a Subtype that cannot be read counts as another).
+uint32_t AnnotationRight(const GOAnnotation& annotation) {
+    try {
+        return annotation.GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
+                                                                      : GOPermission::kModify;
+    } catch (const GAException&) {
+        return GOPermission::kModify;
+    }
+}
 const GName kT("T");
 const GName kF("F");
 const GName kThreads("Threads");
@@ -438,8 +449,8 @@ GArray<std::unique_ptr<GOAnnotation>>& GOPage::GetAnnotations() {
     if (IsArray(annots)) {
         const GAArray array(annots);
         for (int32_t i = 0; i < array.GetCount(); ++i) {
-            auto annotation = std::make_unique<GOAnnotation>(array.GetDict(i));
-            annotation->SetPage(dict);
+            std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(array.GetDict(i));
+            annotation->SetPage(this);
             list->Append(std::move(annotation));
         }
     }
@@ -453,16 +464,16 @@ GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index].g
 
 void GOPage::AddAnnot(std::unique_ptr<GOAnnotation> held) {
     GOAnnotation* annotation = held.get();
-    CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
-                                                                             : GOPermission::kModify);
+    CheckPermissions(AnnotationRight(*annotation));
     imp->AddAnnotation(annotation);
     if (annotations) annotations->Append(std::move(held));
-    annotation->SetPage(dict);
+    annotation->SetPage(this);
+    // Adding is an edit: the annotation learns its page as P.
+    if (!annotation->GetDict().Has(kP)) GADict(annotation->GetDict()).Put(kP, dict);
 }
 
 bool GOPage::RemoveAnnot(GOAnnotation* annotation) {
-    CheckPermissions(annotation->GetSubtypeFlag() == GOAnnotation::kTextFlag ? GOPermission::kAnnotate
-                                                                             : GOPermission::kModify);
+    CheckPermissions(AnnotationRight(*annotation));
     const bool removed = imp->RemoveAnnotation(annotation);
     if (annotations) {
         for (int32_t i = 0; i < annotations->GetCount(); ++i) {

@@ -95,7 +95,8 @@ public:
     // No stream removes Contents; one becomes Contents; more go into a new
     // direct array. With compress each is Flate-encoded.
     void WriteContentStreams(const GArray<GBuffer>& streams, bool compress);
-    // Signal 321 when the annotation list is built.
+    // When the annotation list is built: each annotation saves its changed
+    // appearances, then signal 321.
     void UpdateAnnotations();
     // Takes the saved real Contents and Resources back from the view-mode
     // dictionary and drops the alternate content; permission 0x4 or 0x100.

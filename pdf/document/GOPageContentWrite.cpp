@@ -13,6 +13,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/filters/GAFilters.h"
+#include "pdf/interactive/GOAnnotation.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GAFilter.h"
@@ -92,6 +93,8 @@ void GOPage::WriteContentStreams(const GArray<GBuffer>& streams, bool compress) 
 
 void GOPage::UpdateAnnotations() {
     if (!annotations) return;
+    GArrayIterator<std::unique_ptr<GOAnnotation>> it(*annotations);
+    while (it.Next()) it.Get()->SaveAppearances();
     GSignal<GOPageNumberMessage>::Instance(GODocumentSignal::kAnnotationsWritten)
         ->Send(GOPageNumberMessage{document, GetPageIndex()});
 }

@@ -15,7 +15,8 @@ GADocSaveParams::GADocSaveParams(const GADocSaveParams& other)
       versionMinor(other.versionMinor),
       reserved(other.reserved),
       removeEncryption(other.removeEncryption),
-      compression(other.compression) {
+      compression(other.compression),
+      signaturePlaceholder(other.signaturePlaceholder) {
     CopyOwned(other);
 }
 
@@ -28,6 +29,7 @@ GADocSaveParams& GADocSaveParams::operator=(const GADocSaveParams& other) {
     reserved = other.reserved;
     removeEncryption = other.removeEncryption;
     compression = other.compression;
+    signaturePlaceholder = other.signaturePlaceholder;
     CopyOwned(other);
     return *this;
 }

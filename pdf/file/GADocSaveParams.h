@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "base/core/GSecretBuffer.h"
 #include "base/io/GPathName.h"
 
 class GBuffer;
 class GASecuritySettings;
+struct GASignaturePlaceholder;
 
 // How a document is to be saved: the target file (empty: the document's own
 // file), the form (bit 0 merge identical objects, bit 1 incremental, bit 2
@@ -54,6 +56,12 @@ public:
     // information compressed, 3 pack into object streams.
     int32_t GetCompression() const { return compression; }
     void SetCompression(int32_t mode) { compression = mode; }
+    // A signature dictionary whose placement the save notes; copies of the
+    // parameters share it. A save with one is never linearised.
+    void SetSignaturePlaceholder(std::shared_ptr<GASignaturePlaceholder> placeholder) {
+        signaturePlaceholder = std::move(placeholder);
+    }
+    GASignaturePlaceholder* GetSignaturePlaceholder() const { return signaturePlaceholder.get(); }
 
 private:
     void SetFlag(int32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
@@ -68,4 +76,5 @@ private:
     std::unique_ptr<GASecuritySettings> settings;
     bool removeEncryption = false;
     int32_t compression = 0;
+    std::shared_ptr<GASignaturePlaceholder> signaturePlaceholder;
 };

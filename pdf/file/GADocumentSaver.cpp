@@ -19,6 +19,7 @@
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASaveVisitors.h"
 #include "pdf/file/GASecuritySettings.h"
+#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
@@ -1144,8 +1145,75 @@ int64_t WriteIndirectObject(GBuffer& out, const GASaveRecord& record, const GASa
     return WriteObject(out, record, object, info, direct);
 }
 
+namespace {
+
+// Skips the separator the writer put before a value.
+int64_t TokenStart(const GBuffer& out, int64_t at) {
+    while (at < out.GetLength() &&
+           (out.GetData()[at] == ' ' || out.GetData()[at] == '\r' || out.GetData()[at] == '\n'))
+        ++at;
+    return at;
+}
+
+// The signature dictionary, written in the clear entry by entry, noting
+// where its ByteRange and Contents land; record.offset is already set.
+int64_t WritePlaceholder(GBuffer& out, const GASaveRecord& record, GASaveSource& source,
+                         const GASaveInfo& info) {
+    static const GName kByteRange("ByteRange"), kContents("Contents");
+    GASaveObject object = source.Load(record.id, false);
+    if (object.isStream || !object.value.IsValid() || object.value.GetType() != kGADictType)
+        throw GASimpleException(GAExceptionCode::kWrongObjectType);
+    GASignaturePlaceholder& placeholder = *info.placeholder;
+    const int64_t start = out.GetLength();
+    // Where the bytes of out from start on lie in the file.
+    const int64_t base = info.fileBase + record.offset - 1 - start;
+    out += '\r';
+    WriteOutputId(out, record.out);
+    out += " obj";
+    GAObjectWriter writer(out);
+    writer.BeginDict();
+    bool byteRange = false, contents = false;
+    const GADict dict(object.value);
+    auto entry = [&](const GName& key, const GAObject& value) {
+        writer.Key(key.GetText());
+        const int64_t at = out.GetLength();
+        WriteValueImp(out, value, info, false, nullptr);
+        const int64_t token = TokenStart(out, at);
+        const int64_t length = out.GetLength() - token;
+        const bool isArray = value.IsValid() && value.GetType() == kGAArrayType;
+        const bool isString = value.IsValid() && value.GetType() == kGAStringType;
+        if (key == kByteRange && isArray) {
+            placeholder.byteRangeOffset = base + token;
+            placeholder.byteRangeLength = length;
+            byteRange = true;
+        } else if (key == kContents && isString) {
+            placeholder.contentsOffset = base + token;
+            placeholder.contentsLength = length;
+            contents = true;
+        }
+    };
+    for (const GName& key : placeholder.order)
+        if (dict.Has(key)) entry(key, dict.Get(key));
+    auto entries = IterateDict(dict);
+    GName key;
+    GAObject value;
+    while (entries->Next(key, value))
+        if (std::find(placeholder.order.begin(), placeholder.order.end(), key) == placeholder.order.end())
+            entry(key, value);
+    writer.EndDict();
+    out += "\rendobj";
+    placeholder.written = byteRange && contents;
+    return out.GetLength() - start;
+}
+
+}  // namespace
+
 int64_t WriteRecord(GBuffer& out, const GASaveRecord& record, GASaveSource& source, const GASaveInfo& info,
                     GOutStream* direct) {
+    // Written in the clear only when the file is: an enciphered placeholder
+    // cannot be filled in.
+    if (info.placeholder && !info.security && record.id == info.placeholder->id)
+        return WritePlaceholder(out, record, source, info);
     if (record.body >= 0 && record.stream) {
         // The dictionary kept, the stored bytes copied from the file.
         int64_t start = out.GetLength();
@@ -1286,7 +1354,8 @@ namespace {
 int64_t gOffsetBase = 0;
 
 void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* sink, int32_t compression,
-              bool merge, const GASaveSecurity* security, bool linearize) {
+              bool merge, const GASaveSecurity* security, bool linearize,
+              GASignaturePlaceholder* placeholder = nullptr) {
     GADict trailer = source.GetTrailer();
     if (!trailer.IsValid() || trailer.GetType() != kGADictType)
         throw GASimpleException(GAExceptionCode::kNoTrailer);
@@ -1309,12 +1378,25 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     // merging and encryption read them again.
     info.keepBodies = !incremental && !merge && !info.security;
     GatherSaveSet(source, info, compression, merge);
+    if (placeholder) {
+        placeholder->written = false;
+        info.placeholder = placeholder;
+        // Its bytes are filled in later: never packed, never merged away,
+        // and the file keeps the plain layout whose offsets are noted.
+        if (GASaveRecord* record = info.Find(placeholder->id)) {
+            record->compressed = false;
+            record->keep = true;
+        }
+        linearize = false;
+    }
     int64_t offset = 0;
     if (incremental) {
         MarkUnchangedObjects(source, info);
         // Offsets count from the header, which need not start the file.
         offset = source.GetFileSize() - xref->GetHeaderOffset();
+        info.fileBase = xref->GetHeaderOffset();
     } else {
+        info.fileBase = -gOffsetBase;
         int32_t major = 1, minor = 7;
         source.GetVersion(major, minor);
         offset = WriteHeader(out, major, minor) + gOffsetBase;
@@ -1380,9 +1462,9 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
 }
 
 void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int32_t compression, bool merge,
-                  const GASaveSecurity* security, bool linearize) {
+                  const GASaveSecurity* security, bool linearize, GASignaturePlaceholder* placeholder) {
     GBuffer out;
-    SaveInto(source, incremental, out, &sink, compression, merge, security, linearize);
+    SaveInto(source, incremental, out, &sink, compression, merge, security, linearize, placeholder);
 }
 
 namespace {
@@ -1463,14 +1545,14 @@ void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* p
         // The objects go to the new file as they are written.
         GSafeSave::WriteFile(target, [&](GOutStream& sink) {
             SaveToStream(source, false, sink, params.GetCompression(), params.IsMergeIdentical(), &security,
-                         linearize);
+                         linearize, params.GetSignaturePlaceholder());
         });
         return;
     }
     // The update goes to its file as it is written.
     auto update = [&](GOutStream& sink) {
         SaveToStream(source, true, sink, params.GetCompression(), params.IsMergeIdentical(), &security,
-                     linearize);
+                     linearize, params.GetSignaturePlaceholder());
     };
     if (SamePath(target, own)) {
         AppendToFile(target, update);

@@ -19,6 +19,7 @@ class GAPDFFile;
 class GAStdSecurityHandler;
 class GAXRefOriginal;
 class GPathName;
+struct GASignaturePlaceholder;
 
 // One entry of the cross-reference list, indexed by output object number.
 struct GAXRefEntry {
@@ -139,6 +140,10 @@ public:
     // stands (the file still holds what it names); a full save writes null.
     // An update's save set holds only changed and new objects.
     bool keepOutsideRefs = false;
+    // The signature dictionary whose placement is noted, and what to add to
+    // an offset the save states to make it a position in the file.
+    GASignaturePlaceholder* placeholder = nullptr;
+    int64_t fileBase = 0;
     int64_t IndexOf(const GAObjectID& id) const;
     // A full save keeps, while gathering, the value of every object but a
     // stream in file syntax without its references, which marks place (at
@@ -317,5 +322,6 @@ void SaveToBuffer(GASaveSource& source, bool incremental, GBuffer& out, int32_t 
 // The same bytes written to sink as the objects are serialised, each
 // object's bytes released once written.
 void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int32_t compression = 0,
-                  bool merge = false, const GASaveSecurity* security = nullptr, bool linearize = false);
+                  bool merge = false, const GASaveSecurity* security = nullptr, bool linearize = false,
+                  GASignaturePlaceholder* placeholder = nullptr);
 }  // namespace DocumentSaver

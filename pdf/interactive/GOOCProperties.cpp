@@ -8,6 +8,9 @@ const GName kOCGs("OCGs");
 
 }  // namespace
 
+GOOCGroupImp::~GOOCGroupImp() = default;
+GOOCConfigDictImp::~GOOCConfigDictImp() = default;
+
 GOOCPropertiesImp::GOOCPropertiesImp(GOOCProperties* properties)
     : properties(properties), loadedGroupCount(properties->GetGroupCount()) {}
 

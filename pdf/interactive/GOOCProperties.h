@@ -7,6 +7,35 @@
 #include "pdf/objects/GADoc.h"
 
 class GOOCProperties;
+class GString;
+
+// Told of the changes of one optional-content group.
+class GOOCGroupImp {
+public:
+    GOOCGroupImp() = default;
+    virtual ~GOOCGroupImp();
+    GOOCGroupImp(const GOOCGroupImp&) = delete;
+    GOOCGroupImp& operator=(const GOOCGroupImp&) = delete;
+
+    // After the group's Name was written.
+    virtual void NameChanged(const GString& name) = 0;
+    // After a configuration put the group on or off.
+    virtual void StateChanged(bool on) = 0;
+};
+
+// Writes the display order of one optional-content configuration.
+class GOOCConfigDictImp {
+public:
+    GOOCConfigDictImp() = default;
+    virtual ~GOOCConfigDictImp();
+    GOOCConfigDictImp(const GOOCConfigDictImp&) = delete;
+    GOOCConfigDictImp& operator=(const GOOCConfigDictImp&) = delete;
+
+    // The configuration's dictionary.
+    virtual const GADict& GetDict() const = 0;
+    // Appends the group to Order (a new direct array when Order is none).
+    virtual void AppendToOrder(const GADict& group) = 0;
+};
 
 // The state the optional-content properties' implementations share.
 class GOOCPropertiesImp {
@@ -22,6 +51,18 @@ public:
     // gone).
     bool HasLostAllGroups() const;
 
+    // Appends the group to OCGs, which must be an array (else the object
+    // layer's wrong-type error), and with addToOrder to the default
+    // configuration's Order; the group.
+    virtual GADict AddGroup(const GADict& group, bool addToOrder) = 0;
+    // A new indirect group dictionary (Type OCG, Name) added as AddGroup
+    // does.
+    virtual GADict CreateGroup(const GString& name, bool addToOrder) = 0;
+    // Drops the group from OCGs (which stays, also empty) and from every
+    // configuration, the default one first: from ON and OFF (an array left
+    // empty goes), Order, Locked, RBGroups and the usage applications' OCGs.
+    virtual void RemoveGroup(const GADict& group) = 0;
+
 private:
     GOOCProperties* properties;
     int32_t loadedGroupCount;
@@ -32,6 +73,9 @@ private:
 class GOOCPropertiesImpMaker {
 public:
     virtual std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) = 0;
+    virtual std::unique_ptr<GOOCGroupImp> CreateOCGroupImp() = 0;
+    // Over a configuration dictionary (the D entry or one of Configs).
+    virtual std::unique_ptr<GOOCConfigDictImp> CreateOCConfigDictImp(const GADict& config) = 0;
 
 protected:
     ~GOOCPropertiesImpMaker() = default;

@@ -386,6 +386,8 @@ GOAnnotation* GOTraversalContext::GetCurrentAnnotation() {
 
 GOContainer* GOTraversalContext::GetCurrentForm() { return TopOr<GOContainer*>(Here().forms, nullptr); }
 
+const std::vector<GOContainer*>& GOTraversalContext::EnteredForms() { return Here().forms; }
+
 GODeviceNSpace* GOTraversalContext::GetCurrentDeviceNSpace() {
     return TopOr<GODeviceNSpace*>(Here().deviceN, nullptr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/core/GMatrix.h"
 #include "base/core/GPoint.h"
@@ -121,6 +123,16 @@ public:
     static GOAnnotation* GetCurrentAnnotation();
     // The top form, or null.
     static GOContainer* GetCurrentForm();
+    // Whether a form entered below the top one satisfies same; and how many
+    // forms are entered.
+    template <class Same>
+    static bool IsFormEnteredBelow(Same&& same) {
+        const std::vector<GOContainer*>& forms = EnteredForms();
+        for (std::size_t i = 0; i + 1 < forms.size(); ++i)
+            if (forms[i] != nullptr && same(forms[i])) return true;
+        return false;
+    }
+    static int32_t GetFormDepth() { return static_cast<int32_t>(EnteredForms().size()) - 1; }
     static GODeviceNSpace* GetCurrentDeviceNSpace();
     // Below the topmost entry of content, the first entry that differs from
     // it; null when there is none.
@@ -173,6 +185,8 @@ public:
 
 private:
     static void PopOther(int32_t token);
+    // The form stack, bottom first (a null seed at the bottom).
+    static const std::vector<GOContainer*>& EnteredForms();
 };
 
 // Pops its token however the scope is left.

@@ -55,4 +55,5 @@ void GOVisitor::EndVisit(GOTilingPatternContent&) {}
 void GOVisitor::Visit(GOAnnotation&) {}
 void GOVisitor::Visit(GOBookmark&) {}
 void GOVisitor::Visit(GOOCGroup&) {}
+void GOVisitor::Visit(GOInteractiveFormField&) {}
 void GOVisitor::Visit(GOUnknownObject&) {}

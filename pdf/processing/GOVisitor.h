@@ -21,6 +21,7 @@ class GOImage;
 class GOImageResource;
 class GOInlineImage;
 class GOInlinePS;
+class GOInteractiveFormField;
 class GOMMFontResource;
 class GOMark;
 class GOMarkable;
@@ -115,6 +116,8 @@ public:
     virtual void Visit(GOBookmark& object);
     virtual void Visit(GOOCGroup& object);
     virtual void Visit(GOUnknownObject& object);
+    // Form fields, text and signature fields included.
+    virtual void Visit(GOInteractiveFormField& object);
 
     // Never null; it lives as long as the visitor.
     virtual GOProcessingStrategy* GetProcessingStrategy() = 0;

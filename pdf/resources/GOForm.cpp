@@ -439,7 +439,15 @@ void GOForm::Accept(GOVisitor* visitor) {
             NotifyChanged();
         }
     }
-    if (strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
+    // A form drawn inside itself, or nested deeper than a walk goes, is
+    // visited but not entered again.
+    const GOFormResource* own = GetResource();
+    const bool entered = GOTraversalContext::GetFormDepth() > kMaxWalkNesting ||
+                         (own != nullptr && GOTraversalContext::IsFormEnteredBelow([own](GOContainer* form) {
+                              const auto* use = dynamic_cast<const GOForm*>(form);
+                              return use != nullptr && use->GetResource() == own;
+                          }));
+    if (!entered && strategy->ShouldProcess(GOObjectKindSet(GOObjectKind::kFormContent))) {
         GOVisitGuarded(visitor, [&] {
             if (strategy->IsProcessOnce() && !content && GetResource()) {
                 GOProcessOnceContent once(this, visitor);

@@ -55,6 +55,9 @@ private:
 // modify.
 class GOForm : public GOXObject, public GOContainer, public GOTransparencyGroup, public GObserverT<> {
 public:
+    // The most forms a walk enters one inside the other.
+    static constexpr int32_t kMaxWalkNesting = 64;
+
     // With the parts of state.
     GOForm(GOFormResource* resource, const GOGraphicState& state);
     explicit GOForm(GOFormResource* resource);

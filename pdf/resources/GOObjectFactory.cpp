@@ -16,6 +16,7 @@
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
+#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOSimpleException.h"
@@ -311,7 +312,20 @@ GOObjectFactory::Kept& GOObjectFactory::KeptOf(const GADocImp* doc) {
     return *entries;
 }
 
-GOObjectFactory::GOObjectFactory() {
+// Drops a document's form manager when the document is about to close.
+class GOObjectFactory::CloseWatch : public GReceiver<GADoc> {
+public:
+    explicit CloseWatch(GOObjectFactory& factory) : factory(factory) { Connect(GADocSignal::kWillClose); }
+    ~CloseWatch() override { Disconnect(GADocSignal::kWillClose); }
+    void Receive(int32_t id, const GADoc& doc) override {
+        if (id == GADocSignal::kWillClose && doc.IsValid()) factory.DropForm(doc);
+    }
+
+private:
+    GOObjectFactory& factory;
+};
+
+GOObjectFactory::GOObjectFactory() : closeWatch(std::make_unique<CloseWatch>(*this)) {
     const GADoc scratch = GAGetScratchDoc();
     deviceGray = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceGray"), kGADirect));
     deviceRGB = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceRGB"), kGADirect));
@@ -326,7 +340,6 @@ GOObjectFactory::~GOObjectFactory() = default;
 
 void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     RemoveXMPMetadata(doc);
-    std::shared_ptr<void> drop;
     // Released outside the lock: the last release may reach the document.
     std::unique_ptr<Kept> dropKept;
     {
@@ -336,15 +349,20 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
             dropKept = std::move(listed->second);
             kept.erase(listed);
         }
-        auto found = forms.find(doc.GetDocImp());
-        if (found != forms.end()) {
-            drop = std::move(found->second);
-            forms.erase(found);
-        }
     }
     // The document's fonts leave the recent list with their data.
     if (dropKept) dropKept->recentFonts.PurgeDocument(doc);
     if (dropKept) dropKept->ReleaseCells();
+}
+
+void GOObjectFactory::DropForm(const GADoc& doc) {
+    // Released outside the lock: the manager's fields may reach the factory.
+    std::shared_ptr<void> drop;
+    std::lock_guard<std::mutex> hold(lock);
+    auto found = forms.find(doc.GetDocImp());
+    if (found == forms.end()) return;
+    drop = std::move(found->second);
+    forms.erase(found);
 }
 
 void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&)) {

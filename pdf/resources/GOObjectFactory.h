@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -23,8 +24,10 @@ class GOExtGStateResource;
 class GOFontResource;
 class GOFormResource;
 class GOFunction;
+class GOAnnotation;
 class GOHalftone;
 class GOImageResource;
+class GOInteractiveFormField;
 class GOInteractiveFormManager;
 class GOLabSpace;
 class GOOutputIntent;
@@ -35,6 +38,7 @@ class GString;
 class GOTilingPatternResource;
 class GOXMPMetadata;
 class GOXObjectResource;
+class GString;
 
 // The process-wide cache that turns PDF objects into graphics-layer objects.
 // The engine's start makes it and its stop deletes it.
@@ -45,17 +49,30 @@ public:
     GOObjectFactory(const GOObjectFactory&) = delete;
     GOObjectFactory& operator=(const GOObjectFactory&) = delete;
 
-    // Drops every cached object of doc.
+    // Drops every cached object of doc but its form manager.
     virtual void ReleaseDocument(const GADoc& doc);
 
-    // The form of doc, made on first use and kept until doc is released
-    // (the cache takes a lock; the form is used by one thread at a time).
-    // The form's class stands above this layer: the cache keeps it without
-    // knowing it, and the caller's instance of this template makes it.
+    // The form manager of doc, made on first use and kept across saves
+    // until doc announces that it is about to close (707); the cache takes a
+    // lock, the manager is used by one thread at a time. The manager's
+    // class stands above this layer: the cache keeps it without knowing it,
+    // and the caller's instance of this template makes it.
     template <class Form = GOInteractiveFormManager>
     Form* GetInteractiveFormManager(const GADoc& doc) {
         return static_cast<Form*>(KeepForm(
             doc, [](const GADoc& of) -> std::shared_ptr<void> { return std::make_shared<Form>(of); }));
+    }
+    // The field of a field dictionary through its document's manager; null
+    // for a dictionary that is no field.
+    template <class Form = GOInteractiveFormManager>
+    auto GetField(const GADict& dict) {
+        return GetInteractiveFormManager<Form>(dict.GetDoc())->GetField(dict);
+    }
+    // A new field of doc through its manager (see its CreateField).
+    template <class Form = GOInteractiveFormManager>
+    auto CreateField(const GADoc& doc, const GBuffer& type, const GString& partialName,
+                     GOInteractiveFormField* parent) {
+        return GetInteractiveFormManager<Form>(doc)->CreateField(type, partialName, parent);
     }
     // The Properties resource of a property-list dictionary of a document,
     // made on first use and kept until its document is released.
@@ -166,6 +183,15 @@ public:
     GOBookmark* CreateBookmark(const GADoc& doc, const GString& title);
     // Drops the kept items of doc that nobody else holds.
     void ReleaseUnusedBookmarks(const GADoc& doc);
+    // The annotation object of a dictionary, of the class its Subtype names
+    // (byte for byte; any other name gives a custom annotation). The
+    // wrong-type error when Subtype is missing or no name. Not kept: the
+    // caller owns it.
+    static std::unique_ptr<GOAnnotation> CreateAnnotation(const GADict& dict);
+    // A new annotation in doc of the class of subtype; a custom one, with an
+    // empty Subtype, for a name no class takes.
+    static std::unique_ptr<GOAnnotation> CreateNewAnnotation(const GADoc& doc, const GBuffer& subtype,
+                                                             const GRect& rect);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);
@@ -186,6 +212,10 @@ public:
 private:
     // The form kept for doc, made by make under the lock when there is none.
     void* KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&));
+    // Drops the form of doc: at 707, through closeWatch.
+    void DropForm(const GADoc& doc);
+    class CloseWatch;
+    std::unique_ptr<CloseWatch> closeWatch;
 
     std::mutex lock;
     std::unordered_map<const GADocImp*, std::shared_ptr<void>> forms;

@@ -201,8 +201,8 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
         {"core/flow", "core/jobs", "core/services", "core/variables"},
         {"core/runtime/logging", "core/runtime/services"},
         {"fonts/cff", "fonts/encodings", "fonts/objects"},
-        {"pdf/color", "pdf/content", "pdf/document", "pdf/fontresources", "pdf/interactive/bookmarks",
-         "pdf/processing", "pdf/resources"},
+        {"pdf/color", "pdf/content", "pdf/document", "pdf/fontresources", "pdf/interactive",
+         "pdf/interactive/bookmarks", "pdf/processing", "pdf/resources"},
     };
     EXPECT_EQ(sets, expected);
 }

@@ -3,18 +3,23 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/core/GRect.h"
 #include "base/core/GString.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
+#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAObject.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -67,25 +72,50 @@ TEST_F(GODigitalSignatureSupportTest, AddingAFieldOnAPageThatDoesNotExistRaises)
     EXPECT_EQ(root.GetCount(), entries);
 }
 
-TEST_F(GODigitalSignatureSupportTest, WithoutSigningTheFieldOperationsRaiseAndChangeNothing) {
-    document->InsertNewPage(0, GRect{0, 0, 100, 100});
-    const GADict root = Doc().GetRoot();
-    const GADict page = document->FindPageDict(0);
-    const int32_t rootEntries = root.GetCount();
-    const int32_t pageEntries = page.GetCount();
-    const std::function<void()> calls[] = {
-        [&] { GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Sig1"), 0, kHidden, GAObject()); },
-        [&] {
-            GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Sig1"), 0, {0, 0, 50, 20},
-                                                         Widget("Sig"));
-        },
-        [&] { GODigitalSignatureSupport::RemoveSignatureField(Doc(), GString("Sig1")); },
-    };
-    for (const auto& call : calls) EXPECT_EQ(CodeOf(call), GOExceptionCode::kSignatureNotFound);
-    EXPECT_FALSE(root.Has(kAcroForm));
-    EXPECT_FALSE(page.Has(kAnnots));
-    EXPECT_EQ(root.GetCount(), rootEntries);
-    EXPECT_EQ(page.GetCount(), pageEntries);
+// The signature-field messages, as "id" in order.
+struct FieldMessages : GReceiver<GADocDigSignatureMessage> {
+    FieldMessages() {
+        Connect(747);
+        Connect(748);
+    }
+    void Receive(int32_t id, const GADocDigSignatureMessage&) override { seen.push_back(id); }
+    std::vector<int32_t> seen;
+};
+
+TEST_F(GODigitalSignatureSupportTest, FieldsAreAddedAndRemovedAndOtherToolsListThem) {
+    for (int32_t i = 0; i < 2; ++i) document->InsertNewPage(i, GRect{0, 0, 100, 100});
+    GADict root = Doc().GetRoot();
+    FieldMessages messages;
+    GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Hidden"), 0, kHidden, GAObject());
+    GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Visible"), 1, {10, 10, 110, 40}, GAObject());
+    EXPECT_EQ(messages.seen, (std::vector<int32_t>{747, 747}));
+    const GADict form = root.GetDict(kAcroForm);
+    EXPECT_EQ(form.GetArray(GName("Fields")).GetCount(), 2);
+    EXPECT_EQ(form.GetNumber(GName("SigFlags")).GetInt(), 1) << "a field, not yet a signature";
+    EXPECT_EQ(document->FindPageDict(1).GetArray(kAnnots).GetCount(), 1);
+    EXPECT_TRUE(GODigitalSignatureSupport::HasSignatures(*document));
+
+    const std::string path = folder.Native("fields.pdf");
+    document->Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+    if (tooltest::RequireTool("pdfsig")) {
+        std::string out;
+        tooltest::RunTool("pdfsig -nocert '" + path + "' 2>&1", out);
+        EXPECT_NE(out.find("Signature #1"), std::string::npos) << out;
+        EXPECT_NE(out.find("Signature #2"), std::string::npos) << out;
+        EXPECT_NE(out.find("Hidden"), std::string::npos) << out;
+        EXPECT_NE(out.find("Visible"), std::string::npos) << out;
+    }
+
+    GODigitalSignatureSupport::RemoveSignatureField(Doc(), GString("Nobody"));
+    EXPECT_EQ(messages.seen.size(), 2u) << "no field of that name: nothing sent";
+    GODigitalSignatureSupport::RemoveSignatureField(Doc(), GString("Visible"));
+    EXPECT_EQ(messages.seen.back(), 748);
+    EXPECT_FALSE(document->FindPageDict(1).Has(kAnnots)) << "its widget left the page";
+    // The save reopened the document: its catalog as read back.
+    EXPECT_EQ(Doc().GetRoot().GetDict(kAcroForm).GetArray(GName("Fields")).GetCount(), 1);
+    GODigitalSignatureSupport::RemoveSignatureField(Doc(), GString("Hidden"));
+    EXPECT_FALSE(Doc().GetRoot().Has(kAcroForm)) << "the last field takes the AcroForm along";
+    EXPECT_FALSE(document->FindPageDict(0).Has(kAnnots));
     EXPECT_FALSE(GODigitalSignatureSupport::HasSignatures(*document));
 }
 

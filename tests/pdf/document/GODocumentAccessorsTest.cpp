@@ -16,7 +16,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
-#include "pdf/interactive/GOInteractiveForm.h"
+#include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAErrorCodes.h"

@@ -274,7 +274,7 @@ TEST_F(GODocumentPageEditsTest, BadNumbersAndCopyingPagesChangeNothing) {
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"318:7,0", "319:7,0"}));
 }
 
-TEST_F(GODocumentPageEditsTest, SaveSignalsInOrderAndASignedSaveWritesNothing) {
+TEST_F(GODocumentPageEditsTest, SaveSignalsInOrderAndASignedSaveWithoutItsFieldFailsAfterAPlainSave) {
     const std::string source = Write("flat.pdf", pagetree::FlatTree(2));
     GODocument doc{filetest::P(source)};
     {
@@ -286,18 +286,19 @@ TEST_F(GODocumentPageEditsTest, SaveSignalsInOrderAndASignedSaveWritesNothing) {
     }
     const std::string signedPath = folder.Native("signed.pdf");
     doc.SetSignatureParams(
-        GOSignatureParams(filetest::P(folder.Native("id.p12")), GBuffer("secret"), "Sig1"));
+        GODocSignParams(GString("Sig1"), filetest::P(folder.Native("id.p12")), GBuffer("secret")));
     EXPECT_TRUE(doc.HasSignatureParams());
     {
         Recorder recorder;
         EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0, filetest::P(signedPath), 0, 0)); }),
                   GOExceptionCode::kSignatureNotFound);
-        EXPECT_TRUE(recorder.seen.empty());
+        EXPECT_EQ(recorder.seen, (std::vector<std::string>{"317:params", "307", "307", "308", "308"}))
+            << "one plain save, announced as any other";
     }
-    EXPECT_FALSE(filetest::Exists(signedPath)) << "no plain save in place of a signed one";
+    EXPECT_TRUE(filetest::Exists(signedPath)) << "the plain save in place of the signed one";
     EXPECT_FALSE(doc.HasSignatureParams());
-    doc.Save(GADocSaveParams(0, filetest::P(signedPath), 0, 0));
-    EXPECT_TRUE(filetest::Exists(signedPath)) << "the next save is a plain one";
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0, filetest::P(signedPath), 0, 0)); }), 0)
+        << "the next save is a plain one";
 }
 
 TEST_F(GODocumentPageEditsTest, ARemovedPageLeavesItsDocumentPartsRange) {

@@ -348,7 +348,7 @@ TEST_F(GOPageTest, PageEntries) {
 
     ASSERT_EQ(p0->GetAnnotCount(), 2);
     EXPECT_EQ(p0->GetAnnot(0)->GetSubtypeFlag(), GOAnnotation::kTextFlag);
-    EXPECT_TRUE(GOPageTree::IsSameObject(p0->GetAnnot(0)->GetDict().Get(GName("P")), p0->GetDict()));
+    EXPECT_FALSE(p0->GetAnnot(0)->GetDict().Has(GName("P"))) << "listing the annotations writes nothing";
     EXPECT_EQ(p0->GetAnnot(1)->GetDict().Get(GName("P")).GetObjectNumber(), 4) << "an existing P stays";
     EXPECT_TRUE(p0->RemoveAnnot(p0->GetAnnot(1)));
     EXPECT_EQ(p0->GetAnnotCount(), 1);
@@ -357,6 +357,8 @@ TEST_F(GOPageTest, PageEntries) {
     // Added before the list is built: the list makes its own object later.
     auto added = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
     const GADict addedDict = added->GetDict();
+    // The list makes each object by its Subtype.
+    GADict(addedDict).Put(GName("Subtype"), GAName(doc.GetGADoc(), GBuffer("Square"), kGADirect));
     p2->AddAnnot(std::move(added));
     ASSERT_EQ(p2->GetAnnotCount(), 1);
     EXPECT_TRUE(GOPageTree::IsSameObject(p2->GetAnnot(0)->GetDict(), addedDict));

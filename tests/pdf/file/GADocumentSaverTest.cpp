@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GAFileSaveSource.h"
 #include "pdf/file/GASecuritySettings.h"
+#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
@@ -936,6 +938,66 @@ TEST_F(GADocumentSaverTest, FailedSaveLeavesTargetAndNoTemporaryFile) {
                   GAExceptionCode::kSaveReadOnly);
     }
     EXPECT_EQ(filetest::ReadFile(full), original);
+}
+
+}  // namespace
+
+namespace {
+
+// The save notes where a signature dictionary's ByteRange and Contents land,
+// in every form of a full save; an enciphered file cannot hold one.
+TEST_F(GADocumentSaverTest, ASignaturePlaceholderIsNotedWhereItLands) {
+    const std::string source = folder.Native("sig.pdf");
+    filetest::WriteFile(
+        source, MakeNumberedPdf({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+                                 {2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"},
+                                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+                                 {4, "<< /FT /Sig /T (Sig1) /V 5 0 R >>"},
+                                 {5,
+                                  "<< /Type /Sig /Contents <000000000000> /ByteRange [0 "
+                                  "281474976710655 281474976710655 281474976710655] /M (D:2026) >>"},
+                                 {6, "(same as nothing)"}},
+                                1));
+    struct Case {
+        const char* what;
+        int32_t compression;
+        bool merge;
+        bool encrypt;
+    };
+    for (const Case& c : {Case{"plain", 0, false, false}, Case{"object streams", 3, false, false},
+                          Case{"merged", 0, true, false}, Case{"enciphered", 0, false, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string target = folder.Native("out.pdf");
+        GAFileSaveSource doc(filetest::P(source));
+        GADocSaveParams params(c.merge ? GADocSaveParams::kMergeIdentical : 0, filetest::P(target), 0, 0);
+        params.SetCompression(c.compression);
+        if (c.encrypt) params.SetOwnerPassword(GBuffer("owner"));
+        auto placeholder = std::make_shared<GASignaturePlaceholder>();
+        placeholder->id = GAObjectID(5, 0);
+        params.SetSignaturePlaceholder(placeholder);
+        DocumentSaver::Save(doc, params);
+        const std::string bytes = filetest::ReadFile(target);
+        if (c.encrypt) {
+            EXPECT_FALSE(placeholder->written);
+            continue;
+        }
+        ASSERT_TRUE(placeholder->written);
+        EXPECT_EQ(bytes.substr(static_cast<size_t>(placeholder->contentsOffset),
+                               static_cast<size_t>(placeholder->contentsLength)),
+                  "<000000000000>");
+        std::string range = bytes.substr(static_cast<size_t>(placeholder->byteRangeOffset),
+                                         static_cast<size_t>(placeholder->byteRangeLength));
+        ASSERT_GE(range.size(), 2u);
+        EXPECT_EQ(range.front(), '[');
+        EXPECT_EQ(range.back(), ']');
+        // The writer's own separators between the numbers.
+        for (char& ch : range)
+            if (ch == '\r' || ch == '\n') ch = ' ';
+        range.erase(
+            std::unique(range.begin(), range.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+            range.end());
+        EXPECT_EQ(range, "[ 0 281474976710655 281474976710655 281474976710655 ]");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+// Signing credentials made by openssl once per test program (PKCS#12 files
+// with the password "secret"; no key is kept anywhere else), and the
+// signature value of a saved file read back for the oracles.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "support/FileTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+namespace signtest {
+
+struct Credential {
+    const char* name;
+    const char* keygen;  // openssl genpkey arguments
+    const char* subject;
+    bool issuedByCA;  // else self-signed
+};
+
+inline const Credential* Credentials() {
+    static const Credential list[] = {
+        {"rsa1024", "-algorithm RSA -pkeyopt rsa_keygen_bits:1024", "/CN=Short", false},
+        {"rsa2048", "-algorithm RSA -pkeyopt rsa_keygen_bits:2048", "/CN=S", false},
+        {"rsa2048ca", "-algorithm RSA -pkeyopt rsa_keygen_bits:2048",
+         "/CN=Vandrel Signer/O=Vandrel Tests/OU=Signing Desk/L=Hamburg/C=DE", true},
+        {"rsa3072", "-algorithm RSA -pkeyopt rsa_keygen_bits:3072", "/CN=Three Thousand", false},
+        {"ecp256", "-algorithm EC -pkeyopt ec_paramgen_curve:P-256", "/CN=Curve", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    return list;
+}
+
+class Fixtures {
+public:
+    static Fixtures& Get() {
+        static Fixtures fixtures;
+        return fixtures;
+    }
+    bool IsReady() const { return ready; }
+    const std::string& Log() const { return log; }
+    std::string Path(const std::string& name) const { return folder.Native(name); }
+    // The PKCS#12 file of a credential.
+    std::string KeyFile(const std::string& credential) const { return Path(credential + ".p12"); }
+
+private:
+    Fixtures() : folder("/tmp", "signtest") {
+        if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
+        ready = Step(
+            "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Test "
+            "CA'");
+        for (const Credential* c = Credentials(); ready && c->name; ++c) {
+            const std::string n = c->name;
+            ready = Step("genpkey " + std::string(c->keygen) + " -out " + n + ".key");
+            if (ready && c->issuedByCA)
+                ready =
+                    Step("req -new -key " + n + ".key -out " + n + ".csr -subj '" + c->subject + "'") &&
+                    Step("x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 " +
+                         "-out " + n + ".pem");
+            else if (ready)
+                ready = Step("req -x509 -new -key " + n + ".key -out " + n + ".pem -days 30 -subj '" +
+                             c->subject + "'");
+            if (ready)
+                ready = Step("pkcs12 -export -inkey " + n + ".key -in " + n + ".pem " +
+                             (c->issuedByCA ? "-certfile ca.pem " : "") + "-out " + n +
+                             ".p12 -passout pass:secret -name " + n);
+        }
+    }
+    // One openssl command in the folder.
+    bool Step(const std::string& arguments) {
+        std::string out;
+        const bool ok = pkeytest::Openssl(folder.Native(), arguments, &out);
+        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
+        return ok;
+    }
+
+    filetest::TempFolder folder;
+    bool ready = false;
+    std::string log;
+};
+
+// Ends a test when openssl or the credentials are missing (a failure under CI).
+#define SIGNTEST_REQUIRE_FIXTURES()                                                                   \
+    do {                                                                                              \
+        if (!::tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing");   \
+        if (!::signtest::Fixtures::Get().IsReady())                                                   \
+            TOOLTEST_ORACLE_UNAVAILABLE("openssl credentials: " + ::signtest::Fixtures::Get().Log()); \
+    } while (0)
+
+}  // namespace signtest
