@@ -1,6 +1,7 @@
 #include "pdf/interactive/GOAnnotation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/core/GNumericHelpers.h"
@@ -89,8 +90,10 @@ const SubtypeRow kSubtypes[] = {
 };
 
 const SubtypeRow* FindSubtype(const GBuffer& subtype) {
+    const size_t length = static_cast<size_t>(subtype.GetLength());
     for (const SubtypeRow& row : kSubtypes)
-        if (subtype == GBuffer(row.name)) return &row;
+        if (std::strlen(row.name) == length && std::memcmp(row.name, subtype.GetData(), length) == 0)
+            return &row;
     return nullptr;
 }
 

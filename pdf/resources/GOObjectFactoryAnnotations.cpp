@@ -1,5 +1,7 @@
 // The object factory's annotation entries: one class per Subtype.
 
+#include <cstring>
+
 #include "pdf/interactive/GOAnnotGeometry.h"
 #include "pdf/interactive/GOAnnotLink.h"
 #include "pdf/interactive/GOAnnotSubtypes.h"
@@ -63,8 +65,11 @@ const Maker kMakers[] = {
 };
 
 const Maker* FindMaker(const GBuffer& subtype) {
+    const size_t length = static_cast<size_t>(subtype.GetLength());
     for (const Maker& maker : kMakers)
-        if (subtype == GBuffer(maker.subtype)) return &maker;
+        if (std::strlen(maker.subtype) == length &&
+            std::memcmp(maker.subtype, subtype.GetData(), length) == 0)
+            return &maker;
     return nullptr;
 }
 
