@@ -141,7 +141,8 @@ void GOType1FontResource::UpdateGlyphSet(GFFontSubset& subset) {
     for (int32_t glyph = 0; glyph < count; ++glyph) {
         if (!subset.ContainsGlyph(glyph)) continue;
         GBuffer name;
-        if (!font.GetGlyphName(glyph, mode, name)) continue;
+        // Every subset holds .notdef, which a CharSet implies.
+        if (!font.GetGlyphName(glyph, mode, name) || name == kNotDef) continue;
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), ByteLess);
