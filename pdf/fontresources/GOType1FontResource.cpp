@@ -58,15 +58,15 @@ void GOType1FontResource::Accept(GOVisitor* visitor) {
 bool GOType1FontResource::GetFontFileStream(GAStream& stream) const {
     GOFontContextScope context(this);
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return false;
+    if (!IsOfType(descriptor, kGADictType)) return false;
     const GADict dict(descriptor);
     const GAObject compact = dict.Get(kFontFile3);
-    if (compact.GetType() == kGAStreamType) {
+    if (IsOfType(compact, kGAStreamType)) {
         stream = GAStream(compact);
         return true;
     }
     const GAObject type1 = dict.Get(kFontFile);
-    if (type1.GetType() != kGAStreamType) return false;
+    if (!IsOfType(type1, kGAStreamType)) return false;
     stream = GAStream(type1);
     return true;
 }
@@ -93,9 +93,9 @@ void GOType1FontResource::LoadCharSet() const {
     charSetLoaded = true;
     TouchLoadedFont();
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return;
+    if (!IsOfType(descriptor, kGADictType)) return;
     const GAObject value = GADict(descriptor).Get(kCharSetKey);
-    if (value.GetType() != kGAStringType) return;
+    if (!IsOfType(value, kGAStringType)) return;
     auto names = std::make_shared<CharSet>();
     const GBuffer bytes = GAString(value).GetBytes();
     int32_t start = 0;
@@ -126,7 +126,7 @@ std::shared_ptr<const GOType1FontResource::CharSet> GOType1FontResource::GetChar
 void GOType1FontResource::RemoveCharSet() {
     CheckModifyPermission();
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() == kGADictType) GADict(descriptor).Remove(kCharSetKey);
+    if (IsOfType(descriptor, kGADictType)) GADict(descriptor).Remove(kCharSetKey);
     charSetLoaded = true;
     charSet.reset();
 }
