@@ -62,7 +62,7 @@ inline void AskFont(GOFontResource& font, bool& ok) {
         const int32_t source = font.GetFontSource(name);
         if (source < 0 || source > 4) ok = false;
     });
-    FontTolerant([&] { (void)font.GetFlags(); });
+    FontTolerant([&] { (void)font.GetFontFlags(); });
     FontTolerant([&] {
         GRect box;
         font.GetFontBBox(box);

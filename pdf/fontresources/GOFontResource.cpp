@@ -195,9 +195,9 @@ bool GOFontResource::GetFontBBox(GRect& box) const {
     return true;
 }
 
-bool GOFontResource::HasFlags(int32_t mask) const { return (GetFlags() & mask) == mask; }
+bool GOFontResource::HasFlags(int32_t mask) const { return (GetFontFlags() & mask) == mask; }
 
-int32_t GOFontResource::GetFlags() const {
+int32_t GOFontResource::GetFontFlags() const {
     int32_t flags = kFlagNonsymbolic;
     const GAObject descriptor = GetFontDescriptor();
     if (IsOfType(descriptor, kGADictType)) {
@@ -223,7 +223,7 @@ int32_t GOFontResource::GetFlags() const {
     return flags;
 }
 
-void GOFontResource::SetFlags(int32_t flags) {
+void GOFontResource::SetFontFlags(int32_t flags) {
     CheckModifyPermission();
     GADict descriptor = GetFontDescriptorDict();
     descriptor.Put(kFlags, GANumber(descriptor.GetDoc(), kGADirect, flags));

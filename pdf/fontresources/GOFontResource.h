@@ -95,7 +95,7 @@ public:
     // passed otherwise (false). A non-number element: the object layer's
     // wrong-type error.
     virtual bool GetFontBBox(GRect& box) const;
-    // Every bit of mask is set in GetFlags.
+    // Every bit of mask is set in GetFontFlags.
     bool HasFlags(int32_t mask) const;
     // The FontDescriptor entry (any object; null without one) in the kinds;
     // a null object here.
@@ -186,9 +186,10 @@ public:
     virtual void SetFontName(const GString& name);
     // The descriptor's Flags (32 without a number; by the name without a
     // descriptor), Symbolic and Nonsymbolic made exclusive by the embedding.
-    virtual int32_t GetFlags() const;
+    // (The object's own user flags keep GetFlags and SetFlags.)
+    virtual int32_t GetFontFlags() const;
     // Stores Flags in GetFontDescriptorDict.
-    virtual void SetFlags(int32_t flags);
+    virtual void SetFontFlags(int32_t flags);
     // GetFontName as text with strip; the name compared with the names of
     // an installed program.
     virtual void GetStrippedFontName(GString& name) const;

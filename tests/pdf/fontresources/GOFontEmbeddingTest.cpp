@@ -317,7 +317,7 @@ TEST_F(GOFontEmbeddingTest, ALockedDocumentRefusesEveryEditAndStaysTheSame) {
         {"Unembed", [&] { f1->Unembed(); }},
         {"SetEncoding", [&] { simple->SetEncoding(other.Get(), true); }},
         {"SetFontName", [&] { f1->SetFontName(GString("Renamed")); }},
-        {"SetFlags", [&] { f1->SetFlags(4); }},
+        {"SetFontFlags", [&] { f1->SetFontFlags(4); }},
         {"RemoveCharSet", [&] { type1Font->RemoveCharSet(); }},
         {"UpdateGlyphSet", [&] { type1Font->UpdateGlyphSet(subset); }},
     };
