@@ -19,6 +19,7 @@
 #include "GraphicsEngineBench.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GExceptionHandler.h"
 #include "base/core/GSet.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
@@ -135,12 +136,22 @@ struct Gather : GOVDefault {
         if (!encoding || !found->second.subset->AddGlyphs(codes, GFSubsetEncodingAdapter(*encoding)))
             failed = true;
     }
+    bool failed = false;
     GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GExceptionHandler* GetExceptionHandler() override { return &handler; }
 
+    // A failure of a visit fails the run.
+    struct Fail : GExceptionHandler {
+        explicit Fail(bool& failed) : failed(failed) {}
+        void OnException(GException&) override { failed = true; }
+        void OnMemoryException(GMemoryException&) override { failed = true; }
+        void OnSimpleException(GSimpleException&) override { failed = true; }
+        bool& failed;
+    };
     GOProcessingStrategyDefault strategy;
+    Fail handler{failed};
     GSet<GString> tags;
     std::map<GOFontResource*, Subset> subsets;
-    bool failed = false;
 };
 
 bool OursEmbed(const std::string& path) {
@@ -152,7 +163,6 @@ bool OursEmbed(const std::string& path) {
             for (int32_t i = 0; i < kPages && !gather.failed; ++i) {
                 GRef<GOPage> page = doc.GetPage(i);
                 page->GetContent()->Accept(&gather);
-                page->ReleaseContent();
             }
             ok = !gather.failed && gather.subsets.size() == 36;
             for (auto& [font, entry] : gather.subsets) {
