@@ -127,7 +127,7 @@ GOFontResource::~GOFontResource() = default;
 
 void GOFontResource::FinishClone(const GOFontResource& source) {
     if (cloneOwnsObject) EnterCopy(this, true);
-    if (holder || installedState != 1 || mHeight > 0) TouchLoadedFont();
+    if (HoldsLoadedData()) TouchLoadedFont();
     // A clone over a copied font-file stream takes the source's program
     // instead of parsing the copy.
     try {
@@ -142,6 +142,8 @@ void GOFontResource::FinishClone(const GOFontResource& source) {
         // The clone parses its own stream when it is asked.
     }
 }
+
+bool GOFontResource::HoldsLoadedData() const { return holder || installedState != 1 || mHeight > 0; }
 
 const GOObjectKindSet& GOFontResource::GetKindSet() const {
     static const GOObjectKindSet kinds =

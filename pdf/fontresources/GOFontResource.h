@@ -243,6 +243,10 @@ protected:
     // of recent fonts, and the source's program kept for the clone's own
     // font-file stream.
     void FinishClone(const GOFontResource& source);
+    // Whether the resource holds loaded data (a program, answers of the
+    // installed fonts, the M height; the kinds add their own caches): a
+    // clone that does enters the list of recent fonts.
+    virtual bool HoldsLoadedData() const;
     // Raises 1122100 (nothing changed) unless the font's document may be
     // modified.
     void CheckModifyPermission() const;

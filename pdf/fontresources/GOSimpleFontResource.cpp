@@ -46,6 +46,10 @@ GOSimpleFontResource::GOSimpleFontResource(const GOSimpleFontResource& source, G
 
 GOSimpleFontResource::~GOSimpleFontResource() = default;
 
+bool GOSimpleFontResource::HoldsLoadedData() const {
+    return GOFontResource::HoldsLoadedData() || widthsLoaded || encoding;
+}
+
 const GOObjectKindSet& GOSimpleFontResource::GetKindSet() const {
     static const GOObjectKindSet kinds =
         GOFontResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kSimpleFontResource);

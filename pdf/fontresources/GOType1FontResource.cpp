@@ -38,6 +38,10 @@ GOType1FontResource::GOType1FontResource(const GOType1FontResource& source, GOCl
 
 GOType1FontResource::~GOType1FontResource() = default;
 
+bool GOType1FontResource::HoldsLoadedData() const {
+    return GOSimpleFontResource::HoldsLoadedData() || charSetLoaded;
+}
+
 const GOObjectKindSet& GOType1FontResource::GetKindSet() const {
     static const GOObjectKindSet kinds =
         GOSimpleFontResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kType1FontResource);
@@ -47,7 +51,6 @@ const GOObjectKindSet& GOType1FontResource::GetKindSet() const {
 GOObject* GOType1FontResource::Clone(GOCloneStrategy* strategy) {
     auto* copy = new GOType1FontResource(*this, strategy);
     copy->FinishClone(*this);
-    if (copy->charSetLoaded) copy->TouchLoadedFont();
     return copy;
 }
 

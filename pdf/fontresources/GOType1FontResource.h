@@ -50,6 +50,8 @@ public:
 
 protected:
     GOType1FontResource(const GOType1FontResource& source, GOCloneStrategy* strategy);
+    // The simple font's data or the CharSet.
+    bool HoldsLoadedData() const override;
 
 private:
     void LoadCharSet() const;
