@@ -306,8 +306,13 @@ void GOFontResource::LoadFont() const {
     try {
         GAStream stream;
         if (GetFontFileStream(stream)) {
+            // The name only chooses among the members of a collection.
             GString name;
-            GetFontName(name, true);
+            try {
+                GetFontName(name, true);
+            } catch (const GException&) {
+                name.Clear();
+            }
             if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
                 factory->LoadEmbeddedFont(stream, holder->font, name);
         } else if (FindInstalledFont(holder->font)) {

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "FontResourceTestSupport.h"
+#include "base/core/GExceptionHandler.h"
 #include "base/core/GRef.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "fonts/objects/GFFont.h"
+#include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/processing/GOProcessingStrategy.h"
+#include "pdf/processing/GOVDefault.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
@@ -158,6 +162,41 @@ TEST_F(GOFontResourceValuesTest, MHeightFallsBackToTheBoxsRightEdge) {
     GRect box{7, 7, 7, 7};
     EXPECT_FALSE(font->GetFontBBox(box));
     EXPECT_EQ(box, (GRect{7, 7, 7, 7}));
+}
+
+// A default visitor sees every kind of font as a font resource; a failure
+// of the visit goes to its handler.
+TEST_F(GOFontResourceValuesTest, VisitorsSeeEveryKindAsAFontResource) {
+    struct Visitor : GOVDefault {
+        using GOVDefault::Visit;
+        void Visit(GOFontResource&) override {
+            ++fonts;
+            if (fail) throw GOSimpleException(GOExceptionCode::kMissingFontMetrics);
+        }
+        GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+        GExceptionHandler* GetExceptionHandler() override { return &handler; }
+        struct Count : GExceptionHandler {
+            void OnException(GException&) override { ++handled; }
+            void OnMemoryException(GMemoryException&) override { ++handled; }
+            void OnSimpleException(GSimpleException&) override { ++handled; }
+            int handled = 0;
+        } handler;
+        GOProcessingStrategyDefault strategy;
+        int fonts = 0;
+        bool fail = false;
+    } visitor;
+    for (const char* subtype : {"Type1", "TrueType", "Type0", "Type3", "MMType1"}) {
+        GADict dict(Doc(), kGAIndirect);
+        dict.Put(GName("Type"), Name(Doc(), "Font"));
+        dict.Put(GName("Subtype"), Name(Doc(), subtype));
+        dict.Put(GName("BaseFont"), Name(Doc(), "X"));
+        Factory().GetFontResource(dict)->Accept(&visitor);
+        visitor.fail = true;
+        Factory().GetFontResource(dict)->Accept(&visitor);
+        visitor.fail = false;
+    }
+    EXPECT_EQ(visitor.fonts, 10);
+    EXPECT_EQ(visitor.handler.handled, 5);
 }
 
 }  // namespace
