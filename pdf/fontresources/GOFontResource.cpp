@@ -341,6 +341,23 @@ bool GOFontResource::GetFontFileStream(GAStream&) const { return false; }
 
 bool GOFontResource::FindInstalledFont(GFFont&) const { return false; }
 
+bool GOFontResource::FindInstalledProgram(int32_t kind, GFFont& font) const {
+    font = GFFont();
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return false;
+    GString name;
+    GetFontName(name, true);
+    return factory->FindInstalledFontProgram(name, kind, font, 0, true);
+}
+
+bool GOFontResource::DescriptorStream(const GAObject& descriptor, const GName& key, GAStream& stream) {
+    if (!IsOfType(descriptor, kGADictType)) return false;
+    const GAObject value = GADict(descriptor).Get(key);
+    if (!IsOfType(value, kGAStreamType)) return false;
+    stream = GAStream(value);
+    return true;
+}
+
 double GOFontResource::GetMHeight() const {
     if (mHeight >= 0) return mHeight;
     double value = -1.0;

@@ -20,6 +20,7 @@ class GEncoding;
 class GFEncoding;
 class GFFont;
 class GFFontSubset;
+class GName;
 class GPathBuffer;
 class GString;
 
@@ -243,6 +244,13 @@ protected:
     // of recent fonts, and the source's program kept for the clone's own
     // font-file stream.
     void FinishClone(const GOFontResource& source);
+    // An installed program of the font's name (without its subset tags)
+    // and of the factory's installed kind, the stand-ins of a standard name
+    // allowed; font is emptied when there is none.
+    bool FindInstalledProgram(int32_t kind, GFFont& font) const;
+    // The stream under key of a descriptor dictionary; false for any other
+    // descriptor or value.
+    static bool DescriptorStream(const GAObject& descriptor, const GName& key, GAStream& stream);
     // Whether the resource holds loaded data (a program, answers of the
     // installed fonts, the M height; the kinds add their own caches): a
     // clone that does enters the list of recent fonts.

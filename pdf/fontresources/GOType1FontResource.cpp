@@ -61,28 +61,12 @@ void GOType1FontResource::Accept(GOVisitor* visitor) {
 bool GOType1FontResource::GetFontFileStream(GAStream& stream) const {
     GOFontContextScope context(this);
     const GAObject descriptor = GetFontDescriptor();
-    if (!IsOfType(descriptor, kGADictType)) return false;
-    const GADict dict(descriptor);
-    const GAObject compact = dict.Get(kFontFile3);
-    if (IsOfType(compact, kGAStreamType)) {
-        stream = GAStream(compact);
-        return true;
-    }
-    const GAObject type1 = dict.Get(kFontFile);
-    if (!IsOfType(type1, kGAStreamType)) return false;
-    stream = GAStream(type1);
-    return true;
+    return DescriptorStream(descriptor, kFontFile3, stream) ||
+           DescriptorStream(descriptor, kFontFile, stream);
 }
 
 bool GOType1FontResource::FindInstalledFont(GFFont& font) const {
-    GString name;
-    GetFontName(name, true);
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    if (factory == nullptr) {
-        font = GFFont();
-        return false;
-    }
-    return factory->FindInstalledFontProgram(name, GOObjectFactory::kInstalledType1, font, 0, true);
+    return FindInstalledProgram(GOObjectFactory::kInstalledType1, font);
 }
 
 bool GOType1FontResource::IsStandardFont() const {

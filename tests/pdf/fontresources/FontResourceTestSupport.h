@@ -45,6 +45,18 @@ inline GAName Name(const GADoc& doc, const std::string& text) {
 }
 inline GANumber Number(const GADoc& doc, double value) { return GANumber(doc, kGADirect, value); }
 
+// A font dictionary of a Subtype and BaseFont, without program; with
+// encoding, its Encoding name.
+inline GADict FontDict(const GADoc& doc, const char* subtype, const char* baseFont,
+                       const char* encoding = nullptr) {
+    GADict dict(doc, kGAIndirect);
+    dict.Put(GName("Type"), Name(doc, "Font"));
+    dict.Put(GName("Subtype"), Name(doc, subtype));
+    dict.Put(GName("BaseFont"), Name(doc, baseFont));
+    if (encoding != nullptr) dict.Put(GName("Encoding"), Name(doc, encoding));
+    return dict;
+}
+
 inline GRef<GFEncodingSimple> WinAnsi(const GFFont& font) {
     GRef<GFEncodingSimple> e(new GFEncodingSimple);
     e->SetBaseEncodingName(GBuffer("WinAnsiEncoding"));

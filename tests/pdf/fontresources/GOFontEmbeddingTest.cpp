@@ -33,12 +33,7 @@ protected:
     GOFontEmbeddingTest() : PdfDocumentTest("vandrel-fontembed") {}
 
     GADict FontDict(const char* subtype, const char* baseFont) {
-        GADict dict(Doc(), kGAIndirect);
-        dict.Put(GName("Type"), Name(Doc(), "Font"));
-        dict.Put(GName("Subtype"), Name(Doc(), subtype));
-        dict.Put(GName("BaseFont"), Name(Doc(), baseFont));
-        dict.Put(GName("Encoding"), Name(Doc(), "WinAnsiEncoding"));
-        return dict;
+        return fontrestest::FontDict(Doc(), subtype, baseFont, "WinAnsiEncoding");
     }
     // The installed fonts: copies of DejaVuSans (also renamed ArialMT by
     // fontTools) and of the OpenType NimbusSans; false without fontTools.
@@ -321,9 +316,12 @@ TEST_F(GOFontEmbeddingTest, ALockedDocumentRefusesEveryEditAndStaysTheSame) {
         {"RemoveCharSet", [&] { type1Font->RemoveCharSet(); }},
         {"UpdateGlyphSet", [&] { type1Font->UpdateGlyphSet(subset); }},
     };
+    // Reading and the set-up above may mark the document; the edits may not.
+    doc.GetGADoc().SetModified(false);
     for (const auto& [name, edit] : edits)
         EXPECT_EQ(testsupport::CodeOf(edit), GOExceptionCode::kNoModifyPermission) << name;
     EXPECT_EQ(Describe(fontRes), before);
+    EXPECT_FALSE(doc.GetGADoc().IsModified());
     EXPECT_FALSE(f1->IsEmbedded());
     EXPECT_TRUE(type1Font->HasCharSet());
     // The questions still answer.

@@ -30,11 +30,7 @@ protected:
     GOFontProgramLookupTest() : PdfDocumentTest("vandrel-fontlookup") {}
 
     GADict FontDict(const char* subtype, const char* baseFont) {
-        GADict dict(Doc(), kGAIndirect);
-        dict.Put(GName("Type"), Name(Doc(), "Font"));
-        dict.Put(GName("Subtype"), Name(Doc(), subtype));
-        dict.Put(GName("BaseFont"), Name(Doc(), baseFont));
-        return dict;
+        return fontrestest::FontDict(Doc(), subtype, baseFont);
     }
     GAStream Program(const char* subtype) {
         GADict dict(Doc(), kGADirect);

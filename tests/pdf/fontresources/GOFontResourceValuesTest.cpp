@@ -10,6 +10,7 @@
 #include "base/core/GRef.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "fonts/objects/GFFont.h"
+#include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADoc.h"
