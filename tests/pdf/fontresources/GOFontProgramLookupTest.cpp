@@ -11,9 +11,11 @@
 #include "base/io/GPathName.h"
 #include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/encodings/GFFontSubset.h"
+#include "fonts/encodings/GFStreamKind.h"
 #include "fonts/encodings/GFSubsetEncodingAdapter.h"
 #include "fonts/objects/GFFileManager.h"
 #include "fonts/objects/GFFont.h"
+#include "fonts/objects/GFFontImp.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
@@ -153,6 +155,30 @@ print('ok')
             EXPECT_EQ(reason, GOFontResource::kNoInstalledCopy);
         }
     }
+}
+
+// A Type 1 font takes an installed OpenType CFF program before a Type 1
+// program of the same name; a TrueType font takes neither.
+TEST_F(GOFontProgramLookupTest, OpenTypeCFFComesBeforeType1) {
+    FONTTEST_REQUIRE_FONT(kNimbusT1);
+    FONTTEST_REQUIRE_FONT(kNimbusOtf);
+    const std::string fixtures = folder.Native("both");
+    filetest::MakeFolder(fixtures);
+    std::filesystem::copy_file(kNimbusT1, fixtures + "/NimbusSans-Regular.t1");
+    InstallOnly(fixtures);
+    GFFont program;
+    ASSERT_TRUE(
+        Factory().GetFontResource(FontDict("Type1", "NimbusSans-Regular"))->FindInstalledFont(program));
+    EXPECT_TRUE(program.GetFontImp().IsKindOf(GFStreamKind::FontType1()));
+    std::filesystem::copy_file(kNimbusOtf, fixtures + "/NimbusSans-Regular.otf");
+    InstallOnly(fixtures);
+    ASSERT_TRUE(Factory()
+                    .GetFontResource(FontDict("Type1", "ABCDEF+NimbusSans-Regular"))
+                    ->FindInstalledFont(program));
+    EXPECT_TRUE(program.GetFontImp().IsKindOf(GFStreamKind::FontOTFCFF()));
+    EXPECT_FALSE(
+        Factory().GetFontResource(FontDict("TrueType", "NimbusSans-Regular"))->FindInstalledFont(program));
+    EXPECT_TRUE(program.IsEmpty());
 }
 
 // CharSet of a subset of glyphs named b, a, B and ab (a font made by
