@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "base/core/GString.h"
+#include "base/io/GEncoding.h"
+#include "fonts/encodings/GFParsedStreamManager.h"
+#include "fonts/objects/GFFont.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
 #include "pdf/color/GODeviceNSpace.h"
 #include "pdf/color/GOFunction.h"
@@ -21,7 +25,10 @@
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
@@ -167,6 +174,54 @@ uint64_t ContentsKey(const GOResource& resource, int32_t kind) {
 bool NameIs(const GADict& dict, const GName& key, const GBuffer& name) {
     const GAObject value = dict.Get(key);
     return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == name;
+}
+
+const GBuffer kFontType("Font");
+const GName kCharProcs("CharProcs");
+const GName kDescendantFonts("DescendantFonts");
+const GName kFontDescriptor("FontDescriptor");
+const GName kFontFile2("FontFile2");
+
+template <class Font>
+GRef<GOFontResource> MakeFont(const GADict& dict) {
+    return GMakeRef<Font>(dict);
+}
+
+// The font classes by Subtype. The composite and Type 3 fonts answer from
+// their dictionaries here, and a multiple-master font as the Type 1 font it
+// stands for.
+struct FontRow {
+    const char* subtype;
+    GRef<GOFontResource> (*make)(const GADict& dict);
+};
+const FontRow kFontRows[] = {
+    {"Type1", MakeFont<GOType1FontResource>},
+    {"MMType1", MakeFont<GOType1FontResource>},
+    {"TrueType", MakeFont<GOTrueTypeFontResource>},
+    {"Type3", MakeFont<GOFontResource>},
+    {"Type0", MakeFont<GOFontResource>},
+};
+
+// The row of a dictionary's Subtype, else of what the dictionary holds.
+GRef<GOFontResource> NewFontResource(const GADict& dict) {
+    const GAObject subtype = dict.Get(kSubtype);
+    if (subtype.GetType() == kGANameType) {
+        const GBuffer name = GAName(subtype).GetBytes();
+        for (const FontRow& row : kFontRows) {
+            if (name == GBuffer(row.subtype)) return row.make(dict);
+        }
+    }
+    auto byName = [&](const char* wanted) {
+        for (const FontRow& row : kFontRows) {
+            if (GBuffer(row.subtype) == GBuffer(wanted)) return row.make(dict);
+        }
+        return GRef<GOFontResource>();
+    };
+    if (dict.Has(kCharProcs)) return byName("Type3");
+    if (dict.Has(kDescendantFonts)) return byName("Type0");
+    const GAObject descriptor = dict.Get(kFontDescriptor);
+    if (descriptor.GetType() == kGADictType && GADict(descriptor).Has(kFontFile2)) return byName("TrueType");
+    return byName("Type1");
 }
 
 struct KeyHash {
@@ -433,6 +488,26 @@ GRef<GOExtGStateResource> GOObjectFactory::GetExtGState(const GADict& dict) {
                                      [&] { return GMakeRef<GOExtGStateResource>(dict); });
 }
 
+GRef<GOFontResource> GOObjectFactory::GetFontResource(const GADict& dict) {
+    if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
+    const GADoc doc = dict.GetDoc();
+    if (!DocImpOf(doc)) return NewFontResource(dict);
+    const GAObjectKey key(dict);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (GOResource* found = KeptOf(doc.GetDocImp()).Find(key, GOObjectKind::kFontResource))
+            return GRef<GOFontResource>(static_cast<GOFontResource*>(found));
+    }
+    // Made outside the lock: the rows read the dictionary.
+    GRef<GOFontResource> made = NewFontResource(dict);
+    std::lock_guard<std::mutex> hold(lock);
+    Kept& entries = KeptOf(doc.GetDocImp());
+    if (GOResource* found = entries.Find(key, GOObjectKind::kFontResource))
+        return GRef<GOFontResource>(static_cast<GOFontResource*>(found));
+    entries.Put(key, GOObjectKind::kFontResource, GRef<GOResource>(made.Get()));
+    return made;
+}
+
 GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
     return Keep<GOFormResource>(stream, GOObjectKind::kFormResource,
                                 [&] { return GMakeRef<GOFormResource>(stream); });
@@ -503,6 +578,7 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
     switch (object.GetType()) {
         case kGADictType:
             if (NameIs(GADict(object), kType, kExtGState)) return GetExtGState(GADict(object));
+            if (NameIs(GADict(object), kType, kFontType)) return GetFontResource(GADict(object));
             return nullptr;
         case kGAStreamType:
             return GetXObject(GAStream(object));
@@ -588,7 +664,7 @@ GFParsedStream GOObjectFactory::GetFontStream(FontStreamKind kind, const GAStrea
     return parsed;
 }
 
-void GOObjectFactory::PromoteLoadedFont(GOFontResource& font) {
+void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
     const GADoc doc = font.GetObject().GetDoc();
     if (!DocImpOf(doc)) return;
     Kept* entries = nullptr;
@@ -655,6 +731,79 @@ void GOObjectFactory::ReleaseUnusedBookmarks(const GADoc& doc) {
         }
     }
     // The items go outside the lock.
+}
+
+bool GOObjectFactory::LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName) {
+    out = GFFont();
+    const GFParsedStream parsed = GetFontStream(FontStreamKind::kFontProgram, stream);
+    if (parsed.IsEmpty()) return false;
+    if (parsed.GetImplementation()->IsKindOf(GFFont::GetKindName())) {
+        out.Assign(parsed);
+        return true;
+    }
+    return false;
+}
+
+void GOObjectFactory::CacheFontStream(const GAStream& stream, const GFFont& font) {
+    const GADoc doc = stream.GetDoc();
+    if (!DocImpOf(doc) || font.IsEmpty()) return;
+    Kept* entries = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        entries = &KeptOf(doc.GetDocImp());
+    }
+    entries->fontPrograms.Add(stream, font);
+}
+
+bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
+                                               bool alternatives) {
+    out = GFFont();
+    GOFontFileManager* files = GOFontFileManager::Get();
+    if (files == nullptr) return false;
+    const std::shared_ptr<GFParsedStreamManager> manager = files->GetParsedStreamManager();
+    if (!manager) return false;
+    static const GName kOTFCFF("FontOTFCFF");
+    static const GName kType1("FontType1");
+    static const GName kTrueType("FontTrueType");
+    static const GName kCFF("FontCFF");
+    auto find = [&](const GString& candidate) {
+        GBuffer bytes;
+        candidate.ConvertTo(bytes, GEncoding::GetUTF8());
+        GFParsedStream found;
+        switch (kind) {
+            case kInstalledType1:
+                if (!manager->Find(bytes, kOTFCFF, found, false) &&
+                    !manager->Find(bytes, kType1, found, false))
+                    return false;
+                break;
+            case kInstalledMultipleMaster:
+                if (!manager->Find(bytes, kType1, found, false)) return false;
+                break;
+            case kInstalledCFF:
+                if (!manager->Find(bytes, kCFF, found, false)) return false;
+                break;
+            default:
+                if (!manager->Find(bytes, kTrueType, found, false)) return false;
+                break;
+        }
+        try {
+            GFFont font;
+            font.Assign(found);
+            if (!font.IsEmbeddingAllowed(use)) return false;
+            out = font;
+            return true;
+        } catch (const GException&) {
+            return false;
+        }
+    };
+    if (find(name)) return true;
+    if (!alternatives) return false;
+    GArray<GString> others;
+    GOFontResource::GetAlternativeFontNames(name, others);
+    for (int32_t i = 0; i < others.GetCount(); ++i)
+        if (find(others[i])) return true;
+    out = GFFont();
+    return false;
 }
 
 std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {

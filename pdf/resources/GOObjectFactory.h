@@ -14,7 +14,9 @@
 
 class GAStream;
 class GBuffer;
+class GFFont;
 class GFParsedStream;
+class GString;
 template <class T>
 class GArray;
 class GOBookmark;
@@ -142,8 +144,8 @@ public:
                                                   const GBuffer& lookup);
 
     // The resource kept for an object, or else one made by what the object
-    // is (an ExtGState, a form, a colour space) and kept; null for an object
-    // that makes none.
+    // is (an ExtGState, a font, a form, a colour space) and kept; null for an
+    // object that makes none.
     GRef<GOResource> GetResource(const GAObject& object);
     // Keeps a resource made elsewhere (a copy) under its object.
     void RegisterResource(GOResource* resource);
@@ -159,6 +161,13 @@ public:
     // the search of its document from hashing it again.
     void IndexAs(GOResource* resource, uint64_t contents);
 
+    // The font resource of a font dictionary, made on first use by its
+    // Subtype (Type1, MMType1, TrueType, Type3, Type0) or, without a usable
+    // one, by its contents (CharProcs, DescendantFonts, the descriptor's
+    // font files, else a Type 1 font), and kept until its document is
+    // released; null for no dictionary.
+    GRef<GOFontResource> GetFontResource(const GADict& dict);
+
     // The parsed font program (kFontProgram) or CMap (kCMap) of a stream,
     // parsed from its decoded data on first use and kept with the stream's
     // document: the font resources over one font file share one parse. A
@@ -166,9 +175,34 @@ public:
     // "Unknown" stream, as GFParsedStream does; object-layer errors pass.
     enum class FontStreamKind { kFontProgram, kCMap };
     GFParsedStream GetFontStream(FontStreamKind kind, const GAStream& stream);
-    // Puts a font resource whose font was loaded first in its document's
-    // list of recent fonts; the font that falls out releases its data.
-    void PromoteLoadedFont(GOFontResource& font);
+    // Puts a font resource whose font data was loaded at the front of its
+    // document's list of recent fonts; the font that falls out releases its
+    // data.
+    void TouchLoadedFont(GOFontResource& font);
+    // The font program of an embedded font-file stream into out, parsed once
+    // per stream; out is emptied when the stream holds no font (fontName
+    // would choose among the members of a collection).
+    // Object-layer errors pass.
+    bool LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName);
+    // Keeps font as the parsed program of stream.
+    void CacheFontStream(const GAStream& stream, const GFFont& font);
+    // The installed-font kinds of FindInstalledFontProgram.
+    enum InstalledKind : int32_t {
+        kInstalledMultipleMaster = 1,
+        // An OpenType CFF font, else a Type 1 font.
+        kInstalledType1 = 3,
+        kInstalledTrueType = 4,
+        kInstalledCFF = 5,
+        kInstalledTrueTypeCID = 6,
+    };
+    // An installed font program of a name and kind, found through the
+    // font-file manager's top parsed-stream manager (CID-keyed fonts
+    // excluded), with the stand-ins of a standard name tried in turn when
+    // alternatives is set. The program must allow the embedding use (0
+    // always does); out is emptied otherwise. A multiple-master master is
+    // found by its name; making its instance is the caller's.
+    bool FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
+                                  bool alternatives);
 
     // The outline item of an outline dictionary, one per dictionary: made on
     // first use and kept until its document is released, as at every save
