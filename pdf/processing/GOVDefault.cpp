@@ -17,6 +17,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOType3GlyphContent.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
@@ -68,6 +69,10 @@ void GOVDefault::EndVisit(GOPage&) {}
 void GOVDefault::Visit(GOPageContent& object) { Visit(static_cast<GOContent&>(object)); }
 
 void GOVDefault::EndVisit(GOPageContent& object) { EndVisit(static_cast<GOContent&>(object)); }
+
+void GOVDefault::Visit(GOType3GlyphContent& object) { Visit(static_cast<GOContent&>(object)); }
+
+void GOVDefault::EndVisit(GOType3GlyphContent& object) { EndVisit(static_cast<GOContent&>(object)); }
 
 void GOVDefault::Visit(GOPath& object) {
     Visit(static_cast<GOPathBase&>(object));

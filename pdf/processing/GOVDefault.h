@@ -36,6 +36,8 @@ public:
     void EndVisit(GOPage& object) override;
     void Visit(GOPageContent& object) override;
     void EndVisit(GOPageContent& object) override;
+    void Visit(GOType3GlyphContent& object) override;
+    void EndVisit(GOType3GlyphContent& object) override;
     void Visit(GOPath& object) override;
     void Visit(GOSubPath& object) override;
     void Visit(GOMark& object) override;
