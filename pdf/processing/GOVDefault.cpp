@@ -17,6 +17,8 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOMMFontResource.h"
+#include "pdf/fontresources/GOType3FontResource.h"
 #include "pdf/fontresources/GOType3GlyphContent.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
@@ -88,6 +90,12 @@ void GOVDefault::Visit(GOResource& object) { Visit(static_cast<GOObject&>(object
 void GOVDefault::Visit(GOColorSpaceResource& object) { Visit(static_cast<GOResource&>(object)); }
 
 void GOVDefault::Visit(GOFontResource& object) { Visit(static_cast<GOResource&>(object)); }
+
+void GOVDefault::Visit(GOMMFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::Visit(GOType3FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::EndVisit(GOType3FontResource&) {}
 
 void GOVDefault::Visit(GOPropertiesResource& object) { Visit(static_cast<GOResource&>(object)); }
 

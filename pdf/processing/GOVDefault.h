@@ -44,6 +44,10 @@ public:
     void Visit(GOResource& object) override;
     void Visit(GOColorSpaceResource& object) override;
     void Visit(GOFontResource& object) override;
+    // As font resources.
+    void Visit(GOMMFontResource& object) override;
+    void Visit(GOType3FontResource& object) override;
+    void EndVisit(GOType3FontResource& object) override;
     void Visit(GOPropertiesResource& object) override;
     void Visit(GOFormResource& object) override;
     // As an XObject resource.
