@@ -5,6 +5,7 @@
 #include FT_FONT_FORMATS_H
 #include FT_MULTIPLE_MASTERS_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -118,12 +119,16 @@ GRef<GFParsedStreamImp> Instance(GFFreeTypeStream record, const GHashMap<GBuffer
         double value = 0;
         if (!design.Find(GBuffer(axis.name ? axis.name : ""), value))
             value = static_cast<double>(axis.def >> 16);
+        // Within the axis, where FreeType takes it.
+        value = std::clamp(value, static_cast<double>(axis.minimum >> 16),
+                           static_cast<double>(axis.maximum >> 16));
         coordinates.push_back(static_cast<FT_Long>(value));
     }
     FT_Done_MM_Var(GFFreeTypeLibrary::Get()->GetHandle(), var);
-    if (FT_Error error =
-            FT_Set_MM_Design_Coordinates(f, static_cast<FT_UInt>(coordinates.size()), coordinates.data()))
-        throw GFFreeTypeException(error);
+    // -1 is the Type 1 driver's word for coordinates the face already has.
+    const FT_Error error =
+        FT_Set_MM_Design_Coordinates(f, static_cast<FT_UInt>(coordinates.size()), coordinates.data());
+    if (error != 0 && error != -1) throw GFFreeTypeException(error);
     return Make(std::move(face));
 }
 

@@ -19,6 +19,7 @@
 #include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/encodings/GFSimpleEncodingSetUp.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOException.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/document/GODocument.h"
@@ -35,6 +36,7 @@
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVDefault.h"
+#include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -53,6 +55,12 @@ public:
     using GOType3FontResource::GOType3FontResource;
     std::map<std::string, int> lookups;
     int total = 0;
+    mutable int measures = 0;
+
+    bool GetGlyphBoundsForGlyphName(const GBuffer& name, GRect& box) const override {
+        ++measures;
+        return GOType3FontResource::GetGlyphBoundsForGlyphName(name, box);
+    }
 
 protected:
     GAObject FindGlyphProcedure(const GBuffer& name) override {
@@ -266,10 +274,40 @@ TEST_F(GOType3FontResourceTest, AGlyphShowingItselfIsNotMeasuredAgainInsideItsOw
     font.resources = "<< /Font << /Me SELF >> >>";
     Open({font});
     CountingFont& made = Make(1);
+    // The text of the glyph finds this very font.
+    GOObjectFactory::GetInstance()->RegisterResource(&made);
     GRect box;
     made.GetGlyphBounds(65, box);
     EXPECT_EQ(box.x1, 200);
     EXPECT_EQ(box.y1, 200);
+    EXPECT_EQ(made.total, 1);
+    // The outer measure and the one the text asks for, which stops.
+    EXPECT_EQ(made.measures, 2);
+}
+
+TEST_F(GOType3FontResourceTest, GlyphsAreParsedUnderTheContentParsersLimits) {
+    Font font;
+    std::string deep = "500 0 d0 ";
+    for (int i = 0; i < GOContentInterpreter::kWarnStateDepth + 4; ++i) deep += "q ";
+    font.glyphs = {{"deep", deep + "0 0 1 1 re f", ""}, {"bad", "500 0 d0 0 0 1 1 re f 1 2 oops", ""}};
+    font.differences = "65 /deep /bad";
+    font.firstChar = 65;
+    font.widths = "500 500";
+    Open({font});
+    CountingFont& made = Make(1);
+    GOType3GlyphContent* deepGlyph = made.GetGlyphContent(65);
+    ASSERT_NE(deepGlyph, nullptr);
+    EXPECT_TRUE(deepGlyph->GetParseWarnings().Find(GOParseWarning::kDeepNesting));
+    // A failed parse passes on; the glyph stays, incomplete, and is never
+    // written back.
+    EXPECT_NE(CodeOf([&] { made.GetGlyphContent(66); }), 0);
+    GOType3GlyphContent* badGlyph = made.GetGlyphContent(66);
+    ASSERT_NE(badGlyph, nullptr);
+    EXPECT_TRUE(badGlyph->IsIncomplete());
+    EXPECT_EQ(made.total, 2);
+    badGlyph->SetWidth(3);
+    GOTraversalScope document(GOTraversalContext::PushDocument(doc.get()));
+    EXPECT_FALSE(made.WriteBackGlyphs(true));
 }
 
 // An encoding of Differences alone.
