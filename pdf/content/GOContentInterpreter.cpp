@@ -22,6 +22,7 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOType3FontResource.h"
 #include "pdf/fontresources/GOType3GlyphContent.h"
 #include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GABool.h"
@@ -983,6 +984,10 @@ void GOContentInterpreter::SetFont() {
     if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
         font = factory->GetFontResource(GADict(entry));
     if (!font) font = GMakeRef<GOFontResource>(GADict(entry));
+    // A Type 3 font's glyphs are parsed from the state of the text that
+    // selects it.
+    if (font->GetKindSet().Contains(GOObjectKind::kType3FontResource))
+        static_cast<GOType3FontResource*>(font.Get())->SetInitialGraphicState(State());
     State().SetFont(font.Get());
     SetBits(Bits::Font);
 }

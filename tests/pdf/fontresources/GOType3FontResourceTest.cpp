@@ -18,6 +18,7 @@
 #include "fonts/encodings/GFCMapUnicode.h"
 #include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/encodings/GFSimpleEncodingSetUp.h"
+#include "pdf/color/GOColorState.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOException.h"
@@ -379,6 +380,21 @@ TEST_F(GOType3FontResourceTest, TheFontsInitialStateComesFromTheTextThatSelectsI
     font.GetInitialGraphicState(initial);
     EXPECT_TRUE(initial.GetMatrix().IsEqual(GMatrix()));
     EXPECT_EQ(initial.GetClip(), nullptr);
+    // Through the page's parse: the factory's font of F1 gets the state of
+    // its Tf, red for filling and stroking.
+    ASSERT_NE(page->GetContent(), nullptr);
+    GRef<GOFontResource> selected = GOObjectFactory::GetInstance()->GetFontResource(FontDict(1));
+    ASSERT_TRUE(selected->GetKindSet().Contains(GOObjectKind::kType3FontResource));
+    GOGraphicState fromText;
+    static_cast<GOType3FontResource&>(*selected).GetInitialGraphicState(fromText);
+    const GArray<double> fill = fromText.GetFillColor().GetComponents();
+    const GArray<double> stroke = fromText.GetStrokeColor().GetComponents();
+    ASSERT_EQ(fill.GetCount(), 3);
+    ASSERT_EQ(stroke.GetCount(), 3);
+    EXPECT_EQ(fill[0], 1);
+    EXPECT_EQ(stroke[0], 1);
+    EXPECT_EQ(stroke[1], 0);
+    EXPECT_TRUE(fromText.GetMatrix().IsEqual(GMatrix()));
     // A glyph parsed under another state is parsed again; the font's own
     // state is back afterwards.
     ASSERT_NE(font.GetGlyphContent(66), nullptr);
