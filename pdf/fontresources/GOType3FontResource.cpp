@@ -42,7 +42,7 @@ const GName kWidths("Widths");
 constexpr double kSmallestBox = 1.5;
 // Glyphs measured inside the measure of a glyph (text in a Type 3 font
 // drawn by a glyph) nest at most this deep.
-constexpr int32_t kMaxMeasureDepth = 16;
+constexpr int32_t kMaxMeasureDepth = 8;
 thread_local int32_t measureDepth = 0;
 
 bool HasInfiniteEdge(const GRect& box) {
@@ -419,9 +419,16 @@ GRef<GOType3FontResource> GOType3FontResource::WriteBackGlyphs(bool compress) {
             GAObject dict = GetObject();
             GADeepCloneStrategy deep;
             dict.Clone(deep, dict.GetDoc());
-            copy = GMakeRef<GOType3FontResource>(GADict(dict));
-            if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
-                factory->RegisterResource(copy.Get());
+            // The factory keeps the copy's font; a dictionary it would not
+            // make a Type 3 font of gets one of its own.
+            GOObjectFactory* factory = GOObjectFactory::GetInstance();
+            const GRef<GOFontResource> kept = factory ? factory->GetFontResource(GADict(dict)) : nullptr;
+            if (kept && kept->GetKindSet().Contains(GOObjectKind::kType3FontResource)) {
+                copy = GRef<GOType3FontResource>(static_cast<GOType3FontResource*>(kept.Get()));
+            } else {
+                copy = GMakeRef<GOType3FontResource>(GADict(dict));
+                if (factory) factory->RegisterResource(copy.Get());
+            }
         }
         GOResourceManager* target = copy->GetResourceManager();
         target->SetBorrowedParent(nullptr);

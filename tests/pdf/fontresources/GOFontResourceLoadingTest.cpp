@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FontResourceTestSupport.h"
 #include "base/core/GRef.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/content/GOCloneStrategy.h"
@@ -13,7 +14,6 @@
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"
-#include "FontResourceTestSupport.h"
 #include "support/ExceptionTestSupport.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "FontResourceTestSupport.h"
 #include "base/core/GRef.h"
 #include "base/io/GWinAnsiEncoding.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"
-#include "FontResourceTestSupport.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ for path in sys.argv[1:]:
         GOFontDictBuilder::CreateStandardFontDict(GString("Helvetica"), GWinAnsiEncoding::Get(), Doc());
     GADict tagged = GOFontDictBuilder::CreateStandardFontDict(GString("Symbol"), nullptr, Doc());
     tagged.Put(GName("BaseFont"), Name(Doc(), "QWERTY+Symbol"));
-    const GADict dingbats = GOFontDictBuilder::CreateStandardFontDict(GString("ZapfDingbats"), nullptr, Doc());
+    const GADict dingbats =
+        GOFontDictBuilder::CreateStandardFontDict(GString("ZapfDingbats"), nullptr, Doc());
 
     struct Case {
         const char* label;

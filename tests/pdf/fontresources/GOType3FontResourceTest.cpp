@@ -146,60 +146,66 @@ TEST_F(GOType3FontResourceTest, EachGlyphIsParsedOnceAndAMissingProcedureLookedU
 }
 
 TEST_F(GOType3FontResourceTest, WidthsBoxesAndColourComeFromTheGlyphs) {
-    Open({type3test::MainFont()});
-    CountingFont& font = Make(1);
-    struct Case {
-        uint8_t code;
-        bool hasGlyph;
-        double width;
-        bool colored;
-        GRect bounds;
-    };
-    const Case cases[] = {
-        // d0: the FontBBox.
-        {65, true, 1000, true, {0, 0, 1000, 1000}},
-        // d1: its own box.
-        {66, true, 800, false, {0, 0, 750, 750}},
-        {67, true, 600, false, {0, 0, 500, 500}},
-        // No procedure: the FontBBox.
-        {68, false, 0, true, {0, 0, 1000, 1000}},
-        // Neither d0 nor d1.
-        {69, true, 0, true, {0, 0, 1000, 1000}},
-        {70, true, 900, true, {0, 0, 1000, 1000}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        double width = -1;
-        EXPECT_EQ(font.GetGlyphWidth(c.code, width), c.hasGlyph);
-        EXPECT_EQ(width, c.hasGlyph ? c.width : -1);
-        GOType3GlyphContent* glyph = font.GetGlyphContent(c.code);
-        ASSERT_EQ(glyph != nullptr, c.hasGlyph);
-        if (glyph) {
-            EXPECT_EQ(glyph->IsColored(), c.colored);
+    // The same font with and without its optional Name.
+    Font nameless = type3test::MainFont();
+    nameless.named = false;
+    Open({type3test::MainFont(), nameless});
+    for (int index = 1; index <= 2; ++index) {
+        SCOPED_TRACE(index);
+        CountingFont& font = Make(index);
+        struct Case {
+            uint8_t code;
+            bool hasGlyph;
+            double width;
+            bool colored;
+            GRect bounds;
+        };
+        const Case cases[] = {
+            // d0: the FontBBox.
+            {65, true, 1000, true, {0, 0, 1000, 1000}},
+            // d1: its own box.
+            {66, true, 800, false, {0, 0, 750, 750}},
+            {67, true, 600, false, {0, 0, 500, 500}},
+            // No procedure: the FontBBox.
+            {68, false, 0, true, {0, 0, 1000, 1000}},
+            // Neither d0 nor d1.
+            {69, true, 0, true, {0, 0, 1000, 1000}},
+            {70, true, 900, true, {0, 0, 1000, 1000}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.code);
+            double width = -1;
+            EXPECT_EQ(font.GetGlyphWidth(c.code, width), c.hasGlyph);
+            EXPECT_EQ(width, c.hasGlyph ? c.width : -1);
+            GOType3GlyphContent* glyph = font.GetGlyphContent(c.code);
+            ASSERT_EQ(glyph != nullptr, c.hasGlyph);
+            if (glyph) {
+                EXPECT_EQ(glyph->IsColored(), c.colored);
+            }
+            GRect box{-1, -1, -1, -1};
+            font.GetGlyphBounds(c.code, box);
+            EXPECT_EQ(box.x0, c.bounds.x0);
+            EXPECT_EQ(box.y0, c.bounds.y0);
+            EXPECT_EQ(box.x1, c.bounds.x1);
+            EXPECT_EQ(box.y1, c.bounds.y1);
         }
-        GRect box{-1, -1, -1, -1};
-        font.GetGlyphBounds(c.code, box);
-        EXPECT_EQ(box.x0, c.bounds.x0);
-        EXPECT_EQ(box.y0, c.bounds.y0);
-        EXPECT_EQ(box.x1, c.bounds.x1);
-        EXPECT_EQ(box.y1, c.bounds.y1);
+        GMatrix m;
+        font.GetFontMatrix(m);
+        EXPECT_EQ(m.a, 0.001);
+        EXPECT_EQ(font.GetFontType(), 2);
+        EXPECT_TRUE(font.IsEmbedded());
+        EXPECT_TRUE(font.IsFullyEncoded());
+        EXPECT_TRUE(font.GetKindSet().Contains(GOObjectKind::kType3FontResource));
+        EXPECT_TRUE(font.GetKindSet().Contains(GOObjectKind::kFontResource));
+        EXPECT_EQ(font.GetContent(), nullptr);
+        GString stripped("x");
+        font.GetStrippedFontName(stripped);
+        EXPECT_TRUE(stripped.IsEmpty());
+        // Widths against the glyphs: 68 has no glyph, 69's is 0 against 700.
+        EXPECT_FALSE(font.HasWidthMismatch(GBuffer("ABCF"), 0.5));
+        EXPECT_TRUE(font.HasWidthMismatch(GBuffer("AE"), 0.5));
+        EXPECT_TRUE(font.HasAnyWidthMismatch(0.5));
     }
-    GMatrix m;
-    font.GetFontMatrix(m);
-    EXPECT_EQ(m.a, 0.001);
-    EXPECT_EQ(font.GetFontType(), 2);
-    EXPECT_TRUE(font.IsEmbedded());
-    EXPECT_TRUE(font.IsFullyEncoded());
-    EXPECT_TRUE(font.GetKindSet().Contains(GOObjectKind::kType3FontResource));
-    EXPECT_TRUE(font.GetKindSet().Contains(GOObjectKind::kFontResource));
-    EXPECT_EQ(font.GetContent(), nullptr);
-    GString stripped("x");
-    font.GetStrippedFontName(stripped);
-    EXPECT_TRUE(stripped.IsEmpty());
-    // Widths against the glyphs: 68 has no glyph, 69's is 0 against 700.
-    EXPECT_FALSE(font.HasWidthMismatch(GBuffer("ABCF"), 0.5));
-    EXPECT_TRUE(font.HasWidthMismatch(GBuffer("AE"), 0.5));
-    EXPECT_TRUE(font.HasAnyWidthMismatch(0.5));
 }
 
 TEST_F(GOType3FontResourceTest, GlyphsResolveResourcesThroughTheirOwnThenTheFont) {

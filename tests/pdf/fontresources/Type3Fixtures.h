@@ -30,6 +30,8 @@ struct Font {
     // Inline Resources of the font; empty for none. "SELF" stands for the
     // font's own reference.
     std::string resources;
+    // Name is optional in a Type 3 font.
+    bool named = true;
 };
 
 // Objects: 1 catalog, 2 pages, 3 page, 4 its content, then per font its
@@ -57,11 +59,12 @@ inline std::string Type3Pdf(const std::vector<Font>& fonts, const std::string& c
             resources.replace(at, 4, std::to_string(self) + " 0 R");
         const int count = static_cast<int>(std::count(font.widths.begin(), font.widths.end(), ' ')) + 1;
         tail.push_back(
-            "<< /Type /Font /Subtype /Type3 /Name /T" + std::to_string(f + 1) + " /FontMatrix " +
-            font.matrix + " /FontBBox " + font.bbox + " /FirstChar " + std::to_string(font.firstChar) +
-            " /LastChar " + std::to_string(font.firstChar + count - 1) + " /Widths [" + font.widths +
-            "] /Encoding << /Type /Encoding /Differences [" + font.differences + "] >> /CharProcs " +
-            std::to_string(procs) + " 0 R" + (resources.empty() ? "" : " /Resources " + resources) + " >>");
+            "<< /Type /Font /Subtype /Type3" + (font.named ? " /Name /T" + std::to_string(f + 1) : "") +
+            " /FontMatrix " + font.matrix + " /FontBBox " + font.bbox + " /FirstChar " +
+            std::to_string(font.firstChar) + " /LastChar " + std::to_string(font.firstChar + count - 1) +
+            " /Widths [" + font.widths + "] /Encoding << /Type /Encoding /Differences [" + font.differences +
+            "] >> /CharProcs " + std::to_string(procs) + " 0 R" +
+            (resources.empty() ? "" : " /Resources " + resources) + " >>");
         tail.push_back("<< " + entries + ">>");
         for (std::string& s : streams) tail.push_back(std::move(s));
         fontEntries += "/F" + std::to_string(f + 1) + " " + std::to_string(self) + " 0 R ";
