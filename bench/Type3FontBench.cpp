@@ -10,11 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "BenchScratch.h"
 #include "GraphicsEngineBench.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GRect.h"
@@ -51,7 +49,6 @@ std::string Procedure(int g) {
 }
 
 std::string FontFile() {
-    const std::string path = benchscratch::Folder("vandrel-type3") + "/type3.pdf";
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", "", ""};
     std::string differences = std::to_string(kFirstCode);
     std::string widths;
@@ -95,24 +92,7 @@ std::string FontFile() {
                           "\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t offset : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream out(path, std::ios::binary);
-    out << pdf;
-    return out ? path : std::string();
+    return pdfbench::WriteObjects("type3.pdf", objects);
 }
 
 const std::string& Input() {

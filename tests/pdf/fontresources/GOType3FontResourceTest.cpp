@@ -19,6 +19,7 @@
 #include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/encodings/GFSimpleEncodingSetUp.h"
 #include "pdf/color/GOColorState.h"
+#include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOException.h"
@@ -414,6 +415,28 @@ TEST_F(GOType3FontResourceTest, TheFontsInitialStateComesFromTheTextThatSelectsI
     again->SetWidth(1);
     EXPECT_EQ(font.ParseGlyphContent(66, other), again);
     EXPECT_EQ(font.total, 2);
+}
+
+TEST_F(GOType3FontResourceTest, ClonesTakeTheEditedGlyphsAndParseTheOthersAgain) {
+    Open({type3test::MainFont()});
+    CountingFont& font = Make(1);
+    GOType3GlyphContent* square = font.GetGlyphContent(65);
+    ASSERT_NE(font.GetGlyphContent(66), nullptr);
+    square->DeleteAt(0);
+    GOCloneStrategyShallow shallow;
+    GRef<GOType3FontResource> clone(static_cast<GOType3FontResource*>(font.Clone(&shallow)));
+    GOType3GlyphContent* copied = clone->GetGlyphContent(65);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, square);
+    EXPECT_EQ(copied->GetCount(), 0);
+    EXPECT_TRUE(copied->IsModified());
+    EXPECT_EQ(copied->GetContainer(), static_cast<GOContainer*>(clone.Get()));
+    // Not edited: parsed again, from the clone's dictionary.
+    GOType3GlyphContent* reparsed = clone->GetGlyphContent(66);
+    ASSERT_NE(reparsed, nullptr);
+    EXPECT_NE(reparsed, font.GetGlyphContent(66));
+    EXPECT_EQ(reparsed->GetCount(), 1);
+    EXPECT_EQ(reparsed->GetWidth(), 800);
 }
 
 // Records the replacements a walk makes.
