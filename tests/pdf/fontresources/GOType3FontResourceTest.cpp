@@ -209,6 +209,30 @@ TEST_F(GOType3FontResourceTest, WidthsBoxesAndColourComeFromTheGlyphs) {
     }
 }
 
+TEST_F(GOType3FontResourceTest, DifferencesNumbersBeyondACodePlaceNothing) {
+    Font font = type3test::MainFont();
+    // Read as 32-bit integers these would be undefined; as codes they are
+    // none, and the names after them go nowhere until the next number.
+    font.differences = "600000000000000000000000 /square 2147483647 /tri /own -99999999999999 /dup 65 /shape";
+    Open({font});
+    CountingFont& made = Make(1);
+    GBuffer name;
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        GOType3GlyphContent* glyph = made.GetGlyphContent(static_cast<uint8_t>(code));
+        if (code == 65) {
+            ASSERT_NE(glyph, nullptr);
+            EXPECT_EQ(glyph->GetWidth(), 0);
+        } else if (code == 255 || code == 0) {
+            // 2147483647 is code 255 taken as one byte, the next 0.
+            ASSERT_NE(glyph, nullptr);
+            EXPECT_EQ(glyph->GetWidth(), code == 255 ? 800 : 600);
+        } else {
+            EXPECT_EQ(glyph, nullptr);
+        }
+    }
+}
+
 TEST_F(GOType3FontResourceTest, GlyphsResolveResourcesThroughTheirOwnThenTheFont) {
     Open({type3test::MainFont()});
     CountingFont& font = Make(1);
