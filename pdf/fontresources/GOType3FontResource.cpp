@@ -337,8 +337,7 @@ void GOType3FontResource::SetEncoding(GFEncodingSimple* encoding, bool force) {
     if (encoding == nullptr) return;
     if (!force && encoding == GetEncoding().Get()) return;
     CheckWritePermission();
-    // A Type 3 font has no program to bind.
-    encoding->ClearFont();
+    // A Type 3 font has no program: the encoding is left as it comes.
     int32_t first = -1;
     int32_t last = -1;
     std::vector<double> widths;
