@@ -37,7 +37,9 @@ int32_t GFSubsetEncodingAdapter::CodeToGID(const GCharCode& code) const {
     return gid;
 }
 
-const GFFont* GFSubsetEncodingAdapter::GetFont() const { return encoding.HasFont() ? &encoding.GetFont() : nullptr; }
+const GFFont* GFSubsetEncodingAdapter::GetFont() const {
+    return encoding.HasFont() ? &encoding.GetFont() : nullptr;
+}
 
 bool GFSubsetEncodingAdapter::UsesBuiltInEncoding() const {
     const auto* simple = dynamic_cast<const GFEncodingSimple*>(&encoding);

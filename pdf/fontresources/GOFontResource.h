@@ -95,7 +95,7 @@ public:
     // passed otherwise (false). A non-number element: the object layer's
     // wrong-type error.
     virtual bool GetFontBBox(GRect& box) const;
-    // Every bit of mask is set in GetFlags.
+    // Every bit of mask is set in GetFontFlags.
     bool HasFlags(int32_t mask) const;
     // The FontDescriptor entry (any object; null without one) in the kinds;
     // a null object here.
@@ -186,9 +186,10 @@ public:
     virtual void SetFontName(const GString& name);
     // The descriptor's Flags (32 without a number; by the name without a
     // descriptor), Symbolic and Nonsymbolic made exclusive by the embedding.
-    virtual int32_t GetFlags() const;
+    // (The object's own user flags keep GetFlags and SetFlags.)
+    virtual int32_t GetFontFlags() const;
     // Stores Flags in GetFontDescriptorDict.
-    virtual void SetFlags(int32_t flags);
+    virtual void SetFontFlags(int32_t flags);
     // GetFontName as text with strip; the name compared with the names of
     // an installed program.
     virtual void GetStrippedFontName(GString& name) const;
@@ -242,6 +243,10 @@ protected:
     // of recent fonts, and the source's program kept for the clone's own
     // font-file stream.
     void FinishClone(const GOFontResource& source);
+    // Whether the resource holds loaded data (a program, answers of the
+    // installed fonts, the M height; the kinds add their own caches): a
+    // clone that does enters the list of recent fonts.
+    virtual bool HoldsLoadedData() const;
     // Raises 1122100 (nothing changed) unless the font's document may be
     // modified.
     void CheckModifyPermission() const;

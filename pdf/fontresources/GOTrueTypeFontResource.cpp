@@ -42,18 +42,18 @@ bool GOTrueTypeFontResource::IsFullyEncoded() const {
 
 bool GOTrueTypeFontResource::GetFontFileStream(GAStream& stream) const {
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return false;
+    if (!IsOfType(descriptor, kGADictType)) return false;
     const GADict dict(descriptor);
     const GAObject openType = dict.Get(kFontFile3);
-    if (openType.GetType() == kGAStreamType) {
+    if (IsOfType(openType, kGAStreamType)) {
         const GAObject subtype = GAStream(openType).GetDict().Get(kSubtype);
-        if (subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == kOpenTypeValue) {
+        if (IsOfType(subtype, kGANameType) && GAName(subtype).GetBytes() == kOpenTypeValue) {
             stream = GAStream(openType);
             return true;
         }
     }
     const GAObject trueType = dict.Get(kFontFile2);
-    if (trueType.GetType() != kGAStreamType) return false;
+    if (!IsOfType(trueType, kGAStreamType)) return false;
     stream = GAStream(trueType);
     return true;
 }

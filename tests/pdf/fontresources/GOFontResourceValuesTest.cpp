@@ -99,7 +99,13 @@ for path in sys.argv[1:]:
         EXPECT_EQ(U(name), c.whole);
         font->GetFontName(name, true);
         EXPECT_EQ(U(name), c.stripped);
-        EXPECT_EQ(font->GetFlags(), c.flags);
+        EXPECT_EQ(font->GetFontFlags(), c.flags);
+        // The object's user flags are its own, not the descriptor's.
+        EXPECT_EQ(font->GetFlags(), 0);
+        font->SetFlags(0x200);
+        EXPECT_EQ(font->GetFlags(), 0x200);
+        EXPECT_EQ(font->GetFontFlags(), c.flags);
+        font->ClearFlags(0x200);
         EXPECT_EQ(font->IsEmbedded(), c.embedded);
         GMatrix matrix;
         font->GetFontMatrix(matrix);
