@@ -593,6 +593,43 @@ TEST_F(GOType3FontResourceTest, AWalkWritesTheEditedGlyphIntoACopyOfTheFont) {
     EXPECT_NE(source.data.at("square").find(" re"), std::string::npos);
 }
 
+TEST_F(GOType3FontResourceTest, AWrittenGlyphsResourcesMoveIntoTheCopysResources) {
+    Open({type3test::MainFont()});
+    CountingFont& font = Make(1);
+    GOType3GlyphContent* own = font.GetGlyphContent(67);
+    own->SetWidth(601);
+    Walker walker;
+    {
+        GOTraversalScope document(GOTraversalContext::PushDocument(doc.get()));
+        font.Accept(&walker);
+    }
+    ASSERT_EQ(walker.strategy.pairs.size(), 1u);
+    auto* copy = static_cast<GOType3FontResource*>(walker.strategy.pairs[0].second.Get());
+    const GADict procedures = copy->GetFontDict().GetDict(GName("CharProcs"));
+    EXPECT_FALSE(GAStream(procedures.Get(GName("own"))).GetDict().Has(GName("Resources")));
+    // The half-transparent state the glyph drew with, and the font's own.
+    const GADict states = copy->GetFontDict().GetDict(GName("Resources")).GetDict(GName("ExtGState"));
+    bool half = false;
+    GADictIterator it(states);
+    GName key;
+    GAObject value;
+    while (it.Next(key, value)) {
+        const GAObject ca = GADict(value).Get(GName("CA"));
+        half = half || (ca.GetType() == kGANumberType && GANumber(ca).GetValue() == 0.5);
+    }
+    EXPECT_TRUE(half) << Text(states);
+    EXPECT_TRUE(states.Has(GName("F0")));
+    GOType3GlyphContent* written = copy->GetGlyphContentForGlyphName(B("own"));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetWidth(), 601);
+    EXPECT_FALSE(written->IsColored());
+    EXPECT_EQ(written->GetResourceManager(), nullptr);
+    // The walked font's procedure keeps its own Resources.
+    EXPECT_TRUE(GAStream(FontDict(1).GetDict(GName("CharProcs")).Get(GName("own")))
+                    .GetDict()
+                    .Has(GName("Resources")));
+}
+
 // The grey pixels of page 1 at 36 dpi, row by row.
 std::vector<std::string> Render(const std::string& file, const std::string& base) {
     tooltest::RunCommand("pdftoppm -gray -r 36 -f 1 -l 1 '" + file + "' '" + base + "' 2>&1");
