@@ -27,6 +27,7 @@
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFreeTypeFace.h"
 #include "fonts/objects/GFMessages.h"
+#include "fonts/objects/GFParsedStreamFactory.h"
 #include "fonts/objects/GFType1FamilyNames.h"
 
 namespace {
@@ -234,6 +235,19 @@ bool GFFontType1::GetCIDSystemInfo(GBuffer& registry, GBuffer& ordering, int64_t
 }
 
 bool GFFontType1::IsMultipleMaster() const { return GetFontImp().IsMultipleMaster(); }
+
+GFFontType1 GFFontType1::CreateInstance(const GHashMap<GBuffer, double>& design) const {
+    if (!IsMultipleMaster()) return GFFontType1();
+    const GFFontType1Imp& master = GetFontImp();
+    auto program = std::make_unique<GBuffer>();
+    {
+        GFFontImp::Lock lock(master);
+        GFFreeTypeStreamAdapter stream(master.GetFaceStream(), GRef<const GFParsedStreamImp>(&master));
+        GBuffer chunk;
+        while (stream.Read(chunk, 65536) > 0) *program += chunk;
+    }
+    return GFFontType1(GFParsedStream(GFParsedStreamFactory::ParseInstance(std::move(program), design)));
+}
 
 bool GFFontType1::GetMMAxes(GArray<GBuffer>& names, GArray<int64_t>& minima, GArray<int64_t>& maxima,
                             GArray<int64_t>& coordinates) const {

@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GHashMap.h"
 #include "fonts/objects/GFFont.h"
 #include "fonts/objects/GFFontImp.h"
 
@@ -63,6 +64,11 @@ public:
     bool IsMultipleMaster() const;
     bool GetMMAxes(GArray<GBuffer>& names, GArray<int64_t>& minima, GArray<int64_t>& maxima,
                    GArray<int64_t>& coordinates) const;
+    // A font of its own over this multiple-master font's program at the
+    // design coordinates of the axes design names (the others at their
+    // defaults); an empty handle for a font without masters. Coordinates
+    // FreeType refuses throw GFFreeTypeException.
+    GFFontType1 CreateInstance(const GHashMap<GBuffer, double>& design) const;
     // The lengths of the clear-text part, the eexec part and the trailer of
     // a Type 1 program (PFB segments or a PFA); false for anything else.
     static bool GetSegmentLengths(const GInStream& stream, int64_t& clear, int64_t& encrypted,

@@ -5,6 +5,7 @@
 #include FT_FONT_FORMATS_H
 #include FT_MULTIPLE_MASTERS_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -105,6 +106,32 @@ GRef<GFParsedStreamImp> FontOrCMap(GFFreeTypeStream record, const GInStream& sou
     return Make(std::move(face));
 }
 
+// The face of record at the design coordinates of its axes by name, the
+// others at the integer part of their defaults.
+GRef<GFParsedStreamImp> Instance(GFFreeTypeStream record, const GHashMap<GBuffer, double>& design) {
+    std::unique_ptr<GFFreeTypeFace> face = OpenFace(std::move(record), 0);
+    FT_Face f = face->Get();
+    FT_MM_Var* var = nullptr;
+    if (FT_Error error = FT_Get_MM_Var(f, &var)) throw GFFreeTypeException(error);
+    std::vector<FT_Long> coordinates;
+    for (FT_UInt i = 0; i < var->num_axis; ++i) {
+        const FT_Var_Axis& axis = var->axis[i];
+        double value = 0;
+        if (!design.Find(GBuffer(axis.name ? axis.name : ""), value))
+            value = static_cast<double>(axis.def >> 16);
+        // Within the axis, where FreeType takes it.
+        value = std::clamp(value, static_cast<double>(axis.minimum >> 16),
+                           static_cast<double>(axis.maximum >> 16));
+        coordinates.push_back(static_cast<FT_Long>(value));
+    }
+    FT_Done_MM_Var(GFFreeTypeLibrary::Get()->GetHandle(), var);
+    // -1 is the Type 1 driver's word for coordinates the face already has.
+    const FT_Error error =
+        FT_Set_MM_Design_Coordinates(f, static_cast<FT_UInt>(coordinates.size()), coordinates.data());
+    if (error != 0 && error != -1) throw GFFreeTypeException(error);
+    return Make(std::move(face));
+}
+
 }  // namespace
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(const GPathName& path) {
@@ -130,23 +157,13 @@ GRef<GFParsedStreamImp> GFParsedStreamFactory::Parse(std::unique_ptr<GBuffer> by
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseInstance(const GPathName& path,
                                                              const GHashMap<GBuffer, double>& design) {
-    std::unique_ptr<GFFreeTypeFace> face = OpenFace(FileRecord(path), 0);
-    FT_Face f = face->Get();
-    FT_MM_Var* var = nullptr;
-    if (FT_Error error = FT_Get_MM_Var(f, &var)) throw GFFreeTypeException(error);
-    std::vector<FT_Long> coordinates;
-    for (FT_UInt i = 0; i < var->num_axis; ++i) {
-        const FT_Var_Axis& axis = var->axis[i];
-        double value = 0;
-        if (!design.Find(GBuffer(axis.name ? axis.name : ""), value))
-            value = static_cast<double>(axis.def >> 16);
-        coordinates.push_back(static_cast<FT_Long>(value));
-    }
-    FT_Done_MM_Var(GFFreeTypeLibrary::Get()->GetHandle(), var);
-    if (FT_Error error =
-            FT_Set_MM_Design_Coordinates(f, static_cast<FT_UInt>(coordinates.size()), coordinates.data()))
-        throw GFFreeTypeException(error);
-    return Make(std::move(face));
+    return Instance(FileRecord(path), design);
+}
+
+GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseInstance(std::unique_ptr<GBuffer> bytes,
+                                                             const GHashMap<GBuffer, double>& design) {
+    GFMemoryInStream stream(std::move(bytes));
+    return Instance(GFFreeTypeStreams::MakeStreamOverMemory(stream), design);
 }
 
 GRef<GFParsedStreamImp> GFParsedStreamFactory::ParseCollectionFace(const GPathName& path, int32_t faceIndex) {

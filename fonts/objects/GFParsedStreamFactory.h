@@ -42,6 +42,9 @@ public:
     // GFFreeTypeException.
     static GRef<GFParsedStreamImp> ParseInstance(const GPathName& path,
                                                  const GHashMap<GBuffer, double>& design);
+    // The same over bytes handed over.
+    static GRef<GFParsedStreamImp> ParseInstance(std::unique_ptr<GBuffer> bytes,
+                                                 const GHashMap<GBuffer, double>& design);
     // Face faceIndex of a font collection; GFException 700029 when the file
     // is no collection.
     static GRef<GFParsedStreamImp> ParseCollectionFace(const GPathName& path, int32_t faceIndex);

@@ -22,6 +22,8 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOType3FontResource.h"
+#include "pdf/fontresources/GOType3GlyphContent.h"
 #include "pdf/objects/GAArrayInlineImp.h"
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GADictInlineImp.h"
@@ -711,10 +713,21 @@ void GOContentInterpreter::Dispatch(int32_t token) {
             break;
         case kd0:
             Need("nn");
+            if (GOType3GlyphContent* glyph = GlyphBeingFilled()) {
+                glyph->SetWidth(operands[top - 2].number);
+                glyph->SetColored(true);
+            }
             top -= 2;
             break;
         case kd1:
             Need("nnnnnn");
+            if (GOType3GlyphContent* glyph = GlyphBeingFilled()) {
+                const Operand* n = &operands[top - 6];
+                glyph->SetWidth(n[0].number);
+                glyph->SetBBox({std::fmin(n[2].number, n[4].number), std::fmin(n[3].number, n[5].number),
+                                std::fmax(n[2].number, n[4].number), std::fmax(n[3].number, n[5].number)});
+                glyph->SetColored(false);
+            }
             top -= 6;
             break;
         default:
@@ -923,6 +936,12 @@ void GOContentInterpreter::SetColorN(bool fill) {
     SetBits(fill ? Bits::FillColor | Bits::FillColorSpace : Bits::StrokeColor | Bits::StrokeColorSpace);
 }
 
+GOType3GlyphContent* GOContentInterpreter::GlyphBeingFilled() const {
+    return content->GetKindSet().Contains(GOObjectKind::kType3GlyphContent)
+               ? static_cast<GOType3GlyphContent*>(content)
+               : nullptr;
+}
+
 void GOContentInterpreter::SetDash() {
     Need("n");
     const double phase = PopNumber();
@@ -965,6 +984,10 @@ void GOContentInterpreter::SetFont() {
     if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
         font = factory->GetFontResource(GADict(entry));
     if (!font) font = GMakeRef<GOFontResource>(GADict(entry));
+    // A Type 3 font's glyphs are parsed from the state of the text that
+    // selects it.
+    if (font->GetKindSet().Contains(GOObjectKind::kType3FontResource))
+        static_cast<GOType3FontResource*>(font.Get())->SetInitialGraphicState(State());
     State().SetFont(font.Get());
     SetBits(Bits::Font);
 }

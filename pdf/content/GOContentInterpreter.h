@@ -29,6 +29,7 @@ class GOTilingBaseSpace;
 class GOResourceManager;
 class GOSimpleContentLexer;
 class GOSubPath;
+class GOType3GlyphContent;
 
 // The non-fatal findings of a content parse, kept in the content beside the
 // lexer's (1 to 4).
@@ -149,6 +150,9 @@ private:
     void PaintShading();
     void DrawInlineImage();
     void SetDash();
+    // The glyph procedure being filled; null for any other content, where
+    // d0 and d1 set nothing.
+    GOType3GlyphContent* GlyphBeingFilled() const;
 
     // Paths.
     GOSubPath& OpenSubPath();

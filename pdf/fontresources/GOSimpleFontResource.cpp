@@ -1,6 +1,7 @@
 #include "pdf/fontresources/GOSimpleFontResource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "base/core/GCharCode.h"
@@ -102,15 +103,21 @@ void GOSimpleFontResource::ReadEncoding(GFEncodingSimple& target) const {
         const GAObject list = dict.Get(kDifferences);
         if (IsOfType(list, kGAArrayType)) {
             const GAArray array(list);
-            int32_t code = -1;
+            int64_t code = -1;
+            // A number no code can be (beyond 32 bits, not finite) places
+            // the names after it nowhere.
+            bool placed = true;
             for (int32_t i = 0; i < array.GetCount(); ++i) {
                 const GAObject item = array.Get(i);
                 if (IsOfType(item, kGANumberType)) {
-                    code = static_cast<int32_t>(GANumber(item).GetValue());
+                    const double number = GANumber(item).GetValue();
+                    placed = std::isfinite(number) && std::fabs(number) < 2147483648.0;
+                    code = placed ? static_cast<int64_t>(number) : 0;
                     continue;
                 }
                 // Codes count in one byte: a name before any number goes to 255.
-                differences.Set(code & 0xff, GAName(item).GetBytes());
+                const GBuffer name = GAName(item).GetBytes();
+                if (placed) differences.Set(static_cast<int32_t>(code & 0xff), name);
                 ++code;
             }
         }

@@ -27,6 +27,7 @@
 #include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOType3GlyphContent.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/processing/GOColorSpaceVisitors.h"
@@ -237,6 +238,28 @@ void GOContentGenerator::Visit(GOFormContent& object) { ContentBegin(object); }
 void GOContentGenerator::EndVisit(GOFormContent& object) { ContentEnd(object); }
 void GOContentGenerator::Visit(GOTilingPatternContent& object) { ContentBegin(object); }
 void GOContentGenerator::EndVisit(GOTilingPatternContent& object) { ContentEnd(object); }
+
+// A glyph procedure opens with its metrics; the objects of an uncoloured
+// one paint in the colour of the text that shows it, so no colour of their
+// own is written.
+void GOContentGenerator::Visit(GOType3GlyphContent& object) {
+    WriteNumber(object.GetWidth());
+    Write("0 ");
+    if (object.IsColored()) {
+        Write("d0\n");
+    } else {
+        const GRect box = object.GetBBox();
+        for (const double value : {box.x0, box.y0, box.x1, box.y1}) WriteNumber(value);
+        Write("d1\n");
+        colorOperators = false;
+    }
+    ContentBegin(object);
+}
+
+void GOContentGenerator::EndVisit(GOType3GlyphContent& object) {
+    ContentEnd(object);
+    colorOperators = true;
+}
 
 void GOContentGenerator::ContentBegin(GOContent& content) {
     const GOObjectKindSet& kinds = content.GetKindSet();

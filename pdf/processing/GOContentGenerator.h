@@ -67,6 +67,8 @@ public:
     void EndVisit(GOFormContent& object) override;
     void Visit(GOTilingPatternContent& object) override;
     void EndVisit(GOTilingPatternContent& object) override;
+    void Visit(GOType3GlyphContent& object) override;
+    void EndVisit(GOType3GlyphContent& object) override;
     void Visit(GOPath& object) override;
     void Visit(GOText& object) override;
     void Visit(GOMark& object) override;

@@ -19,6 +19,9 @@
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
+#include "pdf/fontresources/GOMMFontResource.h"
+#include "pdf/fontresources/GOType3FontResource.h"
+#include "pdf/fontresources/GOType3GlyphContent.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
@@ -71,6 +74,10 @@ void GOVDefault::Visit(GOPageContent& object) { Visit(static_cast<GOContent&>(ob
 
 void GOVDefault::EndVisit(GOPageContent& object) { EndVisit(static_cast<GOContent&>(object)); }
 
+void GOVDefault::Visit(GOType3GlyphContent& object) { Visit(static_cast<GOContent&>(object)); }
+
+void GOVDefault::EndVisit(GOType3GlyphContent& object) { EndVisit(static_cast<GOContent&>(object)); }
+
 void GOVDefault::Visit(GOPath& object) {
     Visit(static_cast<GOPathBase&>(object));
     Visit(static_cast<GOElement&>(object));
@@ -89,6 +96,12 @@ void GOVDefault::Visit(GOFontResource& object) { Visit(static_cast<GOResource&>(
 void GOVDefault::Visit(GOTrueTypeFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 
 void GOVDefault::Visit(GOType1FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::Visit(GOMMFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::Visit(GOType3FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::EndVisit(GOType3FontResource&) {}
 
 void GOVDefault::Visit(GOPropertiesResource& object) { Visit(static_cast<GOResource&>(object)); }
 

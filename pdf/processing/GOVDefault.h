@@ -36,6 +36,8 @@ public:
     void EndVisit(GOPage& object) override;
     void Visit(GOPageContent& object) override;
     void EndVisit(GOPageContent& object) override;
+    void Visit(GOType3GlyphContent& object) override;
+    void EndVisit(GOType3GlyphContent& object) override;
     void Visit(GOPath& object) override;
     void Visit(GOSubPath& object) override;
     void Visit(GOMark& object) override;
@@ -45,6 +47,9 @@ public:
     // As font resources.
     void Visit(GOTrueTypeFontResource& object) override;
     void Visit(GOType1FontResource& object) override;
+    void Visit(GOMMFontResource& object) override;
+    void Visit(GOType3FontResource& object) override;
+    void EndVisit(GOType3FontResource& object) override;
     void Visit(GOPropertiesResource& object) override;
     void Visit(GOFormResource& object) override;
     // As an XObject resource.

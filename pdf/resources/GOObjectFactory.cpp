@@ -27,8 +27,10 @@
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOMMFontResource.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
+#include "pdf/fontresources/GOType3FontResource.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
@@ -187,18 +189,17 @@ GRef<GOFontResource> MakeFont(const GADict& dict) {
     return GMakeRef<Font>(dict);
 }
 
-// The font classes by Subtype. The composite and Type 3 fonts answer from
-// their dictionaries here, and a multiple-master font as the Type 1 font it
-// stands for.
+// The font classes by Subtype. The composite fonts answer from their
+// dictionaries here.
 struct FontRow {
     const char* subtype;
     GRef<GOFontResource> (*make)(const GADict& dict);
 };
 const FontRow kFontRows[] = {
     {"Type1", MakeFont<GOType1FontResource>},
-    {"MMType1", MakeFont<GOType1FontResource>},
+    {"MMType1", MakeFont<GOMMFontResource>},
     {"TrueType", MakeFont<GOTrueTypeFontResource>},
-    {"Type3", MakeFont<GOFontResource>},
+    {"Type3", MakeFont<GOType3FontResource>},
     {"Type0", MakeFont<GOFontResource>},
 };
 

@@ -28,6 +28,7 @@
 #include "fonts/objects/GFType1FamilyNames.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
+#include "support/MultipleMasterFont.h"
 
 namespace {
 
@@ -261,98 +262,6 @@ TEST(GFFontType1Test, CIDKeyedFont) {
 
 namespace {
 
-// A multiple-master font of two masters on one axis (t1disasm syntax),
-// whose glyph A blends its coordinates with othersubr 14.
-const char* kMultipleMasterText = R"(%!PS-AdobeFont-1.0: TestMM 001.000
-%%Title: TestMM
-14 dict begin
-/FontInfo 8 dict dup begin
-/version (001.000) readonly def
-/FullName (Test MM) readonly def
-/FamilyName (Test MM) readonly def
-/Weight (All) readonly def
-/ItalicAngle 0 def
-/isFixedPitch false def
-/BlendDesignPositions [[0] [1]] def
-/BlendDesignMap [[[100 0] [900 1]]] def
-/BlendAxisTypes [/Weight] def
-end readonly def
-/FontName /TestMM def
-/Encoding StandardEncoding def
-/PaintType 0 def
-/FontType 1 def
-/FontMatrix [0.001 0 0 0.001 0 0] readonly def
-/WeightVector [0.5 0.5] def
-/$Blend {0.5 mul add} bind def
-/Blend 3 dict dup begin
-/FontBBox {{0 0} {0 0} {600 800} {700 700}} def
-/Private 14 dict def
-/FontInfo 14 dict def
-end readonly def
-/FontBBox {0 0 650 700} readonly def
-currentdict end
-currentfile eexec
-dup /Private 10 dict dup begin
-/RD{string currentfile exch readstring pop}executeonly def
-/ND{noaccess def}executeonly def
-/NP{noaccess put}executeonly def
-/BlueValues [-10 0 700 710] def
-/MinFeature{16 16}def
-/password 5839 def
-/Subrs 4 array
-dup 0 {
-	3 0 callothersubr
-	pop
-	pop
-	setcurrentpoint
-	return
-	} NP
-dup 1 {
-	0 1 callothersubr
-	return
-	} NP
-dup 2 {
-	0 2 callothersubr
-	return
-	} NP
-dup 3 {
-	return
-	} NP
-ND
-2 index /CharStrings 3 dict dup begin
-/.notdef {
-	0 500 hsbw
-	endchar
-	} ND
-/A {
-	20 600 hsbw
-	0 0 rmoveto
-	300 100 2 14 callothersubr
-	pop
-	700 -100 2 14 callothersubr
-	pop
-	rlineto
-	300 200 2 14 callothersubr
-	pop
-	-700 100 2 14 callothersubr
-	pop
-	rlineto
-	closepath
-	endchar
-	} ND
-/space {
-	0 250 hsbw
-	endchar
-	} ND
-end
-end
-readonly put
-noaccess put
-dup /FontName get exch definefont pop
-mark currentfile closefile
-cleartomark
-)";
-
 TEST(GFFontType1Test, MultipleMasterInstance) {
     std::string out;
     if (!tooltest::RunTool("command -v t1asm >/dev/null", out)) {
@@ -360,7 +269,7 @@ TEST(GFFontType1Test, MultipleMasterInstance) {
         GTEST_SKIP() << "t1utils missing";
     }
     filetest::TempFolder folder("/tmp", "t1mm");
-    fonttest::WriteBytes(folder.Native("mm.txt"), kMultipleMasterText);
+    fonttest::WriteBytes(folder.Native("mm.txt"), fonttest::kMultipleMasterText);
     const std::string path = folder.Native("mm.pfb");
     ASSERT_TRUE(tooltest::RunTool("t1asm -b '" + folder.Native("mm.txt") + "' '" + path + "'", out)) << out;
     GHashMap<GBuffer, double> design;
@@ -409,6 +318,33 @@ TEST(GFFontType1Test, MultipleMasterInstance) {
     FT_Done_Face(instance);
     FT_Done_Face(converted);
     FT_Done_FreeType(library);
+}
+
+TEST(GFFontType1Test, InstancesOfALoadedMasterTakeTheirOwnCoordinates) {
+    filetest::TempFolder folder("/tmp", "t1mm");
+    const std::string path = fonttest::WriteMultipleMasterFont(folder.Native());
+    if (path.empty()) GTEST_SKIP() << "t1utils missing";
+    const GFFontType1 master{filetest::P(path)};
+    struct Case {
+        double weight;
+        int64_t coordinate;
+    };
+    // Named axes take their value, within the axis; without one the default.
+    for (const Case c : {Case{700, 700}, Case{100, 100}, Case{5000, 900}, Case{500, 500}, Case{-1, -1}}) {
+        GHashMap<GBuffer, double> design;
+        if (c.weight >= 0) design.Set(GBuffer("Weight"), c.weight);
+        SCOPED_TRACE(c.weight);
+        const GFFontType1 instance = master.CreateInstance(design);
+        ASSERT_FALSE(instance.IsEmpty());
+        GArray<GBuffer> names;
+        GArray<int64_t> minima, maxima, coordinates, masterCoordinates;
+        ASSERT_TRUE(instance.GetMMAxes(names, minima, maxima, coordinates));
+        ASSERT_TRUE(master.GetMMAxes(names, minima, maxima, masterCoordinates));
+        EXPECT_EQ(coordinates[0], c.weight >= 0 ? c.coordinate : masterCoordinates[0]) << c.weight;
+    }
+    // A plain Type 1 font has no instances.
+    const GFFontType1 plain{filetest::P(fonttest::kUrwType1 + "NimbusSans-Regular.t1")};
+    EXPECT_TRUE(plain.CreateInstance(GHashMap<GBuffer, double>()).IsEmpty());
 }
 
 }  // namespace
