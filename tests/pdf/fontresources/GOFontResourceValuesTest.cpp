@@ -191,6 +191,13 @@ TEST_F(GOFontResourceValuesTest, VisitorsSeeEveryKindAsAFontResource) {
         dict.Put(GName("Type"), Name(Doc(), "Font"));
         dict.Put(GName("Subtype"), Name(Doc(), subtype));
         dict.Put(GName("BaseFont"), Name(Doc(), "X"));
+        if (std::string(subtype) == "Type3") {
+            // No glyphs: the walk then makes no glyph lookups that fail.
+            dict.Put(GName("CharProcs"), GADict(Doc(), kGADirect));
+            GADict encoding(Doc(), kGADirect);
+            encoding.Put(GName("Differences"), GAArray(Doc(), kGADirect));
+            dict.Put(GName("Encoding"), encoding);
+        }
         Factory().GetFontResource(dict)->Accept(&visitor);
         visitor.fail = true;
         Factory().GetFontResource(dict)->Accept(&visitor);
