@@ -24,7 +24,7 @@ constexpr int32_t kSigned = 745;
 constexpr int32_t kSigningFailed = 746;
 // A field was created / removed (value null).
 constexpr int32_t kFieldCreated = 747;
-constexpr int32_t kFieldRemoved = 748;
+constexpr int32_t kFieldRemoved = GADocSignal::kDidRemoveSignatureField;
 // An older value is about to be removed / was removed (value: the old V).
 constexpr int32_t kWillRemoveValue = 749;
 constexpr int32_t kValueRemoved = 750;
