@@ -137,17 +137,17 @@ TEST_F(GOGlyphMetricTest, TheBuildersTakeTheirDefaultsFromGlyphZeroAndKeepWhatDi
     const int32_t glyph = GlyphA();
     ASSERT_NE(font.GetGlyph(glyph).GetWidth(), widths.GetDefaultWidth());
     widths.Process(1, 0);
-    widths.Process(2, glyph);
+    widths.Process(3, glyph);
     vertical.Process(1, 0);
-    vertical.Process(2, glyph);
+    vertical.Process(3, glyph);
     widths.Flush();
     vertical.Flush();
-    // [1 1 w0] when glyph 0 was listed, then [2 2 wA].
+    // [1 1 w0] when glyph 0 was listed, then [3 3 wA].
     const int32_t rounded = notdef.GetWidth() == widths.GetDefaultWidth() ? 0 : 1;
     const GAArray& w = widths.GetArray();
     ASSERT_EQ(w.GetCount(), 3 * (1 + rounded));
-    EXPECT_EQ(GANumber(w.Get(3 * rounded)).GetValue(), 2);
-    EXPECT_EQ(GANumber(w.Get(3 * rounded + 1)).GetValue(), 2);
+    EXPECT_EQ(GANumber(w.Get(3 * rounded)).GetValue(), 3);
+    EXPECT_EQ(GANumber(w.Get(3 * rounded + 1)).GetValue(), 3);
     EXPECT_EQ(GANumber(w.Get(3 * rounded + 2)).GetValue(), font.GetGlyph(glyph).GetWidth());
     EXPECT_EQ(vertical.GetArray().GetCount(), 0) << "no vertical metrics, nothing differs";
 }
