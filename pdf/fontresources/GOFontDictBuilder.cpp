@@ -73,6 +73,7 @@ const GBuffer kFontValue("Font");
 const GBuffer kFontDescriptorValue("FontDescriptor");
 const GBuffer kType1Value("Type1");
 const GBuffer kType1CValue("Type1C");
+const GBuffer kCIDFontType0CValue("CIDFontType0C");
 const GBuffer kType3Value("Type3");
 const GBuffer kTrueTypeValue("TrueType");
 const GBuffer kOpenTypeValue("OpenType");
@@ -262,6 +263,13 @@ void FillCIDFontDescriptor(const GString& fontName, GADict& descriptor, const GF
     if (mode != kDescriptorOnly && font.GetFontImp().IsKindOf(GFStreamKind::FontType1()))
         font = ConvertToCFFFont(font);
     FillFontDescriptor(fontName, descriptor, font, mode, symbolic);
+    // A bare CFF program of a CIDFont is a CIDFontType0C program.
+    const GAObject program = descriptor.Get(kFontFile3);
+    if (program.GetType() != kGAStreamType) return;
+    GADict programDict = GAStream(program).GetDict();
+    const GAObject subtype = programDict.Get(kSubtype);
+    if (subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == kType1CValue)
+        programDict.Put(kSubtype, Name(descriptor.GetDoc(), kCIDFontType0CValue));
 }
 
 void EmbedFontProgram(GADict& descriptor, const GFFont& font, bool keepOpenType) {

@@ -43,8 +43,8 @@ void FillFontDescriptor(const GString& fontName, GADict& descriptor, const GFFon
 void FillDescriptorForEncoding(const GString& fontName, GADict& descriptor, const GFEncoding& encoding,
                                int32_t mode);
 // The descriptor of a CIDFont: an embedded Type 1 program becomes CFF first
-// (the conversion's 700022 or 700624 pass on); symbolic when the font has
-// no Unicode map.
+// (the conversion's 700022 or 700624 pass on), and a bare CFF program is
+// written as CIDFontType0C; symbolic when the font has no Unicode map.
 void FillCIDFontDescriptor(const GString& fontName, GADict& descriptor, const GFEncoding& encoding,
                            int32_t mode);
 // The font's program, or an OpenType CFF font's CFF table unless
