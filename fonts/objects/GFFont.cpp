@@ -133,6 +133,7 @@ GRect GFFont::GetBoundingBox() const { return GetFontImp().GetBoundingBox(); }
 double GFFont::GetAscent() const { return GetFontImp().GetAscent(); }
 double GFFont::GetDescent() const { return GetFontImp().GetDescent(); }
 double GFFont::GetLineHeight() const { return GetFontImp().GetLineHeight(); }
+double GFFont::GetUnderlinePosition() const { return GetFontImp().GetUnderlinePosition(); }
 double GFFont::GetMaxAdvanceWidth() const { return GetFontImp().GetMaxAdvanceWidth(); }
 bool GFFont::IsFixedPitch() const { return GetFontImp().IsFixedPitch(); }
 bool GFFont::IsItalic() const { return GetFontImp().IsItalic(); }

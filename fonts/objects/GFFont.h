@@ -73,6 +73,7 @@ public:
     double GetAscent() const;
     double GetDescent() const;
     double GetLineHeight() const;
+    double GetUnderlinePosition() const;
     double GetMaxAdvanceWidth() const;
     bool IsFixedPitch() const;
     bool IsItalic() const;

@@ -144,6 +144,11 @@ double GFFontImp::GetDescent() const {
     return face->Get()->descender * emScale;
 }
 
+double GFFontImp::GetUnderlinePosition() const {
+    Lock lock(*this);
+    return face->Get()->underline_position * emScale;
+}
+
 double GFFontImp::GetLineHeight() const {
     Lock lock(*this);
     return face->Get()->height * emScale;

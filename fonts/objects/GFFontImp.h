@@ -76,12 +76,13 @@ public:
     bool GetGlyphNameUnicode(int32_t glyph, uint32_t& unicode) const;
     int32_t GetGlyphCount() const;
     // The face's metrics in 1/1000 em: its box (left, bottom, right, top),
-    // ascender, descender and line height; the largest advance, the widest
-    // glyph's when the face gives none.
+    // ascender, descender, line height and underline position; the largest
+    // advance, the widest glyph's when the face gives none.
     GRect GetBoundingBox() const;
     double GetAscent() const;
     double GetDescent() const;
     double GetLineHeight() const;
+    double GetUnderlinePosition() const;
     double GetMaxAdvanceWidth() const;
     // The face's fixed-width flag and italic style flag.
     bool IsFixedPitch() const;

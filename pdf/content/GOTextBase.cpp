@@ -392,8 +392,8 @@ bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool re
     // Fonts of one byte per code keep their codes; a change to or from a
     // composite font needs the encodings of the font resources, which cannot
     // convert here: the change is refused with its own status.
-    const bool composite = (font != nullptr && font->GetKind() == GOFontResource::kType0) ||
-                           (old != nullptr && old->GetKind() == GOFontResource::kType0);
+    const bool composite = (font != nullptr && font->GetFontType() == GOFontResource::kType0) ||
+                           (old != nullptr && old->GetFontType() == GOFontResource::kType0);
     if (font == nullptr || composite) {
         status = kNotChanged;
         return false;
@@ -401,7 +401,7 @@ bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool re
     std::vector<GBuffer> converted = run.strings;
     if (!skipMetricsCheck) {
         for (const GBuffer& codes : converted) {
-            if (font->HasMissingMetrics(codes)) {
+            if (font->HasMissingCodes(codes)) {
                 status = kMissingMetrics;
                 return false;
             }

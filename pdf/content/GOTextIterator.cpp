@@ -1,5 +1,6 @@
 #include "pdf/content/GOTextIterator.h"
 
+#include "base/core/GCharCode.h"
 #include "base/core/GNumericHelpers.h"
 #include "pdf/content/GOTextBase.h"
 #include "pdf/fontresources/GOFontResource.h"
@@ -92,7 +93,8 @@ const GPathBuffer* GOTextIterator::GetGlyphOutline() {
 }
 
 int32_t GOTextIterator::GetGlyphStatus() const {
-    return font != nullptr ? font->GetGlyphStatus(code) : GOFontResource::kNoGlyph;
+    return font != nullptr ? font->GetCodeState(GCharCode(static_cast<uint8_t>(code & 0xff)))
+                           : GOFontResource::kNoGlyph;
 }
 
 GMatrix GOTextIterator::GetEndMatrix() const { return textMatrix; }

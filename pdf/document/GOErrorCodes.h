@@ -44,6 +44,13 @@ constexpr int32_t kGetIndexedTable = 1112026;
 constexpr int32_t kInvalidExtGState = 1113000;
 // A font dictionary without a name to read.
 constexpr int32_t kFontHasNoName = 1114000;
+// No font program could be loaded for a font that needs one.
+constexpr int32_t kMissingFontMetrics = 1114001;
+// The object layer failed while a font's embedding was asked or undone.
+constexpr int32_t kNoEmbedStatus = 1114003;
+constexpr int32_t kCannotUnembed = 1114005;
+// A re-encoded simple font without widths to write.
+constexpr int32_t kFontWidthsTable = 1114016;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
 // Form XObjects: an entry that cannot be read or written.

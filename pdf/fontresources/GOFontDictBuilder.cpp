@@ -360,7 +360,10 @@ void UpdateSymbolicFlag(GADict& fontDict, const GFEncoding& encoding) {
 bool GetFontDictName(const GADict& fontDict, GBuffer& name, bool strip) {
     name = GBuffer();
     try {
-        const GBuffer subtype = GAName(fontDict.Get(kSubtype)).GetBytes();
+        // A font without a Subtype name is named by its BaseFont.
+        const GAObject subtypeValue = fontDict.Get(kSubtype);
+        const GBuffer subtype =
+            subtypeValue.GetType() == kGANameType ? GAName(subtypeValue).GetBytes() : GBuffer();
         if (subtype == kType3Value) {
             const GAObject value = fontDict.Get(kName);
             if (value.GetType() == kGANameType) {
@@ -400,6 +403,17 @@ void StripSubsetTag(GBuffer& name) {
             if (bytes[i] < 'A' || bytes[i] > 'Z') return;
         name = name.Mid(kSubsetTagLength, name.GetLength() - kSubsetTagLength);
     }
+}
+
+GBuffer FontNameToBytes(const GString& text) {
+    if (!text.GetEncodingRef()) return text.GetBuffer();
+    const GBuffer pdfDoc = text.ToBuffer(GPDFDocEncoding::Get());
+    if (GString(pdfDoc, GPDFDocEncoding::Get(), false) == text) return pdfDoc;
+    if (GEncoding* macRoman = GEncoding::GetMacRoman()) {
+        const GBuffer mac = text.ToBuffer(macRoman);
+        if (GString(mac, macRoman, false) == text) return mac;
+    }
+    return pdfDoc;
 }
 
 void FontNameToText(const GBuffer& name, GString& text) {

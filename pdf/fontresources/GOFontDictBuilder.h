@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/core/GBuffer.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAStream.h"
@@ -64,6 +65,9 @@ bool GetFontDictName(const GADict& fontDict, GBuffer& name, bool strip);
 // Removes leading subset tags (six capitals and "+") while the name is
 // longer than seven bytes.
 void StripSubsetTag(GBuffer& name);
+// Text as name bytes: PDFDocEncoding when it holds the text without loss,
+// else Mac OS Roman when that does, else PDFDocEncoding.
+GBuffer FontNameToBytes(const GString& text);
 // Name bytes as text: Mac Roman first under the "jaJA" language, then the
 // default candidates, else PDFDocEncoding.
 void FontNameToText(const GBuffer& name, GString& text);

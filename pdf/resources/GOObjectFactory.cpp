@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "base/core/GString.h"
+#include "base/io/GEncoding.h"
+#include "fonts/encodings/GFParsedStreamManager.h"
+#include "fonts/objects/GFFont.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
 #include "pdf/color/GODeviceNSpace.h"
 #include "pdf/color/GOFunction.h"
@@ -20,6 +24,7 @@
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
@@ -568,7 +573,7 @@ GFParsedStream GOObjectFactory::GetFontStream(FontStreamKind kind, const GAStrea
     return parsed;
 }
 
-void GOObjectFactory::PromoteLoadedFont(GOFontResource& font) {
+void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
     const GADoc doc = font.GetObject().GetDoc();
     if (!DocImpOf(doc)) return;
     Kept* entries = nullptr;
@@ -577,6 +582,79 @@ void GOObjectFactory::PromoteLoadedFont(GOFontResource& font) {
         entries = &KeptOf(doc.GetDocImp());
     }
     entries->recentFonts.Add(&font);
+}
+
+bool GOObjectFactory::LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName) {
+    out = GFFont();
+    const GFParsedStream parsed = GetFontStream(FontStreamKind::kFontProgram, stream);
+    if (parsed.IsEmpty()) return false;
+    if (parsed.GetImplementation()->IsKindOf(GFFont::GetKindName())) {
+        out.Assign(parsed);
+        return true;
+    }
+    return false;
+}
+
+void GOObjectFactory::CacheFontStream(const GAStream& stream, const GFFont& font) {
+    const GADoc doc = stream.GetDoc();
+    if (!DocImpOf(doc) || font.IsEmpty()) return;
+    Kept* entries = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        entries = &KeptOf(doc.GetDocImp());
+    }
+    entries->fontPrograms.Add(stream, font);
+}
+
+bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
+                                               bool alternatives) {
+    out = GFFont();
+    GOFontFileManager* files = GOFontFileManager::Get();
+    if (files == nullptr) return false;
+    const std::shared_ptr<GFParsedStreamManager> manager = files->GetParsedStreamManager();
+    if (!manager) return false;
+    static const GName kOTFCFF("FontOTFCFF");
+    static const GName kType1("FontType1");
+    static const GName kTrueType("FontTrueType");
+    static const GName kCFF("FontCFF");
+    auto find = [&](const GString& candidate) {
+        GBuffer bytes;
+        candidate.ConvertTo(bytes, GEncoding::GetUTF8());
+        GFParsedStream found;
+        switch (kind) {
+            case kInstalledType1:
+                if (!manager->Find(bytes, kOTFCFF, found, false) &&
+                    !manager->Find(bytes, kType1, found, false))
+                    return false;
+                break;
+            case kInstalledMultipleMaster:
+                if (!manager->Find(bytes, kType1, found, false)) return false;
+                break;
+            case kInstalledCFF:
+                if (!manager->Find(bytes, kCFF, found, false)) return false;
+                break;
+            default:
+                if (!manager->Find(bytes, kTrueType, found, false)) return false;
+                break;
+        }
+        try {
+            GFFont font;
+            font.Assign(found);
+            if (!font.IsEmbeddingAllowed(use)) return false;
+            out = font;
+            return true;
+        } catch (const GException&) {
+            return false;
+        }
+    };
+    if (find(name)) return true;
+    if (!alternatives) return false;
+    GArray<GString> others;
+    GOFontResource::GetAlternativeFontNames(name, others);
+    for (int32_t i = 0; i < others.GetCount(); ++i)
+        if (find(others[i])) return true;
+    out = GFFont();
+    return false;
 }
 
 std::unique_ptr<GOOutputIntent> GOObjectFactory::CreateOutputIntent(const GAObject& dict) {

@@ -13,7 +13,9 @@
 
 class GAStream;
 class GBuffer;
+class GFFont;
 class GFParsedStream;
+class GString;
 template <class T>
 class GArray;
 class GOColorSpaceResource;
@@ -147,9 +149,34 @@ public:
     // "Unknown" stream, as GFParsedStream does; object-layer errors pass.
     enum class FontStreamKind { kFontProgram, kCMap };
     GFParsedStream GetFontStream(FontStreamKind kind, const GAStream& stream);
-    // Puts a font resource whose font was loaded first in its document's
-    // list of recent fonts; the font that falls out releases its data.
-    void PromoteLoadedFont(GOFontResource& font);
+    // Puts a font resource whose font data was loaded at the front of its
+    // document's list of recent fonts; the font that falls out releases its
+    // data.
+    void TouchLoadedFont(GOFontResource& font);
+    // The font program of an embedded font-file stream into out, parsed once
+    // per stream; out is emptied when the stream holds no font (fontName
+    // would choose among the members of a collection).
+    // Object-layer errors pass.
+    bool LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName);
+    // Keeps font as the parsed program of stream.
+    void CacheFontStream(const GAStream& stream, const GFFont& font);
+    // The installed-font kinds of FindInstalledFontProgram.
+    enum InstalledKind : int32_t {
+        kInstalledMultipleMaster = 1,
+        // An OpenType CFF font, else a Type 1 font.
+        kInstalledType1 = 3,
+        kInstalledTrueType = 4,
+        kInstalledCFF = 5,
+        kInstalledTrueTypeCID = 6,
+    };
+    // An installed font program of a name and kind, found through the
+    // font-file manager's top parsed-stream manager (CID-keyed fonts
+    // excluded), with the stand-ins of a standard name tried in turn when
+    // alternatives is set. The program must allow the embedding use (0
+    // always does); out is emptied otherwise. A multiple-master master is
+    // found by its name; making its instance is the caller's.
+    bool FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
+                                  bool alternatives);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);

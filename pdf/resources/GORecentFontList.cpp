@@ -30,7 +30,7 @@ void GORecentFontList::Add(GOFontResource* font) {
     if (!full) return;
     const GRef<GOFontResource> last = fonts[fonts.GetCount() - 1];
     fonts.RemoveLast();
-    last->ReleaseFontData();
+    last->ReleaseFont();
 }
 
 bool GORecentFontList::Contains(const GOObject* object) const {
@@ -42,7 +42,7 @@ void GORecentFontList::Remove(GOObject* object) {
     GOFontResource* font = AsFont(object);
     if (font == nullptr) return;
     const GRef<GOFontResource> held(font);
-    font->ReleaseFontData();
+    font->ReleaseFont();
     fonts.Remove(held);
 }
 
@@ -53,7 +53,7 @@ void GORecentFontList::PurgeDocument(const GADoc& doc) {
         const GRef<GOFontResource> font = it.Get();
         const GADoc owner = font->GetObject().GetDoc();
         if ((owner.IsValid() ? owner.GetDocImp() : nullptr) != of) continue;
-        font->ReleaseFontData();
+        font->ReleaseFont();
         fonts.RemoveAt(it.GetIndex());
     }
 }

@@ -67,14 +67,19 @@ TEST_F(GOFontResourceTest, AFontNamesItselfWithOrWithoutItsSubsetTag) {
         SCOPED_TRACE(c.stored);
         GRef<GOFontResource> font = Font(Name(c.stored));
         GString name;
-        font->GetName(name, false);
+        EXPECT_FALSE(font->GetFontName(name, false));
         EXPECT_EQ(name, GString(c.whole));
-        font->GetName(name, true);
+        EXPECT_EQ(font->GetFontName(name, true), std::string(c.whole) != c.untagged);
         EXPECT_EQ(name, GString(c.untagged));
     }
+    // Without BaseFont there is no name to read.
     GString name("x");
-    Font(GAObject())->GetName(name, true);
-    EXPECT_TRUE(name.IsEmpty());
+    try {
+        Font(GAObject())->GetFontName(name, true);
+        ADD_FAILURE() << "no failure";
+    } catch (const GOSimpleException& e) {
+        EXPECT_EQ(e.GetCode(), GOExceptionCode::kFontHasNoName);
+    }
 }
 
 TEST_F(GOFontResourceTest, ExceptionsMadeMeanwhileNameTheFont) {
@@ -93,12 +98,13 @@ TEST_F(GOFontResourceTest, ExceptionsMadeMeanwhileNameTheFont) {
 // step that describes a failure does), and may then fail.
 class ReenteringFont : public GOFontResource {
 public:
+    using GOFontResource::GetFontName;
     using GOFontResource::GOFontResource;
-    void GetName(GString& name, bool withoutSubsetTag) const override {
+    bool GetFontName(GString& name, bool strip) const override {
         GLocalizedString context;
         if (GExceptionContext::CaptureMessage(context)) inner.push_back(context.GetText());
         if (failures-- > 0) throw GOException(1114016);
-        GOFontResource::GetName(name, withoutSubsetTag);
+        return GOFontResource::GetFontName(name, strip);
     }
     mutable int failures = 0;
     mutable std::vector<GString> inner;

@@ -11,9 +11,9 @@ namespace resourcetest {
 class CountingFont : public GOFontResource {
 public:
     explicit CountingFont(const GADict& dict) : GOFontResource(dict) {}
-    void ReleaseFontData() override {
+    void ReleaseFont() override {
         ++released;
-        GOFontResource::ReleaseFontData();
+        GOFontResource::ReleaseFont();
     }
     int released = 0;
 };

@@ -73,15 +73,15 @@ TEST_F(GOObjectFactoryFontTest, EachDocumentKeepsFiftyRecentFontsAndAClosedDocum
     for (int i = 0; i < 51; ++i) mine.push_back(NewCountingFont(Doc()));
     for (int i = 0; i < 50; ++i) theirs.push_back(NewCountingFont(other->GetGADoc()));
     for (int i = 0; i < 50; ++i) {
-        Factory().PromoteLoadedFont(*mine[i]);
-        Factory().PromoteLoadedFont(*theirs[i]);
+        Factory().TouchLoadedFont(*mine[i]);
+        Factory().TouchLoadedFont(*theirs[i]);
     }
     // A hundred fonts, fifty per document: nothing released.
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(mine[i]->released, 0);
         EXPECT_EQ(theirs[i]->released, 0);
     }
-    Factory().PromoteLoadedFont(*mine[50]);
+    Factory().TouchLoadedFont(*mine[50]);
     EXPECT_EQ(mine[0]->released, 1);
     EXPECT_EQ(mine[0]->GetRefCount(), 1);
     EXPECT_EQ(theirs[0]->released, 0);
