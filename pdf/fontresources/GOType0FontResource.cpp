@@ -61,6 +61,9 @@ GBuffer CMapName(const GFCMapCID& cmap) {
     return name.ToBuffer(GEncoding::GetASCII());
 }
 
+// Of the type; an empty handle is of none.
+bool Is(const GAObject& value, GAObjectType type) { return value.IsValid() && value.GetType() == type; }
+
 bool IsIdentityName(const GBuffer& name) { return name == kIdentityH || name == kIdentityV; }
 
 GBuffer ASCIIText(const GAObject& value) {
@@ -126,7 +129,7 @@ GADict GOType0FontResource::GetDescendantFont() const {
 int32_t GOType0FontResource::GetDescendantKind() const {
     try {
         const GAObject subtype = GetDescendantFont().Get(kSubtype);
-        if (subtype.GetType() != kGANameType) return kOtherDescendant;
+        if (!Is(subtype, kGANameType)) return kOtherDescendant;
         const GBuffer bytes = GAName(subtype).GetBytes();
         if (bytes == kCIDFontType0Value) return kCIDFontType0;
         if (bytes == kCIDFontType2Value) return kCIDFontType2;
@@ -147,13 +150,13 @@ void GOType0FontResource::GetDescendantFontName(GString& name, bool strip) const
 }
 
 bool GOType0FontResource::IsEncodingEmbedded() const {
-    return GetFontDict().Get(kEncoding).GetType() == kGAStreamType;
+    return Is(GetFontDict().Get(kEncoding), kGAStreamType);
 }
 
 GAObject GOType0FontResource::GetFontDescriptor() const {
     try {
         const GAObject first = GAArray(GetFontDict().Get(kDescendantFonts)).Get(0);
-        if (first.GetType() != kGADictType) return GAObject();
+        if (!Is(first, kGADictType)) return GAObject();
         return GADict(first).Get(kFontDescriptor);
     } catch (const GException&) {
         return GAObject();
@@ -184,9 +187,9 @@ const GFEncodingComposite& GOType0FontResource::GetCompositeEncoding() const {
         if ((GetDescendantKind() == kCIDFontType2 && (IsEmbedded() || IsSubset())) || IsIdentityName(name)) {
             std::unique_ptr<GFCIDToGIDMap> map;
             const GAObject first = GAArray(GetFontDict().Get(kDescendantFonts)).Get(0);
-            if (first.GetType() == kGADictType) {
+            if (Is(first, kGADictType)) {
                 const GAObject value = GADict(first).Get(kCIDToGIDMap);
-                if (value.GetType() == kGAStreamType) map = ReadCIDToGIDMap(*GAStream(value).GetInStream(true));
+                if (Is(value, kGAStreamType)) map = ReadCIDToGIDMap(*GAStream(value).GetInStream(true));
             }
             encoding->SetCIDToGIDMap(map ? std::move(map) : std::make_unique<GFCIDToGIDMap>());
         }
@@ -195,7 +198,7 @@ const GFEncodingComposite& GOType0FontResource::GetCompositeEncoding() const {
     try {
         const GAObject toUnicode = GetFontDict().Get(kToUnicode);
         GFCMapUnicode map;
-        if (toUnicode.GetType() == kGAStreamType && factory && factory->GetToUnicodeCMap(GAStream(toUnicode), map))
+        if (Is(toUnicode, kGAStreamType) && factory && factory->GetToUnicodeCMap(GAStream(toUnicode), map))
             encoding->SetUnicodeMap(map);
     } catch (const GException&) {
     }
@@ -217,7 +220,7 @@ const GOCIDWidthTable& GOType0FontResource::GetWidthTable() const {
     if (!widths) {
         // A table that cannot be read is not kept: the next call reads again.
         const GAObject w = GetDescendantFont().Get(kW);
-        widths = std::make_shared<const GOCIDWidthTable>(w.GetType() == kGAArrayType ? GOCIDWidthTable::Read(GAArray(w))
+        widths = std::make_shared<const GOCIDWidthTable>(Is(w, kGAArrayType) ? GOCIDWidthTable::Read(GAArray(w))
                                                                                      : GOCIDWidthTable());
         TouchLoadedFont();
     }
@@ -228,7 +231,7 @@ const GOCIDVerticalTable& GOType0FontResource::GetVerticalTable() const {
     if (!vertical) {
         const GAObject w2 = GetDescendantFont().Get(kW2);
         vertical = std::make_shared<const GOCIDVerticalTable>(
-            w2.GetType() == kGAArrayType ? GOCIDVerticalTable::Read(GAArray(w2)) : GOCIDVerticalTable());
+            Is(w2, kGAArrayType) ? GOCIDVerticalTable::Read(GAArray(w2)) : GOCIDVerticalTable());
         TouchLoadedFont();
     }
     return *vertical;
@@ -245,7 +248,7 @@ double GOType0FontResource::GetDefaultWidth() const {
         double value = kDefaultWidth;
         try {
             const GAObject dw = GetDescendantFont().Get(kDW);
-            if (dw.GetType() == kGANumberType) value = GANumber(dw).GetValue();
+            if (Is(dw, kGANumberType)) value = GANumber(dw).GetValue();
         } catch (const GException&) {
         }
         defaultWidth = value;
@@ -258,8 +261,8 @@ double GOType0FontResource::GetDefaultVerticalAdvance() const {
         double value = kDefaultVerticalAdvance;
         try {
             const GAObject dw2 = GetDescendantFont().Get(kDW2);
-            if (dw2.GetType() == kGAArrayType && GAArray(dw2).GetCount() >= 2 &&
-                GAArray(dw2).Get(1).GetType() == kGANumberType)
+            if (Is(dw2, kGAArrayType) && GAArray(dw2).GetCount() >= 2 &&
+                Is(GAArray(dw2).Get(1), kGANumberType))
                 value = GAArray(dw2).GetNumber(1).GetValue();
         } catch (const GException&) {
         }
@@ -271,8 +274,8 @@ double GOType0FontResource::GetDefaultVerticalAdvance() const {
 double GOType0FontResource::GetDefaultVerticalOriginY() const {
     try {
         const GAObject dw2 = GetDescendantFont().Get(kDW2);
-        if (dw2.GetType() == kGAArrayType && GAArray(dw2).GetCount() >= 1 &&
-            GAArray(dw2).Get(0).GetType() == kGANumberType)
+        if (Is(dw2, kGAArrayType) && GAArray(dw2).GetCount() >= 1 &&
+            Is(GAArray(dw2).Get(0), kGANumberType))
             return GAArray(dw2).GetNumber(0).GetValue();
     } catch (const GException&) {
     }
@@ -425,18 +428,18 @@ void GOType0FontResource::DropMetrics() {
 
 bool GOType0FontResource::GetFontFileStream(GAStream& stream) const {
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return false;
+    if (!Is(descriptor, kGADictType)) return false;
     const int32_t kind = GetDescendantKind();
     if (kind == kOtherDescendant) return false;
     const GADict dict(descriptor);
     const GAObject cff = dict.Get(kFontFile3);
-    if (cff.GetType() == kGAStreamType) {
+    if (Is(cff, kGAStreamType)) {
         stream = GAStream(cff);
         return true;
     }
     if (kind != kCIDFontType2) return false;
     const GAObject trueType = dict.Get(kFontFile2);
-    if (trueType.GetType() != kGAStreamType) return false;
+    if (!Is(trueType, kGAStreamType)) return false;
     stream = GAStream(trueType);
     return true;
 }
@@ -503,9 +506,9 @@ void GOType0FontResource::LoadCIDSet() const {
     cidSetLoaded = true;
     TouchLoadedFont();
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return;
+    if (!Is(descriptor, kGADictType)) return;
     const GAObject stream = GADict(descriptor).Get(kCIDSet);
-    if (stream.GetType() != kGAStreamType) return;
+    if (!Is(stream, kGAStreamType)) return;
     cidSet = ReadCIDSet(*GAStream(stream).GetInStream(true));
 }
 
@@ -527,7 +530,7 @@ std::shared_ptr<const GOType0FontResource::CIDSet> GOType0FontResource::GetCIDSe
 void GOType0FontResource::RemoveCIDSet() {
     CheckModifyPermission();
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() == kGADictType) GADict(descriptor).Remove(kCIDSet);
+    if (Is(descriptor, kGADictType)) GADict(descriptor).Remove(kCIDSet);
     cidSet.reset();
     cidSetLoaded = true;
 }

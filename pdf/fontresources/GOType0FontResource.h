@@ -134,12 +134,14 @@ public:
     // GFCIDToGIDMap::kMaxBytes of it read.
     static std::unique_ptr<GFCIDToGIDMap> ReadCIDToGIDMap(GInStream& data);
 
+    // The W and W2 tables, read once (the errors of GetCIDWidth).
+    const GOCIDWidthTable& GetWidthTable() const;
+    const GOCIDVerticalTable& GetVerticalTable() const;
+
 protected:
     GOType0FontResource(const GOType0FontResource& source, GOCloneStrategy* strategy);
 
 private:
-    const GOCIDWidthTable& GetWidthTable() const;
-    const GOCIDVerticalTable& GetVerticalTable() const;
     void LoadCIDSet() const;
     // Drops the width and vertical tables and their defaults.
     void DropMetrics();

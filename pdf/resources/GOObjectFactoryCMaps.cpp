@@ -50,6 +50,7 @@ bool GOObjectFactory::GetCMapByName(const GString& name, GFCMapCID& out) {
 bool GOObjectFactory::GetEncodingCMap(const GAObject& encoding, GFCMapCID& out) {
     out = GFCMapCID();
     try {
+        if (!encoding.IsValid()) return false;
         if (encoding.GetType() == kGANameType) return FindByName(GAName(encoding).GetBytes(), out);
         if (encoding.GetType() != kGAStreamType) return false;
         // Down the chain of embedded CMaps, each stream once.
@@ -67,13 +68,13 @@ bool GOObjectFactory::GetEncodingCMap(const GAObject& encoding, GFCMapCID& out) 
                 AttachParent(child, cmap);
             if (cmap.GetCMapImp().GetParent()) break;
             const GAObject parent = stream.GetDict().Get(kUseCMap);
-            if (parent.GetType() == kGAStreamType) {
+            if (parent.IsValid() && parent.GetType() == kGAStreamType) {
                 child = cmap;
                 stream = GAStream(parent);
                 continue;
             }
             GBuffer name;
-            if (parent.GetType() == kGANameType)
+            if (parent.IsValid() && parent.GetType() == kGANameType)
                 name = GAName(parent).GetBytes();
             else
                 cmap.GetUseCMapName(name);
