@@ -105,8 +105,11 @@ void WritePage(GODocument& document, const GADict& font, const GBuffer& codes, c
     resources.Put(GName("Font"), fonts);
     pageDict.Put(GName("Resources"), resources);
     std::string content = "BT /F1 6 Tf 20 780 Td 7 TL\n";
-    for (int at = 0; at < codes.GetLength(); at += 2 * kPerLine)
-        content += "<" + Hex(codes, at, 2 * kPerLine) + "> Tj T*\n";
+    for (int at = 0; at < codes.GetLength(); at += 2 * kPerLine) {
+        content += '<';
+        content += Hex(codes, at, 2 * kPerLine);
+        content += "> Tj T*\n";
+    }
     content += "ET\n";
     pageDict.Put(GName("Contents"),
                  GAStream(doc, GADict(doc, kGADirect), GBuffer(content.c_str()), GArray<GAFilter>(), false));
