@@ -32,6 +32,7 @@
 #include "pdf/fontresources/GOFontKeys.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/processing/GOObjectKindSet.h"
@@ -156,10 +157,11 @@ bool GOType0FontResource::IsEncodingEmbedded() const {
 GAObject GOType0FontResource::GetFontDescriptor() const {
     try {
         const GAObject first = GAArray(GetFontDict().Get(kDescendantFonts)).Get(0);
-        if (!Is(first, kGADictType)) return GAObject();
-        return GADict(first).Get(kFontDescriptor);
+        if (!Is(first, kGADictType)) return GANull();
+        const GAObject descriptor = GADict(first).Get(kFontDescriptor);
+        return descriptor.IsValid() ? descriptor : GANull();
     } catch (const GException&) {
-        return GAObject();
+        return GANull();
     }
 }
 

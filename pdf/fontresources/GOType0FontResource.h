@@ -44,7 +44,8 @@ public:
     // The visitor's Type 0 font operation.
     void Accept(GOVisitor* visitor) override;
     int32_t GetFontType() const override { return kType0; }
-    // The descendant's FontDescriptor (any object; null without one).
+    // The descendant's FontDescriptor (any object; the null object without
+    // one).
     GAObject GetFontDescriptor() const override;
     GRef<GFEncoding> DoGetTextEncoding() const override;
     // A composite encoding only (2450 for any other, null included).
