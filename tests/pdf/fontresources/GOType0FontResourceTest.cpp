@@ -205,7 +205,7 @@ TEST_F(GOType0FontResourceTest, AWrongElementRaisesOnEveryCall) {
     const GRef<GOType0FontResource> broken(new GOType0FontResource(bare));
     EXPECT_THROW(broken->GetCIDWidth(1), GAExWrongObjectType);
     EXPECT_EQ(broken->GetDescendantKind(), GOType0FontResource::kOtherDescendant);
-    EXPECT_FALSE(broken->GetFontDescriptor().IsValid());
+    EXPECT_EQ(broken->GetFontDescriptor().GetType(), kGANullType);
     const GFEncodingComposite& encoding = broken->GetCompositeEncoding();
     EXPECT_TRUE(encoding.IsEmptyFallback()) << "the collection stage failed alone";
     EXPECT_FALSE(encoding.UsesEmptyFallbackCMap()) << "the CMap stage came first";
