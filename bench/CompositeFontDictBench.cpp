@@ -124,8 +124,8 @@ bool MakeFile(bool subset, const std::string& out) {
         const GFFont font{GPathName(kDroid)};
         const GString text(Text(font).c_str(), GEncoding::GetUTF8(), false);
         GRef<GFEncodingComposite> encoding(new GFEncodingComposite);
-        SetUpCompositeEncodingForFont(*GOFontFileManager::Get()->GetParsedStreamManager(), font, true, text, 0,
-                                      *encoding);
+        SetUpCompositeEncodingForFont(*GOFontFileManager::Get()->GetParsedStreamManager(), font, true, text,
+                                      0, *encoding);
         GBuffer codes;
         text.ConvertTo(codes, encoding.Get());
         GODocument document;
@@ -138,15 +138,16 @@ bool MakeFile(bool subset, const std::string& out) {
             GName kind;
             std::unique_ptr<GInStream> program = subsetter.GetSubsetStream(name, kind);
             if (program) {
-                dict = GOFontDictBuilder::CreateType0FontDict(GString(name), *encoding,
-                                                              GOFontDictBuilder::kDescriptorOnly, document.GetGADoc());
+                dict = GOFontDictBuilder::CreateType0FontDict(
+                    GString(name), *encoding, GOFontDictBuilder::kDescriptorOnly, document.GetGADoc());
                 GADict cidFont = GAArray(dict.Get(GName("DescendantFonts"))).GetDict(0);
                 GADict descriptor = cidFont.GetDict(GName("FontDescriptor"));
                 GOFontDictBuilder::SetFontFile(descriptor, *program, kind);
             }
         } else {
-            dict = GOFontDictBuilder::CreateType0FontDict(GString("DroidSansFallback"), *encoding,
-                                                          GOFontDictBuilder::kEmbedProgram, document.GetGADoc());
+            dict =
+                GOFontDictBuilder::CreateType0FontDict(GString("DroidSansFallback"), *encoding,
+                                                       GOFontDictBuilder::kEmbedProgram, document.GetGADoc());
         }
         if (dict.IsValid()) {
             WritePage(document, dict, codes, out);
@@ -181,10 +182,8 @@ const int registered = [] {
     const std::pair<const char*, pdfbench::Run> contenders[] = {{"SubsetType0/Ours", Ours},
                                                                 {"SubsetType0/pdftocairo", Pdftocairo}};
     for (const auto& [name, run] : contenders) {
-        benchmark::RegisterBenchmark(name,
-                                     [run = run](benchmark::State& state) {
-                                         pdfbench::MeasureFile(state, run, Source(), 1);
-                                     })
+        benchmark::RegisterBenchmark(
+            name, [run = run](benchmark::State& state) { pdfbench::MeasureFile(state, run, Source(), 1); })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -39,8 +39,12 @@ struct CIDWidthArraysRun {
 // A metric of a byte: mostly a few values, so that runs of equal ones
 // appear, else an odd value (no number, infinities, a tiny difference).
 inline double CIDWidthArraysMetric(uint8_t byte) {
-    static const double odd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(), 500.00001, -0.0, 1e300};
+    static const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 500.00001,
+                                 -0.0,
+                                 1e300};
     if (byte < 240) return (byte % 4) * 100.0;
     return odd[(byte - 240) % 6];
 }
@@ -117,8 +121,18 @@ inline void CIDWidthArraysRoundTrip(CIDWidthArraysRun& run, const GADoc& doc) {
 inline void CIDWidthArraysRead(CIDWidthArraysRun& run, const GADoc& doc) {
     // Tokens: 0xFE opens an array, 0xFF closes one (two levels at most),
     // 0xFD is a name, anything else a number.
-    static const double numbers[] = {0,     1,    -1,         65535, 65536,  2147483647.0, -2147483648.0, 1e20,
-                                     -1e20, 0.5, 4294967296.0, std::numeric_limits<double>::quiet_NaN(),
+    static const double numbers[] = {0,
+                                     1,
+                                     -1,
+                                     65535,
+                                     65536,
+                                     2147483647.0,
+                                     -2147483648.0,
+                                     1e20,
+                                     -1e20,
+                                     0.5,
+                                     4294967296.0,
+                                     std::numeric_limits<double>::quiet_NaN(),
                                      std::numeric_limits<double>::infinity()};
     std::vector<GAArray> open{GAArray(doc, kGADirect)};
     for (size_t at = 1; at < run.size; ++at) {

@@ -30,7 +30,9 @@
 
 namespace vandrelfuzz {
 
-inline const char* CompositeFontDictFont() { return "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"; }
+inline const char* CompositeFontDictFont() {
+    return "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+}
 
 struct CompositeFontDictRun {
     const uint8_t* data = nullptr;
@@ -66,13 +68,14 @@ inline void* UseCompositeFontDict(void* argument) {
     const bool composite = (flags & 0x40) != 0;
     const int32_t writingMode = (flags >> 4) & 3;
     const bool check = (flags & 0x08) != 0;
-    const int32_t mode = (flags & 7) == 7 ? GOFontDictBuilder::kEmbedProgram : GOFontDictBuilder::kDescriptorOnly;
+    const int32_t mode =
+        (flags & 7) == 7 ? GOFontDictBuilder::kEmbedProgram : GOFontDictBuilder::kDescriptorOnly;
     GEncoding* textEncoding = (flags & 0x80) != 0 ? GEncoding::GetUnicode() : GEncoding::GetUTF8();
     const GString text(run->data + 1, static_cast<int>(run->size - 1), textEncoding, false);
     try {
         GODocument document;
-        const GADict dict = GOFontDictBuilder::CreateFontDictForFont(*run->font, document.GetGADoc(), composite, mode,
-                                                                     text, GString(), check, writingMode);
+        const GADict dict = GOFontDictBuilder::CreateFontDictForFont(
+            *run->font, document.GetGADoc(), composite, mode, text, GString(), check, writingMode);
         const bool possible = composite ? writingMode <= 1 : writingMode == 0;
         if (!possible && dict.IsValid()) run->ok = false;
         if (!check && possible && !dict.IsValid()) run->ok = false;

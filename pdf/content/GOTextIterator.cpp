@@ -2,9 +2,9 @@
 
 #include "base/core/GCharCode.h"
 #include "base/core/GNumericHelpers.h"
-#include "pdf/content/GOTextBase.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/objects/GFGlyph.h"
+#include "pdf/content/GOTextBase.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOType0FontResource.h"
 
@@ -152,7 +152,8 @@ GMatrix GOTextIterator::GetGlyphMatrix() const {
     const GMatrix scale{fontSize * scaling, 0, 0, fontSize, 0, rise};
     // Down the page the glyph hangs from its position vector, taken in text
     // space at the font size (the horizontal scaling does not stretch it).
-    if (vertical) return scale.Then(GMatrix{1, 0, 0, 1, originX * fontSize, originY * fontSize}).Then(textMatrix);
+    if (vertical)
+        return scale.Then(GMatrix{1, 0, 0, 1, originX * fontSize, originY * fontSize}).Then(textMatrix);
     return scale.Then(textMatrix);
 }
 

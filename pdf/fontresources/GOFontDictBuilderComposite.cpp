@@ -29,6 +29,7 @@
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/fontresources/GOFontDictWriting.h"
 #include "pdf/fontresources/GOFontFileManager.h"
+#include "pdf/fontresources/GOFontKeys.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -41,32 +42,9 @@ using GOFontDictWriting::NewFlateStream;
 using GOFontDictWriting::Number;
 using GOFontDictWriting::PDFDocBytes;
 
-const GName kType("Type");
-const GName kSubtype("Subtype");
-const GName kBaseFont("BaseFont");
-const GName kDescendantFonts("DescendantFonts");
-const GName kCIDSystemInfo("CIDSystemInfo");
-const GName kRegistry("Registry");
-const GName kOrdering("Ordering");
-const GName kSupplement("Supplement");
-const GName kCIDToGIDMap("CIDToGIDMap");
-const GName kFontDescriptor("FontDescriptor");
-const GName kW("W");
-const GName kDW("DW");
-const GName kW2("W2");
-const GName kDW2("DW2");
-const GName kEncoding("Encoding");
-const GName kToUnicode("ToUnicode");
-const GName kCMapName("CMapName");
-const GName kWMode("WMode");
-const GName kUseCMap("UseCMap");
+using namespace GOFontKeys;
 
-const GBuffer kFontValue("Font");
-const GBuffer kType0Value("Type0");
-const GBuffer kCMapValue("CMap");
 const GBuffer kIdentityValue("Identity");
-const GBuffer kCIDFontType0("CIDFontType0");
-const GBuffer kCIDFontType2("CIDFontType2");
 const GBuffer kIdentityH("Identity-H");
 const GBuffer kIdentityV("Identity-V");
 
@@ -121,8 +99,8 @@ bool Converts(const GString& text, GEncoding* encoding) {
     return text.ConvertTo(out, encoding) == GEncoding::kConverted;
 }
 
-bool NeedsComposite(bool trueType, bool cff, bool cidKeyed, int32_t glyphCount, bool embed, const GString& text,
-                    bool vertical) {
+bool NeedsComposite(bool trueType, bool cff, bool cidKeyed, int32_t glyphCount, bool embed,
+                    const GString& text, bool vertical) {
     if (vertical) return true;
     if (trueType) {
         if (embed) return true;
@@ -148,9 +126,9 @@ GADict CreateType0FontDict(const GString& fontName, const GFEncodingComposite& e
     const GFFontImp& imp = font.GetFontImp();
     const GBuffer* subtype = nullptr;
     if (imp.IsKindOf(GFStreamKind::FontCFF()) || imp.IsKindOf(GFStreamKind::FontType1()))
-        subtype = &kCIDFontType0;
+        subtype = &kCIDFontType0Value;
     else if (imp.IsKindOf(GFStreamKind::FontTrueType()))
-        subtype = &kCIDFontType2;
+        subtype = &kCIDFontType2Value;
     else
         return GADict();
     GADict dict(doc, kGAIndirect);

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "base/core/GArray.h"
-#include "pdf/objects/GAArray.h"
-#include "pdf/objects/GADoc.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/objects/GFFont.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADoc.h"
 
 // The metrics of one CID in a composite font's W or W2 array.
 class GOGlyphArrayItem {
@@ -52,7 +52,8 @@ struct GOGlyphDefaults {
     static GOGlyphDefaults Of(const GFFont& font) {
         const GFGlyph first = font.GetGlyph(0);
         const double w = first.GetWidth();
-        return {std::trunc(w < 0 ? w - 0.5 : w + 0.5), first.GetVerticalAdvance(), first.GetVerticalOriginY()};
+        return {std::trunc(w < 0 ? w - 0.5 : w + 0.5), first.GetVerticalAdvance(),
+                first.GetVerticalOriginY()};
     }
 
     double width = 0;
@@ -76,7 +77,8 @@ public:
         : font(font), defaults(defaults), doc(doc), array(doc, kGADirect) {}
     ArrayCreator(const GFFont& font, double defaultWidth, double defaultVerticalAdvance,
                  double defaultVerticalOriginY, const GADoc& doc)
-        : ArrayCreator(font, GOGlyphDefaults{defaultWidth, defaultVerticalAdvance, defaultVerticalOriginY}, doc) {}
+        : ArrayCreator(font, GOGlyphDefaults{defaultWidth, defaultVerticalAdvance, defaultVerticalOriginY},
+                       doc) {}
 
     // A CID whose glyph keeps the defaults ends the pending segment.
     void Process(int32_t cid, int32_t gid) override {
@@ -90,48 +92,48 @@ public:
     // Lists a CID with its metrics; CIDs come in increasing order.
     void Add(int32_t cid, const Item& item) {
         switch (state) {
-        case kOne:
-            if (cid == first + 1) {
-                if (item == previous) {
-                    last = cid;
-                    state = kRange;
-                } else {
-                    list.SetSize(0);
-                    list.Append(previous);
-                    StartRun(cid, item);
-                    state = kList;
+            case kOne:
+                if (cid == first + 1) {
+                    if (item == previous) {
+                        last = cid;
+                        state = kRange;
+                    } else {
+                        list.SetSize(0);
+                        list.Append(previous);
+                        StartRun(cid, item);
+                        state = kList;
+                    }
+                    return;
                 }
-                return;
-            }
-            EmitRange(first, first, previous);
-            break;
-        case kRange:
-            if (cid == last + 1 && item == previous) {
-                last = cid;
-                return;
-            }
-            EmitRange(first, last, previous);
-            break;
-        case kList:
-            if (cid != runStart + runLength) {
-                AppendRun();
-                EmitList();
+                EmitRange(first, first, previous);
                 break;
-            }
-            if (item == previous) {
-                if (++runLength == 3) {
-                    EmitList();
-                    first = runStart;
+            case kRange:
+                if (cid == last + 1 && item == previous) {
                     last = cid;
-                    state = kRange;
+                    return;
                 }
+                EmitRange(first, last, previous);
+                break;
+            case kList:
+                if (cid != runStart + runLength) {
+                    AppendRun();
+                    EmitList();
+                    break;
+                }
+                if (item == previous) {
+                    if (++runLength == 3) {
+                        EmitList();
+                        first = runStart;
+                        last = cid;
+                        state = kRange;
+                    }
+                    return;
+                }
+                AppendRun();
+                StartRun(cid, item);
                 return;
-            }
-            AppendRun();
-            StartRun(cid, item);
-            return;
-        case kIdle:
-            break;
+            case kIdle:
+                break;
         }
         first = cid;
         previous = item;

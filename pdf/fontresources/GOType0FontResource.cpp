@@ -76,7 +76,8 @@ GBuffer ASCIIText(const GAObject& value) {
 // The CIDs whose glyphs a subset keeps.
 class GatherCIDsInSubset : public GFEncodingComposite::CIDGIDProcessor {
 public:
-    GatherCIDsInSubset(const GFFontSubset& subset, GOType0FontResource::CIDSet& cids) : subset(subset), cids(cids) {}
+    GatherCIDsInSubset(const GFFontSubset& subset, GOType0FontResource::CIDSet& cids)
+        : subset(subset), cids(cids) {}
     void Process(int32_t cid, int32_t gid) override {
         if (subset.ContainsGlyph(gid)) cids.insert(cid);
     }
@@ -222,8 +223,8 @@ const GOCIDWidthTable& GOType0FontResource::GetWidthTable() const {
     if (!widths) {
         // A table that cannot be read is not kept: the next call reads again.
         const GAObject w = GetDescendantFont().Get(kW);
-        widths = std::make_shared<const GOCIDWidthTable>(Is(w, kGAArrayType) ? GOCIDWidthTable::Read(GAArray(w))
-                                                                                     : GOCIDWidthTable());
+        widths = std::make_shared<const GOCIDWidthTable>(
+            Is(w, kGAArrayType) ? GOCIDWidthTable::Read(GAArray(w)) : GOCIDWidthTable());
         TouchLoadedFont();
     }
     return *widths;
@@ -276,8 +277,7 @@ double GOType0FontResource::GetDefaultVerticalAdvance() const {
 double GOType0FontResource::GetDefaultVerticalOriginY() const {
     try {
         const GAObject dw2 = GetDescendantFont().Get(kDW2);
-        if (Is(dw2, kGAArrayType) && GAArray(dw2).GetCount() >= 1 &&
-            Is(GAArray(dw2).Get(0), kGANumberType))
+        if (Is(dw2, kGAArrayType) && GAArray(dw2).GetCount() >= 1 && Is(GAArray(dw2).Get(0), kGANumberType))
             return GAArray(dw2).GetNumber(0).GetValue();
     } catch (const GException&) {
     }
@@ -390,7 +390,8 @@ bool GOType0FontResource::IsFullyEncoded() const {
         const int32_t high = std::min(cmap.GetHighestCID(), GFCIDToGIDMap::kMaxCIDs - 1);
         for (int32_t cid = low; cid <= high; ++cid) {
             GCharCode code;
-            if (!cmap.GetCode(cid, code) || e.GetCodeStatus(code) != GFEncoding::kCodeShowsGlyph) return false;
+            if (!cmap.GetCode(cid, code) || e.GetCodeStatus(code) != GFEncoding::kCodeShowsGlyph)
+                return false;
         }
         return true;
     }
@@ -402,7 +403,9 @@ bool GOType0FontResource::IsFullyEncoded() const {
         GFCMapCID::GetMappings(list, cmap, GFCMapCID::kCIDMappings, false);
         for (int32_t i = 0; i < list.GetCount() && left > 0; ++i) {
             int32_t gid = -1;
-            if (!e.CodeToGID(list.pairs[size_t(i)].first, gid) || gid < 0 || gid >= count || reached[size_t(gid)]) continue;
+            if (!e.CodeToGID(list.pairs[size_t(i)].first, gid) || gid < 0 || gid >= count ||
+                reached[size_t(gid)])
+                continue;
             reached[size_t(gid)] = true;
             --left;
         }
@@ -456,7 +459,8 @@ bool GOType0FontResource::FindInstalledFont(GFFont& font) const {
         GString name;
         GetStrippedFontName(name);
         return factory->FindInstalledFontProgram(
-            name, kind == kCIDFontType0 ? GOObjectFactory::kInstalledCFF : GOObjectFactory::kInstalledTrueTypeCID,
+            name,
+            kind == kCIDFontType0 ? GOObjectFactory::kInstalledCFF : GOObjectFactory::kInstalledTrueTypeCID,
             font, 0, true);
     } catch (const GException&) {
         font = GFFont();
@@ -482,7 +486,8 @@ GBuffer GOType0FontResource::MakeCIDSetBytes(const CIDSet& cids) {
     char* data = bytes.GetWritableData();
     std::fill(data, data + bytes.GetLength(), 0);
     for (int32_t cid : cids)
-        if (cid >= 0 && cid <= highest) data[cid / 8] = static_cast<char>(data[cid / 8] | (0x80 >> (cid % 8)));
+        if (cid >= 0 && cid <= highest)
+            data[cid / 8] = static_cast<char>(data[cid / 8] | (0x80 >> (cid % 8)));
     return bytes;
 }
 
@@ -638,7 +643,8 @@ void GOType0FontResource::ReplaceEncoding(GFEncodingComposite* next, bool force)
             descendant.Remove(kW2);
         else
             descendant.Put(kW2, *w2);
-        if (GAlmostEqual(false, vy, kDefaultVerticalOriginY) && GAlmostEqual(false, w1y, kDefaultVerticalAdvance)) {
+        if (GAlmostEqual(false, vy, kDefaultVerticalOriginY) &&
+            GAlmostEqual(false, w1y, kDefaultVerticalAdvance)) {
             descendant.Remove(kDW2);
         } else {
             GAArray dw2(doc, kGADirect);
@@ -687,7 +693,8 @@ void GOType0FontResource::SetWritingMode(int32_t mode) {
             other.Append(mode == 1 ? "-V" : "-H", 2);
             factory->GetCMapByName(GString(other, GEncoding::GetASCII(), false), cmap);
         }
-        if (cmap.IsEmpty() && factory) factory->GetCMapByName(GString(mode == 1 ? "Identity-V" : "Identity-H"), cmap);
+        if (cmap.IsEmpty() && factory)
+            factory->GetCMapByName(GString(mode == 1 ? "Identity-V" : "Identity-H"), cmap);
         copy->SetCMap(cmap);
         ReplaceEncoding(copy.Get(), false);
     }

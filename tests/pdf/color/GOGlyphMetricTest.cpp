@@ -9,10 +9,10 @@
 #include "fonts/objects/GFGlyph.h"
 #include "fonts/objects/GFMessages.h"
 #include "pdf/fontresources/GOGlyphArrayItem.h"
-#include "support/ExceptionTestSupport.h"
-#include "support/FontTestSupport.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GANumber.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/FontTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
 
 namespace {

@@ -6,4 +6,6 @@
 #include "../../../fuzz/CIDWidthArraysFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
-TEST(CIDWidthArraysFuzzReplay, Lists) { fuzzreplay::Replay("CIDWidthArraysFuzz", vandrelfuzz::FuzzCIDWidthArrays); }
+TEST(CIDWidthArraysFuzzReplay, Lists) {
+    fuzzreplay::Replay("CIDWidthArraysFuzz", vandrelfuzz::FuzzCIDWidthArrays);
+}

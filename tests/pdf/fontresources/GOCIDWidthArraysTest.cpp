@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/io/GPathName.h"
 #include "base/core/GString.h"
+#include "base/io/GPathName.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/encodings/GFPredefinedCMaps.h"
 #include "fonts/objects/GFFont.h"
@@ -97,14 +97,20 @@ TEST_F(GOCIDWidthArraysTest, RunsBecomeRangesAndMixedWidthsLists) {
     };
     const std::vector<Case> cases = {
         {"three equal", {{1, 500}, {2, 500}, {3, 500}}, "1 3 500"},
-        {"a list, then three equal", {{1, 500}, {2, 600}, {3, 700}, {4, 700}, {5, 700}}, "1 [500 600] 3 5 700"},
-        {"two equal inside a list", {{1, 500}, {2, 600}, {3, 700}, {4, 700}, {5, 800}}, "1 [500 600 700 700 800]"},
+        {"a list, then three equal",
+         {{1, 500}, {2, 600}, {3, 700}, {4, 700}, {5, 700}},
+         "1 [500 600] 3 5 700"},
+        {"two equal inside a list",
+         {{1, 500}, {2, 600}, {3, 700}, {4, 700}, {5, 800}},
+         "1 [500 600 700 700 800]"},
         {"a lone CID", {{7, 250}}, "7 7 250"},
         {"a gap ends the list", {{1, 500}, {2, 600}, {4, 600}}, "1 [500 600] 4 4 600"},
         {"the default ends a segment", {{1, 500}, {2, kDefault}, {3, 500}}, "1 1 500 3 3 500"},
         {"two equal already make a range", {{1, 500}, {2, 500}, {3, 600}}, "1 2 500 3 3 600"},
         {"a range ends at a gap", {{1, 500}, {2, 500}, {4, 500}}, "1 2 500 4 4 500"},
-        {"a list ends at a gap with its run", {{1, 500}, {2, 600}, {3, 600}, {5, 600}}, "1 [500 600 600] 5 5 600"},
+        {"a list ends at a gap with its run",
+         {{1, 500}, {2, 600}, {3, 600}, {5, 600}},
+         "1 [500 600 600] 5 5 600"},
         {"a list that ends in a run of two", {{1, 500}, {2, 600}, {3, 600}}, "1 [500 600 600]"},
         {"a run of three after a run of two",
          {{1, 500}, {2, 500}, {3, 600}, {4, 600}, {5, 600}},
@@ -112,7 +118,8 @@ TEST_F(GOCIDWidthArraysTest, RunsBecomeRangesAndMixedWidthsLists) {
         {"a list after a range", {{1, 500}, {2, 500}, {3, 600}, {4, 700}}, "1 2 500 3 [600 700]"},
         {"the default in a list", {{1, 500}, {2, 600}, {3, kDefault}, {4, 700}}, "1 [500 600] 4 4 700"},
         {"only exactly equal widths join", {{1, 500}, {2, 500.00001}, {3, 500}}, "1 [500 500.00001 500]"},
-        {"a width that is no number joins nothing", {{1, kNaN}, {2, kNaN}, {3, kNaN}, {4, kNaN}},
+        {"a width that is no number joins nothing",
+         {{1, kNaN}, {2, kNaN}, {3, kNaN}, {4, kNaN}},
          "1 [nan nan nan nan]"},
         {"no number beside a run", {{1, 500}, {2, 500}, {3, kNaN}, {4, 500}}, "1 2 500 3 [nan 500]"},
         {"the highest CIDs", {{65533, 1}, {65534, 1}, {65535, 2}}, "65533 65534 1 65535 65535 2"},
@@ -149,12 +156,17 @@ TEST_F(GOCIDWidthArraysTest, VerticalMetricsRunAsTriples) {
     };
     const std::vector<Case> cases = {
         {"a range", {{10, m(-1000, 250, 880)}, {11, m(-1000, 250, 880)}}, "10 11 -1000 250 880"},
-        {"a list of triples", {{5, m(-1100, 400, 950)}, {6, m(-1000, 300, 880)}},
+        {"a list of triples",
+         {{5, m(-1100, 400, 950)}, {6, m(-1000, 300, 880)}},
          "5 [-1100 400 950 -1000 300 880]"},
         {"one number apart is another item",
-         {{1, m(-1000, 500, 880)}, {2, m(-1000, 500, 880.5)}, {3, m(-1000, 500, 880.5)}, {4, m(-1000, 500, 880.5)}},
+         {{1, m(-1000, 500, 880)},
+          {2, m(-1000, 500, 880.5)},
+          {3, m(-1000, 500, 880.5)},
+          {4, m(-1000, 500, 880.5)}},
          "1 [-1000 500 880] 2 4 -1000 500 880.5"},
-        {"no number in one of three", {{1, m(-1000, kNaN, 880)}, {2, m(-1000, kNaN, 880)}},
+        {"no number in one of three",
+         {{1, m(-1000, kNaN, 880)}, {2, m(-1000, kNaN, 880)}},
          "1 [-1000 nan 880 -1000 nan 880]"},
     };
     for (const Case& c : cases) {
@@ -176,7 +188,9 @@ TEST_F(GOCIDWidthArraysTest, WidthArraysReadBackAsRanges) {
         std::vector<Lookup> lookups;
     };
     const std::vector<Case> cases = {
-        {"1 [500 600] 10 12 700", 3, {{1, 500}, {2, 600}, {3, kNaN}, {9, kNaN}, {10, 700}, {12, 700}, {13, kNaN}}},
+        {"1 [500 600] 10 12 700",
+         3,
+         {{1, 500}, {2, 600}, {3, kNaN}, {9, kNaN}, {10, 700}, {12, 700}, {13, kNaN}}},
         {"5 3 100 7 [200]", 1, {{3, kNaN}, {5, kNaN}, {7, 200}}},
         {"0 2147483647 500", 1, {{0, 500}, {65535, 500}, {65536, kNaN}}},
         {"1 10 500 5 [600]", 3, {{4, 500}, {5, 600}, {6, 500}, {10, 500}}},

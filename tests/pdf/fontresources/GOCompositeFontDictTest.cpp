@@ -62,27 +62,27 @@ std::string Hex(const GBuffer& bytes) {
 // slash, arrays in brackets, "stream" and "dict" for those.
 std::string Flat(const GAObject& value) {
     switch (value.GetType()) {
-    case kGANumberType: {
-        char text[40];
-        std::snprintf(text, sizeof text, "%g", GANumber(value).GetValue());
-        return text;
-    }
-    case kGANameType:
-        return "/" + S(GAName(value).GetBytes());
-    case kGAStringType:
-        return S(GAString(value).GetBytes());
-    case kGAArrayType: {
-        const GAArray array(value);
-        std::string out = "[";
-        for (int32_t i = 0; i < array.GetCount(); ++i) out += (i ? " " : "") + Flat(array.Get(i));
-        return out + "]";
-    }
-    case kGAStreamType:
-        return "stream";
-    case kGADictType:
-        return "dict";
-    default:
-        return "none";
+        case kGANumberType: {
+            char text[40];
+            std::snprintf(text, sizeof text, "%g", GANumber(value).GetValue());
+            return text;
+        }
+        case kGANameType:
+            return "/" + S(GAName(value).GetBytes());
+        case kGAStringType:
+            return S(GAString(value).GetBytes());
+        case kGAArrayType: {
+            const GAArray array(value);
+            std::string out = "[";
+            for (int32_t i = 0; i < array.GetCount(); ++i) out += (i ? " " : "") + Flat(array.Get(i));
+            return out + "]";
+        }
+        case kGAStreamType:
+            return "stream";
+        case kGADictType:
+            return "dict";
+        default:
+            return "none";
     }
 }
 
@@ -99,7 +99,8 @@ std::string Entries(const GADict& font) {
     for (const char* key : kCIDFontKeys)
         out += std::string("CIDFont.") + key + " " + Flat(cidFont.Get(GName(key))) + "\n";
     const GADict info = cidFont.GetDict(GName("CIDSystemInfo"));
-    for (const char* key : kInfoKeys) out += std::string("Info.") + key + " " + Flat(info.Get(GName(key))) + "\n";
+    for (const char* key : kInfoKeys)
+        out += std::string("Info.") + key + " " + Flat(info.Get(GName(key))) + "\n";
     return out;
 }
 
@@ -191,7 +192,8 @@ TEST_F(GOCompositeFontDictTest, Type0FontsOfTrueTypeAndCFFFonts) {
         std::string uni;
     };
     // DroidSansFallbackFull has no Latin letters.
-    const std::string droidText = "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA \xE6\x97\xA5\xE6\x9C\xAC";  // 漢字かな 日本
+    const std::string droidText =
+        "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA \xE6\x97\xA5\xE6\x9C\xAC";  // 漢字かな 日本
     const std::string notoText = "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA ABC";  // 漢字かな ABC
     const std::vector<Case> cases = {
         // Identity-H or -V over the glyphs, with ToUnicode.
@@ -205,11 +207,13 @@ TEST_F(GOCompositeFontDictTest, Type0FontsOfTrueTypeAndCFFFonts) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(c.font + " mode " + std::to_string(c.mode) + " writing mode " + std::to_string(c.writingMode));
+        SCOPED_TRACE(c.font + " mode " + std::to_string(c.mode) + " writing mode " +
+                     std::to_string(c.writingMode));
         document = std::make_unique<GODocument>();
         const GFFont font(GPathName(c.font.c_str()));
         const GString text = Utf8(c.text);
-        GADict dict = B::CreateFontDictForFont(font, Doc(), true, c.mode, text, GString(), true, c.writingMode);
+        GADict dict =
+            B::CreateFontDictForFont(font, Doc(), true, c.mode, text, GString(), true, c.writingMode);
         ASSERT_TRUE(dict.IsValid());
         const GADict cidFont = GAArray(dict.Get(GName("DescendantFonts"))).GetDict(0);
         // The writer's own view of what it wrote.
@@ -230,7 +234,8 @@ TEST_F(GOCompositeFontDictTest, Type0FontsOfTrueTypeAndCFFFonts) {
                                       *encoding);
         GBuffer codes;
         ASSERT_EQ(text.ConvertTo(codes, encoding.Get()), GEncoding::kConverted);
-        const std::string saved = SavePage(dict, {codes}, c.writingMode == 1, "case" + std::to_string(i) + ".pdf");
+        const std::string saved =
+            SavePage(dict, {codes}, c.writingMode == 1, "case" + std::to_string(i) + ".pdf");
         std::string out;
         EXPECT_TRUE(Tool("qpdf --check '" + saved + "'", out)) << out;
         EXPECT_EQ(QpdfEntries(saved), expected);
@@ -245,7 +250,8 @@ TEST_F(GOCompositeFontDictTest, Type0FontsOfTrueTypeAndCFFFonts) {
         ASSERT_GE(columns.size(), 5u);
         // emb, sub and uni stand before the object's number and generation.
         const size_t n = columns.size();
-        EXPECT_EQ(columns[n - 5] + " " + columns[n - 4] + " " + columns[n - 3], c.emb + " no " + c.uni) << out;
+        EXPECT_EQ(columns[n - 5] + " " + columns[n - 4] + " " + columns[n - 3], c.emb + " no " + c.uni)
+            << out;
         EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
         // The reader takes the program for the font type it is written as.
         const std::string textFile = saved + ".txt";
@@ -270,7 +276,8 @@ TEST_F(GOCompositeFontDictTest, Type0FontsOfTrueTypeAndCFFFonts) {
 // Identity CMaps stay names even when embedding.
 TEST_F(GOCompositeFontDictTest, EmbeddedCMapsCarryTheirParents) {
     FONTTEST_REQUIRE_FONT(kDroid);
-    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool") || !tooltest::RequireTool("pdftotext"))
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool") ||
+        !tooltest::RequireTool("pdftotext"))
         return;
     const GFFont font(GPathName(kDroid.c_str()));
     GRef<GFEncodingComposite> encoding(new GFEncodingComposite);
@@ -295,11 +302,12 @@ TEST_F(GOCompositeFontDictTest, EmbeddedCMapsCarryTheirParents) {
     std::string out;
     EXPECT_TRUE(Tool("qpdf --check '" + saved + "'", out)) << out;
     // mutool reads both streams: the child names its parent's object.
-    ASSERT_TRUE(Tool("mutool show -b '" + saved + "' trailer/Root/Pages/Kids/1/Resources/Font/F1/Encoding", out));
+    ASSERT_TRUE(
+        Tool("mutool show -b '" + saved + "' trailer/Root/Pages/Kids/1/Resources/Font/F1/Encoding", out));
     EXPECT_NE(out.find("/CMapName /UniJIS-UTF16-V"), std::string::npos) << out;
     EXPECT_NE(out.find("/UniJIS-UTF16-H usecmap"), std::string::npos) << out;
-    ASSERT_TRUE(
-        Tool("mutool show -b '" + saved + "' trailer/Root/Pages/Kids/1/Resources/Font/F1/Encoding/UseCMap", out));
+    ASSERT_TRUE(Tool(
+        "mutool show -b '" + saved + "' trailer/Root/Pages/Kids/1/Resources/Font/F1/Encoding/UseCMap", out));
     EXPECT_NE(out.find("/CMapName /UniJIS-UTF16-H"), std::string::npos) << out;
     EXPECT_NE(out.find("begincidrange"), std::string::npos) << out.substr(0, 400);
     ASSERT_TRUE(Tool("pdftotext -raw '" + saved + "' -", out)) << out;
@@ -366,7 +374,7 @@ TEST_F(GOCompositeFontDictTest, FontTypesByTheRules) {
     const GFFont noto(GPathName(fonttest::NotoSubset().c_str()));
     ASSERT_GE(nimbusOtf.GetGlyphCount(), 300);
     const GString ascii("Hello");
-    const GString cyrillic = Utf8("\xD0\x96");  // Ж: neither WinAnsi nor Mac Roman
+    const GString cyrillic = Utf8("\xD0\x96");     // Ж: neither WinAnsi nor Mac Roman
     const GString macOnly = Utf8("\xE2\x88\x9A");  // √: Mac Roman only
     struct Case {
         const char* what;
@@ -379,7 +387,8 @@ TEST_F(GOCompositeFontDictTest, FontTypesByTheRules) {
     const std::vector<Case> cases = {
         {"TrueType, ASCII", &dejavu, false, ascii, false, B::kSimpleTrueTypeFont},
         {"TrueType, ASCII, embedded", &dejavu, true, ascii, false, B::kCompositeTrueTypeFont},
-        {"TrueType, outside WinAnsi and Mac Roman", &dejavu, false, cyrillic, false, B::kCompositeTrueTypeFont},
+        {"TrueType, outside WinAnsi and Mac Roman", &dejavu, false, cyrillic, false,
+         B::kCompositeTrueTypeFont},
         {"TrueType, in Mac Roman only", &dejavu, false, macOnly, false, B::kSimpleTrueTypeFont},
         {"TrueType, vertical", &dejavu, false, ascii, true, B::kCompositeTrueTypeFont},
         {"name-keyed CFF", &nimbusOtf, false, ascii, false, B::kSimpleFont},
@@ -403,8 +412,10 @@ TEST_F(GOCompositeFontDictTest, FontTypesByTheRules) {
         int32_t fontType;
     };
     const std::vector<Record> records = {
-        {"FontCFF", false, 255, true, B::kSimpleFont},      {"FontCFF", false, 256, true, B::kCompositeFont},
-        {"FontOTFCFF", false, 256, false, B::kSimpleFont},  {"FontOTFCFF", true, 10, false, B::kCompositeFont},
+        {"FontCFF", false, 255, true, B::kSimpleFont},
+        {"FontCFF", false, 256, true, B::kCompositeFont},
+        {"FontOTFCFF", false, 256, false, B::kSimpleFont},
+        {"FontOTFCFF", true, 10, false, B::kCompositeFont},
         {"FontTrueType", false, 10, true, B::kCompositeTrueTypeFont},
         {"FontTrueType", false, 10, false, B::kSimpleTrueTypeFont},
         {"FontType1", true, 1000, true, B::kSimpleFont},
@@ -421,12 +432,13 @@ TEST_F(GOCompositeFontDictTest, EntryPointsMakeNothingTheyCannotFinish) {
     const GFFont dejavu(GPathName(fonttest::kDejaVuSans.c_str()));
     const GString ascii("Hello");
     // Simple and composite fonts over their encodings.
-    const GADict simple = B::CreateFontDictForFont(dejavu, Doc(), false, B::kDescriptorOnly, ascii, GString(), true, 0);
+    const GADict simple =
+        B::CreateFontDictForFont(dejavu, Doc(), false, B::kDescriptorOnly, ascii, GString(), true, 0);
     ASSERT_TRUE(simple.IsValid());
     EXPECT_EQ(Flat(simple.Get(GName("Subtype"))), "/TrueType");
     EXPECT_EQ(Flat(simple.Get(GName("BaseFont"))), "/DejaVuSans");
-    const GADict renamed = B::CreateFontDictForFont(dejavu, Doc(), true, B::kEmbedProgram, ascii, GString("Other"),
-                                                    true, 1);
+    const GADict renamed =
+        B::CreateFontDictForFont(dejavu, Doc(), true, B::kEmbedProgram, ascii, GString("Other"), true, 1);
     ASSERT_TRUE(renamed.IsValid());
     EXPECT_EQ(Flat(renamed.Get(GName("Subtype"))), "/Type0");
     EXPECT_EQ(Flat(renamed.Get(GName("BaseFont"))), "/Other");

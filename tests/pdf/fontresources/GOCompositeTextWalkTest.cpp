@@ -65,7 +65,8 @@ TEST_F(GOCompositeTextWalkTest, OriginsAsMutoolPlacesThem) {
     for (int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode == 0 ? "across" : "down");
         document = std::make_unique<GODocument>();
-        GADict dict = B::CreateFontDictForFont(droid, Doc(), true, B::kEmbedProgram, first, GString(), true, mode);
+        GADict dict =
+            B::CreateFontDictForFont(droid, Doc(), true, B::kEmbedProgram, first, GString(), true, mode);
         ASSERT_TRUE(dict.IsValid());
         const GRef<GOType0FontResource> font(new GOType0FontResource(dict));
         const GFEncodingComposite& encoding = font->GetCompositeEncoding();

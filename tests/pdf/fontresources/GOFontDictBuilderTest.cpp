@@ -389,7 +389,8 @@ TEST_F(GOFontDictBuilderTest, CIDFontDescriptorsEmbedType1AsCFF) {
     ASSERT_TRUE(descriptor.Has(GName("FontFile3")));
     // The CFF program of a CIDFont is a CIDFontType0C program (poppler warns
     // of a mismatch for Type1C under CIDFontType0).
-    EXPECT_EQ(NameOf(descriptor.GetStream(GName("FontFile3")).GetDict().Get(GName("Subtype"))), "CIDFontType0C");
+    EXPECT_EQ(NameOf(descriptor.GetStream(GName("FontFile3")).GetDict().Get(GName("Subtype"))),
+              "CIDFontType0C");
     EXPECT_FALSE(descriptor.Has(GName("FontFile")));
     GADict described(Doc(), kGAIndirect);
     B::FillCIDFontDescriptor(GString("NimbusSans-Regular"), described, *encoding, B::kDescriptorOnly);

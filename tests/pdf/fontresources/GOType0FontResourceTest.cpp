@@ -154,8 +154,14 @@ TEST_F(GOType0FontResourceTest, WidthsAndVerticalMetricsOfTheDescendant) {
         std::vector<std::vector<double>> expected;
     };
     const std::vector<Case> cases = {
-        {"[1 [500 600] 10 12 700]", "", "", "",
-         {{1, 500, -1000, 250, 880}, {2, 600, -1000, 300, 880}, {3, 1000, -1000, 500, 880}, {12, 700, -1000, 350, 880}}},
+        {"[1 [500 600] 10 12 700]",
+         "",
+         "",
+         "",
+         {{1, 500, -1000, 250, 880},
+          {2, 600, -1000, 300, 880},
+          {3, 1000, -1000, 500, 880},
+          {12, 700, -1000, 350, 880}}},
         {"[5 3 100 7 [200]]", "800", "", "", {{4, 800, -1000, 400, 880}, {7, 200, -1000, 100, 880}}},
         {"", "/x", "", "", {{1, 1000, -1000, 500, 880}}},
         {"", "", "[5 [-1100 400 950]]", "[900]", {{5, 1000, -1100, 400, 950}, {6, 1000, -1000, 500, 900}}},
@@ -252,10 +258,12 @@ TEST_F(GOType0FontResourceTest, DescendantKindsAndTheCIDToGIDMap) {
         .Put(GName("CIDToGIDMap"), GAStream(Doc(), GADict(Doc(), kGADirect), zeros, flate, false));
     const GRef<GOType0FontResource> bomb(new GOType0FontResource(dict));
     ASSERT_NE(bomb->GetCompositeEncoding().GetCIDToGIDMap(), nullptr);
-    EXPECT_EQ(bomb->GetCompositeEncoding().GetCIDToGIDMap()->GetBytes().GetLength(), GFCIDToGIDMap::kMaxBytes);
+    EXPECT_EQ(bomb->GetCompositeEncoding().GetCIDToGIDMap()->GetBytes().GetLength(),
+              GFCIDToGIDMap::kMaxBytes);
     // Whatever the source would still give, only so much is read.
     EndlessZeros endless;
-    EXPECT_EQ(GOType0FontResource::ReadCIDToGIDMap(endless)->GetBytes().GetLength(), GFCIDToGIDMap::kMaxBytes);
+    EXPECT_EQ(GOType0FontResource::ReadCIDToGIDMap(endless)->GetBytes().GetLength(),
+              GFCIDToGIDMap::kMaxBytes);
     EXPECT_LE(endless.given, GFCIDToGIDMap::kMaxBytes + 65536);
     EndlessZeros cidSetData;
     EXPECT_TRUE(GOType0FontResource::ReadCIDSet(cidSetData)->empty());
@@ -309,7 +317,9 @@ TEST_F(GOType0FontResourceTest, ASubsetWritesItsCIDSet) {
     struct Encoding : GFSubsetEncoding {
         explicit Encoding(const GFEncodingComposite& e) : e(e) {}
         int32_t GetKind() const override { return kComposite; }
-        bool SplitCodes(const GBuffer& t, GArray<GCharCode>& c) const override { return e.SplitCharCodes(t, c); }
+        bool SplitCodes(const GBuffer& t, GArray<GCharCode>& c) const override {
+            return e.SplitCharCodes(t, c);
+        }
         int32_t CodeToGID(const GCharCode& code) const override {
             int32_t gid = 0;
             return e.CodeToGID(code, gid) ? gid : 0;
@@ -322,7 +332,8 @@ TEST_F(GOType0FontResourceTest, ASubsetWritesItsCIDSet) {
     GFFontSubset subset(resource->GetFont(), GBuffer(), 0, &tags);
     GFReport report;
     const bool added = subset.AddGlyphs(codes, subsetEncoding, report);
-    for (int32_t i = 0; i < report.GetErrors().GetCount(); ++i) ADD_FAILURE() << report.GetErrors()[i].GetStringID();
+    for (int32_t i = 0; i < report.GetErrors().GetCount(); ++i)
+        ADD_FAILURE() << report.GetErrors()[i].GetStringID();
     ASSERT_TRUE(added);
     resource->UpdateGlyphSet(subset);
     int32_t a = -1, b = -1;
@@ -377,7 +388,8 @@ TEST_F(GOType0FontResourceTest, RewritingTheDictionaries) {
     SetUpCompositeEncodingForCMapName(Manager(), droid, true, GBuffer("UniJIS-UTF16-H"), *japan1);
     font->ReplaceEncoding(japan1.Get(), false);
     const GADict descendant = font->GetDescendantFont();
-    EXPECT_EQ(S(GAString(descendant.GetDict(GName("CIDSystemInfo")).Get(GName("Ordering"))).GetBytes()), "Japan1");
+    EXPECT_EQ(S(GAString(descendant.GetDict(GName("CIDSystemInfo")).Get(GName("Ordering"))).GetBytes()),
+              "Japan1");
     EXPECT_EQ(descendant.Get(GName("CIDToGIDMap")).GetType(), kGAStreamType);
     const GOCIDWidthTable written = GOCIDWidthTable::Read(GAArray(descendant.Get(GName("W"))));
     ASSERT_FALSE(written.IsEmpty());
@@ -401,7 +413,8 @@ TEST_F(GOType0FontResourceTest, RewritingTheDictionaries) {
     font->SetFontName(GString("Renamed"));
     EXPECT_EQ(S(GAName(dict.Get(GName("BaseFont"))).GetBytes()), "Renamed");
     EXPECT_EQ(S(GAName(descendant.Get(GName("BaseFont"))).GetBytes()), "Renamed");
-    EXPECT_EQ(S(GAName(descendant.GetDict(GName("FontDescriptor")).Get(GName("FontName"))).GetBytes()), "Renamed");
+    EXPECT_EQ(S(GAName(descendant.GetDict(GName("FontDescriptor")).Get(GName("FontName"))).GetBytes()),
+              "Renamed");
 }
 
 TEST_F(GOType0FontResourceTest, ALockedDocumentStaysAsItWas) {
@@ -421,9 +434,8 @@ TEST_F(GOType0FontResourceTest, ALockedDocumentStaysAsItWas) {
     document->Save(GADocSaveParams(0, filetest::P(plain), 0, 0));
     const std::string locked = folder.Native("locked.pdf");
     std::string out;
-    ASSERT_TRUE(tooltest::RunTool("qpdf --encrypt \"\" owner 256 --modify=none -- '" + plain + "' '" + locked +
-                                      "' 2>&1",
-                                  out))
+    ASSERT_TRUE(tooltest::RunTool(
+        "qpdf --encrypt \"\" owner 256 --modify=none -- '" + plain + "' '" + locked + "' 2>&1", out))
         << out;
     const std::string bytes = filetest::ReadFile(locked);
     {
