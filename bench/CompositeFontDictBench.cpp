@@ -27,13 +27,13 @@
 #include "fonts/encodings/GFFontSubset.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
 #include "fonts/encodings/GFPredefinedCMaps.h"
-#include "fonts/encodings/GFSubsetterBase.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/fontresources/GOCompositeSubsetEncoding.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/objects/GAArray.h"
@@ -47,26 +47,6 @@ namespace {
 const char kDroid[] = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 constexpr int kCharacters = 5000;
 constexpr int kPerLine = 40;
-
-// The font's glyphs for the subsetter, through the composite encoding.
-class SubsetEncoding : public GFSubsetEncoding {
-public:
-    explicit SubsetEncoding(const GFEncodingComposite& encoding) : encoding(encoding) {}
-    int32_t GetKind() const override { return kComposite; }
-    bool SplitCodes(const GBuffer& text, GArray<GCharCode>& codes) const override {
-        return encoding.SplitCharCodes(text, codes);
-    }
-    int32_t CodeToGID(const GCharCode& code) const override {
-        int32_t gid = 0;
-        return encoding.CodeToGID(code, gid) ? gid : 0;
-    }
-    const GFFont* GetFont() const override { return &encoding.GetFont(); }
-    bool HasCIDToGIDMap() const override { return encoding.GetCIDToGIDMap() != nullptr; }
-    bool HasUnicodeMap() const override { return encoding.HasUnicodeMap(); }
-
-private:
-    const GFEncodingComposite& encoding;
-};
 
 // 5,000 CJK ideographs the font has, from U+4E00 up, as UTF-8.
 std::string Text(const GFFont& font) {
@@ -133,7 +113,7 @@ bool MakeFile(bool subset, const std::string& out) {
         if (subset) {
             GSet<GString> tags;
             GFFontSubset subsetter(font, GBuffer(), 0, &tags);
-            subsetter.AddGlyphs(codes, SubsetEncoding(*encoding));
+            subsetter.AddGlyphs(codes, GOCompositeSubsetEncoding(*encoding));
             GBuffer name;
             GName kind;
             std::unique_ptr<GInStream> program = subsetter.GetSubsetStream(name, kind);

@@ -23,6 +23,7 @@
 #include "pdf/objects/GANumber.h"
 #include "support/FontTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
+#include "support/PdfObjectText.h"
 
 namespace {
 
@@ -49,40 +50,8 @@ class GOCIDWidthArraysTest : public PdfDocumentTest {
 protected:
     GOCIDWidthArraysTest() : PdfDocumentTest("vandrel-cidwidths") {}
 
-    // An array of PDF text with numbers, names and nested arrays.
-    GAArray Parse(const std::string& text) {
-        size_t at = 0;
-        return ParseArray(text, at);
-    }
-
-    GAArray ParseArray(const std::string& text, size_t& at) {
-        GAArray array(Doc(), kGADirect);
-        while (at < text.size()) {
-            const char c = text[at];
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                ++at;
-            } else if (c == '[') {
-                ++at;
-                array.Append(ParseArray(text, at));
-            } else if (c == ']') {
-                ++at;
-                return array;
-            } else if (c == '/') {
-                size_t end = at + 1;
-                while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
-                       text[end] != ']')
-                    ++end;
-                array.Append(GAName(Doc(), GBuffer(text.substr(at + 1, end - at - 1).c_str()), kGADirect));
-                at = end;
-            } else {
-                size_t used = 0;
-                const double value = std::stod(text.substr(at), &used);
-                array.Append(GANumber(Doc(), kGADirect, value));
-                at += used;
-            }
-        }
-        return array;
-    }
+    // An array of numbers, names and nested arrays of its PDF text.
+    GAArray Parse(const std::string& text) { return pdftext::ArrayOf(Doc(), text); }
 };
 
 // Each (CID, width) listed in turn; a width of "no glyph" ends the segment

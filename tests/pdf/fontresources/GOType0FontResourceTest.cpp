@@ -28,6 +28,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/filters/GAFilters.h"
+#include "pdf/fontresources/GOCompositeSubsetEncoding.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOType0FontResource.h"
@@ -43,6 +44,7 @@
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
+#include "support/PdfObjectText.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -80,36 +82,8 @@ protected:
     GANumber Num(double v) { return GANumber(Doc(), kGADirect, v); }
     GAName Nm(const char* v) { return GAName(Doc(), GBuffer(v), kGADirect); }
 
-    // An array of numbers, names and nested arrays of PDF text.
-    GAArray Parse(const std::string& text) {
-        size_t at = 0;
-        return ParseArray(text, at);
-    }
-    GAArray ParseArray(const std::string& text, size_t& at) {
-        GAArray array(Doc(), kGADirect);
-        while (at < text.size()) {
-            const char c = text[at];
-            if (c == ' ') {
-                ++at;
-            } else if (c == '[') {
-                ++at;
-                array.Append(ParseArray(text, at));
-            } else if (c == ']') {
-                ++at;
-                return array;
-            } else if (c == '/') {
-                size_t end = at + 1;
-                while (end < text.size() && text[end] != ' ' && text[end] != ']') ++end;
-                array.Append(Nm(text.substr(at + 1, end - at - 1).c_str()));
-                at = end;
-            } else {
-                size_t used = 0;
-                array.Append(Num(std::stod(text.substr(at), &used)));
-                at += used;
-            }
-        }
-        return array;
-    }
+    // An array of numbers, names and nested arrays of its PDF text.
+    GAArray Parse(const std::string& text) { return pdftext::ArrayOf(Doc(), text); }
 
     // A Type 0 font over Identity-H with a descendant of the subtype and
     // the entries given as PDF text (an empty text leaves the entry out).
@@ -314,20 +288,7 @@ TEST_F(GOType0FontResourceTest, ASubsetWritesItsCIDSet) {
     const GFEncodingComposite& encoding = resource->GetCompositeEncoding();
     GBuffer codes;
     ASSERT_EQ(text.ConvertTo(codes, const_cast<GFEncodingComposite*>(&encoding)), GEncoding::kConverted);
-    struct Encoding : GFSubsetEncoding {
-        explicit Encoding(const GFEncodingComposite& e) : e(e) {}
-        int32_t GetKind() const override { return kComposite; }
-        bool SplitCodes(const GBuffer& t, GArray<GCharCode>& c) const override {
-            return e.SplitCharCodes(t, c);
-        }
-        int32_t CodeToGID(const GCharCode& code) const override {
-            int32_t gid = 0;
-            return e.CodeToGID(code, gid) ? gid : 0;
-        }
-        const GFFont* GetFont() const override { return &e.GetFont(); }
-        bool HasCIDToGIDMap() const override { return e.GetCIDToGIDMap() != nullptr; }
-        const GFEncodingComposite& e;
-    } subsetEncoding(encoding);
+    const GOCompositeSubsetEncoding subsetEncoding(encoding);
     GSet<GString> tags;
     GFFontSubset subset(resource->GetFont(), GBuffer(), 0, &tags);
     GFReport report;
