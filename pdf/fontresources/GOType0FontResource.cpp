@@ -717,3 +717,85 @@ void GOType0FontResource::SetFontName(const GString& name) {
     GetFontName(now, true);
     if (now != old && !IsEmbedded() && !IsSubset()) ReleaseFont();
 }
+
+// Embedding.
+
+void GOType0FontResource::WriteCIDToGIDMap() {
+    if (GetDescendantKind() != kCIDFontType2) return;
+    GADict descendant = GetDescendantFont();
+    GetCompositeEncoding();
+    encoding->CreateCIDToGIDMap(false);
+    if (const GFCIDToGIDMap* map = encoding->GetCIDToGIDMap())
+        descendant.Put(kCIDToGIDMap, CIDToGIDMapValue(descendant.GetDoc(), *map));
+}
+
+bool GOType0FontResource::EmbedEncodingCMap() {
+    GADict fontDict = GetFontDict();
+    const GAObject value = fontDict.Get(kEncoding);
+    if (Is(value, kGANameType)) {
+        if (!IsIdentityName(GAName(value).GetBytes()))
+            fontDict.Put(kEncoding, GOFontDictBuilder::MakeCMapStream(fontDict.GetDoc(),
+                                                                      GetCompositeEncoding().GetCMap()));
+        return true;
+    }
+    return Is(value, kGAStreamType);
+}
+
+bool GOType0FontResource::EmbedFont() {
+    CheckModifyPermission();
+    WriteCIDToGIDMap();
+    return GOFontResource::EmbedFont() && EmbedEncodingCMap();
+}
+
+bool GOType0FontResource::EmbedFontKeepingFormat() {
+    CheckModifyPermission();
+    WriteCIDToGIDMap();
+    return GOFontResource::EmbedFontKeepingFormat() && EmbedEncodingCMap();
+}
+
+bool GOType0FontResource::EmbedSubset(GFFontSubset& subset, const GString& name, const GAObject& stream) {
+    CheckModifyPermission();
+    WriteCIDToGIDMap();
+    return GOFontResource::EmbedSubset(subset, name, stream) && EmbedEncodingCMap();
+}
+
+bool GOType0FontResource::EmbedFontProgram(const GFFont& font) {
+    CheckModifyPermission();
+    ReleaseFont();
+    GetCompositeEncoding();
+    encoding->SetFont(font);
+    WriteCIDToGIDMap();
+    GOFontResource::EmbedFontProgram(font);
+    return EmbedEncodingCMap();
+}
+
+bool GOType0FontResource::EmbedFontFileStream(const GAStream& stream) {
+    CheckModifyPermission();
+    WriteCIDToGIDMap();
+    GOFontResource::EmbedFontFileStream(stream);
+    return EmbedEncodingCMap();
+}
+
+bool GOType0FontResource::Unembed() {
+    CheckModifyPermission();
+    const bool unembedded = GOFontResource::Unembed();
+    bool removedMap = false;
+    GADict descendant = GetDescendantFont();
+    if (descendant.Has(kCIDToGIDMap)) {
+        descendant.Remove(kCIDToGIDMap);
+        removedMap = true;
+    }
+    GADict fontDict = GetFontDict();
+    if (Is(fontDict.Get(kEncoding), kGAStreamType)) {
+        const GFCMapCID& cmap = GetCompositeEncoding().GetCMap();
+        GFCMapCID found;
+        GOObjectFactory* factory = GOObjectFactory::GetInstance();
+        const GBuffer name = CMapName(cmap);
+        if (factory && !cmap.IsEmpty() &&
+            factory->GetCMapByName(GString(name, GEncoding::GetASCII(), false), found) &&
+            found.GetImplementation()->Equals(*cmap.GetImplementation()))
+            fontDict.Put(kEncoding, GOFontDictWriting::Name(fontDict.GetDoc(), name));
+    }
+    ReleaseFont();
+    return unembedded || removedMap;
+}

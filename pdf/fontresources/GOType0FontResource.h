@@ -76,6 +76,18 @@ public:
     void SetFontName(const GString& name) override;
     // Writes the descriptor's CIDSet from the subset's glyphs.
     void UpdateGlyphSet(GFFontSubset& subset) override;
+    // The base embeddings between the CIDToGIDMap of a TrueType descendant
+    // (written first) and the Encoding CMap (embedded after, unless
+    // Identity-H or Identity-V); the result tells whether Encoding now suits
+    // an embedded font.
+    bool EmbedFont() override;
+    bool EmbedFontProgram(const GFFont& font) override;
+    bool EmbedFontFileStream(const GAStream& stream) override;
+    bool EmbedFontKeepingFormat() override;
+    bool EmbedSubset(GFFontSubset& subset, const GString& name, const GAObject& stream) override;
+    // The base unembedding; CIDToGIDMap removed, an embedded CMap that a
+    // predefined one equals named again.
+    bool Unembed() override;
 
     // The encoding read from the dictionaries, built on first use.
     const GFEncodingComposite& GetCompositeEncoding() const;
@@ -144,6 +156,8 @@ protected:
 
 private:
     void LoadCIDSet() const;
+    void WriteCIDToGIDMap();
+    bool EmbedEncodingCMap();
     // Drops the width and vertical tables and their defaults.
     void DropMetrics();
 

@@ -378,6 +378,84 @@ TEST_F(GOType0FontResourceTest, RewritingTheDictionaries) {
               "Renamed");
 }
 
+// Embedding writes the map and the CMap, unembedding turns both back; the
+// page's text reads the same throughout.
+TEST_F(GOType0FontResourceTest, EmbedAndUnembed) {
+    FONTTEST_REQUIRE_FONT(kDroid);
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("pdffonts") ||
+        !tooltest::RequireTool("pdftotext"))
+        return;
+    const GFFont droid(GPathName(kDroid.c_str()));
+    const std::string utf8 = "\xE6\xBC\xA2\xE5\xAD\x97";  // 漢字
+    const GString text = Utf8(utf8);
+    GADict dict = B::CreateFontDictForFont(droid, Doc(), true, B::kDescriptorOnly, text, GString(), true, 0);
+    ASSERT_TRUE(dict.IsValid());
+    const std::string cmapName = S(GAName(dict.Get(GName("Encoding"))).GetBytes());
+    ASSERT_NE(cmapName, "Identity-H") << "a predefined CMap of a collection";
+    const GRef<GOType0FontResource> font(new GOType0FontResource(dict));
+    GBuffer codes;
+    ASSERT_EQ(text.ConvertTo(codes, const_cast<GFEncodingComposite*>(&font->GetCompositeEncoding())),
+              GEncoding::kConverted);
+    document->InsertNewPage(0, GRect{0, 0, 612, 792});
+    GADict pageDict = document->GetPage(0)->GetDict();
+    GADict resources(Doc(), kGADirect), fonts(Doc(), kGADirect);
+    fonts.Put(GName("F1"), dict);
+    resources.Put(GName("Font"), fonts);
+    pageDict.Put(GName("Resources"), resources);
+    std::string hex;
+    for (int32_t i = 0; i < codes.GetLength(); ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(codes.GetData()[i]));
+        hex += two;
+    }
+    const std::string content = "BT /F1 24 Tf 72 700 Td <" + hex + "> Tj ET";
+    pageDict.Put(GName("Contents"), GAStream(Doc(), GADict(Doc(), kGADirect), GBuffer(content.c_str()),
+                                             GArray<GAFilter>(), false));
+    // Each step opens the file of the one before and saves its own.
+    auto check = [&](const std::string& saved, const char* emb) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", out)) << out;
+        ASSERT_TRUE(tooltest::RunTool("pdffonts '" + saved + "' 2>&1", out));
+        EXPECT_NE(out.find("CID TrueType"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string(" ") + emb + " "), std::string::npos) << saved << out;
+        ASSERT_TRUE(tooltest::RunTool("pdftotext -raw '" + saved + "' - 2>&1", out));
+        EXPECT_EQ(out.substr(0, utf8.size()), utf8) << saved;
+    };
+    auto step = [&](const std::string& from, const std::string& to, auto&& change) {
+        GODocument opened{filetest::P(from)};
+        const GADict page = opened.GetPage(0)->GetDict();
+        const GADict fontDict = page.GetDict(GName("Resources")).GetDict(GName("Font")).GetDict(GName("F1"));
+        const GRef<GOType0FontResource> resource(new GOType0FontResource(fontDict));
+        change(*resource, fontDict);
+        opened.Save(GADocSaveParams(0, filetest::P(to), 0, 0));
+    };
+    const std::string plain = folder.Native("plain.pdf");
+    document->Save(GADocSaveParams(0, filetest::P(plain), 0, 0));
+    check(plain, "no");
+    const std::string embedded = folder.Native("embedded.pdf");
+    step(plain, embedded, [&](GOType0FontResource& resource, const GADict& fontDict) {
+        EXPECT_TRUE(resource.EmbedFontProgram(droid));
+        EXPECT_EQ(fontDict.Get(GName("Encoding")).GetType(), kGAStreamType);
+        const GADict descendant = resource.GetDescendantFont();
+        ASSERT_EQ(descendant.Get(GName("CIDToGIDMap")).GetType(), kGAStreamType);
+        std::unique_ptr<GInStream> map = GAStream(descendant.Get(GName("CIDToGIDMap"))).GetInStream(true);
+        int64_t mapBytes = 0;
+        GBuffer piece;
+        for (int32_t n; (n = map->Read(piece, 65536)) > 0;) mapBytes += n;
+        EXPECT_EQ(mapBytes, GFCIDToGIDMap::kMaxBytes);
+    });
+    check(embedded, "yes");
+    const std::string unembedded = folder.Native("unembedded.pdf");
+    step(embedded, unembedded, [&](GOType0FontResource& resource, const GADict& fontDict) {
+        EXPECT_TRUE(resource.Unembed());
+        EXPECT_EQ(S(GAName(fontDict.Get(GName("Encoding"))).GetBytes()), cmapName);
+        const GADict descendant = resource.GetDescendantFont();
+        EXPECT_FALSE(descendant.Has(GName("CIDToGIDMap")));
+        EXPECT_FALSE(descendant.GetDict(GName("FontDescriptor")).Has(GName("FontFile2")));
+    });
+    check(unembedded, "no");
+}
+
 TEST_F(GOType0FontResourceTest, ALockedDocumentStaysAsItWas) {
     FONTTEST_REQUIRE_FONT(kDroid);
     if (!tooltest::RequireTool("qpdf")) return;
