@@ -2,8 +2,6 @@
 
 #include "base/core/GCharCode.h"
 #include "base/core/GNumericHelpers.h"
-#include "fonts/encodings/GFEncodingComposite.h"
-#include "fonts/objects/GFGlyph.h"
 #include "pdf/content/GOTextBase.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOType0FontResource.h"
@@ -49,15 +47,7 @@ void GOTextIterator::ApplyAdjustment() {
 }
 
 void GOTextIterator::DecodeString() {
-    codes.SetSize(0);
-    cids.SetSize(0);
-    const GFEncodingComposite& encoding = composite->GetCompositeEncoding();
-    if (!encoding.SplitCharCodes(*current, codes)) decodingError = true;
-    for (int32_t i = 0; i < codes.GetCount(); ++i) {
-        int32_t cid = 0;
-        if (!encoding.GetCIDForCode(codes[i], cid)) cid = 0;
-        cids.Append(cid);
-    }
+    if (!composite->SplitCodes(*current, codes, cids)) decodingError = true;
     codeIndex = 0;
     byteIndex = 0;
 }
@@ -163,9 +153,7 @@ const GPathBuffer* GOTextIterator::GetGlyphOutline() {
         if (outlineCode != cid) {
             outlineCode = cid;
             outline = GPathBuffer();
-            GFGlyph glyph;
-            hasOutline = composite->FindGlyphForCID(cid, glyph) && glyph.IsValid() && glyph.IsLoaded();
-            if (hasOutline) outline = glyph.GetOutline();
+            hasOutline = composite->GetCIDOutline(cid, outline);
         }
         return hasOutline ? &outline : nullptr;
     }

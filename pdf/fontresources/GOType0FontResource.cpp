@@ -8,6 +8,7 @@
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
 #include "base/core/GNumericHelpers.h"
+#include "base/core/GPathBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
@@ -342,6 +343,27 @@ void GOType0FontResource::GetCIDGlyphBounds(int32_t cid, double& left, double& b
 
 bool GOType0FontResource::FindGlyphForCID(int32_t cid, GFGlyph& glyph) const {
     return GetCompositeEncoding().FindGlyphForCID(cid, glyph);
+}
+
+bool GOType0FontResource::GetCIDOutline(int32_t cid, GPathBuffer& outline) const {
+    GFGlyph glyph;
+    if (!FindGlyphForCID(cid, glyph) || !glyph.IsValid() || !glyph.IsLoaded()) return false;
+    outline = glyph.GetOutline();
+    return true;
+}
+
+bool GOType0FontResource::SplitCodes(const GBuffer& text, GArray<GCharCode>& codes,
+                                     GArray<int32_t>& cids) const {
+    codes.SetSize(0);
+    cids.SetSize(0);
+    const GFEncodingComposite& e = GetCompositeEncoding();
+    const bool complete = e.SplitCharCodes(text, codes);
+    for (int32_t i = 0; i < codes.GetCount(); ++i) {
+        int32_t cid = 0;
+        if (!e.GetCIDForCode(codes[i], cid)) cid = 0;
+        cids.Append(cid);
+    }
+    return complete;
 }
 
 int32_t GOType0FontResource::GetCIDCodeState(int32_t cid) const {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/core/GArray.h"
+#include "base/core/GCharCode.h"
 #include "base/core/GRef.h"
 #include "pdf/fontresources/GOCIDMetricsTable.h"
 #include "pdf/fontresources/GOFontResource.h"
@@ -108,6 +110,12 @@ public:
     // edge and vy + w1y as bottom.
     void GetCIDGlyphBounds(int32_t cid, double& left, double& bottom, double& right, double& top) const;
     bool FindGlyphForCID(int32_t cid, GFGlyph& glyph) const;
+    // The outline of the CID's glyph in glyph space; false without one.
+    bool GetCIDOutline(int32_t cid, GPathBuffer& outline) const;
+    // The codes of a string by the CMap's codespace and their CIDs (0 for a
+    // code the CMap does not map); false when the bytes did not split
+    // completely (the codes before the failure are given).
+    bool SplitCodes(const GBuffer& text, GArray<GCharCode>& codes, GArray<int32_t>& cids) const;
     // kNoGlyph when the CMap has no code for the CID, else the code's state.
     int32_t GetCIDCodeState(int32_t cid) const;
 
