@@ -218,6 +218,7 @@ void GFEncodingSimple::ClearDifferences() {
 
 void GFEncodingSimple::ClearCaches() {
     ClearUnicodeCache();
+    gidCache.fill(kGIDUnknown);
     gidToCode.RemoveAll();
     gidToCodeBuilt = false;
     glyphCache.fill(GFGlyph());
@@ -244,6 +245,21 @@ bool GFEncodingSimple::CodeToGID(const GCharCode& code, int32_t& gid) const {
     if (glyphEncoding) return glyphEncoding->CodeToGID(code, gid);
     uint8_t byte = 0;
     if (!OneByte(code, byte) || !HasFont()) return false;
+    const int32_t cached = gidCache[byte];
+    if (cached != kGIDUnknown) {
+        if (cached == kGIDNone) return false;
+        gid = cached;
+        return true;
+    }
+    int32_t found = kGIDNone;
+    const bool mapped = LookUpGID(byte, found);
+    gidCache[byte] = mapped ? found : kGIDNone;
+    if (mapped) gid = found;
+    return mapped;
+}
+
+bool GFEncodingSimple::LookUpGID(uint8_t byte, int32_t& gid) const {
+    const GCharCode code(byte);
     const GFFont& font = GetFont();
     if (const GBuffer* name = differences.Find(byte)) {
         const int32_t index = font.GetGlyphIndexFromName(*name, glyphLookupMode);

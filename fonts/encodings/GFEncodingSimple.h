@@ -96,6 +96,7 @@ public:
     // of the codes is looked up afresh after the map was handed out.
     GHashMap<uint8_t, GBuffer>& GetDifferences() {
         ClearUnicodeCache();
+        gidCache.fill(kGIDUnknown);
         return differences;
     }
     const GHashMap<uint8_t, GBuffer>& GetDifferences() const { return differences; }
@@ -143,6 +144,8 @@ private:
 
     void ResolveBaseEncoding();
     void BuildBuiltInEncoding();
+    // CodeToGID of a byte without the cache.
+    bool LookUpGID(uint8_t byte, int32_t& gid) const;
     const GFEncodingSimple* InnermostGlyphEncoding() const;
     // The font whose glyph indexes CodeToGID gives: the innermost glyph
     // encoding's, else this one's; null without font.
@@ -158,6 +161,16 @@ private:
     mutable GHashMap<int32_t, uint8_t> gidToCode;
     mutable bool gidToCodeBuilt = false;
     mutable std::array<GFGlyph, 256> glyphCache;
+    // CodeToGID's answer by byte: a font's glyph lookup by name may walk
+    // all its names.
+    static constexpr int32_t kGIDUnknown = -2;
+    static constexpr int32_t kGIDNone = -1;
+    mutable std::array<int32_t, 256> gidCache = MakeGIDCache();
+    static constexpr std::array<int32_t, 256> MakeGIDCache() {
+        std::array<int32_t, 256> cache{};
+        cache.fill(kGIDUnknown);
+        return cache;
+    }
     mutable std::unique_ptr<UnicodeCache> unicodeCache;
     // Counts the times the text cache was dropped.
     mutable uint64_t changes = 0;

@@ -962,11 +962,8 @@ void GOContentInterpreter::SetFont() {
     if (entry.GetType() != kGADictType)
         throw GOSimpleException(GOResourceManager::kMissingResource + GOResourceManager::kFont);
     GRef<GOFontResource> font;
-    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
-        GRef<GOResource> known = factory->GetResource(entry);
-        if (known && known->GetKindSet().Contains(GOObjectKind::kFontResource))
-            font = GRef<GOFontResource>(static_cast<GOFontResource*>(known.Get()));
-    }
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
+        font = factory->GetFontResource(GADict(entry));
     if (!font) font = GMakeRef<GOFontResource>(GADict(entry));
     State().SetFont(font.Get());
     SetBits(Bits::Font);

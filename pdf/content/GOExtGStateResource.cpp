@@ -228,13 +228,10 @@ void GOExtGStateResource::ApplyEntry(const GName& key, const GAObject& value, GO
         const GAArray font(value);
         const GADict fontDict = font.GetDict(0);
         const double size = font.GetNumber(1).GetValue();
-        GRef<GOResource> resource;
+        GRef<GOFontResource> made;
         if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
-            resource = factory->GetResource(fontDict);
-        GOFontResource* made = resource && resource->GetKindSet().Contains(GOObjectKind::kFontResource)
-                                   ? static_cast<GOFontResource*>(resource.Get())
-                                   : nullptr;
-        state.SetFont(made);
+            made = factory->GetFontResource(fontDict);
+        state.SetFont(made.Get());
         state.SetFontSize(size);
         changed |= P::Font | P::FontSize;
     }

@@ -2,6 +2,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
+#include "pdf/objects/GAObject.h"
 
 // The PDF keys and name values of the font resources, made once when the
 // library is loaded.
@@ -50,6 +51,11 @@ inline const GName kMissingWidth("MissingWidth");
 inline const GName kBaseEncoding("BaseEncoding");
 inline const GName kDifferences("Differences");
 inline const GName kCharProcs("CharProcs");
+
+// Whether a value (missing values included) is of a type.
+inline bool IsOfType(const GAObject& value, GAObjectType type) {
+    return value.IsValid() && value.GetType() == type;
+}
 
 inline const GBuffer kFontValue("Font");
 inline const GBuffer kType0Value("Type0");

@@ -36,17 +36,17 @@ namespace {
 // The number of a dictionary entry; fallback when it is no number.
 double NumberOr(const GADict& dict, const GName& key, double fallback) {
     const GAObject value = dict.Get(key);
-    return value.GetType() == kGANumberType ? GANumber(value).GetValue() : fallback;
+    return IsOfType(value, kGANumberType) ? GANumber(value).GetValue() : fallback;
 }
 
 // An array of count numbers into out; false when it is none.
 bool Numbers(const GAObject& value, double* out, int32_t count) {
-    if (value.GetType() != kGAArrayType) return false;
+    if (!IsOfType(value, kGAArrayType)) return false;
     const GAArray array(value);
     if (array.GetCount() < count) return false;
     for (int32_t i = 0; i < count; ++i) {
         const GAObject item = array.Get(i);
-        if (item.GetType() != kGANumberType) return false;
+        if (!IsOfType(item, kGANumberType)) return false;
         out[i] = GANumber(item).GetValue();
     }
     return true;
@@ -54,26 +54,26 @@ bool Numbers(const GAObject& value, double* out, int32_t count) {
 
 GADict DescriptorOf(const GADict& font) {
     const GAObject value = font.Get(kFontDescriptor);
-    return value.GetType() == kGADictType ? GADict(value) : GADict();
+    return IsOfType(value, kGADictType) ? GADict(value) : GADict();
 }
 
 // The width of code from Widths; false when Widths has none for it.
 bool WidthOf(const GADict& font, int32_t code, double& width) {
     const GAObject widths = font.Get(kWidths);
-    if (widths.GetType() != kGAArrayType) return false;
+    if (!IsOfType(widths, kGAArrayType)) return false;
     const GAArray array(widths);
     const double first = NumberOr(font, kFirstChar, 0);
     const double index = code - first;
     if (!(index >= 0 && index < array.GetCount())) return false;
     const GAObject item = array.Get(static_cast<int32_t>(index));
-    if (item.GetType() != kGANumberType) return false;
+    if (!IsOfType(item, kGANumberType)) return false;
     width = GANumber(item).GetValue();
     return true;
 }
 
 bool SubtypeIs(const GADict& font, const GBuffer& value) {
     const GAObject subtype = font.Get(kSubtype);
-    return subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == value;
+    return IsOfType(subtype, kGANameType) && GAName(subtype).GetBytes() == value;
 }
 
 // The value of a one- to four-byte code, big-endian.
@@ -127,7 +127,7 @@ GOFontResource::~GOFontResource() = default;
 
 void GOFontResource::FinishClone(const GOFontResource& source) {
     if (cloneOwnsObject) EnterCopy(this, true);
-    if (holder || installedState != 1 || mHeight > 0) TouchLoadedFont();
+    if (HoldsLoadedData()) TouchLoadedFont();
     // A clone over a copied font-file stream takes the source's program
     // instead of parsing the copy.
     try {
@@ -142,6 +142,8 @@ void GOFontResource::FinishClone(const GOFontResource& source) {
         // The clone parses its own stream when it is asked.
     }
 }
+
+bool GOFontResource::HoldsLoadedData() const { return holder || installedState != 1 || mHeight > 0; }
 
 const GOObjectKindSet& GOFontResource::GetKindSet() const {
     static const GOObjectKindSet kinds =
@@ -183,9 +185,9 @@ void GOFontResource::GetFontMatrix(GMatrix& matrix) const { matrix = GetMetrics(
 
 bool GOFontResource::GetFontBBox(GRect& box) const {
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return false;
+    if (!IsOfType(descriptor, kGADictType)) return false;
     const GAObject value = GADict(descriptor).Get(kFontBBox);
-    if (value.GetType() != kGAArrayType) return false;
+    if (!IsOfType(value, kGAArrayType)) return false;
     const GAArray array(value);
     if (array.GetCount() != 4) return false;
     box.x0 = GANumber(array.Get(0)).GetValue();
@@ -195,14 +197,14 @@ bool GOFontResource::GetFontBBox(GRect& box) const {
     return true;
 }
 
-bool GOFontResource::HasFlags(int32_t mask) const { return (GetFlags() & mask) == mask; }
+bool GOFontResource::HasFlags(int32_t mask) const { return (GetFontFlags() & mask) == mask; }
 
-int32_t GOFontResource::GetFlags() const {
+int32_t GOFontResource::GetFontFlags() const {
     int32_t flags = kFlagNonsymbolic;
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() == kGADictType) {
+    if (IsOfType(descriptor, kGADictType)) {
         const GAObject value = GADict(descriptor).Get(kFlags);
-        if (value.GetType() == kGANumberType) flags = static_cast<int32_t>(GANumber(value).GetValue());
+        if (IsOfType(value, kGANumberType)) flags = static_cast<int32_t>(GANumber(value).GetValue());
     } else {
         GString name;
         GetFontName(name, true);
@@ -223,7 +225,7 @@ int32_t GOFontResource::GetFlags() const {
     return flags;
 }
 
-void GOFontResource::SetFlags(int32_t flags) {
+void GOFontResource::SetFontFlags(int32_t flags) {
     CheckModifyPermission();
     GADict descriptor = GetFontDescriptorDict();
     descriptor.Put(kFlags, GANumber(descriptor.GetDoc(), kGADirect, flags));
@@ -233,6 +235,7 @@ GAObject GOFontResource::GetFontDescriptor() const { return GAObject(); }
 
 GADict GOFontResource::GetFontDescriptorDict() {
     const GAObject descriptor = GetFontDescriptor();
+    if (!IsOfType(descriptor, kGADictType)) throw GAExWrongObjectType();
     return GADict(descriptor);
 }
 
@@ -303,8 +306,13 @@ void GOFontResource::LoadFont() const {
     try {
         GAStream stream;
         if (GetFontFileStream(stream)) {
+            // The name only chooses among the members of a collection.
             GString name;
-            GetFontName(name, true);
+            try {
+                GetFontName(name, true);
+            } catch (const GException&) {
+                name.Clear();
+            }
             if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
                 factory->LoadEmbeddedFont(stream, holder->font, name);
         } else if (FindInstalledFont(holder->font)) {
@@ -332,6 +340,23 @@ void GOFontResource::ReleaseFont() {
 bool GOFontResource::GetFontFileStream(GAStream&) const { return false; }
 
 bool GOFontResource::FindInstalledFont(GFFont&) const { return false; }
+
+bool GOFontResource::FindInstalledProgram(int32_t kind, GFFont& font) const {
+    font = GFFont();
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return false;
+    GString name;
+    GetFontName(name, true);
+    return factory->FindInstalledFontProgram(name, kind, font, 0, true);
+}
+
+bool GOFontResource::DescriptorStream(const GAObject& descriptor, const GName& key, GAStream& stream) {
+    if (!IsOfType(descriptor, kGADictType)) return false;
+    const GAObject value = GADict(descriptor).Get(key);
+    if (!IsOfType(value, kGAStreamType)) return false;
+    stream = GAStream(value);
+    return true;
+}
 
 double GOFontResource::GetMHeight() const {
     if (mHeight >= 0) return mHeight;
@@ -395,7 +420,7 @@ void GOFontResource::SetFontName(const GString& name) {
     GADict font = GetFontDict();
     const GAObject present = font.Get(kBaseFont);
     const GADoc doc =
-        present.IsValid() && present.GetType() != kGANullType ? GAName(present).GetDoc() : font.GetDoc();
+        present.IsValid() && !IsOfType(present, kGANullType) ? GAName(present).GetDoc() : font.GetDoc();
     font.Put(kBaseFont, GAName(doc, GOFontDictBuilder::FontNameToBytes(name), kGADirect));
 }
 
@@ -415,7 +440,7 @@ void GOFontResource::RaiseWithContext(int32_t code) const {
 // The embedding questions and operations.
 
 bool GOFontResource::HasSubsetTag(const GAObject& name) {
-    if (name.GetType() != kGANameType) return false;
+    if (!IsOfType(name, kGANameType)) return false;
     const GBuffer bytes = GAName(name).GetBytes();
     return bytes.GetLength() >= 7 && bytes.GetData()[6] == '+';
 }
@@ -428,11 +453,11 @@ bool GOFontResource::IsEmbedded() const {
 bool GOFontResource::IsEmbeddedOpenType() const {
     try {
         const GAObject descriptor = GetFontDescriptor();
-        if (descriptor.GetType() != kGADictType) return false;
+        if (!IsOfType(descriptor, kGADictType)) return false;
         const GAObject file = GADict(descriptor).Get(kFontFile3);
-        if (file.GetType() != kGAStreamType) return false;
+        if (!IsOfType(file, kGAStreamType)) return false;
         const GAObject subtype = GAStream(file).GetDict().Get(kSubtype);
-        return subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == kOpenTypeValue;
+        return IsOfType(subtype, kGANameType) && GAName(subtype).GetBytes() == kOpenTypeValue;
     } catch (const GAException&) {
         RaiseWithContext(GOExceptionCode::kNoEmbedStatus);
     }
@@ -587,7 +612,7 @@ bool GOFontResource::EmbedSubset(GFFontSubset& subset, const GString& name, cons
         GString nameToSet = name;
         std::unique_ptr<GInStream> program;
         GName kind;
-        const bool withStream = stream.IsValid() && stream.GetType() == kGAStreamType;
+        const bool withStream = stream.IsValid() && IsOfType(stream, kGAStreamType);
         if (!withStream) {
             GBuffer subsetName;
             program = subset.GetSubsetStream(subsetName, kind);
@@ -638,7 +663,9 @@ bool GOFontResource::Unembed() {
             return true;
         }
         if (!SubtypeIs(font, kType0Value)) return false;
-        GADict descendant(GAArray(font.Get(kDescendantFonts)).Get(0));
+        const GAArray descendants(font.Get(kDescendantFonts));
+        if (descendants.GetCount() == 0) return false;
+        GADict descendant(descendants.Get(0));
         descriptor = DescriptorOf(descendant);
         if (!holdsProgram(descriptor)) return false;
         removeProgram(descriptor);

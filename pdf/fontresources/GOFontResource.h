@@ -20,6 +20,7 @@ class GEncoding;
 class GFEncoding;
 class GFFont;
 class GFFontSubset;
+class GName;
 class GPathBuffer;
 class GString;
 
@@ -95,7 +96,7 @@ public:
     // passed otherwise (false). A non-number element: the object layer's
     // wrong-type error.
     virtual bool GetFontBBox(GRect& box) const;
-    // Every bit of mask is set in GetFlags.
+    // Every bit of mask is set in GetFontFlags.
     bool HasFlags(int32_t mask) const;
     // The FontDescriptor entry (any object; null without one) in the kinds;
     // a null object here.
@@ -186,9 +187,10 @@ public:
     virtual void SetFontName(const GString& name);
     // The descriptor's Flags (32 without a number; by the name without a
     // descriptor), Symbolic and Nonsymbolic made exclusive by the embedding.
-    virtual int32_t GetFlags() const;
+    // (The object's own user flags keep GetFlags and SetFlags.)
+    virtual int32_t GetFontFlags() const;
     // Stores Flags in GetFontDescriptorDict.
-    virtual void SetFlags(int32_t flags);
+    virtual void SetFontFlags(int32_t flags);
     // GetFontName as text with strip; the name compared with the names of
     // an installed program.
     virtual void GetStrippedFontName(GString& name) const;
@@ -242,6 +244,17 @@ protected:
     // of recent fonts, and the source's program kept for the clone's own
     // font-file stream.
     void FinishClone(const GOFontResource& source);
+    // An installed program of the font's name (without its subset tags)
+    // and of the factory's installed kind, the stand-ins of a standard name
+    // allowed; font is emptied when there is none.
+    bool FindInstalledProgram(int32_t kind, GFFont& font) const;
+    // The stream under key of a descriptor dictionary; false for any other
+    // descriptor or value.
+    static bool DescriptorStream(const GAObject& descriptor, const GName& key, GAStream& stream);
+    // Whether the resource holds loaded data (a program, answers of the
+    // installed fonts, the M height; the kinds add their own caches): a
+    // clone that does enters the list of recent fonts.
+    virtual bool HoldsLoadedData() const;
     // Raises 1122100 (nothing changed) unless the font's document may be
     // modified.
     void CheckModifyPermission() const;

@@ -46,6 +46,10 @@ GOSimpleFontResource::GOSimpleFontResource(const GOSimpleFontResource& source, G
 
 GOSimpleFontResource::~GOSimpleFontResource() = default;
 
+bool GOSimpleFontResource::HoldsLoadedData() const {
+    return GOFontResource::HoldsLoadedData() || widthsLoaded || encoding;
+}
+
 const GOObjectKindSet& GOSimpleFontResource::GetKindSet() const {
     static const GOObjectKindSet kinds =
         GOFontResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kSimpleFontResource);
@@ -89,19 +93,19 @@ void GOSimpleFontResource::ReadEncoding(GFEncodingSimple& target) const {
     GBuffer baseName;
     GHashMap<int32_t, GBuffer> differences;
     const GAObject value = font.Get(kEncoding);
-    if (value.GetType() == kGANameType) {
+    if (IsOfType(value, kGANameType)) {
         baseName = GAName(value).GetBytes();
-    } else if (value.GetType() == kGADictType) {
+    } else if (IsOfType(value, kGADictType)) {
         const GADict dict(value);
         const GAObject base = dict.Get(kBaseEncoding);
-        if (base.GetType() == kGANameType) baseName = GAName(base).GetBytes();
+        if (IsOfType(base, kGANameType)) baseName = GAName(base).GetBytes();
         const GAObject list = dict.Get(kDifferences);
-        if (list.GetType() == kGAArrayType) {
+        if (IsOfType(list, kGAArrayType)) {
             const GAArray array(list);
             int32_t code = -1;
             for (int32_t i = 0; i < array.GetCount(); ++i) {
                 const GAObject item = array.Get(i);
-                if (item.GetType() == kGANumberType) {
+                if (IsOfType(item, kGANumberType)) {
                     code = static_cast<int32_t>(GANumber(item).GetValue());
                     continue;
                 }
@@ -113,7 +117,7 @@ void GOSimpleFontResource::ReadEncoding(GFEncodingSimple& target) const {
     }
     GFCMapUnicode toUnicode;
     const GAObject unicode = font.Get(kToUnicode);
-    if (unicode.GetType() == kGAStreamType) {
+    if (IsOfType(unicode, kGAStreamType)) {
         try {
             if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
                 const GFParsedStream parsed =
@@ -144,10 +148,10 @@ void GOSimpleFontResource::LoadWidths() const {
     const GAObject first = font.Get(kFirstChar);
     const GAObject last = font.Get(kLastChar);
     // Codes are one byte: 300 reads as 44.
-    const uint8_t from = first.GetType() == kGANumberType
+    const uint8_t from = IsOfType(first, kGANumberType)
                              ? static_cast<uint8_t>(static_cast<int64_t>(GANumber(first).GetValue()))
                              : 0;
-    const uint8_t to = last.GetType() == kGANumberType
+    const uint8_t to = IsOfType(last, kGANumberType)
                            ? static_cast<uint8_t>(static_cast<int64_t>(GANumber(last).GetValue()))
                            : 255;
     const double missing = GetMissingWidth();
@@ -191,9 +195,9 @@ void GOSimpleFontResource::LoadWidths() const {
 
 double GOSimpleFontResource::GetMissingWidth() const {
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return 0;
+    if (!IsOfType(descriptor, kGADictType)) return 0;
     const GAObject value = GADict(descriptor).Get(kMissingWidth);
-    return value.GetType() == kGANumberType ? GANumber(value).GetValue() : 0;
+    return IsOfType(value, kGANumberType) ? GANumber(value).GetValue() : 0;
 }
 
 double GOSimpleFontResource::GetWidth(uint8_t code) const {
@@ -283,12 +287,12 @@ void GOSimpleFontResource::GetGlyphMetrics(int32_t code, double& width, GRect& b
     // Ascent, else 0 to 1000.
     box = GRect{0, 0, 0, 1000};
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() == kGADictType) {
+    if (IsOfType(descriptor, kGADictType)) {
         const GADict dict(descriptor);
         const GAObject descent = dict.Get(kDescent);
         const GAObject ascent = dict.Get(kAscent);
-        if (descent.GetType() == kGANumberType) box.y0 = GANumber(descent).GetValue();
-        if (ascent.GetType() == kGANumberType) box.y1 = GANumber(ascent).GetValue();
+        if (IsOfType(descent, kGANumberType)) box.y0 = GANumber(descent).GetValue();
+        if (IsOfType(ascent, kGANumberType)) box.y1 = GANumber(ascent).GetValue();
     }
     GetWidthAndBounds(static_cast<uint8_t>(code & 0xff), width, box);
 }
@@ -369,7 +373,9 @@ void GOSimpleFontResource::ReleaseFont() {
 
 void GOSimpleFontResource::SetFontName(const GString& name) {
     GOFontResource::SetFontName(name);
-    GADict descriptor(GetFontDescriptor());
+    const GAObject value = GetFontDescriptor();
+    if (!IsOfType(value, kGADictType)) throw GAExWrongObjectType();
+    GADict descriptor(value);
     descriptor.Put(kFontName,
                    GAName(descriptor.GetDoc(), GOFontDictBuilder::FontNameToBytes(name), kGADirect));
     ReleaseFont();

@@ -90,6 +90,8 @@ public:
 protected:
     // The base's copy, with the width table copied and the encoding shared.
     GOSimpleFontResource(const GOSimpleFontResource& source, GOCloneStrategy* strategy);
+    // The base's data, the widths or the encoding.
+    bool HoldsLoadedData() const override;
 
 private:
     void LoadWidths() const;

@@ -42,29 +42,17 @@ bool GOTrueTypeFontResource::IsFullyEncoded() const {
 
 bool GOTrueTypeFontResource::GetFontFileStream(GAStream& stream) const {
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return false;
-    const GADict dict(descriptor);
-    const GAObject openType = dict.Get(kFontFile3);
-    if (openType.GetType() == kGAStreamType) {
-        const GAObject subtype = GAStream(openType).GetDict().Get(kSubtype);
-        if (subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == kOpenTypeValue) {
-            stream = GAStream(openType);
+    GAStream openType;
+    if (DescriptorStream(descriptor, kFontFile3, openType)) {
+        const GAObject subtype = openType.GetDict().Get(kSubtype);
+        if (IsOfType(subtype, kGANameType) && GAName(subtype).GetBytes() == kOpenTypeValue) {
+            stream = openType;
             return true;
         }
     }
-    const GAObject trueType = dict.Get(kFontFile2);
-    if (trueType.GetType() != kGAStreamType) return false;
-    stream = GAStream(trueType);
-    return true;
+    return DescriptorStream(descriptor, kFontFile2, stream);
 }
 
 bool GOTrueTypeFontResource::FindInstalledFont(GFFont& font) const {
-    GString name;
-    GetFontName(name, true);
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    if (factory == nullptr) {
-        font = GFFont();
-        return false;
-    }
-    return factory->FindInstalledFontProgram(name, GOObjectFactory::kInstalledTrueType, font, 0, true);
+    return FindInstalledProgram(GOObjectFactory::kInstalledTrueType, font);
 }

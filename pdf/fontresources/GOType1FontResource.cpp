@@ -38,6 +38,10 @@ GOType1FontResource::GOType1FontResource(const GOType1FontResource& source, GOCl
 
 GOType1FontResource::~GOType1FontResource() = default;
 
+bool GOType1FontResource::HoldsLoadedData() const {
+    return GOSimpleFontResource::HoldsLoadedData() || charSetLoaded;
+}
+
 const GOObjectKindSet& GOType1FontResource::GetKindSet() const {
     static const GOObjectKindSet kinds =
         GOSimpleFontResource::GetKindSet() | GOObjectKindSet(GOObjectKind::kType1FontResource);
@@ -47,7 +51,6 @@ const GOObjectKindSet& GOType1FontResource::GetKindSet() const {
 GOObject* GOType1FontResource::Clone(GOCloneStrategy* strategy) {
     auto* copy = new GOType1FontResource(*this, strategy);
     copy->FinishClone(*this);
-    if (copy->charSetLoaded) copy->TouchLoadedFont();
     return copy;
 }
 
@@ -58,28 +61,12 @@ void GOType1FontResource::Accept(GOVisitor* visitor) {
 bool GOType1FontResource::GetFontFileStream(GAStream& stream) const {
     GOFontContextScope context(this);
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return false;
-    const GADict dict(descriptor);
-    const GAObject compact = dict.Get(kFontFile3);
-    if (compact.GetType() == kGAStreamType) {
-        stream = GAStream(compact);
-        return true;
-    }
-    const GAObject type1 = dict.Get(kFontFile);
-    if (type1.GetType() != kGAStreamType) return false;
-    stream = GAStream(type1);
-    return true;
+    return DescriptorStream(descriptor, kFontFile3, stream) ||
+           DescriptorStream(descriptor, kFontFile, stream);
 }
 
 bool GOType1FontResource::FindInstalledFont(GFFont& font) const {
-    GString name;
-    GetFontName(name, true);
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    if (factory == nullptr) {
-        font = GFFont();
-        return false;
-    }
-    return factory->FindInstalledFontProgram(name, GOObjectFactory::kInstalledType1, font, 0, true);
+    return FindInstalledProgram(GOObjectFactory::kInstalledType1, font);
 }
 
 bool GOType1FontResource::IsStandardFont() const {
@@ -93,9 +80,9 @@ void GOType1FontResource::LoadCharSet() const {
     charSetLoaded = true;
     TouchLoadedFont();
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() != kGADictType) return;
+    if (!IsOfType(descriptor, kGADictType)) return;
     const GAObject value = GADict(descriptor).Get(kCharSetKey);
-    if (value.GetType() != kGAStringType) return;
+    if (!IsOfType(value, kGAStringType)) return;
     auto names = std::make_shared<CharSet>();
     const GBuffer bytes = GAString(value).GetBytes();
     int32_t start = 0;
@@ -126,7 +113,7 @@ std::shared_ptr<const GOType1FontResource::CharSet> GOType1FontResource::GetChar
 void GOType1FontResource::RemoveCharSet() {
     CheckModifyPermission();
     const GAObject descriptor = GetFontDescriptor();
-    if (descriptor.GetType() == kGADictType) GADict(descriptor).Remove(kCharSetKey);
+    if (IsOfType(descriptor, kGADictType)) GADict(descriptor).Remove(kCharSetKey);
     charSetLoaded = true;
     charSet.reset();
 }
@@ -141,7 +128,8 @@ void GOType1FontResource::UpdateGlyphSet(GFFontSubset& subset) {
     for (int32_t glyph = 0; glyph < count; ++glyph) {
         if (!subset.ContainsGlyph(glyph)) continue;
         GBuffer name;
-        if (!font.GetGlyphName(glyph, mode, name)) continue;
+        // Every subset holds .notdef, which a CharSet implies.
+        if (!font.GetGlyphName(glyph, mode, name) || name == kNotDef) continue;
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), ByteLess);

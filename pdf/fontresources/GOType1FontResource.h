@@ -24,7 +24,8 @@ public:
     // The visitor's Type 1 font operation.
     void Accept(GOVisitor* visitor) override;
     int32_t GetFontType() const override { return kType1; }
-    // CharSet of the glyph names the subset holds, sorted by their bytes.
+    // CharSet of the glyph names the subset holds, sorted by their bytes;
+    // .notdef, which every subset holds, goes unlisted.
     // 1122100 (nothing changed) in a document that may not be modified.
     void UpdateGlyphSet(GFFontSubset& subset) override;
     // The CharSet, then the simple font's caches.
@@ -49,6 +50,8 @@ public:
 
 protected:
     GOType1FontResource(const GOType1FontResource& source, GOCloneStrategy* strategy);
+    // The simple font's data or the CharSet.
+    bool HoldsLoadedData() const override;
 
 private:
     void LoadCharSet() const;

@@ -17,6 +17,8 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
@@ -83,6 +85,10 @@ void GOVDefault::Visit(GOResource& object) { Visit(static_cast<GOObject&>(object
 void GOVDefault::Visit(GOColorSpaceResource& object) { Visit(static_cast<GOResource&>(object)); }
 
 void GOVDefault::Visit(GOFontResource& object) { Visit(static_cast<GOResource&>(object)); }
+
+void GOVDefault::Visit(GOTrueTypeFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::Visit(GOType1FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 
 void GOVDefault::Visit(GOPropertiesResource& object) { Visit(static_cast<GOResource&>(object)); }
 

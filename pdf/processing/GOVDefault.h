@@ -42,6 +42,9 @@ public:
     void Visit(GOResource& object) override;
     void Visit(GOColorSpaceResource& object) override;
     void Visit(GOFontResource& object) override;
+    // As font resources.
+    void Visit(GOTrueTypeFontResource& object) override;
+    void Visit(GOType1FontResource& object) override;
     void Visit(GOPropertiesResource& object) override;
     void Visit(GOFormResource& object) override;
     // As an XObject resource.

@@ -26,6 +26,8 @@
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -170,6 +172,54 @@ uint64_t ContentsKey(const GOResource& resource, int32_t kind) {
 bool NameIs(const GADict& dict, const GName& key, const GBuffer& name) {
     const GAObject value = dict.Get(key);
     return value.IsValid() && value.GetType() == kGANameType && GAName(value).GetBytes() == name;
+}
+
+const GBuffer kFontType("Font");
+const GName kCharProcs("CharProcs");
+const GName kDescendantFonts("DescendantFonts");
+const GName kFontDescriptor("FontDescriptor");
+const GName kFontFile2("FontFile2");
+
+template <class Font>
+GRef<GOFontResource> MakeFont(const GADict& dict) {
+    return GMakeRef<Font>(dict);
+}
+
+// The font classes by Subtype. The composite and Type 3 fonts answer from
+// their dictionaries here, and a multiple-master font as the Type 1 font it
+// stands for.
+struct FontRow {
+    const char* subtype;
+    GRef<GOFontResource> (*make)(const GADict& dict);
+};
+const FontRow kFontRows[] = {
+    {"Type1", MakeFont<GOType1FontResource>},
+    {"MMType1", MakeFont<GOType1FontResource>},
+    {"TrueType", MakeFont<GOTrueTypeFontResource>},
+    {"Type3", MakeFont<GOFontResource>},
+    {"Type0", MakeFont<GOFontResource>},
+};
+
+// The row of a dictionary's Subtype, else of what the dictionary holds.
+GRef<GOFontResource> NewFontResource(const GADict& dict) {
+    const GAObject subtype = dict.Get(kSubtype);
+    if (subtype.GetType() == kGANameType) {
+        const GBuffer name = GAName(subtype).GetBytes();
+        for (const FontRow& row : kFontRows) {
+            if (name == GBuffer(row.subtype)) return row.make(dict);
+        }
+    }
+    auto byName = [&](const char* wanted) {
+        for (const FontRow& row : kFontRows) {
+            if (GBuffer(row.subtype) == GBuffer(wanted)) return row.make(dict);
+        }
+        return GRef<GOFontResource>();
+    };
+    if (dict.Has(kCharProcs)) return byName("Type3");
+    if (dict.Has(kDescendantFonts)) return byName("Type0");
+    const GAObject descriptor = dict.Get(kFontDescriptor);
+    if (descriptor.GetType() == kGADictType && GADict(descriptor).Has(kFontFile2)) return byName("TrueType");
+    return byName("Type1");
 }
 
 struct KeyHash {
@@ -418,6 +468,26 @@ GRef<GOExtGStateResource> GOObjectFactory::GetExtGState(const GADict& dict) {
                                      [&] { return GMakeRef<GOExtGStateResource>(dict); });
 }
 
+GRef<GOFontResource> GOObjectFactory::GetFontResource(const GADict& dict) {
+    if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
+    const GADoc doc = dict.GetDoc();
+    if (!DocImpOf(doc)) return NewFontResource(dict);
+    const GAObjectKey key(dict);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (GOResource* found = KeptOf(doc.GetDocImp()).Find(key, GOObjectKind::kFontResource))
+            return GRef<GOFontResource>(static_cast<GOFontResource*>(found));
+    }
+    // Made outside the lock: the rows read the dictionary.
+    GRef<GOFontResource> made = NewFontResource(dict);
+    std::lock_guard<std::mutex> hold(lock);
+    Kept& entries = KeptOf(doc.GetDocImp());
+    if (GOResource* found = entries.Find(key, GOObjectKind::kFontResource))
+        return GRef<GOFontResource>(static_cast<GOFontResource*>(found));
+    entries.Put(key, GOObjectKind::kFontResource, GRef<GOResource>(made.Get()));
+    return made;
+}
+
 GRef<GOFormResource> GOObjectFactory::GetFormResource(const GAStream& stream) {
     return Keep<GOFormResource>(stream, GOObjectKind::kFormResource,
                                 [&] { return GMakeRef<GOFormResource>(stream); });
@@ -488,6 +558,7 @@ GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
     switch (object.GetType()) {
         case kGADictType:
             if (NameIs(GADict(object), kType, kExtGState)) return GetExtGState(GADict(object));
+            if (NameIs(GADict(object), kType, kFontType)) return GetFontResource(GADict(object));
             return nullptr;
         case kGAStreamType:
             return GetXObject(GAStream(object));

@@ -127,8 +127,8 @@ public:
                                                   const GBuffer& lookup);
 
     // The resource kept for an object, or else one made by what the object
-    // is (an ExtGState, a form, a colour space) and kept; null for an object
-    // that makes none.
+    // is (an ExtGState, a font, a form, a colour space) and kept; null for an
+    // object that makes none.
     GRef<GOResource> GetResource(const GAObject& object);
     // Keeps a resource made elsewhere (a copy) under its object.
     void RegisterResource(GOResource* resource);
@@ -143,6 +143,13 @@ public:
     // hash of an equal one (a copy's, from FindEquivalentResource), sparing
     // the search of its document from hashing it again.
     void IndexAs(GOResource* resource, uint64_t contents);
+
+    // The font resource of a font dictionary, made on first use by its
+    // Subtype (Type1, MMType1, TrueType, Type3, Type0) or, without a usable
+    // one, by its contents (CharProcs, DescendantFonts, the descriptor's
+    // font files, else a Type 1 font), and kept until its document is
+    // released; null for no dictionary.
+    GRef<GOFontResource> GetFontResource(const GADict& dict);
 
     // The parsed font program (kFontProgram) or CMap (kCMap) of a stream,
     // parsed from its decoded data on first use and kept with the stream's
