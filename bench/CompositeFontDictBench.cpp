@@ -27,13 +27,13 @@
 #include "fonts/encodings/GFFontSubset.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
 #include "fonts/encodings/GFPredefinedCMaps.h"
+#include "fonts/encodings/GFSubsetEncodingAdapter.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
-#include "pdf/fontresources/GOCompositeSubsetEncoding.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/objects/GAArray.h"
@@ -113,7 +113,7 @@ bool MakeFile(bool subset, const std::string& out) {
         if (subset) {
             GSet<GString> tags;
             GFFontSubset subsetter(font, GBuffer(), 0, &tags);
-            subsetter.AddGlyphs(codes, GOCompositeSubsetEncoding(*encoding));
+            subsetter.AddGlyphs(codes, GFSubsetEncodingAdapter(*encoding));
             GBuffer name;
             GName kind;
             std::unique_ptr<GInStream> program = subsetter.GetSubsetStream(name, kind);

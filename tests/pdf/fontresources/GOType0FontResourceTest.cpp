@@ -22,13 +22,13 @@
 #include "fonts/encodings/GFFontSubset.h"
 #include "fonts/encodings/GFPredefinedCMaps.h"
 #include "fonts/encodings/GFReport.h"
+#include "fonts/encodings/GFSubsetEncodingAdapter.h"
 #include "fonts/encodings/GFSubsetterBase.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/filters/GAFilters.h"
-#include "pdf/fontresources/GOCompositeSubsetEncoding.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOType0FontResource.h"
@@ -288,7 +288,7 @@ TEST_F(GOType0FontResourceTest, ASubsetWritesItsCIDSet) {
     const GFEncodingComposite& encoding = resource->GetCompositeEncoding();
     GBuffer codes;
     ASSERT_EQ(text.ConvertTo(codes, const_cast<GFEncodingComposite*>(&encoding)), GEncoding::kConverted);
-    const GOCompositeSubsetEncoding subsetEncoding(encoding);
+    const GFSubsetEncodingAdapter subsetEncoding(encoding);
     GSet<GString> tags;
     GFFontSubset subset(resource->GetFont(), GBuffer(), 0, &tags);
     GFReport report;
