@@ -18,6 +18,7 @@
 #include "pdf/document/GOPageContent.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
@@ -89,6 +90,8 @@ void GOVDefault::Visit(GOFontResource& object) { Visit(static_cast<GOResource&>(
 void GOVDefault::Visit(GOTrueTypeFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 
 void GOVDefault::Visit(GOType1FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::Visit(GOType0FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 
 void GOVDefault::Visit(GOPropertiesResource& object) { Visit(static_cast<GOResource&>(object)); }
 

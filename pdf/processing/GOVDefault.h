@@ -45,6 +45,7 @@ public:
     // As font resources.
     void Visit(GOTrueTypeFontResource& object) override;
     void Visit(GOType1FontResource& object) override;
+    void Visit(GOType0FontResource& object) override;
     void Visit(GOPropertiesResource& object) override;
     void Visit(GOFormResource& object) override;
     // As an XObject resource.

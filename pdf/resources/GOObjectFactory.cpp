@@ -27,6 +27,7 @@
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
@@ -185,19 +186,17 @@ GRef<GOFontResource> MakeFont(const GADict& dict) {
     return GMakeRef<Font>(dict);
 }
 
-// The font classes by Subtype. The composite and Type 3 fonts answer from
-// their dictionaries here, and a multiple-master font as the Type 1 font it
+// The font classes by Subtype. The Type 3 fonts answer from their
+// dictionaries here, and a multiple-master font as the Type 1 font it
 // stands for.
 struct FontRow {
     const char* subtype;
     GRef<GOFontResource> (*make)(const GADict& dict);
 };
 const FontRow kFontRows[] = {
-    {"Type1", MakeFont<GOType1FontResource>},
-    {"MMType1", MakeFont<GOType1FontResource>},
-    {"TrueType", MakeFont<GOTrueTypeFontResource>},
-    {"Type3", MakeFont<GOFontResource>},
-    {"Type0", MakeFont<GOFontResource>},
+    {"Type1", MakeFont<GOType1FontResource>},       {"MMType1", MakeFont<GOType1FontResource>},
+    {"TrueType", MakeFont<GOTrueTypeFontResource>}, {"Type3", MakeFont<GOFontResource>},
+    {"Type0", MakeFont<GOType0FontResource>},
 };
 
 // The row of a dictionary's Subtype, else of what the dictionary holds.
