@@ -4,7 +4,8 @@
 // replays its seeds. The input is a PDF file; every Type 0 font of the
 // fonts of its first pages becomes a Type 0 font resource that answers its
 // encoding, widths, vertical metrics, CIDSet and reachability, and walks the
-// last bytes of the input as a string in the font. The engine must run.
+// last bytes of the input as a string in the font, code by code and glyph by
+// glyph through the text walk. The engine must run.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +17,13 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
 #include "base/core/GException.h"
+#include "base/core/GMatrix.h"
 #include "base/core/GRef.h"
 #include "base/io/GPathName.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/objects/GFGlyph.h"
+#include "pdf/content/GOText.h"
+#include "pdf/content/GOTextIterator.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOPage.h"
@@ -72,6 +76,25 @@ inline void AskType0Font(GOType0FontResource& font, const GBuffer& text) {
                 font.GetWidths(codes[i], widths);
                 (void)font.GetCodeState(codes[i]);
             });
+        }
+    });
+    // The string walked glyph by glyph, with a TJ number and the text state
+    // of its bytes.
+    Type0Answer([&] {
+        GOText run;
+        run.SetFont(&font);
+        run.SetFontSize(text.GetLength() > 0 ? static_cast<uint8_t>(text.GetData()[0]) - 100.0 : 12);
+        run.SetCharSpacing(text.GetLength() > 1 ? static_cast<int8_t>(text.GetData()[1]) : 0);
+        run.SetWordSpacing(3);
+        run.SetHorizontalScaling(0.75);
+        run.AddString(text, GMatrix{1, 0, 0, 1, 10, 700});
+        run.AddToTrailingAdjustment(-250);
+        run.AddString(text, GMatrix());
+        GOTextIterator it(run);
+        for (int32_t n = 0; n < 4096 && it.Next(); ++n) {
+            (void)it.GetGlyphMatrix();
+            (void)it.GetGlyphOutline();
+            (void)it.GetGlyphStatus();
         }
     });
     // Released and asked again, as the list of recent fonts does.
