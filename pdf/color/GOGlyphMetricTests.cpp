@@ -13,7 +13,7 @@ template <>
 bool ArrayCreator<GOGlyphWItem>::ReadGlyphMetrics(int32_t glyph, GOGlyphWItem& item) {
     const GFGlyph read = font.GetGlyph(glyph);
     item.width = read.GetWidth();
-    return Differs(item.width, defaultWidth);
+    return Differs(item.width, defaults.width);
 }
 
 template <>
@@ -25,7 +25,7 @@ bool ArrayCreator<GOGlyphW2Item>::ReadGlyphMetrics(int32_t glyph, GOGlyphW2Item&
     item.verticalAdvance = advance;
     item.verticalOriginX = originX;
     item.verticalOriginY = originY;
-    if (Differs(advance, defaultVerticalAdvance)) return true;
+    if (Differs(advance, defaults.verticalAdvance)) return true;
     if (Differs(originX, read.GetWidth() * 0.5)) return true;
-    return Differs(originY, defaultVerticalOriginY);
+    return Differs(originY, defaults.verticalOriginY);
 }

@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GCharCode.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GRect.h"
 
 class GOFontResource;
 class GOTextBase;
+class GOType0FontResource;
 
 // One walk of a text run glyph by glyph: per glyph its code, its width and
 // box in glyph space, its outline and its placement. The run must not
-// change during the walk. Fonts of one byte per code walk here; composite
-// fonts bring their own walk with the font resources.
+// change during the walk. Simple fonts have one byte per code; a Type 0
+// font's strings split into the codes of its CMap, each measured by its
+// CID (W or DW across, W2 or DW2 down the page under a vertical CMap).
 class GOTextIterator {
 public:
     explicit GOTextIterator(const GOTextBase& text);
@@ -24,7 +28,13 @@ public:
 
     // The next glyph; false when the run is exhausted.
     bool Next();
+    // The code's value (a composite code read big-endian).
     int32_t GetCharCode() const { return code; }
+    // The code itself.
+    const GCharCode& GetCode() const { return charCode; }
+    // A string of a Type 0 font did not split into codes completely; the
+    // codes before the failure were walked.
+    bool HasDecodingError() const { return decodingError; }
     // The code's byte offset in its string.
     int32_t GetByteOffset() const { return byteIndex; }
     int32_t GetStringIndex() const { return stringIndex; }
@@ -50,6 +60,8 @@ public:
 
 private:
     bool NextString();
+    // The codes and CIDs of the current string of a Type 0 font.
+    void DecodeString();
     void ApplyAdjustment();
     void Advance(double tx);
     void LoadMetrics();
@@ -76,4 +88,18 @@ private:
     int32_t outlineCode = -1;
     bool hasOutline = false;
     GPathBuffer outline;
+    GCharCode charCode;
+    // A Type 0 font's walk.
+    const GOType0FontResource* composite = nullptr;
+    GArray<GCharCode> codes;
+    GArray<int32_t> cids;
+    int32_t codeIndex = -1;
+    bool decodingError = false;
+    bool vertical = false;
+    // b + d of the font matrix.
+    double verticalScale = 0.001;
+    double verticalAdvance = 0;
+    // The glyph's origin in text space, down the page: (-vx, -vy) / 1000.
+    double originX = 0;
+    double originY = 0;
 };

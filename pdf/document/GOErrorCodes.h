@@ -53,6 +53,11 @@ constexpr int32_t kCannotUnembed = 1114005;
 constexpr int32_t kFontWidthsTable = 1114016;
 // A font resource without a name.
 constexpr int32_t kMissingFontName = 1114020;
+// Rewriting a composite font: no CID-to-GID map for an embedded TrueType
+// descendant, a writing mode other than 0 and 1, one that no CMap gives.
+constexpr int32_t kCIDToGIDMapFailed = 1114015;
+constexpr int32_t kUnknownWritingMode = 1114017;
+constexpr int32_t kWritingModeUnchanged = 1114018;
 // Form XObjects: an entry that cannot be read or written.
 constexpr int32_t kGetFormBBox = 1115000;
 constexpr int32_t kSetFormBBox = 1115001;

@@ -24,6 +24,7 @@
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/filters/GAFilters.h"
+#include "pdf/fontresources/GOFontDictWriting.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAException.h"
@@ -72,6 +73,7 @@ const GBuffer kFontValue("Font");
 const GBuffer kFontDescriptorValue("FontDescriptor");
 const GBuffer kType1Value("Type1");
 const GBuffer kType1CValue("Type1C");
+const GBuffer kCIDFontType0CValue("CIDFontType0C");
 const GBuffer kType3Value("Type3");
 const GBuffer kTrueTypeValue("TrueType");
 const GBuffer kOpenTypeValue("OpenType");
@@ -89,15 +91,10 @@ constexpr int32_t kForceBold = 262144;
 
 constexpr int32_t kSubsetTagLength = 7;
 
-GANumber Number(const GADoc& doc, double value) { return GANumber(doc, kGADirect, value); }
-
-GAName Name(const GADoc& doc, const GBuffer& bytes) { return GAName(doc, bytes, kGADirect); }
-
-// Text as PDFDocEncoding bytes; text of no encoding is taken as it stands.
-GBuffer PDFDocBytes(const GString& text) {
-    if (!text.GetEncodingRef()) return text.GetBuffer();
-    return text.ToBuffer(GPDFDocEncoding::Get());
-}
+using GOFontDictWriting::Name;
+using GOFontDictWriting::NewFlateStream;
+using GOFontDictWriting::Number;
+using GOFontDictWriting::PDFDocBytes;
 
 bool IsBuiltInBase(const GFEncoding& encoding) {
     const auto* simple = dynamic_cast<const GFEncodingSimple*>(&encoding);
@@ -173,13 +170,6 @@ double ChooseMissingWidth(const GFEncodingSimple& encoding) {
     return w0;
 }
 
-// A new stream of data under the one Flate filter of every written stream.
-GAStream NewFlateStream(const GADoc& doc, const GADict& dict, GInStream& data) {
-    GArray<GAFilter> filters;
-    filters.Append(GAFilters::MakeFlate(1, 1, 1, 8));
-    return GAStream(doc, dict, data, filters, false);
-}
-
 int64_t CountBytes(GInStream& stream) {
     int64_t total = 0;
     GBuffer piece;
@@ -199,6 +189,21 @@ void RemoveFontFiles(GADict& descriptor) {
 }
 
 }  // namespace
+
+namespace GOFontDictWriting {
+
+GBuffer PDFDocBytes(const GString& text) {
+    if (!text.GetEncodingRef()) return text.GetBuffer();
+    return text.ToBuffer(GPDFDocEncoding::Get());
+}
+
+GAStream NewFlateStream(const GADoc& doc, const GADict& dict, GInStream& data) {
+    GArray<GAFilter> filters;
+    filters.Append(GAFilters::MakeFlate(1, 1, 1, 8));
+    return GAStream(doc, dict, data, filters, false);
+}
+
+}  // namespace GOFontDictWriting
 
 namespace GOFontDictBuilder {
 
@@ -258,6 +263,13 @@ void FillCIDFontDescriptor(const GString& fontName, GADict& descriptor, const GF
     if (mode != kDescriptorOnly && font.GetFontImp().IsKindOf(GFStreamKind::FontType1()))
         font = ConvertToCFFFont(font);
     FillFontDescriptor(fontName, descriptor, font, mode, symbolic);
+    // A bare CFF program of a CIDFont is a CIDFontType0C program.
+    const GAObject program = descriptor.Get(kFontFile3);
+    if (program.GetType() != kGAStreamType) return;
+    GADict programDict = GAStream(program).GetDict();
+    const GAObject subtype = programDict.Get(kSubtype);
+    if (subtype.GetType() == kGANameType && GAName(subtype).GetBytes() == kType1CValue)
+        programDict.Put(kSubtype, Name(descriptor.GetDoc(), kCIDFontType0CValue));
 }
 
 void EmbedFontProgram(GADict& descriptor, const GFFont& font, bool keepOpenType) {

@@ -19,6 +19,7 @@
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOMMFontResource.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/fontresources/GOType3FontResource.h"
 #include "pdf/fontresources/GOType3GlyphContent.h"
@@ -96,6 +97,8 @@ void GOVDefault::Visit(GOFontResource& object) { Visit(static_cast<GOResource&>(
 void GOVDefault::Visit(GOTrueTypeFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 
 void GOVDefault::Visit(GOType1FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
+
+void GOVDefault::Visit(GOType0FontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 
 void GOVDefault::Visit(GOMMFontResource& object) { Visit(static_cast<GOFontResource&>(object)); }
 

@@ -47,6 +47,7 @@ public:
     // As font resources.
     void Visit(GOTrueTypeFontResource& object) override;
     void Visit(GOType1FontResource& object) override;
+    void Visit(GOType0FontResource& object) override;
     void Visit(GOMMFontResource& object) override;
     void Visit(GOType3FontResource& object) override;
     void EndVisit(GOType3FontResource& object) override;

@@ -29,6 +29,7 @@
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOMMFontResource.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
+#include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/fontresources/GOType3FontResource.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
@@ -189,8 +190,7 @@ GRef<GOFontResource> MakeFont(const GADict& dict) {
     return GMakeRef<Font>(dict);
 }
 
-// The font classes by Subtype. The composite fonts answer from their
-// dictionaries here.
+// The font classes by Subtype.
 struct FontRow {
     const char* subtype;
     GRef<GOFontResource> (*make)(const GADict& dict);
@@ -200,7 +200,7 @@ const FontRow kFontRows[] = {
     {"MMType1", MakeFont<GOMMFontResource>},
     {"TrueType", MakeFont<GOTrueTypeFontResource>},
     {"Type3", MakeFont<GOType3FontResource>},
-    {"Type0", MakeFont<GOFontResource>},
+    {"Type0", MakeFont<GOType0FontResource>},
 };
 
 // The row of a dictionary's Subtype, else of what the dictionary holds.

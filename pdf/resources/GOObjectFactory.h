@@ -14,6 +14,8 @@
 
 class GAStream;
 class GBuffer;
+class GFCMapCID;
+class GFCMapUnicode;
 class GFFont;
 class GFParsedStream;
 class GString;
@@ -186,6 +188,19 @@ public:
     bool LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName);
     // Keeps font as the parsed program of stream.
     void CacheFontStream(const GAStream& stream, const GFFont& font);
+    // The predefined CID CMap of a name (as ASCII), found through the
+    // font-file manager's top parsed-stream manager; false (out emptied)
+    // when there is none.
+    bool GetCMapByName(const GString& name, GFCMapCID& out);
+    // The CID CMap of a Type 0 font's Encoding: a name is a predefined CMap,
+    // a stream an embedded one (parsed once per stream) whose parent comes
+    // from its UseCMap (a name or a stream) or from the usecmap its text
+    // names, at most GFCMapImp::kMaxParents levels and each CMap once. Any
+    // error leaves out empty; whether out holds a CMap.
+    bool GetEncodingCMap(const GAObject& encoding, GFCMapCID& out);
+    // The Unicode CMap of a ToUnicode stream, parsed once per stream; false
+    // (out empty) when it holds none.
+    bool GetToUnicodeCMap(const GAStream& stream, GFCMapUnicode& out);
     // The installed-font kinds of FindInstalledFontProgram.
     enum InstalledKind : int32_t {
         kInstalledMultipleMaster = 1,

@@ -9,9 +9,11 @@
 #include "fonts/objects/GFGlyph.h"
 #include "fonts/objects/GFMessages.h"
 #include "pdf/fontresources/GOGlyphArrayItem.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GANumber.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FontTestSupport.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/PdfDocumentTestSupport.h"
 
 namespace {
 
@@ -21,17 +23,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // DejaVu Sans has no vertical metrics: every glyph stands at -1000, half its
 // width and 880.
-class GOGlyphMetricTest : public PdfDocTest {
+class GOGlyphMetricTest : public PdfDocumentTest {
 protected:
-    GOGlyphMetricTest() : PdfDocTest("vandrel-glyphmetrics") {}
+    GOGlyphMetricTest() : PdfDocumentTest("vandrel-glyphmetrics") {}
     void SetUp() override {
-        PdfDocTest::SetUp();
+        PdfDocumentTest::SetUp();
         have = fonttest::HaveFont(fonttest::kDejaVuSans);
         if (have) font = GFFont(GPathName(fonttest::kDejaVuSans.c_str()));
     }
     void TearDown() override {
         font = GFFont();
-        PdfDocTest::TearDown();
+        PdfDocumentTest::TearDown();
     }
 
     // The glyph of the letter A.
@@ -61,7 +63,7 @@ TEST_F(GOGlyphMetricTest, WidthsCompareExactlyWithTheDefault) {
         {"a default that is no number", kNaN, true},
     };
     for (const Case& c : cases) {
-        ArrayCreator<GOGlyphWItem> creator(font, c.defaultWidth, -1000, 880);
+        ArrayCreator<GOGlyphWItem> creator(font, c.defaultWidth, -1000, 880, Doc());
         GOGlyphWItem item;
         EXPECT_EQ(creator.ReadGlyphMetrics(glyph, item), c.differs) << c.what;
         EXPECT_EQ(item.width, width) << c.what;
@@ -86,7 +88,7 @@ TEST_F(GOGlyphMetricTest, VerticalMetricsCompareExactlyWithTheDefaults) {
         {"an origin that is no number", -1000, kNaN, true},
     };
     for (const Case& c : cases) {
-        ArrayCreator<GOGlyphW2Item> creator(font, 0, c.advance, c.originY);
+        ArrayCreator<GOGlyphW2Item> creator(font, 0, c.advance, c.originY, Doc());
         GOGlyphW2Item item;
         EXPECT_EQ(creator.ReadGlyphMetrics(glyph, item), c.differs) << c.what;
         EXPECT_EQ(item.verticalAdvance, -1000) << c.what;
@@ -99,12 +101,12 @@ TEST_F(GOGlyphMetricTest, AGlyphOutsideTheFontRaisesAndLeavesTheItem) {
     if (!have) return;
     const int32_t outside[] = {-1, font.GetGlyphCount()};
     for (int32_t glyph : outside) {
-        ArrayCreator<GOGlyphWItem> widths(font, 0, -1000, 880);
+        ArrayCreator<GOGlyphWItem> widths(font, 0, -1000, 880, Doc());
         GOGlyphWItem w;
         w.width = 7;
         EXPECT_EQ(CodeOf([&] { widths.ReadGlyphMetrics(glyph, w); }), GFMessage::kGlyphNotFound) << glyph;
         EXPECT_EQ(w.width, 7);
-        ArrayCreator<GOGlyphW2Item> vertical(font, 0, -1000, 880);
+        ArrayCreator<GOGlyphW2Item> vertical(font, 0, -1000, 880, Doc());
         GOGlyphW2Item v;
         v.verticalAdvance = 1;
         v.verticalOriginX = 2;
@@ -115,7 +117,8 @@ TEST_F(GOGlyphMetricTest, AGlyphOutsideTheFontRaisesAndLeavesTheItem) {
         EXPECT_EQ(v.verticalOriginY, 3);
         // Through the builder too.
         EXPECT_EQ(CodeOf([&] { widths.Process(1, glyph); }), GFMessage::kGlyphNotFound) << glyph;
-        EXPECT_TRUE(widths.GetListed().IsEmpty());
+        widths.Flush();
+        EXPECT_EQ(widths.GetArray().GetCount(), 0);
     }
 }
 
@@ -124,24 +127,29 @@ TEST_F(GOGlyphMetricTest, TheBuildersTakeTheirDefaultsFromGlyphZeroAndKeepWhatDi
     GFEncodingComposite encoding;
     encoding.SetFont(font);
     const GFGlyph notdef = font.GetGlyph(0);
-    ArrayCreator<GOGlyphWItem> widths(encoding);
+    ArrayCreator<GOGlyphWItem> widths(encoding, Doc());
     EXPECT_EQ(widths.GetDefaultWidth(), std::round(notdef.GetWidth()));
     EXPECT_EQ(widths.GetDefaultVerticalAdvance(), -1000);
     EXPECT_EQ(widths.GetDefaultVerticalOriginY(), 880);
-    ArrayCreator<GOGlyphW2Item> vertical(encoding);
+    ArrayCreator<GOGlyphW2Item> vertical(encoding, Doc());
     // Glyph 0 is listed only when rounding changed its width; the letter A
     // differs.
     const int32_t glyph = GlyphA();
     ASSERT_NE(font.GetGlyph(glyph).GetWidth(), widths.GetDefaultWidth());
     widths.Process(1, 0);
-    widths.Process(2, glyph);
+    widths.Process(3, glyph);
     vertical.Process(1, 0);
-    vertical.Process(2, glyph);
+    vertical.Process(3, glyph);
+    widths.Flush();
+    vertical.Flush();
+    // [1 1 w0] when glyph 0 was listed, then [3 3 wA].
     const int32_t rounded = notdef.GetWidth() == widths.GetDefaultWidth() ? 0 : 1;
-    ASSERT_EQ(widths.GetListed().GetCount(), 1 + rounded);
-    EXPECT_EQ(widths.GetListed()[rounded].first, 2);
-    EXPECT_EQ(widths.GetListed()[rounded].second.width, font.GetGlyph(glyph).GetWidth());
-    EXPECT_TRUE(vertical.GetListed().IsEmpty()) << "no vertical metrics, nothing differs";
+    const GAArray& w = widths.GetArray();
+    ASSERT_EQ(w.GetCount(), 3 * (1 + rounded));
+    EXPECT_EQ(GANumber(w.Get(3 * rounded)).GetValue(), 3);
+    EXPECT_EQ(GANumber(w.Get(3 * rounded + 1)).GetValue(), 3);
+    EXPECT_EQ(GANumber(w.Get(3 * rounded + 2)).GetValue(), font.GetGlyph(glyph).GetWidth());
+    EXPECT_EQ(vertical.GetArray().GetCount(), 0) << "no vertical metrics, nothing differs";
 }
 
 }  // namespace

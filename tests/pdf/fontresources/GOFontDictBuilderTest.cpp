@@ -387,7 +387,10 @@ TEST_F(GOFontDictBuilderTest, CIDFontDescriptorsEmbedType1AsCFF) {
     GADict descriptor(Doc(), kGAIndirect);
     B::FillCIDFontDescriptor(GString("NimbusSans-Regular"), descriptor, *encoding, B::kEmbedProgram);
     ASSERT_TRUE(descriptor.Has(GName("FontFile3")));
-    EXPECT_EQ(NameOf(descriptor.GetStream(GName("FontFile3")).GetDict().Get(GName("Subtype"))), "Type1C");
+    // The CFF program of a CIDFont is a CIDFontType0C program (poppler warns
+    // of a mismatch for Type1C under CIDFontType0).
+    EXPECT_EQ(NameOf(descriptor.GetStream(GName("FontFile3")).GetDict().Get(GName("Subtype"))),
+              "CIDFontType0C");
     EXPECT_FALSE(descriptor.Has(GName("FontFile")));
     GADict described(Doc(), kGAIndirect);
     B::FillCIDFontDescriptor(GString("NimbusSans-Regular"), described, *encoding, B::kDescriptorOnly);
