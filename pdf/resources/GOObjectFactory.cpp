@@ -196,10 +196,8 @@ struct FontRow {
     GRef<GOFontResource> (*make)(const GADict& dict);
 };
 const FontRow kFontRows[] = {
-    {"Type1", MakeFont<GOType1FontResource>},
-    {"MMType1", MakeFont<GOMMFontResource>},
-    {"TrueType", MakeFont<GOTrueTypeFontResource>},
-    {"Type3", MakeFont<GOType3FontResource>},
+    {"Type1", MakeFont<GOType1FontResource>},       {"MMType1", MakeFont<GOMMFontResource>},
+    {"TrueType", MakeFont<GOTrueTypeFontResource>}, {"Type3", MakeFont<GOType3FontResource>},
     {"Type0", MakeFont<GOType0FontResource>},
 };
 
