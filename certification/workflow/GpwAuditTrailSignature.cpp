@@ -89,18 +89,48 @@ GOSignatureField* AsAuditTrail(GOInteractiveFormField& field) {
     return static_cast<GOSignatureField*>(&field);
 }
 
-// The bracketed span after key in window: offset of open, length to close.
-void Locate(std::string_view window, int64_t base, std::string_view key, char open, char close,
-            int64_t& offset, int64_t& length) {
-    const size_t at = window.find(key);
-    if (at == std::string_view::npos) return;
-    const size_t from = window.find(open, at);
-    if (from == std::string_view::npos) return;
-    const size_t to = window.find(close, from);
-    if (to == std::string_view::npos) return;
-    offset = base + static_cast<int64_t>(from);
-    length = static_cast<int64_t>(to - from + 1);
-}
+// The bytes of a signature value in its saved file: the key and its
+// opening bracket must lie in the first window; a closing bracket may lie
+// further on (a Contents string of a 4096-bit chain is longer than the
+// window), read on demand up to a bound.
+class ValueBytes {
+public:
+    ValueBytes(GAPDFFile& file, int64_t base) : file(file), base(base) { Extend(kLocatorWindow); }
+
+    void Locate(std::string_view key, char open, char close, int64_t& offset, int64_t& length) {
+        const size_t window = std::min(bytes.size(), static_cast<size_t>(kLocatorWindow));
+        const size_t at = std::string_view(bytes).substr(0, window).find(key);
+        if (at == std::string::npos) return;
+        const size_t from = std::string_view(bytes).substr(0, window).find(open, at);
+        if (from == std::string::npos) return;
+        size_t to = bytes.find(close, from);
+        while (to == std::string::npos && Extend(kChunk)) to = bytes.find(close, from);
+        if (to == std::string::npos) return;
+        offset = base + static_cast<int64_t>(from);
+        length = static_cast<int64_t>(to - from + 1);
+    }
+
+private:
+    static constexpr int32_t kChunk = 65536;
+    static constexpr size_t kMaxBytes = 1 << 20;
+
+    // Reads up to count more bytes; false when none came.
+    bool Extend(int64_t count) {
+        if (bytes.size() >= kMaxBytes) return false;
+        const int64_t kept = file.GetPosition();
+        file.SetPosition(base + static_cast<int64_t>(bytes.size()));
+        GBuffer more;
+        const int32_t got = file.Read(more, static_cast<int32_t>(count));
+        file.SetPosition(kept);
+        if (got <= 0) return false;
+        bytes.append(more.GetData(), static_cast<size_t>(std::min(got, more.GetLength())));
+        return true;
+    }
+
+    GAPDFFile& file;
+    const int64_t base;
+    std::string bytes;
+};
 
 }  // namespace
 
@@ -209,7 +239,10 @@ void GpwRemoveAuditTrailSignature(const GADoc& doc) {
 GpwAuditTrailState GpwGetAuditTrailState(const GADoc& doc, const GTrustStore* trust) {
     if (!trust && GpwCoreLayer::GetInstance()) trust = &GpwCoreLayer::GetInstance()->GetAuditTrailTrust();
     int32_t status = 0;
-    const GRef<GOInteractiveFormField> found = GpwFindAuditTrailSignature(doc, status);
+    GRef<GOInteractiveFormField> found = GpwFindAuditTrailSignature(doc, status);
+    // A signature that does not verify has no slot of its own there: the
+    // first candidate then tells.
+    if (!found) found = GpwFindAuditTrailSignatureField(doc);
     if (!found) return GpwAuditTrailState::kNone;
     GOSignatureCheck check;
     try {
@@ -235,19 +268,16 @@ bool GpwHasValidAuditTrailSignature(const GADoc& doc) {
 
 void GpwLocateSignaturePlaceholders(const GADict& fieldDict, int64_t& contentsOffset, int64_t& contentsLength,
                                     int64_t& byteRangeOffset, int64_t& byteRangeLength) {
-    const GAObject value = fieldDict.Get(kV);
-    if (!value.IsValid() || value.GetType() != kGADictType) return;
+    const GAObject signature = fieldDict.Get(kV);
+    if (!signature.IsValid() || signature.GetType() != kGADictType) return;
     const GADoc doc = fieldDict.GetDoc();
-    const int64_t base = doc.GetObjectOffset(value);
+    // A direct value is written inside the field's own object.
+    const GAObject holder = signature.IsIndirect() ? signature : GAObject(fieldDict);
+    if (!holder.IsIndirect()) return;
+    const int64_t base = doc.GetObjectOffset(holder);
     GAPDFFile* file = doc.GetFile();
-    if (base < 0 || !file) return;
-    const int64_t kept = file->GetPosition();
-    file->SetPosition(base);
-    GBuffer bytes;
-    const int32_t got = file->Read(bytes, static_cast<int32_t>(kLocatorWindow));
-    file->SetPosition(kept);
-    if (got <= 0) return;
-    const std::string_view window(bytes.GetData(), static_cast<size_t>(std::min(got, bytes.GetLength())));
-    Locate(window, base, "/Contents", '<', '>', contentsOffset, contentsLength);
-    Locate(window, base, "/ByteRange", '[', ']', byteRangeOffset, byteRangeLength);
+    if (base <= 0 || !file) return;
+    ValueBytes value(*file, base);
+    value.Locate("/Contents", '<', '>', contentsOffset, contentsLength);
+    value.Locate("/ByteRange", '[', ']', byteRangeOffset, byteRangeLength);
 }
