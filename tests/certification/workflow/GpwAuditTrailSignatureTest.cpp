@@ -119,7 +119,7 @@ bool Host(GString& name) {
     return true;
 }
 bool Macs(GArray<GString>& addresses) {
-    addresses.Append(GString("0a:1b:2c:3d:4e:5f"));
+    addresses.Append(GString("0a:1b:2c:3d:4e:5fN"));
     return true;
 }
 
