@@ -31,42 +31,12 @@ constexpr int kPageCount = 10000;
 constexpr int kFieldObject = 3;
 
 const std::string& KeyFile() {
-    static const std::string path = [] {
-        if (pdfbench::Folder().empty()) return std::string();
-        const std::string folder = pdfbench::Folder();
-        const std::string command =
-            "cd '" + folder +
-            "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
-            "-days 3 -subj '/CN=Bench Signer' >/dev/null 2>&1 && openssl pkcs12 -export "
-            "-inkey key.pem -in cert.pem -out key.p12 -passout pass:secret >/dev/null 2>&1";
-        const bool made = std::system(command.c_str()) == 0;
-        std::remove((folder + "/key.pem").c_str());
-        return made ? folder + "/key.p12" : std::string();
-    }();
+    static const std::string path = pdfbench::SigningCredential();
     return path;
 }
 
 const std::string& UnsignedFile() {
-    static const std::string path = [] {
-        if (pdfbench::Folder().empty()) return std::string();
-        // 1 catalog, 2 pages, 3 the field merged with its widget on the
-        // first page, then one page and its content each.
-        std::vector<std::string> objects = {
-            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [3 0 R] /SigFlags 1 >> >>", "",
-            "<< /FT /Sig /T (Sig1) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /F 4 /P 4 0 R >>"};
-        std::string kids;
-        for (int p = 0; p < kPageCount; ++p) {
-            const int page = 4 + 2 * p;
-            kids += std::to_string(page) + " 0 R ";
-            const std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(p + 1) + ") Tj ET";
-            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                              std::to_string(page + 1) + " 0 R" + (p == 0 ? " /Annots [3 0 R]" : "") + " >>");
-            objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                              "\nendstream");
-        }
-        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPageCount) + " >>";
-        return pdfbench::WriteObjects("unsigned.pdf", objects);
-    }();
+    static const std::string path = pdfbench::SignableFile("unsigned.pdf", kPageCount, "Sig1");
     return path;
 }
 

@@ -45,7 +45,8 @@ inline bool PlaceholdersSound(const GADict& field, const std::string& file) {
     const auto span = [&](int64_t offset, int64_t length, char open, char close) {
         if (offset == -1 && length == -1) return true;
         if (offset < 0 || length < 2 || offset + length > static_cast<int64_t>(file.size())) return false;
-        return file[static_cast<size_t>(offset)] == open && file[static_cast<size_t>(offset + length - 1)] == close;
+        return file[static_cast<size_t>(offset)] == open &&
+               file[static_cast<size_t>(offset + length - 1)] == close;
     };
     return span(at[0], at[1], '<', '>') && span(at[2], at[3], '[', ']');
 }
@@ -79,7 +80,8 @@ inline bool AuditTrailOverFile(const std::string& text) {
 }
 
 inline bool FuzzAuditTrailLookup(const uint8_t* data, size_t size) {
-    const std::string bytes = size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    const std::string bytes =
+        size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
     const size_t cut = bytes.find("\nendobj\n");
     const std::string field = cut == std::string::npos ? bytes : bytes.substr(0, cut);
     const std::string second = cut == std::string::npos ? std::string("null") : bytes.substr(cut + 8);
@@ -87,7 +89,8 @@ inline bool FuzzAuditTrailLookup(const uint8_t* data, size_t size) {
 }
 
 inline bool FuzzPlaceholderLocator(const uint8_t* data, size_t size) {
-    return AuditTrailOverFile(size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string());
+    return AuditTrailOverFile(size > 0 ? std::string(reinterpret_cast<const char*>(data), size)
+                                       : std::string());
 }
 
 }  // namespace vandrelfuzz

@@ -17,6 +17,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwSignatureTracker.h"
+#include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -30,20 +31,8 @@
 
 namespace {
 
-std::string Utf8(const GString& text) {
-    const GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
-// Keeps the user errors the library shows, as "title|detail".
-class HeardErrors : public GUserMessage {
-public:
-    explicit HeardErrors(std::vector<std::string>& heard) : heard(heard) {}
-    void ShowError(const GString& title, const GString& message) override {
-        heard.push_back(Utf8(title) + "|" + Utf8(message));
-    }
-    std::vector<std::string>& heard;
-};
+using workflowtest::HeardErrors;
+using workflowtest::Utf8;
 
 // Credentials made by openssl in the test's own folder: a CA with RSA-2048
 // and RSA-4096 leaves, a stranger's self-signed key, and a key file whose
@@ -110,19 +99,6 @@ private:
             TOOLTEST_ORACLE_UNAVAILABLE("openssl credentials: " + Credentials::Get().Log());        \
     } while (0)
 
-bool Login(GString& name) {
-    name = GString("tester");
-    return true;
-}
-bool Host(GString& name) {
-    name = GString("bench-host");
-    return true;
-}
-bool Macs(GArray<GString>& addresses) {
-    addresses.Append(GString("0a:1b:2c:3d:4e:5fN"));
-    return true;
-}
-
 const GName kV("V");
 
 class GpwAuditTrailSignatureTest : public PdfDocTest {
@@ -133,13 +109,7 @@ protected:
         PdfDocTest::SetUp();
         GpwHostIdentity::Release();
         GpwHostIdentity::SetSource(&source);
-        const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                         {2000002, "com.orvanta.vandrel"},
-                                                         {2000003, "Vandrel"},
-                                                         {2000004, "4"},
-                                                         {2000005, "0"},
-                                                         {2000006, ""}};
-        GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
+        workflowtest::RegisterProductTexts();
         GpwCoreLayer::Start();
         GUserMessage::SetInstance(new HeardErrors(heard));
     }
@@ -186,7 +156,7 @@ protected:
         return out;
     }
 
-    const GpwHostIdentity::Source source = {Login, Host, Macs};
+    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
     std::vector<std::string> heard;
 };
 

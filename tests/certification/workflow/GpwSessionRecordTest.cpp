@@ -8,6 +8,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwSessionRecord.h"
+#include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
@@ -15,24 +16,8 @@
 
 namespace {
 
-std::string Utf8(const GString& text) {
-    const GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
-bool Login(GString& name) {
-    name = GString("jdoe");
-    return true;
-}
-bool Host(GString& name) {
-    name = GString("prepress-7");
-    return true;
-}
-bool Macs(GArray<GString>& addresses) {
-    addresses.Append(GString("0a:1b:2c:3d:4e:5fN"));
-    addresses.Append(GString("ff:ff:ff:ff:ff:ffN"));
-    return true;
-}
+using workflowtest::HeardErrors;
+using workflowtest::Utf8;
 
 GpwOperatorRecord Operator() {
     GpwOperatorRecord o;
@@ -74,16 +59,10 @@ protected:
 
 // An injected identity and operator reach all fifteen keys byte for byte.
 TEST_F(GpwSessionRecordTest, InjectedIdentityIsWrittenExactlyInEveryKey) {
-    const GpwHostIdentity::Source source = {Login, Host, Macs};
+    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
     GpwHostIdentity::Release();
     GpwHostIdentity::SetSource(&source);
-    const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                     {2000002, "com.orvanta.vandrel"},
-                                                     {2000003, "Vandrel"},
-                                                     {2000004, "4"},
-                                                     {2000005, "0"},
-                                                     {2000006, ""}};
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
+    workflowtest::RegisterProductTexts();
     GpwCoreLayer::Start();
     GpwCoreLayer::GetInstance()->SetOperatorRecord(Operator());
     const GpwSessionRecord record = GpwSessionRecord::FromCoreLayer();

@@ -10,6 +10,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwSignatureTracker.h"
+#include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/objects/GAString.h"
@@ -17,19 +18,8 @@
 
 namespace {
 
-std::string Utf8(const GString& text) {
-    const GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-}
-
-class HeardErrors : public GUserMessage {
-public:
-    explicit HeardErrors(std::vector<std::string>& heard) : heard(heard) {}
-    void ShowError(const GString& title, const GString& message) override {
-        heard.push_back(Utf8(title) + "|" + Utf8(message));
-    }
-    std::vector<std::string>& heard;
-};
+using workflowtest::HeardErrors;
+using workflowtest::Utf8;
 
 const GName kV("V");
 const GName kContents("Contents");
@@ -122,13 +112,7 @@ TEST_F(GpwSignatureTrackerTest, FollowsTheSigningMessages) {
 }
 
 TEST_F(GpwSignatureTrackerTest, TheLoggerReportsSigningFailures) {
-    const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                     {2000002, "com.orvanta.vandrel"},
-                                                     {2000003, "Vandrel"},
-                                                     {2000004, "4"},
-                                                     {2000005, "0"},
-                                                     {2000006, ""}};
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
+    workflowtest::RegisterProductTexts();
     GpwHostIdentity::Release();
     GpwCoreLayer::Start();
     std::vector<std::string> heard;
