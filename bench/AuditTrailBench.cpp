@@ -28,19 +28,8 @@
 namespace {
 
 constexpr int kPageCount = 10000;
-constexpr int kFieldObject = 3;
 
-const std::string& KeyFile() {
-    static const std::string path = pdfbench::SigningCredential();
-    return path;
-}
-
-const std::string& UnsealedFile() {
-    static const std::string path = pdfbench::SignableFile("unsealed.pdf", kPageCount, "Orvanta Preflight");
-    return path;
-}
-
-bool SealOurs(const std::string& path, const std::string& out) {
+bool SealOurs(const std::string& path, const std::string& out, const std::string& key) {
     if (!GOLib::Initialize()) return false;
     const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
                                                      {2000002, "com.orvanta.vandrel"},
@@ -51,8 +40,9 @@ bool SealOurs(const std::string& path, const std::string& out) {
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
     GpwCoreLayer::Start();
     GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-    layer->SetSigningKeyFolder(GPathName(pdfbench::Folder().c_str()));
-    layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString("key.p12"));
+    const GPathName keyFile(key.c_str());
+    layer->SetSigningKeyFolder(keyFile.GetParent());
+    layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, keyFile.GetName());
     layer->SetSigningKeyPassword(GBuffer("secret"));
     bool sealed = false;
     {
@@ -72,36 +62,6 @@ bool SealOurs(const std::string& path, const std::string& out) {
     return sealed;
 }
 
-void Measure(benchmark::State& state, pdfbench::Run run) {
-    if (KeyFile().empty()) {
-        state.SkipWithError("openssl made no credential");
-        return;
-    }
-    pdfbench::MeasureFile(state, run, UnsealedFile(), kPageCount);
-}
-
-pdfbench::Usage Ours(const std::string& path, int) {
-    const std::string out = pdfbench::InFolder("ours.pdf");
-    return pdfbench::RunChild([&] { return SealOurs(path, out); });
-}
-
-pdfbench::Usage Mutool(const std::string& path, int) {
-    return pdfbench::RunTool({"mutool", "sign", "-s", KeyFile(), "-P", "secret", "-o",
-                              pdfbench::InFolder("mutool.pdf"), path, std::to_string(kFieldObject)});
-}
-
-const int registered = [] {
-    for (const pdfbench::Contender& c :
-         {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"mutool", Mutool}}) {
-        const pdfbench::Run run = c.run;
-        benchmark::RegisterBenchmark((std::string("AuditTrail/") + c.name + "/10000").c_str(),
-                                     [run](benchmark::State& state) { Measure(state, run); })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    UnsealedFile();
-    KeyFile();
-    return 2;
-}();
+const int registered = pdfbench::RegisterSigning("AuditTrail", "Orvanta Preflight", kPageCount, SealOurs);
 
 }  // namespace

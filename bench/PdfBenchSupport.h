@@ -237,6 +237,48 @@ inline std::string SigningCredential() {
     return made ? Folder() + "/key.p12" : std::string();
 }
 
+// Registers group/Ours/<pages> and group/mutool/<pages> over the signable
+// file of that many pages whose field (object 3) is field, signed with
+// SigningCredential: ours(in, out, key) in a child of its own, and mutool
+// sign with the same credential; both write a new file. One group a
+// program.
+using SignRun = bool (*)(const std::string& in, const std::string& out, const std::string& key);
+struct Signing {
+    SignRun ours = nullptr;
+    std::string key;
+};
+inline Signing& CurrentSigning() {
+    static Signing signing;
+    return signing;
+}
+inline int RegisterSigning(const char* group, const std::string& field, int pages, SignRun ours) {
+    CurrentSigning() = Signing{ours, SigningCredential()};
+    const std::string file = SignableFile(std::string(group) + ".pdf", pages, field);
+    const Run ourRun = [](const std::string& in, int) {
+        const std::string out = InFolder("ours.pdf");
+        return RunChild([&] { return CurrentSigning().ours(in, out, CurrentSigning().key); });
+    };
+    const Run mutool = [](const std::string& in, int) {
+        return RunTool({"mutool", "sign", "-s", CurrentSigning().key, "-P", "secret", "-o",
+                        InFolder("mutool.pdf"), in, "3"});
+    };
+    for (const Contender& c : {Contender{"Ours", ourRun}, Contender{"mutool", mutool}}) {
+        const Run run = c.run;
+        benchmark::RegisterBenchmark(
+            (std::string(group) + "/" + c.name + "/" + std::to_string(pages)).c_str(),
+            [run, file, pages](benchmark::State& state) {
+                if (CurrentSigning().key.empty())
+                    state.SkipWithError("openssl made no credential");
+                else
+                    MeasureFile(state, run, file, pages);
+            })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    ::malloc_trim(0);
+    return 2;
+}
+
 inline Usage QpdfCheck(const std::string& path, int) { return RunTool({"qpdf", "--check", path}); }
 // qpdf in out: a whole new file.
 inline Usage QpdfCopy(const std::string& path, int) { return RunTool({"qpdf", path, InFolder("qpdf.pdf")}); }

@@ -27,26 +27,13 @@
 namespace {
 
 constexpr int kPageCount = 10000;
-// The field's object number in the generated file.
-constexpr int kFieldObject = 3;
 
-const std::string& KeyFile() {
-    static const std::string path = pdfbench::SigningCredential();
-    return path;
-}
-
-const std::string& UnsignedFile() {
-    static const std::string path = pdfbench::SignableFile("unsigned.pdf", kPageCount, "Sig1");
-    return path;
-}
-
-bool SignOurs(const std::string& path, const std::string& out) {
+bool SignOurs(const std::string& path, const std::string& out, const std::string& key) {
     if (!GOLib::Initialize()) return false;
     bool signedOk = false;
     {
         GODocument doc{GPathName(path.c_str())};
-        doc.SetSignatureParams(
-            GODocSignParams(GString("Sig1"), GPathName(KeyFile().c_str()), GBuffer("secret")));
+        doc.SetSignatureParams(GODocSignParams(GString("Sig1"), GPathName(key.c_str()), GBuffer("secret")));
         try {
             doc.Save(GADocSaveParams(GADocSaveParams::kIncremental, GPathName(out.c_str()), 0, 0));
             signedOk = true;
@@ -58,36 +45,6 @@ bool SignOurs(const std::string& path, const std::string& out) {
     return signedOk;
 }
 
-void Measure(benchmark::State& state, pdfbench::Run run) {
-    if (KeyFile().empty()) {
-        state.SkipWithError("openssl made no credential");
-        return;
-    }
-    pdfbench::MeasureFile(state, run, UnsignedFile(), kPageCount);
-}
-
-pdfbench::Usage Ours(const std::string& path, int) {
-    const std::string out = pdfbench::InFolder("ours.pdf");
-    return pdfbench::RunChild([&] { return SignOurs(path, out); });
-}
-
-pdfbench::Usage Mutool(const std::string& path, int) {
-    return pdfbench::RunTool({"mutool", "sign", "-s", KeyFile(), "-P", "secret", "-o",
-                              pdfbench::InFolder("mutool.pdf"), path, std::to_string(kFieldObject)});
-}
-
-const int registered = [] {
-    for (const pdfbench::Contender& c :
-         {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"mutool", Mutool}}) {
-        const pdfbench::Run run = c.run;
-        benchmark::RegisterBenchmark((std::string("SignedSave/") + c.name + "/10000").c_str(),
-                                     [run](benchmark::State& state) { Measure(state, run); })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    UnsignedFile();
-    KeyFile();
-    return 2;
-}();
+const int registered = pdfbench::RegisterSigning("SignedSave", "Sig1", kPageCount, SignOurs);
 
 }  // namespace
