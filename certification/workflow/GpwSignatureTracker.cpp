@@ -5,6 +5,9 @@
 #include "base/core/GUserMessage.h"
 #include "base/io/GLocalizedString.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectType.h"
 #include "pdf/objects/GAString.h"
 
 namespace {
@@ -16,6 +19,34 @@ constexpr std::array<int32_t, 5> kConnected{Sig::kWillPrepare, Sig::kFieldCreate
 
 const GName kV("V");
 const GName kContents("Contents");
+const GName kRect("Rect");
+const GName kF("F");
+const GName kKids("Kids");
+
+bool NumberIs(const GAObject& value, double wanted) {
+    return value.IsValid() && value.GetType() == kGANumberType && GANumber(value).GetValue() == wanted;
+}
+
+// The widget of a field made for a signature placeholder: a rectangle all
+// 0 or all -10, and flags 4 (print) only. The widget is the field itself or
+// its first kid.
+bool HasInvisibleWidget(const GADict& field) {
+    GADict widget = field;
+    if (!widget.Has(kRect)) {
+        const GAObject kids = field.Get(kKids);
+        if (!kids.IsValid() || kids.GetType() != kGAArrayType || GAArray(kids).GetCount() == 0) return false;
+        const GAObject first = GAArray(kids).Get(0);
+        if (!first.IsValid() || first.GetType() != kGADictType) return false;
+        widget = GADict(first);
+    }
+    const GAObject rect = widget.Get(kRect);
+    if (!rect.IsValid() || rect.GetType() != kGAArrayType || GAArray(rect).GetCount() != 4) return false;
+    const GAArray corners(rect);
+    const bool zero = NumberIs(corners.Get(0), 0);
+    for (int32_t i = 0; i < 4; ++i)
+        if (!NumberIs(corners.Get(i), zero ? 0 : -10)) return false;
+    return NumberIs(widget.Get(kF), 4);
+}
 
 class GpwSignatureErrorLogger : public GODocSignParams::ErrorLogger {
 public:
@@ -61,7 +92,7 @@ void GpwSignatureTracker::Receive(int32_t id, const GADocDigSignatureMessage& me
 }
 
 GADict GpwSignatureTracker::GetUnsignedSignatureField() const {
-    if (!signatureSeen || !tracked.IsValid()) return GADict();
+    if (!signatureSeen || !tracked.IsValid() || !HasInvisibleWidget(tracked)) return GADict();
     const GAObject value = tracked.Get(kV);
     if (!value.IsValid() || value.GetType() != kGADictType) return GADict();
     const GAObject contents = GADict(value).Get(kContents);

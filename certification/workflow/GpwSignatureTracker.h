@@ -26,7 +26,8 @@ public:
     bool IsAuditSigningPending() const { return signatureSeen && auditSigningRequested; }
     void SetAuditSigningRequested(bool requested) { auditSigningRequested = requested; }
     // The tracked field while its V holds a Contents made only of "0"
-    // characters and zero bytes (the placeholder the signing pass fills);
+    // characters and zero bytes (the placeholder the signing pass fills)
+    // and its widget is invisible (a rectangle all 0 or all -10, flags 4);
     // else null.
     GADict GetUnsignedSignatureField() const;
 

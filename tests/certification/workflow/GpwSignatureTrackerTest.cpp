@@ -13,6 +13,8 @@
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -43,9 +45,14 @@ protected:
         PdfDocTest::TearDown();
     }
 
-    // A field dictionary whose V holds the Contents bytes.
-    GADict Field(const std::string& contents) {
+    // A field dictionary merged with its widget (rectangle of four equal
+    // corners, flags) whose V holds the Contents bytes.
+    GADict Field(const std::string& contents, int32_t corner = -10, int32_t flags = 4) {
         GADict field(doc, kGAIndirect);
+        GAArray rect(doc, kGADirect);
+        for (int i = 0; i < 4; ++i) rect.Append(GANumber(doc, kGADirect, corner));
+        field.Put(GName("Rect"), rect);
+        field.Put(GName("F"), GANumber(doc, kGADirect, flags));
         GADict value(doc, kGADirect);
         value.Put(kContents,
                   GAString(doc, GBuffer(contents.data(), static_cast<int>(contents.size())), kGADirect));
@@ -69,9 +76,14 @@ TEST_F(GpwSignatureTrackerTest, FollowsTheSigningMessages) {
     const GADict placeholder = Field(std::string("0000") + std::string(3, '\0'));
     const GADict other2 = Field("000");
     const GADict signedField = Field("3082");
+    const GADict zeroRect = Field("00", 0);
+    const GADict visible = Field("00", 20);
+    const GADict hidden = Field("00", -10, 2);
     struct Step {
         int32_t id;
-        int which;  // 0 placeholder, 1 second, 2 signed, 3 none, 4 placeholder of another document
+        // 0 placeholder, 1 second, 2 signed, 3 none, 4 placeholder of
+        // another document, 5 zero rectangle, 6 visible, 7 hidden flag
+        int which;
     };
     struct Case {
         const char* what;
@@ -89,6 +101,9 @@ TEST_F(GpwSignatureTrackerTest, FollowsTheSigningMessages) {
         {"748 of the tracked field drops it", {{744, 0}, {748, 0}}, true, -1},
         {"748 of another field keeps it", {{744, 0}, {748, 1}}, true, 0},
         {"a signed Contents is no placeholder", {{744, 2}}, true, -1},
+        {"a zero rectangle is invisible too", {{744, 5}}, true, 5},
+        {"a visible widget is no placeholder", {{744, 6}}, true, -1},
+        {"other widget flags are no placeholder", {{744, 7}}, true, -1},
         {"another document changes nothing", {{744, 4}}, false, -1},
         {"another document cannot close", {{744, 0}, {746, 4}}, true, 0},
     };
@@ -97,13 +112,14 @@ TEST_F(GpwSignatureTrackerTest, FollowsTheSigningMessages) {
         GpwSignatureTracker tracker(doc);
         tracker.SetAuditSigningRequested(true);
         for (const Step& s : c.steps) {
-            const GADict fields[] = {placeholder, other2, signedField, GADict(), placeholder};
+            const GADict fields[] = {placeholder, other2,   signedField, GADict(),
+                                     placeholder, zeroRect, visible,     hidden};
             Send(s.id, s.which == 4 ? other : doc, s.which == 3 ? GAObject() : GAObject(fields[s.which]));
         }
         EXPECT_EQ(tracker.IsSignatureSeen(), c.seen);
         EXPECT_EQ(tracker.IsAuditSigningPending(), c.seen);
         const GADict got = tracker.GetUnsignedSignatureField();
-        const GADict expected[] = {placeholder, other2};
+        const GADict expected[] = {placeholder, other2, GADict(), GADict(), GADict(), zeroRect};
         if (c.unsignedField < 0)
             EXPECT_FALSE(got.IsValid());
         else
