@@ -63,7 +63,8 @@ Setup& Get() {
         }
         s->data.Assign(bytes.data(), kSize);
         s->key = GPrivateKey(GPrivateKey::kRSA, 2048);
-        s->certificate = GX509Certificate(GX509Name(GString("Bench"), GString(), GString(), GBuffer()), s->key, 30);
+        s->certificate =
+            GX509Certificate(GX509Name(GString("Bench"), GString(), GString(), GBuffer()), s->key, 30);
         const GBuffer keyPem = s->key.GetEncoded(GString()).ToBuffer(GEncoding::GetUTF8());
         BIO* keyBio = BIO_new_mem_buf(keyPem.GetData(), keyPem.GetLength());
         s->pkey = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);

@@ -201,6 +201,84 @@ inline int Register(const char* group, std::initializer_list<Contender> contende
 }
 
 // qpdf --check: reads every object and decodes the streams.
+// A generated file of pages pages whose first page holds one unsigned
+// signature field, object 3, named field (merged with its widget); written
+// once under name.
+inline std::string SignableFile(const std::string& name, int pages, const std::string& field) {
+    // 1 catalog, 2 pages, 3 the field, then one page and its content each.
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [3 0 R] /SigFlags 1 >> >>", "",
+        "<< /FT /Sig /T (" + field + ") /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /F 4 /P 4 0 R >>"};
+    std::string kids;
+    for (int p = 0; p < pages; ++p) {
+        const int page = 4 + 2 * p;
+        kids += std::to_string(page) + " 0 R ";
+        const std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(p + 1) + ") Tj ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                          std::to_string(page + 1) + " 0 R" + (p == 0 ? " /Annots [3 0 R]" : "") + " >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return WriteObjects(name, objects);
+}
+
+// An RSA-2048 PKCS#12 credential (password "secret", mode 0600) made by
+// openssl in the folder; its path, or empty when openssl made none.
+inline std::string SigningCredential() {
+    if (Folder().empty()) return std::string();
+    const std::string command =
+        "cd '" + Folder() +
+        "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
+        "-days 3 -subj '/CN=Bench Signer' >/dev/null 2>&1 && openssl pkcs12 -export "
+        "-inkey key.pem -in cert.pem -out key.p12 -passout pass:secret >/dev/null 2>&1 && chmod 600 key.p12";
+    const bool made = std::system(command.c_str()) == 0;
+    std::remove((Folder() + "/key.pem").c_str());
+    return made ? Folder() + "/key.p12" : std::string();
+}
+
+// Registers group/Ours/<pages> and group/mutool/<pages> over the signable
+// file of that many pages whose field (object 3) is field, signed with
+// SigningCredential: ours(in, out, key) in a child of its own, and mutool
+// sign with the same credential; both write a new file. One group a
+// program.
+using SignRun = bool (*)(const std::string& in, const std::string& out, const std::string& key);
+struct Signing {
+    SignRun ours = nullptr;
+    std::string key;
+};
+inline Signing& CurrentSigning() {
+    static Signing signing;
+    return signing;
+}
+inline int RegisterSigning(const char* group, const std::string& field, int pages, SignRun ours) {
+    CurrentSigning() = Signing{ours, SigningCredential()};
+    const std::string file = SignableFile(std::string(group) + ".pdf", pages, field);
+    const Run ourRun = [](const std::string& in, int) {
+        const std::string out = InFolder("ours.pdf");
+        return RunChild([&] { return CurrentSigning().ours(in, out, CurrentSigning().key); });
+    };
+    const Run mutool = [](const std::string& in, int) {
+        return RunTool({"mutool", "sign", "-s", CurrentSigning().key, "-P", "secret", "-o",
+                        InFolder("mutool.pdf"), in, "3"});
+    };
+    for (const Contender& c : {Contender{"Ours", ourRun}, Contender{"mutool", mutool}}) {
+        const Run run = c.run;
+        benchmark::RegisterBenchmark(
+            (std::string(group) + "/" + c.name + "/" + std::to_string(pages)).c_str(),
+            [run, file, pages](benchmark::State& state) {
+                if (CurrentSigning().key.empty())
+                    state.SkipWithError("openssl made no credential");
+                else
+                    MeasureFile(state, run, file, pages);
+            })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    ::malloc_trim(0);
+    return 2;
+}
+
 inline Usage QpdfCheck(const std::string& path, int) { return RunTool({"qpdf", "--check", path}); }
 // qpdf in out: a whole new file.
 inline Usage QpdfCopy(const std::string& path, int) { return RunTool({"qpdf", path, InFolder("qpdf.pdf")}); }

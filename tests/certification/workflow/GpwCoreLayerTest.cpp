@@ -8,6 +8,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCore.h"
+#include "certification/workflow/WorkflowTestSupport.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ protected:
     void SetUp() override {
         GpwHostIdentity::Release();
         GpwHostIdentity::SetSource(&source);
-        const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                         {2000002, "com.orvanta.vandrel"},
-                                                         {2000003, "Vandrel"},
-                                                         {2000004, "4"},
-                                                         {2000005, "0"},
-                                                         {2000006, ""}};
-        GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
+        workflowtest::RegisterProductTexts();
     }
     void TearDown() override {
         while (GpwCoreLayer::GetStartCount() > 0) GpwCoreLayer::Stop();
