@@ -104,6 +104,8 @@ public:
     virtual bool GetStartTime(GDateValue& time) const = 0;
     virtual bool GetEndTime(GDateValue& time) const = 0;
     virtual void GetEnvironment(GpwSessionRecord& record) const = 0;
+    // The operator block of the environment.
+    virtual void GetOperator(GpwContactInfo& info) const = 0;
     virtual void GetApplication(GString& text) const = 0;
     // This session's job info or the nearest earlier one's; null when none.
     virtual const GpwContactInfo* GetJobInfo() const = 0;
