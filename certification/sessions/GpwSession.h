@@ -192,6 +192,9 @@ public:
     void GetApplication(GString& text) const override;
     bool GetStartTime(GDateValue& time) const override;
     bool GetEndTime(GDateValue& time) const override;
+    // The version-1 part's environment; all-empty operator texts come from
+    // the version-2 user.
+    void GetEnvironment(GpwSessionRecord& record) const override;
     const GpwEditLog* GetEditLog() const override;
     // The operator block of both parts' environments, version 1 first:
     // all-empty operator texts are taken from the version-2 user.
@@ -226,6 +229,7 @@ public:
     void GetApplication(GString& text) const override;
     bool GetStartTime(GDateValue& time) const override;
     bool GetEndTime(GDateValue& time) const override;
+    // An empty record.
     void GetEnvironment(GpwSessionRecord& record) const override;
     const GpwEditLog* GetEditLog() const override;
     bool HasZorvikRecord() const override;
