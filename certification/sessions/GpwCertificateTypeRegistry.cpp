@@ -91,7 +91,11 @@ void GpwCertificateTypeRegistry::List(std::vector<const GpwCertificateID*>& reco
 
 void GpwCertificateTypeRegistry::Clear() {
     Tables& tables = TheTables();
-    while (!tables.types.empty()) tables.types.pop_back();
+    // Records and their handlers go from the last slot down.
+    while (!tables.types.empty()) {
+        if (tables.types.back()) tables.handlers.erase(KeyOf(tables.types.back()->GetTypeId()));
+        tables.types.pop_back();
+    }
     tables.handlers.clear();
     tables.applications.clear();
 }
