@@ -5,6 +5,9 @@
 #include "base/io/GStringFileManager.h"
 #include "certification/kp2/KP2Constants.h"
 #include "certification/sessions/GpwCertificateInSession.h"
+#include "certification/sessions/GpwPrivateDataReaderWriter.h"
+#include "base/core/GErrorCodes.h"
+#include "pdf/objects/GAException.h"
 
 namespace {
 
@@ -33,14 +36,22 @@ const GName& SignOff2() {
     return key;
 }
 
+// Stored databases are read whole, up to the private data's cap.
 void ReadAll(GInStream& in, GBuffer& out) {
     out = GBuffer();
     GBuffer piece;
     for (;;) {
         piece.SetLength(0);
         if (in.Read(piece, 65536) <= 0 || piece.GetLength() <= 0) break;
+        if (static_cast<int64_t>(out.GetLength()) + piece.GetLength() > GpwPrivateDataReaderWriter::kMaxValueBytes)
+            throw GASimpleException(GExceptionCode::kBufferTooLong);
         out += piece;
     }
+}
+
+bool IsEmpty(GInStream& in) {
+    GBuffer piece;
+    return in.Read(piece, 1) <= 0 || piece.GetLength() <= 0;
 }
 
 }  // namespace
@@ -129,12 +140,7 @@ void GpwCertificateLegacyPreflight::GetStateDescription(GString& text) const {
 bool GpwCertificateLegacyPreflight::HasData(const GName& key) const {
     if (key == Report1()) return session->GetDatabaseKind() == GpwSessionCertify1::kProfileDB;
     if (key == Report2()) return session->GetDatabaseKind() == GpwSessionCertify1::kReportDatabase;
-    if (key == SignOff2()) {
-        GBuffer bytes;
-        std::unique_ptr<GInStream> in = session->GetSignOffDatabase();
-        ReadAll(*in, bytes);
-        return bytes.GetLength() > 0;
-    }
+    if (key == SignOff2()) return !IsEmpty(*session->GetSignOffDatabase());
     if (key == Profile()) return session->GetProfile().IsValid();
     return false;
 }
