@@ -20,8 +20,8 @@
 #include "base/io/GInStream.h"
 #include "base/io/GPathName.h"
 #include "certification/sessions/GpwCertificateLegacyPreflight.h"
+#include "certification/sessions/GpwSessionRecord.h"
 #include "certification/sessions/GpwVersion1Data.h"
-#include "certification/workflow/GpwSessionRecord.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/objects/GADoc.h"
 
@@ -81,9 +81,9 @@ inline void* UseVersion1(void* argument) {
         std::vector<GADoc> sessions;
         std::vector<std::unique_ptr<FuzzSessionPart>> parts;
         for (size_t i = 0; i < files.size() && i < 8; ++i) {
-            auto input = std::make_unique<FuzzInputFile>(
-                "version1session", reinterpret_cast<const uint8_t*>(files[i].GetData()),
-                static_cast<size_t>(files[i].GetLength()));
+            auto input = std::make_unique<FuzzInputFile>("version1session",
+                                                         reinterpret_cast<const uint8_t*>(files[i].GetData()),
+                                                         static_cast<size_t>(files[i].GetLength()));
             if (input->Path().empty()) continue;
             try {
                 GADoc session(GPathName(input->Path().c_str()), GBuffer(""), false);
@@ -110,7 +110,8 @@ inline void* UseVersion1(void* argument) {
                 run->ok = run->ok && (named || name.IsEmpty());
                 last.FindProfileSession();
                 GpwCertificateLegacyPreflight legacy(last, last, nullptr);
-                for (const char* key : {"PDFProfile", "ReportDatabase1", "ReportDatabase2", "SignOffDatabase2"})
+                for (const char* key :
+                     {"PDFProfile", "ReportDatabase1", "ReportDatabase2", "SignOffDatabase2"})
                     legacy.HasData(GName(key));
                 run->ok = run->ok && legacy.GetState() == GpwCertificateState::kUnknown;
             } catch (const GException&) {

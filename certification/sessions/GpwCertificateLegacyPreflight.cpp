@@ -1,12 +1,12 @@
 #include "certification/sessions/GpwCertificateLegacyPreflight.h"
 
+#include "base/core/GErrorCodes.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GStringFileManager.h"
 #include "certification/kp2/KP2Constants.h"
 #include "certification/sessions/GpwCertificateInSession.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
-#include "base/core/GErrorCodes.h"
 #include "pdf/objects/GAException.h"
 
 namespace {
@@ -43,7 +43,8 @@ void ReadAll(GInStream& in, GBuffer& out) {
     for (;;) {
         piece.SetLength(0);
         if (in.Read(piece, 65536) <= 0 || piece.GetLength() <= 0) break;
-        if (static_cast<int64_t>(out.GetLength()) + piece.GetLength() > GpwPrivateDataReaderWriter::kMaxValueBytes)
+        if (static_cast<int64_t>(out.GetLength()) + piece.GetLength() >
+            GpwPrivateDataReaderWriter::kMaxValueBytes)
             throw GASimpleException(GExceptionCode::kBufferTooLong);
         out += piece;
     }

@@ -7,6 +7,7 @@
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2User.h"
+#include "certification/sessions/GpwSessionRecord.h"
 #include "pdf/objects/GAStream.h"
 #include "presets/actionlists/GmProfile.h"
 
@@ -290,4 +291,19 @@ bool GpwSessionUnknown::GetZorvikFileID(int32_t, GBuffer&) const { return false;
 
 bool GpwSessionUnknown::IsKindOf(const GName& typeName) const {
     return typeName == GpwSessionTypeName(GpwSessionKind::kUnknown);
+}
+
+// Environments.
+
+void GpwSessionComposite::GetEnvironment(GpwSessionRecord& record) const {
+    record.Clear();
+    if (GetPart1()) GetPart1()->GetEnvironment(record);
+    if (GetPart2() && record.operatorBlock.IsEmpty()) GetPart2()->GetOperator(record.operatorBlock);
+}
+
+void GpwSessionUnknown::GetEnvironment(GpwSessionRecord& record) const { record.Clear(); }
+
+void GpwSessionCertify2::GetEnvironment(GpwSessionRecord& record) const {
+    record.Clear();
+    GetOperator(record.operatorBlock);
 }

@@ -19,7 +19,7 @@
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
 #include "certification/sessions/GpwSession.h"
-#include "certification/workflow/GpwSessionRecord.h"
+#include "certification/sessions/GpwSessionRecord.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"

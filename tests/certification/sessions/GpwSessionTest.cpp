@@ -10,7 +10,7 @@
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2User.h"
 #include "certification/sessions/GpwSession.h"
-#include "certification/workflow/GpwSessionRecord.h"
+#include "certification/sessions/GpwSessionRecord.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
