@@ -115,9 +115,8 @@ void GpwPrivateDataReaderWriter::Write(const std::string& key, const std::string
     Write(key, static_cast<std::istream&>(in));
 }
 
-void GpwPrivateDataReaderWriter::Write(const std::string& key, std::istream& data) {
+GAObject GpwPrivateDataReaderWriter::MakeFilters(GArray<GAFilter>& filters) const {
     GAObject chain = filter;
-    GArray<GAFilter> filters;
     if (chain.GetType() != kGANullType) {
         GAImportInto(chain, doc, false);
         if (chain.GetType() != kGAArrayType) {
@@ -130,6 +129,12 @@ void GpwPrivateDataReaderWriter::Write(const std::string& key, std::istream& dat
         GADocFactory::GetInstance().ReadFilters(scratch, filters, GADocFactory::DictKind::kStream);
         scratch.Remove(FilterKey());
     }
+    return chain;
+}
+
+void GpwPrivateDataReaderWriter::Write(const std::string& key, std::istream& data) {
+    GArray<GAFilter> filters;
+    GAObject chain = MakeFilters(filters);
     // The whole input first: the stream layer may read its source later.
     GStdStreamDecorator source(data);
     GBuffer bytes;

@@ -10,6 +10,10 @@
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
 
+class GAFilter;
+template <class T>
+class GArray;
+
 // The private data of the version-2 certification data in a PDF document:
 // one stream per key in the catalog's KP2 / PrivateData dictionary, encoded
 // with the chain KP2 / PrivateDataFilter names. Every operation looks the
@@ -31,6 +35,9 @@ public:
     const GAObject& GetFilter() const { return filter; }
     // Kept as a direct copy in the scratch document.
     void SetFilter(const GAObject& value);
+    // The filters of the filter for a new stream of the document; returns
+    // the chain as the document's array (or the null object).
+    GAObject MakeFilters(GArray<GAFilter>& filters) const;
 
     void Read(const std::string& key, std::string& data) override;
     void Write(const std::string& key, const std::string& data) override;

@@ -190,3 +190,9 @@ void GpwSharedEditingStop() {
 }
 
 int32_t GpwSharedEditingCount() { return GetCounts().sharedEditing; }
+
+GpwSessionRecord GpwSessionRecord::FromCoreLayer() {
+    const GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
+    if (!layer) return GpwSessionRecord();
+    return GpwSessionRecord(layer->GetOperatorRecord(), layer->GetSystemRecord());
+}

@@ -8,6 +8,7 @@
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
 #include "certification/EncryptionLayer/GTrustStore.h"
+#include "certification/sessions/GpwSessionRecord.h"
 #include "certification/workflow/GpwOperatorRecord.h"
 
 namespace KP2 {
@@ -26,11 +27,7 @@ public:
     static constexpr int32_t kOperatorRecordChanged = 1;
 
     // The system block: login name, host name, hardware address.
-    struct SystemRecord {
-        GString logonName;
-        GString networkName;
-        GString hardwareAddress;
-    };
+    using SystemRecord = GpwSystemRecord;
 
     // The first start also raises the shared-editing count, makes the layer
     // (it reads the product's flavour texts, which must be there by then)

@@ -6,6 +6,7 @@
 #include "../../../fuzz/EditLogFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
+#include "../../../fuzz/Version1SessionsFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
 namespace {
@@ -17,5 +18,9 @@ TEST(SessionsFuzzCorpusReplay, PrivateData) {
 TEST(SessionsFuzzCorpusReplay, EditLog) { fuzzreplay::Replay("EditLogFuzz", vandrelfuzz::FuzzEditLog); }
 
 TEST(SessionsFuzzCorpusReplay, RawScan) { fuzzreplay::Replay("RawScanFuzz", vandrelfuzz::FuzzRawScan); }
+
+TEST(SessionsFuzzCorpusReplay, Version1Sessions) {
+    fuzzreplay::Replay("Version1SessionsFuzz", vandrelfuzz::FuzzVersion1Sessions);
+}
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "certification/workflow/GpwSessionRecord.h"
+#include "certification/sessions/GpwSessionRecord.h"
 
 #include "pdf/objects/GAObjectType.h"
 #include "pdf/objects/GAString.h"
@@ -45,12 +45,6 @@ void GpwWriteTextEntry(const GName& key, const GString& text, bool writeAll, GAD
     dict.Put(key, GAString(dict.GetDoc(), text, kGADirect));
 }
 
-GpwSessionRecord GpwSessionRecord::FromCoreLayer() {
-    const GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-    if (!layer) return GpwSessionRecord();
-    return GpwSessionRecord(layer->GetOperatorRecord(), layer->GetSystemRecord());
-}
-
 void GpwSessionRecord::ReadDict(const GAObject& value) {
     if (!value.IsValid() || value.GetType() != kGADictType) return;
     const GADict dict(value);
@@ -75,7 +69,7 @@ void GpwSessionRecord::ReadDict(const GAObject& value) {
 GAObject GpwSessionRecord::WriteDict(const GADoc& doc, bool writeAll) const {
     GADict dict(doc, kGADirect);
     const Keys& k = K();
-    const GpwOperatorRecord& o = operatorBlock;
+    const GpwContactInfo& o = operatorBlock;
     GpwWriteTextEntry(k.logon, systemBlock.logonName, writeAll, dict);
     GpwWriteTextEntry(k.network, systemBlock.networkName, writeAll, dict);
     GpwWriteTextEntry(k.mac, systemBlock.hardwareAddress, writeAll, dict);
