@@ -1,0 +1,73 @@
+#include "certification/sessions/GpwActiveSessionCertify2.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "certification/kp2/KP2Certificate.h"
+#include "certification/kp2/KP2ErrorCodes.h"
+#include "certification/kp2/KP2Exception.h"
+#include "certification/kp2/KP2Root.h"
+#include "certification/kp2/KP2Session.h"
+
+GpwActiveSessionCertify2::GpwActiveSessionCertify2(const GADoc& doc, KP2::Root& root)
+    : doc(doc), root(root) {}
+
+KP2::Session& GpwActiveSessionCertify2::GetSession() const {
+    KP2::Session* open = root.GetActiveSession();
+    if (open == nullptr) throw KP2::SimpleException(KP2::Code::kNoActiveSession);
+    return *open;
+}
+
+void GpwActiveSessionCertify2::MarkChanged() { doc.SetModified(true); }
+
+void GpwActiveSessionCertify2::SetComment(const std::string& utf8) {
+    GetSession().GetComment().Clear(utf8);
+    MarkChanged();
+}
+
+void GpwActiveSessionCertify2::SetStartTime(const std::tm& time, bool mark) {
+    GetSession().SetStartTime(time);
+    if (mark) MarkChanged();
+}
+
+void GpwActiveSessionCertify2::SetEndTime(const std::tm& time) {
+    GetSession().SetEndTime(time);
+    MarkChanged();
+}
+
+size_t GpwActiveSessionCertify2::GetCertificateCount() const { return root.GetCertificates().size(); }
+
+void GpwActiveSessionCertify2::AddCertificate(std::unique_ptr<KP2::Certificate> certificate) {
+    InsertCertificate(GetCertificateCount(), std::move(certificate));
+}
+
+void GpwActiveSessionCertify2::InsertCertificate(size_t index,
+                                                 std::unique_ptr<KP2::Certificate> certificate) {
+    root.InsertCertificate(index, std::move(certificate));
+    MarkChanged();
+}
+
+void GpwActiveSessionCertify2::RemoveCertificateAt(size_t index) {
+    root.RemoveCertificateAt(index);
+    MarkChanged();
+}
+
+size_t GpwActiveSessionCertify2::MoveTarget(size_t index, int64_t offset, size_t count) {
+    if (count == 0 || index >= count) throw std::out_of_range("certificate index beyond the list");
+    const int64_t n = static_cast<int64_t>(count);
+    // Both terms reduced first: no sum can overflow.
+    int64_t target = (static_cast<int64_t>(index) + offset % n) % n;
+    if (target < 0) target += n;
+    return static_cast<size_t>(target);
+}
+
+size_t GpwActiveSessionCertify2::MoveCertificate(size_t index, int64_t offset) {
+    std::vector<KP2::Certificate*> order = root.GetCertificates();
+    const size_t target = MoveTarget(index, offset, order.size());
+    KP2::Certificate* moved = order[index];
+    order.erase(order.begin() + static_cast<std::ptrdiff_t>(index));
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(target), moved);
+    root.SortCertificates(order);
+    MarkChanged();
+    return target;
+}
