@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/ActiveSessionFuzzEntries.h"
 #include "../../../fuzz/EditLogFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
@@ -17,5 +18,9 @@ TEST(SessionsFuzzCorpusReplay, PrivateData) {
 TEST(SessionsFuzzCorpusReplay, EditLog) { fuzzreplay::Replay("EditLogFuzz", vandrelfuzz::FuzzEditLog); }
 
 TEST(SessionsFuzzCorpusReplay, RawScan) { fuzzreplay::Replay("RawScanFuzz", vandrelfuzz::FuzzRawScan); }
+
+TEST(SessionsFuzzCorpusReplay, ActiveSession) {
+    fuzzreplay::Replay("ActiveSessionFuzz", vandrelfuzz::FuzzActiveSession);
+}
 
 }  // namespace
