@@ -10,12 +10,14 @@
 #include "base/core/GException.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileSystem.h"
+#include "certification/sessions/GpwRemovedSignatures.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAString.h"
 
 namespace {
 
@@ -113,4 +115,18 @@ GAStream GpwActiveSessionFile::Embed(const GADoc& target, const GArray<GAFilter>
     GAStream stream(target, GADict(target, kGADirect), source, filters, false);
     OpenDocument(true);
     return stream;
+}
+
+void GpwActiveSessionFile::FinishStream(const GAStream& stream, const GBuffer& stamp,
+                                        GpwRemovedSignatures& removed) {
+    const GADoc target = stream.GetDoc();
+    GADict dict = stream.GetDict();
+    dict.Put(GName("Version"), GANumber(target, kGADirect, 1));
+    GAString value(target, stamp, kGADirect);
+    value.SetHex(true);
+    dict.Put(GName("Stamp"), value);
+    const GAObject length = dict.Get(GName("Length"));
+    if (length.IsValid() && length.GetType() == kGANumberType && length.IsIndirect())
+        dict.Put(GName("Length"), GANumber(target, kGADirect, GANumber(length).GetValue()));
+    removed.Write(dict);
 }

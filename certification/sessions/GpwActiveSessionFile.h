@@ -7,6 +7,8 @@
 #include "pdf/objects/GAStream.h"
 
 class GAFilter;
+class GBuffer;
+class GpwRemovedSignatures;
 template <class T>
 class GArray;
 
@@ -43,6 +45,12 @@ public:
     // is opened again from the saved file. Throws kCannotWrite when there is
     // no file, so that the save of target fails instead of losing the record.
     GAStream Embed(const GADoc& target, const GArray<GAFilter>& filters);
+
+    // Finishes a session stream for the save: Version 1, the stamp as a
+    // direct hexadecimal string (sixteen zero bytes for the open session,
+    // patched after the save), a direct Length, and the removed signatures
+    // into its StampChanges (the list is emptied).
+    static void FinishStream(const GAStream& stream, const GBuffer& stamp, GpwRemovedSignatures& removed);
 
 private:
     void OpenDescriptor();

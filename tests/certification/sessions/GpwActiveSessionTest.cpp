@@ -22,10 +22,12 @@
 #include "certification/sessions/GpwActiveSessionFile.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "certification/sessions/GpwSessionStamp.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
 #include "support/ClassicPdf.h"
 #include "support/PdfDocTestSupport.h"
@@ -339,6 +341,85 @@ TEST_F(GpwActiveSessionTest, PatchedStampMatchesAnIndependentDigest) {
             EXPECT_EQ(stamp.substr(0, 24), Md4Hex(digested).substr(0, 24));
         }
     }
+}
+
+TEST_F(GpwActiveSessionTest, SessionStreamSavedAndStamped) {
+    const bool qpdf = tooltest::RequireTool("qpdf");
+    const bool oracle = tooltest::RequireTool("openssl");
+    const std::string folderPath = folder.Native("private");
+    filetest::MakeFolder(folderPath);
+    const std::string saved = folder.Native("edited.pdf");
+    int32_t number = 0;
+    {
+        GpwActiveSessionFile file(filetest::P(folderPath));
+        GADoc session = file.GetDocument();
+        GADict record(session, kGAIndirect);
+        record.Put(GName("Version"), GANumber(session, kGADirect, 1));
+        record.Put(GName("DocState"), GANumber(session, kGADirect, 2));
+        session.GetRoot().Put(GName("ProvenateWF"), record);
+
+        GADoc edited = NewDoc();
+        GADict pages(edited, kGAIndirect);
+        pages.Put(GName("Type"), GAName(edited, GBuffer("Pages"), kGADirect));
+        pages.Put(GName("Kids"), GAArray(edited, kGADirect));
+        pages.Put(GName("Count"), GANumber(edited, kGADirect, 0));
+        edited.GetRoot().Put(GName("Pages"), pages);
+        GpwRemovedSignatures removed(edited);
+        GADict signature(edited, kGAIndirect);
+        signature.Put(GName("Type"), GAName(edited, GBuffer("Sig"), kGADirect));
+        removed.Receive(GpwRemovedSignatures::kRemovedSignature, edited, GADict(), signature);
+
+        GAStream stream = file.Embed(edited, GArray<GAFilter>());
+        GAArray sessions(edited, kGAIndirect);
+        sessions.Append(stream);
+        edited.GetRoot().Put(GName("Sessions"), sessions);
+        GpwActiveSessionFile::FinishStream(stream, GBuffer(std::string(16, '\0').data(), 16), removed);
+        EXPECT_TRUE(removed.IsEmpty());
+        edited.Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
+        edited.Close();
+    }
+    {
+        GADoc doc(filetest::P(saved), GBuffer(""), true);
+        const GAStream stream(doc.GetRoot().GetArray(GName("Sessions")).Get(0));
+        number = stream.GetObjectNumber();
+        const GADict dict = stream.GetDict();
+        EXPECT_EQ(dict.GetNumber(GName("Version")).GetValue(), 1);
+        EXPECT_FALSE(dict.Get(GName("Length")).IsIndirect());
+        const GAArray changes = dict.GetArray(GName("StampChanges"));
+        ASSERT_EQ(changes.GetCount(), 1);
+        GpwRemovedSignatures back(doc);
+        back.Read(stream);
+        EXPECT_EQ(back.Get().size(), 1u);
+        EXPECT_EQ(GpwSessionStamp::Patch(stream, nullptr), GpwSessionStamp::Result::kPatched);
+        doc.Close();
+    }
+    const std::string bytes = filetest::ReadFile(saved);
+    const size_t stampAt = bytes.find("/Stamp");
+    ASSERT_NE(stampAt, std::string::npos);
+    const size_t open = bytes.find('<', stampAt);
+    const size_t close = bytes.find('>', open);
+    ASSERT_EQ(close - open, 33u);
+    const std::string stamp = bytes.substr(open + 1, 32);
+    EXPECT_NE(stamp, std::string(32, '0'));
+    if (oracle) {
+        EXPECT_EQ(stamp.substr(0, 24), Md4Hex(bytes.substr(0, open) + bytes.substr(close + 1)).substr(0, 24));
+    }
+    if (qpdf) {
+        std::string log;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", log)) << log;
+        // The stream's content is the session file: a sound PDF with the record.
+        const std::string extracted = folder.Native("ses.pdf");
+        ASSERT_TRUE(tooltest::RunTool("qpdf --show-object=" + std::to_string(number) +
+                                          " --filtered-stream-data '" + saved + "' > '" + extracted + "'",
+                                      log));
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + extracted + "' 2>&1", log)) << log;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --show-object=trailer '" + extracted + "' 2>&1", log));
+        std::string json;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --json=2 --json-key=qpdf '" + extracted + "' 2>&1", json));
+        EXPECT_NE(json.find("/ProvenateWF"), std::string::npos);
+        EXPECT_NE(json.find("/DocState"), std::string::npos);
+    }
+    std::filesystem::remove_all(folderPath);
 }
 
 TEST_F(GpwActiveSessionTest, StampThatIsNoPlaceholderIsLeftAlone) {
