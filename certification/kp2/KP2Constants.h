@@ -18,6 +18,10 @@ inline constexpr const char kGWGNamespacePrefix[] = "gwg_preflight";
 // implementation id of every certificate made from a ticket.
 inline constexpr const char kProofOfPreflightTypeId[] = "org.gwg.universalproofofpreflight";
 
+// The type of the preflight result of the version-1 session data, seen as
+// a certificate; documents and the type registry find it by this id.
+inline constexpr const char kLegacyPreflightTypeId[] = "com.orvanta.provenatepdf.preflight";
+
 // The identity every new session records as the tool that wrote it.
 inline constexpr const char kToolkitId[] = "com.orvanta.provenatepdf2xmp";
 inline constexpr const char kToolkitVersion[] = "1";

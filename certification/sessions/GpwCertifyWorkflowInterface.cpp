@@ -19,3 +19,8 @@ void GpwCertifyWorkflowInterface::SetInstance(std::unique_ptr<GpwCertifyWorkflow
     // The old one goes after the slot holds the new one.
     std::unique_ptr<GpwCertifyWorkflowInterface> old(Slot().exchange(facade.release()));
 }
+
+bool GpwCertifyWorkflowInterface::GetCertificateStatus(const GADoc&, const GBuffer&, GpwSessionState&, bool&,
+                                                       GpwCertificateState&) {
+    return false;
+}

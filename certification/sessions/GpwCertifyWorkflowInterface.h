@@ -4,7 +4,10 @@
 #include <memory>
 
 class GADoc;
+class GBuffer;
 class GpwEditLogRecord;
+enum class GpwCertificateState : int32_t;
+enum class GpwSessionState : int32_t;
 
 // What the sessions, certificates and edit logger ask of the workflow
 // facade. The process holds at most one; the workflow's start sets it and
@@ -22,6 +25,12 @@ public:
     virtual void TouchEditCategories(const GADoc& doc, uint32_t categories) = 0;
     virtual void SuspendEditLogging(const GADoc& doc) = 0;
     virtual void ResumeEditLogging(const GADoc& doc) = 0;
+    // The standing of the certificate with that instance id in the
+    // document: its session's state, whether it is touched, and its state.
+    // False, with the outputs as they were, for an unknown certificate.
+    virtual bool GetCertificateStatus(const GADoc& doc, const GBuffer& instanceId,
+                                      GpwSessionState& sessionState, bool& touched,
+                                      GpwCertificateState& state);
 
     // Null outside the workflow's start and stop.
     static GpwCertifyWorkflowInterface* GetInstance();

@@ -100,7 +100,35 @@ GpwCoreLayer::GpwCoreLayer() {
                         utf8(product.GetApplicationText()));
 }
 
-GpwCoreLayer::~GpwCoreLayer() { toolkit.reset(); }
+namespace {
+
+void Wipe(GBuffer& secret) {
+    volatile char* bytes = secret.GetLength() > 0 ? secret.GetWritableData() : nullptr;
+    for (int i = 0; i < secret.GetLength(); ++i) bytes[i] = 0;
+    secret = GBuffer();
+}
+
+}  // namespace
+
+GpwCoreLayer::~GpwCoreLayer() {
+    Wipe(signingKeyPassword);
+    toolkit.reset();
+}
+
+void GpwCoreLayer::SetSigningKeyFileName(SigningKey key, const GString& fileName) {
+    signingKeyFileNames[key == kPreflightTicketKey ? 1 : 0] = fileName;
+}
+
+GPathName GpwCoreLayer::GetSigningKeyFile(SigningKey key) const {
+    const GString& name = signingKeyFileNames[key == kPreflightTicketKey ? 1 : 0];
+    if (signingKeyFolder.IsEmpty() || name.IsEmpty()) return GPathName();
+    return GPathName(signingKeyFolder, GPathName(name));
+}
+
+void GpwCoreLayer::SetSigningKeyPassword(const GBuffer& password) {
+    Wipe(signingKeyPassword);
+    signingKeyPassword.Append(password.GetData(), password.GetLength());
+}
 
 void GpwCoreLayer::Start() {
     Counts& counts = GetCounts();

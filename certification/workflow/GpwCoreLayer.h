@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
+#include "certification/EncryptionLayer/GTrustStore.h"
 #include "certification/workflow/GpwOperatorRecord.h"
 
 namespace KP2 {
@@ -51,6 +53,19 @@ public:
     const GPathName& GetSigningKeyFolder() const { return signingKeyFolder; }
     void SetSigningKeyFolder(const GPathName& folder) { signingKeyFolder = folder; }
 
+    // The audit-trail signature's credentials, from the host's protected
+    // configuration: nothing is built in and the folder has no default. The
+    // password is overwritten when replaced and when the layer goes.
+    enum SigningKey { kWorkflowKey, kPreflightTicketKey };
+    void SetSigningKeyFileName(SigningKey key, const GString& fileName);
+    // The folder joined with the file name; empty while either is unset.
+    GPathName GetSigningKeyFile(SigningKey key) const;
+    void SetSigningKeyPassword(const GBuffer& password);
+    const GBuffer& GetSigningKeyPassword() const { return signingKeyPassword; }
+    // Whom an audit trail's signer may be (nobody until set).
+    void SetAuditTrailTrust(const GTrustStore& trust) { auditTrailTrust = trust; }
+    const GTrustStore& GetAuditTrailTrust() const { return auditTrailTrust; }
+
     // The number of texts Start registers.
     static int32_t GetTextCount();
 
@@ -65,6 +80,9 @@ private:
     SystemRecord system;
     GpwOperatorRecord operatorRecord;
     GPathName signingKeyFolder;
+    GString signingKeyFileNames[2];
+    GBuffer signingKeyPassword;
+    GTrustStore auditTrailTrust;
 };
 
 // The shared-editing facade the workflow's start makes; the holder owns it.

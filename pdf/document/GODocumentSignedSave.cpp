@@ -1,5 +1,7 @@
 #include "pdf/document/GODocumentSignedSave.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "base/io/GLocalizedString.h"
+#include "certification/EncryptionLayer/GCryptErrorCodes.h"
 #include "pdf/document/GODocumentSigner.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
@@ -39,6 +42,16 @@ struct PasswordGuard {
     ~PasswordGuard() { sign.ClearPassword(); }
 };
 
+// A key file that group or others may read or write is refused.
+void CheckPrivateKeyFile(const GPathName& path) {
+    struct stat info {};
+    const GBuffer native = path.GetNativeBytes();
+    if (::stat(native.GetCString(), &info) != 0) return;  // the loader names a missing file
+    if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+        throw GCustomException(GCryptErrorCode::kKeyFileOpen,
+                               GString("the key file may be read or written by other users"));
+}
+
 }  // namespace
 
 namespace GODocumentSignedSave {
@@ -68,6 +81,7 @@ void Save(const GADoc& doc, const GADocSaveParams& params, GODocSignParams& sign
             text.AddStringArgument(sign.GetFieldName());
             throw GCustomException(GOExceptionCode::kSignatureNotFound, text.GetText());
         }
+        if (sign.IsKeyFileMustBePrivate()) CheckPrivateKeyFile(sign.GetKeyFile());
         const std::unique_ptr<GODocumentSigner> signer =
             GODocumentSigner::Load(sign.GetKeyFile(), sign.GetKeyPassword());
         sign.ClearPassword();

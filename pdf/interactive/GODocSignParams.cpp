@@ -47,6 +47,7 @@ GODocSignParams::GODocSignParams(GODocSignParams&& other) noexcept
       block(std::exchange(other.block, nullptr)),
       length(std::exchange(other.length, 0)),
       fieldName(std::move(other.fieldName)),
+      keyFileMustBePrivate(other.keyFileMustBePrivate),
       errorLogger(std::move(other.errorLogger)) {}
 
 GODocSignParams& GODocSignParams::operator=(GODocSignParams&& other) noexcept {
@@ -56,6 +57,7 @@ GODocSignParams& GODocSignParams::operator=(GODocSignParams&& other) noexcept {
     block = std::exchange(other.block, nullptr);
     length = std::exchange(other.length, 0);
     fieldName = std::move(other.fieldName);
+    keyFileMustBePrivate = other.keyFileMustBePrivate;
     errorLogger = std::move(other.errorLogger);
     return *this;
 }

@@ -56,6 +56,11 @@ public:
     // Overwrites the password and forgets it.
     void ClearPassword();
 
+    // With this on, the signed save refuses a key file that users other than
+    // its owner may read or write.
+    void SetKeyFileMustBePrivate(bool must) { keyFileMustBePrivate = must; }
+    bool IsKeyFileMustBePrivate() const { return keyFileMustBePrivate; }
+
     void SetFieldName(const GString& name) { fieldName = name; }
     const GString& GetFieldName() const { return fieldName; }
 
@@ -72,5 +77,6 @@ private:
     unsigned char* block = nullptr;
     size_t length = 0;
     GString fieldName;
+    bool keyFileMustBePrivate = false;
     std::shared_ptr<ErrorLogger> errorLogger;
 };

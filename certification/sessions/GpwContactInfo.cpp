@@ -1,9 +1,9 @@
-#include "certification/workflow/GpwOperatorRecord.h"
+#include "certification/sessions/GpwContactInfo.h"
 
 namespace {
 
 template <class F>
-bool AllFields(const GpwOperatorRecord& a, const GpwOperatorRecord& b, F test) {
+bool AllFields(const GpwContactInfo& a, const GpwContactInfo& b, F test) {
     return test(a.userName, b.userName) && test(a.department, b.department) && test(a.street, b.street) &&
            test(a.city, b.city) && test(a.state, b.state) && test(a.country, b.country) &&
            test(a.phone, b.phone) && test(a.fax, b.fax) && test(a.email, b.email) &&
@@ -12,10 +12,10 @@ bool AllFields(const GpwOperatorRecord& a, const GpwOperatorRecord& b, F test) {
 
 }  // namespace
 
-bool GpwOperatorRecord::operator==(const GpwOperatorRecord& other) const {
+bool GpwContactInfo::operator==(const GpwContactInfo& other) const {
     return AllFields(*this, other, [](const GString& x, const GString& y) { return x == y; });
 }
 
-bool GpwOperatorRecord::IsEmpty() const {
+bool GpwContactInfo::IsEmpty() const {
     return AllFields(*this, *this, [](const GString& x, const GString&) { return x.IsEmpty(); });
 }
