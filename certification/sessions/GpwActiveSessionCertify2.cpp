@@ -8,9 +8,26 @@
 #include "certification/kp2/KP2Exception.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
+#include "certification/sessions/GpwCertificateInSession.h"
 
-GpwActiveSessionCertify2::GpwActiveSessionCertify2(const GADoc& doc, KP2::Root& root)
-    : doc(doc), root(root) {}
+namespace {
+
+KP2::Root& ContainerOf(GpwCertificateHost& host) {
+    KP2::Root* root = host.GetContainer();
+    if (root == nullptr) throw KP2::SimpleException(KP2::Code::kNoActiveSession);
+    return *root;
+}
+
+}  // namespace
+
+GpwActiveSessionCertify2::GpwActiveSessionCertify2(GpwCertificateHost& host)
+    : GpwSessionCertify2(host.GetDocument(), ContainerOf(host).GetActiveSession()),
+      host(host),
+      root(ContainerOf(host)) {
+    faces.reserve(5);
+}
+
+GpwActiveSessionCertify2::~GpwActiveSessionCertify2() = default;
 
 KP2::Session& GpwActiveSessionCertify2::GetSession() const {
     KP2::Session* open = root.GetActiveSession();
@@ -18,7 +35,10 @@ KP2::Session& GpwActiveSessionCertify2::GetSession() const {
     return *open;
 }
 
-void GpwActiveSessionCertify2::MarkChanged() { doc.SetModified(true); }
+void GpwActiveSessionCertify2::MarkChanged() {
+    GADoc doc = host.GetDocument();
+    doc.SetModified(true);
+}
 
 void GpwActiveSessionCertify2::SetComment(const std::string& utf8) {
     GetSession().GetComment().Clear(utf8);
@@ -37,13 +57,30 @@ void GpwActiveSessionCertify2::SetEndTime(const std::tm& time) {
 
 size_t GpwActiveSessionCertify2::GetCertificateCount() const { return root.GetCertificates().size(); }
 
-void GpwActiveSessionCertify2::AddCertificate(std::unique_ptr<KP2::Certificate> certificate) {
-    InsertCertificate(GetCertificateCount(), std::move(certificate));
+void GpwActiveSessionCertify2::GetCertificates(std::vector<GpwCertificateInSession*>& out) {
+    out.clear();
+    for (KP2::Certificate* certificate : root.GetCertificates()) out.push_back(GetFace(*certificate));
+}
+
+GpwCertificateInSession* GpwActiveSessionCertify2::GetFace(KP2::Certificate& certificate) {
+    auto& face = faces[&certificate];
+    if (!face) face = std::make_unique<GpwCertificateInSession>(certificate, host);
+    return face.get();
+}
+
+void GpwActiveSessionCertify2::AddCertificate(std::unique_ptr<GpwCertificateInSession> face) {
+    InsertCertificate(GetCertificateCount(), std::move(face));
 }
 
 void GpwActiveSessionCertify2::InsertCertificate(size_t index,
-                                                 std::unique_ptr<KP2::Certificate> certificate) {
-    root.InsertCertificate(index, std::move(certificate));
+                                                 std::unique_ptr<GpwCertificateInSession> face) {
+    if (!face) throw std::invalid_argument("no certificate");
+    KP2::Certificate* certificate = face->GetKP2Certificate();
+    std::unique_ptr<KP2::Certificate> owned = face->ReleaseKP2Certificate();
+    if (!owned) throw std::invalid_argument("the certificate belongs to the container already");
+    // A refusal lets the certificate go, and its face with it.
+    root.InsertCertificate(index, std::move(owned));
+    faces[certificate] = std::move(face);
     MarkChanged();
 }
 
@@ -71,3 +108,5 @@ size_t GpwActiveSessionCertify2::MoveCertificate(size_t index, int64_t offset) {
     MarkChanged();
     return target;
 }
+
+void GpwActiveSessionCertify2::ClearFaces() { faces.clear(); }

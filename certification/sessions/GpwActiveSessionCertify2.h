@@ -5,8 +5,13 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
-#include "pdf/objects/GADoc.h"
+#include "certification/sessions/GpwSession.h"
+
+class GpwCertificateHost;
+class GpwCertificateInSession;
 
 namespace KP2 {
 class Certificate;
@@ -15,16 +20,20 @@ class Session;
 }  // namespace KP2
 
 // The version-2 side of the session being recorded: the open session of the
-// document's version-2 container. It writes the session's comment and times
-// and carries out certificate additions, removals and moves on the
-// container; every change marks the document changed so that it is saved
-// with new certification data. Container exceptions (no open session, bad
-// index) pass to the caller.
-class GpwActiveSessionCertify2 {
+// document's version-2 container. It writes the session's comment and times,
+// shows the container's certificates through their faces, and carries out
+// certificate additions, removals and moves on the container; every change
+// marks the document changed so that it is saved with new certification
+// data. Container exceptions (no open session, bad index) pass to the
+// caller.
+class GpwActiveSessionCertify2 : public GpwSessionCertify2 {
 public:
-    GpwActiveSessionCertify2(const GADoc& doc, KP2::Root& root);
-    GpwActiveSessionCertify2(const GpwActiveSessionCertify2&) = delete;
-    GpwActiveSessionCertify2& operator=(const GpwActiveSessionCertify2&) = delete;
+    // KP2::SimpleException kNoActiveSession when the host has no version-2
+    // data.
+    explicit GpwActiveSessionCertify2(GpwCertificateHost& host);
+    ~GpwActiveSessionCertify2() override;
+
+    GpwSessionCertify2State GetState() const override { return GpwSessionCertify2State::kRecorded; }
 
     // The container's open session; KP2::SimpleException kNoActiveSession
     // when none is open.
@@ -38,8 +47,15 @@ public:
     void SetEndTime(const std::tm& time);
 
     size_t GetCertificateCount() const;
-    void AddCertificate(std::unique_ptr<KP2::Certificate> certificate);
-    void InsertCertificate(size_t index, std::unique_ptr<KP2::Certificate> certificate);
+    // The face of every container certificate, in the container's order.
+    void GetCertificates(std::vector<GpwCertificateInSession*>& out);
+    // The face of a container certificate, made when missing. A face stays
+    // until ClearFaces, also when its certificate leaves the container.
+    GpwCertificateInSession* GetFace(KP2::Certificate& certificate);
+    // The face must hold its own new certificate, which the container takes;
+    // the face is kept among the faces.
+    void AddCertificate(std::unique_ptr<GpwCertificateInSession> face);
+    void InsertCertificate(size_t index, std::unique_ptr<GpwCertificateInSession> face);
     void RemoveCertificateAt(size_t index);
     // Moves the certificate at index to (index + offset) mod N (N the
     // number of certificates) and returns that index.
@@ -47,10 +63,12 @@ public:
     // The index a move lands on; std::out_of_range for an empty list or an
     // index beyond it.
     static size_t MoveTarget(size_t index, int64_t offset, size_t count);
+    void ClearFaces();
 
     void MarkChanged();
 
 private:
-    GADoc doc;
+    GpwCertificateHost& host;
     KP2::Root& root;
+    std::unordered_map<const KP2::Certificate*, std::unique_ptr<GpwCertificateInSession>> faces;
 };

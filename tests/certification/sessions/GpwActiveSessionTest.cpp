@@ -20,6 +20,7 @@
 #include "certification/kp2/KP2Time.h"
 #include "certification/sessions/GpwActiveSessionCertify2.h"
 #include "certification/sessions/GpwActiveSessionFile.h"
+#include "certification/sessions/GpwCertificateInSession.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "certification/sessions/GpwSessionStamp.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -89,16 +90,43 @@ TEST_F(GpwActiveSessionTest, MoveTargetsWrapAroundTheList) {
     EXPECT_THROW(GpwActiveSessionCertify2::MoveTarget(3, 1, 3), std::out_of_range);
 }
 
+// The document and its version-2 data, as the session manager gives them.
+class Host : public GpwCertificateHost {
+public:
+    Host(GADoc doc, KP2::Root* root) : doc(std::move(doc)), root(root) {}
+    GADoc GetDocument() const override { return doc; }
+    KP2::Root* GetContainer() const override { return root; }
+    GpwSession* FindSession(const KP2::Session*) const override { return nullptr; }
+    GpwSession* FindSession(const GpwSessionCertify1*) const override { return nullptr; }
+
+private:
+    GADoc doc;
+    KP2::Root* root;
+};
+
+std::unique_ptr<GpwCertificateInSession> NewFace(const char* type, GpwCertificateHost& host) {
+    auto face = std::make_unique<GpwCertificateInSession>(
+        GpwCertificateID(GBuffer(type), GBuffer("1.0"), GString("type"), GpwCertificateKind::kGeneric), host);
+    face->SetStatementDescription(GString("states"));
+    face->SetZones(4);
+    return face;
+}
+
 TEST_F(GpwActiveSessionTest, CertificateEditsOnTheOpenSession) {
     GADoc doc = NewDoc();
     KP2::Root root(std::make_unique<kp2test::MemoryStore>());
-    GpwActiveSessionCertify2 active(doc, root);
+    Host noData(doc, nullptr);
+    EXPECT_EQ(kp2test::CodeOf([&] { GpwActiveSessionCertify2 none(noData); }), KP2::Code::kNoActiveSession);
+    Host host(doc, &root);
+    GpwActiveSessionCertify2 active(host);
     // No open session: the container's error passes unchanged.
     EXPECT_EQ(kp2test::CodeOf([&] { active.SetComment("x"); }), KP2::Code::kNoActiveSession);
-    EXPECT_EQ(kp2test::CodeOf([&] { active.AddCertificate(kp2test::Complete("a")); }),
-              KP2::Code::kNoActiveSession);
+    auto early = NewFace("a", host);
+    doc.SetModified(false);
+    EXPECT_EQ(kp2test::CodeOf([&] { active.AddCertificate(std::move(early)); }), KP2::Code::kNoActiveSession);
     EXPECT_FALSE(doc.IsModified());
     root.StartSession(false);
+    doc.SetModified(false);
 
     active.SetStartTime(KP2::CurrentTime(), false);
     EXPECT_FALSE(doc.IsModified());
@@ -118,10 +146,17 @@ TEST_F(GpwActiveSessionTest, CertificateEditsOnTheOpenSession) {
         std::vector<std::string> order;
     };
     size_t moved = 99;
+    GpwCertificateInSession* faceOfB = nullptr;
     const std::vector<Step> steps = {
-        {"add a", [&] { active.AddCertificate(kp2test::Complete("a")); }, {"a"}},
-        {"add c", [&] { active.AddCertificate(kp2test::Complete("c")); }, {"a", "c"}},
-        {"insert b", [&] { active.InsertCertificate(1, kp2test::Complete("b")); }, {"a", "b", "c"}},
+        {"add a", [&] { active.AddCertificate(NewFace("a", host)); }, {"a"}},
+        {"add c", [&] { active.AddCertificate(NewFace("c", host)); }, {"a", "c"}},
+        {"insert b",
+         [&] {
+             auto face = NewFace("b", host);
+             faceOfB = face.get();
+             active.InsertCertificate(1, std::move(face));
+         },
+         {"a", "b", "c"}},
         {"move 0 by -1", [&] { moved = active.MoveCertificate(0, -1); }, {"b", "c", "a"}},
         {"move 2 by 0", [&] { moved = active.MoveCertificate(2, 0); }, {"b", "c", "a"}},
         {"move 0 by 1", [&] { moved = active.MoveCertificate(0, 1); }, {"c", "b", "a"}},
@@ -137,12 +172,32 @@ TEST_F(GpwActiveSessionTest, CertificateEditsOnTheOpenSession) {
         EXPECT_EQ(active.GetCertificateCount(), steps[i].order.size());
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(moved, movedTo[i]);
+        // One face per certificate, in the container's order; the inserted
+        // face is the one shown.
+        std::vector<GpwCertificateInSession*> faces;
+        active.GetCertificates(faces);
+        ASSERT_EQ(faces.size(), steps[i].order.size());
+        for (size_t k = 0; k < faces.size(); ++k) {
+            EXPECT_EQ(faces[k]->GetKP2Certificate(), root.GetCertificates()[k]);
+            if (steps[i].order[k] == "b") {
+                EXPECT_EQ(faces[k], faceOfB);
+            }
+        }
     }
     doc.SetModified(false);
     EXPECT_THROW(active.MoveCertificate(2, 1), std::out_of_range);
     EXPECT_THROW(active.RemoveCertificateAt(5), std::out_of_range);
     EXPECT_EQ(Types(root), (std::vector<std::string>{"b", "a"}));
     EXPECT_FALSE(doc.IsModified());
+
+    // A face outlives its certificate's removal and comes back with it.
+    KP2::Certificate* b = root.GetCertificates()[0];
+    GpwCertificateInSession* face = active.GetFace(*b);
+    EXPECT_EQ(face, faceOfB);
+    active.ClearFaces();
+    GpwCertificateInSession* fresh = active.GetFace(*b);
+    EXPECT_EQ(fresh->GetKP2Certificate(), b);
+    EXPECT_EQ(active.GetFace(*b), fresh);
     doc.Close();
 }
 
