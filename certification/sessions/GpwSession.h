@@ -14,7 +14,7 @@
 class GInStream;
 class GpwEditLog;
 class GpwSessionManager;
-class GpwSessionRecord;
+struct GpwSessionRecord;
 
 namespace KP2 {
 class Root;
