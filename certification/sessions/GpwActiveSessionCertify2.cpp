@@ -110,3 +110,5 @@ size_t GpwActiveSessionCertify2::MoveCertificate(size_t index, int64_t offset) {
 }
 
 void GpwActiveSessionCertify2::ClearFaces() { faces.clear(); }
+
+void GpwActiveSessionCertify2::UpdateOperator(const GpwContactInfo& info) { UpdateUser(info, root); }

@@ -66,6 +66,9 @@ public:
     void ClearFaces();
 
     void MarkChanged();
+    // The operator data of the core layer changed: the container gets a new
+    // active user when the eleven texts differ from the session user's.
+    void UpdateOperator(const GpwContactInfo& info);
 
 private:
     GpwCertificateHost& host;

@@ -18,9 +18,11 @@
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2Time.h"
+#include "certification/kp2/KP2User.h"
 #include "certification/sessions/GpwActiveSessionCertify2.h"
 #include "certification/sessions/GpwActiveSessionFile.h"
 #include "certification/sessions/GpwCertificateInSession.h"
+#include "certification/sessions/GpwContactInfo.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "certification/sessions/GpwSessionStamp.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -198,6 +200,29 @@ TEST_F(GpwActiveSessionTest, CertificateEditsOnTheOpenSession) {
     GpwCertificateInSession* fresh = active.GetFace(*b);
     EXPECT_EQ(fresh->GetKP2Certificate(), b);
     EXPECT_EQ(active.GetFace(*b), fresh);
+    doc.Close();
+}
+
+TEST_F(GpwActiveSessionTest, OperatorChangesMakeANewUserOnlyWhenTheTextsDiffer) {
+    GADoc doc = NewDoc();
+    KP2::Root root(std::make_unique<kp2test::MemoryStore>());
+    root.StartSession(false);
+    Host host(doc, &root);
+    GpwActiveSessionCertify2 active(host);
+    GpwContactInfo info;
+    info.userName = GString("Ada");
+    info.city = GString("Bern");
+    active.UpdateOperator(info);
+    const size_t users = root.GetUsers().size();
+    KP2::User* first = root.GetActiveUser();
+    ASSERT_NE(first, nullptr);
+    GpwContactInfo same = info;
+    active.UpdateOperator(same);
+    EXPECT_EQ(root.GetUsers().size(), users);
+    EXPECT_EQ(root.GetActiveUser(), first);
+    info.phone = GString("1");
+    active.UpdateOperator(info);
+    EXPECT_NE(root.GetActiveUser(), first);
     doc.Close();
 }
 
