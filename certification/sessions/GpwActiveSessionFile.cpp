@@ -12,6 +12,7 @@
 #include "base/io/GFileSystem.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/filters/GAFilters.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"
@@ -129,4 +130,39 @@ void GpwActiveSessionFile::FinishStream(const GAStream& stream, const GBuffer& s
     if (length.IsValid() && length.GetType() == kGANumberType && length.IsIndirect())
         dict.Put(GName("Length"), GANumber(target, kGADirect, GANumber(length).GetValue()));
     removed.Write(dict);
+}
+
+GADict GpwActiveSessionFile::GetSessionDict() {
+    GADict root = document.GetRoot();
+    const GAObject value = root.Get(GName("ProvenateWF"));
+    if (value.IsValid() && value.GetType() == kGADictType) return GADict(value);
+    GADict made(document, kGAIndirect);
+    root.Put(GName("ProvenateWF"), made);
+    return made;
+}
+
+GADict GpwActiveSessionFile::GetZorvikDict() {
+    const GAObject value = GetSessionDict().Get(GName("Zorvik"));
+    return value.IsValid() && value.GetType() == kGADictType ? GADict(value) : GADict();
+}
+
+GADict GpwActiveSessionFile::GetOrCreateZorvikDict() {
+    GADict found = GetZorvikDict();
+    if (found.IsValid()) return found;
+    GADict made(document, kGAIndirect);
+    GetSessionDict().Put(GName("Zorvik"), made);
+    return made;
+}
+
+void GpwActiveSessionFile::SetDatabase(const GName& key, int32_t version, const GBuffer* bytes) {
+    GADict session = GetSessionDict();
+    if (bytes == nullptr) {
+        session.Put(key, Name(document, "Deleted"));
+        return;
+    }
+    GADict dict(document, kGADirect);
+    dict.Put(GName("Version"), GANumber(document, kGADirect, version));
+    GArray<GAFilter> filters;
+    filters.Append(GAFilters::MakeFlate(1, 1, 1, 8));
+    session.Put(key, GAStream(document, dict, *bytes, filters, false));
 }

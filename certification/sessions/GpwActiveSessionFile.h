@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/io/GPathName.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"
 
@@ -45,6 +46,17 @@ public:
     // is opened again from the saved file. Throws kCannotWrite when there is
     // no file, so that the save of target fails instead of losing the record.
     GAStream Embed(const GADoc& target, const GArray<GAFilter>& filters);
+
+    // The session dictionary: the catalog's ProvenateWF, made (indirect)
+    // when it is no dictionary.
+    GADict GetSessionDict();
+    // Its Zorvik dictionary; the null handle when there is none.
+    GADict GetZorvikDict();
+    GADict GetOrCreateZorvikDict();
+    // Stores bytes under key as a Flate stream whose dictionary holds
+    // Version, or, without bytes, the name Deleted, which hides an earlier
+    // session's value.
+    void SetDatabase(const GName& key, int32_t version, const GBuffer* bytes);
 
     // Finishes a session stream for the save: Version 1, the stamp as a
     // direct hexadecimal string (sixteen zero bytes for the open session,

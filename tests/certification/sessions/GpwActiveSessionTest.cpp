@@ -433,10 +433,16 @@ TEST_F(GpwActiveSessionTest, SessionStreamSavedAndStamped) {
     {
         GpwActiveSessionFile file(filetest::P(folderPath));
         GADoc session = file.GetDocument();
-        GADict record(session, kGAIndirect);
+        EXPECT_FALSE(file.GetZorvikDict().IsValid());
+        GADict record = file.GetSessionDict();
+        EXPECT_TRUE(record.IsSame(file.GetSessionDict()));
         record.Put(GName("Version"), GANumber(session, kGADirect, 1));
         record.Put(GName("DocState"), GANumber(session, kGADirect, 2));
-        session.GetRoot().Put(GName("ProvenateWF"), record);
+        const GADict zorvik = file.GetOrCreateZorvikDict();
+        EXPECT_TRUE(zorvik.IsSame(file.GetOrCreateZorvikDict()));
+        const GBuffer database("report database bytes");
+        file.SetDatabase(GName("ReportDatabase"), 2, &database);
+        file.SetDatabase(GName("ProfileDB"), 1, nullptr);
 
         GADoc edited = NewDoc();
         GADict pages(edited, kGAIndirect);
@@ -498,6 +504,23 @@ TEST_F(GpwActiveSessionTest, SessionStreamSavedAndStamped) {
         EXPECT_TRUE(tooltest::RunTool("qpdf --json=2 --json-key=qpdf '" + extracted + "' 2>&1", json));
         EXPECT_NE(json.find("/ProvenateWF"), std::string::npos);
         EXPECT_NE(json.find("/DocState"), std::string::npos);
+        EXPECT_NE(json.find("\"/ProfileDB\": \"/Deleted\""), std::string::npos) << json;
+        EXPECT_NE(json.find("/Zorvik"), std::string::npos);
+        // The database stream decodes to the bytes given, with its version.
+        const size_t key = json.find("\"/ReportDatabase\": \"");
+        ASSERT_NE(key, std::string::npos);
+        const size_t from = key + std::string("\"/ReportDatabase\": \"").size();
+        const std::string ref = json.substr(from, json.find(" R", from) - from);
+        std::string data;
+        ASSERT_TRUE(tooltest::RunTool("qpdf --show-object=" + ref.substr(0, ref.find(' ')) +
+                                          " --filtered-stream-data '" + extracted + "'",
+                                      data));
+        EXPECT_EQ(data, "report database bytes");
+        std::string dict;
+        ASSERT_TRUE(tooltest::RunTool(
+            "qpdf --show-object=" + ref.substr(0, ref.find(' ')) + " '" + extracted + "'", dict));
+        EXPECT_NE(dict.find("/Version 2"), std::string::npos) << dict;
+        EXPECT_NE(dict.find("/FlateDecode"), std::string::npos) << dict;
     }
     std::filesystem::remove_all(folderPath);
 }
