@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../fuzz/ActiveSessionFuzzEntries.h"
 #include "../../../fuzz/EditLogFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
@@ -21,6 +22,10 @@ TEST(SessionsFuzzCorpusReplay, RawScan) { fuzzreplay::Replay("RawScanFuzz", vand
 
 TEST(SessionsFuzzCorpusReplay, Version1Sessions) {
     fuzzreplay::Replay("Version1SessionsFuzz", vandrelfuzz::FuzzVersion1Sessions);
+}
+
+TEST(SessionsFuzzCorpusReplay, ActiveSession) {
+    fuzzreplay::Replay("ActiveSessionFuzz", vandrelfuzz::FuzzActiveSession);
 }
 
 }  // namespace
