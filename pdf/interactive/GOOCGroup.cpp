@@ -75,7 +75,7 @@ bool GOOCGroup::NameMatches(const GString& pattern, bool ignoreCase, bool contai
 GArray<GBuffer> GOOCGroup::GetIntent() const {
     GArray<GBuffer> intents;
     const GAObject intent = GetDict().Get(kIntent);
-    if (!intent.IsValid()) return intents;
+    if (!intent.IsValid() || intent.GetType() == kGANullType) return intents;
     if (intent.GetType() == kGAArrayType) {
         const GAArray list(intent);
         for (int32_t i = 0; i < list.GetCount(); ++i) intents.Append(list.GetName(i).GetBytes());
