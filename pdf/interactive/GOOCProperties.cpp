@@ -157,9 +157,16 @@ bool GOOCProperties::IsListedGroup(const GAObject& object) const {
     const GAObject groups = dict.Get(kOCGs);
     if (!IsOfType(groups, kGAArrayType)) return false;
     const GAArray list(groups);
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        if (GOPageTree::IsSameObject(list.Get(i), object)) return true;
-    return false;
+    if (!listedArray.IsSame(groups) || listedCount != list.GetCount()) {
+        listed.RemoveAll();
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            const GAObject member = list.Get(i);
+            if (member.IsValid()) listed.Set(GOOCObjectKey(member), true);
+        }
+        listedArray = groups;
+        listedCount = list.GetCount();
+    }
+    return listed.Contains(GOOCObjectKey(object));
 }
 
 GOOCGroup* GOOCProperties::GetGroup(const GADict& group) {
@@ -175,6 +182,7 @@ GOOCGroup* GOOCProperties::GetGroup(const GADict& group) {
 }
 
 GOOCGroup* GOOCProperties::EnterGroup(const GADict& group) {
+    listedCount = -1;
     const GOOCObjectKey key(group);
     GOOCGroup** hit = groupCache.Find(key);
     if (hit != nullptr && *hit != nullptr) return *hit;

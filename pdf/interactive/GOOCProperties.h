@@ -133,7 +133,8 @@ public:
 
     // Group lookup. The number of entries of OCGs; 0 when it is no array.
     int32_t GetGroupCount() const;
-    // Whether the object is a dictionary listed in OCGs.
+    // Whether the object is a dictionary listed in OCGs. The members are
+    // read again when OCGs is another array or has another count.
     bool IsListedGroup(const GAObject& object) const;
     // The group of a listed dictionary, made once; null otherwise (cached).
     GOOCGroup* GetGroup(const GADict& dict);
@@ -183,6 +184,10 @@ private:
     std::unique_ptr<GOOCConfigDict> defaultConfig;
     GArray<std::unique_ptr<GOOCConfigDict>> alternateConfigs;
     bool alternatesLoaded = false;
+    // The members of OCGs, as of the array and count noted.
+    mutable GHashMap<GOOCObjectKey, bool> listed;
+    mutable GAObject listedArray;
+    mutable int32_t listedCount = -1;
     GHashMap<GOOCObjectKey, GOOCGroup*> groupCache;
     GHashMap<GOOCObjectKey, GOOCMemberDict*> memberCache;
     // Every group and membership object made, alive until the properties go.
