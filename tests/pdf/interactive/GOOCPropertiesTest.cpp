@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/core/GString.h"
@@ -11,6 +13,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPageTree.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/interactive/GOOCProperties.h"
@@ -19,8 +22,11 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAString.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "support/PdfDocumentTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -605,6 +611,134 @@ TEST_F(GOOCPropertiesTest, BindingRepairsQuietlyAndTheChangeMessageDropsThePrope
     EXPECT_EQ(
         testsupport::CodeOf([&] { GOOCProperties(Doc(), badConfigs, *GOObjectImpFactory::GetInstance()); }),
         GAExceptionCode::kWrongObjectType);
+}
+
+// Four squares of one page: A, B and C each drawn under their group, the
+// fourth under a membership AllOn of A and C; Removed is in no content. No
+// alternate configurations: mupdf then draws B whatever D says.
+std::string LayeredPage() {
+    const std::string content =
+        "/OC /a BDC 0 0 0 rg 0 0 50 50 re f EMC /OC /b BDC 0 0 0 rg 50 0 50 50 re f EMC "
+        "/OC /c BDC 0 0 0 rg 0 50 50 50 re f EMC /OC /m BDC 0 0 0 rg 50 50 50 50 re f EMC";
+    return ClassicPdf(
+        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R 5 0 R 6 0 R 9 0 R] "
+         "/D << /OFF [5 0 R] /Order [4 0 R [5 0 R 9 0 R] 6 0 R] /Locked [9 0 R] /RBGroups [[9 0 R 6 0 R]] "
+         ">> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Properties << "
+         "/a 4 0 R /b 5 0 R /c 6 0 R /m 7 0 R >> >> /Contents 8 0 R >>",
+         "<< /Type /OCG /Name (A) >>", "<< /Type /OCG /Name (B) >>", "<< /Type /OCG /Name (C) >>",
+         "<< /Type /OCMD /OCGs [4 0 R 6 0 R] /P /AllOn >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /OCG /Name (Removed) >>"});
+}
+
+// Whether the probed pixel of each quadrant (A, B, C, membership) is drawn,
+// as "1010"; empty when the image cannot be read.
+std::string Probe(const std::string& ppm) {
+    if (ppm.compare(0, 2, "P6") != 0) return "";
+    size_t at = 2;
+    int fields[3] = {0, 0, 0};
+    for (int& field : fields) {
+        while (at < ppm.size() && !std::isdigit(static_cast<unsigned char>(ppm[at]))) ++at;
+        while (at < ppm.size() && std::isdigit(static_cast<unsigned char>(ppm[at])))
+            field = field * 10 + (ppm[at++] - '0');
+    }
+    ++at;
+    const int w = fields[0];
+    std::string drawn;
+    for (auto [x, y] : {std::pair{3, 10}, std::pair{10, 10}, std::pair{3, 3}, std::pair{10, 3}}) {
+        const size_t index = at + static_cast<size_t>((y * w + x) * 3);
+        if (index >= ppm.size()) return "";
+        drawn += static_cast<unsigned char>(ppm[index]) < 128 ? '1' : '0';
+    }
+    return drawn;
+}
+
+TEST_F(GOOCPropertiesTest, SwitchedGroupsRenderAsTheirStatesSayAndSaveCleanly) {
+    struct Case {
+        const char* what;
+        bool aOn, bOn, cOn;
+    };
+    for (const Case& c : std::vector<Case>{{"as stored", true, false, true},
+                                           {"A off, B on", false, true, true},
+                                           {"C off", true, false, false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Write("layered.pdf", LayeredPage());
+        const std::string saved = folder.Native("switched.pdf");
+        std::string expected;
+        {
+            GODocument doc(filetest::P(source));
+            GOOCProperties* properties = doc.GetOCProperties();
+            ASSERT_NE(properties, nullptr);
+            GOOCConfigDict* defaults = properties->GetDefaultConfig();
+            GOOCGroup* a = properties->GetGroupByName(GString("A"), false);
+            GOOCGroup* b = properties->GetGroupByName(GString("B"), false);
+            GOOCGroup* cc = properties->GetGroupByName(GString("C"), false);
+            defaults->SetGroupState(a, c.aOn);
+            defaults->SetGroupState(b, c.bOn);
+            defaults->SetGroupState(cc, c.cOn);
+            properties->RemoveGroup(properties->GetGroupByName(GString("Removed"), false));
+            properties->CreateGroup(GString("Added"), true);
+            GOOCGroupStates states;
+            properties->GetDefaultGroupStates(states);
+            GOOCMemberDict* member = properties->GetMemberDict(doc.GetGADoc()
+                                                                   .GetRoot()
+                                                                   .GetDict("Pages")
+                                                                   .GetArray("Kids")
+                                                                   .GetDict(0)
+                                                                   .GetDict("Resources")
+                                                                   .GetDict("Properties")
+                                                                   .GetDict("m"));
+            for (GOOCGroupBase* base : {static_cast<GOOCGroupBase*>(a), static_cast<GOOCGroupBase*>(b),
+                                        static_cast<GOOCGroupBase*>(cc), static_cast<GOOCGroupBase*>(member)})
+                expected += base->IsVisible(states) ? '1' : '0';
+            for (GOOCGroup* g : {a, b, cc}) EXPECT_EQ(defaults->IsGroupOn(g), g->IsVisible(states));
+            doc.Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
+        }
+        EXPECT_EQ(expected, std::string(c.aOn ? "1" : "0") + (c.bOn ? "1" : "0") + (c.cOn ? "1" : "0") +
+                                (c.aOn && c.cOn ? "1" : "0"));
+        if (tooltest::RequireTool("qpdf")) {
+            EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + saved + "' >/dev/null 2>&1; echo $?"), "0");
+        }
+        if (tooltest::RequireTool("qpdf") && tooltest::RequireTool("python3")) {
+            const std::string script = folder.Native("refs.py");
+            filetest::WriteFile(script,
+                                "import json, re, sys\n"
+                                "objs = json.load(sys.stdin)['qpdf'][1]\n"
+                                "gone = [k[4:] for k, o in objs.items() if isinstance(o.get('value'), dict)\n"
+                                "        and o['value'].get('/Name') == 'u:Removed']\n"
+                                "text = {k: json.dumps(o) for k, o in objs.items()}\n"
+                                "refs = [k for g in gone for k, t in text.items() if k != 'obj:' + g and\n"
+                                "        re.search(re.escape(g) + r'\\b', t)]\n"
+                                "added = any(isinstance(o.get('value'), dict) and\n"
+                                "            o['value'].get('/Name') == 'u:Added' for o in objs.values())\n"
+                                "print('refs', len(refs), 'added', added)\n");
+            EXPECT_EQ(tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + saved + "' | python3 '" +
+                                           script + "' 2>&1"),
+                      "refs 0 added True")
+                << "no removed group is referenced";
+        }
+        if (tooltest::RequireTool("pdftoppm") && tooltest::RequireTool("mutool")) {
+            const std::string poppler = folder.Native("poppler");
+            const std::string mupdf = folder.Native("mupdf.ppm");
+            tooltest::RunCommand("pdftoppm -r 10 -singlefile '" + saved + "' '" + poppler + "' 2>&1");
+            tooltest::RunCommand("mutool draw -q -r 10 -o '" + mupdf + "' '" + saved + "' 2>&1");
+            const std::string drawnPoppler = Probe(filetest::ReadFile(poppler + ".ppm"));
+            const std::string drawnMupdf = Probe(filetest::ReadFile(mupdf));
+            std::remove((poppler + ".ppm").c_str());
+            std::remove(mupdf.c_str());
+            // The groups only: mupdf and poppler part on a membership whose
+            // group is off.
+            ASSERT_EQ(drawnPoppler.substr(0, 3), drawnMupdf.substr(0, 3)) << "the renderers agree on groups";
+            EXPECT_EQ(drawnPoppler.substr(0, 3), expected.substr(0, 3));
+            if (c.aOn && c.cOn) {
+                EXPECT_EQ(drawnPoppler, expected) << "with its groups on, both draw the membership";
+            }
+        }
+        std::remove(saved.c_str());
+        std::remove(source.c_str());
+    }
 }
 
 }  // namespace
