@@ -15,7 +15,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
-#include "support/PdfDocumentTestSupport.h"
+#include "support/OCTestSupport.h"
 
 namespace {
 
@@ -30,27 +30,11 @@ const GName kRBGroups("RBGroups");
 const GName kAS("AS");
 const GName kName("Name");
 
-class GONativeOCImpsTest : public PdfDocumentTest {
+class GONativeOCImpsTest : public OCTest {
 protected:
-    GONativeOCImpsTest() : PdfDocumentTest("vandrel-ocimps") {}
+    GONativeOCImpsTest() : OCTest("vandrel-ocimps") {}
 
     GOObjectImpFactory& Imps() { return *GOObjectImpFactory::GetInstance(); }
-    GAArray Array(std::initializer_list<GAObject> items) {
-        GAArray array(Doc(), kGADirect);
-        for (const GAObject& item : items) array.Append(item);
-        return array;
-    }
-    // How often group stands in array and its nested arrays.
-    static int Count(const GAObject& value, const GADict& group) {
-        if (!value.IsValid() || value.GetType() != kGAArrayType) return 0;
-        const GAArray array(value);
-        int n = 0;
-        for (int32_t i = 0; i < array.GetCount(); ++i) {
-            if (GOPageTree::IsSameObject(array.Get(i), group)) ++n;
-            n += Count(array.Get(i), group);
-        }
-        return n;
-    }
 };
 
 TEST_F(GONativeOCImpsTest, GroupsAreCreatedIntoTheOrderOnlyWhenAsked) {

@@ -25,7 +25,7 @@
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
-#include "support/PdfDocumentTestSupport.h"
+#include "support/OCTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -43,17 +43,12 @@ const GName kP("P");
 const GName kType("Type");
 const GName kName("Name");
 
-class GOOCPropertiesTest : public PdfDocumentTest {
+class GOOCPropertiesTest : public OCTest {
 protected:
-    GOOCPropertiesTest() : PdfDocumentTest("vandrel-ocprops") {}
+    GOOCPropertiesTest() : OCTest("vandrel-ocprops") {}
 
     GAName Name(const char* text) { return GAName(Doc(), GBuffer(text), kGADirect); }
     GAString Text(const char* text) { return GAString(Doc(), GString(text), kGADirect); }
-    GAArray Array(std::initializer_list<GAObject> items, GAObjectStorage storage = kGADirect) {
-        GAArray array(Doc(), storage);
-        for (const GAObject& item : items) array.Append(item);
-        return array;
-    }
     GADict Dict(std::initializer_list<std::pair<const char*, GAObject>> entries,
                 GAObjectStorage storage = kGADirect) {
         GADict dict(Doc(), storage);
@@ -73,16 +68,6 @@ protected:
         if (config.IsValid()) dict.Put(kD, config);
         if (configs.IsValid()) dict.Put(kConfigs, configs);
         return std::make_unique<GOOCProperties>(Doc(), dict, *GOObjectImpFactory::GetInstance());
-    }
-    static int Count(const GAObject& value, const GADict& group) {
-        if (!value.IsValid() || value.GetType() != kGAArrayType) return 0;
-        const GAArray array(value);
-        int n = 0;
-        for (int32_t i = 0; i < array.GetCount(); ++i) {
-            if (GOPageTree::IsSameObject(array.Get(i), group)) ++n;
-            n += Count(array.Get(i), group);
-        }
-        return n;
     }
     static std::string Utf8(const GString& text) {
         const GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
