@@ -535,3 +535,36 @@ TEST_F(GStringTest, CopyMoveClearAndReferences) {
     for (int i = 0; i < 40; ++i) strings.Append(GString(i));
     for (int i = 0; i < 40; ++i) EXPECT_EQ(strings[i], GString(i));
 }
+
+TEST_F(GStringTest, MatchesTextAndExpressions) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool ignoreCase, contains, negate, regex;
+        bool matches;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Overlay", "lay", false, true, false, false, true},
+             {"Overlay", "LAY", false, true, false, false, false},
+             {"Overlay", "LAY", true, true, false, false, true},
+             {"Overlay", "lay", false, false, false, false, false},
+             {"Overlay", "Overlay", false, false, true, false, false},
+             {"Overlay", "", false, true, false, false, true},
+             {"Overlay", "O.*y", false, false, false, true, true},
+             {"Overlay", "ver", false, false, false, true, false},
+             {"Overlay", "ver", false, true, false, true, true},
+             {"Overlay", "^VER", true, true, false, true, false},
+             {"\xC3\xBC"
+              "ber",
+              "^\xC3\xBC"
+              "b",
+              false, true, false, true, true},
+             {"Overlay", "(", false, true, false, true, false},
+             {"Overlay", "(", false, true, true, true, true},
+         }) {
+        const GString text = GString::FromUTF8(c.text);
+        EXPECT_EQ(text.Matches(GString::FromUTF8(c.pattern), c.ignoreCase, c.contains, c.negate, c.regex),
+                  c.matches)
+            << c.text << " / " << c.pattern << " " << c.ignoreCase << c.contains << c.negate << c.regex;
+    }
+}
