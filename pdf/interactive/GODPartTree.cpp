@@ -413,7 +413,6 @@ void GODPartNode::OnPageRemoved(int32_t offset) {
             dict.Remove(kEnd);
         } else {
             dict.Put(kStart, document->GetPageDict(pos + 1));
-            if (count == 2) dict.Remove(kEnd);
         }
     } else if (offset == count - 1) {
         if (count < 3)

@@ -535,7 +535,13 @@ TEST_F(GODocumentAccessorsTest, DocumentPartTreesLoadAreMadeAndRemoved) {
         EXPECT_TRUE(root.IsSame(made->GetRootDict()));
         EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("DPartRoot"));
         EXPECT_EQ(doc.GetDPartTree().Get(), made.Get());
-        EXPECT_FALSE(made->GetRootNode());
+        // Its root node names the new root as Parent.
+        ASSERT_TRUE(made->GetRootNode());
+        const GADict node = made->GetRootNode()->GetDict();
+        EXPECT_TRUE(node.IsIndirect());
+        EXPECT_TRUE(root.GetDict("DPartRootNode").IsSame(node));
+        EXPECT_TRUE(node.GetDict("Parent").IsSame(root));
+        EXPECT_EQ(node.GetName("Type").GetBytes(), GBuffer("DPart"));
     }
     const std::string removed = folder.Native("removed.pdf");
     {
@@ -593,12 +599,17 @@ TEST_F(GODocumentAccessorsTest, DocumentPartEditsNeedTheModifyRight) {
     EXPECT_TRUE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
 }
 
-TEST_F(GODocumentAccessorsTest, CyclicDocumentPartsFailWhenDissolved) {
+TEST_F(GODocumentAccessorsTest, CyclicDocumentPartsAreDissolvedOnce) {
     PdfBuilder pdf;
-    // The first leaf lists the root node among its own parts.
+    // The root node lists itself among its own parts: no child of its own.
     const std::string path = Write("dpart-cycle.pdf", DPartFile(pdf, " 9 0 R"));
     GODocument doc(filetest::P(path));
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.RemoveDPartTree(); }), GAExceptionCode::kWrongObjectType);
+    ASSERT_TRUE(doc.GetDPartTree()->GetRootNode());
+    EXPECT_EQ(doc.GetDPartTree()->GetRootNode()->GetChildCount(), 2);
+    doc.RemoveDPartTree();
+    EXPECT_FALSE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
+    const GAArray kids = doc.GetGADoc().GetRoot().GetDict("Pages").GetArray("Kids");
+    for (int i = 0; i < kids.GetCount(); ++i) EXPECT_FALSE(kids.GetDict(i).Has("DPart")) << i;
 }
 
 TEST_F(GODocumentAccessorsTest, OptionalContentPropertiesAreLoadedOrMadeOnRequest) {

@@ -322,7 +322,7 @@ TEST_F(GODPartTreeTest, PageRangesFollowDeletedPages) {
     };
     const std::vector<Case> cases = {
         {"first of three", 0, 0, 0, 1, true},  {"last of three", 2, 0, 0, 1, true},
-        {"middle of three", 1, 0, 0, 1, true}, {"first of two", 3, 1, 3, 3, false},
+        {"middle of three", 1, 0, 0, 1, true}, {"first of two", 3, 1, 3, 3, true},
         {"last of two", 4, 1, 3, 3, false},    {"only page", 5, 2, -1, -1, false},
     };
     for (const Case& c : cases) {
