@@ -15,38 +15,11 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
-#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/PdfBuilder.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
-
-// Object 1 the catalog, 2 the Pages node of the pages added.
-class PdfBuilder {
-public:
-    PdfBuilder() : objects(2) {}
-    int Add(const std::string& body) {
-        objects.push_back(body);
-        return static_cast<int>(objects.size());
-    }
-    int AddPage(const std::string& extra = "") {
-        const int number = Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + extra + " >>");
-        pages.push_back(number);
-        return number;
-    }
-    void SetBody(int number, const std::string& body) { objects[static_cast<size_t>(number - 1)] = body; }
-    std::string Build(const std::string& catalogExtra, const std::string& version = "1.7") {
-        std::string kids;
-        for (int page : pages) kids += std::to_string(page) + " 0 R ";
-        objects[0] = "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>";
-        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
-        return ClassicPdf(objects, version);
-    }
-
-private:
-    std::vector<std::string> objects;
-    std::vector<int> pages;
-};
 
 std::string Ref(int n) { return std::to_string(n) + " 0 R"; }
 
@@ -296,9 +269,12 @@ TEST_F(GODPartTreeTest, BlocksWrittenByOthersAreReadAndReblocked) {
     EXPECT_EQ(Walk(Save(doc, "reblocked.pdf")), "ok");
 }
 
-// Three leaves under one record: pages 0-2, 3-4 and 5.
+// Three leaves under one record: pages 0-2, 3-4 and 5; page 6 has none.
+// leafExtra goes into the first two leaves; an XMP packet, when given, is the
+// catalog's Metadata.
 std::string ThreeLeaves(PdfBuilder& pdf, const std::string& version = "1.7",
-                        const std::string& rootExtra = "") {
+                        const std::string& rootExtra = "", const std::string& leafExtra = "",
+                        const std::string& packet = "") {
     std::vector<int> pages;
     for (int i = 0; i < 7; ++i)
         pages.push_back(pdf.AddPage(i < 6 ? "/DPart " + Ref(i < 3 ? 13 : i < 5 ? 14 : 15) : ""));
@@ -306,10 +282,14 @@ std::string ThreeLeaves(PdfBuilder& pdf, const std::string& version = "1.7",
     pdf.Add("<< /Type /DPartRoot /DPartRootNode 11 0 R /NodeNameList [/Doc /Rec /Leaf] /RecordLevel 1 >>");
     pdf.Add("<< /Type /DPart /Parent 10 0 R /DParts [[12 0 R]] " + rootExtra + " >>");
     pdf.Add("<< /Type /DPart /Parent 11 0 R /DParts [[13 0 R 14 0 R 15 0 R]] >>");
-    pdf.Add("<< /Type /DPart /Parent 12 0 R /Start " + Ref(pages[0]) + " /End " + Ref(pages[2]) + " >>");
-    pdf.Add("<< /Type /DPart /Parent 12 0 R /Start " + Ref(pages[3]) + " /End " + Ref(pages[4]) + " >>");
+    pdf.Add("<< /Type /DPart /Parent 12 0 R /Start " + Ref(pages[0]) + " /End " + Ref(pages[2]) + " " +
+            leafExtra + " >>");
+    pdf.Add("<< /Type /DPart /Parent 12 0 R /Start " + Ref(pages[3]) + " /End " + Ref(pages[4]) + " " +
+            leafExtra + " >>");
     pdf.Add("<< /Type /DPart /Parent 12 0 R /Start " + Ref(pages[5]) + " >>");
-    return pdf.Build("/DPartRoot 10 0 R", version);
+    const std::string metadata =
+        packet.empty() ? "" : " /Metadata " + Ref(pdf.AddStream("/Type /Metadata /Subtype /XML", packet));
+    return pdf.Build("/DPartRoot 10 0 R" + metadata, version);
 }
 
 TEST_F(GODPartTreeTest, PageRangesFollowDeletedPages) {
@@ -527,24 +507,10 @@ TEST_F(GODPartTreeTest, SavesOfPdf2AndPdfVtDemoteUnconfirmedMetadata) {
     for (const Case& c : std::vector<Case>{
              {"1.7", "1.7", false, false}, {"2.0", "2.0", false, true}, {"PDF/VT", "1.6", true, true}}) {
         PdfBuilder pdf;
-        std::string extra = "/GTS_Managed << /Job (j) >>";
-        std::string file = ThreeLeaves(pdf, c.version, "/DPM << " + extra + " >>");
-        if (c.vt) {
-            // The same tree with a Metadata stream in the catalog.
-            PdfBuilder withXmp;
-            std::vector<int> pages;
-            for (int i = 0; i < 7; ++i)
-                pages.push_back(withXmp.AddPage(i < 6 ? "/DPart " + Ref(i < 3 ? 13 : i < 5 ? 14 : 15) : ""));
-            withXmp.Add("<< /Type /DPartRoot /DPartRootNode 11 0 R /NodeNameList [/Doc /Rec /Leaf] >>");
-            withXmp.Add("<< /Type /DPart /Parent 10 0 R /DParts [[12 0 R]] /DPM << " + extra + " >> >>");
-            withXmp.Add("<< /Type /DPart /Parent 11 0 R /DParts [[13 0 R 14 0 R 15 0 R]] >>");
-            withXmp.Add("<< /Type /DPart /Parent 12 0 R /Start 3 0 R /End 5 0 R /DPM << " + extra + " >> >>");
-            withXmp.Add("<< /Type /DPart /Parent 12 0 R /Start 6 0 R /End 7 0 R /DPM << " + extra + " >> >>");
-            withXmp.Add("<< /Type /DPart /Parent 12 0 R /Start 8 0 R >>");
-            withXmp.Add("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(vtPacket.size()) +
-                        " >>\nstream\n" + vtPacket + "\nendstream");
-            file = withXmp.Build("/DPartRoot 10 0 R /Metadata 16 0 R", c.version);
-        }
+        const std::string managed = "/DPM << /GTS_Managed << /Job (j) >> >>";
+        // PDF/VT: the leaves carry managed metadata of their own too.
+        const std::string file =
+            ThreeLeaves(pdf, c.version, managed, c.vt ? managed : "", c.vt ? vtPacket : "");
         const std::string path = Write("meta.pdf", file);
         std::string saved;
         {
