@@ -15,6 +15,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
@@ -526,6 +527,124 @@ void GODPartNode::DemoteManagedMetadata() {
         suspect.Put(key, value);
     }
     dpm.Remove(kGTSManaged);
+}
+
+// ---- copy
+
+namespace {
+
+const GName kResources("Resources");
+const GName kMediaBox("MediaBox");
+const GName kCropBox("CropBox");
+const GName kRotate("Rotate");
+const GName kDPartKey("DPart");
+
+// The value of an inheritable page attribute, from the page or the nearest
+// page-tree node above it; null when none has it.
+GAObject Inherited(const GADict& page, const GName& key) {
+    GADict node = page;
+    for (int32_t depth = 0; depth <= GODPartNode::kMaxDepth; ++depth) {
+        if (node.Has(key)) return node.Get(key);
+        const GAObject up = node.Get(kParent);
+        if (up.GetType() != kGADictType) break;
+        node = GADict(up);
+    }
+    return GAObject();
+}
+
+// A deep copy that puts chosen objects, known by identity, in place of
+// others: an indirect replacement is shared.
+class ReplaceByIdentity : public GADeepCloneStrategy {
+public:
+    void Set(const GAObject& from, const GAObject& to) { replacements[GAObjectKey(from)] = to; }
+    int32_t DecideElement(const GAObject& element) override {
+        return element.IsValid() && replacements.count(GAObjectKey(element)) ? GACloneDecision::kReplace
+                                                                             : GACloneDecision::kCopy;
+    }
+    int32_t DecideEntry(const GName&, const GAObject& value) override { return DecideElement(value); }
+    GAObject ReplaceElement(const GAObject& element) override { return replacements[GAObjectKey(element)]; }
+    GAObject ReplaceEntry(const GName&, const GAObject& value) override { return ReplaceElement(value); }
+
+private:
+    std::unordered_map<GAObjectKey, GAObject, KeyHash> replacements;
+};
+
+}  // namespace
+
+void GODPartNode::CopyFrom(const GODPartNode& source) {
+    const bool sameDocument = dict.GetDoc().GetDocImp() == source.dict.GetDoc().GetDocImp();
+    if (sameDocument) {
+        int32_t hops = 0;
+        for (const GODPartNode* node = this; node != nullptr && hops <= kMaxDepth;
+             node = node->parent, ++hops)
+            if (node == &source || SameObject(node->dict, source.dict)) throw GAExWrongObjectType();
+    }
+    Clear(true);
+    GADoc target = dict.GetDoc();
+    int32_t at = GetPrecedingLastPageIndex() + 1;
+    ReplaceByIdentity pageCopies;
+    const GODPartTree* sourceTree = source.GetTree();
+    const GString leafName = sourceTree ? sourceTree->GetLeafLevelName() : GString();
+    const GRef<GODPartNode> start(const_cast<GODPartNode*>(&source));
+    for (Iterator it(start, leafName); it != Iterator(); ++it) {
+        const GODPartNode* leaf = it.Get();
+        const int32_t count = leaf->GetPageCount();
+        for (int32_t i = 0; i < count; ++i) {
+            const GRef<GOPage> page = leaf->GetPage(i);
+            if (!page) break;
+            const GADict from = page->GetDict();
+            document->InsertNewPage(at, page->GetPageBox(GOPage::kMediaBox));
+            GADict made = document->GetPageDict(at);
+            GAPartialCloneStrategy strategy;
+            if (from.Get(kParent).IsValid()) strategy.ExcludeObject(from.Get(kParent));
+            if (from.Get(kDPartKey).IsValid()) strategy.ExcludeObject(from.Get(kDPartKey));
+            // References back to the page lead to its copy.
+            strategy.Register(from, made);
+            GADictIterator entries(from);
+            GName key;
+            GAObject value;
+            while (entries.Next(key, value)) {
+                if (key == kParent || key == kDPartKey) continue;
+                value.Clone(strategy, target);
+                made.Put(key, value);
+            }
+            for (const GName& key : {kResources, kMediaBox, kCropBox, kRotate}) {
+                if (from.Has(key)) continue;
+                GAObject value = Inherited(from, key);
+                if (!value.IsValid() || value.GetType() == kGANullType) continue;
+                value.Clone(strategy, target);
+                made.Put(key, value);
+            }
+            pageCopies.Set(from, made);
+            ++at;
+        }
+    }
+    // The node dictionary: every entry but Parent, source pages replaced by
+    // their copies, the source node's own dictionary by this one.
+    pageCopies.Set(source.dict, dict);
+    ReplaceByIdentity& replace = pageCopies;
+    GADictIterator entries(source.dict);
+    GName key;
+    GAObject value;
+    while (entries.Next(key, value)) {
+        if (key == kParent) continue;
+        // The strategy decides the members; the entries themselves here.
+        if (replace.DecideEntry(key, value) == GACloneDecision::kReplace) {
+            dict.Put(key, replace.ReplaceEntry(key, value));
+            continue;
+        }
+        value.Clone(replace, target);
+        dict.Put(key, value);
+    }
+    LoadChildren();
+    // Back links of the copied pages.
+    const GODPartTree* tree = GetTree();
+    const GString ownLeaf = tree ? tree->GetLeafLevelName() : GString();
+    for (Iterator it(GRef<GODPartNode>(this), ownLeaf); it != Iterator(); ++it) {
+        GODPartNode* leaf = it.Get();
+        for (int32_t i = 0; i < leaf->GetPageCount(); ++i)
+            if (const GRef<GOPage> page = leaf->GetPage(i)) page->SetDPartNode(*leaf);
+    }
 }
 
 // ---- iteration

@@ -79,6 +79,15 @@ public:
     bool IsManagedMetadataConfirmed() const { return confirmed; }
     void SetManagedMetadataConfirmed(bool value) { confirmed = value; }
 
+    // Replaces the node's pages and content by a copy of source's, which may
+    // be of another document: the pages of source's leaf-level nodes are
+    // copied in order to the node's place (their inherited Resources,
+    // MediaBox, CropBox and Rotate made their own), and source's dictionary
+    // is copied over the node's, keeping the node's Parent. Copying a node
+    // into itself or into its own subtree gives the wrong-type error before
+    // anything changes.
+    void CopyFrom(const GODPartNode& source);
+
     // Pre-order walk of a subtree, optionally only the nodes of one level
     // name.
     class Iterator {

@@ -538,3 +538,111 @@ TEST_F(GODPartTreeTest, SavesOfPdf2AndPdfVtDemoteUnconfirmedMetadata) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pages inheriting Resources (a form drawing a red box), MediaBox and
+// Rotate from their Pages node, in two leaves of one root.
+std::string InheritingFile() {
+    const std::string form = "1 0 0 rg 10 10 80 40 re f";
+    const std::string first = "q /Fm1 Do Q 0 0 1 rg 100 50 20 20 re f";
+    const std::string second = "/Fm1 Do 0 1 0 rg 150 60 30 30 re f";
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream";
+    };
+    return ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R /DPartRoot 8 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /XObject << /Fm1 5 0 R >> >> /Rotate 90 "
+        "/MediaBox [0 0 200 100] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /DPart 10 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /DPart 11 0 R >>",
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100]", form),
+        stream("", first),
+        stream("", second),
+        "<< /Type /DPartRoot /DPartRootNode 9 0 R /NodeNameList [/Doc /Leaf] >>",
+        "<< /Type /DPart /Parent 8 0 R /DParts [[10 0 R 11 0 R]] >>",
+        "<< /Type /DPart /Parent 9 0 R /Start 3 0 R /DPM << /GTS_Managed << /A 1 >> >> >>",
+        "<< /Type /DPart /Parent 9 0 R /Start 4 0 R >>",
+    });
+}
+
+class GODPartCopyTest : public GODPartTreeTest {
+protected:
+    // A digest of page (from 1) rendered by pdftoppm; empty without it.
+    std::string Render(const std::string& path, int page) {
+        if (!tooltest::RequireTool("pdftoppm")) return "";
+        const std::string n = std::to_string(page);
+        return tooltest::RunCommand("pdftoppm -r 30 -f " + n + " -l " + n + " -singlefile '" + path +
+                                    "' 2>/dev/null | md5sum");
+    }
+};
+
+TEST_F(GODPartCopyTest, ANodeIsCopiedWithinItsFile) {
+    const std::string source = Write("inherit.pdf", InheritingFile());
+    std::string saved;
+    {
+        GODocument doc(filetest::P(source));
+        const GRef<GODPartNode> root = doc.GetDPartTree()->GetRootNode();
+        const GRef<GODPartNode> first = root->GetChild(0);
+        // Into its own subtree: refused before anything changes.
+        EXPECT_EQ(testsupport::CodeOf([&] { first->CopyFrom(*root); }), GAExceptionCode::kWrongObjectType);
+        EXPECT_EQ(testsupport::CodeOf([&] { first->CopyFrom(*first); }), GAExceptionCode::kWrongObjectType);
+        EXPECT_EQ(doc.GetPageCount(), 2);
+        EXPECT_EQ(first->GetPageCount(), 1);
+        EXPECT_TRUE(first->HasManagedMetadata());
+
+        const GRef<GODPartNode> copy = root->AppendChild();
+        copy->CopyFrom(*first);
+        EXPECT_EQ(doc.GetPageCount(), 3);
+        int32_t from = 0;
+        int32_t to = 0;
+        ASSERT_TRUE(copy->GetPageRange(from, to));
+        EXPECT_EQ(from, 2);
+        EXPECT_EQ(to, 2);
+        EXPECT_TRUE(copy->HasManagedMetadata());
+        EXPECT_TRUE(copy->GetDict().GetDict("Parent").IsSame(root->GetDict()));
+        const GADict page = doc.GetPageDict(2);
+        EXPECT_TRUE(page.GetDict("DPart").IsSame(copy->GetDict()));
+        for (const char* key : {"Resources", "MediaBox", "Rotate"}) EXPECT_TRUE(page.Has(key)) << key;
+        saved = Save(doc, "copied.pdf");
+    }
+    EXPECT_EQ(Walk(saved), "ok");
+    const std::string original = Render(source, 1);
+    EXPECT_EQ(Render(saved, 3), original);
+    EXPECT_NE(Render(saved, 2), original);
+}
+
+TEST_F(GODPartCopyTest, ANodeWithChildrenIsCopiedAcrossFiles) {
+    const std::string source = Write("inherit.pdf", InheritingFile());
+    PdfBuilder blank;
+    blank.AddPage();
+    const std::string targetPath = Write("target.pdf", blank.Build(""));
+    std::string saved;
+    {
+        GODocument from(filetest::P(source));
+        GODocument doc(filetest::P(targetPath));
+        const GRef<GODPartTree> tree = doc.CreateDPartTree();
+        GArray<GString> names;
+        names.Append(Text("Doc"));
+        names.Append(Text("Set"));
+        names.Append(Text("Leaf"));
+        tree->SetNodeNameList(names);
+        const GRef<GODPartNode> set = tree->GetRootNode()->AppendChild();
+        set->CopyFrom(*from.GetDPartTree()->GetRootNode());
+        EXPECT_EQ(doc.GetPageCount(), 3);
+        ASSERT_EQ(set->GetChildCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            const GRef<GODPartNode> leaf = set->GetChild(i);
+            EXPECT_TRUE(leaf->GetDict().GetDict("Parent").IsSame(set->GetDict()));
+            EXPECT_EQ(leaf->GetPageIndex(0), i) << i;
+            EXPECT_TRUE(doc.GetPageDict(i).GetDict("DPart").IsSame(leaf->GetDict())) << i;
+        }
+        saved = Save(doc, "across.pdf");
+    }
+    EXPECT_EQ(Walk(saved), "ok");
+    EXPECT_EQ(Render(saved, 1), Render(source, 1));
+    EXPECT_EQ(Render(saved, 2), Render(source, 2));
+}
+
+}  // namespace
