@@ -249,3 +249,12 @@ void GODocument::SetPDFVersion(int32_t major, int32_t minor) {
     CheckPermissions(GOPermission::kModify);
     doc.SetVersion(major, minor);
 }
+
+void GODocument::DemoteUnconfirmedDPartMetadata() {
+    try {
+        if (!IsPDF2OrVT()) return;
+        if (const GRef<GODPartTree> tree = GetDPartTree()) tree->DemoteUnconfirmedMetadata();
+    } catch (const GException&) {
+        // The save goes on with the parts as far as they got.
+    }
+}

@@ -161,6 +161,10 @@ public:
     // Dissolves the tree, keeping the pages, and removes DPartRoot (modify
     // or owner right needed); nothing without a tree.
     void RemoveDPartTree() { catalog.RemoveDPartTree(); }
+    // For PDF 2 or later and PDF/VT: every document-part node whose metadata
+    // is not confirmed has its managed entries moved to the suspect ones.
+    // Failures end the step quietly.
+    void DemoteUnconfirmedDPartMetadata();
     // The optional-content properties: over the catalog's OCProperties, or,
     // with create, a new empty object when the catalog has none; null when
     // there is none. The form without an argument never creates.

@@ -26,13 +26,13 @@ void GODocumentCatalog::GetFormFields(GArray<GRef<GOInteractiveFormField>>& fiel
 
 GRef<GODPartTree> GODocumentCatalog::GetDPartTree() const {
     if (!dpartTree && doc.GetRoot().Has(kDPartRoot))
-        dpartTree = GRef<GODPartTree>(new GODPartTree(doc, false));
+        dpartTree = GRef<GODPartTree>(new GODPartTree(document, false));
     return dpartTree;
 }
 
 GRef<GODPartTree> GODocumentCatalog::CreateDPartTree() {
     document.CheckPermissions(GOPermission::kModify);
-    GRef<GODPartTree> tree(new GODPartTree(doc, true));
+    GRef<GODPartTree> tree(new GODPartTree(document, true));
     dpartTree = tree;
     doc.GetRoot().Put(kDPartRoot, tree->GetRootDict());
     return tree;
@@ -42,11 +42,7 @@ void GODocumentCatalog::RemoveDPartTree() {
     const GRef<GODPartTree> tree = GetDPartTree();
     if (!tree) return;
     document.CheckPermissions(GOPermission::kModify);
-    if (GRef<GODPartNode> root = tree->GetRootNode()) {
-        pages.UpdateCount();
-        const int32_t count = pages.GetCachedCount();
-        root->DissolveKeepingPages(count < 0 ? 0 : count);
-    }
+    if (GRef<GODPartNode> root = tree->GetRootNode()) root->Clear(false);
     dpartTree = nullptr;
     doc.GetRoot().Remove(kDPartRoot);
 }

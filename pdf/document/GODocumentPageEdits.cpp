@@ -64,7 +64,7 @@ void GODocumentPageEdits::RemovePage(int32_t number) {
         if (const GRef<GODPartNode> node = page->GetDPartNode()) {
             int32_t first = 0;
             int32_t last = 0;
-            if (node->GetPageRange(first, last) && first <= k && k <= last) node->DropPage(k - first);
+            if (node->GetPageRange(first, last) && first <= k && k <= last) node->OnPageRemoved(k - first);
         }
         const bool listed = pages.IsPageListCurrent();
         document.GetImp()->RemovePage(page);

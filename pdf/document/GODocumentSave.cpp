@@ -40,13 +40,7 @@ void GODocumentSave::SetSignatureParams(GODocSignParams&& params) {
     signatureParams = std::make_unique<GODocSignParams>(std::move(params));
 }
 
-void GODocumentSave::RefreshDocumentParts() {
-    int32_t major = 0;
-    int32_t minor = 0;
-    document.GetVersion(major, minor);
-    if (major <= 1 && !document.IsPDFVT()) return;
-    if (const GRef<GODPartTree> tree = document.GetDPartTree()) tree->RefreshManagedLeaves();
-}
+void GODocumentSave::RefreshDocumentParts() { document.DemoteUnconfirmedDPartMetadata(); }
 
 void GODocumentSave::StampSaveDates() {
     using namespace GODocumentKey;

@@ -520,8 +520,8 @@ void GOPage::TagLastModified() {
 
 GRef<GODPartNode> GOPage::GetDPartNode() const {
     if (document == nullptr || dict.Get(kDPart).GetType() != kGADictType) return nullptr;
-    if (!document->GetDPartTree()) return nullptr;
-    return GRef<GODPartNode>(new GODPartNode(dict.GetDoc(), dict.GetDict(kDPart)));
+    const GRef<GODPartTree> tree = document->GetDPartTree();
+    return tree ? tree->FindNode(dict.GetDict(kDPart)) : nullptr;
 }
 
 void GOPage::SetDPartNode(const GODPartNode& node) {

@@ -32,6 +32,7 @@
 #include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/fontresources/GOType3FontResource.h"
+#include "pdf/interactive/GODPartTree.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
@@ -257,6 +258,7 @@ struct GOObjectFactory::Kept {
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
     std::unordered_map<GAObjectKey, GRef<GOBookmark>, KeyHash> bookmarks;
+    std::unordered_map<GAObjectKey, GRef<GODPartNode>, KeyHash> dpartNodes;
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
     // Parsed font programs and CMaps, and the fonts loaded last; used
@@ -672,6 +674,26 @@ void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
         entries = &KeptOf(doc.GetDocImp());
     }
     entries->recentFonts.Add(&font);
+}
+
+GODPartNode* GOObjectFactory::FindDPartNode(const GAObject& dict) {
+    if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
+    const GADoc doc = dict.GetDoc();
+    if (!DocImpOf(doc)) return nullptr;
+    std::lock_guard<std::mutex> hold(lock);
+    Kept& entries = KeptOf(doc.GetDocImp());
+    auto found = entries.dpartNodes.find(GAObjectKey(dict));
+    return found == entries.dpartNodes.end() ? nullptr : found->second.Get();
+}
+
+void GOObjectFactory::RegisterDPartNode(GODPartNode* node) {
+    if (node == nullptr) return;
+    const GADoc doc = node->GetDict().GetDoc();
+    if (!DocImpOf(doc)) return;
+    GRef<GODPartNode> held(node);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GODPartNode>& slot = KeptOf(doc.GetDocImp()).dpartNodes[GAObjectKey(node->GetDict())];
+    if (!slot) slot = std::move(held);
 }
 
 GOBookmark* GOObjectFactory::GetBookmark(const GAObject& dict) {

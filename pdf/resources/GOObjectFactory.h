@@ -22,6 +22,7 @@ class GString;
 template <class T>
 class GArray;
 class GOBookmark;
+class GODPartNode;
 class GOColorSpaceResource;
 class GODeviceColorSpace;
 class GOExtGStateResource;
@@ -224,6 +225,11 @@ public:
     // (the document's handles of before a save are stale after it). The
     // caller gets no reference of its own. Null for an object that is no dictionary or
     // belongs to no document, and when the object layer fails.
+    // The document-part node kept for a DPart dictionary; null when none is.
+    GODPartNode* FindDPartNode(const GAObject& dict);
+    // Keeps node under its dictionary, unless one is kept there already.
+    void RegisterDPartNode(GODPartNode* node);
+
     GOBookmark* GetBookmark(const GAObject& dict);
     // Keeps an item made elsewhere under its dictionary (a copy); an item
     // kept before under that dictionary stays.

@@ -29,45 +29,10 @@
 #include "pdf/processing/GOVDefault.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/PdfBuilder.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
-
-// A file with a correct cross-reference table: object 1 is the catalog
-// (with extra entries), object 2 the Pages node of the pages added.
-class PdfBuilder {
-public:
-    PdfBuilder() : objects(2) {}
-
-    int Add(const std::string& body) {
-        objects.push_back(body);
-        return static_cast<int>(objects.size());
-    }
-    int AddPage(const std::string& extra = "") {
-        const int number = Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + extra + " >>");
-        pages.push_back(number);
-        return number;
-    }
-    // A stream object of data with the extra dictionary entries.
-    int AddStream(const std::string& dict, const std::string& data) {
-        return Add("<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-                   "\nendstream");
-    }
-    void SetBody(int number, const std::string& body) { objects[static_cast<size_t>(number - 1)] = body; }
-
-    std::string Build(const std::string& catalogExtra = "", const std::string& version = "1.7",
-                      const std::string& trailerExtra = "") {
-        std::string kids;
-        for (int page : pages) kids += std::to_string(page) + " 0 R ";
-        objects[0] = "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>";
-        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
-        return ClassicPdf(objects, version, trailerExtra);
-    }
-
-private:
-    std::vector<std::string> objects;
-    std::vector<int> pages;
-};
 
 // An XMP packet with the given rdf:Description body and namespaces.
 std::string Packet(const std::string& body) {
@@ -535,7 +500,13 @@ TEST_F(GODocumentAccessorsTest, DocumentPartTreesLoadAreMadeAndRemoved) {
         EXPECT_TRUE(root.IsSame(made->GetRootDict()));
         EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("DPartRoot"));
         EXPECT_EQ(doc.GetDPartTree().Get(), made.Get());
-        EXPECT_FALSE(made->GetRootNode());
+        // Its root node names the new root as Parent.
+        ASSERT_TRUE(made->GetRootNode());
+        const GADict node = made->GetRootNode()->GetDict();
+        EXPECT_TRUE(node.IsIndirect());
+        EXPECT_TRUE(root.GetDict("DPartRootNode").IsSame(node));
+        EXPECT_TRUE(node.GetDict("Parent").IsSame(root));
+        EXPECT_EQ(node.GetName("Type").GetBytes(), GBuffer("DPart"));
     }
     const std::string removed = folder.Native("removed.pdf");
     {
@@ -593,12 +564,17 @@ TEST_F(GODocumentAccessorsTest, DocumentPartEditsNeedTheModifyRight) {
     EXPECT_TRUE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
 }
 
-TEST_F(GODocumentAccessorsTest, CyclicDocumentPartsFailWhenDissolved) {
+TEST_F(GODocumentAccessorsTest, CyclicDocumentPartsAreDissolvedOnce) {
     PdfBuilder pdf;
-    // The first leaf lists the root node among its own parts.
+    // The root node lists itself among its own parts: no child of its own.
     const std::string path = Write("dpart-cycle.pdf", DPartFile(pdf, " 9 0 R"));
     GODocument doc(filetest::P(path));
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.RemoveDPartTree(); }), GAExceptionCode::kWrongObjectType);
+    ASSERT_TRUE(doc.GetDPartTree()->GetRootNode());
+    EXPECT_EQ(doc.GetDPartTree()->GetRootNode()->GetChildCount(), 2);
+    doc.RemoveDPartTree();
+    EXPECT_FALSE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
+    const GAArray kids = doc.GetGADoc().GetRoot().GetDict("Pages").GetArray("Kids");
+    for (int i = 0; i < kids.GetCount(); ++i) EXPECT_FALSE(kids.GetDict(i).Has("DPart")) << i;
 }
 
 TEST_F(GODocumentAccessorsTest, OptionalContentPropertiesAreLoadedOrMadeOnRequest) {

@@ -320,9 +320,10 @@ TEST_F(GODocumentPageEditsTest, ARemovedPageLeavesItsDocumentPartsRange) {
     EXPECT_EQ(node.GetDict("End").GetObjectNumber(), 5);
     doc.RemovePage(1);
     EXPECT_EQ(node.GetDict("Start").GetObjectNumber(), 4);
-    EXPECT_EQ(node.GetDict("End").GetObjectNumber(), 4) << "the end moves to the page before";
+    EXPECT_FALSE(node.Has("End")) << "the last of two pages leaves Start alone";
     doc.RemovePage(1);
-    EXPECT_EQ(node.GetDict("End").GetObjectNumber(), 4) << "a page outside the range changes nothing";
+    EXPECT_EQ(node.GetDict("Start").GetObjectNumber(), 4) << "a page outside the range changes nothing";
+    EXPECT_FALSE(node.Has("End"));
     doc.RemovePage(0);
     EXPECT_FALSE(node.Has("Start")) << "a one-page range goes";
     EXPECT_FALSE(node.Has("End"));
