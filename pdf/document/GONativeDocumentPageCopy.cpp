@@ -357,6 +357,8 @@ void ApplyFieldMerges(GAArray array, FieldMerges& merges, const std::vector<GADi
         for (const GName* key : {&kAA, &kFT, &kT}) {
             const GAObject value = old.Get(*key);
             if (!value.IsValid() || value.GetType() == kGANullType) continue;
+            // A direct value has one place: it leaves the old field first.
+            old.Remove(*key);
             parent.Put(*key, value);
         }
         GAArray kids = parent.GetArray(kKids);

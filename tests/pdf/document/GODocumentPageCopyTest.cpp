@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -218,10 +219,15 @@ TEST_F(GODocumentPageCopyTest, FormsMergeFieldsOfOneNameUnderOneParent) {
         EXPECT_EQ(TextOf(fields.GetDict(1), "T"), "Other");
         const std::string saved = Saved(to, "merged.pdf");
         if (tooltest::RequireTool("qpdf")) {
-            const std::string fieldsShown =
-                tooltest::RunCommand("qpdf --json --json-key=acroform '" + saved + "'");
-            EXPECT_NE(fieldsShown.find("\"fullname\": \"Name\""), std::string::npos) << fieldsShown;
-            EXPECT_NE(fieldsShown.find("\"fullname\": \"Other\""), std::string::npos) << fieldsShown;
+            // Both widgets belong to one field Name, under one parent.
+            const std::string shown = tooltest::RunCommand("qpdf --json --json-key=acroform '" + saved + "'");
+            const std::regex widget(R"re("parent": "(\d+) 0 R")re");
+            std::vector<std::string> parents;
+            for (std::sregex_iterator it(shown.begin(), shown.end(), widget), end; it != end; ++it)
+                parents.push_back((*it)[1].str());
+            EXPECT_NE(shown.find(R"("fullname": "Name")"), std::string::npos) << shown;
+            ASSERT_EQ(parents.size(), 2u) << shown;
+            EXPECT_EQ(parents[0], parents[1]);
         }
     }
     GODocument fresh;
@@ -355,7 +361,12 @@ TEST_F(GODocumentPageCopyTest, ACopyLeavesTheSourceAsItWas) {
     EXPECT_EQ(to.GetPageCount(), 5);
     EXPECT_FALSE(from.FindPageDict(0).Has(GName("Resources"))) << "the source's tree is not normalised";
     const std::string after = Saved(from, "after.pdf");
-    EXPECT_TRUE(filetest::ReadFile(before) == filetest::ReadFile(after));
+    // Every save makes a new second file identifier; the rest is the same.
+    const std::regex second(R"((/ID\s*\[\s*<[0-9a-fA-F]*>\s*)<[0-9a-fA-F]*>)");
+    const auto masked = [&](const std::string& path) {
+        return std::regex_replace(filetest::ReadFile(path), second, "$1<>");
+    };
+    EXPECT_TRUE(masked(before) == masked(after));
 }
 
 TEST_F(GODocumentPageCopyTest, TheCacheMovesUpAndTheMessagesCarryTheRun) {
