@@ -398,7 +398,7 @@ void GONativeDocumentImp::InsertPagesFrom(int32_t index, GODocument& source, int
         const GADict from = source.FindPageDict(i);
         if (!from.IsValid()) throw GAExWrongObjectType();
         const GRef<GOPage> page = source.GetPage(i);
-        const GRect media = page ? page->GetPageBox(GOPage::kMediaBox) : GRect(0, 0, 612, 792);
+        const GRect media = page ? page->GetPageBox(GOPage::kMediaBox) : GRect{0, 0, 612, 792};
         const GRef<GOPage> made(new GOPage(&target, media));
         InsertPage(t, made);
         const GADict to = made->GetDict();
