@@ -17,7 +17,7 @@ namespace {
 
 using pdfbench::WithEngine;
 
-pdfbench::Usage OursCopy(const std::string& source) {
+pdfbench::Usage OursCopy(const std::string& source, int) {
     return pdfbench::RunChild([&] {
         return WithEngine([&] {
             GODocument from{GPathName(source.c_str())};
@@ -31,43 +31,12 @@ pdfbench::Usage OursCopy(const std::string& source) {
     });
 }
 
-pdfbench::Usage QpdfCopy(const std::string& source) {
+pdfbench::Usage QpdfCopy(const std::string& source, int) {
     return pdfbench::RunTool(
         {"qpdf", "--empty", "--pages", source, "1-z", "--", pdfbench::InFolder("qpdf-copy.pdf")});
 }
 
-using Run = pdfbench::Usage (*)(const std::string& source);
-
-void Measure(benchmark::State& state, Run run) {
-    const std::string source = pdfbench::FileFor(pdfbench::kClassic, pdfbench::kPages);
-    if (source.empty()) {
-        state.SkipWithError("no input file");
-        return;
-    }
-    pdfbench::Usage last;
-    double cpuMs = 0;
-    for (auto _ : state) {
-        last = run(source);
-        if (last.peakKb < 0) {
-            state.SkipWithError("the run failed");
-            return;
-        }
-        cpuMs += last.cpuMs;
-    }
-    state.counters["peak_rss_kb"] = static_cast<double>(last.peakKb);
-    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
-}
-
-int Register() {
-    benchmark::RegisterBenchmark("CopyAll/Ours/10000pages", [](benchmark::State& s) { Measure(s, OursCopy); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CopyAll/qpdf/10000pages", [](benchmark::State& s) { Measure(s, QpdfCopy); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    return 0;
-}
-
-const int registered = Register();
+const int registered = pdfbench::Register("CopyAll", {{"Ours", OursCopy}, {"qpdf", QpdfCopy}},
+                                          {pdfbench::kPages}, {pdfbench::kClassic});
 
 }  // namespace

@@ -392,13 +392,19 @@ void GONativeDocumentImp::InsertPagesFrom(int32_t index, GODocument& source, int
     const GADoc doc = target.GetGADoc();
     const bool labels = source.HasPageLabels() || target.HasPageLabels();
 
+    // One walk over the source's tree; a tree whose counts disagree with
+    // its leaves is asked page by page.
+    std::vector<GADict> sourcePages;
+    const bool listed = GOPageTree::CollectPages(source.GetGADoc().GetRoot().GetDict(kPages), sourcePages) &&
+                        static_cast<int64_t>(sourcePages.size()) >= last;
     std::vector<std::pair<GADict, GADict>> pairs;
     for (int32_t i = first; i < last; ++i) {
         const int32_t t = index + (i - first);
-        const GADict from = source.FindPageDict(i);
+        const GADict from = listed ? sourcePages[static_cast<size_t>(i)] : source.FindPageDict(i);
         if (!from.IsValid()) throw GAExWrongObjectType();
-        const GRef<GOPage> page = source.GetPage(i);
-        const GRect media = page ? page->GetPageBox(GOPage::kMediaBox) : GRect{0, 0, 612, 792};
+        // A page object of its own, so that the source's cache stays as it is.
+        const GRef<GOPage> page(new GOPage(&source, from, i));
+        const GRect media = page->GetPageBox(GOPage::kMediaBox);
         const GRef<GOPage> made(new GOPage(&target, media));
         InsertPage(t, made);
         const GADict to = made->GetDict();
