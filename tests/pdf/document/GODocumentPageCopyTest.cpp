@@ -237,6 +237,37 @@ TEST_F(GODocumentPageCopyTest, FormsMergeFieldsOfOneNameUnderOneParent) {
     EXPECT_EQ(form.GetArray(GName("Fields")).GetCount(), 2);
 }
 
+TEST_F(GODocumentPageCopyTest, FieldMergesLoseNeitherASecondSourceFieldNorTheNamesOfKids) {
+    // Source: two top-level fields A (widgets); target: A with named kids x
+    // and y.
+    const std::string source = Fixture(
+        "src.pdf", FourPages("/AcroForm << /Fields [13 0 R 14 0 R] >>", NoExtra,
+                             {"<< /FT /Tx /T (A) /Type /Annot /Subtype /Widget /Rect [0 0 5 5] >>",
+                              "<< /FT /Tx /T (A) /Type /Annot /Subtype /Widget /Rect [9 0 15 5] >>"}));
+    if (source.empty()) return;
+    const std::string targetFile =
+        Fixture("dst.pdf", Objects({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+                                    "<< /FT /Tx /T (A) /Kids [5 0 R 6 0 R] >>", "<< /T (x) /Parent 4 0 R >>",
+                                    "<< /T (y) /Parent 4 0 R >>"}));
+    ASSERT_FALSE(targetFile.empty());
+    GODocument from{filetest::P(source)};
+    GODocument to{filetest::P(targetFile)};
+    to.InsertPages(1, from, 0, 1, true, nullptr);
+    const GAArray fields = Form(to).GetArray(GName("Fields"));
+    ASSERT_EQ(fields.GetCount(), 1);
+    const GADict parent = fields.GetDict(0);
+    EXPECT_EQ(TextOf(parent, "T"), "A");
+    const GAArray kids = parent.GetArray(GName("Kids"));
+    ASSERT_EQ(kids.GetCount(), 4) << "x, y and both source widgets";
+    const std::vector<std::string> names = {"x", "y", "", ""};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(TextOf(kids.GetDict(k), "T"), names[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(GAObjectKey(kids.GetDict(k).Get(GName("Parent"))), GAObjectKey(parent)) << k;
+    }
+}
+
 TEST_F(GODocumentPageCopyTest, OptionalContentGroupsMatchOrAreCopiedWithTheirPlaceAndState) {
     // Groups: 13 "Shared" (the target has an equal one), 14 "New" under
     // Layers/Sub and off in D; 15 "Unused". Page 1 uses 13 and 14 (14 through
