@@ -2,9 +2,11 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "base/core/GArray.h"
+#include "base/core/GRegEx.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GUnicodeEncoding.h"
 #include "base/platform/PUnicodeCase.h"
@@ -530,4 +532,30 @@ GString operator+(const GString& left, const GString& right) {
     GString result(left);
     result += right;
     return result;
+}
+
+bool GString::Matches(const GString& pattern, bool ignoreCase, bool contains, bool negate, bool regex) const {
+    GString name(*this);
+    GString wanted(pattern);
+    if (ignoreCase) {
+        name.ToLower();
+        wanted.ToLower();
+    }
+    bool found = false;
+    if (regex) {
+        GBuffer text;
+        GBuffer expression;
+        name.ConvertTo(text, GEncoding::GetUTF8());
+        wanted.ConvertTo(expression, GEncoding::GetUTF8());
+        try {
+            found = contains ? GRegEx::Search(text, expression) : GRegEx::Match(text, expression);
+        } catch (const std::runtime_error&) {
+            found = false;
+        }
+    } else if (contains) {
+        found = wanted.IsEmpty() || name.Find(wanted) >= 0;
+    } else {
+        found = name == wanted;
+    }
+    return found != negate;
 }

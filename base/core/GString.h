@@ -143,6 +143,13 @@ public:
     bool operator>=(const GString& other) const { return !(*this < other); }
     // operator< of lower-cased copies.
     bool LessNoCase(const GString& other) const;
+    // This text against pattern. With ignoreCase both are lower-cased
+    // first. With regex the pattern is a regular expression over the UTF-8
+    // forms, searched anywhere with contains and matched against the whole
+    // text without; an invalid expression matches nothing. Otherwise contains
+    // asks for the pattern anywhere, else for equal texts. negate inverts the
+    // answer at the end.
+    bool Matches(const GString& pattern, bool ignoreCase, bool contains, bool negate, bool regex) const;
 
     // MurmurHash2 of the NFC UTF-16 form, so that equal texts hash alike.
     uint32_t Hash() const;

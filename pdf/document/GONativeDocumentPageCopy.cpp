@@ -473,7 +473,7 @@ void GONativeDocumentImp::MergePageOptionalContent(GODocument& source, const GAD
         const GADict copy(CopyInto(group, strategy, doc));
         GOOCProperties* properties = target.GetOCProperties(true);
         if (!IsDict(targetRoot.Get(kOCProperties))) targetRoot.Put(kOCProperties, properties->GetDict());
-        properties->GetImp()->AddGroup(copy, false);
+        properties->AddGroup(copy, false);
         added.push_back({group, copy});
     }
     if (!IsDict(targetRoot.Get(kOCProperties))) return;

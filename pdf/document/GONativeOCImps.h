@@ -17,25 +17,23 @@ public:
 
 class GONativeOCConfigDictImp final : public GOOCConfigDictImp {
 public:
-    explicit GONativeOCConfigDictImp(const GADict& config) : config(config) {}
+    explicit GONativeOCConfigDictImp(GOOCConfigDict* config) : config(config) {}
 
-    const GADict& GetDict() const override { return config; }
-    void AppendToOrder(const GADict& group) override;
+    void AddGroupToOrder(GOOCGroup* group) override;
+    void WriteOrder() override;
 
 private:
-    GADict config;
+    GOOCConfigDict* config;
 };
 
 class GONativeOCPropertiesImp final : public GOOCPropertiesImp {
 public:
-    // maker makes the default configuration's implementation.
-    GONativeOCPropertiesImp(GOOCProperties* properties, GOOCPropertiesImpMaker& maker)
-        : GOOCPropertiesImp(properties), maker(maker) {}
+    explicit GONativeOCPropertiesImp(GOOCProperties* properties) : GOOCPropertiesImp(properties) {}
 
-    GADict AddGroup(const GADict& group, bool addToOrder) override;
-    GADict CreateGroup(const GString& name, bool addToOrder) override;
-    void RemoveGroup(const GADict& group) override;
-
-private:
-    GOOCPropertiesImpMaker& maker;
+    GOOCGroup* AddGroup(const GADict& group, bool addToOrder) override;
+    GOOCGroup* CreateGroup(const GString& name, bool addToOrder) override;
+    // Every copy leaves OCGs, and the group leaves every configuration
+    // (ON, OFF, Locked, RBGroups, Order, usage applications); its
+    // dictionary then has no group.
+    void RemoveGroup(GOOCGroup* group) override;
 };

@@ -62,7 +62,7 @@ void GOOCVisibilityNode::GetLabel(const Node* node, GString& text) {
     }
 }
 
-void GOOCVisibilityNode::GetText(const Node* root, GString& text) {
+void GOOCVisibilityNode::GetText(const Node* root, GString& text, bool quoteGroups) {
     text = GString();
     if (root == nullptr) return;
     // Taken from the back: each operator pushes its parts last first.
@@ -79,7 +79,10 @@ void GOOCVisibilityNode::GetText(const Node* root, GString& text) {
         const Node* node = piece.node;
         if (piece.kind == Piece::kLabel || !IsOperator(node)) {
             GetLabel(node, label);
+            const bool quoted = quoteGroups && node->group != nullptr;
+            if (quoted) text += GString("'");
             text += label;
+            if (quoted) text += GString("'");
             continue;
         }
         const int32_t count = node->children.GetCount();

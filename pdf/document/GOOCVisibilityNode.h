@@ -24,8 +24,9 @@ struct GOOCVisibilityNode {
     GOOCVisibilityNode& operator=(const GOOCVisibilityNode&) = delete;
 
     // The expression below node as a top-level text: "A AND B",
-    // "NOT ( A OR B )", "( A AND B ) OR C".
-    static void GetText(const GOOCVisibilityNode* node, GString& text);
+    // "NOT ( A OR B )", "( A AND B ) OR C"; with quoteGroups the group
+    // names stand in single quotes.
+    static void GetText(const GOOCVisibilityNode* node, GString& text, bool quoteGroups = false);
     // The group's display text for a group node; "NOT", "AND" or "OR"
     // (1130540, 1130542, 1130541 of the current language) for an operator;
     // empty otherwise.

@@ -186,14 +186,14 @@ std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp
 
 std::unique_ptr<GOOCPropertiesImp> GONativeObjectImpFactory::CreateOCPropertiesImp(
     GOOCProperties* properties) {
-    return std::make_unique<GONativeOCPropertiesImp>(properties, *this);
+    return std::make_unique<GONativeOCPropertiesImp>(properties);
 }
 
 std::unique_ptr<GOOCGroupImp> GONativeObjectImpFactory::CreateOCGroupImp() {
     return std::make_unique<GONativeOCGroupImp>();
 }
 
-std::unique_ptr<GOOCConfigDictImp> GONativeObjectImpFactory::CreateOCConfigDictImp(const GADict& config) {
+std::unique_ptr<GOOCConfigDictImp> GONativeObjectImpFactory::CreateOCConfigDictImp(GOOCConfigDict* config) {
     return std::make_unique<GONativeOCConfigDictImp>(config);
 }
 

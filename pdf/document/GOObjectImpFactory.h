@@ -146,7 +146,7 @@ public:
     std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
     std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) override;
     std::unique_ptr<GOOCGroupImp> CreateOCGroupImp() override;
-    std::unique_ptr<GOOCConfigDictImp> CreateOCConfigDictImp(const GADict& config) override;
+    std::unique_ptr<GOOCConfigDictImp> CreateOCConfigDictImp(GOOCConfigDict* config) override;
     std::unique_ptr<GOSignatureFieldImp> CreateSignatureFieldImp(GOInteractiveFormField* field) override;
     GODigitalSignatureSupportImp* GetDigitalSignatureSupport() override;
 

@@ -612,9 +612,12 @@ TEST_F(GODocumentAccessorsTest, OptionalContentPropertiesAreLoadedOrMadeOnReques
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetGroupCount(), 0);
         EXPECT_EQ(doc.GetOCProperties(), made);
-        EXPECT_FALSE(doc.GetGADoc().GetRoot().Has("OCProperties"));
+        EXPECT_TRUE(doc.GetGADoc().GetRoot().GetDict("OCProperties").IsSame(made->GetDict()))
+            << "new properties go into the catalog";
         doc.ReleaseOCProperties();
-        EXPECT_EQ(doc.GetOCProperties(), nullptr);
+        GOOCProperties* bound = doc.GetOCProperties();
+        ASSERT_NE(bound, nullptr) << "bound again from the catalog";
+        EXPECT_EQ(bound->GetGroupCount(), 0);
     }
     // Two groups; when every one is gone by the next clearing, so is
     // OCProperties.

@@ -7,8 +7,11 @@
 #include "pdf/document/GONativeOCImps.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPageTree.h"
+#include "pdf/interactive/GOOCConfigDict.h"
+#include "pdf/interactive/GOOCGroup.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
@@ -53,9 +56,9 @@ protected:
 TEST_F(GONativeOCImpsTest, GroupsAreCreatedIntoTheOrderOnlyWhenAsked) {
     GOOCProperties properties(Doc(), Imps());
     GOOCPropertiesImp& imp = *properties.GetImp();
-    const GADict quiet = imp.CreateGroup(GString("Quiet"), false);
-    EXPECT_FALSE(properties.GetDict().Has(kD)) << "no configuration touched";
-    const GADict listed = imp.CreateGroup(GString("Listed"), true);
+    const GADict quiet = imp.CreateGroup(GString("Quiet"), false)->GetDict();
+    EXPECT_FALSE(properties.GetDict().GetDict(kD).Has(kOrder)) << "no order touched";
+    const GADict listed = imp.CreateGroup(GString("Listed"), true)->GetDict();
     EXPECT_EQ(properties.GetGroupCount(), 2);
     EXPECT_EQ(GAString(quiet.Get(kName)).GetBytes(), GBuffer("Quiet"));
     EXPECT_EQ(GAName(quiet.Get(GName("Type"))).GetBytes(), GBuffer("OCG"));
@@ -63,34 +66,40 @@ TEST_F(GONativeOCImpsTest, GroupsAreCreatedIntoTheOrderOnlyWhenAsked) {
     const GAArray order = properties.GetDict().GetDict(kD).GetArray(kOrder);
     ASSERT_EQ(order.GetCount(), 1);
     EXPECT_TRUE(GOPageTree::IsSameObject(order.Get(0), listed)) << "at the end of the default Order";
+    EXPECT_EQ(properties.GetDefaultConfig()->children.GetCount(), 1) << "the tree is read again";
 
     GOOCProperties bare(Doc(), GADict(Doc(), kGADirect), Imps());
-    EXPECT_NE(testsupport::CodeOf([&] { bare.GetImp()->CreateGroup(GString("X"), false); }), 0)
-        << "no OCGs array: the wrong-type error";
+    GADict(bare.GetDict()).Put(kOCGs, GAName(Doc(), GBuffer("none"), kGADirect));
+    EXPECT_EQ(testsupport::CodeOf([&] { bare.GetImp()->CreateGroup(GString("X"), false); }),
+              GAExceptionCode::kWrongObjectType)
+        << "OCGs no array: the wrong-type error";
 }
 
 TEST_F(GONativeOCImpsTest, ARemovedGroupLeavesEveryListOfEveryConfiguration) {
-    GOOCProperties properties(Doc(), Imps());
-    GOOCPropertiesImp& imp = *properties.GetImp();
-    const GADict gone = imp.CreateGroup(GString("Gone"), true);
-    const GADict kept = imp.CreateGroup(GString("Kept"), true);
-    GADict defaults = properties.GetDict().GetDict(kD);
+    GADict gone(Doc(), kGAIndirect);
+    GADict kept(Doc(), kGAIndirect);
+    GADict root(Doc(), kGADirect);
+    root.Put(kOCGs, Array({gone, kept}));
+    GADict defaults(Doc(), kGADirect);
     defaults.Put(kON, Array({gone}));
     defaults.Put(kOFF, Array({kept, gone}));
-    defaults.GetArray(kOrder).Append(
-        Array({GAString(Doc(), GBuffer("label"), kGADirect), gone, Array({gone})}));
+    defaults.Put(kOrder, Array({gone, kept,
+                                Array({GAString(Doc(), GBuffer("label"), kGADirect), gone, Array({gone})})}));
+    root.Put(kD, defaults);
     GADict other(Doc(), kGADirect);
     other.Put(kLocked, Array({gone, kept}));
     other.Put(kRBGroups, Array({Array({gone, kept})}));
     GADict usage(Doc(), kGADirect);
+    usage.Put(GName("Event"), GAName(Doc(), GBuffer("View"), kGADirect));
     usage.Put(kOCGs, Array({gone}));
     other.Put(kAS, Array({usage}));
     other.Put(kOrder, Array({kept, gone}));
-    GADict root = properties.GetDict();
     root.Put(kConfigs, Array({other}));
+    GOOCProperties properties(Doc(), root, Imps());
 
-    imp.RemoveGroup(gone);
+    properties.RemoveGroup(properties.GetGroup(gone));
     EXPECT_EQ(properties.GetGroupCount(), 1);
+    EXPECT_EQ(properties.GetGroup(gone), nullptr) << "a removed dictionary has no group";
     EXPECT_FALSE(defaults.Has(kON)) << "an ON left empty goes";
     EXPECT_EQ(defaults.GetArray(kOFF).GetCount(), 1);
     struct Place {
@@ -104,21 +113,23 @@ TEST_F(GONativeOCImpsTest, ARemovedGroupLeavesEveryListOfEveryConfiguration) {
         EXPECT_EQ(Count(p.list, gone), 0) << p.what;
     }
     EXPECT_EQ(Count(defaults.Get(kOrder), kept), 1) << "the others stay";
+    EXPECT_EQ(defaults.GetArray(kOrder).GetCount(), 1) << "the label left without items goes";
     EXPECT_EQ(Count(other.Get(kRBGroups), kept), 1);
     EXPECT_TRUE(usage.GetArray(kOCGs).GetCount() == 0) << "only ON and OFF go when emptied";
 }
 
-TEST_F(GONativeOCImpsTest, AnOrderThatHoldsItselfIsWalkedOnce) {
+TEST_F(GONativeOCImpsTest, AnOrderThatHoldsItselfFailsBeforeAnythingChanges) {
     GOOCProperties properties(Doc(), Imps());
-    const GADict group = properties.GetImp()->CreateGroup(GString("G"), true);
+    GOOCGroup* group = properties.GetImp()->CreateGroup(GString("G"), true);
     GAArray order = properties.GetDict().GetDict(kD).GetArray(kOrder);
     GAArray loop(Doc(), kGAIndirect);
-    loop.Append(group);
+    loop.Append(group->GetDict());
     loop.Append(loop);
     order.Append(loop);
-    properties.GetImp()->RemoveGroup(group);
-    EXPECT_EQ(loop.GetCount(), 1) << "the loop lost the group and kept itself";
-    EXPECT_EQ(order.GetCount(), 1);
+    EXPECT_EQ(testsupport::CodeOf([&] { properties.RemoveGroup(group); }), GAExceptionCode::kWrongObjectType);
+    EXPECT_EQ(loop.GetCount(), 2) << "nothing written back";
+    EXPECT_EQ(order.GetCount(), 2);
+    EXPECT_EQ(properties.GetGroupCount(), 1) << "the group stays listed";
 }
 
 }  // namespace
