@@ -36,6 +36,7 @@ class GADocSaveParams;
 class GFileType;
 class GOBookmark;
 class GName;
+class GACloneStrategy;
 class GOCloneStrategy;
 class GODocumentImp;
 class GOInteractiveFormField;
@@ -337,10 +338,14 @@ public:
     void InsertPage(int32_t number, const GRef<GOPage>& page) { pageEdits.InsertPage(number, page); }
     // The page at from becomes the page at to.
     void MovePage(int32_t to, int32_t from) { pageEdits.MovePage(to, from); }
-    // Copying pages from another document is not available: 1119001 once
-    // the right is there.
+    // Copies count pages of source from its page first in before number,
+    // with their labels, the optional content they use and, with forms, the
+    // interactive form, every object through strategy (a deep copy when
+    // null). Sends 712 and 713; the cache and the pins past the insertion
+    // move up by the pages added. The source is not changed; copying a
+    // document into itself, and object-layer failures, give 1119001.
     void InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count, bool forms,
-                     GOCloneStrategy* strategy) {
+                     GACloneStrategy* strategy) {
         pageEdits.InsertPages(number, source, first, count, forms, strategy);
     }
     // Kept for the next save only, replacing earlier ones.

@@ -1,6 +1,9 @@
 #include "pdf/document/GODocumentPageEdits.h"
 
+#include <algorithm>
+
 #include "base/core/GSignal.h"
+#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentPages.h"
@@ -11,6 +14,7 @@
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GODPartTree.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 
 namespace {
@@ -138,8 +142,40 @@ void GODocumentPageEdits::MovePage(int32_t to, int32_t from) {
     SendMove(GODocumentSignal::kDidMovePage, &document, to, from);
 }
 
-void GODocumentPageEdits::InsertPages(int32_t, GODocument&, int32_t, int32_t, bool, GOCloneStrategy*) {
+void GODocumentPageEdits::InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count,
+                                      bool forms, GACloneStrategy* strategy) {
+    const bool wasInserting = document.IsInsertingPages();
+    document.SetInsertingPages(true);
+    struct Restore {
+        GODocument& document;
+        bool value;
+        ~Restore() { document.SetInsertingPages(value); }
+    } restore{document, wasInserting};
     document.CheckPermissions(GOPermission::kAssemble);
-    // Pages are not copied between documents: nothing is sent or changed.
-    throw GOSimpleException(GOExceptionCode::kCouldNotInsertPage);
+    // A copy into the source itself would walk what it is writing.
+    if (&source == &document) throw GOSimpleException(GOExceptionCode::kCouldNotInsertPage);
+    const GADocInsertPagesMessage message{document.GetGADoc(), number - 1, source.GetGADoc(), first,
+                                          first + count - 1,   0};
+    GADeepCloneStrategy fallback;
+    GACloneStrategy& objects = strategy != nullptr ? *strategy : fallback;
+    try {
+        GSignal<GADocInsertPagesMessage>::Instance(GADocSignal::kWillInsertPages)->Send(message);
+        const int32_t k = pages.InsertionIndex(number);
+        if (k < 0) throw GOSimpleException(GOExceptionCode::kCouldNotInsertPage);
+        pages.NormalizeTree();
+        const int32_t before = pages.GetTreeCount();
+        const int32_t at = std::min(k, before);
+        document.GetImp()->InsertPagesFrom(at, source, first, count, forms, objects);
+        pages.UpdateCount();
+        const int32_t added = pages.GetCachedCount() - before;
+        if (added > 0) pages.RekeyPages([at, added](int32_t i) { return i >= at ? i + added : i; });
+        GSignal<GADocInsertPagesMessage>::Instance(GADocSignal::kDidInsertPages)->Send(message);
+        pages.UpdateCount();
+    } catch (const GAException&) {
+        pages.UpdateCount();
+        throw GOSimpleException(GOExceptionCode::kCouldNotInsertPage);
+    } catch (...) {
+        pages.UpdateCount();
+        throw;
+    }
 }

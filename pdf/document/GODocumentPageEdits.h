@@ -4,7 +4,8 @@
 
 #include "base/core/GRef.h"
 
-class GOCloneStrategy;
+class GACloneStrategy;
+class GACloneStrategy;
 class GODocument;
 class GODocumentPages;
 class GOPage;
@@ -25,7 +26,7 @@ public:
     void InsertPage(int32_t number, const GRef<GOPage>& page);
     void MovePage(int32_t to, int32_t from);
     void InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count, bool forms,
-                     GOCloneStrategy* strategy);
+                     GACloneStrategy* strategy);
 
 private:
     // An insertion between its two signals: a failure of the object layer

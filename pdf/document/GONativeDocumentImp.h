@@ -8,6 +8,8 @@
 #include "pdf/document/GOPageTree.h"
 #include "pdf/objects/GADict.h"
 
+class GACloneStrategy;
+class GODocument;
 class GOPage;
 
 // The document implementation that edits the PDF page tree of the
@@ -30,6 +32,17 @@ public:
     // The page at from becomes the page at to; an index outside the tree
     // changes nothing.
     void MovePage(int32_t to, int32_t from) override;
+    // Page copying (GONativeDocumentPageCopy.cpp). Every walk over the
+    // source (form XObjects, field arrays) keeps a visited set and the page
+    // tree's depth limit; a cycle fails with the wrong-type error. What was
+    // copied before an error stays in the target.
+    void InsertPagesFrom(int32_t index, GODocument& source, int32_t first, int32_t count, bool forms,
+                         GACloneStrategy& strategy) override;
+    // The groups the source page uses, matched to equal target groups or
+    // copied, and the source's configurations merged into the target's.
+    void MergePageOptionalContent(GODocument& source, const GADict& page, GACloneStrategy& strategy);
+    // The source's AcroForm merged into the target's.
+    void MergeAcroForm(GODocument& source, GACloneStrategy& strategy);
 
     // Outlines and page labels (GONativeDocumentOutline.cpp).
     GOBookmark* GetOutlines(bool create) override;

@@ -12,6 +12,7 @@
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GADoc.h"
 
+class GACloneStrategy;
 class GAObject;
 class GOBookmark;
 class GOBookmarkImp;
@@ -39,6 +40,12 @@ public:
     virtual void InsertNewPage(int32_t index, const GRect& mediaBox) = 0;
     virtual void InsertPage(int32_t index, const GRef<GOPage>& page) = 0;
     virtual void MovePage(int32_t to, int32_t from) = 0;
+    // Copies the source pages first .. first + count - 1 (cut at the
+    // source's page count) to index, index + 1, ... through strategy, with
+    // their labels, the optional content they use and, with forms, the
+    // interactive form. The source is read only.
+    virtual void InsertPagesFrom(int32_t index, GODocument& source, int32_t first, int32_t count, bool forms,
+                                 GACloneStrategy& strategy) = 0;
 
     // The outline root: the factory's item for the catalog's Outlines; with
     // create a new empty indirect dictionary becomes Outlines first when

@@ -1,0 +1,17 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "PageCopyFuzzEntries.h"
+#include "QuietXmpToolkit.h"
+#include "pdf/document/GOLib.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vandrelfuzz::SilenceXmpToolkit();
+    GOLib::Initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!vandrelfuzz::FuzzPageCopy(data, size)) __builtin_trap();
+    return 0;
+}
