@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -543,7 +544,10 @@ TEST_F(GOAnnotationTest, ListingAndReadingLeaveTheSavedFileAsItWas) {
         }
         const std::string path = folder.Native(name);
         opened.GetGADoc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
-        return filetest::ReadFile(path);
+        // Every save makes a new second file identifier (from the time of
+        // the save); the rest must be the same.
+        static const std::regex second(R"((/ID\s*\[\s*<[0-9a-fA-F]*>\s*)<[0-9a-fA-F]*>)");
+        return std::regex_replace(filetest::ReadFile(path), second, "$1<>");
     };
     const std::string listed = save("listed.pdf", true);
     const std::string untouched = save("untouched.pdf", false);
