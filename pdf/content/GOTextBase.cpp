@@ -475,14 +475,23 @@ bool GOTextBase::HasMeaninglessCIDs() const {
 bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool revertIfWidthChanged,
                             int32_t& status) {
     status = kChanged;
-    const GRef<GFEncoding> from = TextEncodingOf(GetFont());
-    const GRef<GFEncoding> to = TextEncodingOf(font);
-    if (!from || !to) {
+    if (font == nullptr) {
         status = kNotChanged;
         return false;
     }
-    std::vector<GBuffer> converted(run.strings.size());
-    for (size_t i = 0; i < run.strings.size(); ++i) {
+    const GRef<GFEncoding> from = TextEncodingOf(GetFont());
+    const GRef<GFEncoding> to = TextEncodingOf(font);
+    // Between two fonts of one byte per code without text encodings the
+    // codes stay; a text encoding on one side only cannot convert.
+    const bool keepCodes = !from && !to && GetFont() != nullptr &&
+                           GetFont()->GetFontType() != GOFontResource::kType0 &&
+                           font->GetFontType() != GOFontResource::kType0;
+    if (!keepCodes && (!from || !to)) {
+        status = kNotChanged;
+        return false;
+    }
+    std::vector<GBuffer> converted = run.strings;
+    for (size_t i = 0; !keepCodes && i < run.strings.size(); ++i) {
         if (to->ConvertFrom(run.strings[i], from.Get(), converted[i]) == GEncoding::kConverted) continue;
         GBuffer units, again;
         if (!ReadAsUnicode(*from, run.strings[i], units))
