@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FontResourceTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
@@ -44,15 +45,7 @@ const std::string kCondensed = "/usr/share/fonts/truetype/dejavu/DejaVuSansConde
 // 漢字 かな
 const char* const kKanji = "\xE6\xBC\xA2\xE5\xAD\x97 \xE3\x81\x8B\xE3\x81\xAA";
 
-std::string Hex(const GBuffer& bytes) {
-    std::string out;
-    char two[3];
-    for (int32_t i = 0; i < bytes.GetLength(); ++i) {
-        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(bytes.GetData()[i]));
-        out += two;
-    }
-    return out;
-}
+using fontrestest::Hex;
 
 // The resource of a dictionary made for text.
 GRef<GOFontResource> Resource(const GADict& dict) {
@@ -62,12 +55,6 @@ GRef<GOFontResource> Resource(const GADict& dict) {
     if (subtype == GBuffer("Type0")) return GRef<GOFontResource>(new GOType0FontResource(dict));
     if (subtype == GBuffer("TrueType")) return GRef<GOFontResource>(new GOTrueTypeFontResource(dict));
     return GRef<GOFontResource>();
-}
-
-std::string Utf8(const GString& text) {
-    GBuffer bytes;
-    text.ConvertTo(bytes, GEncoding::GetUTF8());
-    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
 
 class GOTextEncodingTest : public PdfDocumentTest {
@@ -120,8 +107,7 @@ TEST_F(GOTextEncodingTest, UnicodeTextAsPdftotextReadsIt) {
         bool composite;
         const char* text;
     };
-    const std::vector<Case> cases = {{fonttest::kDejaVuSans, false, "Hello, world"},
-                                     {kDroid, true, kKanji}};
+    const std::vector<Case> cases = {{fonttest::kDejaVuSans, false, "Hello, world"}, {kDroid, true, kKanji}};
     document->InsertNewPage(0, GRect{0, 0, 612, 792});
     GADict pageDict = document->GetPage(0)->GetDict();
     GADict resources(Doc(), kGADirect), fonts(Doc(), kGADirect);
@@ -140,13 +126,13 @@ TEST_F(GOTextEncodingTest, UnicodeTextAsPdftotextReadsIt) {
         GOText text(codes, font.Get());
         GString unicode;
         ASSERT_TRUE(text.GetUnicodeText(unicode));
-        ours.push_back(Utf8(unicode));
+        ours.push_back(fontrestest::U(unicode));
         // Glyph by glyph the same text.
         std::string glyphs;
         for (int32_t g = 0; g < text.GetGlyphCount(); ++g) {
             GString one;
             ASSERT_TRUE(text.GetGlyphText(g, one)) << g;
-            glyphs += Utf8(one);
+            glyphs += fontrestest::U(one);
         }
         EXPECT_EQ(glyphs, ours.back());
         GString past("unchanged");
@@ -197,7 +183,7 @@ TEST_F(GOTextEncodingTest, CodesWithoutUnicode) {
     EXPECT_EQ(kept, GString("kept"));
     GString glyph;
     EXPECT_TRUE(text.GetGlyphText(0, glyph));
-    EXPECT_EQ(Utf8(glyph), "\xE6\xBC\xA2");
+    EXPECT_EQ(fontrestest::U(glyph), "\xE6\xBC\xA2");
     glyph = GString("x");
     EXPECT_FALSE(text.GetGlyphText(1, glyph));
     EXPECT_TRUE(glyph.IsEmpty());
@@ -212,8 +198,8 @@ TEST_F(GOTextEncodingTest, ChangeFontBetweenEncodings) {
     FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
     const GRef<GOFontResource> kanji(Resource(FontDict(kDroid, true, kKanji)));
     // Another composite font of the same program, made for other text.
-    const GRef<GOFontResource> other(
-        Resource(FontDict(kDroid, true, "\xE6\x97\xA5\xE6\x9C\xAC \xE3\x81\x8B\xE3\x81\xAA\xE6\xBC\xA2\xE5\xAD\x97")));
+    const GRef<GOFontResource> other(Resource(
+        FontDict(kDroid, true, "\xE6\x97\xA5\xE6\x9C\xAC \xE3\x81\x8B\xE3\x81\xAA\xE6\xBC\xA2\xE5\xAD\x97")));
     const GRef<GOFontResource> latin(Resource(FontDict(fonttest::kDejaVuSans, false, "AB ")));
     ASSERT_TRUE(kanji);
     ASSERT_TRUE(other);
@@ -238,7 +224,8 @@ TEST_F(GOTextEncodingTest, ChangeFontBetweenEncodings) {
          false, 2},
         // The composite font was made for its kanji alone.
         {"Latin into the kanji font", latin.Get(), Codes(*latin, "AB"), kanji.Get(), false, false, 3},
-        {"narrower program, reverted", latin.Get(), Codes(*latin, "AB AB AB AB"), narrow.Get(), true, false, 4},
+        {"narrower program, reverted", latin.Get(), Codes(*latin, "AB AB AB AB"), narrow.Get(), true, false,
+         4},
         {"narrower program, kept", latin.Get(), Codes(*latin, "AB AB AB AB"), narrow.Get(), false, true, 4},
         {"one glyph of a narrower program", latin.Get(), Codes(*latin, "A"), narrow.Get(), true, true, 0},
     };
@@ -262,7 +249,7 @@ TEST_F(GOTextEncodingTest, ChangeFontBetweenEncodings) {
         ASSERT_TRUE(readable);
         GString after;
         ASSERT_TRUE(text.GetUnicodeText(after));
-        EXPECT_EQ(Utf8(after), Utf8(before));
+        EXPECT_EQ(fontrestest::U(after), fontrestest::U(before));
         EXPECT_FALSE(row.to->HasMissingCodes(codes));
     }
 }
@@ -293,7 +280,8 @@ TEST_F(GOTextEncodingTest, MeaninglessCIDsAndUnembedding) {
         ASSERT_TRUE(dict.IsValid());
         if (row.change != kSimple && row.change != kAsMade) SetCollection(dict, "Adobe", "Japan1");
         if (row.change == kJapan1WithoutMap) dict.Remove(GName("ToUnicode"));
-        if (row.change == kNamedCMap) dict.Put(GName("Encoding"), GAName(Doc(), GBuffer("UniJIS-UCS2-H"), kGADirect));
+        if (row.change == kNamedCMap)
+            dict.Put(GName("Encoding"), GAName(Doc(), GBuffer("UniJIS-UCS2-H"), kGADirect));
         const GRef<GOFontResource> font(Resource(dict));
         ASSERT_TRUE(font);
         const GBuffer codes = row.change == kSimple ? Codes(*font, "AB") : GBuffer("\x00\x05\x00\x09", 4);
@@ -309,7 +297,8 @@ TEST_F(GOTextEncodingTest, MeaninglessCIDsAndUnembedding) {
         const std::string made = CollectionOf(dict);
         type0->Unembed();
         EXPECT_EQ(CollectionOf(dict), made);
-        for (GOContentObject* current : {static_cast<GOContentObject*>(&text), static_cast<GOContentObject*>(&clip)}) {
+        for (GOContentObject* current :
+             {static_cast<GOContentObject*>(&text), static_cast<GOContentObject*>(&clip)}) {
             SetCollection(dict, "Adobe", row.change == kJapan1 ? "Japan1" : "Identity");
             type0->ReleaseFont();
             GOTraversalScope walking(GOTraversalContext::PushObject(current, 0));
