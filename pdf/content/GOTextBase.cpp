@@ -243,6 +243,22 @@ void GOTextBase::SetWordSpacing(double value) {
     MakeTextStateUnshared().SetWordSpacing(value);
     Changed(false);
 }
+namespace {
+
+// value / size, 0 at size 0.
+double PerSize(double value, double size) { return size == 0 ? 0 : value / size; }
+
+}  // namespace
+
+double GOTextBase::GetRelativeCharSpacing() const { return PerSize(GetCharSpacing(), GetFontSize()); }
+void GOTextBase::SetRelativeCharSpacing(double r) {
+    if (GetFontSize() != 0) SetCharSpacing(r * GetFontSize());
+}
+double GOTextBase::GetRelativeWordSpacing() const { return PerSize(GetWordSpacing(), GetFontSize()); }
+void GOTextBase::SetRelativeWordSpacing(double r) {
+    if (GetFontSize() != 0) SetWordSpacing(r * GetFontSize());
+}
+double GOTextBase::GetInverseFontSize() const { return PerSize(1, GetFontSize()); }
 double GOTextBase::GetHorizontalScaling() const { return textState->GetHorizontalScaling(); }
 void GOTextBase::SetHorizontalScaling(double factor) {
     MakeTextStateUnshared().SetHorizontalScaling(factor);
@@ -470,6 +486,17 @@ bool GOTextBase::HasMeaninglessCIDs() const {
     } catch (const GException&) {
         return false;
     }
+}
+
+double GOTextBase::GetCapHeightInOuterSpace() const {
+    const GOFontResource* font = GetFont();
+    if (font == nullptr) return 0;
+    GMatrix fm;
+    font->GetFontMatrix(fm);
+    const double size = GetFontSize();
+    const GMatrix scaled{fm.a * size, fm.b * size, fm.c * size, fm.d * size, fm.e * size, fm.f * size};
+    const GMatrix m = scaled.Then(run.start).Then(GetMatrix());
+    return font->GetMHeight() * std::hypot(m.c, m.d);
 }
 
 bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool revertIfWidthChanged,

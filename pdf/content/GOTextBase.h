@@ -108,6 +108,14 @@ public:
     void SetCharSpacing(double value);
     double GetWordSpacing() const;
     void SetWordSpacing(double value);
+    // Spacing in units of the font size; 0 at font size 0, where setting it
+    // does nothing.
+    double GetRelativeCharSpacing() const;
+    void SetRelativeCharSpacing(double r);
+    double GetRelativeWordSpacing() const;
+    void SetRelativeWordSpacing(double r);
+    // 1 / font size; 0 at font size 0.
+    double GetInverseFontSize() const;
     double GetHorizontalScaling() const;
     void SetHorizontalScaling(double factor);
     double GetLeading() const;
@@ -139,6 +147,9 @@ public:
     // Sizes along the text's vertical in the outer space.
     double GetFontSizeInOuterSpace() const;
     void SetFontSizeInOuterSpace(double size);
+    // The height of the font's "M" along the text's vertical in the outer
+    // space; 0 without font.
+    double GetCapHeightInOuterSpace() const;
 
     // All codes read as Unicode through the font's text encoding; out holds
     // the codes themselves tagged with that encoding. False (out kept) when

@@ -312,3 +312,56 @@ TEST_F(GOTextEncodingTest, MeaninglessCIDsAndUnembedding) {
 }
 
 }  // namespace
+
+namespace {
+
+// The height of DejaVu Sans's "M" (1493 of 2048 units per em) under size,
+// start matrix and the text's own matrix (which the rotated vertical runs
+// across, so that its vertical scale leaves it);
+// spacing relative to the font size, and what size 0 does to it.
+TEST_F(GOTextEncodingTest, CapHeightAndRelativeSpacing) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    const GRef<GOFontResource> font(Resource(FontDict(fonttest::kDejaVuSans, false, "M")));
+    ASSERT_TRUE(font);
+    const double m = 1493.0 / 2048.0;
+    struct Row {
+        const char* name;
+        double size;
+        GMatrix start, outer;
+        double height;
+    };
+    const std::vector<Row> rows = {
+        {"plain", 10, GMatrix(), GMatrix(), 10 * m},
+        {"start stretched upward", 10, GMatrix{2, 0, 0, 3, 5, 5}, GMatrix(), 30 * m},
+        {"rotated start, scaled text", 12, GMatrix{0, 1, -1, 0, 0, 0}, GMatrix{1, 0, 0, 0.5, 0, 0}, 12 * m},
+        {"sheared start", 10, GMatrix{1, 0, 3, 4, 0, 0}, GMatrix(), 50 * m},
+        {"size 0", 0, GMatrix(), GMatrix(), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GOText text;
+        text.SetFont(font.Get());
+        text.SetFontSize(row.size);
+        text.AddString(Codes(*font, "M"), row.start);
+        text.SetMatrix(row.outer);
+        EXPECT_NEAR(text.GetCapHeightInOuterSpace(), row.height, 1e-3);
+
+        text.SetCharSpacing(1.5);
+        text.SetRelativeWordSpacing(0.25);
+        text.SetRelativeCharSpacing(0.1);
+        if (row.size == 0) {
+            EXPECT_EQ(text.GetCharSpacing(), 1.5);
+            EXPECT_EQ(text.GetWordSpacing(), 0);
+            EXPECT_EQ(text.GetRelativeCharSpacing(), 0);
+            EXPECT_EQ(text.GetInverseFontSize(), 0);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(text.GetCharSpacing(), 0.1 * row.size);
+        EXPECT_DOUBLE_EQ(text.GetWordSpacing(), 0.25 * row.size);
+        EXPECT_DOUBLE_EQ(text.GetRelativeWordSpacing(), 0.25);
+        EXPECT_DOUBLE_EQ(text.GetInverseFontSize(), 1 / row.size);
+    }
+    EXPECT_EQ(GOText().GetCapHeightInOuterSpace(), 0);
+}
+
+}  // namespace
