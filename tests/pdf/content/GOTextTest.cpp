@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -10,6 +11,8 @@
 #include "../../../fuzz/TextParserFuzzEntries.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GString.h"
+#include "pdf/color/GOColorState.h"
+#include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOClipText.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOContent.h"
@@ -301,6 +304,78 @@ TEST_F(GOTextTest, ChangeFontStatuses) {
 
 // A replacement among a text clipping group's members reaches the
 // content's change mark, so that regeneration keeps it.
+// The line and colour setters copy a line or colour state that another text
+// shares before changing it; width, cap, join and miter limit move the
+// stroked bounds' cache, the outer width maps back through the matrix.
+TEST_F(GOTextTest, LineAndColourSettersCopyOnWrite) {
+    struct Row {
+        const char* name;
+        std::function<void(GOText&)> set;
+        std::function<bool(const GOText&)> changed;
+    };
+    const GArray<double> dash = [] {
+        GArray<double> a;
+        a.Append(3);
+        a.Append(1);
+        return a;
+    }();
+    const std::vector<Row> rows = {
+        {"width", [](GOText& t) { t.SetLineWidth(4); },
+         [](const GOText& t) { return t.GetLineWidth() == 4; }},
+        {"cap", [](GOText& t) { t.SetLineCap(2); }, [](const GOText& t) { return t.GetLineCap() == 2; }},
+        {"join", [](GOText& t) { t.SetLineJoin(1); }, [](const GOText& t) { return t.GetLineJoin() == 1; }},
+        {"miter", [](GOText& t) { t.SetMiterLimit(3); },
+         [](const GOText& t) { return t.GetMiterLimit() == 3; }},
+        {"dash", [&](GOText& t) { t.SetDash(dash, 2); },
+         [](const GOText& t) { return t.GetDashArray().GetCount() == 2 && t.GetDashPhase() == 2; }},
+        {"flatness", [](GOText& t) { t.SetFlatness(7); },
+         [](const GOText& t) { return t.GetFlatness() == 7; }},
+        {"stroke adjustment", [](GOText& t) { t.SetStrokeAdjustment(true); },
+         [](const GOText& t) { return t.GetStrokeAdjustment(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GOText text(GBuffer("AB"), fixedFont.Get());
+        GOText other(GBuffer("AB"), fixedFont.Get());
+        other.SetLineState(text.GetLineState());
+        ASSERT_FALSE(row.changed(text));
+        row.set(text);
+        EXPECT_TRUE(row.changed(text));
+        EXPECT_FALSE(row.changed(other));
+        EXPECT_NE(text.GetLineState(), other.GetLineState());
+    }
+    // A stroked text's bounds follow a new width.
+    GOText stroked(GBuffer("AB"), fixedFont.Get());
+    stroked.SetFontSize(10);
+    stroked.SetStroked(true);
+    GRect thin, thick;
+    stroked.GetBounds(thin, 0);
+    stroked.SetLineWidth(4);
+    stroked.GetBounds(thick, 0);
+    EXPECT_NEAR(thin.x0 - thick.x0, 2 - 0.5, 1e-9);
+
+    // The outer width set and read back, and the plain width under a matrix
+    // that flattens the diagonal.
+    const std::vector<std::pair<GMatrix, double>> matrices = {
+        {GMatrix{2, 0, 0, 2, 5, 5}, 1.5}, {GMatrix{0, 3, -3, 0, 0, 0}, 1}, {GMatrix{1, -1, -1, 1, 0, 0}, 3}};
+    for (const auto& [m, plain] : matrices) {
+        GOText text(GBuffer("AB"), fixedFont.Get());
+        text.SetMatrix(m);
+        text.SetOuterLineWidth(3);
+        EXPECT_NEAR(text.GetOuterLineWidth(), 3, 1e-12);
+        EXPECT_NEAR(text.GetLineWidth(), plain, 1e-12);
+    }
+
+    GOText text(GBuffer("AB"), fixedFont.Get());
+    GOText other(GBuffer("AB"), fixedFont.Get());
+    other.SetColorState(text.GetColorState());
+    const GOColorValue* before = other.GetFillColor().GetColorValue();
+    text.SetFillColorValue(std::make_unique<GORGBValue>(0.1, 0.2, 0.3));
+    text.SetStrokeColor(other.GetFillColor());
+    EXPECT_NE(text.GetColorState(), other.GetColorState());
+    EXPECT_EQ(other.GetFillColor().GetColorValue(), before);
+}
+
 TEST_F(GOTextTest, AGroupReportsItsSwappedMembers) {
     struct Replacer : GOVDefault, GOProcessingStrategyDefault {
         using GOVDefault::Visit;
