@@ -511,7 +511,7 @@ TEST_F(GOTextTest, TheParserAdjustsAndFails) {
 // boxes, on a page with the fixed-width and the skewed Type 3 font. The
 // Type 3 glyphs advance by a·w of the font matrix (x = 10, 15, 20), not by
 // (a + c)·w.
-TEST_F(GOTextTest, OriginsAndEndsAgreeWithMupdfAndPoppler) {
+TEST_F(GOTextTest, OriginsEndsAndQuadsAgreeWithMupdfAndPoppler) {
     const std::string content =
         "BT /F2 10 Tf 10 20 Td (AAB) Tj ET BT /F1 10 Tf 10 50 Td (AB) Tj [(A) -250 (B)] TJ ET";
     const std::string raw =
@@ -561,6 +561,49 @@ TEST_F(GOTextTest, OriginsAndEndsAgreeWithMupdfAndPoppler) {
         for (size_t i = 0; i < ours.size(); ++i) {
             EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-3) << i;
             EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-3) << i;
+        }
+    }
+    if (tooltest::RequireTool("mutool")) {
+        // Each text's quad lies within the union of mutool's character boxes
+        // of its line (y down from the top), widened by the descent of 2 of
+        // the fonts at size 10.
+        const std::string stext =
+            tooltest::RunCommand("mutool draw -F stext -o - '" + file + "' 2>/dev/null");
+        const std::regex box(
+            R"re(<char [^>]*quad="([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+)"[^>]* c="([^"]*)")re");
+        std::vector<GRect> chars;
+        for (auto it = std::sregex_iterator(stext.begin(), stext.end(), box); it != std::sregex_iterator();
+             ++it) {
+            // The spaces mutool puts into TJ gaps show no glyph.
+            if ((*it)[9] == " ") continue;
+            GRect r{1e9, 1e9, -1e9, -1e9};
+            for (int k = 0; k < 4; ++k) {
+                const double x = std::stod((*it)[1 + 2 * k]), y = 200 - std::stod((*it)[2 + 2 * k]);
+                r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x);
+                r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+            }
+            chars.push_back(r);
+        }
+        ASSERT_EQ(chars.size(), ours.size()) << stext.substr(0, 2000);
+        for (GOText* text : feeder.Texts()) {
+            GRect quad;
+            text->GetTextBounds(quad, 0);
+            const double baseline = text->GetStartMatrix().f;
+            GRect line{1e9, 1e9, -1e9, -1e9};
+            for (const GRect& r : chars) {
+                if (r.y0 > baseline + 1 || r.y1 < baseline - 1) continue;
+                line.x0 = std::min(line.x0, r.x0), line.x1 = std::max(line.x1, r.x1);
+                line.y0 = std::min(line.y0, r.y0), line.y1 = std::max(line.y1, r.y1);
+            }
+            SCOPED_TRACE(baseline);
+            const double descent = 2;
+            // mutool's boxes of the skewed Type 3 glyphs stand upright: their
+            // tops lean right by 0.0005 × 700 at size 10.
+            const double lean = baseline == 20 ? 3.5 : 0;
+            EXPECT_GE(quad.x0, line.x0 - descent - 1e-3);
+            EXPECT_LE(quad.x1, line.x1 + lean + descent + 1e-3);
+            EXPECT_GE(quad.y0, line.y0 - descent - 1e-3);
+            EXPECT_LE(quad.y1, line.y1 + descent + 1e-3);
         }
     }
     if (tooltest::RequireTool("pdftotext")) {
