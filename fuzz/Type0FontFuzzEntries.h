@@ -19,6 +19,7 @@
 #include "base/core/GException.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRef.h"
+#include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/objects/GFGlyph.h"
@@ -96,6 +97,12 @@ inline void AskType0Font(GOType0FontResource& font, const GBuffer& text) {
             (void)it.GetGlyphOutline();
             (void)it.GetGlyphStatus();
         }
+        // Read as Unicode, whole, by its first glyph and without its map.
+        GString unicode;
+        (void)run.GetUnicodeText(unicode);
+        (void)run.GetGlyphText(0, unicode);
+        (void)run.HasMeaninglessCIDs();
+        (void)run.GetCapHeightInOuterSpace();
     });
     // Released and asked again, as the list of recent fonts does.
     font.ReleaseFont();

@@ -1,6 +1,7 @@
 #include "pdf/content/GOText.h"
 
 #include <cmath>
+#include <utility>
 
 #include "pdf/color/GOColorState.h"
 #include "pdf/content/GOCloneStrategy.h"
@@ -175,6 +176,26 @@ void GOText::SetStrokeColorSpace(GOColorSpaceResource* space) {
     NotifyChanged();
 }
 
+void GOText::SetFillColor(const GOColor& color) {
+    MakeColorUnshared().SetFillColor(color);
+    NotifyChanged();
+}
+
+void GOText::SetStrokeColor(const GOColor& color) {
+    MakeColorUnshared().SetStrokeColor(color);
+    NotifyChanged();
+}
+
+void GOText::SetFillColorValue(std::unique_ptr<GOColorValue> value) {
+    MakeColorUnshared().SetFillColorValue(std::move(value));
+    NotifyChanged();
+}
+
+void GOText::SetStrokeColorValue(std::unique_ptr<GOColorValue> value) {
+    MakeColorUnshared().SetStrokeColorValue(std::move(value));
+    NotifyChanged();
+}
+
 double GOText::GetLineWidth() const { return lineState->GetLineWidth(); }
 
 void GOText::SetLineWidth(double width) {
@@ -189,6 +210,47 @@ double GOText::GetOuterLineWidth() const {
     // A matrix that maps the diagonal to nothing keeps the plain width.
     if (length == 0 || !std::isfinite(length)) return GetLineWidth();
     return GetLineWidth() * length / kSqrt2;
+}
+
+void GOText::SetOuterLineWidth(double width) {
+    const GMatrix m = GetMatrix();
+    const double length = std::hypot(m.a + m.c, m.b + m.d);
+    SetLineWidth(length == 0 || !std::isfinite(length) ? width : width * kSqrt2 / length);
+}
+
+int32_t GOText::GetLineCap() const { return lineState->GetLineCap(); }
+void GOText::SetLineCap(int32_t cap) {
+    MakeLineUnshared().SetLineCap(cap);
+    Invalidate(false);
+    NotifyChanged();
+}
+int32_t GOText::GetLineJoin() const { return lineState->GetLineJoin(); }
+void GOText::SetLineJoin(int32_t join) {
+    MakeLineUnshared().SetLineJoin(join);
+    Invalidate(false);
+    NotifyChanged();
+}
+double GOText::GetMiterLimit() const { return lineState->GetMiterLimit(); }
+void GOText::SetMiterLimit(double limit) {
+    MakeLineUnshared().SetMiterLimit(limit);
+    Invalidate(false);
+    NotifyChanged();
+}
+const GArray<double>& GOText::GetDashArray() const { return lineState->GetDashArray(); }
+double GOText::GetDashPhase() const { return lineState->GetDashPhase(); }
+void GOText::SetDash(const GArray<double>& array, double phase) {
+    MakeLineUnshared().SetDash(array, phase);
+    NotifyChanged();
+}
+double GOText::GetFlatness() const { return lineState->GetFlatness(); }
+void GOText::SetFlatness(double flatness) {
+    MakeLineUnshared().SetFlatness(flatness);
+    NotifyChanged();
+}
+bool GOText::GetStrokeAdjustment() const { return lineState->GetStrokeAdjustment(); }
+void GOText::SetStrokeAdjustment(bool on) {
+    MakeLineUnshared().SetStrokeAdjustment(on);
+    NotifyChanged();
 }
 
 bool GOText::IsStroked() const { return lineState->IsTextStroked(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GRef.h"
@@ -10,6 +11,7 @@
 class GOColor;
 class GOColorSpaceResource;
 class GOColorState;
+class GOColorValue;
 class GOLineState;
 
 // Painted text: one run placed by the element matrix, painted with the line
@@ -57,12 +59,37 @@ public:
 
     const GOColor& GetFillColor() const;
     const GOColor& GetStrokeColor() const;
+    void SetFillColor(const GOColor& color);
+    void SetStrokeColor(const GOColor& color);
     void SetFillColorSpace(GOColorSpaceResource* space);
     void SetStrokeColorSpace(GOColorSpaceResource* space);
+    void SetFillColorValue(std::unique_ptr<GOColorValue> value);
+    void SetStrokeColorValue(std::unique_ptr<GOColorValue> value);
+
+    // Line part; every setter copies a shared line state first. Width, cap,
+    // join and miter limit move the stroked bounds; dash, flatness and
+    // stroke adjustment do not.
     double GetLineWidth() const;
     void SetLineWidth(double width);
     // The width in the outer space: the width times |(a + c, b + d)| / √2.
     double GetOuterLineWidth() const;
+    // The width whose outer width is width (the plain width under a matrix
+    // that maps the diagonal to nothing).
+    void SetOuterLineWidth(double width);
+    int32_t GetLineCap() const;
+    void SetLineCap(int32_t cap);
+    int32_t GetLineJoin() const;
+    void SetLineJoin(int32_t join);
+    double GetMiterLimit() const;
+    void SetMiterLimit(double limit);
+    const GArray<double>& GetDashArray() const;
+    double GetDashPhase() const;
+    // An empty array removes the dash.
+    void SetDash(const GArray<double>& array, double phase);
+    double GetFlatness() const;
+    void SetFlatness(double flatness);
+    bool GetStrokeAdjustment() const;
+    void SetStrokeAdjustment(bool on);
     // Render-mode flags.
     bool IsStroked() const;
     bool IsFilled() const;

@@ -3,15 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "base/core/GException.h"
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GString.h"
+#include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
+#include "fonts/encodings/GFEncodingComposite.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContentObject.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOTextIterator.h"
 #include "pdf/content/GOTextState.h"
 #include "pdf/fontresources/GOFontResource.h"
+#include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
@@ -239,6 +243,22 @@ void GOTextBase::SetWordSpacing(double value) {
     MakeTextStateUnshared().SetWordSpacing(value);
     Changed(false);
 }
+namespace {
+
+// value / size, 0 at size 0.
+double PerSize(double value, double size) { return size == 0 ? 0 : value / size; }
+
+}  // namespace
+
+double GOTextBase::GetRelativeCharSpacing() const { return PerSize(GetCharSpacing(), GetFontSize()); }
+void GOTextBase::SetRelativeCharSpacing(double r) {
+    if (GetFontSize() != 0) SetCharSpacing(r * GetFontSize());
+}
+double GOTextBase::GetRelativeWordSpacing() const { return PerSize(GetWordSpacing(), GetFontSize()); }
+void GOTextBase::SetRelativeWordSpacing(double r) {
+    if (GetFontSize() != 0) SetWordSpacing(r * GetFontSize());
+}
+double GOTextBase::GetInverseFontSize() const { return PerSize(1, GetFontSize()); }
 double GOTextBase::GetHorizontalScaling() const { return textState->GetHorizontalScaling(); }
 void GOTextBase::SetHorizontalScaling(double factor) {
     MakeTextStateUnshared().SetHorizontalScaling(factor);
@@ -385,20 +405,130 @@ void GOTextBase::SetFontSizeInOuterSpace(double size) {
     SetStartMatrix(start);
 }
 
+namespace {
+
+// The text encoding of a font; null without font or encoding.
+GRef<GFEncoding> TextEncodingOf(const GOFontResource* font) {
+    if (font == nullptr) return GRef<GFEncoding>();
+    try {
+        return font->GetTextEncoding();
+    } catch (const GAbortException&) {
+        throw;
+    } catch (const GMemoryException&) {
+        throw;
+    } catch (const GException&) {
+        return GRef<GFEncoding>();
+    }
+}
+
+// Codes read as UTF-16 through encoding; false unless every code has a
+// Unicode value.
+bool ReadAsUnicode(const GFEncoding& encoding, const GBuffer& codes, GBuffer& units) {
+    return encoding.ConvertTo(codes, GEncoding::GetUnicode(), units) == GEncoding::kConverted;
+}
+
+}  // namespace
+
+bool GOTextBase::GetUnicodeText(GString& out) const {
+    const GRef<GFEncoding> encoding = TextEncodingOf(GetFont());
+    if (!encoding) return false;
+    GBuffer codes, units;
+    GetCodes(codes);
+    if (!ReadAsUnicode(*encoding, codes, units)) return false;
+    out = GString(codes, encoding.Get(), true);
+    return true;
+}
+
+bool GOTextBase::GetGlyphText(int32_t index, GString& out) const {
+    out = GString();
+    if (index < 0 || index >= GetGlyphCount()) return false;
+    const GRef<GFEncoding> encoding = TextEncodingOf(GetFont());
+    if (!encoding) return false;
+    GOTextIterator it(*this);
+    for (int32_t i = 0; i <= index; ++i)
+        if (!it.Next()) return false;
+    GBuffer code, units;
+    it.GetCode().GetBytes(code);
+    if (!ReadAsUnicode(*encoding, code, units)) return false;
+    out = GString(code, encoding.Get(), true);
+    return true;
+}
+
+bool GOTextBase::HasMeaninglessCIDs() const {
+    static const GBuffer kIdentityH("Identity-H");
+    static const GBuffer kIdentityV("Identity-V");
+    const GOFontResource* font = GetFont();
+    if (font == nullptr || font->GetFontType() != GOFontResource::kType0) return false;
+    const auto* type0 = dynamic_cast<const GOType0FontResource*>(font);
+    if (type0 == nullptr) return false;
+    try {
+        GString unicode;
+        if (!GetUnicodeText(unicode)) return false;
+        const GFEncodingComposite& encoding = type0->GetCompositeEncoding();
+        if (!encoding.HasUnicodeMap() || encoding.GetCMap().IsEmpty()) return false;
+        GString name;
+        encoding.GetCMap().GetCMapName(name);
+        const GBuffer cmapName = name.ToBuffer(GEncoding::GetASCII());
+        if (cmapName != kIdentityH && cmapName != kIdentityV) return false;
+        if (encoding.IsAdobeIdentity()) return false;
+        const GRef<GFEncoding> bare = encoding.Clone();
+        bare->DropUnicodeMap();
+        GBuffer codes, units;
+        GetCodes(codes);
+        // A code without its own value reads as the replacement unit, which
+        // differs; only text that does not split cannot be judged.
+        if ((bare->ConvertTo(codes, GEncoding::GetUnicode(), units) & GEncoding::kFailed) != 0) return false;
+        return GString(units, GEncoding::GetUnicode(), true) != unicode;
+    } catch (const GAbortException&) {
+        throw;
+    } catch (const GMemoryException&) {
+        throw;
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+double GOTextBase::GetCapHeightInOuterSpace() const {
+    const GOFontResource* font = GetFont();
+    if (font == nullptr) return 0;
+    GMatrix fm;
+    font->GetFontMatrix(fm);
+    const double size = GetFontSize();
+    const GMatrix scaled{fm.a * size, fm.b * size, fm.c * size, fm.d * size, fm.e * size, fm.f * size};
+    const GMatrix m = scaled.Then(run.start).Then(GetMatrix());
+    return font->GetMHeight() * std::hypot(m.c, m.d);
+}
+
 bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool revertIfWidthChanged,
                             int32_t& status) {
     status = kChanged;
-    GOFontResource* old = GetFont();
-    // Fonts of one byte per code keep their codes; a change to or from a
-    // composite font needs the encodings of the font resources, which cannot
-    // convert here: the change is refused with its own status.
-    const bool composite = (font != nullptr && font->GetFontType() == GOFontResource::kType0) ||
-                           (old != nullptr && old->GetFontType() == GOFontResource::kType0);
-    if (font == nullptr || composite) {
+    if (font == nullptr) {
+        status = kNotChanged;
+        return false;
+    }
+    const GRef<GFEncoding> from = TextEncodingOf(GetFont());
+    const GRef<GFEncoding> to = TextEncodingOf(font);
+    // Between two fonts of one byte per code without text encodings the
+    // codes stay; a text encoding on one side only cannot convert.
+    const bool keepCodes = !from && !to && GetFont() != nullptr &&
+                           GetFont()->GetFontType() != GOFontResource::kType0 &&
+                           font->GetFontType() != GOFontResource::kType0;
+    if (!keepCodes && (!from || !to)) {
         status = kNotChanged;
         return false;
     }
     std::vector<GBuffer> converted = run.strings;
+    for (size_t i = 0; !keepCodes && i < run.strings.size(); ++i) {
+        if (to->ConvertFrom(run.strings[i], from.Get(), converted[i]) == GEncoding::kConverted) continue;
+        GBuffer units, again;
+        if (!ReadAsUnicode(*from, run.strings[i], units))
+            status = kCodesNotUnicode;
+        else if (to->ConvertFrom(units, GEncoding::GetUnicode(), again) != GEncoding::kConverted)
+            status = kUnicodeNotEncodable;
+        else
+            status = kNotChanged;
+        return false;
+    }
     if (!skipMetricsCheck) {
         for (const GBuffer& codes : converted) {
             if (font->HasMissingCodes(codes)) {
@@ -410,7 +540,7 @@ bool GOTextBase::ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool re
     GRect before;
     GetTextBounds(before, 0);
     const std::vector<GBuffer> oldStrings = run.strings;
-    GRef<GOFontResource> oldFont(old);
+    GRef<GOFontResource> oldFont(GetFont());
     SetFont(font);
     for (size_t i = 0; i < converted.size(); ++i) SetString(static_cast<int32_t>(i), converted[i]);
     GRect after;

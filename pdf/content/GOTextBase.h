@@ -108,6 +108,14 @@ public:
     void SetCharSpacing(double value);
     double GetWordSpacing() const;
     void SetWordSpacing(double value);
+    // Spacing in units of the font size; 0 at font size 0, where setting it
+    // does nothing.
+    double GetRelativeCharSpacing() const;
+    void SetRelativeCharSpacing(double r);
+    double GetRelativeWordSpacing() const;
+    void SetRelativeWordSpacing(double r);
+    // 1 / font size; 0 at font size 0.
+    double GetInverseFontSize() const;
     double GetHorizontalScaling() const;
     void SetHorizontalScaling(double factor);
     double GetLeading() const;
@@ -139,12 +147,29 @@ public:
     // Sizes along the text's vertical in the outer space.
     double GetFontSizeInOuterSpace() const;
     void SetFontSizeInOuterSpace(double size);
+    // The height of the font's "M" along the text's vertical in the outer
+    // space; 0 without font.
+    double GetCapHeightInOuterSpace() const;
+
+    // All codes read as Unicode through the font's text encoding; out holds
+    // the codes themselves tagged with that encoding. False (out kept) when
+    // a code has no Unicode value.
+    bool GetUnicodeText(GString& out) const;
+    // The text of glyph index (below GetGlyphCount); false and out emptied
+    // when its code has no Unicode value.
+    bool GetGlyphText(int32_t index, GString& out) const;
+    // Whether the text of a Type 0 font under an Identity CMap reads only
+    // through the font's ToUnicode map: without it, by the collection the
+    // font claims, it would read differently. False for any case it cannot
+    // judge.
+    bool HasMeaninglessCIDs() const;
 
     // The codes written for another font. With a check of metrics, a font
     // without widths for the codes is refused (1); a width of the bounds
     // that moves by more than 5 is status 4, and with revert the old font
     // and codes come back (result false). A conversion that fails for a
-    // reason not found is 5. The result is whether the font changed.
+    // reason not found is 5; codes without Unicode are 2, Unicode the new
+    // font cannot write is 3. The result is whether the font changed.
     bool ChangeFont(GOFontResource* font, bool skipMetricsCheck, bool revertIfWidthChanged, int32_t& status);
     bool ChangeFont(GOFontResource* font, int32_t& status) { return ChangeFont(font, false, false, status); }
     // The message of a status; empty for 0 and unknown statuses.

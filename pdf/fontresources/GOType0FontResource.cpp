@@ -22,7 +22,9 @@
 #include "fonts/encodings/GFPredefinedCMaps.h"
 #include "fonts/objects/GFFont.h"
 #include "fonts/objects/GFGlyph.h"
+#include "pdf/content/GOClipText.h"
 #include "pdf/content/GOException.h"
+#include "pdf/content/GOText.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
@@ -37,6 +39,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
 #include "pdf/processing/GOObjectKindSet.h"
+#include "pdf/processing/GOTraversalContext.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -801,13 +804,27 @@ bool GOType0FontResource::EmbedFontFileStream(const GAStream& stream) {
 bool GOType0FontResource::Unembed() {
     CheckModifyPermission();
     const bool unembedded = GOFontResource::Unembed();
-    bool removedMap = false;
     GADict descendant = GetDescendantFont();
+    GADict fontDict = GetFontDict();
+    // Text being walked whose codes only its ToUnicode map gives a meaning
+    // keeps that meaning without the program: the font says its CIDs are
+    // Adobe-Identity.
+    GOContentObject* current = GOTraversalContext::GetCurrentObject();
+    const GOTextBase* text = dynamic_cast<GOText*>(current);
+    if (text == nullptr) text = dynamic_cast<GOClipText*>(current);
+    if (text != nullptr && text->GetFont() == this && text->HasMeaninglessCIDs()) {
+        GRef<GFEncodingComposite> identity(
+            static_cast<GFEncodingComposite*>(GetCompositeEncoding().Clone().Get()));
+        identity->SetCIDSystemInfo(GBuffer("Adobe"), GBuffer("Identity"), 0);
+        GOFontDictBuilder::SetType0Encoding(fontDict, *identity, Is(fontDict.Get(kEncoding), kGAStreamType));
+        GOFontDictBuilder::SetCIDSystemInfo(descendant, *identity);
+        encoding = identity;
+    }
+    bool removedMap = false;
     if (descendant.Has(kCIDToGIDMap)) {
         descendant.Remove(kCIDToGIDMap);
         removedMap = true;
     }
-    GADict fontDict = GetFontDict();
     if (Is(fontDict.Get(kEncoding), kGAStreamType)) {
         const GFCMapCID& cmap = GetCompositeEncoding().GetCMap();
         GFCMapCID found;

@@ -87,8 +87,10 @@ public:
     bool EmbedFontFileStream(const GAStream& stream) override;
     bool EmbedFontKeepingFormat() override;
     bool EmbedSubset(GFFontSubset& subset, const GString& name, const GAObject& stream) override;
-    // The base unembedding; CIDToGIDMap removed, an embedded CMap that a
-    // predefined one equals named again.
+    // The base unembedding; under a text of this font being walked whose
+    // CIDs mean nothing without the program, the collection Adobe-Identity;
+    // CIDToGIDMap removed, an embedded CMap that a predefined one equals
+    // named again.
     bool Unembed() override;
 
     // The encoding read from the dictionaries, built on first use.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -10,6 +11,8 @@
 #include "../../../fuzz/TextParserFuzzEntries.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GString.h"
+#include "pdf/color/GOColorState.h"
+#include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOClipText.h"
 #include "pdf/content/GOClippingObject.h"
 #include "pdf/content/GOContent.h"
@@ -301,6 +304,78 @@ TEST_F(GOTextTest, ChangeFontStatuses) {
 
 // A replacement among a text clipping group's members reaches the
 // content's change mark, so that regeneration keeps it.
+// The line and colour setters copy a line or colour state that another text
+// shares before changing it; width, cap, join and miter limit move the
+// stroked bounds' cache, the outer width maps back through the matrix.
+TEST_F(GOTextTest, LineAndColourSettersCopyOnWrite) {
+    struct Row {
+        const char* name;
+        std::function<void(GOText&)> set;
+        std::function<bool(const GOText&)> changed;
+    };
+    const GArray<double> dash = [] {
+        GArray<double> a;
+        a.Append(3);
+        a.Append(1);
+        return a;
+    }();
+    const std::vector<Row> rows = {
+        {"width", [](GOText& t) { t.SetLineWidth(4); },
+         [](const GOText& t) { return t.GetLineWidth() == 4; }},
+        {"cap", [](GOText& t) { t.SetLineCap(2); }, [](const GOText& t) { return t.GetLineCap() == 2; }},
+        {"join", [](GOText& t) { t.SetLineJoin(1); }, [](const GOText& t) { return t.GetLineJoin() == 1; }},
+        {"miter", [](GOText& t) { t.SetMiterLimit(3); },
+         [](const GOText& t) { return t.GetMiterLimit() == 3; }},
+        {"dash", [&](GOText& t) { t.SetDash(dash, 2); },
+         [](const GOText& t) { return t.GetDashArray().GetCount() == 2 && t.GetDashPhase() == 2; }},
+        {"flatness", [](GOText& t) { t.SetFlatness(7); },
+         [](const GOText& t) { return t.GetFlatness() == 7; }},
+        {"stroke adjustment", [](GOText& t) { t.SetStrokeAdjustment(true); },
+         [](const GOText& t) { return t.GetStrokeAdjustment(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GOText text(GBuffer("AB"), fixedFont.Get());
+        GOText other(GBuffer("AB"), fixedFont.Get());
+        other.SetLineState(text.GetLineState());
+        ASSERT_FALSE(row.changed(text));
+        row.set(text);
+        EXPECT_TRUE(row.changed(text));
+        EXPECT_FALSE(row.changed(other));
+        EXPECT_NE(text.GetLineState(), other.GetLineState());
+    }
+    // A stroked text's bounds follow a new width.
+    GOText stroked(GBuffer("AB"), fixedFont.Get());
+    stroked.SetFontSize(10);
+    stroked.SetStroked(true);
+    GRect thin, thick;
+    stroked.GetBounds(thin, 0);
+    stroked.SetLineWidth(4);
+    stroked.GetBounds(thick, 0);
+    EXPECT_NEAR(thin.x0 - thick.x0, 2 - 0.5, 1e-9);
+
+    // The outer width set and read back, and the plain width under a matrix
+    // that flattens the diagonal.
+    const std::vector<std::pair<GMatrix, double>> matrices = {
+        {GMatrix{2, 0, 0, 2, 5, 5}, 1.5}, {GMatrix{0, 3, -3, 0, 0, 0}, 1}, {GMatrix{1, -1, -1, 1, 0, 0}, 3}};
+    for (const auto& [m, plain] : matrices) {
+        GOText text(GBuffer("AB"), fixedFont.Get());
+        text.SetMatrix(m);
+        text.SetOuterLineWidth(3);
+        EXPECT_NEAR(text.GetOuterLineWidth(), 3, 1e-12);
+        EXPECT_NEAR(text.GetLineWidth(), plain, 1e-12);
+    }
+
+    GOText text(GBuffer("AB"), fixedFont.Get());
+    GOText other(GBuffer("AB"), fixedFont.Get());
+    other.SetColorState(text.GetColorState());
+    const GOColorValue* before = other.GetFillColor().GetColorValue();
+    text.SetFillColorValue(std::make_unique<GORGBValue>(0.1, 0.2, 0.3));
+    text.SetStrokeColor(other.GetFillColor());
+    EXPECT_NE(text.GetColorState(), other.GetColorState());
+    EXPECT_EQ(other.GetFillColor().GetColorValue(), before);
+}
+
 TEST_F(GOTextTest, AGroupReportsItsSwappedMembers) {
     struct Replacer : GOVDefault, GOProcessingStrategyDefault {
         using GOVDefault::Visit;
@@ -436,7 +511,7 @@ TEST_F(GOTextTest, TheParserAdjustsAndFails) {
 // boxes, on a page with the fixed-width and the skewed Type 3 font. The
 // Type 3 glyphs advance by a·w of the font matrix (x = 10, 15, 20), not by
 // (a + c)·w.
-TEST_F(GOTextTest, OriginsAndEndsAgreeWithMupdfAndPoppler) {
+TEST_F(GOTextTest, OriginsEndsAndQuadsAgreeWithMupdfAndPoppler) {
     const std::string content =
         "BT /F2 10 Tf 10 20 Td (AAB) Tj ET BT /F1 10 Tf 10 50 Td (AB) Tj [(A) -250 (B)] TJ ET";
     const std::string raw =
@@ -486,6 +561,49 @@ TEST_F(GOTextTest, OriginsAndEndsAgreeWithMupdfAndPoppler) {
         for (size_t i = 0; i < ours.size(); ++i) {
             EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-3) << i;
             EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-3) << i;
+        }
+    }
+    if (tooltest::RequireTool("mutool")) {
+        // Each text's quad lies within the union of mutool's character boxes
+        // of its line (y down from the top), widened by the descent of 2 of
+        // the fonts at size 10.
+        const std::string stext =
+            tooltest::RunCommand("mutool draw -F stext -o - '" + file + "' 2>/dev/null");
+        const std::regex box(
+            R"re(<char [^>]*quad="([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+)"[^>]* c="([^"]*)")re");
+        std::vector<GRect> chars;
+        for (auto it = std::sregex_iterator(stext.begin(), stext.end(), box); it != std::sregex_iterator();
+             ++it) {
+            // The spaces mutool puts into TJ gaps show no glyph.
+            if ((*it)[9] == " ") continue;
+            GRect r{1e9, 1e9, -1e9, -1e9};
+            for (int k = 0; k < 4; ++k) {
+                const double x = std::stod((*it)[1 + 2 * k]), y = 200 - std::stod((*it)[2 + 2 * k]);
+                r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x);
+                r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+            }
+            chars.push_back(r);
+        }
+        ASSERT_EQ(chars.size(), ours.size()) << stext.substr(0, 2000);
+        for (GOText* text : feeder.Texts()) {
+            GRect quad;
+            text->GetTextBounds(quad, 0);
+            const double baseline = text->GetStartMatrix().f;
+            GRect line{1e9, 1e9, -1e9, -1e9};
+            for (const GRect& r : chars) {
+                if (r.y0 > baseline + 1 || r.y1 < baseline - 1) continue;
+                line.x0 = std::min(line.x0, r.x0), line.x1 = std::max(line.x1, r.x1);
+                line.y0 = std::min(line.y0, r.y0), line.y1 = std::max(line.y1, r.y1);
+            }
+            SCOPED_TRACE(baseline);
+            const double descent = 2;
+            // mutool's boxes of the skewed Type 3 glyphs stand upright: their
+            // tops lean right by 0.0005 × 700 at size 10.
+            const double lean = baseline == 20 ? 3.5 : 0;
+            EXPECT_GE(quad.x0, line.x0 - descent - 1e-3);
+            EXPECT_LE(quad.x1, line.x1 + lean + descent + 1e-3);
+            EXPECT_GE(quad.y0, line.y0 - descent - 1e-3);
+            EXPECT_LE(quad.y1, line.y1 + descent + 1e-3);
         }
     }
     if (tooltest::RequireTool("pdftotext")) {

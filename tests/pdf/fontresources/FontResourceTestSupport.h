@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,6 +40,16 @@ inline const std::string kNimbusOtf = fonttest::kUrwOpenType + "NimbusSans-Regul
 
 inline std::string S(const GBuffer& b) { return std::string(b.GetData(), size_t(b.GetLength())); }
 inline std::string U(const GString& text) { return S(text.ToBuffer(GEncoding::GetUTF8())); }
+// Bytes as upper-case hexadecimal digits, for a content stream's <...>.
+inline std::string Hex(const GBuffer& bytes) {
+    std::string out;
+    char two[3];
+    for (int32_t i = 0; i < bytes.GetLength(); ++i) {
+        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(bytes.GetData()[i]));
+        out += two;
+    }
+    return out;
+}
 
 inline GAName Name(const GADoc& doc, const std::string& text) {
     return GAName(doc, GBuffer(text.c_str()), kGADirect);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FontResourceTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
 #include "base/core/GString.h"
@@ -48,15 +49,7 @@ GString Utf8(const std::string& text) { return GString(text.c_str(), GEncoding::
 
 std::string S(const GBuffer& b) { return std::string(b.GetData(), size_t(b.GetLength())); }
 
-std::string Hex(const GBuffer& bytes) {
-    std::string out;
-    char two[3];
-    for (int32_t i = 0; i < bytes.GetLength(); ++i) {
-        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(bytes.GetData()[i]));
-        out += two;
-    }
-    return out;
-}
+using fontrestest::Hex;
 
 // A value as the oracle's script prints it: numbers %g, names with their
 // slash, arrays in brackets, "stream" and "dict" for those.

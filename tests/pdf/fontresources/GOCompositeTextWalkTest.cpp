@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FontResourceTestSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
@@ -36,15 +37,7 @@ namespace B = GOFontDictBuilder;
 
 const std::string kDroid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
-std::string Hex(const GBuffer& bytes) {
-    std::string out;
-    char two[3];
-    for (int32_t i = 0; i < bytes.GetLength(); ++i) {
-        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(bytes.GetData()[i]));
-        out += two;
-    }
-    return out;
-}
+using fontrestest::Hex;
 
 class GOCompositeTextWalkTest : public PdfDocumentTest {
 protected:
