@@ -114,19 +114,7 @@ pdfbench::Usage Qpdf(const std::string& path, int) {
     return pdfbench::RunTool({"qpdf", "--json=2", "--json-key=qpdf", path});
 }
 
-const int registered = [] {
-    const std::pair<const char*, pdfbench::Run> contenders[] = {
-        {"Ours", Ours}, {"OpenOnly", OpenOnly}, {"qpdf", Qpdf}};
-    for (const auto& [name, run] : contenders) {
-        benchmark::RegisterBenchmark((std::string("DPartTree/") + name).c_str(),
-                                     [run = run](benchmark::State& state) {
-                                         pdfbench::MeasureFile(state, run, DPartFile(), kRecords);
-                                     })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    DPartFile();
-    return 3;
-}();
+const int registered = pdfbench::RegisterOnFile(
+    "DPartTree", {{"Ours", Ours}, {"OpenOnly", OpenOnly}, {"qpdf", Qpdf}}, DPartFile, kRecords);
 
 }  // namespace

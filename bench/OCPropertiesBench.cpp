@@ -110,18 +110,7 @@ pdfbench::Usage Qpdf(const std::string& path, int) {
     return pdfbench::RunTool({"qpdf", "--json=2", "--json-key=qpdf", path});
 }
 
-const int registered = [] {
-    const std::pair<const char*, pdfbench::Run> contenders[] = {
-        {"Ours", Ours}, {"OpenOnly", OpenOnly}, {"qpdf", Qpdf}};
-    for (const auto& [name, run] : contenders) {
-        benchmark::RegisterBenchmark(
-            (std::string("OCProperties/") + name).c_str(),
-            [run = run](benchmark::State& state) { pdfbench::MeasureFile(state, run, OCFile(), kMembers); })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    OCFile();
-    return 3;
-}();
+const int registered = pdfbench::RegisterOnFile(
+    "OCProperties", {{"Ours", Ours}, {"OpenOnly", OpenOnly}, {"qpdf", Qpdf}}, OCFile, kMembers);
 
 }  // namespace

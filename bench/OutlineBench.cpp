@@ -138,19 +138,7 @@ pdfbench::Usage Qpdf(const std::string& path, int) {
     return pdfbench::RunTool({"qpdf", "--json=2", "--json-key=outlines", path});
 }
 
-const int registered = [] {
-    const std::pair<const char*, pdfbench::Run> contenders[] = {
-        {"Ours", Ours}, {"OpenOnly", OpenOnly}, {"qpdf", Qpdf}};
-    for (const auto& [name, run] : contenders) {
-        benchmark::RegisterBenchmark((std::string("Outline/") + name).c_str(),
-                                     [run = run](benchmark::State& state) {
-                                         pdfbench::MeasureFile(state, run, OutlineFile(), kItems);
-                                     })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    OutlineFile();
-    return 3;
-}();
+const int registered = pdfbench::RegisterOnFile(
+    "Outline", {{"Ours", Ours}, {"OpenOnly", OpenOnly}, {"qpdf", Qpdf}}, OutlineFile, kItems);
 
 }  // namespace

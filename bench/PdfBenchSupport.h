@@ -200,6 +200,24 @@ inline int Register(const char* group, std::initializer_list<Contender> contende
     return static_cast<int>(contenders.size());
 }
 
+// Registers group/name for every contender over the one file that file()
+// makes (once, before the first run), in real time and milliseconds; count
+// is the amount of work of a run. Answers the number of contenders.
+using FileMaker = const std::string& (*)();
+inline int RegisterOnFile(const char* group, std::initializer_list<Contender> contenders, FileMaker file,
+                          int count) {
+    for (const Contender& contender : contenders) {
+        const Run run = contender.run;
+        benchmark::RegisterBenchmark(
+            (std::string(group) + "/" + contender.name).c_str(),
+            [run, file, count](benchmark::State& state) { MeasureFile(state, run, file(), count); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    file();
+    return static_cast<int>(contenders.size());
+}
+
 // qpdf --check: reads every object and decodes the streams.
 // A generated file of pages pages whose first page holds one unsigned
 // signature field, object 3, named field (merged with its widget); written
