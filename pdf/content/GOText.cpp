@@ -7,6 +7,7 @@
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOLineState.h"
+#include "pdf/content/GOTransparencyState.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOTraversalContext.h"
@@ -250,6 +251,11 @@ void GOText::SetFlatness(double flatness) {
 bool GOText::GetStrokeAdjustment() const { return lineState->GetStrokeAdjustment(); }
 void GOText::SetStrokeAdjustment(bool on) {
     MakeLineUnshared().SetStrokeAdjustment(on);
+    NotifyChanged();
+}
+bool GOText::GetTextKnockout() const { return GetTransparencyState()->GetTextKnockout(); }
+void GOText::SetTextKnockout(bool on) {
+    MakeTransparencyUnshared().SetTextKnockout(on);
     NotifyChanged();
 }
 

@@ -90,6 +90,10 @@ public:
     void SetFlatness(double flatness);
     bool GetStrokeAdjustment() const;
     void SetStrokeAdjustment(bool on);
+    // The text knockout flag (TK) of the transparency part, copied first
+    // when shared.
+    bool GetTextKnockout() const;
+    void SetTextKnockout(bool on);
     // Render-mode flags.
     bool IsStroked() const;
     bool IsFilled() const;

@@ -365,6 +365,46 @@ int32_t GOTextBase::GetGlyphCount() const {
 }
 
 bool GOTextBase::GetBaseline(GPoint& start, GPoint& end) const {
+    if (IsVertical()) {
+        // Down the page: from the first mapped glyph's position vector to
+        // the last glyph's, moved by its vertical advance.
+        const auto* type0 = dynamic_cast<const GOType0FontResource*>(GetFont());
+        if (type0 == nullptr) return false;
+        const GFEncodingComposite& encoding = type0->GetCompositeEncoding();
+        GOTextIterator it(*this);
+        bool found = false, lastMaps = false;
+        int32_t lastCid = 0;
+        GPoint from, to;
+        GMatrix first, last, fm;
+        while (it.Next()) {
+            fm = it.GetFontMatrix();
+            int32_t cid = 0;
+            const bool maps = encoding.GetCIDForCode(it.GetCode(), cid);
+            if (!found && maps) {
+                double vx = 0, vy = 0;
+                type0->GetVerticalOrigin(cid, vx, vy);
+                from = fm.Apply({vx, vy});
+                first = it.GetGlyphMatrix();
+                found = true;
+            }
+            last = it.GetGlyphMatrix();
+            lastMaps = maps;
+            lastCid = cid;
+        }
+        if (!found) return false;
+        if (lastMaps) {
+            double vx = 0, vy = 0;
+            type0->GetVerticalOrigin(lastCid, vx, vy);
+            to = fm.Apply({vx, vy + type0->GetVerticalAdvance(lastCid)});
+        } else {
+            to = from;
+            last = first;
+        }
+        const GMatrix outer = GetMatrix();
+        start = first.Then(outer).Apply(from);
+        end = last.Then(outer).Apply(to);
+        return true;
+    }
     GOTextIterator it(*this);
     if (!it.Next()) return false;
     const GMatrix& fm = it.GetFontMatrix();

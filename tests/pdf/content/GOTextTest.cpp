@@ -374,6 +374,16 @@ TEST_F(GOTextTest, LineAndColourSettersCopyOnWrite) {
     text.SetStrokeColor(other.GetFillColor());
     EXPECT_NE(text.GetColorState(), other.GetColorState());
     EXPECT_EQ(other.GetFillColor().GetColorValue(), before);
+
+    // Text knockout (on by default) lives in the transparency part.
+    GOText knocked(GBuffer("AB"), fixedFont.Get());
+    GOText sharing(GBuffer("AB"), fixedFont.Get());
+    sharing.SetTransparencyState(knocked.GetTransparencyState());
+    ASSERT_TRUE(knocked.GetTextKnockout());
+    knocked.SetTextKnockout(false);
+    EXPECT_FALSE(knocked.GetTextKnockout());
+    EXPECT_TRUE(sharing.GetTextKnockout());
+    EXPECT_NE(knocked.GetTransparencyState(), sharing.GetTransparencyState());
 }
 
 TEST_F(GOTextTest, AGroupReportsItsSwappedMembers) {

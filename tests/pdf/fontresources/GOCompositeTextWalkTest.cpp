@@ -121,4 +121,31 @@ TEST_F(GOCompositeTextWalkTest, OriginsAsMutoolPlacesThem) {
     }
 }
 
+// Down the page the baseline runs from the first glyph's position vector to
+// the last glyph's moved by its vertical advance: a vertical line two
+// advances long.
+TEST_F(GOCompositeTextWalkTest, VerticalBaselineRunsDownThePage) {
+    FONTTEST_REQUIRE_FONT(kDroid);
+    const GFFont droid(GPathName(kDroid.c_str()));
+    const GString text("\xE6\x97\xA5\xE6\x9C\xAC", GEncoding::GetUTF8(), false);  // 日本
+    document = std::make_unique<GODocument>();
+    GADict dict = B::CreateFontDictForFont(droid, Doc(), true, B::kEmbedProgram, text, GString(), true, 1);
+    ASSERT_TRUE(dict.IsValid());
+    const GRef<GOType0FontResource> font(new GOType0FontResource(dict));
+    ASSERT_TRUE(font->IsVertical());
+    GBuffer codes;
+    ASSERT_EQ(text.ConvertTo(codes, const_cast<GFEncodingComposite*>(&font->GetCompositeEncoding())),
+              GEncoding::kConverted);
+    GOText shown;
+    shown.SetFont(font.Get());
+    shown.SetFontSize(20);
+    shown.AddString(codes, GMatrix{1, 0, 0, 1, 300, 740});
+    GPoint start, end;
+    ASSERT_TRUE(shown.GetBaseline(start, end));
+    EXPECT_NEAR(start.x, end.x, 1e-6);
+    EXPECT_GT(start.y, end.y);
+    // Two advances of 1000 units at size 20.
+    EXPECT_NEAR(start.y - end.y, 40, 0.01);
+}
+
 }  // namespace
