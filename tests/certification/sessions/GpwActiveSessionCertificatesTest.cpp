@@ -160,12 +160,17 @@ TEST_F(GpwActiveSessionCertificatesTest, LegacyCertificateGetsItsMirrorOnFirstUs
     shown[1]->GetData(GName("PDFProfile"), value, type);
     EXPECT_EQ(value, GBuffer("profile bytes"));
 
+    // A move keeps the list and the container in one order.
+    EXPECT_EQ(list->MoveCertificate(1, 1), 0u);
+    EXPECT_EQ(List()[0], list->GetComposite());
+    EXPECT_EQ(root->GetCertificates()[0], list->GetComposite()->GetInSession()->GetKP2Certificate());
+
     // Built again, the mirror is found by its mark: no second one.
     list->ResetCertificates();
     EXPECT_EQ(List().size(), 2u);
     EXPECT_EQ(list->GetCertificateCount(), 2u);
     EXPECT_EQ(MirrorCount(), 1);
-    EXPECT_EQ(List()[1], list->GetComposite());
+    EXPECT_EQ(List()[0], list->GetComposite());
 }
 
 TEST_F(GpwActiveSessionCertificatesTest, OnlyTheFirstMirrorJoinsTheComposite) {
