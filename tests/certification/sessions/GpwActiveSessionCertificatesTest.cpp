@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../kp2/KP2TestSupport.h"
+#include "CertificateHostSupport.h"
 #include "base/io/GEncoding.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Root.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-class Host : public GpwCertificateHost {
-public:
-    Host(GADoc doc, KP2::Root* root) : doc(std::move(doc)), root(root) {}
-    GADoc GetDocument() const override { return doc; }
-    KP2::Root* GetContainer() const override { return root; }
-    GpwSession* FindSession(const KP2::Session*) const override { return nullptr; }
-    GpwSession* FindSession(const GpwSessionCertify1*) const override { return nullptr; }
-
-private:
-    GADoc doc;
-    KP2::Root* root;
-};
+using sessionstest::Host;
 
 // The version-1 side: its legacy certificate is a free-standing
 // certificate of the legacy type.
