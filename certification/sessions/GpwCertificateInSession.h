@@ -91,6 +91,7 @@ class GpwCertificateComposite : public GpwCertificate {
 public:
     GpwCertificateComposite(GpwCertificate* legacy, GpwCertificateInSession* inSession);
     void SetLegacy(GpwCertificate* value) { legacy = value; }
+    void SetInSession(GpwCertificateInSession* value) { inSession = value; }
     GpwCertificate* GetLegacy() const { return legacy; }
     GpwCertificateInSession* GetInSession() const { return inSession; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../kp2/KP2TestSupport.h"
+#include "CertificateHostSupport.h"
 #include "base/core/GArray.h"
 #include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
@@ -92,19 +93,7 @@ TEST_F(GpwActiveSessionTest, MoveTargetsWrapAroundTheList) {
     EXPECT_THROW(GpwActiveSessionCertify2::MoveTarget(3, 1, 3), std::out_of_range);
 }
 
-// The document and its version-2 data, as the session manager gives them.
-class Host : public GpwCertificateHost {
-public:
-    Host(GADoc doc, KP2::Root* root) : doc(std::move(doc)), root(root) {}
-    GADoc GetDocument() const override { return doc; }
-    KP2::Root* GetContainer() const override { return root; }
-    GpwSession* FindSession(const KP2::Session*) const override { return nullptr; }
-    GpwSession* FindSession(const GpwSessionCertify1*) const override { return nullptr; }
-
-private:
-    GADoc doc;
-    KP2::Root* root;
-};
+using sessionstest::Host;
 
 std::unique_ptr<GpwCertificateInSession> NewFace(const char* type, GpwCertificateHost& host) {
     auto face = std::make_unique<GpwCertificateInSession>(
