@@ -2,9 +2,14 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GFileInStream.h"
+#include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
+#include "base/io/GMemoryInStream.h"
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "certification/sessions/GpwApplicationRegistry.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwHistoryCheckSum.h"
@@ -12,6 +17,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
+#include "presets/actionlists/GmProfileFile.h"
 
 namespace {
 
@@ -40,6 +46,26 @@ GAName DateName(const GADoc& doc, const GDateValue& time) {
     return GAName(doc, text, kGADirect);
 }
 
+GBuffer ReadAll(GInStream& stream) {
+    GBuffer all;
+    GBuffer piece;
+    while (stream.Read(piece, 65536) > 0) all.Append(piece.GetData(), piece.GetLength());
+    return all;
+}
+
+GBuffer ReadFile(const GPathName& path) {
+    GFileInStream in(path);
+    return ReadAll(in);
+}
+
+// Copies from into to, with from's LastChanged (now when it has none).
+void CopyProfile(const GmProfile& from, GmProfile& to) {
+    to.CopyFrom(from);
+    GDateValue changed;
+    if (!from.GetModificationDate(changed)) changed = GDateValue(true);
+    to.SetModificationDate(changed);
+}
+
 }  // namespace
 
 GpwActiveSessionCertify1::GpwActiveSessionCertify1(GpwSessionManager* manager, GpwSessionCertify1* previous,
@@ -50,7 +76,8 @@ GpwActiveSessionCertify1::GpwActiveSessionCertify1(GpwSessionManager* manager, G
       removed(doc),
       startTime(GpwSession::UnsetDate()),
       endTime(GpwSession::UnsetDate()),
-      file(std::make_unique<GpwActiveSessionFile>(SessionFolder(folder))) {}
+      file(std::make_unique<GpwActiveSessionFile>(SessionFolder(folder))),
+      folder(SessionFolder(folder)) {}
 
 GpwActiveSessionCertify1::GpwActiveSessionCertify1(GpwSessionManager* manager,
                                                    const GpwSessionCertify2* part2, const GString& text,
@@ -65,7 +92,8 @@ GpwActiveSessionCertify1::GpwActiveSessionCertify1(GpwSessionManager* manager,
       historyFile(history),
       startTime(GpwSession::UnsetDate()),
       endTime(GpwSession::UnsetDate()),
-      file(std::make_unique<GpwActiveSessionFile>(SessionFolder(folder))) {
+      file(std::make_unique<GpwActiveSessionFile>(SessionFolder(folder))),
+      folder(SessionFolder(folder)) {
     if (!part2) return;
     GDateValue time;
     if (part2->GetStartTime(time)) startTime = time;
@@ -75,7 +103,11 @@ GpwActiveSessionCertify1::GpwActiveSessionCertify1(GpwSessionManager* manager,
     part2->GetEnvironment(*ownEnvironment);
 }
 
-GpwActiveSessionCertify1::~GpwActiveSessionCertify1() = default;
+GpwActiveSessionCertify1::~GpwActiveSessionCertify1() {
+    // The profile handle is of the session file, which goes first.
+    legacyCertificate.reset();
+    SetOwnProfile(HasOwnProfile(), GADict());
+}
 
 bool GpwActiveSessionCertify1::GetStartTime(GDateValue& time) const {
     time = startTime;
@@ -140,6 +172,81 @@ void GpwActiveSessionCertify1::SetSignOffDatabase(const GBuffer* bytes) {
     MarkChanged();
 }
 
+void GpwActiveSessionCertify1::SetDatabase(GpwSessionCertify1::DatabaseKind kind,
+                                           std::unique_ptr<GInStream> stream) {
+    GBuffer bytes;
+    if (stream) bytes = ReadAll(*stream);
+    const GBuffer* given = stream ? &bytes : nullptr;
+    if (kind == kProfileDB)
+        SetProfileDB(given);
+    else if (kind == kReportDatabase)
+        SetReportDatabase(given);
+    else
+        SetSignOffDatabase(given);
+}
+
+void GpwActiveSessionCertify1::SetProfile(std::unique_ptr<GInStream> stream) {
+    GADict dict = GetSessionDict();
+    GADict profile;
+    if (stream) {
+        GTempFileGuard temp =
+            GTempFileGuard::CreateUnique(GPathName(folder, GPathName("CertProf_XXXXX.ppp")));
+        {
+            GFileOutStream out(temp.GetPath(), true);
+            GBuffer piece;
+            while (stream->Read(piece, 65536) > 0) out.Write(piece);
+            out.Close();
+        }
+        stream.reset();
+        GmProfileFile loaded(temp.GetPath(), false);
+        if (loaded.IsValid() && loaded.GetProfile()) {
+            GmProfile copy(file->GetDocument());
+            CopyProfile(*loaded.GetProfile(), copy);
+            profile = copy.GetDict();
+        }
+    }
+    SetOwnProfile(true, profile);
+    if (profile.IsValid())
+        dict.Put(GName("NewProfile"), profile);
+    else
+        dict.Put(GName("NewProfile"), GAName(file->GetDocument(), GBuffer("Deleted"), kGADirect));
+    MarkChanged();
+}
+
+bool GpwActiveSessionCertify1::GetProfileFile(GBuffer& bytes) const {
+    bytes = GBuffer();
+    const GADict profile = GetProfile();
+    if (!profile.IsValid()) return false;
+    GTempFileGuard temp = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("CertProf_XXXXX.ppp")));
+    {
+        GmProfileFile out(temp.GetPath(), true);
+        if (!out.GetProfile()) throw GSimpleException(GpwActiveSessionFile::kCannotWrite);
+        CopyProfile(GmProfile(profile), *out.GetProfile());
+        if (!out.Save()) throw GSimpleException(GpwActiveSessionFile::kCannotWrite);
+    }
+    bytes = ReadFile(temp.GetPath());
+    return true;
+}
+
+std::unique_ptr<GInStream> GpwActiveSessionCertify1::GetProfileStream() const {
+    auto bytes = std::make_unique<GBuffer>();
+    GetProfileFile(*bytes);
+    return std::make_unique<GMemoryInStream>(bytes.release());
+}
+
+GpwCertificateLegacyPreflight* GpwActiveSessionCertify1::GetLegacyPreflightCertificate(bool create) {
+    if (!create && !GetProfile().IsValid()) return legacyCertificate.get();
+    if (!legacyCertificate)
+        legacyCertificate = std::make_unique<GpwCertificateLegacyPreflight>(*this, *this, host);
+    return legacyCertificate.get();
+}
+
+void GpwActiveSessionCertify1::RemoveLegacyPreflightCertificate() {
+    if (legacyCertificate) legacyCertificate->RemoveAllData();
+    SetDocState(GpwDocState::kDefault);
+    legacyCertificate.reset();
+}
+
 void GpwActiveSessionCertify1::SetJobInfo(const GpwContactInfo& info, bool log) {
     const GpwContactInfo* current = GetJobInfo();
     if (current ? info == *current : info.IsEmpty()) return;
@@ -199,7 +306,11 @@ void GpwActiveSessionCertify1::WriteRecord(GADict& dict) {
 GAStream GpwActiveSessionCertify1::WriteSessionStream(const GArray<GAFilter>& filters) {
     GADict dict = file->GetSessionDict();
     WriteRecord(dict);
+    const bool ownProfile = HasOwnProfile();
+    SetOwnProfile(ownProfile, GADict());
     GAStream stream = file->Embed(document, filters);
+    // The session file was opened again: take the profile from it.
+    if (ownProfile) SetOwnProfile(true, file->GetSessionDict().GetDict(GName("NewProfile")));
     GBuffer stamp(std::string(16, '\0').data(), 16);
     if (historyLength != 0) {
         GpwHistoryCheckSumGenerator generator(historyFile, historyLength);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "certification/sessions/GpwActiveSessionFile.h"
+#include "certification/sessions/GpwCertificateLegacyPreflight.h"
 #include "certification/sessions/GpwContactInfo.h"
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
@@ -23,7 +24,7 @@ class GArray;
 // record made afterwards for an earlier session that has none (DocState 4).
 // Its session dictionary lives in a session file of its own until the save
 // embeds that file as a session stream of the edited document.
-class GpwActiveSessionCertify1 : public GpwSessionCertify1 {
+class GpwActiveSessionCertify1 : public GpwSessionCertify1, public GpwLegacyPreflightStore {
 public:
     // The open session. The session file is made in folder (the base
     // library's temporary folder when empty). The state follows the
@@ -37,6 +38,8 @@ public:
                              const GString& comment, const GADoc& doc, int64_t historyLength,
                              const GADoc& historyFile, const GPathName& folder);
     ~GpwActiveSessionCertify1() override;
+    GpwActiveSessionCertify1(const GpwActiveSessionCertify1&) = delete;
+    GpwActiveSessionCertify1& operator=(const GpwActiveSessionCertify1&) = delete;
 
     GpwDocState GetDocState() const override { return docState; }
     void GetComment(GString& text) const override { text = comment; }
@@ -51,14 +54,33 @@ public:
     const GpwEditLog* GetEditLog() const override { return &editLog; }
     GADict GetSessionDict() const override;
 
-    const GADoc& GetDocument() const { return document; }
+    GADoc GetDocument() const override { return document; }
     GpwEditLog& GetEditLog() { return editLog; }
 
     void SetComment(const GString& text);
     void SetStartTime(const GDateValue& time) { startTime = time; }
     void SetEndTime(const GDateValue& time) { endTime = time; }
     // Marks the document changed only when the number differs.
-    void SetDocState(GpwDocState state);
+    void SetDocState(GpwDocState state) override;
+    void SetDatabase(GpwSessionCertify1::DatabaseKind kind, std::unique_ptr<GInStream> stream) override;
+
+    // A copy of the profile file's profile becomes this session's profile
+    // (NewProfile); without a stream, or when the file holds no valid
+    // profile, the session deletes the profile (NewProfile Deleted).
+    void SetProfile(std::unique_ptr<GInStream> stream) override;
+    // The profile in force written as a profile file; false, empty, when
+    // none. GSimpleException 2464 when the file cannot be written.
+    bool GetProfileFile(GBuffer& bytes) const override;
+    // The same bytes as a stream; an empty stream without a profile.
+    std::unique_ptr<GInStream> GetProfileStream() const;
+
+    // The legacy preflight certificate over this part: with create off and
+    // no profile in force, the one made before or null.
+    GpwCertificateLegacyPreflight* GetLegacyPreflightCertificate(bool create);
+    // Removes its data, sets DocState 1 and deletes it.
+    void RemoveLegacyPreflightCertificate();
+    // What the certificate looks its session up in; null finds none.
+    void SetCertificateHost(const GpwCertificateHost* value) { host = value; }
 
     // Stores bytes (null: the name Deleted) under ProfileDB,
     // ReportDatabase or SignOffDatabase.
@@ -116,4 +138,7 @@ private:
     GpwEditLog editLog;
     std::unique_ptr<GpwContactInfo> jobInfo;
     std::unique_ptr<GpwActiveSessionFile> file;
+    GPathName folder;
+    const GpwCertificateHost* host = nullptr;
+    std::unique_ptr<GpwCertificateLegacyPreflight> legacyCertificate;
 };
