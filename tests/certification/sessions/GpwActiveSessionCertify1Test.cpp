@@ -7,6 +7,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GException.h"
+#include "base/io/GMemoryInStream.h"
 #include "base/io/GStringFileManager.h"
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwApplicationRegistry.h"
@@ -17,6 +18,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
+#include "presets/actionlists/GmProfileFile.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
@@ -288,6 +290,105 @@ TEST_F(GpwActiveSessionCertify1Test, RecordOfAnEarlierSessionWritesNoEnvironment
          {"/EndTime", "/StartTime", "/SessionEnv", "/UserID", "/JobInfo", "/EditLog", "/ProfileDB"}) {
         EXPECT_EQ(json.find(absent), std::string::npos) << absent << "\n" << json;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpwActiveSessionCertify1Test, ProfileIsCopiedInDeletedAndWrittenOut) {
+    const bool qpdf = tooltest::RequireTool("qpdf");
+    GADoc doc = NewDoc();
+    // A profile file made on its own.
+    const GPathName source = filetest::P(folder.Native("source.ppp"));
+    {
+        GmProfileFile made(source, true);
+        ASSERT_NE(made.GetProfile(), nullptr);
+        made.GetProfile()->SetDescription(GString("plates profile"));
+        ASSERT_TRUE(made.Save());
+    }
+    const std::string sourceBytes = filetest::ReadFile(folder.Native("source.ppp"));
+    auto countFiles = [&] {
+        size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(privateFolder))
+            n += entry.is_regular_file();
+        return n;
+    };
+    int32_t number = 0;
+    {
+        GpwActiveSessionCertify1 part(nullptr, nullptr, doc, Private());
+        const size_t sessionFiles = countFiles();
+        // No profile in force: an empty stream, and no file made for it.
+        EXPECT_FALSE(part.HasProfileData());
+        GBuffer none;
+        EXPECT_EQ(part.GetProfileStream()->Read(none, 100), -1);
+        EXPECT_EQ(countFiles(), sessionFiles);
+        EXPECT_EQ(part.GetLegacyPreflightCertificate(false), nullptr);
+
+        struct Case {
+            const char* what;
+            std::string bytes;
+            bool stream;
+            bool profile;
+        };
+        const Case cases[] = {
+            {"not a profile file", "%PDF-1.4 garbage", true, false},
+            {"no stream", "", false, false},
+            {"profile file", sourceBytes, true, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            doc.SetModified(false);
+            part.SetProfile(
+                c.stream ? std::make_unique<GMemoryInStream>(new GBuffer(c.bytes.data(), c.bytes.size()))
+                         : nullptr);
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_TRUE(part.HasProfileData());
+            EXPECT_EQ(part.GetProfile().IsValid(), c.profile);
+            const GAObject newProfile = part.GetSessionDict().Get(GName("NewProfile"));
+            EXPECT_EQ(newProfile.GetType() == kGANameType, !c.profile);
+            // The temporary profile file is gone again.
+            EXPECT_EQ(countFiles(), sessionFiles);
+        }
+        GString name;
+        part.GetProfileName(name);
+        GBuffer written;
+        ASSERT_TRUE(part.GetProfileFile(written));
+        EXPECT_EQ(countFiles(), sessionFiles);
+        const std::string out = Write("out.ppp", std::string(written.GetData(), written.GetLength()));
+        {
+            GmProfileFile reread(filetest::P(out), false);
+            ASSERT_TRUE(reread.IsValid());
+            GString description;
+            reread.GetProfile()->GetDescription(description);
+            EXPECT_EQ(description, GString("plates profile"));
+        }
+        if (qpdf) {
+            std::string log;
+            EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + out + "' 2>&1", log)) << log;
+        }
+        // With a profile in force the legacy certificate is made on demand.
+        GpwCertificateLegacyPreflight* certificate = part.GetLegacyPreflightCertificate(false);
+        ASSERT_NE(certificate, nullptr);
+        EXPECT_EQ(part.GetLegacyPreflightCertificate(true), certificate);
+        part.SetDocState(GpwDocState::kPreflightSuccess);
+        part.RemoveLegacyPreflightCertificate();
+        EXPECT_EQ(part.GetDocState(), GpwDocState::kDefault);
+        // Its data went with it: the session deleted the profile.
+        EXPECT_FALSE(part.GetProfile().IsValid());
+        part.SetProfile(
+            std::make_unique<GMemoryInStream>(new GBuffer(sourceBytes.data(), sourceBytes.size())));
+        number = SaveWithSession(doc, part, "profiled.pdf");
+        // The profile is taken again from the reopened session file.
+        EXPECT_TRUE(part.GetProfile().IsValid());
+        EXPECT_TRUE(part.GetProfileFile(written));
+    }
+    doc.Close();
+    if (!qpdf) return;
+    const std::string json = SessionJson("profiled.pdf", number);
+    const size_t key = json.find("\"/NewProfile\": \"");
+    ASSERT_NE(key, std::string::npos) << json;
+    EXPECT_NE(json.substr(key, 40).find(" R"), std::string::npos) << json.substr(key, 40);
 }
 
 }  // namespace
