@@ -120,7 +120,10 @@ bool GpwActiveSessionCertify1::GetEndTime(GDateValue& time) const {
 }
 
 void GpwActiveSessionCertify1::GetEnvironment(GpwSessionRecord& record) const {
-    record = ownEnvironment ? *ownEnvironment : GpwSessionRecord::FromCoreLayer();
+    if (ownEnvironment)
+        record = *ownEnvironment;
+    else
+        record = environmentSource ? environmentSource() : GpwSessionRecord();
 }
 
 void GpwActiveSessionCertify1::GetOperator(GpwContactInfo& info) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,12 @@ public:
     void RemoveLegacyPreflightCertificate();
     // What the certificate looks its session up in; null finds none.
     void SetCertificateHost(const GpwCertificateHost* value) { host = value; }
+    // Where the environment of a session without its own record comes from
+    // (the core layer's operator and system records, which the workflow
+    // layer hands in); unset gives an empty record.
+    void SetEnvironmentSource(std::function<GpwSessionRecord()> source) {
+        environmentSource = std::move(source);
+    }
 
     // Stores bytes (null: the name Deleted) under ProfileDB,
     // ReportDatabase or SignOffDatabase.
@@ -140,5 +147,6 @@ private:
     std::unique_ptr<GpwActiveSessionFile> file;
     GPathName folder;
     const GpwCertificateHost* host = nullptr;
+    std::function<GpwSessionRecord()> environmentSource;
     std::unique_ptr<GpwCertificateLegacyPreflight> legacyCertificate;
 };

@@ -200,6 +200,11 @@ TEST_F(GpwActiveSessionCertify1Test, SessionStreamHoldsTheRecordQpdfReads) {
         GpwActiveSessionCertify1 part(nullptr, nullptr, doc, Private());
         part.SetDocState(GpwDocState::kPreflightErrors);
         part.SetComment(GString("checked plates"));
+        part.SetEnvironmentSource([] {
+            GpwSessionRecord record;
+            record.operatorBlock.userName = GString("Operator Ola");
+            return record;
+        });
         part.SetStartTime(GDateValue(2, 3, 2024, 10, 20, 30, 1, 0, 0));
         GpwContactInfo job;
         job.userName = GString("Ann");
@@ -255,11 +260,12 @@ TEST_F(GpwActiveSessionCertify1Test, SessionStreamHoldsTheRecordQpdfReads) {
     }
     if (!qpdf) return;
     const std::string json = SessionJson("edited.pdf", number);
-    for (const char* expected : {"\"/Version\": 1", "\"/DocState\": 2", "\"/Comment\": \"u:checked plates\"",
-                                 "\"/StartTime\": \"/D:20240302102030", "\"/EndTime\": \"/D:",
-                                 "\"/SessionEnv\": \"/Press Desk 7.1\"", "\"/Name\": \"u:Ann\"",
-                                 "\"/PostalCode\": \"u:9000\"", "\"/SignOffDatabase\": \"/Deleted\"",
-                                 "\"/ProfileDB\": \"", "\"/ReportDatabase\": \"", "\"/Zorvik\""}) {
+    for (const char* expected :
+         {"\"/Version\": 1", "\"/DocState\": 2", "\"/Comment\": \"u:checked plates\"",
+          "\"/StartTime\": \"/D:20240302102030",
+          "\"/EndTime\": \"/D:", "\"/SessionEnv\": \"/Press Desk 7.1\"", "\"/Name\": \"u:Ann\"",
+          "\"/PostalCode\": \"u:9000\"", "\"/SignOffDatabase\": \"/Deleted\"", "\"/ProfileDB\": \"",
+          "\"/ReportDatabase\": \"", "\"/Zorvik\"", "\"/OperatorUserName\": \"u:Operator Ola\""}) {
         EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
     }
     // Unset job texts are absent, not empty strings.
