@@ -398,3 +398,41 @@ TEST_F(GpwActiveSessionCertify1Test, ProfileIsCopiedInDeletedAndWrittenOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpwActiveSessionCertify1Test, SessionFileLivesWithThePartAndItsAbsenceFailsTheSave) {
+    GADoc doc = NewDoc();
+    std::vector<std::filesystem::path> made;
+    {
+        GpwActiveSessionCertify1 part(nullptr, nullptr, doc, Private());
+        for (const auto& entry : std::filesystem::directory_iterator(privateFolder))
+            made.push_back(entry.path());
+        ASSERT_EQ(made.size(), 1u);
+        const std::string name = made[0].filename().string();
+        EXPECT_EQ(name.rfind("ActSes_", 0), 0u) << name;
+        EXPECT_EQ(std::filesystem::status(made[0]).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_FALSE(std::filesystem::exists(made[0]));
+
+    // No folder to make the file in: the record stays in memory, and the
+    // save that would embed it fails instead of dropping it.
+    const std::string blocker = Write("blocker", "a file, not a folder");
+    GpwActiveSessionCertify1 part(nullptr, nullptr, doc, filetest::P(blocker));
+    part.SetComment(GString("kept in memory"));
+    EXPECT_TRUE(part.GetSessionDict().IsValid());
+    GADict signature(doc, kGAIndirect);
+    part.Receive(749, doc, GADict(), signature);
+    try {
+        part.WriteSessionStream(GArray<GAFilter>());
+        ADD_FAILURE() << "no exception";
+    } catch (const GSimpleException& e) {
+        EXPECT_EQ(e.GetCode(), 2464);
+    }
+    // Nothing was written away: the removed signature is still listed.
+    EXPECT_EQ(part.GetRemovedSignatures().size(), 1u);
+    doc.Close();
+}
+
+}  // namespace
