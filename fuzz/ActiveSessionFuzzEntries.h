@@ -4,7 +4,9 @@
 // files: the input is a PDF; the removed signatures of every session stream
 // its catalog lists are read, written into a new record and read back, and
 // the stream's stamp is patched, with the first form field as the
-// signature. Shared with the test that replays its seeds. Answers false
+// signature. A version-1 part of an open session is bound to the document,
+// takes the removed signatures back from every stream and writes its
+// session stream. Shared with the test that replays its seeds. Answers false
 // when an invariant breaks.
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
+#include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "certification/sessions/GpwSessionStamp.h"
 #include "pdf/document/GOLib.h"
@@ -49,6 +52,8 @@ inline void* UseActiveSession(void* argument) {
                     if (first.IsValid() && first.GetType() == kGADictType) field = GADict(first);
                 }
             }
+            GpwActiveSessionCertify1 part(nullptr, nullptr, doc, GPathName());
+            size_t restored = 0;
             const GAObject sessions = root.Get(GName("Sessions"));
             if (sessions.IsValid() && sessions.GetType() == kGAArrayType) {
                 const GAArray list(sessions);
@@ -59,6 +64,9 @@ inline void* UseActiveSession(void* argument) {
                     GpwRemovedSignatures removed(doc);
                     removed.Read(entry);
                     const size_t read = removed.Get().size();
+                    part.ReadRemovedSignatures(entry);
+                    restored += read;
+                    run->ok = run->ok && part.GetRemovedSignatures().size() == restored;
                     GADict record(doc, kGADirect);
                     removed.Write(record);
                     run->ok = run->ok && removed.IsEmpty();
@@ -70,6 +78,14 @@ inline void* UseActiveSession(void* argument) {
                     // Patches are made in place: the file keeps its length.
                     run->ok = run->ok && (doc.GetFile() ? doc.GetFile()->GetSize() : -1) == before;
                 }
+            }
+            const GAStream written = part.WriteSessionStream(GArray<GAFilter>());
+            // Every restored signature went into the new stream.
+            run->ok = run->ok && part.GetRemovedSignatures().empty();
+            if (restored > 0) {
+                GpwRemovedSignatures back(doc);
+                back.Read(written);
+                run->ok = run->ok && back.Get().size() == restored;
             }
         } catch (const GException&) {
         }
