@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,12 +60,8 @@ std::string DPartPdf() {
 }
 
 const std::string& DPartFile() {
-    static const std::string path = [] {
-        if (pdfbench::Folder().empty()) return std::string();
-        const std::string made = pdfbench::InFolder("dparts.pdf");
-        std::ofstream(made, std::ios::binary) << DPartPdf();
-        return made;
-    }();
+    static const std::string path =
+        pdfbench::Folder().empty() ? std::string() : pdfbench::WriteText("dparts.pdf", DPartPdf());
     return path;
 }
 

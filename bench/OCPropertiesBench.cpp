@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,12 +59,8 @@ std::string OCPdf() {
 }
 
 const std::string& OCFile() {
-    static const std::string path = [] {
-        if (pdfbench::Folder().empty()) return std::string();
-        const std::string made = pdfbench::InFolder("ocproperties.pdf");
-        std::ofstream(made, std::ios::binary) << OCPdf();
-        return made;
-    }();
+    static const std::string path =
+        pdfbench::Folder().empty() ? std::string() : pdfbench::WriteText("ocproperties.pdf", OCPdf());
     return path;
 }
 

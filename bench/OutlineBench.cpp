@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,12 +80,8 @@ std::string OutlinePdf() {
 }
 
 const std::string& OutlineFile() {
-    static const std::string path = [] {
-        if (pdfbench::Folder().empty()) return std::string();
-        const std::string made = pdfbench::InFolder("outline.pdf");
-        std::ofstream(made, std::ios::binary) << OutlinePdf();
-        return made;
-    }();
+    static const std::string path =
+        pdfbench::Folder().empty() ? std::string() : pdfbench::WriteText("outline.pdf", OutlinePdf());
     return path;
 }
 

@@ -67,6 +67,17 @@ inline const std::string& Folder() {
 // A file of the folder by name.
 inline std::string InFolder(const std::string& name) { return Folder() + "/" + name; }
 
+// Writes text as a file of the folder by name; its path, empty without a
+// folder or when it could not be written.
+inline std::string WriteText(const std::string& name, const std::string& text) {
+    if (Folder().empty()) return std::string();
+    const std::string out = InFolder(name);
+    FILE* file = std::fopen(out.c_str(), "wb");
+    if (file == nullptr) return std::string();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written ? out : std::string();
+}
+
 // Writes a file of the folder by name whose objects 1, 2, ... are the given
 // texts, with a classic cross-reference table and object 1 as the root; its
 // path, empty when it could not be written.
@@ -86,12 +97,7 @@ inline std::string WriteObjects(const std::string& name, const std::vector<std::
     }
     text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
             std::to_string(table) + "\n%%EOF\n";
-    const std::string out = InFolder(name);
-    FILE* file = std::fopen(out.c_str(), "wb");
-    if (file == nullptr) return std::string();
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return out;
+    return WriteText(name, text);
 }
 
 // The files of a page count, each made once: the generator's classic table,
