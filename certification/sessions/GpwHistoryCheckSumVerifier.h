@@ -7,6 +7,7 @@
 
 #include "base/core/GBuffer.h"
 #include "certification/sessions/GpwHistoryCheckSum.h"
+#include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 
@@ -64,19 +65,27 @@ private:
     };
     struct DigestPair;
 
-    void RegisterSignature(const GADict& signature, const GAObject& located);
+    void RegisterSignature(const GADict& signature, GAObject located);
     void LocateByteRange(int64_t signedLength, const GAObject& object, int64_t& start, int64_t& end) const;
-    void RegisterPageTree(const GADict& node, int32_t depth);
+    void RegisterPageNode(const GADict& node, int32_t depth);
+    GAArray GetSessions() const;
     void SelectDigestPair(int32_t index);
-    void Advance(const Step& step);
+    // Digests up to the step's end; false when the stored bytes of a
+    // restored part are not of the form the workflow writes there.
+    bool Advance(const Step& step);
+    void Reconstruct(Treatment treatment, const char* bytes, int32_t count, int64_t index, int64_t total);
     int64_t FindOwnStamp(const GpwHistorySessionCertify1& session, int64_t length) const;
     bool CompareStamp(const GBuffer& stamp);
     int64_t FileSize() const;
+    // The length of a stamp's hexadecimal string in the file.
+    int32_t StampTextLength();
 
     GADoc document;
     std::map<int64_t, GpwSignaturePlaceholder> signatures;
     std::vector<std::unique_ptr<DigestPair>> pairs;
     DigestPair* current = nullptr;
     bool reconstructing = false;
+    // Object numbers of the page tree's nodes seen, so a cycle ends.
+    std::vector<int32_t> visited;
     GBuffer readBuffer;
 };

@@ -28,7 +28,44 @@ bool GpwHistorySession::GetStamp(GBuffer& stamp) const { return certify1 && cert
 
 int64_t GpwHistorySession::GetHistoryLength() const { return certify1 ? certify1->GetHistoryLength() : -1; }
 
-GpwSessionState GpwHistorySession::GetState() const { return GpwSessionState::kEditedOutside; }
+GpwSessionState GpwHistorySession::GetState() const {
+    using State = GpwSessionState;
+    using State2 = GpwSessionCertify2State;
+    const bool has1 = certify1.Get() != nullptr;
+    const bool has2 = certify2.Get() != nullptr;
+    if (!has1 && !has2) return State::kEditedOutside;
+    if (!has1) {
+        switch (certify2->GetState()) {
+            case State2::kRecorded:
+                return State::kInWorkflow;
+            case State2::kRecordedAfterwards:
+                return State::kEditedOutside;
+            case State2::kCorrupt:
+                break;
+        }
+        return State::kCorrupt;
+    }
+    const GpwDocState d = certify1->GetDocState();
+    if (!has2) {
+        switch (d) {
+            case GpwDocState::kNone:
+                return State::kNotInWorkflow;
+            case GpwDocState::kDefault:
+            case GpwDocState::kPreflightErrors:
+            case GpwDocState::kPreflightSuccess:
+                return State::kInWorkflow;
+            case GpwDocState::kRecordedAfterwards:
+                return State::kEditedOutside;
+            default:
+                return State::kCorrupt;
+        }
+    }
+    const State2 s = certify2->GetState();
+    if (d == GpwDocState::kUnverified || s == State2::kCorrupt) return State::kCorrupt;
+    if (d == GpwDocState::kRecordedAfterwards && s == State2::kRecordedAfterwards)
+        return State::kEditedOutside;
+    return State::kInWorkflow;
+}
 
 bool GpwHistorySession::HasZorvikRecord() const { return certify1 && certify1->HasZorvikDict(); }
 

@@ -9,6 +9,7 @@
 #include "base/core/GRef.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
+#include "base/io/GTempFileGuard.h"
 #include "certification/sessions/GpwContactInfo.h"
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwSession.h"
@@ -82,16 +83,19 @@ public:
     bool GetZorvikFileID(int32_t index, GBuffer& fileId) const;
 
     // The temporary session file; empty when none was made.
-    const GPathName& GetSessionFilePath() const { return sessionFilePath; }
+    const GPathName& GetSessionFilePath() const { return sessionFilePath.GetPath(); }
 
 private:
     GAObject GetElement() const;
     void Extract(const GAStream& stream, const GPathName& folder);
     void ReadSessionDict();
+    void CloseSessionFile() noexcept;
     GADict GetZorvikEntry(int32_t index) const;
+    // The stamp patched into the file at a session object's offset.
+    bool ReadPatchedStamp(const GAStream& stream, int64_t offset, GBuffer& stamp) const;
 
     GRef<GACachedObject> element;
-    GPathName sessionFilePath;
+    GTempFileGuard sessionFilePath;
     GADoc sessionFile;
     GADict sessionDict;
     GpwDocState storedState = static_cast<GpwDocState>(-1);
