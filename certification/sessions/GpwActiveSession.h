@@ -80,6 +80,7 @@ public:
     void ResetCertificates();
 
 private:
+    GpwLegacyCertificateSide& LegacySide() { return *this; }
     // GpwLegacyCertificateSide
     GpwCertificate* GetLegacyPreflightCertificate(bool create) override;
     void RemoveLegacyPreflightCertificate() override;

@@ -5,6 +5,8 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GException.h"
+#include "base/core/GTraceSettings.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
 #include "certification/kp2/KP2Exception.h"
@@ -13,8 +15,12 @@
 #include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwActiveSessionCertify2.h"
+#include "certification/sessions/GpwCachedHistorySessionCertify1.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwEditLog.h"
+#include "certification/sessions/GpwHistorySession.h"
+#include "certification/sessions/GpwHistorySessionCertify1.h"
+#include "certification/sessions/GpwHistorySessionCertify2.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
 #include "certification/sessions/GpwVersion1Data.h"
 #include "certification/workflow/GpwAuditTrailSignature.h"
@@ -85,6 +91,16 @@ std::string Utf8(const GString& text) {
 
 GDateValue NowUtc() { return GDateValue(true); }
 
+void Trace(const GBuffer& message) {
+    GTraceSettings* settings = GTraceSettings::GetInstance();
+    if (settings == nullptr) return;
+    try {
+        settings->Trace(GBuffer("GpwSessionManager"), GTraceLocation{__FILE__, __func__, __LINE__}, message);
+    } catch (const GException&) {
+        // A trace file that cannot be written does not stop the save.
+    }
+}
+
 // The unsaved-changes flag stays as it was, however the scope ends.
 class KeepModified {
 public:
@@ -107,7 +123,8 @@ private:
 GpwSessionManager::HistoryLists::HistoryLists() = default;
 GpwSessionManager::HistoryLists::~HistoryLists() = default;
 GpwSessionManager::HistoryLists::HistoryLists(HistoryLists&&) noexcept = default;
-GpwSessionManager::HistoryLists& GpwSessionManager::HistoryLists::operator=(HistoryLists&&) noexcept = default;
+GpwSessionManager::HistoryLists& GpwSessionManager::HistoryLists::operator=(HistoryLists&&) noexcept =
+    default;
 
 GpwSessionManager::GpwSessionManager(const GADoc& doc, uint32_t mode) : document(doc), sourceDocument(doc) {
     auto writer = std::make_unique<GpwPrivateDataReaderWriter>(document);
@@ -198,7 +215,9 @@ void GpwSessionManager::ReadXMPAtStart() {
     }
 }
 
-bool GpwSessionManager::IsOwnDocument(const GADoc& doc) const { return doc.IsValid() && doc.IsSame(document); }
+bool GpwSessionManager::IsOwnDocument(const GADoc& doc) const {
+    return doc.IsValid() && doc.IsSame(document);
+}
 
 int64_t GpwSessionManager::LastXRefOffset() const {
     GArray<int64_t> offsets;
@@ -300,14 +319,14 @@ void GpwSessionManager::RestartActiveSession() {
 
 void GpwSessionManager::StartActiveSession(bool required) {
     if (required && !HasCertificationData(false)) {
-        sessions.push_back(
-            std::make_unique<GpwSessionUnknown>(this, Text(kTextActiveSession), -1, GpwSessionState::kNotInWorkflow));
+        sessions.push_back(std::make_unique<GpwSessionUnknown>(this, Text(kTextActiveSession), -1,
+                                                               GpwSessionState::kNotInWorkflow));
     } else {
         KP2::Session* opened = root->StartSession(true);
         opened->SetStartByte(LastXRefOffset());
         for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
             if (!(*it)->IsKindOf(GpwSessionTypeName(GpwSessionKind::kHistory))) continue;
-            auto* history = static_cast<GpwSessionComposite*>(it->get());
+            auto* history = static_cast<GpwHistorySession*>(it->get());
             if (history->GetPart2() == nullptr) continue;
             if (history->GetPart2()->GetState() == GpwSessionCertify2State::kCorrupt || auditTrailInvalid) {
                 root->TouchZones({"/All"});
@@ -460,8 +479,8 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
             if (v1 && !activeSession->GetCertify1().GetZorvikDict().IsValid())
                 RewriteV1Data(document.GetPathName(), GPathName(params));
         }
-        const bool changed =
-            recordV1 ? activeSession->CloseCertificatesVersion1() : activeSession->CloseCertificatesVersion2();
+        const bool changed = recordV1 ? activeSession->CloseCertificatesVersion1()
+                                      : activeSession->CloseCertificatesVersion2();
         if (changed) {
             activeSession->ResetCertificates();
             NotifyChanged();
@@ -559,16 +578,94 @@ void GpwSessionManager::OnSaveParameters(int32_t id, const GOSaveMessage& messag
     GpwSignAuditTrail(*message.first, root->GetProofOfPreflightCertificate() != nullptr ? 1 : 0);
 }
 
-void GpwSessionManager::BackfillV1Sessions() {}
-
-GpwHistorySessionCertify1* GpwSessionManager::AppendV1Record(const GString& comment,
-                                                            const GpwSessionCertify2* part2, int64_t length) {
-    (void)comment;
-    (void)part2;
-    (void)length;
-    return nullptr;
+GpwSessionCertify1* GpwSessionManager::LastV1HistoryPart() const {
+    const int32_t count = v1HistorySessions.GetCount();
+    return count > 0 ? v1HistorySessions[count - 1] : nullptr;
 }
 
-void GpwSessionManager::PatchHeaderVersion() {}
+GpwHistorySessionCertify1* GpwSessionManager::AppendV1Record(
+    const GString& comment, const GpwSessionCertify2* part2, int64_t length,
+    std::unique_ptr<GpwHistorySessionCertify1>& made) {
+    GArray<GAFilter> filters;
+    readerWriter->MakeFilters(filters);
+    GAArray array = GpwVersion1Data::GetSessions(document, true);
+    {
+        GpwActiveSessionCertify1 record(this, part2, comment, document, length, document, GPathName());
+        array.Append(record.WriteSessionStream(filters));
+    }
+    GRef<GACachedObject> entry(
+        GpwCachedHistorySessionCertify1::Make(document, *this, array.GetCount() - 1).Get());
+    made = std::make_unique<GpwHistorySessionCertify1>(this, entry, LastV1HistoryPart());
+    made->SetVerified(true);
+    v1HistorySessions.Append(made.get());
+    return made.get();
+}
 
-GpwSessionCertify1* GpwSessionManager::LastV1HistoryPart() const { return nullptr; }
+void GpwSessionManager::BackfillV1Sessions() {
+    if (firstUnrecordedRevision <= 0) return;
+    const int32_t end = static_cast<int32_t>(sessions.size()) - (activeSession != nullptr ? 1 : 0);
+    for (int32_t i = firstUnrecordedRevision; i < end; ++i, ++firstUnrecordedRevision) {
+        GpwSession* session = sessions[static_cast<size_t>(i)].get();
+        auto* history = session->IsKindOf(GpwSessionTypeName(GpwSessionKind::kHistory))
+                            ? static_cast<GpwHistorySession*>(session)
+                            : nullptr;
+        auto* unknown = session->IsKindOf(GpwSessionTypeName(GpwSessionKind::kUnknown))
+                            ? static_cast<GpwSessionUnknown*>(session)
+                            : nullptr;
+        if (history == nullptr && unknown == nullptr) continue;
+        const int64_t length = history != nullptr ? history->GetLength() : unknown->GetLength();
+        if (length < 0) continue;
+        GString comment;
+        session->GetComment(comment);
+        std::unique_ptr<GpwHistorySessionCertify1> made;
+        AppendV1Record(comment, history != nullptr ? history->GetCertify2() : nullptr, length, made);
+        if (history != nullptr) {
+            history->SetCertify1(GMaybeOwned<GpwHistorySessionCertify1>(std::move(made)));
+        } else {
+            sessions[static_cast<size_t>(i)] =
+                std::make_unique<GpwHistorySession>(GMaybeOwned<GpwHistorySessionCertify1>(std::move(made)),
+                                                    GMaybeOwned<GpwHistorySessionCertify2>(), length);
+        }
+    }
+    if (activeSession != nullptr) activeSession->GetCertify1().SetPrevious(LastV1HistoryPart());
+}
+
+bool GpwSessionManager::PatchHeaderVersion() {
+    GAPDFFile* file = document.GetFile();
+    if (file == nullptr) return false;
+    GBuffer head;
+    file->SetPosition(0);
+    file->Read(head, static_cast<int32_t>(kHeaderWindow));
+    int32_t at = head.Find(GBuffer("%PDF-"));
+    if (at >= 0) {
+        at += 5;
+    } else {
+        const int32_t ps = head.Find(GBuffer("%!PS-Adobe"));
+        const int32_t pdf = ps >= 0 ? head.Find(GBuffer("PDF"), ps + 10) : -1;
+        at = pdf >= 0 ? pdf + 3 : -1;
+    }
+    if (at <= 0) return false;
+    int32_t end = at;
+    while (end < head.GetLength() &&
+           ((head.GetData()[end] >= '0' && head.GetData()[end] <= '9') || head.GetData()[end] == '.'))
+        ++end;
+    int32_t major = 0;
+    int32_t minor = 0;
+    document.GetVersion(major, minor);
+    if (major < 1) major = 1;
+    if (minor < 0) minor = 3;
+    GBuffer text(std::to_string(major).c_str());
+    text += ".";
+    text += GBuffer(std::to_string(minor).c_str());
+    // The header is patched in place: a text of another length would move
+    // or overwrite the bytes after it.
+    if (text.GetLength() != end - at) {
+        Trace(GBuffer("Header version ") + text + GBuffer(" does not fit the header: left as it is"));
+        return false;
+    }
+    GBuffer old(head.GetData() + at, end - at);
+    if (old == text) return true;
+    file->SetPosition(at);
+    file->Write(text);
+    return true;
+}

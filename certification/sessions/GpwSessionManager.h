@@ -213,8 +213,11 @@ private:
     // Writes the version-1 record of the stretch ending at length and
     // returns its history part, verified, after the last one.
     GpwHistorySessionCertify1* AppendV1Record(const GString& comment, const GpwSessionCertify2* part2,
-                                              int64_t length);
-    void PatchHeaderVersion();
+                                              int64_t length,
+                                              std::unique_ptr<GpwHistorySessionCertify1>& made);
+    // Writes the document's version into the saved file's header when the
+    // text keeps its length; false when nothing was written.
+    bool PatchHeaderVersion();
     void ReadHeaderVersion();
     void DecideRemoveVersionKey(GADocSaveParams& params);
     void DeleteSessions();
