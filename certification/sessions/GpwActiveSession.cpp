@@ -35,6 +35,7 @@ GpwActiveSession::GpwActiveSession(GpwSessionManager& manager, GpwSessionCertify
       certify2(std::make_unique<GpwActiveSessionCertify2>(manager)),
       logger(std::make_unique<GpwEditLogger>(manager.GetDoc(), &certify1->GetEditLog())),
       certificates(std::make_unique<GpwActiveSessionCertificates>(manager, *certify2, LegacySide())) {
+    removedListener = std::make_unique<RemovedSignatureListener>(*certify1);
     certify1->SetCertificateHost(&manager);
     SetParts(certify1.get(), certify2.get());
     const GDateValue now(true);
@@ -43,10 +44,27 @@ GpwActiveSession::GpwActiveSession(GpwSessionManager& manager, GpwSessionCertify
 }
 
 GpwActiveSession::~GpwActiveSession() {
+    removedListener.reset();
     certificates.reset();
     logger.reset();
     certify2.reset();
     certify1.reset();
+}
+
+GpwActiveSession::RemovedSignatureListener::RemovedSignatureListener(GpwActiveSessionCertify1& part)
+    : part(part) {
+    Connect(GpwRemovedSignatures::kRemovedField);
+    Connect(GpwRemovedSignatures::kRemovedSignature);
+}
+
+GpwActiveSession::RemovedSignatureListener::~RemovedSignatureListener() {
+    Disconnect(GpwRemovedSignatures::kRemovedSignature);
+    Disconnect(GpwRemovedSignatures::kRemovedField);
+}
+
+void GpwActiveSession::RemovedSignatureListener::Receive(int32_t id,
+                                                         const GADocDigSignatureMessage& message) {
+    part.Receive(id, message.doc, message.field, message.value);
 }
 
 bool GpwActiveSession::HasZorvikRecord() const { return certify1->GetZorvikDict().IsValid(); }

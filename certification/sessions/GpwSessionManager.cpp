@@ -451,6 +451,12 @@ void GpwSessionManager::DecideRemoveVersionKey(GADocSaveParams& params) {
     int32_t major = 0;
     int32_t minor = 0;
     document.GetVersion(major, minor);
+    // The catalog keeps its Version when the header cannot take the new
+    // text in place: the version is never lost.
+    if (!HeaderTakesVersion(major, minor)) {
+        removeVersionKey = false;
+        return;
+    }
     params.SetVersion(major, minor);
     if (major == 1 && minor <= 4 && document.GetClientValue() == 0 && params.GetCompression() == 3) {
         params.SetCompression(2);
@@ -469,6 +475,8 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
     if (!document.IsSame(sourceDocument)) params.SetIncremental(false);
     DecideRemoveVersionKey(params);
     if (certified && activeSession != nullptr) {
+        removedBeforeSave = activeSession->GetCertify1().GetRemovedSignatureList().Snapshot();
+        savePending = true;
         const bool v1 = IsVersion1InUse();
         if (v1) BackfillV1Sessions();
         activeSession->StopLogging();
@@ -502,9 +510,11 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
 }
 
 void GpwSessionManager::UndoWillSave() {
-    if (activeSession == nullptr) return;
+    if (activeSession == nullptr || !savePending) return;
+    savePending = false;
+    activeSession->GetCertify1().GetRemovedSignatureList().Restore(removedBeforeSave);
+    removedBeforeSave.clear();
     if (pendingStream.IsValid()) {
-        activeSession->ReadRemovedSignatures(pendingStream);
         GAArray array = GetV1SessionsArray();
         // Only the record this save appended goes: the document may have read
         // its old file again.
@@ -519,6 +529,13 @@ void GpwSessionManager::UndoWillSave() {
     if (KP2::Session* open = root->GetActiveSession())
         if (open->GetStartByte() == 0) open->SetStartByte(LastXRefOffset());
     activeSession->StartLogging();
+}
+
+void GpwSessionManager::FinishSave() {
+    savePending = false;
+    removedBeforeSave.clear();
+    pendingStream = GAStream();
+    if (root->GetActiveSession() != nullptr) root->EndSession();
 }
 
 void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message) {
@@ -547,8 +564,7 @@ void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message
         reloadAfterSignature = true;
         return;
     }
-    pendingStream = GAStream();
-    if (root->GetActiveSession() != nullptr) root->EndSession();
+    FinishSave();
     reloadAfterSignature = false;
     RestartActiveSession();
 }
@@ -564,8 +580,7 @@ void GpwSessionManager::OnDigitalSignature(int32_t id, const GADocDigSignatureMe
         UndoWillSave();
         return;
     }
-    pendingStream = GAStream();
-    if (root->GetActiveSession() != nullptr) root->EndSession();
+    FinishSave();
     RestartActiveSession();
 }
 
@@ -630,42 +645,63 @@ void GpwSessionManager::BackfillV1Sessions() {
     if (activeSession != nullptr) activeSession->GetCertify1().SetPrevious(LastV1HistoryPart());
 }
 
-bool GpwSessionManager::PatchHeaderVersion() {
+bool GpwSessionManager::FindHeaderVersion(int64_t& at, GBuffer& text) const {
     GAPDFFile* file = document.GetFile();
     if (file == nullptr) return false;
     GBuffer head;
     file->SetPosition(0);
-    file->Read(head, static_cast<int32_t>(kHeaderWindow));
-    int32_t at = head.Find(GBuffer("%PDF-"));
-    if (at >= 0) {
-        at += 5;
+    if (file->Read(head, static_cast<int32_t>(kHeaderWindow)) <= 0) return false;
+    int32_t start = head.Find(GBuffer("%PDF-"));
+    if (start >= 0) {
+        start += 5;
     } else {
         const int32_t ps = head.Find(GBuffer("%!PS-Adobe"));
         const int32_t pdf = ps >= 0 ? head.Find(GBuffer("PDF"), ps + 10) : -1;
-        at = pdf >= 0 ? pdf + 3 : -1;
+        start = pdf >= 0 ? pdf + 3 : -1;
     }
-    if (at <= 0) return false;
-    int32_t end = at;
-    while (end < head.GetLength() &&
-           ((head.GetData()[end] >= '0' && head.GetData()[end] <= '9') || head.GetData()[end] == '.'))
-        ++end;
+    if (start <= 0) return false;
+    int32_t end = start;
+    const char* bytes = head.GetData();
+    while (end < head.GetLength() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == '.')) ++end;
+    at = start;
+    text = GBuffer(bytes + start, end - start);
+    return true;
+}
+
+GBuffer GpwSessionManager::VersionText(int32_t major, int32_t minor) {
+    if (major < 1) major = 1;
+    if (minor < 0) minor = 3;
+    return GBuffer((std::to_string(major) + "." + std::to_string(minor)).c_str());
+}
+
+bool GpwSessionManager::HeaderTakesVersion(int32_t major, int32_t minor) const {
+    int64_t at = 0;
+    GBuffer old;
+    if (!FindHeaderVersion(at, old)) return true;
+    const GBuffer text = VersionText(major, minor);
+    if (text.GetLength() == old.GetLength()) return true;
+    Trace(GBuffer("Header version ") + text + GBuffer(" does not fit the header's ") + old +
+          GBuffer(": the catalog keeps its Version"));
+    return false;
+}
+
+bool GpwSessionManager::PatchHeaderVersion() {
+    int64_t at = 0;
+    GBuffer old;
+    if (!FindHeaderVersion(at, old)) return false;
     int32_t major = 0;
     int32_t minor = 0;
     document.GetVersion(major, minor);
-    if (major < 1) major = 1;
-    if (minor < 0) minor = 3;
-    GBuffer text(std::to_string(major).c_str());
-    text += ".";
-    text += GBuffer(std::to_string(minor).c_str());
-    // The header is patched in place: a text of another length would move
-    // or overwrite the bytes after it.
-    if (text.GetLength() != end - at) {
-        Trace(GBuffer("Header version ") + text + GBuffer(" does not fit the header: left as it is"));
+    const GBuffer text = VersionText(major, minor);
+    // In place only: a text of another length would overwrite the end of the
+    // line or leave digits of the old one.
+    if (text.GetLength() != old.GetLength()) {
+        Trace(GBuffer("Header version ") + text + GBuffer(" does not fit the header's ") + old +
+              GBuffer(": left as it is"));
         return false;
     }
-    GBuffer old(head.GetData() + at, end - at);
     if (old == text) return true;
+    GAPDFFile* file = document.GetFile();
     file->SetPosition(at);
-    file->Write(text);
-    return true;
+    return file->Write(text) == text.GetLength();
 }

@@ -218,6 +218,11 @@ private:
     // Writes the document's version into the saved file's header when the
     // text keeps its length; false when nothing was written.
     bool PatchHeaderVersion();
+    // Where the header's version text is, and that text.
+    bool FindHeaderVersion(int64_t& at, GBuffer& text) const;
+    bool HeaderTakesVersion(int32_t major, int32_t minor) const;
+    static GBuffer VersionText(int32_t major, int32_t minor);
+    void FinishSave();
     void ReadHeaderVersion();
     void DecideRemoveVersionKey(GADocSaveParams& params);
     void DeleteSessions();
@@ -262,6 +267,9 @@ private:
     bool reloading = false;
     bool auditTrailInvalid = false;
     bool checksumsVerified = false;
-    // The session stream the will-save appended, until the save is done.
+    // What a save that fails or is not signed puts back: the session stream
+    // the will-save appended and the removed signatures before it.
+    bool savePending = false;
     GAStream pendingStream;
+    std::vector<GADict> removedBeforeSave;
 };
