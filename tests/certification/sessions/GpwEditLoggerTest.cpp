@@ -13,9 +13,11 @@
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwEditLogger.h"
 #include "certification/workflow/GpwCoreLayer.h"
+#include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOAnnotWidget.h"
 #include "pdf/interactive/GOAnnotation.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
@@ -27,6 +29,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -682,6 +685,79 @@ TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
     GOAnnotation* first = opened.GetPage(0)->GetAnnot(0);
     first->SetRect(Rect(5, 5, 50, 50));
     EXPECT_EQ(log.GetRecordCount(), 1);
+}
+
+TEST_F(GpwEditLoggerTest, EditsOfARealDocumentSurviveAnIncrementalSave) {
+    document.reset();
+    doc = GADoc();
+    const std::string saved = folder.Native("saved.pdf");
+    GpwEditLog log;
+    {
+        GODocument edited{filetest::P(path)};
+        GADoc ga = edited.GetGADoc();
+        GpwEditLogger logger(ga, &log);
+        logger.Start();
+        GOAnnotation* square = edited.GetPage(0)->GetAnnot(0);
+        square->SetRect(Rect(1, 2, 30, 40));
+        square->SetTitle(GString("same run"));
+        // Pages from another file (712, then 713).
+        const std::string sourcePath =
+            Write("source.pdf",
+                  PdfFile({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
+        GODocument source{filetest::P(sourcePath)};
+        edited.InsertPages(2, source, 0, 1, false, nullptr);
+        edited.GetPage(0)->GetAnnot(1)->SetRect(Rect(10, 10, 120, 30));
+        {
+            // The workflow's own field goes in unrecorded.
+            GpwEditLogger::Suspension own(logger);
+            GODigitalSignatureSupport::AddSignatureField(ga, GString("Orvanta Preflight"), 1,
+                                                         {-10, -10, -10, -10}, GAObject());
+        }
+        logger.Stop();
+        ASSERT_EQ(log.GetRecordCount(), 3);
+        GAObject records;
+        GAObject applications;
+        log.Write(ga, records, applications);
+        ga.GetRoot().Put(GName("TestEditLog"), records);
+        ga.GetRoot().Put(GName("TestApplications"), applications);
+        edited.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(saved), 0, 0));
+    }
+    const std::string before = filetest::ReadFile(path);
+    const std::string after = filetest::ReadFile(saved);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+
+    GADoc reopened(filetest::P(saved));
+    GpwEditLog back;
+    back.Read(reopened.GetRoot().Get(GName("TestEditLog")),
+              reopened.GetRoot().Get(GName("TestApplications")));
+    std::vector<GString> texts;
+    for (int32_t i = 0; i < back.GetRecordCount(); ++i) texts.push_back(EnglishText(back.GetRecord(i)));
+    EXPECT_EQ(texts, (std::vector<GString>{GString("Changed annotation(s)"), GString("Pages are inserted"),
+                                           GString("Changed annotation(s)")}));
+    reopened.Close();
+
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3")) return;
+    std::string out;
+    EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", out)) << out;
+    const std::string script = folder.Native("log.py");
+    filetest::WriteFile(script,
+                        "import json, re, sys\n"
+                        "objs = json.load(sys.stdin)['qpdf'][1]\n"
+                        "def get(v):\n"
+                        "    if isinstance(v, str) and re.fullmatch(r'\\d+ \\d+ R', v):\n"
+                        "        return objs['obj:' + v]['value']\n"
+                        "    return v\n"
+                        "root = get(objs['trailer']['value']['/Root'])\n"
+                        "log = get(root['/TestEditLog'])\n"
+                        "for r in log['/Records']:\n"
+                        "    d = [x for x in r['/Description'] if x['/Language'] == '/enUS'][0]\n"
+                        "    print(d['/Desc'][2:])\n"
+                        "print(get('5 0 R')['/Rect'])\n");
+    out = tooltest::RunCommand("qpdf --json --json-key=qpdf '" + saved + "' | python3 '" + script + "' 2>&1");
+    EXPECT_EQ(out, "Changed annotation(s)\nPages are inserted\nChanged annotation(s)\n[1, 2, 30, 40]");
+    std::filesystem::remove(script);
 }
 
 }  // namespace
