@@ -78,8 +78,8 @@ bool CyclesOurs(const std::string& path) {
         manager.StartCertification();
         for (int i = 0; i < kCycles; ++i) {
             const double x = 10 + i;
-            doc.GetPage(0)->AddAnnot(
-                GOObjectFactory::CreateNewAnnotation(doc.GetGADoc(), GBuffer("Square"), GRect{x, 10, x + 50, 60}));
+            doc.GetPage(0)->AddAnnot(GOObjectFactory::CreateNewAnnotation(doc.GetGADoc(), GBuffer("Square"),
+                                                                          GRect{x, 10, x + 50, 60}));
             doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
         }
         saved = manager.GetActiveSession() != nullptr && !manager.IsAuditTrailInvalid();
@@ -107,23 +107,25 @@ pdfbench::Usage Mutool(const std::string& path, int) {
         "doc.getTrailer().Root.AcroForm.Fields[0].delete(\"V\");\n"
         "doc.save(scriptArgs[0], \"incremental\");\n");
     const std::string next = pdfbench::InFolder("next.pdf");
-    const std::string loop = "for i in $(seq 0 " + std::to_string(kCycles - 1) + "); do mutool run '" + script +
-                             "' '" + path + "' $i && mutool sign -s '" + Credential() + "' -P secret -o '" + next +
-                             "' '" + path + "' 3 >/dev/null && mv '" + next + "' '" + path +
-                             "' || exit 1; done";
+    const std::string loop = "for i in $(seq 0 " + std::to_string(kCycles - 1) + "); do mutool run '" +
+                             script + "' '" + path + "' $i && mutool sign -s '" + Credential() +
+                             "' -P secret -o '" + next + "' '" + path + "' 3 >/dev/null && mv '" + next +
+                             "' '" + path + "' || exit 1; done";
     return pdfbench::RunTool({"sh", "-c", loop});
 }
 
 int Register() {
-    for (const pdfbench::Contender& c : {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"mutool", Mutool}}) {
+    for (const pdfbench::Contender& c :
+         {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"mutool", Mutool}}) {
         const pdfbench::Run run = c.run;
-        benchmark::RegisterBenchmark(("SessionCycles/" + std::string(c.name) + "/" + std::to_string(kCycles)).c_str(),
-                                     [run](benchmark::State& state) {
-                                         if (Credential().empty())
-                                             state.SkipWithError("openssl made no credential");
-                                         else
-                                             pdfbench::MeasureFile(state, run, Input(), kPageCount, FreshCopy);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("SessionCycles/" + std::string(c.name) + "/" + std::to_string(kCycles)).c_str(),
+            [run](benchmark::State& state) {
+                if (Credential().empty())
+                    state.SkipWithError("openssl made no credential");
+                else
+                    pdfbench::MeasureFile(state, run, Input(), kPageCount, FreshCopy);
+            })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
