@@ -18,16 +18,12 @@
 #include <string>
 
 #include "PdfBenchSupport.h"
+#include "WorkflowBenchSupport.h"
 #include "base/core/GException.h"
 #include "base/core/GRect.h"
 #include "base/io/GPathName.h"
-#include "base/io/GStringFileManager.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwSessionManager.h"
-#include "certification/workflow/GpwCoreLayer.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOAnnotation.h"
@@ -56,21 +52,7 @@ std::string FreshCopy(const std::string& path) {
 }
 
 bool CyclesOurs(const std::string& path) {
-    if (!GOLib::Initialize()) return false;
-    const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                     {2000002, "com.orvanta.vandrel"},
-                                                     {2000003, "Vandrel"},
-                                                     {2000004, "4"},
-                                                     {2000005, "0"},
-                                                     {2000006, ""}};
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
-    KP2::Toolkit::Initialize();
-    GpwCoreLayer::Start();
-    GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-    const GPathName keyFile(Credential().c_str());
-    layer->SetSigningKeyFolder(keyFile.GetParent());
-    layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, keyFile.GetName());
-    layer->SetSigningKeyPassword(GBuffer("secret"));
+    if (!workflowbench::StartWorkflow(Credential())) return false;
     bool saved = false;
     try {
         GODocument doc{GPathName(path.c_str())};
@@ -86,10 +68,7 @@ bool CyclesOurs(const std::string& path) {
     } catch (const GException&) {
         saved = false;
     }
-    GADocNativeFactory::GetInstance()->Sweep();
-    GpwCoreLayer::Stop();
-    KP2::Toolkit::Terminate();
-    GOLib::Terminate();
+    workflowbench::StopWorkflow();
     return saved;
 }
 

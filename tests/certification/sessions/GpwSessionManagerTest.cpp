@@ -102,12 +102,7 @@ protected:
         PdfDocTest::TearDown();
     }
 
-    static void UseKey(const std::string& file) {
-        GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-        layer->SetSigningKeyFolder(filetest::P(Credentials::Get().Path("")));
-        layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString(file.c_str()));
-        layer->SetSigningKeyPassword(GBuffer("secret"));
-    }
+    static void UseKey(const std::string& file) { workflowtest::UseWorkflowKey(file); }
 
     // A file of n pages written by the engine; its path.
     std::string NewFile(const std::string& name, int32_t pages = 2) {
