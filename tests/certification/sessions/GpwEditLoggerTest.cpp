@@ -627,7 +627,18 @@ TEST_F(GpwEditLoggerTest, AFailingReportLeavesTheLoggerAwake) {
     facade->onTouch = nullptr;
     SendDoc(732, doc);
     EXPECT_EQ(log.GetRecordCount(), 3);
-    EXPECT_EQ(facade->touches.back(), 0x02000000u);
+    // What the failed reports did not deliver comes with the next one.
+    EXPECT_EQ(facade->touches.back(), 0x00000C00u | 0x00400000u | 0x02000000u);
+    // Also when the failure comes at the end of a suspension.
+    facade->onTouch = [] { throw std::runtime_error("facade failed"); };
+    {
+        GpwEditLogger::Suspension pause(logger);
+        logger.ReportCategories(0x8);
+    }
+    EXPECT_EQ(logger.GetSuspendCount(), 0);
+    facade->onTouch = nullptr;
+    logger.ReportCategories(0x10);
+    EXPECT_EQ(facade->touches.back(), 0x18u);
 }
 
 TEST_F(GpwEditLoggerTest, ConcurrentEditsOfAnotherDocumentAddNothing) {
