@@ -15,6 +15,7 @@
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwEditLogger.h"
+#include "certification/workflow/GpwAuditTrailSignature.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GADocSignals.h"
@@ -47,9 +48,16 @@ public:
         docs.push_back(doc);
         if (onTouch) onTouch();
     }
-    void SuspendEditLogging(const GADoc&) override {}
-    void ResumeEditLogging(const GADoc&) override {}
+    // The facade's pause goes to the document's logger, as the workflow's
+    // does.
+    void SuspendEditLogging(const GADoc&) override {
+        if (logger) logger->Suspend();
+    }
+    void ResumeEditLogging(const GADoc&) override {
+        if (logger) logger->Resume();
+    }
 
+    GpwEditLogger* logger = nullptr;
     int32_t own = 0;
     std::vector<uint32_t> touches;
     std::vector<GADoc> docs;
@@ -675,6 +683,45 @@ TEST_F(GpwEditLoggerTest, ConcurrentEditsOfAnotherDocumentAddNothing) {
     EXPECT_EQ(log.GetRecordCount(), 2 * kRounds);
     EXPECT_EQ(facade->touches.size(), static_cast<size_t>(3 * kRounds));
     EXPECT_EQ(logger.GetSuspendCount(), 0);
+}
+
+TEST_F(GpwEditLoggerTest, TheWorkflowsOwnAuditTrailFieldIsNoRecordButItsUpdateIs) {
+    // A document without the audit trail.
+    document.reset();
+    doc = GADoc();
+    const std::string plain =
+        Write("plain.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
+    GODocument opened{filetest::P(plain)};
+    GADoc ga = opened.GetGADoc();
+    GpwEditLog log;
+    GpwEditLogger logger(ga, &log);
+    logger.Start();
+    facade->logger = &logger;
+    GRef<GOInteractiveFormField> field;
+    {
+        // The session's own bookkeeping around the workflow's: the pauses
+        // nest.
+        GpwEditLogger::Suspension bookkeeping(logger);
+        field = GpwGetAuditTrailSignatureField(ga);
+        EXPECT_EQ(logger.GetSuspendCount(), 1);
+        SendDoc(710, ga);
+    }
+    ASSERT_TRUE(field);
+    EXPECT_EQ(log.GetRecordCount(), 0);
+    EXPECT_TRUE(facade->touches.empty());
+    // Found again without a record.
+    EXPECT_TRUE(GpwGetAuditTrailSignatureField(ga));
+    EXPECT_EQ(log.GetRecordCount(), 0);
+    // The signature's widget, updated: the audit trail's own record.
+    GOAnnotation* widget = opened.GetPage(0)->GetAnnot(0);
+    ASSERT_EQ(widget->GetSubtypeFlag(), GOAnnotFlag::kWidget);
+    widget->SetName(GString("sealed"));
+    ASSERT_EQ(log.GetRecordCount(), 1);
+    EXPECT_EQ(EnglishText(log.GetRecord(0)), GString("Preflight Signature was updated"));
+    EXPECT_EQ(facade->touches, std::vector<uint32_t>{0});
+    facade->logger = nullptr;
 }
 
 TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
