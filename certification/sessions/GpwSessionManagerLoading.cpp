@@ -581,14 +581,15 @@ void GpwSessionManager::RewriteV1Data(const GPathName& documentPath, const GPath
         if (value.IsValid() && value.GetType() != kGANullType) zorvik.Put(*to, CopyInto(value, recordDoc));
     }
     zorvik.Put(K().origFileId, GAName(recordDoc, ownIdentity(), kGADirect));
+    // The whole file is written again: every record, whoever wrote it,
+    // leaves it with Stamp before StampChanges.
     PutStampChangesAfterStamp(workflow);
     const GAArray records = GetV1SessionsArray();
-    if (records.IsValid() && records.GetCount() > 0) {
-        const GAObject newest = records.Get(records.GetCount() - 1);
-        if (Is(newest, kGAStreamType)) {
-            GADict dict = GAStream(newest).GetDict();
-            PutStampChangesAfterStamp(dict);
-        }
+    for (int32_t i = 0; records.IsValid() && i < records.GetCount(); ++i) {
+        const GAObject record = records.Get(i);
+        if (!Is(record, kGAStreamType)) continue;
+        GADict dict = GAStream(record).GetDict();
+        PutStampChangesAfterStamp(dict);
     }
 }
 

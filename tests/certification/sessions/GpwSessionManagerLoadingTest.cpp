@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,4 +231,220 @@ TEST_F(GpwSessionManagerLoadingTest, SavesAreReadBackAsHistorySessions) {
     doc.Close();
 }
 
+// Where the key name stands in text as a whole name; npos when not there.
+size_t FindName(const std::string& text, const std::string& name, size_t from = 0) {
+    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if (end >= text.size() || !std::isalnum(static_cast<unsigned char>(text[end]))) return at;
+    }
+    return std::string::npos;
+}
+
+// Every dictionary of the file's objects (the text before "stream" or
+// "endobj") that holds both keys lists Stamp first; the count of those.
+int ExpectStampFirst(const std::string& bytes) {
+    int seen = 0;
+    for (size_t at = bytes.find(" obj"); at != std::string::npos; at = bytes.find(" obj", at + 4)) {
+        size_t end = std::min(bytes.find("endobj", at), bytes.find("stream", at));
+        if (end == std::string::npos) end = bytes.size();
+        const std::string body = bytes.substr(at, end - at);
+        const size_t stamp = FindName(body, "/Stamp"), changes = FindName(body, "/StampChanges");
+        if (stamp == std::string::npos || changes == std::string::npos) continue;
+        ++seen;
+        EXPECT_LT(stamp, changes) << body;
+    }
+    return seen;
+}
+
+TEST_F(GpwSessionManagerLoadingTest, HandWrittenHistoriesGiveTheirSessions) {
+    struct Case {
+        const char* name;
+        const char* revisions;
+        const char* sessions;
+        int32_t firstUnrecorded;
+    } cases[] = {
+        {"records of the last two of three revisions",
+         R"({}, {"session": {"docstate": 1}}, {"session": {"docstate": 1}})", "U3 H1 H1 A1", -1},
+        {"a revision between two records",
+         R"({"session": {"docstate": 1}}, {}, {"session": {"docstate": 1}})", "U3 H1 U2 H1 A1", -1},
+        {"a revision after the last record", R"({"session": {"docstate": 1}}, {})", "U3 H1 U2 A1", 2},
+    };
+    // The hand-written files carry no stamp of the original document, so it
+    // is never confirmed.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const histtest::Written written = histtest::WriteFixture(
+            folder.Native(), "history.pdf", std::string(R"({"revisions": [)") + c.revisions + "]}");
+        if (written.path.empty()) return;
+        GADoc doc(filetest::P(written.path));
+        GpwSessionManager manager(doc, 0);
+        EXPECT_EQ(Describe(manager), c.sessions);
+        EXPECT_EQ(manager.GetFirstUnrecordedRevision(), c.firstUnrecorded);
+        // The original document ends with the last revision before the
+        // first record.
+        auto* original = dynamic_cast<GpwSessionUnknown*>(manager.GetSession(0));
+        ASSERT_NE(original, nullptr);
+        const size_t before =
+            std::string(c.revisions).find("session") < std::string(c.revisions).find('}') ? 0 : 1;
+        EXPECT_EQ(original->GetLength(), written.ends[before]);
+        doc.Close();
+    }
+}
+
+TEST_F(GpwSessionManagerLoadingTest, AChangedByteFailsExactlyTheSessionsWhosePrefixHoldsIt) {
+    const histtest::Written written = histtest::WriteFixture(
+        folder.Native(), "two.pdf",
+        R"({"revisions": [{"session": {"docstate": 1}}, {"session": {"docstate": 1}}]})");
+    if (written.path.empty()) return;
+    const std::string original = filetest::ReadFile(written.path);
+    struct Case {
+        const char* name;
+        size_t at;
+        const char* from;
+        const char* to;
+        const char* sessions;
+    } cases[] = {
+        {"untouched", 0, "", "", "U3 H1 H1 A1"},
+        // The last catalog lies in the second session's revision only.
+        {"in the last revision", original.rfind("0 R >> >>"), "0 R >> >>", "0 R>>  >>", "U3 H1 H3 A1"},
+        {"in the original revision", original.find("[0 0 200 200]"), "[0 0 200 200]", "[0 0 200 201]",
+         "U3 H3 H3 A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = original;
+        ASSERT_NE(c.at, std::string::npos);
+        bytes.replace(c.at, std::string(c.from).size(), c.to);
+        const std::string path = Write("changed.pdf", bytes);
+        GADoc doc(filetest::P(path));
+        GpwSessionManager manager(doc, 0);
+        EXPECT_EQ(Describe(manager), c.sessions);
+        doc.Close();
+    }
+}
+
+TEST_F(GpwSessionManagerLoadingTest, ARewriteOfARecordReadWithStampChangesFirstPutsStampFirst) {
+    const std::string sessionFile = SessionFile({0, "D:20240102030405Z", "D:20240102040506Z"});
+    const std::string path = Write(
+        "order.pdf",
+        ClassicPdf(
+            {"<< /Type /Catalog /Pages 2 0 R /VQTR:Orvanta << /ProvenateWF 3 0 R >> >>",
+             "<< /Type /Pages /Kids [] /Count 0 >>",
+             "<< /StampChanges 5 0 R /Version 1 /Sessions [4 0 R] /Stamp [" + std::string(60, ' ') + "] >>",
+             "<< /StampChanges [<< /Type /Version /OldMajor 1 /OldMinor 3 >>] /Version 1 /Stamp <" +
+                 std::string(32, '7') + "> /Length " + std::to_string(sessionFile.size()) + " >>\nstream\n" +
+                 sessionFile + "\nendstream",
+             "[]"}));
+    const std::string target = folder.Native("whole.pdf");
+    {
+        GADoc doc(filetest::P(path));
+        GpwSessionManager manager(doc, 0);
+        doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+        doc.Close();
+    }
+    const std::string bytes = filetest::ReadFile(target);
+    // The workflow dictionary and the record read with StampChanges first.
+    EXPECT_GE(ExpectStampFirst(bytes), 2);
+    if (!tooltest::RequireTool("qpdf")) return;
+    std::string out;
+    EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", out)) << out;
+    const std::string json = tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + target + "'");
+    EXPECT_NE(json.find("\"/StampChanges\""), std::string::npos);
+}
+
+TEST_F(GpwSessionManagerLoadingTest, AVersionChangeIsRecordedInTheNewestRecord) {
+    const std::string path = Write(
+        "v14.pdf",
+        ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, "1.4"));
+    {
+        GADoc doc(filetest::P(path));
+        GpwSessionManager manager(doc, 0);
+        manager.StartCertification();
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        manager.SetAlwaysRemoveVersionKey(true);
+        doc.SetVersion(1, 7);
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        doc.Close();
+    }
+    const std::string bytes = filetest::ReadFile(path);
+    EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.7");
+    EXPECT_EQ(ExpectStampFirst(bytes), 1);
+    GADoc doc(filetest::P(path));
+    const GAArray sessions = GpwVersion1Data::GetSessions(doc, false);
+    ASSERT_TRUE(sessions.IsValid());
+    ASSERT_EQ(sessions.GetCount(), 2);
+    EXPECT_FALSE(GAStream(sessions.Get(0)).GetDict().Has("StampChanges"));
+    const GAArray changes = GAStream(sessions.Get(1)).GetDict().GetArray("StampChanges");
+    ASSERT_EQ(changes.GetCount(), 1);
+    const GADict change = changes.GetDict(0);
+    EXPECT_TRUE(change.GetName("Type") == "Version");
+    EXPECT_EQ(change.GetNumber("OldMajor").GetInt() * 10 + change.GetNumber("OldMinor").GetInt(), 14);
+    EXPECT_EQ(change.GetNumber("NewMajor").GetInt() * 10 + change.GetNumber("NewMinor").GetInt(), 17);
+    GpwSessionManager manager(doc, 0);
+    EXPECT_EQ(Describe(manager), "U0 H1 H1 A1");
+    doc.Close();
+}
+
+// An update appended by another program: a new revision with no record.
+std::string AppendForeignRevision(const std::string& path) {
+    const std::string script = R"(
+import re, sys
+p = sys.argv[1]
+data = open(p, 'rb').read()
+prev = int(re.findall(rb'startxref\s+(\d+)', data)[-1])
+size = int(re.findall(rb'/Size\s+(\d+)', data)[-1])
+root = re.findall(rb'/Root\s+(\d+ \d+) R', data)[-1]
+body = b'\n%d 0 obj\n(added elsewhere)\nendobj\n' % size
+at = len(data) + 1
+xref = len(data) + len(body)
+tail = b'xref\n%d 1\n%010d 00000 n \ntrailer\n<< /Size %d /Root %s R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n' % (
+    size, at, size + 1, root, prev, xref)
+open(p, 'ab').write(body + tail)
+)";
+    filetest::WriteFile(path + ".py", script);
+    std::string out;
+    if (!tooltest::RunTool("python3 '" + path + ".py' '" + path + "' 2>&1", out)) return out;
+    std::filesystem::remove(path + ".py");
+    return "";
+}
+
+TEST_F(GpwSessionManagerLoadingTest, AnEditOutsideTheWorkflowIsAStretchEditedOutside) {
+    if (!tooltest::RequireTool("python3")) return;
+    // Version-1 records only: without an audit-trail signature over the
+    // file, a version-2 history whose newest stretch has no version-1
+    // record counts as broken.
+    const std::string path =
+        Write("outside.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}));
+    {
+        GADoc doc(filetest::P(path));
+        GpwSessionManager manager(doc, GpwSessionManager::kRecordVersion1);
+        manager.StartCertification();
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        doc.Close();
+    }
+    ASSERT_EQ(AppendForeignRevision(path), "");
+    {
+        GADoc doc(filetest::P(path));
+        GpwSessionManager manager(doc, GpwSessionManager::kRecordVersion1);
+        EXPECT_EQ(Describe(manager), "U0 H1 U2 A1");
+        EXPECT_EQ(manager.GetFirstUnrecordedRevision(), 2);
+        // The next save gives the stretch a record of its own, made now.
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        EXPECT_EQ(Describe(manager), "U0 H1 H2 H1 A1");
+        doc.Close();
+    }
+    GADoc doc(filetest::P(path));
+    GpwSessionManager manager(doc, GpwSessionManager::kRecordVersion1);
+    EXPECT_EQ(Describe(manager), "U0 H1 H2 H1 A1");
+    // Recording it by name does the same at once.
+    manager.RecordExternalSession(GString("Retouched in another program"));
+    EXPECT_EQ(Describe(manager), "U0 H1 H2 H1 H2 A1");
+    EXPECT_TRUE(doc.IsModified());
+    GString comment;
+    manager.GetSession(4)->GetComment(comment);
+    EXPECT_TRUE(comment == GString("Retouched in another program"));
+    EXPECT_EQ(manager.GetActiveSession()->GetCertify1().GetPrevious(), manager.GetV1HistorySessions()[3]);
+    doc.Close();
+}
 }  // namespace
