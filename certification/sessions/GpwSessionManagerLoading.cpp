@@ -731,7 +731,13 @@ void GpwSessionManager::TakeOverCertification(GpwSessionManager& other, bool dro
         checksumsVerified = true;
         CheckAuditTrailSignature(other.document);
         StartActiveSession(false);
-        if (IsVersion1InUse()) RewriteV1Data(other.document.GetPathName(), document.GetPathName());
+        if (IsVersion1InUse()) {
+            // Stretches of this file without a record get theirs now, so
+            // that the listing written here names them too; at the save
+            // they would come after it and never be confirmed.
+            BackfillV1Sessions();
+            RewriteV1Data(other.document.GetPathName(), document.GetPathName());
+        }
     }
     sourceDocument = other.sourceDocument;
     certificationState = CertificationState::kUndetermined;

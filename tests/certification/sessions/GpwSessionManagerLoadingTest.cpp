@@ -11,6 +11,7 @@
 #include "HistoryFixtureSupport.h"
 #include "base/core/GArray.h"
 #include "base/core/GString.h"
+#include "base/io/GEncoding.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2Toolkit.h"
@@ -231,6 +232,12 @@ TEST_F(GpwSessionManagerLoadingTest, SavesAreReadBackAsHistorySessions) {
     doc.Close();
 }
 
+GString Text(const GAString& value) {
+    GString text;
+    value.GetText(text);
+    return text;
+}
+
 // Where the key name stands in text as a whole name; npos when not there.
 size_t FindName(const std::string& text, const std::string& name, size_t from = 0) {
     for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
@@ -445,6 +452,89 @@ TEST_F(GpwSessionManagerLoadingTest, AnEditOutsideTheWorkflowIsAStretchEditedOut
     manager.GetSession(4)->GetComment(comment);
     EXPECT_TRUE(comment == GString("Retouched in another program"));
     EXPECT_EQ(manager.GetActiveSession()->GetCertify1().GetPrevious(), manager.GetV1HistorySessions()[3]);
+    doc.Close();
+}
+
+TEST_F(GpwSessionManagerLoadingTest, ATakeOverContinuesTheOtherDocumentsHistory) {
+    const std::vector<std::string> plain = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [] /Count 0 >>"};
+    const std::string source = Write("a.pdf", ClassicPdf(plain));
+    const std::string copy = folder.Native("b.pdf");
+    GADoc a(filetest::P(source));
+    GpwSessionManager first(a, 0);
+    first.StartCertification();
+    for (int save = 0; save < 2; ++save) a.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+    ASSERT_EQ(Describe(first), "U0 H1 H1 A1");
+    {
+        // A new document made from the other one.
+        GADoc b;
+        b.Open();
+        GpwSessionManager second(b, 0);
+        EXPECT_EQ(Describe(second), "U0 U0");
+        second.TakeOverCertification(first);
+        EXPECT_EQ(second.GetSourceDocument().GetPathName().GetNativePath(), a.GetPathName().GetNativePath());
+        // The other's records, verified there, then one recorded now for the
+        // new document's own start.
+        std::string states;
+        for (GpwHistorySessionCertify1* part : second.GetV1HistorySessions())
+            states += std::to_string(static_cast<int>(part->GetDocState()));
+        EXPECT_EQ(states, "114");
+        ASSERT_NE(second.GetActiveSession(), nullptr);
+        // The next save lists them, under the identity of the other's file.
+        const GADict zorvik = second.GetActiveSession()->GetCertify1().GetZorvikDict();
+        ASSERT_TRUE(zorvik.IsValid());
+        EXPECT_TRUE(zorvik.GetName("OrigFileID") == "FID0");
+        const GAArray listed = zorvik.GetArray("Sessions");
+        ASSERT_EQ(listed.GetCount(), 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(listed.GetDict(i).GetBool("Valid").GetValue()) << i;
+            EXPECT_TRUE(listed.GetDict(i).GetName("FileID") == "FID0") << i;
+            EXPECT_EQ(listed.GetDict(i).GetString("SessionStamp").GetBytes().GetLength(), 16) << i;
+        }
+        const GADict mapping = second.GetV1WorkflowDict().GetDict("FileMapping").GetDict("FID0");
+        EXPECT_TRUE(Text(mapping.GetString("DIPath")) == a.GetPathName().GetNativePath());
+        // The path from the folder the document is written to.
+        const GString relative = Text(mapping.GetString("RelativeDIPath"));
+        const GBuffer relativeBytes = relative.ToBuffer(GEncoding::GetUTF8());
+        const std::string relativeText(relativeBytes.GetData(), relativeBytes.GetLength());
+        EXPECT_EQ(relativeText, "../a.pdf");
+        b.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(copy), 0, 0));
+        b.Close();
+    }
+    GADoc b(filetest::P(copy));
+    GArray<int64_t> revisions;
+    b.GetXRefOffsets(revisions);
+    EXPECT_EQ(revisions.GetCount(), 1);
+    GpwSessionManager reopened(b, 0);
+    // The other's two, the new document's own start (recorded afterwards)
+    // and its first session.
+    std::string states;
+    for (GpwHistorySessionCertify1* part : reopened.GetV1HistorySessions())
+        states += std::to_string(static_cast<int>(part->GetDocState()));
+    EXPECT_EQ(states, "1141");
+    b.Close();
+    a.Close();
+}
+
+TEST_F(GpwSessionManagerLoadingTest, EachFullSaveTakesANewFileIdentity) {
+    const std::string path = Write(
+        "ids.pdf", ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}));
+    GADoc doc(filetest::P(path));
+    GpwSessionManager manager(doc, 0);
+    manager.StartCertification();
+    std::vector<std::string> ids;
+    for (int save = 0; save < 3; ++save) {
+        doc.Save(GADocSaveParams(0));
+        const GADict mapping = manager.GetV1WorkflowDict().GetDict("FileMapping");
+        ids.push_back(std::to_string(mapping.GetCount()));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+    const GADict mapping = manager.GetV1WorkflowDict().GetDict("FileMapping");
+    for (const char* id : {"FID0", "FID1", "FID2"}) {
+        ASSERT_TRUE(mapping.Has(id)) << id;
+        EXPECT_TRUE(Text(mapping.GetDict(id).GetString("RelativeDIPath")) == GString("ids.pdf")) << id;
+    }
+    EXPECT_EQ(Describe(manager), "H1 H1 H1 A1");
     doc.Close();
 }
 }  // namespace
