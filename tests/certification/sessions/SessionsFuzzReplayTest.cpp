@@ -7,6 +7,7 @@
 #include "../../../fuzz/EditLogFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
+#include "../../../fuzz/SessionLoadingFuzzEntries.h"
 #include "../../../fuzz/Version1SessionsFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -26,6 +27,10 @@ TEST(SessionsFuzzCorpusReplay, Version1Sessions) {
 
 TEST(SessionsFuzzCorpusReplay, ActiveSession) {
     fuzzreplay::Replay("ActiveSessionFuzz", vandrelfuzz::FuzzActiveSession);
+}
+
+TEST(SessionsFuzzCorpusReplay, SessionLoading) {
+    fuzzreplay::Replay("SessionLoadingFuzz", vandrelfuzz::FuzzSessionLoading);
 }
 
 }  // namespace
