@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
@@ -31,12 +32,14 @@
 #include "pdf/file/GACurrentPDFVersion.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
@@ -306,10 +309,24 @@ void GpwSessionManager::ReloadSessions() {
 }
 
 void GpwSessionManager::RestartActiveSession() {
+    const bool certified = HasCertificationData(false);
+    // Outside a save the open version-2 session was never written: it goes
+    // with the open session.
+    if (KP2::Session* open = root->GetActiveSession()) {
+        DeleteSessions();
+        const auto all = root->GetSessions();
+        if (!all.empty() && all.back() == open) root->RemoveSessionAt(all.size() - 1, false);
+    }
     const bool was = reloading;
     reloading = true;
     try {
         ReloadSessions();
+        // A document in the workflow stays there, also when nothing of it
+        // was saved yet.
+        if (certified && activeSession == nullptr) {
+            if (!sessions.empty()) sessions.pop_back();
+            StartActiveSession(false);
+        }
     } catch (...) {
         reloading = was;
         throw;
@@ -469,6 +486,8 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
     // The writer's copy of the parameters, which the save reads after this
     // message.
     GADocSaveParams& params = const_cast<GADocSaveParams&>(*message.params);
+    // Lives until the save's did-save message, which this save sends.
+    signaturePlaceholder = params.GetSignaturePlaceholder();
     const bool certified = HasCertificationData(false);
     if (certified) params.SetMergeIdentical(true);
     GSignal<GADocWillSaveMessage>::Instance(kWillSaveRelay)->Send(message);
@@ -494,14 +513,14 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
             NotifyChanged();
         }
         activeSession->SetEndTime(NowUtc());
-        pendingStream = GAStream();
+        pendingRecordCount = -1;
         if (v1) {
             GArray<GAFilter> filters;
             readerWriter->MakeFilters(filters);
             GAStream stream = activeSession->WriteVersion1Data(filters);
             GAArray array = GpwVersion1Data::GetSessions(document, true);
             array.Append(stream);
-            pendingStream = stream;
+            pendingRecordCount = array.GetCount();
             RecordVersionChange();
         }
         if (recordV2) WriteXMP();
@@ -514,17 +533,12 @@ void GpwSessionManager::UndoWillSave() {
     savePending = false;
     activeSession->GetCertify1().GetRemovedSignatureList().Restore(removedBeforeSave);
     removedBeforeSave.clear();
-    if (pendingStream.IsValid()) {
+    if (pendingRecordCount > 0) {
         GAArray array = GetV1SessionsArray();
-        // Only the record this save appended goes: the document may have read
-        // its old file again.
-        if (array.IsValid() && array.GetCount() > 0) {
-            GAObject last = array.Get(array.GetCount() - 1);
-            if (last.IsSame(pendingStream) || (last.IsValid() && pendingStream.GetObjectNumber() > 0 &&
-                                               last.GetObjectNumber() == pendingStream.GetObjectNumber()))
-                array.Remove(array.GetCount() - 1);
-        }
-        pendingStream = GAStream();
+        // Only the record this save appended goes: a document that read its
+        // old file again no longer holds it.
+        if (array.IsValid() && array.GetCount() == pendingRecordCount) array.Remove(pendingRecordCount - 1);
+        pendingRecordCount = -1;
     }
     if (KP2::Session* open = root->GetActiveSession())
         if (open->GetStartByte() == 0) open->SetStartByte(LastXRefOffset());
@@ -534,12 +548,13 @@ void GpwSessionManager::UndoWillSave() {
 void GpwSessionManager::FinishSave() {
     savePending = false;
     removedBeforeSave.clear();
-    pendingStream = GAStream();
+    pendingRecordCount = -1;
     if (root->GetActiveSession() != nullptr) root->EndSession();
 }
 
 void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message) {
     if (id != GADocSignal::kDidSave || !IsOwnDocument(message.doc) || message.flag) return;
+    const GASignaturePlaceholder* placeholder = std::exchange(signaturePlaceholder, nullptr);
     if (message.value != 0) {
         UndoWillSave();
         return;
@@ -553,8 +568,16 @@ void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message
         if (array.IsValid() && array.GetCount() > 0) {
             GAObject last = array.Get(array.GetCount() - 1);
             if (Is(last, kGAStreamType)) {
-                GADict field = tracker->GetUnsignedSignatureField();
-                activeSession->PatchStamp(GAStream(last), field.IsValid() ? &field : nullptr);
+                // The signature's range as the save wrote it: reading the
+                // field now would load its value before it is filled in.
+                int64_t rangeStart = -1;
+                int64_t rangeEnd = -1;
+                if (tracker->IsSignatureSeen() && placeholder != nullptr && placeholder->written &&
+                    placeholder->byteRangeLength > 0) {
+                    rangeStart = placeholder->byteRangeOffset;
+                    rangeEnd = rangeStart + placeholder->byteRangeLength - 1;
+                }
+                activeSession->PatchStamp(GAStream(last), rangeStart, rangeEnd);
             }
         }
     }
