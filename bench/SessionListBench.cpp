@@ -49,22 +49,8 @@ std::string Hex(const std::string& bytes) {
 std::string SessionFile(int index) {
     const std::string dict = "<< /Version 1 /DocState 3 /Comment (session " + std::to_string(index) +
                              ") /StartTime /D:20240229100000Z /EndTime /D:20240229113000Z >>";
-    const std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /ProvenateWF 3 0 R >>",
-                                              "<< /Type /Pages /Kids [] /Count 0 >>", dict};
-    std::string text = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(text.size());
-        text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t table = text.size();
-    text += "xref\n0 4\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        text += line;
-    }
-    return text + "trailer\n<< /Root 1 0 R /Size 4 >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return pdfbench::ObjectsText(
+        {"<< /Type /Catalog /Pages 2 0 R /ProvenateWF 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", dict});
 }
 
 const std::string& SessionsFile() {

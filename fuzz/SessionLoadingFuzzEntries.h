@@ -77,7 +77,9 @@ inline void* UseSessionLoading(void* argument) {
             run->ok = run->ok && (manager.GetActiveSession() == nullptr ||
                                   manager.GetSession(manager.GetSessionCount() - 1) ==
                                       static_cast<GpwSession*>(manager.GetActiveSession()));
-            run->ok = run->ok && manager.AreChecksumsVerified();
+            // Reading the states of the version-1 history ran its check.
+            run->ok =
+                run->ok && (manager.GetV1HistorySessions().GetCount() == 0 || manager.AreChecksumsVerified());
             GBuffer stamp;
             run->ok = run->ok && (!manager.GetOriginalStamp(stamp) || stamp.GetLength() == 20);
             // The merge once more, from a manager of its own whose lists go
