@@ -18,7 +18,7 @@ class GpwActiveSessionCertify1;
 class GpwActiveSessionCertify2;
 class GpwCertificate;
 class GpwCertificateInSession;
-class GpwContactInfo;
+struct GpwContactInfo;
 class GpwEditLogRecord;
 class GpwEditLogger;
 class GpwSessionManager;

@@ -8,6 +8,7 @@
 #include "../../../fuzz/HistoryFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
+#include "../../../fuzz/SessionLoadingFuzzEntries.h"
 #include "../../../fuzz/Version1SessionsFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -30,5 +31,8 @@ TEST(SessionsFuzzCorpusReplay, ActiveSession) {
 }
 
 TEST(SessionsFuzzCorpusReplay, History) { fuzzreplay::Replay("HistoryFuzz", vandrelfuzz::FuzzHistory); }
+TEST(SessionsFuzzCorpusReplay, SessionLoading) {
+    fuzzreplay::Replay("SessionLoadingFuzz", vandrelfuzz::FuzzSessionLoading);
+}
 
 }  // namespace
