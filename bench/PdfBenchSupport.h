@@ -78,10 +78,9 @@ inline std::string WriteText(const std::string& name, const std::string& text) {
     return std::fclose(file) == 0 && written ? out : std::string();
 }
 
-// Writes a file of the folder by name whose objects 1, 2, ... are the given
-// texts, with a classic cross-reference table and object 1 as the root; its
-// path, empty when it could not be written.
-inline std::string WriteObjects(const std::string& name, const std::vector<std::string>& objects) {
+// The text of a file whose objects 1, 2, ... are the given texts, with a
+// classic cross-reference table and object 1 as the root.
+inline std::string ObjectsText(const std::vector<std::string>& objects) {
     std::string text = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -97,7 +96,13 @@ inline std::string WriteObjects(const std::string& name, const std::vector<std::
     }
     text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
             std::to_string(table) + "\n%%EOF\n";
-    return WriteText(name, text);
+    return text;
+}
+
+// Writes the file of ObjectsText under name in the folder; its path, empty
+// when it could not be written.
+inline std::string WriteObjects(const std::string& name, const std::vector<std::string>& objects) {
+    return WriteText(name, ObjectsText(objects));
 }
 
 // The files of a page count, each made once: the generator's classic table,

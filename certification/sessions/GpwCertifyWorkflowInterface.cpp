@@ -24,3 +24,5 @@ bool GpwCertifyWorkflowInterface::GetCertificateStatus(const GADoc&, const GBuff
                                                        GpwCertificateState&) {
     return false;
 }
+
+void GpwCertifyWorkflowInterface::NotifyDocumentWillSave(const GADoc&) {}

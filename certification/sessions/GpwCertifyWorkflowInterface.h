@@ -31,6 +31,9 @@ public:
     virtual bool GetCertificateStatus(const GADoc& doc, const GBuffer& instanceId,
                                       GpwSessionState& sessionState, bool& touched,
                                       GpwCertificateState& state);
+    // The document is about to be saved with its open session closed: the
+    // client listeners hear it. Nothing by default.
+    virtual void NotifyDocumentWillSave(const GADoc& doc);
 
     // Null outside the workflow's start and stop.
     static GpwCertifyWorkflowInterface* GetInstance();

@@ -5,8 +5,10 @@
 
 #include "../../../fuzz/ActiveSessionFuzzEntries.h"
 #include "../../../fuzz/EditLogFuzzEntries.h"
+#include "../../../fuzz/HistoryFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
+#include "../../../fuzz/SessionLoadingFuzzEntries.h"
 #include "../../../fuzz/Version1SessionsFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
@@ -26,6 +28,11 @@ TEST(SessionsFuzzCorpusReplay, Version1Sessions) {
 
 TEST(SessionsFuzzCorpusReplay, ActiveSession) {
     fuzzreplay::Replay("ActiveSessionFuzz", vandrelfuzz::FuzzActiveSession);
+}
+
+TEST(SessionsFuzzCorpusReplay, History) { fuzzreplay::Replay("HistoryFuzz", vandrelfuzz::FuzzHistory); }
+TEST(SessionsFuzzCorpusReplay, SessionLoading) {
+    fuzzreplay::Replay("SessionLoadingFuzz", vandrelfuzz::FuzzSessionLoading);
 }
 
 }  // namespace
