@@ -28,3 +28,5 @@ bool GpwCertifyWorkflowInterface::GetCertificateStatus(const GADoc&, const GBuff
 void GpwCertifyWorkflowInterface::NotifyClientListeners(const GBuffer&, const GpwClientMessage&) {}
 
 void GpwCertifyWorkflowInterface::NotifyAllClientListeners(const GpwClientMessage&) {}
+
+void GpwCertifyWorkflowInterface::NotifyDocumentWillSave(const GADoc&) {}

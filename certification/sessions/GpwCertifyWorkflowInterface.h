@@ -37,6 +37,9 @@ public:
     virtual void NotifyClientListeners(const GBuffer& key, const GpwClientMessage& message);
     // The same for the listeners of every key.
     virtual void NotifyAllClientListeners(const GpwClientMessage& message);
+    // The document is about to be saved with its open session closed: the
+    // client listeners hear it. Nothing by default.
+    virtual void NotifyDocumentWillSave(const GADoc& doc);
 
     // Null outside the workflow's start and stop.
     static GpwCertifyWorkflowInterface* GetInstance();
