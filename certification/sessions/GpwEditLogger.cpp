@@ -1,7 +1,9 @@
 #include "certification/sessions/GpwEditLogger.h"
 
+#include <exception>
 #include <memory>
 
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GRect.h"
@@ -103,6 +105,19 @@ GRef<GOInteractiveFormField> FindSignatureField(const GADict& dict) {
     return GRef<GOInteractiveFormField>();
 }
 
+// Raises a suspend count for its lifetime without reporting at the end: the
+// logger's own look at the document, or the facade at work.
+class Quiet {
+public:
+    explicit Quiet(int32_t& count) : count(count) { ++count; }
+    ~Quiet() { --count; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    int32_t& count;
+};
+
 bool HasPage(const GADict& dict) {
     static const GName kP("P");
     if (!dict.IsValid()) return false;
@@ -140,7 +155,8 @@ void GpwEditLogger::Subscribe(bool on) {
     apply(static_cast<GReceiver<GADocDeletePagesMessage>&>(*this), {kDidDeletePages});
     apply(static_cast<GReceiver<GADocReplacePagesMessage>&>(*this), {kDidReplacePages});
     apply(static_cast<GReceiver<GADocInsertPagesMessage>&>(*this), {kDidInsertPages, kDidInsertPagesAgain});
-    apply(static_cast<GReceiver<GADoc>&>(*this), {kDidMovePages, kAnnotsImported});
+    apply(static_cast<GReceiver<GADocMovePagesMessage>&>(*this), {kDidMovePages});
+    apply(static_cast<GReceiver<GADoc>&>(*this), {kAnnotsImported});
     apply(static_cast<GReceiver<GAPageAddAnnotMessage>&>(*this), {kDidAddAnnot});
     apply(static_cast<GReceiver<GAPageRemoveAnnotMessage>&>(*this), {kDidRemoveAnnot});
     apply(static_cast<GReceiver<GPair<GADoc, GADict>>&>(*this),
@@ -196,6 +212,15 @@ int32_t GpwEditLogger::Log(int32_t applicationId, const GpwEditLogRecord& record
 
 // Suspending and reporting.
 
+GpwEditLogger::Suspension::~Suspension() {
+    try {
+        logger.Resume();
+    } catch (const std::exception&) {
+        // What was collected stays pending for the next report.
+    } catch (const GException&) {
+    }
+}
+
 void GpwEditLogger::Suspend() { ++suspendCount; }
 
 void GpwEditLogger::Resume() {
@@ -216,18 +241,22 @@ void GpwEditLogger::Report(uint32_t categories) {
     GpwCertifyWorkflowInterface* facade = GpwCertifyWorkflowInterface::GetInstance();
     if (!facade) return;
     // What the facade changes while it marks the touched zones is its own
-    // bookkeeping: records it adds meanwhile wait for the next report.
-    struct Quiet {
-        int32_t& count;
-        explicit Quiet(int32_t& count) : count(count) { ++count; }
-        ~Quiet() { --count; }
-    } quiet(suspendCount);
-    facade->TouchEditCategories(document, categories);
+    // bookkeeping: records it adds meanwhile wait for the next report, and
+    // so does what a failed report did not deliver.
+    Quiet quiet(suspendCount);
+    try {
+        facade->TouchEditCategories(document, categories);
+    } catch (...) {
+        pendingCategories |= categories;
+        throw;
+    }
 }
 
 // Messages.
 
-bool GpwEditLogger::Hears(const GADoc& doc) const { return suspendCount == 0 && doc.IsSame(document); }
+// The document first: messages about other documents may come from other
+// threads, and the handle is all they read of this logger.
+bool GpwEditLogger::Hears(const GADoc& doc) const { return doc.IsSame(document) && suspendCount == 0; }
 
 void GpwEditLogger::Receive(int32_t id, const GADoc& message) {
     if (!Hears(message)) return;
@@ -284,7 +313,7 @@ void GpwEditLogger::Receive(int32_t id, const GAPageAddAnnotMessage& message) {
     if (id != GADocSignal::kDidAddAnnot || !message.page.IsValid() || !Hears(message.page.GetDoc())) return;
     bool invisible = false;
     {
-        Suspension looking(*this);
+        Quiet looking(suspendCount);
         invisible = IsInvisibleWidget(message.annot);
     }
     // A field nobody sees touches nothing and is not worth a record.
@@ -318,9 +347,20 @@ void GpwEditLogger::Receive(int32_t id, const GADocReplacePagesMessage& message)
         LogMessage(Text::kPagesReplaced, Category::kDocumentComposition, kEdit);
 }
 
+void GpwEditLogger::Receive(int32_t id, const GADocMovePagesMessage& message) {
+    if (id == GADocSignal::kDidMovePages && Hears(message.doc))
+        LogMessage(Text::kPagesMoved, Category::kDocumentComposition, kEdit);
+}
+
 void GpwEditLogger::Receive(int32_t id, const GOAnnotChangeMessage& message) {
     if (id != GOAnnotSignal::kDidChange || !message.dict.IsValid() || !Hears(message.dict.GetDoc())) return;
-    AnnotationChanged(message.dict);
+    // The annotation sends this as its edit scope ends, from a destructor:
+    // nothing may leave here.
+    try {
+        AnnotationChanged(message.dict);
+    } catch (const std::exception&) {
+    } catch (const GException&) {
+    }
 }
 
 void GpwEditLogger::AnnotationChanged(const GADict& annot) {
@@ -330,7 +370,7 @@ void GpwEditLogger::AnnotationChanged(const GADict& annot) {
     bool auditTrail = false;
     bool invisible = false;
     {
-        Suspension looking(*this);
+        Quiet looking(suspendCount);
         const GRef<GOInteractiveFormField> field = FindSignatureField(annot);
         auditTrail = field && GpwIsAuditTrailSignature(*field);
         invisible = !auditTrail && IsInvisibleWidget(annot);
