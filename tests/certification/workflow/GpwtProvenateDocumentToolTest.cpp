@@ -508,3 +508,34 @@ TEST_F(GpwtProvenateDocumentToolManagedTest, ToolOverTheDocumentsSessionManager)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpwtProvenateDocumentToolManagedTest, SessionManagerRecordsWhatThePreferencesAsk) {
+    struct Case {
+        const char* v1;
+        const char* v2;
+        bool managed;
+        bool records1;
+        bool records2;
+    };
+    const Case cases[] = {
+        {"true", "true", true, true, true},
+        {"true", "false", true, true, false},
+        {"false", "true", true, false, true},
+        {"false", "false", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.v1) + "/" + c.v2);
+        SetPref(GpwtProvenatePrefs::kWriteVersion1, c.v1);
+        SetPref(GpwtProvenatePrefs::kWriteVersion2, c.v2);
+        GpwtProvenateDocumentTool tool(doc);
+        GpwSessionManager* manager = tool.GetSessionManager();
+        ASSERT_EQ(manager != nullptr, c.managed);
+        if (!manager) continue;
+        EXPECT_EQ(manager->IsRecordingVersion1(), c.records1);
+        EXPECT_EQ(manager->IsRecordingVersion2(), c.records2);
+    }
+}
+
+}  // namespace
