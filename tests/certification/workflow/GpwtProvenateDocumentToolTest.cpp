@@ -14,6 +14,8 @@
 #include "base/io/GPrefModule.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwSessionManager.h"
+#include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "pdf/document/GADocSignals.h"
 #include "support/PdfDocTestSupport.h"
@@ -536,6 +538,33 @@ TEST_F(GpwtProvenateDocumentToolManagedTest, SessionManagerRecordsWhatThePrefere
         EXPECT_EQ(manager->IsRecordingVersion1(), c.records1);
         EXPECT_EQ(manager->IsRecordingVersion2(), c.records2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpwtProvenateDocumentToolTest, UnknownCertificateGivesTheCoreLayersText) {
+    static const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host,
+                                                   workflowtest::Macs};
+    GpwHostIdentity::SetSource(&source);
+    workflowtest::RegisterProductTexts();
+    GpwCoreLayer::Start();
+    Added(Tool(), "known");
+    const GBuffer unknown("uuid:never-added");
+    try {
+        GpwFindCertificateTool(doc, unknown);
+        ADD_FAILURE() << "no exception";
+    } catch (const GException& e) {
+        EXPECT_EQ(e.GetCode(), GpwCertificateIDException::kCode);
+        EXPECT_EQ(workflowtest::Utf8(e.GetMessageText()), "Non-existing certificate ID");
+        const auto* typed = dynamic_cast<const GpwCertificateIDException*>(&e);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->GetCertificateID(), unknown);
+    }
+    GpwCoreLayer::Stop();
+    GpwHostIdentity::SetSource(nullptr);
+    GpwHostIdentity::Release();
 }
 
 }  // namespace
