@@ -568,3 +568,26 @@ TEST_F(GpwtProvenateDocumentToolTest, UnknownCertificateGivesTheCoreLayersText) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpwtProvenateDocumentToolTest, EveryDocumentKeepsItsToolAsTheTableGrows) {
+    GpwtProvenateDocumentToolManager& manager = GpwtProvenateDocumentToolManager::Instance();
+    std::vector<GADoc> docs(40);
+    std::vector<GpwtProvenateDocumentTool*> tools;
+    for (GADoc& each : docs) {
+        each.Open();
+        tools.push_back(manager.GetTool(each));
+        ASSERT_NE(tools.back(), nullptr);
+    }
+    EXPECT_EQ(manager.GetToolCount(), 40);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(manager.FindTool(docs[i]), tools[i]) << i;
+        EXPECT_TRUE(tools[i]->GetDocument().IsSame(docs[i])) << i;
+    }
+    // The table's references keep each document open until it is closed.
+    for (GADoc& each : docs) each.Close();
+    EXPECT_EQ(manager.GetToolCount(), 0);
+}
+
+}  // namespace
