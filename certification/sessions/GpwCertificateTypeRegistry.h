@@ -12,6 +12,13 @@ public:
     virtual ~GpwCertificateTypeHandler();
     // The type served.
     virtual void GetCertificateID(GpwCertificateID& record) const = 0;
+    // Asked when a certificate of the type is added to the document; a
+    // refusal keeps it out. Accepts by default.
+    virtual bool AcceptCertificate(const GADoc& doc, const GBuffer& certificateId);
+    // The two checks a host asks for a certificate of the type; the result
+    // is a certificate state (0 unknown by default).
+    virtual int32_t CheckCertificate(const GADoc& doc, const GBuffer& certificateId);
+    virtual int32_t RecheckCertificate(const GADoc& doc, const GBuffer& certificateId);
 };
 
 // The process-wide table of certificate types: records in order of

@@ -25,4 +25,8 @@ bool GpwCertifyWorkflowInterface::GetCertificateStatus(const GADoc&, const GBuff
     return false;
 }
 
+void GpwCertifyWorkflowInterface::NotifyClientListeners(const GBuffer&, const GpwClientMessage&) {}
+
+void GpwCertifyWorkflowInterface::NotifyAllClientListeners(const GpwClientMessage&) {}
+
 void GpwCertifyWorkflowInterface::NotifyDocumentWillSave(const GADoc&) {}

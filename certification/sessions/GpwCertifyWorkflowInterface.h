@@ -5,6 +5,7 @@
 
 class GADoc;
 class GBuffer;
+class GpwClientMessage;
 class GpwEditLogRecord;
 enum class GpwCertificateState : int32_t;
 enum class GpwSessionState : int32_t;
@@ -31,6 +32,11 @@ public:
     virtual bool GetCertificateStatus(const GADoc& doc, const GBuffer& instanceId,
                                       GpwSessionState& sessionState, bool& touched,
                                       GpwCertificateState& state);
+    // Hands the message to the client listeners registered under the key
+    // (a certificate's type id), in order; nothing by default.
+    virtual void NotifyClientListeners(const GBuffer& key, const GpwClientMessage& message);
+    // The same for the listeners of every key.
+    virtual void NotifyAllClientListeners(const GpwClientMessage& message);
     // The document is about to be saved with its open session closed: the
     // client listeners hear it. Nothing by default.
     virtual void NotifyDocumentWillSave(const GADoc& doc);
