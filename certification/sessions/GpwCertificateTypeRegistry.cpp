@@ -24,6 +24,12 @@ Tables& TheTables() {
 
 GpwCertificateTypeHandler::~GpwCertificateTypeHandler() = default;
 
+bool GpwCertificateTypeHandler::Accept(const GADoc&, const GBuffer&) { return true; }
+
+int32_t GpwCertificateTypeHandler::Check(const GADoc&, const GBuffer&) { return 0; }
+
+int32_t GpwCertificateTypeHandler::Recheck(const GADoc&, const GBuffer&) { return 0; }
+
 int32_t GpwCertificateTypeRegistry::Register(std::unique_ptr<GpwCertificateTypeHandler>& holder,
                                              int32_t applicationId) {
     if (!holder) return -1;

@@ -24,3 +24,11 @@ bool GpwCertifyWorkflowInterface::GetCertificateStatus(const GADoc&, const GBuff
                                                        GpwCertificateState&) {
     return false;
 }
+
+void GpwCertifyWorkflowInterface::NotifyClientListeners(const GBuffer&, const GpwClientMessage&) {}
+
+void GpwCertifyWorkflowInterface::NotifyAllClientListeners(const GpwClientMessage&) {}
+
+GpwCertificateTypeHandler* GpwCertifyWorkflowInterface::GetCertificateTypeHandler(const GBuffer&) const {
+    return nullptr;
+}

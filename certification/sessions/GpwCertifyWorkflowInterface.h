@@ -5,6 +5,8 @@
 
 class GADoc;
 class GBuffer;
+class GpwCertificateTypeHandler;
+class GpwClientMessage;
 class GpwEditLogRecord;
 enum class GpwCertificateState : int32_t;
 enum class GpwSessionState : int32_t;
@@ -31,6 +33,13 @@ public:
     virtual bool GetCertificateStatus(const GADoc& doc, const GBuffer& instanceId,
                                       GpwSessionState& sessionState, bool& touched,
                                       GpwCertificateState& state);
+    // Hands the message to the listeners registered under the key (a
+    // certificate type id for certificate messages), in order; to those of
+    // every key for the All form. The message stays the caller's.
+    virtual void NotifyClientListeners(const GBuffer& key, const GpwClientMessage& message);
+    virtual void NotifyAllClientListeners(const GpwClientMessage& message);
+    // The handler registered for the type id, or null.
+    virtual GpwCertificateTypeHandler* GetCertificateTypeHandler(const GBuffer& typeId) const;
 
     // Null outside the workflow's start and stop.
     static GpwCertifyWorkflowInterface* GetInstance();
