@@ -1,5 +1,6 @@
 #include "certification/workflow/GpwCoreLayer.h"
 
+#include "base/core/GException.h"
 #include "base/core/GStaticSlot.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
@@ -124,10 +125,19 @@ void GpwCoreLayer::SetSigningKeyPassword(const GBuffer& password) {
 namespace {
 
 // The action-list layer's start also starts the PDF engine; when that does
-// not start, the layer runs without it and its stop is not asked for.
+// not start (the base library under it did not), the layer runs without it
+// and its stop is not asked for.
 bool& ActionListsStarted() {
     static bool started = false;
     return started;
+}
+
+bool StartActionLists() {
+    try {
+        return GmLib::Initialize();
+    } catch (const GException&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -136,8 +146,8 @@ void GpwCoreLayer::Start() {
     int32_t& count = StartCount();
     if (count++ > 0) return;
     GpwSharedEditingStart();
+    ActionListsStarted() = StartActionLists();
     try {
-        ActionListsStarted() = GmLib::Initialize();
         Layer().store(new GpwCoreLayer());
     } catch (...) {
         if (ActionListsStarted()) GmLib::Terminate();
