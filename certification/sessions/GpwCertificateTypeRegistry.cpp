@@ -24,11 +24,11 @@ Tables& TheTables() {
 
 GpwCertificateTypeHandler::~GpwCertificateTypeHandler() = default;
 
-bool GpwCertificateTypeHandler::Accept(const GADoc&, const GBuffer&) { return true; }
+bool GpwCertificateTypeHandler::AcceptCertificate(const GADoc&, const GBuffer&) { return true; }
 
-int32_t GpwCertificateTypeHandler::Check(const GADoc&, const GBuffer&) { return 0; }
+int32_t GpwCertificateTypeHandler::CheckCertificate(const GADoc&, const GBuffer&) { return 0; }
 
-int32_t GpwCertificateTypeHandler::Recheck(const GADoc&, const GBuffer&) { return 0; }
+int32_t GpwCertificateTypeHandler::RecheckCertificate(const GADoc&, const GBuffer&) { return 0; }
 
 int32_t GpwCertificateTypeRegistry::Register(std::unique_ptr<GpwCertificateTypeHandler>& holder,
                                              int32_t applicationId) {

@@ -13,12 +13,12 @@ public:
     // The type served.
     virtual void GetCertificateID(GpwCertificateID& record) const = 0;
     // Asked when a certificate of the type is added to the document; a
-    // refusal drops the new certificate. Accepts unless overridden.
-    virtual bool Accept(const GADoc& doc, const GBuffer& certificateId);
-    // The document tool's first and second check of a certificate; the
-    // result is the handler's (0 unless overridden).
-    virtual int32_t Check(const GADoc& doc, const GBuffer& certificateId);
-    virtual int32_t Recheck(const GADoc& doc, const GBuffer& certificateId);
+    // refusal keeps it out. Accepts by default.
+    virtual bool AcceptCertificate(const GADoc& doc, const GBuffer& certificateId);
+    // The two checks a host asks for a certificate of the type; the result
+    // is a certificate state (0 unknown by default).
+    virtual int32_t CheckCertificate(const GADoc& doc, const GBuffer& certificateId);
+    virtual int32_t RecheckCertificate(const GADoc& doc, const GBuffer& certificateId);
 };
 
 // The process-wide table of certificate types: records in order of

@@ -33,10 +33,10 @@ public:
     virtual bool GetCertificateStatus(const GADoc& doc, const GBuffer& instanceId,
                                       GpwSessionState& sessionState, bool& touched,
                                       GpwCertificateState& state);
-    // Hands the message to the listeners registered under the key (a
-    // certificate type id for certificate messages), in order; to those of
-    // every key for the All form. The message stays the caller's.
+    // Hands the message to the client listeners registered under the key
+    // (a certificate's type id), in order; nothing by default.
     virtual void NotifyClientListeners(const GBuffer& key, const GpwClientMessage& message);
+    // The same for the listeners of every key.
     virtual void NotifyAllClientListeners(const GpwClientMessage& message);
     // The handler registered for the type id, or null.
     virtual GpwCertificateTypeHandler* GetCertificateTypeHandler(const GBuffer& typeId) const;

@@ -24,8 +24,6 @@ struct GpwtCertifyWorkflowCoreImp::ListenerList {
     }
 };
 
-GpwClientListener::~GpwClientListener() = default;
-
 GpwtCertifyWorkflowCoreImp::GpwtCertifyWorkflowCoreImp() = default;
 
 GpwtCertifyWorkflowCoreImp::~GpwtCertifyWorkflowCoreImp() {
@@ -118,7 +116,7 @@ void GpwtCertifyWorkflowCoreImp::Walk(ListenerList& list, const GpwClientMessage
     } unregister{list, &next};
     while (next < list.members.size()) {
         GpwClientListener* listener = list.members[next++];
-        listener->Receive(message);
+        listener->ReceiveClientMessage(message);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "certification/sessions/GpwCertificate.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwSession.h"
+#include "certification/workflow/GpwClientMessage.h"
 
 class GAObject;
 class GInStream;
@@ -16,16 +17,6 @@ class GString;
 class GpwtCertificateTool;
 class GpwtProvenateDocumentTool;
 struct GpwApplicationInfo;
-
-// What a host registers to hear the workflow's client messages. The facade
-// does not own listeners; a listener may add and remove listeners, also
-// itself, while it hears a message.
-class GpwClientListener {
-public:
-    virtual ~GpwClientListener();
-    // The message is the sender's: copy what is to be kept.
-    virtual void Receive(const GpwClientMessage& message) = 0;
-};
 
 // The one object through which hosts and the certification code reach the
 // workflow: the applications taking part, the certificate types, the client

@@ -1,0 +1,5 @@
+#include "certification/workflow/GpwClientMessage.h"
+
+GpwClientMessage::~GpwClientMessage() = default;
+
+GpwClientListener::~GpwClientListener() = default;
