@@ -7,6 +7,8 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwReportTexts.h"
 #include "certification/workflow/GpwSharedEditing.h"
+#include "certification/workflow/GpwtCertificateTool.h"
+#include "certification/workflow/GpwtProvenateDocumentTool.h"
 #include "certification/workflow/GpwtSharedEditingCoreImp.h"
 
 // One key's listeners. A walk registers its cursor (the index of the next
@@ -188,11 +190,16 @@ void GpwCertificationStart() {
         throw;
     }
     GpwRegisterReportTexts();
+    // The document tools' keeper hears documents close from the start on,
+    // also those it has no tool for yet.
+    GpwtProvenateDocumentToolManager::Instance();
 }
 
 void GpwCertificationStop() {
     int32_t& count = CertificationStarts();
     if (count <= 0 || --count > 0) return;
+    GpwtProvenateDocumentToolManager::DeleteInstance();
+    GpwtCertificateTool::DeleteRegistry();
     GpwCoreLayer::Stop();
     GpwSharedEditingStop();
 }
