@@ -32,3 +32,4 @@ void GpwCertifyWorkflowInterface::NotifyAllClientListeners(const GpwClientMessag
 GpwCertificateTypeHandler* GpwCertifyWorkflowInterface::GetCertificateTypeHandler(const GBuffer&) const {
     return nullptr;
 }
+void GpwCertifyWorkflowInterface::NotifyDocumentWillSave(const GADoc&) {}

@@ -40,6 +40,9 @@ public:
     virtual void NotifyAllClientListeners(const GpwClientMessage& message);
     // The handler registered for the type id, or null.
     virtual GpwCertificateTypeHandler* GetCertificateTypeHandler(const GBuffer& typeId) const;
+    // The document is about to be saved with its open session closed: the
+    // client listeners hear it. Nothing by default.
+    virtual void NotifyDocumentWillSave(const GADoc& doc);
 
     // Null outside the workflow's start and stop.
     static GpwCertifyWorkflowInterface* GetInstance();

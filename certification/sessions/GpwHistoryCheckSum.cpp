@@ -175,6 +175,12 @@ void GpwStampDigest::ApplyPatch() {
     const int32_t held = pendingBytes.GetLength();
     const std::string major = std::to_string(change->oldMajor);
     const std::string minor = std::to_string(change->oldMinor);
-    if (change->majorPosition >= 0 && change->majorPosition < held) data[change->majorPosition] = major[0];
-    if (change->minorPosition >= 0 && change->minorPosition < held) data[change->minorPosition] = minor[0];
+    // Only digits are put back: the workflow raises a version by its
+    // digits, and any other byte there was changed by someone else.
+    auto put = [&](int32_t position, char digit) {
+        if (position >= 0 && position < held && data[position] >= '0' && data[position] <= '9')
+            data[position] = digit;
+    };
+    put(change->majorPosition, major[0]);
+    put(change->minorPosition, minor[0]);
 }

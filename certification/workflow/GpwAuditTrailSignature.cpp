@@ -29,16 +29,9 @@
 namespace {
 
 const GName kV("V");
-const GName kName("Name");
 
-const GString& WorkflowFieldName() {
-    static const GString name("Orvanta Preflight");
-    return name;
-}
-const GString& OtherFieldName() {
-    static const GString name("Preflight Audit Trail");
-    return name;
-}
+const GString& WorkflowFieldName() { return GpwAuditTrailFieldName(); }
+const GString& OtherFieldName() { return GpwLegacyAuditTrailFieldName(); }
 
 constexpr std::array<int32_t, 4> kInvisible{-10, -10, -10, -10};
 constexpr int64_t kLocatorWindow = 3000;
@@ -133,24 +126,6 @@ private:
 };
 
 }  // namespace
-
-bool GpwHasAuditTrailSignatureName(GOInteractiveFormField& field) {
-    static const std::array<GString, 3> names{GString("Provenate PDF 2 Signature"),
-                                              GString("Preflight Ticket Signature"),
-                                              GString("Adobe Acrobat 9 Preflight")};
-    const GAObject value = field.GetDict().Get(kV);
-    if (!value.IsValid() || value.GetType() != kGADictType) return false;
-    const GAObject name = GADict(value).Get(kName);
-    if (!name.IsValid() || name.GetType() != kGAStringType) return false;
-    GString text;
-    GADecodeTextString(GAString(name).GetBytes(), text);
-    return std::find(names.begin(), names.end(), text) != names.end();
-}
-
-bool GpwIsAuditTrailSignature(GOInteractiveFormField& field) {
-    const GString name = field.GetFullName();
-    return name == WorkflowFieldName() || GpwHasAuditTrailSignatureName(field) || name == OtherFieldName();
-}
 
 bool GpwCompareAuditTrailCandidates(GOInteractiveFormField& a, GOInteractiveFormField& b) {
     const GString nameA = a.GetFullName();

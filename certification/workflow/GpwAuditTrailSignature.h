@@ -4,6 +4,7 @@
 
 #include "base/core/GRef.h"
 #include "base/io/GPathName.h"
+#include "certification/sessions/GpwAuditTrailField.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -21,10 +22,6 @@ class GTrustStore;
 // refuses a key file that others may read or write. A failed signing is a
 // failed save (it throws) and user error 1201150.
 
-// Whether a signature field is taken as the audit trail.
-bool GpwIsAuditTrailSignature(GOInteractiveFormField& field);
-// Its value's Name is one of the accepted signature names.
-bool GpwHasAuditTrailSignatureName(GOInteractiveFormField& field);
 // The strict "before" of the candidates.
 bool GpwCompareAuditTrailCandidates(GOInteractiveFormField& a, GOInteractiveFormField& b);
 

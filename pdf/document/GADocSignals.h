@@ -44,6 +44,32 @@ constexpr int32_t kWillMovePages = 720;
 constexpr int32_t kDidMovePages = 721;
 // Pages have changed; the change type says how (GADocDidChangePagesMessage).
 constexpr int32_t kDidChangePages = 722;
+// Annotations were imported into the document (GADoc).
+constexpr int32_t kAnnotsImported = 710;
+// An annotation dictionary was changed (GPair<GADoc, GADict>).
+constexpr int32_t kAnnotDictChanged = 711;
+// The outline changed: five ids, each with the bookmark's dictionary
+// (GPair<GADoc, GADict>).
+constexpr int32_t kFirstBookmarkChange = 723;
+constexpr int32_t kLastBookmarkChange = 727;
+// Article threads: added and removed (GADoc), one changed (GPair<GADoc,
+// GADict>).
+constexpr int32_t kArticleThreadAdded = 728;
+constexpr int32_t kArticleThreadRemoved = 729;
+constexpr int32_t kArticleThreadChanged = 730;
+// Thumbnails and page labels have changed (GADoc).
+constexpr int32_t kThumbnailsChanged = 731;
+constexpr int32_t kPageLabelsChanged = 732;
+// A name tree or a number tree has changed, with its root (GPair<GADoc,
+// GAObject>): two ids each.
+constexpr int32_t kNameTreeChanged = 733;
+constexpr int32_t kNameTreeChangedAgain = 734;
+constexpr int32_t kNumberTreeChanged = 735;
+constexpr int32_t kNumberTreeChangedAgain = 736;
+// An annotation was added to a page (GAPageAddAnnotMessage) or removed
+// from one (GAPageRemoveAnnotMessage).
+constexpr int32_t kDidAddAnnot = 740;
+constexpr int32_t kDidRemoveAnnot = 742;
 // The content of one page has been modified (GPair<GADoc, int>): two ids.
 constexpr int32_t kPageContentChanged = 737;
 constexpr int32_t kPageContentChangedAgain = 738;
@@ -104,6 +130,21 @@ struct GADocDidChangePagesMessage {
     int32_t last = 0;
     int32_t extra = 0;
     int32_t changeType = 0;
+};
+
+// The page's dictionary, the annotation's and the page's index.
+struct GAPageAddAnnotMessage {
+    GADict page;
+    GADict annot;
+    int32_t pageIndex = 0;
+};
+
+// The page's dictionary, the annotation's index in Annots and the page's
+// index.
+struct GAPageRemoveAnnotMessage {
+    GADict page;
+    int32_t annotIndex = 0;
+    int32_t pageIndex = 0;
 };
 
 struct GAOCDidChangeMessage {

@@ -12,6 +12,7 @@
 #include "base/core/GString.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/content/GQuad.h"
+#include "pdf/document/GADocSignals.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"
@@ -36,7 +37,7 @@ struct GOAnnotChangeMessage {
 namespace GOAnnotSignal {
 constexpr int32_t kWillChange = 312;
 constexpr int32_t kDidChange = 313;
-constexpr int32_t kDictChanged = 711;
+constexpr int32_t kDictChanged = GADocSignal::kAnnotDictChanged;
 }  // namespace GOAnnotSignal
 
 // One bit per Subtype, for testing sets of subtypes with masks.

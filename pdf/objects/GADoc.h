@@ -97,6 +97,9 @@ public:
     void GetXRefOffsets(GArray<int64_t>& out) const;
     // The first revision ending less than 7 bytes from offset, or -1.
     int32_t FindRevision(int64_t offset) const;
+    // The index, in GetXRefOffsets, of the first cross-reference section
+    // that starts at most 6 bytes from offset; -1 when none.
+    int32_t FindXRefSectionAt(int64_t offset) const { return FindRevision(offset); }
     bool WasRebuilt() const { return Imp()->WasRebuilt(); }
     bool IsCatalogRecovered() const { return Imp()->IsCatalogRecovered(); }
     // Null when the document has no log.

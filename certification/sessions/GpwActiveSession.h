@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "certification/sessions/GpwActiveSessionCertificates.h"
+#include "certification/sessions/GpwSession.h"
+#include "certification/sessions/GpwSessionStamp.h"
+#include "pdf/objects/GAStream.h"
+
+class GAFilter;
+class GPathName;
+class GpwActiveSessionCertify1;
+class GpwActiveSessionCertify2;
+class GpwCertificate;
+class GpwCertificateInSession;
+class GpwContactInfo;
+class GpwEditLogRecord;
+class GpwEditLogger;
+class GpwSessionManager;
+class GpwCertificateID;
+template <class T>
+class GArray;
+
+// The session being recorded: its version-1 and version-2 parts, its edit
+// logger and its certificate list. Made by the session manager after each
+// load or save, and deleted by it at the next.
+class GpwActiveSession : public GpwSessionComposite, private GpwLegacyCertificateSide {
+public:
+    // The version-1 part continues previous (null for the first); both
+    // parts start now. The session file goes to folder (the base library's
+    // temporary folder when empty).
+    GpwActiveSession(GpwSessionManager& manager, GpwSessionCertify1* previous, const GPathName& folder);
+    ~GpwActiveSession() override;
+
+    GpwSessionState GetState() const override { return GpwSessionState::kInWorkflow; }
+    bool HasZorvikRecord() const override;
+    bool GetZorvikFileID(int32_t index, GBuffer& fileId) const override;
+    bool IsKindOf(const GName& typeName) const override;
+
+    GADoc GetDocument() const;
+    GpwSessionManager& GetManager() const { return manager; }
+    GpwActiveSessionCertify1& GetCertify1() const { return *certify1; }
+    GpwActiveSessionCertify2& GetCertify2() const { return *certify2; }
+    GpwEditLogger& GetEditLogger() const { return *logger; }
+    // The edit logger starts and stops listening to the document.
+    void StartLogging();
+    void StopLogging();
+    // A record of the facade's own application.
+    void AddEditRecord(const GpwEditLogRecord& record);
+
+    // Both parts; the document counts as changed.
+    void SetStartTime(const GDateValue& time);
+    void SetEndTime(const GDateValue& time);
+    // Both parts.
+    void SetComment(const GString& text);
+    const GpwContactInfo* GetJobInfo() const;
+    void SetJobInfo(const GpwContactInfo& info, bool log);
+
+    // The version-1 session stream of the save, a new stream of the
+    // document.
+    GAStream WriteVersion1Data(const GArray<GAFilter>& filters);
+    void ReadRemovedSignatures(const GAObject& sessionStream);
+    GpwSessionStamp::Result PatchStamp(const GAStream& sessionStream, const GADict* signatureField);
+    GADict GetZorvikDict() const;
+
+    // The certificate list.
+    void GetCertificates(std::vector<GpwCertificate*>& out);
+    size_t GetCertificateCount() const;
+    void AddCertificate(std::unique_ptr<GpwCertificateInSession> face);
+    void RemoveCertificate(size_t index);
+    size_t MoveCertificate(size_t index, int64_t offset);
+    int64_t FindCertificateOfType(const GpwCertificateID& type);
+    GpwCertificate* GetProofOfPreflightCertificate();
+    bool CloseCertificatesVersion1();
+    bool CloseCertificatesVersion2();
+    bool TouchZones(uint32_t categories);
+    void ResetCertificates();
+
+private:
+    // GpwLegacyCertificateSide
+    GpwCertificate* GetLegacyPreflightCertificate(bool create) override;
+    void RemoveLegacyPreflightCertificate() override;
+    void SetDocState(GpwDocState state) override;
+    void DropUnreportedEditRecords() override;
+
+    GpwSessionManager& manager;
+    std::unique_ptr<GpwActiveSessionCertify1> certify1;
+    std::unique_ptr<GpwActiveSessionCertify2> certify2;
+    std::unique_ptr<GpwEditLogger> logger;
+    std::unique_ptr<GpwActiveSessionCertificates> certificates;
+};

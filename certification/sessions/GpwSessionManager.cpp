@@ -1,0 +1,574 @@
+#include "certification/sessions/GpwSessionManager.h"
+
+#include <ctime>
+#include <string>
+
+#include "base/core/GBuffer.h"
+#include "base/core/GDateValue.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GStringFileManager.h"
+#include "certification/kp2/KP2Exception.h"
+#include "certification/kp2/KP2Root.h"
+#include "certification/kp2/KP2Session.h"
+#include "certification/sessions/GpwActiveSession.h"
+#include "certification/sessions/GpwActiveSessionCertify1.h"
+#include "certification/sessions/GpwActiveSessionCertify2.h"
+#include "certification/sessions/GpwCertifyWorkflowInterface.h"
+#include "certification/sessions/GpwEditLog.h"
+#include "certification/sessions/GpwPrivateDataReaderWriter.h"
+#include "certification/sessions/GpwVersion1Data.h"
+#include "certification/workflow/GpwAuditTrailSignature.h"
+#include "certification/workflow/GpwSignatureTracker.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GONativeDigitalSignatureSupportImp.h"
+#include "pdf/document/GOXMPMetadata.h"
+#include "pdf/file/GACurrentPDFVersion.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/file/GAPDFFile.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
+#include "pdf/objects/GAStream.h"
+#include "pdf/resources/GOObjectFactory.h"
+
+namespace {
+
+constexpr int32_t kTextModifiedBeforeLog = 1201029;
+constexpr int32_t kTextTicketAdded = 1201065;
+constexpr int32_t kTextOriginalDocument = 1201070;
+constexpr int32_t kTextActiveSession = 1201072;
+constexpr int32_t kTextStartedByTicket = 1201073;
+constexpr int32_t kTextUnknownEdits = 1201111;
+
+// How far into the file the header's version is looked for.
+constexpr int64_t kHeaderWindow = 1500;
+
+const GName& OrvantaKey() {
+    static const GName name("VQTR:Orvanta");
+    return name;
+}
+const GName& WorkflowKey() {
+    static const GName name("ProvenateWF");
+    return name;
+}
+const GName& SessionsKey() {
+    static const GName name("Sessions");
+    return name;
+}
+const GName& FilterKey() {
+    static const GName name("Filter");
+    return name;
+}
+const GName& KP2Key() {
+    static const GName name("KP2");
+    return name;
+}
+const GName& VersionKey() {
+    static const GName name("Version");
+    return name;
+}
+
+bool Is(const GAObject& object, GAObjectType type) { return object.IsValid() && object.GetType() == type; }
+
+GString Text(int32_t id) {
+    GString text;
+    GStringFileManager::TryGetString(id, text);
+    return text;
+}
+
+std::string Utf8(const GString& text) {
+    GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
+    return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+GDateValue NowUtc() { return GDateValue(true); }
+
+// The unsaved-changes flag stays as it was, however the scope ends.
+class KeepModified {
+public:
+    explicit KeepModified(GADoc& doc) : doc(doc) { doc.BeginKeepModified(); }
+    ~KeepModified() {
+        try {
+            doc.EndKeepModified();
+        } catch (...) {
+        }
+    }
+    KeepModified(const KeepModified&) = delete;
+    KeepModified& operator=(const KeepModified&) = delete;
+
+private:
+    GADoc& doc;
+};
+
+}  // namespace
+
+GpwSessionManager::HistoryLists::HistoryLists() = default;
+GpwSessionManager::HistoryLists::~HistoryLists() = default;
+GpwSessionManager::HistoryLists::HistoryLists(HistoryLists&&) noexcept = default;
+GpwSessionManager::HistoryLists& GpwSessionManager::HistoryLists::operator=(HistoryLists&&) noexcept = default;
+
+GpwSessionManager::GpwSessionManager(const GADoc& doc, uint32_t mode) : document(doc), sourceDocument(doc) {
+    auto writer = std::make_unique<GpwPrivateDataReaderWriter>(document);
+    readerWriter = writer.get();
+    root = std::make_unique<KP2::Root>(std::move(writer));
+    mode &= kRecordVersion1 | kRecordVersion2;
+    if (mode == 0) mode = kRecordVersion1 | kRecordVersion2;
+    recordV1 = (mode & kRecordVersion1) != 0;
+    recordV2 = (mode & kRecordVersion2) != 0;
+    firstUnrecordedRevision = -1;
+    tracker = std::make_unique<GpwSignatureTracker>(document);
+    SetDefaultFilter();
+    ReadHeaderVersion();
+    ReadXMPAtStart();
+    ReloadSessions();
+    ConnectReceivers();
+}
+
+GpwSessionManager::~GpwSessionManager() {
+    DisconnectReceivers();
+    activeSession = nullptr;
+    DeleteSessions();
+    tracker.reset();
+    root.reset();
+}
+
+void GpwSessionManager::ConnectReceivers() {
+    GReceiver<GADocWillSaveMessage>::Connect(GADocSignal::kWillSave);
+    GReceiver<GADocDidSaveMessage>::Connect(GADocSignal::kDidSave);
+    GReceiver<GADocDigSignatureMessage>::Connect(GODigSignatureSignal::kSigned);
+    GReceiver<GADocDigSignatureMessage>::Connect(GODigSignatureSignal::kSigningFailed);
+    GReceiver<GOSaveMessage>::Connect(GODocumentSignal::kWillSave);
+}
+
+void GpwSessionManager::DisconnectReceivers() {
+    GReceiver<GOSaveMessage>::Disconnect(GODocumentSignal::kWillSave);
+    GReceiver<GADocDigSignatureMessage>::Disconnect(GODigSignatureSignal::kSigningFailed);
+    GReceiver<GADocDigSignatureMessage>::Disconnect(GODigSignatureSignal::kSigned);
+    GReceiver<GADocDidSaveMessage>::Disconnect(GADocSignal::kDidSave);
+    GReceiver<GADocWillSaveMessage>::Disconnect(GADocSignal::kWillSave);
+}
+
+void GpwSessionManager::DeleteSessions() {
+    activeSession = nullptr;
+    while (!sessions.empty()) sessions.pop_back();
+}
+
+void GpwSessionManager::SetDefaultFilter() {
+    if (readerWriter->GetFilter().IsValid()) return;
+    GAArray array = GetV1SessionsArray();
+    if (array.IsValid() && array.GetCount() > 0) {
+        GAObject last = array.Get(array.GetCount() - 1);
+        if (Is(last, kGAStreamType)) {
+            GAObject filter = GAStream(last).GetDict().Get(FilterKey());
+            if (filter.IsValid() && filter.GetType() != kGANullType) {
+                readerWriter->SetFilter(filter);
+                return;
+            }
+        }
+    }
+    readerWriter->SetFilter(GAName(document, GBuffer("FlateDecode"), kGADirect));
+}
+
+void GpwSessionManager::SetPrivateDataFilter(const GAObject& filter) { readerWriter->SetFilter(filter); }
+
+const GAObject& GpwSessionManager::GetPrivateDataFilter() const { return readerWriter->GetFilter(); }
+
+void GpwSessionManager::ReadHeaderVersion() {
+    headerMajor = 1;
+    headerMinor = 4;
+    document.GetHeaderVersion(headerMajor, headerMinor);
+}
+
+void GpwSessionManager::ReadXMPAtStart() {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return;
+    GOXMPMetadata copy;
+    GOXMPMetadata* metadata = factory->GetXMPMetadata(document, false, true);
+    try {
+        if (metadata != nullptr) {
+            GBuffer packet;
+            metadata->Serialize(packet);
+            copy.SetPacket(packet);
+        }
+        root->ReadXMP(copy.GetMeta());
+    } catch (const KP2::Exception&) {
+        // The container keeps what it had.
+    }
+}
+
+bool GpwSessionManager::IsOwnDocument(const GADoc& doc) const { return doc.IsValid() && doc.IsSame(document); }
+
+int64_t GpwSessionManager::LastXRefOffset() const {
+    GArray<int64_t> offsets;
+    document.GetXRefOffsets(offsets);
+    return offsets.GetCount() > 0 ? offsets[offsets.GetCount() - 1] : 0;
+}
+
+int64_t GpwSessionManager::FileLength() const {
+    GAPDFFile* file = document.GetFile();
+    return file != nullptr ? file->GetSize() : 0;
+}
+
+void GpwSessionManager::NotifyChanged() { Notify(0); }
+
+GADict GpwSessionManager::GetV1WorkflowDict() const { return GpwVersion1Data::FindWorkflowDict(document); }
+
+GAArray GpwSessionManager::GetV1SessionsArray() const {
+    GADict workflow = GetV1WorkflowDict();
+    if (!workflow.IsValid()) return GAArray();
+    GAObject array = workflow.Get(SessionsKey());
+    return Is(array, kGAArrayType) ? GAArray(array) : GAArray();
+}
+
+GADict GpwSessionManager::GetOrCreateV1WorkflowDict() {
+    const bool existed = GetV1WorkflowDict().IsValid();
+    GADict workflow = GpwVersion1Data::GetOrCreateWorkflowDict(document);
+    if (!existed) certificationState = CertificationState::kUndetermined;
+    return workflow;
+}
+
+bool GpwSessionManager::HasCertificationData(bool useCache) {
+    if (useCache && certificationState != CertificationState::kUndetermined)
+        return certificationState == CertificationState::kPresent;
+    CertificationState state = CertificationState::kPresent;
+    if (activeSession == nullptr && !GetV1WorkflowDict().IsValid() && root->GetSessions().empty())
+        state = root->HasPendingProofOfPreflightCertificate() ? CertificationState::kPresent
+                                                              : CertificationState::kNone;
+    certificationState = state;
+    return state == CertificationState::kPresent;
+}
+
+bool GpwSessionManager::IsVersion1InUse() const {
+    if (recordV1) return true;
+    return activeSession != nullptr && activeSession->GetCertify1().HasProfileData();
+}
+
+GpwSession* GpwSessionManager::FindSession(const KP2::Session* session) const {
+    if (session == nullptr) return nullptr;
+    for (const auto& element : sessions) {
+        auto* composite = dynamic_cast<GpwSessionComposite*>(element.get());
+        if (composite != nullptr && composite->GetPart2() != nullptr &&
+            composite->GetPart2()->GetKP2Session() == session)
+            return element.get();
+    }
+    return nullptr;
+}
+
+GpwSession* GpwSessionManager::FindSession(const GpwSessionCertify1* part) const {
+    if (part == nullptr) return nullptr;
+    for (const auto& element : sessions) {
+        auto* composite = dynamic_cast<GpwSessionComposite*>(element.get());
+        if (composite != nullptr && composite->GetPart1() == part) return element.get();
+    }
+    return nullptr;
+}
+
+void GpwSessionManager::ReloadSessions() {
+    DeleteSessions();
+    firstUnrecordedRevision = -1;
+    v1HistorySessions.SetSize(0);
+    checksumsVerified = false;
+    certificationState = CertificationState::kUndetermined;
+    if (!HasCertificationData(false)) {
+        const int64_t length = FileLength();
+        if (length > 0)
+            sessions.push_back(std::make_unique<GpwSessionUnknown>(this, Text(kTextOriginalDocument), length,
+                                                                   GpwSessionState::kNotInWorkflow));
+    } else {
+        HistoryLists lists;
+        CollectHistorySessions(lists);
+        std::vector<MergeEntry> entries = MergeHistory(lists);
+        BuildSessionList(entries, lists);
+        CheckAuditTrailSignature(document);
+    }
+    StartActiveSession(true);
+}
+
+void GpwSessionManager::RestartActiveSession() {
+    const bool was = reloading;
+    reloading = true;
+    try {
+        ReloadSessions();
+    } catch (...) {
+        reloading = was;
+        throw;
+    }
+    reloading = was;
+}
+
+void GpwSessionManager::StartActiveSession(bool required) {
+    if (required && !HasCertificationData(false)) {
+        sessions.push_back(
+            std::make_unique<GpwSessionUnknown>(this, Text(kTextActiveSession), -1, GpwSessionState::kNotInWorkflow));
+    } else {
+        KP2::Session* opened = root->StartSession(true);
+        opened->SetStartByte(LastXRefOffset());
+        for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+            if (!(*it)->IsKindOf(GpwSessionTypeName(GpwSessionKind::kHistory))) continue;
+            auto* history = static_cast<GpwSessionComposite*>(it->get());
+            if (history->GetPart2() == nullptr) continue;
+            if (history->GetPart2()->GetState() == GpwSessionCertify2State::kCorrupt || auditTrailInvalid) {
+                root->TouchZones({"/All"});
+                KP2::AltText note;
+                note.Clear(Utf8(Text(kTextUnknownEdits)));
+                opened->GetChangeDescriptions().push_back(note);
+            }
+            break;
+        }
+        if (auditTrailInvalid && opened->GetChangeDescriptions().empty()) {
+            root->TouchZones({"/All"});
+            KP2::AltText note;
+            note.Clear(Utf8(Text(kTextUnknownEdits)));
+            opened->GetChangeDescriptions().push_back(note);
+        }
+        GpwSessionCertify1* previous = LastV1HistoryPart();
+        auto made = std::make_unique<GpwActiveSession>(*this, previous, GPathName());
+        activeSession = made.get();
+        sessions.push_back(std::move(made));
+        if (firstUnrecordedRevision > 0) {
+            KeepModified keep(document);
+            activeSession->GetCertify1().SetDocState(GpwDocState::kDefault);
+        }
+        activeSession->StartLogging();
+    }
+    if (activeSession != nullptr) activeSession->ResetCertificates();
+    NotifyChanged();
+    certificationState = CertificationState::kUndetermined;
+}
+
+void GpwSessionManager::StartCertification() {
+    const bool modified = document.IsModified();
+    if (!sessions.empty()) {
+        if (sessions.back().get() == activeSession) activeSession = nullptr;
+        sessions.pop_back();
+    }
+    StartActiveSession(false);
+    if (modified && activeSession != nullptr) {
+        activeSession->AddEditRecord(GpwEditLogRecord(kTextModifiedBeforeLog));
+    }
+    certificationState = CertificationState::kUndetermined;
+}
+
+void GpwSessionManager::RemoveCertification() {
+    GADict catalog = document.GetRoot();
+    GAObject orvanta = catalog.Get(OrvantaKey());
+    if (Is(orvanta, kGADictType)) {
+        GADict dict(orvanta);
+        if (dict.Has(WorkflowKey())) dict.Remove(WorkflowKey());
+        if (dict.GetCount() == 0) catalog.Remove(OrvantaKey());
+    }
+    if (KP2::Session* open = root->GetActiveSession()) root->RemoveSession(open, true);
+    WriteXMP();
+    if (catalog.Has(KP2Key())) catalog.Remove(KP2Key());
+    ReloadSessions();
+    GpwRemoveAuditTrailSignature(document);
+    certificationState = CertificationState::kUndetermined;
+}
+
+void GpwSessionManager::WriteXMP() {
+    const bool has = HasCertificationData(false);
+    if (has && !recordV2) return;
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return;
+    GOXMPMetadata* metadata = factory->GetXMPMetadata(document, has, true);
+    if (metadata == nullptr) return;
+    root->WriteXMP(metadata->GetMeta());
+    metadata->WriteToDocument(document);
+}
+
+void GpwSessionManager::Update(GSubjectT<>* subject, int32_t aspect) { OnXMPChanged(subject, aspect); }
+
+void GpwSessionManager::OnXMPChanged(GSubjectT<>* subject, int32_t aspect) {
+    if (aspect != GOXMPMetadata::kPacketReplaced) return;
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return;
+    GOXMPMetadata* metadata = factory->GetXMPMetadata(document, false, false);
+    if (metadata == nullptr || static_cast<GSubjectT<>*>(metadata) != subject) return;
+    const bool had = HasCertificationData(false);
+    try {
+        if (!root->TakeOverProofOfPreflight(metadata->GetMeta())) return;
+    } catch (const KP2::Exception&) {
+        return;
+    }
+    if (activeSession == nullptr) {
+        if (had) return;
+        if (!sessions.empty()) sessions.pop_back();
+        StartActiveSession(true);
+        if (activeSession == nullptr) return;
+        activeSession->SetComment(Text(kTextStartedByTicket));
+    } else {
+        activeSession->ResetCertificates();
+        NotifyChanged();
+    }
+    GpwEditLogRecord record(kTextTicketAdded);
+    record.SetQuiet(1);
+    activeSession->AddEditRecord(record);
+}
+
+void GpwSessionManager::Receive(int32_t id, const GADocWillSaveMessage& message) { OnWillSave(id, message); }
+void GpwSessionManager::Receive(int32_t id, const GADocDidSaveMessage& message) { OnDidSave(id, message); }
+void GpwSessionManager::Receive(int32_t id, const GADocDigSignatureMessage& message) {
+    OnDigitalSignature(id, message);
+}
+void GpwSessionManager::Receive(int32_t id, const GOSaveMessage& message) { OnSaveParameters(id, message); }
+
+void GpwSessionManager::DecideRemoveVersionKey(GADocSaveParams& params) {
+    int32_t askedMajor = 0;
+    int32_t askedMinor = 0;
+    params.GetVersion(askedMajor, askedMinor);
+    removeVersionKey = false;
+    if (alwaysRemoveVersionKey) {
+        removeVersionKey = true;
+    } else if (restoreHeaderVersion) {
+        const bool asksNothing = askedMajor == 0 && askedMinor == 0;
+        const bool asksCurrent = askedMajor == kGACurrentPDFMajor && askedMinor == kGACurrentPDFMinor;
+        const bool asksOld = askedMajor == 1 && askedMinor <= 4 && document.GetClientValue() == 0 &&
+                             params.GetCompression() == 3;
+        removeVersionKey = asksNothing || asksCurrent || asksOld;
+    }
+    if (!removeVersionKey) return;
+    int32_t major = 0;
+    int32_t minor = 0;
+    document.GetVersion(major, minor);
+    params.SetVersion(major, minor);
+    if (major == 1 && minor <= 4 && document.GetClientValue() == 0 && params.GetCompression() == 3) {
+        params.SetCompression(2);
+        params.SetIncremental(false);
+    }
+}
+
+void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& message) {
+    if (id != GADocSignal::kWillSave || !IsOwnDocument(message.doc) || message.params == nullptr) return;
+    // The writer's copy of the parameters, which the save reads after this
+    // message.
+    GADocSaveParams& params = const_cast<GADocSaveParams&>(*message.params);
+    const bool certified = HasCertificationData(false);
+    if (certified) params.SetMergeIdentical(true);
+    GSignal<GADocWillSaveMessage>::Instance(kWillSaveRelay)->Send(message);
+    if (!document.IsSame(sourceDocument)) params.SetIncremental(false);
+    DecideRemoveVersionKey(params);
+    if (certified && activeSession != nullptr) {
+        const bool v1 = IsVersion1InUse();
+        if (v1) BackfillV1Sessions();
+        activeSession->StopLogging();
+        if (GpwCertifyWorkflowInterface* facade = GpwCertifyWorkflowInterface::GetInstance())
+            facade->NotifyDocumentWillSave(document);
+        if (!params.IsIncremental()) {
+            if (KP2::Session* open = root->GetActiveSession()) open->SetStartByte(0);
+            if (v1 && !activeSession->GetCertify1().GetZorvikDict().IsValid())
+                RewriteV1Data(document.GetPathName(), GPathName(params));
+        }
+        const bool changed =
+            recordV1 ? activeSession->CloseCertificatesVersion1() : activeSession->CloseCertificatesVersion2();
+        if (changed) {
+            activeSession->ResetCertificates();
+            NotifyChanged();
+        }
+        activeSession->SetEndTime(NowUtc());
+        pendingStream = GAStream();
+        if (v1) {
+            GArray<GAFilter> filters;
+            readerWriter->MakeFilters(filters);
+            GAStream stream = activeSession->WriteVersion1Data(filters);
+            GAArray array = GpwVersion1Data::GetSessions(document, true);
+            array.Append(stream);
+            pendingStream = stream;
+            RecordVersionChange();
+        }
+        if (recordV2) WriteXMP();
+    }
+    if (removeVersionKey) document.GetRoot().Remove(VersionKey());
+}
+
+void GpwSessionManager::UndoWillSave() {
+    if (activeSession == nullptr) return;
+    if (pendingStream.IsValid()) {
+        activeSession->ReadRemovedSignatures(pendingStream);
+        GAArray array = GetV1SessionsArray();
+        // Only the record this save appended goes: the document may have read
+        // its old file again.
+        if (array.IsValid() && array.GetCount() > 0) {
+            GAObject last = array.Get(array.GetCount() - 1);
+            if (last.IsSame(pendingStream) || (last.IsValid() && pendingStream.GetObjectNumber() > 0 &&
+                                               last.GetObjectNumber() == pendingStream.GetObjectNumber()))
+                array.Remove(array.GetCount() - 1);
+        }
+        pendingStream = GAStream();
+    }
+    if (KP2::Session* open = root->GetActiveSession())
+        if (open->GetStartByte() == 0) open->SetStartByte(LastXRefOffset());
+    activeSession->StartLogging();
+}
+
+void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message) {
+    if (id != GADocSignal::kDidSave || !IsOwnDocument(message.doc) || message.flag) return;
+    if (message.value != 0) {
+        UndoWillSave();
+        return;
+    }
+    if (removeVersionKey) {
+        PatchHeaderVersion();
+        ReadHeaderVersion();
+    }
+    if (IsVersion1InUse() && activeSession != nullptr) {
+        GAArray array = GetV1SessionsArray();
+        if (array.IsValid() && array.GetCount() > 0) {
+            GAObject last = array.Get(array.GetCount() - 1);
+            if (Is(last, kGAStreamType)) {
+                GADict field = tracker->GetUnsignedSignatureField();
+                activeSession->PatchStamp(GAStream(last), field.IsValid() ? &field : nullptr);
+            }
+        }
+    }
+    if (tracker->IsSignatureSeen()) {
+        // The signing pass decides: its end closes the session, its failure
+        // puts it back.
+        reloadAfterSignature = true;
+        return;
+    }
+    pendingStream = GAStream();
+    if (root->GetActiveSession() != nullptr) root->EndSession();
+    reloadAfterSignature = false;
+    RestartActiveSession();
+}
+
+void GpwSessionManager::OnDigitalSignature(int32_t id, const GADocDigSignatureMessage& message) {
+    if (!IsOwnDocument(message.doc)) return;
+    if (id != GODigSignatureSignal::kSigned && id != GODigSignatureSignal::kSigningFailed) return;
+    if (!reloadAfterSignature) return;
+    reloadAfterSignature = false;
+    if (id == GODigSignatureSignal::kSigningFailed) {
+        // The document is saved again plainly: the open session stays and is
+        // written by that save.
+        UndoWillSave();
+        return;
+    }
+    pendingStream = GAStream();
+    if (root->GetActiveSession() != nullptr) root->EndSession();
+    RestartActiveSession();
+}
+
+void GpwSessionManager::OnSaveParameters(int32_t id, const GOSaveMessage& message) {
+    if (id != GODocumentSignal::kWillSave || message.first == nullptr) return;
+    if (!IsOwnDocument(message.first->GetGADoc())) return;
+    if (!HasCertificationData(false) || !recordV2) return;
+    if (tracker->IsSignatureSeen()) return;
+    tracker->SetAuditSigningRequested(true);
+    GpwSignAuditTrail(*message.first, root->GetProofOfPreflightCertificate() != nullptr ? 1 : 0);
+}
+
+void GpwSessionManager::BackfillV1Sessions() {}
+
+GpwHistorySessionCertify1* GpwSessionManager::AppendV1Record(const GString& comment,
+                                                            const GpwSessionCertify2* part2, int64_t length) {
+    (void)comment;
+    (void)part2;
+    (void)length;
+    return nullptr;
+}
+
+void GpwSessionManager::PatchHeaderVersion() {}
+
+GpwSessionCertify1* GpwSessionManager::LastV1HistoryPart() const { return nullptr; }
