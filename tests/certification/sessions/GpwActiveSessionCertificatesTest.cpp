@@ -8,6 +8,7 @@
 #include "CertificateHostSupport.h"
 #include "base/io/GEncoding.h"
 #include "certification/kp2/KP2Certificate.h"
+#include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwActiveSessionCertificates.h"
@@ -344,3 +345,57 @@ TEST_F(GpwActiveSessionCertificatesTest, TouchZonesResetsExactlyTheOverlappingCe
 }
 
 }  // namespace
+
+TEST_F(GpwActiveSessionCertificatesTest, ProofOfPreflightIsTheListElementAtTheContainersPlace) {
+    KP2::ProofOfPreflight ticket;
+    ticket.profileName = "MagazineAds_1v4";
+    ticket.profileCreator = "a preflight tool";
+    ticket.profileCreatorVersion = "9.1";
+    ticket.profileFormatVersion = "2.0";
+    ticket.profileFingerprint = "0123456789abcdef";
+    ticket.resultsDescription = "no problems";
+    ticket.executedDate.tm_year = 125;
+    ticket.executedDate.tm_mon = 4;
+    ticket.executedDate.tm_mday = 7;
+    ticket.executedDate.tm_hour = 9;
+    ticket.results = KP2::kStateSuccess;
+    struct Case {
+        const char* what;
+        bool proof;
+        bool legacy;
+        uint32_t touch;  // categories touched afterwards; 0 none
+        int expected;    // list index, -1 for null
+    };
+    const Case cases[] = {
+        {"no ticket", false, false, 0, -1},
+        {"ticket between two others", true, false, 0, 1},
+        {"ticket before the legacy composite", true, true, 0, 1},
+        {"a touched ticket is no proof", true, false, 0x00000004, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        part2->AddCertificate(Face("a"));
+        if (c.proof) {
+            std::unique_ptr<KP2::Certificate> made = root->MakeProofOfPreflightCertificate(ticket);
+            ASSERT_NE(made, nullptr);
+            root->AddCertificate(std::move(made));
+        }
+        part2->AddCertificate(Face("b"));
+        if (c.legacy) side->Make();
+        if (c.touch != 0) list->TouchZones(c.touch);
+        const std::vector<GpwCertificate*> shown = List();
+        GpwCertificate* proof = list->GetProofOfPreflightCertificate();
+        if (c.expected < 0) {
+            EXPECT_EQ(proof, nullptr);
+            continue;
+        }
+        ASSERT_LT(static_cast<size_t>(c.expected), shown.size());
+        EXPECT_EQ(proof, shown[c.expected]);
+        ASSERT_NE(proof, nullptr);
+        const GBuffer& typeId = proof->GetCertificateID().GetTypeId();
+        EXPECT_EQ(std::string(typeId.GetData(), static_cast<size_t>(typeId.GetLength())),
+                  "org.gwg.universalproofofpreflight");
+        EXPECT_EQ(c.legacy, list->GetComposite() != nullptr);
+    }
+}
