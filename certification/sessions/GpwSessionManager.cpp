@@ -15,6 +15,8 @@
 #include "certification/sessions/GpwActiveSessionCertify2.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwEditLog.h"
+#include "certification/sessions/GpwHistorySessionCertify1.h"
+#include "certification/sessions/GpwHistorySessionCertify2.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
 #include "certification/sessions/GpwVersion1Data.h"
 #include "certification/workflow/GpwAuditTrailSignature.h"

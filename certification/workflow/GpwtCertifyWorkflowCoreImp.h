@@ -14,6 +14,8 @@ class GAObject;
 class GInStream;
 class GPathName;
 class GString;
+class GpwActiveSession;
+class GpwSessionManager;
 class GpwtCertificateTool;
 class GpwtProvenateDocumentTool;
 struct GpwApplicationInfo;
@@ -133,6 +135,8 @@ public:
     // 1 when the record with the sequence number was removed, else 0.
     int32_t RemoveEditLogRecord(const GADoc& doc, int32_t sequenceNumber, int32_t applicationId);
     void TouchEditCategories(const GADoc& doc, uint32_t categories) override;
+    // The will-save message (kind 3) to the listeners of every key.
+    void NotifyDocumentWillSave(const GADoc& doc) override;
 
     // Enabling lowers the disable count, disabling raises it; the new count.
     int32_t SetWorkflowEnabled(bool enabled);
@@ -148,6 +152,8 @@ private:
     // The document's tool, made on first use; null while it closes.
     static GpwtProvenateDocumentTool* ToolOf(const GADoc& doc);
     // The certificate tool of the pair; GpwCertificateIDException when none.
+    static GpwSessionManager* ManagerOf(const GADoc& doc);
+    static GpwActiveSession* ActiveSessionOf(const GADoc& doc);
     static GpwtCertificateTool& CertificateToolOf(const GADoc& doc, const GBuffer& id);
 
     int32_t ownApplicationId = -1;

@@ -1,10 +1,17 @@
+#include <stdexcept>
+
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
+#include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
+#include "certification/sessions/GpwEditLogger.h"
+#include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/file/GADocSaveParams.h"
 
 namespace {
 
@@ -170,17 +177,19 @@ void GpwtCertifyWorkflowCoreImp::GetCertificateDataInfo(const GADoc& doc, const 
     CertificateToolOf(doc, id).GetDataInfo(description, fingerprint);
 }
 
-void GpwtCertifyWorkflowCoreImp::SuspendEditLogging(const GADoc&) {}
-
-void GpwtCertifyWorkflowCoreImp::ResumeEditLogging(const GADoc&) {}
-
-bool GpwtCertifyWorkflowCoreImp::AddEditLogRecord(const GADoc&, const GpwEditLogRecord&, int32_t) {
-    return false;
+void GpwtCertifyWorkflowCoreImp::NotifyDocumentWillSave(const GADoc& doc) {
+    const GpwClientMessageCertDoc message(doc, kGpwDocumentWillSave);
+    NotifyAllClientListeners(message);
 }
 
+// Stand-ins until the session manager links.
 int32_t GpwtCertifyWorkflowCoreImp::GetSessionCount(const GADoc&) { return 0; }
-
 bool GpwtCertifyWorkflowCoreImp::GetProofOfPreflightCertificateId(const GADoc&, GBuffer& certificateId) {
     certificateId = GBuffer();
+    return false;
+}
+void GpwtCertifyWorkflowCoreImp::SuspendEditLogging(const GADoc&) {}
+void GpwtCertifyWorkflowCoreImp::ResumeEditLogging(const GADoc&) {}
+bool GpwtCertifyWorkflowCoreImp::AddEditLogRecord(const GADoc&, const GpwEditLogRecord&, int32_t) {
     return false;
 }
