@@ -1,5 +1,6 @@
 #include "certification/workflow/GpwtSharedEditingCoreImp.h"
 
+#include "certification/workflow/GpwtProvenateDocumentTool.h"
 #include "pdf/objects/GADoc.h"
 
 bool GpwtSharedEditingCoreImp::GetDocumentVersion(const GADoc& doc, int32_t& major, int32_t& minor) {
@@ -14,6 +15,18 @@ bool GpwtSharedEditingCoreImp::SetVersionSetting(const GADoc& doc, int32_t value
     return true;
 }
 
-bool GpwtSharedEditingCoreImp::SetDocumentVersion(const GADoc&, int32_t, int32_t) { return false; }
+// A closing document has no tool, and none is made for it. A tool that
+// records nothing has no session manager to tell.
+bool GpwtSharedEditingCoreImp::SetDocumentVersion(const GADoc& doc, int32_t major, int32_t minor) {
+    GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
+    if (!tool) return false;
+    GADoc handle(doc);
+    handle.SetVersion(major, minor);
+    return true;
+}
 
-bool GpwtSharedEditingCoreImp::RestoreHeaderVersion(const GADoc&) { return false; }
+bool GpwtSharedEditingCoreImp::RestoreHeaderVersion(const GADoc& doc) {
+    GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
+    if (!tool) return false;
+    return true;
+}

@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <istream>
-#include <iterator>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "base/core/GRect.h"
 #include "base/core/GSignal.h"
 #include "base/io/GMemoryInStream.h"
-#include "certification/kp2/KP2PrivateDataReaderWriter.h"
-#include "certification/kp2/KP2Root.h"
 #include "certification/sessions/GpwCertificateInSession.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
 #include "certification/workflow/GpwClientMessage.h"
@@ -22,6 +16,7 @@
 #include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 #include "certification/workflow/GpwtCore.h"
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
+#include "certification/workflow/ToolTestSupport.h"
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
@@ -30,75 +25,6 @@
 namespace {
 
 const char* const kType = "org.test.statement";
-
-// Private data held in memory.
-class MemoryData : public KP2::PrivateDataReaderWriter {
-public:
-    void Read(const std::string& key, std::string& data) override { data = entries[key]; }
-    void Write(const std::string& key, const std::string& data) override { entries[key] = data; }
-    void Write(const std::string& key, std::istream& data) override {
-        entries[key].assign(std::istreambuf_iterator<char>(data), std::istreambuf_iterator<char>());
-    }
-    void Remove(const std::string& key) override { entries.erase(key); }
-    std::set<std::string> GetKeys() override {
-        std::set<std::string> keys;
-        for (const auto& entry : entries) keys.insert(entry.first);
-        return keys;
-    }
-    std::map<std::string, std::string> entries;
-};
-
-// A document's sessions held in memory: certificates of the open session
-// outside the version-2 container (which keeps only their data), and counters of what the tool asked.
-class MemorySessions : public GpwtDocumentSessions, public GpwCertificateHost {
-public:
-    explicit MemorySessions(const GADoc& doc) : doc(doc) {}
-
-    GpwSessionManager* GetManager() override { return nullptr; }
-    GSubjectT<>& GetSubject() override { return subject; }
-    bool HasCertificationData(bool) override { return certified; }
-    bool HasActiveSession() override { return certified; }
-    void GetCertificates(std::vector<GpwCertificate*>& out) override {
-        for (const auto& certificate : certificates) out.push_back(certificate.get());
-    }
-    size_t GetCertificateCount() override { return certificates.size(); }
-    std::unique_ptr<GpwCertificateInSession> MakeCertificate(const GpwCertificateID& type) override {
-        return std::make_unique<GpwCertificateInSession>(type, *this);
-    }
-    void AddCertificate(std::unique_ptr<GpwCertificateInSession> certificate) override {
-        certificates.push_back(std::move(certificate));
-    }
-    // A removed certificate stays readable, as the open session keeps it.
-    void RemoveCertificate(size_t index) override {
-        removed.push_back(std::move(certificates.at(index)));
-        certificates.erase(certificates.begin() + static_cast<std::ptrdiff_t>(index));
-    }
-    size_t MoveCertificate(size_t index, int64_t) override { return index; }
-    bool TouchZones(uint32_t categories) override {
-        touched |= categories;
-        return categories != 0;
-    }
-    void RestartActiveSession() override { ++restarts; }
-    void RemoveCertification() override {
-        certified = false;
-        ++removals;
-    }
-
-    GADoc GetDocument() const override { return doc; }
-    KP2::Root* GetContainer() const override { return &container; }
-    GpwSession* FindSession(const KP2::Session*) const override { return nullptr; }
-    GpwSession* FindSession(const GpwSessionCertify1*) const override { return nullptr; }
-
-    GADoc doc;
-    GSubjectT<> subject;
-    mutable KP2::Root container{std::make_unique<MemoryData>()};
-    bool certified = true;
-    std::vector<std::unique_ptr<GpwCertificateInSession>> certificates;
-    std::vector<std::unique_ptr<GpwCertificateInSession>> removed;
-    uint32_t touched = 0;
-    int restarts = 0;
-    int removals = 0;
-};
 
 // What the listeners under one key heard: "kind" or "kind:id".
 class Recorder : public GpwClientListener {
@@ -138,8 +64,8 @@ protected:
         GpwtCore::Initialize();
         facade = GpwtCertifyWorkflowCoreImp::Instance();
         ASSERT_NE(facade, nullptr);
-        GpwtProvenateDocumentTool::SetSessionsMaker([this](const GADoc& doc, uint32_t) {
-            auto made = std::make_unique<MemorySessions>(doc);
+        GpwtProvenateDocumentTool::SetSessionsMaker([this](const GADoc& doc, uint32_t mode) {
+            auto made = std::make_unique<tooltest::ListSessions>(doc, mode);
             sessions = made.get();
             return made;
         });
@@ -174,7 +100,7 @@ protected:
 
     const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
     GpwtCertifyWorkflowCoreImp* facade = nullptr;
-    MemorySessions* sessions = nullptr;
+    tooltest::ListSessions* sessions = nullptr;
     bool accept = true;
     int32_t typeIndex = -1;
     std::unique_ptr<GODocument> document;
@@ -384,36 +310,42 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, AddingAsksTheHandlerAndTheDocumen
     accept = true;
     EXPECT_FALSE(facade->AddCertificate(doc, typeIndex + 7, id));
     EXPECT_FALSE(facade->AddCertificate(doc, -1, id));
-    sessions->certified = false;
+    sessions->hasData = false;
     EXPECT_FALSE(facade->AddCertificate(doc, typeIndex, id));
     EXPECT_TRUE(typed.Take().empty());
-    sessions->certified = true;
+    sessions->hasData = true;
     EXPECT_TRUE(facade->AddCertificate(doc, typeIndex, id));
-    EXPECT_EQ(id, sessions->certificates.at(0)->GetInstanceID());
+    std::vector<GpwCertificate*> certificates;
+    sessions->GetCertificates(certificates);
+    ASSERT_EQ(certificates.size(), 1u);
+    EXPECT_EQ(id, certificates[0]->GetInstanceID());
 }
 
 // Document messages reach the listeners of every key.
 TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, SessionOperationsTellEveryListener) {
     const GBuffer id = Add();
     typed.Take();
+    // Before, the rebuilt sessions, after.
     facade->RestartSession(doc);
     EXPECT_EQ(sessions->restarts, 1);
-    EXPECT_EQ(typed.Take(), (std::vector<std::string>{"5", "5"}));
-    EXPECT_EQ(other.Take(), (std::vector<std::string>{"5", "5"}));
+    EXPECT_EQ(typed.Take(), (std::vector<std::string>{"5", "5", "5"}));
+    EXPECT_EQ(other.Take(), (std::vector<std::string>{"5", "5", "5"}));
 
+    // Touching a zone one of the certificates covers changes the document.
+    facade->SetCertificateZones(doc, id, 0x400u);
+    typed.Take();
     facade->TouchEditCategories(doc, 0x400u);
-    EXPECT_EQ(sessions->touched, 0x400u);
     EXPECT_EQ(typed.Take(), std::vector<std::string>{"5"});
     EXPECT_EQ(other.Take(), std::vector<std::string>{"5"});
-    facade->TouchEditCategories(doc, 0);
+    facade->TouchEditCategories(doc, 0x1u);
     EXPECT_TRUE(other.Take().empty());
 
     EXPECT_TRUE(facade->HasCertificationData(doc));
     EXPECT_TRUE(facade->HasCertificationDataCached(doc));
     facade->RemoveCertification(doc);
     EXPECT_EQ(sessions->removals, 1);
-    EXPECT_EQ(typed.Take(), (std::vector<std::string>{"2:" + Text(id), "5"}));
-    EXPECT_EQ(other.Take(), std::vector<std::string>{"5"});
+    EXPECT_EQ(typed.Take(), (std::vector<std::string>{"2:" + Text(id), "5", "5"}));
+    EXPECT_EQ(other.Take(), (std::vector<std::string>{"5", "5"}));
     EXPECT_FALSE(facade->HasCertificationData(doc));
 }
 
