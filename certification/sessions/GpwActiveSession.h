@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/core/GSignal.h"
 #include "certification/sessions/GpwActiveSessionCertificates.h"
 #include "certification/sessions/GpwSession.h"
 #include "certification/sessions/GpwSessionStamp.h"
+#include "pdf/document/GADocSignals.h"
 #include "pdf/objects/GAStream.h"
 
 class GAFilter;
@@ -80,15 +82,29 @@ public:
     void ResetCertificates();
 
 private:
+    GpwLegacyCertificateSide& LegacySide() { return *this; }
     // GpwLegacyCertificateSide
     GpwCertificate* GetLegacyPreflightCertificate(bool create) override;
     void RemoveLegacyPreflightCertificate() override;
     void SetDocState(GpwDocState state) override;
     void DropUnreportedEditRecords() override;
 
+    // Hears the signatures removed from the document while the session is
+    // open (748, 749) for the version-1 part.
+    class RemovedSignatureListener : public GReceiver<GADocDigSignatureMessage> {
+    public:
+        explicit RemovedSignatureListener(GpwActiveSessionCertify1& part);
+        ~RemovedSignatureListener() override;
+        void Receive(int32_t id, const GADocDigSignatureMessage& message) override;
+
+    private:
+        GpwActiveSessionCertify1& part;
+    };
+
     GpwSessionManager& manager;
     std::unique_ptr<GpwActiveSessionCertify1> certify1;
     std::unique_ptr<GpwActiveSessionCertify2> certify2;
     std::unique_ptr<GpwEditLogger> logger;
     std::unique_ptr<GpwActiveSessionCertificates> certificates;
+    std::unique_ptr<RemovedSignatureListener> removedListener;
 };

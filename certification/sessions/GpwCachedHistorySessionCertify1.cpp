@@ -5,14 +5,15 @@
 #include "pdf/objects/GAObjectImp.h"
 
 GpwCachedHistorySessionCertify1::GpwCachedHistorySessionCertify1(const GADoc& doc,
-                                                                 const GpwSessionManager& manager, int32_t index)
+                                                                 const GpwSessionManager& manager,
+                                                                 int32_t index)
     : GACachedObject(doc), manager(manager), index(index) {}
 
 GpwCachedHistorySessionCertify1::~GpwCachedHistorySessionCertify1() = default;
 
 GRef<GpwCachedHistorySessionCertify1> GpwCachedHistorySessionCertify1::Make(const GADoc& doc,
-                                                                           const GpwSessionManager& manager,
-                                                                           int32_t index) {
+                                                                            const GpwSessionManager& manager,
+                                                                            int32_t index) {
     return GRef<GpwCachedHistorySessionCertify1>(new GpwCachedHistorySessionCertify1(doc, manager, index));
 }
 

@@ -26,7 +26,7 @@ public:
     const GpwSessionManager& GetManager() const { return manager; }
 
     static GRef<GpwCachedHistorySessionCertify1> Make(const GADoc& doc, const GpwSessionManager& manager,
-                                                       int32_t index);
+                                                      int32_t index);
 
 protected:
     GRef<GRefCount> Compute() override;

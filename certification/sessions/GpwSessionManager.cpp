@@ -5,6 +5,8 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GException.h"
+#include "base/core/GTraceSettings.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
 #include "certification/kp2/KP2Exception.h"
@@ -13,8 +15,10 @@
 #include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwActiveSessionCertify2.h"
+#include "certification/sessions/GpwCachedHistorySessionCertify1.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwEditLog.h"
+#include "certification/sessions/GpwHistorySession.h"
 #include "certification/sessions/GpwHistorySessionCertify1.h"
 #include "certification/sessions/GpwHistorySessionCertify2.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
@@ -87,6 +91,16 @@ std::string Utf8(const GString& text) {
 
 GDateValue NowUtc() { return GDateValue(true); }
 
+void Trace(const GBuffer& message) {
+    GTraceSettings* settings = GTraceSettings::GetInstance();
+    if (settings == nullptr) return;
+    try {
+        settings->Trace(GBuffer("GpwSessionManager"), GTraceLocation{__FILE__, __func__, __LINE__}, message);
+    } catch (const GException&) {
+        // A trace file that cannot be written does not stop the save.
+    }
+}
+
 // The unsaved-changes flag stays as it was, however the scope ends.
 class KeepModified {
 public:
@@ -109,7 +123,8 @@ private:
 GpwSessionManager::HistoryLists::HistoryLists() = default;
 GpwSessionManager::HistoryLists::~HistoryLists() = default;
 GpwSessionManager::HistoryLists::HistoryLists(HistoryLists&&) noexcept = default;
-GpwSessionManager::HistoryLists& GpwSessionManager::HistoryLists::operator=(HistoryLists&&) noexcept = default;
+GpwSessionManager::HistoryLists& GpwSessionManager::HistoryLists::operator=(HistoryLists&&) noexcept =
+    default;
 
 GpwSessionManager::GpwSessionManager(const GADoc& doc, uint32_t mode) : document(doc), sourceDocument(doc) {
     auto writer = std::make_unique<GpwPrivateDataReaderWriter>(document);
@@ -200,7 +215,9 @@ void GpwSessionManager::ReadXMPAtStart() {
     }
 }
 
-bool GpwSessionManager::IsOwnDocument(const GADoc& doc) const { return doc.IsValid() && doc.IsSame(document); }
+bool GpwSessionManager::IsOwnDocument(const GADoc& doc) const {
+    return doc.IsValid() && doc.IsSame(document);
+}
 
 int64_t GpwSessionManager::LastXRefOffset() const {
     GArray<int64_t> offsets;
@@ -302,14 +319,14 @@ void GpwSessionManager::RestartActiveSession() {
 
 void GpwSessionManager::StartActiveSession(bool required) {
     if (required && !HasCertificationData(false)) {
-        sessions.push_back(
-            std::make_unique<GpwSessionUnknown>(this, Text(kTextActiveSession), -1, GpwSessionState::kNotInWorkflow));
+        sessions.push_back(std::make_unique<GpwSessionUnknown>(this, Text(kTextActiveSession), -1,
+                                                               GpwSessionState::kNotInWorkflow));
     } else {
         KP2::Session* opened = root->StartSession(true);
         opened->SetStartByte(LastXRefOffset());
         for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
             if (!(*it)->IsKindOf(GpwSessionTypeName(GpwSessionKind::kHistory))) continue;
-            auto* history = static_cast<GpwSessionComposite*>(it->get());
+            auto* history = static_cast<GpwHistorySession*>(it->get());
             if (history->GetPart2() == nullptr) continue;
             if (history->GetPart2()->GetState() == GpwSessionCertify2State::kCorrupt || auditTrailInvalid) {
                 root->TouchZones({"/All"});
@@ -434,6 +451,12 @@ void GpwSessionManager::DecideRemoveVersionKey(GADocSaveParams& params) {
     int32_t major = 0;
     int32_t minor = 0;
     document.GetVersion(major, minor);
+    // The catalog keeps its Version when the header cannot take the new
+    // text in place: the version is never lost.
+    if (!HeaderTakesVersion(major, minor)) {
+        removeVersionKey = false;
+        return;
+    }
     params.SetVersion(major, minor);
     if (major == 1 && minor <= 4 && document.GetClientValue() == 0 && params.GetCompression() == 3) {
         params.SetCompression(2);
@@ -452,6 +475,8 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
     if (!document.IsSame(sourceDocument)) params.SetIncremental(false);
     DecideRemoveVersionKey(params);
     if (certified && activeSession != nullptr) {
+        removedBeforeSave = activeSession->GetCertify1().GetRemovedSignatureList().Snapshot();
+        savePending = true;
         const bool v1 = IsVersion1InUse();
         if (v1) BackfillV1Sessions();
         activeSession->StopLogging();
@@ -462,8 +487,8 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
             if (v1 && !activeSession->GetCertify1().GetZorvikDict().IsValid())
                 RewriteV1Data(document.GetPathName(), GPathName(params));
         }
-        const bool changed =
-            recordV1 ? activeSession->CloseCertificatesVersion1() : activeSession->CloseCertificatesVersion2();
+        const bool changed = recordV1 ? activeSession->CloseCertificatesVersion1()
+                                      : activeSession->CloseCertificatesVersion2();
         if (changed) {
             activeSession->ResetCertificates();
             NotifyChanged();
@@ -485,9 +510,11 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
 }
 
 void GpwSessionManager::UndoWillSave() {
-    if (activeSession == nullptr) return;
+    if (activeSession == nullptr || !savePending) return;
+    savePending = false;
+    activeSession->GetCertify1().GetRemovedSignatureList().Restore(removedBeforeSave);
+    removedBeforeSave.clear();
     if (pendingStream.IsValid()) {
-        activeSession->ReadRemovedSignatures(pendingStream);
         GAArray array = GetV1SessionsArray();
         // Only the record this save appended goes: the document may have read
         // its old file again.
@@ -502,6 +529,13 @@ void GpwSessionManager::UndoWillSave() {
     if (KP2::Session* open = root->GetActiveSession())
         if (open->GetStartByte() == 0) open->SetStartByte(LastXRefOffset());
     activeSession->StartLogging();
+}
+
+void GpwSessionManager::FinishSave() {
+    savePending = false;
+    removedBeforeSave.clear();
+    pendingStream = GAStream();
+    if (root->GetActiveSession() != nullptr) root->EndSession();
 }
 
 void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message) {
@@ -530,8 +564,7 @@ void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message
         reloadAfterSignature = true;
         return;
     }
-    pendingStream = GAStream();
-    if (root->GetActiveSession() != nullptr) root->EndSession();
+    FinishSave();
     reloadAfterSignature = false;
     RestartActiveSession();
 }
@@ -547,8 +580,7 @@ void GpwSessionManager::OnDigitalSignature(int32_t id, const GADocDigSignatureMe
         UndoWillSave();
         return;
     }
-    pendingStream = GAStream();
-    if (root->GetActiveSession() != nullptr) root->EndSession();
+    FinishSave();
     RestartActiveSession();
 }
 
@@ -561,16 +593,115 @@ void GpwSessionManager::OnSaveParameters(int32_t id, const GOSaveMessage& messag
     GpwSignAuditTrail(*message.first, root->GetProofOfPreflightCertificate() != nullptr ? 1 : 0);
 }
 
-void GpwSessionManager::BackfillV1Sessions() {}
-
-GpwHistorySessionCertify1* GpwSessionManager::AppendV1Record(const GString& comment,
-                                                            const GpwSessionCertify2* part2, int64_t length) {
-    (void)comment;
-    (void)part2;
-    (void)length;
-    return nullptr;
+GpwSessionCertify1* GpwSessionManager::LastV1HistoryPart() const {
+    const int32_t count = v1HistorySessions.GetCount();
+    return count > 0 ? v1HistorySessions[count - 1] : nullptr;
 }
 
-void GpwSessionManager::PatchHeaderVersion() {}
+GpwHistorySessionCertify1* GpwSessionManager::AppendV1Record(
+    const GString& comment, const GpwSessionCertify2* part2, int64_t length,
+    std::unique_ptr<GpwHistorySessionCertify1>& made) {
+    GArray<GAFilter> filters;
+    readerWriter->MakeFilters(filters);
+    GAArray array = GpwVersion1Data::GetSessions(document, true);
+    {
+        GpwActiveSessionCertify1 record(this, part2, comment, document, length, document, GPathName());
+        array.Append(record.WriteSessionStream(filters));
+    }
+    GRef<GACachedObject> entry(
+        GpwCachedHistorySessionCertify1::Make(document, *this, array.GetCount() - 1).Get());
+    made = std::make_unique<GpwHistorySessionCertify1>(this, entry, LastV1HistoryPart());
+    made->SetVerified(true);
+    v1HistorySessions.Append(made.get());
+    return made.get();
+}
 
-GpwSessionCertify1* GpwSessionManager::LastV1HistoryPart() const { return nullptr; }
+void GpwSessionManager::BackfillV1Sessions() {
+    if (firstUnrecordedRevision <= 0) return;
+    const int32_t end = static_cast<int32_t>(sessions.size()) - (activeSession != nullptr ? 1 : 0);
+    for (int32_t i = firstUnrecordedRevision; i < end; ++i, ++firstUnrecordedRevision) {
+        GpwSession* session = sessions[static_cast<size_t>(i)].get();
+        auto* history = session->IsKindOf(GpwSessionTypeName(GpwSessionKind::kHistory))
+                            ? static_cast<GpwHistorySession*>(session)
+                            : nullptr;
+        auto* unknown = session->IsKindOf(GpwSessionTypeName(GpwSessionKind::kUnknown))
+                            ? static_cast<GpwSessionUnknown*>(session)
+                            : nullptr;
+        if (history == nullptr && unknown == nullptr) continue;
+        const int64_t length = history != nullptr ? history->GetLength() : unknown->GetLength();
+        if (length < 0) continue;
+        GString comment;
+        session->GetComment(comment);
+        std::unique_ptr<GpwHistorySessionCertify1> made;
+        AppendV1Record(comment, history != nullptr ? history->GetCertify2() : nullptr, length, made);
+        if (history != nullptr) {
+            history->SetCertify1(GMaybeOwned<GpwHistorySessionCertify1>(std::move(made)));
+        } else {
+            sessions[static_cast<size_t>(i)] =
+                std::make_unique<GpwHistorySession>(GMaybeOwned<GpwHistorySessionCertify1>(std::move(made)),
+                                                    GMaybeOwned<GpwHistorySessionCertify2>(), length);
+        }
+    }
+    if (activeSession != nullptr) activeSession->GetCertify1().SetPrevious(LastV1HistoryPart());
+}
+
+bool GpwSessionManager::FindHeaderVersion(int64_t& at, GBuffer& text) const {
+    GAPDFFile* file = document.GetFile();
+    if (file == nullptr) return false;
+    GBuffer head;
+    file->SetPosition(0);
+    if (file->Read(head, static_cast<int32_t>(kHeaderWindow)) <= 0) return false;
+    int32_t start = head.Find(GBuffer("%PDF-"));
+    if (start >= 0) {
+        start += 5;
+    } else {
+        const int32_t ps = head.Find(GBuffer("%!PS-Adobe"));
+        const int32_t pdf = ps >= 0 ? head.Find(GBuffer("PDF"), ps + 10) : -1;
+        start = pdf >= 0 ? pdf + 3 : -1;
+    }
+    if (start <= 0) return false;
+    int32_t end = start;
+    const char* bytes = head.GetData();
+    while (end < head.GetLength() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == '.')) ++end;
+    at = start;
+    text = GBuffer(bytes + start, end - start);
+    return true;
+}
+
+GBuffer GpwSessionManager::VersionText(int32_t major, int32_t minor) {
+    if (major < 1) major = 1;
+    if (minor < 0) minor = 3;
+    return GBuffer((std::to_string(major) + "." + std::to_string(minor)).c_str());
+}
+
+bool GpwSessionManager::HeaderTakesVersion(int32_t major, int32_t minor) const {
+    int64_t at = 0;
+    GBuffer old;
+    if (!FindHeaderVersion(at, old)) return true;
+    const GBuffer text = VersionText(major, minor);
+    if (text.GetLength() == old.GetLength()) return true;
+    Trace(GBuffer("Header version ") + text + GBuffer(" does not fit the header's ") + old +
+          GBuffer(": the catalog keeps its Version"));
+    return false;
+}
+
+bool GpwSessionManager::PatchHeaderVersion() {
+    int64_t at = 0;
+    GBuffer old;
+    if (!FindHeaderVersion(at, old)) return false;
+    int32_t major = 0;
+    int32_t minor = 0;
+    document.GetVersion(major, minor);
+    const GBuffer text = VersionText(major, minor);
+    // In place only: a text of another length would overwrite the end of the
+    // line or leave digits of the old one.
+    if (text.GetLength() != old.GetLength()) {
+        Trace(GBuffer("Header version ") + text + GBuffer(" does not fit the header's ") + old +
+              GBuffer(": left as it is"));
+        return false;
+    }
+    if (old == text) return true;
+    GAPDFFile* file = document.GetFile();
+    file->SetPosition(at);
+    return file->Write(text) == text.GetLength();
+}

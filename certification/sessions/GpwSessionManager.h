@@ -213,8 +213,16 @@ private:
     // Writes the version-1 record of the stretch ending at length and
     // returns its history part, verified, after the last one.
     GpwHistorySessionCertify1* AppendV1Record(const GString& comment, const GpwSessionCertify2* part2,
-                                              int64_t length);
-    void PatchHeaderVersion();
+                                              int64_t length,
+                                              std::unique_ptr<GpwHistorySessionCertify1>& made);
+    // Writes the document's version into the saved file's header when the
+    // text keeps its length; false when nothing was written.
+    bool PatchHeaderVersion();
+    // Where the header's version text is, and that text.
+    bool FindHeaderVersion(int64_t& at, GBuffer& text) const;
+    bool HeaderTakesVersion(int32_t major, int32_t minor) const;
+    static GBuffer VersionText(int32_t major, int32_t minor);
+    void FinishSave();
     void ReadHeaderVersion();
     void DecideRemoveVersionKey(GADocSaveParams& params);
     void DeleteSessions();
@@ -259,6 +267,9 @@ private:
     bool reloading = false;
     bool auditTrailInvalid = false;
     bool checksumsVerified = false;
-    // The session stream the will-save appended, until the save is done.
+    // What a save that fails or is not signed puts back: the session stream
+    // the will-save appended and the removed signatures before it.
+    bool savePending = false;
     GAStream pendingStream;
+    std::vector<GADict> removedBeforeSave;
 };

@@ -1,7 +1,6 @@
-#include "certification/sessions/GpwSessionManager.h"
-
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
+#include "certification/sessions/GpwSessionManager.h"
 
 void GpwSessionManager::CollectHistorySessions(HistoryLists& lists) { (void)lists; }
 

@@ -248,10 +248,10 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     // A header that must change is written whole.
     if (headerChanged) copy.SetIncremental(false);
     const GADoc self(static_cast<GADocImp*>(this));
-    Send(GADocSignal::kWillSave, GADocWillSaveMessage{self, &copy});
-    GASendDocSignal(GADocSignal::kReleaseObjects, self);
     GASaveSecurity security;
     try {
+        Send(GADocSignal::kWillSave, GADocWillSaveMessage{self, &copy});
+        GASendDocSignal(GADocSignal::kReleaseObjects, self);
         PrepareInfoForSave();
         OpenIfClosed();
         GADocSaveSource source(*this, xref.get());
@@ -263,6 +263,11 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
                 LoadFile();
             } catch (const GException&) {
             }
+        }
+        // Whoever prepared for the save hears that it did not happen.
+        try {
+            Send(GADocSignal::kDidSave, GADocDidSaveMessage{self, GADocDidSaveMessage::kSaveFailed, false});
+        } catch (...) {
         }
         throw;
     }

@@ -85,7 +85,10 @@ struct GADocWillSaveMessage {
     const GADocSaveParams* params = nullptr;
 };
 
+// value is 0 after a written file, kSaveFailed when the save threw after
+// its will-save message (the file is as it was).
 struct GADocDidSaveMessage {
+    static constexpr int32_t kSaveFailed = 1;
     GADoc doc;
     int32_t value = 0;
     bool flag = false;

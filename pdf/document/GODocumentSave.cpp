@@ -63,8 +63,11 @@ void GODocumentSave::StampSaveDates() {
 
 void GODocumentSave::Save(const GADocSaveParams& params) {
     // For this save only, whatever becomes of it.
-    const std::unique_ptr<GODocSignParams> sign = std::move(signatureParams);
+    std::unique_ptr<GODocSignParams> sign = std::move(signatureParams);
     GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{&document, &params});
+    // A receiver of the will-save message may ask for this very save to be
+    // signed.
+    if (signatureParams) sign = std::move(signatureParams);
     document.UpdatePageCount();
     GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(&document);
     try {

@@ -243,7 +243,7 @@ GONativeDigitalSignatureSupportImp::DigSigPatcher::DigSigPatcher(const GADoc& do
 GONativeDigitalSignatureSupportImp::DigSigPatcher::~DigSigPatcher() = default;
 
 void GONativeDigitalSignatureSupportImp::DigSigPatcher::Receive(int32_t, const GADocDidSaveMessage& message) {
-    if (!message.doc.IsSame(doc)) return;
+    if (!message.doc.IsSame(doc) || message.value != 0) return;
     Disconnect(GADocSignal::kDidSave);
     try {
         ApplySignature(doc, placeholder, signer);

@@ -81,8 +81,12 @@ struct SaveRecorder : GReceiver<GADocWillSaveMessage>, GReceiver<GADocDidSaveMes
         ids.push_back(id);
         sawUserPassword = message.params && message.params->GetUserPassword();
     }
-    void Receive(int32_t id, const GADocDidSaveMessage&) override { ids.push_back(id); }
+    void Receive(int32_t id, const GADocDidSaveMessage& message) override {
+        ids.push_back(id);
+        results.push_back(message.value);
+    }
     std::vector<int32_t> ids;
+    std::vector<int32_t> results;
     bool sawUserPassword = false;
 };
 
@@ -617,11 +621,16 @@ TEST_F(GADocNativeSaveTest, FailedSavesLeaveTheTargetWholeAndNoTemporaryFile) {
         EXPECT_EQ(Leftovers({"raw.pdf", "plain.pdf", "other.pdf"}), std::vector<std::string>{});
         EXPECT_EQ(WalkPages(doc).size(), 3u);
     }
-    EXPECT_TRUE(recorder.ids.empty()) << "no did-save message after a failure";
+    // Each failure is told as a save that did not complete, never as a
+    // written file.
+    EXPECT_FALSE(recorder.results.empty());
+    for (int32_t result : recorder.results) EXPECT_EQ(result, GADocDidSaveMessage::kSaveFailed);
+    const size_t failures = recorder.results.size();
     // A folder as the target is refused before anything is written.
     filetest::MakeFolder(folder.Native("dir.pdf"));
     EXPECT_EQ(testsupport::CodeOf([&] { doc.Save(GADocSaveParams(0, folder.Path("dir.pdf"), 0, 0)); }),
               GAExceptionCode::kSaveReadOnly);
+    EXPECT_EQ(recorder.results.size(), failures) << "a refused save never began";
     doc.Close();
     GSignal<GADocDidSaveMessage>::Instance(GADocSignal::kDidSave)->RemoveReceiver(&recorder);
 }
