@@ -32,4 +32,5 @@ void GpwCertifyWorkflowInterface::NotifyAllClientListeners(const GpwClientMessag
 GpwCertificateTypeHandler* GpwCertifyWorkflowInterface::GetCertificateTypeHandler(const GBuffer&) const {
     return nullptr;
 }
+
 void GpwCertifyWorkflowInterface::NotifyDocumentWillSave(const GADoc&) {}
