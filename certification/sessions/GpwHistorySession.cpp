@@ -14,9 +14,9 @@ GpwHistorySession::~GpwHistorySession() {
 
 void GpwHistorySession::SetCertify1(GMaybeOwned<GpwHistorySessionCertify1> part) {
     if (part.Get() == certify1.Get()) {
-        if (part.IsOwned() && !certify1.IsOwned()) {
+        if (part.IsOwned()) {
             part.Disown();
-            certify1 = GMaybeOwned<GpwHistorySessionCertify1>::Adopt(certify1.Get());
+            if (!certify1.IsOwned()) certify1 = GMaybeOwned<GpwHistorySessionCertify1>::Adopt(certify1.Get());
         }
         return;
     }
@@ -26,7 +26,9 @@ void GpwHistorySession::SetCertify1(GMaybeOwned<GpwHistorySessionCertify1> part)
 
 bool GpwHistorySession::GetStamp(GBuffer& stamp) const { return certify1 && certify1->GetStamp(stamp); }
 
-int64_t GpwHistorySession::GetHistoryLength() const { return certify1 ? certify1->GetHistoryLength() : -1; }
+int64_t GpwHistorySession::GetHistoryLength() const {
+    return certify1 ? static_cast<int64_t>(certify1->GetHistoryLength()) : -1;
+}
 
 GpwSessionState GpwHistorySession::GetState() const {
     using State = GpwSessionState;

@@ -1,0 +1,105 @@
+#pragma once
+
+// Files with a certification history written by hand (history_fixture.py),
+// and the version-1 parts of a document's closed sessions made over cache
+// entries of the Sessions array, as the session manager makes them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "certification/sessions/GpwHistorySessionCertify1.h"
+#include "pdf/document/GAObjectCache.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GADoc.h"
+#include "support/FileTestSupport.h"
+#include "support/TestPaths.h"
+#include "support/ToolTestSupport.h"
+
+namespace histtest {
+
+// Element index of the document's Sessions array.
+class SessionElement : public GACachedObject {
+public:
+    SessionElement(const GADoc& doc, int32_t index) : GACachedObject(doc), index(index) {}
+
+    static GAArray Sessions(const GADoc& doc) {
+        const GAObject orvanta = doc.GetRoot().Get(GName("VQTR:Orvanta"));
+        if (!orvanta.IsValid() || orvanta.GetType() != kGADictType) return GAArray();
+        const GAObject workflow = GADict(orvanta).Get(GName("ProvenateWF"));
+        if (!workflow.IsValid() || workflow.GetType() != kGADictType) return GAArray();
+        const GAObject list = GADict(workflow).Get(GName("Sessions"));
+        return list.IsValid() && list.GetType() == kGAArrayType ? GAArray(list) : GAArray();
+    }
+
+protected:
+    GRef<GRefCount> Compute() override {
+        const GAArray list = Sessions(GetDoc());
+        if (!list.IsValid() || index >= list.GetCount()) return GRef<GRefCount>();
+        return GRef<GRefCount>(list.Get(index).GetImp());
+    }
+
+private:
+    int32_t index;
+};
+
+// One part per element, each continuing the one before.
+inline std::vector<std::unique_ptr<GpwHistorySessionCertify1>> ReadParts(const GADoc& doc) {
+    std::vector<std::unique_ptr<GpwHistorySessionCertify1>> parts;
+    const GAArray list = SessionElement::Sessions(doc);
+    const int32_t count = list.IsValid() ? list.GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        GpwSessionCertify1* previous = parts.empty() ? nullptr : parts.back().get();
+        parts.push_back(std::make_unique<GpwHistorySessionCertify1>(
+            nullptr, GRef<GACachedObject>(new SessionElement(doc, i)), previous));
+    }
+    return parts;
+}
+
+// What the fixture writer reports: the end of every revision (the original
+// first) and the length each revision's stamp covers (0: none).
+struct Written {
+    std::string path;
+    std::vector<int64_t> ends;
+    std::vector<int64_t> stamps;
+};
+
+inline std::vector<int64_t> Numbers(const std::string& json, const std::string& key) {
+    std::vector<int64_t> out;
+    size_t at = json.find("\"" + key + "\": [");
+    if (at == std::string::npos) return out;
+    at = json.find('[', at) + 1;
+    const size_t end = json.find(']', at);
+    std::istringstream in(json.substr(at, end - at));
+    std::string item;
+    while (std::getline(in, item, ',')) out.push_back(std::stoll(item));
+    return out;
+}
+
+// Writes the file the description gives into folder; an empty path when
+// python3 is missing (a failure when oracles are required).
+inline Written WriteFixture(const std::string& folder, const std::string& name,
+                            const std::string& description) {
+    Written written;
+    if (!tooltest::RequireTool("python3")) return written;
+    const std::string json = folder + "/" + name + ".json";
+    filetest::WriteFile(json, description);
+    const std::string path = folder + "/" + name;
+    std::string out;
+    const std::string script =
+        std::string(testpaths::SourceDir()) + "/tests/certification/sessions/history_fixture.py";
+    if (!tooltest::RunTool("python3 '" + script + "' '" + path + "' '" + json + "'", out)) {
+        ADD_FAILURE() << "history_fixture.py failed: " << out;
+        return written;
+    }
+    written.path = path;
+    written.ends = Numbers(out, "ends");
+    written.stamps = Numbers(out, "stamps");
+    return written;
+}
+
+}  // namespace histtest
