@@ -140,7 +140,8 @@ void GpwEditLogger::Subscribe(bool on) {
     apply(static_cast<GReceiver<GADocDeletePagesMessage>&>(*this), {kDidDeletePages});
     apply(static_cast<GReceiver<GADocReplacePagesMessage>&>(*this), {kDidReplacePages});
     apply(static_cast<GReceiver<GADocInsertPagesMessage>&>(*this), {kDidInsertPages, kDidInsertPagesAgain});
-    apply(static_cast<GReceiver<GADoc>&>(*this), {kDidMovePages, kAnnotsImported});
+    apply(static_cast<GReceiver<GADocMovePagesMessage>&>(*this), {kDidMovePages});
+    apply(static_cast<GReceiver<GADoc>&>(*this), {kAnnotsImported});
     apply(static_cast<GReceiver<GAPageAddAnnotMessage>&>(*this), {kDidAddAnnot});
     apply(static_cast<GReceiver<GAPageRemoveAnnotMessage>&>(*this), {kDidRemoveAnnot});
     apply(static_cast<GReceiver<GPair<GADoc, GADict>>&>(*this),
@@ -316,6 +317,11 @@ void GpwEditLogger::Receive(int32_t id, const GADocDeletePagesMessage& message) 
 void GpwEditLogger::Receive(int32_t id, const GADocReplacePagesMessage& message) {
     if (id == GADocSignal::kDidReplacePages && Hears(message.doc))
         LogMessage(Text::kPagesReplaced, Category::kDocumentComposition, kEdit);
+}
+
+void GpwEditLogger::Receive(int32_t id, const GADocMovePagesMessage& message) {
+    if (id == GADocSignal::kDidMovePages && Hears(message.doc))
+        LogMessage(Text::kPagesMoved, Category::kDocumentComposition, kEdit);
 }
 
 void GpwEditLogger::Receive(int32_t id, const GOAnnotChangeMessage& message) {

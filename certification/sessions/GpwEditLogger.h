@@ -39,6 +39,7 @@ class GpwEditLogger : public GReceiver<GADoc>,
                       public GReceiver<GADocInsertPagesMessage>,
                       public GReceiver<GADocDeletePagesMessage>,
                       public GReceiver<GADocReplacePagesMessage>,
+                      public GReceiver<GADocMovePagesMessage>,
                       public GReceiver<GOAnnotChangeMessage> {
 public:
     // The kind of the last record added.
@@ -112,6 +113,9 @@ public:
     void Receive(int32_t id, const GADocInsertPagesMessage& message) override;
     void Receive(int32_t id, const GADocDeletePagesMessage& message) override;
     void Receive(int32_t id, const GADocReplacePagesMessage& message) override;
+    // Pages moved: the document layer's message, of which only the
+    // document is read.
+    void Receive(int32_t id, const GADocMovePagesMessage& message) override;
     // An annotation's end of edit, taken as its dictionary changed.
     void Receive(int32_t id, const GOAnnotChangeMessage& message) override;
 
