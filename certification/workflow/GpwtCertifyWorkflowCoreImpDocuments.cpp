@@ -25,6 +25,16 @@ GName NameOf(const GString& key) {
 
 }  // namespace
 
+GpwSessionManager* GpwtCertifyWorkflowCoreImp::ManagerOf(const GADoc& doc) {
+    GpwtProvenateDocumentTool* tool = ToolOf(doc);
+    return tool ? tool->GetSessionManager() : nullptr;
+}
+
+GpwActiveSession* GpwtCertifyWorkflowCoreImp::ActiveSessionOf(const GADoc& doc) {
+    GpwSessionManager* manager = ManagerOf(doc);
+    return manager ? manager->GetActiveSession() : nullptr;
+}
+
 GpwtProvenateDocumentTool* GpwtCertifyWorkflowCoreImp::ToolOf(const GADoc& doc) {
     return GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
 }
@@ -182,14 +192,83 @@ void GpwtCertifyWorkflowCoreImp::NotifyDocumentWillSave(const GADoc& doc) {
     NotifyAllClientListeners(message);
 }
 
-// Stand-ins until the session manager links.
-int32_t GpwtCertifyWorkflowCoreImp::GetSessionCount(const GADoc&) { return 0; }
-bool GpwtCertifyWorkflowCoreImp::GetProofOfPreflightCertificateId(const GADoc&, GBuffer& certificateId) {
-    certificateId = GBuffer();
-    return false;
+int32_t GpwtCertifyWorkflowCoreImp::GetSessionCount(const GADoc& doc) {
+    GpwSessionManager* manager = ManagerOf(doc);
+    return manager ? static_cast<int32_t>(manager->GetSessionCount()) : 0;
 }
-void GpwtCertifyWorkflowCoreImp::SuspendEditLogging(const GADoc&) {}
-void GpwtCertifyWorkflowCoreImp::ResumeEditLogging(const GADoc&) {}
-bool GpwtCertifyWorkflowCoreImp::AddEditLogRecord(const GADoc&, const GpwEditLogRecord&, int32_t) {
-    return false;
+
+GpwSessionState GpwtCertifyWorkflowCoreImp::GetSessionState(const GADoc& doc, int32_t index) {
+    GpwSessionManager* manager = ManagerOf(doc);
+    if (!manager) return GpwSessionState::kNotInWorkflow;
+    if (index < 0 || static_cast<size_t>(index) >= manager->GetSessionCount())
+        throw std::out_of_range("session index");
+    return manager->GetSession(static_cast<size_t>(index))->GetState();
+}
+
+bool GpwtCertifyWorkflowCoreImp::TakeOverCertification(const GADoc& source, const GADoc& target,
+                                                       bool dropLast) {
+    GpwSessionManager* from = ManagerOf(source);
+    GpwSessionManager* to = ManagerOf(target);
+    if (!from || !to || from == to) return false;
+    to->TakeOverCertification(*from, dropLast);
+    return true;
+}
+
+bool GpwtCertifyWorkflowCoreImp::RecordExternalSession(const GADoc& doc, const GString& name) {
+    GpwSessionManager* manager = ManagerOf(doc);
+    if (!manager) return false;
+    manager->RecordExternalSession(name);
+    return true;
+}
+
+void GpwtCertifyWorkflowCoreImp::SetPrivateDataFilter(const GADoc& doc, const GAObject& filter) {
+    if (GpwSessionManager* manager = ManagerOf(doc)) manager->SetPrivateDataFilter(filter);
+}
+
+void GpwtCertifyWorkflowCoreImp::SuspendEditLogging(const GADoc& doc) {
+    if (GpwActiveSession* session = ActiveSessionOf(doc)) session->GetEditLogger().Suspend();
+}
+
+void GpwtCertifyWorkflowCoreImp::ResumeEditLogging(const GADoc& doc) {
+    if (GpwActiveSession* session = ActiveSessionOf(doc)) session->GetEditLogger().Resume();
+}
+
+bool GpwtCertifyWorkflowCoreImp::AddEditLogRecord(const GADoc& doc, const GpwEditLogRecord& record,
+                                                  int32_t applicationId) {
+    int32_t result = 0;
+    return AddEditLogRecord(doc, record, result, applicationId);
+}
+
+bool GpwtCertifyWorkflowCoreImp::AddEditLogRecord(const GADoc& doc, const GpwEditLogRecord& record,
+                                                  int32_t& result, int32_t applicationId) {
+    GpwActiveSession* session = ActiveSessionOf(doc);
+    if (!session) return false;
+    result = session->GetEditLogger().AddRecord(ApplicationIdOf(applicationId), record);
+    return true;
+}
+
+int32_t GpwtCertifyWorkflowCoreImp::RemoveEditLogRecord(const GADoc& doc, int32_t sequenceNumber, int32_t) {
+    GpwActiveSession* session = ActiveSessionOf(doc);
+    return session && session->GetEditLogger().RemoveRecord(sequenceNumber) ? 1 : 0;
+}
+
+bool GpwtCertifyWorkflowCoreImp::GetProofOfPreflightCertificateId(const GADoc& doc, GBuffer& certificateId) {
+    certificateId = GBuffer();
+    GpwActiveSession* session = ActiveSessionOf(doc);
+    GpwCertificate* proof = session ? session->GetProofOfPreflightCertificate() : nullptr;
+    if (!proof) return false;
+    certificateId = proof->GetInstanceID();
+    return true;
+}
+
+void GpwtCertifyWorkflowCoreImp::SaveDocument(const GADoc& doc, const GString& comment, int32_t flags,
+                                              const GPathName& target) {
+    if (GpwActiveSession* session = ActiveSessionOf(doc)) session->SetComment(comment);
+    GODocument document(doc, 1);
+    // Stays suspended: the save ends the session and the next one starts
+    // with a logger of its own.
+    SuspendEditLogging(doc);
+    GADocSaveParams params(SaveModeOf(flags));
+    if (!target.IsEmpty()) params.SetPath(target);
+    document.Save(params);
 }

@@ -1,5 +1,6 @@
 #include "certification/workflow/GpwtSharedEditingCoreImp.h"
 
+#include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
 #include "pdf/objects/GADoc.h"
 
@@ -20,6 +21,7 @@ bool GpwtSharedEditingCoreImp::SetVersionSetting(const GADoc& doc, int32_t value
 bool GpwtSharedEditingCoreImp::SetDocumentVersion(const GADoc& doc, int32_t major, int32_t minor) {
     GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
     if (!tool) return false;
+    if (GpwSessionManager* manager = tool->GetSessionManager()) manager->SetAlwaysRemoveVersionKey(true);
     GADoc handle(doc);
     handle.SetVersion(major, minor);
     return true;
@@ -28,5 +30,6 @@ bool GpwtSharedEditingCoreImp::SetDocumentVersion(const GADoc& doc, int32_t majo
 bool GpwtSharedEditingCoreImp::RestoreHeaderVersion(const GADoc& doc) {
     GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
     if (!tool) return false;
+    if (GpwSessionManager* manager = tool->GetSessionManager()) manager->SetRestoreHeaderVersion(true);
     return true;
 }
