@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/core/GRect.h"
 #include "base/core/GSignal.h"
 #include "base/io/GMemoryInStream.h"
+#include "certification/EncryptionLayer/GTrustStore.h"
+#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "certification/EncryptionLayer/PKeyTestSupport.h"
 #include "certification/sessions/GpwCertificateInSession.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
+#include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwClientMessage.h"
+#include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
@@ -20,6 +28,8 @@
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentSignals.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
@@ -52,9 +62,14 @@ public:
     bool* accept;
 };
 
-class GpwtCertifyWorkflowCoreImpDocumentTest : public PdfDocTest {
+// The facade over a document whose tool keeps its sessions in memory, or
+// (the parameter set) over a generated file whose session manager started
+// certification.
+class GpwtCertifyWorkflowCoreImpDocumentTest : public PdfDocTest, public testing::WithParamInterface<bool> {
 protected:
     GpwtCertifyWorkflowCoreImpDocumentTest() : PdfDocTest("vandrel-facade") {}
+
+    bool OverFile() const { return GetParam(); }
 
     void SetUp() override {
         PdfDocTest::SetUp();
@@ -64,16 +79,33 @@ protected:
         GpwtCore::Initialize();
         facade = GpwtCertifyWorkflowCoreImp::Instance();
         ASSERT_NE(facade, nullptr);
-        GpwtProvenateDocumentTool::SetSessionsMaker([this](const GADoc& doc, uint32_t mode) {
-            auto made = std::make_unique<tooltest::ListSessions>(doc, mode);
-            sessions = made.get();
-            return made;
-        });
         typeIndex = facade->RegisterCertificateType(std::make_unique<Handler>(&accept), -1);
         ASSERT_GE(typeIndex, 0);
-        document = std::make_unique<GODocument>();
-        document->InsertNewPage(0, GRect{0, 0, 612, 792});
-        doc = document->GetGADoc();
+        if (OverFile()) {
+            path = folder.Native("generated.pdf");
+            {
+                GODocument generated;
+                generated.InsertNewPage(0, GRect{0, 0, 612, 792});
+                generated.InsertNewPage(1, GRect{0, 0, 612, 792});
+                generated.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+            }
+            document = std::make_unique<GODocument>(filetest::P(path));
+            doc = document->GetGADoc();
+            GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
+            ASSERT_NE(tool, nullptr);
+            ASSERT_NE(tool->GetSessionManager(), nullptr);
+            tool->GetSessionManager()->StartCertification();
+            ASSERT_TRUE(facade->HasCertificationData(doc));
+        } else {
+            GpwtProvenateDocumentTool::SetSessionsMaker([this](const GADoc& made, uint32_t mode) {
+                auto memory = std::make_unique<tooltest::ListSessions>(made, mode);
+                sessions = memory.get();
+                return memory;
+            });
+            document = std::make_unique<GODocument>();
+            document->InsertNewPage(0, GRect{0, 0, 612, 792});
+            doc = document->GetGADoc();
+        }
         facade->AddClientListener(&typed, GBuffer(kType));
         facade->AddClientListener(&other, GBuffer("org.test.other"));
     }
@@ -89,6 +121,9 @@ protected:
         PdfDocTest::TearDown();
     }
 
+    // Tests of what the sessions held in memory were asked.
+    bool InMemory() const { return !OverFile(); }
+
     GBuffer Add() {
         GBuffer id;
         EXPECT_TRUE(facade->AddCertificate(doc, typeIndex, id));
@@ -103,6 +138,7 @@ protected:
     tooltest::ListSessions* sessions = nullptr;
     bool accept = true;
     int32_t typeIndex = -1;
+    std::string path;
     std::unique_ptr<GODocument> document;
     GADoc doc;
     Recorder typed;
@@ -112,7 +148,7 @@ protected:
 // Each certificate operation, with the messages the listeners of the
 // certificate's type hear: one modified message for a change, none for a
 // getter or a value already in place.
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, CertificateOperationsAndTheirMessages) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, CertificateOperationsAndTheirMessages) {
     const GBuffer id = Add();
     const std::string added = "0:" + Text(id);
     EXPECT_EQ(typed.Take(), std::vector<std::string>{added});
@@ -231,7 +267,7 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, CertificateOperationsAndTheirMess
     EXPECT_FALSE(facade->HasCertificateData(doc, id, GString("Report")));
 }
 
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, UnknownCertificateIdsThrowWithTheId) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, UnknownCertificateIdsThrowWithTheId) {
     Add();
     typed.Take();
     const GBuffer unknown("no-such-certificate");
@@ -281,7 +317,7 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, UnknownCertificateIdsThrowWithThe
     EXPECT_TRUE(typed.Take().empty());
 }
 
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, RemovalSendsExactlyOneRemovedMessage) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, RemovalSendsExactlyOneRemovedMessage) {
     const GBuffer first = Add();
     const GBuffer second = Add();
     typed.Take();
@@ -301,7 +337,8 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, RemovalSendsExactlyOneRemovedMess
                  GpwCertificateIDException);
 }
 
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, AddingAsksTheHandlerAndTheDocumentsData) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, AddingAsksTheHandlerAndTheDocumentsData) {
+    if (!InMemory()) GTEST_SKIP() << "counts what the sessions held in memory were asked";
     GBuffer id("kept");
     accept = false;
     EXPECT_FALSE(facade->AddCertificate(doc, typeIndex, id));
@@ -322,7 +359,8 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, AddingAsksTheHandlerAndTheDocumen
 }
 
 // Document messages reach the listeners of every key.
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, SessionOperationsTellEveryListener) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SessionOperationsTellEveryListener) {
+    if (!InMemory()) GTEST_SKIP() << "counts what the sessions held in memory were asked";
     const GBuffer id = Add();
     typed.Take();
     // Before, the rebuilt sessions, after.
@@ -351,7 +389,7 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, SessionOperationsTellEveryListene
 
 // From the start of a document's close until it has closed, the facade
 // makes no tool and answers false, 0 or nothing.
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, ClosingDocumentGetsNoTool) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, ClosingDocumentGetsNoTool) {
     GSignal<GADoc>::Instance(GADocSignal::kWillClose)->Send(doc);
     sessions = nullptr;
     GBuffer id("kept");
@@ -373,13 +411,17 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, ClosingDocumentGetsNoTool) {
     EXPECT_TRUE(other.Take().empty());
 
     GSignal<GADoc>::Instance(GADocSignal::kDidClose)->Send(doc);
-    EXPECT_TRUE(facade->HasCertificationData(doc));
-    EXPECT_NE(sessions, nullptr);
+    if (InMemory()) {
+        EXPECT_TRUE(facade->HasCertificationData(doc));
+        EXPECT_NE(sessions, nullptr);
+    } else {
+        EXPECT_NE(GpwtProvenateDocumentToolManager::Instance().GetTool(doc), nullptr);
+    }
 }
 
 // A listener that removes itself while it hears a message is not called
 // again, and the others of its list still hear it once.
-TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, ListenersMayLeaveDuringANotice) {
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, ListenersMayLeaveDuringANotice) {
     struct Leaving : Recorder {
         void ReceiveClientMessage(const GpwClientMessage& message) override {
             Recorder::ReceiveClientMessage(message);
@@ -411,5 +453,98 @@ TEST_F(GpwtCertifyWorkflowCoreImpDocumentTest, ListenersMayLeaveDuringANotice) {
     EXPECT_EQ(facade->GetClientListenerCount(GBuffer(kType)), 0);
     facade->AddClientListener(&typed, GBuffer(kType));
 }
+
+// The save modes a document's saves ask for, first save of each call.
+class SaveModes : public GReceiver<GOSaveMessage> {
+public:
+    explicit SaveModes(const GADoc& doc) : doc(doc) { Connect(GODocumentSignal::kWillSave); }
+    ~SaveModes() override { Disconnect(GODocumentSignal::kWillSave); }
+    void Receive(int32_t, const GOSaveMessage& message) override {
+        if (message.first->GetGADoc().GetImp() == doc.GetImp()) modes.push_back(message.second->GetFlags());
+    }
+    GADoc doc;
+    std::vector<int32_t> modes;
+};
+
+// One key pair of the site, made by openssl once for the program: the
+// audit trail's signer and its only trusted anchor.
+class SiteKey {
+public:
+    static SiteKey& Get() {
+        static SiteKey key;
+        return key;
+    }
+    bool ready = false;
+    filetest::TempFolder folder{"/tmp", "facade-keys"};
+
+private:
+    SiteKey() {
+        if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
+        std::string out;
+        ready = pkeytest::Openssl(folder.Native(),
+                                  "req -x509 -newkey rsa:2048 -nodes -keyout site.key -out site.pem -days 30 "
+                                  "-subj '/CN=Facade Site/O=Press Room'",
+                                  &out) &&
+                pkeytest::Openssl(
+                    folder.Native(),
+                    "pkcs12 -export -inkey site.key -in site.pem -out site.p12 -passout pass:secret "
+                    "-name site",
+                    &out);
+        ::chmod(folder.Native("site.p12").c_str(), 0600);
+    }
+};
+
+// SaveDocument's flags 0 to 3 save in modes 3, 1, 2 and 0; after each save
+// of a certified document the audit trail is valid over the whole file
+// and the file is sound.
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SavesInTheFlagsModeWithAValidAuditTrail) {
+    if (InMemory()) GTEST_SKIP() << "saves a file";
+    if (!tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing");
+    ASSERT_TRUE(SiteKey::Get().ready);
+    GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
+    layer->SetSigningKeyFolder(filetest::P(SiteKey::Get().folder.Native()));
+    layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString("site.p12"));
+    layer->SetSigningKeyPassword(GBuffer("secret"));
+    GTrustStore trust;
+    const std::string pem = filetest::ReadFile(SiteKey::Get().folder.Native("site.pem"));
+    trust.AddAnchor(GX509Certificate(GBuffer(pem.data(), static_cast<int>(pem.size()))));
+    layer->SetAuditTrailTrust(trust);
+
+    const bool pdfsig = tooltest::RequireTool("pdfsig");
+    const bool qpdf = tooltest::RequireTool("qpdf");
+    SaveModes seen(doc);
+    for (int32_t flags = 0; flags < 4; ++flags) {
+        SCOPED_TRACE(flags);
+        const GBuffer id = Add();
+        facade->SetCertificateStatement(doc, id, GString("Checked before save"));
+        typed.Take();
+        seen.modes.clear();
+        facade->SaveDocument(doc, GString("Save with flags"), flags, GPathName());
+        ASSERT_FALSE(seen.modes.empty());
+        EXPECT_EQ(seen.modes.front(), GpwtCertifyWorkflowCoreImp::SaveModeOf(flags));
+        // The will-save message reaches the listeners of every key.
+        const std::vector<std::string> heard = typed.Take();
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "3"), heard.end());
+        if (pdfsig) {
+            const std::string out = tooltest::RunCommand("pdfsig '" + path + "' 2>&1");
+            EXPECT_NE(out.find("Signature is Valid"), std::string::npos) << out;
+            EXPECT_NE(out.find("Total document signed"), std::string::npos) << out;
+        }
+        if (qpdf) {
+            std::string out;
+            EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out)) << out;
+        }
+        // The next session is open.
+        const int32_t sessions = facade->GetSessionCount(doc);
+        ASSERT_GT(sessions, 0);
+        EXPECT_EQ(facade->GetSessionState(doc, sessions - 1), GpwSessionState::kInWorkflow);
+        EXPECT_THROW(facade->GetSessionState(doc, sessions), std::out_of_range);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, GpwtCertifyWorkflowCoreImpDocumentTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OverTheSessionManager" : "InMemory";
+                         });
 
 }  // namespace
