@@ -14,8 +14,11 @@
 #include "certification/EncryptionLayer/GTrustStore.h"
 #include "certification/EncryptionLayer/GX509Certificate.h"
 #include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwCertificateInSession.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
+#include "certification/sessions/GpwEditLog.h"
+#include "certification/sessions/GpwEditLogger.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwClientMessage.h"
 #include "certification/workflow/GpwCoreLayer.h"
@@ -405,6 +408,14 @@ TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, ClosingDocumentGetsNoTool) {
     facade->TouchEditCategories(doc, 0x400u);
     GBuffer proof("p");
     EXPECT_FALSE(facade->GetProofOfPreflightCertificateId(doc, proof));
+    EXPECT_EQ(proof.GetLength(), 0);
+    EXPECT_FALSE(facade->RecordExternalSession(doc, GString("Edited elsewhere")));
+    EXPECT_FALSE(facade->TakeOverCertification(doc, doc, false));
+    int32_t result = -5;
+    EXPECT_FALSE(facade->AddEditLogRecord(doc, GpwEditLogRecord(1201022), result, -1));
+    EXPECT_EQ(result, -5);
+    EXPECT_EQ(facade->RemoveEditLogRecord(doc, 1, -1), 0);
+    EXPECT_EQ(facade->GetSessionState(doc, 0), GpwSessionState::kNotInWorkflow);
     EXPECT_EQ(sessions, nullptr);
     EXPECT_FALSE(GpwtProvenateDocumentToolManager::Instance().FindTool(doc));
     EXPECT_TRUE(typed.Take().empty());
@@ -540,6 +551,28 @@ TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SavesInTheFlagsModeWithAValidAudi
         EXPECT_EQ(facade->GetSessionState(doc, sessions - 1), GpwSessionState::kInWorkflow);
         EXPECT_THROW(facade->GetSessionState(doc, sessions), std::out_of_range);
     }
+}
+
+// Over the session manager: edit-log records go to the open session's
+// logger, and its suspension nests.
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SessionManagerLogs) {
+    if (InMemory()) GTEST_SKIP() << "needs the session manager";
+    GpwSessionManager* manager =
+        GpwtProvenateDocumentToolManager::Instance().GetTool(doc)->GetSessionManager();
+    ASSERT_NE(manager->GetActiveSession(), nullptr);
+    int32_t sequence = -1;
+    EXPECT_TRUE(facade->AddEditLogRecord(doc, GpwEditLogRecord(1201022), sequence, -1));
+    EXPECT_GE(sequence, 0);
+    EXPECT_EQ(facade->RemoveEditLogRecord(doc, sequence, -1), 1);
+    EXPECT_EQ(facade->RemoveEditLogRecord(doc, sequence, -1), 0);
+    // Suspending nests; the logger counts it.
+    facade->SuspendEditLogging(doc);
+    facade->SuspendEditLogging(doc);
+    EXPECT_EQ(manager->GetActiveSession()->GetEditLogger().GetSuspendCount(), 2);
+    facade->ResumeEditLogging(doc);
+    facade->ResumeEditLogging(doc);
+    EXPECT_EQ(manager->GetActiveSession()->GetEditLogger().GetSuspendCount(), 0);
+    EXPECT_TRUE(facade->RecordExternalSession(doc, GString("Edited elsewhere")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, GpwtCertifyWorkflowCoreImpDocumentTest, testing::Values(false, true),

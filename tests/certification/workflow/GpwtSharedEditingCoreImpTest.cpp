@@ -4,8 +4,10 @@
 
 #include "base/core/GRect.h"
 #include "base/core/GSignal.h"
+#include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwSharedEditing.h"
+#include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 #include "certification/workflow/GpwtCore.h"
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
 #include "certification/workflow/GpwtSharedEditingCoreImp.h"
@@ -13,6 +15,7 @@
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
@@ -106,6 +109,41 @@ TEST_F(GpwtSharedEditingCoreImpTest, ClosingDocumentChangesNothing) {
     EXPECT_EQ(GpwtProvenateDocumentToolManager::Instance().FindTool(doc), nullptr);
     GSignal<GADoc>::Instance(GADocSignal::kDidClose)->Send(doc);
     EXPECT_TRUE(shared->SetDocumentVersion(doc, 1, 7));
+}
+
+// Over a file's session manager: the options reach it, and the next save
+// writes the version into the header instead of the catalog.
+TEST_F(GpwtSharedEditingCoreImpTest, SessionManagerTakesTheOptions) {
+    GpwtProvenateDocumentTool::SetSessionsMaker(nullptr);
+    const std::string path = folder.Native("shared.pdf");
+    {
+        GODocument generated;
+        generated.InsertNewPage(0, GRect{0, 0, 612, 792});
+        generated.Save(GADocSaveParams(0, filetest::P(path), 1, 4));
+    }
+    ASSERT_EQ(filetest::ReadFile(path).substr(0, 8), "%PDF-1.4");
+    auto opened = std::make_unique<GODocument>(filetest::P(path));
+    const GADoc file = opened->GetGADoc();
+    GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(file);
+    ASSERT_NE(tool, nullptr);
+    GpwSessionManager* manager = tool->GetSessionManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->GetRestoreHeaderVersion());
+    EXPECT_TRUE(shared->RestoreHeaderVersion(file));
+    EXPECT_TRUE(manager->GetRestoreHeaderVersion());
+    EXPECT_FALSE(manager->GetAlwaysRemoveVersionKey());
+    EXPECT_TRUE(shared->SetDocumentVersion(file, 1, 7));
+    EXPECT_TRUE(manager->GetAlwaysRemoveVersionKey());
+
+    GpwtCertifyWorkflowCoreImp::Instance()->SaveDocument(file, GString(), 2, GPathName());
+    opened.reset();
+    EXPECT_EQ(filetest::ReadFile(path).substr(0, 8), "%PDF-1.7");
+    GADoc reread(filetest::P(path));
+    EXPECT_FALSE(reread.GetRoot().Has(GName("Version")));
+    if (tooltest::RequireTool("qpdf")) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out)) << out;
+    }
 }
 
 }  // namespace
