@@ -551,6 +551,19 @@ TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SavesInTheFlagsModeWithAValidAudi
         EXPECT_EQ(facade->GetSessionState(doc, sessions - 1), GpwSessionState::kInWorkflow);
         EXPECT_THROW(facade->GetSessionState(doc, sessions), std::out_of_range);
     }
+    // A save to another file seals that file.
+    const std::string copy = folder.Native("copy.pdf");
+    facade->SetCertificateStatement(doc, Add(), GString("Checked before the copy"));
+    facade->SaveDocument(doc, GString("Saved as a copy"), 0, filetest::P(copy));
+    if (pdfsig) {
+        const std::string out = tooltest::RunCommand("pdfsig '" + copy + "' 2>&1");
+        EXPECT_NE(out.find("Signature is Valid"), std::string::npos) << out;
+        EXPECT_NE(out.find("Total document signed"), std::string::npos) << out;
+    }
+    if (qpdf) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + copy + "' 2>&1", out)) << out;
+    }
 }
 
 // Over the session manager: edit-log records go to the open session's
