@@ -21,13 +21,13 @@
 #include "PdfBenchSupport.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
-#include "base/io/GStringFileManager.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 #include "certification/workflow/GpwtCore.h"
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
+#include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
@@ -68,13 +68,7 @@ public:
 
 bool CertifyAll() {
     if (!GOLib::Initialize()) return false;
-    const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                     {2000002, "com.orvanta.vandrel"},
-                                                     {2000003, "Vandrel"},
-                                                     {2000004, "4"},
-                                                     {2000005, "0"},
-                                                     {2000006, ""}};
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
+    workflowtest::RegisterProductTexts();
     GpwtCore::Initialize();
     GpwtCertifyWorkflowCoreImp* facade = GpwtCertifyWorkflowCoreImp::Instance();
     if (!facade) return false;

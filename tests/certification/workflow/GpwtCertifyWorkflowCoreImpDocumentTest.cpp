@@ -20,6 +20,7 @@
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwEditLogger.h"
 #include "certification/sessions/GpwSessionManager.h"
+#include "certification/workflow/FacadeTestSupport.h"
 #include "certification/workflow/GpwClientMessage.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
@@ -76,22 +77,14 @@ protected:
 
     void SetUp() override {
         PdfDocTest::SetUp();
-        GpwHostIdentity::Release();
-        GpwHostIdentity::SetSource(&source);
-        workflowtest::RegisterProductTexts();
-        GpwtCore::Initialize();
+        certification.Start();
         facade = GpwtCertifyWorkflowCoreImp::Instance();
         ASSERT_NE(facade, nullptr);
         typeIndex = facade->RegisterCertificateType(std::make_unique<Handler>(&accept), -1);
         ASSERT_GE(typeIndex, 0);
         if (OverFile()) {
             path = folder.Native("generated.pdf");
-            {
-                GODocument generated;
-                generated.InsertNewPage(0, GRect{0, 0, 612, 792});
-                generated.InsertNewPage(1, GRect{0, 0, 612, 792});
-                generated.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
-            }
+            facadetest::WriteGeneratedPdf(path, 2);
             document = std::make_unique<GODocument>(filetest::P(path));
             doc = document->GetGADoc();
             GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().GetTool(doc);
@@ -117,10 +110,8 @@ protected:
         facade->RemoveClientListener(&other, GBuffer("org.test.other"));
         doc = GADoc();
         document.reset();
-        while (GpwtCore::GetStartCount() > 0) GpwtCore::Terminate();
+        certification.Stop();
         GpwtProvenateDocumentTool::SetSessionsMaker(nullptr);
-        GpwHostIdentity::SetSource(nullptr);
-        GpwHostIdentity::Release();
         PdfDocTest::TearDown();
     }
 
@@ -136,7 +127,7 @@ protected:
         return std::string(id.GetData(), static_cast<size_t>(id.GetLength()));
     }
 
-    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
+    facadetest::CertificationScope certification;
     GpwtCertifyWorkflowCoreImp* facade = nullptr;
     tooltest::ListSessions* sessions = nullptr;
     bool accept = true;

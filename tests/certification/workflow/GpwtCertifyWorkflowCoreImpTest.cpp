@@ -7,6 +7,7 @@
 #include "base/io/GStringFileManager.h"
 #include "certification/sessions/GpwApplicationRegistry.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
+#include "certification/workflow/FacadeTestSupport.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwReportTexts.h"
@@ -38,20 +39,13 @@ public:
 class GpwtCertifyWorkflowCoreImpTest : public testing::Test {
 protected:
     void SetUp() override {
-        GpwHostIdentity::Release();
-        GpwHostIdentity::SetSource(&source);
-        workflowtest::RegisterProductTexts();
-        GpwtCore::Initialize();
+        certification.Start();
         facade = GpwtCertifyWorkflowCoreImp::Instance();
         ASSERT_NE(facade, nullptr);
     }
-    void TearDown() override {
-        while (GpwtCore::GetStartCount() > 0) GpwtCore::Terminate();
-        GpwHostIdentity::SetSource(nullptr);
-        GpwHostIdentity::Release();
-    }
+    void TearDown() override { certification.Stop(); }
 
-    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
+    facadetest::CertificationScope certification;
     GpwtCertifyWorkflowCoreImp* facade = nullptr;
 };
 

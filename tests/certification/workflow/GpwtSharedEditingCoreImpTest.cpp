@@ -5,7 +5,7 @@
 #include "base/core/GRect.h"
 #include "base/core/GSignal.h"
 #include "certification/sessions/GpwSessionManager.h"
-#include "certification/workflow/GpwHostIdentity.h"
+#include "certification/workflow/FacadeTestSupport.h"
 #include "certification/workflow/GpwSharedEditing.h"
 #include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 #include "certification/workflow/GpwtCore.h"
@@ -28,10 +28,7 @@ protected:
 
     void SetUp() override {
         PdfDocTest::SetUp();
-        GpwHostIdentity::Release();
-        GpwHostIdentity::SetSource(&source);
-        workflowtest::RegisterProductTexts();
-        GpwtCore::Initialize();
+        certification.Start();
         shared = GpwSharedEditing::GetInstance();
         ASSERT_NE(dynamic_cast<GpwtSharedEditingCoreImp*>(shared), nullptr);
         GpwtProvenateDocumentTool::SetSessionsMaker([](const GADoc& doc, uint32_t mode) {
@@ -44,10 +41,8 @@ protected:
     void TearDown() override {
         doc = GADoc();
         document.reset();
-        while (GpwtCore::GetStartCount() > 0) GpwtCore::Terminate();
+        certification.Stop();
         GpwtProvenateDocumentTool::SetSessionsMaker(nullptr);
-        GpwHostIdentity::SetSource(nullptr);
-        GpwHostIdentity::Release();
         PdfDocTest::TearDown();
     }
 
@@ -55,7 +50,7 @@ protected:
         EXPECT_TRUE(shared->GetDocumentVersion(doc, major, minor));
     }
 
-    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
+    facadetest::CertificationScope certification;
     GpwSharedEditingInterface* shared = nullptr;
     std::unique_ptr<GODocument> document;
     GADoc doc;
@@ -116,11 +111,7 @@ TEST_F(GpwtSharedEditingCoreImpTest, ClosingDocumentChangesNothing) {
 TEST_F(GpwtSharedEditingCoreImpTest, SessionManagerTakesTheOptions) {
     GpwtProvenateDocumentTool::SetSessionsMaker(nullptr);
     const std::string path = folder.Native("shared.pdf");
-    {
-        GODocument generated;
-        generated.InsertNewPage(0, GRect{0, 0, 612, 792});
-        generated.Save(GADocSaveParams(0, filetest::P(path), 1, 4));
-    }
+    facadetest::WriteGeneratedPdf(path, 1, 1, 4);
     ASSERT_EQ(filetest::ReadFile(path).substr(0, 8), "%PDF-1.4");
     auto opened = std::make_unique<GODocument>(filetest::P(path));
     const GADoc file = opened->GetGADoc();
