@@ -1,3 +1,7 @@
+// The facade's per-document operations: each finds the document's tool
+// (made on first use, none while the document closes) and forwards to it,
+// its session manager, the open session or a certificate tool.
+
 #include <stdexcept>
 
 #include "base/core/GString.h"
