@@ -1,7 +1,9 @@
 #include "certification/sessions/GpwEditLogger.h"
 
+#include <exception>
 #include <memory>
 
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GRect.h"
@@ -228,7 +230,9 @@ void GpwEditLogger::Report(uint32_t categories) {
 
 // Messages.
 
-bool GpwEditLogger::Hears(const GADoc& doc) const { return suspendCount == 0 && doc.IsSame(document); }
+// The document first: messages about other documents may come from other
+// threads, and the handle is all they read of this logger.
+bool GpwEditLogger::Hears(const GADoc& doc) const { return doc.IsSame(document) && suspendCount == 0; }
 
 void GpwEditLogger::Receive(int32_t id, const GADoc& message) {
     if (!Hears(message)) return;
@@ -326,7 +330,13 @@ void GpwEditLogger::Receive(int32_t id, const GADocMovePagesMessage& message) {
 
 void GpwEditLogger::Receive(int32_t id, const GOAnnotChangeMessage& message) {
     if (id != GOAnnotSignal::kDidChange || !message.dict.IsValid() || !Hears(message.dict.GetDoc())) return;
-    AnnotationChanged(message.dict);
+    // The annotation sends this as its edit scope ends, from a destructor:
+    // nothing may leave here.
+    try {
+        AnnotationChanged(message.dict);
+    } catch (const std::exception&) {
+    } catch (const GException&) {
+    }
 }
 
 void GpwEditLogger::AnnotationChanged(const GADict& annot) {

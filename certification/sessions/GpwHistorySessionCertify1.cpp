@@ -11,6 +11,7 @@
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
@@ -113,8 +114,13 @@ void GpwHistorySessionCertify1::CloseSessionFile() noexcept {
 
 GAObject GpwHistorySessionCertify1::GetElement() const {
     if (!element) return GAObject();
-    const GRef<GRefCount> value = element->Get();
-    return GAObject(dynamic_cast<GAObjectImp*>(value.Get()));
+    try {
+        const GRef<GRefCount> value = element->Get();
+        return GAObject(dynamic_cast<GAObjectImp*>(value.Get()));
+    } catch (const GAException&) {
+        // An element the file does not let us read is no record.
+        return GAObject();
+    }
 }
 
 const GADoc& GpwHistorySessionCertify1::GetDocument() const { return element->GetDoc(); }

@@ -306,10 +306,24 @@ void GpwSessionManager::ReloadSessions() {
 }
 
 void GpwSessionManager::RestartActiveSession() {
+    const bool certified = HasCertificationData(false);
+    // Outside a save the open version-2 session was never written: it goes
+    // with the open session.
+    if (KP2::Session* open = root->GetActiveSession()) {
+        DeleteSessions();
+        const auto all = root->GetSessions();
+        if (!all.empty() && all.back() == open) root->RemoveSessionAt(all.size() - 1, false);
+    }
     const bool was = reloading;
     reloading = true;
     try {
         ReloadSessions();
+        // A document in the workflow stays there, also when nothing of it
+        // was saved yet.
+        if (certified && activeSession == nullptr) {
+            if (!sessions.empty()) sessions.pop_back();
+            StartActiveSession(false);
+        }
     } catch (...) {
         reloading = was;
         throw;
@@ -494,14 +508,14 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
             NotifyChanged();
         }
         activeSession->SetEndTime(NowUtc());
-        pendingStream = GAStream();
+        pendingRecordCount = -1;
         if (v1) {
             GArray<GAFilter> filters;
             readerWriter->MakeFilters(filters);
             GAStream stream = activeSession->WriteVersion1Data(filters);
             GAArray array = GpwVersion1Data::GetSessions(document, true);
             array.Append(stream);
-            pendingStream = stream;
+            pendingRecordCount = array.GetCount();
             RecordVersionChange();
         }
         if (recordV2) WriteXMP();
@@ -514,17 +528,12 @@ void GpwSessionManager::UndoWillSave() {
     savePending = false;
     activeSession->GetCertify1().GetRemovedSignatureList().Restore(removedBeforeSave);
     removedBeforeSave.clear();
-    if (pendingStream.IsValid()) {
+    if (pendingRecordCount > 0) {
         GAArray array = GetV1SessionsArray();
-        // Only the record this save appended goes: the document may have read
-        // its old file again.
-        if (array.IsValid() && array.GetCount() > 0) {
-            GAObject last = array.Get(array.GetCount() - 1);
-            if (last.IsSame(pendingStream) || (last.IsValid() && pendingStream.GetObjectNumber() > 0 &&
-                                               last.GetObjectNumber() == pendingStream.GetObjectNumber()))
-                array.Remove(array.GetCount() - 1);
-        }
-        pendingStream = GAStream();
+        // Only the record this save appended goes: a document that read its
+        // old file again no longer holds it.
+        if (array.IsValid() && array.GetCount() == pendingRecordCount) array.Remove(pendingRecordCount - 1);
+        pendingRecordCount = -1;
     }
     if (KP2::Session* open = root->GetActiveSession())
         if (open->GetStartByte() == 0) open->SetStartByte(LastXRefOffset());
@@ -534,7 +543,7 @@ void GpwSessionManager::UndoWillSave() {
 void GpwSessionManager::FinishSave() {
     savePending = false;
     removedBeforeSave.clear();
-    pendingStream = GAStream();
+    pendingRecordCount = -1;
     if (root->GetActiveSession() != nullptr) root->EndSession();
 }
 

@@ -16,7 +16,6 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
-#include "pdf/objects/GAStream.h"
 
 class GAArray;
 class GADocSaveParams;
@@ -122,7 +121,8 @@ public:
 
     // Rebuilds the sessions from the document and starts the open session.
     void ReloadSessions();
-    // Reloads and starts the next open session, as after a save.
+    // Reloads and starts the next open session, as after a save; an open
+    // session that was never saved is dropped.
     void RestartActiveSession();
     // Starts recording on a document that may have no certification data.
     void StartCertification();
@@ -267,9 +267,10 @@ private:
     bool reloading = false;
     bool auditTrailInvalid = false;
     bool checksumsVerified = false;
-    // What a save that fails or is not signed puts back: the session stream
-    // the will-save appended and the removed signatures before it.
+    // What a save that fails or is not signed puts back: the session record
+    // the will-save appended (the count of records with it) and the removed
+    // signatures before it.
     bool savePending = false;
-    GAStream pendingStream;
+    int32_t pendingRecordCount = -1;
     std::vector<GADict> removedBeforeSave;
 };

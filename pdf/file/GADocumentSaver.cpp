@@ -173,11 +173,15 @@ struct SaveValueWriter {
     }
 };
 
-void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip) {
+// Dictionaries go in the order their keys came in, unless slotOrder asks
+// for the order of their tables (which two dictionaries with the same
+// entries share, whatever order they were made in).
+void WriteValueImp(GBuffer& out, const GAObject& value, const GASaveInfo& info, bool top, const GName* skip,
+                   bool slotOrder = false) {
     SaveValueWriter writer{GAObjectWriter(out), out, info};
     // A full save writes a reference to no object as null either way, so
     // the targets need not be read.
-    GAWalkValue(value, top, skip, writer, !info.keepOutsideRefs && !info.refsAsMarks);
+    GAWalkValue(value, top, skip, writer, !info.keepOutsideRefs && !info.refsAsMarks, !slotOrder);
 }
 
 // Keeps the value of record (not a stream) in the save's bodies; past 1 GiB
@@ -188,7 +192,7 @@ void KeepBody(GASaveRecord& record, const GAObject& value, GASaveInfo& info) {
     const int64_t start = info.bodies.GetLength();
     const size_t firstMark = info.marks.size();
     SaveValueWriter writer{GAObjectWriter(info.bodies), info.bodies, info, &info.marks, start};
-    GAWalkValue(value, true, record.stream ? &LengthKey() : nullptr, writer, true);
+    GAWalkValue(value, true, record.stream ? &LengthKey() : nullptr, writer, true, true);
     const int64_t length = info.bodies.GetLength() - start;
     if (info.bodies.GetLength() > (1 << 30) || info.marks.size() > 0xFFFFFFFFu) {
         info.bodies.SetLength(static_cast<int>(start));
@@ -298,7 +302,7 @@ void ContentBytes(const GASaveObject& object, GBuffer& out) {
         info.refsAsMarks = true;
         return info;
     }();
-    WriteValueImp(out, object.value, marks, true, object.isStream ? &LengthKey() : nullptr);
+    WriteValueImp(out, object.value, marks, true, object.isStream ? &LengthKey() : nullptr, true);
     if (object.isStream) {
         out += "\rstream\n";
         out += object.data;
@@ -483,7 +487,7 @@ int64_t WriteTrailer(GBuffer& out, GADict trailer, const GASaveInfo& info, int64
     static const GName kXRefStm("XRefStm"), kPrev("Prev"), kSize("Size");
     const int start = out.GetLength();
     out += "trailer\r\r<<";
-    auto it = GAIterateDict(trailer);
+    auto it = GAIterateDictInOrder(trailer, false);
     GAObjectWriter writer(out);
     GName key;
     GAObject item;
@@ -1194,7 +1198,7 @@ int64_t WritePlaceholder(GBuffer& out, const GASaveRecord& record, GASaveSource&
     };
     for (const GName& key : placeholder.order)
         if (dict.Has(key)) entry(key, dict.Get(key));
-    auto entries = IterateDict(dict);
+    auto entries = GAIterateDictInOrder(dict, false);
     GName key;
     GAObject value;
     while (entries->Next(key, value))

@@ -17,6 +17,7 @@
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectInlineImp.h"
+#include "pdf/objects/GAValueWalk.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ GAObject EncryptValue(const GAObject& value, const GAStdSecurityHandler& handler
         case kGADictType: {
             GADict dict(value);
             GADict copy = NewDict();
-            auto it = DocumentSaver::IterateDict(dict);
+            auto it = GAIterateDictInOrder(dict, false);
             GName key;
             GAObject item;
             while (it->Next(key, item)) {
@@ -238,7 +239,7 @@ const GAStdSecurityHandler* GASaveSecurity::GetWriter() const {
 
 GADict GASaveSecurity::TrailerFor(const GADict& trailer) const {
     GADict copy = NewDict();
-    auto it = DocumentSaver::IterateDict(trailer);
+    auto it = GAIterateDictInOrder(trailer, false);
     GName key;
     GAObject item;
     while (it->Next(key, item)) copy.Put(key, item);

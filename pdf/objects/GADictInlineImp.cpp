@@ -71,8 +71,9 @@ GRef<GAObjectImp> GADictInlineImp::ConvertStorage(GAObjectStorage, const GADoc& 
     GAInlineContainers::ConversionDepthScope depth;
     GADict copy(target.GetObjectFactory().CreateDict(kGADirect));
     converted.Set(this, GRef<GAObjectImp>(copy.GetImp()));
-    for (int32_t slot = 0; slot < entries.GetCapacity(); ++slot) {
-        if (!entries.IsOccupied(slot)) continue;
+    GArray<int32_t> slots;
+    entries.GetSlotsInOrder(slots);
+    for (int32_t slot : slots) {
         const GRef<GAObjectImp>& value = entries.GetValueAt(slot);
         copy.Put(entries.GetKeyAt(slot), GAObject(value->ConvertStorage(kGADirect, target, converted)));
     }

@@ -2,18 +2,19 @@
 
 #include <cstdint>
 
-#include "base/core/GHashMap.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GADictTable.h"
 #include "pdf/objects/GAObjectInlineImp.h"
 
 // An in-memory dictionary: an open-addressing table of interned keys (7
-// slots at first, growing at three quarters); each value holds one
-// reference and is never the null object.
+// slots at first, growing at three quarters) that also keeps the order the
+// keys came in; each value holds one reference and is never the null
+// object.
 class GADictInlineImp final : public GADictImp, public GAObjectInlineImp {
 public:
-    using Table = GHashMap<GName, GRef<GAObjectImp>>;
+    using Table = GADictTable;
 
     explicit GADictInlineImp(GAObjectImp* doc) : GAObjectInlineImp(doc) {}
     ~GADictInlineImp() override;

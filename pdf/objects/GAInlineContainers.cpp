@@ -64,14 +64,26 @@ namespace {
 
 // One container being copied: its source, its copy and how far it got.
 struct Frame {
-    GAObjectImp* source;
-    GAObjectImp* copy;
-    // Next element index, or the dictionary slot last visited.
-    int32_t position;
+    GAObjectImp* source = nullptr;
+    GAObjectImp* copy = nullptr;
+    // Next element index, or next place in slots.
+    int32_t position = 0;
+    // A dictionary's slots in the order its keys came in, which the copy
+    // keeps.
+    GArray<int32_t> slots;
 };
 
 bool IsInlineContainer(GAObjectImp* imp) {
     return imp->IsInline() && (imp->GetType() & (kGAArrayType | kGADictType)) != 0;
+}
+
+Frame OpenFrame(GAObjectImp* source, GAObjectImp* copy) {
+    Frame frame;
+    frame.source = source;
+    frame.copy = copy;
+    if (source->GetType() != kGAArrayType)
+        static_cast<GADictInlineImp*>(source->AsDict())->GetEntries().GetSlotsInOrder(frame.slots);
+    return frame;
 }
 
 // An empty in-memory container of the same kind in target.
@@ -92,7 +104,7 @@ GRef<GAObjectImp> Clone(GAObjectImp* root, GACloneStrategy& strategy, const GADo
     // The containers on the stack and their copies: a member that is one of
     // them closes a cycle, and the copy gets the same cycle.
     GHashMap<GAObjectImp*, GAObjectImp*> open;
-    stack.push_back({root, result.Get(), root->GetType() == kGAArrayType ? 0 : -1});
+    stack.push_back(OpenFrame(root, result.Get()));
     open.Set(root, result.Get());
     auto pop = [&] {
         open.Remove(stack.back().source);
@@ -105,8 +117,7 @@ GRef<GAObjectImp> Clone(GAObjectImp* root, GACloneStrategy& strategy, const GADo
             if (GAObjectImp* const* cycle = open.Find(member.GetImp())) return GAObject(*cycle);
             GRef<GAObjectImp> copy = EmptyCopy(member.GetImp(), factory);
             sources.emplace_back(member.GetImp());
-            const bool isArray = member.GetType() == kGAArrayType;
-            stack.push_back({member.GetImp(), copy.Get(), isArray ? 0 : -1});
+            stack.push_back(OpenFrame(member.GetImp(), copy.Get()));
             open.Set(member.GetImp(), copy.Get());
             return GAObject(std::move(copy));
         }
@@ -144,13 +155,15 @@ GRef<GAObjectImp> Clone(GAObjectImp* root, GACloneStrategy& strategy, const GADo
             auto* source = static_cast<GADictInlineImp*>(frame.source->AsDict());
             auto* copy = static_cast<GADictInlineImp*>(frame.copy->AsDict());
             const GADictInlineImp::Table& entries = source->GetEntries();
-            int32_t slot = frame.position + 1;
-            while (slot < entries.GetCapacity() && !entries.IsOccupied(slot)) ++slot;
-            if (slot >= entries.GetCapacity()) {
+            int32_t slot = -1;
+            while (slot < 0 && frame.position < frame.slots.GetCount()) {
+                const int32_t next = frame.slots[frame.position++];
+                if (next < entries.GetCapacity() && entries.IsOccupied(next)) slot = next;
+            }
+            if (slot < 0) {
                 pop();
                 continue;
             }
-            frame.position = slot;
             const GName key = entries.GetKeyAt(slot);
             GAObject value(entries.GetValueAt(slot));
             switch (strategy.DecideEntry(key, value)) {

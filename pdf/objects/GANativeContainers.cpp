@@ -17,6 +17,7 @@
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAObjectFactory.h"
 #include "pdf/objects/GATraversalStep.h"
+#include "pdf/objects/GAValueWalk.h"
 
 namespace {
 
@@ -367,12 +368,20 @@ GADictNativeImp::~GADictNativeImp() {
 void GADictNativeImp::Put(const GName& key, const GAObject& value) {
     GANativeObjectStore& store = GetNativeFactory();
     GRef<GAObjectImp> stored = Prepare(value, GetObjectID());
+    const bool present = stored && stored->GetType() != kGANullType;
     if (GRef<GAObjectImp>* old = entries.Find(key)) {
         GRef<GAObjectImp> gone = std::move(*old);
-        entries.Remove(key);
+        if (!present) entries.Remove(key);
         Leave(&store, gone.Get());
+        // A replaced value keeps its key's place in the written order.
+        if (present) {
+            CountUp(store, stored.Get());
+            *entries.Find(key) = std::move(stored);
+        }
+        MarkModified();
+        return;
     }
-    if (stored && stored->GetType() != kGANullType) {
+    if (present) {
         CountUp(store, stored.Get());
         entries.Set(key, std::move(stored));
     }
@@ -417,10 +426,11 @@ GRef<GAObjectImp> GADictNativeImp::Clone(GACloneStrategy& strategy, const GADoc&
     if (GRef<GAObjectImp> known = GAObjectNativeImp::KnownCopy(this, strategy, target)) return known;
     GADict copy(target.GetObjectFactory().CreateDict(GetStorage()));
     strategy.Register(GAObject(this), copy);
-    GADictIteratorNativeImp walk(*this);
+    // The copy takes the keys in the order they came in here.
+    auto walk = GAIterateDictInOrder(GADict(static_cast<GADictImp*>(this)), false);
     GName key;
     GAObject value;
-    while (walk.Next(key, value)) {
+    while (walk->Next(key, value)) {
         GAObject stored;
         switch (strategy.DecideEntry(key, value)) {
             case 0:
@@ -449,8 +459,9 @@ GRef<GAObjectImp> GADictNativeImp::ConvertStorage(GAObjectStorage, const GADoc& 
     GAInlineContainers::ConversionDepthScope depth;
     GADict copy(target.GetObjectFactory().CreateInlineDict());
     converted.Set(this, GRef<GAObjectImp>(copy.GetImp()));
-    for (int32_t slot = 0; slot < entries.GetCapacity(); ++slot) {
-        if (!entries.IsOccupied(slot)) continue;
+    GArray<int32_t> slots;
+    entries.GetSlotsInOrder(slots);
+    for (int32_t slot : slots) {
         GAObject value = ResolveSlot(slot);
         copy.Put(entries.GetKeyAt(slot),
                  GAObject(value.GetImp()->ConvertStorage(kGAInline, target, converted)));
@@ -555,8 +566,9 @@ int64_t GADictNativeImp::WriteValue(GOutStream& out, const GANativeRenumbering* 
     using namespace GANativeTokens;
     int64_t n = Write(out, kDictStart);
     GBuffer escaped;
-    for (int32_t slot = 0; slot < entries.GetCapacity(); ++slot) {
-        if (!entries.IsOccupied(slot)) continue;
+    GArray<int32_t> slots;
+    entries.GetSlotsInOrder(slots);
+    for (int32_t slot : slots) {
         const GName& key = entries.GetKeyAt(slot);
         n += Write(out, kNameStart);
         GAEscapeText(key.GetText(), escaped);

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "base/core/GArray.h"
-#include "base/core/GHashMap.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GADictTable.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 
 // The file-backed containers. An indirect element is held as a reference
@@ -78,7 +78,7 @@ private:
 
 class GADictNativeImp final : public GADictImp, public GAObjectNativeImp {
 public:
-    using Table = GHashMap<GName, GRef<GAObjectImp>>;
+    using Table = GADictTable;
 
     GADictNativeImp() = default;
     explicit GADictNativeImp(const GAObjectID& id) : GAObjectNativeImp(id) {}

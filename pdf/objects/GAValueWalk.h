@@ -14,6 +14,9 @@ std::unique_ptr<GADictIteratorImp> GAIterateDict(const GADict& dict);
 // The same with the values as a file-backed dictionary stores them: a
 // reference comes as the reference, its target not read.
 std::unique_ptr<GADictIteratorImp> GAIterateStoredDict(const GADict& dict);
+// The entries in the order their keys came in, as the file writer puts
+// them; stored as for GAIterateStoredDict.
+std::unique_ptr<GADictIteratorImp> GAIterateDictInOrder(const GADict& dict, bool stored);
 // The array's element as stored (see GAIterateStoredDict).
 GAObject GAStoredArrayItem(const GAArray& array, int32_t index);
 
@@ -39,9 +42,11 @@ struct GAValueWalkFrame {
 // reference. skip: a key of the value's own dictionary the walk leaves out.
 // stored: references in file-backed containers are reported as they are
 // stored, their targets not read (one to no object is still a reference).
+// inOrder: dictionaries are walked in the order their keys came in (the
+// writer's order) instead of slot order.
 template <class Receiver>
-void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& receiver,
-                 bool stored = false) {
+void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& receiver, bool stored = false,
+                 bool inOrder = false) {
     std::vector<GAValueWalkFrame> stack;
     auto enter = [&](const GAObject& item, bool isTop, const GName* skipKey) {
         if (!item.IsValid()) {
@@ -59,8 +64,10 @@ void GAWalkValue(const GAObject& value, bool top, const GName* skip, Receiver& r
             receiver.Open(false);
         } else if (type == kGADictType || type == kGAStreamType) {
             frame.container = type == kGAStreamType ? GAObject(GAStream(item).GetDict()) : item;
-            frame.entries = stored ? GAIterateStoredDict(GADict(frame.container))
-                                   : GAIterateDict(GADict(frame.container));
+            const GADict dict(frame.container);
+            frame.entries = inOrder  ? GAIterateDictInOrder(dict, stored)
+                            : stored ? GAIterateStoredDict(dict)
+                                     : GAIterateDict(dict);
             frame.skip = skipKey;
             receiver.Open(true);
         } else {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GRect.h"
@@ -28,6 +31,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/resources/GOObjectFactory.h"
+#include "support/ClassicPdf.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -52,32 +56,11 @@ public:
     std::function<void()> onTouch;
 };
 
-// A file with its cross-reference table; objects are numbered from 1, the
-// first one the catalog.
-std::string PdfFile(const std::vector<std::string>& objects) {
-    std::string out = "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[21];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
-
 // Two pages; page 1 (object 3) holds a square (5), a text field (6), the
 // audit trail (7), a foreign invisible signature (8), a note without P (9)
 // and a second text field's widget kid (13 under 12); two layers (10, 11).
 std::string FormPdf() {
-    return PdfFile({
+    return ClassicPdf({
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R 8 0 R 12 0 R] >> "
         "/OCProperties << /OCGs [10 0 R 11 0 R] /D << /Order [10 0 R 11 0 R] /ON [10 0 R] /OFF [11 0 R] >> "
         ">> >>",
@@ -98,15 +81,6 @@ std::string FormPdf() {
         "<< /Type /Annot /Subtype /Widget /Parent 12 0 R /Rect [10 40 100 60] /F 4 /P 3 0 R >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
     });
-}
-
-GRect Rect(double x0, double y0, double x1, double y1) {
-    GRect r;
-    r.x0 = x0;
-    r.y0 = y0;
-    r.x1 = x1;
-    r.y1 = y1;
-    return r;
 }
 
 GString EnglishText(const GpwEditLogRecord& record) {
@@ -162,7 +136,7 @@ public:
     // Edits an annotation of doc through its own class (312, 313).
     static void EditAnnotation(const GADict& dict) {
         std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(dict);
-        annotation->SetRect(Rect(1, 2, 30, 40));
+        annotation->SetRect(GRect{1, 2, 30, 40});
     }
 
     std::string path;
@@ -347,8 +321,8 @@ TEST_F(GpwEditLoggerTest, MessagesThatAddNothing) {
         {"another document's annotation edit", true,
          [](auto& t) {
              std::unique_ptr<GOAnnotation> annotation =
-                 GOObjectFactory::CreateNewAnnotation(t.other, GBuffer("Square"), Rect(0, 0, 5, 5));
-             annotation->SetRect(Rect(1, 1, 6, 6));
+                 GOObjectFactory::CreateNewAnnotation(t.other, GBuffer("Square"), GRect{0, 0, 5, 5});
+             annotation->SetRect(GRect{1, 1, 6, 6});
          }},
         {"737 without unsaved changes", false, [](auto& t) { SendPage(737, t.doc, 0); }},
         {"738 without unsaved changes", false, [](auto& t) { SendPage(738, t.doc, 0); }},
@@ -385,19 +359,19 @@ TEST_F(GpwEditLoggerTest, InvisibleWidgetsAreNeverLogged) {
         bool logged;
     };
     const std::vector<Case> cases = {
-        {"Widget", Rect(0, 0, 0, 0), 4, false},
-        {"Widget", Rect(-10, -10, -10, -10), 4, false},
+        {"Widget", GRect{0, 0, 0, 0}, 4, false},
+        {"Widget", GRect{-10, -10, -10, -10}, 4, false},
         // Within the comparison tolerance.
-        {"Widget", Rect(1e-6, 0, -1e-6, 0), 4, false},
-        {"Widget", Rect(-10.000001, -10, -10, -9.999999), 4, false},
-        {"Widget", Rect(0, 0, 0, 0), 6, true},
-        {"Widget", Rect(0, 0, 0, 0), 0, true},
-        {"Widget", Rect(0, 0, 0, 0), -1, true},
-        {"Widget", Rect(-10, -10, -10, -10), 5, true},
-        {"Widget", Rect(0, 0, -10, -10), 4, true},
-        {"Widget", Rect(0, 0, 0, 0.001), 4, true},
-        {"Widget", Rect(10, 10, 100, 30), 4, true},
-        {"Square", Rect(0, 0, 0, 0), 4, true},
+        {"Widget", GRect{1e-6, 0, -1e-6, 0}, 4, false},
+        {"Widget", GRect{-10.000001, -10, -10, -9.999999}, 4, false},
+        {"Widget", GRect{0, 0, 0, 0}, 6, true},
+        {"Widget", GRect{0, 0, 0, 0}, 0, true},
+        {"Widget", GRect{0, 0, 0, 0}, -1, true},
+        {"Widget", GRect{-10, -10, -10, -10}, 5, true},
+        {"Widget", GRect{0, 0, -10, -10}, 4, true},
+        {"Widget", GRect{0, 0, 0, 0.001}, 4, true},
+        {"Widget", GRect{10, 10, 100, 30}, 4, true},
+        {"Square", GRect{0, 0, 0, 0}, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.subtype << " [" << c.rect.x0 << " " << c.rect.y0 << " "
@@ -427,7 +401,7 @@ TEST_F(GpwEditLoggerTest, InvisibleWidgetsAreNeverLogged) {
     std::unique_ptr<GOAnnotation> hidden = GOObjectFactory::CreateAnnotation(Object(8));
     hidden->SetName(GString("renamed"));
     EXPECT_EQ(log.GetRecordCount(), 0);
-    hidden->SetRect(Rect(10, 10, 50, 20));
+    hidden->SetRect(GRect{10, 10, 50, 20});
     EXPECT_EQ(log.GetRecordCount(), 1);
 }
 
@@ -636,6 +610,62 @@ TEST_F(GpwEditLoggerTest, WhatTheFacadeDoesWhileReportedIsNoRecord) {
     EXPECT_EQ(logger.GetSuspendCount(), 0);
 }
 
+TEST_F(GpwEditLoggerTest, AFailingReportLeavesTheLoggerAwake) {
+    GpwEditLog log;
+    GpwEditLogger logger(doc, &log);
+    logger.Start();
+    facade->onTouch = [] { throw std::runtime_error("facade failed"); };
+    // The annotation's end of edit comes from a destructor: the failure
+    // stays inside the logger, the record is kept.
+    EditAnnotation(Object(5));
+    EXPECT_EQ(log.GetRecordCount(), 1);
+    EXPECT_EQ(logger.GetSuspendCount(), 0);
+    // Other messages hand the failure to their sender.
+    EXPECT_THROW(SendDoc(731, doc), std::runtime_error);
+    EXPECT_EQ(log.GetRecordCount(), 2);
+    EXPECT_EQ(logger.GetSuspendCount(), 0);
+    facade->onTouch = nullptr;
+    SendDoc(732, doc);
+    EXPECT_EQ(log.GetRecordCount(), 3);
+    EXPECT_EQ(facade->touches.back(), 0x02000000u);
+}
+
+TEST_F(GpwEditLoggerTest, ConcurrentEditsOfAnotherDocumentAddNothing) {
+    constexpr int kRounds = 200;
+    GpwEditLog log;
+    GpwEditLogger logger(doc, &log);
+    logger.Start();
+    doc.SetModified(true);
+    // Each thread edits its own document; the other one's annotation is
+    // made here.
+    GADict foreign(other, kGAIndirect);
+    foreign.Put(GName("Subtype"), GAName(other, GBuffer("Square"), kGADirect));
+    foreign.Put(GName("P"), GADict(other, kGADirect));
+    std::latch ready(2);
+    std::thread editor([&] {
+        std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(foreign);
+        ready.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i) {
+            annotation->SetRect(GRect{0, 0, 10.0 + i, 10});
+            SendPage(737, other, 0);
+        }
+    });
+    std::unique_ptr<GOAnnotation> own = GOObjectFactory::CreateAnnotation(Object(5));
+    ready.arrive_and_wait();
+    for (int i = 0; i < kRounds; ++i) {
+        own->SetRect(GRect{0, 0, 10.0 + i, 10});
+        SendDoc(731, doc);
+        GpwEditLogger::Suspension pause(logger);
+        logger.ReportCategories(0x1);
+    }
+    editor.join();
+    // Two records a round (the thumbnails end each run) and three reports;
+    // nothing from the other document.
+    EXPECT_EQ(log.GetRecordCount(), 2 * kRounds);
+    EXPECT_EQ(facade->touches.size(), static_cast<size_t>(3 * kRounds));
+    EXPECT_EQ(logger.GetSuspendCount(), 0);
+}
+
 TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
     document.reset();
     doc = GADoc();
@@ -683,7 +713,7 @@ TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
     EXPECT_TRUE(facade->touches.empty());
     // The logger did listen all along.
     GOAnnotation* first = opened.GetPage(0)->GetAnnot(0);
-    first->SetRect(Rect(5, 5, 50, 50));
+    first->SetRect(GRect{5, 5, 50, 50});
     EXPECT_EQ(log.GetRecordCount(), 1);
 }
 
@@ -698,16 +728,16 @@ TEST_F(GpwEditLoggerTest, EditsOfARealDocumentSurviveAnIncrementalSave) {
         GpwEditLogger logger(ga, &log);
         logger.Start();
         GOAnnotation* square = edited.GetPage(0)->GetAnnot(0);
-        square->SetRect(Rect(1, 2, 30, 40));
+        square->SetRect(GRect{1, 2, 30, 40});
         square->SetTitle(GString("same run"));
         // Pages from another file (712, then 713).
-        const std::string sourcePath =
-            Write("source.pdf",
-                  PdfFile({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
+        const std::string sourcePath = Write(
+            "source.pdf",
+            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
         GODocument source{filetest::P(sourcePath)};
         edited.InsertPages(2, source, 0, 1, false, nullptr);
-        edited.GetPage(0)->GetAnnot(1)->SetRect(Rect(10, 10, 120, 30));
+        edited.GetPage(0)->GetAnnot(1)->SetRect(GRect{10, 10, 120, 30});
         {
             // The workflow's own field goes in unrecorded.
             GpwEditLogger::Suspension own(logger);

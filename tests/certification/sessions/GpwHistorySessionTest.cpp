@@ -25,16 +25,7 @@ std::string Text(const GString& text) {
     return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
 
-std::string Hex(const GBuffer& bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < bytes.GetLength(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes.GetData()[i]);
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
+using histtest::Hex;
 
 enum class V2 { kNone, kRecorded, kAfterwards, kCorrupt };
 

@@ -60,6 +60,17 @@ inline std::vector<std::unique_ptr<GpwHistorySessionCertify1>> ReadParts(const G
     return parts;
 }
 
+inline std::string Hex(const GBuffer& bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < bytes.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes.GetData()[i]);
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
 // What the fixture writer reports: the end of every revision (the original
 // first) and the length each revision's stamp covers (0: none).
 struct Written {

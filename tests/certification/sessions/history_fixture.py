@@ -27,7 +27,8 @@ revision may hold:
                           "perms" or "ur3": under the catalog's Perms
                           instead of a widget; "removed": named only by the
                           session's StampChanges; "over_stamp": a widget's
-                          signature whose Contents would be the Stamp text
+                          signature whose Contents would be the Stamp text;
+                          "orphan": named by nothing in the file
   "raise": "1.7"          the header digits raised in place, recorded as a
                           Version entry of this session's StampChanges
   "rewrite_previous": true  the previous revision's session stream written
@@ -306,6 +307,8 @@ def main():
                       b" ".join(b"%d 0 R" % a for a in annots) + b"] >>")
             elif place in ("perms", "ur3"):
                 perms[b"/DocMDP" if place == "perms" else b"/UR3"] = sig_number
+            elif place == "orphan":
+                pass
             elif place == "removed":
                 body = session_bodies[session_number]
                 body = body.replace(b" /Filter /FlateDecode",

@@ -13,6 +13,7 @@
 #include "certification/EncryptionLayer/GTrustStore.h"
 #include "certification/EncryptionLayer/GX509Certificate.h"
 #include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "certification/workflow/AuditTrailCredentials.h"
 #include "certification/workflow/GpwAuditTrailSignature.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
@@ -31,73 +32,9 @@
 
 namespace {
 
+using workflowtest::Credentials;
 using workflowtest::HeardErrors;
 using workflowtest::Utf8;
-
-// Credentials made by openssl in the test's own folder: a CA with RSA-2048
-// and RSA-4096 leaves, a stranger's self-signed key, and a key file whose
-// key does not belong to its certificate. Key files are 0600.
-class Credentials {
-public:
-    static Credentials& Get() {
-        static Credentials credentials;
-        return credentials;
-    }
-    bool IsReady() const { return ready; }
-    const std::string& Log() const { return log; }
-    std::string Path(const std::string& name) const { return folder.Native(name); }
-
-private:
-    Credentials() : folder("/tmp", "audittrail-keys") {
-        if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
-        ready =
-            Step("req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Site CA'");
-        for (const char* bits : {"2048", "4096"}) {
-            const std::string n = std::string("leaf") + bits;
-            ready = ready &&
-                    Step("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:" + std::string(bits) + " -out " +
-                         n + ".key") &&
-                    Step("req -new -key " + n + ".key -out " + n + ".csr -subj '/CN=Audit Desk " + bits +
-                         "/O=Press Room'") &&
-                    Step("x509 -req -in " + n +
-                         ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -out " + n + ".pem") &&
-                    Step("pkcs12 -export -inkey " + n + ".key -in " + n + ".pem -certfile ca.pem -out " + n +
-                         ".p12 -passout pass:secret -name " + n);
-        }
-        ready =
-            ready &&
-            Step(
-                "req -x509 -newkey rsa:2048 -nodes -keyout stranger.key -out stranger.pem -days 30 "
-                "-subj '/CN=Stranger'") &&
-            Step(
-                "pkcs12 -export -inkey stranger.key -in stranger.pem -out stranger.p12 -passout "
-                "pass:secret -name stranger") &&
-            Step(
-                "pkcs12 -export -inkey stranger.key -certfile leaf2048.pem -nocerts -out mismatch.p12 "
-                "-passout pass:secret -name mismatch 2>&1") &&
-            Step("pkcs12 -export -inkey leaf2048.key -in leaf2048.pem -out open.p12 -passout pass:secret");
-        for (const char* p12 : {"leaf2048.p12", "leaf4096.p12", "stranger.p12", "mismatch.p12"})
-            ::chmod(Path(p12).c_str(), 0600);
-        ::chmod(Path("open.p12").c_str(), 0644);
-    }
-    bool Step(const std::string& arguments) {
-        std::string out;
-        const bool ok = pkeytest::Openssl(folder.Native(), arguments, &out);
-        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
-        return ok;
-    }
-
-    filetest::TempFolder folder;
-    bool ready = false;
-    std::string log;
-};
-
-#define REQUIRE_CREDENTIALS()                                                                       \
-    do {                                                                                            \
-        if (!::tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing"); \
-        if (!Credentials::Get().IsReady())                                                          \
-            TOOLTEST_ORACLE_UNAVAILABLE("openssl credentials: " + Credentials::Get().Log());        \
-    } while (0)
 
 const GName kV("V");
 

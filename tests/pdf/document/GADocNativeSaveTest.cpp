@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -744,5 +745,73 @@ TEST_F(GADocNativeSaveTest, UnchangedStreamsAreCopiedAsStoredAndChangedOnesWritt
         GAStream(GADict(GADict(page.Get("Resources")).Get("XObject")).Get("Im")).GetData(data);
         EXPECT_TRUE(text(data) == image);
         saved.Close();
+    }
+}
+
+namespace {
+
+// Where the key name stands in text as a whole name (not the start of a
+// longer one); npos when it is not there.
+size_t FindName(const std::string& text, const std::string& name, size_t from = 0) {
+    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if (end >= text.size() || !std::isalnum(static_cast<unsigned char>(text[end]))) return at;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+// A dictionary read from a file keeps the file's key order when written; a
+// key removed and put again is written last, in an update and in a full
+// save.
+TEST_F(GADocNativeSaveTest, DictionariesAreWrittenInTheOrderTheirKeysCameIn) {
+    const std::string source = Write(
+        "order.pdf",
+        ClassicPdf({"<< /Type /Catalog /Pages 2 0 R /WF 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                    "<< /StampChanges 4 0 R /Other true /Stamp [1 2 3] >>",
+                    "[<< /Type /Version /OldMinor 4 >>]"}));
+    const std::string copy = folder.Native("copy.pdf");
+    {
+        GADoc doc(filetest::P(source));
+        doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+        doc.Close();
+    }
+    std::string bytes = filetest::ReadFile(copy);
+    ASSERT_NE(FindName(bytes, "/Stamp"), std::string::npos);
+    EXPECT_LT(FindName(bytes, "/StampChanges"), FindName(bytes, "/Other"));
+    EXPECT_LT(FindName(bytes, "/Other"), FindName(bytes, "/Stamp"));
+    const size_t before = bytes.size();
+    {
+        GADoc doc(filetest::P(copy));
+        GADict wf = doc.GetRoot().GetDict("WF");
+        const GAObject changes = wf.Get("StampChanges");
+        wf.Remove("StampChanges");
+        wf.Put("StampChanges", changes);
+        doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        doc.Close();
+    }
+    bytes = filetest::ReadFile(copy);
+    const std::string update = bytes.substr(before);
+    ASSERT_NE(FindName(update, "/StampChanges"), std::string::npos) << update;
+    EXPECT_LT(FindName(update, "/Other"), FindName(update, "/Stamp"));
+    EXPECT_LT(FindName(update, "/Stamp"), FindName(update, "/StampChanges"));
+    const std::string whole = folder.Native("whole.pdf");
+    {
+        GADoc doc(filetest::P(copy));
+        doc.Save(GADocSaveParams(0, filetest::P(whole), 0, 0));
+        doc.Close();
+    }
+    bytes = filetest::ReadFile(whole);
+    EXPECT_LT(FindName(bytes, "/Stamp"), FindName(bytes, "/StampChanges"));
+    if (!tooltest::RequireTool("qpdf")) return;
+    for (const std::string& path : {copy, whole}) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out)) << out;
+        // qpdf lists keys sorted: it confirms the entries, the bytes above
+        // their order.
+        const std::string json = tooltest::RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "'");
+        EXPECT_NE(json.find("\"/StampChanges\": \""), std::string::npos) << json;
+        EXPECT_NE(json.find("\"/Stamp\": ["), std::string::npos) << json;
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "PdfTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
@@ -92,6 +94,16 @@ TEST(GADocTest, FindRevisionToleratesSixBytes) {
     EXPECT_EQ(doc->FindRevision(5006), 1);
     EXPECT_EQ(doc->FindRevision(994), 0);
     EXPECT_EQ(doc->FindRevision(5007), -1);
+}
+
+// The first section within six bytes either way; seven bytes off is none.
+TEST(GADocTest, FindXRefSectionAtToleratesSixBytesEitherWay) {
+    gatest::ScopedDoc doc;
+    for (int64_t end : {1000, 1010, 5000}) doc.Imp().revisionEnds.Append(end);
+    const std::pair<int64_t, int32_t> cases[] = {{1000, 0}, {994, 0},   {993, -1},  {1006, 0},
+                                                 {1007, 1}, {1016, 1},  {1017, -1}, {4994, 2},
+                                                 {5006, 2}, {5007, -1}, {0, -1},    {-6, -1}};
+    for (const auto& [offset, index] : cases) EXPECT_EQ(doc->FindXRefSectionAt(offset), index) << offset;
 }
 
 TEST(GADocTest, ObjectOffsets) {

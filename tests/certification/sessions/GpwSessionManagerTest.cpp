@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/core/GRect.h"
+#include "base/core/GSignal.h"
+#include "base/core/GSubjectT.h"
+#include "base/core/GUserMessage.h"
+#include "base/io/GStringFileManager.h"
+#include "certification/kp2/KP2Root.h"
+#include "certification/kp2/KP2Session.h"
+#include "certification/kp2/KP2Toolkit.h"
+#include "certification/sessions/GpwActiveSession.h"
+#include "certification/sessions/GpwActiveSessionCertify1.h"
+#include "certification/sessions/GpwEditLog.h"
+#include "certification/sessions/GpwEditLogger.h"
+#include "certification/sessions/GpwSession.h"
+#include "certification/sessions/GpwSessionManager.h"
+#include "certification/workflow/AuditTrailCredentials.h"
+#include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwHostIdentity.h"
+#include "certification/workflow/GpwSignatureTracker.h"
+#include "certification/workflow/WorkflowTestSupport.h"
+#include "pdf/document/GADocSignals.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOErrorCodes.h"
+#include "pdf/document/GONativeDigitalSignatureSupportImp.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GAStream.h"
+#include "support/ExceptionTestSupport.h"
+#include "support/FileSizeLimit.h"
+#include "support/PdfDocTestSupport.h"
+
+namespace {
+
+using workflowtest::Credentials;
+using workflowtest::HeardErrors;
+using workflowtest::Utf8;
+
+std::string Title(const GpwSession& session) {
+    GString text;
+    session.GetTitle(text);
+    return Utf8(text);
+}
+
+// Counts the manager's notices (a session started, certificates reset).
+class Notices : public GObserverT<> {
+public:
+    void Update(GSubjectT<>* subject) override {
+        (void)subject;
+        ++count;
+    }
+    int count = 0;
+};
+
+// Runs a check at one message id, after the manager heard it.
+template <class M>
+class After : public GReceiver<M> {
+public:
+    After(int32_t id, std::function<void(const M&)> check) : id(id), check(std::move(check)) {
+        GReceiver<M>::Connect(id);
+    }
+    ~After() override { GReceiver<M>::Disconnect(id); }
+    void Receive(int32_t, const M& message) override { check(message); }
+
+private:
+    int32_t id;
+    std::function<void(const M&)> check;
+};
+
+class GpwSessionManagerTest : public PdfDocTest {
+protected:
+    GpwSessionManagerTest() : PdfDocTest("vandrel-sesmgr") {}
+
+    void SetUp() override {
+        PdfDocTest::SetUp();
+        KP2::Toolkit::Initialize();
+        GpwHostIdentity::Release();
+        GpwHostIdentity::SetSource(&source);
+        workflowtest::RegisterProductTexts();
+        GpwCoreLayer::Start();
+        GUserMessage::SetInstance(new HeardErrors(heard));
+    }
+    void TearDown() override {
+        GUserMessage::SetInstance(nullptr);
+        while (GpwCoreLayer::GetStartCount() > 0) GpwCoreLayer::Stop();
+        GpwHostIdentity::SetSource(nullptr);
+        GpwHostIdentity::Release();
+        KP2::Toolkit::Terminate();
+        PdfDocTest::TearDown();
+    }
+
+    static void UseKey(const std::string& file) {
+        GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
+        layer->SetSigningKeyFolder(filetest::P(Credentials::Get().Path("")));
+        layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString(file.c_str()));
+        layer->SetSigningKeyPassword(GBuffer("secret"));
+    }
+
+    // A file of n pages written by the engine; its path.
+    std::string NewFile(const std::string& name, int32_t pages = 2) {
+        const std::string path = folder.Native(name);
+        GODocument doc;
+        for (int32_t i = 0; i < pages; ++i) doc.InsertNewPage(i, GRect{0, 0, 612, 792});
+        doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+        return path;
+    }
+    // A hand-written file with the given header version; its path.
+    std::string RawFile(const std::string& name, const std::string& version) {
+        std::string raw = RawPagesPdf(1, [](int) { return std::string("0 0 m 10 10 l S"); });
+        raw.replace(5, 3, version);
+        return QpdfFixture(name, raw, "");
+    }
+    static GADocSaveParams Incremental() { return GADocSaveParams(GADocSaveParams::kIncremental); }
+    static std::string Tool(const std::string& command) {
+        std::string out;
+        tooltest::RunTool(command + " 2>&1", out);
+        return out;
+    }
+    // A signature value removed from the document, as the signature layer
+    // tells it.
+    static void RemoveSignature(const GADoc& doc) {
+        GADict field(doc, kGADirect);
+        GADict value(doc, kGAIndirect);
+        value.Put(GName("Type"), GAName(doc, GBuffer("Sig"), kGADirect));
+        field.Put(GName("V"), value);
+        GASendDocMessage(GpwRemovedSignatures::kRemovedField,
+                         GADocDigSignatureMessage{doc, field, GAObject()});
+    }
+    static int32_t SessionRecords(const GpwSessionManager& manager) {
+        GAArray array = manager.GetV1SessionsArray();
+        return array.IsValid() ? array.GetCount() : 0;
+    }
+
+    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
+    std::vector<std::string> heard;
+};
+
+TEST_F(GpwSessionManagerTest, ModeBitsChooseTheRecordedVersions) {
+    struct Case {
+        uint32_t mode;
+        bool v1;
+        bool v2;
+    };
+    const Case cases[] = {
+        {0, true, true}, {1, true, false}, {2, false, true}, {3, true, true}, {4, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        GADoc doc;
+        doc.Open();
+        GpwSessionManager manager(doc, c.mode);
+        EXPECT_EQ(manager.IsRecordingVersion1(), c.v1);
+        EXPECT_EQ(manager.IsRecordingVersion2(), c.v2);
+        doc.Close();
+    }
+}
+
+TEST_F(GpwSessionManagerTest, WithoutCertificationDataOnlyPlaceholdersStand) {
+    const std::string path = NewFile("plain.pdf");
+    struct Case {
+        const char* what;
+        bool fromFile;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {{"a saved file", true, {"Original document", "Active Session"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GADoc doc;
+        if (c.fromFile)
+            doc = GADoc(filetest::P(path));
+        else
+            doc.Open();
+        {
+            GpwSessionManager manager(doc, 0);
+            EXPECT_FALSE(manager.HasCertificationData(false));
+            EXPECT_EQ(manager.GetActiveSession(), nullptr);
+            std::vector<std::string> titles;
+            for (const auto& session : manager.GetSessions()) titles.push_back(Title(*session));
+            EXPECT_EQ(titles, c.titles);
+            EXPECT_EQ(manager.GetSessions().back()->GetState(), GpwSessionState::kNotInWorkflow);
+        }
+        doc.Close();
+    }
+}
+
+// Starting on a document with unsaved changes says so in the edit log, once.
+TEST_F(GpwSessionManagerTest, StartingOnAModifiedDocumentRecordsIt) {
+    for (bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        GADoc doc(filetest::P(NewFile("start.pdf")));
+        {
+            GpwSessionManager manager(doc, 0);
+            doc.SetModified(modified);
+            manager.StartCertification();
+            ASSERT_NE(manager.GetActiveSession(), nullptr);
+            EXPECT_TRUE(manager.HasCertificationData(false));
+            const GpwEditLog& log = manager.GetActiveSession()->GetCertify1().GetEditLog();
+            ASSERT_EQ(log.GetRecordCount(), modified ? 1 : 0);
+            if (modified) {
+                GString text;
+                log.GetRecord(0).GetDescriptionText(GString("enUS"), text);
+                EXPECT_EQ(Utf8(text), "Modified before Edit Log was started");
+            }
+            EXPECT_EQ(manager.GetSessions().back().get(), manager.GetActiveSession());
+        }
+        doc.Close();
+    }
+}
+
+// The header takes the document's version in place only when the text
+// keeps its length; otherwise the catalog keeps its Version.
+TEST_F(GpwSessionManagerTest, HeaderVersionIsPatchedOnlyInPlace) {
+    if (!tooltest::RequireTool("qpdf")) TOOLTEST_ORACLE_UNAVAILABLE("qpdf is missing");
+    struct Case {
+        const char* header;
+        int32_t major;
+        int32_t minor;
+        const char* written;
+        bool catalogKeepsVersion;
+    };
+    const Case cases[] = {{"1.4", 1, 7, "%PDF-1.7", false}, {"1.7", 1, 10, "%PDF-1.7", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::string path = RawFile(std::string("v") + c.header + ".pdf", c.header);
+        ASSERT_FALSE(path.empty());
+        ASSERT_EQ(filetest::ReadFile(path).substr(0, 8), std::string("%PDF-") + c.header);
+        {
+            GADoc doc(filetest::P(path));
+            GpwSessionManager manager(doc, 0);
+            manager.SetAlwaysRemoveVersionKey(true);
+            doc.SetVersion(c.major, c.minor);
+            doc.Save(Incremental());
+            doc.Close();
+        }
+        const std::string bytes = filetest::ReadFile(path);
+        EXPECT_EQ(bytes.substr(0, 8), c.written);
+        EXPECT_TRUE(bytes[8] == '\r' || bytes[8] == '\n') << "the end of line stays";
+        EXPECT_NE(Tool("qpdf --check '" + path + "'").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        GADoc reread(filetest::P(path));
+        int32_t major = 0;
+        int32_t minor = 0;
+        reread.GetVersion(major, minor);
+        EXPECT_EQ(major, c.major);
+        EXPECT_EQ(minor, c.minor) << "the version is never lost";
+        EXPECT_EQ(reread.GetRoot().Has(GName("Version")), c.catalogKeepsVersion);
+        reread.Close();
+    }
+}
+
+// A save that throws after its will-save message leaves the open session,
+// its removed signatures and the version-1 records as they were.
+TEST_F(GpwSessionManagerTest, FailedSaveKeepsTheOpenSession) {
+    const std::string path = NewFile("failing.pdf");
+    const std::string original = filetest::ReadFile(path);
+    GADoc doc(filetest::P(path));
+    {
+        GpwSessionManager manager(doc, 0);
+        manager.StartCertification();
+        GpwActiveSession* active = manager.GetActiveSession();
+        ASSERT_NE(active, nullptr);
+        RemoveSignature(doc);
+        ASSERT_EQ(active->GetCertify1().GetRemovedSignatures().size(), 1u);
+        const int32_t records = SessionRecords(manager);
+        KP2::Session* open = manager.GetRoot()->GetActiveSession();
+        ASSERT_NE(open, nullptr);
+        {
+            filetest::FileSizeLimit limit(original.size() + 64);
+            EXPECT_ANY_THROW(doc.Save(Incremental()));
+        }
+        EXPECT_EQ(filetest::ReadFile(path), original);
+        EXPECT_EQ(manager.GetActiveSession(), active);
+        EXPECT_EQ(active->GetCertify1().GetRemovedSignatures().size(), 1u);
+        EXPECT_EQ(SessionRecords(manager), records);
+        EXPECT_EQ(manager.GetRoot()->GetActiveSession(), open) << "the version-2 session stays open";
+        EXPECT_NE(open->GetStartByte(), 0);
+        EXPECT_TRUE(active->GetEditLogger().IsStarted());
+        // The next save goes through and records the session with the
+        // removed signature.
+        doc.Save(Incremental());
+        EXPECT_NE(manager.GetActiveSession(), active);
+        EXPECT_EQ(SessionRecords(manager), records + 1);
+    }
+    doc.Close();
+}
+
+// A signing pass defers the reload until its end; a failed signing puts the
+// open session back for the plain save that follows, which records it; the
+// history is never taken as sealed.
+TEST_F(GpwSessionManagerTest, SigningDefersTheReloadAndAFailedSigningKeepsTheSession) {
+    REQUIRE_CREDENTIALS();
+    UseKey("leaf2048.p12");
+    struct Case {
+        const char* what;
+        bool signs;
+    };
+    for (const Case& c : {Case{"signed", true}, Case{"the signature cannot be patched in", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string path = NewFile(std::string("sign-") + (c.signs ? "ok" : "failed") + ".pdf");
+        GODocument document(filetest::P(path));
+        GADoc doc = document.GetGADoc();
+        GpwSessionManager manager(doc, 0);
+        manager.StartCertification();
+        GpwActiveSession* active = manager.GetActiveSession();
+        RemoveSignature(doc);
+        Notices notices;
+        manager.Attach(&notices, 0);
+        int didSaves = 0;
+        int ends = 0;
+        After<GADocDidSaveMessage> atDidSave(GADocSignal::kDidSave, [&](const GADocDidSaveMessage& m) {
+            if (!m.doc.IsSame(doc)) return;
+            ++didSaves;
+            if (didSaves == 1) {
+                EXPECT_TRUE(manager.IsReloadDeferred());
+                EXPECT_EQ(manager.GetActiveSession(), active) << "no reload while signing";
+                // Heard before the signature is patched in: the patch fails.
+                if (!c.signs) throw GOSimpleException(GOExceptionCode::kSignaturePlaceholderLost);
+            }
+        });
+        auto atEnd = [&](const GADocDigSignatureMessage& m) {
+            if (!m.doc.IsSame(doc)) return;
+            ++ends;
+            EXPECT_FALSE(manager.IsReloadDeferred());
+            if (c.signs) {
+                EXPECT_NE(manager.GetActiveSession(), active) << "the reload ran at the end";
+            } else {
+                EXPECT_EQ(manager.GetActiveSession(), active);
+                EXPECT_EQ(active->GetCertify1().GetRemovedSignatures().size(), 1u);
+                EXPECT_NE(manager.GetRoot()->GetActiveSession(), nullptr);
+            }
+        };
+        After<GADocDigSignatureMessage> atSigned(GODigSignatureSignal::kSigned, atEnd);
+        After<GADocDigSignatureMessage> atFailed(GODigSignatureSignal::kSigningFailed, atEnd);
+        const int32_t records = SessionRecords(manager);
+        if (c.signs)
+            document.Save(Incremental());
+        else
+            EXPECT_ANY_THROW(document.Save(Incremental()));
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(notices.count, 1) << "one reload per save";
+        EXPECT_EQ(SessionRecords(manager), records + 1) << "one record of the session";
+        EXPECT_FALSE(manager.GetTracker().IsAuditSigningPending());
+        manager.Detach(&notices);
+    }
+}
+
+// The restart drops the unsaved open session and starts the next one.
+TEST_F(GpwSessionManagerTest, RestartStartsTheNextOpenSession) {
+    GADoc doc(filetest::P(NewFile("restart.pdf")));
+    {
+        GpwSessionManager manager(doc, 0);
+        manager.StartCertification();
+        const size_t sessions = manager.GetSessionCount();
+        const size_t containerSessions = manager.GetRoot()->GetSessions().size();
+        manager.RestartActiveSession();
+        ASSERT_NE(manager.GetActiveSession(), nullptr);
+        EXPECT_EQ(manager.GetSessionCount(), sessions);
+        EXPECT_EQ(manager.GetRoot()->GetSessions().size(), containerSessions);
+        EXPECT_NE(manager.GetRoot()->GetActiveSession(), nullptr);
+        EXPECT_TRUE(manager.GetActiveSession()->GetEditLogger().IsStarted());
+    }
+    doc.Close();
+}
+
+}  // namespace
