@@ -581,14 +581,15 @@ void GpwSessionManager::RewriteV1Data(const GPathName& documentPath, const GPath
         if (value.IsValid() && value.GetType() != kGANullType) zorvik.Put(*to, CopyInto(value, recordDoc));
     }
     zorvik.Put(K().origFileId, GAName(recordDoc, ownIdentity(), kGADirect));
+    // The whole file is written again: every record, whoever wrote it,
+    // leaves it with Stamp before StampChanges.
     PutStampChangesAfterStamp(workflow);
     const GAArray records = GetV1SessionsArray();
-    if (records.IsValid() && records.GetCount() > 0) {
-        const GAObject newest = records.Get(records.GetCount() - 1);
-        if (Is(newest, kGAStreamType)) {
-            GADict dict = GAStream(newest).GetDict();
-            PutStampChangesAfterStamp(dict);
-        }
+    for (int32_t i = 0; records.IsValid() && i < records.GetCount(); ++i) {
+        const GAObject record = records.Get(i);
+        if (!Is(record, kGAStreamType)) continue;
+        GADict dict = GAStream(record).GetDict();
+        PutStampChangesAfterStamp(dict);
     }
 }
 
@@ -730,7 +731,13 @@ void GpwSessionManager::TakeOverCertification(GpwSessionManager& other, bool dro
         checksumsVerified = true;
         CheckAuditTrailSignature(other.document);
         StartActiveSession(false);
-        if (IsVersion1InUse()) RewriteV1Data(other.document.GetPathName(), document.GetPathName());
+        if (IsVersion1InUse()) {
+            // Stretches of this file without a record get theirs now, so
+            // that the listing written here names them too; at the save
+            // they would come after it and never be confirmed.
+            BackfillV1Sessions();
+            RewriteV1Data(other.document.GetPathName(), document.GetPathName());
+        }
     }
     sourceDocument = other.sourceDocument;
     certificationState = CertificationState::kUndetermined;
