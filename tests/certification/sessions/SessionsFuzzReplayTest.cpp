@@ -5,6 +5,7 @@
 
 #include "../../../fuzz/ActiveSessionFuzzEntries.h"
 #include "../../../fuzz/EditLogFuzzEntries.h"
+#include "../../../fuzz/HistoryFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
 #include "../../../fuzz/Version1SessionsFuzzEntries.h"
@@ -27,5 +28,7 @@ TEST(SessionsFuzzCorpusReplay, Version1Sessions) {
 TEST(SessionsFuzzCorpusReplay, ActiveSession) {
     fuzzreplay::Replay("ActiveSessionFuzz", vandrelfuzz::FuzzActiveSession);
 }
+
+TEST(SessionsFuzzCorpusReplay, History) { fuzzreplay::Replay("HistoryFuzz", vandrelfuzz::FuzzHistory); }
 
 }  // namespace
