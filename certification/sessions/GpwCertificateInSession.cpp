@@ -102,8 +102,10 @@ GpwCertificateKind KindOf(const KP2::Certificate& certificate) {
     return GpwCertificateKind::kOther;
 }
 
+// One generator per thread: it reads the machine's address once, and its
+// timestamps stay apart for ids made in one burst.
 GBuffer NewInstanceId() {
-    GUUIDGenerator generator;
+    thread_local GUUIDGenerator generator;
     GBuffer id;
     generator.GenerateHex(id);
     return id;

@@ -43,6 +43,17 @@ Registry& EnsureRegistry() {
     return *registry;
 }
 
+// True when the text was not there and is set now.
+bool SetTextWhenNew(GpwCertificate& certificate, const GString& text,
+                    void (GpwCertificate::*get)(GString&) const,
+                    void (GpwCertificate::*set)(const GString&)) {
+    GString current;
+    (certificate.*get)(current);
+    if (current == text) return false;
+    (certificate.*set)(text);
+    return true;
+}
+
 }  // namespace
 
 GpwCertificateIDException::GpwCertificateIDException(const GBuffer& certificateId)
@@ -73,11 +84,9 @@ void GpwtCertificateTool::SetType(const GpwCertificateID& type) {
 }
 
 void GpwtCertificateTool::SetStatement(const GString& text) {
-    GString current;
-    certificate->GetStatementDescription(current);
-    if (current == text) return;
-    certificate->SetStatementDescription(text);
-    NotifyObservers();
+    if (SetTextWhenNew(*certificate, text, &GpwCertificate::GetStatementDescription,
+                       &GpwCertificate::SetStatementDescription))
+        NotifyObservers();
 }
 
 void GpwtCertificateTool::SetZones(uint32_t categories) {
@@ -92,11 +101,9 @@ void GpwtCertificateTool::SetState(GpwCertificateState state) {
 }
 
 void GpwtCertificateTool::SetStateDesc(const GString& text) {
-    GString current;
-    certificate->GetStateDescription(current);
-    if (current == text) return;
-    certificate->SetStateDescription(text);
-    NotifyObservers();
+    if (SetTextWhenNew(*certificate, text, &GpwCertificate::GetStateDescription,
+                       &GpwCertificate::SetStateDescription))
+        NotifyObservers();
 }
 
 void GpwtCertificateTool::SetData(const GName& key, const GBuffer& value, GpwCertificateDataType type) {

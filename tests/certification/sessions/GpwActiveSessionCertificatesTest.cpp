@@ -7,6 +7,7 @@
 #include "../kp2/KP2TestSupport.h"
 #include "CertificateHostSupport.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GStringFileManager.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Root.h"
@@ -56,6 +57,10 @@ protected:
     GpwActiveSessionCertificatesTest() : PdfDocTest("actcerts") {}
     void SetUp() override {
         PdfDocTest::SetUp();
+        // The legacy type keeps the description it first reads: the text is
+        // there before any test here asks for it.
+        const GStringFileManager::StringRow texts[] = {{1201090, "Orvanta Preflight Certificate v%1"}};
+        GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", texts, 1, false);
         KP2::Toolkit::Initialize();
         Fresh();
     }

@@ -13,6 +13,7 @@
 #include "base/io/GPrefManager.h"
 #include "base/io/GPrefModule.h"
 #include "certification/kp2/KP2Toolkit.h"
+#include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "pdf/document/GADocSignals.h"
 #include "support/PdfDocTestSupport.h"
@@ -450,6 +451,91 @@ TEST_F(GpwtProvenateDocumentToolTest, NoToolWhileTheDocumentCloses) {
     EXPECT_NE(manager.GetTool(doc), nullptr);
     EXPECT_EQ(made.size(), 3u);
     EXPECT_EQ(manager.GetToolCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class GpwtProvenateDocumentToolManagedTest : public GpwtProvenateDocumentToolTest {
+protected:
+    void SetUp() override {
+        GpwtProvenateDocumentToolTest::SetUp();
+        GpwtProvenateDocumentTool::SetSessionsMaker(nullptr);
+    }
+};
+
+TEST_F(GpwtProvenateDocumentToolManagedTest, ToolOverTheDocumentsSessionManager) {
+    GpwtProvenateDocumentTool& tool = Tool();
+    GpwSessionManager* manager = tool.GetSessionManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(tool.HasCertificationData(false));
+    EXPECT_EQ(tool.AddCertificate(TypeId()), -1);
+
+    Listener listener;
+    tool.AddListener(&listener);
+    manager->StartCertification();
+    ASSERT_TRUE(tool.HasCertificationData(false));
+    ASSERT_EQ(tool.AddCertificate(TypeId()), 0);
+    ASSERT_EQ(tool.GetCertificateCount(), 1);
+    const GBuffer id = tool.GetCertificateTool(0)->GetCertificateId();
+    std::vector<GpwCertificate*> certificates;
+    tool.GetCertificates(certificates);
+    ASSERT_EQ(certificates.size(), 1u);
+    EXPECT_EQ(certificates[0]->GetInstanceID(), id);
+
+    messages.clear();
+    GpwFindCertificateTool(doc, id).SetStatement(GString("checked"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, kGpwCertificateModified);
+    EXPECT_EQ(messages[0].id, tooltest::Str(id));
+
+    messages.clear();
+    tool.RemoveCertificateAt(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, kGpwCertificateRemoved);
+    EXPECT_EQ(messages[0].key, "com.test.proof");
+    EXPECT_THROW(GpwFindCertificateTool(doc, id), GpwCertificateIDException);
+    tool.RemoveListener(&listener);
+
+    // The close drops the tool and its manager with the document.
+    ASSERT_EQ(tool.AddCertificate(TypeId()), 0);
+    GpwtProvenateDocumentToolManager& tools = GpwtProvenateDocumentToolManager::Instance();
+    EXPECT_EQ(tools.GetToolCount(), 1);
+    doc.Close();
+    EXPECT_EQ(tools.GetToolCount(), 0);
+    EXPECT_EQ(GpwtCertificateTool::GetRegisteredCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpwtProvenateDocumentToolManagedTest, SessionManagerRecordsWhatThePreferencesAsk) {
+    struct Case {
+        const char* v1;
+        const char* v2;
+        bool managed;
+        bool records1;
+        bool records2;
+    };
+    const Case cases[] = {
+        {"true", "true", true, true, true},
+        {"true", "false", true, true, false},
+        {"false", "true", true, false, true},
+        {"false", "false", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.v1) + "/" + c.v2);
+        SetPref(GpwtProvenatePrefs::kWriteVersion1, c.v1);
+        SetPref(GpwtProvenatePrefs::kWriteVersion2, c.v2);
+        GpwtProvenateDocumentTool tool(doc);
+        GpwSessionManager* manager = tool.GetSessionManager();
+        ASSERT_EQ(manager != nullptr, c.managed);
+        if (!manager) continue;
+        EXPECT_EQ(manager->IsRecordingVersion1(), c.records1);
+        EXPECT_EQ(manager->IsRecordingVersion2(), c.records2);
+    }
 }
 
 }  // namespace
