@@ -557,13 +557,21 @@ TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SavesInTheFlagsModeWithAValidAudi
     }
 }
 
-// Over the session manager: edit-log records go to the open session's
-// logger, and its suspension nests.
-TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SessionManagerLogs) {
+// Over the session manager: the restart starts a new open session between
+// the document notices, edit-log records go to the open session's logger,
+// and its suspension nests.
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SessionManagerRestartsAndLogs) {
     if (InMemory()) GTEST_SKIP() << "needs the session manager";
     GpwSessionManager* manager =
         GpwtProvenateDocumentToolManager::Instance().GetTool(doc)->GetSessionManager();
     ASSERT_NE(manager->GetActiveSession(), nullptr);
+    facade->RestartSession(doc);
+    EXPECT_NE(manager->GetActiveSession(), nullptr);
+    EXPECT_TRUE(facade->HasCertificationData(doc));
+    const std::vector<std::string> heard = typed.Take();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), "5");
+    EXPECT_EQ(heard.back(), "5");
     int32_t sequence = -1;
     EXPECT_TRUE(facade->AddEditLogRecord(doc, GpwEditLogRecord(1201022), sequence, -1));
     EXPECT_GE(sequence, 0);
