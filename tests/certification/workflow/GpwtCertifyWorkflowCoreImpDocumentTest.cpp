@@ -587,6 +587,19 @@ TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SessionManagerRestartsAndLogs) {
     EXPECT_TRUE(facade->RecordExternalSession(doc, GString("Edited elsewhere")));
 }
 
+// A new document made from a certified one continues its certification.
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, NewDocumentTakesOverTheCertification) {
+    if (InMemory()) GTEST_SKIP() << "needs the session managers";
+    GODocument made;
+    made.InsertNewPage(0, GRect{0, 0, 612, 792});
+    const GADoc target = made.GetGADoc();
+    EXPECT_FALSE(facade->HasCertificationData(target));
+    EXPECT_FALSE(facade->TakeOverCertification(doc, doc, false));
+    EXPECT_TRUE(facade->TakeOverCertification(doc, target, false));
+    EXPECT_TRUE(facade->HasCertificationData(target));
+    EXPECT_GT(facade->GetSessionCount(target), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, GpwtCertifyWorkflowCoreImpDocumentTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "OverTheSessionManager" : "InMemory";
