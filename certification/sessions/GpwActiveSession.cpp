@@ -133,6 +133,11 @@ GpwSessionStamp::Result GpwActiveSession::PatchStamp(const GAStream& sessionStre
     return GpwActiveSessionCertify1::PatchStamp(sessionStream, signatureField);
 }
 
+GpwSessionStamp::Result GpwActiveSession::PatchStamp(const GAStream& sessionStream, int64_t rangeStart,
+                                                     int64_t rangeEnd) {
+    return GpwSessionStamp::Patch(sessionStream, rangeStart, rangeEnd);
+}
+
 GADict GpwActiveSession::GetZorvikDict() const { return certify1->GetZorvikDict(); }
 
 void GpwActiveSession::GetCertificates(std::vector<GpwCertificate*>& out) {

@@ -66,6 +66,8 @@ public:
     GAStream WriteVersion1Data(const GArray<GAFilter>& filters);
     void ReadRemovedSignatures(const GAObject& sessionStream);
     GpwSessionStamp::Result PatchStamp(const GAStream& sessionStream, const GADict* signatureField);
+    // With the signature's ByteRange where the save wrote it.
+    GpwSessionStamp::Result PatchStamp(const GAStream& sessionStream, int64_t rangeStart, int64_t rangeEnd);
     GADict GetZorvikDict() const;
 
     // The certificate list.

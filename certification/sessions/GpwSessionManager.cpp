@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
@@ -31,12 +32,14 @@
 #include "pdf/file/GACurrentPDFVersion.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/file/GASignaturePlaceholder.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
@@ -483,6 +486,8 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
     // The writer's copy of the parameters, which the save reads after this
     // message.
     GADocSaveParams& params = const_cast<GADocSaveParams&>(*message.params);
+    // Lives until the save's did-save message, which this save sends.
+    signaturePlaceholder = params.GetSignaturePlaceholder();
     const bool certified = HasCertificationData(false);
     if (certified) params.SetMergeIdentical(true);
     GSignal<GADocWillSaveMessage>::Instance(kWillSaveRelay)->Send(message);
@@ -549,6 +554,7 @@ void GpwSessionManager::FinishSave() {
 
 void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message) {
     if (id != GADocSignal::kDidSave || !IsOwnDocument(message.doc) || message.flag) return;
+    const GASignaturePlaceholder* placeholder = std::exchange(signaturePlaceholder, nullptr);
     if (message.value != 0) {
         UndoWillSave();
         return;
@@ -562,8 +568,16 @@ void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message
         if (array.IsValid() && array.GetCount() > 0) {
             GAObject last = array.Get(array.GetCount() - 1);
             if (Is(last, kGAStreamType)) {
-                GADict field = tracker->GetUnsignedSignatureField();
-                activeSession->PatchStamp(GAStream(last), field.IsValid() ? &field : nullptr);
+                // The signature's range as the save wrote it: reading the
+                // field now would load its value before it is filled in.
+                int64_t rangeStart = -1;
+                int64_t rangeEnd = -1;
+                if (tracker->IsSignatureSeen() && placeholder != nullptr && placeholder->written &&
+                    placeholder->byteRangeLength > 0) {
+                    rangeStart = placeholder->byteRangeOffset;
+                    rangeEnd = rangeStart + placeholder->byteRangeLength - 1;
+                }
+                activeSession->PatchStamp(GAStream(last), rangeStart, rangeEnd);
             }
         }
     }

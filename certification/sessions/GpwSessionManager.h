@@ -19,6 +19,7 @@
 
 class GAArray;
 class GADocSaveParams;
+struct GASignaturePlaceholder;
 class GBuffer;
 class GPathName;
 class GpwActiveSession;
@@ -273,4 +274,6 @@ private:
     bool savePending = false;
     int32_t pendingRecordCount = -1;
     std::vector<GADict> removedBeforeSave;
+    // The signature placeholder of the save under way, or null.
+    const GASignaturePlaceholder* signaturePlaceholder = nullptr;
 };

@@ -70,9 +70,6 @@ GpwSessionStamp::Result GpwSessionStamp::Patch(const GAStream& sessionStream, co
     GADoc doc = sessionStream.GetDoc();
     GAPDFFile* file = doc.GetFile();
     if (file == nullptr) return Result::kNotFound;
-    const int32_t number = sessionStream.GetObjectNumber();
-    const int32_t generation = sessionStream.GetGenerationNumber();
-
     int64_t rangeStart = -1;
     int64_t rangeEnd = -1;
     if (signatureField != nullptr && signatureField->IsValid()) {
@@ -87,6 +84,16 @@ GpwSessionStamp::Result GpwSessionStamp::Patch(const GAStream& sessionStream, co
         }
     }
 
+    return Patch(sessionStream, rangeStart, rangeEnd);
+}
+
+GpwSessionStamp::Result GpwSessionStamp::Patch(const GAStream& sessionStream, int64_t rangeStart,
+                                               int64_t rangeEnd) {
+    GADoc doc = sessionStream.GetDoc();
+    GAPDFFile* file = doc.GetFile();
+    if (file == nullptr) return Result::kNotFound;
+    const int32_t number = sessionStream.GetObjectNumber();
+    const int32_t generation = sessionStream.GetGenerationNumber();
     const int64_t offset = doc.GetObjectOffset(number, generation);
     if (offset < 0) return Result::kNotFound;
     GpwPDFFileSession session(*file, offset);

@@ -34,4 +34,7 @@ public:
     // must be writable. With a signature field, its signature's ByteRange is
     // read as the placeholder.
     static Result Patch(const GAStream& sessionStream, const GADict* signatureField);
+    // The same with the signature's ByteRange at [rangeStart, rangeEnd] of
+    // the file (rangeStart -1: none), as the save that wrote it reports.
+    static Result Patch(const GAStream& sessionStream, int64_t rangeStart, int64_t rangeEnd);
 };

@@ -9,6 +9,8 @@
 #include "base/core/GSubjectT.h"
 #include "base/core/GUserMessage.h"
 #include "base/io/GStringFileManager.h"
+#include "certification/EncryptionLayer/GTrustStore.h"
+#include "certification/EncryptionLayer/GX509Certificate.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2Toolkit.h"
@@ -27,12 +29,16 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
+#include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/resources/GOObjectFactory.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfDocTestSupport.h"
@@ -369,3 +375,114 @@ TEST_F(GpwSessionManagerTest, RestartStartsTheNextOpenSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// Recomputes, with openssl, the stamp of each session of a file: the prefix
+// up to the session's end as it was when the stamp was made (the stamp text
+// left out, the signature's ByteRange, with the blanks that pad it, as the
+// placeholder and its Contents as zeros). One line per session: "ok <end>" or "bad <end>".
+const char* const kStampScript = R"PY(
+import re, subprocess, sys
+data = open(sys.argv[1], 'rb').read()
+previous = 0
+for end in map(int, sys.argv[2:]):
+    part = data[previous:end]
+    prefix = bytearray(data[:end])
+    stamp = re.search(rb'/Stamp\s*(<[0-9A-Fa-f]{32}>)', part)
+    if stamp is None:
+        print('bad', end, 'no stamp'); previous = end; continue
+    byte_range = re.search(rb'/ByteRange\s*(\[[^\]]*\] *)', part)
+    if byte_range:
+        width = len(byte_range.group(1))
+        text = b'[0 2147483647 2147483647 2147483647]'
+        text += b' ' * (width - len(text))
+        prefix[previous + byte_range.start(1):previous + byte_range.end(1)] = text
+    for contents in re.finditer(rb'/Contents\s*<([0-9A-Fa-f]*)>', part):
+        if len(contents.group(1)) > 1000:
+            prefix[previous + contents.start(1):previous + contents.end(1)] = b'0' * len(contents.group(1))
+    start = previous + stamp.start(1)
+    del prefix[start:start + len(stamp.group(1))]
+    digest = subprocess.run(['openssl', 'dgst', '-md4', '-provider', 'legacy', '-provider', 'default',
+                             '-binary'], input=bytes(prefix), capture_output=True).stdout
+    value = bytes.fromhex(stamp.group(1)[1:-1].decode())
+    good = len(digest) == 16 and digest[:12] == value[:12] and int.from_bytes(value[12:], 'big') == end
+    print('ok' if good else 'bad', end)
+    previous = end
+)PY";
+
+}  // namespace
+
+// Five rounds of open, edit (an annotation, a page, a field), incremental
+// save and reopen of a generated document under certification: after each
+// save the history lists every session in the workflow, the audit trail
+// seals the whole file, qpdf accepts it and each stamp is the MD4 that
+// openssl recomputes.
+TEST_F(GpwSessionManagerTest, FiveRoundsOfEditAndSaveKeepTheHistoryWhole) {
+    REQUIRE_CREDENTIALS();
+    const bool tools =
+        tooltest::RequireTool("qpdf") && tooltest::RequireTool("pdfsig") && tooltest::HavePython();
+    if (!tools) TOOLTEST_ORACLE_UNAVAILABLE("qpdf, pdfsig or python3 is missing");
+    UseKey("leaf2048.p12");
+    {
+        GTrustStore trust;
+        const std::string pem = filetest::ReadFile(Credentials::Get().Path("ca.pem"));
+        trust.AddAnchor(GX509Certificate(GBuffer(pem.data(), static_cast<int>(pem.size()))));
+        GpwCoreLayer::GetInstance()->SetAuditTrailTrust(trust);
+    }
+    const std::string path = NewFile("rounds.pdf", 2);
+    const std::string script = Write("stamps.py", kStampScript);
+    std::vector<int64_t> ends;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            GODocument document(filetest::P(path));
+            GADoc doc = document.GetGADoc();
+            GpwSessionManager manager(doc, 0);
+            if (round == 1) {
+                EXPECT_FALSE(manager.HasCertificationData(false));
+                manager.StartCertification();
+            }
+            ASSERT_NE(manager.GetActiveSession(), nullptr);
+            // The edits.
+            GRef<GOPage> page = document.GetPage(0);
+            page->AddAnnot(GOObjectFactory::CreateNewAnnotation(doc, GBuffer("Square"),
+                                                                GRect{10.0 * round, 10, 60.0 * round, 60}));
+            document.InsertNewPage(document.GetPageCount(), GRect{0, 0, 612, 792});
+            GOObjectFactory::GetInstance()->CreateField(
+                doc, GBuffer("Tx"), GString(("field" + std::to_string(round)).c_str()), nullptr);
+            document.Save(Incremental());
+            ends.push_back(static_cast<int64_t>(filetest::ReadFile(path).size()));
+            // After the save: the original document, one session per save,
+            // each in the workflow, and the next open session.
+            const auto& sessions = manager.GetSessions();
+            ASSERT_EQ(sessions.size(), static_cast<size_t>(round) + 2);
+            EXPECT_EQ(Title(*sessions[0]), "Original document");
+            EXPECT_EQ(sessions[0]->GetState(), GpwSessionState::kNotInWorkflow);
+            for (int i = 1; i <= round; ++i) {
+                SCOPED_TRACE("session " + std::to_string(i));
+                EXPECT_TRUE(
+                    sessions[static_cast<size_t>(i)]->IsKindOf(GpwSessionTypeName(GpwSessionKind::kHistory)));
+                EXPECT_EQ(sessions[static_cast<size_t>(i)]->GetState(), GpwSessionState::kInWorkflow);
+            }
+            EXPECT_EQ(sessions.back().get(), manager.GetActiveSession());
+            EXPECT_FALSE(manager.IsAuditTrailInvalid());
+        }
+        const std::string sig = Tool("pdfsig '" + path + "'");
+        EXPECT_NE(sig.find("Signature is Valid"), std::string::npos) << sig;
+        EXPECT_NE(sig.find("Total document signed"), std::string::npos) << sig;
+        EXPECT_NE(Tool("qpdf --check '" + path + "'").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        std::string command = "python3 '" + script + "' '" + path + "'";
+        for (int64_t end : ends) command += " " + std::to_string(end);
+        std::string expected;
+        for (int64_t end : ends) expected += "ok " + std::to_string(end) + "\n";
+        EXPECT_EQ(Tool(command), expected);
+    }
+    // Reopened once more, the history reads the same.
+    GODocument document(filetest::P(path));
+    GpwSessionManager manager(document.GetGADoc(), 0);
+    ASSERT_EQ(manager.GetSessionCount(), 7u);
+    for (size_t i = 1; i <= 5; ++i)
+        EXPECT_EQ(manager.GetSession(i)->GetState(), GpwSessionState::kInWorkflow);
+}
