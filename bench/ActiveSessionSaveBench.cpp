@@ -76,8 +76,8 @@ public:
 };
 
 void RegisterType() {
-    GpwApplicationInfo checker{GString("Bench Checker"), GString("Checker"), GString("com.orvanta.bench.checker"),
-                               GString("2.1"), GString("")};
+    GpwApplicationInfo checker{GString("Bench Checker"), GString("Checker"),
+                               GString("com.orvanta.bench.checker"), GString("2.1"), GString("")};
     std::unique_ptr<GpwCertificateTypeHandler> holder = std::make_unique<Handler>();
     GpwCertificateTypeRegistry::Register(holder, GpwApplicationRegistry::Register(checker));
 }

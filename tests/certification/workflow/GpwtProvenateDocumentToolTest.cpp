@@ -14,6 +14,8 @@
 #include "base/io/GPrefModule.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwSessionManager.h"
+#include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "pdf/document/GADocSignals.h"
 #include "support/PdfDocTestSupport.h"
@@ -536,6 +538,56 @@ TEST_F(GpwtProvenateDocumentToolManagedTest, SessionManagerRecordsWhatThePrefere
         EXPECT_EQ(manager->IsRecordingVersion1(), c.records1);
         EXPECT_EQ(manager->IsRecordingVersion2(), c.records2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpwtProvenateDocumentToolTest, UnknownCertificateGivesTheCoreLayersText) {
+    static const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host,
+                                                   workflowtest::Macs};
+    GpwHostIdentity::SetSource(&source);
+    workflowtest::RegisterProductTexts();
+    GpwCoreLayer::Start();
+    Added(Tool(), "known");
+    const GBuffer unknown("uuid:never-added");
+    try {
+        GpwFindCertificateTool(doc, unknown);
+        ADD_FAILURE() << "no exception";
+    } catch (const GException& e) {
+        EXPECT_EQ(e.GetCode(), GpwCertificateIDException::kCode);
+        EXPECT_EQ(workflowtest::Utf8(e.GetMessageText()), "Non-existing certificate ID");
+        const auto* typed = dynamic_cast<const GpwCertificateIDException*>(&e);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->GetCertificateID(), unknown);
+    }
+    GpwCoreLayer::Stop();
+    GpwHostIdentity::SetSource(nullptr);
+    GpwHostIdentity::Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpwtProvenateDocumentToolTest, EveryDocumentKeepsItsToolAsTheTableGrows) {
+    GpwtProvenateDocumentToolManager& manager = GpwtProvenateDocumentToolManager::Instance();
+    std::vector<GADoc> docs(40);
+    std::vector<GpwtProvenateDocumentTool*> tools;
+    for (GADoc& each : docs) {
+        each.Open();
+        tools.push_back(manager.GetTool(each));
+        ASSERT_NE(tools.back(), nullptr);
+    }
+    EXPECT_EQ(manager.GetToolCount(), 40);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(manager.FindTool(docs[i]), tools[i]) << i;
+        EXPECT_TRUE(tools[i]->GetDocument().IsSame(docs[i])) << i;
+    }
+    // The table's references keep each document open until it is closed.
+    for (GADoc& each : docs) each.Close();
+    EXPECT_EQ(manager.GetToolCount(), 0);
 }
 
 }  // namespace
