@@ -536,9 +536,15 @@ TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, SavesInTheFlagsModeWithAValidAudi
             std::string out;
             EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + path + "' 2>&1", out)) << out;
         }
-        // The next session is open.
+        // The next session is open, and no session reads as changed or
+        // corrupt.
         const int32_t sessions = facade->GetSessionCount(doc);
         ASSERT_GT(sessions, 0);
+        for (int32_t k = 0; k < sessions; ++k) {
+            const GpwSessionState state = facade->GetSessionState(doc, k);
+            EXPECT_TRUE(state == GpwSessionState::kInWorkflow || state == GpwSessionState::kNotInWorkflow)
+                << "session " << k << " state " << static_cast<int>(state);
+        }
         EXPECT_EQ(facade->GetSessionState(doc, sessions - 1), GpwSessionState::kInWorkflow);
         EXPECT_THROW(facade->GetSessionState(doc, sessions), std::out_of_range);
     }
