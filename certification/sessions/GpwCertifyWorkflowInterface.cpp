@@ -29,4 +29,8 @@ void GpwCertifyWorkflowInterface::NotifyClientListeners(const GBuffer&, const Gp
 
 void GpwCertifyWorkflowInterface::NotifyAllClientListeners(const GpwClientMessage&) {}
 
+GpwCertificateTypeHandler* GpwCertifyWorkflowInterface::GetCertificateTypeHandler(const GBuffer&) const {
+    return nullptr;
+}
+
 void GpwCertifyWorkflowInterface::NotifyDocumentWillSave(const GADoc&) {}

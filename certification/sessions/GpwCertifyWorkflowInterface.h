@@ -5,6 +5,7 @@
 
 class GADoc;
 class GBuffer;
+class GpwCertificateTypeHandler;
 class GpwClientMessage;
 class GpwEditLogRecord;
 enum class GpwCertificateState : int32_t;
@@ -37,6 +38,8 @@ public:
     virtual void NotifyClientListeners(const GBuffer& key, const GpwClientMessage& message);
     // The same for the listeners of every key.
     virtual void NotifyAllClientListeners(const GpwClientMessage& message);
+    // The handler registered for the type id, or null.
+    virtual GpwCertificateTypeHandler* GetCertificateTypeHandler(const GBuffer& typeId) const;
     // The document is about to be saved with its open session closed: the
     // client listeners hear it. Nothing by default.
     virtual void NotifyDocumentWillSave(const GADoc& doc);

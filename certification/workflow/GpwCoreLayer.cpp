@@ -1,5 +1,6 @@
 #include "certification/workflow/GpwCoreLayer.h"
 
+#include "base/core/GException.h"
 #include "base/core/GStaticSlot.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
@@ -8,6 +9,7 @@
 #include "certification/sessions/GpwApplicationRegistry.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/workflow/GpwHostIdentity.h"
+#include "presets/actionlists/GmLib.h"
 
 namespace {
 
@@ -59,24 +61,14 @@ const GStringFileManager::StringRow kTexts[] = {
     {1201200, "Non-existing certificate ID"},
 };
 
-struct Counts {
-    int32_t coreStarts = 0;
-    int32_t sharedEditing = 0;
-};
-
-Counts& GetCounts() {
-    static Counts counts;
-    return counts;
+int32_t& StartCount() {
+    static int32_t count = 0;
+    return count;
 }
 
 GStaticSlot<GpwCoreLayer>& Layer() {
     static GStaticSlot<GpwCoreLayer> layer;
     return layer;
-}
-
-GStaticSlot<GpwSharedEditing>& SharedEditing() {
-    static GStaticSlot<GpwSharedEditing> facade;
-    return facade;
 }
 
 }  // namespace
@@ -130,28 +122,53 @@ void GpwCoreLayer::SetSigningKeyPassword(const GBuffer& password) {
     signingKeyPassword.Append(password.GetData(), password.GetLength());
 }
 
+namespace {
+
+// The action-list layer's start also starts the PDF engine; when that does
+// not start (the base library under it did not), the layer runs without it
+// and its stop is not asked for.
+bool& ActionListsStarted() {
+    static bool started = false;
+    return started;
+}
+
+bool StartActionLists() {
+    try {
+        return GmLib::Initialize();
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void GpwCoreLayer::Start() {
-    Counts& counts = GetCounts();
-    if (counts.coreStarts++ > 0) return;
+    int32_t& count = StartCount();
+    if (count++ > 0) return;
     GpwSharedEditingStart();
+    ActionListsStarted() = StartActionLists();
     try {
         Layer().store(new GpwCoreLayer());
     } catch (...) {
+        if (ActionListsStarted()) GmLib::Terminate();
+        ActionListsStarted() = false;
         GpwSharedEditingStop();
-        --counts.coreStarts;
+        --count;
         throw;
     }
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", kTexts, GetTextCount(), false);
 }
 
 void GpwCoreLayer::Stop() {
-    Counts& counts = GetCounts();
-    if (counts.coreStarts <= 0 || --counts.coreStarts > 0) return;
+    int32_t& count = StartCount();
+    if (count <= 0 || --count > 0) return;
     delete Layer().exchange(nullptr);
+    if (ActionListsStarted()) GmLib::Terminate();
+    ActionListsStarted() = false;
     GpwSharedEditingStop();
 }
 
-int32_t GpwCoreLayer::GetStartCount() { return GetCounts().coreStarts; }
+int32_t GpwCoreLayer::GetStartCount() { return StartCount(); }
 
 GpwCoreLayer* GpwCoreLayer::GetInstance() { return Layer().load(); }
 
@@ -170,26 +187,6 @@ void GpwCoreLayer::SetOperatorRecord(const GpwOperatorRecord& record) {
                                   GEncoding::GetUTF8());
     Notify(kOperatorRecordChanged);
 }
-
-GpwSharedEditing::~GpwSharedEditing() = default;
-
-void GpwSharedEditing::SetInstance(std::unique_ptr<GpwSharedEditing> facade) {
-    std::unique_ptr<GpwSharedEditing> old(SharedEditing().exchange(facade.release()));
-}
-
-GpwSharedEditing* GpwSharedEditing::GetInstance() { return SharedEditing().load(); }
-
-void GpwSharedEditingStart() { ++GetCounts().sharedEditing; }
-
-void GpwSharedEditingStop() {
-    Counts& counts = GetCounts();
-    if (counts.sharedEditing <= 0 || --counts.sharedEditing > 0) return;
-    GpwSharedEditing::SetInstance(nullptr);
-    GpwCertifyWorkflowInterface::SetInstance(nullptr);
-    GpwHostIdentity::Release();
-}
-
-int32_t GpwSharedEditingCount() { return GetCounts().sharedEditing; }
 
 GpwSessionRecord GpwSessionRecord::FromCoreLayer() {
     const GpwCoreLayer* layer = GpwCoreLayer::GetInstance();

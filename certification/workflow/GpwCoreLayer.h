@@ -10,6 +10,7 @@
 #include "certification/EncryptionLayer/GTrustStore.h"
 #include "certification/sessions/GpwSessionRecord.h"
 #include "certification/workflow/GpwOperatorRecord.h"
+#include "certification/workflow/GpwSharedEditing.h"
 
 namespace KP2 {
 class ToolkitScope;
@@ -81,20 +82,3 @@ private:
     GBuffer signingKeyPassword;
     GTrustStore auditTrailTrust;
 };
-
-// The shared-editing facade the workflow's start makes; the holder owns it.
-class GpwSharedEditing {
-public:
-    virtual ~GpwSharedEditing();
-    // Deletes the one held and holds the given one (or none).
-    static void SetInstance(std::unique_ptr<GpwSharedEditing> facade);
-    static GpwSharedEditing* GetInstance();
-    static bool Exists() { return GetInstance() != nullptr; }
-};
-
-// The shared-editing count: the core layer's start and the workflow's start
-// each raise it. Its last stop deletes the shared-editing facade, the
-// workflow facade and the host identity record.
-void GpwSharedEditingStart();
-void GpwSharedEditingStop();
-int32_t GpwSharedEditingCount();

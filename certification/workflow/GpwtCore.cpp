@@ -6,8 +6,8 @@
 #include "base/core/GException.h"
 #include "base/startup/GStartCount.h"
 #include "certification/EncryptionLayer/GCryptLib.h"
-#include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
+#include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void GpwtCore::Initialize() {
         GpwHostIdentity::Initialize();
         StartKeys();
         try {
-            GpwCoreLayer::Start();
+            GpwCertificationStart();
         } catch (const GException&) {
             StopKeys();
             throw;
@@ -59,7 +59,7 @@ void GpwtCore::Initialize() {
 // next start asks again.
 void GpwtCore::Terminate() {
     Starts().Stop([] {
-        GpwCoreLayer::Stop();
+        GpwCertificationStop();
         StopKeys();
         GpwHostIdentity::Release();
     });

@@ -23,12 +23,15 @@
 #include "base/startup/GBaseLib.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwSharedEditing.h"
+#include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 #include "certification/workflow/GpwtCore.h"
 #include "core/runtime/branding/GQMMarloxBranding.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
 #include "pdf/document/GOLib.h"
+#include "presets/actionlists/GmLib.h"
 #include "support/FileTestSupport.h"
 #include "variables/engine/GvLib.h"
 #include "variables/engine/GvmLib.h"
@@ -90,7 +93,9 @@ TEST_F(StartUpTest, HostStartsAndStopsTheLibrary) {
 
     EXPECT_EQ(TempFolder(), QString::fromStdString(folder.path));
     EXPECT_EQ(filetest::ModeOf(folder.path), 0700u);
-    EXPECT_EQ(GOLib::GetStartCount(), 1);
+    // The start-up's own start of the PDF engine and the action-list layer's,
+    // which the certification core starts.
+    EXPECT_EQ(GOLib::GetStartCount(), 2);
     EXPECT_EQ(GpwtCore::GetStartCount(), 1);
 
     GflFlavorData* flavor = GflFlavorData::GetInstance();
@@ -134,6 +139,44 @@ TEST_F(StartUpTest, CertificationCoreSeesTheProductTexts) {
     delete library;
     EXPECT_EQ(GpwCoreLayer::GetInstance(), nullptr);
     EXPECT_EQ(KP2::Toolkit::GetStartCount(), 0);
+}
+
+// The certification layer starts with the library, nested starts only
+// count, and the last stop leaves none of its objects or starts behind.
+TEST_F(StartUpTest, CertificationLayerStartsAndStopsWithTheLibraryCounted) {
+    PrivateName folder("nesting");
+    struct Running {
+        bool facade, sharedEditing, coreLayer, actionLists;
+        bool operator==(const Running&) const = default;
+    };
+    auto running = [] {
+        return Running{GpwtCertifyWorkflowCoreImp::Exists(), GpwSharedEditing::Exists(),
+                       GpwCoreLayer::GetInstance() != nullptr, GmLib::GetStartCount() > 0};
+    };
+    const Running all{true, true, true, true};
+    const Running none{false, false, false, false};
+    EXPECT_EQ(running(), none);
+    auto* first = Make(folder.name);
+    EXPECT_EQ(running(), all);
+    GpwtCertifyWorkflowCoreImp* facade = GpwtCertifyWorkflowCoreImp::Instance();
+    ASSERT_NE(facade, nullptr);
+    EXPECT_GE(facade->GetOwnApplicationId(), 0);
+    // The report texts are there with the workflow's own.
+    EXPECT_EQ(Q(GStringFileManager::GetString(1210010)), "Edit Log.pdf");
+    EXPECT_EQ(Q(GStringFileManager::GetString(310300)), "EditLogKey");
+
+    auto* second = Make(folder.name);
+    EXPECT_EQ(GpwtCore::GetStartCount(), 2);
+    EXPECT_EQ(GpwCertificationStartCount(), 1);
+    EXPECT_EQ(GpwtCertifyWorkflowCoreImp::Instance(), facade);
+    delete second;
+    EXPECT_EQ(running(), all);
+    EXPECT_EQ(GpwtCertifyWorkflowCoreImp::Instance(), facade);
+    delete first;
+    EXPECT_EQ(running(), none);
+    EXPECT_EQ(GpwCertificationStartCount(), 0);
+    EXPECT_EQ(GpwSharedEditingCount(), 0);
+    EXPECT_EQ(GOLib::GetStartCount(), 0);
 }
 
 // What the process writes to its standard error while the object lives.
@@ -205,7 +248,7 @@ TEST_F(StartUpTest, AbsoluteNameLeavesTheTemporaryFolderAndTheStartGoesOn) {
     auto* library = Make("/absolute");
     EXPECT_EQ(TempFolder(), "/tmp");
     EXPECT_NE(GflFlavorData::GetInstance(), nullptr);
-    EXPECT_EQ(GOLib::GetStartCount(), 1);
+    EXPECT_EQ(GOLib::GetStartCount(), 2);
     delete library;
     EXPECT_EQ(GOLib::GetStartCount(), 0);
 }
