@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <exception>
@@ -277,6 +279,7 @@ QString EmbeddedXMPMetadata::loadXmpUsingSdk() {
 }
 
 bool EmbeddedXMPMetadata::checkIfWritable() {
+    if (mPDFMode) return true;
     if (!isValid() || !mXMPFiles) return false;
     uint32_t type = 0;
     uint32_t flags = 0;
