@@ -193,7 +193,11 @@ TEST_F(PDFEmbeddedXMPTest, ReadOnlyLoadCopiesThePacketAndClosesTheDocument) {
 
 // Written back with and without a Metadata stream at first, in full and as
 // an incremental update: the tools read the XMP and the Info entries in
-// line with it, and the model reads the saved file back, read-only.
+// line with it, and the model reads the saved file back, read-only. In a
+// zone away from UTC the Info dates name the XMP's instants (a date's UTC
+// fields are not taken as local time); where the file has no Metadata
+// stream, the engine takes its Info side for the newer and gives the XMP
+// those dates back.
 TEST_F(PDFEmbeddedXMPTest, FinishWritingSavesXmpAndInfoForTheTools) {
     const ZoneScope zone;
     for (const bool incremental : {false, true}) {
@@ -264,28 +268,6 @@ TEST_F(PDFEmbeddedXMPTest, FinishWritingSavesXmpAndInfoForTheTools) {
             EXPECT_EQ(modified, ExifInstant(Exif("-s3 -XMP-xmp:ModifyDate " + Quoted(path))));
         }
     }
-}
-
-// The Info dates name the XMP's instants in a zone away from UTC: a date's
-// UTC fields are not taken as local time.
-TEST_F(PDFEmbeddedXMPTest, InfoDatesNameTheXmpInstantsInAnyZone) {
-    const ZoneScope zone;
-    const QString path = described();
-    EmbeddedXMPMetadata model(path, true);
-    ASSERT_TRUE(model.isWritable());
-    {
-        // Only the sync, on a document of its own, so the save's own
-        // stamping plays no part.
-        GODocument document{GPathName(path.toUtf8().constData())};
-        model.syncXMPWithInfoDict(document);
-        GString created;
-        GString modified;
-        ASSERT_TRUE(document.GetInfoDictValue(GName("CreationDate"), created));
-        ASSERT_TRUE(document.GetInfoDictValue(GName("ModDate"), modified));
-        EXPECT_EQ(GOXMPUtf8(created), "D:20230506090809+02'00'");
-        EXPECT_EQ(GOXMPUtf8(modified), "D:20240304120000+02'00'");
-    }
-    model.finishWriting(false);
 }
 
 TEST_F(PDFEmbeddedXMPTest, CreationDatePrefersPhotoshopDateCreated) {
