@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../../support/EnvScope.h"
 #include "../../support/ToolTestSupport.h"
@@ -364,6 +367,37 @@ TEST_F(PDFEmbeddedXMPTest, SideFileOfAPdfIsItsOwnPacket) {
     const QString none = StaticMetadataManager::extractXMPPacket(bare(), dir.path(), false);
     EXPECT_TRUE(none.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("bare.pdf.xmp")));
+}
+
+// Models on two threads, each loading, changing and saving its own PDF:
+// every use of the engine runs under its one lock, and both files come out
+// whole.
+TEST_F(PDFEmbeddedXMPTest, ConcurrentModelsOnTwoFiles) {
+    const QString paths[] = {described("first.pdf"), bare("second.pdf")};
+    std::latch start(2);
+    bool saved[2] = {false, false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 3; ++round) {
+                EmbeddedXMPMetadata model(paths[i], true);
+                saved[i] = model.setString("dc:source", nullptr,
+                                           QStringLiteral("thread %1 round %2").arg(i).arg(round)) &&
+                           model.finishWriting(true) &&
+                           model.getString("dc:source", nullptr).toString() ==
+                               QStringLiteral("thread %1 round %2").arg(i).arg(round);
+                if (!saved[i]) return;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(saved[i]) << i;
+        if (tooltest::RequireTool("qpdf")) {
+            EXPECT_TRUE(QpdfChecks(paths[i]));
+        }
+    }
 }
 
 }  // namespace
