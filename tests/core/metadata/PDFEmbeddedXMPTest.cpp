@@ -81,16 +81,6 @@ QDateTime ExifInstant(std::string text) {
     return Instant(text);
 }
 
-// The local zone for the test's time: two hours ahead of UTC.
-class ZoneScope {
-public:
-    ZoneScope() : zone("TZ", "XYZ-2") { ::tzset(); }
-    ~ZoneScope() { ::tzset(); }
-
-private:
-    testsupport::EnvScope zone;
-};
-
 // Saves through the engine as the certification model asks: incremental.
 class IncrementalModel : public EmbeddedXMPMetadata {
 public:
@@ -202,7 +192,7 @@ TEST_F(PDFEmbeddedXMPTest, ReadOnlyLoadCopiesThePacketAndClosesTheDocument) {
 // stream, the engine takes its Info side for the newer and gives the XMP
 // those dates back.
 TEST_F(PDFEmbeddedXMPTest, FinishWritingSavesXmpAndInfoForTheTools) {
-    const ZoneScope zone;
+    const metadatatest::ZoneScope zone;
     for (const bool incremental : {false, true}) {
         for (const bool withMetadata : {false, true}) {
             SCOPED_TRACE(std::string(incremental ? "incremental" : "full") +

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "../../../fuzz/PdfFuzzSupport.h"
 
 namespace pdffixtures {
 
@@ -9,31 +10,17 @@ namespace pdffixtures {
 // packet, the catalog's Metadata stream holds it (uncompressed); with info,
 // the trailer names an Info dictionary of that body ("/Title (x)").
 inline std::string MinimalPdf(const std::string& packet, const std::string& info = std::string()) {
-    std::vector<std::string> objects;
-    objects.push_back(std::string("<< /Type /Catalog /Pages 2 0 R") +
-                      (packet.empty() ? "" : " /Metadata 4 0 R") + " >>");
-    objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    vandrelfuzz::TestPdfWriter pdf;
+    pdf.Object(std::string("<< /Type /Catalog /Pages 2 0 R") + (packet.empty() ? "" : " /Metadata 4 0 R") +
+               " >>");
+    pdf.Object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
     if (!packet.empty())
-        objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) +
-                          " >>\nstream\n" + packet + "\nendstream");
-    if (!info.empty()) objects.push_back("<< " + info + " >>");
-    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t table = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        std::string digits = std::to_string(offset);
-        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R";
-    if (!info.empty()) out += " /Info " + std::to_string(objects.size()) + " 0 R";
-    out += " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-    return out;
+        pdf.Object("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) +
+                   " >>\nstream\n" + packet + "\nendstream");
+    if (info.empty()) return pdf.Finish();
+    pdf.Object("<< " + info + " >>");
+    return pdf.Finish("/Info " + std::to_string(packet.empty() ? 4 : 5) + " 0 R");
 }
 
 // An XMP packet with the given rdf:Description body (properties of the dc,
