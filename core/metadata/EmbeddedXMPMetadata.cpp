@@ -14,14 +14,29 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/core/GBuffer.h"
+#include "base/core/GDateValue.h"
+#include "base/core/GException.h"
+#include "base/core/GName.h"
+#include "base/core/GString.h"
 #include "base/core/GXmpToolkit.h"
+#include "base/filehandler/GQt.h"
 #include "base/filehandler/WholeFileWriter.h"
+#include "base/io/GFileSystem.h"
+#include "base/io/GPathName.h"
 #include "core/metadata/ImageDataPlugin.h"
+#include "core/metadata/PDFDocumentXMP.h"
+#include "core/metadata/StaticMetadataManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/platform/DualMutex.h"
+#include "core/runtime/platform/PDFLayerSynchronizer.h"
 #include "core/xml/BoundedXml.h"
 #include "core/xml/TextEncodings.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOSimpleException.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "pdf/objects/GAErrorCodes.h"
 
 namespace MXCore {
 
@@ -48,6 +63,15 @@ bool fileInfo(XmpFilePtr file, uint32_t* type, uint32_t* flags) {
 }
 
 QString errorCode(int id) { return QStringLiteral("error code '%1'").arg(id); }
+
+using OwnedXmp = GMaybeOwned<GXmpMeta>;
+
+OwnedXmp newXmp() { return OwnedXmp(std::make_unique<GXmpMeta>()); }
+
+// The engine's path of a job file: its file-system bytes read as UTF-8.
+GPathName pdfPathName(const QString& path) {
+    return GPathName(GString::FromUTF8(ToFileSystemName(path).constData()));
+}
 
 void logToolkitError(const char* message, int id) {
     logMessage(Severity::Error, QString::fromLatin1(message), errorCode(id));
@@ -144,7 +168,8 @@ EmbeddedXMPMetadata::EmbeddedXMPMetadata(const QString& path, bool writable) : X
 
 EmbeddedXMPMetadata::~EmbeddedXMPMetadata() {
     EmbeddedXMPMetadata::finishWriting(false);
-    mXMPObject.reset();
+    releasePDFDocument();
+    mXMPObject = OwnedXmp();
     mWritable = false;
 }
 
@@ -156,7 +181,7 @@ bool EmbeddedXMPMetadata::isEmbedded() { return true; }
 
 bool EmbeddedXMPMetadata::isWritable() { return mWritable; }
 
-bool EmbeddedXMPMetadata::isValid() { return !mFilePath.isEmpty() && mXMPObject != nullptr; }
+bool EmbeddedXMPMetadata::isValid() { return !mFilePath.isEmpty() && static_cast<bool>(mXMPObject); }
 
 std::unique_ptr<GXmpMeta> EmbeddedXMPMetadata::getXMPObject(QString&) const {
     if (!mXMPObject) return nullptr;
@@ -192,9 +217,11 @@ PrefixMap* EmbeddedXMPMetadata::createDefaultMapPrivate() {
 
 void EmbeddedXMPMetadata::loadXMP() {
     QMutexLocker hold(&mMutex);
-    mXMPObject.reset();
+    releasePDFDocument();
+    mXMPObject = OwnedXmp();
     mXMPFiles.reset();
     mHandlerFlags = 0;
+    mPDFMode = false;
     const QFileInfo info(mFilePath);
     if (mFilePath.isEmpty() || !info.exists()) {
         mWritable = false;
@@ -202,9 +229,10 @@ void EmbeddedXMPMetadata::loadXMP() {
     }
     if (info.isDir()) {
         mWritable = false;
-        mXMPObject = std::make_unique<GXmpMeta>();
+        mXMPObject = newXmp();
         return;
     }
+    if (loadXmpFromPdf()) return;
     const QString format = loadXmpUsingSdk();
     try {
         updateWithExtractedData(info.absoluteFilePath(), format);
@@ -232,7 +260,7 @@ QString EmbeddedXMPMetadata::loadXmpUsingSdk() {
     if (open && type == XMP_FT_JPEG) format = QStringLiteral("JPEG");
     if (open && type == XMP_FT_TIFF) format = QStringLiteral("TIFF");
     if (open && type == XMP_FT_PNG) format = QStringLiteral("PNG");
-    mXMPObject = std::make_unique<GXmpMeta>();
+    mXMPObject = newXmp();
     if (!open) {
         mWritable = false;
         return QString();
@@ -273,7 +301,7 @@ void EmbeddedXMPMetadata::updateWithExtractedData(const QString& absolutePath, c
     if (!extractImageData(data, absolutePath, format)) return;
     if (!mXMPObject) {
         mWritable = false;
-        mXMPObject = std::make_unique<GXmpMeta>();
+        mXMPObject = newXmp();
     }
     for (auto it = data.cbegin(); it != data.cend(); ++it)
         mXMPObject->SetProperty(imageDataNamespace(it.key()).toStdString(), it.key().toStdString(),
@@ -286,7 +314,7 @@ bool EmbeddedXMPMetadata::loadFromXMPMetadata(const XMPMetadata* other) {
         QString errorText;
         std::unique_ptr<GXmpMeta> replacement = other->getXMPObject(errorText);
         if (!replacement) return false;
-        mXMPObject = std::move(replacement);
+        mXMPObject = OwnedXmp(std::move(replacement));
         return true;
     } catch (const GXmpError& e) {
         logToolkitError("XMP SDK error happened when replacing XMP metadata: %1", e.GetID());
@@ -301,7 +329,8 @@ bool EmbeddedXMPMetadata::loadFromXMPMetadata(const XMPMetadata* other) {
 void EmbeddedXMPMetadata::unloadXMP() {
     QMutexLocker hold(&mMutex);
     finishWriting(false);
-    mXMPObject.reset();
+    releasePDFDocument();
+    mXMPObject = OwnedXmp();
     mWritable = false;
 }
 
@@ -463,6 +492,15 @@ bool EmbeddedXMPMetadata::fillArrayUpToIndex(const std::string& ns, const QStrin
 bool EmbeddedXMPMetadata::finishWriting(bool reload) {
     QMutexLocker hold(&mMutex);
     if (!mWritable || !mXMPObject) return true;
+    if (mPDFMode) {
+        const bool documentsOwn = !mXMPObject.IsOwned();
+        const bool written = writePDF();
+        mWritable = false;
+        // The document's own object went with it: the saved file is read
+        // again. An object of the model's own holds what was written.
+        if (reload && documentsOwn) loadXMP();
+        return written;
+    }
     if (!mXMPFiles) return false;
     const bool written = writeBack();
     mXMPFiles.reset();
@@ -537,6 +575,176 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
         return false;
     }
     return true;
+}
+
+bool EmbeddedXMPMetadata::loadXmpFromPdf() {
+    if (!StaticMetadataManager::isPDF(mFilePath)) return false;
+    QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+    std::unique_ptr<GODocument> document;
+    GBuffer packet;
+    try {
+        document = std::make_unique<GODocument>(pdfPathName(mFilePath));
+        if (mWritable) {
+            GXmpMeta* own = getXMPfromGODocument(document.get());
+            if (own == nullptr) {
+                logMessage(Severity::Error, QStringLiteral("PDF library could not load XMP from PDF: %1"),
+                           mFilePath);
+                return false;
+            }
+            mXMPObject = OwnedXmp(*own);
+            mPDFMode = true;
+            mPDFDocument = std::move(document);
+            return true;
+        }
+        extractXMPfromGODocument(document.get(), packet);
+    } catch (const GException& e) {
+        if (e.GetCode() == GAExceptionCode::kUnknownPassword) {
+            logMessage(Severity::Error, QStringLiteral("Cannot process password protected PDF file: %1"),
+                       mFilePath);
+        } else if (ILogInterface* logger = DefaultCoreLogger()) {
+            logger->log(Severity::Error,
+                        QStringLiteral("PDF library error happened when loading XMP from PDF %11: %12"),
+                        QList<QString>{mFilePath, GQt::ToQString(e.GetFullMessageText())}, false);
+        }
+        return false;
+    } catch (...) {
+        logMessage(Severity::Error,
+                   QStringLiteral("PDF library error happened when loading XMP from PDF: %1"), mFilePath);
+        return false;
+    }
+    document.reset();
+    engine.unlock();
+    mXMPObject = newXmp();
+    if (packet.GetLength() > 0) {
+        try {
+            mXMPObject = OwnedXmp(std::make_unique<GXmpMeta>(GXmpMeta::Parse(
+                std::string_view(packet.GetData(), static_cast<size_t>(packet.GetLength())))));
+        } catch (const GXmpError& e) {
+            logToolkitError("XMP SDK error happened when parsing XMP from PDF: %1", e.GetID());
+        }
+    }
+    mPDFMode = true;
+    return true;
+}
+
+void EmbeddedXMPMetadata::releasePDFDocument() {
+    if (!mPDFDocument) return;
+    QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+    if (!mXMPObject.IsOwned()) mXMPObject = OwnedXmp();
+    mPDFDocument.reset();
+    mWritable = false;
+}
+
+bool EmbeddedXMPMetadata::writePDF() {
+    if (!mPDFDocument) return false;
+    bool saved = false;
+    if (mPDFSaveAllowed) {
+        std::string packet;
+        bool replaced = false;
+        if (mXMPObject.IsOwned()) {
+            try {
+                packet = mXMPObject->Serialize();
+                replaced = true;
+            } catch (const GXmpError& e) {
+                logToolkitError("XMP SDK error happened when saving XMP metadata: %1", e.GetID());
+            }
+        }
+        try {
+            syncXMPWithInfoDict(*mPDFDocument);
+        } catch (...) {
+            logMessage(Severity::Error,
+                       QStringLiteral("PDF library error happened when syncing XMP metadata: %1"), mFilePath);
+        }
+        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        try {
+            if (replaced) putXMPintoGODocument(packet, mPDFDocument.get());
+            GFileSystem::SetWritable(mPDFDocument->GetPathName(), true);
+            mPDFDocument->Save(GADocSaveParams(mSaveMode));
+            saved = true;
+        } catch (...) {
+            logMessage(Severity::Error,
+                       QStringLiteral("PDF library error happened when saving XMP metadata: %1"), mFilePath);
+        }
+    }
+    releasePDFDocument();
+    return saved;
+}
+
+namespace {
+
+// A text entry of the Info dictionary and where the XMP holds it.
+struct InfoTextRow {
+    const char* key;
+    const char* path;
+    enum Form { kArray, kAltText, kSimple } form;
+    const char* separator;
+};
+
+constexpr InfoTextRow kInfoTextRows[] = {
+    {"Keywords", "dc:subject", InfoTextRow::kArray, "; "},
+    {"Title", "dc:title", InfoTextRow::kAltText, nullptr},
+    {"Author", "dc:creator", InfoTextRow::kArray, ", "},
+    {"Subject", "dc:description", InfoTextRow::kAltText, nullptr},
+    {"Creator", "xmp:CreatorTool", InfoTextRow::kSimple, nullptr},
+    {"Producer", "pdf:Producer", InfoTextRow::kSimple, nullptr},
+};
+
+// The instant of a date as the engine's date value: its UTC fields, shown
+// in the machine's zone, so the Info entry names the XMP's instant.
+GDateValue engineDate(const QDateTime& date) {
+    const QDateTime utc = date.toUTC();
+    GDateValue value;
+    value.Set(utc.date().day(), utc.date().month(), utc.date().year(), utc.time().hour(), utc.time().minute(),
+              utc.time().second(), true);
+    return value;
+}
+
+}  // namespace
+
+void EmbeddedXMPMetadata::syncXMPWithInfoDict(GODocument& document) {
+    if (!mPDFMode) return;
+    for (const InfoTextRow& row : kInfoTextRows) {
+        const QString path = QString::fromLatin1(row.path);
+        QString text;
+        switch (row.form) {
+            case InfoTextRow::kArray:
+                if (!hasArray(path, nullptr)) continue;
+                text = getConcatArray(path, QString::fromLatin1(row.separator));
+                break;
+            case InfoTextRow::kAltText:
+                if (!hasAltTextArray(path, nullptr)) continue;
+                text = getLocalizedText(path, nullptr, QString(), QStringLiteral("x-default")).toString();
+                break;
+            case InfoTextRow::kSimple:
+                if (!hasLeaf(path, nullptr)) continue;
+                text = getString(path, nullptr).toString();
+                break;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        document.SetInfoValue(GName(row.key),
+                              GString::FromUTF8(utf8.constData(), static_cast<int>(utf8.size())));
+    }
+    const QString dateCreated = QStringLiteral("photoshop:DateCreated");
+    const QString createDate = QStringLiteral("xmp:CreateDate");
+    if (hasLeaf(dateCreated, nullptr) || hasLeaf(createDate, nullptr)) {
+        QDateTime created = getDate(dateCreated, nullptr).toDateTime();
+        if (!created.isValid()) created = getDate(createDate, nullptr).toDateTime();
+        if (created.isValid()) {
+            QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+            document.GetGADoc().SetCreationDate(engineDate(created));
+        }
+    }
+    const QString modifyDate = QStringLiteral("xmp:ModifyDate");
+    if (hasLeaf(modifyDate, nullptr)) {
+        const QDateTime modified = getDate(modifyDate, nullptr).toDateTime();
+        if (modified.isValid()) {
+            QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+            document.GetGADoc().SetModDate(engineDate(modified));
+            // The save keeps this date rather than stamping its own.
+            document.SetExplicitModDate(true);
+        }
+    }
 }
 
 }  // namespace MXCore

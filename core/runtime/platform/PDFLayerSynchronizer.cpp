@@ -1,4 +1,4 @@
-#include "core/startup/PDFLayerSynchronizer.h"
+#include "core/runtime/platform/PDFLayerSynchronizer.h"
 
 #include <QRecursiveMutex>
 
