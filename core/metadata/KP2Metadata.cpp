@@ -70,6 +70,8 @@ bool fileIdentity(const QString& path, dev_t& device, ino_t& inode) {
 KP2Metadata::KP2Metadata() = default;
 
 KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetadata(path, writable) {
+    // The document is saved only by finishWriting's prepared, signed save.
+    mPDFSaveAllowed = false;
     mValid = true;
     mSignAuditTrail = true;
     QMutexLocker hold(&mMutex);
@@ -103,16 +105,19 @@ KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetada
         mValid = false;
         logUnknown("KP2Metadata");
     }
+    // An invalid model never writes: its document goes unsaved now.
+    if (!mValid) releasePDFDocument();
 }
 
 KP2Metadata::~KP2Metadata() {
     try {
         KP2Metadata::finishWriting(false);
         // What was not written here is never saved half-done by the base.
-        releaseDocument();
+        releasePDFDocument();
         QMutexLocker hold(&mMutex);
-        mToolkit.reset();
+        // The container's XMP object goes while the toolkit still runs.
         mRoot.reset();
+        mToolkit.reset();
         QMutexLocker engine(&PDFLayerSynchronizer::mutex());
         mOwnDocument.reset();
     } catch (...) {
@@ -120,7 +125,7 @@ KP2Metadata::~KP2Metadata() {
     }
 }
 
-MetadataType KP2Metadata::getType() const { return MetadataType::KP2; }
+MetadataType KP2Metadata::getType() const { return MetadataType::Certification; }
 
 bool KP2Metadata::isValid() { return mValid; }
 
@@ -134,14 +139,6 @@ PrefixMap* KP2Metadata::createDefaultMapPrivate() {
 GODocument* KP2Metadata::document() const {
     if (mWritable && mPDFDocument) return mPDFDocument.get();
     return mOwnDocument.get();
-}
-
-void KP2Metadata::releaseDocument() {
-    QMutexLocker hold(&mMutex);
-    if (!mPDFDocument) return;
-    QMutexLocker engine(&PDFLayerSynchronizer::mutex());
-    mPDFDocument.reset();
-    mWritable = false;
 }
 
 void KP2Metadata::restoreFileSize(qint64 size) {
@@ -161,15 +158,15 @@ bool KP2Metadata::finishWriting(bool reload) {
         if (mSignAuditTrail) GpwSignAuditTrail(*mPDFDocument, 0);
     } catch (const KP2::Exception& e) {
         logError(e, "finishWriting");
-        releaseDocument();
+        releasePDFDocument();
         return false;
     } catch (const GException& e) {
         logError(GQt::ToQStringFromGString(e.GetMessageText()), "finishWriting");
-        releaseDocument();
+        releasePDFDocument();
         return false;
     } catch (...) {
         logUnknown("finishWriting");
-        releaseDocument();
+        releasePDFDocument();
         return false;
     }
     // A failed signing still writes the update unsigned: it is cut off
@@ -180,12 +177,14 @@ bool KP2Metadata::finishWriting(bool reload) {
     ino_t inode = 0;
     const bool known = before >= 0 && fileIdentity(mFilePath, device, inode);
     bool written = false;
+    mPDFSaveAllowed = true;
     try {
         written = EmbeddedXMPMetadata::finishWriting(reload);
     } catch (...) {
         logUnknown("finishWriting");
     }
-    releaseDocument();
+    mPDFSaveAllowed = false;
+    releasePDFDocument();
     if (!written && known) {
         dev_t nowDevice = 0;
         ino_t nowInode = 0;

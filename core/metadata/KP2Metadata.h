@@ -93,8 +93,6 @@ private:
     // The document the data lives in: the base's writable one, else the
     // model's own; null without either.
     GODocument* document() const;
-    // Lets the base's document go without saving it.
-    void releaseDocument();
     // Truncates the file back to size after a failed incremental save.
     void restoreFileSize(qint64 size);
 

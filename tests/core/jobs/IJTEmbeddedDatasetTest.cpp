@@ -82,7 +82,7 @@ TEST(IJTEmbeddedDatasetTest, TheWritableFlagIsHandedOnAndCertificationChoosesThe
     for (bool writable : {false, true}) {
         std::unique_ptr<Metadata> certification(ticket->getEmbeddedDataset(writable, true));
         ASSERT_TRUE(certification);
-        EXPECT_EQ(certification->getType(), MXCore::MetadataType::KP2);
+        EXPECT_EQ(certification->getType(), MXCore::MetadataType::Certification);
         EXPECT_EQ(certification->getPath(), pdf);
         EXPECT_TRUE(certification->isValid());
         EXPECT_EQ(certification->isWritable(), writable);

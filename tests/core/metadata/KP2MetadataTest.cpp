@@ -107,8 +107,11 @@ protected:
     // With byDestructor, the model is only let go.
     bool Certify(const std::string& path, const QString& classId, const std::string& user,
                  bool byDestructor = false) {
+        const int64_t size = static_cast<int64_t>(filetest::ReadFile(path).size());
         KP2Metadata model(Q(path), true);
-        if (!model.isValid()) return false;
+        if (!model.isValid() || !model.isWritable()) return false;
+        // The session opened at construction starts at the file's end.
+        if (model.getActiveSession()->GetStartByte() != size) return false;
         model.addActiveUser()->SetName(user);
         KP2::Certificate* certificate = model.addNewCertificate(classId);
         if (!certificate) return false;
@@ -124,12 +127,11 @@ protected:
 TEST_F(KP2MetadataTest, ConstructionOpensASessionAtTheFileSize) {
     const std::string path = NewPdf("plain.pdf");
     const qint64 size = static_cast<qint64>(filetest::ReadFile(path).size());
-    for (bool writable : {false, true}) {
-        SCOPED_TRACE(writable);
-        KP2Metadata model(Q(path), writable);
+    {
+        KP2Metadata model(Q(path), false);
         ASSERT_TRUE(model.isValid());
-        EXPECT_EQ(model.getType(), MXCore::MetadataType::KP2);
-        EXPECT_EQ(model.isWritable(), writable);
+        EXPECT_EQ(model.getType(), MXCore::MetadataType::Certification);
+        EXPECT_FALSE(model.isWritable());
         KP2::Session* active = model.getActiveSession();
         ASSERT_NE(active, nullptr);
         EXPECT_EQ(active->GetStartByte(), size);
@@ -145,7 +147,8 @@ TEST_F(KP2MetadataTest, ConstructionOpensASessionAtTheFileSize) {
         ASSERT_TRUE(map);
         EXPECT_EQ(map->get("KP2"), QString::fromLatin1(KP2::Constants::kNamespaceURI));
     }
-    EXPECT_TRUE(metadatatest::TakeTexts().isEmpty());
+    const QStringList texts = metadatatest::TakeTexts();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(" # ").toStdString();
     EXPECT_EQ(filetest::ReadFile(path).size(), static_cast<size_t>(size)) << "a read-only model writes nothing";
 }
 
@@ -271,6 +274,8 @@ TEST_F(KP2MetadataTest, RemovingTheDataRewritesTheFileWithoutSigning) {
         model.removeProvenatePDF2(true);
         EXPECT_TRUE(model.getAllSessions().empty());
         EXPECT_EQ(model.getActiveSession(), nullptr);
+        // The certificates go with their sessions.
+        EXPECT_TRUE(model.getAllCertificates().empty());
         metadatatest::TakeTexts();
         EXPECT_EQ(model.addNewCertificate(QString()), nullptr);
         EXPECT_FALSE(model.touchZones({QStringLiteral("/All")}));
@@ -291,7 +296,7 @@ TEST_F(KP2MetadataTest, RemovingTheDataRewritesTheFileWithoutSigning) {
     }
     KP2Metadata reread(Q(path), false);
     EXPECT_TRUE(reread.getPreviousSessions().empty());
-    EXPECT_EQ(reread.getAllCertificates().size(), 2u) << "certificates stay unless removed";
+    EXPECT_TRUE(reread.getAllCertificates().empty());
     EXPECT_FALSE(reread.hasValidSignature());
 }
 
@@ -369,6 +374,7 @@ TEST_F(KP2MetadataTest, InvalidModelsSaveNothing) {
     {
         KP2Metadata model(Q(bad), true);
         EXPECT_FALSE(model.isValid());
+        EXPECT_FALSE(model.isWritable());
         const QStringList texts = metadatatest::TakeTexts();
         ASSERT_EQ(texts.size(), 1) << texts.join(" # ").toStdString();
         EXPECT_TRUE(texts[0].startsWith("KP2 error: A property is of the wrong type")) << texts[0].toStdString();
