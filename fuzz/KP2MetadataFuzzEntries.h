@@ -15,7 +15,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "FuzzInputFile.h"
 #include "QuietXmpToolkit.h"
@@ -25,34 +24,18 @@
 #include "certification/kp2/KP2User.h"
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GOLib.h"
+#include "support/ClassicPdf.h"
 
 namespace vandrelfuzz {
 
-// A one-page PDF whose catalog's Metadata stream holds the packet, with a
-// cross-reference table that points right.
+// A one-page PDF whose catalog's Metadata stream holds the packet.
 inline std::string PdfWithMetadata(const std::string& packet) {
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-        "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) + " >>\nstream\n" + packet +
-            "\nendstream",
-    };
-    std::string file = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(file.size());
-        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t table = file.size();
-    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        std::string number = std::to_string(offset);
-        file += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    file += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
-            std::to_string(table) + "\n%%EOF\n";
-    return file;
+    return ClassicPdf(
+        {"<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+         "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) + " >>\nstream\n" +
+             packet + "\nendstream"},
+        "1.4");
 }
 
 inline std::string ReadAll(const std::string& path) {

@@ -115,10 +115,11 @@ KP2Metadata::~KP2Metadata() {
         // What was not written here is never saved half-done by the base.
         releasePDFDocument();
         QMutexLocker hold(&mMutex);
-        // The container's XMP object goes while the toolkit still runs.
+        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        // The container holds a reference to its document, and its XMP
+        // object goes while the toolkit still runs.
         mRoot.reset();
         mToolkit.reset();
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
         mOwnDocument.reset();
     } catch (...) {
         // Nothing leaves a destructor.

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "TicketTestSupport.h"
+#include "base/core/GRect.h"
 #include "base/core/GXmpToolkit.h"
+#include "base/io/GPathName.h"
 #include "core/jobs/IJT.h"
 #include "core/metadata/KP2Metadata.h"
 #include "core/metadata/Metadata.h"
-#include "base/core/GRect.h"
-#include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"

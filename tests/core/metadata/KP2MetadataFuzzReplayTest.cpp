@@ -5,4 +5,6 @@
 #include "../../../fuzz/KP2MetadataFuzzEntries.h"
 #include "support/FuzzReplay.h"
 
-TEST(KP2MetadataFuzzCorpusReplay, Seeds) { fuzzreplay::Replay("KP2MetadataFuzz", vandrelfuzz::FuzzKP2Metadata); }
+TEST(KP2MetadataFuzzCorpusReplay, Seeds) {
+    fuzzreplay::Replay("KP2MetadataFuzz", vandrelfuzz::FuzzKP2Metadata);
+}

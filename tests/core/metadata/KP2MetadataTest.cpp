@@ -10,14 +10,12 @@
 #include "MetadataTestHost.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
-#include "base/core/GUserMessage.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2User.h"
 #include "certification/workflow/GpwCoreLayer.h"
-#include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
@@ -55,18 +53,11 @@ protected:
 
     void SetUp() override {
         PdfDocTest::SetUp();
-        GpwHostIdentity::Release();
-        GpwHostIdentity::SetSource(&source);
-        workflowtest::RegisterProductTexts();
-        GpwCoreLayer::Start();
-        GUserMessage::SetInstance(new workflowtest::HeardErrors(heard));
+        layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
         metadatatest::TakeTexts();
     }
     void TearDown() override {
-        GUserMessage::SetInstance(nullptr);
-        while (GpwCoreLayer::GetStartCount() > 0) GpwCoreLayer::Stop();
-        GpwHostIdentity::SetSource(nullptr);
-        GpwHostIdentity::Release();
+        layer.reset();
         PdfDocTest::TearDown();
     }
 
@@ -120,8 +111,8 @@ protected:
         return byDestructor || model.finishWriting(false);
     }
 
-    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
     std::vector<std::string> heard;
+    std::unique_ptr<workflowtest::CoreLayerScope> layer;
 };
 
 TEST_F(KP2MetadataTest, ConstructionOpensASessionAtTheFileSize) {
@@ -149,7 +140,8 @@ TEST_F(KP2MetadataTest, ConstructionOpensASessionAtTheFileSize) {
     }
     const QStringList texts = metadatatest::TakeTexts();
     EXPECT_TRUE(texts.isEmpty()) << texts.join(" # ").toStdString();
-    EXPECT_EQ(filetest::ReadFile(path).size(), static_cast<size_t>(size)) << "a read-only model writes nothing";
+    EXPECT_EQ(filetest::ReadFile(path).size(), static_cast<size_t>(size))
+        << "a read-only model writes nothing";
 }
 
 TEST_F(KP2MetadataTest, ClassIdsChooseTheCertificateClass) {
@@ -161,8 +153,9 @@ TEST_F(KP2MetadataTest, ClassIdsChooseTheCertificateClass) {
         bool made;
         bool preflight;
     };
-    for (const Case& c : {Case{"", true, false}, Case{"Preflight", true, true}, Case{"preflight", false, false},
-                          Case{"Generic", false, false}, Case{"Preflight ", false, false}}) {
+    for (const Case& c :
+         {Case{"", true, false}, Case{"Preflight", true, true}, Case{"preflight", false, false},
+          Case{"Generic", false, false}, Case{"Preflight ", false, false}}) {
         SCOPED_TRACE(c.id);
         KP2::Certificate* made = model.addNewCertificate(QString::fromLatin1(c.id));
         EXPECT_EQ(made != nullptr, c.made);
@@ -243,6 +236,11 @@ TEST_F(KP2MetadataTest, SavesAreIncrementalAndSigned) {
     EXPECT_EQ(reread.getActiveSession()->GetId(), 3);
     EXPECT_EQ(reread.getActiveSession()->GetStartByte(), static_cast<int64_t>(second.size()));
     EXPECT_TRUE(reread.hasValidSignature());
+    // Path queries read the data as the layer wrote it, under "KP2".
+    std::unique_ptr<MXCore::PrefixMap> map(reread.createDefaultMap());
+    EXPECT_EQ(reread.getArrayItemCount("KP2:sessions", map.get()), 2);
+    EXPECT_EQ(reread.getString("KP2:sessions[2]/KP2:start_byte", map.get()).toString(),
+              QString::number(first.size()));
 }
 
 TEST_F(KP2MetadataTest, AnEarlierUserWithTheSameContactBecomesTheActiveOne) {
@@ -377,7 +375,8 @@ TEST_F(KP2MetadataTest, InvalidModelsSaveNothing) {
         EXPECT_FALSE(model.isWritable());
         const QStringList texts = metadatatest::TakeTexts();
         ASSERT_EQ(texts.size(), 1) << texts.join(" # ").toStdString();
-        EXPECT_TRUE(texts[0].startsWith("KP2 error: A property is of the wrong type")) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].startsWith("KP2 error: A property is of the wrong type"))
+            << texts[0].toStdString();
         EXPECT_TRUE(texts[0].endsWith("|KP2Metadata"));
         EXPECT_TRUE(model.getAllSessions().empty());
         EXPECT_EQ(model.getActiveSession(), nullptr);
