@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MetadataTestHost.h"
@@ -171,6 +172,33 @@ TEST_F(KP2MetadataTest, ClassIdsChooseTheCertificateClass) {
     EXPECT_EQ(model.getAllCertificates().size(), 2u);
     // Not finished: the file stays as it was.
     model.removeProvenatePDF2(false);
+}
+
+TEST_F(KP2MetadataTest, AProofOfPreflightTicketJoinsTheNewSession) {
+    std::string ticket;
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"profile_name", "MagazineAds_1v4"},
+                                                          {"profile_creator", "Preflight Tool"},
+                                                          {"profile_creator_version", "8.0"},
+                                                          {"profile_format_version", "1.4"},
+                                                          {"preflight_results", "Success"},
+                                                          {"preflight_results_description", "No problems"},
+                                                          {"preflight_executed_date", "2024-01-02T03:04:05Z"},
+                                                          {"profile_fingerprint", "9f86d081884c7d65"}})
+        ticket += "<gwg_preflight:" + name + ">" + value + "</gwg_preflight:" + name + ">";
+    const std::string path =
+        PdfWithPacket("ticket.pdf", std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                                "<rdf:Description rdf:about='' xmlns:gwg_preflight='") +
+                                        KP2::Constants::kGWGNamespaceURI + "'>" + ticket +
+                                        "</rdf:Description></rdf:RDF></x:xmpmeta>");
+    KP2Metadata model(Q(path), false);
+    ASSERT_TRUE(model.isValid());
+    ASSERT_TRUE(model.hasProofOfPreflightCertificate());
+    KP2::PreflightCertificate* proof = model.getProofOfPreflightCertificate();
+    ASSERT_NE(proof, nullptr);
+    EXPECT_EQ(proof->GetSession(), model.getActiveSession());
+    EXPECT_EQ(model.getAllCertificates().size(), 1u);
 }
 
 TEST_F(KP2MetadataTest, ReadOnlyModelsChangeNothing) {
