@@ -161,10 +161,6 @@ bool KP2Metadata::finishWriting(bool reload) {
         logError(e, "finishWriting");
         releasePDFDocument();
         return false;
-    } catch (const GException& e) {
-        logError(GQt::ToQStringFromGString(e.GetMessageText()), "finishWriting");
-        releasePDFDocument();
-        return false;
     } catch (...) {
         logUnknown("finishWriting");
         releasePDFDocument();
