@@ -56,14 +56,15 @@ private:
 namespace vandrelfuzz {
 
 // A PDF file written object by object (numbered from 1 in order), closed
-// by a classic cross-reference table whose trailer names object 1 as Root.
+// by a classic cross-reference table whose trailer names object 1 as Root
+// (and holds the further entries given to Finish, such as "/Info 5 0 R").
 class TestPdfWriter {
 public:
     void Object(const std::string& body) {
         offsets.push_back(out.size());
         out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
     }
-    std::string Finish() {
+    std::string Finish(const std::string& trailerEntries = std::string()) {
         const size_t xref = out.size();
         out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
         char entry[32];
@@ -71,7 +72,8 @@ public:
             std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
             out += entry;
         }
-        out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+        out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R" +
+               (trailerEntries.empty() ? "" : " " + trailerEntries) + " >>\nstartxref\n" +
                std::to_string(xref) + "\n%%EOF\n";
         return std::move(out);
     }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <exception>
@@ -277,6 +279,7 @@ QString EmbeddedXMPMetadata::loadXmpUsingSdk() {
 }
 
 bool EmbeddedXMPMetadata::checkIfWritable() {
+    if (mPDFMode) return true;
     if (!isValid() || !mXMPFiles) return false;
     uint32_t type = 0;
     uint32_t flags = 0;
@@ -703,47 +706,62 @@ GDateValue engineDate(const QDateTime& date) {
 
 void EmbeddedXMPMetadata::syncXMPWithInfoDict(GODocument& document) {
     if (!mPDFMode) return;
+    // Everything is read before the document is written: its writes change
+    // its own XMP object, which may be the loaded one.
+    QList<QPair<const char*, QString>> texts;
     for (const InfoTextRow& row : kInfoTextRows) {
         const QString path = QString::fromLatin1(row.path);
-        QString text;
         switch (row.form) {
             case InfoTextRow::kArray:
-                if (!hasArray(path, nullptr)) continue;
-                text = getConcatArray(path, QString::fromLatin1(row.separator));
+                if (hasArray(path, nullptr))
+                    texts.append({row.key, getConcatArray(path, QString::fromLatin1(row.separator))});
                 break;
             case InfoTextRow::kAltText:
-                if (!hasAltTextArray(path, nullptr)) continue;
-                text = getLocalizedText(path, nullptr, QString(), QStringLiteral("x-default")).toString();
+                if (hasAltTextArray(path, nullptr))
+                    texts.append(
+                        {row.key,
+                         getLocalizedText(path, nullptr, QString(), QStringLiteral("x-default")).toString()});
                 break;
             case InfoTextRow::kSimple:
-                if (!hasLeaf(path, nullptr)) continue;
-                text = getString(path, nullptr).toString();
+                if (hasLeaf(path, nullptr)) texts.append({row.key, getString(path, nullptr).toString()});
                 break;
         }
-        const QByteArray utf8 = text.toUtf8();
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
-        document.SetInfoValue(GName(row.key),
-                              GString::FromUTF8(utf8.constData(), static_cast<int>(utf8.size())));
     }
+    QDateTime created;
     const QString dateCreated = QStringLiteral("photoshop:DateCreated");
     const QString createDate = QStringLiteral("xmp:CreateDate");
     if (hasLeaf(dateCreated, nullptr) || hasLeaf(createDate, nullptr)) {
-        QDateTime created = getDate(dateCreated, nullptr).toDateTime();
+        created = getDate(dateCreated, nullptr).toDateTime();
         if (!created.isValid()) created = getDate(createDate, nullptr).toDateTime();
-        if (created.isValid()) {
-            QMutexLocker engine(&PDFLayerSynchronizer::mutex());
-            document.GetGADoc().SetCreationDate(engineDate(created));
-        }
     }
-    const QString modifyDate = QStringLiteral("xmp:ModifyDate");
-    if (hasLeaf(modifyDate, nullptr)) {
-        const QDateTime modified = getDate(modifyDate, nullptr).toDateTime();
+    QDateTime modified;
+    if (hasLeaf(QStringLiteral("xmp:ModifyDate"), nullptr))
+        modified = getDate(QStringLiteral("xmp:ModifyDate"), nullptr).toDateTime();
+
+    const auto engineText = [](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        return GString::FromUTF8(utf8.constData(), static_cast<int>(utf8.size()));
+    };
+    {
+        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        document.CheckPermissions(GOPermission::kModify);
+        // The Info side first, dates included: each entry set through the
+        // document below puts its XMP into the catalog, and where the
+        // document takes its Info side for the newer one (a file without a
+        // Metadata stream), that Info side already is the loaded XMP's.
+        for (const auto& [key, text] : texts) document.SetInfoDictValue(GName(key), engineText(text));
+        if (created.isValid()) document.GetGADoc().SetCreationDate(engineDate(created));
         if (modified.isValid()) {
-            QMutexLocker engine(&PDFLayerSynchronizer::mutex());
             document.GetGADoc().SetModDate(engineDate(modified));
             // The save keeps this date rather than stamping its own.
             document.SetExplicitModDate(true);
         }
+    }
+    // Then each text as an entry of the document, which brings its own XMP
+    // in line with it.
+    for (const auto& [key, text] : texts) {
+        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        document.SetInfoValue(GName(key), engineText(text));
     }
 }
 

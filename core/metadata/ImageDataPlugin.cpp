@@ -68,4 +68,8 @@ void fillImageData(QMap<QString, QVariant>& data, int width, int height, int sam
     data.insert(QStringLiteral("exif:ColorSpace"), srgb ? 1 : 65535);
 }
 
+bool startImageDataPlugins() { return true; }
+
+void stopImageDataPlugins() {}
+
 }  // namespace MXCore

@@ -45,6 +45,12 @@ VANDREL_EXPORT QString imageDataNamespace(const QString& key);
 VANDREL_EXPORT void fillImageData(QMap<QString, QVariant>& data, int width, int height, int samples,
                                   int colorMode, const QString& profileName);
 
+// The plug-ins' start and stop, steps of the PDF engine's start and stop.
+// The plug-ins hold nothing between files: the start always succeeds and
+// neither does anything.
+VANDREL_EXPORT bool startImageDataPlugins();
+VANDREL_EXPORT void stopImageDataPlugins();
+
 // The process-wide plug-ins, JPEG, PNG and TIFF in that order; the list owns
 // them.
 VANDREL_EXPORT const QList<IImageDataPlugin*>& imageDataPlugins();

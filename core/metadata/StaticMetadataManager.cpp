@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <exception>
 
@@ -16,10 +18,14 @@
 #include "base/io/GFileTypeSniffer.h"
 #include "base/io/GPathName.h"
 #include "core/metadata/ImageDataPlugin.h"
+#include "core/metadata/PDFDocumentXMP.h"
 #include "core/metadata/XMPValues.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/platform/PDFLayerSynchronizer.h"
 #include "core/xml/TextEncodings.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/objects/GAErrorCodes.h"
 
 namespace MXCore {
 
@@ -118,6 +124,29 @@ void readPacket(const QString& path, bool withImageData, QByteArray& packet, boo
     found = true;
 }
 
+// The packet of a PDF's Metadata stream through the PDF engine; empty when
+// it has none or the engine cannot open the file (logged), which leaves the
+// file to the toolkit.
+QByteArray pdfPacket(const QString& path) {
+    GBuffer packet;
+    try {
+        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        GODocument document(GPathName(GString::FromUTF8(ToFileSystemName(path).constData())));
+        if (!extractXMPfromGODocument(&document, packet)) return QByteArray();
+    } catch (const GException& e) {
+        ILogInterface* logger = DefaultCoreLogger();
+        if (logger && e.GetCode() == GAExceptionCode::kUnknownPassword)
+            logger->log(Severity::Error, QStringLiteral("Cannot process password protected PDF file: %1"),
+                        path, false);
+        else if (logger)
+            logger->log(Severity::Error,
+                        QStringLiteral("PDF library error happened when loading XMP from PDF %11: %12"),
+                        QList<QString>{path, GQt::ToQString(e.GetFullMessageText())}, false);
+        return QByteArray();
+    }
+    return QByteArray(packet.GetData(), packet.GetLength());
+}
+
 bool sniffPDF(const QString& path) {
     const GPathName name(GString::FromUTF8(ToFileSystemName(path).constData()));
     if (!GFileSystem::FileExists(name)) return false;
@@ -155,8 +184,11 @@ QString StaticMetadataManager::extractXMPPacket(const QString& path, const QStri
     if (path.isEmpty() || !job.exists()) return QString();
     QByteArray packet;
     bool found = false;
+    // A PDF's own packet is written as it stands, even with the image data.
+    if (isPDF(path)) packet = pdfPacket(path);
+    found = !packet.isEmpty();
     try {
-        readPacket(path, withImageData, packet, found);
+        if (!found) readPacket(path, withImageData, packet, found);
     } catch (const GXmpError& e) {
         logExtractionError(e.GetID());
         return QString();

@@ -16,6 +16,7 @@
 #include "base/startup/GBaseLib.h"
 #include "certification/workflow/GpwtCore.h"
 #include "core/fields/BasicScriptPackageWrapper.h"
+#include "core/metadata/ImageDataPlugin.h"
 #include "core/runtime/branding/FlavorAndBranding.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
@@ -83,6 +84,9 @@ VandrelStaticDataInitializer::VandrelStaticDataInitializer(
             started |= kPdfEngine;
         else
             ReportFailure(QStringLiteral("the PDF engine did not start"));
+        // The image data plug-ins start and stop with the PDF engine.
+        if ((started & kPdfEngine) && !MXCore::startImageDataPlugins())
+            ReportFailure(QStringLiteral("the image data plug-ins did not start"));
     } catch (const GException& e) {
         ReportFailure("the PDF engine did not start: " + MessageOf(e));
     }
@@ -115,7 +119,10 @@ VandrelStaticDataInitializer::~VandrelStaticDataInitializer() {
     if (started & kXmpToolkit) xmp_terminate();
     if (started & kCertification) GpwtCore::Terminate();
     if (started & kFlavorAndBranding) finalizeFlavorAndBranding();
-    if (started & kPdfEngine) GOLib::Terminate();
+    if (started & kPdfEngine) {
+        MXCore::stopImageDataPlugins();
+        GOLib::Terminate();
+    }
     if (started & kBaseLibrary) GBaseLib::Terminate();
 }
 

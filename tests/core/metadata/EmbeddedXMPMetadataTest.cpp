@@ -67,16 +67,6 @@ QString WriteImage(const QTemporaryDir& dir, Kind kind) {
 
 const char* Name(Kind kind) { return kind == Kind::JPEG ? "JPEG" : kind == Kind::PNG ? "PNG" : "TIFF"; }
 
-// The local zone for the test's time: two hours ahead of UTC.
-class ZoneScope {
-public:
-    ZoneScope() : zone("TZ", "XYZ-2") { ::tzset(); }
-    ~ZoneScope() { ::tzset(); }
-
-private:
-    testsupport::EnvScope zone;
-};
-
 }  // namespace
 
 TEST(EmbeddedXMPMetadataTest, FoldersMissingPathsAndForeignFiles) {
@@ -157,7 +147,7 @@ TEST(EmbeddedXMPMetadataTest, HandlesShareTheLoadedObject) {
 }
 
 TEST(EmbeddedXMPMetadataTest, ModificationsByType) {
-    ZoneScope zone;
+    metadatatest::ZoneScope zone;
     QTemporaryDir dir;
     EmbeddedXMPMetadata model(WriteImage(dir, Kind::JPEG), true);
     ASSERT_TRUE(model.isWritable());
@@ -393,7 +383,7 @@ TEST_P(EmbeddedXMPRoundTrip, ReadsBackInOtherTools) {
     const bool haveExiftool = tooltest::RequireTool("exiftool");
     const bool haveExiv2 = tooltest::RequireTool("exiv2");
     if (!haveExiftool || !haveExiv2) TOOLTEST_ORACLE_UNAVAILABLE("exiftool and exiv2 are needed");
-    ZoneScope zone;
+    metadatatest::ZoneScope zone;
     QTemporaryDir dir;
     const QString path = WriteImage(dir, GetParam());
     ASSERT_FALSE(path.isEmpty());

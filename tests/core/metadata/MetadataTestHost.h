@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "../../support/EnvScope.h"
 #include "../runtime/services/TestHostServices.h"
 #include "core/metadata/MarloxMetadataManager.h"
 #include "core/runtime/logging/LogMessage.h"
@@ -26,6 +29,16 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
+
+// The local zone for the test's time: two hours ahead of UTC.
+class ZoneScope {
+public:
+    ZoneScope() : zone("TZ", "XYZ-2") { ::tzset(); }
+    ~ZoneScope() { ::tzset(); }
+
+private:
+    testsupport::EnvScope zone;
+};
 
 // A datasets folder, set as the host manager's for the test's time.
 class DatasetsFolder {

@@ -1,0 +1,15 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "PdfXMPFuzzEntries.h"
+#include "pdf/document/GOLib.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GOLib::Initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!vandrelfuzz::FuzzPdfXMPWrite(data, size)) __builtin_trap();
+    return 0;
+}
