@@ -1,7 +1,6 @@
 #include "core/metadata/KP2Metadata.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -17,6 +16,7 @@
 #include "base/core/GString.h"
 #include "base/filehandler/GQt.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GFileOutStream.h"
 #include "base/io/GPathName.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
@@ -56,6 +56,12 @@ qint64 fileSize(const QString& path) {
     return static_cast<qint64>(info.st_size);
 }
 
+// The engine's path of a file.
+GPathName enginePath(const QString& path) {
+    const QByteArray name = ToFileSystemName(path);
+    return GPathName(GString(name.constData(), GEncoding::GetUTF8(), false));
+}
+
 // The file's identity, to tell a file appended to from one put in its place.
 bool fileIdentity(const QString& path, dev_t& device, ino_t& inode) {
     struct stat info {};
@@ -81,9 +87,7 @@ KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetada
         engine = std::make_unique<QMutexLocker<QRecursiveMutex>>(&PDFLayerSynchronizer::mutex());
         GODocument* open = mWritable ? mPDFDocument.get() : nullptr;
         if (!open) {
-            const QByteArray name = ToFileSystemName(mFilePath);
-            mOwnDocument = std::make_unique<GODocument>(
-                GPathName(GString(name.constData(), GEncoding::GetUTF8(), false)));
+            mOwnDocument = std::make_unique<GODocument>(enginePath(mFilePath));
             open = mOwnDocument.get();
         }
         mRoot = std::make_unique<KP2::Root>(std::make_unique<GpwPrivateDataReaderWriter>(open->GetGADoc()));
@@ -144,8 +148,13 @@ GODocument* KP2Metadata::document() const {
 
 void KP2Metadata::restoreFileSize(qint64 size) {
     if (size < 0 || fileSize(mFilePath) <= size) return;
-    if (::truncate(ToFileSystemName(mFilePath).constData(), static_cast<off_t>(size)) != 0)
-        logError(QStringLiteral("cannot restore '%1'").arg(mFilePath), "finishWriting");
+    try {
+        GFileOutStream file(enginePath(mFilePath), GFileOutStream::kAppend);
+        file.Truncate(size);
+        file.Close();
+    } catch (const GException& e) {
+        logError(GQt::ToQStringFromGString(e.GetMessageText()), "finishWriting");
+    }
 }
 
 bool KP2Metadata::finishWriting(bool reload) {
