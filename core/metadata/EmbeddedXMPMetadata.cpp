@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <exception>
@@ -582,7 +581,7 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
 
 bool EmbeddedXMPMetadata::loadXmpFromPdf() {
     if (!StaticMetadataManager::isPDF(mFilePath)) return false;
-    QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+    PDFEngineHold engine;
     std::unique_ptr<GODocument> document;
     GBuffer packet;
     try {
@@ -632,7 +631,7 @@ bool EmbeddedXMPMetadata::loadXmpFromPdf() {
 
 void EmbeddedXMPMetadata::releasePDFDocument() {
     if (!mPDFDocument) return;
-    QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+    PDFEngineHold engine;
     if (!mXMPObject.IsOwned()) mXMPObject = OwnedXmp();
     mPDFDocument.reset();
     mWritable = false;
@@ -658,7 +657,7 @@ bool EmbeddedXMPMetadata::writePDF() {
             logMessage(Severity::Error,
                        QStringLiteral("PDF library error happened when syncing XMP metadata: %1"), mFilePath);
         }
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         try {
             if (replaced) putXMPintoGODocument(packet, mPDFDocument.get());
             GFileSystem::SetWritable(mPDFDocument->GetPathName(), true);
@@ -743,7 +742,7 @@ void EmbeddedXMPMetadata::syncXMPWithInfoDict(GODocument& document) {
         return GString::FromUTF8(utf8.constData(), static_cast<int>(utf8.size()));
     };
     {
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         document.CheckPermissions(GOPermission::kModify);
         // The Info side first, dates included: each entry set through the
         // document below puts its XMP into the catalog, and where the
@@ -760,7 +759,7 @@ void EmbeddedXMPMetadata::syncXMPWithInfoDict(GODocument& document) {
     // Then each text as an entry of the document, which brings its own XMP
     // in line with it.
     for (const auto& [key, text] : texts) {
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         document.SetInfoValue(GName(key), engineText(text));
     }
 }

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <exception>
 
@@ -130,7 +128,7 @@ void readPacket(const QString& path, bool withImageData, QByteArray& packet, boo
 QByteArray pdfPacket(const QString& path) {
     GBuffer packet;
     try {
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         GODocument document(GPathName(GString::FromUTF8(ToFileSystemName(path).constData())));
         if (!extractXMPfromGODocument(&document, packet)) return QByteArray();
     } catch (const GException& e) {

@@ -359,6 +359,27 @@ TEST_F(PDFEmbeddedXMPTest, SideFileOfAPdfIsItsOwnPacket) {
     EXPECT_FALSE(QFile::exists(dir.filePath("bare.pdf.xmp")));
 }
 
+// XMP taken from another dataset replaces the document's own at the save;
+// the model keeps it loaded rather than reading the file again.
+TEST_F(PDFEmbeddedXMPTest, ReplacedXmpGoesIntoTheDocument) {
+    const QString path = described();
+    const QString side = write("other.xmp", pdffixtures::Packet("<dc:format>text/other</dc:format>"));
+    XMPMetadata other(side);
+    EmbeddedXMPMetadata model(path, true);
+    ASSERT_TRUE(model.loadFromXMPMetadata(&other));
+    EXPECT_EQ(model.getString("dc:format", nullptr).toString(), "text/other");
+    EXPECT_TRUE(model.finishWriting(true));
+    EXPECT_FALSE(model.isWritable());
+    EXPECT_TRUE(model.isValid());
+    EXPECT_EQ(model.getString("dc:format", nullptr).toString(), "text/other");
+    EmbeddedXMPMetadata saved(path, false);
+    EXPECT_EQ(saved.getString("dc:format", nullptr).toString(), "text/other");
+    EXPECT_EQ(Joined(metadatatest::TakeTexts()), "");
+    if (tooltest::RequireTool("qpdf")) {
+        EXPECT_TRUE(QpdfChecks(path));
+    }
+}
+
 // Models on two threads, each loading, changing and saving its own PDF:
 // every use of the engine runs under its one lock, and both files come out
 // whole.

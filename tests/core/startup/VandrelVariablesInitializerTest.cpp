@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/io/GEncoding.h"
+#include "core/runtime/platform/PDFLayerSynchronizer.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/runtime/services/BaseScriptExpressionEvaluator.h"
 #include "core/runtime/services/BaseVariableEvaluator.h"
-#include "core/runtime/platform/PDFLayerSynchronizer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
 #include "variables/engine/GvLib.h"
 #include "variables/engine/GvOperatorGraph.h"
