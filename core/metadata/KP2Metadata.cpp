@@ -4,9 +4,9 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -81,10 +81,10 @@ KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetada
     mValid = true;
     mSignAuditTrail = true;
     QMutexLocker hold(&mMutex);
-    std::unique_ptr<QMutexLocker<QRecursiveMutex>> engine;
+    std::optional<PDFEngineHold> engine;
     try {
         mToolkit = std::make_unique<KP2::ToolkitScope>();
-        engine = std::make_unique<QMutexLocker<QRecursiveMutex>>(&PDFLayerSynchronizer::mutex());
+        engine.emplace();
         GODocument* open = mWritable ? mPDFDocument.get() : nullptr;
         if (!open) {
             mOwnDocument = std::make_unique<GODocument>(enginePath(mFilePath));
@@ -119,7 +119,7 @@ KP2Metadata::~KP2Metadata() {
         // What was not written here is never saved half-done by the base.
         releasePDFDocument();
         QMutexLocker hold(&mMutex);
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         // The container holds a reference to its document, and its XMP
         // object goes while the toolkit still runs.
         mRoot.reset();
@@ -163,7 +163,7 @@ bool KP2Metadata::finishWriting(bool reload) {
     try {
         setActiveUser();
         if (mRoot->GetActiveSession()) mRoot->EndSession();
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         mRoot->WriteXMP(*mXMPObject);
         if (mSignAuditTrail) GpwSignAuditTrail(*mPDFDocument, 0);
     } catch (const KP2::Exception& e) {
@@ -272,7 +272,7 @@ bool KP2Metadata::hasValidSignature() {
     GODocument* doc = document();
     if (!doc) return false;
     try {
-        QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+        PDFEngineHold engine;
         int32_t state = 0;
         const bool found = static_cast<bool>(GpwFindAuditTrailSignature(doc->GetGADoc(), state));
         return found && state == 1;
@@ -401,7 +401,7 @@ void KP2Metadata::removeProvenatePDF2(bool rewrite) {
         mSaveMode = rewrite ? 0 : 2;
         if (KP2::Session* active = mRoot->GetActiveSession()) mRoot->RemoveSession(active, true);
         if (mPDFDocument) {
-            QMutexLocker engine(&PDFLayerSynchronizer::mutex());
+            PDFEngineHold engine;
             GpwRemoveAuditTrailSignature(mPDFDocument->GetGADoc());
         }
     } catch (const KP2::Exception& e) {

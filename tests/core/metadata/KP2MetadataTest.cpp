@@ -3,8 +3,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -355,6 +357,31 @@ TEST_F(KP2MetadataTest, IndexOperationsKeepTheLastSession) {
     EXPECT_TRUE(model.addActiveUser()->GetName().empty());
     EXPECT_TRUE(metadatatest::TakeTexts().isEmpty());
     model.removeProvenatePDF2(false);
+}
+
+// Models on two files certify at once; the PDF engine is used under its
+// lock only.
+TEST_F(KP2MetadataTest, ConcurrentModelsCertifyTheirFiles) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string paths[2] = {NewPdf("left.pdf"), NewPdf("right.pdf", 3)};
+    bool certified[2] = {false, false};
+    std::latch start(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            certified[i] =
+                Certify(paths[i], i == 0 ? QString() : QStringLiteral("Preflight"), i == 0 ? "Ann" : "Bob");
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_TRUE(certified[i]);
+        KP2Metadata reread(Q(paths[i]), false);
+        ASSERT_EQ(reread.getPreviousSessions().size(), 1u);
+        EXPECT_EQ(reread.getAllUsers()[0]->GetName(), i == 0 ? "Ann" : "Bob");
+        EXPECT_TRUE(reread.hasValidSignature());
+    }
 }
 
 // A failed signing leaves the file as it was: the unsigned update the
