@@ -83,20 +83,23 @@ KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetada
     QMutexLocker hold(&mMutex);
     std::optional<PDFEngineHold> engine;
     try {
-        mToolkit = std::make_unique<KP2::ToolkitScope>();
+        // The certification toolkit's counted start and the namespaces that
+        // each read registers are process-wide: models on several threads
+        // take them under the engine's lock too.
         engine.emplace();
+        mToolkit = std::make_unique<KP2::ToolkitScope>();
         GODocument* open = mWritable ? mPDFDocument.get() : nullptr;
         if (!open) {
             mOwnDocument = std::make_unique<GODocument>(enginePath(mFilePath));
             open = mOwnDocument.get();
         }
         mRoot = std::make_unique<KP2::Root>(std::make_unique<GpwPrivateDataReaderWriter>(open->GetGADoc()));
-        engine.reset();
         mSaveMode = 2;
         if (mXMPObject)
             mRoot->ReadXMP(*mXMPObject);
         else
             mRoot->ReadXMP(GXmpMeta());
+        engine.reset();
         KP2::Session* session = mRoot->StartSession(true);
         session->SetStartByte(std::max<qint64>(fileSize(mFilePath), 0));
     } catch (const KP2::Exception& e) {
