@@ -32,11 +32,12 @@ User& User::operator=(const User& other) {
     return *this;
 }
 
-bool User::operator==(const User& other) const {
+bool User::operator==(const User& other) const { return IsSameUser(other) && message == other.message; }
+
+bool User::IsSameUser(const User& other) const {
     return name == other.name && company == other.company && street == other.street &&
            postalCode == other.postalCode && city == other.city && state == other.state &&
-           country == other.country && email == other.email && phone == other.phone && fax == other.fax &&
-           message == other.message;
+           country == other.country && email == other.email && phone == other.phone && fax == other.fax;
 }
 
 }  // namespace KP2

@@ -16,6 +16,8 @@ public:
 
     bool operator==(const User& other) const;
     bool operator!=(const User& other) const { return !(*this == other); }
+    // The same contact: equality without the message.
+    bool IsSameUser(const User& other) const;
 
     const std::string& GetUserId() const { return userId; }
     void SetUserId(const std::string& value) { userId = value; }

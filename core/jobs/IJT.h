@@ -134,7 +134,8 @@ public:
     // A new dataset over the XMP embedded in the actual file; writable asks
     // for one that can be changed and written back. In a job folder the
     // first ".indd" or ".idml" file by name is taken, or the folder itself.
-    // Certification data is not available here: null then.
+    // With certification, the file's certification data (KP2Metadata).
+    // Never null.
     Metadata* getEmbeddedDataset(bool writable, bool certification) const;
 
     // Action list.

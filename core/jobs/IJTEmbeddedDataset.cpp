@@ -3,16 +3,11 @@
 
 #include "core/jobs/IJT.h"
 #include "core/metadata/EmbeddedXMPMetadata.h"
-#include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/metadata/KP2Metadata.h"
 
 namespace MXCore {
 
 Metadata* IJT::getEmbeddedDataset(bool writable, bool certification) const {
-    if (certification) {
-        _log_assert(QStringLiteral("Certification metadata is not available"),
-                    QStringLiteral("getEmbeddedDataset"));
-        return nullptr;
-    }
     QString path = getActualFileName();
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -26,6 +21,7 @@ Metadata* IJT::getEmbeddedDataset(bool writable, bool certification) const {
             }
         }
     }
+    if (certification) return new KP2Metadata(path, writable);
     return new EmbeddedXMPMetadata(path, writable);
 }
 

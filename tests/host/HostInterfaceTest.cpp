@@ -266,6 +266,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::OpaqueMetadata",
                              "MXCore::XMPMetadata",
                              "MXCore::EmbeddedXMPMetadata",
+                             "MXCore::KP2Metadata",
                              "MXCore::StaticMetadataManager",
                              "MXCore::EmailData",
                              "MarloxMetadataManager"})

@@ -44,17 +44,10 @@ protected:
 
     void SetUp() override {
         PdfDocTest::SetUp();
-        GpwHostIdentity::Release();
-        GpwHostIdentity::SetSource(&source);
-        workflowtest::RegisterProductTexts();
-        GpwCoreLayer::Start();
-        GUserMessage::SetInstance(new HeardErrors(heard));
+        layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
     }
     void TearDown() override {
-        GUserMessage::SetInstance(nullptr);
-        while (GpwCoreLayer::GetStartCount() > 0) GpwCoreLayer::Stop();
-        GpwHostIdentity::SetSource(nullptr);
-        GpwHostIdentity::Release();
+        layer.reset();
         PdfDocTest::TearDown();
     }
 
@@ -90,8 +83,8 @@ protected:
         return out;
     }
 
-    const GpwHostIdentity::Source source = {workflowtest::Login, workflowtest::Host, workflowtest::Macs};
     std::vector<std::string> heard;
+    std::unique_ptr<workflowtest::CoreLayerScope> layer;
 };
 
 // The signature value of the audit-trail field of a saved file.

@@ -12,6 +12,8 @@
 #include "base/core/GUserMessage.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
+#include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwHostIdentity.h"
 
 namespace workflowtest {
 
@@ -56,5 +58,29 @@ inline void RegisterProductTexts() {
                                                      {2000006, ""}};
     GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
 }
+
+// The core layer started for a test on the host above, with the user errors
+// shown kept in heard; stopped again, however often the test started it.
+class CoreLayerScope {
+public:
+    explicit CoreLayerScope(std::vector<std::string>& heard) {
+        GpwHostIdentity::Release();
+        GpwHostIdentity::SetSource(&source);
+        RegisterProductTexts();
+        GpwCoreLayer::Start();
+        GUserMessage::SetInstance(new HeardErrors(heard));
+    }
+    ~CoreLayerScope() {
+        GUserMessage::SetInstance(nullptr);
+        while (GpwCoreLayer::GetStartCount() > 0) GpwCoreLayer::Stop();
+        GpwHostIdentity::SetSource(nullptr);
+        GpwHostIdentity::Release();
+    }
+    CoreLayerScope(const CoreLayerScope&) = delete;
+    CoreLayerScope& operator=(const CoreLayerScope&) = delete;
+
+private:
+    const GpwHostIdentity::Source source = {Login, Host, Macs};
+};
 
 }  // namespace workflowtest

@@ -6,9 +6,15 @@
 #include <memory>
 
 #include "TicketTestSupport.h"
+#include "base/core/GRect.h"
 #include "base/core/GXmpToolkit.h"
+#include "base/io/GPathName.h"
 #include "core/jobs/IJT.h"
+#include "core/metadata/KP2Metadata.h"
 #include "core/metadata/Metadata.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOLib.h"
+#include "pdf/file/GADocSaveParams.h"
 
 using MXCore::IJT;
 using MXCore::Metadata;
@@ -54,7 +60,7 @@ TEST(IJTEmbeddedDatasetTest, JobFoldersGiveTheirFirstLayoutByName) {
     EXPECT_EQ(DatasetPath(file, true), file);
 }
 
-TEST(IJTEmbeddedDatasetTest, TheWritableFlagIsHandedOnAndCertificationDataIsMissing) {
+TEST(IJTEmbeddedDatasetTest, TheWritableFlagIsHandedOnAndCertificationChoosesTheModel) {
     GXmpToolkitScope toolkit;
     QTemporaryDir dir;
     std::unique_ptr<IJT> ticket(IJT::createIJT("job", nullptr, 1));
@@ -63,9 +69,30 @@ TEST(IJTEmbeddedDatasetTest, TheWritableFlagIsHandedOnAndCertificationDataIsMiss
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->isValid());
     EXPECT_FALSE(folder->isWritable());
-    EXPECT_EQ(ticket->getEmbeddedDataset(false, true), nullptr);
-    const QStringList messages = flowtest::Messages();
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains("Certification metadata is not available"))
-        << messages.last().toStdString();
+    EXPECT_EQ(folder->getType(), MXCore::MetadataType::XMP);
+
+    ASSERT_TRUE(GOLib::Initialize());
+    const QString pdf = dir.filePath("job.pdf");
+    {
+        GODocument doc;
+        doc.InsertNewPage(0, GRect{0, 0, 612, 792});
+        doc.Save(GADocSaveParams(0, GPathName(QFile::encodeName(pdf).constData()), 0, 0));
+    }
+    ticket->setActiveFileName(pdf);
+    for (bool writable : {false, true}) {
+        std::unique_ptr<Metadata> certification(ticket->getEmbeddedDataset(writable, true));
+        ASSERT_TRUE(certification);
+        EXPECT_EQ(certification->getType(), MXCore::MetadataType::Certification);
+        EXPECT_EQ(certification->getPath(), pdf);
+        EXPECT_TRUE(certification->isValid());
+        EXPECT_EQ(certification->isWritable(), writable);
+        dynamic_cast<MXCore::KP2Metadata&>(*certification).removeProvenatePDF2(false);
+        dynamic_cast<MXCore::KP2Metadata&>(*certification).finishWriting(false);
+    }
+    // Over a folder the model is never null, if not valid.
+    ticket->setActiveFileName(dir.path());
+    std::unique_ptr<Metadata> none(ticket->getEmbeddedDataset(false, true));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->isValid());
+    GOLib::Terminate();
 }

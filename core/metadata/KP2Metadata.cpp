@@ -1,0 +1,418 @@
+#include "core/metadata/KP2Metadata.h"
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "base/core/GException.h"
+#include "base/core/GRef.h"
+#include "base/core/GString.h"
+#include "base/filehandler/GQt.h"
+#include "base/io/GEncoding.h"
+#include "base/io/GFileOutStream.h"
+#include "base/io/GPathName.h"
+#include "certification/kp2/KP2Certificate.h"
+#include "certification/kp2/KP2Constants.h"
+#include "certification/kp2/KP2Exception.h"
+#include "certification/kp2/KP2ProofOfPreflight.h"
+#include "certification/kp2/KP2Root.h"
+#include "certification/kp2/KP2Session.h"
+#include "certification/kp2/KP2Toolkit.h"
+#include "certification/kp2/KP2User.h"
+#include "certification/sessions/GpwPrivateDataReaderWriter.h"
+#include "certification/workflow/GpwAuditTrailSignature.h"
+#include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/PDFLayerSynchronizer.h"
+#include "core/xml/TextEncodings.h"
+#include "pdf/document/GODocument.h"
+
+namespace MXCore {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("KP2 error: ");
+
+void logError(const QString& text, const char* operation) {
+    _log_assert(kPrefix + text, QString::fromLatin1(operation));
+}
+
+void logError(const KP2::Exception& e, const char* operation) {
+    logError(QString::fromUtf8(e.what()), operation);
+}
+
+void logUnknown(const char* operation) { logError(QStringLiteral("unknown error"), operation); }
+
+// The file's size now; -1 when it cannot be had.
+qint64 fileSize(const QString& path) {
+    struct stat info {};
+    if (::stat(ToFileSystemName(path).constData(), &info) != 0) return -1;
+    return static_cast<qint64>(info.st_size);
+}
+
+// The engine's path of a file.
+GPathName enginePath(const QString& path) {
+    const QByteArray name = ToFileSystemName(path);
+    return GPathName(GString(name.constData(), GEncoding::GetUTF8(), false));
+}
+
+// The file's identity, to tell a file appended to from one put in its place.
+bool fileIdentity(const QString& path, dev_t& device, ino_t& inode) {
+    struct stat info {};
+    if (::stat(ToFileSystemName(path).constData(), &info) != 0) return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+}
+
+}  // namespace
+
+KP2Metadata::KP2Metadata() = default;
+
+KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetadata(path, writable) {
+    // The document is saved only by finishWriting's prepared, signed save.
+    mPDFSaveAllowed = false;
+    mValid = true;
+    mSignAuditTrail = true;
+    QMutexLocker hold(&mMutex);
+    std::optional<PDFEngineHold> engine;
+    try {
+        // The certification toolkit's counted start and the namespaces that
+        // each read registers are process-wide: models on several threads
+        // take them under the engine's lock too.
+        engine.emplace();
+        mToolkit = std::make_unique<KP2::ToolkitScope>();
+        GODocument* open = mWritable ? mPDFDocument.get() : nullptr;
+        if (!open) {
+            mOwnDocument = std::make_unique<GODocument>(enginePath(mFilePath));
+            open = mOwnDocument.get();
+        }
+        mRoot = std::make_unique<KP2::Root>(std::make_unique<GpwPrivateDataReaderWriter>(open->GetGADoc()));
+        mSaveMode = 2;
+        if (mXMPObject)
+            mRoot->ReadXMP(*mXMPObject);
+        else
+            mRoot->ReadXMP(GXmpMeta());
+        engine.reset();
+        KP2::Session* session = mRoot->StartSession(true);
+        session->SetStartByte(std::max<qint64>(fileSize(mFilePath), 0));
+    } catch (const KP2::Exception& e) {
+        mValid = false;
+        logError(e, "KP2Metadata");
+    } catch (const GException& e) {
+        mValid = false;
+        logError(GQt::ToQStringFromGString(e.GetMessageText()), "KP2Metadata");
+    } catch (...) {
+        mValid = false;
+        logUnknown("KP2Metadata");
+    }
+    // An invalid model never writes: its document goes unsaved now.
+    if (!mValid) releasePDFDocument();
+}
+
+KP2Metadata::~KP2Metadata() {
+    try {
+        KP2Metadata::finishWriting(false);
+        // What was not written here is never saved half-done by the base.
+        releasePDFDocument();
+        QMutexLocker hold(&mMutex);
+        PDFEngineHold engine;
+        // The container holds a reference to its document, and its XMP
+        // object goes while the toolkit still runs.
+        mRoot.reset();
+        mToolkit.reset();
+        mOwnDocument.reset();
+    } catch (...) {
+        // Nothing leaves a destructor.
+    }
+}
+
+MetadataType KP2Metadata::getType() const { return MetadataType::Certification; }
+
+bool KP2Metadata::isValid() { return mValid; }
+
+PrefixMap* KP2Metadata::createDefaultMapPrivate() {
+    PrefixMap* map = EmbeddedXMPMetadata::createDefaultMapPrivate();
+    if (map && !map->isKnown(QStringLiteral("KP2")))
+        map->put(QStringLiteral("KP2"), QString::fromLatin1(KP2::Constants::kNamespaceURI));
+    return map;
+}
+
+GODocument* KP2Metadata::document() const {
+    if (mWritable && mPDFDocument) return mPDFDocument.get();
+    return mOwnDocument.get();
+}
+
+void KP2Metadata::restoreFileSize(qint64 size) {
+    if (size < 0 || fileSize(mFilePath) <= size) return;
+    try {
+        GFileOutStream file(enginePath(mFilePath), GFileOutStream::kAppend);
+        file.Truncate(size);
+        file.Close();
+    } catch (const GException& e) {
+        logError(GQt::ToQStringFromGString(e.GetMessageText()), "finishWriting");
+    }
+}
+
+bool KP2Metadata::finishWriting(bool reload) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mXMPObject || !mPDFDocument || !mValid || !mRoot) return true;
+    try {
+        setActiveUser();
+        if (mRoot->GetActiveSession()) mRoot->EndSession();
+        PDFEngineHold engine;
+        mRoot->WriteXMP(*mXMPObject);
+        if (mSignAuditTrail) GpwSignAuditTrail(*mPDFDocument, 0);
+    } catch (const KP2::Exception& e) {
+        logError(e, "finishWriting");
+        releasePDFDocument();
+        return false;
+    } catch (...) {
+        logUnknown("finishWriting");
+        releasePDFDocument();
+        return false;
+    }
+    // A failed signing still writes the update unsigned: it is cut off
+    // again, so the file stays as it was. An incremental update appends to
+    // the same file; one written anew replaces it and is left alone.
+    const qint64 before = mSignAuditTrail && mSaveMode == 2 ? fileSize(mFilePath) : -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    const bool known = before >= 0 && fileIdentity(mFilePath, device, inode);
+    bool written = false;
+    mPDFSaveAllowed = true;
+    try {
+        written = EmbeddedXMPMetadata::finishWriting(reload);
+    } catch (...) {
+        logUnknown("finishWriting");
+    }
+    mPDFSaveAllowed = false;
+    releasePDFDocument();
+    if (!written && known) {
+        dev_t nowDevice = 0;
+        ino_t nowInode = 0;
+        if (fileIdentity(mFilePath, nowDevice, nowInode) && nowDevice == device && nowInode == inode)
+            restoreFileSize(before);
+    }
+    return written;
+}
+
+bool KP2Metadata::hasProofOfPreflightCertificate() { return getProofOfPreflightCertificate() != nullptr; }
+
+KP2::PreflightCertificate* KP2Metadata::getProofOfPreflightCertificate() {
+    QMutexLocker hold(&mMutex);
+    if (!mRoot) return nullptr;
+    try {
+        return dynamic_cast<KP2::PreflightCertificate*>(mRoot->GetProofOfPreflightCertificate());
+    } catch (const KP2::Exception& e) {
+        logError(e, "getProofOfPreflightCertificate");
+    }
+    return nullptr;
+}
+
+KP2::Session* KP2Metadata::getActiveSession() {
+    QMutexLocker hold(&mMutex);
+    return mRoot ? mRoot->GetActiveSession() : nullptr;
+}
+
+std::vector<KP2::Session*> KP2Metadata::getAllSessions() {
+    QMutexLocker hold(&mMutex);
+    if (!mRoot) return {};
+    try {
+        return mRoot->GetSessions();
+    } catch (const KP2::Exception& e) {
+        logError(e, "getAllSessions");
+    }
+    return {};
+}
+
+std::vector<KP2::Session*> KP2Metadata::getPreviousSessions() {
+    QMutexLocker hold(&mMutex);
+    if (!mRoot) return {};
+    try {
+        std::vector<KP2::Session*> sessions = mRoot->GetSessions();
+        const KP2::Session* active = mRoot->GetActiveSession();
+        sessions.erase(std::remove(sessions.begin(), sessions.end(), active), sessions.end());
+        return sessions;
+    } catch (const KP2::Exception& e) {
+        logError(e, "getPreviousSessions");
+    }
+    return {};
+}
+
+bool KP2Metadata::hasPreviousSessions() { return !getPreviousSessions().empty(); }
+
+std::vector<KP2::User*> KP2Metadata::getAllUsers() {
+    QMutexLocker hold(&mMutex);
+    if (!mRoot) return {};
+    try {
+        return mRoot->GetUsers();
+    } catch (const KP2::Exception& e) {
+        logError(e, "getAllUsers");
+    }
+    return {};
+}
+
+std::vector<KP2::Certificate*> KP2Metadata::getAllCertificates() {
+    QMutexLocker hold(&mMutex);
+    if (!mRoot) return {};
+    try {
+        return mRoot->GetCertificates();
+    } catch (const KP2::Exception& e) {
+        logError(e, "getAllCertificates");
+    }
+    return {};
+}
+
+bool KP2Metadata::hasValidSignature() {
+    QMutexLocker hold(&mMutex);
+    GODocument* doc = document();
+    if (!doc) return false;
+    try {
+        PDFEngineHold engine;
+        int32_t state = 0;
+        const bool found = static_cast<bool>(GpwFindAuditTrailSignature(doc->GetGADoc(), state));
+        return found && state == 1;
+    } catch (const KP2::Exception& e) {
+        logError(e, "hasValidSignature");
+    } catch (...) {
+        logUnknown("hasValidSignature");
+    }
+    return false;
+}
+
+void KP2Metadata::setActiveUser() {
+    QMutexLocker hold(&mMutex);
+    if (!mRoot) return;
+    try {
+        KP2::User* active = mRoot->GetActiveUser();
+        if (!active) return;
+        for (KP2::User* user : mRoot->GetUsers()) {
+            if (user != active && user->IsSameUser(*active)) {
+                mRoot->SetActiveUser(user);
+                return;
+            }
+        }
+    } catch (const KP2::Exception& e) {
+        logError(e, "setActiveUser");
+    }
+}
+
+KP2::User* KP2Metadata::addActiveUser() {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return nullptr;
+    try {
+        if (KP2::User* active = mRoot->GetActiveUser()) return active;
+        mRoot->SetActiveUser(std::make_unique<KP2::User>());
+        return mRoot->GetActiveUser();
+    } catch (const KP2::Exception& e) {
+        logError(e, "addActiveUser");
+    }
+    return nullptr;
+}
+
+void KP2Metadata::removeActiveUser() {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return;
+    try {
+        if (mRoot->GetActiveUser()) mRoot->SetActiveUser(std::unique_ptr<KP2::User>());
+    } catch (const KP2::Exception& e) {
+        logError(e, "removeActiveUser");
+    }
+}
+
+KP2::Certificate* KP2Metadata::addNewCertificate(const QString& classId) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return nullptr;
+    try {
+        std::unique_ptr<KP2::Certificate> certificate;
+        if (classId.isEmpty())
+            certificate = std::make_unique<KP2::GenericCertificate>();
+        else if (classId == QLatin1String("Preflight"))
+            certificate = std::make_unique<KP2::PreflightCertificate>();
+        if (!certificate) {
+            _log_assert(QStringLiteral("KP2 error: Unknown class ID"), QStringLiteral("addNewCertificate"));
+            return nullptr;
+        }
+        KP2::Certificate* added = certificate.get();
+        mRoot->AddCertificate(std::move(certificate));
+        return added;
+    } catch (const KP2::Exception& e) {
+        logError(e, "addNewCertificate");
+    } catch (...) {
+        logUnknown("addNewCertificate");
+    }
+    return nullptr;
+}
+
+bool KP2Metadata::touchZones(const QList<QString>& zones) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return false;
+    try {
+        std::set<std::string> names;
+        for (const QString& zone : zones) names.insert(EncodeText(zone).toStdString());
+        return mRoot->TouchZones(names);
+    } catch (const KP2::Exception& e) {
+        logError(e, "touchZones");
+    } catch (...) {
+        logUnknown("touchZones");
+    }
+    return false;
+}
+
+void KP2Metadata::removeSessionsIncluding(unsigned long index) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return;
+    try {
+        const size_t count = mRoot->GetSessions().size();
+        if (count > 0 && index < count - 1) mRoot->RemoveSessionAt(index, true);
+    } catch (const KP2::Exception& e) {
+        logError(e, "removeSessionsIncluding");
+    }
+}
+
+void KP2Metadata::stripSessionAt(unsigned long index) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot || index >= mRoot->GetSessions().size()) return;
+    try {
+        mRoot->StripSessionAt(index);
+    } catch (const KP2::Exception& e) {
+        logError(e, "stripSessionAt");
+    }
+}
+
+void KP2Metadata::removeCertificateAt(unsigned long index) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot || index >= mRoot->GetCertificates().size()) return;
+    try {
+        mRoot->RemoveCertificateAt(index);
+    } catch (const KP2::Exception& e) {
+        logError(e, "removeCertificateAt");
+    }
+}
+
+void KP2Metadata::removeProvenatePDF2(bool rewrite) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return;
+    try {
+        mSaveMode = rewrite ? 0 : 2;
+        if (KP2::Session* active = mRoot->GetActiveSession()) mRoot->RemoveSession(active, true);
+        if (mPDFDocument) {
+            PDFEngineHold engine;
+            GpwRemoveAuditTrailSignature(mPDFDocument->GetGADoc());
+        }
+    } catch (const KP2::Exception& e) {
+        logError(e, "removeProvenatePDF2");
+    } catch (...) {
+        logUnknown("removeProvenatePDF2");
+    }
+    mSignAuditTrail = false;
+}
+
+}  // namespace MXCore

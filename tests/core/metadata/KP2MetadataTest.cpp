@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QString>
+#include <QStringList>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "MetadataTestHost.h"
+#include "base/core/GBuffer.h"
+#include "base/core/GRect.h"
+#include "certification/kp2/KP2Certificate.h"
+#include "certification/kp2/KP2Constants.h"
+#include "certification/kp2/KP2ProofOfPreflight.h"
+#include "certification/kp2/KP2Session.h"
+#include "certification/kp2/KP2User.h"
+#include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/WorkflowTestSupport.h"
+#include "core/metadata/KP2Metadata.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/file/GADocSaveParams.h"
+#include "support/PdfDocTestSupport.h"
+#include "support/SignedSaveTestSupport.h"
+#include "support/ToolTestSupport.h"
+
+using MXCore::KP2Metadata;
+
+namespace {
+
+// Fills the fields every certificate must have.
+void Complete(KP2::Certificate& certificate, const std::string& type) {
+    certificate.SetTypeId(type);
+    certificate.SetTypeVersion("1");
+    certificate.GetTypeDesc().Clear("type " + type);
+    certificate.SetImplId("impl." + type);
+    certificate.SetImplVersion("1");
+    certificate.GetStatementDesc().Clear("checked " + type);
+    certificate.GetZones() = {"/All/Pages"};
+}
+
+std::string Tool(const std::string& command) {
+    std::string out;
+    tooltest::RunTool(command + " 2>&1", out);
+    return out;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+class KP2MetadataTest : public PdfDocTest {
+protected:
+    KP2MetadataTest() : PdfDocTest("vandrel-kp2metadata") {}
+
+    void SetUp() override {
+        PdfDocTest::SetUp();
+        layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
+        metadatatest::TakeTexts();
+    }
+    void TearDown() override {
+        layer.reset();
+        PdfDocTest::TearDown();
+    }
+
+    // Signs with a credential of the signing fixtures; false without them.
+    static bool UseKey() {
+        if (!signtest::Fixtures::Get().IsReady()) return false;
+        const std::string key = signtest::Fixtures::Get().KeyFile("rsa2048");
+        ::chmod(key.c_str(), 0600);
+        GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
+        layer->SetSigningKeyFolder(filetest::P(signtest::Fixtures::Get().Path("")));
+        layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString("rsa2048.p12"));
+        layer->SetSigningKeyPassword(GBuffer("secret"));
+        return true;
+    }
+
+    // A plain PDF of the engine's making, with pages; its path.
+    std::string NewPdf(const std::string& name, int pages = 1) {
+        const std::string path = folder.Native(name);
+        GODocument doc;
+        for (int i = 0; i < pages; ++i) doc.InsertNewPage(i, GRect{0, 0, 612, 792});
+        doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+        return path;
+    }
+
+    // A PDF whose XMP packet is the given one.
+    std::string PdfWithPacket(const std::string& name, const std::string& packet) {
+        const std::string path = folder.Native(name);
+        GODocument doc;
+        doc.InsertNewPage(0, GRect{0, 0, 612, 792});
+        doc.GetXMPMetadata(true)->SetPacket(GBuffer(packet.data(), static_cast<int>(packet.size())));
+        doc.GetXMPMetadata(false)->WriteToDocument(doc.GetGADoc());
+        doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+        return path;
+    }
+
+    // One certified session on the file: a user, a complete certificate of
+    // the class, zones touched; written, signed and saved.
+    // With byDestructor, the model is only let go.
+    bool Certify(const std::string& path, const QString& classId, const std::string& user,
+                 bool byDestructor = false) {
+        const int64_t size = static_cast<int64_t>(filetest::ReadFile(path).size());
+        KP2Metadata model(Q(path), true);
+        if (!model.isValid() || !model.isWritable()) return false;
+        // The session opened at construction starts at the file's end.
+        if (model.getActiveSession()->GetStartByte() != size) return false;
+        model.addActiveUser()->SetName(user);
+        KP2::Certificate* certificate = model.addNewCertificate(classId);
+        if (!certificate) return false;
+        Complete(*certificate, "type." + user);
+        model.touchZones({QStringLiteral("/All/Metadata")});
+        return byDestructor || model.finishWriting(false);
+    }
+
+    std::vector<std::string> heard;
+    std::unique_ptr<workflowtest::CoreLayerScope> layer;
+};
+
+TEST_F(KP2MetadataTest, ConstructionOpensASessionAtTheFileSize) {
+    const std::string path = NewPdf("plain.pdf");
+    const qint64 size = static_cast<qint64>(filetest::ReadFile(path).size());
+    {
+        KP2Metadata model(Q(path), false);
+        ASSERT_TRUE(model.isValid());
+        EXPECT_EQ(model.getType(), MXCore::MetadataType::Certification);
+        EXPECT_FALSE(model.isWritable());
+        KP2::Session* active = model.getActiveSession();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->GetStartByte(), size);
+        EXPECT_EQ(active->GetId(), 1);
+        EXPECT_EQ(model.getAllSessions().size(), 1u);
+        EXPECT_TRUE(model.getPreviousSessions().empty());
+        EXPECT_FALSE(model.hasPreviousSessions());
+        EXPECT_TRUE(model.getAllUsers().empty());
+        EXPECT_TRUE(model.getAllCertificates().empty());
+        EXPECT_FALSE(model.hasProofOfPreflightCertificate());
+        EXPECT_FALSE(model.hasValidSignature());
+        std::unique_ptr<MXCore::PrefixMap> map(model.createDefaultMap());
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->get("KP2"), QString::fromLatin1(KP2::Constants::kNamespaceURI));
+    }
+    const QStringList texts = metadatatest::TakeTexts();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(" # ").toStdString();
+    EXPECT_EQ(filetest::ReadFile(path).size(), static_cast<size_t>(size))
+        << "a read-only model writes nothing";
+}
+
+TEST_F(KP2MetadataTest, ClassIdsChooseTheCertificateClass) {
+    const std::string path = NewPdf("classes.pdf");
+    KP2Metadata model(Q(path), true);
+    ASSERT_TRUE(model.isValid());
+    struct Case {
+        const char* id;
+        bool made;
+        bool preflight;
+    };
+    for (const Case& c :
+         {Case{"", true, false}, Case{"Preflight", true, true}, Case{"preflight", false, false},
+          Case{"Generic", false, false}, Case{"Preflight ", false, false}}) {
+        SCOPED_TRACE(c.id);
+        KP2::Certificate* made = model.addNewCertificate(QString::fromLatin1(c.id));
+        EXPECT_EQ(made != nullptr, c.made);
+        EXPECT_EQ(dynamic_cast<KP2::PreflightCertificate*>(made) != nullptr, c.preflight);
+        const QStringList texts = metadatatest::TakeTexts();
+        if (c.made) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(" # ").toStdString();
+            EXPECT_EQ(made->GetSession(), model.getActiveSession());
+        } else {
+            EXPECT_EQ(texts, QStringList{"KP2 error: Unknown class ID|addNewCertificate"});
+        }
+    }
+    EXPECT_EQ(model.getAllCertificates().size(), 2u);
+    // Not finished: the file stays as it was.
+    model.removeProvenatePDF2(false);
+}
+
+TEST_F(KP2MetadataTest, AProofOfPreflightTicketJoinsTheNewSession) {
+    std::string ticket;
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"profile_name", "MagazineAds_1v4"},
+                                                          {"profile_creator", "Preflight Tool"},
+                                                          {"profile_creator_version", "8.0"},
+                                                          {"profile_format_version", "1.4"},
+                                                          {"preflight_results", "Success"},
+                                                          {"preflight_results_description", "No problems"},
+                                                          {"preflight_executed_date", "2024-01-02T03:04:05Z"},
+                                                          {"profile_fingerprint", "9f86d081884c7d65"}})
+        ticket += "<gwg_preflight:" + name + ">" + value + "</gwg_preflight:" + name + ">";
+    const std::string path =
+        PdfWithPacket("ticket.pdf", std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                                "<rdf:Description rdf:about='' xmlns:gwg_preflight='") +
+                                        KP2::Constants::kGWGNamespaceURI + "'>" + ticket +
+                                        "</rdf:Description></rdf:RDF></x:xmpmeta>");
+    KP2Metadata model(Q(path), false);
+    ASSERT_TRUE(model.isValid());
+    ASSERT_TRUE(model.hasProofOfPreflightCertificate());
+    KP2::PreflightCertificate* proof = model.getProofOfPreflightCertificate();
+    ASSERT_NE(proof, nullptr);
+    EXPECT_EQ(proof->GetSession(), model.getActiveSession());
+    EXPECT_EQ(model.getAllCertificates().size(), 1u);
+}
+
+TEST_F(KP2MetadataTest, ReadOnlyModelsChangeNothing) {
+    const std::string path = NewPdf("readonly.pdf");
+    const std::string before = filetest::ReadFile(path);
+    {
+        KP2Metadata model(Q(path), false);
+        ASSERT_TRUE(model.isValid());
+        EXPECT_EQ(model.addActiveUser(), nullptr);
+        EXPECT_EQ(model.addNewCertificate(QString()), nullptr);
+        EXPECT_FALSE(model.touchZones({QStringLiteral("/All")}));
+        model.removeProvenatePDF2(true);
+        EXPECT_NE(model.getActiveSession(), nullptr);
+        EXPECT_TRUE(model.finishWriting(false));
+    }
+    EXPECT_EQ(filetest::ReadFile(path), before);
+    EXPECT_TRUE(metadatatest::TakeTexts().isEmpty());
+}
+
+TEST_F(KP2MetadataTest, SavesAreIncrementalAndSigned) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string path = NewPdf("signed.pdf", 2);
+    const std::string original = filetest::ReadFile(path);
+    ASSERT_TRUE(Certify(path, QString(), "Ann")) << metadatatest::TakeTexts().join(" # ").toStdString();
+    const std::string first = filetest::ReadFile(path);
+    ASSERT_GT(first.size(), original.size());
+    EXPECT_EQ(first.compare(0, original.size(), original), 0) << "the earlier bytes stay as they were";
+    // Let go unfinished, the model still writes and signs.
+    ASSERT_TRUE(Certify(path, QStringLiteral("Preflight"), "Bob", true));
+    const std::string second = filetest::ReadFile(path);
+    EXPECT_EQ(second.compare(0, first.size(), first), 0);
+    EXPECT_TRUE(heard.empty()) << heard.front();
+    filetest::WriteFile(folder.Native("original.pdf"), original);
+    if (tooltest::RequireTool("cmp")) {
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("cmp -n " + std::to_string(original.size()) + " '" +
+                                          folder.Native("original.pdf") + "' '" + path + "' 2>&1",
+                                      out))
+            << out;
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        const std::string out = Tool("qpdf --check '" + path + "'");
+        EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+    }
+    if (tooltest::RequireTool("pdfsig")) {
+        const std::string out = Tool("pdfsig -nocert '" + path + "'");
+        EXPECT_NE(out.find("Signature is Valid"), std::string::npos) << out;
+        EXPECT_NE(out.find("Total document signed"), std::string::npos) << out;
+    }
+
+    KP2Metadata reread(Q(path), false);
+    ASSERT_TRUE(reread.isValid());
+    const std::vector<KP2::Session*> sessions = reread.getPreviousSessions();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0]->GetStartByte(), static_cast<int64_t>(original.size()));
+    EXPECT_EQ(sessions[1]->GetStartByte(), static_cast<int64_t>(first.size()));
+    EXPECT_TRUE(sessions[0]->HasEndTime());
+    EXPECT_EQ(sessions[0]->GetZones(), (std::set<std::string>{"/All/Metadata"}));
+    ASSERT_EQ(reread.getAllUsers().size(), 2u);
+    EXPECT_EQ(reread.getAllUsers()[0]->GetName(), "Ann");
+    ASSERT_EQ(reread.getAllCertificates().size(), 2u);
+    EXPECT_NE(dynamic_cast<KP2::PreflightCertificate*>(reread.getAllCertificates()[1]), nullptr);
+    EXPECT_EQ(reread.getActiveSession()->GetId(), 3);
+    EXPECT_EQ(reread.getActiveSession()->GetStartByte(), static_cast<int64_t>(second.size()));
+    EXPECT_TRUE(reread.hasValidSignature());
+    // Path queries read the data as the layer wrote it, under "KP2".
+    std::unique_ptr<MXCore::PrefixMap> map(reread.createDefaultMap());
+    EXPECT_EQ(reread.getArrayItemCount("KP2:sessions", map.get()), 2);
+    EXPECT_EQ(reread.getString("KP2:sessions[2]/KP2:start_byte", map.get()).toString(),
+              QString::number(first.size()));
+}
+
+TEST_F(KP2MetadataTest, AnEarlierUserWithTheSameContactBecomesTheActiveOne) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string path = NewPdf("users.pdf");
+    ASSERT_TRUE(Certify(path, QString(), "Ann"));
+    {
+        KP2Metadata model(Q(path), true);
+        KP2::User* again = model.addActiveUser();
+        again->SetName("Ann");
+        again->GetMessage().Clear("a message is not compared");
+        EXPECT_EQ(model.addActiveUser(), again);
+        model.finishWriting(false);
+    }
+    KP2Metadata reread(Q(path), false);
+    ASSERT_EQ(reread.getPreviousSessions().size(), 2u);
+    EXPECT_EQ(reread.getAllUsers().size(), 1u);
+    EXPECT_EQ(reread.getPreviousSessions()[0]->GetUser(), reread.getPreviousSessions()[1]->GetUser());
+}
+
+TEST_F(KP2MetadataTest, RemovingTheDataRewritesTheFileWithoutSigning) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string path = NewPdf("removed.pdf");
+    ASSERT_TRUE(Certify(path, QString(), "Ann"));
+    ASSERT_TRUE(Certify(path, QString(), "Bob"));
+    {
+        KP2Metadata model(Q(path), true);
+        ASSERT_EQ(model.getAllSessions().size(), 3u);
+        model.removeProvenatePDF2(true);
+        EXPECT_TRUE(model.getAllSessions().empty());
+        EXPECT_EQ(model.getActiveSession(), nullptr);
+        // The certificates go with their sessions.
+        EXPECT_TRUE(model.getAllCertificates().empty());
+        metadatatest::TakeTexts();
+        EXPECT_EQ(model.addNewCertificate(QString()), nullptr);
+        EXPECT_FALSE(model.touchZones({QStringLiteral("/All")}));
+        EXPECT_EQ(metadatatest::TakeTexts(),
+                  (QStringList{"KP2 error: There is no active session.|addNewCertificate",
+                               "KP2 error: There is no active session.|touchZones"}));
+        EXPECT_TRUE(model.finishWriting(false));
+    }
+    const std::string file = filetest::ReadFile(path);
+    EXPECT_EQ(file.find("/Prev"), std::string::npos) << "written anew, without the earlier revisions";
+    if (tooltest::RequireTool("qpdf")) {
+        const std::string out = Tool("qpdf --check '" + path + "'");
+        EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+    }
+    if (tooltest::RequireTool("pdfsig")) {
+        const std::string out = Tool("pdfsig '" + path + "'");
+        EXPECT_NE(out.find("does not contain any signatures"), std::string::npos) << out;
+    }
+    KP2Metadata reread(Q(path), false);
+    EXPECT_TRUE(reread.getPreviousSessions().empty());
+    EXPECT_TRUE(reread.getAllCertificates().empty());
+    EXPECT_FALSE(reread.hasValidSignature());
+}
+
+TEST_F(KP2MetadataTest, IndexOperationsKeepTheLastSession) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string path = NewPdf("index.pdf");
+    ASSERT_TRUE(Certify(path, QString(), "Ann"));
+    ASSERT_TRUE(Certify(path, QString(), "Bob"));
+    KP2Metadata model(Q(path), true);
+    ASSERT_EQ(model.getAllSessions().size(), 3u);
+    for (unsigned long beyond : {2ul, 3ul, 100ul}) {
+        model.removeSessionsIncluding(beyond);
+        model.stripSessionAt(beyond + 1);
+        model.removeCertificateAt(beyond);
+    }
+    EXPECT_EQ(model.getAllSessions().size(), 3u);
+    EXPECT_EQ(model.getAllCertificates().size(), 2u);
+    model.stripSessionAt(1);
+    EXPECT_TRUE(model.getAllSessions()[1]->IsStripped());
+    EXPECT_EQ(model.getAllSessions()[1]->GetUser(), nullptr);
+    model.removeCertificateAt(0);
+    EXPECT_EQ(model.getAllCertificates().size(), 1u);
+    model.removeSessionsIncluding(0);
+    ASSERT_EQ(model.getAllSessions().size(), 2u);
+    EXPECT_EQ(model.getAllSessions()[0]->GetId(), 2);
+    // The active user stays until it is removed; then a new empty one comes.
+    model.addActiveUser()->SetName("Cy");
+    EXPECT_EQ(model.addActiveUser()->GetName(), "Cy");
+    model.removeActiveUser();
+    EXPECT_TRUE(model.addActiveUser()->GetName().empty());
+    EXPECT_TRUE(metadatatest::TakeTexts().isEmpty());
+    model.removeProvenatePDF2(false);
+}
+
+// Models on two files certify at once; the PDF engine is used under its
+// lock only.
+TEST_F(KP2MetadataTest, ConcurrentModelsCertifyTheirFiles) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string paths[2] = {NewPdf("left.pdf"), NewPdf("right.pdf", 3)};
+    bool certified[2] = {false, false};
+    std::latch start(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            certified[i] =
+                Certify(paths[i], i == 0 ? QString() : QStringLiteral("Preflight"), i == 0 ? "Ann" : "Bob");
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_TRUE(certified[i]);
+        KP2Metadata reread(Q(paths[i]), false);
+        ASSERT_EQ(reread.getPreviousSessions().size(), 1u);
+        EXPECT_EQ(reread.getAllUsers()[0]->GetName(), i == 0 ? "Ann" : "Bob");
+        EXPECT_TRUE(reread.hasValidSignature());
+    }
+}
+
+// A failed signing leaves the file as it was: the unsigned update the
+// engine writes in its place is cut off again.
+TEST_F(KP2MetadataTest, AFailedSigningLeavesTheFileAsItWas) {
+    const std::string path = NewPdf("unsigned.pdf");
+    const std::string before = filetest::ReadFile(path);
+    GpwCoreLayer::GetInstance()->SetSigningKeyFolder(folder.Path());
+    GpwCoreLayer::GetInstance()->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString("missing.p12"));
+    {
+        KP2Metadata model(Q(path), true);
+        Complete(*model.addNewCertificate(QString()), "t");
+        EXPECT_FALSE(model.finishWriting(false));
+        EXPECT_FALSE(model.isWritable());
+    }
+    EXPECT_EQ(filetest::ReadFile(path), before);
+    EXPECT_FALSE(heard.empty()) << "the signing failure is told";
+}
+
+// A finishWriting that fails saves nothing, and neither does the
+// destructor afterwards: no half-written, unsigned packet reaches the file.
+TEST_F(KP2MetadataTest, AFailedFinishSavesNothingLater) {
+    const std::string path = NewPdf("incomplete.pdf");
+    const std::string before = filetest::ReadFile(path);
+    {
+        KP2Metadata model(Q(path), true);
+        // Required fields missing: ending the session fails.
+        ASSERT_NE(model.addNewCertificate(QString()), nullptr);
+        EXPECT_FALSE(model.finishWriting(false));
+        EXPECT_EQ(metadatatest::TakeTexts(),
+                  QStringList{"KP2 error: A required property is absent or empty : type_id|finishWriting"});
+        EXPECT_FALSE(model.isWritable());
+    }
+    EXPECT_EQ(filetest::ReadFile(path), before);
+}
+
+// An invalid model over a writable PDF saves nothing when it goes.
+TEST_F(KP2MetadataTest, InvalidModelsSaveNothing) {
+    const std::string bad = PdfWithPacket(
+        "baddata.pdf", std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                   "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                   "<rdf:Description rdf:about='' xmlns:KP2='") +
+                           KP2::Constants::kNamespaceURI +
+                           "'><KP2:sessions><rdf:Bag><rdf:li rdf:parseType='Resource'><KP2:session_id>1"
+                           "</KP2:session_id></rdf:li></rdf:Bag></KP2:sessions></rdf:Description></rdf:RDF>"
+                           "</x:xmpmeta>");
+    const std::string before = filetest::ReadFile(bad);
+    {
+        KP2Metadata model(Q(bad), true);
+        EXPECT_FALSE(model.isValid());
+        EXPECT_FALSE(model.isWritable());
+        const QStringList texts = metadatatest::TakeTexts();
+        ASSERT_EQ(texts.size(), 1) << texts.join(" # ").toStdString();
+        EXPECT_TRUE(texts[0].startsWith("KP2 error: A property is of the wrong type"))
+            << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].endsWith("|KP2Metadata"));
+        EXPECT_TRUE(model.getAllSessions().empty());
+        EXPECT_EQ(model.getActiveSession(), nullptr);
+    }
+    EXPECT_EQ(filetest::ReadFile(bad), before);
+
+    const std::string text = Write("notes.pdf", "not a PDF at all\n");
+    for (bool writable : {false, true}) {
+        KP2Metadata model(Q(text), writable);
+        EXPECT_FALSE(model.isValid());
+        const QStringList texts = metadatatest::TakeTexts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith("KP2 error: ")) << texts.last().toStdString();
+        EXPECT_TRUE(texts.last().endsWith("|KP2Metadata")) << texts.last().toStdString();
+        EXPECT_EQ(model.getRoot(), nullptr);
+        EXPECT_EQ(model.addNewCertificate(QString()), nullptr);
+        EXPECT_FALSE(model.touchZones({QStringLiteral("/All")}));
+        EXPECT_TRUE(model.getAllSessions().empty());
+        EXPECT_FALSE(model.hasValidSignature());
+    }
+    EXPECT_EQ(filetest::ReadFile(text), "not a PDF at all\n");
+
+    KP2Metadata empty;
+    EXPECT_FALSE(empty.isValid());
+    EXPECT_EQ(empty.getActiveSession(), nullptr);
+    EXPECT_TRUE(empty.finishWriting(false));
+}
+
+}  // namespace
