@@ -14,15 +14,12 @@
 #include <string>
 
 #include "PdfBenchSupport.h"
+#include "WorkflowBenchSupport.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
-#include "base/io/GStringFileManager.h"
 #include "certification/workflow/GpwAuditTrailSignature.h"
-#include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwSignatureTracker.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 
 namespace {
@@ -30,20 +27,7 @@ namespace {
 constexpr int kPageCount = 10000;
 
 bool SealOurs(const std::string& path, const std::string& out, const std::string& key) {
-    if (!GOLib::Initialize()) return false;
-    const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                     {2000002, "com.orvanta.vandrel"},
-                                                     {2000003, "Vandrel"},
-                                                     {2000004, "4"},
-                                                     {2000005, "0"},
-                                                     {2000006, ""}};
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
-    GpwCoreLayer::Start();
-    GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-    const GPathName keyFile(key.c_str());
-    layer->SetSigningKeyFolder(keyFile.GetParent());
-    layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, keyFile.GetName());
-    layer->SetSigningKeyPassword(GBuffer("secret"));
+    if (!workflowbench::StartWorkflow(key)) return false;
     bool sealed = false;
     {
         GODocument doc{GPathName(path.c_str())};
@@ -56,9 +40,7 @@ bool SealOurs(const std::string& path, const std::string& out, const std::string
         } catch (const GException&) {
         }
     }
-    GADocNativeFactory::GetInstance()->Sweep();
-    GpwCoreLayer::Stop();
-    GOLib::Terminate();
+    workflowbench::StopWorkflow();
     return sealed;
 }
 

@@ -105,6 +105,19 @@ GRef<GOInteractiveFormField> FindSignatureField(const GADict& dict) {
     return GRef<GOInteractiveFormField>();
 }
 
+// Raises a suspend count for its lifetime without reporting at the end: the
+// logger's own look at the document, or the facade at work.
+class Quiet {
+public:
+    explicit Quiet(int32_t& count) : count(count) { ++count; }
+    ~Quiet() { --count; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    int32_t& count;
+};
+
 bool HasPage(const GADict& dict) {
     static const GName kP("P");
     if (!dict.IsValid()) return false;
@@ -199,6 +212,15 @@ int32_t GpwEditLogger::Log(int32_t applicationId, const GpwEditLogRecord& record
 
 // Suspending and reporting.
 
+GpwEditLogger::Suspension::~Suspension() {
+    try {
+        logger.Resume();
+    } catch (const std::exception&) {
+        // What was collected stays pending for the next report.
+    } catch (const GException&) {
+    }
+}
+
 void GpwEditLogger::Suspend() { ++suspendCount; }
 
 void GpwEditLogger::Resume() {
@@ -219,13 +241,15 @@ void GpwEditLogger::Report(uint32_t categories) {
     GpwCertifyWorkflowInterface* facade = GpwCertifyWorkflowInterface::GetInstance();
     if (!facade) return;
     // What the facade changes while it marks the touched zones is its own
-    // bookkeeping: records it adds meanwhile wait for the next report.
-    struct Quiet {
-        int32_t& count;
-        explicit Quiet(int32_t& count) : count(count) { ++count; }
-        ~Quiet() { --count; }
-    } quiet(suspendCount);
-    facade->TouchEditCategories(document, categories);
+    // bookkeeping: records it adds meanwhile wait for the next report, and
+    // so does what a failed report did not deliver.
+    Quiet quiet(suspendCount);
+    try {
+        facade->TouchEditCategories(document, categories);
+    } catch (...) {
+        pendingCategories |= categories;
+        throw;
+    }
 }
 
 // Messages.
@@ -289,7 +313,7 @@ void GpwEditLogger::Receive(int32_t id, const GAPageAddAnnotMessage& message) {
     if (id != GADocSignal::kDidAddAnnot || !message.page.IsValid() || !Hears(message.page.GetDoc())) return;
     bool invisible = false;
     {
-        Suspension looking(*this);
+        Quiet looking(suspendCount);
         invisible = IsInvisibleWidget(message.annot);
     }
     // A field nobody sees touches nothing and is not worth a record.
@@ -346,7 +370,7 @@ void GpwEditLogger::AnnotationChanged(const GADict& annot) {
     bool auditTrail = false;
     bool invisible = false;
     {
-        Suspension looking(*this);
+        Quiet looking(suspendCount);
         const GRef<GOInteractiveFormField> field = FindSignatureField(annot);
         auditTrail = field && GpwIsAuditTrailSignature(*field);
         invisible = !auditTrail && IsInvisibleWidget(annot);

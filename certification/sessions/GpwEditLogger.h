@@ -25,7 +25,8 @@ struct GOAnnotChangeMessage;
 // through the logger are collected, then reported once when the last
 // Resume brings the count back to 0. The logger also suspends itself while
 // it looks at the document and while the facade handles a report, so that
-// the workflow's own bookkeeping never becomes a record.
+// the workflow's own bookkeeping never becomes a record. Categories a report
+// failed to deliver are sent again with the next one.
 //
 // Messages arrive on the sending thread; the logger takes no lock and
 // expects one thread at a time per document, like the session that owns it.
@@ -50,11 +51,12 @@ public:
         kAnnotationRemoved = 3,
     };
 
-    // Raises the logger's suspend count for its lifetime.
+    // Raises the logger's suspend count for its lifetime. A report that
+    // fails at the end is kept for the next one.
     class Suspension {
     public:
         explicit Suspension(GpwEditLogger& logger) : logger(logger) { logger.Suspend(); }
-        ~Suspension() { logger.Resume(); }
+        ~Suspension();
         Suspension(const Suspension&) = delete;
         Suspension& operator=(const Suspension&) = delete;
 

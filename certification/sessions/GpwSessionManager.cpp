@@ -27,6 +27,7 @@
 #include "certification/workflow/GpwAuditTrailSignature.h"
 #include "certification/workflow/GpwSignatureTracker.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOKeepModified.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GACurrentPDFVersion.h"
@@ -54,18 +55,6 @@ constexpr int32_t kTextUnknownEdits = 1201111;
 // How far into the file the header's version is looked for.
 constexpr int64_t kHeaderWindow = 1500;
 
-const GName& OrvantaKey() {
-    static const GName name("VQTR:Orvanta");
-    return name;
-}
-const GName& WorkflowKey() {
-    static const GName name("ProvenateWF");
-    return name;
-}
-const GName& SessionsKey() {
-    static const GName name("Sessions");
-    return name;
-}
 const GName& FilterKey() {
     static const GName name("Filter");
     return name;
@@ -103,23 +92,6 @@ void Trace(const GBuffer& message) {
         // A trace file that cannot be written does not stop the save.
     }
 }
-
-// The unsaved-changes flag stays as it was, however the scope ends.
-class KeepModified {
-public:
-    explicit KeepModified(GADoc& doc) : doc(doc) { doc.BeginKeepModified(); }
-    ~KeepModified() {
-        try {
-            doc.EndKeepModified();
-        } catch (...) {
-        }
-    }
-    KeepModified(const KeepModified&) = delete;
-    KeepModified& operator=(const KeepModified&) = delete;
-
-private:
-    GADoc& doc;
-};
 
 }  // namespace
 
@@ -238,10 +210,8 @@ void GpwSessionManager::NotifyChanged() { Notify(0); }
 GADict GpwSessionManager::GetV1WorkflowDict() const { return GpwVersion1Data::FindWorkflowDict(document); }
 
 GAArray GpwSessionManager::GetV1SessionsArray() const {
-    GADict workflow = GetV1WorkflowDict();
-    if (!workflow.IsValid()) return GAArray();
-    GAObject array = workflow.Get(SessionsKey());
-    return Is(array, kGAArrayType) ? GAArray(array) : GAArray();
+    GADoc doc = document;
+    return GpwVersion1Data::GetSessions(doc, false);
 }
 
 GADict GpwSessionManager::GetOrCreateV1WorkflowDict() {
@@ -364,7 +334,7 @@ void GpwSessionManager::StartActiveSession(bool required) {
         activeSession = made.get();
         sessions.push_back(std::move(made));
         if (firstUnrecordedRevision > 0) {
-            KeepModified keep(document);
+            GOKeepModified keep(document);
             activeSession->GetCertify1().SetDocState(GpwDocState::kDefault);
         }
         activeSession->StartLogging();
@@ -389,11 +359,11 @@ void GpwSessionManager::StartCertification() {
 
 void GpwSessionManager::RemoveCertification() {
     GADict catalog = document.GetRoot();
-    GAObject orvanta = catalog.Get(OrvantaKey());
+    GAObject orvanta = catalog.Get(GpwVersion1Data::OrvantaKey());
     if (Is(orvanta, kGADictType)) {
         GADict dict(orvanta);
-        if (dict.Has(WorkflowKey())) dict.Remove(WorkflowKey());
-        if (dict.GetCount() == 0) catalog.Remove(OrvantaKey());
+        if (dict.Has(GpwVersion1Data::WorkflowKey())) dict.Remove(GpwVersion1Data::WorkflowKey());
+        if (dict.GetCount() == 0) catalog.Remove(GpwVersion1Data::OrvantaKey());
     }
     if (KP2::Session* open = root->GetActiveSession()) root->RemoveSession(open, true);
     WriteXMP();

@@ -45,6 +45,10 @@ bool Is(const GAObject& object, GAObjectType type) { return object.IsValid() && 
 
 }  // namespace
 
+const GName& GpwVersion1Data::OrvantaKey() { return ::OrvantaKey(); }
+const GName& GpwVersion1Data::WorkflowKey() { return ::WorkflowKey(); }
+const GName& GpwVersion1Data::SessionsKey() { return ::SessionsKey(); }
+
 GADict GpwVersion1Data::FindWorkflowDict(const GADoc& doc) {
     GADict root = doc.GetRoot();
     GAObject orvanta = root.Get(OrvantaKey());

@@ -19,6 +19,12 @@ class GpwVersion1Data {
 public:
     static constexpr int32_t kVersion = 1;
 
+    // The catalog's key, the workflow dictionary's key in it, and its
+    // array of session records.
+    static const GName& OrvantaKey();
+    static const GName& WorkflowKey();
+    static const GName& SessionsKey();
+
     // ProvenateWF, made (indirect, with Version and the stamp of the
     // document's file) when missing; a VQTR:Orvanta of another type is
     // replaced.

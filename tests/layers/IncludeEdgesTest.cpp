@@ -198,6 +198,9 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
     }
     const std::vector<std::vector<std::string>> expected = {
         {"base/core", "base/io", "base/platform"},
+        // The session manager drives the workflow's audit-trail signature
+        // and signature tracker, which read the sessions.
+        {"certification/sessions", "certification/workflow"},
         {"core/flow", "core/jobs", "core/services", "core/variables"},
         {"core/runtime/logging", "core/runtime/services"},
         {"fonts/cff", "fonts/encodings", "fonts/objects"},

@@ -15,6 +15,7 @@
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwEditLogger.h"
+#include "certification/workflow/GpwAuditTrailSignature.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GADocSignals.h"
@@ -47,9 +48,16 @@ public:
         docs.push_back(doc);
         if (onTouch) onTouch();
     }
-    void SuspendEditLogging(const GADoc&) override {}
-    void ResumeEditLogging(const GADoc&) override {}
+    // The facade's pause goes to the document's logger, as the workflow's
+    // does.
+    void SuspendEditLogging(const GADoc&) override {
+        if (logger) logger->Suspend();
+    }
+    void ResumeEditLogging(const GADoc&) override {
+        if (logger) logger->Resume();
+    }
 
+    GpwEditLogger* logger = nullptr;
     int32_t own = 0;
     std::vector<uint32_t> touches;
     std::vector<GADoc> docs;
@@ -627,7 +635,18 @@ TEST_F(GpwEditLoggerTest, AFailingReportLeavesTheLoggerAwake) {
     facade->onTouch = nullptr;
     SendDoc(732, doc);
     EXPECT_EQ(log.GetRecordCount(), 3);
-    EXPECT_EQ(facade->touches.back(), 0x02000000u);
+    // What the failed reports did not deliver comes with the next one.
+    EXPECT_EQ(facade->touches.back(), 0x00000C00u | 0x00400000u | 0x02000000u);
+    // Also when the failure comes at the end of a suspension.
+    facade->onTouch = [] { throw std::runtime_error("facade failed"); };
+    {
+        GpwEditLogger::Suspension pause(logger);
+        logger.ReportCategories(0x8);
+    }
+    EXPECT_EQ(logger.GetSuspendCount(), 0);
+    facade->onTouch = nullptr;
+    logger.ReportCategories(0x10);
+    EXPECT_EQ(facade->touches.back(), 0x18u);
 }
 
 TEST_F(GpwEditLoggerTest, ConcurrentEditsOfAnotherDocumentAddNothing) {
@@ -664,6 +683,45 @@ TEST_F(GpwEditLoggerTest, ConcurrentEditsOfAnotherDocumentAddNothing) {
     EXPECT_EQ(log.GetRecordCount(), 2 * kRounds);
     EXPECT_EQ(facade->touches.size(), static_cast<size_t>(3 * kRounds));
     EXPECT_EQ(logger.GetSuspendCount(), 0);
+}
+
+TEST_F(GpwEditLoggerTest, TheWorkflowsOwnAuditTrailFieldIsNoRecordButItsUpdateIs) {
+    // A document without the audit trail.
+    document.reset();
+    doc = GADoc();
+    const std::string plain =
+        Write("plain.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
+    GODocument opened{filetest::P(plain)};
+    GADoc ga = opened.GetGADoc();
+    GpwEditLog log;
+    GpwEditLogger logger(ga, &log);
+    logger.Start();
+    facade->logger = &logger;
+    GRef<GOInteractiveFormField> field;
+    {
+        // The session's own bookkeeping around the workflow's: the pauses
+        // nest.
+        GpwEditLogger::Suspension bookkeeping(logger);
+        field = GpwGetAuditTrailSignatureField(ga);
+        EXPECT_EQ(logger.GetSuspendCount(), 1);
+        SendDoc(710, ga);
+    }
+    ASSERT_TRUE(field);
+    EXPECT_EQ(log.GetRecordCount(), 0);
+    EXPECT_TRUE(facade->touches.empty());
+    // Found again without a record.
+    EXPECT_TRUE(GpwGetAuditTrailSignatureField(ga));
+    EXPECT_EQ(log.GetRecordCount(), 0);
+    // The signature's widget, updated: the audit trail's own record.
+    GOAnnotation* widget = opened.GetPage(0)->GetAnnot(0);
+    ASSERT_EQ(widget->GetSubtypeFlag(), GOAnnotFlag::kWidget);
+    widget->SetName(GString("sealed"));
+    ASSERT_EQ(log.GetRecordCount(), 1);
+    EXPECT_EQ(EnglishText(log.GetRecord(0)), GString("Preflight Signature was updated"));
+    EXPECT_EQ(facade->touches, std::vector<uint32_t>{0});
+    facade->logger = nullptr;
 }
 
 TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
@@ -717,60 +775,13 @@ TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
     EXPECT_EQ(log.GetRecordCount(), 1);
 }
 
-TEST_F(GpwEditLoggerTest, EditsOfARealDocumentSurviveAnIncrementalSave) {
+TEST_F(GpwEditLoggerTest, EditsOfARealDocumentSurviveIncrementalAndFullSaves) {
     document.reset();
     doc = GADoc();
-    const std::string saved = folder.Native("saved.pdf");
-    GpwEditLog log;
-    {
-        GODocument edited{filetest::P(path)};
-        GADoc ga = edited.GetGADoc();
-        GpwEditLogger logger(ga, &log);
-        logger.Start();
-        GOAnnotation* square = edited.GetPage(0)->GetAnnot(0);
-        square->SetRect(GRect{1, 2, 30, 40});
-        square->SetTitle(GString("same run"));
-        // Pages from another file (712, then 713).
-        const std::string sourcePath = Write(
-            "source.pdf",
-            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
-        GODocument source{filetest::P(sourcePath)};
-        edited.InsertPages(2, source, 0, 1, false, nullptr);
-        edited.GetPage(0)->GetAnnot(1)->SetRect(GRect{10, 10, 120, 30});
-        {
-            // The workflow's own field goes in unrecorded.
-            GpwEditLogger::Suspension own(logger);
-            GODigitalSignatureSupport::AddSignatureField(ga, GString("Orvanta Preflight"), 1,
-                                                         {-10, -10, -10, -10}, GAObject());
-        }
-        logger.Stop();
-        ASSERT_EQ(log.GetRecordCount(), 3);
-        GAObject records;
-        GAObject applications;
-        log.Write(ga, records, applications);
-        ga.GetRoot().Put(GName("TestEditLog"), records);
-        ga.GetRoot().Put(GName("TestApplications"), applications);
-        edited.Save(GADocSaveParams(GADocSaveParams::kIncremental, filetest::P(saved), 0, 0));
-    }
-    const std::string before = filetest::ReadFile(path);
-    const std::string after = filetest::ReadFile(saved);
-    ASSERT_GT(after.size(), before.size());
-    EXPECT_EQ(after.compare(0, before.size(), before), 0);
-
-    GADoc reopened(filetest::P(saved));
-    GpwEditLog back;
-    back.Read(reopened.GetRoot().Get(GName("TestEditLog")),
-              reopened.GetRoot().Get(GName("TestApplications")));
-    std::vector<GString> texts;
-    for (int32_t i = 0; i < back.GetRecordCount(); ++i) texts.push_back(EnglishText(back.GetRecord(i)));
-    EXPECT_EQ(texts, (std::vector<GString>{GString("Changed annotation(s)"), GString("Pages are inserted"),
-                                           GString("Changed annotation(s)")}));
-    reopened.Close();
-
-    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3")) return;
-    std::string out;
-    EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", out)) << out;
+    const std::string sourcePath =
+        Write("source.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
     const std::string script = folder.Native("log.py");
     filetest::WriteFile(script,
                         "import json, re, sys\n"
@@ -783,10 +794,68 @@ TEST_F(GpwEditLoggerTest, EditsOfARealDocumentSurviveAnIncrementalSave) {
                         "log = get(root['/TestEditLog'])\n"
                         "for r in log['/Records']:\n"
                         "    d = [x for x in r['/Description'] if x['/Language'] == '/enUS'][0]\n"
-                        "    print(d['/Desc'][2:])\n"
-                        "print(get('5 0 R')['/Rect'])\n");
-    out = tooltest::RunCommand("qpdf --json --json-key=qpdf '" + saved + "' | python3 '" + script + "' 2>&1");
-    EXPECT_EQ(out, "Changed annotation(s)\nPages are inserted\nChanged annotation(s)\n[1, 2, 30, 40]");
+                        "    print(d['/Desc'][2:], [g['/Page'] for g in r.get('/Regions', [])])\n"
+                        "pages = get(root['/Pages'])\n"
+                        "print(pages['/Count'], get(get(get(pages['/Kids'][0])['/Annots'])[0])['/Rect'])\n");
+    for (const bool incremental : {true, false}) {
+        SCOPED_TRACE(incremental ? "incremental" : "full");
+        const std::string saved = folder.Native(incremental ? "incremental.pdf" : "full.pdf");
+        GpwEditLog log;
+        {
+            GODocument edited{filetest::P(path)};
+            GADoc ga = edited.GetGADoc();
+            GpwEditLogger logger(ga, &log);
+            logger.Start();
+            GOAnnotation* square = edited.GetPage(0)->GetAnnot(0);
+            square->SetRect(GRect{1, 2, 30, 40});
+            square->SetTitle(GString("same run"));
+            // Pages from another file (712, then 713).
+            GODocument source{filetest::P(sourcePath)};
+            edited.InsertPages(2, source, 0, 1, false, nullptr);
+            edited.GetPage(0)->GetAnnot(1)->SetRect(GRect{10, 10, 120, 30});
+            {
+                // The workflow's own field goes in unrecorded.
+                GpwEditLogger::Suspension own(logger);
+                GODigitalSignatureSupport::AddSignatureField(ga, GString("Orvanta Preflight"), 1,
+                                                             {-10, -10, -10, -10}, GAObject());
+            }
+            logger.Stop();
+            ASSERT_EQ(log.GetRecordCount(), 3);
+            GAObject records;
+            GAObject applications;
+            log.Write(ga, records, applications);
+            ga.GetRoot().Put(GName("TestEditLog"), records);
+            ga.GetRoot().Put(GName("TestApplications"), applications);
+            edited.Save(
+                GADocSaveParams(incremental ? GADocSaveParams::kIncremental : 0, filetest::P(saved), 0, 0));
+        }
+        if (incremental) {
+            const std::string before = filetest::ReadFile(path);
+            const std::string after = filetest::ReadFile(saved);
+            ASSERT_GT(after.size(), before.size());
+            EXPECT_EQ(after.compare(0, before.size(), before), 0);
+        }
+
+        GADoc reopened(filetest::P(saved));
+        GpwEditLog back;
+        back.Read(reopened.GetRoot().Get(GName("TestEditLog")),
+                  reopened.GetRoot().Get(GName("TestApplications")));
+        std::vector<GString> texts;
+        for (int32_t i = 0; i < back.GetRecordCount(); ++i) texts.push_back(EnglishText(back.GetRecord(i)));
+        EXPECT_EQ(texts,
+                  (std::vector<GString>{GString("Changed annotation(s)"), GString("Pages are inserted"),
+                                        GString("Changed annotation(s)")}));
+        reopened.Close();
+
+        if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3")) continue;
+        std::string out;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + saved + "' 2>&1", out)) << out;
+        out = tooltest::RunCommand("qpdf --json --json-key=qpdf '" + saved + "' | python3 '" + script +
+                                   "' 2>&1");
+        EXPECT_EQ(out,
+                  "Changed annotation(s) []\nPages are inserted []\nChanged annotation(s) []\n"
+                  "3 [1, 2, 30, 40]");
+    }
     std::filesystem::remove(script);
 }
 

@@ -102,12 +102,7 @@ protected:
         PdfDocTest::TearDown();
     }
 
-    static void UseKey(const std::string& file) {
-        GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-        layer->SetSigningKeyFolder(filetest::P(Credentials::Get().Path("")));
-        layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString(file.c_str()));
-        layer->SetSigningKeyPassword(GBuffer("secret"));
-    }
+    static void UseKey(const std::string& file) { workflowtest::UseWorkflowKey(file); }
 
     // A file of n pages written by the engine; its path.
     std::string NewFile(const std::string& name, int32_t pages = 2) {
@@ -485,4 +480,54 @@ TEST_F(GpwSessionManagerTest, FiveRoundsOfEditAndSaveKeepTheHistoryWhole) {
     ASSERT_EQ(manager.GetSessionCount(), 7u);
     for (size_t i = 1; i <= 5; ++i)
         EXPECT_EQ(manager.GetSession(i)->GetState(), GpwSessionState::kInWorkflow);
+}
+
+// A full save keeps the version-1 history of the file it replaces: the new
+// record's Zorvik dictionary lists every earlier record and names the
+// files by identities "FID<n>" of the workflow's FileMapping.
+TEST_F(GpwSessionManagerTest, FullSaveWritesTheZorvikRecordAndFileIdentities) {
+    if (!tooltest::RequireTool("qpdf")) TOOLTEST_ORACLE_UNAVAILABLE("qpdf is missing");
+    const std::string path = NewFile("full.pdf");
+    {
+        GADoc doc(filetest::P(path));
+        GpwSessionManager manager(doc, 1);
+        manager.StartCertification();
+        doc.Save(Incremental());
+        doc.Save(Incremental());
+        doc.Close();
+    }
+    const std::string copies[] = {folder.Native("copy1.pdf"), folder.Native("copy2.pdf")};
+    std::string source = path;
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        GADoc doc(filetest::P(source));
+        {
+            GpwSessionManager manager(doc, 1);
+            ASSERT_NE(manager.GetActiveSession(), nullptr);
+            doc.Save(GADocSaveParams(0, filetest::P(copies[n]), 0, 0));
+        }
+        doc.Close();
+        EXPECT_NE(Tool("qpdf --check '" + copies[n] + "'").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        GADoc saved(filetest::P(copies[n]));
+        {
+            GpwSessionManager manager(saved, 1);
+            const GADict workflow = manager.GetV1WorkflowDict();
+            ASSERT_TRUE(workflow.IsValid());
+            const GAObject mapping = workflow.Get(GName("FileMapping"));
+            ASSERT_TRUE(mapping.IsValid() && mapping.GetType() == kGADictType);
+            EXPECT_EQ(GADict(mapping).GetCount(), n + 1) << "one new identity per full save";
+            const std::string fid = "FID" + std::to_string(n);
+            EXPECT_TRUE(GADict(mapping).Has(GName(fid.c_str())));
+            // The newest session's record holds the Zorvik list of the
+            // records before it.
+            GpwSession* newest = manager.GetSession(manager.GetSessionCount() - 2);
+            EXPECT_TRUE(newest->HasZorvikRecord());
+            GBuffer id;
+            EXPECT_TRUE(newest->GetZorvikFileID(0, id));
+            EXPECT_EQ(std::string(id.GetData(), static_cast<size_t>(id.GetLength())), "FID0");
+        }
+        saved.Close();
+        source = copies[n];
+    }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../fuzz/HistoryFuzzEntries.h"
 #include "certification/sessions/GpwHistorySessionCertify1.h"
 #include "pdf/document/GAObjectCache.h"
 #include "pdf/objects/GAArray.h"
@@ -22,42 +23,10 @@
 
 namespace histtest {
 
-// Element index of the document's Sessions array.
-class SessionElement : public GACachedObject {
-public:
-    SessionElement(const GADoc& doc, int32_t index) : GACachedObject(doc), index(index) {}
-
-    static GAArray Sessions(const GADoc& doc) {
-        const GAObject orvanta = doc.GetRoot().Get(GName("VQTR:Orvanta"));
-        if (!orvanta.IsValid() || orvanta.GetType() != kGADictType) return GAArray();
-        const GAObject workflow = GADict(orvanta).Get(GName("ProvenateWF"));
-        if (!workflow.IsValid() || workflow.GetType() != kGADictType) return GAArray();
-        const GAObject list = GADict(workflow).Get(GName("Sessions"));
-        return list.IsValid() && list.GetType() == kGAArrayType ? GAArray(list) : GAArray();
-    }
-
-protected:
-    GRef<GRefCount> Compute() override {
-        const GAArray list = Sessions(GetDoc());
-        if (!list.IsValid() || index >= list.GetCount()) return GRef<GRefCount>();
-        return GRef<GRefCount>(list.Get(index).GetImp());
-    }
-
-private:
-    int32_t index;
-};
-
-// One part per element, each continuing the one before.
+// One part per element, each continuing the one before, over cache
+// entries as the session manager makes them.
 inline std::vector<std::unique_ptr<GpwHistorySessionCertify1>> ReadParts(const GADoc& doc) {
-    std::vector<std::unique_ptr<GpwHistorySessionCertify1>> parts;
-    const GAArray list = SessionElement::Sessions(doc);
-    const int32_t count = list.IsValid() ? list.GetCount() : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        GpwSessionCertify1* previous = parts.empty() ? nullptr : parts.back().get();
-        parts.push_back(std::make_unique<GpwHistorySessionCertify1>(
-            nullptr, GRef<GACachedObject>(new SessionElement(doc, i)), previous));
-    }
-    return parts;
+    return vandrelfuzz::HistoryElement::ReadParts(doc);
 }
 
 inline std::string Hex(const GBuffer& bytes) {

@@ -5,6 +5,7 @@
 
 #include "../../../fuzz/ActiveSessionFuzzEntries.h"
 #include "../../../fuzz/EditLogFuzzEntries.h"
+#include "../../../fuzz/HistoryFuzzEntries.h"
 #include "../../../fuzz/PrivateDataFuzzEntries.h"
 #include "../../../fuzz/RawScanFuzzEntries.h"
 #include "../../../fuzz/SessionLoadingFuzzEntries.h"
@@ -29,6 +30,7 @@ TEST(SessionsFuzzCorpusReplay, ActiveSession) {
     fuzzreplay::Replay("ActiveSessionFuzz", vandrelfuzz::FuzzActiveSession);
 }
 
+TEST(SessionsFuzzCorpusReplay, History) { fuzzreplay::Replay("HistoryFuzz", vandrelfuzz::FuzzHistory); }
 TEST(SessionsFuzzCorpusReplay, SessionLoading) {
     fuzzreplay::Replay("SessionLoadingFuzz", vandrelfuzz::FuzzSessionLoading);
 }

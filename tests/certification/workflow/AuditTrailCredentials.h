@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "base/core/GBuffer.h"
+#include "base/core/GString.h"
 #include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "certification/workflow/GpwCoreLayer.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 
@@ -77,5 +80,13 @@ private:
         if (!::workflowtest::Credentials::Get().IsReady())                                                   \
             TOOLTEST_ORACLE_UNAVAILABLE("openssl credentials: " + ::workflowtest::Credentials::Get().Log()); \
     } while (0)
+
+// Points the started core layer at a key file of the credentials' folder.
+inline void UseWorkflowKey(const std::string& file, const char* password = "secret") {
+    GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
+    layer->SetSigningKeyFolder(filetest::P(Credentials::Get().Path("")));
+    layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString(file.c_str()));
+    layer->SetSigningKeyPassword(GBuffer(password));
+}
 
 }  // namespace workflowtest

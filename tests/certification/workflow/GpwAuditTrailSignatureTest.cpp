@@ -60,10 +60,7 @@ protected:
 
     // Points the core layer at a key file of the credentials' folder.
     static void UseKey(const std::string& file, const char* password = "secret") {
-        GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
-        layer->SetSigningKeyFolder(filetest::P(Credentials::Get().Path("")));
-        layer->SetSigningKeyFileName(GpwCoreLayer::kWorkflowKey, GString(file.c_str()));
-        layer->SetSigningKeyPassword(GBuffer(password));
+        workflowtest::UseWorkflowKey(file, password);
     }
     static void TrustCA() {
         GTrustStore trust;
