@@ -49,8 +49,8 @@ std::string Hex(const std::string& bytes) {
 std::string SessionFile(int index) {
     const std::string dict = "<< /Version 1 /DocState 3 /Comment (session " + std::to_string(index) +
                              ") /StartTime /D:20240229100000Z /EndTime /D:20240229113000Z >>";
-    return pdfbench::ObjectsText(
-        {"<< /Type /Catalog /Pages 2 0 R /ProvenateWF 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", dict});
+    return pdfbench::ObjectsText({"<< /Type /Catalog /Pages 2 0 R /ProvenateWF 3 0 R >>",
+                                  "<< /Type /Pages /Kids [] /Count 0 >>", dict});
 }
 
 const std::string& SessionsFile() {
@@ -62,9 +62,16 @@ const std::string& SessionsFile() {
             "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) + " >>\nstream\n" +
                 packet + "\nendstream"};
         std::string workflow = "<< /Version 1 /Stamp [";
-        for (int i = 0; i < 20; ++i) workflow += " " + std::to_string(i * 11);
+        for (int i = 0; i < 20; ++i) {
+            workflow += ' ';
+            workflow += std::to_string(i * 11);
+        }
         workflow += "] /Sessions [";
-        for (int s = 0; s < kSessions; ++s) workflow += " " + std::to_string(5 + s) + " 0 R";
+        for (int s = 0; s < kSessions; ++s) {
+            workflow += ' ';
+            workflow += std::to_string(5 + s);
+            workflow += " 0 R";
+        }
         objects.push_back(workflow + "] >>");
         for (int s = 0; s < kSessions; ++s) {
             const std::string file = SessionFile(s + 1);

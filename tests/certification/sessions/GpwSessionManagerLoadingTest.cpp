@@ -513,6 +513,17 @@ TEST_F(GpwSessionManagerLoadingTest, ATakeOverContinuesTheOtherDocumentsHistory)
         states += std::to_string(static_cast<int>(part->GetDocState()));
     EXPECT_EQ(states, "1141");
     b.Close();
+    // Dropping the other's last session leaves its record out of the copy.
+    GADoc c;
+    c.Open();
+    GpwSessionManager third(c, 0);
+    third.TakeOverCertification(first, true);
+    states.clear();
+    for (GpwHistorySessionCertify1* part : third.GetV1HistorySessions())
+        states += std::to_string(static_cast<int>(part->GetDocState()));
+    EXPECT_EQ(states, "14");
+    EXPECT_EQ(third.GetActiveSession()->GetCertify1().GetZorvikDict().GetArray("Sessions").GetCount(), 2);
+    c.Close();
     a.Close();
 }
 
