@@ -368,25 +368,13 @@ GOObjectFactory::Kept& GOObjectFactory::KeptOf(const GADocImp* doc) {
     return *entries;
 }
 
-// Drops a document's form manager when the document is about to close, and
-// after it saved: the document then reads the file it wrote, whose objects
-// the fields made before the save no longer are.
-class GOObjectFactory::CloseWatch : public GReceiver<GADoc>, public GReceiver<GADocDidSaveMessage> {
+// Drops a document's form manager when the document is about to close.
+class GOObjectFactory::CloseWatch : public GReceiver<GADoc> {
 public:
-    explicit CloseWatch(GOObjectFactory& factory) : factory(factory) {
-        GReceiver<GADoc>::Connect(GADocSignal::kWillClose);
-        GReceiver<GADocDidSaveMessage>::Connect(GADocSignal::kDidSave);
-    }
-    ~CloseWatch() override {
-        GReceiver<GADocDidSaveMessage>::Disconnect(GADocSignal::kDidSave);
-        GReceiver<GADoc>::Disconnect(GADocSignal::kWillClose);
-    }
+    explicit CloseWatch(GOObjectFactory& factory) : factory(factory) { Connect(GADocSignal::kWillClose); }
+    ~CloseWatch() override { Disconnect(GADocSignal::kWillClose); }
     void Receive(int32_t id, const GADoc& doc) override {
         if (id == GADocSignal::kWillClose && doc.IsValid()) factory.DropForm(doc);
-    }
-    void Receive(int32_t id, const GADocDidSaveMessage& message) override {
-        if (id == GADocSignal::kDidSave && message.value == 0 && message.doc.IsValid())
-            factory.DropForm(message.doc);
     }
 
 private:
