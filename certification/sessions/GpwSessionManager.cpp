@@ -271,6 +271,8 @@ GpwSession* GpwSessionManager::FindSession(const GpwSessionCertify1* part) const
 }
 
 void GpwSessionManager::ReloadSessions() {
+    // Parts kept by a reload that failed are never taken over.
+    spareV1Parts.clear();
     if (std::exchange(reuseV1Parts, false)) KeepV1Parts();
     DeleteSessions();
     firstUnrecordedRevision = -1;

@@ -747,6 +747,7 @@ void GpwSessionManager::TakeOverCertification(GpwSessionManager& other, bool dro
         DeleteSessions();
         firstUnrecordedRevision = -1;
         v1HistorySessions.SetSize(0);
+        spareV1Parts.clear();
         HistoryLists lists;
         CollectHistorySessions(lists);
         const std::vector<MergeEntry> entries = MergeHistory(lists);
