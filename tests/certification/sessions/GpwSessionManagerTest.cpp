@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "HistoryFixtureSupport.h"
 #include "base/core/GRect.h"
 #include "base/core/GSignal.h"
 #include "base/core/GSubjectT.h"
@@ -118,6 +118,19 @@ protected:
         doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
         return path;
     }
+    // A new file taken into the workflow in mode and saved incrementally
+    // saves times; its path.
+    std::string CertifiedFile(const std::string& name, uint32_t mode, int32_t saves) {
+        const std::string path = NewFile(name);
+        GADoc doc(filetest::P(path));
+        {
+            GpwSessionManager manager(doc, mode);
+            manager.StartCertification();
+            for (int32_t n = 0; n < saves; ++n) doc.Save(Incremental());
+        }
+        doc.Close();
+        return path;
+    }
     // A hand-written file with the given header version; its path.
     std::string RawFile(const std::string& name, const std::string& version) {
         std::string raw = RawPagesPdf(1, [](int) { return std::string("0 0 m 10 10 l S"); });
@@ -142,12 +155,8 @@ protected:
     }
     // The names of the session files in the temporary folder.
     std::set<std::string> SessionFiles() {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Native("tmp"))) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("HistSes_", 0) == 0) names.insert(name);
-        }
-        return names;
+        const std::vector<std::string> names = histtest::SessionFileNames(folder.Native("tmp"));
+        return std::set<std::string>(names.begin(), names.end());
     }
     static int32_t SessionRecords(const GpwSessionManager& manager) {
         GAArray array = manager.GetV1SessionsArray();
@@ -501,15 +510,7 @@ TEST_F(GpwSessionManagerTest, FiveRoundsOfEditAndSaveKeepTheHistoryWhole) {
 // object of the document when one is kept (with what it holds unsaved),
 // else the catalog's Metadata stream, without the engine parsing it.
 TEST_F(GpwSessionManagerTest, TheContainerReadsThePacketAsItStands) {
-    const std::string path = NewFile("packet.pdf");
-    {
-        GADoc doc(filetest::P(path));
-        GpwSessionManager manager(doc, 2);
-        manager.StartCertification();
-        doc.Save(Incremental());
-        doc.Save(Incremental());
-        doc.Close();
-    }
+    const std::string path = CertifiedFile("packet.pdf", 2, 2);
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     ASSERT_NE(factory, nullptr);
     for (bool kept : {false, true}) {
@@ -600,15 +601,7 @@ TEST_F(GpwSessionManagerTest, SavesKeepTheHistoryPartsOfRecordsTheyDidNotRewrite
 // files by identities "FID<n>" of the workflow's FileMapping.
 TEST_F(GpwSessionManagerTest, FullSaveWritesTheZorvikRecordAndFileIdentities) {
     if (!tooltest::RequireTool("qpdf")) TOOLTEST_ORACLE_UNAVAILABLE("qpdf is missing");
-    const std::string path = NewFile("full.pdf");
-    {
-        GADoc doc(filetest::P(path));
-        GpwSessionManager manager(doc, 1);
-        manager.StartCertification();
-        doc.Save(Incremental());
-        doc.Save(Incremental());
-        doc.Close();
-    }
+    const std::string path = CertifiedFile("full.pdf", 1, 2);
     const std::string copies[] = {folder.Native("copy1.pdf"), folder.Native("copy2.pdf")};
     std::string source = path;
     for (int n = 0; n < 2; ++n) {
