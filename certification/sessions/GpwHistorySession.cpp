@@ -24,6 +24,12 @@ void GpwHistorySession::SetCertify1(GMaybeOwned<GpwHistorySessionCertify1> part)
     SetParts(certify1.Get(), certify2.Get());
 }
 
+std::unique_ptr<GpwHistorySessionCertify1> GpwHistorySession::ReleaseCertify1() {
+    std::unique_ptr<GpwHistorySessionCertify1> part = certify1.Release();
+    if (part) SetParts(nullptr, certify2.Get());
+    return part;
+}
+
 bool GpwHistorySession::GetStamp(GBuffer& stamp) const { return certify1 && certify1->GetStamp(stamp); }
 
 int64_t GpwHistorySession::GetHistoryLength() const {

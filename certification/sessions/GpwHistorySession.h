@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GMaybeOwned.h"
@@ -25,6 +26,9 @@ public:
     // that differs goes; handing in the part held already only takes over
     // its ownership when it is offered.
     void SetCertify1(GMaybeOwned<GpwHistorySessionCertify1> part);
+    // Hands an owned version-1 part over; the session answers without it
+    // from then on. Null, keeping the part, when it is borrowed.
+    std::unique_ptr<GpwHistorySessionCertify1> ReleaseCertify1();
 
     int64_t GetLength() const { return length; }
     // The version-1 part's stamp; false without one.

@@ -82,6 +82,7 @@ GpwHistorySessionCertify1::GpwHistorySessionCertify1(GpwSessionManager* manager,
       startTime(GpwSession::UnsetDate()),
       endTime(GpwSession::UnsetDate()) {
     const GAObject value = GetElement();
+    if (!GetRecordPosition(recordNumber, recordGeneration, recordOffset)) recordOffset = -1;
     if (Is(value, kGAStreamType)) {
         const GAStream stream(value);
         if (!Is(stream.GetDict().Get(K().version), kGANumberType)) storedState = GpwDocState::kUnverified;
@@ -124,6 +125,34 @@ GAObject GpwHistorySessionCertify1::GetElement() const {
 }
 
 const GADoc& GpwHistorySessionCertify1::GetDocument() const { return element->GetDoc(); }
+
+bool GpwHistorySessionCertify1::GetRecordPosition(int32_t& number, int32_t& generation,
+                                                  int64_t& offset) const {
+    try {
+        const GAStream stream = GetSessionStream();
+        if (!stream.IsValid() || stream.GetObjectNumber() <= 0) return false;
+        number = stream.GetObjectNumber();
+        generation = stream.GetGenerationNumber();
+        offset = GetDocument().GetObjectOffset(stream);
+        return offset > 0;
+    } catch (const GException&) {
+        return false;
+    }
+}
+
+bool GpwHistorySessionCertify1::IsSameRecord() const {
+    if (recordOffset <= 0) return false;
+    int32_t number = 0;
+    int32_t generation = 0;
+    int64_t offset = -1;
+    return GetRecordPosition(number, generation, offset) && number == recordNumber &&
+           generation == recordGeneration && offset == recordOffset;
+}
+
+void GpwHistorySessionCertify1::Rejoin(GpwSessionCertify1* previous) {
+    SetPrevious(previous);
+    verification = kNotVerified;
+}
 
 void GpwHistorySessionCertify1::Extract(const GAStream& stream, const GPathName& given) {
     GPathName folder = given;

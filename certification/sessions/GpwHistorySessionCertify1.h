@@ -24,7 +24,9 @@
 // holding the session dictionary. The file is written to a private temporary
 // file "HistSes_<n>.pdf" (0600, deleted with the part) and opened there. A
 // record that cannot be read is kept with DocState 5. The element is fetched
-// through a cache entry of the document, so the part survives saves.
+// through a cache entry of the document, so the part survives saves, and a
+// load after an incremental save takes the part over while its record is
+// the same object at the same offset of the file.
 class GpwHistorySessionCertify1 : public GpwSessionCertify1 {
 public:
     // The most decoded bytes a session file may have; a larger one is not
@@ -82,11 +84,22 @@ public:
     void GetZorvikSessionStamp(int32_t index, GBuffer& stamp) const;
     bool GetZorvikFileID(int32_t index, GBuffer& fileId) const;
 
+    // The element is still the record read: the same object at the same
+    // offset of the file, which it was read from (false for a record made in
+    // memory and not saved when the part was made).
+    bool IsSameRecord() const;
+    // Taken over by another load of the document: follows previous, and the
+    // verification runs again.
+    void Rejoin(GpwSessionCertify1* previous);
+
     // The temporary session file; empty when none was made.
     const GPathName& GetSessionFilePath() const { return sessionFilePath.GetPath(); }
 
 private:
     GAObject GetElement() const;
+    // The element's object number and generation and its offset in the
+    // file; false when it is no stream saved in the file.
+    bool GetRecordPosition(int32_t& number, int32_t& generation, int64_t& offset) const;
     void Extract(const GAStream& stream, const GPathName& folder);
     void ReadSessionDict();
     void CloseSessionFile() noexcept;
@@ -95,6 +108,10 @@ private:
     bool ReadPatchedStamp(const GAStream& stream, int64_t offset, GBuffer& stamp) const;
 
     GRef<GACachedObject> element;
+    // Where the record was read from; offset -1 when not from the file.
+    int32_t recordNumber = 0;
+    int32_t recordGeneration = 0;
+    int64_t recordOffset = -1;
     GTempFileGuard sessionFilePath;
     GADoc sessionFile;
     GADict sessionDict;

@@ -63,6 +63,11 @@ const GName& KP2Key() {
     static const GName name("KP2");
     return name;
 }
+const GName& MetadataKey() {
+    static const GName name("Metadata");
+    return name;
+}
+
 const GName& VersionKey() {
     static const GName name("Version");
     return name;
@@ -176,15 +181,23 @@ void GpwSessionManager::ReadHeaderVersion() {
 void GpwSessionManager::ReadXMPAtStart() {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) return;
-    GOXMPMetadata copy;
-    GOXMPMetadata* metadata = factory->GetXMPMetadata(document, false, true);
+    // The packet as it stands: the document's XMP object when one is kept
+    // (it may hold changes not yet written), else the catalog's Metadata
+    // stream, read by the container without a toolkit object in between.
+    GBuffer packet;
     try {
-        if (metadata != nullptr) {
-            GBuffer packet;
+        if (GOXMPMetadata* metadata = factory->GetXMPMetadata(document, false, false)) {
             metadata->Serialize(packet);
-            copy.SetPacket(packet);
+        } else {
+            const GAObject stream = document.GetRoot().Get(MetadataKey());
+            if (Is(stream, kGAStreamType)) GAStream(stream).GetData(packet);
         }
-        root->ReadXMP(copy.GetMeta());
+    } catch (const GException&) {
+        // A stream that cannot be read holds no packet.
+        packet = GBuffer();
+    }
+    try {
+        root->ReadXMP(std::string(packet.GetData(), static_cast<size_t>(packet.GetLength())));
     } catch (const KP2::Exception&) {
         // The container keeps what it had.
     }
@@ -258,6 +271,9 @@ GpwSession* GpwSessionManager::FindSession(const GpwSessionCertify1* part) const
 }
 
 void GpwSessionManager::ReloadSessions() {
+    // Parts kept by a reload that failed are never taken over.
+    spareV1Parts.clear();
+    if (std::exchange(reuseV1Parts, false)) KeepV1Parts();
     DeleteSessions();
     firstUnrecordedRevision = -1;
     v1HistorySessions.SetSize(0);
@@ -275,6 +291,7 @@ void GpwSessionManager::ReloadSessions() {
         BuildSessionList(entries, lists);
         CheckAuditTrailSignature(document);
     }
+    spareV1Parts.clear();
     StartActiveSession(true);
 }
 
@@ -460,6 +477,7 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
     signaturePlaceholder = params.GetSignaturePlaceholder();
     const bool certified = HasCertificationData(false);
     if (certified) params.SetMergeIdentical(true);
+    reuseV1Parts = false;
     GSignal<GADocWillSaveMessage>::Instance(kWillSaveRelay)->Send(message);
     if (!document.IsSame(sourceDocument)) params.SetIncremental(false);
     DecideRemoveVersionKey(params);
@@ -496,6 +514,7 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
         if (recordV2) WriteXMP();
     }
     if (removeVersionKey) document.GetRoot().Remove(VersionKey());
+    saveIncremental = params.IsIncremental();
 }
 
 void GpwSessionManager::UndoWillSave() {
@@ -559,6 +578,7 @@ void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message
     }
     FinishSave();
     reloadAfterSignature = false;
+    reuseV1Parts = saveIncremental;
     RestartActiveSession();
 }
 
@@ -574,6 +594,7 @@ void GpwSessionManager::OnDigitalSignature(int32_t id, const GADocDigSignatureMe
         return;
     }
     FinishSave();
+    reuseV1Parts = saveIncremental;
     RestartActiveSession();
 }
 

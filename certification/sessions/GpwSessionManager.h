@@ -242,6 +242,10 @@ private:
     bool ChooseNewerIsV2(const HistoryLists& lists, int32_t i1, int32_t i2) const;
     // Further loading helpers go here.
 
+    // Takes the owned version-1 parts out of the sessions, for the next
+    // collection to take over.
+    void KeepV1Parts();
+
     // Puts back what the will-save took: a failed save or signing.
     void UndoWillSave();
     // The newest version-1 history part, or null.
@@ -274,6 +278,14 @@ private:
     bool savePending = false;
     int32_t pendingRecordCount = -1;
     std::vector<GADict> removedBeforeSave;
+    // The save under way appends to the file; after it the next reload may
+    // take the version-1 parts over whose records it did not rewrite
+    // (spareV1Parts, by record index), when the revisions read before
+    // (collectedRevisions) still begin the file.
+    bool saveIncremental = false;
+    bool reuseV1Parts = false;
+    std::vector<std::unique_ptr<GpwHistorySessionCertify1>> spareV1Parts;
+    GArray<int64_t> collectedRevisions;
     // The signature placeholder of the save under way, or null.
     const GASignaturePlaceholder* signaturePlaceholder = nullptr;
 };

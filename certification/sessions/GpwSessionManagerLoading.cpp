@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/core/GBuffer.h"
@@ -271,19 +272,51 @@ GADict ValidListEntry(const GpwHistorySessionCertify1& part, const GADoc& doc) {
 
 }  // namespace
 
+void GpwSessionManager::KeepV1Parts() {
+    spareV1Parts.clear();
+    std::unordered_map<const GpwHistorySessionCertify1*, size_t> indices;
+    for (int32_t j = 0; j < v1HistorySessions.GetCount(); ++j)
+        indices.emplace(v1HistorySessions[j], static_cast<size_t>(j));
+    spareV1Parts.resize(indices.size());
+    for (const auto& session : sessions) {
+        GpwHistorySession* history = AsHistory(session.get());
+        if (history == nullptr) continue;
+        const auto found = indices.find(history->GetCertify1());
+        if (found == indices.end()) continue;
+        std::unique_ptr<GpwHistorySessionCertify1> part = history->ReleaseCertify1();
+        if (part) spareV1Parts[found->second] = std::move(part);
+    }
+}
+
 void GpwSessionManager::CollectHistorySessions(HistoryLists& lists) {
     document.GetXRefOffsets(lists.revisions);
+    // The file was appended to since the parts kept were read: what they
+    // read is still there. (A section read back after the save that wrote
+    // it may be placed a few bytes off.)
+    bool appended = !spareV1Parts.empty() && collectedRevisions.GetCount() <= lists.revisions.GetCount();
+    for (int32_t r = 0; appended && r < collectedRevisions.GetCount(); ++r)
+        appended = PositionsMatch(collectedRevisions[r], lists.revisions[r]);
+    if (!appended) spareV1Parts.clear();
+    collectedRevisions = lists.revisions;
     const GAArray array = GetV1SessionsArray();
     const int32_t count = array.IsValid() ? array.GetCount() : 0;
     for (int32_t i = 0; i < count; ++i) {
         GpwSessionCertify1* previous =
             v1HistorySessions.IsEmpty() ? nullptr : v1HistorySessions[v1HistorySessions.GetCount() - 1];
-        auto part = std::make_unique<GpwHistorySessionCertify1>(
-            this, GpwCachedHistorySessionCertify1::Make(document, *this, i), previous, GPathName());
+        std::unique_ptr<GpwHistorySessionCertify1> part;
+        const auto at = static_cast<size_t>(i);
+        if (at < spareV1Parts.size() && spareV1Parts[at] && spareV1Parts[at]->IsSameRecord()) {
+            part = std::move(spareV1Parts[at]);
+            part->Rejoin(previous);
+        } else {
+            part = std::make_unique<GpwHistorySessionCertify1>(
+                this, GpwCachedHistorySessionCertify1::Make(document, *this, i), previous, GPathName());
+        }
         part->SetHistoryCheck([this] { VerifyHistoryChecksums(); });
         v1HistorySessions.Append(part.get());
         lists.v1.push_back(std::move(part));
     }
+    spareV1Parts.clear();
     for (KP2::Session* session : root->GetSessions())
         lists.v2.push_back(std::make_unique<GpwHistorySessionCertify2>(document, session));
 }
@@ -714,6 +747,7 @@ void GpwSessionManager::TakeOverCertification(GpwSessionManager& other, bool dro
         DeleteSessions();
         firstUnrecordedRevision = -1;
         v1HistorySessions.SetSize(0);
+        spareV1Parts.clear();
         HistoryLists lists;
         CollectHistorySessions(lists);
         const std::vector<MergeEntry> entries = MergeHistory(lists);

@@ -65,14 +65,7 @@ protected:
     }
 
     // The session files in the temporary folder.
-    std::vector<std::string> TempFiles() {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Native("tmp"))) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("HistSes_", 0) == 0) names.push_back(name);
-        }
-        return names;
-    }
+    std::vector<std::string> TempFiles() { return histtest::SessionFileNames(folder.Native("tmp")); }
 
     GADoc doc;
     histtest::Written written;

@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "HistoryFixtureSupport.h"
 #include "base/core/GRect.h"
 #include "base/core/GSignal.h"
 #include "base/core/GSubjectT.h"
@@ -18,6 +23,7 @@
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwEditLogger.h"
+#include "certification/sessions/GpwHistorySessionCertify1.h"
 #include "certification/sessions/GpwSession.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/AuditTrailCredentials.h"
@@ -112,6 +118,19 @@ protected:
         doc.Save(GADocSaveParams(0, filetest::P(path), 0, 0));
         return path;
     }
+    // A new file taken into the workflow in mode and saved incrementally
+    // saves times; its path.
+    std::string CertifiedFile(const std::string& name, uint32_t mode, int32_t saves) {
+        const std::string path = NewFile(name);
+        GADoc doc(filetest::P(path));
+        {
+            GpwSessionManager manager(doc, mode);
+            manager.StartCertification();
+            for (int32_t n = 0; n < saves; ++n) doc.Save(Incremental());
+        }
+        doc.Close();
+        return path;
+    }
     // A hand-written file with the given header version; its path.
     std::string RawFile(const std::string& name, const std::string& version) {
         std::string raw = RawPagesPdf(1, [](int) { return std::string("0 0 m 10 10 l S"); });
@@ -133,6 +152,11 @@ protected:
         field.Put(GName("V"), value);
         GASendDocMessage(GpwRemovedSignatures::kRemovedField,
                          GADocDigSignatureMessage{doc, field, GAObject()});
+    }
+    // The names of the session files in the temporary folder.
+    std::set<std::string> SessionFiles() {
+        const std::vector<std::string> names = histtest::SessionFileNames(folder.Native("tmp"));
+        return std::set<std::string>(names.begin(), names.end());
     }
     static int32_t SessionRecords(const GpwSessionManager& manager) {
         GAArray array = manager.GetV1SessionsArray();
@@ -482,20 +506,102 @@ TEST_F(GpwSessionManagerTest, FiveRoundsOfEditAndSaveKeepTheHistoryWhole) {
         EXPECT_EQ(manager.GetSession(i)->GetState(), GpwSessionState::kInWorkflow);
 }
 
+// The version-2 data is read from the packet as it stands: the engine's XMP
+// object of the document when one is kept (with what it holds unsaved),
+// else the catalog's Metadata stream, without the engine parsing it.
+TEST_F(GpwSessionManagerTest, TheContainerReadsThePacketAsItStands) {
+    const std::string path = CertifiedFile("packet.pdf", 2, 2);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    ASSERT_NE(factory, nullptr);
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        GADoc doc(filetest::P(path));
+        // A kept object without the data: the document as edited since.
+        if (kept) {
+            ASSERT_NE(factory->GetXMPMetadata(doc, true, false), nullptr);
+        }
+        {
+            GpwSessionManager manager(doc, 2);
+            // The two saved sessions and the open one; nothing from an
+            // empty packet.
+            EXPECT_EQ(manager.GetRoot()->GetSessions().size(), kept ? 0u : 3u);
+            EXPECT_EQ(factory->GetXMPMetadata(doc, false, false) != nullptr, kept);
+        }
+        doc.Close();
+    }
+}
+
+// An incremental save leaves the records before it where they were: the
+// reload after it keeps their history parts and the session files they
+// opened, so a history of n saves writes n session files, not one per
+// record and save. A record the save wrote again is read anew, and so is
+// every record after a full save.
+TEST_F(GpwSessionManagerTest, SavesKeepTheHistoryPartsOfRecordsTheyDidNotRewrite) {
+    const std::string path = NewFile("keep.pdf");
+    GADoc doc(filetest::P(path));
+    {
+        GpwSessionManager manager(doc, 1);
+        manager.StartCertification();
+        doc.Save(Incremental());
+        ASSERT_EQ(manager.GetV1HistorySessions().GetCount(), 1);
+        GpwHistorySessionCertify1* first = manager.GetV1HistorySessions()[0];
+        const std::string firstPath = Utf8(first->GetSessionFilePath().GetNativePath());
+        ASSERT_FALSE(firstPath.empty());
+        const int held = ::open(firstPath.c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        std::set<std::string> seen = SessionFiles();
+        constexpr int32_t kSaves = 6;
+        for (int32_t n = 2; n <= kSaves; ++n) {
+            doc.Save(Incremental());
+            const std::set<std::string> now = SessionFiles();
+            seen.insert(now.begin(), now.end());
+            ASSERT_EQ(manager.GetV1HistorySessions().GetCount(), n);
+            EXPECT_EQ(now.size(), static_cast<size_t>(n));
+        }
+        EXPECT_EQ(seen.size(), static_cast<size_t>(kSaves)) << "one session file per record";
+        EXPECT_EQ(manager.GetV1HistorySessions()[0], first);
+        EXPECT_EQ(Utf8(first->GetSessionFilePath().GetNativePath()), firstPath);
+        struct stat info {};
+        ASSERT_EQ(::fstat(held, &info), 0);
+        EXPECT_EQ(info.st_nlink, 1u) << "the first session file was never deleted";
+        for (int32_t j = 0; j < kSaves; ++j) {
+            const GpwHistorySessionCertify1* part = manager.GetV1HistorySessions()[j];
+            EXPECT_EQ(part->GetPrevious(), j == 0 ? nullptr : manager.GetV1HistorySessions()[j - 1]);
+            EXPECT_EQ(part->GetStoredDocState(), GpwDocState::kDefault);
+            EXPECT_EQ(manager.GetSession(static_cast<size_t>(j) + 1)->GetState(),
+                      GpwSessionState::kInWorkflow);
+        }
+        EXPECT_EQ(manager.GetActiveSession()->GetCertify1().GetPrevious(),
+                  manager.GetV1HistorySessions()[kSaves - 1]);
+
+        // The first record changed in memory goes into the next save again:
+        // its part reads the new record.
+        GAStream(manager.GetV1SessionsArray().Get(0)).GetDict().Remove(GName("Version"));
+        doc.Save(Incremental());
+        ASSERT_EQ(::fstat(held, &info), 0);
+        EXPECT_EQ(info.st_nlink, 0u);
+        const GpwHistorySessionCertify1* reread = manager.GetV1HistorySessions()[0];
+        EXPECT_NE(Utf8(reread->GetSessionFilePath().GetNativePath()), firstPath);
+        EXPECT_EQ(reread->GetStoredDocState(), GpwDocState::kUnverified);
+        EXPECT_EQ(manager.GetV1HistorySessions()[1]->GetStoredDocState(), GpwDocState::kDefault);
+        ::close(held);
+
+        // A full save writes every record again.
+        const std::set<std::string> before = SessionFiles();
+        doc.Save(GADocSaveParams(0, filetest::P(folder.Native("keep-full.pdf")), 0, 0));
+        const std::set<std::string> after = SessionFiles();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (const std::string& name : after) EXPECT_EQ(before.count(name), 0u) << name;
+    }
+    doc.Close();
+}
+
 // A full save keeps the version-1 history of the file it replaces: the new
 // record's Zorvik dictionary lists every earlier record and names the
 // files by identities "FID<n>" of the workflow's FileMapping.
 TEST_F(GpwSessionManagerTest, FullSaveWritesTheZorvikRecordAndFileIdentities) {
     if (!tooltest::RequireTool("qpdf")) TOOLTEST_ORACLE_UNAVAILABLE("qpdf is missing");
-    const std::string path = NewFile("full.pdf");
-    {
-        GADoc doc(filetest::P(path));
-        GpwSessionManager manager(doc, 1);
-        manager.StartCertification();
-        doc.Save(Incremental());
-        doc.Save(Incremental());
-        doc.Close();
-    }
+    const std::string path = CertifiedFile("full.pdf", 1, 2);
     const std::string copies[] = {folder.Native("copy1.pdf"), folder.Native("copy2.pdf")};
     std::string source = path;
     for (int n = 0; n < 2; ++n) {

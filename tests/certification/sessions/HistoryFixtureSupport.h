@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -80,6 +81,16 @@ inline Written WriteFixture(const std::string& folder, const std::string& name,
     written.ends = Numbers(out, "ends");
     written.stamps = Numbers(out, "stamps");
     return written;
+}
+
+// The names of the history session files in folder.
+inline std::vector<std::string> SessionFileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("HistSes_", 0) == 0) names.push_back(name);
+    }
+    return names;
 }
 
 }  // namespace histtest
