@@ -296,6 +296,55 @@ TEST_F(KP2RootXMPTest, NewUserIds) {
     EXPECT_EQ(Root::NewUserIdFrom(anonymous, {}, 7), " 7");
 }
 
+// After any mix of removals, inserts and reordering, the array holds the
+// list in its order, stored items keep their fields, and each certificate
+// knows its item (new ones -1), also for indexes that name no item.
+TEST_F(KP2RootXMPTest, CertificatesFollowTheListAfterManyChanges) {
+    struct Case {
+        const char* name;
+        bool strayIndex;
+    };
+    for (const Case& c : {Case{"stored indexes", false}, Case{"an index past the array", true}}) {
+        SCOPED_TRACE(c.name);
+        std::string stored;
+        for (int i = 0; i < 40; ++i) stored += Certificate(1, "S" + std::to_string(i));
+        Root root;
+        root.ReadXMP(Packet("<KP2:sessions><rdf:Seq>" + Session(1) +
+                            "</rdf:Seq></KP2:sessions><KP2:certificates><rdf:Seq>" + stored +
+                            "</rdf:Seq></KP2:certificates>"));
+        root.StartSession(false)->SetStartByte(5);
+        std::vector<KP2::Certificate*> list = root.GetCertificates();
+        for (int i = 0; i < 40; i += 7) root.RemoveCertificate(list[static_cast<size_t>(i)]);
+        for (int i = 0; i < 12; ++i)
+            root.InsertCertificate(static_cast<size_t>(i * 3), kp2test::Complete("N" + std::to_string(i)));
+        list = root.GetCertificates();
+        // A fixed shuffle: every fifth from the end to the front.
+        std::vector<KP2::Certificate*> order;
+        for (size_t i = list.size(); i-- > 0;)
+            if (i % 5 == 0) order.push_back(list[i]);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (i % 5 != 0) order.push_back(list[i]);
+        root.SortCertificates(order);
+        if (c.strayIndex) order[3]->SetArrayIndex(1000);
+        root.WriteXMP();
+        const GXmpMeta& xmp = root.GetXMP();
+        ASSERT_EQ(xmp.CountArrayItems(kNs, "KP2:certificates"), static_cast<int32_t>(order.size()));
+        for (size_t i = 0; i < order.size(); ++i) {
+            const std::string item = "KP2:certificates[" + std::to_string(i + 1) + "]";
+            std::string type;
+            xmp.GetProperty(kNs, item + "/KP2:type_id", &type);
+            EXPECT_EQ(type, order[i]->GetTypeId()) << i;
+            const bool isNew = type[0] == 'N' || (c.strayIndex && i == 3);
+            EXPECT_EQ(order[i]->GetArrayIndex(), isNew ? -1 : static_cast<int64_t>(i + 1)) << i;
+            EXPECT_EQ(xmp.HasProperty(kNs, item + "/KP2:statement_desc"), true) << i;
+        }
+        // Written again, the same.
+        const std::string first = xmp.Serialize();
+        root.WriteXMP();
+        EXPECT_EQ(root.GetXMP().Serialize(), first);
+    }
+}
+
 // Each line without its leading blanks, and without the toolkit's version.
 std::string Unindented(const std::string& text) {
     std::string out;
