@@ -31,6 +31,7 @@ Root::~Root() {
 
 void Root::Clear() {
     readIndex.clear();
+    listCurrent = false;
     for (auto& session : sessions) session.reset();
     sessions.clear();
     sessionOpen = false;
@@ -170,7 +171,26 @@ bool Root::TouchZones(const std::set<std::string>& zones) {
     return changed;
 }
 
+bool Root::IsListCurrent() const {
+    if (!listCurrent || listMatched.size() != sessions.size()) return false;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        const Session* session = sessions[i].get();
+        if (listMatched[i].first != session || listMatched[i].second != session->GetCertificateChanges())
+            return false;
+    }
+    return true;
+}
+
+void Root::MarkListCurrent() {
+    listMatched.clear();
+    listMatched.reserve(sessions.size());
+    for (const auto& session : sessions)
+        listMatched.emplace_back(session.get(), session->GetCertificateChanges());
+    listCurrent = true;
+}
+
 void Root::SyncCertificates() {
+    if (IsListCurrent()) return;
     std::vector<std::shared_ptr<Certificate>> gathered;
     std::unordered_map<const Certificate*, size_t> remaining;
     for (const auto& session : sessions) {
@@ -190,6 +210,7 @@ void Root::SyncCertificates() {
     for (size_t i = 0; i < gathered.size(); ++i)
         if (!listed[i]) list.push_back(gathered[i]);
     certificates.swap(list);
+    MarkListCurrent();
 }
 
 std::vector<Certificate*> Root::GetCertificates() {
@@ -214,9 +235,15 @@ void Root::InsertCertificate(size_t position, std::unique_ptr<Certificate> certi
     SyncCertificates();
     if (position > certificates.size()) throw std::out_of_range("certificate position beyond the list");
     std::shared_ptr<Certificate> shared(std::move(owned));
+    const uint64_t changes = open->GetCertificateChanges();
     open->AttachCertificate(shared);
     certificates.insert(certificates.begin() + static_cast<std::ptrdiff_t>(position),
                         open->FindCertificate(shared.get()));
+    // The one attach is the one insert: the list still matches.
+    if (open->GetCertificateChanges() == changes + 1 && listCurrent && listMatched.back().first == open)
+        listMatched.back().second = open->GetCertificateChanges();
+    else
+        listCurrent = false;
 }
 
 void Root::SortCertificates(const std::vector<Certificate*>& order) {
@@ -261,6 +288,7 @@ void Root::RemoveSession(Session* session, bool includingEarlier) {
 void Root::RemoveSessionAt(size_t index, bool includingEarlier) {
     if (index >= sessions.size()) throw std::out_of_range("session index beyond the list");
     if (sessionOpen && index + 1 == sessions.size()) sessionOpen = false;
+    listCurrent = false;
     const size_t first = includingEarlier ? 0 : index;
     for (size_t i = first; i <= index; ++i) sessions[i].reset();
     sessions.erase(sessions.begin() + static_cast<std::ptrdiff_t>(first),

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/core/GXmpToolkit.h"
@@ -121,7 +122,12 @@ public:
     static std::string NewUserIdFrom(const User& user, const std::vector<User*>& users, int64_t start);
 
 private:
+    // Brings the list in line with what the sessions hold: the certificates
+    // still held keep their order, the others held follow.
     void SyncCertificates();
+    // Whether no session's certificates changed since the list last matched.
+    bool IsListCurrent() const;
+    void MarkListCurrent();
     void WriteUsers(GXmpMeta& target);
     void WriteSessions(GXmpMeta& target);
     void WriteCertificates(GXmpMeta& target);
@@ -151,6 +157,10 @@ private:
     bool sessionOpen = false;
     std::unique_ptr<Certificate> pending;
     std::vector<std::shared_ptr<Certificate>> certificates;
+    // Each session with its change count when the list last matched them;
+    // listCurrent false when a session went since.
+    std::vector<std::pair<const Session*, uint64_t>> listMatched;
+    bool listCurrent = false;
     // The sessions by id while ReadXMP reads certificates (their ids are
     // unique then): a lookup per certificate without a walk.
     std::unordered_map<int64_t, Session*> readIndex;

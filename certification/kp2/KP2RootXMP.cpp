@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2ErrorCodes.h"
@@ -52,6 +53,25 @@ void ReadUserTexts(const XMPSource& xmp, const std::string& item, User& user) {
 void WriteUserTexts(GXmpMeta& xmp, const std::string& item, const User& user) {
     for (const UserText& field : kUserTexts) SetTextField(xmp, item, field.name, (user.*field.get)(), false);
 }
+
+// Which items of an array, by their first index, are in their places
+// (a Fenwick tree: marks and counts in logarithmic time).
+class PlacedItems {
+public:
+    explicit PlacedItems(int32_t count) : tree(static_cast<size_t>(count) + 1, 0) {}
+    void Mark(int64_t index) {
+        for (auto at = static_cast<size_t>(index); at < tree.size(); at += at & (~at + 1)) ++tree[at];
+    }
+    // How many of the items 1 to index are.
+    int64_t CountUpTo(int64_t index) const {
+        int64_t sum = 0;
+        for (auto at = static_cast<size_t>(index); at > 0; at -= at & (~at + 1)) sum += tree[at];
+        return sum;
+    }
+
+private:
+    std::vector<int64_t> tree;
+};
 
 // An empty struct appended to the array at path (made with form when new).
 std::string AppendStruct(GXmpMeta& xmp, const std::string& path, uint32_t arrayForm) {
@@ -482,39 +502,72 @@ void Root::WriteCertificates(GXmpMeta& target) {
     const CertificateClassRegistry& registry = Toolkit::GetCertificateClassRegistry();
     int32_t count = target.CountArrayItems(ns, path);
     const int64_t n = static_cast<int64_t>(list.size());
-    // Renumbering touches only stored certificates at or after the place of
-    // a change; past the highest index nothing needs it.
-    int64_t highest = -1;
-    for (const Certificate* certificate : list) highest = std::max(highest, certificate->GetArrayIndex());
-    for (int64_t i = 1; i <= n; ++i) {
-        Certificate* certificate = list[static_cast<size_t>(i - 1)];
+    auto insert = [&](int64_t i, Certificate& certificate) {
+        if (count > 0) {
+            target.SetArrayItem(ns, path, static_cast<int32_t>(i), std::string(),
+                                kOptInsertBefore | kOptStruct);
+        } else {
+            AppendStruct(target, path, kOptOrdered);
+        }
+        ++count;
+        registry.Find(certificate.GetClassId())
+            .WriteXMP(certificate, *this, ItemPath(path, static_cast<int32_t>(i)));
+    };
+    // With each stored index a different item of the array, the items
+    // before the place being filled are in their places and the others keep
+    // their order behind it: a place is counted, not renumbered.
+    std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
+    bool distinct = true;
+    for (const Certificate* certificate : list) {
         const int64_t k = certificate->GetArrayIndex();
-        if (k == -1 || k > count) {
-            if (count > 0) {
-                target.SetArrayItem(ns, path, static_cast<int32_t>(i), std::string(),
-                                    kOptInsertBefore | kOptStruct);
-            } else {
-                AppendStruct(target, path, kOptOrdered);
+        if (k == -1) continue;
+        if (k < 1 || k > count || seen[static_cast<size_t>(k)]) {
+            distinct = false;
+            break;
+        }
+        seen[static_cast<size_t>(k)] = true;
+    }
+    if (distinct) {
+        PlacedItems placed(count);
+        for (int64_t i = 1; i <= n; ++i) {
+            Certificate* certificate = list[static_cast<size_t>(i - 1)];
+            const int64_t stored = certificate->GetArrayIndex();
+            if (stored == -1) {
+                insert(i, *certificate);
+                continue;
             }
-            ++count;
-            registry.Find(certificate->GetClassId())
-                .WriteXMP(*certificate, *this, ItemPath(path, static_cast<int32_t>(i)));
-            if (i <= highest) {
-                for (Certificate* other : list)
-                    if (other != certificate && other->GetArrayIndex() >= i)
-                        other->SetArrayIndex(other->GetArrayIndex() + 1);
-                ++highest;
-            }
-            certificate->SetArrayIndex(-1);
-        } else if (k != i) {
-            MoveArrayItem(target, path, static_cast<int32_t>(k), static_cast<int32_t>(i));
-            for (Certificate* other : list) {
-                const int64_t at = other->GetArrayIndex();
-                if (other == certificate) continue;
-                if (k < i && at > k && at <= i) other->SetArrayIndex(at - 1);
-                if (k > i && at >= i && at < k) other->SetArrayIndex(at + 1);
-            }
+            const int64_t k = i + (stored - 1 - placed.CountUpTo(stored - 1));
+            if (k != i) MoveArrayItem(target, path, static_cast<int32_t>(k), static_cast<int32_t>(i));
+            placed.Mark(stored);
             certificate->SetArrayIndex(i);
+        }
+    } else {
+        // Renumbering touches only stored certificates at or after the place
+        // of a change; past the highest index nothing needs it.
+        int64_t highest = -1;
+        for (const Certificate* certificate : list) highest = std::max(highest, certificate->GetArrayIndex());
+        for (int64_t i = 1; i <= n; ++i) {
+            Certificate* certificate = list[static_cast<size_t>(i - 1)];
+            const int64_t k = certificate->GetArrayIndex();
+            if (k == -1 || k > count) {
+                insert(i, *certificate);
+                if (i <= highest) {
+                    for (Certificate* other : list)
+                        if (other != certificate && other->GetArrayIndex() >= i)
+                            other->SetArrayIndex(other->GetArrayIndex() + 1);
+                    ++highest;
+                }
+                certificate->SetArrayIndex(-1);
+            } else if (k != i) {
+                MoveArrayItem(target, path, static_cast<int32_t>(k), static_cast<int32_t>(i));
+                for (Certificate* other : list) {
+                    const int64_t at = other->GetArrayIndex();
+                    if (other == certificate) continue;
+                    if (k < i && at > k && at <= i) other->SetArrayIndex(at - 1);
+                    if (k > i && at >= i && at < k) other->SetArrayIndex(at + 1);
+                }
+                certificate->SetArrayIndex(i);
+            }
         }
     }
     for (int32_t last = target.CountArrayItems(ns, path); last > n; --last)

@@ -25,6 +25,7 @@ void Session::SetEndTime(const std::tm& value) {
 void Session::AttachCertificate(const std::shared_ptr<Certificate>& certificate) {
     if (!certificate || certificates.count(certificate.get()) != 0) return;
     certificates.emplace(certificate.get(), certificate);
+    ++certificateChanges;
     certificate->SetSession(this);
 }
 
@@ -39,6 +40,7 @@ void Session::DetachCertificate(const Certificate* certificate) {
     // The share goes last: the certificate may go with it.
     std::shared_ptr<Certificate> held = std::move(found->second);
     certificates.erase(found);
+    ++certificateChanges;
     held->SetSession(nullptr);
 }
 

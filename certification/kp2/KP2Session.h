@@ -79,6 +79,8 @@ public:
     std::shared_ptr<Certificate> FindCertificate(const Certificate* certificate) const;
     // Lets it go and clears its session; one not held changes nothing.
     void DetachCertificate(const Certificate* certificate);
+    // Counts the attaches and detaches that changed what is held.
+    uint64_t GetCertificateChanges() const { return certificateChanges; }
 
     // Keeps id, start time, start byte, zones and certificates; the end time
     // becomes the zero time (set), every descriptive field and the user go.
@@ -93,6 +95,7 @@ private:
     bool stripped = false;
     std::shared_ptr<User> user;
     std::map<const Certificate*, std::shared_ptr<Certificate>> certificates;
+    uint64_t certificateChanges = 0;
     std::set<std::string> zones;
     std::tm startTime{};
     std::tm endTime{};

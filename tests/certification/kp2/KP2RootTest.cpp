@@ -278,6 +278,58 @@ TEST_F(KP2RootTest, CertificateListFollowsTheSessions) {
     EXPECT_EQ(types(), (std::vector<std::string>{"c"}));
 }
 
+// Changes made on a session directly, between the container's own adds,
+// show in the list as if it were gathered anew each time.
+TEST_F(KP2RootTest, CertificateListFollowsChangesMadeOnTheSessions) {
+    Root root;
+    std::vector<std::unique_ptr<Certificate>> made;
+    made.push_back(kp2test::Complete("a"));
+    made.push_back(kp2test::Complete("b"));
+    Session* first = Closed(root, std::move(made));
+    Session* open = root.StartSession(false);
+    open->SetStartByte(1);
+    auto types = [&root] {
+        std::string out;
+        for (Certificate* c : root.GetCertificates()) out += c->GetTypeId();
+        return out;
+    };
+    auto find = [&root](const std::string& type) {
+        for (Certificate* c : root.GetCertificates())
+            if (c->GetTypeId() == type) return c;
+        return static_cast<Certificate*>(nullptr);
+    };
+    root.AddCertificate(kp2test::Complete("c"));
+    EXPECT_EQ(types(), "abc");
+    first->DetachCertificate(find("b"));
+    EXPECT_EQ(types(), "ac");
+    root.AddCertificate(kp2test::Complete("d"));
+    EXPECT_EQ(types(), "acd");
+    // Attached on a session: it joins at the end.
+    std::shared_ptr<Certificate> e(kp2test::Complete("e"));
+    first->AttachCertificate(e);
+    EXPECT_EQ(types(), "acde");
+    root.InsertCertificate(1, kp2test::Complete("f"));
+    EXPECT_EQ(types(), "afcde");
+    // Moved from one session to another, it keeps its place.
+    std::shared_ptr<Certificate> c = open->FindCertificate(find("c"));
+    open->DetachCertificate(c.get());
+    first->AttachCertificate(c);
+    root.AddCertificate(kp2test::Complete("g"));
+    EXPECT_EQ(types(), "afcdeg");
+    root.RemoveCertificate(find("d"));
+    root.AddCertificate(kp2test::Complete("h"));
+    EXPECT_EQ(types(), "afcegh");
+    // The certificates of a removed session go; a new session's adds follow.
+    root.RemoveSessionAt(0, false);
+    EXPECT_EQ(types(), "fgh");
+    root.EndSession();
+    root.StartSession(false)->SetStartByte(2);
+    root.AddCertificate(kp2test::Complete("i"));
+    EXPECT_EQ(types(), "fghi");
+    root.Clear();
+    EXPECT_EQ(types(), "");
+}
+
 TEST_F(KP2RootTest, TouchZonesInvalidatesWhatEarlierSessionsStated) {
     struct Case {
         std::set<std::string> zones;
