@@ -43,6 +43,39 @@ bool IsWritableURI(const std::string& uri) {
     return true;
 }
 
+// Whether every namespace declaration of packet bytes reads as a writable
+// URI on its face: each "xmlns" is an attribute name followed by a quoted
+// value without a reference, a quote, an angle bracket or a control
+// character. Every namespace of the parsed nodes comes from such a
+// declaration or from the toolkit's own, so a yes spares the walk over the
+// nodes; anything else (a wide encoding, a DTD, "xmlns" in text) answers no
+// and leaves the question to the walk.
+bool DeclaresOnlyWritableNamespaces(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos || bytes.find("<!DOCTYPE") != std::string_view::npos)
+        return false;
+    static constexpr std::string_view kName = "xmlns";
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (size_t at = bytes.find(kName); at != std::string_view::npos; at = bytes.find(kName, at)) {
+        size_t i = at + kName.size();
+        if (i < bytes.size() && bytes[i] == ':')
+            while (++i < bytes.size() && !isSpace(bytes[i]) && bytes[i] != '=' && bytes[i] != '>') {
+            }
+        while (i < bytes.size() && isSpace(bytes[i])) ++i;
+        if (i >= bytes.size() || bytes[i] != '=') return false;
+        ++i;
+        while (i < bytes.size() && isSpace(bytes[i])) ++i;
+        if (i >= bytes.size() || (bytes[i] != '"' && bytes[i] != '\'')) return false;
+        const size_t end = bytes.find(bytes[i], i + 1);
+        if (end == std::string_view::npos) return false;
+        for (size_t k = i + 1; k < end; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[k]);
+            if (c < 0x20 || c == '"' || c == '\'' || c == '&' || c == '<' || c == '>') return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     // Proleptic Gregorian calendar, day 0 = 1970-01-01.
     year -= month <= 2;
@@ -147,7 +180,8 @@ GXmpMeta GXmpMeta::Parse(std::string_view packet) {
 GXmpMeta GXmpMeta::ParseWritable(std::string_view packet) {
     if (GXmpNesting(packet) > kGXmpMaxNesting) throw GXmpError(-XMPErr_BadXML);
     GXmpMeta parsed = Parse(packet);
-    if (!GXmpHasWritableNamespaces(parsed)) throw GXmpError(-XMPErr_BadXML);
+    if (!DeclaresOnlyWritableNamespaces(packet) && !GXmpHasWritableNamespaces(parsed))
+        throw GXmpError(-XMPErr_BadXML);
     return parsed;
 }
 

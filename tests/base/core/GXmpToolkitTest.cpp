@@ -350,3 +350,48 @@ TEST_F(GXmpToolkitTest, DatesToUTCAndBack) {
 }
 
 }  // namespace
+
+TEST_F(GXmpToolkitTest, ParseWritableRefusesOnlyNamespacesThatCannotBeWritten) {
+    const auto packet = [](const std::string& declaration, const std::string& element) {
+        return "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+               "rdf:about='' " +
+               declaration + ">" + element + "</rdf:Description></rdf:RDF>";
+    };
+    struct Case {
+        std::string packet;
+        bool writable;
+    };
+    const Case cases[] = {
+        {packet("xmlns:w1='urn:vandrel:w1'", "<w1:a>x</w1:a>"), true},
+        {packet("xmlns:w2 = \"urn:vandrel:w2\"", "<w2:a>xmlns</w2:a>"), true},
+        {packet("xmlns:b1='urn:vandrel:b1&amp;'", "<b1:a>x</b1:a>"), false},
+        {packet("xmlns:b2='urn:vandrel:\"b2'", "<b2:a>x</b2:a>"), false},
+        {packet("xmlns:b3='urn:vandrel:b3&#60;'", "<b3:a>x</b3:a>"), false},
+        {packet("xmlns:b4='urn:vandrel:b4>'", "<b4:a>x</b4:a>"), false},
+        // Declared but used by no node: nothing to write.
+        {packet("xmlns:u1='urn:vandrel:u1&amp;'",
+                "<dc:format xmlns:dc='http://purl.org/dc/elements/1.1/'>x"
+                "</dc:format>"),
+         true},
+        // A bad namespace of a nested field, and one declared on the field.
+        {packet("xmlns:s1='urn:vandrel:s1' xmlns:b5='urn:vandrel:b5&amp;'",
+                "<s1:a rdf:parseType='Resource'><b5:f>x</b5:f></s1:a>"),
+         false},
+        {packet("xmlns:s2='urn:vandrel:s2'",
+                "<s2:a rdf:parseType='Resource'><b6:f xmlns:b6='urn:vandrel:b6&quot;'>x</b6:f></s2:a>"),
+         false},
+        // "xmlns" in a value or text before a bad declaration.
+        {packet("xmlns:t1='urn:vandrel:t1' t1:v='xmlns=\"' xmlns:b7='urn:vandrel:b7&amp;'", "<b7:a>x</b7:a>"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packet);
+        if (c.writable) {
+            EXPECT_NO_THROW((void)GXmpMeta::ParseWritable(c.packet));
+        } else {
+            EXPECT_THROW((void)GXmpMeta::ParseWritable(c.packet), GXmpError);
+            // The toolkit itself reads each of them.
+            EXPECT_NO_THROW((void)GXmpMeta::Parse(c.packet));
+        }
+    }
+}
