@@ -221,6 +221,11 @@ std::vector<Certificate*> Root::GetCertificates() {
     return out;
 }
 
+size_t Root::GetCertificateCount() {
+    SyncCertificates();
+    return certificates.size();
+}
+
 void Root::AddCertificate(std::unique_ptr<Certificate> certificate) {
     SyncCertificates();
     InsertCertificate(certificates.size(), std::move(certificate));

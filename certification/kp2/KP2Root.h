@@ -70,6 +70,7 @@ public:
     void ValidateActiveSession() const;
 
     std::vector<Certificate*> GetCertificates();
+    size_t GetCertificateCount();
     // Into the open session and the list (SimpleException 4 without one;
     // the certificate goes). InsertCertificate's position must not exceed
     // the count (std::out_of_range).

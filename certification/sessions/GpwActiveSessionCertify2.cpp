@@ -55,7 +55,7 @@ void GpwActiveSessionCertify2::SetEndTime(const std::tm& time) {
     MarkChanged();
 }
 
-size_t GpwActiveSessionCertify2::GetCertificateCount() const { return root.GetCertificates().size(); }
+size_t GpwActiveSessionCertify2::GetCertificateCount() const { return root.GetCertificateCount(); }
 
 void GpwActiveSessionCertify2::GetCertificates(std::vector<GpwCertificateInSession*>& out) {
     out.clear();
