@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
@@ -92,17 +93,7 @@ pdfbench::Usage Ours(const std::string& path, int records) {
 }
 
 pdfbench::Usage OpenOnly(const std::string& path, int) {
-    return pdfbench::RunChild([&] {
-        if (!GOLib::Initialize()) return false;
-        bool ok = true;
-        {
-            GODocument doc{GPathName(path.c_str())};
-            ok = doc.GetPageCount() == kPages;
-        }
-        GADocNativeFactory::GetInstance()->Sweep();
-        GOLib::Terminate();
-        return ok;
-    });
+    return pdfbench::RunOnDocument(path, [](GODocument& doc) { return doc.GetPageCount() == kPages; });
 }
 
 pdfbench::Usage Qpdf(const std::string& path, int) {

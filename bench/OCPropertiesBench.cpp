@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
@@ -88,17 +89,7 @@ pdfbench::Usage Ours(const std::string& path, int members) {
 }
 
 pdfbench::Usage OpenOnly(const std::string& path, int) {
-    return pdfbench::RunChild([&] {
-        if (!GOLib::Initialize()) return false;
-        bool ok = true;
-        {
-            GODocument doc{GPathName(path.c_str())};
-            ok = doc.GetPageCount() == 1;
-        }
-        GADocNativeFactory::GetInstance()->Sweep();
-        GOLib::Terminate();
-        return ok;
-    });
+    return pdfbench::RunOnDocument(path, [](GODocument& doc) { return doc.GetPageCount() == 1; });
 }
 
 pdfbench::Usage Qpdf(const std::string& path, int) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DocumentBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
@@ -116,17 +117,7 @@ pdfbench::Usage Ours(const std::string& path, int items) {
 }
 
 pdfbench::Usage OpenOnly(const std::string& path, int) {
-    return pdfbench::RunChild([&] {
-        if (!GOLib::Initialize()) return false;
-        bool ok = true;
-        {
-            GODocument doc{GPathName(path.c_str())};
-            ok = doc.GetOutlines(false) != nullptr;
-        }
-        GADocNativeFactory::GetInstance()->Sweep();
-        GOLib::Terminate();
-        return ok;
-    });
+    return pdfbench::RunOnDocument(path, [](GODocument& doc) { return doc.GetOutlines(false) != nullptr; });
 }
 
 pdfbench::Usage Qpdf(const std::string& path, int) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
@@ -117,17 +118,7 @@ pdfbench::Usage Ours(const std::string& path, int pages) {
 // The engine's start, the open and the page count alone: the part of Ours
 // that does not grow with the pages got.
 pdfbench::Usage OpenOnly(const std::string& path, int pages) {
-    return pdfbench::RunChild([&] {
-        if (!GOLib::Initialize()) return false;
-        bool ok = true;
-        {
-            GODocument doc{GPathName(path.c_str())};
-            ok = doc.GetPageCount() == pages;
-        }
-        GADocNativeFactory::GetInstance()->Sweep();
-        GOLib::Terminate();
-        return ok;
-    });
+    return pdfbench::RunOnDocument(path, [pages](GODocument& doc) { return doc.GetPageCount() == pages; });
 }
 
 pdfbench::Usage Pdfinfo(const std::string& path, int pages) {
