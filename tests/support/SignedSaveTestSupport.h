@@ -34,21 +34,18 @@ inline const Credential* Credentials() {
     return list;
 }
 
-class Fixtures {
+class Fixtures : public pkeytest::OpensslFolder {
 public:
     static Fixtures& Get() {
         static Fixtures fixtures;
         return fixtures;
     }
-    bool IsReady() const { return ready; }
-    const std::string& Log() const { return log; }
-    std::string Path(const std::string& name) const { return folder.Native(name); }
     // The PKCS#12 file of a credential.
     std::string KeyFile(const std::string& credential) const { return Path(credential + ".p12"); }
 
 private:
-    Fixtures() : folder("/tmp", "signtest") {
-        if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
+    Fixtures() : OpensslFolder("signtest") {
+        if (!CanMake()) return;
         ready = Step(
             "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Test "
             "CA'");
@@ -69,25 +66,9 @@ private:
                              ".p12 -passout pass:secret -name " + n);
         }
     }
-    // One openssl command in the folder.
-    bool Step(const std::string& arguments) {
-        std::string out;
-        const bool ok = pkeytest::Openssl(folder.Native(), arguments, &out);
-        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
-        return ok;
-    }
-
-    filetest::TempFolder folder;
-    bool ready = false;
-    std::string log;
 };
 
 // Ends a test when openssl or the credentials are missing (a failure under CI).
-#define SIGNTEST_REQUIRE_FIXTURES()                                                                   \
-    do {                                                                                              \
-        if (!::tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing");   \
-        if (!::signtest::Fixtures::Get().IsReady())                                                   \
-            TOOLTEST_ORACLE_UNAVAILABLE("openssl credentials: " + ::signtest::Fixtures::Get().Log()); \
-    } while (0)
+#define SIGNTEST_REQUIRE_FIXTURES() PKEYTEST_REQUIRE_READY(::signtest::Fixtures::Get(), "openssl credentials")
 
 }  // namespace signtest

@@ -40,25 +40,60 @@ inline bool Openssl(const std::string& folder, const std::string& arguments, std
     return ok;
 }
 
+// A folder of its own in which openssl makes a test program's credentials
+// once; the commands that failed are kept in the log.
+class OpensslFolder {
+public:
+    OpensslFolder(const OpensslFolder&) = delete;
+    OpensslFolder& operator=(const OpensslFolder&) = delete;
+
+    bool IsReady() const { return ready; }
+    const std::string& Log() const { return log; }
+    const std::string& Folder() const { return folder.Native(); }
+    std::string Path(const std::string& name) const { return folder.Native(name); }
+
+protected:
+    explicit OpensslFolder(const char* prefix) : folder("/tmp", prefix) {}
+    ~OpensslFolder() = default;
+    // Whether openssl and the folder are there to make anything in.
+    bool CanMake() const { return tooltest::HaveTool("openssl") && folder.IsValid(); }
+    // One openssl command in the folder.
+    bool Step(const std::string& arguments) {
+        std::string out;
+        const bool ok = Openssl(folder.Native(), arguments, &out);
+        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
+        return ok;
+    }
+
+    filetest::TempFolder folder;
+    bool ready = false;
+    std::string log;
+};
+
+// Ends a test when openssl or the credentials of an OpensslFolder are
+// missing (a failure under CI).
+#define PKEYTEST_REQUIRE_READY(credentials, what)                                                   \
+    do {                                                                                            \
+        if (!::tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing"); \
+        if (!(credentials).IsReady())                                                               \
+            TOOLTEST_ORACLE_UNAVAILABLE(std::string(what) + ": " + (credentials).Log());            \
+    } while (0)
+
 // Keys and certificates made by openssl once per test program, in a folder
 // of their own: RSA-2048, RSA-3072, DSA-2048 and EC P-256 leaves, each as a
 // self-signed certificate and as one issued by a CA, and a second CA that
 // issued nothing. No private key is kept anywhere else.
-class Fixtures {
+class Fixtures : public OpensslFolder {
 public:
     static Fixtures& Get() {
         static Fixtures fixtures;
         return fixtures;
     }
 
-    bool IsReady() const { return ready; }
-    const std::string& Folder() const { return folder.Native(); }
-    std::string Path(const std::string& name) const { return folder.Native(name); }
     std::string Read(const std::string& name) const { return filetest::ReadFile(Path(name)); }
     bool Run(const std::string& arguments, std::string* output = nullptr) const {
         return Openssl(folder.Native(), arguments, output);
     }
-    const std::string& Log() const { return log; }
 
     // Key names: "rsa2048", "rsa3072", "dsa2048", "ec256". Files: <key>.key (PKCS#8),
     // <key>.self.pem (self-signed), <key>.leaf.pem (issued by ca).
@@ -68,8 +103,8 @@ public:
     }
 
 private:
-    Fixtures() : folder("/tmp", "pkeytest") {
-        if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
+    Fixtures() : OpensslFolder("pkeytest") {
+        if (!CanMake()) return;
         ready = Step("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out rsa2048.key") &&
                 Step("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out rsa3072.key") &&
                 Step("genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:2048 -out dsa.param") &&
@@ -91,25 +126,9 @@ private:
                          ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -out " + k + ".leaf.pem");
         }
     }
-
-    bool Step(const std::string& arguments) {
-        std::string out;
-        const bool ok = Run(arguments, &out);
-        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
-        return ok;
-    }
-
-    filetest::TempFolder folder;
-    bool ready = false;
-    std::string log;
 };
 
 // Ends a test when openssl or its fixtures are missing (a failure under CI).
-#define PKEYTEST_REQUIRE_FIXTURES()                                                                 \
-    do {                                                                                            \
-        if (!::tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing"); \
-        if (!::pkeytest::Fixtures::Get().IsReady())                                                 \
-            TOOLTEST_ORACLE_UNAVAILABLE("openssl fixtures: " + ::pkeytest::Fixtures::Get().Log());  \
-    } while (0)
+#define PKEYTEST_REQUIRE_FIXTURES() PKEYTEST_REQUIRE_READY(::pkeytest::Fixtures::Get(), "openssl fixtures")
 
 }  // namespace pkeytest

@@ -11,11 +11,10 @@
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Root.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwActiveSessionCertificates.h"
 #include "certification/sessions/GpwActiveSessionCertify2.h"
 #include "certification/sessions/GpwCertificateLegacyPreflight.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
@@ -52,22 +51,20 @@ public:
     int drops = 0;
 };
 
-class GpwActiveSessionCertificatesTest : public PdfDocTest {
+class GpwActiveSessionCertificatesTest : public KP2DocTest {
 protected:
-    GpwActiveSessionCertificatesTest() : PdfDocTest("actcerts") {}
+    GpwActiveSessionCertificatesTest() : KP2DocTest("actcerts") {}
     void SetUp() override {
-        PdfDocTest::SetUp();
+        KP2DocTest::SetUp();
         // The legacy type keeps the description it first reads: the text is
         // there before any test here asks for it.
         const GStringFileManager::StringRow texts[] = {{1201090, "Orvanta Preflight Certificate v%1"}};
         GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", texts, 1, false);
-        KP2::Toolkit::Initialize();
         Fresh();
     }
     void TearDown() override {
         Drop();
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
+        KP2DocTest::TearDown();
     }
     // A new document with an open session and nothing in it.
     void Fresh() {

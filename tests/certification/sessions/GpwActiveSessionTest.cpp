@@ -34,21 +34,15 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
 #include "support/ClassicPdf.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
-class GpwActiveSessionTest : public PdfDocTest {
+class GpwActiveSessionTest : public KP2DocTest {
 protected:
-    GpwActiveSessionTest() : PdfDocTest("actses") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        KP2::Toolkit::Initialize();
-    }
-    void TearDown() override {
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
-    }
+    GpwActiveSessionTest() : KP2DocTest("actses") {}
+    void SetUp() override { KP2DocTest::SetUp(); }
+    void TearDown() override { KP2DocTest::TearDown(); }
 
     static GADoc NewDoc() {
         GADoc doc;

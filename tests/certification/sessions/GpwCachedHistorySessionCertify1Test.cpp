@@ -4,7 +4,6 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GSignal.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwCachedHistorySessionCertify1.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "certification/sessions/GpwVersion1Data.h"
@@ -13,21 +12,15 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAStream.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
-class GpwCachedHistorySessionCertify1Test : public PdfDocTest {
+class GpwCachedHistorySessionCertify1Test : public KP2DocTest {
 protected:
-    GpwCachedHistorySessionCertify1Test() : PdfDocTest("vandrel-cachedhist") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        KP2::Toolkit::Initialize();
-    }
-    void TearDown() override {
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
-    }
+    GpwCachedHistorySessionCertify1Test() : KP2DocTest("vandrel-cachedhist") {}
+    void SetUp() override { KP2DocTest::SetUp(); }
+    void TearDown() override { KP2DocTest::TearDown(); }
     static GAStream Record(GADoc& doc, const char* text) {
         const GArray<GAFilter> none;
         return GpwVersion1Data::AppendSessionStream(doc, GBuffer(text), none, GBuffer("0123456789abcdef"));

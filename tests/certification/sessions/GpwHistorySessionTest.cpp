@@ -11,12 +11,11 @@
 #include "certification/kp2/KP2Exception.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/kp2/KP2User.h"
 #include "certification/sessions/GpwHistoryCheckSumVerifier.h"
 #include "certification/sessions/GpwHistorySession.h"
 #include "pdf/objects/GAStream.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
@@ -29,18 +28,14 @@ using histtest::Hex;
 
 enum class V2 { kNone, kRecorded, kAfterwards, kCorrupt };
 
-class GpwHistorySessionTest : public PdfDocTest {
+class GpwHistorySessionTest : public KP2DocTest {
 protected:
-    GpwHistorySessionTest() : PdfDocTest("histses") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        KP2::Toolkit::Initialize();
-    }
+    GpwHistorySessionTest() : KP2DocTest("histses") {}
+    void SetUp() override { KP2DocTest::SetUp(); }
     void TearDown() override {
         parts.clear();
         doc = GADoc();
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
+        KP2DocTest::TearDown();
     }
 
     // Writes and opens the file; false when it could not be written.

@@ -14,7 +14,6 @@
 #include "base/io/GEncoding.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwHistorySession.h"
@@ -30,21 +29,15 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
 #include "support/ClassicPdf.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
-class GpwSessionManagerLoadingTest : public PdfDocTest {
+class GpwSessionManagerLoadingTest : public KP2DocTest {
 protected:
-    GpwSessionManagerLoadingTest() : PdfDocTest("sesload") {}
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        KP2::Toolkit::Initialize();
-    }
-    void TearDown() override {
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
-    }
+    GpwSessionManagerLoadingTest() : KP2DocTest("sesload") {}
+    void SetUp() override { KP2DocTest::SetUp(); }
+    void TearDown() override { KP2DocTest::TearDown(); }
 
     // Kind and state of every session, oldest first: "H1" a history session
     // in the workflow, "U2" an unknown stretch edited outside, "A1" the open

@@ -18,7 +18,6 @@
 #include "certification/EncryptionLayer/GX509Certificate.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwEditLog.h"
@@ -47,7 +46,7 @@
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
@@ -86,13 +85,12 @@ private:
     std::function<void(const M&)> check;
 };
 
-class GpwSessionManagerTest : public PdfDocTest {
+class GpwSessionManagerTest : public KP2DocTest {
 protected:
-    GpwSessionManagerTest() : PdfDocTest("vandrel-sesmgr") {}
+    GpwSessionManagerTest() : KP2DocTest("vandrel-sesmgr") {}
 
     void SetUp() override {
-        PdfDocTest::SetUp();
-        KP2::Toolkit::Initialize();
+        KP2DocTest::SetUp();
         GpwHostIdentity::Release();
         GpwHostIdentity::SetSource(&source);
         workflowtest::RegisterProductTexts();
@@ -104,8 +102,7 @@ protected:
         while (GpwCoreLayer::GetStartCount() > 0) GpwCoreLayer::Stop();
         GpwHostIdentity::SetSource(nullptr);
         GpwHostIdentity::Release();
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
+        KP2DocTest::TearDown();
     }
 
     static void UseKey(const std::string& file) { workflowtest::UseWorkflowKey(file); }

@@ -19,19 +19,16 @@ namespace workflowtest {
 // Credentials made by openssl in the test's own folder: a CA with RSA-2048
 // and RSA-4096 leaves, a stranger's self-signed key, and a key file whose
 // key does not belong to its certificate. Key files are 0600.
-class Credentials {
+class Credentials : public pkeytest::OpensslFolder {
 public:
     static Credentials& Get() {
         static Credentials credentials;
         return credentials;
     }
-    bool IsReady() const { return ready; }
-    const std::string& Log() const { return log; }
-    std::string Path(const std::string& name) const { return folder.Native(name); }
 
 private:
-    Credentials() : folder("/tmp", "audittrail-keys") {
-        if (!tooltest::HaveTool("openssl") || !folder.IsValid()) return;
+    Credentials() : OpensslFolder("audittrail-keys") {
+        if (!CanMake()) return;
         ready =
             Step("req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj '/CN=Site CA'");
         for (const char* bits : {"2048", "4096"}) {
@@ -62,24 +59,10 @@ private:
             ::chmod(Path(p12).c_str(), 0600);
         ::chmod(Path("open.p12").c_str(), 0644);
     }
-    bool Step(const std::string& arguments) {
-        std::string out;
-        const bool ok = pkeytest::Openssl(folder.Native(), arguments, &out);
-        if (!ok) log += "openssl " + arguments + ": " + out + "\n";
-        return ok;
-    }
-
-    filetest::TempFolder folder;
-    bool ready = false;
-    std::string log;
 };
 
-#define REQUIRE_CREDENTIALS()                                                                                \
-    do {                                                                                                     \
-        if (!::tooltest::RequireTool("openssl")) TOOLTEST_ORACLE_UNAVAILABLE("openssl is missing");          \
-        if (!::workflowtest::Credentials::Get().IsReady())                                                   \
-            TOOLTEST_ORACLE_UNAVAILABLE("openssl credentials: " + ::workflowtest::Credentials::Get().Log()); \
-    } while (0)
+#define REQUIRE_CREDENTIALS() \
+    PKEYTEST_REQUIRE_READY(::workflowtest::Credentials::Get(), "openssl credentials")
 
 // Points the started core layer at a key file of the credentials' folder.
 inline void UseWorkflowKey(const std::string& file, const char* password = "secret") {

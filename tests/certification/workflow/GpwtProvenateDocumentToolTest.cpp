@@ -12,13 +12,12 @@
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GPrefManager.h"
 #include "base/io/GPrefModule.h"
-#include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "pdf/document/GADocSignals.h"
-#include "support/PdfDocTestSupport.h"
+#include "support/KP2DocTestSupport.h"
 
 namespace {
 
@@ -44,12 +43,11 @@ public:
     bool dropSelf = false;
 };
 
-class GpwtProvenateDocumentToolTest : public PdfDocTest {
+class GpwtProvenateDocumentToolTest : public KP2DocTest {
 protected:
-    GpwtProvenateDocumentToolTest() : PdfDocTest("doctool") {}
+    GpwtProvenateDocumentToolTest() : KP2DocTest("doctool") {}
     void SetUp() override {
-        PdfDocTest::SetUp();
-        KP2::Toolkit::Initialize();
+        KP2DocTest::SetUp();
         prefs = new GPrefMemoryModule();
         GPrefManager::AddModule(GPrefManager::kMemory, prefs, true);
         GpwCertifyWorkflowInterface::SetInstance(std::make_unique<tooltest::RecordingFacade>(messages));
@@ -73,8 +71,7 @@ protected:
         GpwCertificateTypeRegistry::Clear();
         GpwCertifyWorkflowInterface::SetInstance(nullptr);
         GPrefManager::RemoveModule(GPrefManager::kMemory);
-        KP2::Toolkit::Terminate();
-        PdfDocTest::TearDown();
+        KP2DocTest::TearDown();
     }
 
     void SetPref(const char* key, const char* value) {
