@@ -8,9 +8,9 @@
 
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
-#include "base/io/GStringFileManager.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GOLib.h"
 
@@ -19,13 +19,7 @@ namespace workflowbench {
 // False when the engine does not start.
 inline bool StartWorkflow(const std::string& key) {
     if (!GOLib::Initialize()) return false;
-    const GStringFileManager::StringRow flavour[] = {{2000000, "Vandrel Server"},
-                                                     {2000002, "com.orvanta.vandrel"},
-                                                     {2000003, "Vandrel"},
-                                                     {2000004, "4"},
-                                                     {2000005, "0"},
-                                                     {2000006, ""}};
-    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", flavour, 6, false);
+    workflowtest::RegisterProductTexts();
     KP2::Toolkit::Initialize();
     GpwCoreLayer::Start();
     GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
