@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 
 #include "KP2TestSupport.h"
 #include "base/crypto/GDigest.h"
@@ -29,6 +30,13 @@ std::string Packet(const std::string& body) {
            "<rdf:Description rdf:about='' xmlns:KP2='" +
            kNs + "' xmlns:dc='http://purl.org/dc/elements/1.1/'>" + body +
            "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+// The packet without its end times: an open session's is the time of each
+// write.
+std::string WithoutEndTimes(const std::string& packet) {
+    static const std::regex endTime(R"(KP2:end_time(>|=")[^<"]*)");
+    return std::regex_replace(packet, endTime, "KP2:end_time$1");
 }
 
 std::string Session(int id, const std::string& extra = "", const std::string& startByte = "10") {
@@ -84,7 +92,7 @@ TEST_F(KP2RootXMPTest, ReadWriteMergeIsIdempotent) {
     const std::string first = Written(root);
     std::string second;
     root.WriteXMP(second);
-    EXPECT_EQ(first, second);
+    EXPECT_EQ(WithoutEndTimes(first), WithoutEndTimes(second));
 
     // Read back, the data is what was written, in order.
     Root again(std::make_unique<kp2test::MemoryStore>());
@@ -339,9 +347,9 @@ TEST_F(KP2RootXMPTest, CertificatesFollowTheListAfterManyChanges) {
             EXPECT_EQ(xmp.HasProperty(kNs, item + "/KP2:statement_desc"), true) << i;
         }
         // Written again, the same.
-        const std::string first = xmp.Serialize();
+        const std::string first = WithoutEndTimes(xmp.Serialize());
         root.WriteXMP();
-        EXPECT_EQ(root.GetXMP().Serialize(), first);
+        EXPECT_EQ(WithoutEndTimes(root.GetXMP().Serialize()), first);
     }
 }
 
