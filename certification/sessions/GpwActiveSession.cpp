@@ -140,38 +140,6 @@ GpwSessionStamp::Result GpwActiveSession::PatchStamp(const GAStream& sessionStre
 
 GADict GpwActiveSession::GetZorvikDict() const { return certify1->GetZorvikDict(); }
 
-void GpwActiveSession::GetCertificates(std::vector<GpwCertificate*>& out) {
-    certificates->GetCertificates(out);
-}
-
-size_t GpwActiveSession::GetCertificateCount() const { return certificates->GetCertificateCount(); }
-
-void GpwActiveSession::AddCertificate(std::unique_ptr<GpwCertificateInSession> face) {
-    certificates->AddCertificate(std::move(face));
-}
-
-void GpwActiveSession::RemoveCertificate(size_t index) { certificates->RemoveCertificate(index); }
-
-size_t GpwActiveSession::MoveCertificate(size_t index, int64_t offset) {
-    return certificates->MoveCertificate(index, offset);
-}
-
-int64_t GpwActiveSession::FindCertificateOfType(const GpwCertificateID& type) {
-    return certificates->FindCertificateOfType(type);
-}
-
-GpwCertificate* GpwActiveSession::GetProofOfPreflightCertificate() {
-    return certificates->GetProofOfPreflightCertificate();
-}
-
-bool GpwActiveSession::CloseCertificatesVersion1() { return certificates->CloseCertificatesVersion1(); }
-
-bool GpwActiveSession::CloseCertificatesVersion2() { return certificates->CloseCertificatesVersion2(); }
-
-bool GpwActiveSession::TouchZones(uint32_t categories) { return certificates->TouchZones(categories); }
-
-void GpwActiveSession::ResetCertificates() { certificates->ResetCertificates(); }
-
 GpwCertificate* GpwActiveSession::GetLegacyPreflightCertificate(bool create) {
     return certify1->GetLegacyPreflightCertificate(create);
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "base/core/GSignal.h"
 #include "certification/sessions/GpwActiveSessionCertificates.h"
@@ -17,12 +15,10 @@ class GPathName;
 class GpwActiveSessionCertify1;
 class GpwActiveSessionCertify2;
 class GpwCertificate;
-class GpwCertificateInSession;
 struct GpwContactInfo;
 class GpwEditLogRecord;
 class GpwEditLogger;
 class GpwSessionManager;
-class GpwCertificateID;
 template <class T>
 class GArray;
 
@@ -71,17 +67,8 @@ public:
     GADict GetZorvikDict() const;
 
     // The certificate list.
-    void GetCertificates(std::vector<GpwCertificate*>& out);
-    size_t GetCertificateCount() const;
-    void AddCertificate(std::unique_ptr<GpwCertificateInSession> face);
-    void RemoveCertificate(size_t index);
-    size_t MoveCertificate(size_t index, int64_t offset);
-    int64_t FindCertificateOfType(const GpwCertificateID& type);
-    GpwCertificate* GetProofOfPreflightCertificate();
-    bool CloseCertificatesVersion1();
-    bool CloseCertificatesVersion2();
-    bool TouchZones(uint32_t categories);
-    void ResetCertificates();
+    GpwActiveSessionCertificates& GetCertificateList() { return *certificates; }
+    const GpwActiveSessionCertificates& GetCertificateList() const { return *certificates; }
 
 private:
     GpwLegacyCertificateSide& LegacySide() { return *this; }

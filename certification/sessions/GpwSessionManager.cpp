@@ -356,7 +356,7 @@ void GpwSessionManager::StartActiveSession(bool required) {
         }
         activeSession->StartLogging();
     }
-    if (activeSession != nullptr) activeSession->ResetCertificates();
+    if (activeSession != nullptr) activeSession->GetCertificateList().ResetCertificates();
     NotifyChanged();
     certificationState = CertificationState::kUndetermined;
 }
@@ -422,7 +422,7 @@ void GpwSessionManager::OnXMPChanged(GSubjectT<>* subject, int32_t aspect) {
         if (activeSession == nullptr) return;
         activeSession->SetComment(Text(kTextStartedByTicket));
     } else {
-        activeSession->ResetCertificates();
+        activeSession->GetCertificateList().ResetCertificates();
         NotifyChanged();
     }
     GpwEditLogRecord record(kTextTicketAdded);
@@ -494,10 +494,10 @@ void GpwSessionManager::OnWillSave(int32_t id, const GADocWillSaveMessage& messa
             if (v1 && !activeSession->GetCertify1().GetZorvikDict().IsValid())
                 RewriteV1Data(document.GetPathName(), GPathName(params));
         }
-        const bool changed = recordV1 ? activeSession->CloseCertificatesVersion1()
-                                      : activeSession->CloseCertificatesVersion2();
+        const bool changed = recordV1 ? activeSession->GetCertificateList().CloseCertificatesVersion1()
+                                      : activeSession->GetCertificateList().CloseCertificatesVersion2();
         if (changed) {
-            activeSession->ResetCertificates();
+            activeSession->GetCertificateList().ResetCertificates();
             NotifyChanged();
         }
         activeSession->SetEndTime(NowUtc());

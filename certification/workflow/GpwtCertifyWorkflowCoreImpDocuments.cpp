@@ -259,7 +259,8 @@ int32_t GpwtCertifyWorkflowCoreImp::RemoveEditLogRecord(const GADoc& doc, int32_
 bool GpwtCertifyWorkflowCoreImp::GetProofOfPreflightCertificateId(const GADoc& doc, GBuffer& certificateId) {
     certificateId = GBuffer();
     GpwActiveSession* session = ActiveSessionOf(doc);
-    GpwCertificate* proof = session ? session->GetProofOfPreflightCertificate() : nullptr;
+    GpwCertificate* proof =
+        session ? session->GetCertificateList().GetProofOfPreflightCertificate() : nullptr;
     if (!proof) return false;
     certificateId = proof->GetInstanceID();
     return true;

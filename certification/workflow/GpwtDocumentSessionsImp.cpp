@@ -21,25 +21,26 @@ public:
     bool HasActiveSession() override { return manager->GetActiveSession() != nullptr; }
     void GetCertificates(std::vector<GpwCertificate*>& out) override {
         out.clear();
-        if (GpwActiveSession* active = manager->GetActiveSession()) active->GetCertificates(out);
+        if (GpwActiveSession* active = manager->GetActiveSession())
+            active->GetCertificateList().GetCertificates(out);
     }
     size_t GetCertificateCount() override {
         GpwActiveSession* active = manager->GetActiveSession();
-        return active ? active->GetCertificateCount() : 0;
+        return active ? active->GetCertificateList().GetCertificateCount() : 0;
     }
     std::unique_ptr<GpwCertificateInSession> MakeCertificate(const GpwCertificateID& type) override {
         return std::make_unique<GpwCertificateInSession>(type, *manager);
     }
     void AddCertificate(std::unique_ptr<GpwCertificateInSession> certificate) override {
-        Active().AddCertificate(std::move(certificate));
+        Active().GetCertificateList().AddCertificate(std::move(certificate));
     }
-    void RemoveCertificate(size_t index) override { Active().RemoveCertificate(index); }
+    void RemoveCertificate(size_t index) override { Active().GetCertificateList().RemoveCertificate(index); }
     size_t MoveCertificate(size_t index, int64_t offset) override {
-        return Active().MoveCertificate(index, offset);
+        return Active().GetCertificateList().MoveCertificate(index, offset);
     }
     bool TouchZones(uint32_t categories) override {
         GpwActiveSession* active = manager->GetActiveSession();
-        return active && active->TouchZones(categories);
+        return active && active->GetCertificateList().TouchZones(categories);
     }
     void RestartActiveSession() override { manager->RestartActiveSession(); }
     void RemoveCertification() override { manager->RemoveCertification(); }
