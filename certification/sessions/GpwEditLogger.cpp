@@ -56,9 +56,6 @@ constexpr uint32_t kArticleThreads = 0x01000000;
 constexpr uint32_t kNavigation = 0x02000000;
 }  // namespace Category
 
-// The print flag alone.
-constexpr int32_t kInvisibleWidgetFlags = 4;
-
 int32_t OwnApplicationId() {
     const GpwCertifyWorkflowInterface* facade = GpwCertifyWorkflowInterface::GetInstance();
     return facade ? facade->GetOwnApplicationId() : 0;
@@ -75,7 +72,7 @@ bool IsInvisibleWidget(const GADict& dict) {
         const std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(dict);
         if (!annotation || annotation->GetSubtypeFlag() != GOAnnotFlag::kWidget) return false;
         const GRect rect = annotation->GetRect();
-        return (AllNear(rect, 0) || AllNear(rect, -10)) && annotation->GetFlags() == kInvisibleWidgetFlags;
+        return (AllNear(rect, 0) || AllNear(rect, -10)) && annotation->GetFlags() == GOAnnotFlags::kPrint;
     } catch (const GAException&) {
         return false;
     }
