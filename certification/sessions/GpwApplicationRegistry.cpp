@@ -17,12 +17,6 @@ Table& Get() {
     return table;
 }
 
-GString Text(int32_t id) {
-    GString text;
-    GStringFileManager::TryGetString(id, text);
-    return text;
-}
-
 }  // namespace
 
 GString GpwApplicationInfo::VersionOf(int32_t major, int32_t minor) {
@@ -56,11 +50,12 @@ void GpwApplicationRegistry::Clear() { Get().entries.clear(); }
 
 GpwApplicationInfo GpwApplicationRegistry::MakeDefaultIdentity() {
     GpwApplicationInfo identity;
-    identity.longName = Text(GflFlavorData::kApplicationNameId);
-    identity.shortName = Text(GflFlavorData::kProductCodeId);
-    identity.identifier = Text(GflFlavorData::kProductText4Id);
-    identity.version = GpwApplicationInfo::VersionOf(Text(GflFlavorData::kMajorVersionId).ToLong(),
-                                                     Text(GflFlavorData::kMinorVersionId).ToLong());
-    identity.versionText = Text(GflFlavorData::kVersionStringId);
+    identity.longName = GStringFileManager::GetString(GflFlavorData::kApplicationNameId);
+    identity.shortName = GStringFileManager::GetString(GflFlavorData::kProductCodeId);
+    identity.identifier = GStringFileManager::GetString(GflFlavorData::kProductText4Id);
+    identity.version =
+        GpwApplicationInfo::VersionOf(GStringFileManager::GetString(GflFlavorData::kMajorVersionId).ToLong(),
+                                      GStringFileManager::GetString(GflFlavorData::kMinorVersionId).ToLong());
+    identity.versionText = GStringFileManager::GetString(GflFlavorData::kVersionStringId);
     return identity;
 }

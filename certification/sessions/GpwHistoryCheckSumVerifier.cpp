@@ -48,8 +48,6 @@ const Keys& K() {
     return keys;
 }
 
-bool Is(const GAObject& value, GAObjectType type) { return value.IsValid() && value.GetType() == type; }
-
 bool NameIs(const GAName& name, const char* text) { return name.GetBytes() == GBuffer(text); }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -81,12 +79,12 @@ GpwHistoryCheckSumVerifier::GpwHistoryCheckSumVerifier(const GADoc& doc,
     : document(doc) {
     const GADict catalog = document.GetRoot();
     const GAObject perms = catalog.Get(K().perms);
-    if (Is(perms, kGADictType)) {
+    if (perms.IsOfType(kGADictType)) {
         const GADict dict(perms);
         const GAObject mdp = dict.Get(K().docMdp);
-        if (Is(mdp, kGADictType) && mdp.IsIndirect()) RegisterSignature(GADict(mdp), mdp);
+        if (mdp.IsOfType(kGADictType) && mdp.IsIndirect()) RegisterSignature(GADict(mdp), mdp);
         const GAObject ur3 = dict.Get(K().ur3);
-        if (Is(ur3, kGADictType)) {
+        if (ur3.IsOfType(kGADictType)) {
             GAObject located = ur3.IsIndirect() ? ur3 : perms.IsIndirect() ? perms : GAObject(catalog);
             RegisterSignature(GADict(ur3), located);
         }
@@ -94,9 +92,9 @@ GpwHistoryCheckSumVerifier::GpwHistoryCheckSumVerifier(const GADoc& doc,
     const GAArray sessions = GetSessions();
     for (int32_t i = 0; sessions.IsValid() && i < sessions.GetCount(); ++i) {
         const GAObject element = sessions.Get(i);
-        if (!Is(element, kGAStreamType)) continue;
+        if (!element.IsOfType(kGAStreamType)) continue;
         const GAObject changes = GAStream(element).GetDict().Get(K().stampChanges);
-        if (!Is(changes, kGAArrayType)) continue;
+        if (!changes.IsOfType(kGAArrayType)) continue;
         const GAArray list(changes);
         for (int32_t j = 0; j < list.GetCount(); ++j) {
             const GADict entry(list.Get(j));
@@ -106,7 +104,7 @@ GpwHistoryCheckSumVerifier::GpwHistoryCheckSumVerifier(const GADoc& doc,
         }
     }
     const GAObject pages = catalog.Get(K().pages);
-    if (Is(pages, kGADictType)) RegisterPageNode(GADict(pages), 0);
+    if (pages.IsOfType(kGADictType)) RegisterPageNode(GADict(pages), 0);
     if (active != nullptr) {
         for (const GADict& signature : active->GetRemovedSignatures()) {
             try {
@@ -121,11 +119,11 @@ GpwHistoryCheckSumVerifier::~GpwHistoryCheckSumVerifier() = default;
 
 GAArray GpwHistoryCheckSumVerifier::GetSessions() const {
     const GAObject orvanta = document.GetRoot().Get(K().orvanta);
-    if (!Is(orvanta, kGADictType)) return GAArray();
+    if (!orvanta.IsOfType(kGADictType)) return GAArray();
     const GAObject workflow = GADict(orvanta).Get(K().provenate);
-    if (!Is(workflow, kGADictType)) return GAArray();
+    if (!workflow.IsOfType(kGADictType)) return GAArray();
     const GAObject list = GADict(workflow).Get(K().sessions);
-    return Is(list, kGAArrayType) ? GAArray(list) : GAArray();
+    return list.IsOfType(kGAArrayType) ? GAArray(list) : GAArray();
 }
 
 void GpwHistoryCheckSumVerifier::RegisterPageNode(const GADict& node, int32_t depth) {
@@ -142,7 +140,7 @@ void GpwHistoryCheckSumVerifier::RegisterPageNode(const GADict& node, int32_t de
             return;
         }
         const GAObject annots = node.Get(K().annots);
-        if (!Is(annots, kGAArrayType)) return;
+        if (!annots.IsOfType(kGAArrayType)) return;
         const GAArray list(annots);
         for (int32_t i = 0; i < list.GetCount(); ++i) {
             const GAObject element = list.Get(i);

@@ -47,8 +47,6 @@ const Keys& K() {
     return keys;
 }
 
-bool Is(const GAObject& value, GAObjectType type) { return value.IsValid() && value.GetType() == type; }
-
 // The decoded length of a stream, counted up to one byte past limit.
 int64_t DecodedLength(const GAStream& stream, int64_t limit) {
     std::unique_ptr<GInStream> in = stream.GetInStream(true);
@@ -83,9 +81,10 @@ GpwHistorySessionCertify1::GpwHistorySessionCertify1(GpwSessionManager* manager,
       endTime(GpwSession::UnsetDate()) {
     const GAObject value = GetElement();
     if (!GetRecordPosition(recordNumber, recordGeneration, recordOffset)) recordOffset = -1;
-    if (Is(value, kGAStreamType)) {
+    if (value.IsOfType(kGAStreamType)) {
         const GAStream stream(value);
-        if (!Is(stream.GetDict().Get(K().version), kGANumberType)) storedState = GpwDocState::kUnverified;
+        if (!stream.GetDict().Get(K().version).IsOfType(kGANumberType))
+            storedState = GpwDocState::kUnverified;
         try {
             Extract(stream, folder);
             ReadSessionDict();
@@ -194,33 +193,33 @@ void GpwHistorySessionCertify1::Extract(const GAStream& stream, const GPathName&
 void GpwHistorySessionCertify1::ReadSessionDict() {
     if (sessionFile.IsValid()) {
         const GAObject value = sessionFile.GetRoot().Get(K().provenate);
-        if (Is(value, kGADictType)) sessionDict = GADict(value);
+        if (value.IsOfType(kGADictType)) sessionDict = GADict(value);
     }
     if (!sessionDict.IsValid()) {
         storedState = GpwDocState::kUnverified;
         return;
     }
     const GADict& dict = sessionDict;
-    if (!Is(dict.Get(K().version), kGANumberType)) storedState = GpwDocState::kUnverified;
-    if (Is(dict.Get(K().comment), kGAStringType)) GpwReadTextEntry(dict, K().comment, comment);
+    if (!dict.Get(K().version).IsOfType(kGANumberType)) storedState = GpwDocState::kUnverified;
+    if (dict.Get(K().comment).IsOfType(kGAStringType)) GpwReadTextEntry(dict, K().comment, comment);
     const GAObject env = dict.Get(K().sessionEnv);
-    if (Is(env, kGANameType)) application = NameText(env);
+    if (env.IsOfType(kGANameType)) application = NameText(env);
     const GAObject start = dict.Get(K().startTime);
-    if (Is(start, kGANameType)) {
+    if (start.IsOfType(kGANameType)) {
         GDateValue date;
         if (date.FromPDFString(GAName(start).GetBytes()) != 0) startTime = date;
     }
     const GAObject end = dict.Get(K().endTime);
-    if (Is(end, kGANameType)) {
+    if (end.IsOfType(kGANameType)) {
         GDateValue date;
         if (date.FromPDFString(GAName(end).GetBytes()) != 0) endTime = date;
     }
     const GAObject profile = dict.Get(K().newProfile);
-    SetOwnProfile(dict.Has(K().newProfile), Is(profile, kGADictType) ? GADict(profile) : GADict());
+    SetOwnProfile(dict.Has(K().newProfile), profile.IsOfType(kGADictType) ? GADict(profile) : GADict());
     if (static_cast<int32_t>(storedState) == -1) {
         const GAObject state = dict.Get(K().docState);
-        storedState = Is(state, kGANumberType) ? static_cast<GpwDocState>(GANumber(state).GetInt())
-                                               : GpwDocState::kUnverified;
+        storedState = state.IsOfType(kGANumberType) ? static_cast<GpwDocState>(GANumber(state).GetInt())
+                                                    : GpwDocState::kUnverified;
     }
 }
 
@@ -266,7 +265,7 @@ const GpwContactInfo* GpwHistorySessionCertify1::GetJobInfo() const {
     if (!jobInfoRead) {
         jobInfoRead = true;
         const GAObject value = sessionDict.IsValid() ? sessionDict.Get(K().jobInfo) : GAObject();
-        if (Is(value, kGADictType)) {
+        if (value.IsOfType(kGADictType)) {
             const GADict dict(value);
             auto info = std::make_unique<GpwContactInfo>();
             static const GName keys[] = {GName("Name"),  GName("Company"), GName("Street"),    GName("City"),
@@ -287,7 +286,7 @@ const GpwContactInfo* GpwHistorySessionCertify1::GetJobInfo() const {
 
 GAStream GpwHistorySessionCertify1::GetSessionStream() const {
     const GAObject value = GetElement();
-    return Is(value, kGAStreamType) ? GAStream(value) : GAStream();
+    return value.IsOfType(kGAStreamType) ? GAStream(value) : GAStream();
 }
 
 bool GpwHistorySessionCertify1::ReadPatchedStamp(const GAStream& stream, int64_t offset,
@@ -309,7 +308,7 @@ bool GpwHistorySessionCertify1::GetStamp(GBuffer& out) const {
         const GAStream stream = GetSessionStream();
         if (!stream.IsValid()) return false;
         const GAObject value = stream.GetDict().Get(K().stamp);
-        if (!Is(value, kGAStringType)) return false;
+        if (!value.IsOfType(kGAStringType)) return false;
         GBuffer stamp = GAString(value).GetBytes();
         if (stamp.GetLength() != kStampBytes) return false;
         if (!IsZeroStamp(stamp)) {
@@ -355,38 +354,38 @@ int64_t GpwHistorySessionCertify1::FindEarlierStampOffset(int64_t offset) const 
 }
 
 bool GpwHistorySessionCertify1::HasZorvikDict() const {
-    return sessionDict.IsValid() && Is(sessionDict.Get(K().zorvik), kGADictType);
+    return sessionDict.IsValid() && sessionDict.Get(K().zorvik).IsOfType(kGADictType);
 }
 
 GADict GpwHistorySessionCertify1::GetZorvikEntry(int32_t index) const {
     if (!HasZorvikDict() || index < 0) return GADict();
     const GAObject list = GADict(sessionDict.Get(K().zorvik)).Get(K().sessions);
-    if (!Is(list, kGAArrayType)) return GADict();
+    if (!list.IsOfType(kGAArrayType)) return GADict();
     const GAArray array(list);
     if (index >= array.GetCount()) return GADict();
     const GAObject entry = array.Get(index);
-    return Is(entry, kGADictType) ? GADict(entry) : GADict();
+    return entry.IsOfType(kGADictType) ? GADict(entry) : GADict();
 }
 
 bool GpwHistorySessionCertify1::IsZorvikEntryInvalid(int32_t index) const {
     const GADict entry = GetZorvikEntry(index);
     if (!entry.IsValid()) return true;
     const GAObject valid = entry.Get(K().valid);
-    return !(Is(valid, kGABoolType) && GABool(valid).GetValue());
+    return !(valid.IsOfType(kGABoolType) && GABool(valid).GetValue());
 }
 
 void GpwHistorySessionCertify1::GetZorvikSessionStamp(int32_t index, GBuffer& stamp) const {
     const GADict entry = GetZorvikEntry(index);
     if (!entry.IsValid()) return;
     const GAObject value = entry.Get(K().sessionStamp);
-    if (Is(value, kGAStringType)) stamp = GAString(value).GetBytes();
+    if (value.IsOfType(kGAStringType)) stamp = GAString(value).GetBytes();
 }
 
 bool GpwHistorySessionCertify1::GetZorvikFileID(int32_t index, GBuffer& fileId) const {
     const GADict entry = GetZorvikEntry(index);
     if (!entry.IsValid()) return false;
     const GAObject value = entry.Get(K().fileId);
-    if (!Is(value, kGANameType)) return false;
+    if (!value.IsOfType(kGANameType)) return false;
     fileId = GAName(value).GetBytes();
     return true;
 }

@@ -73,14 +73,6 @@ const GName& VersionKey() {
     return name;
 }
 
-bool Is(const GAObject& object, GAObjectType type) { return object.IsValid() && object.GetType() == type; }
-
-GString Text(int32_t id) {
-    GString text;
-    GStringFileManager::TryGetString(id, text);
-    return text;
-}
-
 std::string Utf8(const GString& text) {
     GBuffer bytes = text.ToBuffer(GEncoding::GetUTF8());
     return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
@@ -157,7 +149,7 @@ void GpwSessionManager::SetDefaultFilter() {
     GAArray array = GetV1SessionsArray();
     if (array.IsValid() && array.GetCount() > 0) {
         GAObject last = array.Get(array.GetCount() - 1);
-        if (Is(last, kGAStreamType)) {
+        if (last.IsOfType(kGAStreamType)) {
             GAObject filter = GAStream(last).GetDict().Get(FilterKey());
             if (filter.IsValid() && filter.GetType() != kGANullType) {
                 readerWriter->SetFilter(filter);
@@ -190,7 +182,7 @@ void GpwSessionManager::ReadXMPAtStart() {
             metadata->Serialize(packet);
         } else {
             const GAObject stream = document.GetRoot().Get(MetadataKey());
-            if (Is(stream, kGAStreamType)) GAStream(stream).GetData(packet);
+            if (stream.IsOfType(kGAStreamType)) GAStream(stream).GetData(packet);
         }
     } catch (const GException&) {
         // A stream that cannot be read holds no packet.
@@ -282,8 +274,9 @@ void GpwSessionManager::ReloadSessions() {
     if (!HasCertificationData(false)) {
         const int64_t length = FileLength();
         if (length > 0)
-            sessions.push_back(std::make_unique<GpwSessionUnknown>(this, Text(kTextOriginalDocument), length,
-                                                                   GpwSessionState::kNotInWorkflow));
+            sessions.push_back(std::make_unique<GpwSessionUnknown>(
+                this, GStringFileManager::GetString(kTextOriginalDocument), length,
+                GpwSessionState::kNotInWorkflow));
     } else {
         HistoryLists lists;
         CollectHistorySessions(lists);
@@ -323,8 +316,8 @@ void GpwSessionManager::RestartActiveSession() {
 
 void GpwSessionManager::StartActiveSession(bool required) {
     if (required && !HasCertificationData(false)) {
-        sessions.push_back(std::make_unique<GpwSessionUnknown>(this, Text(kTextActiveSession), -1,
-                                                               GpwSessionState::kNotInWorkflow));
+        sessions.push_back(std::make_unique<GpwSessionUnknown>(
+            this, GStringFileManager::GetString(kTextActiveSession), -1, GpwSessionState::kNotInWorkflow));
     } else {
         KP2::Session* opened = root->StartSession(true);
         opened->SetStartByte(LastXRefOffset());
@@ -335,7 +328,7 @@ void GpwSessionManager::StartActiveSession(bool required) {
             if (history->GetPart2()->GetState() == GpwSessionCertify2State::kCorrupt || auditTrailInvalid) {
                 root->TouchZones({"/All"});
                 KP2::AltText note;
-                note.Clear(Utf8(Text(kTextUnknownEdits)));
+                note.Clear(Utf8(GStringFileManager::GetString(kTextUnknownEdits)));
                 opened->GetChangeDescriptions().push_back(note);
             }
             break;
@@ -343,7 +336,7 @@ void GpwSessionManager::StartActiveSession(bool required) {
         if (auditTrailInvalid && opened->GetChangeDescriptions().empty()) {
             root->TouchZones({"/All"});
             KP2::AltText note;
-            note.Clear(Utf8(Text(kTextUnknownEdits)));
+            note.Clear(Utf8(GStringFileManager::GetString(kTextUnknownEdits)));
             opened->GetChangeDescriptions().push_back(note);
         }
         GpwSessionCertify1* previous = LastV1HistoryPart();
@@ -377,7 +370,7 @@ void GpwSessionManager::StartCertification() {
 void GpwSessionManager::RemoveCertification() {
     GADict catalog = document.GetRoot();
     GAObject orvanta = catalog.Get(GpwVersion1Data::OrvantaKey());
-    if (Is(orvanta, kGADictType)) {
+    if (orvanta.IsOfType(kGADictType)) {
         GADict dict(orvanta);
         if (dict.Has(GpwVersion1Data::WorkflowKey())) dict.Remove(GpwVersion1Data::WorkflowKey());
         if (dict.GetCount() == 0) catalog.Remove(GpwVersion1Data::OrvantaKey());
@@ -420,7 +413,7 @@ void GpwSessionManager::OnXMPChanged(GSubjectT<>* subject, int32_t aspect) {
         if (!sessions.empty()) sessions.pop_back();
         StartActiveSession(true);
         if (activeSession == nullptr) return;
-        activeSession->SetComment(Text(kTextStartedByTicket));
+        activeSession->SetComment(GStringFileManager::GetString(kTextStartedByTicket));
     } else {
         activeSession->GetCertificateList().ResetCertificates();
         NotifyChanged();
@@ -556,7 +549,7 @@ void GpwSessionManager::OnDidSave(int32_t id, const GADocDidSaveMessage& message
         GAArray array = GetV1SessionsArray();
         if (array.IsValid() && array.GetCount() > 0) {
             GAObject last = array.Get(array.GetCount() - 1);
-            if (Is(last, kGAStreamType)) {
+            if (last.IsOfType(kGAStreamType)) {
                 // The signature's range as the save wrote it: reading the
                 // field now would load its value before it is filled in.
                 int64_t rangeStart = -1;

@@ -78,14 +78,6 @@ const Keys& K() {
     return keys;
 }
 
-bool Is(const GAObject& value, GAObjectType type) { return value.IsValid() && value.GetType() == type; }
-
-GString Text(int32_t id) {
-    GString text;
-    GStringFileManager::TryGetString(id, text);
-    return text;
-}
-
 // The MD4 digest of a stream's decoded content, read in pieces; false when
 // the stream cannot be decoded or decodes to more than a session file may
 // hold.
@@ -399,9 +391,9 @@ void GpwSessionManager::BuildSessionList(const std::vector<MergeEntry>& entries,
     firstUnrecordedRevision = firstUnrecorded(true);
     const int32_t c = firstUnrecorded(false);
     if (original) {
-        auto made = std::make_unique<GpwSessionUnknown>(this, Text(kTextOriginalDocument),
-                                                        lists.revisions[entries[b].revision],
-                                                        GpwSessionState::kNotInWorkflow);
+        auto made = std::make_unique<GpwSessionUnknown>(
+            this, GStringFileManager::GetString(kTextOriginalDocument), lists.revisions[entries[b].revision],
+            GpwSessionState::kNotInWorkflow);
         made->SetHistoryCheck([this] { VerifyHistoryChecksums(); });
         sessions.push_back(std::move(made));
     }
@@ -427,8 +419,9 @@ void GpwSessionManager::BuildSessionList(const std::vector<MergeEntry>& entries,
                 GMaybeOwned<GpwHistorySessionCertify1>(std::move(part1)),
                 GMaybeOwned<GpwHistorySessionCertify2>(std::move(part2)), length));
         } else {
-            auto made = std::make_unique<GpwSessionUnknown>(this, Text(kTextNonProvenateSession), length,
-                                                            GpwSessionState::kEditedOutside);
+            auto made = std::make_unique<GpwSessionUnknown>(
+                this, GStringFileManager::GetString(kTextNonProvenateSession), length,
+                GpwSessionState::kEditedOutside);
             made->SetHistoryCheck([this] { VerifyHistoryChecksums(); });
             sessions.push_back(std::move(made));
         }
@@ -548,12 +541,12 @@ bool GpwSessionManager::GetOriginalStamp(GBuffer& bytes) const {
     const GADict workflow = GetV1WorkflowDict();
     if (!workflow.IsValid()) return false;
     const GAObject value = workflow.Get(K().stamp);
-    if (!Is(value, kGAArrayType)) return false;
+    if (!value.IsOfType(kGAArrayType)) return false;
     const GAArray array(value);
     if (array.GetCount() != kStampBytes) return false;
     for (int32_t i = 0; i < kStampBytes; ++i) {
         const GAObject element = array.Get(i);
-        if (!Is(element, kGANumberType)) break;
+        if (!element.IsOfType(kGANumberType)) break;
         const double number = GANumber(element).GetValue();
         if (!(number >= 0 && number < 256)) break;
         const char byte = static_cast<char>(static_cast<uint8_t>(number));
@@ -574,7 +567,7 @@ void GpwSessionManager::RewriteV1Data(const GPathName& documentPath, const GPath
         if (v1HistorySessions[j]->HasZorvikDict()) k = j;
     GADict workflow = GetOrCreateV1WorkflowDict();
     GAObject mappingValue = workflow.Get(K().fileMapping);
-    if (!Is(mappingValue, kGADictType)) {
+    if (!mappingValue.IsOfType(kGADictType)) {
         mappingValue = GADict(document, kGAIndirect);
         workflow.Put(K().fileMapping, mappingValue);
     }
@@ -620,7 +613,7 @@ void GpwSessionManager::RewriteV1Data(const GPathName& documentPath, const GPath
     const GAArray records = GetV1SessionsArray();
     for (int32_t i = 0; records.IsValid() && i < records.GetCount(); ++i) {
         const GAObject record = records.Get(i);
-        if (!Is(record, kGAStreamType)) continue;
+        if (!record.IsOfType(kGAStreamType)) continue;
         GADict dict = GAStream(record).GetDict();
         PutStampChangesAfterStamp(dict);
     }
@@ -640,7 +633,7 @@ GBuffer GpwSessionManager::NewFileIdentity(std::set<std::string>& known, GADict&
         GADictIterator entries(fileMapping);
         GAObject value;
         while (entries.NextValue(value))
-            if (Is(value, kGADictType)) GADict(value).Remove(K().fileStream);
+            if (value.IsOfType(kGADictType)) GADict(value).Remove(K().fileStream);
     }
     const GADoc doc = fileMapping.GetDoc();
     const GString full = documentPath.GetNativePath();
@@ -673,10 +666,10 @@ void GpwSessionManager::RecordVersionChange() {
     const GAArray records = GetV1SessionsArray();
     if (!records.IsValid() || records.GetCount() == 0) return;
     const GAObject newest = records.Get(records.GetCount() - 1);
-    if (!Is(newest, kGAStreamType)) return;
+    if (!newest.IsOfType(kGAStreamType)) return;
     GADict dict = GAStream(newest).GetDict();
     GAObject changes = dict.Get(K().stampChanges);
-    if (!Is(changes, kGAArrayType)) {
+    if (!changes.IsOfType(kGAArrayType)) {
         changes = GAArray(document, kGAIndirect);
         dict.Put(K().stampChanges, changes);
     }
@@ -705,7 +698,7 @@ void GpwSessionManager::TakeOverCertification(GpwSessionManager& other, bool dro
         if (otherWorkflow.IsValid()) {
             GADict catalog = document.GetRoot();
             GAObject orvanta = catalog.Get(K().orvanta);
-            if (!Is(orvanta, kGADictType)) {
+            if (!orvanta.IsOfType(kGADictType)) {
                 orvanta = GADict(document, kGAIndirect);
                 catalog.Put(K().orvanta, orvanta);
             }
@@ -794,7 +787,7 @@ void GpwSessionManager::RecordExternalSession(const GString& name) {
     if (activeSession != nullptr) {
         GADict zorvik = activeSession->GetCertify1().GetZorvikDict();
         const GAObject list = zorvik.IsValid() ? zorvik.Get(K().sessions) : GAObject();
-        if (Is(list, kGAArrayType)) GAArray(list).Append(ValidListEntry(*part, zorvik.GetDoc()));
+        if (list.IsOfType(kGAArrayType)) GAArray(list).Append(ValidListEntry(*part, zorvik.GetDoc()));
     }
     document.SetModified(true);
 }

@@ -41,8 +41,6 @@ const GName& FileMappingKey() {
     return name;
 }
 
-bool Is(const GAObject& object, GAObjectType type) { return object.IsValid() && object.GetType() == type; }
-
 }  // namespace
 
 const GName& GpwVersion1Data::OrvantaKey() { return ::OrvantaKey(); }
@@ -52,23 +50,23 @@ const GName& GpwVersion1Data::SessionsKey() { return ::SessionsKey(); }
 GADict GpwVersion1Data::FindWorkflowDict(const GADoc& doc) {
     GADict root = doc.GetRoot();
     GAObject orvanta = root.Get(OrvantaKey());
-    if (!Is(orvanta, kGADictType)) return GADict();
+    if (!orvanta.IsOfType(kGADictType)) return GADict();
     GAObject workflow = GADict(orvanta).Get(WorkflowKey());
-    return Is(workflow, kGADictType) ? GADict(workflow) : GADict();
+    return workflow.IsOfType(kGADictType) ? GADict(workflow) : GADict();
 }
 
 GADict GpwVersion1Data::GetOrCreateWorkflowDict(GADoc& doc) {
     GADict root = doc.GetRoot();
     GAObject found = root.Get(OrvantaKey());
     GADict orvanta;
-    if (Is(found, kGADictType)) {
+    if (found.IsOfType(kGADictType)) {
         orvanta = GADict(found);
     } else {
         orvanta = GADict(doc, kGAIndirect);
         root.Put(OrvantaKey(), orvanta);
     }
     GAObject workflow = orvanta.Get(WorkflowKey());
-    if (Is(workflow, kGADictType)) return GADict(workflow);
+    if (workflow.IsOfType(kGADictType)) return GADict(workflow);
 
     GADict made(doc, kGAIndirect);
     orvanta.Put(WorkflowKey(), made);
@@ -88,7 +86,7 @@ GAArray GpwVersion1Data::GetSessions(GADoc& doc, bool create) {
         GADict workflow = FindWorkflowDict(doc);
         if (!workflow.IsValid()) return GAArray();
         GAObject sessions = workflow.Get(SessionsKey());
-        return Is(sessions, kGAArrayType) ? GAArray(sessions) : GAArray();
+        return sessions.IsOfType(kGAArrayType) ? GAArray(sessions) : GAArray();
     }
     GADict workflow = GetOrCreateWorkflowDict(doc);
     return GAGetOrCreateArray(workflow, SessionsKey(), kGAIndirect);
@@ -137,7 +135,7 @@ void GpwVersion1Data::ReadSessionFiles(const GADoc& doc, std::vector<GBuffer>& f
     for (int32_t i = 0; i < count; ++i) {
         GAObject element = sessions.Get(i);
         GBuffer bytes;
-        if (Is(element, kGAStreamType))
+        if (element.IsOfType(kGAStreamType))
             GAStream(element).GetData(bytes, static_cast<int32_t>(std::min<int64_t>(maxBytes, INT32_MAX)));
         files.push_back(bytes);
     }

@@ -67,8 +67,6 @@ GBuffer CMapName(const GFCMapCID& cmap) {
 }
 
 // Of the type; an empty handle is of none.
-bool Is(const GAObject& value, GAObjectType type) { return value.IsValid() && value.GetType() == type; }
-
 bool IsIdentityName(const GBuffer& name) { return name == kIdentityH || name == kIdentityV; }
 
 GBuffer ASCIIText(const GAObject& value) {
@@ -135,7 +133,7 @@ GADict GOType0FontResource::GetDescendantFont() const {
 int32_t GOType0FontResource::GetDescendantKind() const {
     try {
         const GAObject subtype = GetDescendantFont().Get(kSubtype);
-        if (!Is(subtype, kGANameType)) return kOtherDescendant;
+        if (!subtype.IsOfType(kGANameType)) return kOtherDescendant;
         const GBuffer bytes = GAName(subtype).GetBytes();
         if (bytes == kCIDFontType0Value) return kCIDFontType0;
         if (bytes == kCIDFontType2Value) return kCIDFontType2;
@@ -156,13 +154,13 @@ void GOType0FontResource::GetDescendantFontName(GString& name, bool strip) const
 }
 
 bool GOType0FontResource::IsEncodingEmbedded() const {
-    return Is(GetFontDict().Get(kEncoding), kGAStreamType);
+    return GetFontDict().Get(kEncoding).IsOfType(kGAStreamType);
 }
 
 GAObject GOType0FontResource::GetFontDescriptor() const {
     try {
         const GAObject first = GAArray(GetFontDict().Get(kDescendantFonts)).Get(0);
-        if (!Is(first, kGADictType)) return GANull();
+        if (!first.IsOfType(kGADictType)) return GANull();
         const GAObject descriptor = GADict(first).Get(kFontDescriptor);
         return descriptor.IsValid() ? descriptor : GANull();
     } catch (const GException&) {
@@ -194,9 +192,9 @@ const GFEncodingComposite& GOType0FontResource::GetCompositeEncoding() const {
         if ((GetDescendantKind() == kCIDFontType2 && (IsEmbedded() || IsSubset())) || IsIdentityName(name)) {
             std::unique_ptr<GFCIDToGIDMap> map;
             const GAObject first = GAArray(GetFontDict().Get(kDescendantFonts)).Get(0);
-            if (Is(first, kGADictType)) {
+            if (first.IsOfType(kGADictType)) {
                 const GAObject value = GADict(first).Get(kCIDToGIDMap);
-                if (Is(value, kGAStreamType)) map = ReadCIDToGIDMap(*GAStream(value).GetInStream(true));
+                if (value.IsOfType(kGAStreamType)) map = ReadCIDToGIDMap(*GAStream(value).GetInStream(true));
             }
             encoding->SetCIDToGIDMap(map ? std::move(map) : std::make_unique<GFCIDToGIDMap>());
         }
@@ -205,7 +203,8 @@ const GFEncodingComposite& GOType0FontResource::GetCompositeEncoding() const {
     try {
         const GAObject toUnicode = GetFontDict().Get(kToUnicode);
         GFCMapUnicode map;
-        if (Is(toUnicode, kGAStreamType) && factory && factory->GetToUnicodeCMap(GAStream(toUnicode), map))
+        if (toUnicode.IsOfType(kGAStreamType) && factory &&
+            factory->GetToUnicodeCMap(GAStream(toUnicode), map))
             encoding->SetUnicodeMap(map);
     } catch (const GException&) {
     }
@@ -228,7 +227,7 @@ const GOCIDWidthTable& GOType0FontResource::GetWidthTable() const {
         // A table that cannot be read is not kept: the next call reads again.
         const GAObject w = GetDescendantFont().Get(kW);
         widths = std::make_shared<const GOCIDWidthTable>(
-            Is(w, kGAArrayType) ? GOCIDWidthTable::Read(GAArray(w)) : GOCIDWidthTable());
+            w.IsOfType(kGAArrayType) ? GOCIDWidthTable::Read(GAArray(w)) : GOCIDWidthTable());
         TouchLoadedFont();
     }
     return *widths;
@@ -238,7 +237,7 @@ const GOCIDVerticalTable& GOType0FontResource::GetVerticalTable() const {
     if (!vertical) {
         const GAObject w2 = GetDescendantFont().Get(kW2);
         vertical = std::make_shared<const GOCIDVerticalTable>(
-            Is(w2, kGAArrayType) ? GOCIDVerticalTable::Read(GAArray(w2)) : GOCIDVerticalTable());
+            w2.IsOfType(kGAArrayType) ? GOCIDVerticalTable::Read(GAArray(w2)) : GOCIDVerticalTable());
         TouchLoadedFont();
     }
     return *vertical;
@@ -255,7 +254,7 @@ double GOType0FontResource::GetDefaultWidth() const {
         double value = kDefaultWidth;
         try {
             const GAObject dw = GetDescendantFont().Get(kDW);
-            if (Is(dw, kGANumberType)) value = GANumber(dw).GetValue();
+            if (dw.IsOfType(kGANumberType)) value = GANumber(dw).GetValue();
         } catch (const GException&) {
         }
         defaultWidth = value;
@@ -268,8 +267,8 @@ double GOType0FontResource::GetDefaultVerticalAdvance() const {
         double value = kDefaultVerticalAdvance;
         try {
             const GAObject dw2 = GetDescendantFont().Get(kDW2);
-            if (Is(dw2, kGAArrayType) && GAArray(dw2).GetCount() >= 2 &&
-                Is(GAArray(dw2).Get(1), kGANumberType))
+            if (dw2.IsOfType(kGAArrayType) && GAArray(dw2).GetCount() >= 2 &&
+                GAArray(dw2).Get(1).IsOfType(kGANumberType))
                 value = GAArray(dw2).GetNumber(1).GetValue();
         } catch (const GException&) {
         }
@@ -281,7 +280,8 @@ double GOType0FontResource::GetDefaultVerticalAdvance() const {
 double GOType0FontResource::GetDefaultVerticalOriginY() const {
     try {
         const GAObject dw2 = GetDescendantFont().Get(kDW2);
-        if (Is(dw2, kGAArrayType) && GAArray(dw2).GetCount() >= 1 && Is(GAArray(dw2).Get(0), kGANumberType))
+        if (dw2.IsOfType(kGAArrayType) && GAArray(dw2).GetCount() >= 1 &&
+            GAArray(dw2).Get(0).IsOfType(kGANumberType))
             return GAArray(dw2).GetNumber(0).GetValue();
     } catch (const GException&) {
     }
@@ -458,18 +458,18 @@ void GOType0FontResource::DropMetrics() {
 
 bool GOType0FontResource::GetFontFileStream(GAStream& stream) const {
     const GAObject descriptor = GetFontDescriptor();
-    if (!Is(descriptor, kGADictType)) return false;
+    if (!descriptor.IsOfType(kGADictType)) return false;
     const int32_t kind = GetDescendantKind();
     if (kind == kOtherDescendant) return false;
     const GADict dict(descriptor);
     const GAObject cff = dict.Get(kFontFile3);
-    if (Is(cff, kGAStreamType)) {
+    if (cff.IsOfType(kGAStreamType)) {
         stream = GAStream(cff);
         return true;
     }
     if (kind != kCIDFontType2) return false;
     const GAObject trueType = dict.Get(kFontFile2);
-    if (!Is(trueType, kGAStreamType)) return false;
+    if (!trueType.IsOfType(kGAStreamType)) return false;
     stream = GAStream(trueType);
     return true;
 }
@@ -538,9 +538,9 @@ void GOType0FontResource::LoadCIDSet() const {
     cidSetLoaded = true;
     TouchLoadedFont();
     const GAObject descriptor = GetFontDescriptor();
-    if (!Is(descriptor, kGADictType)) return;
+    if (!descriptor.IsOfType(kGADictType)) return;
     const GAObject stream = GADict(descriptor).Get(kCIDSet);
-    if (!Is(stream, kGAStreamType)) return;
+    if (!stream.IsOfType(kGAStreamType)) return;
     cidSet = ReadCIDSet(*GAStream(stream).GetInStream(true));
 }
 
@@ -562,7 +562,7 @@ std::shared_ptr<const GOType0FontResource::CIDSet> GOType0FontResource::GetCIDSe
 void GOType0FontResource::RemoveCIDSet() {
     CheckModifyPermission();
     const GAObject descriptor = GetFontDescriptor();
-    if (Is(descriptor, kGADictType)) GADict(descriptor).Remove(kCIDSet);
+    if (descriptor.IsOfType(kGADictType)) GADict(descriptor).Remove(kCIDSet);
     cidSet.reset();
     cidSetLoaded = true;
 }
@@ -757,13 +757,13 @@ void GOType0FontResource::WriteCIDToGIDMap() {
 bool GOType0FontResource::EmbedEncodingCMap() {
     GADict fontDict = GetFontDict();
     const GAObject value = fontDict.Get(kEncoding);
-    if (Is(value, kGANameType)) {
+    if (value.IsOfType(kGANameType)) {
         if (!IsIdentityName(GAName(value).GetBytes()))
             fontDict.Put(kEncoding, GOFontDictBuilder::MakeCMapStream(fontDict.GetDoc(),
                                                                       GetCompositeEncoding().GetCMap()));
         return true;
     }
-    return Is(value, kGAStreamType);
+    return value.IsOfType(kGAStreamType);
 }
 
 bool GOType0FontResource::EmbedFont() {
@@ -816,7 +816,8 @@ bool GOType0FontResource::Unembed() {
         GRef<GFEncodingComposite> identity(
             static_cast<GFEncodingComposite*>(GetCompositeEncoding().Clone().Get()));
         identity->SetCIDSystemInfo(GBuffer("Adobe"), GBuffer("Identity"), 0);
-        GOFontDictBuilder::SetType0Encoding(fontDict, *identity, Is(fontDict.Get(kEncoding), kGAStreamType));
+        GOFontDictBuilder::SetType0Encoding(fontDict, *identity,
+                                            fontDict.Get(kEncoding).IsOfType(kGAStreamType));
         GOFontDictBuilder::SetCIDSystemInfo(descendant, *identity);
         encoding = identity;
     }
@@ -825,7 +826,7 @@ bool GOType0FontResource::Unembed() {
         descendant.Remove(kCIDToGIDMap);
         removedMap = true;
     }
-    if (Is(fontDict.Get(kEncoding), kGAStreamType)) {
+    if (fontDict.Get(kEncoding).IsOfType(kGAStreamType)) {
         const GFCMapCID& cmap = GetCompositeEncoding().GetCMap();
         GFCMapCID found;
         GOObjectFactory* factory = GOObjectFactory::GetInstance();

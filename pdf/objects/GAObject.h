@@ -27,6 +27,8 @@ public:
     bool IsSame(const GAObject& other) const noexcept { return object == other.object; }
 
     GAObjectType GetType() const { return object->GetType(); }
+    // Valid and of that type.
+    bool IsOfType(GAObjectType type) const { return object != nullptr && object->GetType() == type; }
     GADoc GetDoc() const;
     int32_t GetObjectNumber() const { return object->GetObjectNumber(); }
     int32_t GetGenerationNumber() const { return object->GetGenerationNumber(); }
