@@ -1,5 +1,6 @@
 #include "pdf/document/GADocNativeFactory.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -29,16 +30,49 @@ GADocNativeImp* AsNative(const GRef<GAObjectImp>& object) {
 
 }  // namespace
 
+// A thread that made documents; marked when the thread ends, so that its
+// documents' counts are then safe to read from anywhere.
+class GADocMakerThread final : public GThreadSafeRefCount {
+public:
+    bool HasEnded() const { return ended.load(std::memory_order_acquire); }
+    void MarkEnded() { ended.store(true, std::memory_order_release); }
+
+private:
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+
+class MakerThreadScope {
+public:
+    MakerThreadScope() : thread(new GADocMakerThread) {}
+    ~MakerThreadScope() { thread->MarkEnded(); }
+    MakerThreadScope(const MakerThreadScope&) = delete;
+    MakerThreadScope& operator=(const MakerThreadScope&) = delete;
+
+    const GRef<GADocMakerThread> thread;
+};
+
+const GRef<GADocMakerThread>& ThisThread() {
+    thread_local MakerThreadScope scope;
+    return scope.thread;
+}
+
+}  // namespace
+
 GADocNativeFactory::GADocNativeFactory() = default;
 
 GADocNativeFactory::~GADocNativeFactory() {
     try {
-        Sweep();
+        // The engine stops: no other thread uses it any more.
+        Sweep(true);
     } catch (...) {
         // Documents still used elsewhere outlive the factory.
     }
     // The engine stops: no new document's file outlasts it.
-    documents.ForEach([](const GRef<GAObjectImp>& doc) { AsNative(doc)->RemoveOwnFile(); });
+    std::lock_guard<std::mutex> held(lock);
+    documents.ForEach(
+        [](const GRef<GAObjectImp>& doc, GRef<GADocMakerThread>&) { AsNative(doc)->RemoveOwnFile(); });
     if (GAGetDocMaker() == this) GASetDocMaker(nullptr);
 }
 
@@ -47,17 +81,40 @@ const GBuffer& GADocNativeFactory::EmptyDocument() {
     return bytes;
 }
 
-void GADocNativeFactory::Sweep() {
+int32_t GADocNativeFactory::GetDocumentCount() const {
+    std::lock_guard<std::mutex> held(lock);
+    return documents.GetCount();
+}
+
+void GADocNativeFactory::Insert(const GRef<GAObjectImp>& doc) {
+    std::lock_guard<std::mutex> held(lock);
+    documents.Set(doc, GRef<GADocMakerThread>(ThisThread()));
+}
+
+// The caller holds doc, so the set's reference never frees it under the lock.
+void GADocNativeFactory::Remove(const GRef<GAObjectImp>& doc) {
+    std::lock_guard<std::mutex> held(lock);
+    documents.Remove(doc);
+}
+
+void GADocNativeFactory::Sweep() { Sweep(false); }
+
+void GADocNativeFactory::Sweep(bool everyThread) {
+    const GADocMakerThread* self = everyThread ? nullptr : ThisThread().Get();
     GArray<GRef<GAObjectImp>> unheld;
-    documents.ForEach([&](const GRef<GAObjectImp>& doc) {
-        // Beyond the set's reference, only the objects the document made
-        // itself may hold it.
-        if (doc->GetRefCount() - 1 <= AsNative(doc)->GetOwnReferences()) unheld.Append(doc);
-    });
+    {
+        std::lock_guard<std::mutex> held(lock);
+        documents.ForEach([&](const GRef<GAObjectImp>& doc, GRef<GADocMakerThread>& maker) {
+            if (!everyThread && maker != self && !maker->HasEnded()) return;
+            // Beyond the set's reference, only the objects the document made
+            // itself may hold it.
+            if (doc->GetRefCount() - 1 <= AsNative(doc)->GetOwnReferences()) unheld.Append(doc);
+        });
+    }
     for (int32_t i = 0; i < unheld.GetCount(); ++i) {
         GADocNativeImp* doc = AsNative(unheld[i]);
         while (doc->GetOpenCount() > 0) doc->Close();
-        documents.Remove(unheld[i]);
+        Remove(unheld[i]);
     }
 }
 
@@ -73,11 +130,11 @@ GADocImp* GADocNativeFactory::NewDocument() {
     const GPathName madePath = made.GetPath();
     // From here the document deletes the file.
     GRef<GAObjectImp> doc(new GADocNativeImp(madePath, GBuffer(), true, std::move(made)));
-    documents.Insert(doc);
+    Insert(doc);
     try {
         AsNative(doc)->Open();
     } catch (...) {
-        documents.Remove(doc);
+        Remove(doc);
         throw;
     }
     return AsNative(doc);
@@ -92,7 +149,7 @@ GADocImp* GADocNativeFactory::OpenDocument(const GPathName& given, const GBuffer
     Sweep();
     GRef<GAObjectImp> doc(new GADocNativeImp(path, password, writable));
     AsNative(doc)->Open();
-    documents.Insert(doc);
+    Insert(doc);
     return AsNative(doc);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/core/GHashMap.h"
 #include "base/core/GRef.h"
@@ -9,11 +10,19 @@
 
 class GADocNativeImp;
 
+class GADocMakerThread;
+
 // The process-wide maker of documents: new empty documents over a private
 // temporary file, and documents opened from files. It keeps every document
 // it made; a sweep closes and frees those only it still holds. As a
 // GADocFactory it reads and writes filter chains with the built-in stream
 // makers.
+//
+// Threads: documents may be made, opened and swept on several threads at
+// once. A document's count is plain, so a sweep reads only the counts that
+// no other thread changes: those of the documents its own thread made, and
+// those of documents whose making thread has ended. A host that hands a
+// document to another thread keeps a GADoc handle to it while it is there.
 class GADocNativeFactory final : public GADocMaker, public GADocFactory {
 public:
     GADocNativeFactory();
@@ -28,10 +37,10 @@ public:
     // 1000127 with the path as context when the file does not exist.
     GADocImp* OpenDocument(const GPathName& path, const GBuffer& password, bool writable) override;
 
-    // Closes and frees every document only the set holds; a close that
-    // throws ends the sweep.
+    // Closes and frees every document of this thread (or of an ended one)
+    // that only the set holds; a close that throws ends the sweep.
     void Sweep();
-    int32_t GetDocumentCount() const { return documents.GetCount(); }
+    int32_t GetDocumentCount() const;
 
     // The 114 bytes of the empty document.
     static const GBuffer& EmptyDocument();
@@ -42,5 +51,11 @@ public:
     static void SetInstance(GADocNativeFactory* factory);
 
 private:
-    GSet<GRef<GAObjectImp>> documents;
+    void Sweep(bool everyThread);
+    void Insert(const GRef<GAObjectImp>& doc);
+    void Remove(const GRef<GAObjectImp>& doc);
+
+    mutable std::mutex lock;
+    // Each document with the thread that made it.
+    GHashMap<GRef<GAObjectImp>, GRef<GADocMakerThread>> documents;
 };

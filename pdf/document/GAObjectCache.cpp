@@ -65,6 +65,7 @@ GAObjectCacheRegistry::~GAObjectCacheRegistry() {
 void GAObjectCacheRegistry::Register(GAObjectCache* cache) {
     if (!cache->GetDoc().IsValid()) return;
     const GRef<GAObjectImp> key = KeyOf(cache->GetDoc());
+    std::lock_guard<std::mutex> held(lock);
     std::unique_ptr<GSet<GAObjectCache*>>* set = caches.Find(key);
     if (!set) set = &caches.Set(key, std::make_unique<GSet<GAObjectCache*>>());
     (*set)->Insert(cache);
@@ -73,6 +74,7 @@ void GAObjectCacheRegistry::Register(GAObjectCache* cache) {
 void GAObjectCacheRegistry::Unregister(GAObjectCache* cache) {
     if (!cache->GetDoc().IsValid()) return;
     const GRef<GAObjectImp> key = KeyOf(cache->GetDoc());
+    std::lock_guard<std::mutex> held(lock);
     std::unique_ptr<GSet<GAObjectCache*>>* set = caches.Find(key);
     if (!set) return;
     (*set)->Remove(cache);
@@ -80,28 +82,40 @@ void GAObjectCacheRegistry::Unregister(GAObjectCache* cache) {
 }
 
 bool GAObjectCacheRegistry::IsCachingEnabled(const GADoc& doc) const {
-    return !doc.IsValid() || !suspended.Find(KeyOf(doc));
+    if (!doc.IsValid()) return true;
+    const GRef<GAObjectImp> key = KeyOf(doc);
+    std::lock_guard<std::mutex> held(lock);
+    return !suspended.Find(key);
 }
 
 void GAObjectCacheRegistry::SetDocumentCaching(const GADoc& doc, bool enabled) {
     const GRef<GAObjectImp> key = KeyOf(doc);
-    if (enabled) {
-        suspended.Remove(key);
-    } else {
-        suspended.Insert(key);
-    }
-    std::unique_ptr<GSet<GAObjectCache*>>* set = caches.Find(key);
-    if (!set) return;
-    // A cache's change may register or drop others: work on a copy.
+    // A cache's change may register or drop others: work on a copy, unlocked.
     GArray<GAObjectCache*> list;
-    (*set)->ForEach([&](GAObjectCache* const& cache) { list.Append(cache); });
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (enabled) {
+            suspended.Remove(key);
+        } else {
+            suspended.Insert(key);
+        }
+        std::unique_ptr<GSet<GAObjectCache*>>* set = caches.Find(key);
+        if (!set) return;
+        (*set)->ForEach([&](GAObjectCache* const& cache) { list.Append(cache); });
+    }
     for (int32_t i = 0; i < list.GetCount(); ++i) list[i]->SetEnabled(enabled);
 }
 
 void GAObjectCacheRegistry::ForgetDocument(const GADoc& doc) {
     const GRef<GAObjectImp> key = KeyOf(doc);
+    std::lock_guard<std::mutex> held(lock);
     caches.Remove(key);
     suspended.Remove(key);
+}
+
+int32_t GAObjectCacheRegistry::GetDocumentCount() const {
+    std::lock_guard<std::mutex> held(lock);
+    return caches.GetCount();
 }
 
 void GAObjectCacheRegistry::Receive(int32_t id, const GADoc& doc) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "base/core/GHashMap.h"
 #include "base/core/GRef.h"
@@ -53,6 +54,9 @@ private:
 
 // Turns every cache of a document off at 705 (objects about to be written
 // or released), on at 706 (saved), and forgets the document at 708 (closed).
+// Its tables are locked: documents on several threads register at once. The
+// caches of one document change state on the thread that sends its signal,
+// outside the lock, since a change may register or drop others.
 class GAObjectCacheRegistry : public GReceiver<GADoc>, public GReceiver<GADocDidSaveMessage> {
 public:
     static void Create();
@@ -69,12 +73,13 @@ public:
     void Receive(int32_t id, const GADoc& doc) override;
     void Receive(int32_t id, const GADocDidSaveMessage& message) override;
 
-    int32_t GetDocumentCount() const { return caches.GetCount(); }
+    int32_t GetDocumentCount() const;
 
 private:
     GAObjectCacheRegistry();
     ~GAObjectCacheRegistry() override;
 
+    mutable std::mutex lock;
     GSet<GRef<GAObjectImp>> suspended;
     GHashMap<GRef<GAObjectImp>, std::unique_ptr<GSet<GAObjectCache*>>> caches;
 };

@@ -1,6 +1,7 @@
 #include "pdf/objects/GAObjectNativeImp.h"
 
 #include <string>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/io/GOutStream.h"
@@ -14,8 +15,10 @@
 
 namespace {
 
-GArray<GName>& KeyPath() {
-    static GArray<GName> path;
+// Per thread: each thread writes or deciphers its own documents, and a path
+// is always empty again when its outermost write ends.
+std::vector<GName>& KeyPath() {
+    thread_local std::vector<GName> path;
     return path;
 }
 
@@ -24,19 +27,19 @@ GArray<GName>& KeyPath() {
 }  // namespace
 
 // Key path.
-void GANativeKeyPath::Push(const GName& key) { KeyPath().Append(key); }
+void GANativeKeyPath::Push(const GName& key) { KeyPath().push_back(key); }
 
 void GANativeKeyPath::Pop() {
-    GArray<GName>& path = KeyPath();
-    if (path.GetCount() > 0) path.SetSize(path.GetCount() - 1);
+    std::vector<GName>& path = KeyPath();
+    if (!path.empty()) path.pop_back();
 }
 
-int32_t GANativeKeyPath::GetCount() { return KeyPath().GetCount(); }
+int32_t GANativeKeyPath::GetCount() { return static_cast<int32_t>(KeyPath().size()); }
 
 GName GANativeKeyPath::GetFromTop(int32_t depth) {
-    const GArray<GName>& path = KeyPath();
-    const int32_t index = path.GetCount() - 1 - depth;
-    return index >= 0 ? path[index] : GName();
+    const std::vector<GName>& path = KeyPath();
+    const int64_t index = static_cast<int64_t>(path.size()) - 1 - depth;
+    return index >= 0 ? path[static_cast<size_t>(index)] : GName();
 }
 
 // Tokens.

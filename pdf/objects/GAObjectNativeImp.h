@@ -26,8 +26,8 @@ struct GAHashContext {
     void Combine(uint32_t h) { seed ^= h + 0x9E3779B9u + (seed << 6) + (seed >> 2); }
 };
 
-// The keys of the dictionaries being written or deciphered, outermost first.
-// Process-wide and unguarded: one writer at a time.
+// The keys of the dictionaries being written or deciphered, outermost first,
+// one path per thread.
 class GANativeKeyPath {
 public:
     static void Push(const GName& key);

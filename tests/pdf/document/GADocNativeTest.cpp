@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../fuzz/DocFuzzEntries.h"
@@ -102,6 +104,47 @@ TEST_F(GADocNativeTest, NewDocumentFilesGoAtTheStopOrTheExit) {
     EXPECT_TRUE(std::filesystem::is_empty(temp));
     held = GADoc();
     ASSERT_TRUE(GOLib::Initialize());
+}
+
+// A sweep closes only what its own thread made, or what a thread that has
+// ended left: a document another thread still works on is never closed
+// under it, even when that thread holds no handle to the document itself.
+TEST_F(GADocNativeTest, ConcurrentSweepsLeaveOtherThreadsDocuments) {
+    GADocNativeFactory* factory = GADocNativeFactory::GetInstance();
+    factory->Sweep();
+    const int32_t before = factory->GetDocumentCount();
+    std::latch made(1);
+    std::latch swept(1);
+    int32_t openBeforeOwnSweep = -1;
+    int32_t countAfterOwnSweep = -1;
+    std::thread worker([&] {
+        GADict root;
+        {
+            GADoc doc(factory->NewDocument());
+            root = GADict(doc.GetRoot());
+        }
+        made.count_down();
+        swept.wait();
+        // Only its own object holds the document now.
+        GADocNativeImp* native = static_cast<GADocNativeImp*>(root.GetDoc().GetDocImp());
+        openBeforeOwnSweep = native->GetOpenCount();
+        root = GADict();
+        factory->Sweep();
+        countAfterOwnSweep = factory->GetDocumentCount();
+    });
+    made.wait();
+    factory->Sweep();
+    EXPECT_EQ(factory->GetDocumentCount(), before + 1);
+    swept.count_down();
+    worker.join();
+    EXPECT_GT(openBeforeOwnSweep, 0);
+    EXPECT_EQ(countAfterOwnSweep, before);
+
+    // What an ended thread left goes with the next sweep on any thread.
+    std::thread([&] { GADoc(factory->NewDocument()).GetRoot(); }).join();
+    EXPECT_EQ(factory->GetDocumentCount(), before + 1);
+    factory->Sweep();
+    EXPECT_EQ(factory->GetDocumentCount(), before);
 }
 
 TEST_F(GADocNativeTest, OpensAndWalksAllPages) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -209,6 +210,34 @@ TEST(GANativeObjects, StringExemptionsFollowTheKeyPath) {
     sig->Decrypt(cipher);
     hex->GetBytes(bytes);
     EXPECT_EQ(std::string(bytes.GetData(), 2), "ab");
+}
+
+// Each thread writes through a key path of its own: a string under another
+// thread's Contents key is never taken as exempt from the cipher.
+TEST(GANativeObjects, ConcurrentWritersKeepTheirOwnKeyPaths) {
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 2000;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&wrong, t] {
+            TestDocument doc;
+            ShiftCipher cipher;
+            auto* dict = doc.AddIndirect<GADictNativeImp>(9);
+            // Half the threads write an exempt signature value, half a
+            // literal that the cipher must change.
+            const bool exempt = t % 2 == 0;
+            dict->Put(exempt ? "Contents" : "Other",
+                      GAObject(doc.AddDirect<GAStringNativeImp>(GBuffer("ab"), exempt).Get()));
+            const std::string expected = exempt ? "\r9 0 obj\r<< /Contents <6162>\r>>\rendobj"
+                                                : "\r9 0 obj\r<< /Other (bc)\r>>\rendobj";
+            for (int i = 0; i < kWrites; ++i)
+                if (Written(*dict, nullptr, &cipher) != expected) ++wrong[size_t(t)];
+            if (GANativeKeyPath::GetCount() != 0) ++wrong[size_t(t)];
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
 }
 
 TEST(GANativeObjects, AccumulateHashIgnoresDictionaryOrder) {
