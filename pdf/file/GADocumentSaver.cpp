@@ -7,12 +7,16 @@
 #include <string>
 
 #include "base/core/GException.h"
+#include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
+#include "base/io/GFileSystem.h"
 #include "base/io/GFlateEncode.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/io/GSafeSave.h"
+#include "base/io/GTempFileGuard.h"
+#include "base/platform/PItemStatus.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GALinearizedSave.h"
 #include "pdf/file/GAPDFFile.h"
@@ -1473,63 +1477,58 @@ void SaveToStream(GASaveSource& source, bool incremental, GOutStream& sink, int3
 
 namespace {
 
-// Appends to the own file; on any failure the file is cut back to its old length.
-// The file being appended to: a write that fails says the file cannot take
-// the update.
-class AppendSink final : public GOutStream {
-public:
-    explicit AppendSink(GFileOutStream& f) : file(f) {}
-    int32_t Write(const GBuffer& data) override {
-        try {
-            return file.Write(data);
-        } catch (const GException&) {
-            throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-        }
+// The private file an update is made in before it goes into the target:
+// beside it, so that the target's own disk tells at once whether the update
+// fits, or in the temporary folder when that folder takes no new file.
+GTempFileGuard StageUpdate(const GPathName& target) {
+    try {
+        return GTempFileGuard::CreateUnique(GPathName(target.GetParent(), GPathName(".Orv_Update_XXXXXX")));
+    } catch (const GException&) {
+        const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
+        return GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_Update_XXXXXX")));
     }
+}
 
-private:
-    GFileOutStream& file;
-};
-
-// Appends what write produces, as it comes; on any failure the file is cut
-// back to its old length.
+// Appends what write produces to the file. The update is made whole in a
+// staged file first and only then copied in, so that a process killed while
+// it is made leaves the file as it was; the file is exposed only to the final
+// copy, which is on the disk before the save succeeds and is cut back to the
+// old length when it fails. A target that is no plain file, or cannot be
+// written, refuses the update; any later failure is the writer's own (a full
+// disk is the system's error).
 template <typename Write>
 void AppendToFile(const GPathName& path, const Write& write) {
     std::unique_ptr<GFileOutStream> out;
     int64_t oldSize = -1;
     try {
+        if (PItemStatus::Of(path.GetNativeBytes().GetCString(), true).kind != PItemStatus::kFile)
+            throw GASimpleException(GAExceptionCode::kSaveReadOnly);
         // No lock: the document holds the file open for reading meanwhile.
         out = std::make_unique<GFileOutStream>(path, GFileOutStream::kAppend);
         oldSize = out->GetSize();
     } catch (const GException&) {
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     }
-    auto cutBack = [&] {
+    const GTempFileGuard staged = StageUpdate(path);
+    {
+        GFileOutStream stage(staged.GetPath(), true);
+        write(static_cast<GOutStream&>(stage));
+        stage.Close();
+    }
+    try {
+        GFileInStream in(staged.GetPath());
+        GBuffer piece;
+        while (in.Read(piece, 1 << 20) > 0) out->Write(piece);
+        out->Sync();
+    } catch (...) {
         try {
             out->Truncate(oldSize);
         } catch (const GException&) {
             // The save fails all the same.
         }
-    };
-    try {
-        AppendSink sink(*out);
-        write(static_cast<GOutStream&>(sink));
-    } catch (...) {
-        cutBack();
         throw;
     }
-    try {
-        out->Flush();
-        out->Sync();
-    } catch (const GException&) {
-        cutBack();
-        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-    }
-    try {
-        out->Close();
-    } catch (const GException&) {
-        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-    }
+    out->Close();
 }
 
 bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes() == b.GetNativeBytes(); }

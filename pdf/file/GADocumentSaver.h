@@ -308,12 +308,16 @@ int64_t WriteRecord(GBuffer& out, const GASaveRecord& record, GASaveSource& sour
 int64_t WriteBody(GBuffer& out, int64_t offset, GASaveSource& source, GASaveInfo& info);
 
 // The whole save. A full save writes the target through a temporary file in
-// its folder renamed over it; an incremental one appends to the own file
-// (cut back to its old length on failure) or writes the old bytes and the
-// update to another target the same way. A save that changes or removes
-// the encryption, or of a rebuilt file, is always full. The security of the
-// save is prepared into security when given (the document keeps its
-// handler and password afterwards).
+// its folder renamed over it. An incremental one into the own file makes
+// the update whole in a private file beside it (or in the temporary folder)
+// and then appends that, synced, so that the own file sees only the final
+// copy (cut back to its old length when it fails); to another target it
+// writes the old bytes and the update as a full save does. An own file that
+// is no plain writable file refuses the update (kSaveReadOnly); the other
+// failures are the writer's own (a full disk: the system's error). A save
+// that changes or removes the encryption, or of a rebuilt file, is always
+// full. The security of the save is prepared into security when given (the
+// document keeps its handler and password afterwards).
 void Save(GASaveSource& source, const GADocSaveParams& params, GASaveSecurity* security = nullptr);
 // The bytes a save writes (the whole file, or only the update). Without a
 // prepared security the file keeps the encryption it has.

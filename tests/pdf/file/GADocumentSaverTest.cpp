@@ -2,15 +2,27 @@
 // compared by qpdf) and incremental updates appended to the file.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "base/core/GErrorCodes.h"
+#include "base/core/GString.h"
+#include "base/io/GInStream.h"
+#include "base/platform/PUNIXSystemException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GAFileSaveSource.h"
@@ -22,6 +34,8 @@
 #include "support/ExceptionTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
+#include "support/SmallVolume.h"
+#include "support/ThreadTestSupport.h"
 #include "support/ToolTestSupport.h"
 
 namespace {
@@ -29,6 +43,28 @@ namespace {
 using filetest::TempFolder;
 
 std::string Bytes(const GBuffer& buffer) { return std::string(buffer.GetData(), buffer.GetLength()); }
+
+// What a failed call threw: its code and, from a system call, the error
+// number and the system's text; all empty when it did not fail.
+struct Failure {
+    int32_t code = 0;
+    int errorNumber = 0;
+    std::string text;
+};
+
+Failure FailureOf(const std::function<void()>& f) {
+    Failure failure;
+    try {
+        f();
+    } catch (const GException& e) {
+        failure.code = e.GetCode();
+        if (const auto* system = dynamic_cast<const PUNIXSystemException*>(&e)) {
+            failure.errorNumber = system->GetErrorNumber();
+            if (system->GetCustomText()) failure.text = Bytes(system->GetCustomText()->GetBuffer());
+        }
+    }
+    return failure;
+}
 
 // A classic file whose objects carry the given numbers (bodies in order).
 std::string MakeNumberedPdf(const std::vector<std::pair<int, std::string>>& objects, int root,
@@ -923,21 +959,193 @@ TEST_F(GADocumentSaverTest, FailedSaveLeavesTargetAndNoTemporaryFile) {
     ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
     if (::access(ro.c_str(), W_OK) != 0) {
         GAFileSaveSource rodoc(filetest::P(ro));
-        EXPECT_THROW(DocumentSaver::Save(rodoc, GADocSaveParams(GADocSaveParams::kIncremental)), GAException);
+        EXPECT_EQ(testsupport::CodeOf(
+                      [&] { DocumentSaver::Save(rodoc, GADocSaveParams(GADocSaveParams::kIncremental)); }),
+                  GAExceptionCode::kSaveReadOnly);
         EXPECT_EQ(filetest::ReadFile(ro), original);
     }
-    // The update is appended as it is written; a file that runs out of room
-    // part-way is cut back to what it was.
+    // A file that cannot grow by the update is cut back to what it was, and
+    // the save fails with the system's reason.
     const std::string full = folder.Native("full.pdf");
     filetest::WriteFile(full, original);
     {
         GAFileSaveSource fulldoc(filetest::P(full));
         const filetest::FileSizeLimit limit(original.size() + 8);
-        EXPECT_EQ(testsupport::CodeOf(
-                      [&] { DocumentSaver::Save(fulldoc, GADocSaveParams(GADocSaveParams::kIncremental)); }),
-                  GAExceptionCode::kSaveReadOnly);
+        const Failure failure =
+            FailureOf([&] { DocumentSaver::Save(fulldoc, GADocSaveParams(GADocSaveParams::kIncremental)); });
+        EXPECT_EQ(failure.code, GExceptionCode::kUNIXSystemError);
+        EXPECT_EQ(failure.errorNumber, EFBIG);
     }
     EXPECT_EQ(filetest::ReadFile(full), original);
+    EXPECT_EQ(Leftovers({"in.pdf", "ro.pdf", "full.pdf"}), std::vector<std::string>{});
+}
+
+// Bytes that do not compress, made as they are read. Once pauseAt of them
+// have gone, the stream tells so through told and then waits until wait
+// ends: whoever reads it stays in the middle of its work.
+class PausingData final : public GInStream {
+public:
+    PausingData(int64_t length, int64_t pauseAt, int told, int wait)
+        : length(length), pauseAt(pauseAt), told(told), wait(wait) {}
+
+    std::unique_ptr<GInStream> Clone() const override { return nullptr; }
+    int32_t Read(GBuffer& out, int32_t max) override {
+        EmptyForRead(out);
+        if (given >= length || max < 1) return given >= length ? -1 : 0;
+        if (given >= pauseAt && told >= 0) {
+            char byte = 1;
+            if (::write(told, &byte, 1) != 1) return -1;
+            told = -1;
+            while (::read(wait, &byte, 1) > 0) {
+            }
+        }
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(max, length - given));
+        out.SetLength(count);
+        char* bytes = out.GetWritableData();
+        for (int32_t k = 0; k < count; ++k) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            bytes[k] = static_cast<char>(state >> 56);
+        }
+        given += count;
+        return count;
+    }
+    void Reset() override { given = 0; }
+
+private:
+    const int64_t length;
+    const int64_t pauseAt;
+    int told;
+    const int wait;
+    int64_t given = 0;
+    uint64_t state = 0x9E3779B97F4A7C15ULL;
+};
+
+// A process killed in the middle of an incremental save into its own file
+// leaves the file as it was: the update is made elsewhere and only copied in
+// once whole.
+TEST_F(GADocumentSaverTest, AKilledIncrementalSaveInPlaceLeavesTheFileAsItWas) {
+    const std::string path = folder.Native("killed.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(1);
+    filetest::WriteFile(path, original);
+    // The page's content becomes 48 MB of noise; the save is stopped half-way
+    // through writing it.
+    constexpr int64_t kLength = 48 << 20;
+    int told[2];
+    int wait[2];
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(wait, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(told[0]);
+        ::close(wait[1]);
+        int status = 0;
+        try {
+            GAFileSaveSource doc(filetest::P(path));
+            GASaveObject content = doc.Load(GAObjectID(4, 0), true);
+            content.data = GBuffer();
+            content.pieces = std::make_shared<PausingData>(kLength, kLength / 2, told[1], wait[0]);
+            content.piecesLength = kLength;
+            doc.Put(GAObjectID(4, 0), content);
+            DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    ::close(told[1]);
+    ::close(wait[0]);
+    // The child tells once half the data has gone to the save, or ends
+    // without telling.
+    pollfd waiting{told[0], POLLIN, 0};
+    const int guard = static_cast<int>(std::chrono::milliseconds(threadtest::kHangGuard).count());
+    const bool heard = ::poll(&waiting, 1, guard) == 1;
+    char byte = 0;
+    const bool paused = heard && ::read(told[0], &byte, 1) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(told[0]);
+    ::close(wait[1]);
+    ASSERT_TRUE(paused) << "the save never got half-way";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string after = filetest::ReadFile(path);
+    EXPECT_EQ(after.size(), original.size());
+    EXPECT_TRUE(after == original);
+    // Only what the killed save had staged is left, hidden.
+    for (const std::string& name : Leftovers({"killed.pdf"})) EXPECT_EQ(name[0], '.') << name;
+}
+
+// A disk that fills up under an incremental save into the own file fails it
+// with the system's reason and leaves the file as it was, whether the update
+// finds no room while it is made or while it is copied in; a read-only disk
+// refuses the save. With room for both the update lands as it is made in
+// memory.
+TEST_F(GADocumentSaverTest, AnIncrementalSaveOnAFullOrReadOnlyDiskTellsWhyAndKeepsTheFile) {
+    filetest::SmallVolume volume(4 << 20);
+    if (!volume.Ok()) GTEST_SKIP() << "this process may not mount a small file system";
+    const std::string path = volume.Native("own.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(1);
+    std::string drawing;
+    while (drawing.size() < (256 << 10)) drawing += "0 0 m 100 100 l S\n";
+    drawing += "0 0 m 1 1 l S";
+    // The page's content replaced by a quarter megabyte of drawing.
+    auto edit = [&](GAFileSaveSource& doc) {
+        GASaveObject content = doc.Load(GAObjectID(4, 0), true);
+        content.data = GBuffer(drawing.data(), static_cast<int>(drawing.size()));
+        doc.Put(GAObjectID(4, 0), content);
+    };
+    filetest::WriteFile(path, original);
+    GBuffer update;
+    {
+        GAFileSaveSource doc(filetest::P(path));
+        edit(doc);
+        DocumentSaver::SaveToBuffer(doc, true, update);
+    }
+    const uint64_t size = static_cast<uint64_t>(update.GetLength());
+    struct Case {
+        const char* what;
+        uint64_t free;  // in updates' sizes, times two
+        bool readOnly;
+        int32_t code;
+        int errorNumber;
+        const char* text;
+    };
+    const char* const kFull = "No space left on device";
+    const Case cases[] = {
+        {"no room for the update", 1, false, GExceptionCode::kUNIXSystemError, ENOSPC, kFull},
+        {"room to make it, not to copy it in", 3, false, GExceptionCode::kUNIXSystemError, ENOSPC, kFull},
+        {"a read-only disk", 8, true, GAExceptionCode::kSaveReadOnly, 0, ""},
+        {"room for both", 5, false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(volume.Native("filler").c_str());
+        filetest::WriteFile(path, original);
+        ASSERT_TRUE(volume.LeaveFree("filler", c.free * size / 2));
+        GAFileSaveSource doc(filetest::P(path));
+        edit(doc);
+        ASSERT_TRUE(!c.readOnly || volume.SetReadOnly(true));
+        const Failure failure =
+            FailureOf([&] { DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental)); });
+        ASSERT_TRUE(!c.readOnly || volume.SetReadOnly(false));
+        EXPECT_EQ(failure.code, c.code);
+        EXPECT_EQ(failure.errorNumber, c.errorNumber);
+        EXPECT_EQ(failure.text, c.text);
+        EXPECT_EQ(filetest::Names(volume.Native()), (std::vector<std::string>{"filler", "own.pdf"}));
+        const std::string after = filetest::ReadFile(path);
+        if (c.code != 0) {
+            EXPECT_TRUE(after == original);
+            continue;
+        }
+        EXPECT_TRUE(after == original + Bytes(update));
+        if (!HaveQpdf()) continue;
+        ExpectChecks(path);
+        EXPECT_TRUE(tooltest::RunCommand("qpdf --show-object=4 --filtered-stream-data '" + path + "'") ==
+                    drawing);
+    }
 }
 
 }  // namespace
