@@ -18,6 +18,7 @@
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
+#include "pdf/document/GALib.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -821,4 +822,31 @@ TEST_F(GANativeObjectFactoryTest, ConcurrentClosesOfOtherDocumentsLeaveItsStream
     EXPECT_GT(Factory(mine).GetMemoryStreams().GetCount(), 0);
     other.Close();
     mine.Close();
+}
+
+// The intervals are the process's settings: a host may change them while
+// other threads walk their documents, each of which reads them at every step.
+TEST_F(GANativeObjectFactoryTest, ConcurrentIntervalChangesWhileAnotherThreadWalks) {
+    IntervalScope intervals(1000, 1000);
+    GADoc doc(filetest::P(Pages(200)));
+    std::latch start(2);
+    std::thread host([&] {
+        start.arrive_and_wait();
+        for (int32_t i = 0; i < 200; ++i) {
+            GALib::SetCollectInterval(1 + i % 3);
+            GALib::SetDiscardInterval(1 + i % 5);
+        }
+    });
+    start.arrive_and_wait();
+    GAArray kids(GADict(doc.GetRoot().Get("Pages")).Get("Kids"));
+    for (int32_t i = 0; i < kids.GetCount(); ++i) {
+        GADict page(kids.Get(i));
+        EXPECT_NE(ReadStream(doc, page.Get("Contents")).find("(Page " + std::to_string(i + 1) + ")"),
+                  std::string::npos)
+            << i;
+    }
+    host.join();
+    EXPECT_EQ(GALib::GetCollectInterval(), 2);
+    EXPECT_EQ(GALib::GetDiscardInterval(), 5);
+    doc.Close();
 }
