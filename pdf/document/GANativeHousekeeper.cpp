@@ -15,7 +15,7 @@ GANativeHousekeeper::GANativeHousekeeper(GANativeLoadedObjects& loaded, GAXRef& 
 
 void GANativeHousekeeper::Step(bool force) {
     Pause pause(*this);
-    if (++discardCounter >= discardInterval) DiscardOne();
+    if (++discardCounter >= GetDiscardInterval()) DiscardOne();
     if (!force && ++collectCounter < CollectDue()) return;
     collectCounter = 0;
     ++collections;
@@ -43,7 +43,7 @@ void GANativeHousekeeper::Step(bool force) {
 }
 
 void GANativeHousekeeper::Collect() {
-    collectCounter = collectInterval + 1;
+    collectCounter = GetCollectInterval() + 1;
     Tick(true);
 }
 

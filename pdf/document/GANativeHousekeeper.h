@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class GAObjectImp;
@@ -20,11 +21,16 @@ public:
     GANativeHousekeeper(const GANativeHousekeeper&) = delete;
     GANativeHousekeeper& operator=(const GANativeHousekeeper&) = delete;
 
-    // Process-wide intervals (1,000 and 1,000 at start).
-    static int32_t GetCollectInterval() { return collectInterval; }
-    static void SetCollectInterval(int32_t value) { collectInterval = value < 1 ? 1 : value; }
-    static int32_t GetDiscardInterval() { return discardInterval; }
-    static void SetDiscardInterval(int32_t value) { discardInterval = value < 1 ? 1 : value; }
+    // Process-wide intervals (1,000 and 1,000 at start), which any thread may
+    // set while other threads' documents read them.
+    static int32_t GetCollectInterval() { return collectInterval.load(std::memory_order_relaxed); }
+    static void SetCollectInterval(int32_t value) {
+        collectInterval.store(value < 1 ? 1 : value, std::memory_order_relaxed);
+    }
+    static int32_t GetDiscardInterval() { return discardInterval.load(std::memory_order_relaxed); }
+    static void SetDiscardInterval(int32_t value) {
+        discardInterval.store(value < 1 ? 1 : value, std::memory_order_relaxed);
+    }
 
     // The step every create and load runs first; deleting one new object
     // nothing refers to; writing a changed one to the temporary store and
@@ -32,7 +38,7 @@ public:
     void Tick(bool force) {
         if (enabled <= 0) return;
         // Most steps only count: no call for them.
-        if (!force && discardCounter + 1 < discardInterval && collectCounter + 1 < CollectDue()) {
+        if (!force && discardCounter + 1 < GetDiscardInterval() && collectCounter + 1 < CollectDue()) {
             ++discardCounter;
             ++collectCounter;
             return;
@@ -69,14 +75,17 @@ private:
     // as many as the objects the last one kept, so that a table of many
     // held objects is walked once per as many steps as it holds, not over
     // and over.
-    int32_t CollectDue() const { return kept > collectInterval ? kept : collectInterval; }
+    int32_t CollectDue() const {
+        const int32_t interval = GetCollectInterval();
+        return kept > interval ? kept : interval;
+    }
 
     // A full collection every 1,000 steps keeps a walk of a large file near
     // the memory of a small one and is faster than rarer ones (the table
     // stays small); the discard search looks only through new objects no
     // container refers to.
-    static inline int32_t collectInterval = 1000;
-    static inline int32_t discardInterval = 1000;
+    static inline std::atomic<int32_t> collectInterval{1000};
+    static inline std::atomic<int32_t> discardInterval{1000};
 
     GANativeLoadedObjects& objects;
     GAXRef& table;

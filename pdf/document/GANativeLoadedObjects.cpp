@@ -22,7 +22,7 @@ void GANativeLoadedObjects::Remove(const GAObjectID& raw) {
     streamData.Remove(id);
     containerRefs.Remove(object.Get());
     RemoveCandidate(object.Get());
-    memoryStreams.Remove(object.Get());
+    RemoveMemoryStream(object.Get());
 }
 
 void GANativeLoadedObjects::Clear() {
@@ -32,6 +32,32 @@ void GANativeLoadedObjects::Clear() {
     candidates.SetSize(0);
     candidateSlots.RemoveAll();
     memoryStreams.RemoveAll();
+    std::lock_guard<std::mutex> hold(lendersLock);
+    lenders.clear();
+}
+
+void GANativeLoadedObjects::AddMemoryStream(GAObjectImp* stream,
+                                            const GArray<const GAObjectImp*>& documents) {
+    memoryStreams.Insert(stream);
+    if (documents.IsEmpty()) return;
+    std::vector<const GAObjectImp*> list(documents.begin(), documents.end());
+    std::lock_guard<std::mutex> hold(lendersLock);
+    lenders[stream] = std::move(list);
+}
+
+void GANativeLoadedObjects::RemoveMemoryStream(GAObjectImp* stream) {
+    memoryStreams.Remove(stream);
+    std::lock_guard<std::mutex> hold(lendersLock);
+    lenders.erase(stream);
+}
+
+GArray<GAObjectImp*> GANativeLoadedObjects::GetBorrowersOf(const GAObjectImp* document) const {
+    GArray<GAObjectImp*> out;
+    std::lock_guard<std::mutex> hold(lendersLock);
+    for (const auto& [stream, documents] : lenders)
+        if (std::find(documents.begin(), documents.end(), document) != documents.end())
+            out.Append(const_cast<GAObjectImp*>(stream));
+    return out;
 }
 
 void GANativeLoadedObjects::RemoveAll() {

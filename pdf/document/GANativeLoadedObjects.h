@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -105,6 +107,14 @@ public:
     static void SortByAddress(std::vector<uintptr_t>& values, std::vector<uintptr_t>& spare);
 
     GSet<GAObjectImp*>& GetMemoryStreams() { return memoryStreams; }
+    // A stream that borrows data, with the other documents its holder chain
+    // passes through when it is made (the chain only ever gets shorter).
+    void AddMemoryStream(GAObjectImp* stream, const GArray<const GAObjectImp*>& lenders);
+    void RemoveMemoryStream(GAObjectImp* stream);
+    // The borrowing streams whose chain passed through the document. Any
+    // thread may ask: another document's close is announced on its own
+    // thread, and the answer comes from the lenders under their lock alone.
+    GArray<GAObjectImp*> GetBorrowersOf(const GAObjectImp* document) const;
 
     void SetStreamDataOffset(const GAObjectID& id, int64_t offset) { streamData.Set(id, offset); }
     int64_t GetStreamDataOffset(const GAObjectID& id) const {
@@ -128,6 +138,8 @@ private:
     int32_t discardCursor = 0;
     GHashMap<GAObjectID, bool> compression;
     GSet<GAObjectImp*> memoryStreams;
+    mutable std::mutex lendersLock;
+    std::unordered_map<const GAObjectImp*, std::vector<const GAObjectImp*>> lenders;
     // Stream data of loaded streams (file offsets).
     GHashMap<GAObjectID, int64_t> streamData;
 };

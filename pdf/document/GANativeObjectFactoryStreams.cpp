@@ -288,7 +288,13 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
     auto* stream = new GAStreamNativeImp(id, dict, source);
     GRef<GAObjectImp> result(stream);
     RegisterNew(stream);
-    objects.GetMemoryStreams().Insert(stream);
+    // The other documents the data may come from, for their close.
+    GArray<const GAObjectImp*> lenders;
+    source->GetChainDocuments(lenders);
+    const GAObjectImp* own = doc.GetImp();
+    for (int32_t i = lenders.GetCount() - 1; i >= 0; --i)
+        if (lenders[i] == own) lenders.RemoveAt(i);
+    objects.AddMemoryStream(stream, lenders);
     strategy.Register(GAObject(object), GAObject(result));
     GADict from = source->GetDict();
     GArray<GName> keys;
@@ -306,7 +312,7 @@ GRef<GAObjectImp> GANativeObjectFactory::CloneStream(GAObjectImp* object, GAClon
 }
 
 void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
-    objects.GetMemoryStreams().Remove(object);
+    objects.RemoveMemoryStream(object);
     GAStreamNativeImp* stream = AsNativeStream(object);
     if (!stream || !stream->HasDataHolder()) return;
     Pause pause(housekeeper);
@@ -326,12 +332,16 @@ void GANativeObjectFactory::SwapOutStream(GAObjectImp* object) {
 void GANativeObjectFactory::Receive(int32_t, const GADoc& message) {
     const GAObjectImp* closing = message.GetImp();
     if (!closing || message.GetDocImp() == GetDocument()) return;
+    // This runs on the closing document's thread. A document that borrows
+    // nothing of it is left alone; one that does shares objects with it and
+    // so is not in use on another thread now.
+    const GArray<GAObjectImp*> candidates = objects.GetBorrowersOf(closing);
     GArray<GAObjectImp*> leaving;
-    objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& object) {
+    for (GAObjectImp* object : candidates) {
         GAStreamNativeImp* stream = AsNativeStream(object);
-        if (!stream) return;
+        if (!stream) continue;
         GANativeDocument* theirs = stream->GetDataHolder()->GetNativeDocument();
         if (theirs && theirs->GetDocumentObject() == closing) leaving.Append(object);
-    });
+    }
     for (GAObjectImp* object : leaving) SwapOutStream(object);
 }

@@ -105,6 +105,14 @@ GAStreamNativeImp* GAStreamNativeImp::GetDataHolder() {
     return at;
 }
 
+void GAStreamNativeImp::GetChainDocuments(GArray<const GAObjectImp*>& out) {
+    out.SetSize(0);
+    for (GAStreamNativeImp* at = this; at; at = at->holder.Get()) {
+        GANativeDocument* document = at->GetNativeDocument();
+        if (document) out.Append(document->GetDocumentObject());
+    }
+}
+
 void GAStreamNativeImp::GetBorrowers(GArray<GAStreamNativeImp*>& out) const {
     out.SetSize(0);
     borrowers.ForEach([&](GAStreamNativeImp* const& borrower) { out.Append(borrower); });

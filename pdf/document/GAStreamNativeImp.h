@@ -34,6 +34,9 @@ public:
     void SetSource(std::unique_ptr<GPartialInStream> window);
     // The stream whose data this one reads: the end of the holder chain.
     GAStreamNativeImp* GetDataHolder();
+    // The documents of this stream and of every stream on its holder chain,
+    // this one's first (a document may come more than once).
+    void GetChainDocuments(GArray<const GAObjectImp*>& out);
     bool HasDataHolder() const { return holder.Get() != nullptr; }
     // The streams reading this one's data (not counted).
     void GetBorrowers(GArray<GAStreamNativeImp*>& out) const;

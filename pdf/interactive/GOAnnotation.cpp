@@ -410,18 +410,25 @@ bool GOAnnotation::ReadColorArray(const GAArray& array, GOColor& color) const {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     GOColorSpaceResource* space = nullptr;
     std::unique_ptr<GOColorValue> value;
+    int32_t family = GOColorSpaceResource::kDeviceGray;
     if (n == 4) {
         if (page != nullptr) space = page->GetDefaultCMYK();
-        if (space == nullptr && factory != nullptr) space = factory->GetDeviceCMYKSpace();
+        family = GOColorSpaceResource::kDeviceCMYK;
         value = std::make_unique<GOCMYKValue>(c[0], c[1], c[2], c[3]);
     } else if (n == 3) {
         if (page != nullptr) space = page->GetDefaultRGB();
-        if (space == nullptr && factory != nullptr) space = factory->GetDeviceRGBSpace();
+        family = GOColorSpaceResource::kDeviceRGB;
         value = std::make_unique<GORGBValue>(c[0], c[1], c[2]);
     } else {
         if (page != nullptr) space = page->GetDefaultGray();
-        if (space == nullptr && factory != nullptr) space = factory->GetDeviceGraySpace();
         value = std::make_unique<GOTintValue>(c[0]);
+    }
+    // The document's own device space: the factory's process-wide ones are
+    // counted by every thread's colours at once.
+    GRef<GODeviceColorSpace> device;
+    if (space == nullptr && factory != nullptr) {
+        device = factory->GetDeviceSpace(dict.GetDoc(), family);
+        space = device.Get();
     }
     color.SetColorSpace(space, std::move(value));
     return true;

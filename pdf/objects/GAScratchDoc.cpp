@@ -38,7 +38,9 @@ void GACloseScratchDoc() {
 
 GAObjectFactory& GAFactoryOrScratch(const GADoc& doc) {
     if (doc.IsValid()) return doc.GetObjectFactory();
-    GADoc scratch = GAGetScratchDoc();
+    // No handle of it is taken: every thread walks objects of no document,
+    // and the scratch document's count is not made for that.
+    const GADoc& scratch = TheScratch().doc;
     if (!scratch.IsValid()) throw GAExLowLevel(GAExceptionCode::kNoDocument);
     return scratch.GetObjectFactory();
 }

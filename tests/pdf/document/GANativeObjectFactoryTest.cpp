@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
@@ -15,19 +17,24 @@
 #include "base/io/GInStream.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GADocSignals.h"
+#include "pdf/document/GALib.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 #include "pdf/objects/GAReadLog.h"
+#include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
@@ -786,5 +793,60 @@ TEST_F(GANativeObjectFactoryTest, DiscardCandidatesAreNewObjectsNoContainerRefer
     }
     EXPECT_EQ(factory.GetDiscardCandidateCount(), 0);
     EXPECT_TRUE(factory.IsRegistered(GAObjectID(static_cast<uint32_t>(contained), 0)));
+    doc.Close();
+}
+
+// Another document's close is announced to every factory on the closing
+// thread: a factory whose streams borrow nothing of it is left alone while
+// its own thread clones and drops streams.
+TEST_F(GANativeObjectFactoryTest, ConcurrentClosesOfOtherDocumentsLeaveItsStreamsAlone) {
+    constexpr int kRounds = 300;
+    GADoc mine(GADocNativeFactory::GetInstance()->NewDocument());
+    GADoc other(GADocNativeFactory::GetInstance()->NewDocument());
+    const GAStream source(mine, GADict(mine, kGADirect), GBuffer("q 1 0 0 1 0 0 cm Q"), GArray<GAFilter>(),
+                          false);
+    std::latch start(2);
+    std::thread closer([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i) GASendDocSignal(GADocSignal::kReleaseObjects, other);
+    });
+    start.arrive_and_wait();
+    for (int i = 0; i < kRounds; ++i) {
+        GADeepCloneStrategy strategy;
+        GAObject copy = source;
+        copy.Clone(strategy, mine);
+        EXPECT_EQ(ReadStream(mine, copy), "q 1 0 0 1 0 0 cm Q");
+    }
+    closer.join();
+    // The borrowed copies still read their source's data.
+    EXPECT_GT(Factory(mine).GetMemoryStreams().GetCount(), 0);
+    other.Close();
+    mine.Close();
+}
+
+// The intervals are the process's settings: a host may change them while
+// other threads walk their documents, each of which reads them at every step.
+TEST_F(GANativeObjectFactoryTest, ConcurrentIntervalChangesWhileAnotherThreadWalks) {
+    IntervalScope intervals(1000, 1000);
+    GADoc doc(filetest::P(Pages(200)));
+    std::latch start(2);
+    std::thread host([&] {
+        start.arrive_and_wait();
+        for (int32_t i = 0; i < 200; ++i) {
+            GALib::SetCollectInterval(1 + i % 3);
+            GALib::SetDiscardInterval(1 + i % 5);
+        }
+    });
+    start.arrive_and_wait();
+    GAArray kids(GADict(doc.GetRoot().Get("Pages")).Get("Kids"));
+    for (int32_t i = 0; i < kids.GetCount(); ++i) {
+        GADict page(kids.Get(i));
+        EXPECT_NE(ReadStream(doc, page.Get("Contents")).find("(Page " + std::to_string(i + 1) + ")"),
+                  std::string::npos)
+            << i;
+    }
+    host.join();
+    EXPECT_EQ(GALib::GetCollectInterval(), 2);
+    EXPECT_EQ(GALib::GetDiscardInterval(), 5);
     doc.Close();
 }

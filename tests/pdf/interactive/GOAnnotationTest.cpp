@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -755,3 +757,44 @@ TEST_F(GOAnnotationTest, RectangleColourFlagsAndOpacityAgreeWithMutool) {
 }
 
 }  // namespace
+
+// C read in documents of their own on threads of their own: each colour is
+// in its own document's device space, never in one shared by all.
+TEST_F(GOAnnotationTest, ConcurrentColourReadsInSeparateDocuments) {
+    constexpr int kThreads = 8;
+    std::vector<std::unique_ptr<GODocument>> documents;
+    std::vector<std::unique_ptr<GOAnnotation>> annotations;
+    for (int t = 0; t < kThreads; ++t) {
+        documents.push_back(std::make_unique<GODocument>());
+        const GADoc own = documents.back()->GetGADoc();
+        GADict dict(own, kGAIndirect);
+        GAArray colour(own, kGADirect);
+        const int counts[] = {1, 3, 4};
+        for (int i = 0; i < counts[t % 3]; ++i) colour.Append(GANumber(own, kGADirect, 0.25));
+        dict.Put(GName("C"), colour);
+        annotations.push_back(std::make_unique<GOAnnotation>(dict));
+    }
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 200; ++round) {
+                GOColor colour;
+                ASSERT_TRUE(annotations[static_cast<size_t>(t)]->GetColor(colour));
+                const GArray<double> components = colour.GetComponents();
+                ASSERT_GT(components.GetCount(), 0);
+                EXPECT_DOUBLE_EQ(components[0], 0.25);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        GOColor colour;
+        ASSERT_TRUE(annotations[static_cast<size_t>(t)]->GetColor(colour));
+        const int32_t families[] = {GOColorSpaceResource::kDeviceGray, GOColorSpaceResource::kDeviceRGB,
+                                    GOColorSpaceResource::kDeviceCMYK};
+        EXPECT_EQ(colour.GetColorSpace()->GetFamily(), families[t % 3]) << t;
+    }
+    annotations.clear();
+    documents.clear();
+}

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "PdfTestSupport.h"
 #include "base/core/GArray.h"
 #include "base/core/GDateValue.h"
 #include "base/io/GMemoryInStream.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAArrayInlineImp.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GADictInlineImp.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANull.h"
@@ -195,6 +202,34 @@ TEST(GAScratchDocTest, CountedOpenAndClose) {
     EXPECT_FALSE(GAGetScratchDoc().IsValid());
     GACloseScratchDoc();
     EXPECT_FALSE(GAGetScratchDoc().IsValid());
+}
+
+// Objects of no document (a trailer being read, an inline image's
+// dictionary) are walked through the scratch document's factory on every
+// thread at once; the walk takes no handle of the shared document.
+TEST(GAScratchDocTest, ConcurrentWalksOfObjectsOfNoDocument) {
+    gatest::TestDocMaker maker;
+    GAOpenScratchDoc();
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            GADict dict(static_cast<GADictImp*>(new GADictInlineImp(nullptr)));
+            dict.Put(GName("A"), GAArray(static_cast<GAArrayImp*>(new GAArrayInlineImp(nullptr))));
+            start.arrive_and_wait();
+            for (int round = 0; round < 200; ++round) {
+                int keys = 0;
+                GADictIterator entries(dict);
+                for (GName key; entries.NextKey(key);) ++keys;
+                EXPECT_EQ(keys, 1);
+                GAArrayIterator items(GAArray(dict.Get(GName("A"))));
+                GAObject item;
+                EXPECT_FALSE(items.Next(item));
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    GACloseScratchDoc();
 }
 
 }  // namespace
