@@ -5,7 +5,9 @@
 // it, the same 64 files rewritten by qpdf, as many processes at once
 // (`qpdf --qdf` would do more; plain `qpdf in out` parses and rewrites every
 // object, content streams untouched).
-// Counter files_per_s; each run is a child process of its own.
+// Counters files_per_s and cpu_ms (the child's processor time, which grows
+// with the threads only where they contend); each run is a child process of
+// its own.
 // Ratios against one thread: bench/ratios.py --base threads:1 (cells above
 // 1: faster than one thread); beside qpdf: bench/ratios.py --base Ours.
 
@@ -158,12 +160,16 @@ void Measure(benchmark::State& state, pdfbench::Usage (*run)(int), int threads) 
         state.SkipWithError("no input files");
         return;
     }
+    double cpuMs = 0;
     for (auto _ : state) {
-        if (run(threads).peakKb < 0) {
+        const pdfbench::Usage usage = run(threads);
+        if (usage.peakKb < 0) {
             state.SkipWithError("the run failed");
             return;
         }
+        cpuMs += usage.cpuMs;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
     state.counters["files_per_s"] =
         benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

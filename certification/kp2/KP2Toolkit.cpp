@@ -2,6 +2,8 @@
 
 #include <exempi/xmp.h>
 
+#include <mutex>
+
 #include "base/core/GXmpToolkit.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
@@ -12,7 +14,9 @@ namespace KP2 {
 
 namespace {
 
+// Starts and stops are locked: hosts may make them on any thread.
 struct State {
+    std::mutex lock;
     int32_t starts = 0;
     std::unique_ptr<CertificateClassRegistry> registry;
     std::string applicationId;
@@ -32,6 +36,7 @@ State& Get() {
 
 void Toolkit::Initialize() {
     State& state = Get();
+    std::lock_guard<std::mutex> held(state.lock);
     if (state.starts++ > 0) return;
     bool started = false;
     try {
@@ -49,6 +54,7 @@ void Toolkit::Initialize() {
 
 void Toolkit::Terminate() {
     State& state = Get();
+    std::lock_guard<std::mutex> held(state.lock);
     if (state.starts <= 0) return;
     if (--state.starts > 0) return;
     state.registry.reset();
@@ -61,7 +67,11 @@ void Toolkit::Terminate() {
     xmp_terminate();
 }
 
-int32_t Toolkit::GetStartCount() { return Get().starts; }
+int32_t Toolkit::GetStartCount() {
+    State& state = Get();
+    std::lock_guard<std::mutex> held(state.lock);
+    return state.starts;
+}
 
 const std::string& Toolkit::GetToolkitId() {
     static const std::string id = Constants::kToolkitId;

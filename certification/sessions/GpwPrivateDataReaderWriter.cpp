@@ -13,7 +13,6 @@
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GAObjectUtils.h"
-#include "pdf/objects/GAScratchDoc.h"
 #include "pdf/objects/GAStream.h"
 
 namespace {
@@ -75,7 +74,9 @@ GpwPrivateDataReaderWriter::GpwPrivateDataReaderWriter(const GADoc& doc) : doc(d
 
 void GpwPrivateDataReaderWriter::SetFilter(const GAObject& value) {
     GAObject copy = value.IsValid() ? value : GAObject(GANull());
-    GAImportInto(copy, GAGetScratchDoc(), false);
+    // An in-memory copy of the document's own: the shared scratch document
+    // is no place for what one thread keeps.
+    GAImportInto(copy, doc, true);
     filter = copy;
 }
 

@@ -1,5 +1,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 
+#include <mutex>
+
 #include "base/core/GException.h"
 #include "base/core/GStaticSlot.h"
 #include "base/io/GEncoding.h"
@@ -61,9 +63,15 @@ const GStringFileManager::StringRow kTexts[] = {
     {1201200, "Non-existing certificate ID"},
 };
 
+// Under StartLock: hosts may start and stop the layer on any thread.
 int32_t& StartCount() {
     static int32_t count = 0;
     return count;
+}
+
+std::mutex& StartLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 GStaticSlot<GpwCoreLayer>& Layer() {
@@ -143,6 +151,7 @@ bool StartActionLists() {
 }  // namespace
 
 void GpwCoreLayer::Start() {
+    std::lock_guard<std::mutex> held(StartLock());
     int32_t& count = StartCount();
     if (count++ > 0) return;
     GpwSharedEditingStart();
@@ -160,6 +169,7 @@ void GpwCoreLayer::Start() {
 }
 
 void GpwCoreLayer::Stop() {
+    std::lock_guard<std::mutex> held(StartLock());
     int32_t& count = StartCount();
     if (count <= 0 || --count > 0) return;
     delete Layer().exchange(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "base/core/GHashMap.h"
 #include "base/io/GInStream.h"
@@ -31,6 +32,10 @@ struct GHashTraits<ToolKey> {
 namespace {
 
 using Registry = GHashMap<ToolKey, GpwtCertificateTool*>;
+
+// Tools of documents on several threads register at once. A key holds its
+// document, and only that document's thread adds or drops it.
+std::mutex registryLock;
 
 std::unique_ptr<Registry>& TheRegistry() {
     static std::unique_ptr<Registry> registry;
@@ -63,11 +68,13 @@ GpwtCertificateTool::GpwtCertificateTool(GpwCertificate& certificate)
     : certificate(&certificate),
       certificateId(certificate.GetInstanceID()),
       document(certificate.GetDocument()) {
+    std::lock_guard<std::mutex> held(registryLock);
     EnsureRegistry().Set(ToolKey{document, certificateId}, this);
 }
 
 GpwtCertificateTool::~GpwtCertificateTool() {
     // A newer tool of the same pair owns the entry now and keeps it.
+    std::lock_guard<std::mutex> held(registryLock);
     std::unique_ptr<Registry>& registry = TheRegistry();
     if (!registry) return;
     const ToolKey key{document, certificateId};
@@ -157,17 +164,23 @@ void GpwtCertificateTool::GetDataInfo(GString& description, GBuffer& fingerprint
 }
 
 GpwtCertificateTool* GpwtCertificateTool::Find(const GADoc& doc, const GBuffer& certificateId) {
-    Registry& registry = EnsureRegistry();
-    GpwtCertificateTool* const* entry = registry.Find(ToolKey{doc, certificateId});
+    const ToolKey key{doc, certificateId};
+    std::lock_guard<std::mutex> held(registryLock);
+    GpwtCertificateTool* const* entry = EnsureRegistry().Find(key);
     return entry ? *entry : nullptr;
 }
 
 int32_t GpwtCertificateTool::GetRegisteredCount() {
+    std::lock_guard<std::mutex> held(registryLock);
     const std::unique_ptr<Registry>& registry = TheRegistry();
     return registry ? registry->GetCount() : 0;
 }
 
-void GpwtCertificateTool::DeleteRegistry() { TheRegistry().reset(); }
+void GpwtCertificateTool::DeleteRegistry() {
+    std::unique_ptr<Registry> gone;
+    std::lock_guard<std::mutex> held(registryLock);
+    gone = std::move(TheRegistry());
+}
 
 GpwtCertificateTool& GpwFindCertificateTool(const GADoc& doc, const GBuffer& certificateId) {
     GpwtProvenateDocumentToolManager::Instance().GetTool(doc);

@@ -320,6 +320,12 @@ std::unique_ptr<GpwtProvenateDocumentToolManager>& TheManager() {
 
 const void* KeyOf(const GADoc& doc) { return doc.GetImp(); }
 
+// Guards the slot: the first use on any thread makes the manager.
+std::mutex& ManagerLock() {
+    static std::mutex managerLock;
+    return managerLock;
+}
+
 }  // namespace
 
 GpwtProvenateDocumentToolManager::GpwtProvenateDocumentToolManager() {
@@ -337,52 +343,77 @@ GpwtProvenateDocumentToolManager::~GpwtProvenateDocumentToolManager() {
 }
 
 GpwtProvenateDocumentToolManager& GpwtProvenateDocumentToolManager::Instance() {
+    std::lock_guard<std::mutex> held(ManagerLock());
     std::unique_ptr<GpwtProvenateDocumentToolManager>& manager = TheManager();
     if (!manager) manager = std::make_unique<GpwtProvenateDocumentToolManager>();
     return *manager;
 }
 
-bool GpwtProvenateDocumentToolManager::HasInstance() { return TheManager() != nullptr; }
+bool GpwtProvenateDocumentToolManager::HasInstance() {
+    std::lock_guard<std::mutex> held(ManagerLock());
+    return TheManager() != nullptr;
+}
 
-void GpwtProvenateDocumentToolManager::DeleteInstance() { TheManager().reset(); }
+void GpwtProvenateDocumentToolManager::DeleteInstance() {
+    std::unique_ptr<GpwtProvenateDocumentToolManager> gone;
+    {
+        std::lock_guard<std::mutex> held(ManagerLock());
+        gone = std::move(TheManager());
+    }
+}
 
 GpwtProvenateDocumentTool* GpwtProvenateDocumentToolManager::GetTool(const GADoc& doc) {
     if (!doc.GetImp()) return nullptr;
-    if (GpwtProvenateDocumentTool* tool = FindTool(doc)) return tool;
     const void* key = KeyOf(doc);
-    // A tool being made for the document is not there yet: none meanwhile.
-    if (closing.Contains(key) || making.Contains(key)) return nullptr;
-    making.Set(key, doc);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (const Entry* entry = documentTools.Find(key)) return entry->tool.get();
+        // A tool being made for the document is not there yet: none meanwhile.
+        if (closing.Contains(key) || making.Contains(key)) return nullptr;
+        making.Set(key, doc);
+    }
     std::unique_ptr<GpwtProvenateDocumentTool> tool;
     try {
         tool = std::make_unique<GpwtProvenateDocumentTool>(doc);
     } catch (...) {
+        std::lock_guard<std::mutex> held(lock);
         making.Remove(key);
         throw;
     }
-    making.Remove(key);
     GpwtProvenateDocumentTool* made = tool.get();
+    std::lock_guard<std::mutex> held(lock);
+    making.Remove(key);
     documentTools.Set(key, Entry{doc, std::move(tool)});
     return made;
 }
 
 GpwtProvenateDocumentTool* GpwtProvenateDocumentToolManager::FindTool(const GADoc& doc) const {
+    std::lock_guard<std::mutex> held(lock);
     const Entry* entry = documentTools.Find(KeyOf(doc));
     return entry ? entry->tool.get() : nullptr;
 }
 
 bool GpwtProvenateDocumentToolManager::IsClosing(const GADoc& doc) const {
+    std::lock_guard<std::mutex> held(lock);
     return closing.Contains(KeyOf(doc));
+}
+
+int32_t GpwtProvenateDocumentToolManager::GetToolCount() const {
+    std::lock_guard<std::mutex> held(lock);
+    return documentTools.GetCount();
 }
 
 void GpwtProvenateDocumentToolManager::Receive(int32_t id, const GADoc& doc) {
     if (!doc.GetImp()) return;
     const void* key = KeyOf(doc);
+    // The tool goes after the lock: its end may ask the manager.
+    std::unique_ptr<GpwtProvenateDocumentTool> tool;
+    std::lock_guard<std::mutex> held(lock);
     if (id == GADocSignal::kWillClose) {
         closing.Set(key, doc);
         Entry* entry = documentTools.Find(key);
         if (!entry) return;
-        std::unique_ptr<GpwtProvenateDocumentTool> tool = std::move(entry->tool);
+        tool = std::move(entry->tool);
         documentTools.Remove(key);
     } else if (id == GADocSignal::kDidClose) {
         closing.Remove(key);

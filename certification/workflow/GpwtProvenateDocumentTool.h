@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -162,7 +163,9 @@ private:
 // The process-wide keeper of the document tools: it makes a document's tool
 // on first use and deletes it when the document starts to close (707).
 // Until the document has closed (708) no tool is made for it again, and
-// GetTool answers null.
+// GetTool answers null. Documents on several threads may ask at once: the
+// tables are locked, and a tool is made and deleted outside the lock, on its
+// document's thread.
 class GpwtProvenateDocumentToolManager : public GReceiver<GADoc> {
 public:
     GpwtProvenateDocumentToolManager();
@@ -182,11 +185,12 @@ public:
     // The tool when there is one; makes none.
     GpwtProvenateDocumentTool* FindTool(const GADoc& doc) const;
     bool IsClosing(const GADoc& doc) const;
-    int32_t GetToolCount() const { return documentTools.GetCount(); }
+    int32_t GetToolCount() const;
 
     void Receive(int32_t id, const GADoc& doc) override;
 
 private:
+    mutable std::mutex lock;
     struct Entry {
         GADoc doc;
         std::unique_ptr<GpwtProvenateDocumentTool> tool;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/startup/GBaseLib.h"
+#include "base/startup/GStartCount.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GAObjectCache.h"
@@ -13,23 +14,11 @@
 
 namespace {
 
-int32_t starts = 0;
+// Hosts may start and stop the layer on any thread.
+GStartCount starts;
 std::atomic<int32_t> tempFileBlockSize{1024};
 
-}  // namespace
-
-int32_t GALib::GetCollectInterval() { return GANativeObjectFactory::GetCollectInterval(); }
-void GALib::SetCollectInterval(int32_t value) { GANativeObjectFactory::SetCollectInterval(value); }
-int32_t GALib::GetDiscardInterval() { return GANativeObjectFactory::GetDiscardInterval(); }
-void GALib::SetDiscardInterval(int32_t value) { GANativeObjectFactory::SetDiscardInterval(value); }
-void GALib::SetTempFileBlockSize(int32_t size) { tempFileBlockSize.store(size, std::memory_order_relaxed); }
-int32_t GALib::GetTempFileBlockSize() { return tempFileBlockSize.load(std::memory_order_relaxed); }
-
-bool GALib::Initialize() {
-    if (starts > 0) {
-        ++starts;
-        return true;
-    }
+bool StartFirst() {
     if (!GBaseLib::Initialize()) return false;
     if (!GfmModuleInit()) {
         GBaseLib::Terminate();
@@ -49,21 +38,32 @@ bool GALib::Initialize() {
         GBaseLib::Terminate();
         return false;
     }
-    starts = 1;
     return true;
 }
 
-void GALib::Terminate() {
-    if (starts == 0 || --starts > 0) return;
+void StopLast() {
     // The merge patterns hold names of the scratch document.
     GANativeOptiMergeStrategy::SetInstance(nullptr);
     GACloseScratchDoc();
-    ReleaseSingletons();
+    GALib::ReleaseSingletons();
     GfmModuleTerm();
     GBaseLib::Terminate();
 }
 
-int32_t GALib::GetStartCount() { return starts; }
+}  // namespace
+
+int32_t GALib::GetCollectInterval() { return GANativeObjectFactory::GetCollectInterval(); }
+void GALib::SetCollectInterval(int32_t value) { GANativeObjectFactory::SetCollectInterval(value); }
+int32_t GALib::GetDiscardInterval() { return GANativeObjectFactory::GetDiscardInterval(); }
+void GALib::SetDiscardInterval(int32_t value) { GANativeObjectFactory::SetDiscardInterval(value); }
+void GALib::SetTempFileBlockSize(int32_t size) { tempFileBlockSize.store(size, std::memory_order_relaxed); }
+int32_t GALib::GetTempFileBlockSize() { return tempFileBlockSize.load(std::memory_order_relaxed); }
+
+bool GALib::Initialize() { return starts.Start(StartFirst); }
+
+void GALib::Terminate() { starts.Stop(StopLast); }
+
+int32_t GALib::GetStartCount() { return starts.Count(); }
 
 void GALib::ReleaseSingletons() {
     GAObjectCacheRegistry::Destroy();

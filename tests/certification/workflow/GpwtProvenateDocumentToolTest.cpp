@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ToolTestSupport.h"
@@ -16,6 +17,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertificateTool.h"
+#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocSignals.h"
 #include "support/KP2DocTestSupport.h"
 
@@ -585,6 +587,43 @@ TEST_F(GpwtProvenateDocumentToolTest, EveryDocumentKeepsItsToolAsTheTableGrows) 
     // The table's references keep each document open until it is closed.
     for (GADoc& each : docs) each.Close();
     EXPECT_EQ(manager.GetToolCount(), 0);
+}
+
+// Threads certify documents of their own at once: each finds its own tool
+// and its certificates' tools, and the tables end empty.
+TEST_F(GpwtProvenateDocumentToolTest, ConcurrentDocumentsKeepTheirOwnTools) {
+    GpwtProvenateDocumentTool::SetSessionsMaker(
+        [](const GADoc& document, uint32_t mode) { return std::make_unique<ListSessions>(document, mode); });
+    GpwtProvenateDocumentToolManager& manager = GpwtProvenateDocumentToolManager::Instance();
+    constexpr int kThreads = 4;
+    constexpr int kDocuments = 10;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int d = 0; d < kDocuments; ++d) {
+                GADoc own;
+                own.Open();
+                GpwtProvenateDocumentTool* tool = manager.GetTool(own);
+                if (tool == nullptr || manager.FindTool(own) != tool) {
+                    ++wrong[size_t(t)];
+                    continue;
+                }
+                const int32_t index = tool->AddCertificate(TypeId());
+                GpwtCertificateTool* certificate = index >= 0 ? tool->GetCertificateTool(index) : nullptr;
+                if (certificate == nullptr ||
+                    GpwtCertificateTool::Find(own, certificate->GetCertificateId()) != certificate)
+                    ++wrong[size_t(t)];
+                own.Close();
+                if (manager.FindTool(own) != nullptr) ++wrong[size_t(t)];
+            }
+            GADocNativeFactory::GetInstance()->Sweep();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
+    EXPECT_EQ(manager.GetToolCount(), 0);
+    EXPECT_EQ(GpwtCertificateTool::GetRegisteredCount(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // refuse.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ inline std::string Str(const GBuffer& bytes) {
     return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
 }
 
-// The facade as the tools see it: keeps each client message handed to it.
+// The facade as the tools see it: keeps each client message handed to it,
+// from any thread.
 class RecordingFacade : public GpwCertifyWorkflowInterface {
 public:
     explicit RecordingFacade(std::vector<Heard>& heard) : heard(heard) {}
@@ -133,8 +135,10 @@ private:
         } else if (auto* all = dynamic_cast<const GpwClientMessageCertDoc*>(&message)) {
             h.doc = all->GetDocument().GetImp();
         }
+        std::lock_guard<std::mutex> held(lock);
         heard.push_back(h);
     }
+    std::mutex lock;
     std::vector<Heard>& heard;
 };
 
