@@ -747,9 +747,18 @@ void GANativeObjectFactory::PatchStoredKey(const GAObjectID& id, const GBuffer& 
 }
 
 void GANativeObjectFactory::Receive(int32_t, const GEmptyMessage&) {
+    if (std::this_thread::get_id() != ownThread) {
+        lowMemoryPending.store(true, std::memory_order_relaxed);
+        return;
+    }
+    ReleaseForLowMemory();
+}
+
+void GANativeObjectFactory::ReleaseForLowMemory() {
     // A low-memory message that arrives inside one of our own operations
     // waits for the next step.
     if (!housekeeper.IsEnabled()) return;
+    lowMemoryPending.store(false, std::memory_order_relaxed);
     const int32_t before = GetCreatedCount() + objects.GetCount();
     GArray<GAObjectImp*> streams;
     objects.GetMemoryStreams().ForEach([&](GAObjectImp* const& stream) { streams.Append(stream); });

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -137,13 +139,18 @@ public:
     // runs first; deleting one new object nothing refers to; writing a
     // changed one to the temporary store and dropping it; dropping
     // everything only the table holds.
-    void Tick(bool force) { housekeeper.Tick(force); }
+    void Tick(bool force) {
+        if (lowMemoryPending.load(std::memory_order_relaxed)) ReleaseForLowMemory();
+        housekeeper.Tick(force);
+    }
     bool DiscardOne() { return housekeeper.DiscardOne(); }
     void SwapOut(GAObjectImp* object) { housekeeper.SwapOut(object); }
     void Purge() { housekeeper.Purge(); }
     // Full collections run so far.
     int64_t GetCollectionCount() const { return housekeeper.GetCollectionCount(); }
-    // Signal 102: low memory.
+    // Low memory (102): the factory gives back what it can at once on the
+    // thread that opened its document, and at its next step when another
+    // thread's allocation failed, since its document is in use there.
     void Receive(int32_t id, const GEmptyMessage& message) override;
 
     // Enters a new indirect object (or stream) into the loaded-object table
@@ -247,11 +254,14 @@ private:
     T* Make(GAObjectStorage storage, Args&&... args);
     static void AddToFactoryList(GANativeObjectFactory* factory);
     static void RemoveFromFactoryList(GANativeObjectFactory* factory);
+    void ReleaseForLowMemory();
 
     // Declared first, destroyed last: the parts below refer to the table.
     GANativeLoadedObjects objects;
     GAXRef* table;
     GANativeHousekeeper housekeeper;
+    const std::thread::id ownThread = std::this_thread::get_id();
+    std::atomic<bool> lowMemoryPending{false};
     GANativeObjectSecurity security;
     GANativeRevisionTables revisions;
     int32_t recursionGuard = 1;

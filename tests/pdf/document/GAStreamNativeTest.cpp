@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GErrorCodes.h"
@@ -331,6 +332,33 @@ TEST_F(GAStreamNativeTest, MemoryPressureWritesStreamsOut) {
     GAStream back(target.GetObjectFactory().GetIndirectObject(number, 0));
     EXPECT_EQ(ReadAll(back.GetInStream(true)), original);
     EXPECT_EQ(ReadAll(back.GetInStream(false)), ReadAll(source.GetInStream(false)));
+    target.Close();
+    doc.Close();
+}
+
+// Low memory on another thread leaves this thread's document alone until its
+// next step here, which gives the memory back as the message would have.
+TEST_F(GAStreamNativeTest, ConcurrentMemoryPressureWaitsForTheDocumentsOwnStep) {
+    const std::string path = Fixture("pressure.pdf", 2, "--compress-streams=y");
+    if (path.empty()) GTEST_SKIP() << "no qpdf";
+    GADoc doc(filetest::P(path), GBuffer(), false);
+    GADoc target(GADocNativeFactory::GetInstance()->NewDocument());
+    GAStream source = FirstContents(doc);
+    const std::string original = ReadAll(source.GetInStream(true));
+    GADeepCloneStrategy strategy;
+    GAObject copy = source;
+    copy.Clone(strategy, target);
+    GAStream clone(copy);
+    auto& factory = static_cast<GANativeObjectFactory&>(target.GetObjectFactory());
+    ASSERT_EQ(factory.GetMemoryStreams().GetCount(), 1);
+    std::thread([] { GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage()); }).join();
+    EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 1);
+    // The next step of the document's own.
+    factory.Tick(false);
+    EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 0);
+    EXPECT_EQ(ReadAll(clone.GetInStream(true)), original);
+    clone = GAStream();
+    copy = GAObject();
     target.Close();
     doc.Close();
 }
