@@ -286,6 +286,11 @@ GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t genera
     return GAObject(Load(id));
 }
 
+GAObject GANativeObjectFactory::GetLoadedObject(int32_t number, int32_t generation) {
+    return GetObject(GAObjectID(static_cast<uint32_t>(number) & GAObjectID::kNumberMask,
+                                static_cast<uint16_t>(generation)));
+}
+
 void GANativeObjectFactory::GetRevisionXRefs(GArray<GAXRef*>& out) {
     revisions.GetAll(table->GetOriginal(), out);
 }

@@ -81,6 +81,8 @@ public:
     // Reads the object again, dropping the loaded one unless it is changed
     // or new; the null object for an id the file does not hold.
     GAObject GetIndirectObject(int32_t number, int32_t generation) override;
+    // The table's object, else Load's.
+    GAObject GetLoadedObject(int32_t number, int32_t generation) override;
     // The tables of the file's earlier revisions, oldest first, each read
     // once on first use, then the file's own table.
     void GetRevisionXRefs(GArray<GAXRef*>& out) override;

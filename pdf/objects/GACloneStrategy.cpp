@@ -1,7 +1,6 @@
 #include "pdf/objects/GACloneStrategy.h"
 
-#include "pdf/objects/GADoc.h"
-#include "pdf/objects/GAObjectFactory.h"
+#include "pdf/objects/GAObjectUtils.h"
 
 GACloneStrategy::~GACloneStrategy() = default;
 
@@ -16,14 +15,7 @@ bool GACloneStrategy::Lookup(const GAObject& source, GAObject& copy) {
     if (!source.IsIndirect() && trackNext) return false;
     const GAObjectKey* found = copies.Find(GAObjectKey(source));
     if (!found) return false;
-    if (found->IsDirect()) {
-        copy = GAObject(found->object);
-        return true;
-    }
-    // An indirect copy comes from its document's factory by number.
-    auto* doc = static_cast<GADocImp*>(const_cast<void*>(found->doc));
-    copy = doc->GetObjectFactory()->GetIndirectObject(
-        static_cast<int32_t>(found->number & GAObjectKey::kNumberMask), found->generation);
+    copy = GAObjectFromKey(*found);
     return true;
 }
 

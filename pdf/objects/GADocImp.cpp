@@ -1,5 +1,6 @@
 #include "pdf/objects/GADocImp.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/core/GArray.h"
@@ -25,9 +26,11 @@ constexpr int32_t kHeaderWindow = 1056;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+std::atomic<uint64_t> nextSerial{1};
+
 }  // namespace
 
-GADocImp::GADocImp() = default;
+GADocImp::GADocImp() : serial(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 GADocImp::~GADocImp() = default;
 

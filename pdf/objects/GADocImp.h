@@ -82,6 +82,10 @@ public:
     virtual void SetID(const GBuffer& first, const GBuffer& second) = 0;
 
     GADocImp* AsDocImp() { return this; }
+    // A number no other document of the process has had or will have.
+    // Caches keyed by document use it: a later document may take the
+    // address of one that is gone.
+    uint64_t GetSerial() const { return serial; }
     // The object part of the same document (type 256).
     virtual GAObjectImp* GetObjectImp() = 0;
 
@@ -219,6 +223,7 @@ protected:
 private:
     void StoreModDate(const GDateValue& date);
 
+    const uint64_t serial;
     // Each tagged dictionary holds one reference.
     GHashMap<GRef<GAObjectImp>, GName> tags;
     int32_t openedMajor = 1;

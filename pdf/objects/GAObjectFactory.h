@@ -71,7 +71,12 @@ public:
     virtual GAObject FindEquivalentObject(const GAObject& object) = 0;
     virtual int64_t GetByteOffset(int32_t number, int32_t generation) = 0;
     virtual void Close() = 0;
+    // The indirect object read again (what a refresh wants).
     virtual GAObject GetIndirectObject(int32_t number, int32_t generation) = 0;
+    // The indirect object as the factory holds it, loaded only when it
+    // holds none: the one object every handle to it shares, whose edits the
+    // document sees. The null object for an id the document does not hold.
+    virtual GAObject GetLoadedObject(int32_t number, int32_t generation) = 0;
     // Oldest first.
     virtual void GetRevisionXRefs(GArray<GAXRef*>& out) = 0;
 

@@ -63,7 +63,7 @@ GAObject NewNumber(const GAObject& container, double v) { return GANumber(contai
 GAObject GAObjectFromKey(const GAObjectKey& key) {
     if (key.IsDirect() || !key.doc) return GAObject(key.object);
     auto* doc = static_cast<GADocImp*>(const_cast<void*>(key.doc));
-    return doc->GetObjectFactory()->GetIndirectObject(
+    return doc->GetObjectFactory()->GetLoadedObject(
         static_cast<int32_t>(key.number & GAObjectKey::kNumberMask), key.generation);
 }
 

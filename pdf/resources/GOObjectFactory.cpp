@@ -165,9 +165,9 @@ GRef<GOColorSpaceResource> NewColorSpace(const GAObject& object) {
     }
 }
 
-// The document of a handle; null for none (an empty document handle, as a
-// reference to a missing object answers).
-const GADocImp* DocImpOf(const GADoc& doc) { return doc.IsValid() ? doc.GetDocImp() : nullptr; }
+// The key of a document in the factory's tables, its serial; 0 for none (an
+// empty document handle, as a reference to a missing object answers).
+uint64_t KeyOf(const GADoc& doc) { return doc.IsValid() ? doc.GetDocImp()->GetSerial() : 0; }
 
 // The structural hash of an object with its resource kind.
 uint64_t ContentsKey(const GOResource& resource, int32_t kind) {
@@ -362,19 +362,22 @@ struct GOObjectFactory::Kept {
     }
 };
 
-GOObjectFactory::Kept& GOObjectFactory::KeptOf(const GADocImp* doc) {
+GOObjectFactory::Kept& GOObjectFactory::KeptOf(uint64_t doc) {
     std::unique_ptr<Kept>& entries = kept[doc];
     if (!entries) entries = std::make_unique<Kept>();
     return *entries;
 }
 
-// Drops a document's form manager when the document is about to close.
+// Drops what is kept for a document when it is about to close, whoever
+// closes it: a document without a GODocument has nobody else to drop it.
 class GOObjectFactory::CloseWatch : public GReceiver<GADoc> {
 public:
     explicit CloseWatch(GOObjectFactory& factory) : factory(factory) { Connect(GADocSignal::kWillClose); }
     ~CloseWatch() override { Disconnect(GADocSignal::kWillClose); }
     void Receive(int32_t id, const GADoc& doc) override {
-        if (id == GADocSignal::kWillClose && doc.IsValid()) factory.DropForm(doc);
+        if (id != GADocSignal::kWillClose || !doc.IsValid()) return;
+        factory.DropForm(doc);
+        factory.ReleaseDocument(doc);
     }
 
 private:
@@ -400,7 +403,7 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
     std::unique_ptr<Kept> dropKept;
     {
         std::lock_guard<std::mutex> hold(lock);
-        auto listed = kept.find(doc.GetDocImp());
+        auto listed = kept.find(KeyOf(doc));
         if (listed != kept.end()) {
             dropKept = std::move(listed->second);
             kept.erase(listed);
@@ -415,7 +418,7 @@ void GOObjectFactory::DropForm(const GADoc& doc) {
     // Released outside the lock: the manager's fields may reach the factory.
     std::shared_ptr<void> drop;
     std::lock_guard<std::mutex> hold(lock);
-    auto found = forms.find(doc.GetDocImp());
+    auto found = forms.find(KeyOf(doc));
     if (found == forms.end()) return;
     drop = std::move(found->second);
     forms.erase(found);
@@ -423,7 +426,7 @@ void GOObjectFactory::DropForm(const GADoc& doc) {
 
 void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(const GADoc&)) {
     std::lock_guard<std::mutex> hold(lock);
-    std::shared_ptr<void>& form = forms[doc.GetDocImp()];
+    std::shared_ptr<void>& form = forms[KeyOf(doc)];
     if (!form) form = make(doc);
     return form.get();
 }
@@ -431,7 +434,7 @@ void* GOObjectFactory::KeepForm(const GADoc& doc, std::shared_ptr<void> (*make)(
 GOXMPMetadata* GOObjectFactory::GetXMPMetadata(const GADoc& doc, bool create, bool load) {
     {
         std::lock_guard<std::mutex> hold(lock);
-        auto found = xmp.find(doc.GetDocImp());
+        auto found = xmp.find(KeyOf(doc));
         if (found != xmp.end()) return found->second.second.get();
     }
     if (!load && !create) return nullptr;
@@ -443,7 +446,7 @@ GOXMPMetadata* GOObjectFactory::GetXMPMetadata(const GADoc& doc, bool create, bo
     }
     std::unique_ptr<GOXMPMetadata> spare;
     std::lock_guard<std::mutex> hold(lock);
-    auto& slot = xmp[doc.GetDocImp()];
+    auto& slot = xmp[KeyOf(doc)];
     if (slot.second) {
         spare = std::move(made);
     } else {
@@ -457,7 +460,7 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
     std::pair<GADoc, std::unique_ptr<GOXMPMetadata>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
-        auto found = xmp.find(doc.GetDocImp());
+        auto found = xmp.find(KeyOf(doc));
         if (found == xmp.end()) return;
         drop = std::move(found->second);
         xmp.erase(found);
@@ -469,10 +472,10 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
 template <class R, class Make>
 GRef<R> GOObjectFactory::Keep(const GAObject& object, int32_t kind, Make&& make) {
     const GADoc doc = object.GetDoc();
-    if (!DocImpOf(doc)) return make();
+    if (KeyOf(doc) == 0) return make();
     const GAObjectKey key(object);
     std::lock_guard<std::mutex> hold(lock);
-    Kept& entries = KeptOf(doc.GetDocImp());
+    Kept& entries = KeptOf(KeyOf(doc));
     if (GOResource* found = entries.Find(key, kind)) return GRef<R>(static_cast<R*>(found));
     GRef<R> made = make();
     entries.Put(key, kind, GRef<GOResource>(made.Get()));
@@ -492,17 +495,17 @@ GRef<GOExtGStateResource> GOObjectFactory::GetExtGState(const GADict& dict) {
 GRef<GOFontResource> GOObjectFactory::GetFontResource(const GADict& dict) {
     if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
     const GADoc doc = dict.GetDoc();
-    if (!DocImpOf(doc)) return NewFontResource(dict);
+    if (KeyOf(doc) == 0) return NewFontResource(dict);
     const GAObjectKey key(dict);
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (GOResource* found = KeptOf(doc.GetDocImp()).Find(key, GOObjectKind::kFontResource))
+        if (GOResource* found = KeptOf(KeyOf(doc)).Find(key, GOObjectKind::kFontResource))
             return GRef<GOFontResource>(static_cast<GOFontResource*>(found));
     }
     // Made outside the lock: the rows read the dictionary.
     GRef<GOFontResource> made = NewFontResource(dict);
     std::lock_guard<std::mutex> hold(lock);
-    Kept& entries = KeptOf(doc.GetDocImp());
+    Kept& entries = KeptOf(KeyOf(doc));
     if (GOResource* found = entries.Find(key, GOObjectKind::kFontResource))
         return GRef<GOFontResource>(static_cast<GOFontResource*>(found));
     entries.Put(key, GOObjectKind::kFontResource, GRef<GOResource>(made.Get()));
@@ -538,9 +541,9 @@ GRef<GOHalftone> GOObjectFactory::GetHalftone(const GAObject& object) {
     if (!object.IsValid() || (object.GetType() != kGADictType && object.GetType() != kGAStreamType))
         return nullptr;
     const GADoc doc = object.GetDoc();
-    if (!DocImpOf(doc)) return GMakeRef<GOHalftone>(object);
+    if (KeyOf(doc) == 0) return GMakeRef<GOHalftone>(object);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GOHalftone>& slot = KeptOf(doc.GetDocImp()).halftones[GAObjectKey(object)];
+    GRef<GOHalftone>& slot = KeptOf(KeyOf(doc)).halftones[GAObjectKey(object)];
     if (!slot) slot = GMakeRef<GOHalftone>(object);
     return slot;
 }
@@ -550,17 +553,17 @@ GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
     const GAObjectType type = object.GetType();
     const GADoc doc = object.GetDoc();
     if (type != kGADictType && type != kGAStreamType) return GOFunction::Create(object);
-    if (!DocImpOf(doc)) return GOFunction::Create(object);
+    if (KeyOf(doc) == 0) return GOFunction::Create(object);
     {
         std::lock_guard<std::mutex> hold(lock);
-        Kept& entries = KeptOf(doc.GetDocImp());
+        Kept& entries = KeptOf(KeyOf(doc));
         auto found = entries.functions.find(GAObjectKey(object));
         if (found != entries.functions.end()) return found->second;
     }
     // Made outside the lock: making reads the object.
     GRef<GOFunction> made = GOFunction::Create(object);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GOFunction>& slot = KeptOf(doc.GetDocImp()).functions[GAObjectKey(object)];
+    GRef<GOFunction>& slot = KeptOf(KeyOf(doc)).functions[GAObjectKey(object)];
     if (!slot) slot = made;
     return slot;
 }
@@ -568,9 +571,9 @@ GRef<GOFunction> GOObjectFactory::GetFunction(const GAObject& object) {
 GRef<GOResource> GOObjectFactory::GetResource(const GAObject& object) {
     if (!object.IsValid()) return nullptr;
     const GADoc doc = object.GetDoc();
-    if (DocImpOf(doc)) {
+    if (KeyOf(doc) != 0) {
         std::lock_guard<std::mutex> hold(lock);
-        auto entries = kept.find(doc.GetDocImp());
+        auto entries = kept.find(KeyOf(doc));
         if (entries != kept.end()) {
             if (GOResource* found = entries->second->FindAny(GAObjectKey(object)))
                 return GRef<GOResource>(found);
@@ -609,10 +612,10 @@ void GOObjectFactory::RegisterResource(GOResource* resource) {
     if (resource == nullptr) return;
     const GAObject& object = resource->GetObject();
     const GADoc doc = object.GetDoc();
-    if (!DocImpOf(doc)) return;
+    if (KeyOf(doc) == 0) return;
     const GRef<GOResource> held(resource);
     std::lock_guard<std::mutex> hold(lock);
-    KeptOf(doc.GetDocImp()).Put(GAObjectKey(object), KeptKind(*resource), held);
+    KeptOf(KeyOf(doc)).Put(GAObjectKey(object), KeptKind(*resource), held);
 }
 
 GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const GADoc& doc,
@@ -625,7 +628,7 @@ GOResource* GOObjectFactory::FindEquivalentResource(GOResource* resource, const 
         const uint64_t contents = ContentsKey(*resource, kind);
         if (contentsOut != nullptr) *contentsOut = contents;
         std::lock_guard<std::mutex> hold(lock);
-        auto entries = kept.find(doc.GetDocImp());
+        auto entries = kept.find(KeyOf(doc));
         if (entries == kept.end()) return nullptr;
         entries->second->EnsureIndexed();
         auto range = entries->second->byContents.equal_range(contents);
@@ -642,20 +645,20 @@ void GOObjectFactory::IndexAs(GOResource* resource, uint64_t contents) {
     if (resource == nullptr) return;
     const GAObject& object = resource->GetObject();
     const GADoc doc = object.GetDoc();
-    if (!DocImpOf(doc)) return;
+    if (KeyOf(doc) == 0) return;
     std::lock_guard<std::mutex> hold(lock);
-    auto entries = kept.find(doc.GetDocImp());
+    auto entries = kept.find(KeyOf(doc));
     if (entries == kept.end() || !entries->second->indexed) return;
     entries->second->IndexAs(GAObjectKey(object), KeptKind(*resource), resource, contents);
 }
 
 GFParsedStream GOObjectFactory::GetFontStream(FontStreamKind kind, const GAStream& stream) {
     const GADoc doc = stream.GetDoc();
-    if (!DocImpOf(doc)) return GFParsedStream(*stream.GetInStream(true));
+    if (KeyOf(doc) == 0) return GFParsedStream(*stream.GetInStream(true));
     Kept* entries = nullptr;
     {
         std::lock_guard<std::mutex> hold(lock);
-        entries = &KeptOf(doc.GetDocImp());
+        entries = &KeptOf(KeyOf(doc));
     }
     GOFontStreamCache& cache = kind == FontStreamKind::kCMap ? entries->cmaps : entries->fontPrograms;
     GFParsedStream parsed;
@@ -667,11 +670,11 @@ GFParsedStream GOObjectFactory::GetFontStream(FontStreamKind kind, const GAStrea
 
 void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
     const GADoc doc = font.GetObject().GetDoc();
-    if (!DocImpOf(doc)) return;
+    if (KeyOf(doc) == 0) return;
     Kept* entries = nullptr;
     {
         std::lock_guard<std::mutex> hold(lock);
-        entries = &KeptOf(doc.GetDocImp());
+        entries = &KeptOf(KeyOf(doc));
     }
     entries->recentFonts.Add(&font);
 }
@@ -679,9 +682,9 @@ void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
 GODPartNode* GOObjectFactory::FindDPartNode(const GAObject& dict) {
     if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
     const GADoc doc = dict.GetDoc();
-    if (!DocImpOf(doc)) return nullptr;
+    if (KeyOf(doc) == 0) return nullptr;
     std::lock_guard<std::mutex> hold(lock);
-    Kept& entries = KeptOf(doc.GetDocImp());
+    Kept& entries = KeptOf(KeyOf(doc));
     auto found = entries.dpartNodes.find(GAObjectKey(dict));
     return found == entries.dpartNodes.end() ? nullptr : found->second.Get();
 }
@@ -689,10 +692,10 @@ GODPartNode* GOObjectFactory::FindDPartNode(const GAObject& dict) {
 void GOObjectFactory::RegisterDPartNode(GODPartNode* node) {
     if (node == nullptr) return;
     const GADoc doc = node->GetDict().GetDoc();
-    if (!DocImpOf(doc)) return;
+    if (KeyOf(doc) == 0) return;
     GRef<GODPartNode> held(node);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GODPartNode>& slot = KeptOf(doc.GetDocImp()).dpartNodes[GAObjectKey(node->GetDict())];
+    GRef<GODPartNode>& slot = KeptOf(KeyOf(doc)).dpartNodes[GAObjectKey(node->GetDict())];
     if (!slot) slot = std::move(held);
 }
 
@@ -700,18 +703,18 @@ GOBookmark* GOObjectFactory::GetBookmark(const GAObject& dict) {
     try {
         if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
         const GADoc doc = dict.GetDoc();
-        if (!DocImpOf(doc)) return nullptr;
+        if (KeyOf(doc) == 0) return nullptr;
         const GAObjectKey key(dict);
         {
             std::lock_guard<std::mutex> hold(lock);
-            Kept& entries = KeptOf(doc.GetDocImp());
+            Kept& entries = KeptOf(KeyOf(doc));
             auto found = entries.bookmarks.find(key);
             if (found != entries.bookmarks.end()) return found->second.Get();
         }
         // Made outside the lock: the item asks for its implementation.
         GRef<GOBookmark> made = GMakeRef<GOBookmark>(GADict(dict));
         std::lock_guard<std::mutex> hold(lock);
-        GRef<GOBookmark>& slot = KeptOf(doc.GetDocImp()).bookmarks[key];
+        GRef<GOBookmark>& slot = KeptOf(KeyOf(doc)).bookmarks[key];
         if (!slot) slot = std::move(made);
         return slot.Get();
     } catch (const GAException&) {
@@ -722,10 +725,10 @@ GOBookmark* GOObjectFactory::GetBookmark(const GAObject& dict) {
 void GOObjectFactory::RegisterBookmark(GOBookmark* item) {
     if (item == nullptr) return;
     const GADoc doc = item->GetDict().GetDoc();
-    if (!DocImpOf(doc)) return;
+    if (KeyOf(doc) == 0) return;
     GRef<GOBookmark> held(item);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GOBookmark>& slot = KeptOf(doc.GetDocImp()).bookmarks[GAObjectKey(item->GetDict())];
+    GRef<GOBookmark>& slot = KeptOf(KeyOf(doc)).bookmarks[GAObjectKey(item->GetDict())];
     if (!slot) slot = std::move(held);
 }
 
@@ -739,7 +742,7 @@ void GOObjectFactory::ReleaseUnusedBookmarks(const GADoc& doc) {
     std::vector<GRef<GOBookmark>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
-        auto listed = kept.find(DocImpOf(doc));
+        auto listed = kept.find(KeyOf(doc));
         if (listed == kept.end()) return;
         auto& items = listed->second->bookmarks;
         for (auto it = items.begin(); it != items.end();) {
@@ -767,11 +770,11 @@ bool GOObjectFactory::LoadEmbeddedFont(const GAStream& stream, GFFont& out, cons
 
 void GOObjectFactory::CacheFontStream(const GAStream& stream, const GFFont& font) {
     const GADoc doc = stream.GetDoc();
-    if (!DocImpOf(doc) || font.IsEmpty()) return;
+    if (KeyOf(doc) == 0 || font.IsEmpty()) return;
     Kept* entries = nullptr;
     {
         std::lock_guard<std::mutex> hold(lock);
-        entries = &KeptOf(doc.GetDocImp());
+        entries = &KeptOf(KeyOf(doc));
     }
     entries->fontPrograms.Add(stream, font);
 }
@@ -851,9 +854,9 @@ GRef<GODeviceColorSpace> GOObjectFactory::GetDeviceSpace(const GADoc& doc, int32
         default:
             return nullptr;
     }
-    if (!DocImpOf(doc)) return GODeviceColorSpace::Make(GAName(GAGetScratchDoc(), GBuffer(name), kGADirect));
+    if (KeyOf(doc) == 0) return GODeviceColorSpace::Make(GAName(GAGetScratchDoc(), GBuffer(name), kGADirect));
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GODeviceColorSpace>& kept = KeptOf(doc.GetDocImp()).devices[slot];
+    GRef<GODeviceColorSpace>& kept = KeptOf(KeyOf(doc)).devices[slot];
     if (!kept) kept = GODeviceColorSpace::Make(GAName(doc, GBuffer(name), kGADirect));
     return kept;
 }

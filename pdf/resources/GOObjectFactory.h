@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,7 +55,9 @@ public:
     GOObjectFactory(const GOObjectFactory&) = delete;
     GOObjectFactory& operator=(const GOObjectFactory&) = delete;
 
-    // Drops every cached object of doc but its form manager.
+    // Drops every cached object of doc but its form manager. Everything
+    // kept for a document goes when it announces that it is about to close
+    // (707).
     virtual void ReleaseDocument(const GADoc& doc);
 
     // The form manager of doc, made on first use and kept across saves
@@ -272,10 +275,12 @@ private:
     class CloseWatch;
     std::unique_ptr<CloseWatch> closeWatch;
 
+    // The tables are keyed by document serial (GADocImp::GetSerial), never
+    // by address: a later document may take a closed one's place.
     std::mutex lock;
-    std::unordered_map<const GADocImp*, std::shared_ptr<void>> forms;
-    // Each with the document it belongs to, so that its address stays its own.
-    std::unordered_map<const GADocImp*, std::pair<GADoc, std::unique_ptr<GOXMPMetadata>>> xmp;
+    std::unordered_map<uint64_t, std::shared_ptr<void>> forms;
+    // Each with the document it belongs to.
+    std::unordered_map<uint64_t, std::pair<GADoc, std::unique_ptr<GOXMPMetadata>>> xmp;
     // The kept objects of one document.
     struct Kept;
 
@@ -284,9 +289,9 @@ private:
     template <class R, class Make>
     GRef<R> Keep(const GAObject& object, int32_t kind, Make&& make);
     // Under the lock; the kept objects of doc, made when missing.
-    Kept& KeptOf(const GADocImp* doc);
+    Kept& KeptOf(uint64_t doc);
 
-    std::unordered_map<const GADocImp*, std::unique_ptr<Kept>> kept;
+    std::unordered_map<uint64_t, std::unique_ptr<Kept>> kept;
     GRef<GODeviceColorSpace> deviceGray;
     GRef<GODeviceColorSpace> deviceRGB;
     GRef<GODeviceColorSpace> deviceCMYK;

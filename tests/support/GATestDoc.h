@@ -126,6 +126,7 @@ public:
     }
     void Close() override {}
     GAObject GetIndirectObject(int32_t, int32_t) override { return GANull(); }
+    GAObject GetLoadedObject(int32_t, int32_t) override { return GANull(); }
     void GetRevisionXRefs(GArray<GAXRef*>& out) override { out.SetSize(0); }
 
     void ForceSweep() { SweepCreatedObjects(); }

@@ -33,6 +33,7 @@
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectNativeImp.h"
+#include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAReadLog.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
@@ -145,6 +146,34 @@ TEST_F(GANativeObjectFactoryTest, LoadCases) {
     EXPECT_EQ(fresh.GetCreationState(), 1);
     EXPECT_EQ(testsupport::CodeOf([&] { doc.GetObjectOffset(fresh.GetObjectNumber(), 0); }), 1000107);
     EXPECT_EQ(GADict(doc, kGADirect).GetCreationState(), -1);
+    doc.Close();
+}
+
+// A key, or a copy's record, names the object the table holds, loaded or
+// not yet: every answer is that object, and its edits are the document's.
+TEST_F(GANativeObjectFactoryTest, KeysAndCopyRecordsGiveTheTablesObject) {
+    GADoc doc(filetest::P(Pages(3)), GBuffer(), true);
+    const GAObject pages = doc.GetObject(2);
+    GADeepCloneStrategy copies;
+    const GAObject source = doc.GetObject(1);
+    // The Pages node is loaded already, the first page's resources not.
+    for (int32_t number : {2, 5}) {
+        SCOPED_TRACE(number);
+        GAObjectKey key;
+        key.doc = doc.GetDocImp();
+        key.number = static_cast<uint32_t>(number);
+        const GAObject first = GAObjectFromKey(key);
+        if (number == 2) {
+            EXPECT_EQ(first.GetImp(), pages.GetImp());
+        }
+        copies.Register(source, first);
+        GAObject recorded;
+        ASSERT_TRUE(copies.Lookup(source, recorded));
+        for (const GAObject& again : {GAObjectFromKey(key), recorded, doc.GetObject(number)})
+            EXPECT_EQ(again.GetImp(), first.GetImp());
+        GADict(first).Put("Edited", GANumber(doc, kGADirect, number));
+        EXPECT_EQ(GADict(doc.GetObject(number)).GetNumber("Edited").GetInt(), number);
+    }
     doc.Close();
 }
 

@@ -18,8 +18,11 @@
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAString.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/PdfBuilder.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
@@ -428,6 +431,55 @@ TEST_F(GODocumentPageCopyTest, TheCacheMovesUpAndTheMessagesCarryTheRun) {
     EXPECT_EQ(second->GetStoredIndex(), 4);
     EXPECT_EQ(GAObjectKey(to.GetPage(4)->GetDict()), GAObjectKey(second->GetDict()));
     EXPECT_EQ(to.FindPageDict(5).GetArray(GName("MediaBox")).GetNumber(2).GetInt(), 12);
+}
+
+// A page copied through the replace strategy takes the target's own
+// resources in place of its own; a handle to them taken before the copy
+// still edits the document's object, and the save writes the edit.
+TEST_F(GODocumentPageCopyTest, AHandleHeldAcrossAReplacingCopyEditsTheSavedObject) {
+    PdfBuilder target;
+    const int form = target.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 5 5 re f");
+    const int contents = target.AddStream("", "/Fm Do");
+    const int resources = target.Add("<< /XObject << /Fm " + std::to_string(form) + " 0 R >> >>");
+    target.AddPage("/Resources " + std::to_string(resources) + " 0 R /Contents " + std::to_string(contents) +
+                   " 0 R");
+    PdfBuilder source;
+    const int own = source.Add("<< /ProcSet [/PDF] >>");
+    source.AddPage("/Resources " + std::to_string(own) + " 0 R");
+    ASSERT_NE(own, resources);
+    GODocument to{filetest::P(Write("target.pdf", target.Build()))};
+    GODocument from{filetest::P(Write("source.pdf", source.Build()))};
+
+    const GADict held(to.GetGADoc().GetObject(resources));
+    GACopiesMap registry;
+    registry.Set(GAObjectKey(from.GetGADoc().GetObject(own)), GAObjectKey(held));
+    GAShallowCloneReplaceStrategy replace(registry);
+    to.InsertPages(1, from, 0, 1, false, &replace);
+    ASSERT_EQ(to.GetPageCount(), 2);
+    EXPECT_TRUE(to.FindPageDict(1).Get(GName("Resources")).IsSame(held));
+    // The key gives the document's object, as often as it is asked.
+    EXPECT_TRUE(GAObjectFromKey(GAObjectKey(held)).IsSame(held));
+    EXPECT_TRUE(GAObjectFromKey(GAObjectKey(held)).IsSame(held));
+
+    GADict(held).Put(GName("Edited"), GANumber(to.GetGADoc(), kGADirect, 7));
+    EXPECT_TRUE(to.GetGADoc().GetObject(resources).IsSame(held));
+    const std::string saved = Saved(to, "saved.pdf");
+    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3"))
+        TOOLTEST_ORACLE_UNAVAILABLE("qpdf or python3 missing");
+    // The save renumbers: each page's Resources and its Edited entry,
+    // through the pages.
+    const std::string listing =
+        tooltest::RunCommand("qpdf --json --json-key=pages --json-key=qpdf '" + saved +
+                             "' | python3 -c \"import json,sys\nd=json.load(sys.stdin)\nobjs=d['qpdf'][1]\n"
+                             "for p in d['pages']:\n"
+                             "  r=objs['obj:'+p['object']]['value']['/Resources']\n"
+                             "  print(r, objs['obj:'+r]['value'].get('/Edited'))\" 2>&1");
+    // Both pages name the one dictionary, and it holds the edit.
+    const size_t line = listing.find('\n');
+    ASSERT_NE(line, std::string::npos) << listing;
+    const std::string first = listing.substr(0, line);
+    EXPECT_EQ(listing, first + "\n" + first) << listing;
+    EXPECT_EQ(first.substr(first.size() - 2), " 7") << listing;
 }
 
 }  // namespace

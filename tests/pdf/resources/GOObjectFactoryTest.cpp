@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdf/color/GOFunction.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/objects/GADoc.h"
+#include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOObjectFactory.h"
+#include "support/PdfBuilder.h"
+#include "support/PdfDocTestSupport.h"
+
+namespace {
+
+// Object 3 is a type 2 function of exponent n, object 4 a colour space of
+// the family given.
+std::string FunctionAndSpace(int n, const std::string& family) {
+    PdfBuilder pdf;
+    pdf.Add("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N " + std::to_string(n) + " >>");
+    pdf.Add("[/" + family + " << /WhitePoint [0.9505 1 1.089] >>]");
+    return pdf.Build();
+}
+
+double At(GOFunction& function, double x) {
+    std::vector<double> out;
+    function.Evaluate({x}, out);
+    return out.empty() ? -1 : out[0];
+}
+
+class GOObjectFactoryTest : public PdfDocTest {
+protected:
+    GOObjectFactoryTest() : PdfDocTest("vandrel-objectfactory") {}
+
+    GOObjectFactory& Factory() { return *GOObjectFactory::GetInstance(); }
+};
+
+// A document that goes leaves nothing for the next one, even one the
+// allocator puts where it was: one closed and swept by the maker, and one
+// made without the maker, read without an open use and dropped unclosed.
+TEST_F(GOObjectFactoryTest, ADocumentAtAGoneDocumentsAddressGetsItsOwnObjects) {
+    const std::string first = Write("first.pdf", FunctionAndSpace(1, "CalGray"));
+    const std::string second = Write("second.pdf", FunctionAndSpace(2, "CalRGB"));
+    struct Case {
+        const char* name;
+        std::function<GADoc(const std::string&)> open;
+        std::function<void(GADoc&)> drop;
+    };
+    const Case cases[] = {
+        {"closed", [](const std::string& path) { return GADoc(filetest::P(path)); },
+         [](GADoc& doc) {
+             doc.Close();
+             doc = GADoc();
+         }},
+        {"dropped",
+         [](const std::string& path) {
+             return GADoc(static_cast<GADocImp*>(new GADocNativeImp(filetest::P(path), GBuffer(), true)));
+         },
+         [](GADoc& doc) { doc = GADoc(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GADoc gone = c.open(first);
+        const GADocImp* place = gone.GetDocImp();
+        EXPECT_DOUBLE_EQ(At(*Factory().GetFunction(gone.GetObject(3)), 0.5), 0.5);
+        EXPECT_EQ(Factory().GetColorSpace(gone.GetObject(4))->GetFamily(), GOColorSpaceResource::kCalGray);
+        c.drop(gone);
+
+        // The first document is gone (the maker sweeps it before it makes
+        // the next), and the allocator hands its block out again.
+        GADoc next = c.open(second);
+        ASSERT_EQ(next.GetDocImp(), place) << "the second document no longer takes the first one's place";
+        const GAObject function = next.GetObject(3);
+        EXPECT_DOUBLE_EQ(At(*Factory().GetFunction(function), 0.5), 0.25);
+        const GAObject array = next.GetObject(4);
+        const GRef<GOColorSpaceResource> space = Factory().GetColorSpace(array);
+        EXPECT_EQ(space->GetFamily(), GOColorSpaceResource::kCalRGB);
+        EXPECT_TRUE(space->GetObject().IsSame(array));
+        EXPECT_NO_THROW(space->PrepareObjectForChange());
+        c.drop(next);
+    }
+}
+
+// Documents on separate threads keep, find and drop their objects in the
+// one factory at once, each closing and opening its own again and again.
+TEST_F(GOObjectFactoryTest, ConcurrentDocumentsKeepAndDropTheirOwnObjects) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 40;
+    std::vector<std::string> paths;
+    std::vector<GADoc> docs;
+    for (int t = 0; t < kThreads; ++t) {
+        paths.push_back(Write("doc" + std::to_string(t) + ".pdf",
+                              FunctionAndSpace(t + 1, t % 2 == 0 ? "CalGray" : "CalRGB")));
+        docs.emplace_back(filetest::P(paths.back()));
+    }
+    std::latch start(kThreads);
+    std::mutex closing;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            GADoc& doc = docs[static_cast<size_t>(t)];
+            const int32_t family =
+                t % 2 == 0 ? GOColorSpaceResource::kCalGray : GOColorSpaceResource::kCalRGB;
+            double expected = 1;
+            for (int i = 0; i <= t; ++i) expected *= 0.5;
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                {
+                    const GAObject function = doc.GetObject(3);
+                    const GRef<GOFunction> made = Factory().GetFunction(function);
+                    if (Factory().GetFunction(function).Get() != made.Get() || At(*made, 0.5) != expected)
+                        ++wrong;
+                    const GRef<GOColorSpaceResource> space = Factory().GetColorSpace(doc.GetObject(4));
+                    if (space->GetFamily() != family) ++wrong;
+                }
+                // The last close drops the document's objects; the next open
+                // reads the file again. Closes take turns: the close signal's
+                // other receivers are not what this test is about.
+                if (round % 2 == 0) {
+                    std::lock_guard<std::mutex> turn(closing);
+                    doc.Close();
+                    doc.Open();
+                } else {
+                    Factory().ReleaseDocument(doc);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (GADoc& doc : docs) doc.Close();
+}
+
+}  // namespace
