@@ -3,7 +3,6 @@
 #include <atomic>
 #include <functional>
 #include <latch>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,7 +98,6 @@ TEST_F(GOObjectFactoryTest, ConcurrentDocumentsKeepAndDropTheirOwnObjects) {
         docs.emplace_back(filetest::P(paths.back()));
     }
     std::latch start(kThreads);
-    std::mutex closing;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -120,10 +118,8 @@ TEST_F(GOObjectFactoryTest, ConcurrentDocumentsKeepAndDropTheirOwnObjects) {
                     if (space->GetFamily() != family) ++wrong;
                 }
                 // The last close drops the document's objects; the next open
-                // reads the file again. Closes take turns: the close signal's
-                // other receivers are not what this test is about.
+                // reads the file again.
                 if (round % 2 == 0) {
-                    std::lock_guard<std::mutex> turn(closing);
                     doc.Close();
                     doc.Open();
                 } else {
