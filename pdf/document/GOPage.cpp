@@ -465,8 +465,11 @@ GOAnnotation* GOPage::GetAnnot(int32_t index) { return GetAnnotations()[index].g
 void GOPage::AddAnnot(std::unique_ptr<GOAnnotation> held) {
     GOAnnotation* annotation = held.get();
     CheckPermissions(AnnotationRight(*annotation));
+    // Listed before Annots gains the entry: a list built later would make an
+    // object of its own for it, and the caller's would go with held.
+    GArray<std::unique_ptr<GOAnnotation>>& list = GetAnnotations();
     imp->AddAnnotation(annotation);
-    if (annotations) annotations->Append(std::move(held));
+    list.Append(std::move(held));
     annotation->SetPage(this);
     // Adding is an edit: the annotation learns its page as P.
     if (!annotation->GetDict().Has(kP)) GADict(annotation->GetDict()).Put(kP, dict);

@@ -18,8 +18,11 @@ GANativePDFFile::GANativePDFFile(const GPathName& pathName) : path(pathName) {
     holder = GMakeRef<GSharedFileHolder>(std::make_unique<File>(path, false));
     File& file = *holder->GetFile();
     file.OpenWith(PUNIXFileImp::kRead);
-    // A write reopens the descriptor for both.
-    file.SetOpenFlags(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    // A write (the patch of a signature into the file just saved) reopens
+    // the descriptor for both, keeping the read lock: like the append of an
+    // update, it writes beside the other readers of the file, and while the
+    // document lives the file stays open to them.
+    file.SetOpenFlags(PUNIXFileImp::kRead | PUNIXFileImp::kWrite | PUNIXFileImp::kOthersMayWrite);
     file.SetReopenPending(true);
     window = GMakeRef<GAReadAheadWindow>(holder.Get());
 }

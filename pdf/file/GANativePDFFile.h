@@ -13,8 +13,9 @@ class GSharedFileHolder;
 // The PDF file of an opened document over one open file of the platform
 // layer, shared with every input stream opened on it: the file closes when
 // the last of them goes. Opened for reading; the first write reopens it for
-// reading and writing. Reads go through one read-ahead window of the file,
-// which a write through this object drops.
+// reading and writing under the same shared lock, so other documents keep
+// opening and reading the file. Reads go through one read-ahead window of
+// the file, which a write through this object drops.
 class GANativePDFFile : public GAPDFFile {
 public:
     // Opens the file; the platform's exception, naming the path, when it

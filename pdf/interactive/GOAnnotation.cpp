@@ -596,7 +596,15 @@ void GOAnnotation::SetFillOpacity(double fill) { SetOpacities(GetStrokeOpacity()
 
 GOAnnotPopup* GOAnnotation::GetPopup() {
     if (popup || !dict.Has(kPopup)) return popup.get();
-    std::unique_ptr<GOAnnotation> made = GOObjectFactory::CreateAnnotation(dict.GetDict(kPopup));
+    // Only a dictionary of Subtype Popup is one; anything else (another
+    // kind, no dictionary, a reference that a save's new numbering left
+    // naming another object) is no popup rather than an error.
+    const GAObject entry = dict.Get(kPopup);
+    if (!entry.IsOfType(kGADictType)) return nullptr;
+    const GAObject subtype = GADict(entry).Get(kSubtype);
+    if (!subtype.IsOfType(kGANameType) || GetSubtypeFlag(GAName(subtype).GetBytes()) != GOAnnotFlag::kPopup)
+        return nullptr;
+    std::unique_ptr<GOAnnotation> made = GOObjectFactory::CreateAnnotation(GADict(entry));
     if (made && made->GetSubtypeFlag() == GOAnnotFlag::kPopup) {
         if (auto* held = dynamic_cast<GOAnnotPopup*>(made.get())) {
             made.release();

@@ -57,7 +57,11 @@ bool IsNMToken(const GBuffer& utf8) {
     // An inner NUL would end the text libxml2 sees.
     for (int32_t i = 0; i < length; ++i)
         if (text[i] == '\0') return false;
-    return xmlValidateNMToken(reinterpret_cast<const xmlChar*>(text), 0) == 0;
+    // libxml2 reads up to a NUL, and neither a name's text nor a converted
+    // buffer has one: a copy of its own is terminated, the caller's bytes
+    // (a name's may be shared between threads) stay untouched.
+    const GBuffer terminated(text, length);
+    return xmlValidateNMToken(reinterpret_cast<const xmlChar*>(terminated.GetCString()), 0) == 0;
 }
 
 GBuffer ToUTF8(const GString& text) {

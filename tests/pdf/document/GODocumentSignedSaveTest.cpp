@@ -407,4 +407,60 @@ TEST_F(GODocumentSignedSaveTest, VerifyReadsChangesUpdatesAndCraftedRanges) {
     EXPECT_LT(check.signedEnd, check.fileSize);
 }
 
+// The patch of the signature writes into the file the document reads
+// without taking the file for itself: other documents go on reading it, and
+// open it, while the signing document is still open.
+TEST_F(GODocumentSignedSaveTest, OtherDocumentsReadTheFileASignedSaveWrites) {
+    SIGNTEST_REQUIRE_FIXTURES();
+    struct Case {
+        const char* what;
+        bool inPlace;
+        int32_t flags;
+        bool reader;     // another document reads the input meanwhile
+        int32_t margin;  // -400: the signature does not fit, the save is refused
+        int32_t code;
+    };
+    const int32_t update = GADocSaveParams::kIncremental;
+    const int32_t refused = GOExceptionCode::kSignatureTooLarge;
+    const Case cases[] = {
+        {"in place", true, 0, false, 64, 0},
+        {"an update in place", true, update, false, 64, 0},
+        {"another file", false, 0, false, 64, 0},
+        {"an update to another file", false, update, false, 64, 0},
+        {"in place, read meanwhile", true, 0, true, 64, 0},
+        {"an update in place, read meanwhile", true, update, true, 64, 0},
+        {"refused in place", true, 0, false, -400, refused},
+        {"refused update in place, read meanwhile", true, update, true, -400, refused},
+        {"refused to another file", false, 0, false, -400, refused},
+    };
+    const std::string input = folder.Native("input.pdf");
+    const std::string other = folder.Native("other.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GONativeDigitalSignatureSupportImp::SetPlaceholderMarginForTesting(c.margin);
+        ASSERT_EQ(CodeOf([&] { Signable(2)->Save(To(input)); }), 0);
+        std::remove(other.c_str());
+        const std::string target = c.inPlace ? input : other;
+        std::unique_ptr<GODocument> reader;
+        if (c.reader) {
+            reader = std::make_unique<GODocument>(filetest::P(input));
+            EXPECT_EQ(reader->GetPageCount(), 2);
+        }
+        GODocument signing{filetest::P(input)};
+        signing.SetSignatureParams(Params("rsa2048"));
+        EXPECT_EQ(CodeOf([&] { signing.Save(To(target, c.flags)); }), c.code);
+        SavedValue value;
+        EXPECT_EQ(CodeOf([&] { value = ReadValue(target); }), 0);
+        EXPECT_EQ(value.found, c.code == 0);
+        for (const std::string& path : {input, target}) {
+            int32_t pages = 0;
+            EXPECT_EQ(CodeOf([&] { pages = GODocument(filetest::P(path)).GetPageCount(); }), 0) << path;
+            EXPECT_EQ(pages, 2) << path;
+        }
+        if (reader) {
+            EXPECT_EQ(reader->GetPageCount(), 2);
+        }
+    }
+}
+
 }  // namespace

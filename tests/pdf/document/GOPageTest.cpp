@@ -354,7 +354,7 @@ TEST_F(GOPageTest, PageEntries) {
     EXPECT_EQ(p0->GetAnnotCount(), 1);
     const auto stray = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
     EXPECT_FALSE(p0->RemoveAnnot(stray.get()));
-    // Added before the list is built: the list makes its own object later.
+    // Added before the list is built (see AnnotationsAddedAreTheCallersObjects).
     auto added = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
     const GADict addedDict = added->GetDict();
     // The list makes each object by its Subtype.
@@ -372,6 +372,50 @@ TEST_F(GOPageTest, PageEntries) {
     p2->SetKnockoutGroup(true);
     EXPECT_TRUE(p2->IsKnockoutGroup());
     EXPECT_TRUE(p2->IsTransparencyGroup());
+}
+
+// The page keeps the very annotation it was given, whether or not it had
+// listed its annotations yet, so the caller's pointer stays good.
+TEST_F(GOPageTest, AnnotationsAddedAreTheCallersObjects) {
+    const std::string path = Write(
+        "annots.pdf",
+        ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+                    "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] >>"}));
+    struct Case {
+        const char* what;
+        int32_t page;
+        bool listedFirst;
+        int32_t before;  // annotations the page had
+    };
+    const Case cases[] = {
+        {"unlisted page with Annots", 0, false, 1},
+        {"listed page with Annots", 0, true, 1},
+        {"unlisted page without Annots", 1, false, 0},
+        {"listed page without Annots", 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GODocument doc{filetest::P(path)};
+        GRef<GOPage> page = doc.GetPage(c.page);
+        if (c.listedFirst) {
+            ASSERT_EQ(page->GetAnnotCount(), c.before);
+        }
+        auto made = std::make_unique<GOAnnotation>(GADict(doc.GetGADoc(), kGAIndirect));
+        GADict(made->GetDict()).Put(GName("Subtype"), GAName(doc.GetGADoc(), GBuffer("Square"), kGADirect));
+        GOAnnotation* added = made.get();
+        page->AddAnnot(std::move(made));
+        // Touched before anything else is made, so that no new object can
+        // stand where a freed one was.
+        EXPECT_EQ(added->GetPage(), page.Get());
+        ASSERT_EQ(page->GetAnnotCount(), c.before + 1);
+        EXPECT_EQ(page->GetAnnot(c.before), added);
+        EXPECT_EQ(page->GetDict().GetArray(GName("Annots")).GetCount(), c.before + 1);
+        EXPECT_TRUE(page->RemoveAnnot(added));
+        EXPECT_EQ(page->GetAnnotCount(), c.before);
+        EXPECT_EQ(page->GetDict().Has(GName("Annots")), c.before > 0);
+    }
 }
 
 TEST_F(GOPageTest, RefusedRightsWriteNothing) {

@@ -74,6 +74,13 @@ TEST_F(GANativePDFFileTest, WriteReopensForWriting) {
     EXPECT_EQ(file.Write(GBuffer("XYZ")), 3);
     EXPECT_EQ(file.GetSize(), 1003);
     EXPECT_EQ(filetest::ReadFile(folder.Native("f.pdf")), content + "XYZ");
+    // The write keeps the file shared: another open reads it meanwhile.
+    std::unique_ptr<GANativePDFFile> other;
+    EXPECT_NO_THROW(other = std::make_unique<GANativePDFFile>(folder.Path("f.pdf")));
+    if (other) {
+        EXPECT_EQ(other->GetSize(), 1003);
+    }
+    EXPECT_EQ(file.Write(GBuffer("!")), 1);
 }
 
 TEST_F(GANativePDFFileTest, MissingFileThrows) {

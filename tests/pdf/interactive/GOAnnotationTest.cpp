@@ -26,6 +26,7 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/AnnotationTestSupport.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -797,4 +798,43 @@ TEST_F(GOAnnotationTest, ConcurrentColourReadsInSeparateDocuments) {
     }
     annotations.clear();
     documents.clear();
+}
+
+// A Popup entry that is no popup annotation answers no popup, before a save
+// and after it, when the entry (read from the handle held across the save)
+// names an object of the saved file's new numbering.
+TEST_F(GOAnnotationTest, APopupEntryOfAnotherKindIsNoPopupAcrossASave) {
+    struct Case {
+        const char* target;  // the value Popup refers to
+        bool askedBefore;
+    };
+    const char* targets[] = {"<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] >>",
+                             "<< /Foo 1 >>",
+                             "<< /Subtype 3 >>",
+                             "(text)",
+                             "42",
+                             "[1 2]"};
+    std::vector<Case> cases;
+    for (const char* target : targets)
+        for (bool before : {true, false}) cases.push_back({target, before});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.askedBefore ? ", asked before" : ", first asked after"));
+        // Objects no one reaches (4, 5, 7) are left out of the save, so the
+        // saved file numbers the rest anew.
+        const std::string file = Write(
+            "popup.pdf",
+            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R] >>",
+                        "<< /Unused 1 >>", "<< /Unused 2 >>",
+                        "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Popup 8 0 R >>", "<< /Unused 3 >>",
+                        c.target}));
+        GODocument opened{filetest::P(file)};
+        GRef<GOPage> page = opened.GetPage(0);
+        GOAnnotation* link = page->GetAnnot(0);
+        if (c.askedBefore) {
+            EXPECT_EQ(testsupport::CodeOf([&] { EXPECT_EQ(link->GetPopup(), nullptr); }), 0);
+        }
+        opened.GetGADoc().Save(GADocSaveParams(0, filetest::P(folder.Native("saved.pdf")), 0, 0));
+        EXPECT_EQ(testsupport::CodeOf([&] { EXPECT_EQ(link->GetPopup(), nullptr); }), 0);
+    }
 }

@@ -15,6 +15,7 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAString.h"
+#include "support/DirtyHeap.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfBuilder.h"
 #include "support/PdfDocTestSupport.h"
@@ -161,6 +162,36 @@ TEST_F(GODPartTreeTest, LevelNamesAreXmlNameTokens) {
     EXPECT_EQ(stored.GetName(1).GetBytes(), GBuffer("Record"));
     EXPECT_EQ(Utf8(tree->GetLeafLevelName()), "Record");
     EXPECT_EQ(Utf8(tree->GetRootNode()->GetName()), "Doc");
+}
+
+// The name checks read the name and nothing after it, whatever the free
+// memory its buffer comes from holds.
+TEST_F(GODPartTreeTest, NameChecksStopAtTheNameOverDirtyMemory) {
+    GArray<GString> levels;
+    for (int i = 0; i < 200; ++i) {
+        testsupport::DirtyPooledBlocks();
+        const GString name = Text(("N" + std::to_string(i)).c_str());
+        EXPECT_TRUE(GODPartTree::IsValidNodeName(name)) << i;
+        levels.Append(name);
+    }
+    GODocument doc(filetest::P(Blank(1)));
+    const GRef<GODPartTree> tree = doc.CreateDPartTree();
+    testsupport::DirtyPooledBlocks();
+    EXPECT_EQ(testsupport::CodeOf([&] { tree->SetNodeNameList(levels); }), 0);
+
+    // Keys the process has not seen yet, so that each name's own copy of
+    // its text is made here.
+    GADoc ga = doc.GetGADoc();
+    GADict metadata(ga, kGADirect);
+    for (int i = 0; i < 300; ++i) {
+        const std::string key = "dirty" + std::to_string(i);
+        testsupport::DirtyPooledBlocks();
+        metadata.Put(GName(key.c_str()), GANumber(ga, kGADirect, i));
+    }
+    const GRef<GODPartNode> node = tree->GetRootNode();
+    testsupport::DirtyPooledBlocks();
+    ASSERT_EQ(testsupport::CodeOf([&] { node->SetMetadata(metadata); }), 0);
+    EXPECT_EQ(node->GetMetadata().GetCount(), 300);
 }
 
 TEST_F(GODPartTreeTest, RecordLevelWithinAndOutsideTheNames) {
