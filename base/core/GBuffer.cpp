@@ -606,8 +606,10 @@ const char* GBuffer::GetCString() const {
         if (static_cast<uint32_t>(length) != capacity && data[length] == 0) return data;
         MakeOwned();
     }
-    data[length] = 0;
-    data[length + 1] = 0;
+    // Written only when not there yet: threads may ask a shared constant
+    // buffer for its text at once.
+    if (data[length] != 0) data[length] = 0;
+    if (data[length + 1] != 0) data[length + 1] = 0;
     return data;
 }
 
