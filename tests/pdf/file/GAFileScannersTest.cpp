@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         SkimCase{"KeyNotName", "<< 1 2 >> endobj", T::kDictOpen, GASkimResult::kFailed, 0},
         SkimCase{"StrayClose", "] endobj", T::kArrayClose, GASkimResult::kFailed, 0},
         SkimCase{"BadHex", "<< /A <4G> >> endobj", T::kDictOpen, GASkimResult::kFailed, 0},
+        // The end stays where the string opened, however far it ran.
+        SkimCase{"UnclosedString", "42 (abc", T::kInteger, GASkimResult::kNoEndObj, 12},
+        SkimCase{"UnclosedLongString", "42 (" + std::string(3 * GAScanWindow::kWindowSize, 'x'), T::kInteger,
+                 GASkimResult::kNoEndObj, 12},
         SkimCase{"DeepNesting", std::string(5000, '[') + std::string(5000, ']') + " endobj", T::kArrayOpen, 0,
                  -1}),
     [](const ::testing::TestParamInfo<SkimCase>& info) { return std::string(info.param.name); });
