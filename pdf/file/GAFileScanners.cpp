@@ -395,7 +395,8 @@ const GASkimResult& GAObjectSkimmer::SkimObject() {
     return result;
 }
 
-GAFileStructureScanner::GAFileStructureScanner(GAPDFFile& file) : window(file) {
+GAFileStructureScanner::GAFileStructureScanner(GAPDFFile& file, int32_t windowSize)
+    : window(file, windowSize) {
     window.Reposition(file.GetHeaderOffset(), 1);
 }
 

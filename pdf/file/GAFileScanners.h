@@ -191,7 +191,7 @@ public:
         int64_t startXRef = 0;
     };
 
-    explicit GAFileStructureScanner(GAPDFFile& file);
+    explicit GAFileStructureScanner(GAPDFFile& file, int32_t windowSize = GAScanWindow::kWindowSize);
 
     const Match& Next();
     void SeekForward(int64_t offset) { window.SeekForward(offset); }

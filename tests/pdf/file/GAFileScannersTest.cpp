@@ -165,6 +165,19 @@ TEST(GAFileStructureScannerTest, FindsHeadersSectionsAndTrailers) {
     EXPECT_EQ(found, expected);
 }
 
+TEST(GAFileStructureScannerTest, AHeaderEndsWithinTheLookahead) {
+    // The header's last byte at kMaxLookahead - 1 places from its start, and
+    // one place beyond.
+    for (int32_t blanks : {GAScanWindow::kMaxLookahead - 6, GAScanWindow::kMaxLookahead - 5}) {
+        std::vector<Found> found =
+            ScanAll("%PDF-1.4\n1" + std::string(blanks, ' ') + "0 obj null endobj" + kPad);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].code == GAFileStructureScanner::kObjectHeader,
+                  blanks < GAScanWindow::kMaxLookahead - 5)
+            << blanks;
+    }
+}
+
 TEST(GAFileStructureScannerTest, EndOfFileAndSeekForward) {
     std::string content = "%PDF-1.4\n1 0 obj null endobj 2 0 obj null endobj" + kPad;
     MemoryPDFFile file(content);
