@@ -5,7 +5,8 @@
 // runs, so that they read from the page cache). Ours
 // opens it through the cross-reference, which the scan rebuilds, and loads
 // every object; beside it qpdf --check and mutool show of the trailer, which
-// recover the same file. Each run is a child process of its own
+// recover the same file, and Read, the file read once through the same file
+// layer in pieces of a scan window. Each run is a child process of its own
 // (peak_rss_kb); bytes_per_second is the file's size over the time, flat from
 // size to size when the scan is linear.
 // Ratios: bench/ratios.py --base Ours (real time; --counter peak_rss_kb).
@@ -20,7 +21,9 @@
 #include <system_error>
 
 #include "PdfBenchSupport.h"
+#include "base/core/GBuffer.h"
 #include "base/startup/GBaseLib.h"
+#include "pdf/file/GAFileScanners.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
@@ -65,6 +68,17 @@ pdfbench::Usage Ours(const std::string& path, int) {
     });
 }
 
+pdfbench::Usage Read(const std::string& path, int) {
+    return pdfbench::RunChild([&] {
+        GBaseLibGuard library;
+        GANativePDFFile file{GPathName(path.c_str())};
+        GBuffer piece;
+        int64_t read = 0;
+        for (int32_t got; (got = file.Read(piece, GAScanWindow::kWindowSize)) > 0;) read += got;
+        return read == file.GetSize();
+    });
+}
+
 // qpdf answers 3 when it succeeded with warnings, as every recovery does.
 pdfbench::Usage Qpdf(const std::string& path, int) {
     return pdfbench::RunTool({"sh", "-c", "qpdf --check \"$0\"; [ $? -ne 2 ]", path});
@@ -78,7 +92,7 @@ pdfbench::Usage Mutool(const std::string& path, int) {
 const int registered = [] {
     for (const pdfbench::Contender& contender :
          {pdfbench::Contender{"Ours", Ours}, pdfbench::Contender{"qpdf", Qpdf},
-          pdfbench::Contender{"mutool", Mutool}}) {
+          pdfbench::Contender{"mutool", Mutool}, pdfbench::Contender{"Read", Read}}) {
         const pdfbench::Run run = contender.run;
         benchmark::RegisterBenchmark((std::string("RecoveryScan/") + contender.name).c_str(),
                                      [run](benchmark::State& state) {
@@ -93,7 +107,7 @@ const int registered = [] {
             ->Unit(benchmark::kMillisecond);
     }
     for (int64_t megabytes : {10, 100, 1000}) ZeroTailFile(megabytes * kMegabyte);
-    return 3;
+    return 4;
 }();
 
 }  // namespace
