@@ -16,6 +16,8 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GInStream.h"
+#include "pdf/file/GAFileScanners.h"
+#include "pdf/file/GANativeRecoveryScanner.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -281,6 +283,46 @@ inline bool FuzzPdfOpen(const uint8_t* data, size_t size) {
         int64_t loaded = loader.LoadAll(failed);
         if (loaded < 0 || opened.xref->GetMaxObjectNumber() > GAXRefOriginal::kMaxObjectNumber) return false;
     } catch (const GException&) {
+    }
+    return true;
+}
+
+// What the recovery scan of a file finds, as text: the damage, the sections,
+// the last catalog and the table it rebuilds; an exception by its code.
+inline std::string DescribeRecovery(GAPDFFile& file, int32_t windowSize) {
+    std::string out;
+    auto id = [](const GAObjectID& object) {
+        return std::to_string(object.GetNumber()) + " " + std::to_string(object.generation);
+    };
+    try {
+        GANativeRecoveryScanner scanner(file, windowSize);
+        for (const GANativeRecoveryScanner::Damage& damage : scanner.GetDamage())
+            out += "damage " + id(damage.id) + " at " + std::to_string(damage.offset) + "\n";
+        for (int64_t section : scanner.GetSections()) out += "section " + std::to_string(section) + "\n";
+        GAObjectID catalog;
+        if (scanner.GetLastCatalog(catalog)) out += "catalog " + id(catalog) + "\n";
+        std::unique_ptr<GAXRefOriginal> xref = scanner.BuildXRef();
+        GArray<GAObjectID> ids;
+        xref->GetInUseObjectIds(ids);
+        for (const GAObjectID& object : ids) {
+            out += id(object) +
+                   (xref->IsCompressed(object) ? " in " + id(xref->GetObjectStreamId(object))
+                                               : " at " + std::to_string(xref->GetOffset(object))) +
+                   "\n";
+        }
+    } catch (const GException& e) {
+        out += "exception " + std::to_string(e.GetCode()) + "\n";
+    }
+    return out;
+}
+
+// The recovery scan through windows of a few bytes, which slide at nearly
+// every token, finds what the scan through the default window finds.
+inline bool FuzzRecoveryWindows(const uint8_t* data, size_t size) {
+    MemoryPDFFile file(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string expected = DescribeRecovery(file, GAScanWindow::kWindowSize);
+    for (int32_t windowSize : {GAScanWindow::kMinimumBytes, 10, 64}) {
+        if (DescribeRecovery(file, windowSize) != expected) return false;
     }
     return true;
 }

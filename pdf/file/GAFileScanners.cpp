@@ -18,6 +18,24 @@ inline bool IsDelimiter(int c) {
 }
 inline bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
+// Where the structure scan stops: a number, "startxref", "trailer", "xref"
+// or a name to pass over.
+inline bool IsCandidate(int c) { return IsDigit(c) || c == 's' || c == 't' || c == 'x' || c == '/'; }
+
+// Whether any of the eight bytes of x lies strictly between low and high
+// (both at most 128), with no carry from byte to byte.
+constexpr uint64_t kEveryByte = ~uint64_t{0} / 255;
+inline uint64_t HasBetween(uint64_t x, uint64_t low, uint64_t high) {
+    const uint64_t seven = x & kEveryByte * 127;
+    return (kEveryByte * (127 + high) - seven) & ~x & (seven + kEveryByte * (127 - low)) & kEveryByte * 128;
+}
+
+// IsCandidate for eight bytes at once.
+inline bool HoldsCandidate(uint64_t x) {
+    return (HasBetween(x, '/' - 1, '9' + 1) | HasBetween(x, 's' - 1, 't' + 1) |
+            HasBetween(x, 'x' - 1, 'x' + 1)) != 0;
+}
+
 // Saturates instead of wrapping, as a conversion through a stream does.
 int64_t DigitsValue(const char* p, int32_t n, int64_t limit) {
     int64_t value = 0;
@@ -46,8 +64,26 @@ bool GAScanWindow::Reposition(int64_t offset, int32_t needed) {
 }
 
 bool GAScanWindow::Refill(int32_t count) {
-    if (windowOffset + end >= fileSize) return false;
-    return Reposition(windowOffset + mark, count);
+    const int64_t behind = windowOffset + end;
+    if (behind >= fileSize) return false;
+    const int32_t kept = end - mark;
+    const int32_t ask = std::max(count - kept, windowSize);
+    file.SetPosition(behind);
+    if (kept == 0) {
+        const int32_t got = file.Read(bytes, ask);
+        windowOffset = behind;
+        mark = 0;
+        end = std::max(got, 0);
+        return end >= count;
+    }
+    const int32_t got = file.Read(fresh, ask);
+    if (got <= 0) return false;
+    bytes.Remove(0, mark);
+    bytes.Append(fresh.GetData(), got);
+    windowOffset += mark;
+    mark = 0;
+    end = kept + got;
+    return end >= count;
 }
 
 void GAScanWindow::SkipBytes(int64_t count) {
@@ -117,19 +153,12 @@ int32_t GAObjectSkimmer::NextRawToken() {
         case 0:
         case '\t':
         case '\f':
-        case ' ': {
-            int32_t k = 1;
-            while (IsBlank(window.At(k))) ++k;
-            window.Consume(k);
+        case ' ':
+            window.ConsumeWhile(IsBlank);
             return kWhiteSpace;
-        }
-        case '%': {
-            int32_t k = 1;
-            for (int d = window.At(k); d >= 0 && d != '\r' && d != '\n'; d = window.At(++k)) {
-            }
-            window.Consume(k);
+        case '%':
+            window.ConsumeWhile([](int d) { return d != '\r' && d != '\n'; });
             return kComment;
-        }
         case '(':
             return LexLiteral();
         case '<':
@@ -151,75 +180,82 @@ int32_t GAObjectSkimmer::NextRawToken() {
         case ']':
             window.Consume(1);
             return kArrayClose;
-        case '/': {
-            int32_t k = 1;
-            while (!IsDelimiter(window.At(k))) ++k;
-            text.Assign(window.Data() + 1, k - 1);
-            window.Consume(k);
+        case '/':
+            window.Consume(1);
+            text.SetLength(0);
+            window.ConsumeWhile([](int d) { return !IsDelimiter(d); }, &text, kMaxText);
             return kName;
-        }
         default:
             if (IsDigit(c) || c == '+' || c == '-' || c == '.') return LexNumber(c);
             return LexWord(c);
     }
 }
 
+// Strings are consumed as they are read; one that the file ends in leaves
+// the mark where it opened.
 int32_t GAObjectSkimmer::LexLiteral() {
+    const int64_t start = window.GetOffset();
     int64_t depth = 0;
-    for (int32_t k = 0;; ++k) {
-        int c = window.At(k);
-        if (c < 0) return kEnd;
-        if (c == '\\') {
-            ++k;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && --depth == 0) {
-            window.Consume(k + 1);
-            return kString;
+    bool escaped = false;
+    while (window.Ensure(1)) {
+        const char* p = window.Data();
+        const int32_t n = window.Available();
+        for (int32_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                window.Consume(i + 1);
+                return kString;
+            }
         }
+        window.Consume(n);
     }
+    window.MoveTo(start);
+    return kEnd;
 }
 
 int32_t GAObjectSkimmer::LexHex() {
-    for (int32_t k = 1;; ++k) {
-        int c = window.At(k);
-        if (c < 0) return kEnd;
-        if (c == '>') {
-            window.Consume(k + 1);
-            return kHexString;
-        }
-        if (!IsHexDigit(c) && !IsSpaceOrLineEnd(c)) {
-            window.Consume(k);
-            return kBadHex;
-        }
+    const int64_t start = window.GetOffset();
+    window.Consume(1);
+    window.ConsumeWhile([](int c) { return IsHexDigit(c) || IsSpaceOrLineEnd(c); });
+    const int c = window.At(0);
+    if (c < 0) {
+        window.MoveTo(start);
+        return kEnd;
     }
+    if (c == '>') {
+        window.Consume(1);
+        return kHexString;
+    }
+    return kBadHex;
 }
 
 int32_t GAObjectSkimmer::LexNumber(int c) {
-    int32_t k = (c == '+' || c == '-') ? 1 : 0;
-    int32_t digits = 0;
-    while (IsDigit(window.At(k))) ++k, ++digits;
-    if (window.At(k) == '.') {
-        ++k;
-        int32_t fraction = 0;
-        while (IsDigit(window.At(k))) ++k, ++fraction;
-        if (digits + fraction == 0) {
-            window.Consume(1);
-            return kOther;
-        }
-        text.Assign(window.Data(), k);
-        window.Consume(k);
-        return kReal;
-    }
-    if (digits == 0) {
+    const int32_t sign = (c == '+' || c == '-') ? 1 : 0;
+    const int first = window.At(sign);
+    if (!IsDigit(first) && !(first == '.' && IsDigit(window.At(sign + 1)))) {
         window.Consume(1);
         return kOther;
     }
-    text.Assign(window.Data(), k);
+    // Consumed as it is read: its text keeps kMaxText bytes at most.
+    text.Assign(window.Data(), sign);
+    window.Consume(sign);
+    window.ConsumeWhile(IsDigit, &text, kMaxText - text.GetLength());
+    if (window.At(0) == '.') {
+        if (text.GetLength() < kMaxText) text += '.';
+        window.Consume(1);
+        window.ConsumeWhile(IsDigit, &text, kMaxText - text.GetLength());
+        return kReal;
+    }
     // integer, white space, integer, white space, "obj" or "R"
-    int32_t w = k;
+    int32_t w = 0;
     while (IsSpaceOrLineEnd(window.At(w))) ++w;
-    if (w > k) {
+    if (w > 0) {
         int32_t g = w;
         if (window.At(g) == '+' || window.At(g) == '-') ++g;
         int32_t second = g;
@@ -237,7 +273,6 @@ int32_t GAObjectSkimmer::LexNumber(int c) {
             }
         }
     }
-    window.Consume(k);
     return kInteger;
 }
 
@@ -360,18 +395,24 @@ const GASkimResult& GAObjectSkimmer::SkimObject() {
     return result;
 }
 
-GAFileStructureScanner::GAFileStructureScanner(GAPDFFile& file) : window(file) {
+GAFileStructureScanner::GAFileStructureScanner(GAPDFFile& file, int32_t windowSize)
+    : window(file, windowSize) {
     window.Reposition(file.GetHeaderOffset(), 1);
 }
 
 const GAFileStructureScanner::Match& GAFileStructureScanner::Next() {
     match = Match();
     for (;;) {
-        // The uninteresting bytes of the window in one run.
+        // The uninteresting bytes of the window in one run, eight at a time
+        // while no candidate is among them.
         const char* p = window.Data();
         int32_t n = window.Available() - (GAScanWindow::kMinimumBytes - 1);
         int32_t i = 0;
-        while (i < n && !IsDigit(p[i]) && p[i] != 's' && p[i] != 't' && p[i] != 'x' && p[i] != '/') ++i;
+        for (uint64_t word; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (HoldsCandidate(word)) break;
+        }
+        while (i < n && !IsCandidate(p[i])) ++i;
         window.Consume(i);
         if (!window.Ensure(GAScanWindow::kMinimumBytes)) {
             match.code = kEndOfFile;
@@ -382,16 +423,13 @@ const GAFileStructureScanner::Match& GAFileStructureScanner::Next() {
         match.offset = window.GetOffset();
         if (IsDigit(c)) {
             if (MatchObjectHeader() > 0) return match;
-            int32_t k = 1;
-            while (IsDigit(window.At(k))) ++k;
-            window.Consume(k);
+            window.ConsumeWhile(IsDigit);
         } else if (c == 's' || c == 't' || c == 'x') {
             if (MatchKeyword(c) > 0) return match;
             window.Consume(1);
         } else if (c == '/') {
-            int32_t k = 1;
-            while (!IsDelimiter(window.At(k))) ++k;
-            window.Consume(k);
+            window.Consume(1);
+            window.ConsumeWhile([](int d) { return !IsDelimiter(d); });
         } else {
             window.Consume(1);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -8,13 +9,19 @@
 class GAPDFFile;
 
 // A window of a PDF file's bytes that the fast scanners read through: the
-// bytes of the current token are kept at its front when it moves on, so a
-// token is never split.
+// bytes from the current token on stay when it moves on, and only those
+// behind them are read, so a token is never split and a forward scan reads
+// every byte once. Runs that may be long (white space, strings, comments) are consumed
+// as they are read; a token or candidate looks at most kMaxLookahead bytes
+// ahead, so the window holds at most that beyond a window's worth.
 class GAScanWindow {
 public:
     static constexpr int32_t kWindowSize = 1048576;
     // Every token or candidate asks for this many bytes; fewer is the end.
     static constexpr int32_t kMinimumBytes = 9;
+    // Far beyond the white space and digits of any header or reference a
+    // writer makes; a longer run ends the candidate there.
+    static constexpr int32_t kMaxLookahead = 65536;
 
     // Windows of windowSize bytes (at least kMinimumBytes); walks that read
     // many small objects keep a small one in the processor's caches.
@@ -26,9 +33,18 @@ public:
     // Makes count bytes from the mark available, keeping them in the window;
     // false when the file has fewer.
     bool Ensure(int32_t count) { return mark + count <= end || Refill(count); }
-    // The byte k places after the mark, or -1 past the end of the file.
-    int At(int32_t k) { return Ensure(k + 1) ? static_cast<unsigned char>(bytes.GetData()[mark + k]) : -1; }
+    // The byte k places after the mark, or -1 past the end of the file and
+    // from kMaxLookahead places on.
+    int At(int32_t k) {
+        return k < kMaxLookahead && Ensure(k + 1) ? static_cast<unsigned char>(bytes.GetData()[mark + k])
+                                                  : -1;
+    }
     void Consume(int32_t count) { mark += count; }
+    // Consumes the bytes from the mark while accept holds, up to the end of
+    // the file, keeping none of them but the first keep, which are appended
+    // to kept. The count consumed.
+    template <class Accept>
+    int64_t ConsumeWhile(Accept accept, GBuffer* kept = nullptr, int32_t keep = 0);
     // Moves forward, reading a new window when the mark leaves this one; an
     // offset at or behind the end of the file leaves the mark in place.
     void SkipBytes(int64_t count);
@@ -49,12 +65,29 @@ private:
 
     GAPDFFile& file;
     GBuffer bytes;
+    GBuffer fresh;  // the bytes a refill read, until they join the window
     int64_t windowOffset = 0;
     int64_t fileSize;
     int32_t windowSize;
     int32_t mark = 0;  // start of the current token
     int32_t end = 0;
 };
+
+template <class Accept>
+int64_t GAScanWindow::ConsumeWhile(Accept accept, GBuffer* kept, int32_t keep) {
+    int64_t count = 0;
+    while (Ensure(1)) {
+        const char* p = bytes.GetData() + mark;
+        const int32_t n = end - mark;
+        int32_t i = 0;
+        while (i < n && accept(static_cast<unsigned char>(p[i]))) ++i;
+        if (kept && count < keep) kept->Append(p, static_cast<int32_t>(std::min<int64_t>(i, keep - count)));
+        mark += i;
+        count += i;
+        if (i < n) break;
+    }
+    return count;
+}
 
 // Token codes of the skimmer's lexer; bit sets: 256 layout, 1024 simple
 // value, 65536 structure, 268435456 error.
@@ -124,6 +157,10 @@ public:
     int32_t NextRawToken();
 
 private:
+    // Names and numbers keep this much of their text; longer ones are
+    // passed whole.
+    static constexpr int32_t kMaxText = GAScanWindow::kMaxLookahead;
+
     bool SkipValue(int32_t token);
     void Record(const GBuffer& key, int32_t token);
     bool IsWatched(const GBuffer& key) const;
@@ -154,7 +191,7 @@ public:
         int64_t startXRef = 0;
     };
 
-    explicit GAFileStructureScanner(GAPDFFile& file);
+    explicit GAFileStructureScanner(GAPDFFile& file, int32_t windowSize = GAScanWindow::kWindowSize);
 
     const Match& Next();
     void SeekForward(int64_t offset) { window.SeekForward(offset); }

@@ -24,14 +24,17 @@ bool IsInteger(const GASkimValue* value) { return value && value->token == GASki
 }  // namespace
 
 GANativeRecoveryScanner::GANativeRecoveryScanner(GAPDFFile& pdfFile)
+    : GANativeRecoveryScanner(pdfFile, GAScanWindow::kWindowSize) {}
+
+GANativeRecoveryScanner::GANativeRecoveryScanner(GAPDFFile& pdfFile, int32_t windowSize)
     : file(pdfFile), headerOffset(pdfFile.GetHeaderOffset()) {
-    Scan();
+    Scan(windowSize);
 }
 
 GANativeRecoveryScanner::~GANativeRecoveryScanner() = default;
 
-void GANativeRecoveryScanner::Scan() {
-    GAFileStructureScanner scanner(file);
+void GANativeRecoveryScanner::Scan(int32_t windowSize) {
+    GAFileStructureScanner scanner(file, windowSize);
     GAObjectSkimmer skimmer(scanner.GetWindow());
     for (const char* key : {"Linearized", "Type", "Prev", "XRefStm", "Pages"}) skimmer.Watch(key);
 

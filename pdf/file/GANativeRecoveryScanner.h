@@ -33,6 +33,9 @@ public:
 
     // Scans the file at once; the file is not owned.
     explicit GANativeRecoveryScanner(GAPDFFile& file);
+    // The same scan through windows of windowSize bytes (at least 9): what
+    // it finds does not depend on the size.
+    GANativeRecoveryScanner(GAPDFFile& file, int32_t windowSize);
     ~GANativeRecoveryScanner();
     GANativeRecoveryScanner(const GANativeRecoveryScanner&) = delete;
     GANativeRecoveryScanner& operator=(const GANativeRecoveryScanner&) = delete;
@@ -56,7 +59,7 @@ public:
     const GArray<int64_t>& GetSections() const { return sections; }
 
 private:
-    void Scan();
+    void Scan(int32_t windowSize);
     void BuildSections(const GArray<int64_t>& tables, const GArray<int64_t>& streams,
                        const GHashMap<int64_t, int64_t>& tableToStream, GArray<int64_t>& referenced,
                        bool linearized);

@@ -21,6 +21,11 @@ TEST(PdfFuzzCorpusReplay, Open) {
     fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfOpenFuzz", vandrelfuzz::FuzzPdfOpen);
 }
 
+TEST(PdfFuzzCorpusReplay, RecoveryScan) {
+    fuzzreplay::Replay(testpaths::FuzzCorpus(), "PdfRecoveryScanFuzz", vandrelfuzz::FuzzRecoveryWindows);
+    EXPECT_TRUE(vandrelfuzz::FuzzRecoveryWindows(nullptr, 0));
+}
+
 TEST(PdfFuzzCorpusReplay, EmptyInput) {
     EXPECT_TRUE(vandrelfuzz::FuzzPdfOpen(nullptr, 0));
     EXPECT_TRUE(vandrelfuzz::FuzzPdfLexer(nullptr, 0));

@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         SkimCase{"KeyNotName", "<< 1 2 >> endobj", T::kDictOpen, GASkimResult::kFailed, 0},
         SkimCase{"StrayClose", "] endobj", T::kArrayClose, GASkimResult::kFailed, 0},
         SkimCase{"BadHex", "<< /A <4G> >> endobj", T::kDictOpen, GASkimResult::kFailed, 0},
+        // The end stays where the string opened, however far it ran.
+        SkimCase{"UnclosedString", "42 (abc", T::kInteger, GASkimResult::kNoEndObj, 12},
+        SkimCase{"UnclosedLongString", "42 (" + std::string(3 * GAScanWindow::kWindowSize, 'x'), T::kInteger,
+                 GASkimResult::kNoEndObj, 12},
         SkimCase{"DeepNesting", std::string(5000, '[') + std::string(5000, ']') + " endobj", T::kArrayOpen, 0,
                  -1}),
     [](const ::testing::TestParamInfo<SkimCase>& info) { return std::string(info.param.name); });
@@ -159,6 +163,19 @@ TEST(GAFileStructureScannerTest, FindsHeadersSectionsAndTrailers) {
     ASSERT_GE(found.size(), expected.size() + 1);
     found.pop_back();
     EXPECT_EQ(found, expected);
+}
+
+TEST(GAFileStructureScannerTest, AHeaderEndsWithinTheLookahead) {
+    // The header's last byte at kMaxLookahead - 1 places from its start, and
+    // one place beyond.
+    for (int32_t blanks : {GAScanWindow::kMaxLookahead - 6, GAScanWindow::kMaxLookahead - 5}) {
+        std::vector<Found> found =
+            ScanAll("%PDF-1.4\n1" + std::string(blanks, ' ') + "0 obj null endobj" + kPad);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].code == GAFileStructureScanner::kObjectHeader,
+                  blanks < GAScanWindow::kMaxLookahead - 5)
+            << blanks;
+    }
 }
 
 TEST(GAFileStructureScannerTest, EndOfFileAndSeekForward) {

@@ -1,13 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
+#include "pdf/file/GAFileScanners.h"
+#include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
+#include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "support/FileTestSupport.h"
 
 namespace {
 
@@ -147,6 +158,139 @@ TEST(GANativeRecoveryScannerTest, StreamDataIsSteppedOver) {
     EXPECT_NE(scanner.GetObjectOffset(GAObjectID(2, 0)), 0);
     // A Length by reference ends the skim at the data, which is then scanned.
     EXPECT_NE(scanner.GetObjectOffset(GAObjectID(8, 0)), 0);
+}
+
+// Another file's bytes, with a count of what is read of them and of the
+// largest piece asked for at once: the scan's cost and the size of its window.
+class CountingPDFFile : public GAPDFFile {
+public:
+    explicit CountingPDFFile(GAPDFFile& counted) : inner(counted) {}
+
+    std::unique_ptr<GInStream> OpenInStream(int64_t offset) override { return inner.OpenInStream(offset); }
+    int64_t GetSize() override { return inner.GetSize(); }
+    int64_t GetPosition() override { return inner.GetPosition(); }
+    void SetPosition(int64_t value) override { inner.SetPosition(value); }
+    int32_t Read(GBuffer& out, int32_t count) override {
+        largest = std::max(largest, count);
+        const int32_t got = inner.Read(out, count);
+        if (got > 0) read += got;
+        return got;
+    }
+    int32_t Write(const GBuffer&) override { return -1; }
+    const GPathName& GetPathName() const override { return inner.GetPathName(); }
+    GSharedFileHolder* GetFile() const override { return inner.GetFile(); }
+
+    int64_t read = 0;
+    int32_t largest = 0;
+
+private:
+    GAPDFFile& inner;
+};
+
+// The scan reads every byte about once, in pieces of about a window,
+// however long the runs it passes.
+void ExpectReadOnce(const CountingPDFFile& file, int64_t size) {
+    EXPECT_LE(file.read, 2 * size);
+    EXPECT_LE(file.largest, 2 * GAScanWindow::kWindowSize);
+}
+
+struct RunCase {
+    const char* name;
+    std::string before;  // after the header
+    char fill;           // the run, eight windows long
+    std::string after;   // before object 1, or its end when before holds its header
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class LongRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(LongRunTest, IsReadOnceAndPassedOver) {
+    const RunCase& c = GetParam();
+    const std::string one = "1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+    std::string content =
+        "%PDF-1.4\n" + c.before + std::string(8 * GAScanWindow::kWindowSize, c.fill) + c.after;
+    if (c.before.find("1 0 obj") == std::string::npos) content += one;
+    content += kTail;
+    MemoryPDFFile memory(content);
+    CountingPDFFile file(memory);
+    GANativeRecoveryScanner scanner(file);
+    EXPECT_FALSE(scanner.IsDamaged());
+    EXPECT_EQ(scanner.GetObjectOffset(GAObjectID(1, 0)), static_cast<int64_t>(content.find("1 0 obj")));
+    ExpectReadOnce(file, static_cast<int64_t>(content.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LongRunTest,
+    ::testing::Values(RunCase{"BlanksAfterANumber", "7", ' ', "\n"},
+                      RunCase{"ZerosAfterANumber", "7", '\0', "\n"},
+                      RunCase{"LineEndsAfterANumber", "7 0", '\n', ""}, RunCase{"Digits", "", '7', "\n"},
+                      RunCase{"Name", "/", 'a', "\n"},
+                      RunCase{"BlanksAfterStartXRef", "startxref", ' ', "42\n"},
+                      RunCase{"BlanksAfterXRef", "xref", ' ', "\n"},
+                      RunCase{"BlanksInATrailer", "trailer\n<<", ' ', ">>\nstartxref\n0\n"},
+                      RunCase{"BlanksInADictionary", "1 0 obj\n<< /A 1 /B", ' ', "/C >>\nendobj\n"},
+                      RunCase{"ZerosAfterAValue", "1 0 obj\n<< /A 1 >>", '\0', "endobj\n"},
+                      RunCase{"BlanksAfterAValueNumber", "1 0 obj\n<< /A 2", ' ', ">>\nendobj\n"},
+                      RunCase{"Comment", "1 0 obj\n% ", 'x', "\nnull\nendobj\n"},
+                      RunCase{"String", "1 0 obj\n(", 'x', ")\nendobj\n"},
+                      RunCase{"HexString", "1 0 obj\n<", 'a', ">\nendobj\n"},
+                      RunCase{"NameInADictionary", "1 0 obj\n<< /", 'a', " 1 >>\nendobj\n"},
+                      RunCase{"DigitsInAnArray", "1 0 obj\n[", '9', "]\nendobj\n"}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// A sparse file of size bytes (zeros but for the texts at their offsets),
+// made with ftruncate.
+void MakeSparseFile(const std::string& path, int64_t size,
+                    const std::vector<std::pair<int64_t, std::string>>& texts) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    for (const auto& [offset, text] : texts) {
+        ASSERT_EQ(::pwrite(fd, text.data(), text.size(), static_cast<off_t>(offset)),
+                  static_cast<ssize_t>(text.size()));
+    }
+    ASSERT_EQ(::close(fd), 0);
+}
+
+TEST(GANativeRecoveryScannerTest, AGigabyteOfZerosIsReadOnce) {
+    filetest::TempFolder folder("/tmp", "zero-tail");
+    ASSERT_TRUE(folder.IsValid());
+    const int64_t size = int64_t{1} << 30;
+    MakeSparseFile(folder.Native("zeros.pdf"), size, {{0, "%PDF-1.4"}});
+    GANativePDFFile native(folder.Path("zeros.pdf"));
+    CountingPDFFile file(native);
+    GAOpenedCrossReference opened = GAOpenCrossReference(file);
+    EXPECT_TRUE(opened.IsRebuilt());
+    EXPECT_EQ(opened.xref->GetMaxObjectNumber(), 0);
+    ExpectReadOnce(file, size);
+}
+
+TEST(GANativeRecoveryScannerTest, ObjectsBeyondTwoAndFourGigabytesAreRecovered) {
+    filetest::TempFolder folder("/tmp", "zero-tail");
+    ASSERT_TRUE(folder.IsValid());
+    const int64_t two = (int64_t{2} << 30) + 100;
+    const int64_t four = (int64_t{4} << 30) + 100;
+    const int64_t size = int64_t{5} << 30;
+    MakeSparseFile(folder.Native("far.pdf"), size,
+                   {{0, "%PDF-1.4\n"},
+                    {two, "3 0 obj\n(far)\nendobj\n"},
+                    {four,
+                     "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                     "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"}});
+    GANativePDFFile native(folder.Path("far.pdf"));
+    CountingPDFFile file(native);
+    GAOpenedCrossReference opened = GAOpenCrossReference(file);
+    ASSERT_TRUE(opened.IsRebuilt());
+    EXPECT_TRUE(opened.catalogRecovered);
+    EXPECT_EQ(opened.xref->GetOffset(GAObjectID(1, 0)), four);
+    EXPECT_EQ(opened.xref->GetOffset(GAObjectID(3, 0)), two);
+    GAObjectLoader loader(*opened.xref, opened.scanner.get());
+    GAObject catalog = loader.Load(GAObjectID(1, 0));
+    ASSERT_EQ(catalog.GetType(), kGADictType);
+    EXPECT_TRUE(GAName(GADict(catalog).Get("Type")) == "Catalog");
+    EXPECT_EQ(loader.Load(GAObjectID(3, 0)).GetType(), kGAStringType);
+    ExpectReadOnce(file, size);
 }
 
 }  // namespace
