@@ -102,6 +102,16 @@ protected:
     static int64_t LengthOf(const GAStream& stream) {
         return GANumber(stream.GetDict().Get(GName("Length"))).GetInt64();
     }
+
+    // Deep-clones object into target, whose stream then borrows the source's
+    // data in memory; the target's factory.
+    static GANativeObjectFactory& CloneBorrowing(GAObject& object, const GADoc& target) {
+        GADeepCloneStrategy strategy;
+        object.Clone(strategy, target);
+        auto& factory = static_cast<GANativeObjectFactory&>(target.GetObjectFactory());
+        EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 1);
+        return factory;
+    }
 };
 
 // Every stream of files written by qpdf, plain, with object streams, and
@@ -316,12 +326,9 @@ TEST_F(GAStreamNativeTest, MemoryPressureWritesStreamsOut) {
     GADoc target(GADocNativeFactory::GetInstance()->NewDocument());
     GAStream source = FirstContents(doc);
     const std::string original = ReadAll(source.GetInStream(true));
-    GADeepCloneStrategy strategy;
     GAObject copy = source;
-    copy.Clone(strategy, target);
+    GANativeObjectFactory& factory = CloneBorrowing(copy, target);
     GAStream clone(copy);
-    auto& factory = static_cast<GANativeObjectFactory&>(target.GetObjectFactory());
-    EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 1);
     const int32_t number = clone.GetObjectNumber();
     GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage());
     EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 0);
@@ -345,12 +352,9 @@ TEST_F(GAStreamNativeTest, ConcurrentMemoryPressureWaitsForTheDocumentsOwnStep) 
     GADoc target(GADocNativeFactory::GetInstance()->NewDocument());
     GAStream source = FirstContents(doc);
     const std::string original = ReadAll(source.GetInStream(true));
-    GADeepCloneStrategy strategy;
     GAObject copy = source;
-    copy.Clone(strategy, target);
+    GANativeObjectFactory& factory = CloneBorrowing(copy, target);
     GAStream clone(copy);
-    auto& factory = static_cast<GANativeObjectFactory&>(target.GetObjectFactory());
-    ASSERT_EQ(factory.GetMemoryStreams().GetCount(), 1);
     std::thread([] { GSignal<GEmptyMessage>::Instance(102)->Send(GEmptyMessage()); }).join();
     EXPECT_EQ(factory.GetMemoryStreams().GetCount(), 1);
     // The next step of the document's own.
