@@ -29,18 +29,11 @@
 #include "pdf/document/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
-#include "pdf/processing/GOContentGenerator.h"
 
 namespace {
 
 constexpr int kFiles = 64;
 constexpr int kPages = 20;
-
-void Generate(GOContent& content, GOResourceManager& resources, GArray<GBuffer>& streams) {
-    GOContentGenerator generator(&resources);
-    content.Accept(&generator);
-    generator.TakeStreams(streams);
-}
 
 std::string PageContent(int file, int page) {
     std::string text;
@@ -112,7 +105,6 @@ bool OursFile(int file) {
 pdfbench::Usage Ours(int threads) {
     return pdfbench::RunChild([threads] {
         if (!GOLib::Initialize()) return false;
-        GOPage::SetContentGenerator(Generate);
         std::atomic<int> next{0};
         std::atomic<bool> ok{true};
         std::vector<std::thread> workers;

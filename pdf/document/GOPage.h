@@ -77,9 +77,9 @@ public:
     // are parsed, without building the content.
     void ProcessContentOnce(GOVisitor* visitor);
 
-    // What writes a content as content streams into resources: the content
-    // generator, installed by the layer that has it. Without one, writing
-    // content fails with 1121015.
+    // What writes a content as content streams into resources: the engine's
+    // content generator unless another is installed; null installs the
+    // engine's own again.
     using ContentGenerator = void (*)(GOContent& content, GOResourceManager& resources,
                                       GArray<GBuffer>& streams);
     static void SetContentGenerator(ContentGenerator generator);

@@ -18,6 +18,7 @@
 #include "pdf/objects/GABool.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/processing/GOContentGenerator.h"
 #include "pdf/processing/GOTraversalContext.h"
 #include "pdf/resources/GOResourceManager.h"
 
@@ -30,14 +31,21 @@ const GName kPieceInfo("PieceInfo");
 const GName kLastModified("LastModified");
 const GName kViewMode("VQTR:ViewModeSupport");
 
-std::atomic<GOPage::ContentGenerator> generator{nullptr};
+// The engine's own content generator over the page's resource manager.
+void Generate(GOContent& content, GOResourceManager& resources, GArray<GBuffer>& streams) {
+    GOContentGenerator made(&resources);
+    content.Accept(&made);
+    made.TakeStreams(streams);
+}
+
+std::atomic<GOPage::ContentGenerator> generator{Generate};
 
 constexpr uint32_t kModifyContents = 0x4;
 constexpr uint32_t kOwnerAccess = 0x100;
 
 }  // namespace
 
-void GOPage::SetContentGenerator(ContentGenerator value) { generator.store(value); }
+void GOPage::SetContentGenerator(ContentGenerator value) { generator.store(value ? value : Generate); }
 
 GOPage::ContentGenerator GOPage::GetContentGenerator() { return generator.load(); }
 

@@ -22,7 +22,6 @@
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAString.h"
-#include "pdf/processing/GOContentGenerator.h"
 #include "pdf/processing/GOTraversalContext.h"
 
 namespace {
@@ -40,18 +39,6 @@ std::atomic<GmContentRepository::Clock> clockHook{nullptr};
 time_t Now() {
     const GmContentRepository::Clock clock = clockHook.load();
     return clock != nullptr ? clock() : time(nullptr);
-}
-
-void Generate(GOContent& content, GOResourceManager& resources, GArray<GBuffer>& streams) {
-    GOContentGenerator generator(&resources);
-    content.Accept(&generator);
-    generator.TakeStreams(streams);
-}
-
-// Pages of the repository are written by the content generator unless
-// another layer installed its own.
-void EnsureGenerator() {
-    if (GOPage::GetContentGenerator() == nullptr) GOPage::SetContentGenerator(Generate);
 }
 
 GADict MakeMarker(const GADoc& doc, const GBuffer& id) {
@@ -117,14 +104,10 @@ void StampText(time_t when, bool utc, GBuffer& out) {
 
 void GmContentRepository::SetClock(Clock clock) { clockHook.store(clock); }
 
-GmContentRepository::GmContentRepository() {
-    EnsureGenerator();
-    CreateDocument();
-}
+GmContentRepository::GmContentRepository() { CreateDocument(); }
 
 GmContentRepository::GmContentRepository(const GPathName& p, bool createNew, bool toPath)
     : path(p), saveToPath(toPath) {
-    EnsureGenerator();
     GOProgressStep step(0);
     if (path.IsEmpty()) {
         CreateDocument();
@@ -162,7 +145,6 @@ GmContentRepository::GmContentRepository(const GPathName& p, bool createNew, boo
 
 GmContentRepository::GmContentRepository(GODocument& doc, const GRect& pageBox, bool save, bool toPath)
     : document(doc), autoSave(save), saveToPath(toPath) {
-    EnsureGenerator();
     while (document->GetPageCount() <= 1) document->InsertNewPage(0, pageBox);
 }
 

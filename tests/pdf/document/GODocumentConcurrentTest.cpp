@@ -22,7 +22,6 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/fontresources/GOFontResource.h"
-#include "pdf/processing/GOContentGenerator.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVDefault.h"
 #include "support/PdfBuilder.h"
@@ -34,12 +33,6 @@ constexpr int kThreads = 8;
 constexpr int kRounds = 20;
 constexpr int kPages = 3;
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void Generate(GOContent& content, GOResourceManager& resources, GArray<GBuffer>& streams) {
-    GOContentGenerator generator(&resources);
-    content.Accept(&generator);
-    generator.TakeStreams(streams);
-}
 
 // Text objects' fonts, each once, in the order met; a failed visit is noted.
 struct FontGather : GOVDefault {
@@ -109,15 +102,6 @@ std::string Fixed(std::string bytes) {
 class GODocumentConcurrentTest : public PdfDocTest {
 protected:
     GODocumentConcurrentTest() : PdfDocTest("vandrel-docthreads") {}
-
-    void SetUp() override {
-        PdfDocTest::SetUp();
-        GOPage::SetContentGenerator(Generate);
-    }
-    void TearDown() override {
-        GOPage::SetContentGenerator(nullptr);
-        PdfDocTest::TearDown();
-    }
 
     // The whole work on one file; the fixed bytes of its copy, or what failed.
     std::string Process(const std::string& source, const std::string& target) {

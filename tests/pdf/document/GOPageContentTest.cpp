@@ -22,6 +22,7 @@
 #include "pdf/processing/GOVDefault.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/RenderCompare.h"
 
 namespace {
 
@@ -204,6 +205,20 @@ struct PageSignals : GReceiver<GRef<GOPage>>, GReceiver<GOPageNumberMessage> {
     void Receive(int32_t id, const GOPageNumberMessage&) override { ids.push_back(id); }
     std::vector<int32_t> ids;
 };
+
+// The engine writes pages with its own content generator when no other layer
+// installed one: the regenerated page renders as the original.
+TEST_F(GOPageContentTest, TheEnginesOwnGeneratorWritesModifiedPages) {
+    const std::string source =
+        Write("own.pdf", RawPagesPdf(1, [](int) {
+                  return "0.2 0.4 0.8 rg 10 10 100 50 re f 1 0 0 RG 4 w 20 20 m 200 150 l S";
+              }));
+    const std::string copy = folder.Native("own-copy.pdf");
+    ASSERT_EQ(rendertest::Regenerate(source, copy), "");
+    EXPECT_EQ(rendertest::RenderDifference(source, copy), "");
+    // The regeneration wrote the content anew.
+    EXPECT_NE(filetest::ReadFile(copy).find("/Filter"), std::string::npos);
+}
 
 TEST_F(GOPageContentTest, ModifiedContentIsWrittenBack) {
     GOPage::SetContentGenerator(SquaresGenerator);
