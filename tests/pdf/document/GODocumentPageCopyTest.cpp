@@ -395,10 +395,12 @@ TEST_F(GODocumentPageCopyTest, ACopyLeavesTheSourceAsItWas) {
     EXPECT_EQ(to.GetPageCount(), 5);
     EXPECT_FALSE(from.FindPageDict(0).Has(GName("Resources"))) << "the source's tree is not normalised";
     const std::string after = Saved(from, "after.pdf");
-    // Every save makes a new second file identifier; the rest is the same.
+    // Every save makes a new second file identifier and stamps its time (the
+    // two saves may fall in different seconds); the rest is the same.
     const std::regex second(R"((/ID\s*\[\s*<[0-9a-fA-F]*>\s*)<[0-9a-fA-F]*>)");
+    const std::regex date(R"(\(D:[^)]*\)|\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[^<"]*)");
     const auto masked = [&](const std::string& path) {
-        return std::regex_replace(filetest::ReadFile(path), second, "$1<>");
+        return std::regex_replace(std::regex_replace(filetest::ReadFile(path), second, "$1<>"), date, "");
     };
     EXPECT_TRUE(masked(before) == masked(after));
 }
