@@ -289,7 +289,7 @@ TEST_F(DefaultColorSpacesRenderTest, PagesUnderDefaultSpacesRenderAsBefore) {
     const std::string image = "q 300 0 0 300 50 50 cm /Im Do Q q 100 0 0 100 400 400 cm /ImG Do Q";
     const std::string inlineImage =
         "q 300 0 0 300 50 50 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID\n"
-        "ff0000 00ff00 0000ff ffff00> EI Q "
+        "804020 408060 606060 c0a080> EI Q "
         "q 100 0 0 100 400 400 cm BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID\n"
         "20c0> EI Q";
     const std::string form = "/Fm Do q 1 0 0 1 300 300 cm /Fm Do Q";
@@ -345,7 +345,7 @@ TEST_F(DefaultColorSpacesRenderTest, PagesUnderDefaultSpacesRenderAsBefore) {
         const int im = builder.AddStream(
             "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
             "/Filter /ASCIIHexDecode",
-            "ff0000 00ff00 0000ff ffff00>");
+            "804020 408060 606060 c0a080>");
         const int imGray = builder.AddStream(
             "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
             "/Filter /ASCIIHexDecode",
@@ -385,7 +385,7 @@ TEST_F(DefaultColorSpacesRenderTest, AnEditInTheDeviceSpaceKeepsImagesInTheirDef
             "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
             "/Filter /ASCIIHexDecode /ColorSpace " +
                 (defaults ? std::string("/DeviceRGB") : space),
-            "ff0000 00ff00 0000ff ffff00>");
+            "804020 408060 606060 c0a080>");
         const std::string drawn = "q 300 0 0 300 50 50 cm /Im Do Q";
         const int contents =
             builder.AddStream("", defaults ? drawn : drawn + " 0 0 1 rg 400 400 100 100 re f");
