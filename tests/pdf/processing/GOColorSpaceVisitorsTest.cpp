@@ -257,15 +257,18 @@ TEST_F(GOColorSpaceVisitorsTest, AFailedGenerationLeavesResourcesAndModelAsTheyW
 // Pages under Default colour spaces regenerated through the engine: each
 // copy renders as its original in both renderers.
 
+#include "pdf/content/GOContentElements.h"
+#include "pdf/resources/GOImage.h"
+#include "pdf/resources/GOImageResource.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfBuilder.h"
 #include "support/RenderCompare.h"
 
 namespace {
 
-class DefaultColorSpacesRenderTest : public PdfDocTest {
+class DefaultColorSpacesPageTest : public PdfDocTest {
 protected:
-    DefaultColorSpacesRenderTest() : PdfDocTest("vandrel-defaultcs-render") {}
+    DefaultColorSpacesPageTest() : PdfDocTest("vandrel-defaultcs-page") {}
 };
 
 // An ICC profile of the free profiles, as a stream object of builder; 0 when
@@ -276,7 +279,7 @@ int IccProfile(PdfBuilder& builder, const char* file, int components) {
     return builder.AddStream("/N " + std::to_string(components), filetest::ReadFile(path));
 }
 
-TEST_F(DefaultColorSpacesRenderTest, PagesUnderDefaultSpacesRenderAsBefore) {
+TEST_F(DefaultColorSpacesPageTest, PagesUnderDefaultSpacesRenderAsBefore) {
     // What the page draws with device colours, and what it needs beside its
     // ColorSpace entries.
     const std::string paths =
@@ -375,7 +378,7 @@ TEST_F(DefaultColorSpacesRenderTest, PagesUnderDefaultSpacesRenderAsBefore) {
 // An edit that draws in DeviceRGB beside content in DefaultRGB: the Default
 // entry has to go, and the image that took DefaultRGB keeps it in a copy of
 // its resource. The copy renders as a page that says all this explicitly.
-TEST_F(DefaultColorSpacesRenderTest, AnEditInTheDeviceSpaceKeepsImagesInTheirDefaultSpace) {
+TEST_F(DefaultColorSpacesPageTest, AnEditInTheDeviceSpaceKeepsImagesInTheirDefaultSpace) {
     auto make = [&](const std::string& name, bool defaults) {
         PdfBuilder builder;
         const int icc = IccProfile(builder, "compatibleWithAdobeRGB1998.icc", 3);
@@ -420,6 +423,81 @@ TEST_F(DefaultColorSpacesRenderTest, AnEditInTheDeviceSpaceKeepsImagesInTheirDef
     }
     EXPECT_EQ(rendertest::RenderDifference(expected, copy), "");
     EXPECT_EQ(filetest::ReadFile(copy).find("/DefaultRGB"), std::string::npos);
+}
+
+// What a parse gives the objects of a page under DefaultRGB, and how images
+// that share a resource share its copies: placements of a DeviceRGB image
+// (Im) and of an image whose own space is the DefaultRGB space (Ic), and a
+// stencil mask painted in DeviceRGB.
+TEST_F(DefaultColorSpacesPageTest, ParsedObjectsTakeTheDefaultSpaceAndImagesShareCopies) {
+    PdfBuilder builder;
+    const int icc = IccProfile(builder, "compatibleWithAdobeRGB1998.icc", 3);
+    if (icc == 0) GTEST_SKIP() << "icc-profiles-free is not installed";
+    const std::string space = "[/ICCBased " + std::to_string(icc) + " 0 R]";
+    const std::string image =
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace ";
+    const int im = builder.AddStream(image + "/DeviceRGB", "abc");
+    const int ic = builder.AddStream(image + space, "abc");
+    const int contents = builder.AddStream(
+        "", "1 0 0 rg 0 0 10 10 re f /Im Do /Im Do /Ic Do /Ic Do BI /W 1 /H 1 /IM true /F /AHx ID 80> EI");
+    builder.AddPage("/Contents " + std::to_string(contents) +
+                    " 0 R /Resources << /ColorSpace << /DefaultRGB " + space + " >> /XObject << /Im " +
+                    std::to_string(im) + " 0 R /Ic " + std::to_string(ic) + " 0 R >> >>");
+    GODocument doc{filetest::P(Write("shared.pdf", builder.Build()))};
+    GRef<GOPage> page = doc.GetPage(0);
+    GOContent* content = page->GetContent();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->GetCount(), 6);
+    auto* path = dynamic_cast<GOPath*>(content->GetObject(0));
+    GOImage* images[4];
+    for (int i = 0; i < 4; ++i) images[i] = dynamic_cast<GOImage*>(content->GetObject(1 + i));
+    auto* mask = dynamic_cast<GOInlineImage*>(content->GetObject(5));
+    ASSERT_TRUE(path && images[0] && images[1] && images[2] && images[3] && mask);
+    GRef<GOColorSpaceResource> defaultRGB = page->GetResourceManager()->GetDefaultRGB();
+    ASSERT_TRUE(defaultRGB);
+    EXPECT_TRUE(path->GetFillColor().GetSpace()->IsEqual(*defaultRGB));
+    EXPECT_TRUE(mask->GetStencilColor().GetSpace()->IsEqual(*defaultRGB));
+    // The device image stands in the Default space; its resource stays.
+    GRef<GOImageResource> shared(images[0]->GetResource());
+    ASSERT_TRUE(images[0]->GetReplacementColorSpace());
+    EXPECT_EQ(images[0]->GetColorSpace()->GetFamily(), F::kICCBased);
+    EXPECT_EQ(shared->GetColorSpace()->GetFamily(), F::kDeviceRGB);
+
+    // Saved for CMYK only, an RGB image keeps its stand-in.
+    {
+        GODefaultFamilies cmyk;
+        cmyk.cmyk = true;
+        GOVSaveImageDefaultColorspace saver(cmyk);
+        content->Accept(&saver);
+        EXPECT_EQ(images[0]->GetResource(), shared.Get());
+        EXPECT_TRUE(images[0]->GetReplacementColorSpace());
+    }
+    // Saved for RGB, both placements take one copy in the Default space.
+    GODefaultFamilies rgb;
+    rgb.rgb = true;
+    {
+        GOVSaveImageDefaultColorspace saver(rgb);
+        content->Accept(&saver);
+    }
+    EXPECT_NE(images[0]->GetResource(), shared.Get());
+    EXPECT_EQ(images[0]->GetResource(), images[1]->GetResource());
+    EXPECT_FALSE(images[1]->GetReplacementColorSpace());
+    EXPECT_EQ(images[1]->GetResource()->GetColorSpace()->GetFamily(), F::kICCBased);
+    EXPECT_EQ(shared->GetColorSpace()->GetFamily(), F::kDeviceRGB);
+
+    // Back to the device space: the images whose own space is the Default
+    // space share one copy in DeviceRGB; the mask's colour moves too.
+    GRef<GOImageResource> own(images[2]->GetResource());
+    {
+        GOReplaceWithDeviceCS toDevice(*page->GetResourceManager(), rgb);
+        content->Accept(&toDevice);
+    }
+    EXPECT_NE(images[2]->GetResource(), own.Get());
+    EXPECT_EQ(images[2]->GetResource(), images[3]->GetResource());
+    EXPECT_EQ(images[3]->GetResource()->GetColorSpace()->GetFamily(), F::kDeviceRGB);
+    EXPECT_EQ(own->GetColorSpace()->GetFamily(), F::kICCBased);
+    EXPECT_EQ(mask->GetStencilColor().GetFamily(), F::kDeviceRGB);
+    EXPECT_EQ(path->GetFillColor().GetFamily(), F::kDeviceRGB);
 }
 
 }  // namespace
