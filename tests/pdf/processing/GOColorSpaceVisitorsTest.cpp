@@ -1,5 +1,6 @@
 // The Default and Device colour-space visitors and the survey, over page
-// contents built in code under a Resources dictionary with Default spaces.
+// contents built in code under a Resources dictionary with Default spaces,
+// and over pages parsed from files and written back.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "pdf/color/GOColorState.h"
+#include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/document/GOSimpleException.h"
@@ -16,10 +18,15 @@
 #include "pdf/processing/GOContentGenerator.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
+#include "pdf/resources/GOImage.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "support/ContentModelSupport.h"
+#include "support/FileTestSupport.h"
+#include "support/PdfBuilder.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/RenderCompare.h"
 
 namespace {
 
@@ -252,19 +259,8 @@ TEST_F(GOColorSpaceVisitorsTest, AFailedGenerationLeavesResourcesAndModelAsTheyW
     EXPECT_EQ(defaultPath.GetFillColor().GetFamily(), F::kCalRGB);
 }
 
-}  // namespace
-
-// Pages under Default colour spaces regenerated through the engine: each
-// copy renders as its original in both renderers.
-
-#include "pdf/content/GOContentElements.h"
-#include "pdf/resources/GOImage.h"
-#include "pdf/resources/GOImageResource.h"
-#include "support/FileTestSupport.h"
-#include "support/PdfBuilder.h"
-#include "support/RenderCompare.h"
-
-namespace {
+// Pages under Default colour spaces, parsed and regenerated through the
+// engine: each copy renders as its original in both renderers.
 
 class DefaultColorSpacesPageTest : public PdfDocTest {
 protected:
