@@ -11,7 +11,6 @@ class GOColor;
 class GOColorSpaceResource;
 class GOContainer;
 class GOContent;
-class GOGraphicState;
 class GOImageResource;
 class GOResourceManager;
 class GOTransparencyGroup;
