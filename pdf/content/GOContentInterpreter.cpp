@@ -33,6 +33,7 @@
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectInlineImp.h"
 #include "pdf/objects/GAString.h"
+#include "pdf/processing/GOColorSpaceVisitors.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOSimpleContentLexer.h"
 #include "pdf/processing/GOTraversalContext.h"
@@ -221,6 +222,9 @@ void GOContentInterpreter::Run(const std::function<std::unique_ptr<GOSimpleConte
         textParser = std::make_unique<GOSimpleTextParser>(host, *lexer);
         Loop();
         if (textParser) textParser->Finish();
+        // The model holds the space really in effect: device colours under
+        // the resources' Default spaces become those spaces.
+        if (resources != nullptr) GOApplyDefaultColorSpaces(*content, *resources);
         if (GOContainer* container = content->GetContainer())
             container->SetParameterUsage(usedParameters, 0, nestedOtherParameters);
         content->SetWriteBackEnabled(true);

@@ -4,11 +4,18 @@
 #include "pdf/color/GOColorState.h"
 #include "pdf/content/GOContainer.h"
 #include "pdf/content/GOContent.h"
+#include "pdf/content/GOContentElements.h"
+#include "pdf/content/GOGraphicState.h"
 #include "pdf/content/GOPath.h"
+#include "pdf/content/GOProgressStep.h"
 #include "pdf/content/GOText.h"
+#include "pdf/content/GOTransparencyGroup.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageContent.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOForm.h"
+#include "pdf/resources/GOImage.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResourceManager.h"
 
 namespace {
@@ -50,6 +57,20 @@ GRef<GOColorSpaceResource> ManagerDefault(GOResourceManager& resources, int32_t 
 }
 
 void RunOver(GOContent& content, GOVisitor& visitor) { content.Accept(&visitor); }
+
+// The identity of an image resource in the visitors' maps of copies.
+GAObjectKey ImageKey(GOImageResource& resource) { return GAObjectKey(resource.GetObject()); }
+
+// For a stencil mask its stencil colour's space (which may be missing),
+// else its own; null without one.
+template <class Image>
+GOColorSpaceResource* ImageSpace(Image& image) {
+    if (image.IsImageMask()) {
+        const GOColor& stencil = image.GetStencilColor();
+        return stencil.GetSpace();
+    }
+    return image.GetColorSpace();
+}
 
 // The space a replacement looks at below space: the alternate of a
 // Separation or DeviceN space (the space its tints resolve into), else the
@@ -102,11 +123,52 @@ void GOColorSpaceReplacer::Visit(GOPath& object) { ReplaceColors(object); }
 
 void GOColorSpaceReplacer::Visit(GOText& object) { ReplaceColors(object); }
 
+void GOColorSpaceReplacer::ReplaceGroupSpace(GOTransparencyGroup& group) {
+    if (!group.IsTransparencyGroup()) return;
+    if (GRef<GOColorSpaceResource> r = Replace(group.GetGroupColorSpace())) group.SetGroupColorSpace(r.Get());
+}
+
 void GOColorSpaceReplacer::Visit(GOPageContent& object) {
     GOContainer* container = object.GetContainer();
-    GOPage* page = container != nullptr ? container->GetPage() : nullptr;
-    if (page == nullptr || !page->IsTransparencyGroup()) return;
-    if (GRef<GOColorSpaceResource> r = Replace(page->GetGroupColorSpace())) page->SetGroupColorSpace(r.Get());
+    if (GOPage* page = container != nullptr ? container->GetPage() : nullptr) ReplaceGroupSpace(*page);
+}
+
+void GOColorSpaceReplacer::Visit(GOForm& object) {
+    GOGraphicState state;
+    object.GetInitialGraphicState(state, false);
+    bool replaced = false;
+    if (GRef<GOColorSpaceResource> r = Replace(state.GetFillColor().GetSpace())) {
+        state.SetFillColorSpace(r.Get());
+        replaced = true;
+    }
+    if (GRef<GOColorSpaceResource> r = Replace(state.GetStrokeColor().GetSpace())) {
+        state.SetStrokeColorSpace(r.Get());
+        replaced = true;
+    }
+    if (replaced) object.SetGraphicState(state);
+    ReplaceGroupSpace(object);
+}
+
+template <class Stencil>
+bool GOColorSpaceReplacer::ReplaceStencilColor(Stencil& image) {
+    GRef<GOColorSpaceResource> r = Replace(image.GetStencilColor().GetSpace());
+    if (!r) return false;
+    GOColor moved(image.GetStencilColor());
+    moved.SetColorSpace(r.Get());
+    image.SetStencilColor(moved);
+    return true;
+}
+
+void GOColorSpaceReplacer::Visit(GOInlineImage& object) {
+    if (object.IsImageMask()) {
+        ReplaceStencilColor(object);
+        return;
+    }
+    if (GRef<GOColorSpaceResource> r = Replace(object.GetColorSpace())) object.SetColorSpace(r.Get());
+}
+
+void GOColorSpaceReplacer::Visit(GOShading& object) {
+    if (GRef<GOColorSpaceResource> r = Replace(object.GetColorSpace())) object.SetColorSpace(r.Get());
 }
 
 // Device to Default.
@@ -142,6 +204,15 @@ bool GOReplaceWithDefaultCS::PrepareReplacement(GOColorSpaceResource* space) {
     return true;
 }
 
+void GOReplaceWithDefaultCS::Visit(GOImage& object) {
+    if (object.IsImageMask()) {
+        ReplaceStencilColor(object);
+        return;
+    }
+    if (GRef<GOColorSpaceResource> r = Replace(object.GetColorSpace()))
+        object.SetReplacementColorSpace(r.Get());
+}
+
 // Default to device.
 
 GOReplaceWithDeviceCS::GOReplaceWithDeviceCS(GOResourceManager& resources,
@@ -165,6 +236,30 @@ bool GOReplaceWithDeviceCS::PrepareReplacement(GOColorSpaceResource* space) {
         }
     }
     return PrepareBelow(space, 0);
+}
+
+void GOReplaceWithDeviceCS::Visit(GOImage& object) {
+    GRef<GOImageResource> before(object.GetResource());
+    if (before) {
+        if (const GRef<GOImageResource>* copy = images.Find(ImageKey(*before))) {
+            object.SetReplacementColorSpace(nullptr);
+            object.SetResource(copy->Get());
+            return;
+        }
+    }
+    if (object.IsImageMask()) {
+        ReplaceStencilColor(object);
+        return;
+    }
+    GRef<GOColorSpaceResource> r = Replace(object.GetColorSpace());
+    if (!r) return;
+    object.SetReplacementColorSpace(nullptr);
+    // The resource may hold the device space already: the stand-in was all.
+    GOColorSpaceResource* own = object.GetColorSpace();
+    if (own != nullptr && own->IsEqual(*r)) return;
+    object.SetColorSpace(r.Get());
+    if (before && object.GetResource() != before.Get())
+        images.Set(ImageKey(*before), GRef<GOImageResource>(object.GetResource()));
 }
 
 // The survey.
@@ -197,6 +292,32 @@ void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOPageContent& object) {
     GOContainer* container = object.GetContainer();
     GOPage* page = container != nullptr ? container->GetPage() : nullptr;
     if (page != nullptr && page->IsTransparencyGroup()) Examine(page->GetGroupColorSpace());
+}
+
+void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOForm& object) {
+    // What the form is drawn with counts even when the rest could not change
+    // the answer.
+    GOGraphicState state;
+    object.GetInitialGraphicState(state, false);
+    // Renderers look Default spaces up through the resources of the contents
+    // that draw a form, so the form's own content may take this content's:
+    // they stay (counted as used) whatever the rest uses.
+    for (int32_t i = 0; i < 3; ++i) usage.defaultUsed[i] = usage.defaultUsed[i] || compared[i];
+    Examine(state.GetFillColor().GetSpace());
+    Examine(state.GetStrokeColor().GetSpace());
+    if (object.IsTransparencyGroup()) Examine(object.GetGroupColorSpace());
+}
+
+void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOImage& object) {
+    if (!IsComplete()) Examine(ImageSpace(object));
+}
+
+void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOInlineImage& object) {
+    if (!IsComplete()) Examine(ImageSpace(object));
+}
+
+void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOShading& object) {
+    if (!IsComplete()) Examine(object.GetColorSpace());
 }
 
 void GOVGetDefaultAndDeviceColorspaceUsage::ExamineColors(const GOColor& fill, const GOColor& stroke) {
@@ -236,6 +357,40 @@ void GOVGetDefaultAndDeviceColorspaceUsage::Visit(GOColorSpaceResource& object) 
             usage.defaultUsed[i] = true;
 }
 
+// Images keeping their Default space.
+
+GOVSaveImageDefaultColorspace::GOVSaveImageDefaultColorspace(const GODefaultFamilies& families)
+    : families(families) {}
+
+GOVSaveImageDefaultColorspace::~GOVSaveImageDefaultColorspace() = default;
+
+void GOVSaveImageDefaultColorspace::Visit(GOImage& object) {
+    GRef<GOImageResource> before(object.GetResource());
+    if (before) {
+        if (const GRef<GOImageResource>* copy = images.Find(ImageKey(*before))) {
+            object.SetReplacementColorSpace(nullptr);
+            object.SetResource(copy->Get());
+            return;
+        }
+    }
+    GOColorSpaceResource* space = ImageSpace(object);
+    for (int32_t depth = 0; space != nullptr && depth <= kMaxDepth; ++depth) {
+        const int32_t family = space->GetFamily();
+        if (family != F::kIndexed && family != F::kShadingPattern && family != F::kUncoloredTilingPattern)
+            break;
+        GOColorSpaceResource* base = space->GetBaseSpace();
+        if (base == space) break;
+        space = base;
+    }
+    if (space == nullptr || !space->IsUniform()) return;
+    const int32_t n = ComponentCount(*space);
+    bool wanted = false;
+    for (int32_t i = 0; i < 3; ++i) wanted = wanted || (n == kComponents[i] && Enabled(families, i));
+    if (!wanted || !object.ApplyReplacementColorSpace()) return;
+    if (before && object.GetResource() != before.Get())
+        images.Set(ImageKey(*before), GRef<GOImageResource>(object.GetResource()));
+}
+
 // The generator's steps.
 
 void GOPrepareDefaultColorSpaces(GOContainer* container, GOContent& content, GOResourceManager& resources) {
@@ -247,6 +402,7 @@ void GOPrepareDefaultColorSpaces(GOContainer* container, GOContent& content, GOR
         RunOver(content, survey);
     }
     GODefaultFamilies toDevice;
+    GODefaultFamilies saveImages;
     for (int32_t i = 0; i < 3; ++i) {
         if (usage.defined[i] && (!usage.defaultUsed[i] || usage.deviceUsed[i])) {
             if (container != nullptr && i == 0) container->SetDefaultCMYK(nullptr);
@@ -257,6 +413,12 @@ void GOPrepareDefaultColorSpaces(GOContainer* container, GOContent& content, GOR
         }
         if (usage.defaultUsed[i] && !usage.deviceUsed[i])
             (i == 0 ? toDevice.cmyk : i == 1 ? toDevice.rgb : toDevice.gray) = true;
+        if (usage.defaultUsed[i] && usage.deviceUsed[i])
+            (i == 0 ? saveImages.cmyk : i == 1 ? saveImages.rgb : saveImages.gray) = true;
+    }
+    if (saveImages.Any()) {
+        GOVSaveImageDefaultColorspace saver(saveImages);
+        RunOver(content, saver);
     }
     if (toDevice.Any()) {
         GOReplaceWithDeviceCS replacer(resources, toDevice);
@@ -264,12 +426,13 @@ void GOPrepareDefaultColorSpaces(GOContainer* container, GOContent& content, GOR
     }
 }
 
-void GORestoreDefaultColorSpaces(GOContent& content, GOResourceManager& resources) {
+void GOApplyDefaultColorSpaces(GOContent& content, GOResourceManager& resources) {
     GRef<GOColorSpaceResource> cmyk = resources.GetDefaultCMYK();
     GRef<GOColorSpaceResource> rgb = resources.GetDefaultRGB();
     GRef<GOColorSpaceResource> gray = resources.GetDefaultGray();
     GOReplaceWithDefaultCS::DropDeviceDefaults(cmyk, rgb, gray);
     if (!cmyk && !rgb && !gray) return;
+    GOProgressStep step(0);
     GOReplaceWithDefaultCS replacer(cmyk.Get(), rgb.Get(), gray.Get());
     RunOver(content, replacer);
 }

@@ -11,7 +11,9 @@ class GOColor;
 class GOColorSpaceResource;
 class GOContainer;
 class GOContent;
+class GOImageResource;
 class GOResourceManager;
+class GOTransparencyGroup;
 
 // The colour families of the Default spaces, in the order CMYK, RGB, Gray.
 struct GODefaultFamilies {
@@ -22,9 +24,11 @@ struct GODefaultFamilies {
 };
 
 // The base of the two replacing visitors: each path's and text's fill and
-// stroke space, and a page's group space, is offered to PrepareReplacement;
-// when it answers true the space rebuilt around the recorded substitutes
-// takes its place. A run covers the objects of the one content it is given.
+// stroke space, a form's drawing colours, the spaces of images, inline
+// images and shadings, and a page's or form's group space, is offered to
+// PrepareReplacement; when it answers true the space rebuilt around the
+// recorded substitutes takes its place. A run covers the objects of the one
+// content it is given.
 class GOColorSpaceReplacer : public GOVDefault {
 public:
     GOColorSpaceReplacer() = default;
@@ -34,6 +38,9 @@ public:
     void Visit(GOPageContent& object) override;
     void Visit(GOPath& object) override;
     void Visit(GOText& object) override;
+    void Visit(GOForm& object) override;
+    void Visit(GOInlineImage& object) override;
+    void Visit(GOShading& object) override;
 
     GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
@@ -51,6 +58,11 @@ protected:
     void ReplaceColors(Painted& object);
     // Records substitute for space with the strategy, and for space itself.
     void Record(GOColorSpaceResource* space, GOColorSpaceResource* substitute);
+    void ReplaceGroupSpace(GOTransparencyGroup& group);
+    // A stencil mask's colour moved into the substitute of its space; false
+    // when it stays.
+    template <class Stencil>
+    bool ReplaceStencilColor(Stencil& image);
 
     GOProcessingStrategyDefault strategy;
     // The recorded spaces by their PDF objects: what a recorded space itself
@@ -73,6 +85,11 @@ public:
     static void DropDeviceDefaults(GRef<GOColorSpaceResource>& cmyk, GRef<GOColorSpaceResource>& rgb,
                                    GRef<GOColorSpaceResource>& gray);
 
+    using GOColorSpaceReplacer::Visit;
+    // The substitute stands in for the image's own space; the image
+    // resource stays as it is.
+    void Visit(GOImage& object) override;
+
 protected:
     bool PrepareReplacement(GOColorSpaceResource* space) override;
 
@@ -89,12 +106,18 @@ public:
     GOReplaceWithDeviceCS(GOResourceManager& resources, const GODefaultFamilies& families);
     ~GOReplaceWithDeviceCS() override;
 
+    using GOColorSpaceReplacer::Visit;
+    // A stand-in space is dropped; an image resource whose own space is
+    // replaced is copied once, and every image over it takes the copy.
+    void Visit(GOImage& object) override;
+
 protected:
     bool PrepareReplacement(GOColorSpaceResource* space) override;
 
 private:
     GRef<GOColorSpaceResource> defaults[3];
     GRef<GOColorSpaceResource> devices[3];
+    GHashMap<GAObjectKey, GRef<GOImageResource>> images;
 };
 
 // Per family, whether the resources define the Default space, whether a
@@ -114,8 +137,12 @@ public:
     using GOVDefault::Visit;
     void Visit(GOContent& object) override;
     void Visit(GOPageContent& object) override;
+    void Visit(GOForm& object) override;
     void Visit(GOPath& object) override;
     void Visit(GOText& object) override;
+    void Visit(GOImage& object) override;
+    void Visit(GOInlineImage& object) override;
+    void Visit(GOShading& object) override;
     void Visit(GOColorSpaceResource& object) override;
 
     GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
@@ -134,10 +161,39 @@ private:
     GRef<GOColorSpaceResource> compared[3];
 };
 
+// Writes the stand-in space that GOReplaceWithDefaultCS gave an image of the
+// families asked for into a copy of its image resource, so that the image
+// keeps its Default space when the Default entry leaves the resources.
+// Images that share a resource share its copy. Nothing else is changed.
+class GOVSaveImageDefaultColorspace : public GOVDefault {
+public:
+    explicit GOVSaveImageDefaultColorspace(const GODefaultFamilies& families);
+    ~GOVSaveImageDefaultColorspace() override;
+
+    using GOVDefault::Visit;
+    void Visit(GOImage& object) override;
+    void Visit(GOForm&) override {}
+    void Visit(GOPageContent&) override {}
+    void Visit(GOPath&) override {}
+    void Visit(GOText&) override {}
+    void Visit(GOInlineImage&) override {}
+    void Visit(GOShading&) override {}
+
+    GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
+    GExceptionHandler* GetExceptionHandler() override { return &handler; }
+
+private:
+    GOProcessingStrategyDefault strategy;
+    GODefaultExHandler handler;
+    GODefaultFamilies families;
+    GHashMap<GAObjectKey, GRef<GOImageResource>> images;
+};
+
 // The generator's steps around writing a content: before, the Default
-// entries the content cannot keep are dropped and the spaces equal to a kept
-// Default space become device spaces again; after, the device spaces take
-// the Default spaces again.
+// entries the content cannot keep are dropped (images keeping their Default
+// space in their own resource) and the spaces equal to a kept Default space
+// become device spaces again; after, the device spaces take the Default
+// spaces again, as they do at the end of every parse.
 // container, when there is one, drops its cached Default spaces too.
 void GOPrepareDefaultColorSpaces(GOContainer* container, GOContent& content, GOResourceManager& resources);
-void GORestoreDefaultColorSpaces(GOContent& content, GOResourceManager& resources);
+void GOApplyDefaultColorSpaces(GOContent& content, GOResourceManager& resources);

@@ -143,7 +143,7 @@ void GOContentGenerator::RollBack() {
             if (!group.Has(e.key)) group.Put(e.key, e.value);
         }
     }
-    GORestoreDefaultColorSpaces(content, *resources);
+    GOApplyDefaultColorSpaces(content, *resources);
 }
 
 void GOContentGenerator::TakeStreams(GArray<GBuffer>& out) {
@@ -311,7 +311,7 @@ void GOContentGenerator::ContentEnd(GOContent& content) {
 
     active = nullptr;
     snapshot.clear();
-    GORestoreDefaultColorSpaces(content, *resources);
+    GOApplyDefaultColorSpaces(content, *resources);
 
     if (output.GetLength() > 0) CutChunk();
     if (inheritsColorSpaces) {
