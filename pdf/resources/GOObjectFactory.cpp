@@ -8,6 +8,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
+#include "fonts/objects/GFFileManager.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
 #include "pdf/color/GODeviceNSpace.h"
@@ -28,6 +29,7 @@
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOMMFontResource.h"
+#include "pdf/fontresources/GOStandardFontMetrics.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
 #include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
@@ -826,6 +828,28 @@ bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind
     GOFontResource::GetAlternativeFontNames(name, others);
     for (int32_t i = 0; i < others.GetCount(); ++i)
         if (find(others[i])) return true;
+    static_assert(GOStandardFontMetrics::kFontCount == std::tuple_size_v<decltype(metricSubstitutes)>);
+    const int32_t standard = GOFontResource::GetStandardFontIndex(name);
+    if (standard >= 0) {
+        GBuffer substitute;
+        bool asked = false;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (metricSubstitutes[standard]) {
+                substitute = *metricSubstitutes[standard];
+                asked = true;
+            }
+        }
+        if (!asked) {
+            const GOStandardFontMetrics::Font& font = GOStandardFontMetrics::GetFont(standard);
+            GFFileManager::FindMetricCompatibleFont(font.family, font.bold, font.italic, substitute);
+            std::lock_guard<std::mutex> hold(lock);
+            metricSubstitutes[standard] = substitute;
+        }
+        if (substitute.GetLength() > 0) {
+            if (find(GString(substitute))) return true;
+        }
+    }
     out = GFFont();
     return false;
 }

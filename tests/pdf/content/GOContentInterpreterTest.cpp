@@ -293,6 +293,15 @@ TEST_F(GOContentInterpreterTest, StateOperators) {
     EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().e, 110);
     EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().f, 50);
 
+    // The "]" of a TJ array ends the text before it: the array's strings
+    // are a second text, starting where the first ended.
+    content = Parse("BT /F1 10 Tf 1 0 0 1 100 50 Tm (AB) Tj [(A) -100 (B)] TJ ET");
+    ASSERT_EQ(content->GetCount(), 2);
+    const GOText* array = static_cast<GOText*>(content->GetObject(1));
+    EXPECT_EQ(array->GetStartMatrix().e, 110);
+    ASSERT_EQ(array->GetStringCount(), 2);
+    EXPECT_EQ(array->GetAdjustment(1), -100);
+
     std::string nested;
     for (int i = 0; i < 28; ++i) nested += "q ";
     EXPECT_TRUE(Warnings(*Parse(nested)).empty());
