@@ -531,8 +531,9 @@ TEST_F(GOContentInterpreterTest, SplitStreamsParseLikeTheJoinedText) {
         for (int32_t kind :
              {GOObjectKind::kPath, GOObjectKind::kText, GOObjectKind::kMark, GOObjectKind::kInlineImage})
             if (Is(joined->GetObject(i), kind)) kinds += std::to_string(kind) + " ";
-    // The clip takes the Span state, so EMC adds no mark.
-    ASSERT_EQ(kinds, "21 25 19 ");
+    // The TJ array is a second text; the clip takes the Span state, so EMC
+    // adds no mark.
+    ASSERT_EQ(kinds, "21 25 25 19 ");
     for (int32_t chunk : {1, 2, 3, 7}) {
         for (size_t cut = 1; cut < text.size(); ++cut) {
             // The two parts are joined by one space: the cut falls at a space.
