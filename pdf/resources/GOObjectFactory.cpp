@@ -792,12 +792,13 @@ bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind
     static const GName kType1("FontType1");
     static const GName kTrueType("FontTrueType");
     static const GName kCFF("FontCFF");
-    auto find = [&](const GString& candidate) {
+    auto find = [&](const GString& candidate, bool type1First = false) {
         GBuffer bytes;
         candidate.ConvertTo(bytes, GEncoding::GetUTF8());
         GFParsedStream found;
         switch (kind) {
             case kInstalledType1:
+                if (type1First && manager->Find(bytes, kType1, found, false)) break;
                 if (!manager->Find(bytes, kOTFCFF, found, false) &&
                     !manager->Find(bytes, kType1, found, false))
                     return false;
@@ -846,8 +847,11 @@ bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind
             std::lock_guard<std::mutex> hold(lock);
             metricSubstitutes[standard] = substitute;
         }
+        // The Type 1 form first: its built-in encoding is the standard
+        // font's, where an OpenType form may carry another (the symbol
+        // fonts' CFF encodings leave their codes empty).
         if (substitute.GetLength() > 0) {
-            if (find(GString(substitute))) return true;
+            if (find(GString(substitute), true)) return true;
         }
     }
     out = GFFont();

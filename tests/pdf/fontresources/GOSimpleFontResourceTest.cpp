@@ -179,9 +179,6 @@ TEST_F(GOSimpleFontResourceTest, StandardFontsWithoutWidthsKeepTheirAdvances) {
         // Without installed fonts: a manager that knows no file, alone.
         if (!installed) files->PushFileManager(std::make_unique<GFFileManager>(), true);
         for (const Row& row : rows) {
-            // The installed Symbol's built-in encoding does not read: its
-            // codes show .notdef.
-            if (installed && std::string(row.name) == "Symbol") continue;
             SCOPED_TRACE(std::string(row.name) + (installed ? " installed" : " built in"));
             GRef<GOSimpleFontResource> font = Simple(Bare(row.name));
             GFFont program;
