@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/core/GRect.h"
+#include "fonts/objects/GFFileManager.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/processing/GOContentBounds.h"
 #include "support/PdfBuilder.h"
 #include "support/PdfDocTestSupport.h"
@@ -63,13 +66,21 @@ TEST_F(GOPageContentTextTest, RegeneratedTextRendersInItsPlace) {
         {"TJ array after a Tj", true, "BT /F1 10 Tf 10 100 Td (AB) Tj [(A) -100 (B)] TJ ET"},
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string stem = "text" + std::to_string(n++);
-        const std::string source = Write(stem + ".pdf", TextPdf(Helvetica(c.widths), c.content));
-        const std::string copy = folder.Native(stem + "-copy.pdf");
-        ASSERT_EQ(rendertest::Regenerate(source, copy), "");
-        EXPECT_EQ(rendertest::RenderDifference(source, copy), "");
+    GOFontFileManager* files = GOFontFileManager::Get();
+    ASSERT_NE(files, nullptr);
+    // With the installed fonts, then with none (a manager that knows no file,
+    // alone): the built-in metrics place the text.
+    for (bool installed : {true, false}) {
+        if (!installed) files->PushFileManager(std::make_unique<GFFileManager>(), true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (installed ? "" : ", no installed fonts"));
+            const std::string stem = "text" + std::to_string(n++);
+            const std::string source = Write(stem + ".pdf", TextPdf(Helvetica(c.widths), c.content));
+            const std::string copy = folder.Native(stem + "-copy.pdf");
+            EXPECT_EQ(rendertest::Regenerate(source, copy), "");
+            EXPECT_EQ(rendertest::RenderDifference(source, copy), "");
+        }
+        if (!installed) files->PopFileManager();
     }
 }
 
