@@ -212,6 +212,44 @@ std::unique_ptr<GFFileManager> GFFileManager::MakeForInstalledFonts() {
     return files;
 }
 
+bool GFFileManager::FindMetricCompatibleFont(const char* family, bool bold, bool italic, GBuffer& name) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return false;
+    bool found = false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPattern* match = nullptr;
+    if (pattern != nullptr) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        match = FcFontMatch(config, pattern, &result);
+    }
+    FcChar8* matched = nullptr;
+    FcChar8* postscript = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
+        FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &postscript) == FcResultMatch) {
+        // The metric aliases are bound strongly to the family asked for;
+        // the generic fallbacks come weakly after them.
+        FcValue value;
+        FcValueBinding binding = FcValueBindingWeak;
+        for (int i = 0;
+             !found && FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch;
+             ++i) {
+            if (binding == FcValueBindingStrong && value.type == FcTypeString &&
+                FcStrCmpIgnoreCase(value.u.s, matched) == 0)
+                found = true;
+        }
+        if (found) name = GBuffer(reinterpret_cast<const char*>(postscript));
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
+}
+
 GArray<GPathName> GFFileManager::GetDefaultFolders() {
     GArray<GPathName> folders;
     // A configuration of our own, read without its font cache.

@@ -66,6 +66,13 @@ public:
     GArray<GPathName> GetFolders() const;
     // fontconfig's font folders and the folder of poppler-data's CMaps.
     static GArray<GPathName> GetDefaultFolders();
+    // The PostScript name of the installed font that fontconfig's metric
+    // aliases put in the place of family in that style (for "Helvetica" bold
+    // "NimbusSans-Bold"): a family it binds strongly to the one asked for,
+    // never one of its fallbacks. False, name untouched, when there is none.
+    // Reads the configuration and the font cache each time: callers keep
+    // the answer.
+    static bool FindMetricCompatibleFont(const char* family, bool bold, bool italic, GBuffer& name);
     // A manager over the default folders, asked for on its first Find (the
     // configuration is not read before a font is looked for).
     static std::unique_ptr<GFFileManager> MakeForInstalledFonts();

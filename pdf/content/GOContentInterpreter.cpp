@@ -340,6 +340,9 @@ void GOContentInterpreter::ReadOperandArray() {
                 PushNumber(lexer->GetInteger());
                 break;
             case T::kArrayClose:
+                // Inside a text object the "]" ends the text that a TJ
+                // array follows.
+                if (inTextObject) textParser->HandleToken(token);
                 PushOperand(kArrayEnd);
                 return;
             default:

@@ -9,6 +9,7 @@
 #include "pdf/content/GOTextIterator.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/fontresources/GOFontResource.h"
 #include "pdf/processing/GOContentLexer.h"
 #include "pdf/processing/GOSimpleContentLexer.h"
 #include "pdf/processing/GOTraversalContext.h"
@@ -88,7 +89,36 @@ void GOSimpleTextParser::StartRun() {
     previous = &current;
 }
 
+void GOSimpleTextParser::NotePending(double number) {
+    SettlePending();
+    const GOGraphicState& g = host.GetGraphicState();
+    pendingFont = g.GetFont();
+    pendingSize = g.GetFontSize();
+    pendingScaling = g.GetHorizontalScaling();
+    pendingVertical = pendingFont != nullptr && pendingFont->IsVertical();
+    pending += number;
+}
+
+void GOSimpleTextParser::SettlePending() {
+    if (pending == 0 || std::isnan(pending) || (text && text->GetStringCount() != 0)) return;
+    const GOGraphicState& g = host.GetGraphicState();
+    if (g.GetFont() == pendingFont && g.GetFontSize() == pendingSize &&
+        g.GetHorizontalScaling() == pendingScaling)
+        return;
+    // A TJ number moves by the font size and scaling of its own TJ: under
+    // another it cannot wait for the next string.
+    if (!startValid && previous != nullptr) {
+        start = ComputeRunEnd(*previous);
+        startValid = true;
+        previous = nullptr;
+    }
+    const double d = -pending * 0.001 * pendingSize;
+    start = pendingVertical ? Translated(start, 0, d) : Translated(start, d * pendingScaling, 0);
+    pending = 0;
+}
+
 void GOSimpleTextParser::AddShownString(const GBuffer& codes) {
+    SettlePending();
     StartRun();
     GOText& current = *text;
     if (pending != 0 || std::isnan(pending)) {
@@ -216,7 +246,7 @@ bool GOSimpleTextParser::HandleToken(int32_t token) {
                     if (element.isString)
                         AddShownString(element.string);
                     else
-                        pending += element.number;
+                        NotePending(element.number);
                 }
                 StartRun();
             }

@@ -13,6 +13,7 @@ class GOClippingObject;
 class GOContent;
 class GOContentLexer;
 class GOContentObject;
+class GOFontResource;
 class GOText;
 class GOTextBase;
 class GOTextClippingGroup;
@@ -59,10 +60,12 @@ public:
 };
 
 // Turns the tokens of BT ... ET text objects into texts and text clips. The
-// host offers every token of an open text object but "["; the parser keeps
-// the text and text line matrices, and chains runs: each starts where the
-// previous one ended. A text still open at the end of the input is
-// finished as at ET (Finish), so that damaged contents keep their text.
+// host offers every token of an open text object but "[" ("]" ends the
+// text before a TJ array); the parser keeps the text and text line
+// matrices, and chains runs: each starts where the previous one ended. TJ
+// numbers after a TJ's last string wait for the next string while font,
+// size and horizontal scaling stay; otherwise they move the start at once. A text still open at the end of
+// the input is finished as at ET (Finish), so that damaged contents keep their text.
 class GOSimpleTextParser {
 public:
     GOSimpleTextParser(GOTextParserHost& host, const GOContentLexer& lexer);
@@ -84,6 +87,12 @@ private:
     void FinishText();
     void ShowText();
     void AddShownString(const GBuffer& codes);
+    // Adds a TJ number to the pending adjustment, noting the text state it
+    // is measured in.
+    void NotePending(double number);
+    // A pending adjustment noted under another font, size or horizontal
+    // scaling than the current one moves the start where it stands.
+    void SettlePending();
     void StartRun();
     void PlaceAtLine();
     void NextLine();
@@ -98,6 +107,10 @@ private:
     GRef<GOTextClippingGroup> group;
     GMatrix start;
     double pending = 0;
+    const GOFontResource* pendingFont = nullptr;
+    double pendingSize = 0;
+    double pendingScaling = 1;
+    bool pendingVertical = false;
     bool startValid = true;
     GMatrix line;
     uint32_t serial = 0;

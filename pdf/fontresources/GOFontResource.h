@@ -222,6 +222,9 @@ public:
     // them. Names compare in their normalised form (lower case, without
     // blanks, '-', '_' and ','), so "Helvetica,Bold" is "Helvetica-Bold".
     static bool IsStandardFontName(const GString& name);
+    // The row of a standard name in the table (Times-Roman 0 to Symbol 13,
+    // the order of GOStandardFontMetrics); -1 for any other name.
+    static int32_t GetStandardFontIndex(const GString& name);
     // The stand-ins of a standard name in table order, as written; empty for
     // any other name and for a name that is not all ASCII.
     static void GetAlternativeFontNames(const GString& name, GArray<GString>& alternatives);

@@ -95,6 +95,13 @@ bool GOFontResource::IsStandardFontName(const GString& name) {
     return GetStandardNames().rows.Find(bytes) != nullptr;
 }
 
+int32_t GOFontResource::GetStandardFontIndex(const GString& name) {
+    GBuffer bytes;
+    if (name.ConvertTo(bytes, GEncoding::GetASCII()) != 1) return -1;
+    const StandardFont* row = FindRow(bytes);
+    return row ? static_cast<int32_t>(row - kStandardFonts) : -1;
+}
+
 void GOFontResource::GetAlternativeFontNames(const GString& name, GArray<GString>& alternatives) {
     alternatives.SetSize(0);
     GBuffer bytes;

@@ -19,6 +19,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/fontresources/GOFontKeys.h"
+#include "pdf/fontresources/GOStandardFontMetrics.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -171,6 +172,7 @@ void GOSimpleFontResource::LoadWidths() const {
         widths = GAArray(font.Get(kWidths));
         count = widths.GetCount();
     }
+    const int32_t standard = hasWidths ? -1 : StandardMetricsIndex();
     for (int32_t code = 0; code < 256; ++code) {
         double width = missing;
         if (code >= from && code <= to) {
@@ -188,7 +190,17 @@ void GOSimpleFontResource::LoadWidths() const {
                 } catch (const GException&) {
                     found = false;
                 }
-                if (found && glyph.GetWidth() >= 0) width = glyph.GetWidth();
+                if (found && glyph.GetWidth() >= 0) {
+                    width = glyph.GetWidth();
+                } else if (standard >= 0) {
+                    GBuffer name;
+                    double known = 0;
+                    const uint8_t byte = static_cast<uint8_t>(code);
+                    if ((GetEncoding()->ByteToGlyphName(byte, name) &&
+                         GOStandardFontMetrics::GetWidth(standard, name, known)) ||
+                        GOStandardFontMetrics::GetWidthOfCode(standard, byte, known))
+                        width = known;
+                }
             }
         }
         table[code] = width;
@@ -198,6 +210,19 @@ void GOSimpleFontResource::LoadWidths() const {
     lastCode = to;
     widthsLoaded = true;
     TouchLoadedFont();
+}
+
+int32_t GOSimpleFontResource::StandardMetricsIndex() const {
+    if (GetFontType() == kType3) return -1;
+    GFFont program;
+    if (GetFont(program)) return -1;
+    GString name;
+    try {
+        GetFontName(name, true);
+    } catch (const GException&) {
+        return -1;
+    }
+    return GetStandardFontIndex(name);
 }
 
 double GOSimpleFontResource::GetMissingWidth() const {
@@ -247,7 +272,10 @@ void GOSimpleFontResource::GetGlyphBounds(uint8_t code, GRect& box) const {
         box = glyph.GetBounds();
         return;
     }
-    GetFontBBox(box);
+    if (!GetFontBBox(box)) {
+        const int32_t standard = StandardMetricsIndex();
+        if (standard >= 0) GOStandardFontMetrics::GetFontBBox(standard, box);
+    }
     const double width = GetWidth(code);
     box.x0 = std::min(0.0, width);
     box.x1 = std::max(0.0, width);

@@ -95,6 +95,9 @@ protected:
 
 private:
     void LoadWidths() const;
+    // The standard font whose built-in metrics stand in for a font without
+    // a program (Type 3 fonts excepted); -1 for none.
+    int32_t StandardMetricsIndex() const;
 
     mutable bool widthsLoaded = false;
     mutable uint8_t firstCode = 0;

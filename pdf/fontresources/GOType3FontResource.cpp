@@ -160,6 +160,25 @@ void GOType3FontResource::GetGlyphBounds(uint8_t code, GRect& box) const {
     GetGlyphBoundsForGlyphName(name, box);
 }
 
+int32_t GOType3FontResource::GetCodeState(const GCharCode& code) const {
+    GBuffer name;
+    // A longer code counts by its low byte, as its width does.
+    if (code.GetLength() == 0 || !GlyphNameOf(static_cast<uint8_t>(code.ToUInt32() & 0xff), name))
+        return kNoGlyph;
+    const GAObject procs = GetFontDict().Get(kCharProcs);
+    if (!procs.IsOfType(kGADictType)) return kNoGlyph;
+    GName key;
+    key.Assign(name);
+    return GADict(procs).Get(key).GetType() == kGAStreamType ? kGlyphFound : kNoGlyph;
+}
+
+bool GOType3FontResource::HasMissingCodes(const GBuffer& text) const {
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+        if (GetCodeState(GCharCode(static_cast<uint8_t>(text.GetData()[i]))) != kGlyphFound) return true;
+    }
+    return false;
+}
+
 // Glyphs.
 
 GAObject GOType3FontResource::FindGlyphProcedure(const GBuffer& glyphName) {

@@ -58,6 +58,11 @@ public:
     // The font's name; always embedded, never cached.
     int32_t GetFontSource(GString& name) const override;
     bool IsFullyEncoded() const override { return true; }
+    // A code shows a glyph when CharProcs holds a procedure for the glyph
+    // name the encoding gives it: the font has no program to ask.
+    int32_t GetCodeState(const GCharCode& code) const override;
+    using GOSimpleFontResource::GetCodeState;
+    bool HasMissingCodes(const GBuffer& text) const override;
     // Empty: a Type 3 font is never an installed one.
     void GetStrippedFontName(GString& name) const override;
     // The glyph's d1 box; for a box narrower and lower than 1.5 FontBBox,

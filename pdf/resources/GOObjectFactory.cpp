@@ -8,6 +8,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
+#include "fonts/objects/GFFileManager.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/color/GOCalibratedColorSpace.h"
 #include "pdf/color/GODeviceNSpace.h"
@@ -28,6 +29,7 @@
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOMMFontResource.h"
+#include "pdf/fontresources/GOStandardFontMetrics.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
 #include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
@@ -790,12 +792,13 @@ bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind
     static const GName kType1("FontType1");
     static const GName kTrueType("FontTrueType");
     static const GName kCFF("FontCFF");
-    auto find = [&](const GString& candidate) {
+    auto find = [&](const GString& candidate, bool type1First = false) {
         GBuffer bytes;
         candidate.ConvertTo(bytes, GEncoding::GetUTF8());
         GFParsedStream found;
         switch (kind) {
             case kInstalledType1:
+                if (type1First && manager->Find(bytes, kType1, found, false)) break;
                 if (!manager->Find(bytes, kOTFCFF, found, false) &&
                     !manager->Find(bytes, kType1, found, false))
                     return false;
@@ -826,6 +829,31 @@ bool GOObjectFactory::FindInstalledFontProgram(const GString& name, int32_t kind
     GOFontResource::GetAlternativeFontNames(name, others);
     for (int32_t i = 0; i < others.GetCount(); ++i)
         if (find(others[i])) return true;
+    static_assert(GOStandardFontMetrics::kFontCount == std::tuple_size_v<decltype(metricSubstitutes)>);
+    const int32_t standard = GOFontResource::GetStandardFontIndex(name);
+    if (standard >= 0) {
+        GBuffer substitute;
+        bool asked = false;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (metricSubstitutes[standard]) {
+                substitute = *metricSubstitutes[standard];
+                asked = true;
+            }
+        }
+        if (!asked) {
+            const GOStandardFontMetrics::Font& font = GOStandardFontMetrics::GetFont(standard);
+            GFFileManager::FindMetricCompatibleFont(font.family, font.bold, font.italic, substitute);
+            std::lock_guard<std::mutex> hold(lock);
+            metricSubstitutes[standard] = substitute;
+        }
+        // The Type 1 form first: its built-in encoding is the standard
+        // font's, where an OpenType form may carry another (the symbol
+        // fonts' CFF encodings leave their codes empty).
+        if (substitute.GetLength() > 0) {
+            if (find(GString(substitute), true)) return true;
+        }
+    }
     out = GFFont();
     return false;
 }

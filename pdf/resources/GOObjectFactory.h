@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GADict.h"
@@ -219,7 +221,9 @@ public:
     // excluded), with the stand-ins of a standard name tried in turn when
     // alternatives is set. The program must allow the embedding use (0
     // always does); out is emptied otherwise. A multiple-master master is
-    // found by its name; making its instance is the caller's.
+    // found by its name; making its instance is the caller's. After the
+    // stand-ins, a standard name tries the font that fontconfig names as
+    // metric-compatible with it (asked once per factory).
     bool FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
                                   bool alternatives);
 
@@ -292,6 +296,10 @@ private:
     Kept& KeptOf(uint64_t doc);
 
     std::unordered_map<uint64_t, std::unique_ptr<Kept>> kept;
+    // By standard font (GOFontResource::GetStandardFontIndex): the
+    // PostScript name of its metric-compatible font, empty for none;
+    // nullopt until asked.
+    std::array<std::optional<GBuffer>, 14> metricSubstitutes;
     GRef<GODeviceColorSpace> deviceGray;
     GRef<GODeviceColorSpace> deviceRGB;
     GRef<GODeviceColorSpace> deviceCMYK;

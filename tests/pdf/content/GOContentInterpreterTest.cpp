@@ -293,6 +293,15 @@ TEST_F(GOContentInterpreterTest, StateOperators) {
     EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().e, 110);
     EXPECT_EQ(static_cast<GOText*>(content->GetObject(1))->GetStartMatrix().f, 50);
 
+    // The "]" of a TJ array ends the text before it: the array's strings
+    // are a second text, starting where the first ended.
+    content = Parse("BT /F1 10 Tf 1 0 0 1 100 50 Tm (AB) Tj [(A) -100 (B)] TJ ET");
+    ASSERT_EQ(content->GetCount(), 2);
+    const GOText* array = static_cast<GOText*>(content->GetObject(1));
+    EXPECT_EQ(array->GetStartMatrix().e, 110);
+    ASSERT_EQ(array->GetStringCount(), 2);
+    EXPECT_EQ(array->GetAdjustment(1), -100);
+
     std::string nested;
     for (int i = 0; i < 28; ++i) nested += "q ";
     EXPECT_TRUE(Warnings(*Parse(nested)).empty());
@@ -522,8 +531,9 @@ TEST_F(GOContentInterpreterTest, SplitStreamsParseLikeTheJoinedText) {
         for (int32_t kind :
              {GOObjectKind::kPath, GOObjectKind::kText, GOObjectKind::kMark, GOObjectKind::kInlineImage})
             if (Is(joined->GetObject(i), kind)) kinds += std::to_string(kind) + " ";
-    // The clip takes the Span state, so EMC adds no mark.
-    ASSERT_EQ(kinds, "21 25 19 ");
+    // The TJ array is a second text; the clip takes the Span state, so EMC
+    // adds no mark.
+    ASSERT_EQ(kinds, "21 25 25 19 ");
     for (int32_t chunk : {1, 2, 3, 7}) {
         for (size_t cut = 1; cut < text.size(); ++cut) {
             // The two parts are joined by one space: the cut falls at a space.

@@ -517,6 +517,41 @@ TEST_F(GOTextTest, TheParserAdjustsAndFails) {
     }
 }
 
+// The numbers after a TJ's last string wait for the next string while font,
+// size and horizontal scaling stay; under others they move where they
+// stand, by the size of their own TJ, as renderers place them.
+TEST_F(GOTextTest, TrailingTJNumbersMoveUnderTheirOwnTextState) {
+    struct Row {
+        const char* between;
+        // The first glyph of the last text, and the adjustment before it.
+        double x;
+        double adjustment;
+    };
+    const std::vector<Row> rows = {
+        {"/F1 20 Tf", 50, 0},
+        {"/F2 10 Tf", 50, 0},
+        {"/F1 10 Tf", 50, -3000},
+        {"", 50, -3000},
+        // A positioning operator drops them.
+        {"0 0 Td", 10, 0},
+    };
+    for (bool eager : {true, false}) {
+        for (const Row& row : rows) {
+            const std::string content =
+                std::string("BT /F1 10 Tf 10 100 Td (AB) Tj [-3000] TJ ") + row.between + " (CD) Tj ET";
+            SCOPED_TRACE(content + (eager ? " eager" : " deferred"));
+            Feeder feeder({{"F1", fixedFont.Get()}, {"F2", squareFont.Get()}}, eager);
+            feeder.Run(content);
+            const std::vector<GOText*> texts = feeder.Texts();
+            ASSERT_FALSE(texts.empty());
+            const std::vector<double> xs = Origins(*texts.back());
+            ASSERT_EQ(xs.size(), 2u);
+            EXPECT_NEAR(xs[0], row.x, 1e-9);
+            EXPECT_EQ(texts.back()->GetAdjustment(0), row.adjustment);
+        }
+    }
+}
+
 // Glyph origins against mupdf's trace and run ends against poppler's word
 // boxes, on a page with the fixed-width and the skewed Type 3 font. The
 // Type 3 glyphs advance by a·w of the font matrix (x = 10, 15, 20), not by

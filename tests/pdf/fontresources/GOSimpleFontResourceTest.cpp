@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "base/core/GRef.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/encodings/GFEncodingSimple.h"
+#include "fonts/objects/GFFileManager.h"
 #include "fonts/objects/GFFont.h"
+#include "pdf/content/GOText.h"
 #include "pdf/document/GOErrorCodes.h"
+#include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/objects/GADoc.h"
@@ -143,6 +147,76 @@ TEST_F(GOSimpleFontResourceTest, AFontWithoutWidthsTakesItsProgramsAdvances) {
     symbolic.GetDict(GName("FontDescriptor")).Put(GName("Flags"), Number(Doc(), 32));
     Simple(symbolic)->ReleaseFont();
     EXPECT_TRUE(Simple(symbolic)->IsFullyEncoded());
+}
+
+// The fourteen standard fonts keep their advances without Widths: from the
+// metric-compatible font fontconfig names for them when it is installed,
+// else from the built-in metrics. The widths are the standard fonts' own.
+TEST_F(GOSimpleFontResourceTest, StandardFontsWithoutWidthsKeepTheirAdvances) {
+    struct Row {
+        const char* name;
+        uint8_t code;
+        double width;
+    };
+    const std::vector<Row> rows = {
+        {"Times-Roman", 'A', 722},
+        {"Times-Bold", 'a', 500},
+        {"Times-Italic", 'A', 611},
+        {"Times-BoldItalic", 'A', 667},
+        {"Helvetica", 'b', 556},
+        {"Helvetica,Bold", 'A', 722},
+        {"Helvetica-Oblique", 'c', 500},
+        {"Helvetica-BoldOblique", 'b', 611},
+        {"Courier", 'i', 600},
+        {"Courier-BoldOblique", 'W', 600},
+        // Symbol's alpha and ZapfDingbats' a1 under their built-in encodings.
+        {"Symbol", 'a', 631},
+        {"ZapfDingbats", 0x21, 974},
+    };
+    GOFontFileManager* files = GOFontFileManager::Get();
+    ASSERT_NE(files, nullptr);
+    for (bool installed : {true, false}) {
+        // Without installed fonts: a manager that knows no file, alone.
+        if (!installed) files->PushFileManager(std::make_unique<GFFileManager>(), true);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (installed ? " installed" : " built in"));
+            GRef<GOSimpleFontResource> font = Simple(Bare(row.name));
+            GFFont program;
+            const bool found = font->GetFont(program);
+            if (!installed) {
+                EXPECT_FALSE(found);
+            } else if (filetest::Exists("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1")) {
+                EXPECT_TRUE(found);
+            }
+            EXPECT_EQ(font->GetWidth(row.code), row.width);
+            // Without a program the glyph spans its advance and the font's
+            // height.
+            GRect box;
+            font->GetGlyphBounds(row.code, box);
+            if (!installed) {
+                EXPECT_EQ(box.x0, 0);
+                EXPECT_EQ(box.x1, row.width);
+                EXPECT_LT(box.y0, 0);
+                EXPECT_GT(box.y1, 600);
+            }
+            EXPECT_LT(box.x0, box.x1);
+            // A text of three glyphs spans their advances (with a program,
+            // their drawings within them).
+            GOText text(GBuffer("Abc"), font.Get());
+            text.SetFontSize(10);
+            GRect bounds;
+            text.GetTextBounds(bounds, 0);
+            const double advances = (font->GetWidth('A') + font->GetWidth('b') + font->GetWidth('c')) / 100;
+            EXPECT_GT(advances, 0);
+            if (installed)
+                EXPECT_NEAR(bounds.x1 - bounds.x0, advances, 0.15 * advances);
+            else
+                EXPECT_NEAR(bounds.x1 - bounds.x0, advances, 1e-9);
+        }
+        if (!installed) files->PopFileManager();
+    }
+    // A name that is no standard font keeps no width.
+    EXPECT_EQ(Simple(Bare())->GetWidth('A'), 0);
 }
 
 TEST_F(GOSimpleFontResourceTest, GlyphBoundsFallBackToTheFontBoxAcrossTheWidth) {

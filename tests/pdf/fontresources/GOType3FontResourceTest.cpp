@@ -24,6 +24,7 @@
 #include "pdf/content/GOContentInterpreter.h"
 #include "pdf/content/GOException.h"
 #include "pdf/content/GOGraphicState.h"
+#include "pdf/content/GOText.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -698,6 +699,47 @@ TEST_F(GOType3FontResourceTest, ALockedDocumentRefusesEveryRewrite) {
     EXPECT_EQ(Text(FontDict(1)), before);
     // Outside a walk the font's own document decides.
     EXPECT_EQ(CodeOf([&] { font.WriteBackGlyphs(true); }), 1122100);
+}
+
+// A Type 3 font has no program to ask: its codes show glyphs when CharProcs
+// holds their procedures, so a text can change into it.
+TEST_F(GOType3FontResourceTest, ATextChangesIntoAType3FontThatHoldsItsGlyphs) {
+    const std::string bar = "500 0 d0 0 0 400 600 re f";
+    Font from;
+    from.glyphs = {{"a", bar, ""}, {"b", bar, ""}};
+    from.differences = "65 /a /b";
+    from.firstChar = 65;
+    from.widths = "500 500";
+    // The same glyphs under other names, and a font without b's procedure.
+    Font to = from;
+    to.glyphs = {{"a", bar, ""}, {"b", "500 0 d0 0 0 400 300 re f", ""}};
+    Font lacking = from;
+    lacking.glyphs = {{"a", bar, ""}};
+    Open({from, to, lacking});
+    const GRef<GOType3FontResource> first = GMakeRef<GOType3FontResource>(FontDict(1));
+    const GRef<GOType3FontResource> second = GMakeRef<GOType3FontResource>(FontDict(2));
+    const GRef<GOType3FontResource> third = GMakeRef<GOType3FontResource>(FontDict(3));
+    EXPECT_EQ(second->GetCodeState(65), GOFontResource::kGlyphFound);
+    EXPECT_EQ(third->GetCodeState(66), GOFontResource::kNoGlyph);
+    // Code 67 has no glyph name.
+    EXPECT_EQ(second->GetCodeState(67), GOFontResource::kNoGlyph);
+    EXPECT_FALSE(second->HasMissingCodes(B("ABBA")));
+    EXPECT_TRUE(third->HasMissingCodes(B("AB")));
+    EXPECT_TRUE(second->HasMissingCodes(B("AC")));
+    struct Row {
+        GOType3FontResource* to;
+        bool result;
+        int32_t status;
+    };
+    for (const Row& row : {Row{second.Get(), true, GOTextBase::kChanged},
+                           Row{third.Get(), false, GOTextBase::kMissingMetrics}}) {
+        GOText text(B("AB"), first.Get());
+        text.SetFontSize(10);
+        int32_t status = -1;
+        EXPECT_EQ(text.ChangeFont(row.to, status), row.result);
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(text.GetFont(), row.result ? row.to : first.Get());
+    }
 }
 
 }  // namespace
