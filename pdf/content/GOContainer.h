@@ -84,6 +84,9 @@ public:
     ParameterMask GetNestedSetParameters() const { return nestedSet; }
     void SetNestedSetParameters(ParameterMask mask) { nestedSet = mask; }
     bool IsUsageKnown() const { return usageKnown; }
+    // The usage of a form the content draws changed: the nested masks are
+    // computed again when next asked for.
+    void MarkUsageUnknown() { usageKnown = false; }
     // Fills the nested masks from the forms of the content, computing a
     // form's usage first when it is not known. Forms nested deeper than
     // kMaxNesting, or in a cycle, count as using every parameter.

@@ -266,6 +266,9 @@ GOResourceManager* GOPage::GetResourceManager() {
     const GADoc doc = dict.GetDoc();
     resources =
         own.IsValid() ? std::make_unique<GOResourceManager>(own) : std::make_unique<GOResourceManager>(doc);
+    // Other pages may use the same Resources: a write-back gives the page a
+    // copy of its own.
+    resources->SetCopyOnChange(true);
     GOResourceManager* child = resources.get();
     const GAObject first = dict.Get(kParent);
     if (first.GetType() != kGADictType) return resources.get();

@@ -151,7 +151,7 @@ void GOPage::WriteAlternateContent(GOContent* alternate) {
     GOResourceManager* pageManager = GetResourceManager();
     GADict own(doc, kGAIndirect);
     GOResourceManager temporary(own);
-    if (pageManager->HasResourcesDict()) temporary.AddResourcesFrom(pageManager->GetResourcesDict());
+    temporary.AddResourcesFrom(pageManager->GetVisibleResourcesDict());
     SaveContentsToViewMode();
     WriteContent(true, alternate, &temporary);
     dict.Put(kResources, own);

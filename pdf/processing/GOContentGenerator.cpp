@@ -74,6 +74,13 @@ int32_t CommonPrefix(const GOMarkedContentProperties& a, const GOMarkedContentPr
 
 bool IsText(const GOContentObject* object) { return object->GetKindSet().Contains(GOObjectKind::kText); }
 
+// The placed form whose content this is; null for any other content.
+GOForm* FormOf(GOContent& content) {
+    if (!content.GetKindSet().Contains(GOObjectKind::kFormContent)) return nullptr;
+    GOContainer* container = content.GetContainer();
+    return container != nullptr ? dynamic_cast<GOForm*>(container) : nullptr;
+}
+
 }  // namespace
 
 GOGeneratorSettings& GOGeneratorSettings::Current() {
@@ -196,6 +203,7 @@ bool GOContentGenerator::PushState() {
     GOGraphicState copy(states.back());
     states.push_back(std::move(copy));
     Level level = levels.back();
+    level.assumed = 0;
     levels.push_back(level);
     Write(ops::kSave);
     qMark = output.GetLength();
@@ -204,8 +212,14 @@ bool GOContentGenerator::PushState() {
 
 void GOContentGenerator::PopState() {
     if (states.size() < 2) return;
+    const GOParameterSet assumed = levels.back().assumed;
     states.pop_back();
     levels.pop_back();
+    // What was assumed of the caller holds below the level too.
+    if (assumed != 0) {
+        assumedInitial.CopyParameters(assumed, states.back());
+        levels.back().assumed |= assumed;
+    }
     const int n = output.GetLength();
     if (qMark == n && n >= 2 && output.GetData()[n - 2] == 'q' && output.GetData()[n - 1] == '\n') {
         output.SetLength(n - 2);
@@ -269,15 +283,10 @@ void GOContentGenerator::ContentBegin(GOContent& content) {
     levels.clear();
     states.emplace_back();
     levels.emplace_back();
-    // A form's content starts in the state of its placement: the parameters
-    // it inherits need no operator while the objects keep them.
-    if (GOContainer* container = content.GetContainer(); container != nullptr &&
-                                                         kinds.Contains(GOObjectKind::kFormContent) &&
-                                                         container->GetInheritedParameters() != 0) {
-        GOGraphicState initial;
-        container->GetInitialGraphicState(initial);
-        initial.CopyParameters(container->GetInheritedParameters(), states.back());
-    }
+    // The content starts in the state its parse started from (a form's, that
+    // of its placement): an object that sets a value back to the default
+    // writes it.
+    if (GOContainer* container = content.GetContainer()) container->GetInitialGraphicState(states.back());
     markedContent = GMakeRef<GOMarkedContentState>();
     compatibilityDepth = 0;
     batching = !kinds.Contains(GOObjectKind::kProcessOnceContent);
@@ -299,6 +308,14 @@ void GOContentGenerator::ContentBegin(GOContent& content) {
     forceMask = 0;
     if (kinds.Contains(GOObjectKind::kFormContent) && GOGeneratorSettings::Current().forceAllFormParameters)
         forceMask = P::kAll & ~(P::HalftonePhase | P::HalftoneOrigin);
+    assumeMask = 0;
+    assumedInitial = GOGraphicState();
+    if (GOForm* form = FormOf(content)) {
+        assumeMask = form->GetInheritedParameters();
+        // A group starts its content with a transparency of its own.
+        if (form->IsTransparencyGroup())
+            assumeMask &= ~GOParameterSet(P::BlendMode | P::SoftMask | P::FillAlpha | P::StrokeAlpha);
+    }
     PushState();
 }
 
@@ -308,6 +325,10 @@ void GOContentGenerator::ContentEnd(GOContent& content) {
     for (int32_t i = PropertiesOf(markedContent).GetCount(); i > 0; --i) Write(ops::kEndMarked);
     markedContent = GMakeRef<GOMarkedContentState>();
     while (states.size() > 1) PopState();
+    // The values assumed of the caller become the form's: its placement
+    // writes them.
+    if (GOForm* form = FormOf(content); form != nullptr && levels[0].assumed != 0)
+        form->AdoptGraphicState(states[0], levels[0].assumed);
 
     active = nullptr;
     snapshot.clear();
@@ -781,7 +802,21 @@ void GOContentGenerator::EndVisit(GOTextClippingGroup& object) {
 void GOContentGenerator::Visit(GOForm& object) {
     // An edited form, or one that leaned on a page's resources, gets a
     // stream of its own before its name is written.
-    if (object.NeedsRegeneration()) object.RegenerateContentStream(true, false);
+    if (object.NeedsRegeneration()) {
+        // What this content may assume of its caller, and neither uses nor
+        // has set yet, the form's content may assume too.
+        const GOParameterSet widened =
+            assumeMask & ~(useMask | nestedUseMask | nestedExtraMask | TopLevel().set);
+        const GOContainer::ParameterMask kept = object.GetInheritedParameters();
+        if (widened != 0) object.SetInheritedParameters(kept | widened);
+        try {
+            object.RegenerateContentStream(true, false);
+        } catch (...) {
+            object.SetInheritedParameters(kept);
+            throw;
+        }
+        object.SetInheritedParameters(kept);
+    }
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
@@ -898,10 +933,18 @@ void GOContentGenerator::Visit(GOInlinePS& object) {
 
 // The parameter groups.
 
-GOContentGenerator::Decision GOContentGenerator::Decide(GOParameterSet bits, const Policy& policy,
-                                                        bool differs) {
+GOContentGenerator::Decision GOContentGenerator::Decide(const GOGraphicState& wanted, GOParameterSet bits,
+                                                        const Policy& policy, bool differs) {
     if (!policy.Accepts(bits)) return Decision::kSkip;
     const GOParameterSet set = TopLevel().set;
+    // A value the form's content may take from its caller is not written:
+    // the form asks its placement for it instead.
+    if ((bits & assumeMask) != 0 && (bits & (useMask | nestedUseMask | nestedExtraMask | set)) == 0) {
+        wanted.CopyParameters(bits, assumedInitial);
+        assumedInitial.CopyParameters(bits, Current());
+        TopLevel().assumed |= bits;
+        differs = false;
+    }
     const bool forced = (bits & forceMask) != 0 && (bits & set) == 0;
     if (forced || differs) return Decision::kWrite;
     if ((bits & set) == 0) useMask |= bits;
@@ -931,7 +974,7 @@ void GOContentGenerator::WriteTextParameters(const GOGraphicState& wanted, const
          &GOGraphicState::SetTextRise},
     };
     for (const Group& g : groups) {
-        if (Decide(g.bit, policy, Differs(g.want, g.now)) != Decision::kWrite) continue;
+        if (Decide(wanted, g.bit, policy, Differs(g.want, g.now)) != Decision::kWrite) continue;
         WriteNumber(g.written);
         Write(g.op);
         (Current().*g.set)(g.want);
@@ -941,7 +984,8 @@ void GOContentGenerator::WriteTextParameters(const GOGraphicState& wanted, const
 
 void GOContentGenerator::WriteRenderingMode(const GOGraphicState& wanted, const Policy& policy) {
     const int32_t mode = wanted.GetTextRenderMode();
-    if (Decide(P::TextRenderMode, policy, mode != Current().GetTextRenderMode()) != Decision::kWrite) return;
+    if (Decide(wanted, P::TextRenderMode, policy, mode != Current().GetTextRenderMode()) != Decision::kWrite)
+        return;
     GOContentSyntax::AppendInteger(output, mode, false);
     Write(ops::kRenderMode);
     Current().SetTextRenderMode(mode);
@@ -954,7 +998,7 @@ void GOContentGenerator::WriteFont(const GOGraphicState& wanted, const Policy& p
     const GOParameterSet bits = P::Font | P::FontSize;
     const bool differs =
         Differs(wanted.GetFontSize(), Current().GetFontSize()) || font != Current().GetFont();
-    if (Decide(bits, policy, differs) != Decision::kWrite) return;
+    if (Decide(wanted, bits, policy, differs) != Decision::kWrite) return;
     WriteResourceName(font);
     Write(" ");
     WriteNumber(wanted.GetFontSize());
@@ -977,26 +1021,28 @@ void GOContentGenerator::UnwindForFont(const GOGraphicState& wanted, const Polic
 
 void GOContentGenerator::WriteLineParameters(const GOGraphicState& wanted, const Policy& policy) {
     GOGraphicState& cur = Current();
-    if (Decide(P::LineWidth, policy, Differs(wanted.GetLineWidth(), cur.GetLineWidth())) ==
+    if (Decide(wanted, P::LineWidth, policy, Differs(wanted.GetLineWidth(), cur.GetLineWidth())) ==
         Decision::kWrite) {
         WriteNumber(wanted.GetLineWidth());
         Write(ops::kLineWidth);
         Current().SetLineWidth(wanted.GetLineWidth());
         Settle(P::LineWidth);
     }
-    if (Decide(P::LineCap, policy, wanted.GetLineCap() != Current().GetLineCap()) == Decision::kWrite) {
+    if (Decide(wanted, P::LineCap, policy, wanted.GetLineCap() != Current().GetLineCap()) ==
+        Decision::kWrite) {
         WriteNumber(wanted.GetLineCap());
         Write(ops::kLineCap);
         Current().SetLineCap(wanted.GetLineCap());
         Settle(P::LineCap);
     }
-    if (Decide(P::LineJoin, policy, wanted.GetLineJoin() != Current().GetLineJoin()) == Decision::kWrite) {
+    if (Decide(wanted, P::LineJoin, policy, wanted.GetLineJoin() != Current().GetLineJoin()) ==
+        Decision::kWrite) {
         WriteNumber(wanted.GetLineJoin());
         Write(ops::kLineJoin);
         Current().SetLineJoin(wanted.GetLineJoin());
         Settle(P::LineJoin);
     }
-    if (Decide(P::MiterLimit, policy, Differs(wanted.GetMiterLimit(), Current().GetMiterLimit())) ==
+    if (Decide(wanted, P::MiterLimit, policy, Differs(wanted.GetMiterLimit(), Current().GetMiterLimit())) ==
         Decision::kWrite) {
         WriteNumber(wanted.GetMiterLimit());
         Write(ops::kMiterLimit);
@@ -1009,7 +1055,7 @@ void GOContentGenerator::WriteLineParameters(const GOGraphicState& wanted, const
     for (int32_t i = 0; !differs && &dash != &now && i < dash.GetCount(); ++i)
         differs = Differs(dash[i], now[i]);
     differs = differs || Differs(wanted.GetDashPhase(), Current().GetDashPhase());
-    if (Decide(P::Dash, policy, differs) == Decision::kWrite) {
+    if (Decide(wanted, P::Dash, policy, differs) == Decision::kWrite) {
         Write("[");
         for (int32_t i = 0; i < dash.GetCount(); ++i) WriteNumber(dash[i]);
         Write("]");
@@ -1022,7 +1068,7 @@ void GOContentGenerator::WriteLineParameters(const GOGraphicState& wanted, const
 }
 
 void GOContentGenerator::WriteFlatness(const GOGraphicState& wanted, const Policy& policy) {
-    if (Decide(P::Flatness, policy, Differs(wanted.GetFlatness(), Current().GetFlatness())) !=
+    if (Decide(wanted, P::Flatness, policy, Differs(wanted.GetFlatness(), Current().GetFlatness())) !=
         Decision::kWrite)
         return;
     WriteNumber(wanted.GetFlatness());
@@ -1035,7 +1081,8 @@ void GOContentGenerator::WriteRenderingIntent(const GOGraphicState& wanted, cons
     if (!colorOperators) return;
     const GBuffer intent = wanted.GetRenderingIntent();
     if (intent.GetLength() == 0) return;
-    if (Decide(P::RenderingIntent, policy, intent != Current().GetRenderingIntent()) != Decision::kWrite)
+    if (Decide(wanted, P::RenderingIntent, policy, intent != Current().GetRenderingIntent()) !=
+        Decision::kWrite)
         return;
     GOContentSyntax::AppendName(output, intent);
     Write(ops::kIntent);
@@ -1077,6 +1124,13 @@ void GOContentGenerator::WriteColor(const GOGraphicState& wanted, const Policy& 
     const GOParameterSet spaceBit = fill ? P::FillColorSpace : P::StrokeColorSpace;
     const GOParameterSet valueBit = fill ? P::FillColor : P::StrokeColor;
     if (!policy.Accepts(spaceBit | valueBit)) return;
+    const GOParameterSet pair = spaceBit | valueBit;
+    if ((pair & assumeMask) != 0 &&
+        (pair & (useMask | nestedUseMask | nestedExtraMask | TopLevel().set)) == 0) {
+        wanted.CopyParameters(pair, assumedInitial);
+        assumedInitial.CopyParameters(pair, Current());
+        TopLevel().assumed |= pair;
+    }
     const GOColor& want = fill ? wanted.GetFillColor() : wanted.GetStrokeColor();
     const GOColor& now = fill ? Current().GetFillColor() : Current().GetStrokeColor();
     const GOParameterSet set = TopLevel().set;
@@ -1209,7 +1263,7 @@ void GOContentGenerator::WritePendingExtGState() {
 
 void GOContentGenerator::WriteExtGStateParameters(const GOGraphicState& wanted, const Policy& policy) {
     auto put = [&](GOParameterSet bits, bool differs, auto&& apply) {
-        if (Decide(bits, policy, differs) != Decision::kWrite) return false;
+        if (Decide(wanted, bits, policy, differs) != Decision::kWrite) return false;
         apply(PendingExtGState(), Current());
         ++pendingEntries;
         Settle(bits);

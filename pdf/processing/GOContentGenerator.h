@@ -117,6 +117,9 @@ private:
     struct Level {
         GMatrix matrix;
         GOParameterSet set = 0;
+        // The parameters whose value was assumed of the caller while this
+        // level was the top.
+        GOParameterSet assumed = 0;
     };
     enum class Decision { kSkip, kWrite, kKeep };
 
@@ -151,7 +154,7 @@ private:
 
     // The group protocol: the decision for bits, given whether the model
     // differs from the wanted value; a kept group goes to the use mask.
-    Decision Decide(GOParameterSet bits, const Policy& policy, bool differs);
+    Decision Decide(const GOGraphicState& wanted, GOParameterSet bits, const Policy& policy, bool differs);
     void Settle(GOParameterSet bits) { TopLevel().set |= bits; }
 
     void WriteExtGStateParameters(const GOGraphicState& wanted, const Policy& policy);
@@ -205,6 +208,11 @@ private:
     GOParameterSet nestedUseMask = 0;
     GOParameterSet nestedExtraMask = 0;
     GOParameterSet forceMask = 0;
+    // In a form's content: the parameters whose value may be taken from the
+    // caller instead of written (the form's inherited parameters), and the
+    // values taken so.
+    GOParameterSet assumeMask = 0;
+    GOGraphicState assumedInitial;
     // A content that takes its colour spaces from whoever draws it.
     bool inheritsColorSpaces = false;
     // Texts of one text object wait to share it.

@@ -350,6 +350,12 @@ void GOForm::CopyToGraphicState(GOGraphicState& state) const {
     state.SetTextClip(textClip);
 }
 
+void GOForm::SetParameterUsage(ParameterMask used, ParameterMask nestedUsed, ParameterMask nestedOther) {
+    GOContainer::SetParameterUsage(used, nestedUsed, nestedOther);
+    if (GOContent* holder = GOElement::GetParent())
+        if (GOContainer* container = holder->GetContainer()) container->MarkUsageUnknown();
+}
+
 void GOForm::GetInitialGraphicState(GOGraphicState& state, bool forContent) const {
     state = GOGraphicState();
     CopyToGraphicState(state);

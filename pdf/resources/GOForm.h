@@ -117,6 +117,9 @@ public:
     GMatrix GetPlacementMatrix() override { return GetMatrix(); }
     bool GetContentBBox(GRect& box) override;
     GOContainer* GetNestedContainer() override { return this; }
+    // Also marks the usage of the content that draws the form unknown: its
+    // nested masks counted the old one.
+    void SetParameterUsage(ParameterMask used, ParameterMask nestedUsed, ParameterMask nestedOther) override;
     // The state the placement is drawn with; forContent: the state its
     // content starts from (the inner colour part, identity matrix, no clip;
     // a group draws with blend mode Normal, both alphas 1 and no soft mask).

@@ -45,11 +45,17 @@ void GOResourceManager::SetResourcesDict(const GADict& dict) {
 }
 
 GADict GOResourceManager::GetResourcesDict() {
-    if (!resources.IsValid()) {
-        resources = GADict(doc, kGADirect);
-        modified = true;
-    }
+    if (!resources.IsValid()) Writable();
     return resources;
+}
+
+GADict GOResourceManager::GetVisibleResourcesDict() const {
+    int depth = 0;
+    for (const GOResourceManager* manager = this; manager != nullptr && depth <= kMaxParents;
+         manager = manager->parent.Get(), ++depth) {
+        if (manager->resources.IsValid()) return manager->resources;
+    }
+    return GADict();
 }
 
 GAObject GOResourceManager::Lookup(const GName& category, const GName& name) const {
@@ -77,13 +83,16 @@ GRef<GOColorSpaceResource> GOResourceManager::GetDefaultRGB() const { return Get
 GRef<GOColorSpaceResource> GOResourceManager::GetDefaultGray() const { return GetDefault(kDefaultGray); }
 
 void GOResourceManager::SetDefaultColorSpace(const GName& name, GOColorSpaceResource* space) {
-    GADict dict = GetResourcesDict();
     if (space == nullptr) {
-        const GAObject group = dict.Get(kColorSpaceKey);
+        const GADict visible = GetVisibleResourcesDict();
+        if (!visible.IsValid()) return;
+        const GAObject seen = visible.Get(kColorSpaceKey);
+        if (seen.GetType() != kGADictType || !GADict(seen).Has(name)) return;
+        const GAObject group = Writable().Get(kColorSpaceKey);
         if (group.GetType() == kGADictType) GADict(group).Remove(name);
         return;
     }
-    GADict group = GAGetOrCreateDict(dict, kColorSpaceKey, kGADirect);
+    GADict group = GAGetOrCreateDict(Writable(), kColorSpaceKey, kGADirect);
     group.Put(name, space->GetObject());
     modified = true;
 }
@@ -120,7 +129,74 @@ const char* PrefixOf(const GOResource& resource, int32_t category) {
     }
 }
 
+bool IsCategoryKey(const GName& key) {
+    for (const GName& category : kCategoryKeys)
+        if (category == key) return true;
+    return false;
+}
+
+// A direct value has one place: a value to be put elsewhere is copied
+// (shallow); an indirect one is shared.
+GAObject Placeable(GAObject value, const GADoc& doc) {
+    if (!value.IsIndirect()) {
+        GAShallowCloneStrategy shallow;
+        value.Clone(shallow, doc);
+    }
+    return value;
+}
+
+// Whether a change of dict could reach someone else: the dictionary, or one
+// of its categories, is indirect.
+bool MayBeShared(const GADict& dict) {
+    if (dict.IsIndirect()) return true;
+    GADictIterator entries(dict);
+    GName key;
+    GAObject value;
+    while (entries.Next(key, value))
+        if (value.IsIndirect() && IsCategoryKey(key)) return true;
+    return false;
+}
+
+// A copy of dict that changes without changing dict: the dictionary and
+// its category dictionaries are new direct ones that share every indirect
+// value.
+GADict PrivateCopy(const GADict& dict, const GADoc& doc) {
+    GADict copy(doc, kGADirect);
+    GADictIterator entries(dict);
+    GName key;
+    GAObject value;
+    while (entries.Next(key, value)) {
+        if (value.GetType() != kGADictType || !IsCategoryKey(key)) {
+            copy.Put(key, Placeable(value, doc));
+            continue;
+        }
+        GADict group(doc, kGADirect);
+        GADictIterator members{GADict(value)};
+        GName name;
+        GAObject member;
+        while (members.Next(name, member)) group.Put(name, Placeable(member, doc));
+        copy.Put(key, group);
+    }
+    return copy;
+}
+
 }  // namespace
+
+GADict& GOResourceManager::Writable() {
+    if (!resources.IsValid()) {
+        const GADict inherited = GetVisibleResourcesDict();
+        resources = inherited.IsValid() ? PrivateCopy(inherited, doc) : GADict(doc, kGADirect);
+        modified = true;
+        copyOnChange = false;
+    } else if (copyOnChange) {
+        copyOnChange = false;
+        if (MayBeShared(resources)) {
+            resources = PrivateCopy(resources, doc);
+            modified = true;
+        }
+    }
+    return resources;
+}
 
 const GName& GOResourceManager::CategoryKey(Category category) { return kCategoryKeys[category]; }
 
@@ -183,11 +259,11 @@ GName GOResourceManager::GetName(GOResource* resource) {
     const int32_t category = resource != nullptr ? CategoryOf(*resource) : -1;
     if (category < 0) throw GOSimpleException(kMissingResource + kColorSpace);
     const Category which = Category(category);
-    GADict dict = GetResourcesDict();
-    GADict group = GAGetOrCreateDict(dict, CategoryKey(which), kGADirect);
     const GAObjectKey key(resource->GetObject());
-    {
-        GADictIterator entries(group);
+    const GADict visible = GetVisibleResourcesDict();
+    const GAObject seen = visible.IsValid() ? visible.Get(CategoryKey(which)) : GAObject();
+    if (seen.IsValid() && seen.GetType() == kGADictType) {
+        GADictIterator entries{GADict(seen)};
         GName name;
         GAObject value;
         while (entries.Next(name, value)) {
@@ -197,6 +273,7 @@ GName GOResourceManager::GetName(GOResource* resource) {
             }
         }
     }
+    GADict group = GAGetOrCreateDict(Writable(), CategoryKey(which), kGADirect);
     const std::string prefix = PrefixOf(*resource, category);
     for (int32_t number = 1;; ++number) {
         const GName name((prefix + std::to_string(number)).c_str());
@@ -222,20 +299,14 @@ void GOResourceManager::AddResourcesFrom(const GADict& other) {
     if (!other.IsValid()) return;
     for (const GName& category : kCategoryKeys) {
         const GAObject from = other.Get(category);
-        if (from.GetType() != kGADictType) continue;
-        GADict dict = GetResourcesDict();
-        GADict into = GAGetOrCreateDict(dict, category, kGADirect);
+        if (from.GetType() != kGADictType || GADict(from).GetCount() == 0) continue;
+        GADict into = GAGetOrCreateDict(Writable(), category, kGADirect);
         GADictIterator entries{GADict(from)};
         GName name;
         GAObject value;
         while (entries.Next(name, value)) {
             if (into.Has(name)) continue;
-            // A direct value has one place: it is copied (shallow).
-            if (!value.IsIndirect()) {
-                GAShallowCloneStrategy shallow;
-                value.Clone(shallow, doc);
-            }
-            into.Put(name, value);
+            into.Put(name, Placeable(value, doc));
             modified = true;
         }
     }
@@ -257,7 +328,10 @@ void GOResourceManager::RemoveUnusedResources() {
                 if (used.count({category, Text(name)}) == 0) unused.push_back(name);
             }
         }
-        for (const GName& name : unused) dict.Remove(name);
-        if (!unused.empty()) modified = true;
+        if (unused.empty()) continue;
+        const GAObject own = Writable().Get(kCategoryKeys[category]);
+        if (own.GetType() != kGADictType) continue;
+        for (const GName& name : unused) GADict(own).Remove(name);
+        modified = true;
     }
 }

@@ -19,7 +19,11 @@ class GOResource;
 
 // The resources of a container, over its Resources dictionary or over a
 // document in which the dictionary is made on demand, with an optional
-// chain of parent managers (the inherited resources of a page).
+// chain of parent managers (the inherited resources of a page). A manager
+// without a dictionary of its own reads the inherited one, and the
+// dictionary it makes on demand starts as a copy of that: inherited
+// Resources serve other pages too, so they are never changed through a
+// page.
 class GOResourceManager {
 public:
     explicit GOResourceManager(const GADict& resources);
@@ -34,9 +38,17 @@ public:
     void SetBorrowedParent(GOResourceManager* parent);
     GOResourceManager* GetParent() const { return parent.Get(); }
     const GADoc& GetDocument() const { return doc; }
-    // The dictionary, made (and the manager marked changed) when missing.
+    // The dictionary, made (and the manager marked changed) when missing: a
+    // copy of the inherited one, or empty.
     GADict GetResourcesDict();
     bool HasResourcesDict() const { return resources.IsValid(); }
+    // The dictionary lookups read: this one, else the nearest inherited one;
+    // invalid without either.
+    GADict GetVisibleResourcesDict() const;
+    // The dictionary may serve others as well (an indirect Resources shared
+    // by pages, or one whose categories are shared): the first change works
+    // on a copy of it, which IsModified then reports.
+    void SetCopyOnChange(bool value) { copyOnChange = value; }
     // Works over dict from now on: the modified flag cleared, the names used
     // forgotten.
     void SetResourcesDict(const GADict& dict);
@@ -87,8 +99,8 @@ public:
     GRef<GOExtGStateResource> GetExtGState(const GName& name);
     GRef<GOPropertiesResource> GetProperties(const GName& name);
 
-    // The name of a resource in its category: the name it has in this
-    // dictionary, or else a new one (the category's prefix and the lowest
+    // The name of a resource in its category: the name it has in the
+    // visible dictionary, or else a new one (the category's prefix and the lowest
     // free number: GS1, CS1, ...) under which it is added. The name is
     // recorded as used. GOSimpleException 1111001 for a resource of no
     // category.
@@ -110,11 +122,15 @@ public:
 private:
     GRef<GOColorSpaceResource> GetDefault(const GName& name) const;
     void MarkUsed(Category category, const GName& name);
+    // The dictionary, made when missing and made private when it is to be
+    // copied on change, ready to be changed.
+    GADict& Writable();
 
     GADoc doc;
     GADict resources;
     GMaybeOwned<GOResourceManager> parent;
     bool modified = false;
     bool keepAll = false;
+    bool copyOnChange = false;
     std::set<std::pair<int32_t, std::string>> used;
 };

@@ -15,11 +15,13 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOVDefault.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/RenderCompare.h"
@@ -338,6 +340,108 @@ TEST_F(GOPageContentTest, GhostscriptTextParses) {
     EXPECT_EQ(paths, 2);
     EXPECT_TRUE(Warnings(*content).empty());
     EXPECT_FALSE(doc.GetGADoc().IsModified());
+}
+
+// The entries of a Resources dictionary as "category/name", in order.
+std::vector<std::string> ResourceKeys(const GADict& resources) {
+    std::vector<std::string> keys;
+    GADictIterator categories(resources);
+    GName category;
+    GAObject group;
+    while (categories.Next(category, group)) {
+        if (group.GetType() != kGADictType) continue;
+        GADictIterator entries{GADict(group)};
+        GName name;
+        while (entries.NextKey(name)) {
+            const GBuffer& a = category.GetText();
+            const GBuffer& b = name.GetText();
+            keys.push_back(std::string(a.GetData(), size_t(a.GetLength())) + "/" +
+                           std::string(b.GetData(), size_t(b.GetLength())));
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Two pages drawing a form that has no Resources of its own and draws an
+// image through the Resources the page has, on the page, inherited from
+// Pages, or shared with the other page.
+std::string FormOverPageResources(const std::string& onPages, const std::string& onPage) {
+    const std::string resources =
+        "<< /ExtGState << /GS0 << /Type /ExtGState /ca 0.5 >> >> /XObject << /Fx 5 0 R /Im 6 0 R >> >>";
+    auto place = [&](const std::string& where) {
+        if (where == "direct") return "/Resources " + resources;
+        if (where == "indirect") return std::string("/Resources 9 0 R");
+        return std::string();
+    };
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream";
+    };
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + place(onPage);
+    return ClassicPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>",
+         "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 " + place(onPages) + " >>",
+         page + " /Contents 4 0 R >>", stream("", "/GS0 gs 0 0 1 rg 10 10 60 60 re f /Fx Do"),
+         stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "q 100 0 0 100 50 50 cm /Im Do Q"),
+         stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                "FF0000 00FF00 0000FF FFFF00>"),
+         page + " /Contents 8 0 R >>", stream("", "1 0 0 rg 120 120 60 60 re f /Fx Do"), resources});
+}
+
+// A page whose form finds its image through the page's inherited Resources
+// is written back with those Resources (its own copy): the form's image stays.
+// The Resources of Pages, and of another page that shares them, stay as they
+// were; so does a Resources dictionary two pages share.
+TEST_F(GOPageContentTest, InheritedAndSharedResourcesSurviveTheWriteBack) {
+    const struct {
+        const char* name;
+        const char* onPages;
+        const char* onPage;
+    } cases[] = {
+        {"on the page", "", "direct"},
+        {"inherited", "direct", ""},
+        {"inherited indirect", "indirect", ""},
+        {"shared", "", "indirect"},
+    };
+    const std::vector<std::string> original = {"ExtGState/GS0", "XObject/Fx", "XObject/Im"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Write("res.pdf", FormOverPageResources(c.onPages, c.onPage));
+        // Every page written back.
+        const std::string all = folder.Native("res-all.pdf");
+        ASSERT_EQ(rendertest::Regenerate(source, all), "");
+        for (int page = 1; page <= 2; ++page)
+            EXPECT_EQ(rendertest::RenderDifference(source, all, page), "") << page;
+        // The first page alone.
+        const std::string first = folder.Native("res-first.pdf");
+        {
+            GODocument doc{filetest::P(source)};
+            GRef<GOPage> page = doc.GetPage(0);
+            page->GetContent()->SetModified();
+            page->UpdateContent();
+            doc.Save(GADocSaveParams(0, filetest::P(first), 0, 0));
+        }
+        for (int page = 1; page <= 2; ++page)
+            EXPECT_EQ(rendertest::RenderDifference(source, first, page), "") << page;
+        GODocument doc{filetest::P(first)};
+        const GADict written = doc.GetPage(0)->GetDict();
+        const GADict other = doc.GetPage(1)->GetDict();
+        const GADict pages = written.GetDict(GName("Parent"));
+        ASSERT_TRUE(written.Has(GName("Resources")));
+        const std::vector<std::string> kept = ResourceKeys(written.GetDict(GName("Resources")));
+        for (const std::string& key : original)
+            EXPECT_NE(std::find(kept.begin(), kept.end(), key), kept.end()) << key;
+        if (*c.onPages) {
+            EXPECT_EQ(ResourceKeys(pages.GetDict(GName("Resources"))), original);
+            EXPECT_FALSE(other.Has(GName("Resources")));
+        } else {
+            EXPECT_FALSE(pages.Has(GName("Resources")));
+            EXPECT_EQ(ResourceKeys(other.GetDict(GName("Resources"))), original);
+            EXPECT_FALSE(written.Get(GName("Resources")).IsSame(other.Get(GName("Resources"))));
+        }
+    }
 }
 
 }  // namespace

@@ -27,9 +27,11 @@
 #include "pdf/resources/GOFormResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "pdf/resources/GOResourceManager.h"
+#include "support/ClassicPdf.h"
 #include "support/ContentModelSupport.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
+#include "support/RenderCompare.h"
 
 namespace {
 
@@ -652,6 +654,176 @@ TEST_F(GOFormTest, TheDestructorWritesResourcesOnlyIntoItsOwnStream) {
     // A stream of the placement's own takes them.
     ASSERT_EQ(dict.Get(kResources).GetType(), kGADictType);
     EXPECT_EQ(GADict(GADict(dict.Get(kResources)).Get(GName("ExtGState"))).GetCount(), 1);
+}
+
+// A page drawing a form that draws a form that draws a form and an image;
+// each relies on the line width and colours it inherits. resources: "own"
+// (each form names what it draws), "none" (only the page does) or "mixed"
+// (the outer form has Resources, the two inside it none; the page names
+// everything too, so that every reader finds the same objects).
+std::string NestedFormsPdf(const std::string& resources) {
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream";
+    };
+    const std::string all = "/Resources << /XObject << /F1 4 0 R /F2 5 0 R /F3 6 0 R /Im 7 0 R >> >>";
+    auto form = [&](int level) {
+        std::string own;
+        if (resources == "own") {
+            own = level == 1   ? "/Resources << /XObject << /F2 5 0 R >> >>"
+                  : level == 2 ? "/Resources << /XObject << /F3 6 0 R >> >>"
+                               : "/Resources << /XObject << /Im 7 0 R >> >>";
+        } else if (resources == "mixed" && level == 1) {
+            own = all;
+        }
+        return "/Type /XObject /Subtype /Form /BBox [0 0 150 150] " + own;
+    };
+    return ClassicPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R " +
+             (resources == "own" ? std::string("/Resources << /XObject << /F1 4 0 R >> >>") : all) + " >>",
+         stream(form(1), "0 0 150 150 re S 1 0 0 1 20 20 cm /F2 Do"),
+         stream(form(2), "0 0 100 100 re f 0 1 0 rg 6 w 0 0 m 100 30 l S 1 0 0 1 10 40 cm /F3 Do"),
+         stream(form(3), "0 0 30 30 re f 1 w 0 0 m 60 0 l S q 20 0 0 20 40 10 cm /Im Do Q"),
+         stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                "FF0000 00FF00 0000FF FFFF00>"),
+         stream("", "3 w 1 0 0 RG 0 0 1 rg 10 10 m 190 10 l S q 1 0 0 1 20 30 cm /F1 Do Q")});
+}
+
+// Marks every form of content, and of the forms inside them, modified.
+void ModifyForms(GOContent* content, int depth = 0) {
+    for (int32_t i = 0; i < content->GetCount(); ++i) {
+        GOContentObject* object = content->GetObject(i);
+        if (!object->GetKindSet().Contains(GOObjectKind::kForm) || depth > 8) continue;
+        GOContent* inner = static_cast<GOForm*>(object)->GetContent();
+        ModifyForms(inner, depth + 1);
+        inner->SetModified();
+    }
+}
+
+// Forms three deep, with and without Resources of their own, render as they
+// did when the page is written back: with the forms untouched, and with
+// every form regenerated too.
+TEST_F(GOFormTest, NestedFormsRenderTheSameAfterTheWriteBack) {
+    for (const char* resources : {"own", "none", "mixed"}) {
+        for (const bool forms : {false, true}) {
+            SCOPED_TRACE(std::string(resources) + (forms ? ", forms regenerated" : ""));
+            const std::string source = Write("nested.pdf", NestedFormsPdf(resources));
+            const std::string copy = folder.Native("nested-copy.pdf");
+            EXPECT_EQ(testsupport::CodeOf([&] {
+                          GODocument file{filetest::P(source)};
+                          GRef<GOPage> page = file.GetPage(0);
+                          GOContent* content = page->GetContent();
+                          if (forms) {
+                              // Forms without Resources read the page's.
+                              GOTraversalScope onPage(GOTraversalContext::PushPage(page.Get()));
+                              ModifyForms(content);
+                          }
+                          content->SetModified();
+                          page->UpdateContent();
+                          file.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+                      }),
+                      0);
+            EXPECT_EQ(rendertest::RenderDifference(source, copy), "");
+        }
+    }
+}
+
+// The decoded content of a form's stream.
+std::string FormText(GOForm& form) {
+    std::unique_ptr<GInStream> in = form.GetResource()->GetDataStream();
+    std::string all;
+    GBuffer piece;
+    while (in->Read(piece, 4096) > 0) all.append(piece.GetData(), size_t(piece.GetLength()));
+    return all;
+}
+
+// A form's usage, set anew, reaches the content that draws it: the form
+// around it computes its nested usage again, so the page writes the fill
+// colour that the inner form now takes from its caller.
+TEST_F(GOFormTest, ANewUsageOfAFormIsSeenByTheFormAroundIt) {
+    const GAStream inner = Stream("0 0 20 20 re f");
+    const GAStream outer = Stream("/In Do", [&](GADict& d) {
+        GADict resources(doc, kGADirect);
+        GADict named(doc, kGADirect);
+        named.Put(GName("In"), inner);
+        resources.Put(kXObject, named);
+        d.Put(kResources, resources);
+    });
+    GRef<GOPage> page = Page("1 0 0 rg /Out Do", {{"Out", outer}});
+    GOTraversalScope inDocument(GOTraversalContext::PushDocument(document.get()));
+    GOTraversalScope onPage(GOTraversalContext::PushPage(page.Get()));
+    std::vector<GOForm*> placed = Forms(page->GetContent());
+    ASSERT_EQ(placed.size(), 1u);
+    std::vector<GOForm*> nested = Forms(placed[0]->GetContent());
+    ASSERT_EQ(nested.size(), 1u);
+    // As the outer form's content would report it after a generation that
+    // found the inner form using nothing.
+    placed[0]->SetParameterUsage(0, 0, 0);
+    EXPECT_TRUE(placed[0]->IsUsageKnown());
+    EXPECT_FALSE(page->IsUsageKnown());
+    page->SetParameterUsage(0, 0, 0);
+    nested[0]->SetParameterUsage(
+        GOGraphicsStateParameters::FillColor | GOGraphicsStateParameters::FillColorSpace, 0, 0);
+    EXPECT_FALSE(placed[0]->IsUsageKnown());
+    EXPECT_TRUE(page->IsUsageKnown());
+    GOContentGenerator generator(page->GetResourceManager());
+    page->GetContent()->Accept(&generator);
+    const GBuffer written = generator.GetResult();
+    const std::string text(written.GetData(), size_t(written.GetLength()));
+    EXPECT_NE(text.find("1 0 0 rg"), std::string::npos) << text;
+    EXPECT_LT(text.find("1 0 0 rg"), text.find(" Do")) << text;
+}
+
+// A form whose content may take parameters from its caller (its inherited
+// parameters) is written without them: the first values its objects want
+// become the placement's, which the caller writes before the Do. A form in
+// it that is regenerated with it may take them from its caller too, while it
+// is written; the drawing stays as it was.
+TEST_F(GOFormTest, InheritedParametersAreTakenFromTheCaller) {
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream";
+    };
+    const std::string formDict = "/Type /XObject /Subtype /Form /BBox [0 0 200 200] ";
+    const std::string source =
+        Write("inherit.pdf",
+              ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                          "/Resources << /XObject << /F1 5 0 R >> >> >>",
+                          stream("", "2 w 0 0 1 RG 10 10 m 190 10 l S /F1 Do"),
+                          stream(formDict + "/Resources << /XObject << /F2 6 0 R >> >>",
+                                 "q 1 0 0 1 10 40 cm /F2 Do Q 5 w 1 0 0 RG 20 20 m 180 20 l S"),
+                          stream(formDict, "7 w 30 30 m 150 30 l S 1 w 30 60 m 150 60 l S")}));
+    const std::string copy = folder.Native("inherit-copy.pdf");
+    {
+        GODocument file{filetest::P(source)};
+        GRef<GOPage> page = file.GetPage(0);
+        GOTraversalScope onPage(GOTraversalContext::PushPage(page.Get()));
+        std::vector<GOForm*> outer = Forms(page->GetContent());
+        ASSERT_EQ(outer.size(), 1u);
+        std::vector<GOForm*> inner = Forms(outer[0]->GetContent());
+        ASSERT_EQ(inner.size(), 1u);
+        inner[0]->GetContent()->SetModified();
+        const GOParameterSet width = GOGraphicsStateParameters::LineWidth;
+        outer[0]->SetInheritedParameters(width);
+        page->UpdateContent();
+        // Neither form sets the first width the objects want; the page does.
+        GOGraphicState placement;
+        outer[0]->CopyToGraphicState(placement);
+        EXPECT_EQ(placement.GetLineWidth(), 7);
+        const std::string outerText = FormText(*outer[0]);
+        const std::string innerText = FormText(*Forms(outer[0]->GetContent())[0]);
+        EXPECT_NE(outerText.find("5 w"), std::string::npos) << outerText;
+        EXPECT_EQ(outerText.find("7 w"), std::string::npos) << outerText;
+        EXPECT_EQ(innerText.find("7 w"), std::string::npos) << innerText;
+        EXPECT_NE(innerText.find("1 w"), std::string::npos) << innerText;
+        // The inner form's inherited parameters are its own again.
+        EXPECT_EQ(Forms(outer[0]->GetContent())[0]->GetInheritedParameters(), 0u);
+        file.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+    }
+    EXPECT_EQ(rendertest::RenderDifference(source, copy), "");
 }
 
 }  // namespace

@@ -115,4 +115,72 @@ TEST_F(GOResourceManagerTest, AddResourcesFromSharesTheSevenCategories) {
     EXPECT_FALSE(resources.Has(GName("ProcSet")));
 }
 
+// Inherited Resources serve other pages: a manager without a dictionary of
+// its own names what it inherits without making one, and a change works on a
+// copy. So does a change of a dictionary marked as possibly shared (an
+// indirect one, or one with an indirect category); a direct one of the
+// manager's own changes in place.
+TEST_F(GOResourceManagerTest, InheritedAndSharedDictionariesAreCopiedForAChange) {
+    GRef<GOColorSpaceResource> inherited = GOObjectFactory::GetInstance()->GetColorSpace(CalGray());
+    GRef<GOColorSpaceResource> added = GOObjectFactory::GetInstance()->GetColorSpace(CalGray());
+    auto resourcesWith = [&](GAObjectStorage storage, GAObjectStorage groupStorage) {
+        GADict resources(Doc(), storage);
+        GADict spaces(Doc(), groupStorage);
+        spaces.Put(GName("Kept"), inherited->GetObject());
+        resources.Put(GName("ColorSpace"), spaces);
+        return resources;
+    };
+    auto names = [](const GADict& resources) {
+        return GADict(resources.Get(GName("ColorSpace"))).GetCount();
+    };
+
+    // Inherited.
+    const GADict above = resourcesWith(kGADirect, kGADirect);
+    GOResourceManager page(Doc());
+    page.SetParent(std::make_unique<GOResourceManager>(above));
+    EXPECT_TRUE(page.GetVisibleResourcesDict().IsSame(above));
+    EXPECT_EQ(page.GetName(inherited.Get()), GName("Kept"));
+    EXPECT_FALSE(page.HasResourcesDict());
+    EXPECT_FALSE(page.IsModified());
+    EXPECT_EQ(page.GetName(added.Get()), GName("CS1"));
+    ASSERT_TRUE(page.HasResourcesDict());
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(names(page.GetResourcesDict()), 2);
+    EXPECT_EQ(names(above), 1);
+    // A form's manager without Resources, under the page's, sees the page's copy.
+    GOResourceManager form(Doc());
+    form.SetBorrowedParent(&page);
+    EXPECT_EQ(form.GetName(added.Get()), GName("CS1"));
+    EXPECT_FALSE(form.HasResourcesDict());
+
+    const struct {
+        const char* name;
+        GAObjectStorage storage;
+        GAObjectStorage groupStorage;
+        bool copied;
+    } cases[] = {
+        {"direct", kGADirect, kGADirect, false},
+        {"indirect", kGAIndirect, kGADirect, true},
+        {"indirect category", kGADirect, kGAIndirect, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GADict own = resourcesWith(c.storage, c.groupStorage);
+        GOResourceManager manager(own);
+        manager.SetCopyOnChange(true);
+        EXPECT_EQ(manager.GetName(inherited.Get()), GName("Kept"));
+        EXPECT_FALSE(manager.IsModified());
+        EXPECT_EQ(manager.GetName(added.Get()), GName("CS1"));
+        EXPECT_EQ(manager.GetResourcesDict().IsSame(own), !c.copied);
+        EXPECT_TRUE(manager.IsModified());
+        EXPECT_EQ(names(manager.GetResourcesDict()), 2);
+        EXPECT_EQ(names(own), c.copied ? 1 : 2);
+        // Removing a name that is not there copies nothing.
+        GOResourceManager untouched(resourcesWith(c.storage, c.groupStorage));
+        untouched.SetCopyOnChange(true);
+        untouched.SetDefaultColorSpace(GName("DefaultRGB"), nullptr);
+        EXPECT_FALSE(untouched.IsModified());
+    }
+}
+
 }  // namespace
