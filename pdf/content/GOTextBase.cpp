@@ -189,17 +189,19 @@ void GOTextBase::AppendCharCode(const GCharCode& code, double x) {
     AddString(bytes, run.strings.empty() ? GMatrix() : run.start);
 }
 
-void GOTextBase::AppendText(const GString& text, double x) {
+bool GOTextBase::AppendText(const GString& text, double x) {
     const GRef<GFEncoding> encoding = TextEncodingOf(GetFont());
-    if (!encoding) return;
-    const GBuffer bytes = text.ToBuffer(encoding.Get());
+    if (!encoding) return false;
+    GBuffer bytes;
+    if (text.ConvertTo(bytes, encoding.Get()) != GEncoding::kConverted) return false;
     if (x != 0 || run.strings.empty()) {
         if (x != 0) run.adjustments.back() = x;
         AddString(bytes, run.strings.empty() ? GMatrix() : run.start);
-        return;
+        return true;
     }
     run.strings.back() += bytes;
     Changed(true);
+    return true;
 }
 
 void GOTextBase::InsertAdjustment(int32_t i, int32_t offset, double x) {
@@ -489,7 +491,6 @@ void GOTextBase::SetFontSizeInOuterSpace(double size) {
     start.d *= k;
     SetStartMatrix(start);
 }
-
 
 bool GOTextBase::GetUnicodeText(GString& out) const {
     const GRef<GFEncoding> encoding = TextEncodingOf(GetFont());

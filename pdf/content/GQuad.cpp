@@ -38,7 +38,8 @@ bool GQuad::Contains(const GQuad& other) const {
 }
 
 bool GQuad::ContainsRect(const GRect& rect) const {
-    const GPoint corners[4] = {{rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}};
+    const GPoint corners[4] = {
+        {rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}};
     for (const GPoint& c : corners) {
         int32_t negative = 0;
         for (int32_t edge = 0; edge < 4; ++edge) {

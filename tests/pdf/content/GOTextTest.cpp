@@ -188,37 +188,15 @@ TEST_F(GOTextTest, AppendingCodesAndText) {
     // The first string of a run starts at the identity.
     EXPECT_EQ(codes.GetStartMatrix(), GMatrix());
 
-    GOText text(GBuffer("AB"), fixedFont.Get());
-    text.SetFontSize(10);
-    EXPECT_EQ(text.GetGlyphCount(), 2);
-    GRect before;
-    text.GetBounds(before, 0);
-    // With x 0 the last string grows; the cached geometry follows.
-    text.AppendText(GString(GBuffer("CD")), 0);
-    EXPECT_EQ(strings(text), (std::vector<std::string>{"ABCD"}));
-    EXPECT_EQ(adjustments(text), (std::vector<double>{0, 0}));
-    EXPECT_EQ(text.GetGlyphCount(), 4);
-    GRect after;
-    text.GetBounds(after, 0);
-    EXPECT_NEAR(after.x1 - before.x1, 10, 1e-9);
-    // Else a string of its own, x before it in place of what stood there.
-    text.AddToTrailingAdjustment(7);
-    text.AppendText(GString(GBuffer("E")), 30);
-    EXPECT_EQ(strings(text), (std::vector<std::string>{"ABCD", "E"}));
-    EXPECT_EQ(adjustments(text), (std::vector<double>{0, 30, 0}));
-    EXPECT_EQ(text.GetGlyphCount(), 5);
-
-    // A run without strings gets its first.
-    GOText empty(GBuffer(""), fixedFont.Get());
-    empty.RemoveString(0);
-    ASSERT_EQ(empty.GetStringCount(), 0);
-    empty.AppendText(GString(GBuffer("X")), 0);
-    EXPECT_EQ(strings(empty), (std::vector<std::string>{"X"}));
-
-    // Without a font there is no encoding to write the text in.
+    // Text needs a text encoding to be written in (see GOTextEncodingTest):
+    // without a font, or with one that has none, nothing is appended.
     GOText bare;
-    bare.AppendText(GString(GBuffer("X")), 0);
+    EXPECT_FALSE(bare.AppendText(GString(GBuffer("X")), 0));
     EXPECT_EQ(bare.GetStringCount(), 0);
+    GOText plain(GBuffer("AB"), fixedFont.Get());
+    EXPECT_FALSE(plain.AppendText(GString(GBuffer("X")), 5));
+    EXPECT_EQ(strings(plain), (std::vector<std::string>{"AB"}));
+    EXPECT_EQ(adjustments(plain), (std::vector<double>{0, 0}));
 
     // An empty run at the origin still has bounds.
     GRect none;

@@ -1,8 +1,8 @@
-#include "pdf/content/GQuad.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "pdf/content/GQuad.h"
 
 namespace {
 
