@@ -192,10 +192,13 @@ int64_t GANativeObjectFactory::CheckStreamDataLength(const GAObjectID& id, int64
     if (!file) return length;
     const int64_t next = original.GetNextObjectOffset(start);
     const int64_t end = next >= 0 ? next : file->GetSize();
-    std::unique_ptr<GInStream> data = file->OpenInStream(start);
-    if (!data) return length;
-    const int64_t found = GAFindShortStreamEnd(*data, length, end - start);
-    if (found < 0) return length;
+    if (end - start <= length) return length;
+    // Read from where Length ends: the data before it is not looked at.
+    std::unique_ptr<GInStream> after = file->OpenInStream(start + length);
+    if (!after) return length;
+    const int64_t more = GAFindShortStreamEnd(*after, 0, end - start - length);
+    if (more < 0) return length;
+    const int64_t found = length + more;
     Warn(id, GAReadWarning::kShortStreamLength,
          "Length " + std::to_string(length) +
              " ends before the stream's endstream: " + std::to_string(found) + " bytes read to it");

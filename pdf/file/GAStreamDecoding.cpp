@@ -32,6 +32,7 @@ constexpr std::string_view kEndObj = "endobj";
 // Bytes read at a time; the tail of one piece is kept for a keyword that
 // spans two, and the two bytes of an end of line before it.
 constexpr int32_t kPiece = 65536;
+constexpr int32_t kFirstPiece = 256;
 constexpr size_t kKept = kEndStream.size() + 2;
 
 bool IsPdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
@@ -65,7 +66,9 @@ int64_t GAFindShortStreamEnd(GInStream& data, int64_t length, int64_t bound) {
     GBuffer piece;
     while (base + static_cast<int64_t>(window.size()) < bound) {
         const int64_t left = bound - base - static_cast<int64_t>(window.size());
-        const int32_t got = data.Read(piece, static_cast<int32_t>(std::min<int64_t>(left, kPiece)));
+        // Mostly "endstream" follows at once: a small first read.
+        const int32_t want = window.empty() ? kFirstPiece : kPiece;
+        const int32_t got = data.Read(piece, static_cast<int32_t>(std::min<int64_t>(left, want)));
         if (got <= 0) return -1;
         window.append(piece.GetData(), static_cast<size_t>(got));
         const std::string_view view(window);

@@ -23,7 +23,7 @@ TEST(GAStreamDecodingTest, ALengthShortOfEndstreamGivesWayToIt) {
         int64_t bound;  // -1: all the bytes
         int64_t end;    // -1: Length stands
     };
-    const std::string piece(65536, 'y');
+    const std::string piece(70000, 'y');
     const std::vector<Case> cases = {
         {"right", "abc\nendstream\nendobj\n", 3, -1, -1},
         {"right, CR LF", "abc\r\nendstream", 3, -1, -1},
@@ -44,10 +44,13 @@ TEST(GAStreamDecodingTest, ALengthShortOfEndstreamGivesWayToIt) {
         {"endobj first", "abcdef\nendobj\n2 0 obj\n<< >>\nstream\nx\nendstream", 3, -1, -1},
         {"beyond the bound", "abcdef\nendstream", 3, 8, -1},
         {"no endstream", "abcdef\n", 3, -1, -1},
-        // Pieces: the keyword, or the end of line before it, spans two.
-        {"keyword across pieces", piece.substr(0, 65530) + "\r\nendstream", 0, -1, 65530},
-        {"end of line across pieces", piece.substr(0, 65535) + "\r\nendstream", 0, -1, 65535},
-        {"far past Length", piece + piece + "\nendstream", 10, -1, 131072},
+        // Pieces (256 bytes, then 65536 at a time): the keyword, or the end
+        // of line before it, spans two.
+        {"keyword across the first pieces", piece.substr(0, 250) + "\r\nendstream", 0, -1, 250},
+        {"end of line across the first pieces", piece.substr(0, 255) + "\r\nendstream", 0, -1, 255},
+        {"keyword across later pieces", piece.substr(0, 65786) + "\r\nendstream", 0, -1, 65786},
+        {"end of line across later pieces", piece.substr(0, 65791) + "\r\nendstream", 0, -1, 65791},
+        {"far past Length", piece + piece + "\nendstream", 10, -1, 140000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
