@@ -52,7 +52,13 @@ void GODefaultExHandler::OnException(GException& e) {
     if (GOExceptionReporter* reporter = GOExceptionReporter::Get()) reporter->Report(e.GetFullMessageText());
 }
 
-void GODefaultExHandler::OnMemoryException(GMemoryException&) { throw; }
+void GODefaultExHandler::OnMemoryException(GMemoryException& e) {
+    // Seen like every other kind, but not dropped: it ends the walk.
+    const int32_t before = dropped;
+    OnException(static_cast<GException&>(e));
+    dropped = before;
+    throw;
+}
 
 void GODefaultExHandler::OnSimpleException(GSimpleException& e) { OnException(static_cast<GException&>(e)); }
 

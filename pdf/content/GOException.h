@@ -58,7 +58,8 @@ public:
 
     // The base library's kinds. OnException drops the exception and counts
     // it, passing its full message to the installed GOExceptionReporter;
-    // OnMemoryException rethrows it.
+    // OnMemoryException passes it to OnException, uncounted, and rethrows
+    // it.
     void OnException(GException& exception) override;
     void OnMemoryException(GMemoryException& exception) override;
     void OnSimpleException(GSimpleException& exception) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/core/GCharCode.h"
 #include "base/core/GException.h"
 #include "base/core/GNumericHelpers.h"
 #include "base/core/GString.h"
@@ -155,6 +156,52 @@ void GOTextBase::AddString(const GBuffer& codes, const GMatrix& start) {
 void GOTextBase::AddToTrailingAdjustment(double x) {
     run.adjustments.back() += x;
     Changed(false);
+}
+
+namespace {
+
+// The text encoding of a font; null without font or encoding.
+GRef<GFEncoding> TextEncodingOf(const GOFontResource* font) {
+    if (font == nullptr) return GRef<GFEncoding>();
+    try {
+        return font->GetTextEncoding();
+    } catch (const GAbortException&) {
+        throw;
+    } catch (const GMemoryException&) {
+        throw;
+    } catch (const GException&) {
+        return GRef<GFEncoding>();
+    }
+}
+
+// Codes read as UTF-16 through encoding; false unless every code has a
+// Unicode value.
+bool ReadAsUnicode(const GFEncoding& encoding, const GBuffer& codes, GBuffer& units) {
+    return encoding.ConvertTo(codes, GEncoding::GetUnicode(), units) == GEncoding::kConverted;
+}
+
+}  // namespace
+
+void GOTextBase::AppendCharCode(const GCharCode& code, double x) {
+    AddToTrailingAdjustment(x);
+    GBuffer bytes;
+    code.GetBytes(bytes);
+    AddString(bytes, run.strings.empty() ? GMatrix() : run.start);
+}
+
+bool GOTextBase::AppendText(const GString& text, double x) {
+    const GRef<GFEncoding> encoding = TextEncodingOf(GetFont());
+    if (!encoding) return false;
+    GBuffer bytes;
+    if (text.ConvertTo(bytes, encoding.Get()) != GEncoding::kConverted) return false;
+    if (x != 0 || run.strings.empty()) {
+        if (x != 0) run.adjustments.back() = x;
+        AddString(bytes, run.strings.empty() ? GMatrix() : run.start);
+        return true;
+    }
+    run.strings.back() += bytes;
+    Changed(true);
+    return true;
 }
 
 void GOTextBase::InsertAdjustment(int32_t i, int32_t offset, double x) {
@@ -444,30 +491,6 @@ void GOTextBase::SetFontSizeInOuterSpace(double size) {
     start.d *= k;
     SetStartMatrix(start);
 }
-
-namespace {
-
-// The text encoding of a font; null without font or encoding.
-GRef<GFEncoding> TextEncodingOf(const GOFontResource* font) {
-    if (font == nullptr) return GRef<GFEncoding>();
-    try {
-        return font->GetTextEncoding();
-    } catch (const GAbortException&) {
-        throw;
-    } catch (const GMemoryException&) {
-        throw;
-    } catch (const GException&) {
-        return GRef<GFEncoding>();
-    }
-}
-
-// Codes read as UTF-16 through encoding; false unless every code has a
-// Unicode value.
-bool ReadAsUnicode(const GFEncoding& encoding, const GBuffer& codes, GBuffer& units) {
-    return encoding.ConvertTo(codes, GEncoding::GetUnicode(), units) == GEncoding::kConverted;
-}
-
-}  // namespace
 
 bool GOTextBase::GetUnicodeText(GString& out) const {
     const GRef<GFEncoding> encoding = TextEncodingOf(GetFont());

@@ -12,6 +12,7 @@
 #include "pdf/content/GQuad.h"
 #include "pdf/processing/GOObjectKindSet.h"
 
+class GCharCode;
 class GOCloneStrategy;
 class GOContentObject;
 class GOFontResource;
@@ -73,6 +74,15 @@ public:
     // Run editing.
     void AddString(const GBuffer& codes, const GMatrix& start);
     void AddToTrailingAdjustment(double x);
+    // x joins the trailing adjustment, then the code's bytes follow as a
+    // string of their own.
+    void AppendCharCode(const GCharCode& code, double x);
+    // The text in the font's text encoding: with x not 0 a string of its own
+    // with x before it (in place of the trailing adjustment); with x 0 the
+    // last string grows (a first string is made). False, and nothing
+    // appended, without a text encoding or when the font cannot write the
+    // whole text.
+    bool AppendText(const GString& text, double x);
     // At offset > 0 inside string i the string is split with x between the
     // halves; at or past its end x joins the adjustment after it; at offset
     // <= 0 the one before it.

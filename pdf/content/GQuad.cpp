@@ -1,19 +1,12 @@
 #include "pdf/content/GQuad.h"
 
-#include <algorithm>
-
 #include "base/core/GNumericHelpers.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/processing/GOTraversalContext.h"
 
 GRect GQuad::GetBounds() const {
-    GRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const GPoint& p : points) {
-        bounds.x0 = std::min(bounds.x0, p.x);
-        bounds.y0 = std::min(bounds.y0, p.y);
-        bounds.x1 = std::max(bounds.x1, p.x);
-        bounds.y1 = std::max(bounds.y1, p.y);
-    }
+    GRect bounds;
+    for (const GPoint& p : points) bounds.AddPoint(p.x, p.y);
     return bounds;
 }
 
@@ -40,6 +33,22 @@ bool GQuad::Contains(const GQuad& other) const {
             if (inner == 0) inner = side;
             if (side != inner) return false;
         }
+    }
+    return true;
+}
+
+bool GQuad::ContainsRect(const GRect& rect) const {
+    const GPoint corners[4] = {
+        {rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}};
+    for (const GPoint& c : corners) {
+        int32_t negative = 0;
+        for (int32_t edge = 0; edge < 4; ++edge) {
+            const GPoint& a = points[edge];
+            const GPoint& b = points[(edge + 1) % 4];
+            const double cross = (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
+            negative += cross < 0;
+        }
+        if (negative != 0 && negative != 4) return false;
     }
     return true;
 }

@@ -13,8 +13,13 @@ struct GQuad {
     explicit GQuad(const GRect& rect)
         : closed(1), points{{rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}} {}
 
-    // The smallest rectangle holding the four points.
+    // The smallest rectangle holding the four points, taken in order by
+    // GRect::AddPoint: four points at the origin give its tiny box, never
+    // the empty rectangle.
     GRect GetBounds() const;
+    // Every corner of rect lies inside the quad or on its edges, whichever
+    // way the quad turns.
+    bool ContainsRect(const GRect& rect) const;
     // Every corner of other lies strictly on the same side of each of this
     // quad's four edges, taken in order around it.
     bool Contains(const GQuad& other) const;

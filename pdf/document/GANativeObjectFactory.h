@@ -190,6 +190,10 @@ public:
     bool FindCompressedBytes(const GAObjectID& id, const char*& data, int32_t& length);
     // Where a loaded stream's data starts in the file, or -1.
     int64_t GetStreamDataOffset(const GAObjectID& id) const;
+    // The data length of a stream loaded from the file whose Length is
+    // length: up to its "endstream", with a warning, when Length falls short
+    // of it (within the bytes before the next object), else length.
+    int64_t CheckStreamDataLength(const GAObjectID& id, int64_t length);
     GAStreamImp* CreateStream(const GAObject& dict, GInStream& source, bool alreadyEncoded,
                               const GArray<GAFilter>& filters) override;
     GAStreamImp* CreateExternalStream(const GAObject& dict, const GPathName& file,

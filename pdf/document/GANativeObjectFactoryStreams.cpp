@@ -23,6 +23,7 @@
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAPDFFile.h"
+#include "pdf/file/GAStreamDecoding.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GADocFactory.h"
@@ -176,7 +177,32 @@ GRef<GAObjectImp> GANativeObjectFactory::MakeLoadedStream(GAObjectNativeImp* dic
             window->SetLimit(std::max<int64_t>(0, storedBytes - dataStart - StoredEnd().GetLength()));
     }
     GADict dictionary{GAObject(static_cast<GAObjectImp*>(dict))};
-    return GRef<GAObjectImp>(new GAStreamNativeImp(dictionary, std::move(window)));
+    auto* stream = new GAStreamNativeImp(dictionary, std::move(window));
+    // What a file says its Length is gets checked against "endstream" where
+    // the data is first measured.
+    if (fromFile) stream->CheckLengthOnRead();
+    return GRef<GAObjectImp>(stream);
+}
+
+int64_t GANativeObjectFactory::CheckStreamDataLength(const GAObjectID& id, int64_t length) {
+    const int64_t start = objects.GetStreamDataOffset(Plain(id));
+    if (start < 0) return length;
+    GAXRefOriginal& original = table->GetOriginal();
+    GAPDFFile* file = original.GetFile();
+    if (!file) return length;
+    const int64_t next = original.GetNextObjectOffset(start);
+    const int64_t end = next >= 0 ? next : file->GetSize();
+    if (end - start <= length) return length;
+    // Read from where Length ends: the data before it is not looked at.
+    std::unique_ptr<GInStream> after = file->OpenInStream(start + length);
+    if (!after) return length;
+    const int64_t more = GAFindShortStreamEnd(*after, 0, end - start - length);
+    if (more < 0) return length;
+    const int64_t found = length + more;
+    Warn(id, GAReadWarning::kShortStreamLength,
+         "Length " + std::to_string(length) +
+             " ends before the stream's endstream: " + std::to_string(found) + " bytes read to it");
+    return found;
 }
 
 std::unique_ptr<GInStream> GANativeObjectFactory::OpenStreamObjectData(GAObjectImp* stream, const GAObjectID&,

@@ -94,6 +94,7 @@ void GAStreamNativeImp::DropHolder() {
 void GAStreamNativeImp::SetSource(std::unique_ptr<GPartialInStream> window) {
     source = std::move(window);
     dataLength = -1;
+    checkLength = false;
     // New data is never enciphered: it lies in the temporary store.
     decipher = false;
     DropHolder();
@@ -123,6 +124,8 @@ int64_t GAStreamNativeImp::GetDataLength() {
         GAObject length = dictionary.IsValid() ? dictionary.Get(K().length) : GAObject();
         dataLength = length.IsValid() && length.GetType() == kGANumberType ? GANumber(length).GetInt64() : 0;
         if (dataLength < 0) dataLength = 0;
+        if (checkLength && !GAHasExternalData(dictionary))
+            dataLength = Factory().CheckStreamDataLength(GetObjectID(), dataLength);
     }
     return dataLength;
 }

@@ -48,6 +48,9 @@ public:
     std::unique_ptr<GInStream> OpenStoredBytes();
     // The data length: Length until the data is known otherwise.
     int64_t GetDataLength();
+    // Data that lies in the file where it was read: when the data length is
+    // first taken, a Length that falls short of "endstream" gives way to it.
+    void CheckLengthOnRead() { checkLength = true; }
 
     // GAStreamImp.
     GADict GetDict() override { return dictionary; }
@@ -105,6 +108,7 @@ private:
     int64_t dataLength = -1;
     // Deciphered when read: the document is encrypted.
     bool decipher = false;
+    bool checkLength = false;
     GRef<GAStreamNativeImp> holder;
     GSet<GAStreamNativeImp*> borrowers;
 };

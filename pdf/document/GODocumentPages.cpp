@@ -1,7 +1,11 @@
 #include "pdf/document/GODocumentPages.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "pdf/document/GADocNativeImp.h"
@@ -15,6 +19,7 @@
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAException.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAString.h"
 
@@ -112,9 +117,53 @@ int32_t GODocumentPages::InsertionIndex(int32_t number) const {
 
 void GODocumentPages::UpdateCount() {
     try {
-        count = document.GetGADoc().GetRoot().GetDict(kPages).GetNumber(kCount).GetInt();
+        const GADict root = document.GetGADoc().GetRoot().GetDict(kPages);
+        const GAObject value = root.Get(kCount);
+        if (value.GetType() == kGANumberType) {
+            const GANumber number(value);
+            const double n = number.GetValue();
+            // A whole number the tree can hold; 0 only for a tree whose Kids
+            // hold nothing.
+            if (n >= 0 && n <= INT32_MAX && n == static_cast<double>(number.GetInt64()) &&
+                (n > 0 || root.Get(kKids).GetType() != kGAArrayType ||
+                 root.GetArray(kKids).GetCount() == 0)) {
+                count = static_cast<int32_t>(n);
+                countedTree = false;
+                return;
+            }
+        }
+        CountTree(root, value);
     } catch (const GAException&) {
     }
+}
+
+void GODocumentPages::CountTree(const GADict& root, const GAObject& value) {
+    std::vector<GADict> found;
+    GOPageTree::CollectPages(root, found, nullptr, false);
+    const size_t held = std::min<size_t>(found.size(), INT32_MAX);
+    std::string said = "no number";
+    if (value.GetType() == kGANumberType) {
+        std::ostringstream text;
+        text.precision(15);
+        text << GANumber(value).GetValue();
+        said = text.str();
+    } else if (!value.IsValid() || value.GetType() == kGANullType) {
+        said = "absent";
+    }
+    if (auto* native = dynamic_cast<GADocNativeImp*>(document.GetGADoc().GetDocImp())) {
+        native->GetWritableReadLog().Add(GAReadWarning::kPageCount,
+                                         root.IsIndirect() ? static_cast<int32_t>(root.GetObjectNumber()) : 0,
+                                         root.IsIndirect() ? root.GetGenerationNumber() : 0,
+                                         GBuffer(("the page tree's Count is " + said + " and it holds " +
+                                                  std::to_string(held) + " pages: they are counted")
+                                                     .c_str()));
+    }
+    // The pages are found in this list from now on: the Counts of the nodes
+    // below cannot be trusted either.
+    pageList = std::move(found);
+    pageListGeneration = document.GetImp()->GetTreeGeneration();
+    countedTree = true;
+    count = static_cast<int32_t>(held);
 }
 
 int32_t GODocumentPages::GetCount() {
@@ -323,7 +372,9 @@ bool GODocumentPages::EnsurePageList() {
     if (IsPageListCurrent()) return true;
     pageList.clear();
     pageListGeneration = -1;
-    if (!GOPageTree::CollectPages(document.GetGADoc().GetRoot().GetDict(kPages), pageList)) return false;
+    if (!GOPageTree::CollectPages(document.GetGADoc().GetRoot().GetDict(kPages), pageList, nullptr,
+                                  !countedTree))
+        return false;
     pageListGeneration = document.GetImp()->GetTreeGeneration();
     return true;
 }

@@ -43,7 +43,10 @@ public:
     int32_t InsertionIndex(int32_t number) const;
 
     // catalog/Pages/Count into the count; an object-layer failure leaves the
-    // count as it was.
+    // count as it was. A Count that is absent, no whole number, beyond 32
+    // bits, negative, or 0 over Kids that hold something does not say how
+    // many pages the tree holds: they are counted (with a warning in the
+    // read log) and found without the Counts from then on.
     void UpdateCount();
     // The cached count; -1 when not counted.
     int32_t GetCachedCount() const { return count; }
@@ -102,8 +105,13 @@ public:
     void ReleaseAll();
 
 private:
+    void CountTree(const GADict& root, const GAObject& value);
+
     GODocument& document;
     int32_t count = -1;
+    // The root's Count did not say how many pages the tree holds: they were
+    // counted into pageList, which finds them.
+    bool countedTree = false;
     bool treeNormalized = false;
     GOPageIndexMap* indexMap = nullptr;
     GOPageBoxFallbacks boxFallbacks;

@@ -126,7 +126,8 @@ GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* pa
     return GADict();
 }
 
-bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GADict>* nodes) {
+bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GADict>* nodes,
+                  bool checkCounts) {
     pages.clear();
     if (nodes) nodes->clear();
     VisitedSet visited;
@@ -147,7 +148,7 @@ bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GA
     while (!stack.empty()) {
         Level& top = stack.back();
         if (top.next >= top.kids.GetCount()) {
-            if (static_cast<int64_t>(pages.size() - top.first) != LeafCount(top.node)) {
+            if (checkCounts && static_cast<int64_t>(pages.size() - top.first) != LeafCount(top.node)) {
                 pages.clear();
                 if (nodes) nodes->clear();
                 return false;

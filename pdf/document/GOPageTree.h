@@ -81,7 +81,10 @@ GADict FindPage(const GADict& root, int64_t total, int64_t k, GOPageTreePath* pa
 // is no page, a cycle or a too deep tree throws the wrong-type error. Given
 // nodes, the intermediate nodes below root go there too, and a page met
 // twice fails as a cycle does.
-bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GADict>* nodes = nullptr);
+// Without checkCounts the Counts are not looked at: the pages are what the
+// tree holds.
+bool CollectPages(const GADict& root, std::vector<GADict>& pages, std::vector<GADict>* nodes = nullptr,
+                  bool checkCounts = true);
 
 // The index of a page dictionary from its Parent chain.
 int64_t IndexOfPage(const GADict& page);

@@ -133,6 +133,28 @@ int64_t GAXRefOriginal::GetOffset(const GAObjectID& id) const {
     return entry.flags ? headerOffset + entry.value : 0;
 }
 
+int64_t GAXRefOriginal::GetNextObjectOffset(int64_t offset) const {
+    std::lock_guard<std::mutex> lock(offsetsMutex);
+    if (!offsetsSorted) {
+        MapAll();
+        objectOffsets.clear();
+        entries.ForEach([&](const GAObjectID&, const Entry& entry) {
+            if ((entry.flags & Entry::kInUse) && !(entry.flags & Entry::kCompressed) && entry.value > 0)
+                objectOffsets.push_back(headerOffset + entry.value);
+        });
+        std::sort(objectOffsets.begin(), objectOffsets.end());
+        offsetsSorted = true;
+    }
+    const auto next = std::upper_bound(objectOffsets.begin(), objectOffsets.end(), offset);
+    return next == objectOffsets.end() ? -1 : *next;
+}
+
+void GAXRefOriginal::ForgetObjectOffsets() {
+    std::lock_guard<std::mutex> lock(offsetsMutex);
+    objectOffsets.clear();
+    offsetsSorted = false;
+}
+
 GAObjectID GAXRefOriginal::GetFirstObject() const {
     GAObjectID first;
     int64_t lowest = 0;
@@ -221,6 +243,9 @@ void GAXRefOriginal::GetInUseObjectIds(GArray<GAObjectID>& out) const {
 void GAXRefOriginal::AddEntry(uint32_t number, uint16_t generation, int64_t value, bool inUse,
                               bool compressed, bool inXRefStream) {
     if (number > kMaxObjectNumber) GAThrowFileError(GAExceptionCode::kCorruptXRef);
+    // Entries come in before anything is looked up: this is for a table
+    // filled again.
+    if (offsetsSorted) ForgetObjectOffsets();
     maxObjectNumber = std::max(maxObjectNumber, number);
     if (number >= slots.size()) CoverNumber(number, SlotLimit());
     // A covered number keeps its state and, while it has one generation, its
@@ -350,5 +375,6 @@ void GAXRefOriginal::RelocateOffsets(const GHashMap<GAObjectID, int64_t>& offset
             if ((slot.flags & NumberSlot::kHasEntry) && slot.generation == id.generation) slot.value = *found;
         }
     });
+    ForgetObjectOffsets();
     if (missing) GAThrowFileError(GAExceptionCode::kCorruptXRef);
 }

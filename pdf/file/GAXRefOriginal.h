@@ -49,6 +49,10 @@ public:
     uint32_t GetMaxObjectNumber() const { return maxObjectNumber; }
     uint32_t GetOriginalMaxObjectNumber() const { return maxObjectNumber; }
     bool IsInUse(const GAObjectID& id) const override;
+    // The least file offset after offset at which the table places an object
+    // (not one of an object stream); -1 when there is none. The sorted
+    // offsets are made on first use.
+    int64_t GetNextObjectOffset(int64_t offset) const;
     void GetFreeObjectIds(GArray<GAObjectID>& out) const;
     bool IsListedInUse(const GAObjectID& id) const;
     bool IsModified(const GAObjectID&) const override { return false; }
@@ -135,6 +139,7 @@ private:
     void NoteState(NumberSlot* numberSlot, uint32_t number, uint16_t generation, bool inUse);
     size_t SlotLimit() const;
     void SortFreeList();
+    void ForgetObjectOffsets();
 
     GAPDFFile* file;
     GADict trailer;
@@ -160,4 +165,9 @@ private:
     GHashMap<uint32_t, uint16_t> highestGeneration;
     std::vector<NumberSlot> slots;
     GArray<int64_t> revisionEnds;
+    // The offsets of the objects in the file, sorted, made on demand; empty
+    // again when entries change.
+    mutable std::vector<int64_t> objectOffsets;
+    mutable bool offsetsSorted = false;
+    mutable std::mutex offsetsMutex;
 };

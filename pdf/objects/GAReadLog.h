@@ -17,6 +17,12 @@ struct GAReadWarning {
         kEmptyObject,
         // A value where a dictionary key is due, skipped; the rest is read.
         kStrayValue,
+        // A stream's Length falls short of its "endstream": the data is read
+        // to it.
+        kShortStreamLength,
+        // The page tree's root Count does not say how many pages it holds:
+        // they are counted.
+        kPageCount,
     };
 
     Kind kind = kMissingObject;

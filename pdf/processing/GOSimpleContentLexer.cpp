@@ -59,6 +59,10 @@ static_assert(std::size(kOperators) == 83 - 8 + 1);
 
 }  // namespace
 
+bool GOIsRegularChar(uint8_t c) { return kClasses.of[c] == kRegular; }
+
+bool GOIsDelimiterOrSpace(uint8_t c) { return !GOIsRegularChar(c); }
+
 GOSimpleContentLexer::GOSimpleContentLexer(const GArray<GAStream>& streams, int32_t chunkSize)
     : GOContentLexer(streams, chunkSize) {
     name.Reserve(kNameReserve);

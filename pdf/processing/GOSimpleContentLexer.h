@@ -10,6 +10,12 @@
 
 class GAStream;
 
+// The lexer's classes of a byte: white space is NUL, tab, line feed, form
+// feed, carriage return and space; the delimiters are % ( ) / < > [ ] { }.
+// A regular byte is neither (every byte from 0x80 up is one).
+bool GOIsRegularChar(uint8_t c);
+bool GOIsDelimiterOrSpace(uint8_t c);
+
 // The token codes of content streams, as the content interpreter reads
 // them.
 namespace GOContentToken {

@@ -453,6 +453,8 @@ double GOTraversalContext::ScaleToPageSpace(double length) {
 
 double GOTraversalContext::ScaleByCTM(double length) {
     const GMatrix& m = TopCTM(Here());
+    // As the inverse-based scalings: a singular matrix scales nothing.
+    if (!GOIsInvertible(m)) return length;
     return length * std::hypot(m.c, m.d);
 }
 

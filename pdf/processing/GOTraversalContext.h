@@ -159,7 +159,8 @@ public:
     // the y axis; a singular matrix leaves a length as it is.
     static double ScaleFromPageSpace(double length);
     static double ScaleToPageSpace(double length);
-    // The length times the norm of the CTM's second row.
+    // The length times the norm of the CTM's second row; unchanged under a
+    // singular CTM.
     static double ScaleByCTM(double length);
     // Maps four points by the inverse of the CTM under which content was
     // entered; content must be on the stack.

@@ -73,10 +73,12 @@ TEST_F(GOClippingObjectTest, ClipBoxesIntersectInGroupsAndUniteInTextGroups) {
         {"apart", GroupOf<GOClippingGroup>({a.Get(), far.Get()}), {}, {0, 0, 30, 30}},
         {"touching", GroupOf<GOClippingGroup>({a.Get(), touching.Get()}), {10, 0, 10, 10}, {0, 0, 20, 10}},
         {"text group", GroupOf<GOTextClippingGroup>({a.Get(), b.Get()}), {0, 0, 15, 15}, {0, 0, 15, 15}},
+        // A text clip without glyphs stands at its origin, with the tiny
+        // box of the origin point: not an empty box, so it counts.
         {"text group, empty member",
          GroupOf<GOTextClippingGroup>({empty.Get(), far.Get()}),
-         {20, 20, 30, 30},
-         {20, 20, 30, 30}},
+         {0, 0, 30, 30},
+         {0, 0, 30, 30}},
         {"empty text group", GMakeRef<GOTextClippingGroup>(), {}, {}},
     };
     for (const Case& c : cases) {

@@ -85,9 +85,15 @@ public:
         ++lowLevel;
         GODefaultExHandler::OnLowLevel(e);
     }
+    using GODefaultExHandler::OnException;
+    void OnException(GException& e) override {
+        ++base;
+        GODefaultExHandler::OnException(e);
+    }
     int goSimple = 0;
     int wrongType = 0;
     int lowLevel = 0;
+    int base = 0;
 };
 
 TEST(GOExceptionTest, TheDefaultHandlerDropsAllButMemoryAndAborts) {
@@ -96,19 +102,23 @@ TEST(GOExceptionTest, TheDefaultHandlerDropsAllButMemoryAndAborts) {
         std::function<void()> thrower;
         int32_t escapes;  // 0 dropped, -1 no GException
         int goSimple, wrongType, lowLevel;
+        // Calls of OnException(GException&): every kind but aborts and what
+        // is no GException passes there, memory exhaustion before it ends
+        // the walk.
+        int base;
     };
     const std::vector<Case> cases = {
-        {"model", [] { throw GOSimpleException(1122001); }, 0, 1, 0, 0},
-        {"model, general", [] { throw GOException(1114016); }, 0, 0, 0, 0},
-        {"wrong type", [] { throw GAExWrongObjectType(); }, 0, 0, 1, 0},
-        {"low level", [] { throw GAExLowLevelNative(1000110); }, 0, 0, 0, 1},
-        {"object layer", [] { throw GAException(1000001); }, 0, 0, 0, 0},
-        {"object layer, simple", [] { throw GASimpleException(1000300); }, 0, 0, 0, 0},
-        {"base, simple", [] { throw GSimpleException(5); }, 0, 0, 0, 0},
-        {"base", [] { throw GException(6); }, 0, 0, 0, 0},
-        {"memory", [] { throw GMemoryException(); }, GMemoryException().GetCode(), 0, 0, 0},
-        {"abort", [] { throw GAbortException(); }, GAbortException().GetCode(), 0, 0, 0},
-        {"foreign", [] { throw std::logic_error("x"); }, -1, 0, 0, 0},
+        {"model", [] { throw GOSimpleException(1122001); }, 0, 1, 0, 0, 1},
+        {"model, general", [] { throw GOException(1114016); }, 0, 0, 0, 0, 1},
+        {"wrong type", [] { throw GAExWrongObjectType(); }, 0, 0, 1, 0, 1},
+        {"low level", [] { throw GAExLowLevelNative(1000110); }, 0, 0, 0, 1, 1},
+        {"object layer", [] { throw GAException(1000001); }, 0, 0, 0, 0, 1},
+        {"object layer, simple", [] { throw GASimpleException(1000300); }, 0, 0, 0, 0, 1},
+        {"base, simple", [] { throw GSimpleException(5); }, 0, 0, 0, 0, 1},
+        {"base", [] { throw GException(6); }, 0, 0, 0, 0, 1},
+        {"memory", [] { throw GMemoryException(); }, GMemoryException().GetCode(), 0, 0, 0, 1},
+        {"abort", [] { throw GAbortException(); }, GAbortException().GetCode(), 0, 0, 0, 0},
+        {"foreign", [] { throw std::logic_error("x"); }, -1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +128,7 @@ TEST(GOExceptionTest, TheDefaultHandlerDropsAllButMemoryAndAborts) {
         EXPECT_EQ(handler.goSimple, c.goSimple);
         EXPECT_EQ(handler.wrongType, c.wrongType);
         EXPECT_EQ(handler.lowLevel, c.lowLevel);
+        EXPECT_EQ(handler.base, c.base);
     }
     // Reached through any of its three bases it is the same handler.
     CountingDefault handler;

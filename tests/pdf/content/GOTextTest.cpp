@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../../fuzz/TextParserFuzzEntries.h"
+#include "base/core/GCharCode.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GString.h"
 #include "pdf/color/GOColorState.h"
@@ -158,6 +159,50 @@ TEST_F(GOTextTest, RunEditing) {
     EXPECT_EQ(split.GetAdjustment(0), 5);
     split.InsertAdjustment(1, 9, 7);
     EXPECT_EQ(split.GetAdjustment(2), 7);
+}
+
+TEST_F(GOTextTest, AppendingCodesAndText) {
+    auto strings = [](const GOTextBase& text) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < text.GetStringCount(); ++i) {
+            GBuffer codes;
+            text.GetStringCopy(i, codes);
+            out.emplace_back(codes.GetData(), static_cast<size_t>(codes.GetLength()));
+        }
+        return out;
+    };
+    auto adjustments = [](const GOTextBase& text) {
+        std::vector<double> out;
+        for (int32_t i = 0; i < text.GetAdjustmentCount(); ++i) out.push_back(text.GetAdjustment(i));
+        return out;
+    };
+
+    // A code goes after the trailing adjustment, x added to it.
+    GOText codes;
+    codes.SetStartMatrix(GMatrix{1, 0, 0, 1, 7, 7});
+    codes.AddToTrailingAdjustment(5);
+    codes.AppendCharCode(GCharCode(uint8_t('A')), -50);
+    codes.AppendCharCode(GCharCode(uint8_t('B')), 20);
+    EXPECT_EQ(strings(codes), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(adjustments(codes), (std::vector<double>{-45, 20, 0}));
+    // The first string of a run starts at the identity.
+    EXPECT_EQ(codes.GetStartMatrix(), GMatrix());
+
+    // Text needs a text encoding to be written in (see GOTextEncodingTest):
+    // without a font, or with one that has none, nothing is appended.
+    GOText bare;
+    EXPECT_FALSE(bare.AppendText(GString(GBuffer("X")), 0));
+    EXPECT_EQ(bare.GetStringCount(), 0);
+    GOText plain(GBuffer("AB"), fixedFont.Get());
+    EXPECT_FALSE(plain.AppendText(GString(GBuffer("X")), 5));
+    EXPECT_EQ(strings(plain), (std::vector<std::string>{"AB"}));
+    EXPECT_EQ(adjustments(plain), (std::vector<double>{0, 0}));
+
+    // An empty run at the origin still has bounds.
+    GRect none;
+    GOText().GetBounds(none, 0);
+    EXPECT_EQ(none, (GRect{-GRect::kOriginEpsilon, -GRect::kOriginEpsilon, GRect::kOriginEpsilon,
+                           GRect::kOriginEpsilon}));
 }
 
 TEST_F(GOTextTest, KindsAndTheRenderModeSplit) {

@@ -35,8 +35,10 @@
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAReadLog.h"
 #include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
+#include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -113,6 +115,72 @@ protected:
         return factory;
     }
 };
+
+// A Length that falls short of the data before "endstream" gives way to
+// it, with a warning, as qpdf and the renderers read such files; a right or
+// too long Length stands, and so does a short one without an "endstream" of
+// its own. The copy a save writes has the data whole and a right Length.
+TEST_F(GAStreamNativeTest, ALengthShortOfEndstreamReadsToIt) {
+    const std::string data = "0 0 1 rg 10 10 80 80 re f";
+    const std::string length = std::to_string(data.size());
+    struct Case {
+        const char* name;
+        std::string stream;  // object 4
+        std::string expected;
+        bool warned;
+        bool reconstructed;  // no cross-reference table
+        bool qpdfReadsAlike;
+    };
+    const std::vector<Case> cases = {
+        {"right", "<< /Length " + length + " >>\nstream\n" + data + "\nendstream", data, false, false, true},
+        {"short", "<< /Length 8 >>\nstream\n" + data + "\nendstream", data, true, false, true},
+        {"short, CR LF", "<< /Length 8 >>\nstream\r\n" + data + "\r\nendstream", data, true, false, true},
+        {"short, indirect", "<< /Length 6 0 R >>\nstream\n" + data + "\nendstream", data, true, false, true},
+        {"short, no table", "<< /Length 8 >>\nstream\n" + data + "\nendstream", data, true, true, true},
+        {"too long", "<< /Length " + std::to_string(data.size() + 5) + " >>\nstream\n" + data + "\nendstream",
+         data + "\nends", false, false, false},
+        {"short, no endstream", "<< /Length 8 >>\nstream\n" + data, data.substr(0, 8), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pdf =
+            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>", c.stream,
+                        "<< /Kind /After >>", "8"});
+        if (c.reconstructed)
+            pdf = pdf.substr(0, pdf.find("xref\n")) + "trailer\n<< /Root 1 0 R /Size 7 >>\n%%EOF\n";
+        const std::string path = Write("short.pdf", pdf);
+        const std::string copy = folder.Native("short-copy.pdf");
+        {
+            GADoc doc(filetest::P(path));
+            GBuffer read;
+            GAStream(doc.GetObject(4)).GetData(read);
+            EXPECT_EQ(Text(read), c.expected);
+            int32_t warnings = 0;
+            for (const GAReadWarning& w : doc.GetReadLog()->GetWarnings())
+                warnings += w.kind == GAReadWarning::kShortStreamLength && w.number == 4;
+            EXPECT_EQ(warnings, c.warned ? 1 : 0);
+            // The objects around it read as before.
+            EXPECT_EQ(GAName(GADict(doc.GetObject(5)).Get(GName("Kind"))), "After");
+            doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+        }
+        GADoc saved(filetest::P(copy));
+        GAStream stream(saved.GetObject(4));
+        GBuffer again;
+        stream.GetData(again);
+        EXPECT_EQ(Text(again), c.expected);
+        EXPECT_EQ(LengthOf(stream), static_cast<int64_t>(c.expected.size()));
+        EXPECT_EQ(saved.GetReadLog()->GetWarnings().GetCount(), 0);
+        if (c.qpdfReadsAlike && tooltest::RequireTool("qpdf")) {
+            // qpdf recovers with warnings (exit status 3), keeping the end
+            // of line before endstream.
+            std::string theirs = tooltest::RunCommand("qpdf --show-object=4 --filtered-stream-data '" + path +
+                                                      "' 2>/dev/null");
+            while (!theirs.empty() && (theirs.back() == '\n' || theirs.back() == '\r')) theirs.pop_back();
+            EXPECT_EQ(theirs, c.expected);
+        }
+    }
+}
 
 // Every stream of files written by qpdf, plain, with object streams, and
 // encrypted with RC4 and AES at 128 and 256 bits, reads raw and decoded as

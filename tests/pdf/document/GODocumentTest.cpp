@@ -189,8 +189,9 @@ TEST_F(GODocumentTest, EnsureCatalogCountsKidsWhenCountIsMissing) {
     const std::string path = folder.Native("nocount.pdf");
     filetest::WriteFile(path, raw);
     GODocument doc(filetest::P(path));
+    // Without a Count the tree's pages are counted.
     doc.UpdatePageCount();
-    EXPECT_EQ(doc.GetCachedPageCount(), -1);
+    EXPECT_EQ(doc.GetCachedPageCount(), 3);
     doc.EnsureCatalog();
     GADict root = doc.GetGADoc().GetRoot();
     EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("Catalog"));

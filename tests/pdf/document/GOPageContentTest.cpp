@@ -222,6 +222,31 @@ TEST_F(GOPageContentTest, TheEnginesOwnGeneratorWritesModifiedPages) {
     EXPECT_NE(filetest::ReadFile(copy).find("/Filter"), std::string::npos);
 }
 
+// A page whose content Length falls short of its endstream draws the whole
+// content in every renderer: so does its copy, saved as it is and
+// regenerated. With Length right (the control) the same holds.
+TEST_F(GOPageContentTest, AContentLengthShortOfEndstreamKeepsTheWholeContent) {
+    const std::string content = "0 0 1 rg 20 20 100 100 re f 1 0 0 rg 60 60 100 100 re f";
+    for (const bool shortLength : {true, false}) {
+        SCOPED_TRACE(shortLength ? "short" : "right");
+        const size_t length = shortLength ? content.find(" 1 0 0 rg") : content.size();
+        const std::string source = Write(
+            "short.pdf",
+            ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                        "<< /Length " + std::to_string(length) + " >>\nstream\n" + content + "\nendstream"}));
+        const std::string plain = folder.Native("short-plain.pdf");
+        {
+            GODocument doc{filetest::P(source)};
+            doc.Save(GADocSaveParams(0, filetest::P(plain), 0, 0));
+        }
+        EXPECT_EQ(rendertest::RenderDifference(source, plain), "");
+        const std::string regenerated = folder.Native("short-regenerated.pdf");
+        ASSERT_EQ(rendertest::Regenerate(source, regenerated), "");
+        EXPECT_EQ(rendertest::RenderDifference(source, regenerated), "");
+    }
+}
+
 TEST_F(GOPageContentTest, ModifiedContentIsWrittenBack) {
     GOPage::SetContentGenerator(SquaresGenerator);
     const std::string source =

@@ -14,6 +14,7 @@
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAReadLog.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PageTreePdf.h"
@@ -272,6 +273,56 @@ TEST_F(GOPageTreeTest, BrokenTreesFailAsDecided) {
         } catch (const GException& e) {
             EXPECT_EQ(e.GetCode(), GAExceptionCode::kWrongObjectType) << c.name;
         }
+    }
+}
+
+// A root Count that does not say how many pages the tree holds gives way to
+// the pages counted, with a warning; every page the tree holds is found,
+// in tree order. The tree of the page-access example holds five pages, two
+// levels deep.
+TEST_F(GOPageTreeTest, ARootCountThatCannotBeTrueIsCounted) {
+    struct Case {
+        const char* name;
+        const char* count;  // the root's Count entry, "" for none
+        int32_t pages;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {"right", "/Count 5", 5, false},
+        {"absent", "", 5, true},
+        {"a name", "/Count /Five", 5, true},
+        {"negative", "/Count -1", 5, true},
+        {"0 over pages", "/Count 0", 5, true},
+        {"beyond 32 bits", "/Count 9999999999", 5, true},
+        {"not whole", "/Count 4.5", 5, true},
+        // A Count the tree could hold stands, as far as it goes.
+        {"too low", "/Count 3", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = ClassicPdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            std::string("<< /Type /Pages ") + c.count + " /Kids [3 0 R 7 0 R 4 0 R] >>",
+            "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [5 0 R 6 0 R] >>",
+            "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [8 0 R 9 0 R] >>",
+            Page(0, 3),
+            Page(1, 3),
+            Page(2, 2),
+            Page(3, 4),
+            Page(4, 4),
+        });
+        GODocument doc{filetest::P(Write("count.pdf", pdf))};
+        EXPECT_EQ(doc.GetPageCount(), c.pages);
+        for (int32_t i = 0; i < c.pages; ++i) {
+            GRef<GOPage> page = doc.GetPage(i);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->GetDict().GetArray(kMediaBox).GetNumber(2).GetInt(), 100 + i);
+        }
+        EXPECT_EQ(testsupport::CodeOf([&] { doc.GetPage(c.pages); }), 1119000);
+        int32_t warnings = 0;
+        const GArray<GAReadWarning>& log = doc.GetGADoc().GetReadLog()->GetWarnings();
+        for (const GAReadWarning& w : log) warnings += w.kind == GAReadWarning::kPageCount;
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
     }
 }
 

@@ -190,6 +190,41 @@ TEST_F(GOTextEncodingTest, CodesWithoutUnicode) {
     EXPECT_FALSE(text.HasMeaninglessCIDs());
 }
 
+// Text appended to a run is written in the font's own encoding: one byte
+// a code in a simple font, two in a composite one.
+TEST_F(GOTextEncodingTest, AppendTextWritesInTheFontsEncoding) {
+    FONTTEST_REQUIRE_FONT(kDroid);
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    const GRef<GOFontResource> type0(Resource(FontDict(kDroid, true, kKanji)));
+    const GRef<GOFontResource> simple(Resource(FontDict(fonttest::kDejaVuSans, false, "Hello world")));
+    ASSERT_TRUE(type0 && simple);
+    auto utf8 = [](const char* text) { return GString(text, GEncoding::GetUTF8(), false); };
+
+    GOText text(Codes(*simple, "He"), simple.Get());
+    EXPECT_TRUE(text.AppendText(utf8("llo"), 0));
+    ASSERT_EQ(text.GetStringCount(), 1);
+    GBuffer codes;
+    text.GetStringCopy(0, codes);
+    EXPECT_EQ(codes, Codes(*simple, "Hello"));
+    EXPECT_TRUE(text.AppendText(utf8(" world"), -200));
+    ASSERT_EQ(text.GetStringCount(), 2);
+    EXPECT_EQ(text.GetAdjustment(1), -200);
+    EXPECT_EQ(text.GetAdjustment(2), 0);
+    EXPECT_EQ(text.GetGlyphCount(), 11);
+    GString unicode;
+    ASSERT_TRUE(text.GetUnicodeText(unicode));
+    EXPECT_EQ(fontrestest::U(unicode), "Hello world");
+    // What a one-byte encoding cannot write is not appended.
+    EXPECT_FALSE(text.AppendText(utf8(kKanji), 0));
+    EXPECT_EQ(text.GetGlyphCount(), 11);
+
+    GOText kanji(Codes(*type0, "\xE6\xBC\xA2"), type0.Get());
+    EXPECT_TRUE(kanji.AppendText(utf8("\xE5\xAD\x97"), 0));
+    kanji.GetCodes(codes);
+    EXPECT_EQ(codes, Codes(*type0, "\xE6\xBC\xA2\xE5\xAD\x97"));
+    EXPECT_EQ(kanji.GetGlyphCount(), 2);
+}
+
 // Font changes through the encodings: codes rewritten between simple and
 // composite fonts, each failure with its status and the text as it was.
 TEST_F(GOTextEncodingTest, ChangeFontBetweenEncodings) {

@@ -91,6 +91,22 @@ struct Case {
     int messages;
 };
 
+TEST(GOSimpleContentLexerClassesTest, EveryByteIsRegularOrADelimiterOrSpace) {
+    const std::string white("\0\t\n\f\r ", 6);
+    const std::string delimiters = "%()/<>[]{}";
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<uint8_t>(c);
+        const bool special = white.find(static_cast<char>(c)) != std::string::npos ||
+                             delimiters.find(static_cast<char>(c)) != std::string::npos;
+        EXPECT_EQ(GOIsRegularChar(byte), !special) << c;
+        EXPECT_EQ(GOIsDelimiterOrSpace(byte), special) << c;
+    }
+    // Vertical tab and the high bytes are regular, as in a name.
+    EXPECT_TRUE(GOIsRegularChar(0x0B));
+    EXPECT_TRUE(GOIsRegularChar(0x80));
+    EXPECT_TRUE(GOIsRegularChar(0xFF));
+}
+
 TEST_F(GOSimpleContentLexerTest, TheTokensOfThePartsExamples) {
     const std::string longString(32768, 'x');
     const std::string fullString(32767, 'x');

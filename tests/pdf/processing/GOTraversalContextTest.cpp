@@ -253,9 +253,15 @@ TEST_F(GOTraversalContextTest, TheEdgeCasesOfAWalk) {
                  EXPECT_DOUBLE_EQ(Context::ScaleToPageSpace(2), 8);
                  EXPECT_DOUBLE_EQ(Context::ScaleByCTM(1), 4);
              }
+             {
+                 // No second row at all: the length is not lost.
+                 GOTraversalScope flat(Context::PushMatrix({3, 0, 0, 0, 0, 0}));
+                 EXPECT_EQ(Context::ScaleByCTM(5), 5);
+             }
              GOTraversalScope singular(Context::PushMatrix({1, 2, 2, 4, 0, 0}));
              EXPECT_EQ(Context::ScaleFromPageSpace(5), 5);
              EXPECT_EQ(Context::ScaleToPageSpace(5), 5);
+             EXPECT_EQ(Context::ScaleByCTM(5), 5);
          }},
         {"a device space without a default",
          [this] {

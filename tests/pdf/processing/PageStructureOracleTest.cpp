@@ -46,7 +46,7 @@ std::string PagesPdf(const std::vector<std::string>& contents) {
         "/Length 1 >>\nstream\n\x80\nendstream",
         "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 "
         "/Length 4 >>\nstream\n\x10\x20\x30\x40\nendstream",
-        "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 12 >>\nstream\n0 0 10 10 re f\nendstream",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 14 >>\nstream\n0 0 10 10 re f\nendstream",
         "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Extend [true true] /Function << "
         "/FunctionType 2 /Domain [0 1] "
         "/C0 [0] /C1 [1] /N 1 >> >>",
@@ -179,7 +179,7 @@ TEST_F(PageStructureOracleTest, EveryKindOfRecordFromAParsedPage) {
               "0 34 34 20 6 1 19 17 "               // a copy of it that adds clip B
               "34 19 17 "                           // the group again
               "7 19 17 "                            // the glyph clip and what it clips
-              "33 21 22 9 11 12 10 8 23 "           // no clip; the text, images, form
+              "33 21 22 9 11 19 17 12 10 8 23 "     // no clip; the text, images, form
               "20 6 31 29 32 19 17 30 35 16 14 ");  // the shading, the section, PS
     // What the records stand for.
     for (int32_t i = 0; i < signature.GetCount(); ++i) {
