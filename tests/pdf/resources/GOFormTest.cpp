@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,9 +53,10 @@ void Generate(GOContent& content, GOResourceManager& resources, GArray<GBuffer>&
     generator.TakeStreams(streams);
 }
 
+// To whole points: a box from the origin carries the origin's tiny square.
 std::string Text(const GRect& r) {
-    return std::to_string(int(r.x0)) + " " + std::to_string(int(r.y0)) + " " + std::to_string(int(r.x1)) +
-           " " + std::to_string(int(r.y1));
+    return std::to_string(std::lround(r.x0)) + " " + std::to_string(std::lround(r.y0)) + " " +
+           std::to_string(std::lround(r.x1)) + " " + std::to_string(std::lround(r.y1));
 }
 
 class GOFormTest : public PdfDocTest {
