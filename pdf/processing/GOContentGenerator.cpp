@@ -36,6 +36,8 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImage.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "pdf/resources/GOXObjectResource.h"
 
@@ -825,6 +827,28 @@ void GOContentGenerator::Visit(GOXObject& object) {
     CheckChunk();
 }
 
+// An image is drawn in a level of its own, so that the next one is placed
+// from the same matrix and not from this one's; a stencil mask paints in
+// the fill colour.
+void GOContentGenerator::Visit(GOImage& object) {
+    FlushBeforeObject();
+    GOGraphicState wanted;
+    object.CopyToGraphicState(wanted);
+    UnwindForElement(object, wanted);
+    WriteClipFor(object);
+    WriteMarkup(object);
+    const Policy all;
+    WriteExtGStateParameters(wanted, all);
+    if (object.IsImageMask()) WriteFillColor(wanted, all);
+    WriteRenderingIntent(wanted, all);
+    if (!elementPushed) elementPushed = PushState();
+    WriteMatrix(object.GetMatrix());
+    WriteResourceName(object.GetResource());
+    Write(ops::kDo);
+    PopState();
+    CheckChunk();
+}
+
 void GOContentGenerator::Visit(GOShading& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
@@ -845,6 +869,7 @@ void GOContentGenerator::Visit(GOInlineImage& object) {
     WriteMarkup(object);
     const Policy all;
     WriteExtGStateParameters(wanted, all);
+    if (object.IsImageMask()) WriteFillColor(wanted, all);
     WriteRenderingIntent(wanted, all);
     if (!elementPushed) elementPushed = PushState();
     WriteMatrix(object.GetMatrix());

@@ -74,6 +74,7 @@ public:
     void Visit(GOMark& object) override;
     void Visit(GOForm& object) override;
     void Visit(GOXObject& object) override;
+    void Visit(GOImage& object) override;
     void Visit(GOShading& object) override;
     void Visit(GOInlineImage& object) override;
     void Visit(GOInlinePS& object) override;
