@@ -123,7 +123,10 @@ private:
 
     GOGraphicState& Current() { return states.back(); }
     Level& TopLevel() { return levels.back(); }
-    bool PushState();
+    // Opens a level unless nothing was written since the last q, the stack
+    // is full, or (unless asked) closing the top level would restore its
+    // parent anyway.
+    bool PushState(bool evenIfParentRestores = false);
     void PopState();
     void CutChunk();
     void CheckChunk();
@@ -139,7 +142,9 @@ private:
     void TakeSnapshot();
     void RollBack();
     void ContentEnd(GOContent& content);
-    void UnwindForElement(GOElement& element, const GOGraphicState& wanted);
+    // Closes the levels the element must not inherit. An absolute element
+    // goes back to a level where no cm is in force, where its clip allows.
+    void UnwindForElement(GOElement& element, const GOGraphicState& wanted, bool absolute = false);
     void WriteClipFor(GOElement& element);
     void WriteMarkedContent(const GRef<GOMarkedContentState>& state);
     void MoveMarkedContentTo(const GRef<GOMarkedContentState>& target);
