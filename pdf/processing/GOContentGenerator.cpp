@@ -1099,8 +1099,8 @@ void GOContentGenerator::WriteMatrix(const GMatrix& wanted) {
     };
     if (!SameMatrixScale(wanted, Current().GetMatrix())) {
         // A level of its own, so that a later object can go back to the
-        // matrix before by closing it.
-        if (!elementPushed) elementPushed = PushState(true);
+        // matrix before by closing it (never inside a text object).
+        if (!elementPushed) elementPushed = PushState(textObjectDepth == 0 && !insideTextObject);
         const double scale = std::max({std::fabs(m.a), std::fabs(m.b), std::fabs(m.c), std::fabs(m.d)});
         written.a = number(m.a, scale);
         written.b = number(m.b, scale);
