@@ -1,5 +1,6 @@
 #include "pdf/processing/GOContentGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -36,6 +37,8 @@
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOFormResource.h"
+#include "pdf/resources/GOImage.h"
+#include "pdf/resources/GOImageResource.h"
 #include "pdf/resources/GOResourceManager.h"
 #include "pdf/resources/GOXObjectResource.h"
 
@@ -50,6 +53,10 @@ constexpr double kColorTolerance = 1e-7;
 constexpr double kOriginTolerance = 1e-8;
 // TJ adjustments nearer 0 than this are none.
 constexpr double kAdjustmentTolerance = 1e-4;
+// How near a written cm operand is to its value, relative to the scale of
+// its matrix: far below what a renderer resolves, far above the rounding
+// of the products that make the matrix.
+constexpr double kMatrixPrecision = 1e-9;
 // Below the heap's mapping threshold: a short content reuses freed room instead of
 // mapping (and faulting in) a fresh megabyte.
 constexpr int32_t kOutputReserve = 1 << 16;
@@ -189,10 +196,10 @@ void GOContentGenerator::WritePatternName(GOColorSpaceResource& space) {
 
 // Levels.
 
-bool GOContentGenerator::PushState() {
+bool GOContentGenerator::PushState(bool evenIfParentRestores) {
     if (qMark == output.GetLength()) return false;
     if (static_cast<int32_t>(states.size()) > maxDepth) return false;
-    if (states.size() > 1) {
+    if (states.size() > 1 && !evenIfParentRestores) {
         const GOGraphicState& top = states.back();
         const GOGraphicState& below = states[states.size() - 2];
         if (top.GetClip() == below.GetClip() && top.GetMatrixState() == below.GetMatrixState() &&
@@ -347,7 +354,7 @@ void GOContentGenerator::ContentEnd(GOContent& content) {
 
 // Elements.
 
-void GOContentGenerator::UnwindForElement(GOElement& element, const GOGraphicState&) {
+void GOContentGenerator::UnwindForElement(GOElement& element, const GOGraphicState&, bool absolute) {
     if (element.GetRenderingIntent().GetLength() == 0)
         while (states.size() > 1 && Current().GetRenderingIntent().GetLength() > 0) PopState();
     if (element.IsHalftoneOriginUnset())
@@ -361,7 +368,18 @@ void GOContentGenerator::UnwindForElement(GOElement& element, const GOGraphicSta
     const GMatrix m = element.GetMatrix();
     const GOClippingObject* topClip = Current().GetClip();
     static const GMatrix identity;
-    for (size_t i = states.size(); i-- > 0;) {
+    // The level's own cm operators must multiply to the identity exactly:
+    // the element's matrix is then written whole, digit for digit.
+    bool found = false;
+    for (size_t i = states.size(); absolute && i-- > 0;) {
+        if (states[i].GetClip() != topClip) break;
+        if (levels[i].matrix == identity) {
+            while (states.size() > i + 1) PopState();
+            found = true;
+            break;
+        }
+    }
+    for (size_t i = states.size(); !found && i-- > 0;) {
         if (states[i].GetClip() != topClip) break;
         if (SameMatrixScale(states[i].GetMatrix(), m) || states[i].GetMatrix().IsEqual(identity)) {
             while (states.size() > i + 1) PopState();
@@ -860,6 +878,29 @@ void GOContentGenerator::Visit(GOXObject& object) {
     CheckChunk();
 }
 
+// An image is drawn in a level of its own, placed from the content's own
+// matrix where it can be: renderers then place its edges exactly where the
+// file's matrix put them, and images side by side meet without a seam. A
+// stencil mask paints in the fill colour.
+void GOContentGenerator::Visit(GOImage& object) {
+    FlushBeforeObject();
+    GOGraphicState wanted;
+    object.CopyToGraphicState(wanted);
+    UnwindForElement(object, wanted, true);
+    WriteClipFor(object);
+    WriteMarkup(object);
+    const Policy all;
+    WriteExtGStateParameters(wanted, all);
+    if (object.IsImageMask()) WriteFillColor(wanted, all);
+    WriteRenderingIntent(wanted, all);
+    if (!elementPushed) elementPushed = PushState();
+    WriteMatrix(object.GetMatrix());
+    WriteResourceName(object.GetResource());
+    Write(ops::kDo);
+    PopState();
+    CheckChunk();
+}
+
 void GOContentGenerator::Visit(GOShading& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
@@ -875,11 +916,12 @@ void GOContentGenerator::Visit(GOInlineImage& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
-    UnwindForElement(object, wanted);
+    UnwindForElement(object, wanted, true);
     WriteClipFor(object);
     WriteMarkup(object);
     const Policy all;
     WriteExtGStateParameters(wanted, all);
+    if (object.IsImageMask()) WriteFillColor(wanted, all);
     WriteRenderingIntent(wanted, all);
     if (!elementPushed) elementPushed = PushState();
     WriteMatrix(object.GetMatrix());
@@ -1094,24 +1136,28 @@ void GOContentGenerator::WriteMatrix(const GMatrix& wanted) {
     if (wanted.IsEqual(Current().GetMatrix())) return;
     const GMatrix m = wanted.Then(GOInvertMatrix(TopLevel().matrix));
     GMatrix written;
-    auto number = [&](double v) {
-        scratch.FormatReal(false, v);
-        const double back = scratch.ToDouble();
-        output.Append(scratch.GetData(), scratch.GetLength());
-        Write(" ");
-        return back;
+    // Each number keeps the digits that bring it within kMatrixPrecision of
+    // its value, relative to the matrix's scale: what a file wrote comes
+    // back as it was, a product keeps the digits it needs, and images
+    // placed edge to edge still meet.
+    auto number = [&](double v, double scale) {
+        GOContentSyntax::AppendCloseReal(output, scratch, v, kMatrixPrecision * scale);
+        return scratch.ToDouble();
     };
     if (!SameMatrixScale(wanted, Current().GetMatrix())) {
-        if (!elementPushed) elementPushed = PushState();
-        written.a = number(m.a);
-        written.b = number(m.b);
-        written.c = number(m.c);
-        written.d = number(m.d);
+        // A level of its own, so that a later object can go back to the
+        // matrix before by closing it (never inside a text object).
+        if (!elementPushed) elementPushed = PushState(textObjectDepth == 0 && !insideTextObject);
+        const double scale = std::max({std::fabs(m.a), std::fabs(m.b), std::fabs(m.c), std::fabs(m.d)});
+        written.a = number(m.a, scale);
+        written.b = number(m.b, scale);
+        written.c = number(m.c, scale);
+        written.d = number(m.d, scale);
     } else {
         Write(ops::kTranslationOnly);
     }
-    written.e = number(m.e);
-    written.f = number(m.f);
+    written.e = number(m.e, std::max(1.0, std::fabs(m.e)));
+    written.f = number(m.f, std::max(1.0, std::fabs(m.f)));
     Write(ops::kConcat);
     Current().SetMatrix(wanted);
     TopLevel().matrix = written.Then(TopLevel().matrix);

@@ -74,6 +74,7 @@ public:
     void Visit(GOMark& object) override;
     void Visit(GOForm& object) override;
     void Visit(GOXObject& object) override;
+    void Visit(GOImage& object) override;
     void Visit(GOShading& object) override;
     void Visit(GOInlineImage& object) override;
     void Visit(GOInlinePS& object) override;
@@ -125,7 +126,10 @@ private:
 
     GOGraphicState& Current() { return states.back(); }
     Level& TopLevel() { return levels.back(); }
-    bool PushState();
+    // Opens a level unless nothing was written since the last q, the stack
+    // is full, or (unless asked) closing the top level would restore its
+    // parent anyway.
+    bool PushState(bool evenIfParentRestores = false);
     void PopState();
     void CutChunk();
     void CheckChunk();
@@ -141,7 +145,9 @@ private:
     void TakeSnapshot();
     void RollBack();
     void ContentEnd(GOContent& content);
-    void UnwindForElement(GOElement& element, const GOGraphicState& wanted);
+    // Closes the levels the element must not inherit. An absolute element
+    // goes back to a level where no cm is in force, where its clip allows.
+    void UnwindForElement(GOElement& element, const GOGraphicState& wanted, bool absolute = false);
     void WriteClipFor(GOElement& element);
     void WriteMarkedContent(const GRef<GOMarkedContentState>& state);
     void MoveMarkedContentTo(const GRef<GOMarkedContentState>& target);

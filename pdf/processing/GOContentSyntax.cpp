@@ -1,6 +1,8 @@
 #include "pdf/processing/GOContentSyntax.h"
 
 #include <charconv>
+#include <cmath>
+#include <system_error>
 
 #include "base/core/GBuffer.h"
 #include "pdf/objects/GAEscapeText.h"
@@ -17,6 +19,38 @@ void Append(GBuffer& out, std::string_view bytes) {
 void AppendReal(GBuffer& out, GBuffer& scratch, double value, bool blank) {
     scratch.FormatReal(blank, value);
     out.Append(scratch.GetData(), scratch.GetLength());
+}
+
+void AppendCloseReal(GBuffer& out, GBuffer& scratch, double value, double tolerance, bool blank) {
+    // Beyond these the formatter's own text is exact enough, and fixed
+    // notation would run long.
+    constexpr double kLargest = 1e15;
+    constexpr int kMostDecimals = 20;
+    scratch.FormatReal(false, std::fabs(value) <= tolerance ? 0.0 : value);
+    if (std::isfinite(value) && std::fabs(value) < kLargest &&
+        !(std::fabs(scratch.ToDouble() - value) <= tolerance)) {
+        char text[48];
+        for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+            const auto written =
+                std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+            if (written.ec != std::errc()) break;
+            double back = 0;
+            std::from_chars(text, written.ptr, back);
+            if (!(std::fabs(back - value) <= tolerance)) continue;
+            const char* end = written.ptr;
+            if (decimals > 0) {
+                while (end[-1] == '0') --end;
+                if (end[-1] == '.') --end;
+            }
+            const char* start = text;
+            // No "-0".
+            if (end - start == 2 && start[0] == '-' && start[1] == '0') ++start;
+            scratch.Assign(start, static_cast<int>(end - start));
+            break;
+        }
+    }
+    out.Append(scratch.GetData(), scratch.GetLength());
+    if (blank) out.Append(" ", 1);
 }
 
 void AppendInteger(GBuffer& out, int64_t value, bool blank) {

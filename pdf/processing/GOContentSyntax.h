@@ -92,6 +92,11 @@ void Append(GBuffer& out, std::string_view bytes);
 // A number as GBuffer::FormatReal writes it, then a blank when asked;
 // scratch holds the text afterwards.
 void AppendReal(GBuffer& out, GBuffer& scratch, double value, bool blank = true);
+// value as FormatReal writes it where that lies within tolerance, else
+// the decimal with the fewest decimals that does, never in exponent form;
+// 0 for a value within tolerance of 0. Then a blank when asked; scratch
+// holds the text afterwards.
+void AppendCloseReal(GBuffer& out, GBuffer& scratch, double value, double tolerance, bool blank = true);
 // A whole number in decimal.
 void AppendInteger(GBuffer& out, int64_t value, bool blank = true);
 // A literal string: bytes below 0x20 as a backslash and three octal

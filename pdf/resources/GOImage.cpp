@@ -108,7 +108,14 @@ GOImage::GOImage(GOImageResource* resource) : GOXObject(resource), stencil(std::
 
 GOImage::GOImage(GOImageResource* resource, const GOGraphicState& state)
     : GOXObject(resource, state), stencil(std::make_unique<GOColor>()) {
-    if (resource != nullptr && IsImageMask()) *stencil = state.GetFillColor();
+    if (resource == nullptr || !IsImageMask()) return;
+    *stencil = state.GetFillColor();
+    // A state's null space is DeviceGray; the stencil names it, so that a
+    // mask in the default black can be asked for its colour.
+    if (stencil->HasColorSpace()) return;
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
+        stencil->SetColorSpace(
+            factory->GetDeviceSpace(resource->GetObject().GetDoc(), GOColorSpaceResource::kDeviceGray).Get());
 }
 
 GOImage::GOImage(const GOImage& other, GOCloneStrategy* strategy)

@@ -59,6 +59,39 @@ TEST(GOContentSyntaxTest, NumbersAreWrittenByteForByte) {
     EXPECT_EQ(huge.substr(0, 2), "10");
 }
 
+TEST(GOContentSyntaxTest, NearNumbersHaveTheDigitsTheirToleranceNeeds) {
+    const struct {
+        double value;
+        double tolerance;
+        const char* text;
+    } cases[] = {
+        {2, 0, "2"},
+        {1.1666667, 1e-9, "1.1666667"},
+        {35.0 / 30, 1e-9, "1.166666667"},
+        // Float residue goes, the file's digits stay.
+        {-1.319946 + 2e-15, 1.3e-9, "-1.319946"},
+        {0.24 * 3.119854, 7.5e-10, "0.74876496"},
+        {4e-15, 1e-9, "0"},
+        {-4e-15, 1e-9, "0"},
+        {0.0003, 1e-15, "0.0003"},
+        {-1.5e-10, 1e-20, "-0.00000000015"},
+        // Where the formatter's five decimals are near enough, its text.
+        {123456.123456789, 1e-4, "123456.12346"},
+        {std::numeric_limits<double>::quiet_NaN(), 1e-9, "0"},
+    };
+    for (const auto& c : cases) {
+        GBuffer out("x");
+        GBuffer scratch;
+        GOContentSyntax::AppendCloseReal(out, scratch, c.value, c.tolerance, false);
+        EXPECT_EQ(Bytes(out).substr(1), c.text) << c.value;
+        EXPECT_EQ(Bytes(scratch), c.text);
+    }
+    GBuffer out;
+    GBuffer scratch;
+    GOContentSyntax::AppendCloseReal(out, scratch, 1.5, 0);
+    EXPECT_EQ(Bytes(out), "1.5 ");
+}
+
 TEST(GOContentSyntaxTest, NumbersIgnoreTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
