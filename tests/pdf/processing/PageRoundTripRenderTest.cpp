@@ -434,6 +434,10 @@ protected:
                     tooltest::RunCommand("mutool show -b '" + copy +
                                          "' trailer/Root/Pages/Kids/1/Contents 2>&1") +
                     "\n";
+            said +=
+                "its resources: " +
+                tooltest::RunCommand("mutool show '" + copy + "' trailer/Root/Pages/Kids/1/Resources 2>&1") +
+                "\n";
         }
         if (tooltest::HaveTool("qpdf"))
             said += "qpdf --check: " + tooltest::RunCommand("qpdf --check '" + copy + "' 2>&1 | tail -n 5") +
