@@ -74,33 +74,24 @@ std::string Helvetica() {
            " >>";
 }
 
-// A Type 1 font program in the form a FontFile stream holds: the clear part,
-// the eexec part in binary, and the trailer of zeros.
-std::string Type1FontFile(const std::string& pfa) {
-    const size_t eexec = pfa.find("eexec");
-    if (eexec == std::string::npos) return "";
+// A Type 1 font file (clear part, binary eexec part, trailer of zeros) as a
+// FontFile stream, its three parts measured.
+std::string Type1FontFile(const std::string& font) {
+    const size_t eexec = font.find("eexec");
+    const size_t mark = font.rfind("cleartomark");
+    if (eexec == std::string::npos || mark == std::string::npos || mark < eexec) return "";
     size_t start = eexec + 5;
-    while (start < pfa.size() && std::isspace(static_cast<unsigned char>(pfa[start]))) ++start;
-    const size_t zeros = pfa.find(std::string(64, '0'), start);
-    if (zeros == std::string::npos) return "";
-    std::string binary;
-    int high = -1;
-    for (size_t i = start; i < zeros; ++i) {
-        const int c = static_cast<unsigned char>(pfa[i]);
-        if (!std::isxdigit(c)) continue;
-        const int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-        if (high < 0) {
-            high = digit;
-        } else {
-            binary += static_cast<char>(high * 16 + digit);
-            high = -1;
-        }
-    }
-    const std::string clear = pfa.substr(0, start);
-    const std::string trailer = pfa.substr(zeros);
-    return Stream("/Length1 " + std::to_string(clear.size()) + " /Length2 " + std::to_string(binary.size()) +
-                      " /Length3 " + std::to_string(trailer.size()),
-                  clear + binary + trailer);
+    if (font.compare(start, 2, "\r\n") == 0)
+        start += 2;
+    else if (start < font.size() && (font[start] == '\r' || font[start] == '\n'))
+        ++start;
+    size_t trailer = mark;
+    while (trailer > start &&
+           (font[trailer - 1] == '0' || std::isspace(static_cast<unsigned char>(font[trailer - 1]))))
+        --trailer;
+    return Stream("/Length1 " + std::to_string(start) + " /Length2 " + std::to_string(trailer - start) +
+                      " /Length3 " + std::to_string(font.size() - trailer),
+                  font);
 }
 
 std::string TrueTypeFontFile() {
@@ -453,6 +444,13 @@ TEST_P(PageRoundTripRenderTest, RegeneratedPageRendersAsTheOriginal) {
     }
     const std::string name = GetParam().name;
     const std::string original = Write(name + ".pdf", Build(GetParam().make()));
+    // The fixture itself draws without errors: a broken font or image would
+    // be drawn alike, badly, in both files.
+    if (tooltest::RequireTool("mutool")) {
+        const std::string said =
+            tooltest::RunCommand("mutool draw -q -r 72 -o /dev/null '" + original + "' 2>&1");
+        EXPECT_EQ(said.find("error"), std::string::npos) << said;
+    }
     const std::string copy = folder.Native(name + "-copy.pdf");
     ASSERT_EQ(rendertest::Regenerate(original, copy), "");
     const std::string difference = rendertest::RenderDifference(original, copy);
