@@ -378,14 +378,14 @@ void GADictNativeImp::Put(const GName& key, const GAObject& value) {
             CountUp(store, stored.Get());
             *entries.Find(key) = std::move(stored);
         }
-        MarkModified();
+        MarkEntryModified(key);
         return;
     }
     if (present) {
         CountUp(store, stored.Get());
         entries.Set(key, std::move(stored));
     }
-    MarkModified();
+    MarkEntryModified(key);
 }
 
 void GADictNativeImp::Remove(const GName& key) {
@@ -395,7 +395,7 @@ void GADictNativeImp::Remove(const GName& key) {
     GRef<GAObjectImp> gone = std::move(*old);
     entries.Remove(key);
     Leave(&store, gone.Get());
-    MarkModified();
+    MarkEntryModified(key);
 }
 
 void GADictNativeImp::RemoveAll() {

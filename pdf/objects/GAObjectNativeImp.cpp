@@ -169,9 +169,16 @@ void GAObjectNativeImp::SetObjectKey(const GAObjectID& id) {
     generation = id.generation;
 }
 
-void GAObjectNativeImp::MarkModified() {
+void GAObjectNativeImp::MarkModified() { MarkModifiedNoting(nullptr); }
+
+void GAObjectNativeImp::MarkEntryModified(const GName& key) { MarkModifiedNoting(&key); }
+
+void GAObjectNativeImp::MarkModifiedNoting(const GName* key) {
     GANativeDocument& doc = GetNativeDocumentChecked();
-    GAChangeCount::Note();
+    if (key != nullptr)
+        GAChangeCount::NoteEntry(*key);
+    else
+        GAChangeCount::Note();
     if (IsIndirect()) {
         keyWord |= kModifiedBit;
     } else if (GetBoundNumber() != 0) {

@@ -128,6 +128,8 @@ public:
     virtual void SetObjectKey(const GAObjectID& id);
     // Marks the enclosing indirect object and the document.
     virtual void MarkModified();
+    // MarkModified for an edit of a dictionary's entry of key.
+    void MarkEntryModified(const GName& key);
     // Only one holder (containers: also of every direct element).
     virtual bool IsUnreferenced() const;
     // Containers: also every element.
@@ -181,5 +183,8 @@ protected:
     uint16_t generation = 0;
 
 private:
+    // key: the dictionary entry changed, or null for any other change.
+    void MarkModifiedNoting(const GName* key);
+
     GRef<GANativeDocLink> document;
 };
