@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+class GADictImp;
 class GName;
 
 // A count of the changes made to PDF objects in this process. Every edit of
@@ -33,6 +34,8 @@ public:
     // Type, Kids, Count, Pages or Root: what finds the nodes and the pages
     // of a page tree from a document's trailer.
     static bool IsTreeKey(const GName& key);
+    // Whether the dictionary has an entry of such a key.
+    static bool HoldsTreeKey(const GADictImp& dict);
 
 private:
     static std::atomic<uint64_t> count;

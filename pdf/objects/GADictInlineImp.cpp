@@ -47,7 +47,10 @@ void GADictInlineImp::Remove(const GName& key) {
 }
 
 void GADictInlineImp::RemoveAll() {
-    GAChangeCount::Note();
+    if (GAChangeCount::HoldsTreeKey(*this))
+        GAChangeCount::Note();
+    else
+        GAChangeCount::NoteOutsideTrees();
     // Take the values out first: releasing one may run code that looks at
     // this dictionary.
     GArray<GRef<GAObjectImp>> removed;

@@ -169,16 +169,14 @@ void GAObjectNativeImp::SetObjectKey(const GAObjectID& id) {
     generation = id.generation;
 }
 
-void GAObjectNativeImp::MarkModified() { MarkModifiedNoting(nullptr); }
+void GAObjectNativeImp::MarkModified() { MarkEntriesModified(true); }
 
-void GAObjectNativeImp::MarkEntryModified(const GName& key) { MarkModifiedNoting(&key); }
-
-void GAObjectNativeImp::MarkModifiedNoting(const GName* key) {
+void GAObjectNativeImp::MarkEntriesModified(bool treeKeys) {
     GANativeDocument& doc = GetNativeDocumentChecked();
-    if (key != nullptr)
-        GAChangeCount::NoteEntry(*key);
-    else
+    if (treeKeys)
         GAChangeCount::Note();
+    else
+        GAChangeCount::NoteOutsideTrees();
     if (IsIndirect()) {
         keyWord |= kModifiedBit;
     } else if (GetBoundNumber() != 0) {

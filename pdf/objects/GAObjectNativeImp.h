@@ -128,8 +128,9 @@ public:
     virtual void SetObjectKey(const GAObjectID& id);
     // Marks the enclosing indirect object and the document.
     virtual void MarkModified();
-    // MarkModified for an edit of a dictionary's entry of key.
-    void MarkEntryModified(const GName& key);
+    // MarkModified for an edit of a dictionary's entries, none of which a
+    // page-tree walk reads unless treeKeys (see GAChangeCount).
+    void MarkEntriesModified(bool treeKeys);
     // Only one holder (containers: also of every direct element).
     virtual bool IsUnreferenced() const;
     // Containers: also every element.
@@ -183,8 +184,5 @@ protected:
     uint16_t generation = 0;
 
 private:
-    // key: the dictionary entry changed, or null for any other change.
-    void MarkModifiedNoting(const GName* key);
-
     GRef<GANativeDocLink> document;
 };

@@ -9,6 +9,7 @@
 #include "base/core/GException.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
+#include "pdf/content/GOContent.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GODocument.h"
@@ -87,6 +88,11 @@ void ExpectEditsMoveTheCount(const GADoc& doc, GAObjectStorage storage, const st
         {"dict Put", false, [&] { dict.Put(kRotate, number()); }},
         {"dict Put again", false, [&] { dict.Put(kRotate, GANumber(doc, kGADirect, 8)); }},
         {"dict Remove", false, [&] { dict.Remove(kRotate); }},
+        {"dict RemoveAll", false,
+         [&] {
+             dict.Put(kCropBox, number());
+             dict.RemoveAll();
+         }},
         {"dict Put Kids", true, [&] { dict.Put(kKids, GAArray(doc, kGADirect)); }},
         {"dict Put Type", true,
          [&] { dict.Put(GODocumentKey::kType, GAName(doc, GBuffer("Pages"), kGADirect)); }},
@@ -94,9 +100,9 @@ void ExpectEditsMoveTheCount(const GADoc& doc, GAObjectStorage storage, const st
         {"dict Remove Count", true, [&] { dict.Remove(GODocumentKey::kCount); }},
         {"dict Put Pages", true, [&] { dict.Put(GODocumentKey::kPages, GADict(doc, kGADirect)); }},
         {"dict Put Root", true, [&] { dict.Put(GName("Root"), GADict(doc, kGADirect)); }},
-        {"dict RemoveAll", true,
+        {"dict RemoveAll with Kids", true,
          [&] {
-             dict.Put(kCropBox, number());
+             dict.Put(kKids, GAArray(doc, kGADirect));
              dict.RemoveAll();
          }},
         {"array Append", true, [&] { array.Append(number()); }},
@@ -371,7 +377,9 @@ const GName kN("N");
 // by their N entry: kids of one node when fanout >= n, else nodes of at most
 // fanout kids each.
 std::vector<std::string> PageTreeObjects(int32_t n, int32_t fanout) {
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    // Object 2 is the content every page shares, 3 the root.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 3 0 R >>",
+                                        "<< /Length 12 >>\nstream\n0 0 1 1 re f\nendstream"};
     auto ref = [](size_t index) { return std::to_string(index + 1) + " 0 R"; };
     std::function<size_t(int32_t, int32_t, size_t)> node = [&](int32_t first, int32_t count, size_t parent) {
         const size_t at = objects.size();
@@ -381,14 +389,14 @@ std::vector<std::string> PageTreeObjects(int32_t n, int32_t fanout) {
             for (int32_t i = first; i < first + count; ++i) {
                 kids += ref(objects.size()) + " ";
                 objects.push_back("<< /Type /Page /Parent " + ref(at) + " /N " + std::to_string(i) +
-                                  " /MediaBox [0 0 10 10] >>");
+                                  " /MediaBox [0 0 10 10] /Contents 2 0 R >>");
             }
         } else {
             const int32_t step = (count + fanout - 1) / fanout;
             for (int32_t i = first; i < first + count; i += step)
                 kids += ref(node(i, std::min(step, first + count - i), at)) + " ";
         }
-        objects[at] = "<< /Type /Pages " + (at == 1 ? std::string() : "/Parent " + ref(parent) + " ") +
+        objects[at] = "<< /Type /Pages " + (at == 2 ? std::string() : "/Parent " + ref(parent) + " ") +
                       "/Count " + std::to_string(count) + " /Kids [" + kids + "] >>";
         return at;
     };
@@ -422,9 +430,11 @@ TEST_F(GOPageMemoTest, AWalkOfEveryPageParsesEachObjectAFewTimes) {
         for (int32_t i = 0; i < n; ++i) {
             const GRef<GOPage> page = doc.GetPage(i);
             ASSERT_EQ(GANumber(page->GetDict().Get(kN)).GetInt(), i) << fanout;
-            // As a content written back: a new stream, the page's entry.
-            GADict dict = page->GetDict();
-            dict.Put(kContents, GANewStream(GBuffer("0 0 1 1 re f"), doc.GetGADoc()));
+            GOContent* content = page->GetContent();
+            ASSERT_NE(content, nullptr);
+            content->SetModified();
+            page->UpdateContent();
+            ASSERT_EQ(page->GetDict().Get(kContents).GetType(), kGAStreamType) << fanout;
         }
         for (int32_t j = 0; j < n; ++j) {
             const int32_t i = static_cast<int32_t>((int64_t(j) * 7919) % n);
