@@ -53,7 +53,7 @@ bool GANativeHousekeeper::DiscardOne() {
     if (!found) return false;
     const GAObjectID foundId = GANativeLoadedObjects::Plain(found->GetObjectID());
     GRef<GAObjectImp> keep(found);
-    GAChangeCount::Note();
+    GAChangeCount::NoteOutsideTrees();
     found->DropContents();
     table.ReleaseObjectId(foundId);
     objects.Remove(foundId);

@@ -168,7 +168,7 @@ void GANativeObjectFactory::CheckWritable() const {
 
 // Creation.
 void GANativeObjectFactory::RegisterNew(GAObjectNativeImp* object) {
-    GAChangeCount::Note();
+    GAChangeCount::NoteOutsideTrees();
     {
         Pause pause(housekeeper);
         objects.EnterNew(Plain(object->GetObjectID()), object);
@@ -384,6 +384,7 @@ GAObjectImp* GANativeObjectFactory::ParseAndRegister(const GAObjectID& id, std::
         return nullptr;
     }
     housekeeper.CountCreated(builder.GetCreatedCount());
+    ++parses;
     auto another = [&] {
         *failed = "the header of object " + std::to_string(builder.GetNumber()) + " " +
                   std::to_string(builder.GetGeneration());
@@ -657,6 +658,7 @@ int32_t GANativeObjectFactory::ParseFromObjectStream(const ObjectStreamIndex& in
         return -1;
     }
     housekeeper.CountCreated(builder.GetCreatedCount());
+    ++parses;
     if (!object.IsValid() || builder.HasIdentity()) return -1;
     GAObjectNativeImp* native = GAObjectNativeImp::From(object.GetImp());
     if (!native || object.GetType() == kGANullType || object.GetType() == kGAReferenceType) return 1;
@@ -725,6 +727,7 @@ void GANativeObjectFactory::LoadObjectStream(const GAObjectID& streamId) {
     if (parsed.GetType() != kGAArrayType || builder.HasIdentity())
         GAThrowFileError(GAExceptionCode::kParserError);
     housekeeper.CountCreated(builder.GetCreatedCount());
+    ++parses;
     WarnStrays(streamId, builder.GetStrayCount());
     auto* array = static_cast<GAArrayNativeImp*>(parsed.GetImp());
     // Matched by position, not by the header's offsets; what a newer

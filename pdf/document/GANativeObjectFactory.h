@@ -136,6 +136,10 @@ public:
     GADocNativeImp* GetNativeDoc() const { return owner; }
     // Objects in the loaded-object table.
     int32_t GetLoadedCount() const { return objects.GetCount(); }
+    // Parses of stored objects so far: one for each object read from the
+    // file or an object stream, one for each object stream read whole (an
+    // object dropped and loaded again counts again).
+    int64_t GetParseCount() const { return parses; }
 
     // Housekeeping (GANativeHousekeeper): the step every create and load
     // runs first; deleting one new object nothing refers to; writing a
@@ -294,6 +298,7 @@ private:
     std::list<DecodedObjectStream> streamBytes;
     std::unordered_map<uint32_t, std::list<DecodedObjectStream>::iterator> streamBytesByNumber;
     int64_t streamBytesTotal = 0;
+    int64_t parses = 0;
     // How many decoded streams are kept: a few, and one more for every
     // stream decoded again after a short stay (fewer than kShortStay uses),
     // so that loads that go to and fro between more streams decode each

@@ -6,12 +6,14 @@
 #include "pdf/objects/GADict.h"
 
 // The page dictionaries of a page tree in page order, as GOPageTree::FindPage
-// finds them one by one: made once lookups repeat while no PDF object
-// changes (GAChangeCount), and dropped when one does. It is made only from a
-// tree on which FindPage answers every index alike: counts that agree with
-// the pages below them, no node met twice, no leaf that is no page, no node
-// deeper than the depth limit and nothing failing to read; on another tree
-// the lookups keep walking. An order dropped before it answered a sixteenth
+// finds them one by one: made once lookups repeat while no change can move
+// what a walk of the tree finds (GAChangeCount::GetTreeShape; a page's
+// content written back is no such change), and dropped when one does. It is
+// made only from a tree on which FindPage answers every index alike: counts
+// that agree with the pages below them, no node met twice, no leaf that is no
+// page, no node deeper than the depth limit, nothing failing to read, and no
+// Type or Count that names a free number (a new object could fill it); on
+// another tree the lookups keep walking. An order dropped before it answered a sixteenth
 // as many lookups as it holds pages, or one that could not be made, doubles the lookups the next one waits
 // for, so that edits between a few lookups never make each lookup cost a
 // whole tree.
@@ -37,6 +39,9 @@ private:
     // The order below root; false where FindPage could answer an index
     // otherwise.
     static bool Collect(const GADict& root, std::vector<GADict>& out, std::vector<GADict>& nodes);
+    // False for an intermediate node whose Type or Count is there but reads
+    // as nothing a walk takes.
+    static bool ReadsNoFreeNumber(const GADict& node);
 
     std::vector<GADict> pages;
     // The intermediate nodes, held with the pages: the pages' Parent walks

@@ -19,7 +19,7 @@ GADictInlineImp::~GADictInlineImp() {
 
 void GADictInlineImp::Put(const GName& key, const GAObject& value) {
     // A removal notes itself, when it removes anything.
-    if (value.IsValid() && value.GetImp()->GetType() != kGANullType) GAChangeCount::Note();
+    if (value.IsValid() && value.GetImp()->GetType() != kGANullType) GAChangeCount::NoteEntry(key);
     Fill(key, value);
 }
 
@@ -40,14 +40,17 @@ void GADictInlineImp::Fill(const GName& key, const GAObject& value) {
 void GADictInlineImp::Remove(const GName& key) {
     GRef<GAObjectImp>* existing = entries.Find(key);
     if (!existing) return;
-    GAChangeCount::Note();
+    GAChangeCount::NoteEntry(key);
     // The value goes once the table is consistent again.
     GRef<GAObjectImp> removed = std::move(*existing);
     entries.Remove(key);
 }
 
 void GADictInlineImp::RemoveAll() {
-    GAChangeCount::Note();
+    if (GAChangeCount::HoldsTreeKey(*this))
+        GAChangeCount::Note();
+    else
+        GAChangeCount::NoteOutsideTrees();
     // Take the values out first: releasing one may run code that looks at
     // this dictionary.
     GArray<GRef<GAObjectImp>> removed;

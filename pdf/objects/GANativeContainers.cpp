@@ -5,6 +5,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/io/GOutStream.h"
+#include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GAConversionMap.h"
 #include "pdf/objects/GADictInlineImp.h"
@@ -378,14 +379,14 @@ void GADictNativeImp::Put(const GName& key, const GAObject& value) {
             CountUp(store, stored.Get());
             *entries.Find(key) = std::move(stored);
         }
-        MarkModified();
+        MarkEntriesModified(GAChangeCount::IsTreeKey(key));
         return;
     }
     if (present) {
         CountUp(store, stored.Get());
         entries.Set(key, std::move(stored));
     }
-    MarkModified();
+    MarkEntriesModified(GAChangeCount::IsTreeKey(key));
 }
 
 void GADictNativeImp::Remove(const GName& key) {
@@ -395,16 +396,17 @@ void GADictNativeImp::Remove(const GName& key) {
     GRef<GAObjectImp> gone = std::move(*old);
     entries.Remove(key);
     Leave(&store, gone.Get());
-    MarkModified();
+    MarkEntriesModified(GAChangeCount::IsTreeKey(key));
 }
 
 void GADictNativeImp::RemoveAll() {
+    const bool treeKeys = GAChangeCount::HoldsTreeKey(*this);
     GANativeObjectStore& store = GetNativeFactory();
     for (int32_t slot = 0; slot < entries.GetCapacity(); ++slot)
         if (entries.IsOccupied(slot)) Leave(&store, entries.GetValueAt(slot).Get());
     Table gone;
     std::swap(gone, entries);
-    MarkModified();
+    MarkEntriesModified(treeKeys);
 }
 
 GAObject GADictNativeImp::ResolveSlot(int32_t slot) const {

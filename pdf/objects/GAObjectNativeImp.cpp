@@ -169,9 +169,14 @@ void GAObjectNativeImp::SetObjectKey(const GAObjectID& id) {
     generation = id.generation;
 }
 
-void GAObjectNativeImp::MarkModified() {
+void GAObjectNativeImp::MarkModified() { MarkEntriesModified(true); }
+
+void GAObjectNativeImp::MarkEntriesModified(bool treeKeys) {
     GANativeDocument& doc = GetNativeDocumentChecked();
-    GAChangeCount::Note();
+    if (treeKeys)
+        GAChangeCount::Note();
+    else
+        GAChangeCount::NoteOutsideTrees();
     if (IsIndirect()) {
         keyWord |= kModifiedBit;
     } else if (GetBoundNumber() != 0) {

@@ -128,6 +128,9 @@ public:
     virtual void SetObjectKey(const GAObjectID& id);
     // Marks the enclosing indirect object and the document.
     virtual void MarkModified();
+    // MarkModified for an edit of a dictionary's entries, none of which a
+    // page-tree walk reads unless treeKeys (see GAChangeCount).
+    void MarkEntriesModified(bool treeKeys);
     // Only one holder (containers: also of every direct element).
     virtual bool IsUnreferenced() const;
     // Containers: also every element.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -8,6 +9,9 @@
 #include "base/core/GException.h"
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
+#include "pdf/content/GOContent.h"
+#include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOPage.h"
@@ -68,44 +72,66 @@ GAArray Box(const GADoc& doc, GAObjectStorage storage, std::initializer_list<dou
 }
 
 // Edits of both container kinds, in memory and in a file: each moves the
-// count; reads leave it.
+// count, and the tree-shape count when a page-tree walk can see it; reads
+// leave both.
 void ExpectEditsMoveTheCount(const GADoc& doc, GAObjectStorage storage, const std::string& kind) {
     GADict dict(doc, storage);
     GAArray array(doc, storage);
     // A direct value joins one container only: a new one for each.
     auto number = [&] { return GANumber(doc, kGADirect, 7); };
-    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
-        {"dict Put", [&] { dict.Put(kRotate, number()); }},
-        {"dict Put again", [&] { dict.Put(kRotate, GANumber(doc, kGADirect, 8)); }},
-        {"dict Remove", [&] { dict.Remove(kRotate); }},
-        {"dict RemoveAll",
+    struct Edit {
+        const char* name;
+        bool movesTreeShape;
+        std::function<void()> edit;
+    };
+    const std::vector<Edit> edits = {
+        {"dict Put", false, [&] { dict.Put(kRotate, number()); }},
+        {"dict Put again", false, [&] { dict.Put(kRotate, GANumber(doc, kGADirect, 8)); }},
+        {"dict Remove", false, [&] { dict.Remove(kRotate); }},
+        {"dict RemoveAll", false,
          [&] {
              dict.Put(kCropBox, number());
              dict.RemoveAll();
          }},
-        {"array Append", [&] { array.Append(number()); }},
-        {"array Insert", [&] { array.Insert(0, number()); }},
-        {"array Put", [&] { array.Put(1, GANumber(doc, kGADirect, 9)); }},
-        {"array Remove", [&] { array.Remove(0); }},
-        {"array RemoveObject", [&] { array.RemoveObject(array.Get(0)); }},
-        {"array RemoveAll",
+        {"dict Put Kids", true, [&] { dict.Put(kKids, GAArray(doc, kGADirect)); }},
+        {"dict Put Type", true,
+         [&] { dict.Put(GODocumentKey::kType, GAName(doc, GBuffer("Pages"), kGADirect)); }},
+        {"dict Put Count", true, [&] { dict.Put(GODocumentKey::kCount, number()); }},
+        {"dict Remove Count", true, [&] { dict.Remove(GODocumentKey::kCount); }},
+        {"dict Put Pages", true, [&] { dict.Put(GODocumentKey::kPages, GADict(doc, kGADirect)); }},
+        {"dict Put Root", true, [&] { dict.Put(GName("Root"), GADict(doc, kGADirect)); }},
+        {"dict RemoveAll with Kids", true,
+         [&] {
+             dict.Put(kKids, GAArray(doc, kGADirect));
+             dict.RemoveAll();
+         }},
+        {"array Append", true, [&] { array.Append(number()); }},
+        {"array Insert", true, [&] { array.Insert(0, number()); }},
+        {"array Put", true, [&] { array.Put(1, GANumber(doc, kGADirect, 9)); }},
+        {"array Remove", true, [&] { array.Remove(0); }},
+        {"array RemoveObject", true, [&] { array.RemoveObject(array.Get(0)); }},
+        {"array RemoveAll", true,
          [&] {
              array.Append(number());
              array.RemoveAll();
          }},
     };
-    for (const auto& [name, edit] : edits) {
+    for (const Edit& e : edits) {
         const uint64_t before = GAChangeCount::Get();
-        edit();
-        EXPECT_NE(GAChangeCount::Get(), before) << kind << ": " << name;
+        const uint64_t shape = GAChangeCount::GetTreeShape();
+        e.edit();
+        EXPECT_NE(GAChangeCount::Get(), before) << kind << ": " << e.name;
+        EXPECT_EQ(GAChangeCount::GetTreeShape() != shape, e.movesTreeShape) << kind << ": " << e.name;
     }
     dict.Put(kCropBox, array);
     const uint64_t before = GAChangeCount::Get();
+    const uint64_t shape = GAChangeCount::GetTreeShape();
     EXPECT_TRUE(dict.Has(kCropBox));
     EXPECT_EQ(dict.Get(kCropBox).GetType(), kGAArrayType);
     EXPECT_EQ(array.GetCount(), 0);
     EXPECT_EQ(dict.GetCount(), 1);
     EXPECT_EQ(GAChangeCount::Get(), before) << kind << ": reads";
+    EXPECT_EQ(GAChangeCount::GetTreeShape(), shape) << kind << ": reads";
 }
 
 }  // namespace
@@ -278,7 +304,8 @@ TEST_F(GOPageMemoTest, AnOrderThatDoesNotPayMakesTheNextOneWaitLonger) {
         }
         return -1;
     };
-    auto edit = [&] { scratch.Put(kRotate, GANumber(doc.GetGADoc(), kGADirect, 0)); };
+    // An edit a walk of some tree could see.
+    auto edit = [&] { scratch.Put(kKids, GAArray(doc.GetGADoc(), kGADirect)); };
     EXPECT_EQ(walksBeforeAnswer(), GOPageOrder::kWalksBeforeOrder);
     // Dropped after one answer for 40 pages: the next waits twice as long.
     edit();
@@ -340,4 +367,154 @@ TEST_F(GOPageMemoTest, SharedWalksKeepTheDepthLimitOfTheirOwn) {
         // A new count: nothing kept carries over to the next order.
         GADict(doc.GetGADoc().GetObject(2)).Put(kUserUnit, GANumber(doc.GetGADoc(), kGADirect, 1));
     }
+}
+
+namespace {
+
+const GName kN("N");
+
+// The objects of a file whose page tree holds n pages, the pages numbered
+// by their N entry: kids of one node when fanout >= n, else nodes of at most
+// fanout kids each.
+std::vector<std::string> PageTreeObjects(int32_t n, int32_t fanout) {
+    // Object 2 is the content every page shares, 3 the root.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 3 0 R >>",
+                                        "<< /Length 12 >>\nstream\n0 0 1 1 re f\nendstream"};
+    auto ref = [](size_t index) { return std::to_string(index + 1) + " 0 R"; };
+    std::function<size_t(int32_t, int32_t, size_t)> node = [&](int32_t first, int32_t count, size_t parent) {
+        const size_t at = objects.size();
+        objects.emplace_back();
+        std::string kids;
+        if (count <= fanout) {
+            for (int32_t i = first; i < first + count; ++i) {
+                kids += ref(objects.size()) + " ";
+                objects.push_back("<< /Type /Page /Parent " + ref(at) + " /N " + std::to_string(i) +
+                                  " /MediaBox [0 0 10 10] /Contents 2 0 R >>");
+            }
+        } else {
+            const int32_t step = (count + fanout - 1) / fanout;
+            for (int32_t i = first; i < first + count; i += step)
+                kids += ref(node(i, std::min(step, first + count - i), at)) + " ";
+        }
+        objects[at] = "<< /Type /Pages " + (at == 2 ? std::string() : "/Parent " + ref(parent) + " ") +
+                      "/Count " + std::to_string(count) + " /Kids [" + kids + "] >>";
+        return at;
+    };
+    node(0, n, 0);
+    return objects;
+}
+
+// The N of the page the document finds at index, -1 for a page without, -2
+// for none.
+int32_t NumberAt(GODocument& doc, int32_t index) {
+    const GADict page = doc.FindPageDict(index);
+    if (!page.IsValid()) return -2;
+    return page.Get(kN).GetType() == kGANumberType ? GANumber(page.Get(kN)).GetInt() : -1;
+}
+
+}  // namespace
+
+// A host's walk over every page, in order with each page written back, then
+// at random, parses each object of the file a few times whatever the tree
+// (object loads grew with the square of the pages when each lookup walked
+// the kids before the page).
+TEST_F(GOPageMemoTest, AWalkOfEveryPageParsesEachObjectAFewTimes) {
+    const int32_t n = 2000;
+    const GName kContents("Contents");
+    for (const int32_t fanout : {n, 6}) {
+        const std::vector<std::string> objects = PageTreeObjects(n, fanout);
+        GODocument doc{filetest::P(Write("walk" + std::to_string(fanout) + ".pdf", ClassicPdf(objects)))};
+        const GANativeObjectFactory& factory = *Native(doc.GetGADoc()).GetNativeFactory();
+        ASSERT_EQ(doc.GetPageCount(), n);
+        const int64_t before = factory.GetParseCount();
+        for (int32_t i = 0; i < n; ++i) {
+            const GRef<GOPage> page = doc.GetPage(i);
+            ASSERT_EQ(GANumber(page->GetDict().Get(kN)).GetInt(), i) << fanout;
+            GOContent* content = page->GetContent();
+            ASSERT_NE(content, nullptr);
+            content->SetModified();
+            page->UpdateContent();
+            ASSERT_EQ(page->GetDict().Get(kContents).GetType(), kGAStreamType) << fanout;
+        }
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t i = static_cast<int32_t>((int64_t(j) * 7919) % n);
+            ASSERT_EQ(NumberAt(doc, i), i) << fanout;
+        }
+        EXPECT_LE(factory.GetParseCount() - before, 3 * static_cast<int64_t>(objects.size())) << fanout;
+    }
+}
+
+// Page edits through the document and edits of the tree's objects, each
+// followed by lookups of every page: the pages are where the edits put them,
+// and FindPage finds the same.
+TEST_F(GOPageMemoTest, LookupsAfterEditsFindThePagesWhereTheEditsPutThem) {
+    const std::string source = Write("source.pdf", ClassicPdf(PageTreeObjects(3, 3)));
+    for (const int32_t fanout : {40, 3}) {
+        GODocument doc{filetest::P(
+            Write("edits" + std::to_string(fanout) + ".pdf", ClassicPdf(PageTreeObjects(40, fanout))))};
+        GODocument from{filetest::P(source)};
+        std::vector<int32_t> expected;
+        for (int32_t i = 0; i < 40; ++i) expected.push_back(i);
+        auto check = [&](const std::string& step) {
+            const GADict root = doc.GetGADoc().GetRoot().GetDict(GODocumentKey::kPages);
+            const int32_t count = GANumber(root.Get(GODocumentKey::kCount)).GetInt();
+            ASSERT_EQ(count, static_cast<int32_t>(expected.size())) << fanout << " " << step;
+            // Twice over: the second round is answered by what the first kept.
+            for (int32_t round = 0; round < 2; ++round) {
+                for (int32_t i = 0; i <= count; ++i) {
+                    const int32_t want = i < count ? expected[static_cast<size_t>(i)] : -2;
+                    EXPECT_EQ(NumberAt(doc, i), want) << fanout << " " << step << " page " << i;
+                    const GADict walked = GOPageTree::FindPage(root, count, i, nullptr);
+                    EXPECT_EQ(walked.IsValid(), i < count);
+                    if (walked.IsValid()) {
+                        EXPECT_TRUE(GOPageTree::IsSameObject(walked, doc.FindPageDict(i)));
+                    }
+                }
+            }
+        };
+        check("opened");
+        doc.RemovePage(3);
+        expected.erase(expected.begin() + 3);
+        check("remove");
+        doc.InsertNewPage(0, GRect{0, 0, 10, 10});
+        expected.insert(expected.begin(), -1);
+        check("insert new");
+        doc.MovePage(20, 2);
+        const int32_t moved = expected[2];
+        expected.erase(expected.begin() + 2);
+        expected.insert(expected.begin() + 20, moved);
+        check("move");
+        doc.MovePage(1, 30);
+        const int32_t back = expected[30];
+        expected.erase(expected.begin() + 30);
+        expected.insert(expected.begin() + 1, back);
+        check("move back");
+        doc.InsertPages(5, from, 0, 3, false, nullptr);
+        expected.insert(expected.begin() + 5, {0, 1, 2});
+        check("insert from another document");
+        // The object layer: the first two kids of the first page's node
+        // swapped (pages of the document's own, in both trees).
+        GAArray kids = doc.FindPageDict(0).GetDict(kParent).GetArray(kKids);
+        const GAObject first = kids.Get(0);
+        kids.Put(0, kids.Get(1));
+        kids.Put(1, first);
+        std::swap(expected[0], expected[1]);
+        check("kids swapped");
+    }
+}
+
+// A Count that names a free number reads as none, and a new object could
+// fill the number: no order is made from such a tree, and lookups walk it.
+TEST_F(GOPageMemoTest, NoOrderIsMadeFromATreeWhoseCountNamesAFreeNumber) {
+    GODocument doc{filetest::P(Write(
+        "free.pdf",
+        ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 2 /Kids [3 0 R 5 0 R] >>",
+                    "<< /Type /Pages /Parent 2 0 R /Count 90 0 R /Kids [] >>",
+                    "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>"})))};
+    const GADict root = doc.GetGADoc().GetRoot().GetDict(GODocumentKey::kPages);
+    GOPageOrder order;
+    GADict page;
+    for (int32_t i = 0; i <= 4 * GOPageOrder::kWalksBeforeOrder; ++i)
+        EXPECT_FALSE(order.Find(root, 2, 0, page));
+    EXPECT_TRUE(GOPageTree::FindPage(root, 2, 0, nullptr).IsValid());
 }
