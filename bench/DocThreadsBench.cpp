@@ -53,29 +53,16 @@ const std::vector<std::string>& Inputs() {
         std::string image(64 * 64 * 3, '\0');
         for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) & 0xFF);
         for (int f = 0; f < kFiles; ++f) {
-            // 1 catalog, 2 pages, 3 the font, 4 the image, then a page and its
-            // content each.
-            std::vector<std::string> objects = {
-                "<< /Type /Catalog /Pages 2 0 R >>", "",
+            // 3 the font, 4 the image.
+            const std::vector<std::string> shared = {
                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
                 "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB "
                 "/BitsPerComponent 8 /Length " +
                     std::to_string(image.size()) + " >>\nstream\n" + image + "\nendstream"};
-            std::string kids;
-            for (int p = 0; p < kPages; ++p) {
-                const int page = 5 + 2 * p;
-                kids += std::to_string(page) + " 0 R ";
-                const std::string content = PageContent(f, p);
-                objects.push_back(
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-                    ">> "
-                    "/XObject << /Im1 4 0 R >> >> /Contents " +
-                    std::to_string(page + 1) + " 0 R >>");
-                objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                  "\nendstream");
-            }
-            objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
-            const std::string path = pdfbench::WriteObjects("in" + std::to_string(f) + ".pdf", objects);
+            const std::string path =
+                pdfbench::WritePages("in" + std::to_string(f) + ".pdf", shared,
+                                     "<< /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R >> >>", kPages,
+                                     [f](int p) { return PageContent(f, p); });
             if (path.empty()) return std::vector<std::string>();
             made.push_back(path);
         }

@@ -55,10 +55,8 @@ const std::string& Input() {
         std::string image(32 * 32 * 3, '\0');
         for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 13) & 0xFF);
         const std::string form = "0.5 g 0 0 200 60 re f BT /F1 14 Tf 1 g 10 20 Td (A shared form) Tj ET";
-        // 1 catalog, 2 pages, 3 the font, 4 the image, 5 the form, then a page
-        // and its content each.
-        std::vector<std::string> objects = {
-            "<< /Type /Catalog /Pages 2 0 R >>", "",
+        // 3 the font, 4 the image, 5 the form.
+        const std::vector<std::string> shared = {
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /FirstChar 32 "
             "/LastChar 126 /Widths [" +
                 widths + "] >>",
@@ -69,20 +67,9 @@ const std::string& Input() {
             "<< /Type /XObject /Subtype /Form /BBox [0 0 200 60] /Resources << /Font << /F1 3 0 R >> >> "
             "/Length " +
                 std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"};
-        std::string kids;
-        for (int p = 0; p < kPages; ++p) {
-            const int page = 6 + 2 * p;
-            kids += std::to_string(page) + " 0 R ";
-            const std::string content = PageContent(p);
-            objects.push_back(
-                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 "
-                "3 0 R >> /XObject << /Im1 4 0 R /Fx1 5 0 R >> >> /Contents " +
-                std::to_string(page + 1) + " 0 R >>");
-            objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                              "\nendstream");
-        }
-        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
-        return pdfbench::WriteObjects("pages.pdf", objects);
+        return pdfbench::WritePages("pages.pdf", shared,
+                                    "<< /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R /Fx1 5 0 R >> >>",
+                                    kPages, PageContent);
     }();
     return path;
 }

@@ -105,6 +105,29 @@ inline std::string WriteObjects(const std::string& name, const std::vector<std::
     return WriteText(name, ObjectsText(objects));
 }
 
+// A file of pages that share the objects given, numbered from 3 on after the
+// catalog and the Pages node: each page has resources (a dictionary's text
+// that names them) and a content stream of its own, content(page). Its path,
+// empty when it could not be written.
+template <class Content>
+std::string WritePages(const std::string& name, const std::vector<std::string>& shared,
+                       const std::string& resources, int pages, Content content) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    objects.insert(objects.end(), shared.begin(), shared.end());
+    std::string kids;
+    for (int p = 0; p < pages; ++p) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        kids += std::to_string(page) + " 0 R ";
+        const std::string text = content(p);
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources +
+                          " /Contents " + std::to_string(page + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return WriteObjects(name, objects);
+}
+
 // The files of a page count, each made once: the generator's classic table,
 // the same objects packed into object streams by qpdf (streams compressed),
 // and packed by turns into streams of about 100 objects each. Empty when the
