@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzInputFile.h"
 #include "SmallStack.h"
@@ -22,6 +23,7 @@
 #include "pdf/interactive/GOAnnotation.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectKey.h"
 
 namespace vandrelfuzz {
@@ -135,11 +137,20 @@ inline void CheckKeptReads(const GOPage& page) {
 }
 
 // The document's lookups by index (from its page order once they repeat)
-// answer as a walk of the tree by counts.
+// answer as a walk of the tree by counts; where the root's Count is not the
+// count the document gives, it counted the tree, and they answer as the
+// pages the tree holds, in order.
 inline void CheckLookups(GODocument& doc, int32_t count) {
     GADict root;
     PageTolerant([&] { root = doc.GetGADoc().GetRoot().GetDict(GName("Pages")); });
     if (!root.IsValid()) return;
+    std::vector<GADict> held;
+    bool counted = false;
+    PageTolerant([&] {
+        const GAObject stated = root.Get(GName("Count"));
+        const bool standing = stated.GetType() == kGANumberType && GANumber(stated).GetValue() == count;
+        if (!standing) counted = GOPageTree::CollectPages(root, held, nullptr, false);
+    });
     auto outcome = [](auto&& find) {
         try {
             const GADict page = find();
@@ -153,7 +164,10 @@ inline void CheckLookups(GODocument& doc, int32_t count) {
     };
     for (int32_t i = 0; i <= count && i < kMaxFuzzedPages; ++i) {
         const std::string listed = outcome([&] { return doc.FindPageDict(i); });
-        const std::string walked = outcome([&] { return GOPageTree::FindPage(root, count, i, nullptr); });
+        const std::string walked = outcome([&] {
+            if (!counted) return GOPageTree::FindPage(root, count, i, nullptr);
+            return static_cast<size_t>(i) < held.size() ? held[static_cast<size_t>(i)] : GADict();
+        });
         if (listed != walked) __builtin_trap();
     }
 }
