@@ -82,13 +82,16 @@ inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
         }
         const std::string bytes(saved.GetData(), static_cast<size_t>(saved.GetLength()));
         // A linearised file (its first object the linearisation dictionary)
-        // states its own length at the front.
+        // states its own length at the front; a save that could not
+        // linearise may have copied the input's own such dictionary, which
+        // keeps the input's length.
         const char* const kFront = " 0 obj\r<< /Linearized 1 /L ";
         const size_t lin = bytes.find(kFront);
-        if ((mode & 32) != 0 && lin != std::string::npos && lin < 1024 && bytes.find(" 0 obj") == lin &&
-            std::strtoll(bytes.c_str() + lin + std::strlen(kFront), nullptr, 10) !=
-                static_cast<long long>(bytes.size()))
-            return false;
+        if ((mode & 32) != 0 && lin != std::string::npos && lin < 1024 && bytes.find(" 0 obj") == lin) {
+            const long long stated = std::strtoll(bytes.c_str() + lin + std::strlen(kFront), nullptr, 10);
+            const bool copied = original.find("/L " + std::to_string(stated)) != std::string::npos;
+            if (stated != static_cast<long long>(bytes.size()) && !copied) return false;
+        }
         MemoryPDFFile file(bytes);
         GAOpenedCrossReference opened = GAOpenCrossReference(file);
         if (opened.IsRebuilt()) return false;
