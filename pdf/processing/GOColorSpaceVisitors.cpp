@@ -61,6 +61,17 @@ void RunOver(GOContent& content, GOVisitor& visitor) { content.Accept(&visitor);
 // The identity of an image resource in the visitors' maps of copies.
 GAObjectKey ImageKey(GOImageResource& resource) { return GAObjectKey(resource.GetObject()); }
 
+// Gives the image the copy already made of its resource; false when none is.
+bool TakeCopyMade(GOImage& object, const GHashMap<GAObjectKey, GRef<GOImageResource>>& images) {
+    GOImageResource* resource = object.GetResource();
+    if (resource == nullptr) return false;
+    const GRef<GOImageResource>* copy = images.Find(ImageKey(*resource));
+    if (copy == nullptr) return false;
+    object.SetReplacementColorSpace(nullptr);
+    object.SetResource(copy->Get());
+    return true;
+}
+
 // For a stencil mask its stencil colour's space (which may be missing),
 // else its own; null without one.
 template <class Image>
@@ -240,13 +251,7 @@ bool GOReplaceWithDeviceCS::PrepareReplacement(GOColorSpaceResource* space) {
 
 void GOReplaceWithDeviceCS::Visit(GOImage& object) {
     GRef<GOImageResource> before(object.GetResource());
-    if (before) {
-        if (const GRef<GOImageResource>* copy = images.Find(ImageKey(*before))) {
-            object.SetReplacementColorSpace(nullptr);
-            object.SetResource(copy->Get());
-            return;
-        }
-    }
+    if (TakeCopyMade(object, images)) return;
     if (object.IsImageMask()) {
         ReplaceStencilColor(object);
         return;
@@ -366,13 +371,7 @@ GOVSaveImageDefaultColorspace::~GOVSaveImageDefaultColorspace() = default;
 
 void GOVSaveImageDefaultColorspace::Visit(GOImage& object) {
     GRef<GOImageResource> before(object.GetResource());
-    if (before) {
-        if (const GRef<GOImageResource>* copy = images.Find(ImageKey(*before))) {
-            object.SetReplacementColorSpace(nullptr);
-            object.SetResource(copy->Get());
-            return;
-        }
-    }
+    if (TakeCopyMade(object, images)) return;
     GOColorSpaceResource* space = ImageSpace(object);
     for (int32_t depth = 0; space != nullptr && depth <= kMaxDepth; ++depth) {
         const int32_t family = space->GetFamily();

@@ -878,6 +878,22 @@ void GOContentGenerator::Visit(GOXObject& object) {
     CheckChunk();
 }
 
+// What an image or an inline image draws from: its own level, unwound to
+// where its matrix is absolute, with its clip, markup and parameters, the
+// fill colour for a stencil mask, and its matrix.
+void GOContentGenerator::BeginImage(GOElement& object, const GOGraphicState& wanted, bool mask,
+                                    const GMatrix& matrix) {
+    UnwindForElement(object, wanted, true);
+    WriteClipFor(object);
+    WriteMarkup(object);
+    const Policy all;
+    WriteExtGStateParameters(wanted, all);
+    if (mask) WriteFillColor(wanted, all);
+    WriteRenderingIntent(wanted, all);
+    if (!elementPushed) elementPushed = PushState();
+    WriteMatrix(matrix);
+}
+
 // An image is drawn in a level of its own, placed from the content's own
 // matrix where it can be: renderers then place its edges exactly where the
 // file's matrix put them, and images side by side meet without a seam. A
@@ -886,15 +902,7 @@ void GOContentGenerator::Visit(GOImage& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
-    UnwindForElement(object, wanted, true);
-    WriteClipFor(object);
-    WriteMarkup(object);
-    const Policy all;
-    WriteExtGStateParameters(wanted, all);
-    if (object.IsImageMask()) WriteFillColor(wanted, all);
-    WriteRenderingIntent(wanted, all);
-    if (!elementPushed) elementPushed = PushState();
-    WriteMatrix(object.GetMatrix());
+    BeginImage(object, wanted, object.IsImageMask(), object.GetMatrix());
     WriteResourceName(object.GetResource());
     Write(ops::kDo);
     PopState();
@@ -916,15 +924,7 @@ void GOContentGenerator::Visit(GOInlineImage& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
-    UnwindForElement(object, wanted, true);
-    WriteClipFor(object);
-    WriteMarkup(object);
-    const Policy all;
-    WriteExtGStateParameters(wanted, all);
-    if (object.IsImageMask()) WriteFillColor(wanted, all);
-    WriteRenderingIntent(wanted, all);
-    if (!elementPushed) elementPushed = PushState();
-    WriteMatrix(object.GetMatrix());
+    BeginImage(object, wanted, object.IsImageMask(), object.GetMatrix());
 
     // A reader that finds white space, EI and white space inside the data
     // ends the image there unless the length is given.

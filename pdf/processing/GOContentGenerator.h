@@ -149,6 +149,7 @@ private:
     // goes back to a level where no cm is in force, where its clip allows.
     void UnwindForElement(GOElement& element, const GOGraphicState& wanted, bool absolute = false);
     void WriteClipFor(GOElement& element);
+    void BeginImage(GOElement& object, const GOGraphicState& wanted, bool mask, const GMatrix& matrix);
     void WriteMarkedContent(const GRef<GOMarkedContentState>& state);
     void MoveMarkedContentTo(const GRef<GOMarkedContentState>& target);
     void WriteMarkedContentBegin(const GOMarkedContentProperty& property);
