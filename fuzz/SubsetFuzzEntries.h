@@ -82,6 +82,26 @@ inline std::string SfntTableOf(const std::string& bytes, const char* tag) {
     return std::string();
 }
 
+// Whether every Unicode and Windows map of a subset's 'cmap' is in format 4
+// or 12, the formats validators read for them.
+inline bool UnicodeMapsInWideFormats(const std::string& cmap) {
+    auto be16 = [&](size_t at) {
+        return at + 2 <= cmap.size() ? static_cast<uint32_t>(static_cast<uint8_t>(cmap[at]) << 8 |
+                                                             static_cast<uint8_t>(cmap[at + 1]))
+                                     : 0xFFFFFFFFu;
+    };
+    if (cmap.empty()) return true;
+    for (uint32_t i = 0; i < be16(2); ++i) {
+        const size_t record = 4 + 8 * i;
+        const uint32_t platform = be16(record);
+        const uint32_t offset = be16(record + 4) << 16 | be16(record + 6);
+        if (platform != 0 && platform != 3) continue;
+        const uint32_t format = be16(offset);
+        if (format != 4 && format != 12) return false;
+    }
+    return true;
+}
+
 inline std::string ReadProgram(GInStream& stream) {
     GBuffer bytes;
     GStreamUtils::ReadAll(stream, bytes);
@@ -89,8 +109,9 @@ inline std::string ReadProgram(GInStream& stream) {
 }
 
 // Subsets the font program as TrueType, then reads the subset again: it
-// sums to the checksum magic, has as many 'loca' entries as the font
-// and opens again without harm.
+// sums to the checksum magic, has as many 'loca' entries as the font, keeps
+// its Unicode and Windows maps in format 4 or 12 and opens again without
+// harm.
 inline bool FuzzTrueTypeSubset(const uint8_t* data, size_t size) {
     static const bool started = GFLib::Initialize();
     (void)started;
@@ -116,6 +137,7 @@ inline bool FuzzTrueTypeSubset(const uint8_t* data, size_t size) {
     if (loca.size() != static_cast<size_t>(subsetter.GetLocationCount()) * 2 &&
         loca.size() != static_cast<size_t>(subsetter.GetLocationCount()) * 4)
         return false;
+    if (!UnicodeMapsInWideFormats(SfntTableOf(bytes, "cmap"))) return false;
     try {
         const GFFontTrueType again(std::make_unique<GBuffer>(bytes.data(), static_cast<int>(bytes.size())));
         if (!again.IsEmpty()) again.GetGlyphCount();

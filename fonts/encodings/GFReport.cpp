@@ -51,3 +51,7 @@ void GFReportException::AddError(const GLocalizedString& message) {
     GFReport::AddError(message);
     throw GFException(message);
 }
+
+int32_t GFReportException::GetReportedCode() const {
+    return HasErrors() ? GFException::UnlabelledCode(GetErrors()[0]) : 0;
+}

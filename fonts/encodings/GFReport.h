@@ -64,4 +64,9 @@ public:
     ~GFReportException() override;
 
     void AddError(const GLocalizedString& message) override;
+
+    // The reported code of the exception its first error was thrown as:
+    // that error's code with a label (700300) taken off; 0 while it has no
+    // error.
+    int32_t GetReportedCode() const;
 };

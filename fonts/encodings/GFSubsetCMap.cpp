@@ -153,10 +153,16 @@ GFTTSubsetInfo::~GFTTSubsetInfo() = default;
 
 bool GFTTSubsetInfo::IsGlyphIncluded(int32_t) const { return true; }
 
-int32_t GFWriteCMapSubtable(const GArray<GFCMapEntry>& entries, uint32_t language, GBuffer& out) {
+int32_t GFWriteCMapSubtable(uint16_t platformID, uint16_t encodingID, const GArray<GFCMapEntry>& entries,
+                            uint32_t language, GBuffer& out) {
     out.SetLength(0);
-    if (entries.IsEmpty()) return -1;
-    bool wide = language > 0xFFFF;
+    // Validators accept only formats 4 and 12 on Unicode and Windows maps,
+    // and format 12 alone on those for the full repertoire.
+    const bool unicodeOrWindows = platformID == 0 || platformID == 3;
+    const bool fullRepertoire =
+        (platformID == 0 && (encodingID == 4 || encodingID == 6)) || (platformID == 3 && encodingID == 10);
+    bool wide = language > 0xFFFF || fullRepertoire;
+    if (entries.IsEmpty() && (!unicodeOrWindows || wide)) return -1;
     bool twoByte = false;
     bool oneByte = false;
     bool smallGlyphs = true;
@@ -180,16 +186,13 @@ int32_t GFWriteCMapSubtable(const GArray<GFCMapEntry>& entries, uint32_t languag
         roles[byte] = role;
     }
     if (!wide) {
-        if (!twoByte) {
-            if (smallGlyphs) {
-                WriteFormat0(entries, language, out);
-                return 0;
-            }
-            if (WriteFormat2(entries, language, out)) return 2;
-        } else if (oneByte && !mixed) {
-            if (WriteFormat2(entries, language, out)) return 2;
-        } else if (WriteFormat4(entries, language, out)) {
-            return 4;
+        if (unicodeOrWindows || (twoByte && (!oneByte || mixed))) {
+            if (WriteFormat4(entries, language, out)) return 4;
+        } else if (!twoByte && smallGlyphs) {
+            WriteFormat0(entries, language, out);
+            return 0;
+        } else if (WriteFormat2(entries, language, out)) {
+            return 2;
         }
         out.SetLength(0);
     }
@@ -237,9 +240,10 @@ void BuildSubsetCMapTable(FT_FaceRec_* face, const GFTTSubsetInfo& info, GBuffer
             }
             entries.Append(entry);
         }
-        if (entries.IsEmpty()) continue;
         GFCMapSubtable subtable{charmap->platform_id, charmap->encoding_id, GBuffer()};
-        GFWriteCMapSubtable(entries, static_cast<uint32_t>(FT_Get_CMap_Language_ID(charmap)), subtable.bytes);
+        if (GFWriteCMapSubtable(subtable.platformID, subtable.encodingID, entries,
+                                static_cast<uint32_t>(FT_Get_CMap_Language_ID(charmap)), subtable.bytes) < 0)
+            continue;
         subtables.Append(std::move(subtable));
     }
     if (selected) {

@@ -444,10 +444,22 @@ void GFSubsetterTT::BuildNameTable(const GBuffer& name, GFTTTableMap& tables) co
 std::unique_ptr<GInStream> GFSubsetterTT::WriteSubset(const GBuffer& name, GName& kind, GFReport& report) {
     (void)report;
     kind = GFStreamKind::FontTrueType();
-    if (!usable) return nullptr;
-    const GFFontImp& imp = GetFont().GetFontImp();
-    GFFontImp::Lock lock(imp);
     GFTTTableMap tables;
+    if (GetFont().IsEmpty()) {
+        // No face: the empty outline tables and the name.
+        BuildTables(name, tables);
+    } else {
+        const GFFontImp& imp = GetFont().GetFontImp();
+        GFFontImp::Lock lock(imp);
+        BuildTables(name, tables);
+    }
+    return std::make_unique<GFTTStream>(tables);
+}
+
+void GFSubsetterTT::BuildTables(const GBuffer& name, GFTTTableMap& tables) const {
+    // A subsetter that could not start has no glyph locations and keeps no
+    // glyph, so its 'glyf' and 'loca' are empty; the tables of the directory
+    // it read are kept as for any subset.
     BuildGlyfAndLoca(tables);
     BuildNameTable(name, tables);
     for (const TableRecord& t : directory) {
@@ -463,5 +475,4 @@ std::unique_ptr<GInStream> GFSubsetterTT::WriteSubset(const GBuffer& name, GName
         GBuffer bytes;
         if (ReadBytes(t.offset, t.length, bytes)) tables.Set(t.tag, Hold(std::move(bytes)));
     }
-    return std::make_unique<GFTTStream>(tables);
 }

@@ -27,8 +27,8 @@ public:
 
     bool AddGlyphs(const GBuffer& text, const GFSubsetEncoding& encoding, GFReport& report) override;
     bool ContainsGlyph(int32_t glyph) const override { return IsGlyphInSubset(glyph); }
-    // A GFTTStream of kind "FontTrueType"; null when the subsetter is
-    // unusable.
+    // A GFTTStream of kind "FontTrueType", also from a subsetter that could
+    // not start (its glyph tables then empty).
     std::unique_ptr<GInStream> WriteSubset(const GBuffer& name, GName& kind, GFReport& report) override;
     void AddFingerprint(GMD4& digest) const override;
 
@@ -66,6 +66,8 @@ private:
     void GetSubsetGlyphs(GArray<int32_t>& glyphs) const;
     void BuildGlyfAndLoca(GFTTTableMap& tables) const;
     void BuildNameTable(const GBuffer& name, GFTTTableMap& tables) const;
+    // Every table of the subset; the caller holds the font's lock.
+    void BuildTables(const GBuffer& name, GFTTTableMap& tables) const;
 
     FT_FaceRec_* face;
     bool usable;

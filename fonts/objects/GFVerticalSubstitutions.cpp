@@ -208,7 +208,12 @@ void ReadTable(const uint8_t* bytes, size_t length, GHashMap<int32_t, int32_t>& 
             lookup = std::make_unique<Lookup>(lookups.At(slot.U16()));
         }
         if (lookup->type != 1) continue;
-        for (const std::unique_ptr<SubTable>& sub : lookup->subTables) sub->Apply(lookups, table);
+        // A lookup is stored whole or not at all: one that fails half way
+        // leaves the table as the lookups before it made it.
+        GHashMap<int32_t, int32_t> staged;
+        for (const std::unique_ptr<SubTable>& sub : lookup->subTables) sub->Apply(lookups, staged);
+        staged.ForEach(
+            [&](const int32_t& glyph, const int32_t& substitute) { table.Set(glyph, substitute); });
     }
 }
 

@@ -58,6 +58,46 @@ TEST(GFReportTest, CollectsAdaptsAndThrows) {
     EXPECT_TRUE(throwing.HasWarnings());
 }
 
+TEST(GFReportTest, ExceptionReportTellsTheCodeOfWhatItThrew) {
+    GLocalizedString labelled(GFMessage::kLabel);
+    labelled.AddStringArgument(GString("TopDictIndex/0/Private"));
+    labelled.AddMessageArgument(GLocalizedString(GFMessage::kCorruptIndex));
+    struct Case {
+        const char* what;
+        std::vector<GLocalizedString> errors;
+        int32_t reported;
+    };
+    const std::vector<Case> cases = {
+        {"no error", {}, 0},
+        {"a code", {GLocalizedString(GFMessage::kCorruptDict)}, 700303},
+        {"a labelled code", {labelled}, 700306},
+        {"a literal text", {GLocalizedString(GString("no code"))}, 0},
+        // A caller that goes on after the throw still learns what ended it.
+        {"a second error after the first was caught",
+         {GLocalizedString(GFMessage::kCorruptDict), labelled},
+         700303},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GFReportException report;
+        report.AddWarningCode(GFMessage::kNotEnoughData);
+        for (const GLocalizedString& error : c.errors) {
+            int32_t thrown = -1;
+            try {
+                report.AddError(error);
+            } catch (const GFException& e) {
+                thrown = e.GetReportedCode();
+            }
+            if (&error == &c.errors.front()) {
+                EXPECT_EQ(thrown, c.reported);
+            }
+        }
+        EXPECT_EQ(report.GetReportedCode(), c.reported);
+        report.Clear();
+        EXPECT_EQ(report.GetReportedCode(), 0);
+    }
+}
+
 // A font with a top DICT that reaches a Private DICT and CharStrings.
 struct Font {
     GFCFFFontData data;

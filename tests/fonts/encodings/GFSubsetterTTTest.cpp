@@ -15,6 +15,7 @@
 #include "fonts/encodings/GFSubsetterTT.h"
 #include "fonts/encodings/GFTTStream.h"
 #include "fonts/objects/GFFontTrueType.h"
+#include "fonts/objects/GFMessages.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
 #include "support/SmallStack.h"
@@ -110,26 +111,34 @@ assert (1, 0, 1, 6) in names and (3, 1, 0x409, 6) in names, names
 print(' '.join(map(str, kept)), 'cmap' in b, 'post' in b, len(b['loca']))
 )";
 
-const char* kChainFont = R"(import sys, struct
+// Python that makes fonts of squares with fontTools: squares(names, sizes,
+// cmap, family) gives the font builder, set up but not saved.
+const char* kSquares = R"(import sys, struct
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.sfnt import SFNTWriter
+def squares(names, sizes, cmap, family):
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    def square(size):
+        pen = TTGlyphPen(None)
+        pen.moveTo((0, 0)); pen.lineTo((size, 0)); pen.lineTo((size, size)); pen.closePath()
+        return pen.glyph()
+    fb.setupGlyf({k: square(size) for k, size in zip(names, sizes)})
+    fb.setupHorizontalMetrics({k: (500, 0) for k in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupCharacterMap(cmap)
+    fb.setupNameTable({'familyName': family, 'styleName': 'Regular'})
+    fb.setupOS2(); fb.setupPost()
+    return fb
+)";
+
+const char* kChainFont = R"(
 # A font whose glyph i (1 to n - 2) is a composite of glyph i + 1 only.
 n = int(sys.argv[2])
 names = ['.notdef'] + ['g%d' % i for i in range(1, n)]
-fb = FontBuilder(1000, isTTF=True)
-fb.setupGlyphOrder(names)
-def square(size):
-    pen = TTGlyphPen(None)
-    pen.moveTo((0, 0)); pen.lineTo((size, 0)); pen.lineTo((size, size)); pen.closePath()
-    return pen.glyph()
-fb.setupGlyf({k: square(100) for k in names})
-fb.setupHorizontalMetrics({k: (500, 0) for k in names})
-fb.setupHorizontalHeader(ascent=800, descent=-200)
-fb.setupCharacterMap({0x41: 'g1'})
-fb.setupNameTable({'familyName': 'Chain', 'styleName': 'Regular'})
-fb.setupOS2(); fb.setupPost()
+fb = squares(names, [100] * n, {0x41: 'g1'}, 'Chain')
 fb.save(sys.argv[1] + '.base')
 base = TTFont(sys.argv[1] + '.base')
 simple = base.reader['glyf'][:base['loca'][1]]
@@ -154,6 +163,56 @@ with open(sys.argv[1], 'wb') as f:
     w.close()
 )";
 
+// The font with its 'hmtx' reaching past the end of the data; empty when
+// FreeType refuses it.
+GFFontTrueType WithHmtxOutside(const std::string& original) {
+    std::string outside = original;
+    for (uint32_t i = 0; i < Be(original, 4, 2); ++i) {
+        if (original.compare(12 + 16 * i, 4, "hmtx") == 0) outside[12 + 16 * i + 12] = 0x7F;
+    }
+    try {
+        return GFFontTrueType(std::make_unique<GBuffer>(outside.data(), static_cast<int>(outside.size())));
+    } catch (const GFException&) {
+    }
+    return GFFontTrueType();
+}
+
+// Writes a font with a fontTools script given the file and the arguments;
+// false without fontTools, and a failure when the script fails.
+bool MakeFont(const std::string& folder, const char* script, const std::string& file,
+              const std::string& args) {
+    std::string out;
+    if (fonttest::RunFontTools(folder, std::string(kSquares) + script, "'" + file + "'" + args, out))
+        return true;
+    if (!fonttest::FontToolsPython().empty()) ADD_FAILURE() << out;
+    return false;
+}
+
+// ots-sanitize accepts the font file.
+void ExpectSanitized(const std::string& file) {
+    std::string out;
+    if (tooltest::HaveTool("ots-sanitize")) {
+        EXPECT_TRUE(tooltest::RunTool("ots-sanitize '" + file + "' 2>&1", out)) << out;
+    } else if (tooltest::OraclesRequired()) {
+        ADD_FAILURE() << "ots-sanitize is missing";
+    }
+}
+
+// A font of .notdef, A and B with Unicode (0,3) and Windows (3,1) maps in
+// format 4, as font makers write them.
+const char* kSmallFont = R"(
+fb = squares(['.notdef', 'A', 'B'], [100, 150, 200], {0x41: 'A', 0x42: 'B'}, 'Small')
+fb.save(sys.argv[1])
+)";
+
+// The subtables of a font's 'cmap' as fontTools reads them, a line each:
+// platform, encoding, format and the codes with their glyphs.
+const char* kCmapOracle = R"(import sys
+from fontTools.ttLib import TTFont
+for t in TTFont(sys.argv[1])['cmap'].tables:
+    print(t.platformID, t.platEncID, t.format, ' '.join('%x:%s' % (c, g) for c, g in sorted(t.cmap.items())))
+)";
+
 struct FreeTypeLibrary {
     FT_Library library = nullptr;
     FreeTypeLibrary() { FT_Init_FreeType(&library); }
@@ -168,18 +227,16 @@ TEST(GFSubsetterTT, KeepsCompositeComponentsAtTheirIndexesAndPassesTheOracles) {
         std::vector<int32_t> glyphs;
         std::string kept;
         int32_t locations;
-        // A Windows map whose codes all fit a byte comes out in format 0,
-        // which sanitizers refuse for Windows maps: they see only the
-        // subsets with two-byte codes.
-        bool sanitize;
     };
     // DejaVuSans: Aacute (131) is A (36) with the acute (5923), long 'loca';
-    // NotoMono has a short 'loca'; DroidSansFallbackFull is large.
+    // NotoMono has a short 'loca'; DroidSansFallbackFull is large. The
+    // subsets whose codes all fit a byte keep their Windows maps in format 4
+    // too, which sanitizers ask for.
     const std::vector<Case> cases = {
-        {fonttest::kDejaVuSans, {131}, "0 36 131 5923", 6254, false},
-        {fonttest::kDejaVuSans, {3, 131, 2806}, "0 36 131 2806 5923", 6254, true},
-        {kNotoMono, {36, 37}, "0 36 37", 898, false},
-        {kDroid, {100, 30000}, "0 100 30000", 0, true},
+        {fonttest::kDejaVuSans, {131}, "0 36 131 5923", 6254},
+        {fonttest::kDejaVuSans, {3, 131, 2806}, "0 36 131 2806 5923", 6254},
+        {kNotoMono, {36, 37}, "0 36 37", 898},
+        {kDroid, {100, 30000}, "0 100 30000", 0},
     };
     filetest::TempFolder folder("/tmp", "ttsubset");
     FreeTypeLibrary ft;
@@ -215,12 +272,7 @@ TEST(GFSubsetterTT, KeepsCompositeComponentsAtTheirIndexesAndPassesTheOracles) {
         } else {
             ADD_FAILURE() << out;
         }
-        if (!c.sanitize) {
-        } else if (tooltest::HaveTool("ots-sanitize")) {
-            EXPECT_TRUE(tooltest::RunTool("ots-sanitize '" + file + "' >/dev/null 2>&1", out)) << out;
-        } else if (tooltest::OraclesRequired()) {
-            ADD_FAILURE() << "ots-sanitize is missing";
-        }
+        ExpectSanitized(file);
 
         // FreeType draws the kept glyphs as in the font.
         FT_Face a = nullptr;
@@ -236,6 +288,45 @@ TEST(GFSubsetterTT, KeepsCompositeComponentsAtTheirIndexesAndPassesTheOracles) {
         }
         FT_Done_Face(a);
         FT_Done_Face(b);
+    }
+}
+
+TEST(GFSubsetterTT, SubsetsWithOneByteCodesKeepFormat4MapsThatSanitizersAccept) {
+    filetest::TempFolder folder("/tmp", "ttsmall");
+    const std::string source = folder.Native() + "/small.ttf";
+    if (!MakeFont(folder.Native(), kSmallFont, source, "")) return;
+    std::string out;
+    ExpectSanitized(source);
+    const GFFontTrueType font{GPathName(source.c_str())};
+    ASSERT_EQ(font.GetGlyphCount(), 3);
+    struct Case {
+        std::vector<int32_t> glyphs;
+        std::string kept;
+        std::string codes;
+    };
+    // Without a code kept the maps stay, empty.
+    for (const Case& c : std::vector<Case>{{{1}, "0 1", " 41:A"},
+                                           {{2}, "0 2", " 42:B"},
+                                           {{1, 2}, "0 1 2", " 41:A 42:B"},
+                                           {{0}, "0", " "}}) {
+        SCOPED_TRACE(c.kept);
+        GFReport report;
+        GFSubsetterTT subsetter(font, report);
+        subsettest::EncodingStub encoding(&font, GFSubsetEncoding::kSimple, 2);
+        ASSERT_TRUE(subsetter.AddGlyphs(subsettest::TwoByteText(c.glyphs), encoding, report));
+        const std::string file = folder.Native() + "/subset.ttf";
+        fonttest::WriteBytes(file, Subset(subsetter));
+        ExpectSanitized(file);
+        if (fonttest::RunFontTools(folder.Native(), kOracle, "'" + source + "' '" + file + "'", out)) {
+            EXPECT_EQ(out, c.kept + " True True 4\n");
+        } else {
+            ADD_FAILURE() << out;
+        }
+        if (fonttest::RunFontTools(folder.Native(), kCmapOracle, "'" + file + "'", out)) {
+            EXPECT_EQ(out, "0 3 4" + c.codes + "\n3 1 4" + c.codes + "\n");
+        } else {
+            ADD_FAILURE() << out;
+        }
     }
 }
 
@@ -380,16 +471,7 @@ TEST(GFSubsetterTT, BrokenGlyphsAndTablesAreReported) {
     EXPECT_FALSE(Subset(headSubsetter).empty());
 
     // A table past the end of the data stops the subsetter.
-    std::string outside = original;
-    for (uint32_t i = 0; i < Be(original, 4, 2); ++i) {
-        if (original.compare(12 + 16 * i, 4, "hmtx") == 0) outside[12 + 16 * i + 12] = 0x7F;
-    }
-    GFFontTrueType outsideFont;
-    try {
-        outsideFont =
-            GFFontTrueType(std::make_unique<GBuffer>(outside.data(), static_cast<int>(outside.size())));
-    } catch (const GFException&) {
-    }
+    const GFFontTrueType outsideFont = WithHmtxOutside(original);
     if (!outsideFont.IsEmpty()) {
         GFReport r;
         GFSubsetterTT broken(outsideFont, r);
@@ -398,6 +480,56 @@ TEST(GFSubsetterTT, BrokenGlyphsAndTablesAreReported) {
         GFReport more;
         subsettest::EncodingStub encoding(&outsideFont, GFSubsetEncoding::kSimple, 2);
         EXPECT_FALSE(broken.AddGlyphs(subsettest::TwoByteText({36}), encoding, more));
+    }
+}
+
+TEST(GFSubsetterTT, AnUnusableSubsetterStillWritesItsStream) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    const std::string original = fonttest::ReadBytes(fonttest::kDejaVuSans);
+    const GFFontTrueType outsideFont = WithHmtxOutside(original);
+    ASSERT_FALSE(outsideFont.IsEmpty());
+    const GFFontTrueType dejaVu{GPathName(fonttest::kDejaVuSans.c_str())};
+    const GFFontTrueType none;
+    struct Case {
+        const char* what;
+        const GFFont* font;
+        bool failedBefore;
+        // The tables in directory order, and the records of 'name'.
+        std::string tables;
+        uint32_t names;
+    };
+    // Without glyph locations 'glyf' and 'loca' are empty; the name is
+    // there, with the font's notices where it has a face; the tables of a
+    // directory that was read are kept.
+    for (const Case& c : std::vector<Case>{{"no font", &none, false, "glyf loca name", 2},
+                                           {"a report that held errors", &dejaVu, true, "glyf loca name", 2},
+                                           {"a table outside the data", &outsideFont, false,
+                                            "OS/2 cvt  fpgm glyf head hhea loca maxp name prep", 4}}) {
+        SCOPED_TRACE(c.what);
+        GFReport report;
+        if (c.failedBefore) report.AddErrorCode(GFMessage::kCorruptData);
+        GFSubsetterTT subsetter(*c.font, report);
+        EXPECT_TRUE(report.HasErrors());
+        GFReport more;
+        GName kind;
+        std::unique_ptr<GInStream> stream = subsetter.WriteSubset(GBuffer("ABCDEF+Sans"), kind, more);
+        EXPECT_EQ(kind, GName("FontTrueType"));
+        ASSERT_NE(stream, nullptr);
+        const std::string file = ReadAll(*stream);
+        std::string tables;
+        for (uint32_t i = 0; i < Be(file, 4, 2); ++i) {
+            const size_t record = 12 + 16 * i;
+            tables += (i ? " " : "") + file.substr(record, 4);
+            if (file.compare(record, 4, "glyf") == 0 || file.compare(record, 4, "loca") == 0) {
+                EXPECT_EQ(Be(file, record + 12, 4), 0u) << file.substr(record, 4);
+            }
+        }
+        EXPECT_EQ(tables, c.tables);
+        EXPECT_EQ(Be(fonttest::SfntTable(file, "name"), 2, 2), c.names);
+        if (!fonttest::SfntTable(file, "head").empty()) {
+            EXPECT_EQ(GFTTStream::Checksum(file.data(), static_cast<int64_t>(file.size())),
+                      GFTTStream::kChecksumMagic);
+        }
     }
 }
 
@@ -455,11 +587,7 @@ TEST(GFSubsetterTT, CompositeChainsNeedNoStackOnASmallThread) {
     // 30,000 glyphs, each a composite of the next one.
     filetest::TempFolder folder("/tmp", "ttchain");
     const std::string file = folder.Native() + "/chain.ttf";
-    std::string out;
-    if (!fonttest::RunFontTools(folder.Native(), kChainFont, "'" + file + "' 30000", out)) {
-        if (!fonttest::FontToolsPython().empty()) ADD_FAILURE() << out;
-        return;
-    }
+    if (!MakeFont(folder.Native(), kChainFont, file, " 30000")) return;
     const GFFontTrueType font{GPathName(file.c_str())};
     ASSERT_EQ(font.GetGlyphCount(), 30000);
     testsupport::OnSmallStack([&] {

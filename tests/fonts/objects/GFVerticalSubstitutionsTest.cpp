@@ -149,12 +149,26 @@ TEST(GFVerticalSubstitutionsTest, FeaturesAndRules) {
          {kAToB, kLigature, kBToC},
          {{65, 66}, {66, 67}}},
         {"no vertical feature", {{"liga", {0}}}, {kAToB}, {}},
-        // Damage keeps what the lookups before it gave.
+        // Damage keeps what the lookups before it gave, and nothing of the
+        // damaged lookup: not its first rules, not its earlier subtables,
+        // not what it would have replaced.
         {"a lookup index past the count", {{"vert", {0, 5, 1}}}, {kAToB, kBToC}, {{65, 66}}},
         {"a substitute array shorter than its coverage",
          {{"vert", {0, 1, 2}}},
          {kAToB, {1, {{2, 1, {70, 71}, 0, {72}}}}, kBToC},
-         {{65, 66}, {70, 72}}},
+         {{65, 66}}},
+        {"a short array in the second subtable of a lookup",
+         {{"vert", {0, 1}}},
+         {kAToB, {1, {{1, 1, {80}, 1, {}}, {2, 2, {90, 92, 0}, 0, {93, 94}}}}},
+         {{65, 66}}},
+        {"a short array in a lookup that replaces an earlier rule",
+         {{"vert", {0, 1}}},
+         {kAToB, {1, {{2, 1, {65, 70}, 0, {99}}}}},
+         {{65, 66}}},
+        {"damage in the first lookup ends the reading before the others",
+         {{"vert", {1, 0, 1}}},
+         {kAToB, {1, {{2, 1, {70, 71}, 0, {72}}}}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
