@@ -110,6 +110,10 @@ void GANativeRecoveryScanner::Scan(int32_t windowSize) {
                 reference(xrefStm->integer);
                 if (pending >= 0) tableToStream.Set(pending, xrefStm->integer);
             }
+            // A section's trailer is the first behind its rows; a later one
+            // before the next object is what is left of another file, such
+            // as the end of a longer one this file was written over.
+            pending = -1;
         }
     }
     BuildSections(tables, streams, tableToStream, referenced, linearized);

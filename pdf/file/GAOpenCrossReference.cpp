@@ -1,10 +1,13 @@
 #include "pdf/file/GAOpenCrossReference.h"
 
 #include "base/core/GException.h"
+#include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
 #include "pdf/file/GANativeXRefParser.h"
+#include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GANativeIndirectReference.h"
 
 GAOpenedCrossReference::GAOpenedCrossReference() = default;
@@ -13,6 +16,9 @@ GAOpenedCrossReference& GAOpenedCrossReference::operator=(GAOpenedCrossReference
 GAOpenedCrossReference::~GAOpenedCrossReference() = default;
 
 GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file) {
+    // Files that lost their header line are still read by other readers; a
+    // file without header is taken for one only when a catalog is found.
+    const bool headerless = !file.FindHeaderOrStart();
     GAOpenedCrossReference opened;
     try {
         opened.xref = std::make_unique<GAXRefOriginal>(&file);
@@ -32,5 +38,7 @@ GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file) {
             opened.catalogRecovered = true;
         }
     }
+    if (headerless && !(trailer.IsValid() && trailer.Has("Root")))
+        GAThrowFileError(GAExceptionCode::kNoHeader);
     return opened;
 }

@@ -25,5 +25,6 @@ struct GAOpenedCrossReference {
     bool catalogRecovered = false;
 };
 
-// The scan's failure (a file without a header) passes on.
+// A file without a header is read from its first byte, and fails with
+// 1000120 when no catalog is found in it.
 GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/objects/GAErrorCodes.h"
 
@@ -43,6 +44,19 @@ int32_t GAPDFFile::GetHeaderOffset() {
     // Only a header that passed the checks is kept.
     headerOffset = at;
     return headerOffset;
+}
+
+bool GAPDFFile::FindHeaderOrStart() {
+    if (headerOffset != -1) return !headerless;
+    try {
+        GetHeaderOffset();
+        return true;
+    } catch (const GException& e) {
+        if (e.GetCode() != GAExceptionCode::kNoHeader) throw;
+    }
+    headerOffset = 0;
+    headerless = true;
+    return false;
 }
 
 int64_t GAPDFFile::FindLastStartXRef(int64_t end) {

@@ -38,6 +38,10 @@ public:
     // the first 1,048 bytes; GASimpleException 1000120 when there is none.
     // Cached once it was found valid.
     int32_t GetHeaderOffset();
+    // Whether the file has a header; without one, the file is read from its
+    // first byte from now on, as if the header stood there, and the caller
+    // decides from what it then holds whether it is a PDF file at all.
+    bool FindHeaderOrStart();
     // Offset of the last "startxref" in the 1,024 bytes before end; 1000113
     // when there is none.
     int64_t FindLastStartXRef(int64_t end);
@@ -53,4 +57,5 @@ public:
 
 private:
     int32_t headerOffset = -1;
+    bool headerless = false;
 };

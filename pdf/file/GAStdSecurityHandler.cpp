@@ -159,33 +159,50 @@ void ReadInt(const GADict& dict, const char* key, int32_t& out) {
         out = static_cast<int32_t>(static_cast<uint32_t>(GANumber(Typed(value, kGANumberType)).GetInt64()));
 }
 
-// The dictionary StdCF of CF, or an empty handle.
-GADict StdCF(const GADict& dict) {
+// The crypt filter of CF under the name, or an empty handle.
+GADict CryptFilter(const GADict& dict, const GName& name) {
     GAObject cf = dict.Get(GName("CF"));
     if (Absent(cf)) return GADict();
-    GAObject std = GADict(Typed(cf, kGADictType)).Get(GName("StdCF"));
-    if (Absent(std)) return GADict();
-    return GADict(Typed(std, kGADictType));
+    GAObject filter = GADict(Typed(cf, kGADictType)).Get(name);
+    if (Absent(filter)) return GADict();
+    return GADict(Typed(filter, kGADictType));
+}
+
+GName KeyOf(const GAName& name) {
+    GName key;
+    key.Assign(name.GetBytes());
+    return key;
+}
+
+// The name of the crypt filter that StmF, else StrF, names; StdCF when
+// neither names one. Writers other than the usual ones give their filter
+// a name of their own.
+GName DefaultFilterName(const GADict& dict) {
+    for (const char* key : {"StmF", "StrF"}) {
+        GAObject value = dict.Get(GName(key));
+        if (Absent(value)) continue;
+        GAName name(Typed(value, kGANameType));
+        if (!(name == "Identity")) return KeyOf(name);
+    }
+    return GName("StdCF");
 }
 
 }  // namespace
 
 void GAStdSecurityHandler::ReadCryptFilters(const GADict& dict, int32_t& streamMethod,
                                             int32_t& stringMethod) {
-    GADict std = StdCF(dict);
-    const int32_t stdMethod = std.IsValid() ? MethodOf(std.Get(GName("CFM"))) : kGACryptNone;
     auto named = [&](const char* key, int32_t& method) {
         GAObject value = dict.Get(GName(key));
         if (Absent(value)) return false;
         GAName name(Typed(value, kGANameType));
-        if (name == "StdCF") {
-            if (!std.IsValid()) Fail(GAExceptionCode::kEncryptionTrailer);
-            method = stdMethod;
-        } else if (name == "Identity") {
+        if (name == "Identity") {
             method = kGACryptIdentity;
-        } else {
-            Fail(GAExceptionCode::kEncryptionTrailer);
+            return true;
         }
+        // Any filter of CF may be named, StdCF or another.
+        GADict filter = CryptFilter(dict, KeyOf(name));
+        if (!filter.IsValid()) Fail(GAExceptionCode::kEncryptionTrailer);
+        method = MethodOf(filter.Get(GName("CFM")));
         return true;
     };
     if (!named("StmF", streamMethod)) streamMethod = kGACryptIdentity;
@@ -200,7 +217,7 @@ int32_t GAStdSecurityHandler::GetKeyLength(const GADict& dict, int32_t v) {
         case 1:
             return 5;
         case 4: {
-            GADict std = StdCF(dict);
+            GADict std = CryptFilter(dict, DefaultFilterName(dict));
             length = 16;
             if (std.IsValid()) ReadInt(std, "Length", length);
             // Written in bits by many producers.
@@ -235,6 +252,9 @@ void GAStdSecurityHandler::ReadEncryptDict(const GADict& dict, GAEncryptValues& 
         ReadString(dict, "Perms", values.perms);
         if (values.o.GetLength() > 48) values.o.SetLength(48);
         if (values.u.GetLength() > 48) values.u.SetLength(48);
+        // Some writers pad the wrapped keys too; their first 32 bytes count.
+        if (values.oe.GetLength() > 32) values.oe.SetLength(32);
+        if (values.ue.GetLength() > 32) values.ue.SetLength(32);
     }
     GAObject metadata = dict.Get(GName("EncryptMetadata"));
     if (!Absent(metadata)) values.encryptMetadata = GABool(Typed(metadata, kGABoolType)).GetValue();

@@ -52,6 +52,25 @@ TEST(GANativeRecoveryScannerTest, BadStartXRefStillUsesTheTable) {
     EXPECT_EQ(opened.xref->GetTrailer().GetCount(), 3);
 }
 
+TEST(GANativeRecoveryScannerTest, ASectionKeepsTheFirstTrailerBehindIt) {
+    // What is left behind the end of a longer file this one was written
+    // over: some of its rows and its trailer, with no object between.
+    const std::string own = "<< /Size 3 /Root 1 0 R >>";
+    const std::string leftover = "0000000412 00000 n \ntrailer\n<< /Size 9 /Root 1 0 R /Encrypt 8 0 R >>";
+    const std::string damaged = WithTable(kObjects, 9, 55, own, -1) + leftover + "\nstartxref\n4711" + kTail;
+    for (const std::string& tail : {std::string(), std::string("trailer\n42\n")}) {
+        // A keyword without dictionary between does not count either way.
+        std::string bytes = damaged;
+        bytes.insert(bytes.find("0000000412"), tail);
+        MemoryPDFFile file(bytes);
+        GAOpenedCrossReference opened = GAOpenCrossReference(file);
+        ASSERT_TRUE(opened.IsRebuilt());
+        GADict trailer = opened.xref->GetTrailer();
+        EXPECT_FALSE(trailer.Has("Encrypt"));
+        EXPECT_EQ(trailer.GetCount(), 2);
+    }
+}
+
 TEST(GANativeRecoveryScannerTest, ShiftedOffsetsTakeTheScannedOnes) {
     std::string objects = "%PDF-1.4\n\n\n\n" + kObjects.substr(9);
     MemoryPDFFile file(WithTable(objects, 9, 55, "<< /Size 3 /Root 1 0 R >>", 12345));

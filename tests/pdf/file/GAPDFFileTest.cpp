@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
@@ -31,6 +32,13 @@ TEST_P(GAPDFFileHeaderTest, FindsTheHeader) {
         EXPECT_EQ(file.GetHeaderOffset(), GetParam().offset);
         EXPECT_EQ(file.GetHeaderOffset(), GetParam().offset);
     }
+}
+
+TEST_P(GAPDFFileHeaderTest, WithoutHeaderTheFileIsReadFromItsStart) {
+    MemoryPDFFile file(GetParam().content);
+    EXPECT_EQ(file.FindHeaderOrStart(), GetParam().offset >= 0);
+    EXPECT_EQ(file.GetHeaderOffset(), std::max(GetParam().offset, 0));
+    EXPECT_EQ(file.FindHeaderOrStart(), GetParam().offset >= 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

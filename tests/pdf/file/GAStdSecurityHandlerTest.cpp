@@ -50,6 +50,13 @@ TEST(GAStdSecurityHandlerTest, CryptFilters) {
         {"<< /StrF /StdCF >>", 0, 0, 1000124},
         {"<< /CF << /StdCF << /CFM /V2 >> >> /StmF /Mine >>", 0, 0, 1000124},
         {"<< /CF (x) /StmF /StdCF >>", 0, 0, 1000000},
+        // A filter under a name of its writer's choosing reads as StdCF does.
+        {"<< /CF << /Mine << /CFM /AESV3 >> >> /StmF /Mine /StrF /Mine >>", kGACryptAESV3, kGACryptAESV3, 0},
+        {"<< /CF << /A << /CFM /V2 >> /B << /CFM /AESV2 >> >> /StmF /A /StrF /B >>", kGACryptV2,
+         kGACryptAESV2, 0},
+        {"<< /CF << /Mine << >> >> /StmF /Mine >>", kGACryptNone, kGACryptIdentity, 0},
+        {"<< /CF << /Mine << /CFM /Other >> >> /StmF /Mine >>", 0, 0, 1000124},
+        {"<< /CF << /Mine 5 >> /StmF /Mine >>", 0, 0, 1000000},
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.dict);
@@ -86,6 +93,10 @@ TEST(GAStdSecurityHandlerTest, KeyLengths) {
         {"<< /CF << /StdCF << /Length 0 >> >> >>", 4, 1000124},
         {"<< /CF << /StdCF << /Length 4 >> >> >>", 4, 1000124},
         {"<< /CF << /StdCF << /Length 1024 >> >> >>", 4, 1000124},
+        // The filter the stream or string method names gives the length.
+        {"<< /CF << /Mine << /Length 5 >> /StdCF << /Length 16 >> >> /StmF /Mine >>", 4, 5},
+        {"<< /CF << /Mine << /Length 5 >> >> /StmF /Identity /StrF /Mine >>", 4, 5},
+        {"<< /CF << /StdCF << /Length 5 >> >> /StmF /Identity >>", 4, 5},
         {"<< >>", 5, 32},
         {"<< >>", 0, 1000121},
         {"<< >>", 6, 1000121},
@@ -110,6 +121,20 @@ int32_t OpenCode(const std::string& dict) {
         GAStdSecurityHandler::ReadEncryptDict(Parse(dict), values);
         GAStdSecurityHandler handler(values, GBuffer("id"), GBuffer("pw"));
     });
+}
+
+TEST(GAStdSecurityHandlerTest, WrappedKeysPastTheirLengthAreCut) {
+    // O and U keep 48 bytes, OE and UE 32; shorter ones stay as they are.
+    const std::string dict = "<< /Filter /Standard /V 5 /R 6 /O <" + std::string(100, 'a') + "> /U <" +
+                             std::string(98, 'b') + "> /OE <" + std::string(66, 'c') + "> /UE <" +
+                             std::string(62, 'd') + "> /Perms <" + std::string(40, 'e') + "> >>";
+    GAEncryptValues values;
+    GAStdSecurityHandler::ReadEncryptDict(Parse(dict), values);
+    EXPECT_EQ(values.o.GetLength(), 48);
+    EXPECT_EQ(values.u.GetLength(), 48);
+    EXPECT_EQ(values.oe.GetLength(), 32);
+    EXPECT_EQ(values.ue.GetLength(), 31);
+    EXPECT_EQ(values.perms.GetLength(), 20);
 }
 
 TEST(GAStdSecurityHandlerTest, VersionsRevisionsAndValues) {
