@@ -4,6 +4,7 @@
 // targets over the charstring interpreter, shared with the tests that
 // replay their seeds and build their own fonts.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,8 @@ struct CharStringFont {
     std::vector<std::string> localSubrs;
     int charStringType = 2;
     std::vector<std::vector<std::string>> fontDictSubrs;
+    // Font DICTs without operators after those of fontDictSubrs.
+    int32_t emptyFontDicts = 0;
     // FDSelect bytes (format byte first); empty for none.
     std::string fdSelect;
     // Charset bytes (format byte first); empty for the predefined ISOAdobe.
@@ -103,8 +106,9 @@ inline std::string BuildCharStringFont(const CharStringFont& f) {
     uint32_t privateSize = 0, privateAt = 0, fdArrayAt = 0;
     if (cid) {
         // The FDArray's size is fixed as well; its Private offsets follow it.
-        const uint32_t fdArraySize = static_cast<uint32_t>(
-            CharStringIndex(std::vector<std::string>(f.fontDictSubrs.size(), std::string(11, 'x'))).size());
+        std::vector<std::string> sized(f.fontDictSubrs.size(), std::string(11, 'x'));
+        sized.resize(sized.size() + static_cast<size_t>(std::max(f.emptyFontDicts, 0)));
+        const uint32_t fdArraySize = static_cast<uint32_t>(CharStringIndex(sized).size());
         fdArrayAt = static_cast<uint32_t>(fixed.size() + body.size());
         uint32_t at = fdArrayAt + fdArraySize;
         std::vector<std::string> dicts, privates;
@@ -115,6 +119,7 @@ inline std::string BuildCharStringFont(const CharStringFont& f) {
             privates.push_back(p);
             at += static_cast<uint32_t>(p.size());
         }
+        dicts.resize(sized.size());
         body += CharStringIndex(dicts);
         for (const std::string& p : privates) body += p;
     } else {

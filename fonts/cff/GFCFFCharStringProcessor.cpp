@@ -107,17 +107,32 @@ bool GFCFFCharStringProcessor::Process(const GFCFFObject* index, int32_t item, i
     charStrings->GetItemRef(item, bytes);
     const int32_t type = GetCharStringType(fd);
     if (type < 0) return false;
-    Walk(bytes, type, fd);
+    Walk(index, item, bytes, type, fd);
     return !errorFlag;
 }
 
-bool GFCFFCharStringProcessor::Walk(const GBuffer& bytes, int32_t type, int32_t fd) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.GetData());
+bool GFCFFCharStringProcessor::Walk(const GFCFFObject* index, int32_t item, const GBuffer& bytes,
+                                    int32_t type, int32_t fd) {
+    const uint8_t* const begin = reinterpret_cast<const uint8_t*>(bytes.GetData());
+    const uint8_t* p = begin;
     const uint8_t* const end = p + bytes.GetLength();
+    // The numbers pushed since the last operator, and where they start.
+    const uint8_t* run = p;
+    int32_t runNumbers = 0;
     GFCFFCharStringState& s = state;
     auto need = [&](int32_t n) {
         if (s.GetCount() >= n) return true;
         ReportCorrupt();
+        return false;
+    };
+    // A line or curve with too few operands draws nothing and takes none of
+    // them; the glyph goes on.
+    auto draws = [&](int32_t n) {
+        if (s.GetCount() >= n) return true;
+        ReportObjectWarning(nullptr, GFMessage::kWrongOperandCount);
+        OnNothingDrawn(index, item, runNumbers == s.GetCount() ? static_cast<int32_t>(run - begin) : -1,
+                       static_cast<int32_t>(p - begin));
+        s.Clear();
         return false;
     };
     // The top n operands are valid integers (n of 1 or 2).
@@ -156,6 +171,7 @@ bool GFCFFCharStringProcessor::Walk(const GBuffer& bytes, int32_t type, int32_t 
             if (s.GetCount() >= kMaxStack) return ReportCorrupt(), false;
             s.Push(value);
             OnNumber(value);
+            ++runNumbers;
             continue;
         }
         if (++operatorCount > kMaxOperators) return ReportCorrupt(), false;
@@ -190,19 +206,19 @@ bool GFCFFCharStringProcessor::Walk(const GBuffer& bytes, int32_t type, int32_t 
                 OnOperator(code);
                 s.Clear();
                 break;
-            case GFCFFOp::kRLineTo:
             case GFCFFOp::kRMoveTo:
             case GFCFFOp::kHSBW:
-            case GFCFFOp::kRCurveLine:
             case GFCFFOp::kSetCurrentPoint:
                 if (!need(2)) return false;
                 DetectWidth(false);
                 OnOperator(code);
                 s.Clear();
                 break;
+            case GFCFFOp::kRLineTo:
+            case GFCFFOp::kRCurveLine:
             case GFCFFOp::kRRCurveTo:
             case GFCFFOp::kRLineCurve:
-                if (!need(6)) return false;
+                if (!draws(code == GFCFFOp::kRLineTo || code == GFCFFOp::kRCurveLine ? 2 : 6)) break;
                 DetectWidth(false);
                 OnOperator(code);
                 s.Clear();
@@ -215,19 +231,19 @@ bool GFCFFCharStringProcessor::Walk(const GBuffer& bytes, int32_t type, int32_t 
                 break;
             case GFCFFOp::kHLineTo:
             case GFCFFOp::kVLineTo:
-                if (!need(1)) return false;
+            case GFCFFOp::kVVCurveTo:
+            case GFCFFOp::kHHCurveTo:
+                if (!draws(code == GFCFFOp::kHLineTo || code == GFCFFOp::kVLineTo ? 1 : 4)) break;
                 OnOperator(code);
                 s.Clear();
                 break;
-            case GFCFFOp::kVVCurveTo:
-            case GFCFFOp::kHHCurveTo:
-                if (!need(4)) return false;
+            case GFCFFOp::kVHCurveTo:
+            case GFCFFOp::kHVCurveTo:
+                if (!draws(4)) break;
                 OnOperator(code);
                 s.Clear();
                 break;
             case GFCFFOp::kClosePath:
-            case GFCFFOp::kVHCurveTo:
-            case GFCFFOp::kHVCurveTo:
             case GFCFFOp::kDotSection:
                 OnOperator(code);
                 s.Clear();
@@ -423,6 +439,8 @@ bool GFCFFCharStringProcessor::Walk(const GBuffer& bytes, int32_t type, int32_t 
             }
         }
         if (s.GetCount() > kMaxStack) return ReportCorrupt(), false;
+        run = p;
+        runNumbers = 0;
     }
     return !errorFlag;
 }

@@ -97,6 +97,13 @@ protected:
     virtual void OnOperator(int32_t code) { (void)code; }
     virtual void OnWidth(double width) { (void)width; }
     virtual void OnNumber(double value) { (void)value; }
+    // A line or curve that drew nothing for want of operands, in item of
+    // index: the bytes from..to of the charstring are its operands and
+    // operator when they all stand in it after the operator before, so that
+    // dropping them changes nothing; from is -1 otherwise.
+    virtual void OnNothingDrawn(const GFCFFObject* index, int32_t item, int32_t from, int32_t to) {
+        (void)index, (void)item, (void)from, (void)to;
+    }
 
     void AddStems();
     void DetectWidth(bool even);
@@ -109,7 +116,7 @@ protected:
 
 private:
     // One charstring's walk; false at the first error.
-    bool Walk(const GBuffer& bytes, int32_t type, int32_t fd);
+    bool Walk(const GFCFFObject* index, int32_t item, const GBuffer& bytes, int32_t type, int32_t fd);
     bool CallSubr(bool global, int32_t fd);
     bool Accents();
     void ReadFDSelect(const GFCFFData& entry, GFReport& report);

@@ -1,6 +1,7 @@
 #include "fonts/cff/GFCFFCharStringTracker.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "fonts/cff/GFCFFIndex.h"
 #include "fonts/encodings/GFReport.h"
@@ -67,4 +68,35 @@ std::shared_ptr<GFReport> GFCFFCharStringTracker::FindGlyphResult(int32_t glyph)
 
 void GFCFFCharStringTracker::SetGlyphResult(int32_t glyph, std::shared_ptr<GFReport> result) {
     glyphResults.Set(glyph, std::move(result));
+}
+
+void GFCFFCharStringTracker::OnNothingDrawn(const GFCFFObject* index, int32_t item, int32_t from,
+                                            int32_t to) {
+    auto [at, added] = nothingDrawn[{index, item}].emplace(to, from);
+    if (!added && at->second != from) at->second = -1;
+}
+
+void GFCFFCharStringTracker::DropNothingDrawn(GFCFFIndex& index) {
+    const auto first = nothingDrawn.lower_bound({&index, INT32_MIN});
+    auto last = first;
+    while (last != nothingDrawn.end() && last->first.first == &index) ++last;
+    if (first == last) return;
+    GArray<GBuffer> items;
+    index.GetItems(items);
+    for (auto entry = first; entry != last; ++entry) {
+        const int32_t item = entry->first.second;
+        if (item < 0 || item >= items.GetCount()) continue;
+        const GBuffer& old = items[item];
+        GBuffer kept;
+        int32_t at = 0;
+        for (const auto& [to, from] : entry->second) {
+            if (from < at || to > old.GetLength()) continue;
+            kept.Append(old.GetData() + at, from - at);
+            at = to;
+        }
+        kept.Append(old.GetData() + at, old.GetLength() - at);
+        items[item] = kept;
+    }
+    nothingDrawn.erase(first, last);
+    index.SetData(items);
 }

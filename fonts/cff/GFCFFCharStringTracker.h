@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "fonts/cff/GFCFFCharStringProcessor.h"
 
+class GFCFFIndex;
 class GFReport;
 
 // Runs the interpreter over the glyphs a subset keeps and records which
@@ -36,7 +39,18 @@ public:
     std::shared_ptr<GFReport> FindGlyphResult(int32_t glyph) const;
     void SetGlyphResult(int32_t glyph, std::shared_ptr<GFReport> result);
 
+    // Takes out of the items of index the lines and curves without
+    // operands that tracked charstrings ran through and that can go without
+    // changing what is drawn; forgets them afterwards.
+    void DropNothingDrawn(GFCFFIndex& index);
+
+protected:
+    void OnNothingDrawn(const GFCFFObject* index, int32_t item, int32_t from, int32_t to) override;
+
 private:
+    // By INDEX and item: the end of each such operator and the start of its
+    // operands (-1 when one run of it could not go).
+    std::map<std::pair<const GFCFFObject*, int32_t>, std::map<int32_t, int32_t>> nothingDrawn;
     GHashMap<int32_t, std::shared_ptr<GFReport>> glyphResults;
     GHashMap<const GFCFFObject*, GSet<int32_t>> usedItems;
 };

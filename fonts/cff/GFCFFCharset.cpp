@@ -82,7 +82,8 @@ GFCFFCharset::GFCFFCharset(const GFCFFFontData& font, int32_t fontIndex, GFRepor
         return;
     }
     const int32_t length = data.GetLength();
-    if (length == 1) {
+    // The format byte alone is the whole charset of a font of .notdef only.
+    if (length == 1 && glyphCount != 1) {
         cff.ReportObjectError(object, GFMessage::kNotEnoughData);
         return;
     }
@@ -105,7 +106,6 @@ GFCFFCharset::GFCFFCharset(const GFCFFFontData& font, int32_t fontIndex, GFRepor
         }
     } else {
         GFCFFReportWarningArg(cff, object, GFMessage::kUnsupportedFormat, format);
-        return;
     }
     if (sids.GetCount() == glyphCount) {
         if (end != length) cff.ReportObjectWarning(object, GFMessage::kDataAfterObject);

@@ -1,5 +1,7 @@
 #include "fonts/cff/GFCFFDict.h"
 
+#include <algorithm>
+
 #include "base/core/GBuffer.h"
 #include "fonts/cff/GFCFFIndex.h"
 #include "fonts/cff/GFCFFNumbers.h"
@@ -227,21 +229,24 @@ int32_t GFCFFDictIndex::ReadItems(const uint8_t* p, int32_t length, bool copy, G
         return -1;
     }
     auto offset = [&](int32_t k) { return GFCFFReadOffset(p + 3 + int64_t{k} * offSize, offSize); };
+    const uint32_t last = offset(count);
     for (int32_t j = which < 0 ? 0 : which; j < (which < 0 ? count : which + 1); ++j) {
         const uint32_t o = offset(j);
         const uint32_t t = offset(j + 1);
-        if (o >= t || base + t > length) {
+        const uint32_t far = std::max(o, t);
+        if (far > last || base + far > length) {
             GFCFFReportErrorArg(report, this, GFMessage::kItemOutsideIndex, j);
             return -1;
         }
+        // An item that ends where it starts is a DICT without operators.
         auto dict = GRef<GFCFFDict>(new GFCFFDict());
         Append(dict);
-        if (dict->Read(p + base + o, static_cast<int32_t>(t - o), copy, report) < 0) {
+        if (o < t && dict->Read(p + base + o, static_cast<int32_t>(t - o), copy, report) < 0) {
             report.ReportObjectError(dict.Get(), GFMessage::kCorruptDict);
             return -1;
         }
     }
-    const int64_t end = base + offset(count);
+    const int64_t end = base + last;
     return static_cast<int32_t>(end < length ? end : length);
 }
 

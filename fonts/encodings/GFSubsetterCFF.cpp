@@ -348,6 +348,7 @@ std::unique_ptr<GInStream> GFSubsetterCFF::WriteSubset(const GBuffer& name, GNam
     RebuildEncoding(used);
     if (!RebuildCharset(used, report)) return nullptr;
     if (isCIDFont && !RebuildFDSelect(used, report)) return nullptr;
+    if (isCIDFont) CompletePrivateDicts();
     GSet<const GFCFFObject*> visited;
     SubsetDict(*GetTopDict(), visited);
     SubsetIndex(fontData->GetGlobalSubrIndex(), kGlobalSubrs);
@@ -428,7 +429,10 @@ bool GFSubsetterCFF::RebuildCharset(const GArray<int32_t>& used, GFReport& repor
     }
     GBuffer data;
     if (!GFCFFWriteCharset(values, data, &report)) return false;
-    const int32_t kind = data.GetLength() == 1 ? kGFCFFOperands : kGFCFFOffset;
+    // CID-keyed fonts have no predefined charset: .notdef alone is the format
+    // byte of format 0 without entries.
+    if (isCIDFont && values.GetCount() < 2) data = GBuffer("\0", 1);
+    const int32_t kind = !isCIDFont && data.GetLength() == 1 ? kGFCFFOperands : kGFCFFOffset;
     GetTopDict()->Set(kCharset, Data(std::move(data)), kind);
     return true;
 }
@@ -450,6 +454,17 @@ bool GFSubsetterCFF::RebuildFDSelect(const GArray<int32_t>& used, GFReport& repo
     if (!GFCFFWriteFDSelect0(numbers, data, &report)) return false;
     GetTopDict()->Set(kFDSelect, Data(std::move(data)), kGFCFFOffset);
     return true;
+}
+
+void GFSubsetterCFF::CompletePrivateDicts() {
+    GFCFFObject* fonts = GetTopDict()->FindByOperator(kFDArray);
+    if (!fonts || fonts->GetType() != kGFCFFDictIndex) return;
+    const auto& dicts = static_cast<const GFCFFDictIndex&>(*fonts);
+    for (int32_t k = 0; k < dicts.GetCount(); ++k) {
+        GFCFFDict& dict = *dicts.GetAt(k);
+        if (dict.IndexOf(kPrivate) < 0)
+            dict.Append(kPrivate, GRef<GFCFFDict>(new GFCFFDict()), kGFCFFSizeAndOffset);
+    }
 }
 
 void GFSubsetterCFF::SubsetDict(GFCFFDict& dict, GSet<const GFCFFObject*>& visited) {
@@ -483,6 +498,7 @@ void GFSubsetterCFF::SubsetDict(GFCFFDict& dict, GSet<const GFCFFObject*>& visit
 
 bool GFSubsetterCFF::SubsetIndex(GFCFFObject& object, IndexRole role) {
     auto& index = static_cast<GFCFFIndex&>(object);
+    tracker->DropNothingDrawn(index);
     GArray<int32_t> used;
     tracker->GetUsed(&index, used);
     const int32_t count = index.GetIndexCount();

@@ -62,6 +62,9 @@ private:
     void RebuildEncoding(const GArray<int32_t>& used);
     bool RebuildCharset(const GArray<int32_t>& used, GFReport& report);
     bool RebuildFDSelect(const GArray<int32_t>& used, GFReport& report);
+    // Gives each font DICT without a Private DICT an empty one (what it
+    // had: the defaults), which readers of CID-keyed fonts expect.
+    void CompletePrivateDicts();
     void SubsetDict(GFCFFDict& dict, GSet<const GFCFFObject*>& visited);
     // False when the INDEX is left empty.
     bool SubsetIndex(GFCFFObject& index, IndexRole role);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../fuzz/CharStringFuzzEntries.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "fonts/encodings/GFReport.h"
@@ -78,6 +79,75 @@ inline std::string Hex(const GBuffer& b) {
         s += digits[c & 15];
     }
     return s;
+}
+
+// A Type 2 charstring number and operator (12 n as 3072 + n).
+inline std::string T2Num(int v) {
+    if (v >= -107 && v <= 107) return B({v + 139});
+    if (v >= 108 && v <= 1131) return B({(v - 108) / 256 + 247, (v - 108) % 256});
+    if (v <= -108 && v >= -1131) return B({(-v - 108) / 256 + 251, (-v - 108) % 256});
+    return B({28, (v >> 8) & 255, v & 255});
+}
+inline std::string T2Op(int code) { return code >= 3072 ? B({12, code - 3072}) : B({code}); }
+inline std::string T2(std::initializer_list<int> numbers, int op) {
+    std::string s;
+    for (int v : numbers) s += T2Num(v);
+    return s + T2Op(op);
+}
+
+// Fonts that other readers open and draw though they bend the format's
+// rules, each glyph of which a subset must keep.
+
+// Twelve name-keyed glyphs, most of them with lines or curves that have no
+// operands (glyph 9 through a subroutine); glyphs 10 and 11 are plain.
+inline vandrelfuzz::CharStringFont ArgumentlessPathFont() {
+    const std::string endchar = T2Op(14);
+    vandrelfuzz::CharStringFont f;
+    f.localSubrs = {T2Op(6) + T2Op(11)};
+    f.charset = B({2, 0, 1, 0, 10});
+    f.glyphs = {
+        endchar,
+        T2({500, 100, 100}, 21) + T2({200, 300, -200}, 6) + T2Op(6) + endchar,
+        T2({50, 50}, 21) + T2({100}, 7) + T2Op(7) + T2({100}, 6) + endchar,
+        T2({10, 10}, 21) + T2({50, 50, 50, 50}, 26) + T2Op(26) + endchar,
+        T2({10, 10}, 21) + T2({50, 50, 50, 50}, 27) + T2Op(27) + T2({-60}, 7) + endchar,
+        T2({0, 0}, 21) + T2({100, 0, 0, 100}, 5) + T2Op(5) + endchar,
+        T2({0, 0}, 21) + T2({10, 20, 30, 40, 50, 60}, 8) + T2Op(8) + T2({-20}, 6) + endchar,
+        T2({0, 0}, 21) + T2Op(30) + T2Op(31) + T2({100, 100}, 5) + endchar,
+        T2({0, 0}, 21) + T2({100, 0, 0, 100}, 5) + T2Op(6) + T2Op(7) + T2Op(5) + T2Op(8) + T2Op(27) + endchar,
+        T2({100, 100}, 21) + T2({50}, 6) + T2({-107}, 10) + T2({50}, 7) + endchar,
+        T2({600, 0, 0}, 21) + T2({100, 0, -50, 100}, 5) + endchar,
+        T2({20, 20}, 21) + T2({0, 40, 40, 40, 40, 0}, 8) + T2({-80}, 6) + endchar,
+    };
+    return f;
+}
+
+// A CID-keyed font of 20 glyphs over 19 font DICTs, 18 of them without
+// operators; glyph g uses font DICT g % 19, and font DICT 0 has a Private
+// DICT with one subroutine, which glyph 19 calls.
+inline vandrelfuzz::CharStringFont EmptyFontDictFont() {
+    vandrelfuzz::CharStringFont f;
+    f.fontDictSubrs = {{T2Op(11)}};
+    f.emptyFontDicts = 18;
+    f.fdSelect = B({0});
+    for (int g = 0; g < 20; ++g) {
+        std::string glyph = T2({10 * g, 10 * g}, 21) + T2({100, 100, -100}, 6);
+        if (g == 19) glyph += T2({-107}, 10);
+        f.glyphs.push_back(glyph + T2Op(14));
+        f.fdSelect += static_cast<char>(g % 19);
+    }
+    f.charset = B({2, 0, 1, 0, 18});
+    return f;
+}
+
+// A CID-keyed font of .notdef alone whose charset is its format byte.
+inline vandrelfuzz::CharStringFont NotdefOnlyFont() {
+    vandrelfuzz::CharStringFont f;
+    f.fontDictSubrs = {{}};
+    f.fdSelect = B({0, 0});
+    f.glyphs = {T2({0, 0}, 21) + T2({500, 700, -500}, 6) + T2Op(14)};
+    f.charset = B({0});
+    return f;
 }
 
 inline const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }

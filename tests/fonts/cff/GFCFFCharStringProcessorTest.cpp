@@ -166,6 +166,46 @@ TEST(GFCFFCharStringProcessorTest, HooksWidthsAndMasks) {
     }
 }
 
+// A line or curve with fewer operands than it needs draws nothing, takes
+// none of them (not even as a width) and lets the glyph go on; other
+// operators without their operands stay corrupt.
+TEST(GFCFFCharStringProcessorTest, LinesAndCurvesWithoutOperandsDrawNothing) {
+    struct Case {
+        const char* name;
+        std::string charString;
+        bool ok;
+        std::string log;
+        size_t warnings;
+    } cases[] = {
+        {"hlineto hlineto endchar", N(0) + N(0) + Op(21) + N(100) + Op(6) + Op(6) + Op(14), true,
+         "C0 op21(2) op6(1) op14(0) ", 1},
+        {"vlineto of none", Op(7) + N(5) + Op(7) + Op(14), true, "C0 op7(1) op14(0) ", 1},
+        {"vvcurveto of three", N(1) + N(2) + N(3) + Op(26) + Op(14), true, "C0 op14(0) ", 1},
+        {"hhcurveto of none", Op(27) + Op(14), true, "C0 op14(0) ", 1},
+        {"rrcurveto of five", N(1) + N(2) + N(3) + N(4) + N(5) + Op(8) + Op(14), true, "C0 op14(0) ", 1},
+        {"rlineto of one takes no width", N(5) + Op(5) + N(50) + N(10) + Op(22) + Op(14), true,
+         "C0 w50 op22(1) op14(0) ", 1},
+        {"rcurveline of one", N(1) + Op(24) + Op(14), true, "C0 op14(0) ", 1},
+        {"vhcurveto of none", Op(30) + Op(14), true, "C0 op14(0) ", 1},
+        {"hvcurveto of three", N(1) + N(2) + N(3) + Op(31) + Op(14), true, "C0 op14(0) ", 1},
+        {"rlinecurve of five", N(1) + N(2) + N(3) + N(4) + N(5) + Op(25) + Op(14), true, "C0 op14(0) ", 1},
+        {"two of them", Op(6) + Op(8) + N(1) + N(2) + Op(5) + Op(14), true, "C0 op5(2) op14(0) ", 2},
+        {"hmoveto of none", Op(22) + Op(14), false, "C0 ", 0},
+        {"hflex of six", N(1) + N(2) + N(3) + N(4) + N(5) + N(6) + Op(3106) + Op(14), false, "C0 ", 0},
+        {"hstem of one", N(1) + Op(1) + Op(14), false, "C0 ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Interpret(Glyph(c.charString));
+        EXPECT_EQ(run.ok, c.ok);
+        EXPECT_EQ(run.log, c.log);
+        EXPECT_EQ(run.warnings.size(), c.warnings);
+        for (const std::string& w : run.warnings)
+            EXPECT_NE(w.find("wrong operand count"), std::string::npos) << w;
+        EXPECT_EQ(Contains(run.errors, "corrupt char string"), !c.ok);
+    }
+}
+
 // The flex operands come back from the T1 stack in the order they were
 // pushed, with the height left for setcurrentpoint.
 TEST(GFCFFCharStringProcessorTest, FlexOperandsThroughTheT1Stack) {
@@ -480,16 +520,24 @@ TEST(GFCFFCharStringProcessorTest, EveryUrwAndNotoGlyph) {
 namespace {
 
 // The outlines of fontTools' T2CharString.draw into a RecordingPen, one line
-// per glyph: kinds and values.
+// per glyph: kinds and values, of OpenType fonts and bare CFF fonts (.cff).
 const char* kDrawScript = R"(
 import sys
+from fontTools.cffLib import CFFFontSet
 from fontTools.ttLib import TTFont
 from fontTools.pens.recordingPen import RecordingPen
 out = open(sys.argv[1], 'w')
 for path in sys.argv[2:]:
-    font = TTFont(path)
-    top = font['CFF '].cff.topDictIndex[0]
-    for name in font.getGlyphOrder():
+    if path.endswith('.cff'):
+        cff = CFFFontSet()
+        cff.decompile(open(path, 'rb'), None)
+        top = cff[cff.fontNames[0]]
+        names = list(top.charset)
+    else:
+        font = TTFont(path)
+        top = font['CFF '].cff.topDictIndex[0]
+        names = font.getGlyphOrder()
+    for name in names:
         pen = RecordingPen()
         top.CharStrings[name].draw(pen)
         words = []
@@ -499,6 +547,22 @@ for path in sys.argv[2:]:
                 words += [repr(float(p[0])), repr(float(p[1]))]
         out.write(' '.join(words) + '\n')
 )";
+
+// Whether a line of the drawing scripts is the recorded outline.
+bool SameOutline(const std::string& line, const std::vector<vandrelfuzz::CharStringRecorder::Segment>& ours) {
+    std::istringstream theirs(line);
+    std::string word;
+    size_t at = 0;
+    while (theirs >> word) {
+        if (at >= ours.size() || std::string(1, ours[at].kind) != word) return false;
+        for (int i = 0; i < ours[at].count; ++i) {
+            double expected;
+            if (!(theirs >> expected) || std::fabs(expected - ours[at].values[i]) >= 1e-4) return false;
+        }
+        ++at;
+    }
+    return at == ours.size();
+}
 
 TEST(GFCFFCharStringProcessorTest, RecordedOutlinesMatchFontTools) {
     const auto tables = fonttest::UrwCFFTables();
@@ -526,28 +590,38 @@ TEST(GFCFFCharStringProcessorTest, RecordedOutlinesMatchFontTools) {
             ASSERT_TRUE(std::getline(lines, line)) << name;
             std::vector<vandrelfuzz::CharStringRecorder::Segment> ours;
             ASSERT_TRUE(recorder.Record(g, ours)) << name << " " << g;
-            std::istringstream theirs(line);
-            std::string word;
-            size_t at = 0;
-            bool same = true;
-            while (same && theirs >> word) {
-                if (at >= ours.size() || std::string(1, ours[at].kind) != word) {
-                    same = false;
-                    break;
-                }
-                for (int i = 0; i < ours[at].count; ++i) {
-                    const double value = ours[at].values[i];
-                    double expected;
-                    same =
-                        same && static_cast<bool>(theirs >> expected) && std::fabs(expected - value) < 1e-4;
-                }
-                ++at;
-            }
-            EXPECT_TRUE(same && at == ours.size()) << name << " glyph " << g << ": " << line;
+            const bool same = SameOutline(line, ours);
+            EXPECT_TRUE(same) << name << " glyph " << g << ": " << line;
             if (!same) return;
         }
     }
     EXPECT_GT(glyphs, 20000);
+}
+
+TEST(GFCFFCharStringProcessorTest, ArgumentlessLinesAndCurvesDrawAsFontToolsDraws) {
+    const std::string bytes = vandrelfuzz::BuildCharStringFont(ArgumentlessPathFont());
+    GFReport report;
+    std::unique_ptr<GFCFFFontData> font = vandrelfuzz::ReadCharStringFont(bytes, report);
+    ASSERT_TRUE(font);
+    vandrelfuzz::CharStringRecorder recorder(font.get());
+    std::vector<std::vector<vandrelfuzz::CharStringRecorder::Segment>> outlines(12);
+    for (int32_t g = 0; g < 12; ++g) EXPECT_TRUE(recorder.Record(g, outlines[g])) << g;
+
+    filetest::TempFolder folder("/tmp", "cffbare");
+    fonttest::WriteBytes(folder.Native("font.cff"), bytes);
+    std::string out;
+    if (!fonttest::RunFontTools(folder.Native(), kDrawScript,
+                                "'" + folder.Native("outlines.txt") + "' '" + folder.Native("font.cff") + "'",
+                                out)) {
+        if (fonttest::FontToolsPython().empty()) TOOLTEST_ORACLE_UNAVAILABLE("fontTools missing");
+        FAIL() << out;
+    }
+    std::ifstream lines(folder.Native("outlines.txt"));
+    std::string line;
+    for (int32_t g = 0; g < 12; ++g) {
+        ASSERT_TRUE(std::getline(lines, line)) << g;
+        EXPECT_TRUE(SameOutline(line, outlines[g])) << "glyph " << g << ": " << line;
+    }
 }
 
 }  // namespace

@@ -173,3 +173,43 @@ for path in sys.argv[1:]:
 }
 
 }  // namespace
+
+// Lines and curves that drew nothing go from the charstrings that held
+// them with their operands, unless some run took operands from a caller.
+TEST(GFCFFCharStringTrackerTest, DropsWhatDrewNothing) {
+    CharStringFont f;
+    f.localSubrs = {T2Op(8) + T2Op(11), T2Op(6) + T2Op(11)};
+    f.glyphs = {
+        T2Op(14),
+        T2({0, 0}, 21) + T2({1, 2, 3}, 8) + T2({5}, 6) + T2Op(6) + T2Op(14),
+        T2({0, 0}, 21) + T2({1, 2, -107}, 10) + T2Op(14),
+        T2({0, 0}, 21) + T2({-107}, 10) + T2({-106}, 10) + T2Op(14),
+    };
+    std::unique_ptr<GFCFFFontData> font = Read(f);
+    ASSERT_TRUE(font);
+    GFCFFCharStringTracker tracker(font.get());
+    for (int32_t g = 0; g < 4; ++g) {
+        GFReport report;
+        EXPECT_TRUE(tracker.TrackGlyph(g, report)) << g;
+    }
+    auto* charStrings = const_cast<GFCFFIndex*>(static_cast<const GFCFFIndex*>(CharStrings(*font)));
+    auto* subrs = const_cast<GFCFFIndex*>(static_cast<const GFCFFIndex*>(LocalSubrs(*font)));
+    tracker.DropNothingDrawn(*charStrings);
+    tracker.DropNothingDrawn(*subrs);
+    auto hex = [](const std::string& bytes) {
+        return Hex(GBuffer(bytes.data(), static_cast<int>(bytes.size())));
+    };
+    GArray<GBuffer> glyphs;
+    charStrings->GetItems(glyphs);
+    EXPECT_EQ(Hex(glyphs[1]), hex(T2({0, 0}, 21) + T2({5}, 6) + T2Op(14)));
+    EXPECT_EQ(Hex(glyphs[2]), hex(T2({0, 0}, 21) + T2({1, 2, -107}, 10) + T2Op(14)));
+    GArray<GBuffer> kept;
+    subrs->GetItems(kept);
+    // Subroutine 0 ran on its caller's operands once, subroutine 1 never.
+    EXPECT_EQ(Hex(kept[0]), hex(T2Op(8) + T2Op(11)));
+    EXPECT_EQ(Hex(kept[1]), hex(T2Op(11)));
+    // Once dropped, the record is gone.
+    tracker.DropNothingDrawn(*subrs);
+    subrs->GetItems(kept);
+    EXPECT_EQ(Hex(kept[1]), hex(T2Op(11)));
+}

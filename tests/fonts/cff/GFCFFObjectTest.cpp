@@ -271,13 +271,39 @@ TEST(GFCFFDictTest, ValueKindsWriteOperandsAndPlaceholders) {
 }
 
 TEST(GFCFFDictIndexTest, ReadsAndSizes) {
-    // Two DICTs, the second empty (equal offsets).
-    const GBuffer emptySecond = Bytes({0, 2, 1, 1, 2, 2, 17});
     GFReport report;
     GFReportCFF cff(&report);
     GFCFFDictIndex index;
-    EXPECT_EQ(index.Read(U(emptySecond), emptySecond.GetLength(), true, cff), -1);
-    EXPECT_EQ(Texts(report).errors, std::vector<std::string>{"item 1 points to data outside INDEX"});
+    // An item that ends where it starts (or before) is a DICT without
+    // operators; only an offset past the INDEX's data fails.
+    struct Case {
+        const char* name;
+        GBuffer bytes;
+        int32_t size;
+        std::vector<int32_t> entries;
+        std::vector<std::string> errors;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"second empty", Bytes({0, 2, 1, 1, 2, 2, 17}), 7, {1, 0}, {}},
+             {"first empty", Bytes({0, 2, 1, 1, 1, 2, 17}), 7, {0, 1}, {}},
+             {"all empty", Bytes({0, 3, 1, 1, 1, 1, 1}), 7, {0, 0, 0}, {}},
+             {"reversed", Bytes({0, 3, 1, 1, 3, 2, 3, 17, 17}), 9, {2, 0, 1}, {}},
+             {"past the last offset",
+              Bytes({0, 3, 1, 1, 2, 4, 3, 17, 17, 17, 17}),
+              -1,
+              {1},
+              {"item 1 points to data outside INDEX"}},
+             {"past the data", Bytes({0, 1, 1, 1, 3, 17}), -1, {}, {"item 0 points to data outside INDEX"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        report.Clear();
+        EXPECT_EQ(index.Read(U(c.bytes), c.bytes.GetLength(), true, cff), c.size);
+        EXPECT_EQ(Texts(report).errors, c.errors);
+        std::vector<int32_t> entries;
+        for (int32_t i = 0; i < index.GetCount(); ++i) entries.push_back(index.GetAt(i)->GetEntryCount());
+        EXPECT_EQ(entries, c.entries);
+    }
+    const GBuffer emptySecond = Bytes({0, 2, 1, 1, 2, 2, 17});
     report.Clear();
     EXPECT_EQ(index.ReadItems(U(emptySecond), emptySecond.GetLength(), true, cff, 5), -1);
     EXPECT_EQ(Texts(report).errors, std::vector<std::string>{"index out of bounds"});

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "CFFTestSupport.h"
+#include "FreeTypeOutline.h"
+#include "fonts/cff/GFCFFCharStringProcessor.h"
 #include "fonts/cff/GFCFFCharset.h"
 #include "fonts/cff/GFCFFDict.h"
 #include "fonts/cff/GFCFFFontData.h"
 #include "fonts/cff/GFCFFIndex.h"
 #include "fonts/cff/GFCFFReader.h"
+#include "support/FileTestSupport.h"
 
 using namespace cfftest;
 
@@ -296,3 +299,89 @@ TEST(GFCFFReaderTest, BoundsNestingAndRereading) {
 }
 
 }  // namespace
+
+namespace {
+
+// What fontTools reads of a bare CFF font: glyph count, font DICT count,
+// the first and last glyph names, and how many glyphs it cannot draw.
+const char* kOpenScript = R"(
+import sys
+from fontTools.cffLib import CFFFontSet
+from fontTools.pens.recordingPen import RecordingPen
+cff = CFFFontSet()
+cff.decompile(open(sys.argv[1], 'rb'), None)
+top = cff[cff.fontNames[0]]
+fds = len(top.FDArray) if hasattr(top, 'FDArray') else 0
+names = list(top.charset)
+# fontTools draws no glyph of a font DICT without a Private DICT.
+undrawn = 0
+for name in names:
+    try:
+        top.CharStrings[name].draw(RecordingPen())
+    except AttributeError:
+        undrawn += 1
+print(len(top.CharStrings), fds, names[0], names[-1], undrawn, 'undrawn')
+)";
+
+}  // namespace
+
+// Fonts with lines and curves without operands, font DICTs without
+// operators and a charset of its format byte alone read, keep every glyph
+// in their charset and interpret; fontTools and FreeType open and draw them.
+TEST(GFCFFReaderTest, FontsOtherReadersOpen) {
+    struct Case {
+        const char* name;
+        vandrelfuzz::CharStringFont font;
+        int32_t glyphs;
+        int32_t fontDicts;
+        size_t warnings;
+        std::string fontTools;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"argument-less paths", ArgumentlessPathFont(), 12, 0, 14, "12 0 .notdef asterisk 0 undrawn"},
+             {"empty font DICTs", EmptyFontDictFont(), 20, 19, 0, "20 19 .notdef cid00019 18 undrawn"},
+             {"one-byte charset", NotdefOnlyFont(), 1, 1, 0, "1 1 .notdef .notdef 0 undrawn"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = vandrelfuzz::BuildCharStringFont(c.font);
+        const Read r = ReadCFF(bytes);
+        ASSERT_TRUE(r.font);
+        EXPECT_EQ(r.errors, std::vector<std::string>{});
+        const GFCFFDict* top = r.font->GetTopDictIndex().GetAt(0);
+        const auto* fdArray = static_cast<const GFCFFDictIndex*>(top->FindByOperator(3108));
+        EXPECT_EQ(fdArray ? fdArray->GetCount() : 0, c.fontDicts);
+        for (int32_t k = 1; k < c.fontDicts; ++k) EXPECT_EQ(fdArray->GetAt(k)->GetEntryCount(), 0) << k;
+
+        GFReport charsetReport;
+        GFCFFCharset charset(*r.font, 0, charsetReport);
+        EXPECT_EQ(charset.GetCount(), c.glyphs);
+        EXPECT_EQ(Errors(charsetReport), std::vector<std::string>{});
+        EXPECT_EQ(Warnings(charsetReport), std::vector<std::string>{});
+
+        GFCFFCharStringProcessor processor(r.font.get());
+        GFReport processed;
+        EXPECT_TRUE(processor.ProcessAll(processed));
+        EXPECT_EQ(Errors(processed), std::vector<std::string>{});
+        EXPECT_EQ(Warnings(processed).size(), c.warnings);
+
+        FT_Library library = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(library, U(bytes), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
+        EXPECT_EQ(face->num_glyphs, c.glyphs);
+        for (FT_UInt g = 0; g < static_cast<FT_UInt>(c.glyphs); ++g)
+            EXPECT_NE(FreeTypeOutline(face, g), "error") << g;
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+
+        filetest::TempFolder folder("/tmp", "cffopen");
+        fonttest::WriteBytes(folder.Native("font.cff"), bytes);
+        std::string out;
+        if (!fonttest::RunFontTools(folder.Native(), kOpenScript, "'" + folder.Native("font.cff") + "'",
+                                    out)) {
+            if (!fonttest::FontToolsPython().empty()) ADD_FAILURE() << "fontTools: " << out;
+            continue;
+        }
+        EXPECT_EQ(out, c.fontTools + "\n");
+    }
+}

@@ -415,3 +415,139 @@ TEST(GFSubsetterCFF, EncodingCodesFollowTheGlyphsToTheirNewPlaces) {
     EXPECT_EQ(FT_Get_Char_Index(face, 0x41), 2u);
     FT_Done_Face(face);
 }
+
+namespace {
+
+// A FreeType face over the bytes, which must outlive it; null when FreeType
+// refuses them.
+FT_Face MemoryFace(const FreeTypeLibrary& ft, const std::string& bytes) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), 0, &face))
+        return nullptr;
+    return face;
+}
+
+// Compares a subset with its font through fontTools: glyph names and
+// drawings (glyph for glyph, the subset's glyph i being the font's glyph i),
+// then wraps the subset as an OpenType font for ots-sanitize. Prints the
+// glyph count and "same", or what differs.
+const char* kSameGlyphsScript = R"(
+import io, sys
+from fontTools.cffLib import CFFFontSet
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.recordingPen import RecordingPen
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+def read(path):
+    data = open(path, 'rb').read()
+    cff = CFFFontSet()
+    cff.decompile(io.BytesIO(data), None)
+    return data, cff[cff.fontNames[0]]
+_, font = read(sys.argv[1])
+data, subset = read(sys.argv[2])
+names = list(subset.charset)
+faults = []
+if names != list(font.charset): faults.append('names %s' % names)
+# fontTools draws no glyph of a font DICT without a Private DICT.
+def draw(top, name):
+    pen = RecordingPen()
+    try:
+        top.CharStrings[name].draw(pen)
+    except AttributeError as e:
+        return 'no ' + str(e)
+    return pen.value
+# The subset gives such font DICTs an empty Private DICT: its glyphs draw.
+for name in names:
+    a = draw(font, name)
+    b = draw(subset, name)
+    if isinstance(b, str) or (a != b and not isinstance(a, str)):
+        faults.append('%s: %s / %s' % (name, a, b))
+fb = FontBuilder(1000, isTTF=False)
+fb.font.recalcBBoxes = False
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0xE000 + i: name for i, name in enumerate(names[1:])})
+fb.setupHorizontalMetrics({name: (500, 0) for name in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Test', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+fb.setupMaxp()
+table = DefaultTable('CFF ')
+table.data = data
+fb.font['CFF '] = table
+fb.save(sys.argv[3])
+print(len(names), '; '.join(faults) if faults else 'same')
+)";
+
+}  // namespace
+
+// Fonts that bend the format's rules where FreeType and fontTools do not
+// mind (lines and curves without operands, font DICTs without operators, a
+// charset of its format byte alone) subset with every glyph of the text,
+// and the subset draws as the font does.
+TEST(GFSubsetterCFF, FontsOtherReadersAcceptSubsetWhole) {
+    struct Case {
+        const char* name;
+        vandrelfuzz::CharStringFont font;
+        int32_t glyphs;
+        bool cid;
+        // ots-sanitize refuses every CID-keyed font of one glyph, fontTools'
+        // own compilation of this one too.
+        bool ots;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"argument-less paths", cfftest::ArgumentlessPathFont(), 12, false, true},
+                           {"empty font DICTs", cfftest::EmptyFontDictFont(), 20, true, true},
+                           {"one-byte charset", cfftest::NotdefOnlyFont(), 1, true, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = vandrelfuzz::BuildCharStringFont(c.font);
+        const GFFontCFF font{GFFont(std::make_unique<GBuffer>(bytes.data(), static_cast<int>(bytes.size())))};
+        GFReport report;
+        GFSubsetterCFF subsetter(font, report);
+        EXPECT_EQ(Errors(report), std::vector<std::string>{});
+        EXPECT_EQ(subsetter.IsCIDFont(), c.cid);
+        // Every glyph, glyph 0 last: a CID-keyed font is asked by CID,
+        // which here is the glyph index.
+        std::vector<int32_t> codes;
+        for (int32_t g = 1; g < c.glyphs; ++g) codes.push_back(g);
+        codes.push_back(0);
+        subsettest::EncodingStub encoding(
+            &font, c.cid ? GFSubsetEncoding::kComposite : GFSubsetEncoding::kSimple, 2);
+        EXPECT_TRUE(subsetter.AddGlyphs(subsettest::TwoByteText(codes), encoding, report));
+        for (int32_t g = 0; g < c.glyphs; ++g) EXPECT_TRUE(subsetter.ContainsGlyph(g)) << g;
+        const std::string cff = Write(subsetter, report);
+        ASSERT_FALSE(cff.empty()) << ::testing::PrintToString(Errors(report));
+        EXPECT_EQ(Errors(report), std::vector<std::string>{});
+
+        FreeTypeLibrary ft;
+        FT_Face a = MemoryFace(ft, bytes);
+        FT_Face b = MemoryFace(ft, cff);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->num_glyphs, c.glyphs);
+        for (FT_UInt g = 0; g < static_cast<FT_UInt>(c.glyphs); ++g) {
+            EXPECT_NE(cfftest::FreeTypeOutline(b, g), "error") << g;
+            EXPECT_EQ(cfftest::FreeTypeOutline(a, g), cfftest::FreeTypeOutline(b, g)) << g;
+        }
+        FT_Done_Face(a);
+        FT_Done_Face(b);
+
+        filetest::TempFolder folder("/tmp", "cffwhole");
+        fonttest::WriteBytes(folder.Native("font.cff"), bytes);
+        fonttest::WriteBytes(folder.Native("subset.cff"), cff);
+        std::string out;
+        if (!fonttest::RunFontTools(folder.Native(), kSameGlyphsScript,
+                                    "'" + folder.Native("font.cff") + "' '" + folder.Native("subset.cff") +
+                                        "' '" + folder.Native("subset.otf") + "'",
+                                    out)) {
+            if (!fonttest::FontToolsPython().empty()) ADD_FAILURE() << "fontTools: " << out;
+            continue;
+        }
+        EXPECT_EQ(out, std::to_string(c.glyphs) + " same\n");
+        if (c.ots && tooltest::RequireTool("ots-sanitize")) {
+            std::string sanitized;
+            EXPECT_TRUE(
+                tooltest::RunTool("ots-sanitize '" + folder.Native("subset.otf") + "' 2>&1", sanitized))
+                << sanitized;
+        }
+    }
+}
