@@ -18,8 +18,8 @@ public:
     // Whether the document carries signature data.
     static bool HasSignatures(GODocument& document);
     // A signature field with one widget of rect (x0, y0, x1, y1) and
-    // appearance (may be empty) on the page of pageIndex; 1119000 when the
-    // document has no such page.
+    // appearance (may be empty) on the page of pageIndex; nothing at all
+    // when the document has no such page.
     static void AddSignatureField(const GADoc& doc, const GString& name, uint32_t pageIndex,
                                   const std::array<int32_t, 4>& rect, const GAObject& appearance);
     // The last top-level field of that name with its widgets; nothing

@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
@@ -140,12 +142,42 @@ public:
     const GPathName& GetPathName() override { return path; }
     bool IsRebuilt() override { return doc.WasRebuilt(); }
     const GAStdSecurityHandler* GetSecurityHandler() override { return factory.GetSecurityHandler(); }
+    void NoteWrittenRecords(const GASaveInfo& info) override {
+        numbers = GANativeRenumbering();
+        for (const GASaveRecord& record : info.Records()) {
+            if (record.excluded || record.id.IsNull() || record.out.IsNull()) continue;
+            numbers.Set(GAObjectID(record.id.GetNumber(), record.id.generation), record.out);
+        }
+    }
+    // Old identity to the one written, after a full save; empty otherwise.
+    const GANativeRenumbering& GetNumbers() const { return numbers; }
 
 private:
     GADocNativeImp& doc;
     const GAXRefOriginal* xref;
     GANativeObjectFactory& factory;
     GPathName path;
+    GANativeRenumbering numbers;
+};
+
+// The objects held outside the document while it is saved whole: after the
+// file written is opened, they point at the numbers it gave their targets
+// and become its objects again, so that every handle kept answers as before.
+class HeldObjects {
+public:
+    void Collect(GANativeObjectFactory* factory, const GANativeRenumbering& numbers) {
+        if (factory && !numbers.IsEmpty()) factory->GetHeldObjects(held);
+    }
+    void Rebind(GANativeObjectFactory* factory, const GANativeRenumbering& numbers) {
+        if (!factory) return;
+        for (auto& [id, object] : held) GAObjectNativeImp::From(object.Get())->Renumber(numbers);
+        for (auto& [id, object] : held)
+            if (const GAObjectID* to = numbers.Find(id)) factory->AdoptWritten(*to, object);
+        held.clear();
+    }
+
+private:
+    std::vector<std::pair<GAObjectID, GRef<GAObjectImp>>> held;
 };
 
 template <class M>
@@ -249,6 +281,8 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     if (headerChanged) copy.SetIncremental(false);
     const GADoc self(static_cast<GADocImp*>(this));
     GASaveSecurity security;
+    HeldObjects held;
+    GANativeRenumbering numbers;
     try {
         Send(GADocSignal::kWillSave, GADocWillSaveMessage{self, &copy});
         GASendDocSignal(GADocSignal::kReleaseObjects, self);
@@ -256,6 +290,8 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
         OpenIfClosed();
         GADocSaveSource source(*this, xref.get());
         DocumentSaver::Save(source, copy, &security);
+        numbers = source.GetNumbers();
+        held.Collect(factory.get(), numbers);
     } catch (...) {
         // The document goes on reading its old file.
         if (!factory) {
@@ -296,6 +332,7 @@ void GADocNativeImp::Save(const GADocSaveParams& params) {
     std::exception_ptr reopenFailure;
     try {
         LoadFile();
+        held.Rebind(factory.get(), numbers);
     } catch (const GException&) {
         reopenFailure = std::current_exception();
     }

@@ -14,6 +14,7 @@
 #include "base/io/GPartialInStream.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
+#include "pdf/document/GAStreamNativeImp.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeObjectBuilder.h"
@@ -284,6 +285,36 @@ GAObject GANativeObjectFactory::GetIndirectObject(int32_t number, int32_t genera
         Unregister(id);
     }
     return GAObject(Load(id));
+}
+
+void GANativeObjectFactory::GetHeldObjects(std::vector<std::pair<GAObjectID, GRef<GAObjectImp>>>& out) {
+    Pause pause(housekeeper);
+    objects.ForEach([&](const GAObjectID& id, auto& value) {
+        const GAObjectNativeImp* native = GAObjectNativeImp::From(value.Get());
+        if (native && native->IsIndirect() && !native->IsUnreferenced()) out.emplace_back(id, value);
+    });
+}
+
+bool GANativeObjectFactory::AdoptWritten(const GAObjectID& id, const GRef<GAObjectImp>& object) {
+    GAObjectNativeImp* native = GAObjectNativeImp::From(object.Get());
+    if (!native) return false;
+    native->SetObjectKey(IndirectKey(id));
+    Pause pause(housekeeper);
+    // A stream's data is read from the new file from now on.
+    if (object->GetType() == kGAStreamType && !objects.Find(Plain(id))) {
+        try {
+            Load(Plain(id));
+        } catch (const GException&) {
+        }
+    }
+    // One read while the file opened gives way unless it is held too.
+    const GRef<GAObjectImp>* loaded = objects.Find(Plain(id));
+    auto* kept = dynamic_cast<GAStreamNativeImp*>(object.Get());
+    auto* read = loaded ? dynamic_cast<GAStreamNativeImp*>(loaded->Get()) : nullptr;
+    if (kept && read && kept != read) kept->TakeDataOf(*read);
+    if (loaded && (*loaded)->GetRefCount() > 1) return false;
+    objects.Enter(Plain(id), object);
+    return true;
 }
 
 GAObject GANativeObjectFactory::GetLoadedObject(int32_t number, int32_t generation) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -136,6 +137,13 @@ public:
     GADocNativeImp* GetNativeDoc() const { return owner; }
     // Objects in the loaded-object table.
     int32_t GetLoadedCount() const { return objects.GetCount(); }
+    // The loaded objects something besides the table holds (the object or
+    // one of its direct elements), with their identities.
+    void GetHeldObjects(std::vector<std::pair<GAObjectID, GRef<GAObjectImp>>>& out);
+    // Gives object, as it stood in the document just written, the key id
+    // and makes it the loaded object of id; false when another object of id
+    // is loaded and held already (object keeps the key all the same).
+    bool AdoptWritten(const GAObjectID& id, const GRef<GAObjectImp>& object);
     // Parses of stored objects so far: one for each object read from the
     // file or an object stream, one for each object stream read whole (an
     // object dropped and loaded again counts again).

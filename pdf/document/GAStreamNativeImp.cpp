@@ -100,6 +100,12 @@ void GAStreamNativeImp::SetSource(std::unique_ptr<GPartialInStream> window) {
     DropHolder();
 }
 
+void GAStreamNativeImp::TakeDataOf(GAStreamNativeImp& other) {
+    SetSource(std::move(other.source));
+    checkLength = other.checkLength;
+    decipher = other.decipher;
+}
+
 GAStreamNativeImp* GAStreamNativeImp::GetDataHolder() {
     GAStreamNativeImp* at = this;
     while (at->holder) at = at->holder.Get();
@@ -286,6 +292,10 @@ void GAStreamNativeImp::Decrypt(const GANativeCipher& cipher) {
         decipher = true;
     }
     if (GAObjectNativeImp* dict = DictNative()) dict->Decrypt(cipher);
+}
+
+void GAStreamNativeImp::Renumber(const GANativeRenumbering& numbers) {
+    if (GAObjectNativeImp* dict = DictNative()) dict->Renumber(numbers);
 }
 
 void GAStreamNativeImp::AccumulateHash(GAHashContext& context) {

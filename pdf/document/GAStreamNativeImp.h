@@ -32,6 +32,9 @@ public:
     // New data: the window is taken over, the data length forgotten, the
     // borrowed data (if any) dropped.
     void SetSource(std::unique_ptr<GPartialInStream> window);
+    // Reads from now on where other reads (the same object in a file written
+    // since); other is left without data.
+    void TakeDataOf(GAStreamNativeImp& other);
     // The stream whose data this one reads: the end of the holder chain.
     GAStreamNativeImp* GetDataHolder();
     // The documents of this stream and of every stream on its holder chain,
@@ -87,6 +90,7 @@ public:
     // The data is deciphered from now on (not with an Identity crypt filter
     // nor for F); the dictionary's strings are deciphered.
     void Decrypt(const GANativeCipher& cipher) override;
+    void Renumber(const GANativeRenumbering& numbers) override;
     void AccumulateHash(GAHashContext& context) override;
     // The dictionary, "\rstream\n", the data (enciphered with a stream
     // cipher), "\rendstream"; Length follows the data written.

@@ -74,5 +74,7 @@ void GODocumentCatalog::Forget() {
         } catch (const GException&) {
         }
         ReleaseOCProperties();
+        // Kept while locked: a save may have numbered the groups anew.
+        if (ocProperties) ocProperties->RenewKeys();
     }
 }

@@ -135,7 +135,8 @@ void GONativeDigitalSignatureSupportImp::AddSignatureField(const GADoc& doc, con
     GADoc target(doc);
     target.InvalidatePermissions();
     GADict page = FindPage(doc, pageIndex);
-    if (!page.IsValid()) throw GOSimpleException(GOExceptionCode::kCouldNotAcquirePage);
+    // No page to put the widget on: nothing is made and nobody is told.
+    if (!page.IsValid()) return;
     // A root field of the form (SigFlags gets bit 1), merged with its widget.
     const GRef<GOSignatureField> made =
         GOObjectFactory::GetInstance()->GetInteractiveFormManager(doc)->CreateSignatureField(name, nullptr);

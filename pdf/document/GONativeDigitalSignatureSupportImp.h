@@ -37,8 +37,8 @@ class GONativeDigitalSignatureSupportImp : public GODigitalSignatureSupportImp {
 public:
     // The field is one dictionary with its widget (invisible for an empty
     // rectangle), appended to Fields and to the page's Annots; SigFlags gets
-    // bit 1; message 747. 1119000 and nothing changed when the page does not
-    // exist.
+    // bit 1; message 747. When the page does not exist nothing is made,
+    // changed or sent.
     void AddSignatureField(const GADoc& doc, const GString& name, uint32_t pageIndex,
                            const std::array<int32_t, 4>& rect, const GAObject& appearance) override;
     // The last top-level field of that name, its widgets on every page, and

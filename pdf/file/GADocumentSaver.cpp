@@ -1415,6 +1415,7 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     if (linearize && !incremental &&
         LinearizedSaver::Save(source, info, trailer, out, offset - gOffsetBase, 0)) {
         Drain(out, info, true);
+        source.NoteWrittenRecords(info);
         return;
     }
     AssignObjectNumbers(source, info, incremental);
@@ -1429,6 +1430,7 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
         WriteXRefStream(out, incremental ? xref : nullptr, trailer, xrefOffset,
                         NextObjectNumber(source, info, incremental), info, incremental, previous);
         Drain(out, info, true);
+        if (!incremental) source.NoteWrittenRecords(info);
         return;
     }
     int32_t count = 0;
@@ -1438,6 +1440,7 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
         size = std::max<int64_t>(count, static_cast<int64_t>(xref->GetOriginalMaxObjectNumber()) + 1);
     WriteTrailer(out, trailer, info, previous, xrefOffset, size);
     Drain(out, info, true);
+    if (!incremental) source.NoteWrittenRecords(info);
 }
 
 }  // namespace

@@ -48,12 +48,17 @@ struct GASaveRecord {
     uint32_t firstMark = 0;  // its references in GASaveInfo::marks
     uint32_t markCount = 0;
     uint32_t hash = 0;  // content hash, references folded in by merging (GASaveInfo::pending)
+    // Where a linearised save puts it: the group of its part and its
+    // position in the group (the part is section, 0 for none).
+    uint32_t group = 0;
+    uint32_t position = 0;
     bool excluded = false;
     bool keepNumber = false;
     bool compressed = false;  // to be packed into an object stream
     bool keep = false;        // never merged away
     bool stream = false;      // the object is a stream
     bool numberBody = false;  // the value is a number
+    uint8_t section = 0;
 };
 
 // An object stream the save made: its number, offsets and contents.
@@ -215,6 +220,10 @@ public:
     // stream data deciphered); null for a file without encryption, or one
     // whose objects come as stored.
     virtual const GAStdSecurityHandler* GetSecurityHandler() { return nullptr; }
+    // A full save numbers the objects anew: once they are written, the
+    // source sees their records (id as read, out as written). By default
+    // nothing is kept.
+    virtual void NoteWrittenRecords(const GASaveInfo& info) {}
 };
 
 namespace DocumentSaver {

@@ -196,15 +196,13 @@ public:
         return std::find(plan.boundary.begin(), plan.boundary.end(), record) != plan.boundary.end();
     }
 
-    bool Placed(size_t record) const { return plan.places[record].section != 0; }
+    bool Placed(size_t record) const { return plan.info.Records()[record].section != 0; }
 
     void Add(size_t record, int32_t section) {
         LinearizedSection& part = plan.sections[static_cast<size_t>(section)];
         part.AddObject(record, plan.info.Records()[record].compressed);
-        LinearizedPlace& place = plan.places[record];
-        place.section = static_cast<uint8_t>(section);
-        place.group = static_cast<uint32_t>(part.GroupCount() - 1);
-        place.position = static_cast<uint32_t>(part.Group(part.GroupCount() - 1).size() - 1);
+        PlaceRecord(plan.info.Records()[record], section, part.GroupCount() - 1,
+                    part.Group(part.GroupCount() - 1).size() - 1);
     }
 
     // Adds what is reachable and not yet placed; returns the count and the
@@ -223,7 +221,7 @@ public:
         }
         if (shared) {
             for (const size_t record : list) {
-                const uint8_t part = plan.places[record].section;
+                const uint8_t part = plan.info.Records()[record].section;
                 if ((part == 6 || part == 8) &&
                     std::find(shared->begin(), shared->end(), record) == shared->end())
                     shared->push_back(record);
@@ -343,7 +341,7 @@ private:
 std::vector<size_t> GroupRecords(const LinearizationPlan& plan, const LinearizationPlan::HintGroup& group) {
     std::vector<size_t> list;
     if (group.first < 0 || group.count == 0) return list;
-    const LinearizedPlace& place = plan.places[static_cast<size_t>(group.first)];
+    const GASaveRecord& place = plan.info.Records()[static_cast<size_t>(group.first)];
     const LinearizedSection& section = plan.sections[place.section];
     const size_t start = section.GlobalIndex(place.group, place.position);
     for (uint32_t k = 0; k < group.count && start + k < section.ObjectCount(); ++k)
@@ -570,8 +568,13 @@ std::vector<size_t> LinearizedSection::Objects() const {
     return all;
 }
 
-LinearizationPlan::LinearizationPlan(GASaveSource& s, GASaveInfo& i)
-    : source(s), info(i), places(i.Records().size()) {
+void PlaceRecord(GASaveRecord& record, int32_t section, size_t group, size_t position) {
+    record.section = static_cast<uint8_t>(section);
+    record.group = static_cast<uint32_t>(group);
+    record.position = static_cast<uint32_t>(position);
+}
+
+LinearizationPlan::LinearizationPlan(GASaveSource& s, GASaveInfo& i) : source(s), info(i) {
     sections.reserve(12);
     for (int32_t n = 0; n < 12; ++n) sections.emplace_back(n);
 }
@@ -795,7 +798,6 @@ void PackObjects(LinearizationPlan& plan) {
         }
     }
     records.reserve(records.size() + units);
-    plan.places.reserve(records.size() + units);
     for (const int32_t part : {4, 6, 7, 9}) {
         LinearizedSection& section = plan.sections[static_cast<size_t>(part)];
         // Each group in place: a stream takes the place of its first member.
@@ -823,13 +825,15 @@ void PackObjects(LinearizationPlan& plan) {
         }
         section.SetGroups(std::move(groups));
         if (!any) continue;
-        plan.places.resize(records.size());
-        for (size_t g = 0; g < section.GroupCount(); ++g)
-            for (size_t k = 0; k < section.Group(g).size(); ++k)
-                plan.places[section.Group(g)[k]] = {static_cast<uint8_t>(part), static_cast<uint32_t>(g),
-                                                    static_cast<uint32_t>(k)};
+        for (size_t g = 0; g < section.GroupCount(); ++g) {
+            for (size_t k = 0; k < section.Group(g).size(); ++k) {
+                const size_t record = section.Group(g)[k];
+                PlaceRecord(records[record], part, g, k);
+                // The members of a stream lie where it lies.
+                for (const size_t member : plan.packs.Of(record)) PlaceRecord(records[member], part, g, k);
+            }
+        }
     }
-    plan.places.resize(records.size());
     // What was not packed is written at top level.
     for (LinearizedSection& section : plan.sections) section.Recount(plan.packs);
 }
@@ -1197,7 +1201,7 @@ bool Save(GASaveSource& source, GASaveInfo& info, const GADict& trailer, GBuffer
 
     // Until the reservations fit, the records' offsets count from the
     // temporary file's start.
-    auto isPart4 = [&](size_t index) { return plan.places[index].section == 4; };
+    auto isPart4 = [&](size_t index) { return records[index].section == 4; };
 
     GBuffer linBytes, firstBytes, hintBytes, tail;
     GBuffer linStart;

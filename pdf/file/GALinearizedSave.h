@@ -100,12 +100,9 @@ private:
     size_t count = 0;
 };
 
-// Where the plan put a record: section 0 is none.
-struct LinearizedPlace {
-    uint8_t section = 0;
-    uint32_t group = 0;
-    uint32_t position = 0;
-};
+// Notes in record where the plan puts it: part section (1 to 11), group
+// and position there.
+void PlaceRecord(GASaveRecord& record, int32_t section, size_t group, size_t position);
 
 // The placement of one linearised save.
 struct LinearizationPlan {
@@ -121,7 +118,6 @@ struct LinearizationPlan {
     GASaveSource& source;
     GASaveInfo& info;
     std::vector<LinearizedSection> sections;  // 0 to 11
-    std::vector<LinearizedPlace> places;      // by record index
     std::vector<size_t> pages;                // page records in document order
     // What each page uses, while the plan places it (empty afterwards).
     std::vector<std::vector<size_t>> pageObjects;

@@ -44,6 +44,14 @@ private:
     GADoc doc;
 };
 
+// The cache with every key taken anew from its object.
+template <class V>
+void RenewCacheKeys(GHashMap<GOOCObjectKey, V>& cache) {
+    GHashMap<GOOCObjectKey, V> renewed;
+    cache.ForEach([&](const GOOCObjectKey& key, V& value) { renewed.Set(GOOCObjectKey(key.object), value); });
+    cache = std::move(renewed);
+}
+
 }  // namespace
 
 GOOCGroupImp::~GOOCGroupImp() = default;
@@ -201,6 +209,12 @@ GOOCGroup* GOOCProperties::EnterGroup(const GADict& group) {
 
 void GOOCProperties::ForgetGroup(GOOCGroup* group) {
     groupCache.Set(GOOCObjectKey(group->GetDict()), nullptr);
+}
+
+void GOOCProperties::RenewKeys() {
+    listedCount = -1;
+    RenewCacheKeys(groupCache);
+    RenewCacheKeys(memberCache);
 }
 
 GOOCGroup* GOOCProperties::GetGroupOfObject(const GAObject& object) {

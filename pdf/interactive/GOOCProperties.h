@@ -174,6 +174,10 @@ public:
     GOOCGroup* EnterGroup(const GADict& dict);
     // For the implementation: the dictionary's group is gone.
     void ForgetGroup(GOOCGroup* group);
+    // The caches' keys taken anew from their objects: after a save that
+    // numbered the document's objects anew, the objects kept answer to
+    // their new numbers.
+    void RenewKeys();
 
 private:
     void LoadAlternateConfigs();

@@ -90,6 +90,9 @@ bool ElementUnreferenced(const GAObjectImp* element) {
 
 bool ElementSwappable(const GAObjectImp* element) {
     if (!element) return true;
+    // The shared null has holders besides the container (its handles are
+    // not counted), so the container stays.
+    if (element->GetType() == kGANullType) return false;
     const GAObjectNativeImp* native = GAObjectNativeImp::From(element);
     return native ? native->IsSwappable() : element->GetRefCount() < 2;
 }
@@ -107,6 +110,16 @@ void ElementToParent(GAObjectImp* element, const GAObjectID& key) {
 void ElementDecrypt(GAObjectImp* element, const GANativeCipher& cipher) {
     if (!element || IsReference(element)) return;
     if (GAObjectNativeImp* native = GAObjectNativeImp::From(element)) native->Decrypt(cipher);
+}
+
+// The element, renumbered in place (a direct container) or replaced (a
+// reference).
+void ElementRenumber(GRef<GAObjectImp>& element, const GANativeRenumbering& numbers) {
+    if (IsReference(element.Get())) {
+        element = static_cast<GANativeIndirectReference*>(element.Get())->Renumbered(numbers);
+    } else if (element && element->GetType() != kGANullType) {
+        if (GAObjectNativeImp* native = GAObjectNativeImp::From(element.Get())) native->Renumber(numbers);
+    }
 }
 
 void ElementDrop(GAObjectImp* element) {
@@ -306,6 +319,10 @@ void GAArrayNativeImp::SetParentKey(const GAObjectID& id) {
 
 void GAArrayNativeImp::Decrypt(const GANativeCipher& cipher) {
     for (int32_t i = 0; i < elements.GetCount(); ++i) ElementDecrypt(elements[i].Get(), cipher);
+}
+
+void GAArrayNativeImp::Renumber(const GANativeRenumbering& numbers) {
+    for (int32_t i = 0; i < elements.GetCount(); ++i) ElementRenumber(elements[i], numbers);
 }
 
 void GAArrayNativeImp::AccumulateHash(GAHashContext& context) {
@@ -541,6 +558,11 @@ void GADictNativeImp::Decrypt(const GANativeCipher& cipher) {
         GANativeKeyPath::Scope path(entries.GetKeyAt(slot));
         ElementDecrypt(entries.GetValueAt(slot).Get(), cipher);
     }
+}
+
+void GADictNativeImp::Renumber(const GANativeRenumbering& numbers) {
+    for (int32_t slot = 0; slot < entries.GetCapacity(); ++slot)
+        if (entries.IsOccupied(slot)) ElementRenumber(entries.GetValueAt(slot), numbers);
 }
 
 void GADictNativeImp::AccumulateHash(GAHashContext& context) {

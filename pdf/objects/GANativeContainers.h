@@ -48,6 +48,7 @@ public:
     void SetDocument(GANativeDocument* document) override;
     void SetParentKey(const GAObjectID& id) override;
     void Decrypt(const GANativeCipher& cipher) override;
+    void Renumber(const GANativeRenumbering& numbers) override;
     void AccumulateHash(GAHashContext& context) override;
     int64_t WriteValue(GOutStream& out, const GANativeRenumbering* renumbering,
                        const GANativeCipher* cipher) override;
@@ -108,6 +109,7 @@ public:
     void SetDocument(GANativeDocument* document) override;
     void SetParentKey(const GAObjectID& id) override;
     void Decrypt(const GANativeCipher& cipher) override;
+    void Renumber(const GANativeRenumbering& numbers) override;
     void AccumulateHash(GAHashContext& context) override;
     int64_t WriteValue(GOutStream& out, const GANativeRenumbering* renumbering,
                        const GANativeCipher* cipher) override;

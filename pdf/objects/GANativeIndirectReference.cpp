@@ -71,3 +71,11 @@ int64_t GANativeIndirectReference::WriteValue(GOutStream& out, const GANativeRen
     n += Write(out, kR);
     return n;
 }
+
+GRef<GAObjectImp> GANativeIndirectReference::Renumbered(const GANativeRenumbering& numbers) const {
+    const GAObjectID* to = numbers.Find(GetTarget());
+    if (!to) return GRef<GAObjectImp>(GetSharedNull());
+    GRef<GANativeIndirectReference> moved(new GANativeIndirectReference(*to));
+    moved->SetLink(GetLink());
+    return GRef<GAObjectImp>(moved.Get());
+}

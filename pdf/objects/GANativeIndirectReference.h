@@ -15,6 +15,10 @@ public:
 
     // Number and generation of the target, without state bits.
     GAObjectID GetTarget() const { return GAObjectID(GetBoundNumber(), generation); }
+    // What a container holds in place of this reference once the targets
+    // were numbered anew: a reference to the new number, or the shared
+    // null for a target that has none.
+    GRef<GAObjectImp> Renumbered(const GANativeRenumbering& numbers) const;
 
     GRef<GAObjectImp> Clone(GACloneStrategy& strategy, const GADoc& target) override;
     GRef<GAObjectImp> ConvertStorage(GAObjectStorage storage, const GADoc& target,

@@ -145,6 +145,11 @@ public:
     virtual void SetParentKey(const GAObjectID& id);
     // Strings decipher themselves, containers pass it on.
     virtual void Decrypt(const GANativeCipher&) {}
+    // After the document's objects were numbered anew: containers point
+    // their references at the new numbers (a target that was not written
+    // becomes null, as the file has it) and pass it on to their direct
+    // elements; a stream passes it to its dictionary.
+    virtual void Renumber(const GANativeRenumbering&) {}
     virtual void AccumulateHash(GAHashContext& context) = 0;
     // The value with its leading separator; answers the bytes written.
     virtual int64_t WriteValue(GOutStream& out, const GANativeRenumbering* renumbering,

@@ -10,7 +10,6 @@
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOErrorCodes.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -53,25 +52,6 @@ protected:
     }
 };
 
-TEST_F(GODigitalSignatureSupportTest, AddingAFieldOnAPageThatDoesNotExistRaises) {
-    ASSERT_EQ(document->GetPageCount(), 0);
-    const GADict root = Doc().GetRoot();
-    const int32_t entries = root.GetCount();
-    EXPECT_EQ(CodeOf([&] {
-                  GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Sig1"), 0, kHidden,
-                                                               GAObject());
-              }),
-              GOExceptionCode::kCouldNotAcquirePage);
-    document->InsertNewPage(0, GRect{0, 0, 100, 100});
-    EXPECT_EQ(CodeOf([&] {
-                  GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Sig1"), 1, kHidden,
-                                                               GAObject());
-              }),
-              GOExceptionCode::kCouldNotAcquirePage);
-    EXPECT_FALSE(root.Has(kAcroForm));
-    EXPECT_EQ(root.GetCount(), entries);
-}
-
 // The signature-field messages, as "id" in order.
 struct FieldMessages : GReceiver<GADocDigSignatureMessage> {
     FieldMessages() {
@@ -81,6 +61,57 @@ struct FieldMessages : GReceiver<GADocDigSignatureMessage> {
     void Receive(int32_t id, const GADocDigSignatureMessage&) override { seen.push_back(id); }
     std::vector<int32_t> seen;
 };
+
+// Without the page there is nothing to put the widget on: the call makes no
+// object, changes nothing and tells nobody.
+TEST_F(GODigitalSignatureSupportTest, AddingAFieldOnAPageThatDoesNotExistDoesNothing) {
+    {
+        ASSERT_EQ(document->GetPageCount(), 0);
+        const int32_t entries = Doc().GetRoot().GetCount();
+        FieldMessages messages;
+        EXPECT_EQ(CodeOf([&] {
+                      GODigitalSignatureSupport::AddSignatureField(Doc(), GString("Sig1"), 0, kHidden,
+                                                                   GAObject());
+                  }),
+                  0);
+        EXPECT_TRUE(messages.seen.empty());
+        EXPECT_FALSE(Doc().GetRoot().Has(kAcroForm));
+        EXPECT_EQ(Doc().GetRoot().GetCount(), entries);
+    }
+    document->InsertNewPage(0, GRect{0, 0, 100, 100});
+    const std::string path = folder.Native("one-page.pdf");
+    document->Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+    document.reset();
+    const std::string before = filetest::ReadFile(path);
+    // The numbers of the file's objects, as qpdf lists them.
+    const std::string listing = "qpdf --show-xref '" + path + "' | cut -d: -f1";
+    const std::string objects = tooltest::RunCommand(listing);
+    for (const uint32_t index : {1u, 7u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(index);
+        GODocument opened{filetest::P(path)};
+        GADoc doc = opened.GetGADoc();
+        ASSERT_FALSE(doc.IsModified());
+        const int32_t entries = doc.GetRoot().GetCount();
+        FieldMessages messages;
+        EXPECT_EQ(CodeOf([&] {
+                      GODigitalSignatureSupport::AddSignatureField(doc, GString("Sig1"), index, kHidden,
+                                                                   GAObject());
+                  }),
+                  0);
+        EXPECT_TRUE(messages.seen.empty());
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_FALSE(doc.GetRoot().Has(kAcroForm));
+        EXPECT_EQ(doc.GetRoot().GetCount(), entries);
+        EXPECT_FALSE(opened.FindPageDict(0).Has(kAnnots));
+        // An update would hold whatever the call made (the Info dictionary
+        // is written again with its dates).
+        opened.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+        EXPECT_EQ(filetest::ReadFile(path).substr(0, before.size()), before);
+        if (tooltest::RequireTool("qpdf")) {
+            EXPECT_EQ(tooltest::RunCommand(listing), objects);
+        }
+    }
+}
 
 TEST_F(GODigitalSignatureSupportTest, FieldsAreAddedAndRemovedAndOtherToolsListThem) {
     for (int32_t i = 0; i < 2; ++i) document->InsertNewPage(i, GRect{0, 0, 100, 100});

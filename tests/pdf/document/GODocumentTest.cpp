@@ -1,17 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/core/GException.h"
 #include "base/io/GFileType.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/interactive/GOInteractiveFormField.h"
+#include "pdf/interactive/GOInteractiveFormManager.h"
+#include "pdf/interactive/GOOCGroup.h"
+#include "pdf/interactive/GOOCProperties.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAFilter.h"
+#include "pdf/objects/GAName.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAStream.h"
+#include "pdf/resources/GOObjectFactory.h"
 #include "support/ClassicPdf.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/PdfDocTestSupport.h"
@@ -392,6 +405,125 @@ TEST_F(GODocumentTest, XmpStorageWritesAnUnfilteredMetadataStream) {
     }
     if (!tooltest::RequireTool("pdfinfo")) return;
     EXPECT_EQ(Tool("pdfinfo -meta '" + target + "'"), packet);
+}
+
+// A document whose objects a full save numbers anew: object 2 is dropped,
+// so every later object moves down.
+std::string HandlesPdf() {
+    const std::string text = "BT /F1 12 Tf 10 10 Td (Kept) Tj ET";
+    return ClassicPdf({
+        "<< /Type /Catalog /Pages 4 0 R /Outlines 9 0 R /AcroForm << /Fields [8 0 R] >>"
+        " /OCProperties << /OCGs [11 0 R] /D << /Order [11 0 R] >> >> >>",
+        "(nothing refers to me)",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 /MediaBox [0 0 200 200] /Rotate 90 >>",
+        "<< /Type /Page /Parent 4 0 R /Contents 7 0 R /Resources << /Font << /F1 3 0 R >> >> /Annots [8 0 R] "
+        ">>",
+        "<< /Type /Page /Parent 4 0 R /Contents 12 0 R /MediaBox [0 0 300 100] >>",
+        "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+        "<< /FT /Tx /T (Name) /V (Value) /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /P 5 0 R >>",
+        "<< /Type /Outlines /First 10 0 R /Last 10 0 R /Count 1 >>",
+        "<< /Title (One) /Parent 9 0 R >>",
+        "<< /Type /OCG /Name (Layer) >>",
+        "<< /Length 0 >>\nstream\n\nendstream",
+    });
+}
+
+// What a host keeps across a full save to another path answers as before:
+// pages, object handles, form fields, and the optional-content properties
+// while they are locked.
+TEST_F(GODocumentTest, HandlesKeptAcrossAFullSaveToAnotherPathAnswerAsBefore) {
+    const std::string source = folder.Native("handles.pdf");
+    filetest::WriteFile(source, HandlesPdf());
+    GODocument doc(filetest::P(source));
+    const GRef<GOPage> first = doc.GetPage(0);
+    const GRef<GOPage> second = doc.GetPage(1);
+    const GADict root = doc.GetGADoc().GetRoot();
+    const GADict pageDict = first->GetDict();
+    const GADict resources = pageDict.GetDict("Resources");
+    const GAStream content(pageDict.Get("Contents"));
+    GArray<GRef<GOInteractiveFormField>> fields;
+    doc.GetFormFields(fields);
+    ASSERT_EQ(fields.GetCount(), 1);
+    const GRef<GOInteractiveFormField> field = fields[0];
+    doc.LockOCProperties();
+    GOOCProperties* layers = doc.GetOCProperties();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetGroupCount(), 1);
+
+    // A stream given new data before the save.
+    GAStream changed(second->GetDict().Get("Contents"));
+    changed.SetData(GBuffer("0 0 m 10 10 l S"), GArray<GAFilter>(), false);
+    auto contentText = [](const GAStream& stream) {
+        GBuffer data;
+        stream.GetData(data);
+        return std::string(data.GetData(), static_cast<size_t>(data.GetLength()));
+    };
+    // One line per handle; an object-layer failure is an answer too.
+    auto answers = [&] {
+        std::vector<std::string> said;
+        auto say = [&](const std::function<std::string()>& ask) {
+            try {
+                said.push_back(ask());
+            } catch (const GException& e) {
+                said.push_back("error " + std::to_string(e.GetCode()));
+            }
+        };
+        say([&] { return std::to_string(first->GetRotate()) + " " + std::to_string(second->GetRotate()); });
+        say([&] { return std::to_string(second->GetDict().GetArray("MediaBox").GetNumber(2).GetInt()); });
+        say([&] {
+            GArray<GAStream> streams;
+            first->GetContentStreams(streams);
+            return std::to_string(streams.GetCount()) + " " +
+                   (streams.GetCount() > 0 ? contentText(streams[0]) : std::string());
+        });
+        say([&] { return contentText(content) + " | " + contentText(changed); });
+        say([&] {
+            const GBuffer font = resources.GetDict("Font").GetDict("F1").GetName("BaseFont").GetBytes();
+            return std::string(font.GetData(), static_cast<size_t>(font.GetLength()));
+        });
+        say([&] { return std::to_string(pageDict.GetDict("Parent").GetNumber("Count").GetInt()); });
+        say([&] { return std::to_string(root.GetDict("Pages").GetArray("Kids").GetCount()); });
+        say([&] {
+            return std::string(field->GetFullName() == GString("Name") ? "Name " : "other ") +
+                   std::to_string(field->GetDict().GetDict("P").GetArray("Annots").GetCount());
+        });
+        say([&] {
+            const GOOCGroup* group = layers->GetGroup(layers->GetDict().GetArray("OCGs").GetDict(0));
+            return std::to_string(layers->GetGroupCount()) +
+                   (group != nullptr && group->GetName() == GString("Layer") ? " Layer" : " other");
+        });
+        return said;
+    };
+    const std::vector<std::string> before = answers();
+    EXPECT_EQ(before[0], "90 90");
+    EXPECT_EQ(before[3], "BT /F1 12 Tf 10 10 Td (Kept) Tj ET | 0 0 m 10 10 l S");
+
+    const std::string target = folder.Native("saved.pdf");
+    doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
+    EXPECT_EQ(answers(), before);
+    EXPECT_EQ(doc.GetPage(0).Get(), first.Get()) << "a page the host holds stays the document's";
+    EXPECT_EQ(doc.GetOCProperties(), layers);
+    EXPECT_EQ(GOObjectFactory::GetInstance()->GetField(field->GetDict()).Get(), field.Get());
+    // The handles are the document's objects: what they change, the next
+    // save writes.
+    GADict(pageDict).Put("UserUnit", GANumber(doc.GetGADoc(), kGADirect, 2));
+    const std::string again = folder.Native("again.pdf");
+    doc.Save(GADocSaveParams(0, filetest::P(again), 0, 0));
+    EXPECT_EQ(answers(), before);
+    doc.UnlockOCProperties();
+    if (!tooltest::RequireTool("qpdf")) return;
+    for (const std::string& path : {target, again})
+        EXPECT_NE(Tool("qpdf --check '" + path + "'").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+    // The saves did number the objects anew: the font is no longer object 3.
+    EXPECT_NE(Tool("qpdf --show-object=3 '" + source + "'").find("Helvetica"), std::string::npos);
+    EXPECT_EQ(Tool("qpdf --show-object=3 '" + target + "'").find("Helvetica"), std::string::npos);
+    const std::string firstPage = Tool("qpdf --show-pages '" + again + "'");
+    const std::string number =
+        firstPage.substr(firstPage.find(": ") + 2, firstPage.find(" 0 R") - firstPage.find(": ") - 2);
+    EXPECT_NE(Tool("qpdf --show-object=" + number + " '" + again + "'").find("/UserUnit 2"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ struct HandPlan {
             plan->pages.push_back(static_cast<size_t>(i));
             LinearizedSection& part = plan->sections[i == 0 ? 6 : 7];
             part.AddObject(static_cast<size_t>(i));
-            plan->places[static_cast<size_t>(i)] = {static_cast<uint8_t>(i == 0 ? 6 : 7),
-                                                    static_cast<uint32_t>(part.GroupCount() - 1), 0};
+            PlaceRecord(info.Records()[static_cast<size_t>(i)], i == 0 ? 6 : 7, part.GroupCount() - 1, 0);
             if (i > 0) part.StartNewGroup();
         }
         plan->pageShared.resize(static_cast<size_t>(pages));
@@ -81,8 +80,8 @@ struct HandPlan {
     void Place(size_t record, int32_t section) {
         LinearizedSection& part = plan->sections[static_cast<size_t>(section)];
         part.AddObject(record);
-        plan->places[record] = {static_cast<uint8_t>(section), static_cast<uint32_t>(part.GroupCount() - 1),
-                                static_cast<uint32_t>(part.Group(part.GroupCount() - 1).size() - 1)};
+        PlaceRecord(info.Records()[record], section, part.GroupCount() - 1,
+                    part.Group(part.GroupCount() - 1).size() - 1);
     }
     int64_t Key(const char* name) const {
         for (const auto& [key, offset] : keys)

@@ -105,6 +105,37 @@ TEST(GANativeObjects, DanglingReferenceReadsAsNull) {
     EXPECT_TRUE(dict->Has("A"));
 }
 
+// The shared null has holders of its own besides the container, so a
+// container that holds it must stay in memory.
+TEST(GANativeObjects, ContainersHoldingNullAreNotSwappable) {
+    TestDocument doc;
+    auto* array = doc.AddIndirect<GAArrayNativeImp>(3);
+    array->Append(GAObject(doc.AddDirect<GANumberNativeImp>(1.0).Get()));
+    array->AppendRaw(new GANativeIndirectReference(GAObjectID(99, 0)));
+    array->SetDocument(&doc);
+    EXPECT_TRUE(array->IsSwappable());
+    ASSERT_EQ(array->Get(1).GetType(), kGANullType);
+    EXPECT_FALSE(array->IsSwappable());
+    EXPECT_TRUE(array->IsUnreferenced());
+
+    auto* dict = doc.AddIndirect<GADictNativeImp>(4);
+    dict->SetRaw("A", new GANativeIndirectReference(GAObjectID(98, 0)));
+    dict->SetRaw("B", doc.AddDirect<GANumberNativeImp>(2.0).Get());
+    dict->SetDocument(&doc);
+    EXPECT_TRUE(dict->IsSwappable());
+    ASSERT_EQ(dict->Get("A").GetType(), kGANullType);
+    EXPECT_FALSE(dict->IsSwappable());
+    EXPECT_TRUE(dict->IsUnreferenced());
+
+    // Nested: the enclosing object is held back as well.
+    auto* outer = doc.AddIndirect<GADictNativeImp>(5);
+    GRef<GAArrayNativeImp> inner = doc.AddDirect<GAArrayNativeImp>();
+    inner->AppendRaw(GAObjectNativeImp::GetSharedNull());
+    outer->Put("L", GAObject(inner.Get()));
+    inner = GRef<GAArrayNativeImp>();
+    EXPECT_FALSE(outer->IsSwappable());
+}
+
 TEST(GANativeObjects, NestedChangeMarksEnclosingObjectAndDocument) {
     TestDocument doc;
     auto* outer = doc.AddIndirect<GADictNativeImp>(12);
