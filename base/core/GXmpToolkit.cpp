@@ -299,8 +299,13 @@ void GXmpMeta::SetLocalizedText(const std::string& ns, const std::string& path,
 
 void GXmpMeta::AppendArrayItem(const std::string& ns, const std::string& path, uint32_t arrayOptions,
                                const std::string& value, uint32_t itemOptions) {
-    Check(xmp_append_array_item(meta, Text(ns), Text(path), WithImpliedBits(arrayOptions), Text(value),
-                                itemOptions));
+    // A struct or array item is handed no value at all: the toolkit refuses
+    // an empty one for them (bad options), and this call, unlike setting a
+    // property, does not take "" for none.
+    const uint32_t item = WithImpliedBits(itemOptions);
+    const bool composite = (item & kFormBits) != 0 && value.empty();
+    Check(xmp_append_array_item(meta, Text(ns), Text(path), WithImpliedBits(arrayOptions),
+                                composite ? nullptr : Text(value), item));
 }
 
 void GXmpMeta::DeleteProperty(const std::string& ns, const std::string& path) {

@@ -119,6 +119,9 @@ public:
                          uint32_t options = 0);
     void SetLocalizedText(const std::string& ns, const std::string& path, const std::string& genericLang,
                           const std::string& specificLang, const std::string& value, uint32_t options = 0);
+    // A new last item; the array is made with arrayOptions when absent. A
+    // struct or array item (the form bits of itemOptions) is made empty; one
+    // given a value as well is error 103.
     void AppendArrayItem(const std::string& ns, const std::string& path, uint32_t arrayOptions,
                          const std::string& value, uint32_t itemOptions = 0);
     // Removing an absent property is no error.

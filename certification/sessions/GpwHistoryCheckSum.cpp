@@ -175,11 +175,10 @@ void GpwStampDigest::ApplyPatch() {
     const int32_t held = pendingBytes.GetLength();
     const std::string major = std::to_string(change->oldMajor);
     const std::string minor = std::to_string(change->oldMinor);
-    // Only digits are put back: the workflow raises a version by its
-    // digits, and any other byte there was changed by someone else.
+    // Both places take the old digit whatever stands there now: the stamp
+    // was taken over the header as it was.
     auto put = [&](int32_t position, char digit) {
-        if (position >= 0 && position < held && data[position] >= '0' && data[position] <= '9')
-            data[position] = digit;
+        if (position >= 0 && position < held) data[position] = digit;
     };
     put(change->majorPosition, major[0]);
     put(change->minorPosition, minor[0]);

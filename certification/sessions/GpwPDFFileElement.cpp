@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/io/GFileInStream.h"
 #include "base/io/GHexDecode.h"
 #include "pdf/file/GAPDFFile.h"
 
@@ -34,6 +35,19 @@ std::string ReadAt(GAPDFFile& file, int64_t offset, int32_t count) {
     GBuffer bytes;
     const int32_t got = file.Read(bytes, count);
     file.SetPosition(kept);
+    return got > 0 ? std::string(bytes.GetData(), static_cast<size_t>(got)) : std::string();
+}
+
+// The bytes at offset as the file holds them on disk now, read past the
+// document's read-ahead: another writer may have changed them since they
+// were read through it. Without an open file there is only the file object.
+std::string ReadOnDisk(GAPDFFile& file, int64_t offset, int32_t count) {
+    GSharedFileHolder* holder = file.GetFile();
+    if (holder == nullptr) return ReadAt(file, offset, count);
+    GFileInStream disk(holder);
+    if (disk.Skip(offset) != offset) return std::string();
+    GBuffer bytes;
+    const int32_t got = disk.Read(bytes, count);
     return got > 0 ? std::string(bytes.GetData(), static_cast<size_t>(got)) : std::string();
 }
 
@@ -237,7 +251,7 @@ bool GpwPDFFileSession::GetStamp(GBuffer& value) const {
 
 bool GpwPDFFileSession::Patch(const std::string& text) {
     if (!found || text.size() > static_cast<size_t>(stampLength)) return false;
-    if (ReadAt(file, stampOffset, stampLength) != written) return false;
+    if (ReadOnDisk(file, stampOffset, stampLength) != written) return false;
     if (!WriteAt(file, stampOffset, text)) return false;
     written.replace(0, text.size(), text);
     return true;
@@ -315,7 +329,7 @@ GpwPDFFileDigSig::GpwPDFFileDigSig(GAPDFFile& file, int64_t offset) : GpwPDFFile
 
 bool GpwPDFFileDigSig::WriteByteRange(const std::string& text) {
     if (byteRangeStart < 0 || byteRangeEnd < 0 || text.size() > array.size()) return false;
-    if (ReadAt(file, byteRangeStart, static_cast<int32_t>(array.size())) != array) return false;
+    if (ReadOnDisk(file, byteRangeStart, static_cast<int32_t>(array.size())) != array) return false;
     std::string padded = text;
     padded.append(array.size() - text.size(), ' ');
     if (!WriteAt(file, byteRangeStart, padded)) return false;

@@ -65,7 +65,8 @@ public:
 
     // Overwrites the stamp with a placeholder of the given total length
     // (34 for a 16-byte stamp). Writes nothing, and answers false, when the
-    // form does not fit or the file no longer holds the bytes scanned.
+    // form does not fit or the file on disk no longer holds the bytes
+    // scanned (another writer may have changed them since).
     bool WriteStampPlaceholder(int32_t length);
     // Overwrites the stamp: hexadecimal when it fits, else literal (with
     // CR and LF as octal escapes). Never past the old string's last byte;
@@ -76,8 +77,8 @@ public:
 
 private:
     int64_t ReadStampValue(int64_t position, GBuffer& value);
-    // Writes text at the stamp's offset if the file still holds the bytes
-    // the scan saw there (and records them as the new ones).
+    // Writes text at the stamp's offset if the file on disk still holds the
+    // bytes the scan saw there (and records them as the new ones).
     bool Patch(const std::string& text);
 
     GBuffer stamp;
@@ -100,7 +101,7 @@ public:
     int64_t GetByteRangeEnd() const { return byteRangeEnd; }
     // Overwrites the array, brackets included, with text padded with blanks
     // to its length; false, writing nothing, when text is longer or the file
-    // no longer holds the bytes found.
+    // on disk no longer holds the bytes found.
     bool WriteByteRange(const std::string& text);
 
 private:

@@ -28,6 +28,17 @@ const char* kBareRdf =
     "</rdf:Description></rdf:li></rdf:Bag></dc:subject>"
     "</rdf:Description></rdf:RDF>";
 
+// Runs command with the path of a temporary file holding the packet; whether
+// it succeeded, and its output (errors included) in out.
+bool RunOverPacket(const std::string& packet, const std::string& command, std::string& out) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("xmp-toolkit-" + std::to_string(::getpid()) + ".xmp");
+    std::ofstream(file, std::ios::binary) << packet;
+    const bool ok = tooltest::RunTool(command + " '" + file.string() + "' 2>&1", out);
+    std::filesystem::remove(file);
+    return ok;
+}
+
 class GXmpToolkitTest : public testing::Test {
 protected:
     GXmpToolkitScope toolkit;
@@ -196,13 +207,8 @@ TEST_F(GXmpToolkitTest, SerialisedPacketsAreWellFormedXml) {
     EXPECT_EQ(value, "a < b & \"c\"");
 
     if (!tooltest::RequireTool("xmllint")) GTEST_SKIP() << "xmllint missing";
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("xmp-toolkit-" + std::to_string(::getpid()) + ".xmp");
-    std::ofstream(file, std::ios::binary) << packet;
     std::string out;
-    const bool ok = tooltest::RunTool("xmllint --noout '" + file.string() + "' 2>&1", out);
-    std::filesystem::remove(file);
-    EXPECT_TRUE(ok) << out;
+    EXPECT_TRUE(RunOverPacket(packet, "xmllint --noout", out)) << out;
 }
 
 TEST_F(GXmpToolkitTest, ErrorIdsArePerThread) {
@@ -273,6 +279,88 @@ TEST_F(GXmpToolkitTest, TypedIntegersAndArrayItems) {
     meta.DeleteArrayItem(kDc, seq, 2);
     meta.DeleteArrayItem(kDc, seq, 9);
     EXPECT_EQ(meta.CountArrayItems(kDc, seq), 2);
+}
+
+// Appended items of each form: structs, ordered arrays, plain texts. Read
+// back from the packet, and by exiftool's structure dump.
+TEST_F(GXmpToolkitTest, AppendsStructAndArrayItems) {
+    const std::string ns = "http://ns.vandrel.example/append/1.0/";
+    ASSERT_EQ(GXmpRegisterNamespace(ns, "vapp"), "vapp:");
+    GXmpMeta meta;
+    meta.AppendArrayItem(ns, "vapp:items", XMP_PROP_ARRAY_IS_ORDERED, "", XMP_PROP_VALUE_IS_STRUCT);
+    meta.SetProperty(ns, "vapp:items[last()]/vapp:name", "first");
+    meta.SetProperty(ns, "vapp:items[last()]/vapp:size", "12");
+    meta.AppendArrayItem(ns, "vapp:items", 0, "", XMP_PROP_VALUE_IS_STRUCT);
+    meta.SetProperty(ns, "vapp:items[2]/vapp:name", "second");
+    meta.AppendArrayItem(ns, "vapp:lists", XMP_PROP_VALUE_IS_ARRAY, "", XMP_PROP_ARRAY_IS_ORDERED);
+    meta.AppendArrayItem(ns, "vapp:lists[1]", 0, "inner");
+    meta.AppendArrayItem(ns, "vapp:texts", XMP_PROP_VALUE_IS_ARRAY, "plain");
+    // A struct cannot take a text: the toolkit's bad options.
+    try {
+        meta.AppendArrayItem(ns, "vapp:items", 0, "text", XMP_PROP_VALUE_IS_STRUCT);
+        FAIL() << "a struct item with a value was appended";
+    } catch (const GXmpError& error) {
+        EXPECT_EQ(error.GetID(), 103);
+    }
+
+    const std::string packet = meta.Serialize();
+    GXmpMeta again = GXmpMeta::Parse(packet);
+    struct Item {
+        const char* array;
+        int32_t index;
+        uint32_t form;
+        const char* path;
+        const char* value;
+    };
+    const Item items[] = {
+        {"vapp:items", 1, XMP_PROP_VALUE_IS_STRUCT, "vapp:items[1]/vapp:name", "first"},
+        {"vapp:items", 1, XMP_PROP_VALUE_IS_STRUCT, "vapp:items[1]/vapp:size", "12"},
+        {"vapp:items", 2, XMP_PROP_VALUE_IS_STRUCT, "vapp:items[2]/vapp:name", "second"},
+        {"vapp:lists", 1, XMP_PROP_ARRAY_IS_ORDERED, "vapp:lists[1][1]", "inner"},
+        {"vapp:texts", 1, 0, "vapp:texts[1]", "plain"},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.path);
+        uint32_t options = 0;
+        ASSERT_TRUE(again.GetArrayItem(ns, item.array, item.index, nullptr, &options)) << packet;
+        EXPECT_EQ(options & (XMP_PROP_VALUE_IS_STRUCT | XMP_PROP_ARRAY_IS_ORDERED), item.form);
+        std::string value;
+        ASSERT_TRUE(again.GetProperty(ns, item.path, &value));
+        EXPECT_EQ(value, item.value);
+    }
+    EXPECT_EQ(again.CountArrayItems(ns, "vapp:items"), 2);
+    uint32_t arrayOptions = 0;
+    ASSERT_TRUE(again.GetProperty(ns, "vapp:items", nullptr, &arrayOptions));
+    EXPECT_TRUE(arrayOptions & XMP_PROP_ARRAY_IS_ORDERED);
+
+    if (!tooltest::RequireTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+    std::string out;
+    ASSERT_TRUE(RunOverPacket(packet, "exiftool -X -struct", out)) << out;
+    EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+    // Each struct is one list item holding its fields; the inner array is a
+    // list in a list.
+    const std::string expected[] = {
+        "<XMP-vapp:Items>\n"
+        "  <rdf:Bag>\n"
+        "   <rdf:li rdf:parseType='Resource'>\n"
+        "    <XMP-vapp:Name>first</XMP-vapp:Name>\n"
+        "    <XMP-vapp:Size>12</XMP-vapp:Size>\n"
+        "   </rdf:li>\n"
+        "   <rdf:li rdf:parseType='Resource'>\n"
+        "    <XMP-vapp:Name>second</XMP-vapp:Name>\n"
+        "   </rdf:li>\n"
+        "  </rdf:Bag>\n",
+        "<XMP-vapp:Lists>\n"
+        "  <rdf:Bag>\n"
+        "   <rdf:li>\n"
+        "    <rdf:Bag>\n"
+        "     <rdf:li>inner</rdf:li>\n",
+        "<XMP-vapp:Texts>\n"
+        "  <rdf:Bag>\n"
+        "   <rdf:li>plain</rdf:li>\n",
+    };
+    for (const std::string& part : expected)
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\nin\n" << out;
 }
 
 TEST_F(GXmpToolkitTest, DuplicatesSubtreesWithQualifiers) {

@@ -39,6 +39,14 @@ class GpwHistoryCheckSumTest : public PdfDocTest {
 protected:
     GpwHistoryCheckSumTest() : PdfDocTest("stamps") {}
 
+    // Whether openssl answers MD4, which only its legacy provider has.
+    static bool OpensslHasMd4() {
+        std::string out;
+        return tooltest::RunTool(
+                   "printf abc | openssl dgst -md4 -provider legacy -provider default -r 2>/dev/null", out) &&
+               out.compare(0, 32, "a448017aaf21d8525fc10ae87aa6729d") == 0;
+    }
+
     // openssl's MD4 of the first n bytes, hex; empty without the tool.
     static std::string OpensslMd4(const std::string& path, int64_t n) {
         std::string out;
@@ -205,6 +213,59 @@ TEST_F(GpwHistoryCheckSumTest, HeaderDigitsAreRestored) {
     copy.Finish(b);
     EXPECT_EQ(Hex(a, 16), Hex(b, 16));
     doc.Close();
+}
+
+// The patching digest is the MD4 of a copy with both old digits written at
+// their positions, whatever stood there: openssl over that copy says so.
+TEST_F(GpwHistoryCheckSumTest, HeaderPatchDigestsThePatchedCopy) {
+    if (!tooltest::RequireTool("openssl") || !OpensslHasMd4())
+        GTEST_SKIP() << "openssl without its legacy provider: no MD4 to compare with";
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += static_cast<char>('a' + (i * 7) % 26);
+    struct Case {
+        const char* name;
+        std::string header;
+        int32_t oldMajor;
+        int32_t oldMinor;
+        int32_t majorPosition;
+        int64_t length;  // of the prefix digested
+    };
+    const Case cases[] = {
+        {"digits, long prefix", "%PDF-1.7\n", 1, 4, 5, 3000},
+        {"digits, short prefix", "%PDF-1.7\n", 1, 4, 5, 600},
+        {"letter in the major place", "%PDF-x.7\n", 1, 4, 5, 3000},
+        {"blank in the minor place", "%PDF-1. \n", 1, 4, 5, 600},
+        {"neither a digit", "%PDF-?-\n", 2, 0, 5, 1001},
+        {"two-digit old major", "%PDF-2.0\n", 12, 7, 5, 3000},
+        {"prefix ends between the digits", "%PDF-1.7\n", 1, 4, 5, 7},
+        {"header later in the file", "junk\n%PDF-a.b\n", 1, 3, 10, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (c.header + body).substr(0, size_t(c.length));
+        GpwStampChange change;
+        change.patch = true;
+        change.oldMajor = c.oldMajor;
+        change.oldMinor = c.oldMinor;
+        change.majorPosition = c.majorPosition;
+        change.minorPosition = c.majorPosition + 2;
+        std::string patched = file;
+        const int32_t positions[] = {change.majorPosition, change.minorPosition};
+        const int32_t values[] = {c.oldMajor, c.oldMinor};
+        for (int k = 0; k < 2; ++k)
+            if (size_t(positions[k]) < patched.size())
+                patched[size_t(positions[k])] = std::to_string(values[k])[0];
+        const std::string path = Write("patched.bin", patched);
+        // Fed in pieces of 512, the copy's digest is reached over the file as
+        // it stands.
+        GpwStampDigest digest;
+        digest.Start(&change);
+        for (size_t at = 0; at < file.size(); at += 512)
+            digest.Update(file.data() + at, std::min<size_t>(512, file.size() - at));
+        uint8_t out[16];
+        digest.Finish(out);
+        EXPECT_EQ(Hex(out, 16), OpensslMd4(path, c.length));
+    }
 }
 
 }  // namespace

@@ -153,7 +153,11 @@ TEST_F(GpwHistoryCheckSumVerifierTest, ForeignByteFailsExactlyTheSessionsWhosePr
         {"own stamp, hex digit", stamp1 + 5, bytes[stamp1 + 5] == 'a' ? 'b' : 'a', {0, 1, 2, 3}, false},
         // A record the PDF layer cannot read: the verifier cannot be made.
         {"own stamp, no hex digit", stamp1 + 5, 'x', {}, false, true},
-        {"header digit, no digit", 7, 'x', {0, 1, 2, 3}, true},
+        // A header digit the version change put back: whatever stands
+        // there, the stamps taken before the change see the old digit; the
+        // later ones fail.
+        {"header digit, no digit", 7, 'x', {2, 3}, false},
+        {"header, beside the digits", 6, ',', {0, 1, 2, 3}, true},
     };
     std::string original = bytes.substr(0, static_cast<size_t>(e[0]));
     original[7] = '4';

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "base/core/GException.h"
 #include "certification/sessions/GpwPDFFileElement.h"
@@ -212,6 +214,61 @@ TEST_F(GpwPDFFileElementTest, PatchesRefuseChangedBytes) {
     EXPECT_FALSE(session.WriteStampPlaceholder(34));
     EXPECT_FALSE(session.WriteStamp(GBuffer("0123456789abcdef")));
     EXPECT_EQ(filetest::ReadFile(path), before);
+}
+
+// Another writer changes the bytes on disk after the scan, on a descriptor
+// of its own, past the file object the document reads through: the patch is
+// refused and the file keeps the other writer's bytes.
+TEST_F(GpwPDFFileElementTest, PatchesRefuseBytesChangedOnDisk) {
+    const std::string array = "[0 2147483647 2147483647 2147483647]";
+    const std::string bytes = "<</Stamp<" + std::string(32, '0') + ">/ByteRange " + array + ">>";
+    const int64_t stampAt = 8;
+    const int64_t rangeAt = int64_t(bytes.find('['));
+    enum Patch { kPlaceholder, kStamp, kByteRange };
+    struct Case {
+        const char* name;
+        Patch patch;
+        int64_t changedAt;  // -1: nobody else writes
+    };
+    const Case cases[] = {
+        {"placeholder, unchanged", kPlaceholder, -1},
+        {"placeholder", kPlaceholder, stampAt + 1},
+        {"stamp, unchanged", kStamp, -1},
+        {"stamp", kStamp, stampAt + 33},
+        {"byte range, unchanged", kByteRange, -1},
+        {"byte range", kByteRange, rangeAt + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Put(bytes);
+        GANativePDFFile file(filetest::P(path));
+        GpwPDFFileSession session(file, 0);
+        GpwPDFFileDigSig signature(file, 0);
+        if (c.changedAt >= 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::pwrite(fd, "7", 1, c.changedAt), 1);
+            ::close(fd);
+        }
+        const std::string before = filetest::ReadFile(path);
+        bool patched = false;
+        switch (c.patch) {
+            case kPlaceholder:
+                patched = session.WriteStampPlaceholder(34);
+                break;
+            case kStamp:
+                patched = session.WriteStamp(GBuffer("0123456789abcdef"));
+                break;
+            case kByteRange:
+                patched = signature.WriteByteRange("[0 1 2 3]");
+                break;
+        }
+        EXPECT_EQ(patched, c.changedAt < 0);
+        if (c.changedAt >= 0)
+            EXPECT_EQ(filetest::ReadFile(path), before);
+        else
+            EXPECT_NE(filetest::ReadFile(path), before);
+    }
 }
 
 TEST_F(GpwPDFFileElementTest, ByteRangeLocator) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "certification/kp2/KP2Root.h"
@@ -13,6 +15,7 @@
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
+#include "support/ClassicPdf.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {
@@ -115,6 +118,72 @@ TEST_F(GpwPrivateDataReaderWriterTest, StoresStreamsUnderTheCatalog) {
     unfiltered.Remove("1");
     EXPECT_FALSE(plain.GetRoot().Has("KP2"));
     plain.Close();
+}
+
+// A filter array the document holds, directly or as an object of its own, is
+// written back as a direct array, also by a save that merges identical
+// objects (as the workflow saves certified documents): qpdf shows the saved
+// file's value.
+TEST_F(GpwPrivateDataReaderWriterTest, FilterArrayFromTheDocumentIsWrittenBackDirect) {
+    const std::vector<std::string> common = {"<< /Type /Catalog /Pages 2 0 R /KP2 3 0 R >>",
+                                             "<< /Type /Pages /Kids [] /Count 0 >>"};
+    auto with = [&common](std::vector<std::string> more) {
+        std::vector<std::string> all = common;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> objects;
+        int32_t flags;
+    };
+    const Case cases[] = {
+        {"indirect", with({"<< /PrivateDataFilter 4 0 R >>", "[ /FlateDecode ]"}), 0},
+        {"indirect, merged", with({"<< /PrivateDataFilter 4 0 R >>", "[ /FlateDecode ]"}),
+         GADocSaveParams::kMergeIdentical},
+        {"indirect, merged, incremental", with({"<< /PrivateDataFilter 4 0 R >>", "[ /FlateDecode ]"}),
+         GADocSaveParams::kMergeIdentical | GADocSaveParams::kIncremental},
+        {"direct, merged", with({"<< /PrivateDataFilter [ /FlateDecode ] >>"}),
+         GADocSaveParams::kMergeIdentical},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Write("source" + std::to_string(n) + ".pdf", ClassicPdf(c.objects));
+        const std::string saved = (c.flags & GADocSaveParams::kIncremental)
+                                      ? source
+                                      : folder.Native("saved" + std::to_string(n) + ".pdf");
+        ++n;
+        {
+            GADoc doc(filetest::P(source), GBuffer(""), true);
+            GpwPrivateDataReaderWriter store(doc);
+            ASSERT_EQ(store.GetFilter().GetType(), kGAArrayType);
+            store.Write("1", std::string(2000, 'k'));
+            const GAObject filter = doc.GetRoot().GetDict("KP2").Get("PrivateDataFilter");
+            ASSERT_EQ(filter.GetType(), kGAArrayType);
+            EXPECT_FALSE(filter.IsIndirect());
+            if (c.flags & GADocSaveParams::kIncremental) {
+                doc.Save(GADocSaveParams(c.flags));
+            } else {
+                doc.Save(GADocSaveParams(c.flags, filetest::P(saved), 0, 0));
+            }
+            doc.Close();
+        }
+        if (tooltest::RequireTool("qpdf")) {
+            const std::string json = Qpdf("--json=2 --json-key=qpdf '" + saved + "'");
+            const std::string key = "\"/PrivateDataFilter\": ";
+            const size_t at = json.find(key);
+            ASSERT_NE(at, std::string::npos) << json;
+            EXPECT_EQ(json.compare(at + key.size(), 1, "["), 0) << json.substr(at, 60);
+            EXPECT_NE(json.find("\"/Filter\": \"/FlateDecode\""), std::string::npos) << json;
+        }
+        GADoc reread(filetest::P(saved), GBuffer(""), true);
+        GpwPrivateDataReaderWriter again(reread);
+        std::string data;
+        again.Read("1", data);
+        EXPECT_EQ(data, std::string(2000, 'k'));
+        reread.Close();
+    }
 }
 
 TEST_F(GpwPrivateDataReaderWriterTest, ABombFailsCleanly) {
