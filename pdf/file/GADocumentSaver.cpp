@@ -980,7 +980,15 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
             if (info.Find(id)) continue;
             if (file && file->IsListedInUse(id) && !source.IsModified(id)) continue;
             value = objects.Load(id);
-            if (!value.IsValid()) continue;
+            if (!value.IsValid()) {
+                if (info.absentInArrays && frame.kind == GatherFrame::kArray) {
+                    bool added = false;
+                    GASaveRecord& record = info.Add(id, added);
+                    record.absent = true;
+                    record.keep = true;
+                }
+                continue;
+            }
             entered = true;
         }
         if (frame.kind == GatherFrame::kDict) block.VisitKey(key);
@@ -1017,7 +1025,8 @@ void GatherSaveSet(GASaveSource& source, GASaveInfo& info, int32_t compression, 
     static const GName kEncrypt("Encrypt");
     for (const GName* key : {&kRoot, &kInfo, &kEncrypt}) keepOut(*key);
     for (GASaveRecord& record : info.Records())
-        record.compressed = !record.stream && SaveCompressionFix::SaveCompressed(objects, record.id);
+        record.compressed =
+            !record.stream && !record.absent && SaveCompressionFix::SaveCompressed(objects, record.id);
 }
 
 void MergeIdenticalObjects(GASaveSource& source, GASaveInfo& info) {
@@ -1222,6 +1231,15 @@ int64_t WriteRecord(GBuffer& out, const GASaveRecord& record, GASaveSource& sour
     // cannot be filled in.
     if (info.placeholder && !info.security && record.id == info.placeholder->id)
         return WritePlaceholder(out, record, source, info);
+    if (record.absent) {
+        const int64_t start = out.GetLength();
+        out += '\r';
+        WriteOutputId(out, record.out);
+        out += " obj";
+        GAObjectWriter(out).Null();
+        out += "\rendobj";
+        return out.GetLength() - start;
+    }
     if (record.body >= 0 && record.stream) {
         // The dictionary kept, the stored bytes copied from the file.
         int64_t start = out.GetLength();
@@ -1380,6 +1398,7 @@ void SaveInto(GASaveSource& source, bool incremental, GBuffer& out, GOutStream* 
     GASaveInfo info;
     if (security->GetWriter()) info.security = security;
     info.keepOutsideRefs = incremental;
+    info.absentInArrays = !incremental;
     info.sink = sink;
     // Objects written as they are read need no second reading (the
     // linearised writer plans from their kept references too); an update,

@@ -58,6 +58,7 @@ struct GASaveRecord {
     bool keep = false;        // never merged away
     bool stream = false;      // the object is a stream
     bool numberBody = false;  // the value is a number
+    bool absent = false;      // names no object: written as an indirect null
     uint8_t section = 0;
 };
 
@@ -142,9 +143,15 @@ public:
     // in the caller's buffer.
     GOutStream* sink = nullptr;
     // An update keeps a reference to an object outside the save set as it
-    // stands (the file still holds what it names); a full save writes null.
+    // stands (the file still holds what it names); a full save writes null
+    // (in an array, see absentInArrays).
     // An update's save set holds only changed and new objects.
     bool keepOutsideRefs = false;
+    // A full save gives a reference in an array to no object a null object
+    // of its own: readers that want a dictionary there (a page tree's
+    // Kids) take a reference to null as the source's, but fail on a bare
+    // null.
+    bool absentInArrays = false;
     // The signature dictionary whose placement is noted, and what to add to
     // an offset the save states to make it a position in the file.
     GASignaturePlaceholder* placeholder = nullptr;

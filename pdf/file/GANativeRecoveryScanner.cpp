@@ -171,8 +171,10 @@ std::unique_ptr<GAXRefOriginal> GANativeRecoveryScanner::BuildXRef() {
             xref->SetTrailer(GetScannedTrailer());
             GANativeXRefParser parser(*xref);
             for (int64_t section : sections) parser.ReadSection(section);
+            AddUnlistedObjects(*xref);
             xref->BuildFreeList();
-            // The sections say which objects exist, the scan where they are.
+            // The sections say which objects exist (the scan, for numbers they
+            // leave out), the scan where they are.
             xref->RelocateOffsets(objects, false);
             return xref;
         } catch (const GException&) {
@@ -180,6 +182,16 @@ std::unique_ptr<GAXRefOriginal> GANativeRecoveryScanner::BuildXRef() {
         }
     }
     return FromObjectMap();
+}
+
+void GANativeRecoveryScanner::AddUnlistedObjects(GAXRefOriginal& xref) {
+    objects.ForEach([&](const GAObjectID& id, const int64_t& offset) {
+        const uint32_t number = id.GetNumber();
+        if (number == 0 || number > GAXRefOriginal::kMaxObjectNumber || xref.GetMaxGeneration(number) > 0 ||
+            xref.IsListedInUse(GAObjectID(number, 0)))
+            return;
+        xref.AddEntry(number, id.generation, offset, true, false, false);
+    });
 }
 
 std::unique_ptr<GAXRefOriginal> GANativeRecoveryScanner::FromObjectMap() {

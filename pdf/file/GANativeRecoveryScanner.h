@@ -15,9 +15,10 @@ class GInStream;
 // Rebuilds the cross-reference of a file whose own chain cannot be read: one
 // scan of the whole file notes every object header, "xref" table and
 // "trailer"; the tables found then say which objects exist and the scan
-// where they are, or, when that fails, the scan alone makes the table. The
-// same scan supplies the last catalog for a trailer without Root and a second
-// offset for an object not found where its table said.
+// where they are (numbers they do not list at all take the scan's objects),
+// or, when that fails, the scan alone makes the table. The same scan
+// supplies the last catalog for a trailer without Root and a second offset
+// for an object not found where its table said.
 //
 // A damaged object or trailer does not end the scan: it is recorded and
 // passed over, and the table is then rebuilt from the objects found. Objects
@@ -64,6 +65,10 @@ private:
                        const GHashMap<int64_t, int64_t>& tableToStream, GArray<int64_t>& referenced,
                        bool linearized);
     std::unique_ptr<GAXRefOriginal> FromObjectMap();
+    // Entries for the objects found under numbers that no section lists
+    // (a table shorter than the file, its Size below the objects'), where
+    // the scan found them.
+    void AddUnlistedObjects(GAXRefOriginal& xref);
     // Entries for the objects of the object streams found that the table
     // does not list yet.
     void AddObjectStreamContents(GAXRefOriginal& xref);

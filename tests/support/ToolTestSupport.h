@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace tooltest {
 
@@ -54,6 +56,27 @@ inline bool RequireTool(const char* name) {
     if (!have && OraclesRequired())
         ADD_FAILURE() << name << " is not installed (run scripts/install-deps.sh)";
     return have;
+}
+
+// qpdf's check of a file: its exit status and its findings, each as
+// "WARNING" or "ERROR" and the text after the last colon (without the file's
+// name and the object's place, which a copy changes).
+struct QpdfCheck {
+    int status = -1;
+    std::vector<std::string> findings;
+};
+
+inline QpdfCheck CheckWithQpdf(const std::string& path) {
+    QpdfCheck check;
+    std::string out;
+    RunTool("qpdf --check '" + path + "' 2>&1; echo \"exit $?\"", out);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("exit ", 0) == 0) check.status = std::atoi(line.c_str() + 5);
+        if (line.rfind("WARNING", 0) == 0 || line.rfind("ERROR", 0) == 0)
+            check.findings.push_back(line.substr(0, line.find(' ')) + line.substr(line.rfind(": ")));
+    }
+    return check;
 }
 
 }  // namespace tooltest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -177,6 +178,26 @@ protected:
 
     static int32_t Pages(const GADoc& doc) {
         return vandrelfuzz::WalkDocPages(Native(doc), [](const std::string&) {});
+    }
+
+    // A save of the file with flags to copy, which reads back with pages
+    // pages, as qpdf counts them too; qpdf's exit status of its check of the
+    // copy, "" without qpdf.
+    std::string SaveAndRead(const std::string& path, const std::string& copy, int32_t flags, int pages) {
+        {
+            GADoc doc(filetest::P(path));
+            doc.Save(GADocSaveParams(flags, filetest::P(copy), 0, 0));
+            doc.Close();
+        }
+        GADoc again(filetest::P(copy), GBuffer(), false);
+        EXPECT_EQ(Pages(again), pages);
+        again.Close();
+        const std::string status = QpdfCheckStatus(copy);
+        if (!status.empty()) {
+            EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + copy + "' 2>/dev/null"),
+                      std::to_string(pages));
+        }
+        return status;
     }
 
     // A full save of the file to out; qpdf --check passes on it and counts
@@ -616,19 +637,155 @@ TEST_F(GADocHostileFileTest, LinearisedFileWithItsFirstPageAtOffsetZero) {
     }
     for (int32_t flags : {0, int32_t{GADocSaveParams::kIncremental}}) {
         SCOPED_TRACE(flags);
-        const std::string copy = folder.Native(flags == 0 ? "full.pdf" : "incremental.pdf");
-        {
-            GADoc doc(filetest::P(path));
-            doc.Save(GADocSaveParams(flags, filetest::P(copy), 0, 0));
-            doc.Close();
-        }
-        GADoc again(filetest::P(copy), GBuffer(), false);
-        EXPECT_EQ(Pages(again), 2);
-        again.Close();
-        const std::string status = QpdfCheckStatus(copy);
+        const std::string status =
+            SaveAndRead(path, folder.Native(flags == 0 ? "full.pdf" : "incremental.pdf"), flags, 2);
         if (status.empty()) continue;
         EXPECT_TRUE(status == "0" || status == "3") << status;
-        EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + copy + "' 2>/dev/null"), "2");
+    }
+}
+
+// Whether qpdf's copy of the file (every reachable object) holds text.
+bool QpdfWrites(const std::string& path, const std::string& text) {
+    return tooltest::RunCommand("qpdf --qdf '" + path + "' - 2>/dev/null").find(text) != std::string::npos;
+}
+
+// A file of 71 objects whose trailer (or cross-reference stream) says Size 9:
+// its table lists them all in one subsection, in two, in rows past the first
+// subsection without a header of their own, or in a stream whose Index runs
+// past Size; or it lists only 1 to 8 (a short table, a stream without Index).
+// The page's contents are object 70, its font 71.
+std::string SizeBelowObjectsPdf(const std::string& table) {
+    std::map<int, std::string> bodies = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3,
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 70 0 R "
+         "/Resources << /Font << /F1 71 0 R >> >> >>"},
+        {70, "<< /Length 29 >>\nstream\nBT /F1 24 Tf 72 700 Td (x) Tj\nendstream"},
+        {71, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+    };
+    for (int number = 4; number < 70; ++number) bodies[number] = "<< /N " + std::to_string(number) + " >>";
+    std::string out = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    std::map<int, size_t> offsets;
+    for (const auto& [number, body] : bodies) {
+        offsets[number] = out.size();
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    char line[32];
+    auto rows = [&](int first, int last) {
+        std::string text;
+        for (int number = first; number <= last; ++number) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[number]);
+            text += line;
+        }
+        return text;
+    };
+    if (table == "stream" || table == "stream without index") {
+        std::string data = std::string("\0\0\0\0\xFF", 5);
+        for (int number = 1; number <= 72; ++number) {
+            const size_t at = number == 72 ? xref : offsets[number];
+            data += std::string{1, static_cast<char>((at >> 16) & 0xFF), static_cast<char>((at >> 8) & 0xFF),
+                                static_cast<char>(at & 0xFF), 0};
+        }
+        out += std::string("72 0 obj\n<< /Type /XRef /Size 9 ") +
+               (table == "stream" ? "/Index [0 73] " : "") + "/W [1 3 1] /Root 1 0 R /Length " +
+               std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        return out + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    }
+    out += "xref\n";
+    if (table == "one subsection") {
+        out += "0 72\n0000000000 65535 f \n" + rows(1, 71);
+    } else if (table == "headless") {
+        out += "0 9\n0000000000 65535 f \n" + rows(1, 8) + rows(9, 71);
+    } else if (table == "short") {
+        out += "0 9\n0000000000 65535 f \n" + rows(1, 8);
+    } else {
+        out += "0 9\n0000000000 65535 f \n" + rows(1, 8) + "9 63\n" + rows(9, 71);
+    }
+    return out + "trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST_F(GADocHostileFileTest, TrailerSizeBelowTheObjectsListed) {
+    // Read as qpdf reads them, with the table where startxref says or (a
+    // wrong startxref) rebuilt by the scan: objects the table leaves out
+    // are then the scan's.
+    for (const char* table :
+         {"one subsection", "two subsections", "headless", "stream", "short", "stream without index"}) {
+        for (bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(table) + (damaged ? ", startxref wrong" : ""));
+            std::string bytes = SizeBelowObjectsPdf(table);
+            if (damaged) bytes.replace(bytes.rfind("startxref\n") + 10, 1, "9");
+            const std::string path = Write("size.pdf", bytes);
+            if (!tooltest::RequireTool("qpdf")) GTEST_SKIP() << "no qpdf";
+            if (tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null") != "1") continue;
+            const bool font = QpdfWrites(path, "/BaseFont /Helvetica");
+            {
+                GADoc doc(filetest::P(path), GBuffer(), false);
+                std::vector<std::string> texts;
+                EXPECT_EQ(vandrelfuzz::WalkDocPages(Native(doc),
+                                                    [&](const std::string& text) { texts.push_back(text); }),
+                          1);
+                EXPECT_EQ(texts, std::vector<std::string>{font ? "BT /F1 24 Tf 72 700 Td (x) Tj" : ""});
+                EXPECT_EQ(doc.GetObject(71).GetType(), font ? kGADictType : kGANullType);
+                doc.Close();
+            }
+            for (int32_t flags : {0, int32_t{GADocSaveParams::kIncremental}}) {
+                SCOPED_TRACE(flags);
+                const std::string copy = folder.Native(flags == 0 ? "size-full.pdf" : "size-incremental.pdf");
+                const std::string status = SaveAndRead(path, copy, flags, 1);
+                if (status.empty()) continue;
+                // The full copy's Size is its own: nothing left to warn about.
+                if (flags == 0) {
+                    EXPECT_EQ(status, "0");
+                } else {
+                    EXPECT_TRUE(status == "0" || status == "3") << status;
+                }
+                EXPECT_EQ(QpdfWrites(copy, "/BaseFont /Helvetica"), font);
+            }
+        }
+    }
+}
+
+TEST_F(GADocHostileFileTest, FormLinkedThroughReferencesToNoObjectSavesNoWorse) {
+    // The page tree's second kid, the page's second contents stream, the
+    // form's second field, its DR and the widget's Parent all name object
+    // 7: absent, or an object that is null.
+    for (bool nullObject : {false, true}) {
+        SCOPED_TRACE(nullObject ? "null object" : "absent");
+        std::vector<std::string> bodies = {
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] /Contents [6 0 R 7 0 R] >>",
+            "<< /Fields [5 0 R 7 0 R] /DR 7 0 R /DA (/Helv 0 Tf 0 g) >>",
+            "<< /FT /Tx /T (a) /Subtype /Widget /Rect [0 0 10 10] /P 3 0 R /Parent 7 0 R >>",
+            "<< /Length 9 >>\nstream\nBT (x) Tj\nendstream"};
+        if (nullObject) bodies.push_back("null");
+        const std::string path =
+            Write("form.pdf",
+                  ClassicPdf(bodies, "<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>"));
+        const std::string pages = tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null");
+        const std::vector<std::string> before = tooltest::CheckWithQpdf(path).findings;
+        // Saved at once, or as a graphics document that has counted its pages.
+        for (bool graphics : {false, true}) {
+            SCOPED_TRACE(graphics ? "graphics document" : "document");
+            const std::string copy = folder.Native("form-saved.pdf");
+            if (graphics) {
+                GODocument doc(filetest::P(path));
+                EXPECT_GE(doc.GetPageCount(), 1);
+                doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+            } else {
+                GADoc doc(filetest::P(path));
+                doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
+                doc.Close();
+            }
+            if (!tooltest::RequireTool("qpdf")) continue;
+            const tooltest::QpdfCheck after = tooltest::CheckWithQpdf(copy);
+            EXPECT_TRUE(after.status == 0 || after.status == 3) << after.status;
+            for (const std::string& finding : after.findings)
+                EXPECT_TRUE(std::find(before.begin(), before.end(), finding) != before.end()) << finding;
+            EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + copy + "' 2>/dev/null"), pages);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -53,10 +54,10 @@ std::string CatalogWith(const std::string& entries) {
         {"<< /Type /Catalog /Pages 2 0 R " + entries + " >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
 }
 
-void SaveAs(const std::string& source, const std::string& target, int32_t compression = 0,
-            bool merge = false) {
+void SaveAs(const std::string& source, const std::string& target, int32_t compression = 0, bool merge = false,
+            int32_t flags = 0) {
     GAFileSaveSource doc(filetest::P(source));
-    GADocSaveParams params(0, filetest::P(target), 0, 0);
+    GADocSaveParams params(flags, filetest::P(target), 0, 0);
     params.SetCompression(compression);
     params.SetMergeIdentical(merge);
     DocumentSaver::Save(doc, params);
@@ -316,6 +317,97 @@ TEST_F(GADocumentSaverHostileTest, ObjectsAndTrailerUseTheWritersTokens) {
     EXPECT_NE(bytes.find("\rendobj\rxref\r0 6\r"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("trailer\r\r<< /Root 1 0 R /Size 6\r>>\rstartxref\r"), std::string::npos) << bytes;
     if (tooltest::RequireTool("qpdf")) ExpectQpdfChecks(target);
+}
+
+// A classic file of the numbered bodies; the numbers in free are listed as
+// free entries, every other number up to the highest is left out.
+std::string NumberedPdf(const std::map<int, std::string>& bodies, const std::vector<int>& free) {
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::map<int, std::string> rows;
+    char entry[32];
+    for (const auto& [number, body] : bodies) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", out.size());
+        rows[number] = entry;
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    for (int number : free) rows[number] = "0000000000 00001 f \n";
+    rows[0] = "0000000000 65535 f \n";
+    const size_t xref = out.size();
+    out += "xref\n";
+    for (auto it = rows.begin(); it != rows.end();) {
+        auto end = it;
+        int next = it->first;
+        while (end != rows.end() && end->first == next) {
+            ++end;
+            ++next;
+        }
+        out += std::to_string(it->first) + " " + std::to_string(next - it->first) + "\n";
+        for (; it != end; ++it) out += it->second;
+    }
+    return out + "trailer\n<< /Size " + std::to_string(rows.rbegin()->first + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A form on two pages' worth of page tree, every link of it through one
+// reference, link: the second kid of the page tree, the second contents
+// stream of the page, the second field of the form, the widget's Parent and
+// the form's DR.
+std::map<int, std::string> FormPdf(const std::string& link) {
+    return {
+        {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R " + link + "] /Count 2 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] /Contents [6 0 R " + link +
+                "] >>"},
+        {4, "<< /Fields [5 0 R " + link + "] /DR " + link + " /DA (/Helv 0 Tf 0 g) >>"},
+        {5, "<< /FT /Tx /T (a) /Subtype /Widget /Rect [0 0 10 10] /P 3 0 R /Parent " + link + " >>"},
+        {6, "<< /Length 9 >>\nstream\nBT (x) Tj\nendstream"},
+    };
+}
+
+TEST_F(GADocumentSaverHostileTest, ReferencesToNoObjectKeepTheCopyAsSoundAsTheSource) {
+    if (!tooltest::RequireTool("qpdf")) GTEST_SKIP() << "no qpdf";
+    struct Case {
+        const char* name;
+        const char* link;
+        std::map<int, std::string> more;  // objects added to the form's
+        std::vector<int> free;
+    };
+    const Case cases[] = {
+        {"missing", "9 0 R", {}, {}},
+        {"free", "7 0 R", {}, {7}},
+        {"null object", "8 0 R", {{8, "null"}}, {}},
+        {"reference to a missing one", "10 0 R", {{10, "9 0 R"}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::map<int, std::string> bodies = FormPdf(c.link);
+        bodies.insert(c.more.begin(), c.more.end());
+        const std::string source = folder.Native("form.pdf");
+        filetest::WriteFile(source, NumberedPdf(bodies, c.free));
+        const tooltest::QpdfCheck before = tooltest::CheckWithQpdf(source);
+        ASSERT_EQ(before.status, 3) << c.name;
+        const std::string pages = tooltest::RunCommand("qpdf --show-npages '" + source + "' 2>/dev/null");
+        for (int32_t flags : {0, int32_t{GADocSaveParams::kLinearized}}) {
+            for (bool merge : {false, true}) {
+                for (int32_t compression : {0, 3}) {
+                    SCOPED_TRACE(std::string(c.name) + (flags ? ", linearised" : "") +
+                                 (merge ? ", merged" : "") + ", compression " + std::to_string(compression));
+                    const std::string target = folder.Native("form-out.pdf");
+                    SaveAs(source, target, compression, merge, flags);
+                    const tooltest::QpdfCheck after = tooltest::CheckWithQpdf(target);
+                    EXPECT_TRUE(after.status == 0 || after.status == 3) << after.status;
+                    for (const std::string& finding : after.findings) {
+                        // qpdf counts the null kid as a page, the linearised
+                        // copy's hints do not.
+                        if (flags && finding == "WARNING:: /N does not match number of pages") continue;
+                        EXPECT_TRUE(std::find(before.findings.begin(), before.findings.end(), finding) !=
+                                    before.findings.end())
+                            << finding;
+                    }
+                    EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "' 2>/dev/null"), pages);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

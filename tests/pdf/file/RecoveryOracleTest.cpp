@@ -71,6 +71,19 @@ TEST_F(RecoveryOracleTest, BadStartXRef) {
     EXPECT_TRUE(ExpectRepairedLikeQpdf("startxref-into-object.pdf", ReplaceStartXRef(pdf, "40")));
 }
 
+TEST_F(RecoveryOracleTest, TableShorterThanTheFile) {
+    // The table lists objects 1 to 8 under Size 9, the file holds 20; its
+    // startxref is wrong, so the objects the table leaves out come from the
+    // scan as the others' places do.
+    const size_t table = pdf.rfind("xref\n0 ");
+    const size_t rows = pdf.find('\n', table + 5) + 1;
+    std::string shorter = pdf.substr(0, table) + "xref\n0 9\n" + pdf.substr(rows, 9 * 20) +
+                          pdf.substr(pdf.find("trailer", rows));
+    const size_t size = shorter.find("/Size ");
+    shorter.replace(size, shorter.find(' ', size + 6) - size, "/Size 9");
+    EXPECT_TRUE(ExpectRepairedLikeQpdf("short-table.pdf", ReplaceStartXRef(shorter, "999999"), Original()));
+}
+
 TEST_F(RecoveryOracleTest, ShiftedOffsets) {
     // Bytes inserted after the header move every object.
     std::string shifted = pdf;
