@@ -92,25 +92,40 @@ run_threaded() {
 
 fuzz_targets() { for f in fuzz/*.cpp; do basename "$f" .cpp; done; }
 
-# Runs one target on its seeds; its log and its outcome go to the logs.
-run_fuzzer() {
-    local target=$1
+# Runs one target on its seeds; its log and its outcome (ok, or its exit
+# status) go to the logs.
+run_once() {
+    local target=$1 status=0
     rm -rf "build-fuzz/scratch/$target"
     mkdir -p "build-fuzz/scratch/$target"
-    if "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
+    "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
         -print_final_stats=1 "build-fuzz/scratch/$target" "fuzz/corpus/$target" \
-        >"$logs/fuzz-$target.log" 2>&1; then
-        echo ok >"$logs/fuzz-$target.outcome"
-    else
-        echo failed >"$logs/fuzz-$target.outcome"
+        >"$logs/fuzz-$target.log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then echo ok; else echo "$status"; fi >"$logs/fuzz-$target.outcome"
+}
+
+# A fault the target found is reported in its log by libFuzzer or a
+# sanitizer; a target ended by a signal without such a report was stopped
+# from outside (the kernel's out-of-memory killer on a crowded machine) and
+# runs once more, with the first log kept beside the second.
+run_fuzzer() {
+    local target=$1 outcome
+    rm -f "$logs/fuzz-$target.stopped.log"
+    run_once "$target"
+    outcome=$(cat "$logs/fuzz-$target.outcome")
+    if [ "$outcome" != ok ] && [ "$outcome" -gt 128 ] &&
+        ! grep -qE '^==[0-9]+==|^SUMMARY: |libFuzzer: |^MS: ' "$logs/fuzz-$target.log"; then
+        mv "$logs/fuzz-$target.log" "$logs/fuzz-$target.stopped.log"
+        run_once "$target"
+        echo "stopped from outside by signal $((outcome - 128)), run again" >>"$logs/fuzz-$target.log"
     fi
 }
 
 # Runs the targets, fuzz_jobs at a time; fails when one finds a fault or has
-# no seeds.
+# no seeds. The failures come last, each with the end of its log.
 run_fuzzers() {
     local target failed=0 running=0
-    local -a started=()
+    local -a started=() faulty=()
     for target in "$@"; do
         if [ ! -d "fuzz/corpus/$target" ]; then
             echo "$target: no seed folder fuzz/corpus/$target"
@@ -129,12 +144,17 @@ run_fuzzers() {
     wait || true
     for target in "${started[@]}"; do
         if [ "$(cat "$logs/fuzz-$target.outcome" 2>/dev/null)" = ok ]; then
-            echo "$target: $(grep -h 'stat::number_of_executed_units' "$logs/fuzz-$target.log" | awk '{print $2}') runs, no fault"
+            echo "$target: $(grep -h 'stat::number_of_executed_units' "$logs/fuzz-$target.log" | awk '{print $2}') runs, no fault$(
+                [ -f "$logs/fuzz-$target.stopped.log" ] && echo " (run again: the first run was stopped from outside)")"
         else
-            echo "$target: FAILED"
-            tail -n 40 "$logs/fuzz-$target.log"
-            failed=1
+            faulty+=("$target")
         fi
+    done
+    for target in "${faulty[@]}"; do
+        echo "$target: FAILED (exit $(cat "$logs/fuzz-$target.outcome" 2>/dev/null))"
+        grep -hE '^==[0-9]+==ERROR|^SUMMARY: |libFuzzer: |Test unit written' "$logs/fuzz-$target.log" | head -n 8
+        tail -n 30 "$logs/fuzz-$target.log"
+        failed=1
     done
     return "$failed"
 }
