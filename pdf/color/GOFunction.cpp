@@ -202,6 +202,9 @@ void GOFunctionType2::Spans() {
     unitPower.reset();
 }
 
+// Apart from Evaluate, whose other paths then stay small.
+void GOFunctionType2::MakeUnitPower() { unitPower = std::make_unique<GOUnitPower>(exponent); }
+
 const std::vector<double>& GOFunctionType2::GetC0() {
     Load();
     return c0;
@@ -244,7 +247,7 @@ void GOFunctionType2::Evaluate(const std::vector<double>& in, std::vector<double
             p = std::sqrt(x);
             break;
         case kUnitBase:
-            if (!unitPower) unitPower = std::make_unique<GOUnitPower>(exponent);
+            if (!unitPower) MakeUnitPower();
             if (!unitPower->Power(x, p)) p = std::pow(x, exponent);
             break;
         default:

@@ -132,6 +132,7 @@ public:
 
 private:
     void Spans();
+    [[gnu::noinline]] void MakeUnitPower();
 
     bool loaded = false;
     std::vector<double> c0;
