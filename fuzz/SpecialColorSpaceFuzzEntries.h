@@ -86,7 +86,7 @@ inline bool FuzzSpecialColorSpace(const uint8_t* data, size_t size) {
 
     // Each name renamed, the first two swapped.
     GRef<GOResource> prepared;
-    FunctionAnswer([&] { prepared = space->PrepareObjectForChange(nullptr, true); });
+    FunctionAnswer([&] { prepared = space->PrepareObjectForChange(); });
     auto* editable = dynamic_cast<GOSpecialColorSpace*>(prepared.Get());
     if (editable == nullptr) return ok;
     GOColorantRenameMap map;

@@ -468,14 +468,10 @@ GRef<GOFunction> GOColorSpaceResource::CreateColorantTintTransform(GOColorSpaceR
     std::vector<double> full;
     Tint(special, in, full);
     full.resize(white.size(), 0.0);
-    GADict dict(doc, kGADirect);
-    const double domain[2] = {0, 1};
-    dict.Put(GName("FunctionType"), GANumber(doc, kGADirect, 2));
-    dict.Put(GName("Domain"), GONumberArray(doc, domain, 2));
-    dict.Put(GName("C0"), GONumberArray(doc, white.data(), static_cast<int32_t>(white.size())));
-    dict.Put(GName("C1"), GONumberArray(doc, full.data(), static_cast<int32_t>(full.size())));
-    dict.Put(GName("N"), GANumber(doc, kGADirect, 1));
-    return Factory().GetFunction(dict);
+    std::vector<std::pair<double, double>> pairs;
+    pairs.reserve(white.size());
+    for (size_t i = 0; i < white.size(); ++i) pairs.emplace_back(white[i], full[i]);
+    return Factory().CreateType2Function(doc, pairs);
 }
 
 void GOColorSpaceResource::GetDescription(GOColorSpaceResource* space, GString& text, bool withName) {

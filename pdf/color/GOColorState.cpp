@@ -5,6 +5,7 @@
 #include "base/core/GNumericHelpers.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/resources/GOColorSpaceResource.h"
+#include "pdf/resources/GOObjectFactory.h"
 
 GOColor::GOColor() = default;
 
@@ -168,18 +169,23 @@ std::unique_ptr<GOColor> GOColor::CreateResolvedColor() const {
 
 GOColor GOColor::Clone(GOCloneStrategy* strategy) const {
     GOColor copy(*this);
-    if (space && strategy != nullptr) {
+    // A space of every thread is the same in every document; mapping it would
+    // copy its object on this thread.
+    if (space && strategy != nullptr && !space->IsSharedAcrossThreads()) {
         copy.space.Reset(static_cast<GOColorSpaceResource*>(strategy->MapResource(space.Get())));
         copy.value = Convert(copy.space.Get(), std::move(copy.value));
     }
     return copy;
 }
 
-// The null space stands for DeviceGray: default states are made on every
-// thread and count no shared space.
+// The factory's DeviceGray space counts atomically: default states are made
+// on every thread. Before the engine starts there is none, and the null
+// space stands for DeviceGray.
 GOColorState::GOColorState() {
-    stroke.SetColorValue(std::make_unique<GOTintValue>());
-    fill.SetColorValue(std::make_unique<GOTintValue>());
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    GOColorSpaceResource* gray = factory != nullptr ? factory->GetDeviceGraySpace() : nullptr;
+    stroke.SetColorSpace(gray, std::make_unique<GOTintValue>());
+    fill.SetColorSpace(gray, std::make_unique<GOTintValue>());
 }
 
 GOColorState::GOColorState(const GOColorState& other, GOCloneStrategy* strategy)

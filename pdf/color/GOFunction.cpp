@@ -193,14 +193,17 @@ void GOFunctionType2::Load() {
 void GOFunctionType2::Spans() {
     span.resize(c1.size());
     for (size_t j = 0; j < c1.size(); ++j) span[j] = c1[j] - c0[j];
-    fexponent = static_cast<float>(exponent);
-    power = exponent == 1                                         ? kLinear
-            : exponent == 2                                       ? kSquare
-            : exponent == 3                                       ? kCube
-            : exponent == 0.5                                     ? kRoot
-            : exponent > 0 && exponent < 64 && d0 >= 0 && d1 <= 1 ? kUnitFraction
-                                                                  : kGeneral;
+    power = exponent == 1                                                                 ? kLinear
+            : exponent == 2                                                               ? kSquare
+            : exponent == 3                                                               ? kCube
+            : exponent == 0.5                                                             ? kRoot
+            : exponent > 0 && exponent <= GOUnitPower::kMaxExponent && d0 >= 0 && d1 <= 1 ? kUnitBase
+                                                                                          : kGeneral;
+    unitPower.reset();
 }
+
+// Apart from Evaluate, whose other paths then stay small.
+void GOFunctionType2::MakeUnitPower() { unitPower = std::make_unique<GOUnitPower>(exponent); }
 
 const std::vector<double>& GOFunctionType2::GetC0() {
     Load();
@@ -243,10 +246,9 @@ void GOFunctionType2::Evaluate(const std::vector<double>& in, std::vector<double
         case kRoot:
             p = std::sqrt(x);
             break;
-        case kUnitFraction:
-            // x^N within [0, 1] for a positive exponent: single precision is
-            // far finer than any colour or coordinate this ends in.
-            p = x >= 1 ? 1.0 : static_cast<double>(std::pow(static_cast<float>(x), fexponent));
+        case kUnitBase:
+            if (!unitPower) MakeUnitPower();
+            if (!unitPower->Power(x, p)) p = std::pow(x, exponent);
             break;
         default:
             p = std::pow(x, exponent);

@@ -9,6 +9,7 @@
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "pdf/color/GFunction.h"
+#include "pdf/color/GOUnitPower.h"
 #include "pdf/objects/GAObject.h"
 
 class GAArray;
@@ -100,7 +101,8 @@ public:
     void Evaluate(const std::vector<double>& in, std::vector<double>& out) override;
 };
 
-// Exponential interpolation (FunctionType 2): C0 + x^N (C1 - C0).
+// Exponential interpolation (FunctionType 2): C0 + x^N (C1 - C0), in double
+// precision.
 class GOFunctionType2 : public GOFunction {
 public:
     explicit GOFunctionType2(const GAObject& dict) : GOFunction(dict) {}
@@ -130,6 +132,7 @@ public:
 
 private:
     void Spans();
+    [[gnu::noinline]] void MakeUnitPower();
 
     bool loaded = false;
     std::vector<double> c0;
@@ -141,9 +144,11 @@ private:
     const std::vector<double>* clip = nullptr;
     double exponent = 1;
     // The exponent's cheaper forms, chosen at load.
-    enum Power : uint8_t { kLinear, kSquare, kCube, kRoot, kUnitFraction, kGeneral };
+    enum Power : uint8_t { kLinear, kSquare, kCube, kRoot, kUnitBase, kGeneral };
     Power power = kLinear;
-    float fexponent = 1;
+    // For kUnitBase (inputs within [0, 1], a small positive exponent): made
+    // on the first evaluation.
+    std::unique_ptr<GOUnitPower> unitPower;
     std::vector<double> computedRange;
 };
 

@@ -121,6 +121,13 @@ std::unique_ptr<GOColor> GOIndexedSpace::CreateBaseColor(const GOColorValue& val
     return std::make_unique<GOColor>(below, entry->Clone());
 }
 
+std::unique_ptr<GOColor> GOIndexedSpace::CreateResolvedColor(const GOColorValue& value) {
+    // The walk of base colours would stop at a Separation entry, whose own
+    // base colour is itself.
+    const std::unique_ptr<GOColor> entry = CreateBaseColor(value);
+    return entry ? entry->CreateResolvedColor() : nullptr;
+}
+
 int32_t GOIndexedSpace::GetComponentRanges(GArray<double>& ranges) const {
     ranges.SetSize(0);
     const int32_t hival = GetHival();

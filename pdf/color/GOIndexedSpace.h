@@ -43,6 +43,9 @@ public:
     // The table entry of an indexed value as a colour of the base space;
     // null for another value or an empty table.
     std::unique_ptr<GOColor> CreateBaseColor(const GOColorValue& value) override;
+    // The table entry resolved in turn: a base with a tint transform of its
+    // own (Separation, DeviceN) ends in that transform's alternate.
+    std::unique_ptr<GOColor> CreateResolvedColor(const GOColorValue& value) override;
     int32_t GetComponentCount() const override { return 1; }
     // (0, hival).
     int32_t GetComponentRanges(GArray<double>& ranges) const override;

@@ -124,7 +124,7 @@ GOForm::GOForm(GOFormResource* value) : GOXObject(nullptr) {
 
 GOForm::GOForm(const GADoc& doc, const GRect& box) : GOForm(GMakeRef<GOFormResource>(doc, box).Get()) {
     // A new stream is this placement's own.
-    (void)GetResource()->PrepareObjectForChange(nullptr, true);
+    (void)GetResource()->PrepareObjectForChange();
 }
 
 GOForm::GOForm(const GADoc& doc, const GRect& box, const GArray<GOContentObject*>& objects,
@@ -246,8 +246,7 @@ void GOForm::DiscardContent() {
 
 void GOForm::MakePrivate(GACloneStrategy& strategy) {
     if (!GetResource()) throw GOSimpleException(GOExceptionCode::kGetFormBBox);
-    const bool usedOnce = GetResource()->IsPreparedForChange() && GetResource()->GetRefCount() < 3;
-    GRef<GOResource> answer = GetResource()->PrepareObjectForChange(&strategy, usedOnce);
+    GRef<GOResource> answer = GetResource()->PrepareObjectForChange(&strategy);
     if (answer.Get() != GetResource()) Bind(static_cast<GOFormResource*>(answer.Get()));
 }
 
@@ -583,7 +582,7 @@ void GOForm::RegenerateContentStream(bool compress, bool inPlace) {
         GOObjectFactory* factory = GOObjectFactory::GetInstance();
         GRef<GOFormResource> made =
             factory != nullptr ? factory->GetFormResource(stream) : GMakeRef<GOFormResource>(stream);
-        (void)made->PrepareObjectForChange(nullptr, true);
+        (void)made->PrepareObjectForChange();
         Bind(made.Get());
         if (dict.Has(kPieceInfo)) {
             GetResource()->TouchLastModified();
@@ -704,7 +703,7 @@ std::unique_ptr<GOForm> GOForm::CloneEmpty(GOCloneStrategy* strategy, const GADo
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     GRef<GOFormResource> made =
         factory != nullptr ? factory->GetFormResource(stream) : GMakeRef<GOFormResource>(stream);
-    (void)made->PrepareObjectForChange(nullptr, true);
+    (void)made->PrepareObjectForChange();
     auto copy = std::make_unique<GOForm>(made.Get());
     GOGraphicState state;
     CopyToGraphicState(state);

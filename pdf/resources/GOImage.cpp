@@ -100,7 +100,7 @@ GOImage::GOImage(GODocument* document, int32_t width, int32_t height, int32_t bi
     const GAStream stream = GOImageStorage::MakeStream(doc, dict, data, list, !raw, components);
     GRef<GOImageResource> made = ResourceOf(stream);
     // The new stream is this placement's alone.
-    made->PrepareObjectForChange(nullptr, true);
+    (void)made->PrepareObjectForChange();
     GOXObject::SetResource(made.Get());
 }
 
@@ -153,11 +153,10 @@ GOImageResource* GOImage::GetResource() const {
 
 GOImageResource& GOImage::Prepare() {
     GOImageResource* resource = Resource();
-    // Held by the factory and this placement alone, a copy made for an
-    // earlier edit is this placement's own.
-    const bool own = resource->IsPreparedForChange() && resource->GetRefCount() < 3;
+    // A copy made for an earlier edit, held by the factory and this
+    // placement alone and named by no container, is kept.
     GAShallowCloneStrategy shallow;
-    GRef<GOResource> prepared = resource->PrepareObjectForChange(&shallow, own);
+    GRef<GOResource> prepared = resource->PrepareObjectForChange(&shallow);
     auto* image = dynamic_cast<GOImageResource*>(prepared.Get());
     if (image == nullptr) throw GOSimpleException(E::kGetImageSize);
     if (image != resource) GOXObject::SetResource(image);
@@ -277,7 +276,7 @@ GOImageResource& GOImage::ReplaceData(GInStream& data, const GArray<GAFilter>& f
     const GAStream stream = GOImageStorage::MakeStream(doc, dict, data, list, encoded, components);
     GRef<GOImageResource> made = ResourceOf(stream);
     // The new stream is this placement's alone.
-    made->PrepareObjectForChange(nullptr, true);
+    (void)made->PrepareObjectForChange();
     if (!hadSpace) {
         const int32_t family = space != nullptr ? space->GetFamily() : GOColorSpaceResource::kUnknownFamily;
         const bool derived = family == GOColorSpaceResource::kDeviceCMYK ||
@@ -487,7 +486,7 @@ bool GOImage::SetMatteColor(const GOColor& color) {
     GRef<GOImageResource> mask = image.GetSMask();
     if (!mask) return false;
     GAShallowCloneStrategy shallow;
-    GRef<GOResource> prepared = mask->PrepareObjectForChange(&shallow, false);
+    GRef<GOResource> prepared = mask->PrepareObjectForChange(&shallow);
     auto* own = dynamic_cast<GOImageResource*>(prepared.Get());
     if (own == nullptr) return false;
     if (own != mask.Get()) {
@@ -539,11 +538,10 @@ GArray<GAStream> GOImage::GetAlternates(bool forPrinting) const {
 
 void GOImage::AddAlternate(const GAStream& stream) {
     GOImageResource* resource = Resource();
-    const bool own = resource->IsPreparedForChange() && resource->GetRefCount() < 3;
     // The copy copies the Alternates array and shares every other entry.
     GACloneKeepStrategy keep;
     keep.AddClonedKey(K().alternates);
-    GRef<GOResource> prepared = resource->PrepareObjectForChange(&keep, own);
+    GRef<GOResource> prepared = resource->PrepareObjectForChange(&keep);
     auto* image = dynamic_cast<GOImageResource*>(prepared.Get());
     if (image == nullptr) throw GOSimpleException(E::kGetImageSize);
     if (image != resource) GOXObject::SetResource(image);

@@ -391,6 +391,9 @@ GOObjectFactory::GOObjectFactory() : closeWatch(std::make_unique<CloseWatch>(*th
     deviceGray = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceGray"), kGADirect));
     deviceRGB = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceRGB"), kGADirect));
     deviceCMYK = GODeviceColorSpace::Make(GAName(scratch, GBuffer("DeviceCMYK"), kGADirect));
+    // Every new colour state on every thread holds the grey one.
+    for (GODeviceColorSpace* space : {deviceGray.Get(), deviceRGB.Get(), deviceCMYK.Get()})
+        space->ShareAcrossThreads();
 }
 
 GODeviceColorSpace* GOObjectFactory::GetDeviceGraySpace() { return deviceGray.Get(); }
@@ -949,6 +952,26 @@ GRef<GOColorSpaceResource> GOObjectFactory::CreateIndexedSpace(const GADoc& doc,
     array.Append(GANumber(doc, kGADirect, hival));
     array.Append(GAString(doc, lookup, kGADirect));
     return GetColorSpace(array);
+}
+
+GRef<GOFunction> GOObjectFactory::CreateType2Function(const GADoc& doc,
+                                                      const std::vector<std::pair<double, double>>& pairs) {
+    GAArray c0(doc, kGADirect);
+    GAArray c1(doc, kGADirect);
+    for (const auto& [first, second] : pairs) {
+        c0.Append(GANumber(doc, kGADirect, first));
+        c1.Append(GANumber(doc, kGADirect, second));
+    }
+    GAArray domain(doc, kGADirect);
+    domain.Append(GANumber(doc, kGADirect, 0));
+    domain.Append(GANumber(doc, kGADirect, 1));
+    GADict dict(doc, kGADirect);
+    dict.Put(GName("FunctionType"), GANumber(doc, kGADirect, 2));
+    dict.Put(GName("Domain"), domain);
+    dict.Put(GName("C0"), c0);
+    dict.Put(GName("C1"), c1);
+    dict.Put(GName("N"), GANumber(doc, kGADirect, 1));
+    return GetFunction(dict);
 }
 
 GOObjectFactory* GOObjectFactory::GetInstance() { return instance; }

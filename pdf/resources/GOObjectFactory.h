@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
@@ -150,6 +151,11 @@ public:
     // the lookup a string; 1112020 for a hival outside 0..255.
     GRef<GOColorSpaceResource> CreateIndexedSpace(const GADoc& doc, GOColorSpaceResource& base, int32_t hival,
                                                   const GBuffer& lookup);
+
+    // A new exponential function over a direct dictionary of doc: Domain
+    // [0 1], C0 the first and C1 the second numbers of the pairs, N 1.
+    GRef<GOFunction> CreateType2Function(const GADoc& doc,
+                                         const std::vector<std::pair<double, double>>& pairs);
 
     // The resource kept for an object, or else one made by what the object
     // is (an ExtGState, a font, a form, a colour space) and kept; null for an

@@ -5,6 +5,7 @@
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOVisitGuard.h"
 #include "pdf/objects/GACloneStrategies.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/processing/GOVisitor.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -33,8 +34,23 @@ void GOResource::SetObject(const GAObject& value) {
     ClearCachedState();
 }
 
-GRef<GOResource> GOResource::PrepareObjectForChange(GACloneStrategy* strategy, bool usedOnce) {
-    if (!object.IsIndirect() || usedOnce) {
+namespace {
+
+// The document counts the containers of the objects made since it was
+// opened; an object of the file has no count (-1).
+bool UsedAtMostOnce(const GAObject& object) {
+    try {
+        const int32_t containers = object.GetCreationState();
+        return containers == 0 || containers == 1;
+    } catch (const GAException&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+GRef<GOResource> GOResource::PrepareObjectForChange(GACloneStrategy* strategy) {
+    if (!object.IsIndirect() || (GetRefCount() < 3 && UsedAtMostOnce(object))) {
         prepared = true;
         return GRef<GOResource>(this);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "pdf/content/GOObject.h"
@@ -7,13 +10,41 @@
 #include "pdf/objects/GAObject.h"
 
 // A named resource of a content: a model object over its PDF object, shared
-// by reference count and cached by the object factory.
+// by reference count and cached by the object factory. A resource belongs to
+// its document's thread and counts plainly, except one shared across threads
+// (the factory's device spaces, held by every new colour state), which counts
+// atomically; its object is never copied, only read.
 class GACloneStrategy;
 
 class GOResource : public GOObject, public GRefCount {
 public:
     explicit GOResource(const GAObject& object) : object(object) {}
     ~GOResource() override;
+
+    // What counted handles call; they hide GRefCount's.
+    void AddRef() const {
+        if (sharedAcrossThreads)
+            sharedCount.fetch_add(1, std::memory_order_relaxed);
+        else
+            GRefCount::AddRef();
+    }
+    void Release() const {
+        if (!sharedAcrossThreads) {
+            GRefCount::Release();
+            return;
+        }
+        if (sharedCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    int32_t GetRefCount() const {
+        return sharedAcrossThreads ? sharedCount.load(std::memory_order_acquire) : GRefCount::GetRefCount();
+    }
+    // Counts atomically from now on, keeping the references held; called by
+    // the maker before any other thread sees the resource.
+    void ShareAcrossThreads() {
+        sharedCount.store(GRefCount::GetRefCount(), std::memory_order_relaxed);
+        sharedAcrossThreads = true;
+    }
+    bool IsSharedAcrossThreads() const { return sharedAcrossThreads; }
 
     // {object, resource}.
     const GOObjectKindSet& GetKindSet() const override;
@@ -30,11 +61,13 @@ public:
     virtual void SetObject(const GAObject& value);
 
     // The copy-on-write step before the object changes: this resource when
-    // the object is direct, or when usedOnce says that nothing else refers
-    // to it; otherwise the resource of a copy of the object in its document
-    // (made by strategy, a shallow copy when null). The answer is marked as
-    // prepared; the setters that write in place check that mark.
-    GRef<GOResource> PrepareObjectForChange(GACloneStrategy* strategy = nullptr, bool usedOnce = false);
+    // the object is direct, or when at most two hold the resource (its user
+    // and the factory) and its document counts at most one container of the
+    // object; otherwise the resource of a copy of the object in its document
+    // (made by strategy, a shallow copy when null). An object read from the
+    // file has no count and is copied. The answer is marked as prepared; the
+    // setters that write in place check that mark.
+    GRef<GOResource> PrepareObjectForChange(GACloneStrategy* strategy = nullptr);
     bool IsPreparedForChange() const { return prepared; }
 
 protected:
@@ -51,6 +84,8 @@ protected:
 private:
     GAObject object;
     bool prepared = false;
+    bool sharedAcrossThreads = false;
+    mutable std::atomic<int32_t> sharedCount{0};
 };
 
 // A property list of marked content, named in the Properties category.

@@ -60,6 +60,9 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
     GSampledFunction table(*smooth, 17);
     auto written = GMakeRef<GOFunctionType0>(doc, table);
     functions.push_back(written->GetObject());
+    // The factory's own exponential function, as tint transforms are made.
+    GRef<GOFunction> made = GOObjectFactory::GetInstance()->CreateType2Function(doc, {{0.9, 0.1}});
+    functions.push_back(made->GetObject());
 
     std::vector<std::vector<double>> expected;
     for (size_t i = 0; i < functions.size(); ++i) {
@@ -85,6 +88,7 @@ TEST_F(FunctionRenderOracleTest, RenderersDrawWhatTheFunctionsEvaluate) {
     const int pages = static_cast<int>(functions.size());
     written.Reset();
     smooth.Reset();
+    made.Reset();
     GOObjectFactory::GetInstance()->ReleaseDocument(doc);
     doc.Reset();
     document.reset();

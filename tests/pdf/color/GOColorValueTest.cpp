@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
+#include "pdf/content/GOCloneStrategy.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/objects/GAScratchDoc.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
@@ -106,8 +111,9 @@ protected:
 TEST_F(GOColorTest, NewStateIsDeviceGrayZero) {
     GOColorState state;
     for (const GOColor* color : {&state.GetFillColor(), &state.GetStrokeColor()}) {
-        // No space counted: DeviceGray.
-        EXPECT_EQ(color->GetColorSpace(), nullptr);
+        // The factory's shared DeviceGray space.
+        EXPECT_TRUE(color->HasColorSpace());
+        EXPECT_EQ(color->GetColorSpace(), Factory().GetDeviceGraySpace());
         EXPECT_EQ(color->GetFamily(), GOColorSpaceResource::kDeviceGray);
         ASSERT_NE(color->GetColorValue(), nullptr);
         EXPECT_EQ(color->GetColorValue()->GetKind(), GOColorValue::kTint);
@@ -118,6 +124,42 @@ TEST_F(GOColorTest, NewStateIsDeviceGrayZero) {
     EXPECT_EQ(state.GetFillColor().GetColorSpace(), Factory().GetDeviceRGBSpace());
     EXPECT_FALSE(state.GetFillColor().HasValue());
     EXPECT_TRUE(state.GetStrokeColor().HasValue());
+}
+
+// Threads each with a document of their own make, copy, clone, change and
+// drop default colour states at once: all of them hold the one DeviceGray
+// space, whose count comes back to where it was.
+TEST_F(GOColorTest, ConcurrentDefaultStatesShareTheGraySpace) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 500;
+    GODeviceColorSpace* gray = Factory().GetDeviceGraySpace();
+    const int32_t before = gray->GetRefCount();
+    std::latch start(kThreads);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            GODocument document;
+            GOCloneStrategyDeepRes deep(document.GetGADoc());
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                GOColorState state;
+                std::unique_ptr<GOColorState> copy(state.Clone(&deep));
+                GOColor fill = copy->GetFillColor();
+                fill.SetColorValue(std::make_unique<GOTintValue>(t / 10.0));
+                copy->SetFillColor(fill);
+                if (copy->GetFillColor().GetColorSpace() != gray ||
+                    state.GetStrokeColor().GetColorSpace() != gray)
+                    ++wrong;
+                if (!copy->GetStrokeColor().IsEqual(state.GetStrokeColor())) ++wrong;
+                if (t > 0 && copy->GetFillColor().IsEqual(state.GetFillColor())) ++wrong;
+            }
+            Factory().ReleaseDocument(document.GetGADoc());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(gray->GetRefCount(), before);
 }
 
 // A value is always what the space's conversion answers.

@@ -82,12 +82,15 @@ TEST_F(FunctionTypesTest, ExponentialPowersOfEveryForm) {
         double x;
         double tolerance;
     };
-    // Integer and half exponents are exact; fractional ones over [0, 1]
-    // hold to single precision; others to double.
+    // Integer and half exponents are exact; every other one holds to double
+    // precision, fractional ones over [0, 1] too (single precision is some
+    // 1e-8 off there).
     const Case cases[] = {
-        {"3", "0 1", 0.5, 0},    {"0.5", "0 1", 0.25, 0},  {"1.7", "0 1", 0.3, 1e-6},
-        {"1.7", "0 1", 1, 0},    {"1.7", "0 1", 0, 0},     {"0.2", "0 1", 1e-30, 1e-6},
-        {"-1", "1 2", 2, 1e-15}, {"2.5", "0 4", 4, 1e-12}, {"1.7", "-1 1", 0.5, 1e-15},
+        {"3", "0 1", 0.5, 0},         {"0.5", "0 1", 0.25, 0},       {"1.7", "0 1", 0.3, 1e-15},
+        {"1.7", "0 1", 1, 0},         {"1.7", "0 1", 0, 0},          {"0.2", "0 1", 1e-30, 1e-15},
+        {"-1", "1 2", 2, 1e-15},      {"2.5", "0 4", 4, 1e-12},      {"1.7", "-1 1", 0.5, 1e-15},
+        {"2.2", "0 1", 0.7, 1e-15},   {"0.45", "0 1", 0.123, 1e-15}, {"1.3", "0 1", 0.999, 1e-15},
+        {"63.5", "0 1", 0.98, 1e-15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "N " << c.exponent << " at " << c.x);

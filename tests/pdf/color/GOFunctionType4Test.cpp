@@ -39,7 +39,7 @@ std::string Entries(const GOCalculatorProgram& compiled) {
 
 void CompileAndRun(GOCalculatorProgram& compiled, const std::string& program,
                    const std::vector<double>& inputs) {
-    GBuffer text(program.c_str());
+    GBuffer text(program.data(), static_cast<int>(program.size()));
     GMemoryInStream source(text);
     compiled.Compile(source);
     compiled.Run(inputs.data(), static_cast<int32_t>(inputs.size()));
@@ -94,6 +94,25 @@ TEST_F(CalculatorTest, CodeHoldsJumpsAndLiterals) {
     std::memcpy(&to, &code[26], 4);
     EXPECT_EQ(to, 35);
     EXPECT_EQ(program.GetStackCapacity(), 1024);
+}
+
+// NUL and form feed are white space in PDF, as space, tab and the line ends
+// are: each ends a word, alone or in a run, also before a brace.
+TEST_F(CalculatorTest, NulAndFormFeedEndWords) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{ 1\0002 add }"s, "i3"},
+        {"{ 2\f3\fmul }", "i6"},
+        {"{\0001 2\0\f\0exch\f}"s, "i2 i1"},
+        {"{ 4\0dup\0mul }"s, "i16"},
+        {"{ 1.5\f2\0sub }"s, "r-0.5"},
+        {"{ true\f{ 1 }\0{ 2 }\fifelse\0}"s, "i1"},
+        {"{ 3\f% a comment\n4\0add }"s, "i7"},
+    };
+    for (const auto& [program, stack] : cases) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(Stack(program), stack);
+    }
 }
 
 TEST_F(CalculatorTest, OperatorsGiveTheirResults) {

@@ -246,7 +246,7 @@ TEST_F(GOICCSpaceTest, CachesFollowTheirObject) {
     // A copy reads them again.
     GRef<GOICCSpace> copy(static_cast<GOICCSpace*>(space->Clone(nullptr)));
     EXPECT_EQ(copy->GetComponentCount(), 3);
-    ASSERT_EQ(space->PrepareObjectForChange(nullptr, true).Get(), space.Get());
+    ASSERT_EQ(space->PrepareObjectForChange().Get(), space.Get());
     space->SetComponentCount(1);
     EXPECT_EQ(space->GetComponentCount(), 1);
     EXPECT_EQ(CodeOf([&] { space->SetComponentCount(0); }), 1112010);
@@ -304,7 +304,7 @@ TEST_F(GOICCSpaceTest, WrittenStreamsPassQpdfAndPdfimages) {
     GRef<GOColorSpaceResource> other =
         Factory().CreateICCBasedSpace(Doc(), GBuffer("placeholder"), 3, &ranges);
     auto* replaced = dynamic_cast<GOICCSpace*>(other.Get());
-    replaced->PrepareObjectForChange(nullptr, true);
+    replaced->PrepareObjectForChange();
     const GBuffer newData = Bytes(srgb);
     GMemoryInStream source(newData);
     replaced->SetProfileData(source);

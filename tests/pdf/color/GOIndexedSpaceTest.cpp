@@ -169,6 +169,46 @@ TEST_F(GOIndexedSpaceTest, ValuesAndColours) {
     EXPECT_EQ(value.GetIndex(), 5);
 }
 
+// Entries of a palette over a Separation space are tints; resolving one
+// goes on through the tint transform into the alternate.
+TEST_F(GOIndexedSpaceTest, ResolvesThroughTheBaseTintTransform) {
+    struct Row {
+        const char* base;
+        int32_t index;
+        int32_t family;
+        std::vector<double> resolved;
+    };
+    const char* const gold =
+        "[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 0.8 0.1] "
+        "/N 1 "
+        ">>]";
+    const char* const ink =
+        "[/Separation /Ink /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 2 >>]";
+    const double half = 128.0 / 255.0;
+    const Row rows[] = {
+        {gold, 0, GOColorSpaceResource::kDeviceCMYK, {0, 0.2, 0.8, 0.1}},
+        {gold, 1, GOColorSpaceResource::kDeviceCMYK, {0, 0.2 * half, 0.8 * half, 0.1 * half}},
+        {gold, 2, GOColorSpaceResource::kDeviceCMYK, {0, 0, 0, 0}},
+        {ink, 1, GOColorSpaceResource::kDeviceGray, {1 - half * half}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.base) + " " + std::to_string(row.index));
+        GRef<GOIndexedSpace> space =
+            Make<GOIndexedSpace>("[/Indexed " + std::string(row.base) + " 2 <FF8000>]");
+        ASSERT_EQ(space->GetResolvedSpace()->GetFamily(), row.family);
+        const GOColor color(space.Get(), std::make_unique<GOIndexedValue>(row.index));
+        std::unique_ptr<GOColor> both[] = {space->CreateResolvedColor(GOIndexedValue(row.index)),
+                                           color.CreateResolvedColor()};
+        for (const std::unique_ptr<GOColor>& resolved : both) {
+            ASSERT_NE(resolved, nullptr);
+            EXPECT_EQ(resolved->GetColorSpace(), space->GetResolvedSpace());
+            const GArray<double> got = resolved->GetComponents();
+            ASSERT_EQ(got.GetCount(), static_cast<int32_t>(row.resolved.size()));
+            for (int32_t c = 0; c < got.GetCount(); ++c) EXPECT_NEAR(got[c], row.resolved[c], 1e-12) << c;
+        }
+    }
+}
+
 TEST_F(GOIndexedSpaceTest, EqualAndEquivalent) {
     struct Row {
         const char* a;

@@ -365,6 +365,10 @@ TEST_F(GOSeparationSpaceTest, SharedSpaceIsCopiedBeforeAChange) {
     GAArray indirect(Doc(), kGAIndirect);
     for (int32_t i = 0; i < parsed.GetCount(); ++i) indirect.Append(parsed.Get(i));
     ASSERT_TRUE(indirect.IsIndirect());
+    // Named by two containers.
+    GAArray users(Doc(), kGAIndirect);
+    users.Append(indirect);
+    users.Append(indirect);
     GRef<GOSeparationSpace> space = SpaceOf<GOSeparationSpace>(indirect);
     GRef<GOSeparationSpace> copy = Editable(space);
     ASSERT_TRUE(copy);

@@ -429,6 +429,9 @@ TEST_F(GOTilingPatternTest, ChangedResourcesAreWrittenBackThroughACopy) {
     for (Point point : {kClear, kSetPattern, kDestroy}) {
         SCOPED_TRACE(point);
         GAStream stream = Pattern("/PaintType 1 /BBox [0 0 10 10]", "0 0 5 5 re f");
+        // Named elsewhere too: shared.
+        GAArray elsewhere(Doc(), kGAIndirect);
+        elsewhere.Append(stream);
         GRef<GOColoredTilingColorSpace> space =
             GMakeRef<GOColoredTilingColorSpace>(GOColoredTilingColorSpace::MakeArray(stream));
         ASSERT_NE(space->GetContent(), nullptr);

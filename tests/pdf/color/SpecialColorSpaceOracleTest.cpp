@@ -88,6 +88,35 @@ protected:
         Doc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
         return path;
     }
+    // mutool's CMYK raster of each page of path holds, in the middle of
+    // square i of page p, the colour expected[p][i].
+    void ExpectMutoolDraws(const std::string& path,
+                           const std::vector<std::vector<std::vector<double>>>& expected) {
+        if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool"))
+            TOOLTEST_ORACLE_UNAVAILABLE("qpdf or mutool missing");
+        EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
+        std::string out;
+        ASSERT_TRUE(tooltest::RunTool("mutool draw -q -N -O 0 -A 0 -r 72 -c cmyk -o '" +
+                                          folder.Native("page%d.pam") + "' '" + path + "' 2>&1",
+                                      out))
+            << out;
+        for (size_t p = 0; p < expected.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const Pam pam = ReadPam(folder.Native("page" + std::to_string(p + 1) + ".pam"));
+            ASSERT_EQ(pam.depth, 4);
+            ASSERT_EQ(pam.width, static_cast<int>(expected[p].size()) * kSquare);
+            for (size_t i = 0; i < expected[p].size(); ++i) {
+                const size_t x = i * kSquare + kSquare / 2;
+                const size_t y = kSquare / 2;
+                const unsigned char* pixel =
+                    reinterpret_cast<const unsigned char*>(pam.pixels.data()) + (y * pam.width + x) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    EXPECT_NEAR(pixel[c] / 255.0, expected[p][i][c], 2.0 / 255)
+                        << "square " << i << " ink " << c;
+                }
+            }
+        }
+    }
 };
 
 TEST_F(SpecialColorSpaceOracleTest, MutoolDrawsTheResolvedColours) {
@@ -129,31 +158,34 @@ TEST_F(SpecialColorSpaceOracleTest, MutoolDrawsTheResolvedColours) {
         spaces.Put(GName("CS0"), arrays[p]);
         AddPage(p, static_cast<int32_t>(inputs.size()), spaces, content);
     }
-    const std::string path = Save();
+    ExpectMutoolDraws(Save(), expected);
+}
 
-    if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool"))
-        TOOLTEST_ORACLE_UNAVAILABLE("qpdf or mutool missing");
-    EXPECT_EQ(tooltest::RunCommand("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0");
-    std::string out;
-    ASSERT_TRUE(tooltest::RunTool("mutool draw -q -N -O 0 -A 0 -r 72 -c cmyk -o '" +
-                                      folder.Native("page%d.pam") + "' '" + path + "' 2>&1",
-                                  out))
-        << out;
-    for (int32_t p = 0; p < 2; ++p) {
-        SCOPED_TRACE("page " + std::to_string(p + 1));
-        const Pam pam = ReadPam(folder.Native("page" + std::to_string(p + 1) + ".pam"));
-        ASSERT_EQ(pam.depth, 4);
-        ASSERT_EQ(pam.width, static_cast<int>(expected[p].size()) * kSquare);
-        for (size_t i = 0; i < expected[p].size(); ++i) {
-            const size_t x = i * kSquare + kSquare / 2;
-            const size_t y = kSquare / 2;
-            const unsigned char* pixel =
-                reinterpret_cast<const unsigned char*>(pam.pixels.data()) + (y * pam.width + x) * 4;
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_NEAR(pixel[c] / 255.0, expected[p][i][c], 2.0 / 255) << "square " << i << " ink " << c;
-            }
-        }
+// A palette over a Separation space: each entry is a tint, drawn as the
+// colour the tint transform gives in the alternate.
+TEST_F(SpecialColorSpaceOracleTest, MutoolDrawsAnIndexedSeparationInTheAlternate) {
+    GAArray indexed = Indirect(GAArray(Parse(
+        "[/Indexed [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 "
+        "0.8 0.1] /N 1 >>] 2 <FF8000>]")));
+    GRef<GOUniformColorSpace> space = SpaceOf<GOUniformColorSpace>(indexed);
+    ASSERT_TRUE(space);
+    std::vector<std::vector<std::vector<double>>> expected(1);
+    std::string content;
+    for (int32_t index = 0; index < 3; ++index) {
+        std::unique_ptr<GOColor> resolved = space->CreateResolvedColor(GOIndexedValue(index));
+        ASSERT_TRUE(resolved);
+        ASSERT_EQ(resolved->GetFamily(), GOColorSpaceResource::kDeviceCMYK);
+        const GArray<double> cmyk = resolved->GetComponents();
+        expected[0].push_back(std::vector<double>(cmyk.GetData(), cmyk.GetData() + cmyk.GetCount()));
+        content += "/CS0 cs " + std::to_string(index) + " sc " + std::to_string(index * kSquare) + " 0 " +
+                   std::to_string(kSquare) + " " + std::to_string(kSquare) + " re f\n";
     }
+    // The full tint is the transform's C1.
+    EXPECT_EQ(expected[0][0], (std::vector<double>{0, 0.2, 0.8, 0.1}));
+    GADict spaces(Doc(), kGADirect);
+    spaces.Put(GName("CS0"), indexed);
+    AddPage(0, 3, spaces, content);
+    ExpectMutoolDraws(Save(), expected);
 }
 
 TEST_F(SpecialColorSpaceOracleTest, EditedNamesReachQpdfAndTheSeparations) {
@@ -184,7 +216,7 @@ TEST_F(SpecialColorSpaceOracleTest, EditedNamesReachQpdfAndTheSeparations) {
     auto editable = [&](const GAArray& array) {
         GRef<GOSpecialColorSpace> space = SpaceOf<GOSpecialColorSpace>(array);
         return GRef<GOSpecialColorSpace>(
-            dynamic_cast<GOSpecialColorSpace*>(space->PrepareObjectForChange(nullptr, true).Get()));
+            dynamic_cast<GOSpecialColorSpace*>(space->PrepareObjectForChange().Get()));
     };
     const GOColorantRenameMap map = Renames({{"Spot1", "Gold"}, {"Spot2", "Silver"}});
     GRef<GOSpecialColorSpace> editedN = editable(deviceN);

@@ -174,8 +174,9 @@ TEST_F(GOColorSpaceVisitorsTest, SurveyFlags) {
          usage({false, false, false, false, false, false, false, false, false})},
         {"gray device, rgb default", true, false, "gray", "cal",
          usage({false, false, false, true, true, false, true, false, true})},
+        // The stroke keeps a new state's DeviceGray.
         {"rgb default is the device", false, true, "rgb", "",
-         usage({false, false, false, true, false, true, false, false, false})},
+         usage({false, false, false, true, false, true, false, false, true})},
         {"both rgb kinds", false, false, "rgb", "cal",
          usage({false, false, false, true, true, true, false, false, false})},
     };

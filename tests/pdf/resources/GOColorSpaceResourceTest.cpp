@@ -276,6 +276,49 @@ TEST_F(GOColorSpaceResourceTest, OneResourcePerObjectDroppedAtClose) {
     EXPECT_EQ(gray->GetRefCount(), 1);
 }
 
+// Whether a change may write a space's object in place is told by its
+// document's count of the containers that name it and by the holders of
+// the resource, whatever the caller believes.
+TEST_F(GOColorSpaceResourceTest, ChangesInPlaceOnlyWhatOneContainerNames) {
+    document->InsertNewPage(0, GRect{0, 0, 100, 100});
+    GADict resources(document->GetPage(0)->GetDict().Get(GName("Resources")));
+    GADict spaces(Doc(), kGADirect);
+    resources.Put(GName("ColorSpace"), spaces);
+    GAArray named = Array({"/CalGray"}, kGAIndirect);
+    spaces.Put(GName("CS1"), named);
+    GRef<GOColorSpaceResource> space = Factory().GetColorSpace(named);
+    auto inPlace = [&] {
+        GRef<GOResource> answer = space->PrepareObjectForChange();
+        return answer.Get() == space.Get();
+    };
+    // One page's resources name it; the factory and this test hold it.
+    EXPECT_TRUE(inPlace());
+    spaces.Put(GName("CS2"), named);
+    EXPECT_FALSE(inPlace());
+    spaces.Remove(GName("CS2"));
+    EXPECT_TRUE(inPlace());
+    {
+        GRef<GOColorSpaceResource> third = space;
+        EXPECT_FALSE(inPlace());
+    }
+    // A new object no container names yet is private too.
+    space = Factory().GetColorSpace(Array({"/CalRGB"}, kGAIndirect));
+    EXPECT_TRUE(inPlace());
+    space.Reset();
+
+    // Read from a file, the same page's space has no count: it is copied.
+    const std::string path = Write("once.pdf", "");
+    Doc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
+    GODocument reopened{filetest::P(path)};
+    const GADict read(reopened.GetPage(0)->GetDict().Get(GName("Resources")));
+    const GAObject stored = GADict(read.Get(GName("ColorSpace"))).Get(GName("CS1"));
+    ASSERT_TRUE(stored.IsIndirect());
+    space = Factory().GetColorSpace(stored);
+    EXPECT_FALSE(inPlace());
+    space.Reset();
+    Factory().ReleaseDocument(reopened.GetGADoc());
+}
+
 // A space shared by two pages is copied before a change; a private one is
 // not.
 TEST_F(GOColorSpaceResourceTest, CopyOnWriteOfASharedSpace) {
@@ -305,7 +348,7 @@ TEST_F(GOColorSpaceResourceTest, CopyOnWriteOfASharedSpace) {
     GADict(GAArray(changed->GetObject()).Get(1)).Put(GName("Gamma"), Array({"2.2", "2.2", "2.2"}));
     spaces[1].Put(GName("CS1"), changed->GetObject());
     // A private one keeps its object number.
-    GRef<GOResource> kept = changed->PrepareObjectForChange(nullptr, true);
+    GRef<GOResource> kept = changed->PrepareObjectForChange();
     EXPECT_EQ(kept.Get(), changed.Get());
     GRef<GOColorSpaceResource> direct = Factory().GetColorSpace(Array({"/CalGray"}));
     EXPECT_EQ(direct->PrepareObjectForChange().Get(), direct.Get());

@@ -111,7 +111,7 @@ protected:
         return Prepared(Factory().GetImageResource(stream));
     }
     static GRef<GOImageResource> Prepared(GRef<GOImageResource> image) {
-        (void)image->PrepareObjectForChange(nullptr, true);
+        (void)image->PrepareObjectForChange();
         return image;
     }
     static std::string Text(const GAObject& object) {
@@ -180,7 +180,7 @@ protected:
 TEST_F(GOImageResourceTest, EveryOperationRaisesItsCodeWhenTheObjectLayerFails) {
     GRef<GOImageResource> image =
         GMakeRef<GOImageResource>(GAStream(static_cast<GAStreamImp*>(new BrokenStreamImp)));
-    (void)image->PrepareObjectForChange(nullptr, true);
+    (void)image->PrepareObjectForChange();
     GRef<GOImageResource> other = Image("/Width 1 /Height 1 /BitsPerComponent 1 /ImageMask true");
     GRef<GOColorSpaceResource> gray = Factory().GetColorSpace(Obj("/DeviceGray"));
     int32_t w = 0;
@@ -335,6 +335,9 @@ TEST_F(GOImageResourceTest, FactoryRowsBySubtype) {
     // Copy-on-write of a shared image gives the image of the copy, also
     // for a mask stream without Subtype.
     const GAStream mask = Stream("<< /ImageMask true /Width 1 /Height 1 >>", "x");
+    GAArray users(Doc(), kGAIndirect);
+    users.Append(mask);
+    users.Append(mask);
     GRef<GOImageResource> shared = Factory().GetImageResource(mask);
     GRef<GOResource> copy = shared->PrepareObjectForChange();
     auto* copied = dynamic_cast<GOImageResource*>(copy.Get());

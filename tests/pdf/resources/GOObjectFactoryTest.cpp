@@ -5,11 +5,17 @@
 #include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/core/GName.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/document/GADocNativeImp.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GANumber.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfBuilder.h"
@@ -38,6 +44,43 @@ protected:
 
     GOObjectFactory& Factory() { return *GOObjectFactory::GetInstance(); }
 };
+
+// An exponential function made from pairs: C0 the first, C1 the second
+// numbers, over [0 1] with N 1, kept under its direct dictionary.
+TEST_F(GOObjectFactoryTest, Type2FunctionsFromPairs) {
+    GODocument document;
+    const GADoc doc = document.GetGADoc();
+    const std::vector<std::pair<double, double>> pairs = {{0, 1}, {0.2, 0.6}, {1, 0.25}};
+    GRef<GOFunction> made = Factory().CreateType2Function(doc, pairs);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetFunctionType(), kGOFunctionExponential);
+    EXPECT_FALSE(made->GetObject().IsIndirect());
+    EXPECT_EQ(Factory().GetFunction(made->GetObject()).Get(), made.Get());
+    const GADict dict(made->GetObject());
+    EXPECT_EQ(dict.GetNumber(GName("FunctionType")).GetValue(), 2);
+    EXPECT_EQ(dict.GetNumber(GName("N")).GetValue(), 1);
+    const GAArray domain = dict.GetArray(GName("Domain"));
+    ASSERT_EQ(domain.GetCount(), 2);
+    EXPECT_EQ(domain.GetNumber(0).GetValue(), 0);
+    EXPECT_EQ(domain.GetNumber(1).GetValue(), 1);
+    const GAArray c0 = dict.GetArray(GName("C0"));
+    const GAArray c1 = dict.GetArray(GName("C1"));
+    ASSERT_EQ(c0.GetCount(), 3);
+    ASSERT_EQ(c1.GetCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(c0.GetNumber(i).GetValue(), pairs[static_cast<size_t>(i)].first);
+        EXPECT_EQ(c1.GetNumber(i).GetValue(), pairs[static_cast<size_t>(i)].second);
+    }
+    for (const double x : {0.0, 0.25, 1.0}) {
+        std::vector<double> out;
+        made->Evaluate({x}, out);
+        ASSERT_EQ(out.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(out[i], pairs[i].first + x * (pairs[i].second - pairs[i].first)) << x;
+    }
+    made.Reset();
+    Factory().ReleaseDocument(doc);
+}
 
 // A document that goes leaves nothing for the next one, even one the
 // allocator puts where it was: one closed and swept by the maker, and one
