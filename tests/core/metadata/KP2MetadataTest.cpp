@@ -559,6 +559,36 @@ TEST_F(KP2HostSettingsTest, AHostCertifiesAndLearnsOfAnOutsideChange) {
     }
 }
 
+// An update appended by another program, outside the workflow, reads as a
+// session edited outside it after the sealed one, which stays intact; the
+// audit trail no longer covers the whole file, for pdfsig neither.
+TEST_F(KP2HostSettingsTest, AnUpdateOutsideTheWorkflowReadsEditedOutside) {
+    GpwCoreLayer::GetInstance()->SetSigningKeyFolder(GPathName());
+    MXCore::CertificationSettings::Settings settings;
+    if (!HostSettings(settings)) SIGNTEST_REQUIRE_FIXTURES();
+    ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+    const std::string path = NewPdf("updated.pdf");
+    ASSERT_TRUE(CertifyAsHost(path, QStringLiteral("Ann"), QStringLiteral("Trimmed page 1")));
+    {
+        GODocument document(filetest::P(path));
+        document.InsertNewPage(1, GRect{0, 0, 612, 792});
+        document.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    KP2Metadata reread(Q(path), false);
+    EXPECT_EQ(reread.auditTrailState(), KP2Metadata::AuditTrailState::UpdatedAfter);
+    const QList<KP2Metadata::SessionRecord> sessions = reread.readSessionHistory();
+    ASSERT_EQ(sessions.size(), 3);
+    // The sealed session is intact; the update after it is recorded
+    // afterwards as edited outside.
+    EXPECT_EQ(sessions[1].userName, "Ann");
+    EXPECT_EQ(sessions[1].state, KP2Metadata::SessionState::InWorkflow);
+    EXPECT_EQ(sessions[2].state, KP2Metadata::SessionState::EditedOutside);
+    EXPECT_TRUE(sessions[2].userName.isEmpty());
+    if (tooltest::RequireTool("pdfsig")) {
+        EXPECT_EQ(Tool("pdfsig '" + path + "'").find("Total document signed"), std::string::npos);
+    }
+}
+
 // Without a key, or with a key file others may read, nothing is saved and
 // the log says why.
 TEST_F(KP2HostSettingsTest, WithoutAUsableKeyNothingIsSaved) {
