@@ -559,6 +559,26 @@ TEST_F(KP2HostSettingsTest, AHostCertifiesAndLearnsOfAnOutsideChange) {
     }
 }
 
+// Settings given before the certification layer starts hold once it runs,
+// and across its stop and a new start.
+TEST_F(KP2HostSettingsTest, SettingsGivenBeforeTheStartHold) {
+    MXCore::CertificationSettings::Settings settings;
+    if (!HostSettings(settings)) SIGNTEST_REQUIRE_FIXTURES();
+    layer.reset();
+    ASSERT_EQ(GpwCoreLayer::GetInstance(), nullptr);
+    ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
+        const std::string path = NewPdf("early" + std::to_string(start) + ".pdf");
+        EXPECT_TRUE(CertifyAsHost(path, QStringLiteral("Ann"), QStringLiteral("Edit")))
+            << metadatatest::TakeTexts().join(" # ").toStdString();
+        EXPECT_EQ(KP2Metadata(Q(path), false).auditTrailState(), KP2Metadata::AuditTrailState::Valid);
+        layer.reset();
+    }
+    layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
+}
+
 // An update appended by another program, outside the workflow, reads as a
 // session edited outside it after the sealed one, which stays intact; the
 // audit trail no longer covers the whole file, for pdfsig neither.
