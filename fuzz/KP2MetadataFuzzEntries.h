@@ -69,11 +69,17 @@ inline void* UseKP2Metadata(void* argument) {
             model.hasValidSignature();
             std::unique_ptr<MXCore::PrefixMap> map(model.createDefaultMap());
             model.getArrayItemCount(QStringLiteral("KP2:sessions"), map.get());
+            // The history as the workflow reads it, with a state of its four.
+            for (const MXCore::KP2Metadata::SessionRecord& record : model.readSessionHistory())
+                run->ok =
+                    run->ok && static_cast<int>(record.state) >= 0 && static_cast<int>(record.state) <= 3;
+            model.auditTrailState();
         }
         if (model.isWritable()) {
             if (KP2::User* user = model.addActiveUser()) user->SetName("fuzz");
             model.addNewCertificate(QStringLiteral("Preflight"));
             model.touchZones({QStringLiteral("/All/Pages"), QStringLiteral("/All")});
+            model.recordEdit(QStringLiteral("fuzz edit"), {QStringLiteral("/All/Metadata")});
             model.stripSessionAt(0);
             model.removeSessionsIncluding(0);
             if (run->flags & 2) model.removeProvenatePDF2((run->flags & 4) != 0);

@@ -14,6 +14,7 @@
 #include "certification/EncryptionLayer/GTrustStore.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwHostSigningSettings.h"
 #include "certification/workflow/GpwSignatureTracker.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GODocument.h"
@@ -165,14 +166,18 @@ void GpwSignAuditTrail(GODocument& document, int32_t mode) {
     params.SetKeyFileMustBePrivate(true);
     GPathName keyFile;
     GBuffer password;
-    if (const GpwCoreLayer* layer = GpwCoreLayer::GetInstance())
+    if (const GpwCoreLayer* layer = GpwCoreLayer::GetInstance()) {
         keyFile = layer->GetSigningKeyFile(mode == 1 ? GpwCoreLayer::kPreflightTicketKey
                                                      : GpwCoreLayer::kWorkflowKey);
+        password = layer->GetSigningKeyPassword();
+    } else {
+        keyFile = GpwHostSigningSettings::GetKeyFile(mode == 1 ? 1 : 0);
+        password = GpwHostSigningSettings::GetPassword();
+    }
     // Without a configured key the save fails with the missing file: nothing
     // is signed with a key the site did not provision.
-    params.SetKeyFile(keyFile, GpwCoreLayer::GetInstance()
-                                   ? GpwCoreLayer::GetInstance()->GetSigningKeyPassword()
-                                   : GBuffer());
+    params.SetKeyFile(keyFile, password);
+    GpwWipeSecret(password);
     document.SetSignatureParams(std::move(params));
 }
 
@@ -212,7 +217,12 @@ void GpwRemoveAuditTrailSignature(const GADoc& doc) {
 }
 
 GpwAuditTrailState GpwGetAuditTrailState(const GADoc& doc, const GTrustStore* trust) {
-    if (!trust && GpwCoreLayer::GetInstance()) trust = &GpwCoreLayer::GetInstance()->GetAuditTrailTrust();
+    GTrustStore configured;
+    if (!trust) {
+        configured = GpwCoreLayer::GetInstance() ? GpwCoreLayer::GetInstance()->GetAuditTrailTrust()
+                                                 : GpwHostSigningSettings::GetTrust();
+        trust = &configured;
+    }
     int32_t status = 0;
     GRef<GOInteractiveFormField> found = GpwFindAuditTrailSignature(doc, status);
     // A signature that does not verify has no slot of its own there: the

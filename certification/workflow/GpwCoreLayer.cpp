@@ -11,6 +11,7 @@
 #include "certification/sessions/GpwApplicationRegistry.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/workflow/GpwHostIdentity.h"
+#include "certification/workflow/GpwHostSigningSettings.h"
 #include "presets/actionlists/GmLib.h"
 
 namespace {
@@ -100,18 +101,8 @@ GpwCoreLayer::GpwCoreLayer() {
                         utf8(product.GetApplicationText()));
 }
 
-namespace {
-
-void Wipe(GBuffer& secret) {
-    volatile char* bytes = secret.GetLength() > 0 ? secret.GetWritableData() : nullptr;
-    for (int i = 0; i < secret.GetLength(); ++i) bytes[i] = 0;
-    secret = GBuffer();
-}
-
-}  // namespace
-
 GpwCoreLayer::~GpwCoreLayer() {
-    Wipe(signingKeyPassword);
+    GpwWipeSecret(signingKeyPassword);
     toolkit.reset();
 }
 
@@ -120,14 +111,24 @@ void GpwCoreLayer::SetSigningKeyFileName(SigningKey key, const GString& fileName
 }
 
 GPathName GpwCoreLayer::GetSigningKeyFile(SigningKey key) const {
+    if (signingKeyFolder.IsEmpty())
+        return GpwHostSigningSettings::GetKeyFile(key == kPreflightTicketKey ? 1 : 0);
     const GString& name = signingKeyFileNames[key == kPreflightTicketKey ? 1 : 0];
     if (signingKeyFolder.IsEmpty() || name.IsEmpty()) return GPathName();
     return GPathName(signingKeyFolder, GPathName(name));
 }
 
 void GpwCoreLayer::SetSigningKeyPassword(const GBuffer& password) {
-    Wipe(signingKeyPassword);
+    GpwWipeSecret(signingKeyPassword);
     signingKeyPassword.Append(password.GetData(), password.GetLength());
+}
+
+GBuffer GpwCoreLayer::GetSigningKeyPassword() const {
+    return signingKeyFolder.IsEmpty() ? GpwHostSigningSettings::GetPassword() : signingKeyPassword;
+}
+
+GTrustStore GpwCoreLayer::GetAuditTrailTrust() const {
+    return auditTrailTrust.IsConfigured() ? auditTrailTrust : GpwHostSigningSettings::GetTrust();
 }
 
 namespace {

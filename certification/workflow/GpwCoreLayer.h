@@ -51,18 +51,21 @@ public:
     const GPathName& GetSigningKeyFolder() const { return signingKeyFolder; }
     void SetSigningKeyFolder(const GPathName& folder) { signingKeyFolder = folder; }
 
-    // The audit-trail signature's credentials, from the host's protected
-    // configuration: nothing is built in and the folder has no default. The
-    // password is overwritten when replaced and when the layer goes.
+    // The audit-trail signature's credentials, from protected configuration:
+    // nothing is built in and the folder has no default. The password is
+    // overwritten when replaced and when the layer goes. While the folder is
+    // unset, the key files and password are the host's
+    // (GpwHostSigningSettings), and so is the trust while none is set here.
     enum SigningKey { kWorkflowKey, kPreflightTicketKey };
     void SetSigningKeyFileName(SigningKey key, const GString& fileName);
     // The folder joined with the file name; empty while either is unset.
     GPathName GetSigningKeyFile(SigningKey key) const;
     void SetSigningKeyPassword(const GBuffer& password);
-    const GBuffer& GetSigningKeyPassword() const { return signingKeyPassword; }
+    // A copy, for the one signing that takes it.
+    GBuffer GetSigningKeyPassword() const;
     // Whom an audit trail's signer may be (nobody until set).
     void SetAuditTrailTrust(const GTrustStore& trust) { auditTrailTrust = trust; }
-    const GTrustStore& GetAuditTrailTrust() const { return auditTrailTrust; }
+    GTrustStore GetAuditTrailTrust() const;
 
     // The number of texts Start registers.
     static int32_t GetTextCount();

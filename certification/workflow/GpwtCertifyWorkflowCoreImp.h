@@ -154,6 +154,9 @@ private:
     // The certificate tool of the pair; GpwCertificateIDException when none.
     static GpwSessionManager* ManagerOf(const GADoc& doc);
     static GpwActiveSession* ActiveSessionOf(const GADoc& doc);
+    // The active session of a document that already has its tool; never
+    // makes one.
+    static GpwActiveSession* DrivenSessionOf(const GADoc& doc);
     static GpwtCertificateTool& CertificateToolOf(const GADoc& doc, const GBuffer& id);
 
     int32_t ownApplicationId = -1;

@@ -229,12 +229,23 @@ void GpwtCertifyWorkflowCoreImp::SetPrivateDataFilter(const GADoc& doc, const GA
     if (GpwSessionManager* manager = ManagerOf(doc)) manager->SetPrivateDataFilter(filter);
 }
 
+// A pause only reaches a document the workflow already drives: making its
+// tool here would put a document certified by other means (the job
+// metadata's own signed save) under the workflow as well, and its save
+// would record the workflow's sessions beside that one.
+GpwActiveSession* GpwtCertifyWorkflowCoreImp::DrivenSessionOf(const GADoc& doc) {
+    if (!GpwtProvenateDocumentToolManager::HasInstance()) return nullptr;
+    GpwtProvenateDocumentTool* tool = GpwtProvenateDocumentToolManager::Instance().FindTool(doc);
+    GpwSessionManager* manager = tool ? tool->GetSessionManager() : nullptr;
+    return manager ? manager->GetActiveSession() : nullptr;
+}
+
 void GpwtCertifyWorkflowCoreImp::SuspendEditLogging(const GADoc& doc) {
-    if (GpwActiveSession* session = ActiveSessionOf(doc)) session->GetEditLogger().Suspend();
+    if (GpwActiveSession* session = DrivenSessionOf(doc)) session->GetEditLogger().Suspend();
 }
 
 void GpwtCertifyWorkflowCoreImp::ResumeEditLogging(const GADoc& doc) {
-    if (GpwActiveSession* session = ActiveSessionOf(doc)) session->GetEditLogger().Resume();
+    if (GpwActiveSession* session = DrivenSessionOf(doc)) session->GetEditLogger().Resume();
 }
 
 bool GpwtCertifyWorkflowCoreImp::AddEditLogRecord(const GADoc& doc, const GpwEditLogRecord& record,

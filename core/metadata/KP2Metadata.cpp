@@ -20,14 +20,20 @@
 #include "base/io/GPathName.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
+#include "certification/kp2/KP2ErrorCodes.h"
 #include "certification/kp2/KP2Exception.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Session.h"
+#include "certification/kp2/KP2Time.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/kp2/KP2User.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
+#include "certification/sessions/GpwSession.h"
+#include "certification/sessions/GpwSessionManager.h"
 #include "certification/workflow/GpwAuditTrailSignature.h"
+#include "certification/workflow/GpwCoreLayer.h"
+#include "certification/workflow/GpwHostSigningSettings.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/platform/PDFLayerSynchronizer.h"
 #include "core/xml/TextEncodings.h"
@@ -69,6 +75,87 @@ bool fileIdentity(const QString& path, dev_t& device, ino_t& inode) {
     device = info.st_dev;
     inode = info.st_ino;
     return true;
+}
+
+// Logs the error being handled.
+void logCurrent(const char* operation) {
+    try {
+        throw;
+    } catch (const KP2::Exception& e) {
+        logError(e, operation);
+    } catch (const GException& e) {
+        logError(GQt::ToQStringFromGString(e.GetMessageText()), operation);
+    } catch (...) {
+        logUnknown(operation);
+    }
+}
+
+// The host reads the layer's states under names of its own, in one order.
+template <typename A, typename B>
+constexpr bool same(A a, B b) {
+    return static_cast<int>(a) == static_cast<int>(b);
+}
+using Trail = KP2Metadata::AuditTrailState;
+using State = KP2Metadata::SessionState;
+static_assert(same(Trail::None, GpwAuditTrailState::kNone) &&
+              same(Trail::Valid, GpwAuditTrailState::kValid) &&
+              same(Trail::Untrusted, GpwAuditTrailState::kUntrusted) &&
+              same(Trail::UpdatedAfter, GpwAuditTrailState::kUpdatedAfter) &&
+              same(Trail::DoesNotVerify, GpwAuditTrailState::kDoesNotVerify) &&
+              same(Trail::NotSigned, GpwAuditTrailState::kNotSigned) &&
+              same(State::NotInWorkflow, GpwSessionState::kNotInWorkflow) &&
+              same(State::InWorkflow, GpwSessionState::kInWorkflow) &&
+              same(State::EditedOutside, GpwSessionState::kEditedOutside) &&
+              same(State::Corrupt, GpwSessionState::kCorrupt));
+
+// Whether the audit trail has a key to be signed with.
+bool signingKeySet() {
+    const GpwCoreLayer* layer = GpwCoreLayer::GetInstance();
+    const GPathName key =
+        layer ? layer->GetSigningKeyFile(GpwCoreLayer::kWorkflowKey) : GpwHostSigningSettings::GetKeyFile(0);
+    return !key.IsEmpty();
+}
+
+QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString fromEngine(const GString& text) { return GQt::ToQStringFromGString(text); }
+
+QDateTime fromTime(const std::tm& time) {
+    if (KP2::IsZeroTime(time)) return QDateTime();
+    return QDateTime(QDate(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday),
+                     QTime(time.tm_hour, time.tm_min, time.tm_sec), Qt::UTC);
+}
+
+// What the version-2 part of a session recorded.
+void readRecorded(KP2::Session& session, KP2Metadata::SessionRecord& record) {
+    if (const std::shared_ptr<KP2::User>& user = session.GetUser()) {
+        if (record.userName.isEmpty()) record.userName = fromUtf8(user->GetName());
+        record.userEmail = fromUtf8(user->GetEmail());
+    }
+    record.startTime = fromTime(session.GetStartTime());
+    if (session.HasEndTime()) record.endTime = fromTime(session.GetEndTime());
+    for (const KP2::AltText& change : session.GetChangeDescriptions())
+        record.changes.append(fromUtf8(change.GetDefaultText()));
+    for (const std::string& zone : session.GetZones()) record.zones.append(fromUtf8(zone));
+    for (const auto& held : session.GetCertificates())
+        record.certificates.append(fromUtf8(held.second->GetTypeId()));
+}
+
+KP2Metadata::SessionRecord readSession(const GpwSession& session) {
+    KP2Metadata::SessionRecord record;
+    GString text;
+    session.GetTitle(text);
+    record.title = fromEngine(text);
+    record.state = static_cast<KP2Metadata::SessionState>(session.GetState());
+    text.Clear();
+    session.GetUserName(text);
+    record.userName = fromEngine(text);
+    text.Clear();
+    session.GetComment(text);
+    record.comment = fromEngine(text);
+    if (const auto* composite = dynamic_cast<const GpwSessionComposite*>(&session))
+        if (composite->GetPart2() && composite->GetPart2()->GetKP2Session())
+            readRecorded(*composite->GetPart2()->GetKP2Session(), record);
+    return record;
 }
 
 }  // namespace
@@ -168,6 +255,13 @@ bool KP2Metadata::finishWriting(bool reload) {
         if (mRoot->GetActiveSession()) mRoot->EndSession();
         PDFEngineHold engine;
         mRoot->WriteXMP(*mXMPObject);
+        if (mSignAuditTrail && !signingKeySet()) {
+            logError(QStringLiteral(
+                         "no audit-trail signing key is set (CertificationSettings); nothing was saved"),
+                     "finishWriting");
+            releasePDFDocument();
+            return false;
+        }
         if (mSignAuditTrail) GpwSignAuditTrail(*mPDFDocument, 0);
     } catch (const KP2::Exception& e) {
         logError(e, "finishWriting");
@@ -285,6 +379,71 @@ bool KP2Metadata::hasValidSignature() {
         logUnknown("hasValidSignature");
     }
     return false;
+}
+
+QList<KP2Metadata::SessionRecord> KP2Metadata::readSessionHistory() {
+    QMutexLocker hold(&mMutex);
+    QList<SessionRecord> records;
+    if (!mValid || mFilePath.isEmpty()) return records;
+    try {
+        PDFEngineHold engine;
+        GODocument file(enginePath(mFilePath));
+        // The reading ends with a session of its own, open or, for a file
+        // without certification data, its stand-in: neither is the file's.
+        GpwSessionManager manager(file.GetGADoc(), GpwSessionManager::kRecordVersion2);
+        const std::vector<std::unique_ptr<GpwSession>>& sessions = manager.GetSessions();
+        size_t count = sessions.size();
+        if (count > 0) {
+            const GpwSession& last = *sessions.back();
+            if (last.IsKindOf(GpwSessionTypeName(GpwSessionKind::kActive)) ||
+                (last.IsKindOf(GpwSessionTypeName(GpwSessionKind::kUnknown)) &&
+                 static_cast<const GpwSessionUnknown&>(last).GetLength() < 0))
+                --count;
+        }
+        for (size_t i = 0; i < count; ++i) records.append(readSession(*sessions[i]));
+    } catch (...) {
+        logCurrent("readSessionHistory");
+        records.clear();
+    }
+    return records;
+}
+
+KP2Metadata::AuditTrailState KP2Metadata::auditTrailState() {
+    QMutexLocker hold(&mMutex);
+    if (!mValid || mFilePath.isEmpty()) return AuditTrailState::None;
+    try {
+        PDFEngineHold engine;
+        GODocument file(enginePath(mFilePath));
+        return static_cast<AuditTrailState>(GpwGetAuditTrailState(file.GetGADoc()));
+    } catch (...) {
+        logCurrent("auditTrailState");
+    }
+    return AuditTrailState::None;
+}
+
+bool KP2Metadata::recordEdit(const QString& description, const QList<QString>& zones) {
+    QMutexLocker hold(&mMutex);
+    if (!mWritable || !mRoot) return false;
+    try {
+        KP2::Session* active = mRoot->GetActiveSession();
+        if (!active) throw KP2::SimpleException(KP2::Code::kNoActiveSession);
+        if (!description.isEmpty())
+            active->GetChangeDescriptions().push_back(KP2::AltText(EncodeText(description).toStdString()));
+        if (!zones.isEmpty()) touchZones(zones);
+        return true;
+    } catch (...) {
+        logCurrent("recordEdit");
+    }
+    return false;
+}
+
+bool KP2Metadata::setActiveUserContact(const QString& name, const QString& email) {
+    QMutexLocker hold(&mMutex);
+    KP2::User* user = addActiveUser();
+    if (!user) return false;
+    user->SetName(EncodeText(name).toStdString());
+    user->SetEmail(EncodeText(email).toStdString());
+    return true;
 }
 
 void KP2Metadata::setActiveUser() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -70,8 +72,43 @@ public:
     // active user.
     void setActiveUser();
 
+    // Where a session of the file's history stands: recorded by the
+    // workflow and sealed, edited outside it (a revision no session
+    // records), or corrupt (the sealed bytes were changed since).
+    enum class SessionState { NotInWorkflow = 0, InWorkflow = 1, EditedOutside = 2, Corrupt = 3 };
+    struct SessionRecord {
+        // "Original document" and "Non-Provenate session" for the stretches
+        // no session records; else the recording application, if named.
+        QString title;
+        SessionState state = SessionState::NotInWorkflow;
+        QString userName;
+        QString userEmail;
+        // Invalid when not recorded.
+        QDateTime startTime;
+        QDateTime endTime;
+        QString comment;
+        // The session's edit-log record: what was changed, and the zones.
+        QStringList changes;
+        QStringList zones;
+        // The type ids of the certificates it issued.
+        QStringList certificates;
+    };
+    // The closed sessions of the file as it now stands on disk, oldest
+    // first, read and checked by the workflow's session reading (also what
+    // this model has not written yet is not among them).
+    QList<SessionRecord> readSessionHistory();
+    // What the audit-trail signature of the file on disk says; trust comes
+    // from CertificationSettings.
+    enum class AuditTrailState { None, Valid, Untrusted, UpdatedAfter, DoesNotVerify, NotSigned };
+    AuditTrailState auditTrailState();
+
     // Writable models only; the others answer null or false and change
     // nothing.
+    // Records an edit in the active session: its description (in the
+    // default language) and the zones it touched.
+    bool recordEdit(const QString& description, const QList<QString>& zones);
+    // The active user's name and e-mail, made when there is none.
+    bool setActiveUserContact(const QString& name, const QString& email);
     // The active user, made empty when there is none; the caller fills it.
     KP2::User* addActiveUser();
     void removeActiveUser();

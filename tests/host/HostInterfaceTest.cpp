@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/TestPaths.h"
+#include "support/ToolTestSupport.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ TEST(HostInterfaceTest, ExportsTheMarkedClassesAndNothingElse) {
                              "MXCore::XMPMetadata",
                              "MXCore::EmbeddedXMPMetadata",
                              "MXCore::KP2Metadata",
+                             "MXCore::CertificationSettings",
                              "MXCore::StaticMetadataManager",
                              "MXCore::EmailData",
                              "MarloxMetadataManager"})
@@ -318,6 +320,10 @@ TEST(HostInterfaceTest, ExportsNoLibraryOrInternalSymbol) {
         EXPECT_EQ(symbol.find("void std::"), std::string::npos) << symbol;
         for (const char* internal :
              {"GString::", "GBaseLib::", "AppleFiles::", "PProcessTable::", "WrapText("})
+            EXPECT_FALSE(StartsWith(name, internal)) << symbol;
+        // Neither the PDF engine nor the certification layer: hosts certify
+        // through the workflow core's classes.
+        for (const char* internal : {"KP2::", "Gpw", "GO", "GA", "GX509", "GTrustStore", "GPKCS7", "GCrypt"})
             EXPECT_FALSE(StartsWith(name, internal)) << symbol;
     }
 }
@@ -424,6 +430,68 @@ protected:
         EXPECT_NE(run.output.find("embedded dataset: 1 0 72"), std::string::npos) << run.output;
     }
 
+    // A folder for the README's certifying host: its main.cpp and the
+    // CMakeLists.txt from the README, and a one-page PDF job file.
+    static fs::path CertifyingHostFolder(const std::string& name) {
+        const fs::path folder = Scratch(name);
+        fs::create_directories(folder);
+        std::ofstream(folder / "main.cpp") << Joined(ReadmeBlock("certify-main.cpp"));
+        std::ofstream(folder / "CMakeLists.txt") << Joined(ReadmeBlock("CMakeLists.txt"));
+        std::ofstream(folder / "job.pdf", std::ios::binary) << OnePagePdf();
+        return folder;
+    }
+
+    static std::string OnePagePdf() {
+        const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
+        std::string pdf = "%PDF-1.7\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < 3; ++i) {
+            offsets.push_back(pdf.size());
+            pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 4\n0000000000 65535 f \n";
+        for (size_t offset : offsets) {
+            char entry[32];
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+            pdf += entry;
+        }
+        return pdf + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    }
+
+    // The certifying host's run: refused without a key, certified with it,
+    // the history read back, and the copy changed outside read corrupt;
+    // qpdf and pdfsig judge the files.
+    static void ExpectCertified(const Result& run, const fs::path& folder) {
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const char* line :
+             {"log: assert KP2 error: no audit-trail signing key is set", "without key: refused, unchanged\n",
+              "certified: yes\n",
+              "job.pdf: audit trail valid\n  session: Original document, not in workflow,",
+              ", in workflow, Ann, Trimmed page 1 /All/Pages\njob-changed.pdf: audit trail not valid\n"
+              "  session: Original document, not in workflow,",
+              ", corrupt, Ann, Trimmed page 1 /All/Pages\n"})
+            EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
+        EXPECT_EQ(run.output.find("secret"), std::string::npos) << run.output;
+        EXPECT_EQ(fs::status(folder / "workflow.p12").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        const std::string job = Quote((folder / "job.pdf").string());
+        const std::string changed = Quote((folder / "job-changed.pdf").string());
+        EXPECT_NE(RunCommand("qpdf --check " + job).output.find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        EXPECT_NE(RunCommand("pdfsig " + job).output.find("Signature is Valid."), std::string::npos);
+        const Result after = RunCommand("pdfsig " + changed);
+        EXPECT_EQ(after.output.find("Signature is Valid."), std::string::npos) << after.output;
+        EXPECT_NE(after.output.find("Signature is Invalid."), std::string::npos) << after.output;
+    }
+
+    static bool CertifyingTools() {
+        return tooltest::RequireTool("openssl") && tooltest::RequireTool("qpdf") &&
+               tooltest::RequireTool("pdfsig");
+    }
+
     static fs::path* scratch;
     static Result* installed;
 };
@@ -446,12 +514,15 @@ TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
     for (const char* header :
          {"core/runtime/VandrelExport.h", "base/core/VandrelExport.h",
           "core/runtime/platform/FileUpdateWatcher.h", "core/runtime/platform/ProcessHelper.h",
-          "core/runtime/jobfiles/PropertySetsDir.h", "core/runtime/platform/PlatformOperations.h"})
+          "core/runtime/jobfiles/PropertySetsDir.h", "core/runtime/platform/PlatformOperations.h",
+          "core/metadata/KP2Metadata.h", "core/metadata/CertificationSettings.h"})
         EXPECT_TRUE(fs::is_regular_file(include / header)) << header;
     // Headers no installed header includes stay in the source tree.
     for (const char* header : {"core/runtime/platform/ProcessUniqueIds.h",
                                "core/runtime/platform/PlatformUtilities.h", "base/platform/PProcessTable.h"})
         EXPECT_FALSE(fs::exists(include / header)) << header;
+    // Nothing of the certification layer or the PDF engine.
+    for (const char* folder : {"certification", "pdf"}) EXPECT_FALSE(fs::exists(include / folder)) << folder;
 
     Result version = RunCommand(PkgConfig("--modversion vandrel"));
     EXPECT_EQ(version.status, 0) << version.output;
@@ -494,6 +565,25 @@ TEST_F(HostInstallTest, HostBuildsWithFindPackage) {
 TEST_F(HostInstallTest, HostBuildsWithPkgConfig) {
     ASSERT_FALSE(ReadmeBlock("pkg-config").empty());
     ExpectHostRan(RunReadme("pkg-config", HostFolder("pkg-config-host")));
+}
+
+// The README's certifying host, built both ways against the installed
+// package, with the key its lines make.
+TEST_F(HostInstallTest, CertifyingHostBuildsWithFindPackage) {
+    if (!CertifyingTools()) TOOLTEST_ORACLE_UNAVAILABLE("openssl, qpdf or pdfsig is missing");
+    ASSERT_FALSE(ReadmeBlock("certify-main.cpp").empty());
+    const fs::path folder = CertifyingHostFolder("certify-cmake-host");
+    const Result key = RunReadme("certify-key", folder);
+    ASSERT_EQ(key.status, 0) << key.output;
+    ExpectCertified(RunReadme("find_package", folder), folder);
+}
+
+TEST_F(HostInstallTest, CertifyingHostBuildsWithPkgConfig) {
+    if (!CertifyingTools()) TOOLTEST_ORACLE_UNAVAILABLE("openssl, qpdf or pdfsig is missing");
+    const fs::path folder = CertifyingHostFolder("certify-pkg-config-host");
+    const Result key = RunReadme("certify-key", folder);
+    ASSERT_EQ(key.status, 0) << key.output;
+    ExpectCertified(RunReadme("pkg-config", folder), folder);
 }
 
 // A host project that adds the source tree as its subdirectory configures,

@@ -496,6 +496,25 @@ private:
     }
 };
 
+// Pausing the edit log of a document the workflow does not drive (a job's
+// own signed save pauses it around the audit-trail field) puts it under
+// the workflow neither: no tool is made, so its save records no workflow
+// session beside its own.
+TEST_P(GpwtCertifyWorkflowCoreImpDocumentTest, APauseMakesNoToolForAnUndrivenDocument) {
+    GODocument other;
+    other.InsertNewPage(0, GRect{0, 0, 612, 792});
+    GpwtProvenateDocumentToolManager& tools = GpwtProvenateDocumentToolManager::Instance();
+    const int32_t before = tools.GetToolCount();
+    facade->SuspendEditLogging(other.GetGADoc());
+    facade->ResumeEditLogging(other.GetGADoc());
+    EXPECT_EQ(tools.FindTool(other.GetGADoc()), nullptr);
+    EXPECT_EQ(tools.GetToolCount(), before);
+    // The driven document is paused and resumed through its own tool.
+    facade->SuspendEditLogging(doc);
+    facade->ResumeEditLogging(doc);
+    EXPECT_EQ(tools.GetToolCount(), before);
+}
+
 // SaveDocument's flags 0 to 3 save in modes 3, 1, 2 and 0; after each save
 // of a certified document the audit trail is valid over the whole file
 // and the file is sound.

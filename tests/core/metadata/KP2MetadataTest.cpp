@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
 #include <latch>
@@ -20,6 +22,7 @@
 #include "certification/kp2/KP2User.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/WorkflowTestSupport.h"
+#include "core/metadata/CertificationSettings.h"
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -463,6 +466,261 @@ TEST_F(KP2MetadataTest, InvalidModelsSaveNothing) {
     EXPECT_FALSE(empty.isValid());
     EXPECT_EQ(empty.getActiveSession(), nullptr);
     EXPECT_TRUE(empty.finishWriting(false));
+}
+
+// The host's road: the credentials come from CertificationSettings, the
+// core layer's own being unset, and the history is read back through the
+// exported records.
+class KP2HostSettingsTest : public KP2MetadataTest {
+protected:
+    void TearDown() override {
+        MXCore::CertificationSettings::ResetSettings();
+        KP2MetadataTest::TearDown();
+    }
+
+    // The signing fixtures' self-signed credential, trusted as an anchor
+    // or by its pin; false without the fixtures.
+    static bool HostSettings(MXCore::CertificationSettings::Settings& settings, bool pinned = false) {
+        if (!signtest::Fixtures::Get().IsReady()) return false;
+        ::chmod(signtest::Fixtures::Get().KeyFile("rsa2048").c_str(), 0600);
+        settings.signingKeyFolder = Q(signtest::Fixtures::Get().Path(""));
+        settings.workflowKeyFileName = QStringLiteral("rsa2048.p12");
+        settings.signingKeyPassword = "secret";
+        const QByteArray pem =
+            QByteArray::fromStdString(filetest::ReadFile(signtest::Fixtures::Get().Path("rsa2048.pem")));
+        if (pinned) {
+            QByteArray body = pem;
+            body = body.mid(body.indexOf('\n') + 1);
+            body = body.left(body.indexOf("-----END"));
+            settings.pinnedCertificates = {QCryptographicHash::hash(
+                QByteArray::fromBase64(body.replace('\n', "")), QCryptographicHash::Sha256)};
+        } else {
+            settings.trustedCertificates = {pem};
+        }
+        return true;
+    }
+
+    // One session written through the exported calls only.
+    static bool CertifyAsHost(const std::string& path, const QString& user, const QString& change) {
+        KP2Metadata model(Q(path), true);
+        if (!model.isValid()) return false;
+        return model.setActiveUserContact(user, user.toLower() + QStringLiteral("@example.org")) &&
+               model.recordEdit(change, {QStringLiteral("/All/Pages")}) && model.finishWriting(false);
+    }
+};
+
+// Certified through the host's settings: qpdf accepts the file, pdfsig calls
+// the audit trail valid and the history reads the session in the workflow
+// with its user and edit record; one changed byte of the first revision
+// makes every recorded session corrupt and the signature invalid.
+TEST_F(KP2HostSettingsTest, AHostCertifiesAndLearnsOfAnOutsideChange) {
+    const bool tools = tooltest::RequireTool("qpdf") && tooltest::RequireTool("pdfsig");
+    if (!tools) TOOLTEST_ORACLE_UNAVAILABLE("qpdf or pdfsig is missing");
+    for (bool pinned : {false, true}) {
+        SCOPED_TRACE(pinned ? "pinned" : "anchor");
+        GpwCoreLayer::GetInstance()->SetSigningKeyFolder(GPathName());
+        MXCore::CertificationSettings::Settings settings;
+        if (!HostSettings(settings, pinned)) SIGNTEST_REQUIRE_FIXTURES();
+        ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+        EXPECT_TRUE(MXCore::CertificationSettings::HasSigningKey());
+        const std::string path = NewPdf(pinned ? "pinned.pdf" : "host.pdf");
+        const int64_t original = static_cast<int64_t>(filetest::ReadFile(path).size());
+        ASSERT_TRUE(CertifyAsHost(path, QStringLiteral("Ann"), QStringLiteral("Trimmed page 1")))
+            << metadatatest::TakeTexts().join(" # ").toStdString();
+        EXPECT_NE(Tool("qpdf --check '" + path + "'").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        EXPECT_NE(Tool("pdfsig '" + path + "'").find("Signature is Valid"), std::string::npos);
+
+        KP2Metadata reread(Q(path), false);
+        EXPECT_EQ(reread.auditTrailState(), KP2Metadata::AuditTrailState::Valid);
+        QList<KP2Metadata::SessionRecord> sessions = reread.readSessionHistory();
+        ASSERT_EQ(sessions.size(), 2) << metadatatest::TakeTexts().join(" # ").toStdString();
+        EXPECT_EQ(sessions[0].title, "Original document");
+        EXPECT_EQ(sessions[0].state, KP2Metadata::SessionState::NotInWorkflow);
+        EXPECT_EQ(sessions[1].state, KP2Metadata::SessionState::InWorkflow);
+        EXPECT_EQ(sessions[1].userName, "Ann");
+        EXPECT_EQ(sessions[1].userEmail, "ann@example.org");
+        EXPECT_EQ(sessions[1].changes, QStringList{"Trimmed page 1"});
+        EXPECT_EQ(sessions[1].zones, QStringList{"/All/Pages"});
+        EXPECT_TRUE(sessions[1].startTime.isValid());
+        EXPECT_TRUE(sessions[1].endTime.isValid());
+
+        // One byte inside the first revision, outside the workflow.
+        std::string bytes = filetest::ReadFile(path);
+        const size_t at = bytes.find("612");
+        ASSERT_LT(at, static_cast<size_t>(original));
+        bytes[at + 2] = '3';
+        filetest::WriteFile(path, bytes);
+        EXPECT_EQ(reread.auditTrailState(), KP2Metadata::AuditTrailState::DoesNotVerify);
+        sessions = reread.readSessionHistory();
+        ASSERT_EQ(sessions.size(), 2);
+        EXPECT_EQ(sessions[1].state, KP2Metadata::SessionState::Corrupt);
+        EXPECT_EQ(Tool("pdfsig '" + path + "'").find("Signature is Valid"), std::string::npos);
+    }
+}
+
+// Settings given before the certification layer starts hold once it runs,
+// and across its stop and a new start.
+TEST_F(KP2HostSettingsTest, SettingsGivenBeforeTheStartHold) {
+    MXCore::CertificationSettings::Settings settings;
+    if (!HostSettings(settings)) SIGNTEST_REQUIRE_FIXTURES();
+    layer.reset();
+    ASSERT_EQ(GpwCoreLayer::GetInstance(), nullptr);
+    ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
+        const std::string path = NewPdf("early" + std::to_string(start) + ".pdf");
+        EXPECT_TRUE(CertifyAsHost(path, QStringLiteral("Ann"), QStringLiteral("Edit")))
+            << metadatatest::TakeTexts().join(" # ").toStdString();
+        EXPECT_EQ(KP2Metadata(Q(path), false).auditTrailState(), KP2Metadata::AuditTrailState::Valid);
+        layer.reset();
+    }
+    layer = std::make_unique<workflowtest::CoreLayerScope>(heard);
+}
+
+// An update appended by another program, outside the workflow, reads as a
+// session edited outside it after the sealed one, which stays intact; the
+// audit trail no longer covers the whole file, for pdfsig neither.
+TEST_F(KP2HostSettingsTest, AnUpdateOutsideTheWorkflowReadsEditedOutside) {
+    GpwCoreLayer::GetInstance()->SetSigningKeyFolder(GPathName());
+    MXCore::CertificationSettings::Settings settings;
+    if (!HostSettings(settings)) SIGNTEST_REQUIRE_FIXTURES();
+    ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+    const std::string path = NewPdf("updated.pdf");
+    ASSERT_TRUE(CertifyAsHost(path, QStringLiteral("Ann"), QStringLiteral("Trimmed page 1")));
+    {
+        GODocument document(filetest::P(path));
+        document.InsertNewPage(1, GRect{0, 0, 612, 792});
+        document.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+    }
+    KP2Metadata reread(Q(path), false);
+    EXPECT_EQ(reread.auditTrailState(), KP2Metadata::AuditTrailState::UpdatedAfter);
+    const QList<KP2Metadata::SessionRecord> sessions = reread.readSessionHistory();
+    ASSERT_EQ(sessions.size(), 3);
+    // The sealed session is intact; the update after it is recorded
+    // afterwards as edited outside.
+    EXPECT_EQ(sessions[1].userName, "Ann");
+    EXPECT_EQ(sessions[1].state, KP2Metadata::SessionState::InWorkflow);
+    EXPECT_EQ(sessions[2].state, KP2Metadata::SessionState::EditedOutside);
+    EXPECT_TRUE(sessions[2].userName.isEmpty());
+    if (tooltest::RequireTool("pdfsig")) {
+        EXPECT_EQ(Tool("pdfsig '" + path + "'").find("Total document signed"), std::string::npos);
+    }
+}
+
+// Without a key, or with a key file others may read, nothing is saved and
+// the log says why.
+TEST_F(KP2HostSettingsTest, WithoutAUsableKeyNothingIsSaved) {
+    GpwCoreLayer::GetInstance()->SetSigningKeyFolder(GPathName());
+    MXCore::CertificationSettings::Settings settings;
+    if (!HostSettings(settings)) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string key = signtest::Fixtures::Get().KeyFile("rsa2048");
+    struct Case {
+        const char* name;
+        bool set;
+        mode_t mode;
+        const char* told;
+    };
+    for (const Case& c : {Case{"no key", false, 0600, "no audit-trail signing key is set"},
+                          Case{"readable key", true, 0644, ""}}) {
+        SCOPED_TRACE(c.name);
+        MXCore::CertificationSettings::ResetSettings();
+        if (c.set) {
+            ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+        }
+        EXPECT_EQ(MXCore::CertificationSettings::HasSigningKey(), c.set);
+        ::chmod(key.c_str(), c.mode);
+        const std::string path = NewPdf("unsigned.pdf");
+        const std::string before = filetest::ReadFile(path);
+        metadatatest::TakeTexts();
+        heard.clear();
+        EXPECT_FALSE(CertifyAsHost(path, QStringLiteral("Ann"), QStringLiteral("Edit")));
+        const QString texts = metadatatest::TakeTexts().join(" # ");
+        EXPECT_TRUE(texts.contains(QLatin1String(c.told))) << texts.toStdString();
+        EXPECT_TRUE(!texts.isEmpty() || !heard.empty());
+        EXPECT_FALSE(texts.contains(QLatin1String("secret"))) << texts.toStdString();
+        for (const std::string& told : heard) EXPECT_EQ(told.find("secret"), std::string::npos) << told;
+        EXPECT_EQ(filetest::ReadFile(path), before);
+        KP2Metadata reread(Q(path), false);
+        const QList<KP2Metadata::SessionRecord> sessions = reread.readSessionHistory();
+        ASSERT_EQ(sessions.size(), 1);
+        EXPECT_EQ(sessions[0].title, "Original document");
+        EXPECT_EQ(sessions[0].state, KP2Metadata::SessionState::NotInWorkflow);
+        EXPECT_EQ(reread.auditTrailState(), KP2Metadata::AuditTrailState::None);
+    }
+    ::chmod(key.c_str(), 0600);
+}
+
+// A certificate that cannot be read or a pin that is no SHA-256 digest is
+// refused and the settings in force stay.
+TEST_F(KP2HostSettingsTest, UnreadableTrustIsRefused) {
+    MXCore::CertificationSettings::Settings good;
+    if (!HostSettings(good)) SIGNTEST_REQUIRE_FIXTURES();
+    ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(good));
+    metadatatest::TakeTexts();
+    struct Case {
+        QList<QByteArray> anchors;
+        QList<QByteArray> pins;
+        const char* told;
+    };
+    for (const Case& c : {Case{{"-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"},
+                               {},
+                               "trusted certificate 1 cannot be read"},
+                          Case{{}, {QByteArray(32, 'x'), QByteArray(31, 'x')}, "pinned certificate 2"}}) {
+        SCOPED_TRACE(c.told);
+        MXCore::CertificationSettings::Settings bad;
+        bad.signingKeyFolder = QStringLiteral("/elsewhere");
+        bad.trustedCertificates = c.anchors;
+        bad.pinnedCertificates = c.pins;
+        EXPECT_FALSE(MXCore::CertificationSettings::SetSettings(bad));
+        const QStringList texts = metadatatest::TakeTexts();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].contains(QLatin1String(c.told))) << texts[0].toStdString();
+        EXPECT_EQ(GpwCoreLayer::GetInstance()->GetSigningKeyFile(GpwCoreLayer::kWorkflowKey).GetName(),
+                  GString("rsa2048.p12"));
+    }
+}
+
+// Hosts certify documents on several threads while another thread gives the
+// settings again and again: every save signs with a whole set of them.
+TEST_F(KP2HostSettingsTest, ConcurrentHostsCertifyWhileSettingsChange) {
+    GpwCoreLayer::GetInstance()->SetSigningKeyFolder(GPathName());
+    MXCore::CertificationSettings::Settings settings;
+    if (!HostSettings(settings)) SIGNTEST_REQUIRE_FIXTURES();
+    ASSERT_TRUE(MXCore::CertificationSettings::SetSettings(settings));
+    constexpr int kThreads = 3;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kThreads; ++i) paths.push_back(NewPdf("job" + std::to_string(i) + ".pdf"));
+    bool certified[kThreads] = {};
+    std::latch start(kThreads + 1);
+    std::latch done(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            certified[i] = CertifyAsHost(paths[static_cast<size_t>(i)], QStringLiteral("User%1").arg(i),
+                                         QStringLiteral("Edit %1").arg(i));
+            done.count_down();
+        });
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        while (!done.try_wait()) {
+            MXCore::CertificationSettings::SetSettings(settings);
+            EXPECT_TRUE(MXCore::CertificationSettings::HasSigningKey());
+        }
+    });
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kThreads; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(certified[i]);
+        KP2Metadata reread(Q(paths[static_cast<size_t>(i)]), false);
+        EXPECT_EQ(reread.auditTrailState(), KP2Metadata::AuditTrailState::Valid);
+        const QList<KP2Metadata::SessionRecord> sessions = reread.readSessionHistory();
+        ASSERT_EQ(sessions.size(), 2);
+        EXPECT_EQ(sessions[1].state, KP2Metadata::SessionState::InWorkflow);
+        EXPECT_EQ(sessions[1].changes, QStringList{QStringLiteral("Edit %1").arg(i)});
+    }
 }
 
 }  // namespace
