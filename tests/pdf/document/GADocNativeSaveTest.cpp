@@ -690,6 +690,36 @@ TEST_F(GADocNativeSaveTest, EditsReachTheSavedFileFullAndIncremental) {
     }
 }
 
+// Full saves to new paths one after the other: each copy holds every edit
+// made before it, the second one too.
+TEST_F(GADocNativeSaveTest, FullSavesToNewPathsEachHoldEveryEditBeforeThem) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string source = Fixture("plain.pdf");
+    const std::string first = folder.Native("first.pdf");
+    const std::string second = folder.Native("second.pdf");
+    {
+        GADoc doc(filetest::P(source), GBuffer(), true);
+        GADict(doc.GetInfo()).Put("Title", GAString(doc, GBuffer("One"), kGADirect));
+        doc.Save(GADocSaveParams(0, filetest::P(first), 0, 0));
+        GADict(doc.GetInfo()).Put("Subject", GAString(doc, GBuffer("Two"), kGADirect));
+        GADict extra(doc, kGAIndirect);
+        extra.Put("Answer", GANumber(doc, kGADirect, 42));
+        doc.GetRoot().Put("Extra", extra);
+        doc.Save(GADocSaveParams(0, filetest::P(second), 0, 0));
+        doc.Close();
+    }
+    ExpectValid(first, "");
+    ExpectValid(second, "");
+    std::string out;
+    ASSERT_TRUE(tooltest::RunTool("qpdf --json --json-key=qpdf '" + first + "'", out)) << out;
+    EXPECT_NE(out.find("\"/Title\": \"u:One\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"/Subject\""), std::string::npos) << out;
+    ASSERT_TRUE(tooltest::RunTool("qpdf --json --json-key=qpdf '" + second + "'", out)) << out;
+    EXPECT_NE(out.find("\"/Title\": \"u:One\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"/Subject\": \"u:Two\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"/Answer\": 42"), std::string::npos) << out;
+}
+
 // An unchanged stream is copied from the file as it lies there: with bytes
 // before the header, an indirect Length, "endstream" inside the data and data
 // larger than the pieces it is copied in; a changed one is written anew.
