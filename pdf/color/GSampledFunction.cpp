@@ -1,7 +1,9 @@
 #include "pdf/color/GSampledFunction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "base/core/GNumericHelpers.h"
 
@@ -185,7 +187,7 @@ void GSampledFunction::Evaluate(const std::vector<double>& in, std::vector<doubl
         if (!(e > 0)) e = 0;
         if (e > p.top) e = p.top;
         coordinates[i] = e;
-        if (cubic) parameters[i] = CubicParameter(e - std::floor(e));
+        if (cubic) parameters[i] = KnownParameter(e - std::floor(e));
     }
     if (n > 0) {
         if (m == 2 && n <= kMaxBilinearOutputs && !cubic)
@@ -329,6 +331,26 @@ void GSampledFunction::Interpolate(int32_t level, uint64_t base, double* out) {
 
 void GSampledFunction::Bicubic(double* out) const {
     // The recursion's steps for two inputs, unrolled as in Bilinear.
+    switch (n) {
+        case 1:
+            BicubicOf<1>(out);
+            return;
+        case 3:
+            BicubicOf<3>(out);
+            return;
+        case 4:
+            BicubicOf<4>(out);
+            return;
+        default:
+            BicubicOf<0>(out);
+            return;
+    }
+}
+
+template <int32_t kOutputs>
+void GSampledFunction::BicubicOf(double* out) const {
+    // kOutputs 0: n outputs, known only now; the sums run in the same order.
+    const int32_t count = kOutputs > 0 ? kOutputs : n;
     uint64_t at[2][6];
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t f = static_cast<int32_t>(std::floor(coordinates[i]));
@@ -343,13 +365,13 @@ void GSampledFunction::Bicubic(double* out) const {
     const double* rows[6];
     for (int32_t y = 0; y < 6; ++y) {
         for (int32_t s = 0; s < 6; ++s) rows[s] = Row(at[1][y] + at[0][s], scratch[s]);
-        for (int32_t j = 0; j < n; ++j) {
+        for (int32_t j = 0; j < count; ++j) {
             double sum = 0;
             for (int32_t s = 0; s < 6; ++s) sum += w[0][s] * rows[s][j];
             lines[y][j] = sum;
         }
     }
-    for (int32_t j = 0; j < n; ++j) {
+    for (int32_t j = 0; j < count; ++j) {
         double sum = 0;
         for (int32_t y = 0; y < 6; ++y) sum += w[1][y] * lines[y][j];
         out[j] = sum;
@@ -395,6 +417,21 @@ constexpr int32_t kCubicSteps = 256;
 
 }  // namespace
 
+double GSampledFunction::KnownParameter(double u) {
+    // A scan over a grid meets the same fractions row after row: the
+    // parameters met are kept, the last at each slot.
+    if (known.empty()) known.assign(kKnownSlots, {std::numeric_limits<double>::quiet_NaN(), 0.0});
+    uint64_t bits = std::bit_cast<uint64_t>(u);
+    bits ^= bits >> 31;
+    bits *= 0x9E3779B97F4A7C15ULL;
+    Known& slot = known[static_cast<size_t>(bits >> (64 - kKnownBits))];
+    if (slot.u != u) {
+        slot.u = u;
+        slot.t = CubicParameter(u);
+    }
+    return slot.t;
+}
+
 double GSampledFunction::CubicParameter(double u) {
     // The root in [0, 1] of x(t) = u for the segment's x(t), which rises
     // there (x' >= 0.8058) from x(0) = 0 to x(1) = 1. From the table's
@@ -416,8 +453,9 @@ double GSampledFunction::CubicParameter(double u) {
                (table[static_cast<size_t>(i) + 1] - table[static_cast<size_t>(i)]) * (f - i);
     t = NewtonStep(NewtonStep(t, u), u);
     t = std::clamp(t, 0.0, 1.0);
-    if (GAlmostEqual(false, t, 0.0)) t = 0;
-    if (GAlmostEqual(false, t, 1.0)) t = 1;
+    // GAlmostEqual against 0 and 1, without its call.
+    if (std::fabs(t) <= kGAlmostEqualTolerance) t = 0;
+    if (std::fabs(t - 1.0) <= kGAlmostEqualTolerance) t = 1;
     return t;
 }
 

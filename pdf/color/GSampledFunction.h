@@ -91,8 +91,13 @@ private:
     void Interpolate(int32_t level, uint64_t base, double* out);
     // Order 1 over two inputs, as Interpolate would give it.
     void Bilinear(double* out) const;
-    // Order 3 over two inputs, likewise.
+    // CubicParameter(u), from the fractions met before when u is one.
+    double KnownParameter(double u);
+    // Order 3 over two inputs, likewise; BicubicOf for kOutputs outputs
+    // (0: n of them).
     void Bicubic(double* out) const;
+    template <int32_t kOutputs>
+    void BicubicOf(double* out) const;
     // The sizes (at least 1) and saturated strides of the inputs.
     void Strides();
     void Decode(std::vector<double>& values);
@@ -112,6 +117,13 @@ private:
     std::vector<double> coordinates;
     // Per input, the cubic's parameter at its coordinate.
     std::vector<double> parameters;
+    // CubicParameter of fractions met before, by a hash of the fraction.
+    struct Known {
+        double u, t;
+    };
+    static constexpr int32_t kKnownBits = 11;
+    static constexpr size_t kKnownSlots = size_t{1} << kKnownBits;
+    std::vector<Known> known;
     std::vector<int32_t> grid;
     std::vector<int32_t> extent;
     std::vector<uint64_t> strides;

@@ -197,6 +197,75 @@ TEST_F(SampledFunctionTest, TwoInputsInterpolateAlongEachInputInTurn) {
     EXPECT_NEAR(Eval(*shortTable, {0.5, 0.5})[0], (1.0 + 0.2) / 4, 1e-9);
 }
 
+TEST_F(SampledFunctionTest, OrderThreeOverTwoInputsHoldsAtEveryPointInAnyOrder) {
+    // A 16 x 16 table of three outputs, read over a fine grid of points
+    // (rows along either input, so that one input stays put while the other
+    // moves), then again in a scattered order: each value is the cubic along
+    // the first input, then along the second, and a point gives the same
+    // bits whatever was evaluated before it.
+    constexpr int kSize = 16;
+    constexpr int kOutputs = 3;
+    std::vector<int> bytes;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int j = 0; j < kOutputs; ++j) bytes.push_back((x * 37 + y * 91 + x * y * 13 + j * 71) % 256);
+    auto at = [&](int x, int y, int j) {
+        return bytes[static_cast<size_t>((y * kSize + x) * kOutputs + j)] / 255.0;
+    };
+    auto mirror = [](int i) {
+        if (i < 0) i = -i;
+        if (i > kSize - 1) i = 2 * kSize - i - 2;
+        return std::min(std::max(i, 0), kSize - 1);
+    };
+    const int offsets[6] = {0, 1, -1, 2, -2, 3};
+    GRef<GOFunction> cubic = Function(
+        Sampled("/Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [16 16] /BitsPerSample 8 /Order 3", bytes));
+    constexpr int kSteps = 74;
+    std::vector<std::vector<double>> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int a = 0; a < kSteps; ++a) {
+            for (int b = 0; b < kSteps; ++b) {
+                const int i = pass == 0 ? a : b;
+                const int k = pass == 0 ? b : a;
+                const double x = i / (kSteps - 1.0);
+                const double y = k / (kSteps - 1.0);
+                const std::vector<double> got = Eval(*cubic, {x, y});
+                ASSERT_EQ(got.size(), static_cast<size_t>(kOutputs));
+                if (pass == 0)
+                    first.push_back(got);
+                else
+                    ASSERT_EQ(got, first[static_cast<size_t>(i * kSteps + k)]) << x << ", " << y;
+            }
+        }
+    }
+    for (int step = 0; step < kSteps * kSteps; ++step) {
+        const int index = (step * 1777) % (kSteps * kSteps);
+        const double x = (index / kSteps) / (kSteps - 1.0);
+        const double y = (index % kSteps) / (kSteps - 1.0);
+        ASSERT_EQ(Eval(*cubic, {x, y}), first[static_cast<size_t>(index)]) << x << ", " << y;
+    }
+    // Points off the grid, each fraction met once or twice.
+    for (int step = 0; step < 3000; ++step) {
+        const double x = std::fmod(step * 0.6180339887498949, 1.0);
+        const double y = std::fmod(step * 0.4142135623730951, 1.0);
+        const std::vector<double> got = Eval(*cubic, {x, y});
+        const double ex = x * (kSize - 1);
+        const double ey = y * (kSize - 1);
+        const int cx = static_cast<int>(std::floor(ex));
+        const int cy = static_cast<int>(std::floor(ey));
+        for (int j = 0; j < kOutputs; ++j) {
+            double column[6];
+            for (int s = 0; s < 6; ++s) {
+                double row[6];
+                for (int r = 0; r < 6; ++r) row[r] = at(mirror(cx + offsets[r]), mirror(cy + offsets[s]), j);
+                column[s] = ReferenceCubic(ex - cx, row);
+            }
+            const double expected = std::min(std::max(ReferenceCubic(ey - cy, column), 0.0), 1.0);
+            ASSERT_NEAR(got[static_cast<size_t>(j)], expected, 1e-9) << x << ", " << y << " output " << j;
+        }
+    }
+}
+
 TEST_F(SampledFunctionTest, MalformedTablesFail) {
     const int32_t wrongType = GAExWrongObjectType().GetCode();
     const std::string one = "/Domain [0 1] /Range [0 1] ";
