@@ -1079,6 +1079,8 @@ GOSubPath& GOContentInterpreter::OpenSubPath() {
 void GOContentInterpreter::FinishSubPath() {
     if (!subPath) return;
     if (!path) path = std::make_unique<GOPath>();
+    // A finished subpath takes no more records from the stream.
+    subPath->CompactRecords();
     path->AppendSubPath(std::move(subPath));
 }
 

@@ -75,6 +75,9 @@ public:
     // a close).
     virtual GOSubPath& Transform(const GMatrix& m);
     const GPathBuffer& GetRecords() const { return records; }
+    // Frees the records' spare storage once the subpath is complete; the
+    // records, bounds and owner stay as they are.
+    void CompactRecords() { records.Compact(); }
 
     // The owning path's marked content when owned, else the subpath's own.
     const GOMarkedContentProperties& GetMarkedContentProperties() const override;

@@ -365,6 +365,45 @@ TEST_F(GOContentInterpreterTest, PathsAndPainting) {
     }
 }
 
+// Each parsed subpath holds its records in storage of their own length, for
+// painted paths and clips, however the subpath was started.
+TEST_F(GOContentInterpreterTest, ParsedSubPathsKeepNoSpareRecordStorage) {
+    const char* const rows[] = {
+        "10 10 m 20 20 l 30 10 l 40 40 l S",
+        "0 0 10 10 re f",
+        "0 0 m 1 0 l 1 1 2 2 3 3 c 2 2 3 3 v 4 4 5 5 y h s",
+        "1 1 l 2 2 l S",
+        "0 0 m 5 5 l h 9 9 l f",
+        "0 0 100 100 re W n 5 5 m 50 50 l S",
+    };
+    for (const char* text : rows) {
+        std::unique_ptr<GOContent> content = Parse(text);
+        int32_t subpaths = 0;
+        for (int32_t i = 0; i < content->GetCount(); ++i) {
+            auto* base = dynamic_cast<GOPathBase*>(content->GetObject(i));
+            if (base == nullptr) continue;
+            std::vector<const GOPathBase*> parts = {base};
+            std::vector<const GOClippingObject*> clips;
+            if (auto* element = dynamic_cast<GOElement*>(content->GetObject(i)); element != nullptr)
+                clips.push_back(element->GetClip());
+            while (!clips.empty()) {
+                const GOClippingObject* clip = clips.back();
+                clips.pop_back();
+                if (auto* geometry = dynamic_cast<const GOPathBase*>(clip)) parts.push_back(geometry);
+                if (auto* group = dynamic_cast<const GOClippingGroup*>(clip))
+                    for (int32_t c = 0; c < group->GetCount(); ++c) clips.push_back(group->GetAt(c));
+            }
+            for (const GOPathBase* part : parts)
+                for (const GOSubPath* subpath : part->GetSubPaths()) {
+                    const GBuffer& records = subpath->GetRecords().GetData();
+                    EXPECT_EQ(records.GetCapacity(), records.GetLength()) << text;
+                    ++subpaths;
+                }
+        }
+        EXPECT_GT(subpaths, 0) << text;
+    }
+}
+
 TEST_F(GOContentInterpreterTest, ClipsApplyToLaterObjects) {
     std::unique_ptr<GOContent> content = Parse(
         "0 0 100 100 re W f 0 0 m 5 5 l S q 1 1 2 2 re W* n 0 0 1 1 re f Q "

@@ -174,6 +174,31 @@ TEST_F(GOContentGeneratorRoundTripTest, RegeneratedPagesDrawTheSame) {
     }
 }
 
+// Generated pages of paths, rectangles, clips and colours written back give
+// the bytes they have always given.
+TEST_F(GOContentGeneratorRoundTripTest, GeneratedPagesRegenerateToKnownBytes) {
+    const struct {
+        const char* content;
+        const char* regenerated;
+    } rows[] = {
+        {"0.5 w 1 0 0 RG 10 10 m 20 20 l 30 10 l 40 40 l S 0 0 1 rg 5 5 10 10 re f",
+         "q\n1 0 0 RG\n0.5 w\n10 10 m\n20 20 l\n30 10 l\n40 40 l\nS\n0 0 1 rg\n5 5 10 10 re\nf\nQ\n"},
+        {"0 0 m 1 0 l 1 1 2 2 3 3 c 2 2 3 3 v 4 4 5 5 y h s 2 J 0.2 g 1 1 m 9 9 l 9 1 l h f*",
+         "q\n0 0 m\n1 0 l\n1 1 2 2 3 3 c\n2 2 3 3 v\n4 4 5 5 y\nh\nS\n0.2 sc\n1 1 m\n9 9 l\n9 1 "
+         "l\nh\nf*\nQ\n"},
+        {"q 0 0 100 100 re W n 5 5 m 50 50 l S Q 3 w 10 10 20 20 re 40 40 5 5 re B",
+         "q\n0 0 100 100 re\nW\nn\n5 5 m\n50 50 l\nS\nQ\nq\n3 w\n10 10 20 20 re\n40 40 5 5 re\nB\nQ\n"},
+        {"q 2 0 0 2 10 10 cm 0 0 m 10 0 l 10 10 l h 20 20 m 30 30 l S Q 0.3 0.4 0.5 RG 7 7 m 8 8 l S",
+         "q\n2 0 0 2 10 10 cm\n0 0 m\n10 0 l\n10 10 l\nh\n20 20 m\n30 30 l\nS\nQ\nq\n0.3 0.4 0.5 RG\n7 7 "
+         "m\n8 8 l\nS\nQ\n"},
+    };
+    for (const auto& row : rows) {
+        std::string content, resources;
+        ASSERT_TRUE(Regenerate(Write("known.pdf", Page(row.content, "<< >>")), content, resources));
+        EXPECT_EQ(content, row.regenerated) << row.content;
+    }
+}
+
 TEST_F(GOContentGeneratorRoundTripTest, InlineDataHoldingEIKeepsItsLength) {
     // Eight samples, the middle ones " EI ".
     const std::string data = std::string("\x01\x02 EI \x07\x08", 8);
