@@ -515,3 +515,19 @@ TEST(GFCMapTest, ConcurrentReverseLookupsOnASharedCMap) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
+
+TEST(GFCMapTest, CodesOfCIDsAcrossTheReverseTable) {
+    const GFCMapCID cmap =
+        CID("2 begincodespacerange\n<00> <FF>\n<0000> <FFFF>\nendcodespacerange\n"
+            "3 begincidchar\n<0001> 65535\n<0002> 65536\n<0003> 7\nendcidchar\n"
+            "1 begincidrange\n<0100> <01FF> 3\nendcidrange\n"
+            "1 begincidchar\n<0105> 300\nendcidchar\n");
+    const struct {
+        int32_t cid;
+        const char* code;
+    } cases[] = {{65535, "0001"}, {65536, "none"}, {7, "0104"},  {3, "0100"},
+                 {300, "0105"},   {8, "0105"},     {2, "none"},  {258, "01FF"},
+                 {259, "none"},   {70000, "none"}, {-1, "none"}, {0, "none"}};
+    for (const auto& c : cases) EXPECT_EQ(CodeOf(cmap, c.cid), c.code) << c.cid;
+    EXPECT_EQ(cmap.GetCIDImp().CountReverseEntries(), 258);
+}
