@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int32_t kPackLevel = 6;
+// The packed copy is made for every CMap loaded and read back rarely: the
+// fastest level keeps loads quick.
+constexpr int32_t kPackLevel = 1;
 
 GBuffer ToASCII(const GString& text) {
     if (!text.GetEncodingRef()) return text.GetBuffer();

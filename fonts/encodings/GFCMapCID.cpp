@@ -76,8 +76,6 @@ GFCMapCIDImp::~GFCMapCIDImp() = default;
 void GFCMapCIDImp::Init() {
     singleByteCIDs.assign(256, -1);
     doubleByteCIDs.assign(65536, -1);
-    codeForCID.assign(kReverseCIDs, GCharCode());
-    codeOrders.assign(kReverseCIDs, 0);
     const GBuffer& text = name.GetBuffer();
     const std::string_view view(text.GetData(), static_cast<size_t>(text.GetLength()));
     unicodeBased =
@@ -135,8 +133,14 @@ void GFCMapCIDImp::Widen(int32_t low, int64_t high) {
 
 void GFCMapCIDImp::SetReverse(int32_t cid, const GCharCode& code) {
     if (cid < 0 || cid >= kReverseCIDs) return;
-    codeForCID[static_cast<size_t>(cid)] = code;
-    codeOrders[static_cast<size_t>(cid)] = definitions;
+    // Grown to the highest CID reversed: most CMaps use a small part of it.
+    const auto at = static_cast<size_t>(cid);
+    if (at >= codeForCID.size()) {
+        codeForCID.resize(at + 1);
+        codeOrders.resize(at + 1, 0);
+    }
+    codeForCID[at] = code;
+    codeOrders[at] = definitions;
 }
 
 bool GFCMapCIDImp::AddCIDRange(const GCharCodeRange& range, int32_t cid) {
@@ -252,12 +256,13 @@ bool GFCMapCIDImp::GetCID(const GCharCode& code, int32_t& cid) const {
 GCharCode GFCMapCIDImp::OwnCode(int32_t cid) const {
     if (cid < 0 || cid >= kReverseCIDs) return GCharCode();
     // A long range defined after the entry's definition takes the CID.
-    const int32_t order = codeOrders[static_cast<size_t>(cid)];
+    const auto at = static_cast<size_t>(cid);
+    const int32_t order = at < codeOrders.size() ? codeOrders[at] : 0;
     for (int32_t k = cidRanges.GetCount(); k-- > 0 && rangeOrders[k] > order;) {
         const int64_t i = int64_t{cid} - rangeStartCIDs[k];
         if (i >= 0 && i < CountOf(cidRanges[k])) return CodeAt(cidRanges[k], i);
     }
-    return codeForCID[static_cast<size_t>(cid)];
+    return at < codeForCID.size() ? codeForCID[at] : GCharCode();
 }
 
 bool GFCMapCIDImp::GetCode(int32_t cid, GCharCode& code) const {

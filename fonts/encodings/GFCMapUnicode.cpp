@@ -55,6 +55,7 @@ bool GFCMapUnicodeImp::IsKindOf(const GName& kind) const {
 int32_t GFCMapUnicodeImp::GetMapKind() const { return kUnicode; }
 
 void GFCMapUnicodeImp::AddBFChar(const GCharCode& code, const GCharCode& value) {
+    reverseBuilt = false;
     switch (code.GetLength()) {
         case 0:
             return;
@@ -71,6 +72,7 @@ void GFCMapUnicodeImp::AddBFChar(const GCharCode& code, const GCharCode& value) 
 
 bool GFCMapUnicodeImp::AddBFRange(const GCharCodeRange& range, const GCharCode& first) {
     if (range.GetLength() == 0 || range.GetLength() > kMaxCode || range.GetCount() == 0) return false;
+    reverseBuilt = false;
     const GCharCode low = range.GetLow();
     const GCharCode high = range.GetHigh();
     GCharCode d = first;
@@ -121,21 +123,7 @@ bool GFCMapUnicodeImp::GetUnicode(const GCharCode& code, GCharCode& value) const
     return false;
 }
 
-bool GFCMapUnicodeImp::GetCodesForUnicode(const GCharCode& value, GArray<GCharCode>& codes) {
-    if (const GArray<GCharCode>* cached = codesByUnicode.Find(value)) {
-        codes = *cached;
-        return !codes.IsEmpty();
-    }
-    codes.SetSize(0);
-    singleByteMap.ForEach([&](uint8_t key, const GCharCode& v) {
-        if (v == value) codes.Append(GCharCode(key));
-    });
-    doubleByteMap.ForEach([&](uint16_t key, const GCharCode& v) {
-        if (v == value) codes.Append(GCharCode(key));
-    });
-    multiByteMap.ForEach([&](const GCharCode& key, const GCharCode& v) {
-        if (v == value) codes.Append(key);
-    });
+void GFCMapUnicodeImp::AppendRangeCodes(const GCharCode& value, GArray<GCharCode>& codes) const {
     for (int32_t k = bfRanges.GetCount(); k-- > 0;) {
         const GCharCode& d = bfRangeStarts[k];
         GCharCode last = d;
@@ -147,6 +135,78 @@ bool GFCMapUnicodeImp::GetCodesForUnicode(const GCharCode& value, GArray<GCharCo
         code.Advance(static_cast<int32_t>(value.ToUInt32() - d.ToUInt32()));
         if (Contains(bfRanges[k], code)) codes.Append(code);
     }
+}
+
+bool GFCMapUnicodeImp::ScanCodesForUnicode(const GCharCode& value, GArray<GCharCode>& codes) const {
+    codes.SetSize(0);
+    singleByteMap.ForEach([&](uint8_t key, const GCharCode& v) {
+        if (v == value) codes.Append(GCharCode(key));
+    });
+    doubleByteMap.ForEach([&](uint16_t key, const GCharCode& v) {
+        if (v == value) codes.Append(GCharCode(key));
+    });
+    multiByteMap.ForEach([&](const GCharCode& key, const GCharCode& v) {
+        if (v == value) codes.Append(key);
+    });
+    AppendRangeCodes(value, codes);
+    if (const GFCMapImp* parent = GetParent(); parent && parent->GetMapKind() == kUnicode) {
+        GArray<GCharCode> inherited;
+        static_cast<const GFCMapUnicodeImp*>(parent)->ScanCodesForUnicode(value, inherited);
+        for (const GCharCode& code : inherited) {
+            GCharCode own;
+            if (!OwnUnicode(code, own) || own == value) codes.AddUnique(code);
+        }
+    }
+    std::sort(codes.begin(), codes.end());
+    return !codes.IsEmpty();
+}
+
+void GFCMapUnicodeImp::BuildReverseIndex() {
+    reverseBuilt = true;
+    reverseIndex.clear();
+    reverseOther.clear();
+    reverseIndex.reserve(static_cast<size_t>(singleByteMap.GetCount() + doubleByteMap.GetCount()));
+    auto add = [&](const GCharCode& code, const GCharCode& value) {
+        if (code.GetLength() <= 4 && value.GetLength() <= 4) {
+            reverseIndex.push_back({value.ToUInt32(), code.ToUInt32(),
+                                    static_cast<uint8_t>(value.GetLength()),
+                                    static_cast<uint8_t>(code.GetLength())});
+        } else {
+            reverseOther.emplace_back(code, value);
+        }
+    };
+    singleByteMap.ForEach([&](uint8_t key, const GCharCode& v) { add(GCharCode(key), v); });
+    doubleByteMap.ForEach([&](uint16_t key, const GCharCode& v) { add(GCharCode(key), v); });
+    multiByteMap.ForEach([&](const GCharCode& key, const GCharCode& v) { add(key, v); });
+    std::sort(reverseIndex.begin(), reverseIndex.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
+        return a.valueLength != b.valueLength ? a.valueLength < b.valueLength : a.value < b.value;
+    });
+    reverseIndex.shrink_to_fit();
+}
+
+bool GFCMapUnicodeImp::GetCodesForUnicode(const GCharCode& value, GArray<GCharCode>& codes) {
+    std::lock_guard<std::mutex> guard(reverseLock);
+    return CodesForUnicodeLocked(value, codes);
+}
+
+bool GFCMapUnicodeImp::CodesForUnicodeLocked(const GCharCode& value, GArray<GCharCode>& codes) {
+    if (const GArray<GCharCode>* cached = codesByUnicode.Find(value)) {
+        codes = *cached;
+        return !codes.IsEmpty();
+    }
+    if (!reverseBuilt) BuildReverseIndex();
+    codes.SetSize(0);
+    if (value.GetLength() <= 4) {
+        const ReverseEntry key{value.ToUInt32(), 0, static_cast<uint8_t>(value.GetLength()), 0};
+        auto [from, to] = std::equal_range(
+            reverseIndex.begin(), reverseIndex.end(), key, [](const ReverseEntry& a, const ReverseEntry& b) {
+                return a.valueLength != b.valueLength ? a.valueLength < b.valueLength : a.value < b.value;
+            });
+        for (auto it = from; it != to; ++it) codes.Append(GCharCode(it->code, it->codeLength));
+    }
+    for (const auto& [code, v] : reverseOther)
+        if (v == value) codes.Append(code);
+    AppendRangeCodes(value, codes);
     if (GFCMapImp* parent = GetParentRef().Get(); parent && parent->GetMapKind() == kUnicode) {
         GArray<GCharCode> inherited;
         static_cast<GFCMapUnicodeImp*>(parent)->GetCodesForUnicode(value, inherited);
@@ -216,13 +276,19 @@ bool GFCMapUnicodeImp::TextToBytes(const GBuffer& text, GBuffer& bytes) {
     for (int i = 0; i < units; ++i) {
         uint16_t unit = 0;
         __builtin_memcpy(&unit, text.GetData() + 2 * i, 2);
-        if (const GBuffer* cached = bytesByUnit.Find(unit)) {
-            bytes += *cached;
-            continue;
+        {
+            std::lock_guard<std::mutex> guard(reverseLock);
+            if (const GBuffer* cached = bytesByUnit.Find(unit)) {
+                bytes += *cached;
+                continue;
+            }
         }
         GBuffer code;
         if (GetCodeForUnicode(unit, code)) {
-            bytesByUnit.Set(unit, code);
+            {
+                std::lock_guard<std::mutex> guard(reverseLock);
+                bytesByUnit.Set(unit, code);
+            }
             bytes += code;
         } else {
             all = false;

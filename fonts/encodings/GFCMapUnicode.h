@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "base/core/GHashMap.h"
 #include "fonts/encodings/GFCMap.h"
@@ -8,7 +11,8 @@
 // A CMap from codes to Unicode text. Values are big-endian UTF-16 held as
 // codes. Ranges of one- and two-byte codes are expanded into the maps when
 // they are added; ranges of longer codes are kept as ranges. Reverse lookups
-// are cached per value.
+// go through an index by value, built on the first one, and are cached per
+// value; a lock guards both, as parsed CMaps are shared.
 class GFCMapUnicodeImp : public GFCMapImp {
 public:
     explicit GFCMapUnicodeImp(const GFCMapImp& plain);
@@ -28,6 +32,9 @@ public:
     // The codes of a value, sorted (shorter first, then bytewise); own and
     // the parents' codes merged.
     bool GetCodesForUnicode(const GCharCode& value, GArray<GCharCode>& codes);
+    // The same answer found by scanning every entry, without the index or
+    // the cache.
+    bool ScanCodesForUnicode(const GCharCode& value, GArray<GCharCode>& codes) const;
     // The lowest code of a UTF-16 unit, else of its compatibility
     // substitutes.
     bool GetCodeForUnicode(uint16_t unit, GBuffer& bytes);
@@ -38,7 +45,18 @@ public:
     bool TextToBytes(const GBuffer& text, GBuffer& bytes);
 
 private:
+    // A code and its value, both of at most four bytes, as numbers.
+    struct ReverseEntry {
+        uint32_t value;
+        uint32_t code;
+        uint8_t valueLength;
+        uint8_t codeLength;
+    };
+
     bool OwnUnicode(const GCharCode& code, GCharCode& value) const;
+    bool CodesForUnicodeLocked(const GCharCode& value, GArray<GCharCode>& codes);
+    void BuildReverseIndex();
+    void AppendRangeCodes(const GCharCode& value, GArray<GCharCode>& codes) const;
 
     GHashMap<uint8_t, GCharCode> singleByteMap;
     GHashMap<uint16_t, GCharCode> doubleByteMap;
@@ -47,6 +65,10 @@ private:
     GArray<GCharCode> bfRangeStarts;
     GHashMap<GCharCode, GArray<GCharCode>> codesByUnicode;
     GHashMap<uint16_t, GBuffer> bytesByUnit;
+    std::vector<ReverseEntry> reverseIndex;
+    std::vector<std::pair<GCharCode, GCharCode>> reverseOther;
+    bool reverseBuilt = false;
+    std::mutex reverseLock;
 };
 
 // A handle on a Unicode CMap, or on none.

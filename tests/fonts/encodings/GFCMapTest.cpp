@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
+#include "base/io/GPathName.h"
 #include "fonts/encodings/GFCMap.h"
 #include "fonts/encodings/GFCMapCID.h"
 #include "fonts/encodings/GFCMapUnicode.h"
@@ -396,4 +400,134 @@ TEST(GFCMapTest, UnicodeReverseLookups) {
     }
     GBuffer text;
     EXPECT_TRUE(cmap.Lookup(Code("0031"), text));
+}
+
+namespace {
+
+// Values mapped by the CMap's one- and two-byte codes, every step-th one,
+// and a few no code maps to.
+std::vector<GCharCode> SampleValues(const GFCMapUnicodeImp& imp, int step) {
+    std::vector<GCharCode> values;
+    int seen = 0;
+    for (uint32_t c = 0; c < 0x10100; ++c) {
+        const GCharCode code =
+            c < 0x100 ? GCharCode(static_cast<uint8_t>(c)) : GCharCode(static_cast<uint16_t>(c - 0x100));
+        GCharCode value;
+        if (imp.GetUnicode(code, value) && seen++ % step == 0) values.push_back(value);
+    }
+    for (uint16_t unit : {0x0000, 0x0041, 0x3000, 0x4E00, 0xFFFD}) values.push_back(GCharCode(unit));
+    return values;
+}
+
+void ExpectIndexMatchesScan(GFCMapUnicode& cmap, int step, const std::string& label) {
+    GFCMapUnicodeImp& imp = cmap.GetUnicodeImp();
+    for (const GCharCode& value : SampleValues(imp, step)) {
+        GArray<GCharCode> scanned;
+        const bool scanFound = imp.ScanCodesForUnicode(value, scanned);
+        for (int round = 0; round < 2; ++round) {
+            GArray<GCharCode> indexed;
+            EXPECT_EQ(imp.GetCodesForUnicode(value, indexed), scanFound) << label << " " << Hex(value);
+            ASSERT_EQ(indexed.GetCount(), scanned.GetCount()) << label << " " << Hex(value);
+            for (int32_t i = 0; i < indexed.GetCount(); ++i)
+                EXPECT_EQ(Hex(indexed[i]), Hex(scanned[i])) << label << " " << Hex(value);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(GFCMapTest, IndexedReverseLookupsMatchTheScan) {
+    GFCMapUnicode parent = Unicode(
+        "2 begincodespacerange\n<00> <FF>\n<0000> <FFFF>\nendcodespacerange\n"
+        "3 beginbfchar\n<0031> <0031>\n<0032> <0041>\n<41> <0041>\nendbfchar\n");
+    GFCMapUnicode cmap = Unicode(
+        "3 begincodespacerange\n<00> <FF>\n<0000> <FFFF>\n<000000> <FFFFFF>\nendcodespacerange\n"
+        "5 beginbfchar\n<0041> <0041>\n<61> <0041>\n<0032> <0042>\n<010203> <0041>\n"
+        "<0066> <006600660069>\nendbfchar\n"
+        "3 beginbfrange\n<20> <7E> <0020>\n<8140> <81FF> <3000>\n<020000> <0200FF> <0041>\nendbfrange\n");
+    cmap.SetUseCMap(parent);
+    ExpectIndexMatchesScan(cmap, 1, "inline");
+    GArray<GCharCode> codes;
+    GFCMapUnicodeImp& imp = cmap.GetUnicodeImp();
+    EXPECT_TRUE(imp.GetCodesForUnicode(Code("006600660069"), codes));
+    ASSERT_EQ(codes.GetCount(), 1);
+    EXPECT_EQ(Hex(codes[0]), "0066");
+    EXPECT_TRUE(imp.GetCodesForUnicode(Code("0041"), codes));
+    std::vector<std::string> hex;
+    for (const GCharCode& code : codes) hex.push_back(Hex(code));
+    EXPECT_EQ(hex, (std::vector<std::string>{"41", "0041", "010203", "020000"}));
+}
+
+TEST(GFCMapTest, IndexedReverseLookupsMatchTheScanOverInstalledCMaps) {
+    const std::string root = "/usr/share/poppler/cMap";
+    if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no installed CMaps";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        GFCMapUnicode cmap;
+        try {
+            cmap = GFCMapUnicode(GPathName(entry.path().c_str()));
+        } catch (const GFException&) {
+            continue;
+        }
+        ExpectIndexMatchesScan(cmap, 97, entry.path().string());
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST(GFCMapTest, ConcurrentReverseLookupsOnASharedCMap) {
+    std::string body = "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n100 beginbfrange\n";
+    for (int k = 0; k < 100; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%04X>\n", k + 0x20, k + 0x20, 0x4E00 + k * 0x80);
+        body += line;
+    }
+    body += "endbfrange\n";
+    const GFCMapUnicode shared = Unicode(body);
+    const GFCMapUnicode alone = Unicode(body);
+    std::vector<uint16_t> units;
+    for (uint16_t u = 0x4DF0; u < 0x4E00 + 100 * 0x80; u += 3) units.push_back(u);
+    std::vector<std::string> expected;
+    for (uint16_t u : units) {
+        GBuffer bytes;
+        alone.ReverseLookup(u, bytes);
+        expected.emplace_back(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+    }
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < units.size(); ++i) {
+                const size_t k = (i * 7 + static_cast<size_t>(t) * 131) % units.size();
+                GBuffer bytes;
+                if (t % 2 == 0) {
+                    shared.ReverseLookup(units[k], bytes);
+                } else {
+                    GBuffer text(reinterpret_cast<const char*>(&units[k]), 2);
+                    shared.GetUnicodeImp().TextToBytes(text, bytes);
+                }
+                if (std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength())) != expected[k])
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+TEST(GFCMapTest, CodesOfCIDsAcrossTheReverseTable) {
+    const GFCMapCID cmap =
+        CID("2 begincodespacerange\n<00> <FF>\n<0000> <FFFF>\nendcodespacerange\n"
+            "3 begincidchar\n<0001> 65535\n<0002> 65536\n<0003> 7\nendcidchar\n"
+            "1 begincidrange\n<0100> <01FF> 3\nendcidrange\n"
+            "1 begincidchar\n<0105> 300\nendcidchar\n");
+    const struct {
+        int32_t cid;
+        const char* code;
+    } cases[] = {{65535, "0001"}, {65536, "none"}, {7, "0104"},  {3, "0100"},
+                 {300, "0105"},   {8, "0105"},     {2, "none"},  {258, "01FF"},
+                 {259, "none"},   {70000, "none"}, {-1, "none"}, {0, "none"}};
+    for (const auto& c : cases) EXPECT_EQ(CodeOf(cmap, c.cid), c.code) << c.cid;
+    EXPECT_EQ(cmap.GetCIDImp().CountReverseEntries(), 258);
 }
