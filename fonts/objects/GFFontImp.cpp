@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
@@ -51,15 +52,39 @@ struct TableWalk {
     // then need no set of their own.
     bool freshCodes = codeToGlyph.IsEmpty();
     bool freshGlyphs = glyphToCode.IsEmpty();
+    // What a fresh table holds without asking it: values up to the highest
+    // given, and the glyphs marked.
+    bool anyValue = false;
+    uint32_t highest = 0;
+    std::vector<bool> marked{};
+    static constexpr int32_t kMarkedGlyphs = 1 << 20;
+
+    // Whether the fresh code table may hold value (and then it is asked).
+    bool MayHoldValue(uint32_t value) {
+        if (!freshCodes) return true;
+        const bool may = anyValue && value <= highest;
+        if (!anyValue || value > highest) highest = value;
+        anyValue = true;
+        return may;
+    }
+
+    bool MayHoldGlyph(int32_t glyph) {
+        if (!freshGlyphs || glyph < 0 || glyph > kMarkedGlyphs) return true;
+        const auto at = static_cast<size_t>(glyph);
+        if (at >= marked.size()) marked.resize(std::max(at + 1, marked.size() * 2));
+        const bool may = marked[at];
+        marked[at] = true;
+        return may;
+    }
 
     void Add(uint32_t value, int32_t glyph) {
-        if (int32_t* held = codeToGlyph.Find(value)) {
+        if (int32_t* held = MayHoldValue(value) ? codeToGlyph.Find(value) : nullptr) {
             if ((freshCodes || values.Find(value)) && glyph < *held && glyph != 0) *held = glyph;
         } else {
             codeToGlyph.Set(value, glyph);
             if (!freshCodes) values.Insert(value);
         }
-        if (uint32_t* held = glyphToCode.Find(glyph)) {
+        if (uint32_t* held = MayHoldGlyph(glyph) ? glyphToCode.Find(glyph) : nullptr) {
             if ((freshGlyphs || glyphs.Find(glyph)) && Prefer(value, *held)) *held = value;
         } else {
             glyphToCode.Set(glyph, value);

@@ -5,6 +5,7 @@
 #include FT_FONT_FORMATS_H
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <latch>
@@ -361,6 +362,28 @@ TEST_F(EditedFonts, StyleTests) {
     double angle = 0;
     EXPECT_TRUE(GFSfnt::GetSfntItalicAngle(Font("oblique").GetFontImp().GetFace(), angle));
     EXPECT_EQ(angle, -12.5);
+}
+
+// A font opened from a file keeps its bytes after the file is gone: glyphs
+// load and the program reads back as the file was.
+TEST(GFFontTest, OpenFontOutlivesItsFile) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    filetest::TempFolder folder("/tmp", "gone");
+    const std::string original = fonttest::ReadBytes(fonttest::kDejaVuSans);
+    const std::string path = folder.Native() + "/copy.ttf";
+    filetest::WriteFile(path, original);
+    GFFont font{GPathName(path.c_str())};
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_TRUE(font.GetGlyph(36).IsLoaded());
+    int32_t glyph = -1;
+    EXPECT_TRUE(font.GetGlyphIndexFromUnicode(0x41, 0, glyph));
+    EXPECT_EQ(glyph, 36);
+    std::unique_ptr<GInStream> stream;
+    GName kind;
+    font.GetFontProgram(stream, kind);
+    GBuffer bytes;
+    GStreamUtils::ReadAll(*stream, bytes);
+    EXPECT_TRUE(std::string(bytes.GetData(), bytes.GetLength()) == original);
 }
 
 // Documents on several threads share an installed font: its glyphs and

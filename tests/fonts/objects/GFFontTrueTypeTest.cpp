@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -419,6 +421,102 @@ TEST(GFFontTrueTypeTest, VerticalMapsWhereOtfinfoListsTheFeature) {
         const GFFontTrueType font{GPathName(path.c_str())};
         EXPECT_EQ(font.HasVerticalGlyphs(1), listed) << path << "\n" << out;
     }
+}
+
+// A digest of a face's lookups both ways and its glyph names, in every
+// lookup mode.
+uint64_t LookupDigest(const GFFontTrueType& font) {
+    uint64_t digest = 14695981039346656037ull;
+    auto mix = [&](uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        for (int32_t g = 0; g < font.GetGlyphCount(); ++g) {
+            uint32_t unicode = 0;
+            mix(font.GetGlyphUnicodes(g, mode, unicode) ? unicode : 0xFFFFFFFFu);
+            GBuffer name;
+            if (font.GetGlyphName(g, mode, name))
+                for (int32_t i = 0; i < name.GetLength(); ++i) mix(static_cast<uint8_t>(name.GetData()[i]));
+            mix(0xFFFFFFFEu);
+        }
+        for (uint32_t u = 0; u <= 0x10FFFF; u += u < 0x10000 ? 1 : 97) {
+            int32_t glyph = -1;
+            mix(font.GetGlyphIndexFromUnicode(u, mode, glyph) ? static_cast<uint32_t>(glyph) : 0xFFFFFFFFu);
+        }
+    }
+    return digest;
+}
+
+// The installed faces' lookups answer as they did when the tables were first
+// built: any change to how the tables are made keeps these digests.
+TEST(GFFontTrueTypeTest, InstalledFaceLookupsKeepTheirAnswers) {
+    const std::map<std::string, uint64_t> recorded = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 15253158571996568461ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 3466240100136141412ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", 3938060543915331564ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", 18099397784776958945ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", 10580388510413252623ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 6594515369154404049ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 3466240100136141412ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-BoldOblique.ttf", 3938060543915331564ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Oblique.ttf", 10580388510413252623ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 6594515369154404049ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 11097059217139148332ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf", 12104066002369595293ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", 4651191943730051765ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 475236716759954927ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", 7129744005767784789ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 15554575254729185012ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", 17972160737766441567ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 14648985783000520516ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", 7129744005767784789ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-BoldItalic.ttf", 15554575254729185012ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Italic.ttf", 17972160737766441567ull},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 14648985783000520516ull},
+        {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 15265750424714308094ull},
+        {"/usr/share/fonts/truetype/noto/NotoMono-Regular.ttf", 8258096541346004178ull},
+        {"/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf", 10240209100682577117ull},
+        {"/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf", 10240209100682577117ull},
+        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11288839822179606082ull},
+        {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 3664174996912262838ull},
+        {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 13894085260931872484ull},
+        {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 11836409368149316267ull},
+    };
+    int32_t checked = 0;
+    for (const auto& [path, expected] : recorded) {
+        if (!fonttest::HaveFont(path)) continue;
+        uint64_t digest = 0;
+        const GPathName name(path.c_str());
+        if (path.ends_with(".ttc")) {
+            const GFFontCollection collection(name);
+            for (int32_t i = 0; i < collection.GetFaceCount(); ++i)
+                digest = digest * 31 + LookupDigest(GFFontTrueType(collection.GetMember(i)));
+        } else {
+            digest = LookupDigest(GFFontTrueType(name));
+        }
+        EXPECT_EQ(digest, expected) << path;
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "none of the recorded fonts is installed";
+}
+
+// Threads asking one shared face for its tables at once build them once and
+// all get the answers a face of its own gives.
+TEST(GFFontTrueTypeConcurrentTest, SharedFaceTablesAnswerAlike) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    const GFFontTrueType shared{GPathName(fonttest::kDejaVuSans.c_str())};
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<uint64_t> digests(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const GFFontTrueType mine = shared;
+            start.arrive_and_wait();
+            digests[t] = LookupDigest(mine);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const uint64_t alone = LookupDigest(GFFontTrueType(GPathName(fonttest::kDejaVuSans.c_str())));
+    for (uint64_t digest : digests) EXPECT_EQ(digest, alone);
 }
 
 TEST(GFFontTrueTypeTest, OnlyTrueTypeFontsMakeHandles) {
