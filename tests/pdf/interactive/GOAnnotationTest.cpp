@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -547,12 +548,17 @@ TEST_F(GOAnnotationTest, ListingAndReadingLeaveTheSavedFileAsItWas) {
         }
         const std::string path = folder.Native(name);
         opened.GetGADoc().Save(GADocSaveParams(0, filetest::P(path), 0, 0));
-        // Every save makes a new second file identifier (from the time of
-        // the save); the rest must be the same.
+        // Every save makes a new second file identifier and stamps its
+        // modification date (from the time of the save, so two saves may
+        // fall in different seconds); the rest must be the same.
         static const std::regex second(R"((/ID\s*\[\s*<[0-9a-fA-F]*>\s*)<[0-9a-fA-F]*>)");
-        return std::regex_replace(filetest::ReadFile(path), second, "$1<>");
+        static const std::regex stamped(R"(/ModDate\s*\(D:[^)]*\))");
+        return std::regex_replace(std::regex_replace(filetest::ReadFile(path), second, "$1<>"), stamped,
+                                  "/ModDate ()");
     };
     const std::string listed = save("listed.pdf", true);
+    // A second boundary between the two saves changes nothing.
+    ::sleep(1);
     const std::string untouched = save("untouched.pdf", false);
     EXPECT_FALSE(listed.empty());
     EXPECT_TRUE(listed == untouched) << "the saved files differ";
