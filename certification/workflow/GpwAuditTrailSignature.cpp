@@ -9,6 +9,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
+#include "base/core/GSecretBuffer.h"
 #include "base/core/GUserMessage.h"
 #include "base/io/GLocalizedString.h"
 #include "certification/EncryptionLayer/GTrustStore.h"
@@ -177,7 +178,7 @@ void GpwSignAuditTrail(GODocument& document, int32_t mode) {
     // Without a configured key the save fails with the missing file: nothing
     // is signed with a key the site did not provision.
     params.SetKeyFile(keyFile, password);
-    GpwWipeSecret(password);
+    GWipeBuffer(password);
     document.SetSignatureParams(std::move(params));
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/core/GException.h"
+#include "base/core/GSecretBuffer.h"
 #include "base/core/GStaticSlot.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GStringFileManager.h"
@@ -102,7 +103,7 @@ GpwCoreLayer::GpwCoreLayer() {
 }
 
 GpwCoreLayer::~GpwCoreLayer() {
-    GpwWipeSecret(signingKeyPassword);
+    GWipeBuffer(signingKeyPassword);
     toolkit.reset();
 }
 
@@ -119,7 +120,7 @@ GPathName GpwCoreLayer::GetSigningKeyFile(SigningKey key) const {
 }
 
 void GpwCoreLayer::SetSigningKeyPassword(const GBuffer& password) {
-    GpwWipeSecret(signingKeyPassword);
+    GWipeBuffer(signingKeyPassword);
     signingKeyPassword.Append(password.GetData(), password.GetLength());
 }
 

@@ -2,10 +2,13 @@
 
 #include <mutex>
 
+#include "base/core/GSecretBuffer.h"
 #include "base/crypto/GSecureRandom.h"
 
 namespace {
 
+// The process's one set of host credentials. Hosts write it at any time,
+// from any thread, so every read and write holds its lock.
 struct Slot {
     std::mutex lock;
     GPathName folder;
@@ -31,8 +34,8 @@ GBuffer Masked(const GBuffer& data, const GBuffer& pad) {
 }
 
 void ClearLocked(Slot& slot) {
-    GpwWipeSecret(slot.maskedPassword);
-    GpwWipeSecret(slot.pad);
+    GWipeBuffer(slot.maskedPassword);
+    GWipeBuffer(slot.pad);
     slot.folder = GPathName();
     slot.fileNames[0] = GString();
     slot.fileNames[1] = GString();
@@ -41,12 +44,6 @@ void ClearLocked(Slot& slot) {
 
 }  // namespace
 
-void GpwWipeSecret(GBuffer& secret) {
-    volatile char* bytes = secret.GetLength() > 0 ? secret.GetWritableData() : nullptr;
-    for (int i = 0; i < secret.GetLength(); ++i) bytes[i] = 0;
-    secret = GBuffer();
-}
-
 void GpwHostSigningSettings::Set(Values& values) {
     GBuffer pad;
     if (values.password.GetLength() > 0) {
@@ -54,7 +51,7 @@ void GpwHostSigningSettings::Set(Values& values) {
         GSecureRandom::Fill(pad.GetWritableData(), pad.GetLength());
     }
     GBuffer masked = Masked(values.password, pad);
-    GpwWipeSecret(values.password);
+    GWipeBuffer(values.password);
     Slot& slot = TheSlot();
     std::lock_guard<std::mutex> hold(slot.lock);
     ClearLocked(slot);

@@ -28,6 +28,3 @@ public:
     static GBuffer GetPassword();
     static GTrustStore GetTrust();
 };
-
-// Overwrites the bytes, then empties the buffer.
-void GpwWipeSecret(GBuffer& secret);
