@@ -328,24 +328,36 @@ TEST(HostInterfaceTest, ExportsNoLibraryOrInternalSymbol) {
     }
 }
 
-// The lines of the README's indented block after the marker
-// "<!-- host-test: name -->", without their indent.
+// The lines of the indented block after the marker
+// "<!-- host-test: name -->", without their indent: in the README, or else
+// in the docs/ file that holds it.
 std::vector<std::string> ReadmeBlock(const std::string& name) {
-    std::ifstream in(std::string(testpaths::SourceDir()) + "/README.md");
-    std::string line;
+    const fs::path source = testpaths::SourceDir();
+    std::vector<fs::path> files{source / "README.md"};
+    std::vector<fs::path> docs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "docs"))
+        if (entry.path().extension() == ".md") docs.push_back(entry.path());
+    std::sort(docs.begin(), docs.end());
+    files.insert(files.end(), docs.begin(), docs.end());
     const std::string marker = "<!-- host-test: " + name + " -->";
-    while (std::getline(in, line) && line != marker) {
-    }
-    std::vector<std::string> block;
-    while (std::getline(in, line)) {
-        if (line.empty()) {
-            if (block.empty()) continue;
-            break;
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line) && line != marker) {
         }
-        if (!StartsWith(line, "    ")) break;
-        block.push_back(line.substr(4));
+        if (!in) continue;
+        std::vector<std::string> block;
+        while (std::getline(in, line)) {
+            if (line.empty()) {
+                if (block.empty()) continue;
+                break;
+            }
+            if (!StartsWith(line, "    ")) break;
+            block.push_back(line.substr(4));
+        }
+        return block;
     }
-    return block;
+    return {};
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
