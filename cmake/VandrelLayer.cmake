@@ -50,6 +50,10 @@ function(vandrel_layer)
     endif()
     set(sources ${stub})
   endif()
+  # Each layer with the layers it links, for the heights in the README's
+  # layout table.
+  list(JOIN L_DEPS " " deps_text)
+  set_property(GLOBAL APPEND PROPERTY VANDREL_LAYER_DEPS "${L_NAME}:${deps_text}")
   add_library(${L_NAME} STATIC ${sources})
   target_include_directories(${L_NAME} PUBLIC ${inc})
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} ${L_LIBS})

@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kHeader = "| folder | target | what |";
+const char* const kHeader = "| folder | target | height | what |";
+const char* const kStatusHeader = "| # | subsystem | status | folders |";
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -38,27 +39,23 @@ std::vector<std::string> Cells(const std::string& row) {
     return cells;
 }
 
-struct Row {
+struct TableRow {
     int line = 0;
-    std::string folder;
-    std::string target;
+    std::vector<std::string> cells;
 };
 
-// The rows of the layout table, or a problem when there is none.
-std::vector<Row> ReadRows(const std::string& readmeText, std::vector<std::string>& problems) {
-    std::vector<Row> rows;
+// The rows of the table under header, after its separator line; false when
+// there is no such table.
+bool ReadTable(const std::string& readmeText, const char* header, std::vector<TableRow>& rows) {
     std::istringstream in(readmeText);
     std::string line;
     int number = 0;
     bool found = false;
     while (!found && std::getline(in, line)) {
         ++number;
-        found = Trimmed(line) == kHeader;
+        found = Trimmed(line) == header;
     }
-    if (!found) {
-        problems.push_back(std::string("README.md has no layout table (headed \"") + kHeader + "\")");
-        return rows;
-    }
+    if (!found) return false;
     bool separator = true;
     while (std::getline(in, line)) {
         ++number;
@@ -68,17 +65,38 @@ std::vector<Row> ReadRows(const std::string& readmeText, std::vector<std::string
             separator = false;
             if (text.find_first_not_of("|-: ") == std::string::npos) continue;
         }
-        const std::vector<std::string> cells = Cells(text);
+        rows.push_back({number, Cells(text)});
+    }
+    return true;
+}
+
+struct Row {
+    int line = 0;
+    std::string folder;
+    std::string target;
+    std::string height;
+};
+
+// The rows of the layout table, or a problem when there is none.
+std::vector<Row> ReadRows(const std::string& readmeText, std::vector<std::string>& problems) {
+    std::vector<Row> rows;
+    std::vector<TableRow> table;
+    if (!ReadTable(readmeText, kHeader, table)) {
+        problems.push_back(std::string("README.md has no layout table (headed \"") + kHeader + "\")");
+        return rows;
+    }
+    for (const TableRow& cells : table) {
         Row row;
-        row.line = number;
-        row.folder = cells.empty() ? std::string() : Quoted(cells[0]);
+        row.line = cells.line;
+        row.folder = cells.cells.empty() ? std::string() : Quoted(cells.cells[0]);
         while (row.folder.ends_with("/")) row.folder.pop_back();
         if (row.folder.empty()) {
-            problems.push_back("README.md:" + std::to_string(number) +
+            problems.push_back("README.md:" + std::to_string(cells.line) +
                                ": a layout row whose first cell is no folder in backticks");
             continue;
         }
-        if (cells.size() > 1) row.target = Quoted(cells[1]);
+        if (cells.cells.size() > 1) row.target = Quoted(cells.cells[1]);
+        if (cells.cells.size() > 2) row.height = Trimmed(cells.cells[2]);
         rows.push_back(row);
     }
     return rows;
@@ -140,18 +158,67 @@ std::vector<LayerFolder> ReadLayerFolders(const std::string& text) {
     return folders;
 }
 
+std::vector<LayerLinks> ReadLayerLinks(const std::string& text) {
+    std::vector<LayerLinks> layers;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        LayerLinks layer{Trimmed(line.substr(0, colon)), {}};
+        std::istringstream links(line.substr(colon + 1));
+        std::string link;
+        while (links >> link) layer.links.push_back(link);
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+std::map<std::string, int> Heights(const std::vector<LayerLinks>& layers) {
+    std::map<std::string, const LayerLinks*> byTarget;
+    for (const LayerLinks& layer : layers) byTarget[layer.target] = &layer;
+    std::map<std::string, int> heights;
+    // -2 while a layer's links are being measured: meeting it again is a
+    // cycle. The layers are few, so the walk recurses.
+    auto measure = [&](auto& self, const std::string& target) -> int {
+        auto known = heights.find(target);
+        if (known != heights.end()) return known->second == -2 ? -1 : known->second;
+        heights[target] = -2;
+        int height = 0;
+        for (const std::string& link : byTarget.at(target)->links) {
+            if (!byTarget.count(link)) continue;
+            const int below = self(self, link);
+            if (below < 0) {
+                height = -1;
+                break;
+            }
+            height = std::max(height, below + 1);
+        }
+        heights[target] = height;
+        return height;
+    };
+    for (const LayerLinks& layer : layers) measure(measure, layer.target);
+    return heights;
+}
+
 std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& readmeText,
-                               const std::vector<LayerFolder>& layerFolders) {
+                               const std::vector<LayerFolder>& layerFolders,
+                               const std::vector<LayerLinks>& layerLinks) {
     std::vector<std::string> problems;
     const std::vector<Row> rows = ReadRows(readmeText, problems);
     const std::map<std::string, std::string> sources = SourceFolders(sourceRoot, layerFolders, problems);
     std::set<std::string> targets;
     for (const LayerFolder& layer : layerFolders) targets.insert(layer.target);
+    const std::map<std::string, int> heights = Heights(layerLinks);
 
     std::map<std::string, int> seen;
+    int highest = 0;
+    int highestLine = 0;
     for (const Row& row : rows) {
         const std::string where =
             "README.md:" + std::to_string(row.line) + ": the layout row for " + row.folder;
+        if (row.line > kLayoutLastLine)
+            problems.push_back(where + " stands after line " + std::to_string(kLayoutLastLine));
         auto first = seen.emplace(row.folder, row.line);
         if (!first.second) {
             problems.push_back(where + " repeats the row of line " + std::to_string(first.first->second));
@@ -166,14 +233,65 @@ std::vector<std::string> Check(const fs::path& sourceRoot, const std::string& re
         if (source != sources.end() && row.target != source->second) {
             problems.push_back(where + " names the target \"" + row.target + "\", but " + source->second +
                                " builds it");
-        } else if (!row.target.empty() && !targets.count(row.target)) {
+            continue;
+        }
+        if (!row.target.empty() && !targets.count(row.target)) {
             problems.push_back(where + " names the target \"" + row.target + "\", which is no layer's");
+            continue;
+        }
+        if (row.target.empty()) {
+            if (!row.height.empty()) problems.push_back(where + " gives a height without a target");
+            continue;
+        }
+        auto height = heights.find(row.target);
+        const std::string expected =
+            height == heights.end() ? std::string("?") : std::to_string(height->second);
+        if (row.height != expected) {
+            problems.push_back(where + " gives the height \"" + row.height + "\", but " + row.target +
+                               " stands at " + expected);
+        } else if (height->second < highest) {
+            problems.push_back(where + " (height " + expected + ") comes after a row of height " +
+                               std::to_string(highest) + " (line " + std::to_string(highestLine) + ")");
+        } else {
+            highest = height->second;
+            highestLine = row.line;
         }
     }
     for (const auto& [folder, target] : sources) {
         if (!seen.count(folder))
             problems.push_back("source folder " + folder + " (target " + target +
                                ") has no row in the README's layout table");
+    }
+    std::sort(problems.begin(), problems.end());
+    return problems;
+}
+
+std::vector<std::string> CheckStatus(const std::string& readmeText) {
+    std::vector<TableRow> table;
+    if (!ReadTable(readmeText, kStatusHeader, table))
+        return {std::string("README.md has no status table (headed \"") + kStatusHeader + "\")"};
+    static const std::set<std::string> kWords = {"built", "partly built", "not yet"};
+    std::vector<std::string> problems;
+    for (const TableRow& row : table) {
+        const std::string status = row.cells.size() > 2 ? Trimmed(row.cells[2]) : std::string();
+        if (!kWords.count(status)) {
+            problems.push_back("README.md:" + std::to_string(row.line) + ": the status \"" + status +
+                               "\" is none of built, partly built and not yet");
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckDocsList(const fs::path& sourceRoot, const std::string& readmeText) {
+    std::vector<std::string> problems;
+    std::error_code error;
+    const fs::path docs = sourceRoot / "docs";
+    for (auto it = fs::recursive_directory_iterator(docs, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string name = "docs/" + fs::relative(it->path(), docs).generic_string();
+        if (readmeText.find("`" + name + "`") == std::string::npos)
+            problems.push_back(name + " is not listed in the README");
     }
     std::sort(problems.begin(), problems.end());
     return problems;
